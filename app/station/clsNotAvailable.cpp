@@ -1,0 +1,54 @@
+#include "app/station/clsNotAvailable.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/shell/AppStrings.h"
+#include "platform/forms/ControlNames.h"
+#include "viewkit/ScrolledWindow.h"
+
+namespace tvk::app {
+
+clsNotAvailable::clsNotAvailable(QWidget* parent) : ViewBase(parent)
+{
+    QWidget* c = createScrolledWindow()->contents();
+    using forms::makeControl;
+    lblPos = makeControl<QLabel>(c, QStringLiteral("lblPos"), 240, 120, 1215, 255);
+    lblPos->setText(QStringLiteral("Pos:"));
+    lblValuePos = makeControl<QLabel>(c, QStringLiteral("lblValuePos"), 1680, 120, 7575, 255);
+    lblValuePos->setText(QStringLiteral("ValuePos"));
+    lblType = makeControl<QLabel>(c, QStringLiteral("lblType"), 240, 480, 1215, 255);
+    lblType->setText(QStringLiteral("Type:"));
+    lblValueType = makeControl<QLabel>(c, QStringLiteral("lblValueType"), 1680, 480, 7575, 255);
+    lblValueType->setText(QStringLiteral("ValueType"));
+    Frame1 = makeControl<QGroupBox>(c, QStringLiteral("Frame1"), 240, 840, 8655, 4695);
+    lbl = makeControl<QLabel>(Frame1, QStringLiteral("lbl"), 240, 2160, 8175, 375);
+    lbl->setText(QStringLiteral("Nicht verfügbar !"));
+    lbl->setAlignment(Qt::AlignCenter);
+    cmdCancel = makeControl<QPushButton>(c, QStringLiteral("cmdCancel"), 9120, 960, 1215, 375);
+    cmdCancel->setText(QStringLiteral("&Abbrechen"));
+    // The program's text for cancel replaces the design caption when the table has it.
+    if (const auto text = appStrings().text(501))
+        cmdCancel->setText(*text);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    scrolledWindow()->ArrangeConstituentControls();
+}
+
+QVariant clsNotAvailable::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& /*UserData*/)
+{
+    keepRefreshArguments(objDeviceNode, objDevCom);
+    m_convertXml.GetDevicePos(objDeviceNode, m_pos);
+    if (m_pos != -1) {
+        lblValuePos->setText(QString::number(m_pos));
+        lblValueType->setText(QString());
+    }
+    return {};
+}
+
+void clsNotAvailable::cmdCancel_Click()
+{
+    raiseReqUnload();
+}
+
+} // namespace tvk::app

@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+
+// Fixed values of the device family. The program, the device libraries and the simulated station
+// all take them from here. Values that act as write keys are also settings (see
+// platform/devcom/DeviceFamilySettings.h); these constants are their defaults.
+namespace tvk::family {
+
+// Identification word of the family: the serial telegrams' ident word, the value couplers hold in
+// table 0 register R248, and the UDP port of the firmware protocol of Ethernet couplers.
+inline constexpr uint16_t kIdentWord = 0x88A4;
+inline constexpr uint16_t kFirmwareUdpPort = kIdentWord;
+
+// Coupler table 0 test cells R50 and R51: when both hold these patterns, R53 holds the coupler's
+// real type number.
+inline constexpr uint16_t kCouplerTestPattern1 = 0x55AA;
+inline constexpr uint16_t kCouplerTestPattern2 = 0xAA55;
+
+// Terminal code word written to R31 of a channel to open its user registers (R32..R63) for writing.
+inline constexpr uint16_t kTerminalCodeWord = 0x7A3C;
+// Code word of the safety-connection terminal, written to R31 in place of the terminal code word.
+inline constexpr uint16_t kSafetyCodeWord = 0x6C51;
+
+// Guard word that the boot loader expects before it erases the flash.
+inline constexpr uint16_t kEraseGuardWord = 0xE5A5;
+
+// Registers of the terminal register conventions.
+inline constexpr int kRegPageSelect = 4;
+inline constexpr int kRegCommand = 7;
+inline constexpr int kRegTypeNumber = 8;
+inline constexpr int kRegFirmware = 9;
+inline constexpr int kRegLayout = 11;
+inline constexpr int kRegCodeWord = 31;
+inline constexpr int kRegFeature = 32;
+inline constexpr int kRegsPerChannel = 64;
+
+// Coupler table 0 registers.
+inline constexpr int kCouplerRegClass = 246;
+inline constexpr int kCouplerRegIdent = 248;
+
+// Coupler tables that the device libraries and the simulated station agree on.
+inline constexpr int kTypeListTable = 9;
+inline constexpr int kDiagnosticTable = 90;
+inline constexpr int kCommandTable = 99;
+inline constexpr int kParameterTable = 100;
+inline constexpr int kTableDirectory = 127;
+
+// Command table 99: a request is written as one block R0..R3 (command, argument, guard word, 0);
+// the coupler executes it when R0 is written, then leaves the status in R4 and results in R5
+// (low word) and R6 (high word), and sets R0 back to 0.
+inline constexpr int kCmdRegCode = 0;
+inline constexpr int kCmdRegArgument = 1;
+inline constexpr int kCmdRegGuard = 2;
+inline constexpr int kCmdRegStatus = 4;
+inline constexpr int kCmdRegResultLow = 5;
+inline constexpr int kCmdRegResultHigh = 6;
+inline constexpr int kCmdTableLength = 16;
+
+inline constexpr uint16_t kCmdWriteProtection = 1;   // argument 0 abolishes, any other value sets
+inline constexpr uint16_t kCmdSoftwareReset = 2;     // no reply to wait for: the coupler restarts
+inline constexpr uint16_t kCmdFirmwareEntry = 3;     // argument 1, guard kEraseGuardWord
+inline constexpr uint16_t kCmdFactorySettings = 4;   // guard kFactoryGuardWord
+inline constexpr uint16_t kCmdChecksum = 5;          // result: checksum of the parameter tables
+inline constexpr uint16_t kCmdTerminalBusReset = 6;
+inline constexpr uint16_t kCmdReadStationId = 7;     // result: station id
+inline constexpr uint16_t kCmdReadStationId2 = 8;    // result: station id (second family)
+
+inline constexpr uint16_t kCmdStatusDone = 0;
+inline constexpr uint16_t kCmdStatusBusy = 1;
+inline constexpr uint16_t kCmdStatusUnknown = 2;     // no such command
+inline constexpr uint16_t kCmdStatusGuard = 3;       // guard word missing or wrong
+inline constexpr uint16_t kCmdStatusRefused = 4;     // not possible in this state or on this coupler
+
+// Guard word of the factory-settings command.
+inline constexpr uint16_t kFactoryGuardWord = 0x5AC3;
+
+// TCP port on which stations (and the simulated station) serve the device-access protocol.
+inline constexpr uint16_t kNelmTcpPort = 47810;
+// Device-access port of a station's register service, as the channel dialog stores it by default.
+inline constexpr uint16_t kNelmRegisterPort = 100;
+
+} // namespace tvk::family

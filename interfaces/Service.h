@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+#include "interfaces/DeviceObj.h"
+
+namespace tvk {
+
+// The coupler service object (HvService). Every operation takes the device object first and returns
+// 0 on success; every call returns a result, also when the device object is empty.
+class IService {
+public:
+    virtual ~IService() = default;
+    virtual int32_t ResetSoftwareReq(IHvDeviceObj* dev) = 0;
+    // flag: 0 abolishes, -1 sets the write protection of the coupler's parameter tables.
+    virtual int32_t WriteProtectionReq(IHvDeviceObj* dev, int32_t flag) = 0;
+    virtual int32_t FactorySettingsReq(IHvDeviceObj* dev) = 0;
+    virtual int32_t ChecksumReq(IHvDeviceObj* dev, int32_t& checksum) = 0;
+    virtual int32_t ResetTerminalBusReq(IHvDeviceObj* dev) = 0;
+    virtual int32_t ReadStationIdReq(IHvDeviceObj* dev, int32_t& stationId) = 0;
+    virtual int32_t ReadStationId2Req(IHvDeviceObj* dev, int32_t& stationId) = 0;
+};
+
+} // namespace tvk

@@ -1,0 +1,465 @@
+#include "platform/registry/HiveFile.h"
+
+#include <algorithm>
+#include <QStringDecoder>
+
+namespace tvk::reg {
+
+namespace {
+
+bool sameName(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+QString hex2(uint v)
+{
+    return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// "name=type:data" -> value; nullopt when the line is not one.
+std::optional<Value> parseValueLine(QStringView line)
+{
+    // The name ends at the first "=" that is not escaped.
+    qsizetype eq = -1;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == QLatin1Char('\\')) {
+            ++i;
+            continue;
+        }
+        if (line[i] == QLatin1Char('=')) {
+            eq = i;
+            break;
+        }
+    }
+    if (eq <= 0)
+        return std::nullopt;
+    const QStringView rawName = line.left(eq);
+    Value v;
+    if (rawName != QLatin1String("@")) {
+        const auto name = unescapeText(rawName);
+        if (!name || name->isEmpty())
+            return std::nullopt;
+        v.name = *name;
+    }
+
+    const QStringView rest = line.mid(eq + 1);
+    const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return std::nullopt;
+    const QStringView type = rest.left(colon).trimmed();
+    const QStringView data = rest.mid(colon + 1);
+    if (type.compare(QLatin1String("sz"), Qt::CaseInsensitive) == 0) {
+        const auto text = unescapeText(data);
+        if (!text)
+            return std::nullopt;
+        v.type = ValueType::String;
+        v.text = *text;
+    } else if (type.compare(QLatin1String("dword"), Qt::CaseInsensitive) == 0) {
+        const QStringView digits = data.trimmed();
+        if (digits.isEmpty() || digits.size() > 10
+            || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit() && c.unicode() < 0x80; }))
+            return std::nullopt;
+        const qulonglong n = digits.toULongLong();
+        if (n > 0xffffffffull)
+            return std::nullopt;
+        v.type = ValueType::DWord;
+        v.dword = static_cast<uint32_t>(n);
+    } else if (type.compare(QLatin1String("hex"), Qt::CaseInsensitive) == 0) {
+        QByteArray compact;
+        for (QChar c : data) {
+            if (c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('\t'))
+                continue;
+            if (c.unicode() >= 0x80 || !isxdigit(c.unicode()))
+                return std::nullopt;
+            compact.append(static_cast<char>(c.unicode()));
+        }
+        if (compact.size() % 2 != 0)
+            return std::nullopt;
+        v.type = ValueType::Binary;
+        v.bytes = QByteArray::fromHex(compact);
+    } else {
+        return std::nullopt;
+    }
+    return v;
+}
+
+QString formatValueLine(const Value& v)
+{
+    QString line = v.name.isEmpty() ? QStringLiteral("@") : escapeText(v.name, true);
+    switch (v.type) {
+    case ValueType::String:
+        line += QStringLiteral("=sz:") + escapeText(v.text, false);
+        break;
+    case ValueType::DWord:
+        line += QStringLiteral("=dword:") + QString::number(v.dword);
+        break;
+    case ValueType::Binary:
+        line += QStringLiteral("=hex:") + QString::fromLatin1(v.bytes.toHex(' '));
+        break;
+    }
+    return line;
+}
+
+} // namespace
+
+QStringList splitKey(const QString& key)
+{
+    return key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+}
+
+QString keyPathProblem(const QString& key)
+{
+    for (QChar c : key) {
+        if (isControl(c))
+            return QStringLiteral("the key path \"%1\" holds a control character").arg(key.simplified());
+    }
+    return {};
+}
+
+QString escapeText(const QString& text, bool isName)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    const qsizetype last = text.size() - 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); continue;
+        case '\n': out += QLatin1String("\\n"); continue;
+        case '\r': out += QLatin1String("\\r"); continue;
+        case '\t': out += QLatin1String("\\t"); continue;
+        default: break;
+        }
+        if (isControl(c)) {
+            out += QLatin1String("\\x") + hex2(c.unicode());
+        } else if (c == QLatin1Char(' ') && (i == 0 || i == last)) {
+            out += QLatin1String("\\s");
+        } else if (isName
+                   && (c == QLatin1Char('=') || c == QLatin1Char('[') || c == QLatin1Char(']')
+                       || (i == 0 && (c == QLatin1Char('@') || c == QLatin1Char(';') || c == QLatin1Char('#'))))) {
+            out += QLatin1Char('\\');
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<QString> unescapeText(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\\')) {
+            out += c;
+            continue;
+        }
+        if (++i >= text.size())
+            return std::nullopt;
+        switch (text[i].unicode()) {
+        case '\\': out += QLatin1Char('\\'); break;
+        case 'n': out += QLatin1Char('\n'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        case 't': out += QLatin1Char('\t'); break;
+        case 's': out += QLatin1Char(' '); break;
+        case '=': case '[': case ']': case '@': case ';': case '#':
+            out += text[i];
+            break;
+        case 'x': {
+            if (i + 2 >= text.size())
+                return std::nullopt;
+            bool ok = false;
+            const uint code = text.mid(i + 1, 2).toUInt(&ok, 16);
+            if (!ok)
+                return std::nullopt;
+            out += QChar(static_cast<char16_t>(code));
+            i += 2;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+HiveFile HiveFile::parse(const QByteArray& data)
+{
+    HiveFile file;
+    QByteArray content = data;
+    if (content.startsWith("\xEF\xBB\xBF"))
+        content.remove(0, 3);
+
+    Section* current = nullptr;   // nullptr: the preamble
+    bool quarantine = false;      // after a broken section header
+    int lineNo = 0;
+    auto keepRaw = [&](const QByteArray& raw, bool malformed) {
+        if (malformed) {
+            if (file.m_malformed++ == 0)
+                file.m_firstMalformed = lineNo;
+        }
+        if (current)
+            current->entries.push_back(Entry{std::nullopt, raw});
+        else
+            file.m_preamble.push_back(raw);
+    };
+
+    for (const QByteArray& physical : content.split('\n')) {
+        ++lineNo;
+        QByteArray raw = physical;
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = decoder.decode(raw);
+        if (decoder.hasError()) {
+            keepRaw(raw, true);
+            continue;
+        }
+        const QString line = decoded.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) {
+            keepRaw(raw, false);
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('['))) {
+            const QString inner = line.mid(1, line.size() - 2);
+            if (!line.endsWith(QLatin1Char(']')) || line.size() < 2 || !keyPathProblem(inner).isEmpty()) {
+                // The lines up to the next good header belong to a key we cannot name: keep them
+                // apart, so that nothing is read from them nor added to them.
+                if (file.m_malformed++ == 0)
+                    file.m_firstMalformed = lineNo;
+                file.m_sections.push_back(Section{{}, {}, true, raw});
+                current = &file.m_sections.back();
+                quarantine = true;
+                continue;
+            }
+            quarantine = false;
+            const QStringList path = splitKey(inner);
+            const int existing = file.sectionIndex(path);
+            if (existing >= 0) {
+                current = &file.m_sections[existing];   // a repeated section adds to the first
+            } else {
+                file.m_sections.push_back(Section{path, {}});
+                current = &file.m_sections.back();
+            }
+            continue;
+        }
+        if (quarantine || !current) {   // in a broken section, or before any section
+            keepRaw(raw, true);
+            continue;
+        }
+        auto value = parseValueLine(line);
+        if (!value) {
+            keepRaw(raw, true);
+            continue;
+        }
+        // A repeated name: the later line counts, the earlier one is kept as it was written.
+        for (Entry& e : current->entries) {
+            if (e.value && sameName(e.value->name, value->name))
+                e.value.reset();
+        }
+        current->entries.push_back(Entry{std::move(value), raw});
+    }
+    return file;
+}
+
+QByteArray HiveFile::serialize(const QString& title) const
+{
+    QByteArray out;
+    if (m_preamble.empty() && !title.isEmpty())
+        out += "; " + title.toUtf8() + '\n';
+    for (const QByteArray& raw : m_preamble)
+        out += raw + '\n';
+    for (const Section& s : m_sections) {
+        out += '\n';
+        out += s.broken ? s.header : "[" + s.path.join(QLatin1Char('\\')).toUtf8() + "]";
+        out += '\n';
+        for (const Entry& e : s.entries) {
+            if (!e.value)
+                out += e.raw;
+            else
+                out += formatValueLine(*e.value).toUtf8();
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+bool HiveFile::samePath(const Section& s, const QStringList& path)
+{
+    return s.path.size() == path.size() && isUnder(s, path);
+}
+
+bool HiveFile::isUnder(const Section& s, const QStringList& prefix)
+{
+    const QStringList& path = s.path;
+    if (s.broken || path.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (!sameName(path[i], prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+int HiveFile::sectionIndex(const QStringList& path) const
+{
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        if (samePath(m_sections[i], path))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+QStringList HiveFile::spelled(const QStringList& path) const
+{
+    // Each component keeps the spelling of the first section that shares it (and all before it).
+    QStringList first = path;
+    std::vector<bool> fixed(path.size(), false);
+    for (const Section& s : m_sections) {
+        if (s.broken)
+            continue;
+        for (qsizetype i = 0; i < first.size() && i < s.path.size() && sameName(first[i], s.path[i]); ++i) {
+            if (!fixed[i]) {
+                first[i] = s.path[i];
+                fixed[i] = true;
+            }
+        }
+    }
+    return first;
+}
+
+bool HiveFile::keyExists(const QStringList& path) const
+{
+    if (path.isEmpty())
+        return true;
+    return std::any_of(m_sections.begin(), m_sections.end(),
+                       [&](const Section& s) { return isUnder(s, path); });
+}
+
+void HiveFile::createKey(const QStringList& path)
+{
+    if (sectionIndex(path) >= 0)
+        return;
+    Section section{spelled(path), {}};
+    // A key that exists only through deeper keys gets its section just before the first of them,
+    // so the order of creation stays as it was.
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        if (isUnder(m_sections[i], path)) {
+            m_sections.insert(m_sections.begin() + static_cast<std::ptrdiff_t>(i), std::move(section));
+            return;
+        }
+    }
+    // A new key goes after the last section below its nearest existing ancestor (grouping the
+    // file by key; it still comes after all its existing siblings).
+    for (qsizetype depth = path.size() - 1; depth > 0; --depth) {
+        const QStringList ancestor = path.mid(0, depth);
+        for (size_t i = m_sections.size(); i-- > 0;) {
+            if (isUnder(m_sections[i], ancestor)) {
+                m_sections.insert(m_sections.begin() + static_cast<std::ptrdiff_t>(i + 1), std::move(section));
+                return;
+            }
+        }
+    }
+    m_sections.push_back(std::move(section));
+}
+
+bool HiveFile::deleteKey(const QStringList& path)
+{
+    if (path.isEmpty() || !keyExists(path))
+        return false;
+    const QStringList parent = spelled(path).mid(0, path.size() - 1);
+    std::ptrdiff_t firstRemoved = -1;
+    for (size_t i = 0; i < m_sections.size();) {
+        if (isUnder(m_sections[i], path)) {
+            if (firstRemoved < 0)
+                firstRemoved = static_cast<std::ptrdiff_t>(i);
+            m_sections.erase(m_sections.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    // The parent key stays, even when it existed only through the deleted one.
+    if (!parent.isEmpty() && !keyExists(parent))
+        m_sections.insert(m_sections.begin() + firstRemoved, Section{parent, {}});
+    return true;
+}
+
+QStringList HiveFile::subKeys(const QStringList& path) const
+{
+    QStringList out;
+    for (const Section& s : m_sections) {
+        if (s.path.size() > path.size() && isUnder(s, path)) {
+            const QString& child = s.path[path.size()];
+            if (std::none_of(out.begin(), out.end(), [&](const QString& o) { return sameName(o, child); }))
+                out << child;
+        }
+    }
+    return out;
+}
+
+const Value* HiveFile::findValue(const QStringList& path, const QString& name) const
+{
+    const int idx = sectionIndex(path);
+    if (idx < 0)
+        return nullptr;
+    for (const Entry& e : m_sections[idx].entries) {
+        if (e.value && sameName(e.value->name, name))
+            return &*e.value;
+    }
+    return nullptr;
+}
+
+QStringList HiveFile::valueNames(const QStringList& path) const
+{
+    QStringList out;
+    const int idx = sectionIndex(path);
+    if (idx < 0)
+        return out;
+    for (const Entry& e : m_sections[idx].entries) {
+        if (e.value)
+            out << e.value->name;
+    }
+    return out;
+}
+
+void HiveFile::setValue(const QStringList& path, const Value& value)
+{
+    createKey(path);
+    Section& s = m_sections[sectionIndex(path)];
+    for (Entry& e : s.entries) {
+        if (e.value && sameName(e.value->name, value.name)) {
+            const QString name = e.value->name;
+            e.value = value;
+            e.value->name = name;
+            return;
+        }
+    }
+    s.entries.push_back(Entry{value, {}});
+}
+
+bool HiveFile::deleteValue(const QStringList& path, const QString& name)
+{
+    const int idx = sectionIndex(path);
+    if (idx < 0)
+        return false;
+    auto& entries = m_sections[idx].entries;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->value && sameName(it->value->name, name)) {
+            entries.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace tvk::reg

@@ -1,0 +1,92 @@
+#pragma once
+// The registry of the system: the hives current user and local machine (classes root and users
+// exist as well), each one INI-style file under a root folder. The root is TARVIK_REGISTRY_ROOT when set, else setRootFolder(), else
+// "<XDG config home>/Tarvik/registry". Files are re-read on every call, so several RegAccess objects
+// (and processes) see each other's writes; a write replaces the file atomically (under a lock file,
+// so concurrent writers do not lose each other's changes). The file format is described in
+// HiveFile.h; lines it cannot understand are kept as they are.
+//
+// Key paths and value names compare without regard to letter case and keep the spelling they were
+// first written with; leading, trailing and doubled backslashes in key paths do not matter. An empty
+// value name is the key's default value.
+//
+// Every write creates the key when it is missing (WriteRegString as well as CreateRegString), so a
+// later read gives what was written. A call never throws: it returns false (an empty list) and
+// lastError() tells why.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "interfaces/RegAccess.h"
+
+namespace tvk {
+
+namespace reg {
+class HiveFile;
+struct Value;
+}
+
+class RegAccess : public IRegAccess {
+public:
+    RegAccess() = default;
+
+    static QString rootFolder();
+    static void setRootFolder(const QString& folder);   // empty: back to the default
+    // The file of a hive ("HKCU.reg.ini", "HKLM.reg.ini", "HKCR.reg.ini", "HKU.reg.ini"); empty for
+    // an unknown hive.
+    static QString hiveFile(uint32_t hive);
+    // Hive handle for a name such as "HKEY_LOCAL_MACHINE" or "HKLM" (any letter case); 0 when unknown.
+    static uint32_t hiveFromName(const QString& name);
+
+    // A DWORD value reads as its decimal text; a binary value does not read as a string.
+    bool ReadRegString(uint32_t hive, const QString& key, const QString& name, QString& value) override;
+    bool WriteRegString(uint32_t hive, const QString& key, const QString& name, const QString& value) override;
+    bool CreateRegString(uint32_t hive, const QString& key, const QString& name, const QString& value) override;
+
+    // A DWORD value reads as its four bytes, low byte first; a string value does not read as binary.
+    bool ReadRegBinary(uint32_t hive, const QString& key, const QString& name, QByteArray& value);
+    bool WriteRegBinary(uint32_t hive, const QString& key, const QString& name, const QByteArray& value);
+    // A string value that holds a decimal number (0 to 4294967295) reads as that number.
+    bool ReadRegDWord(uint32_t hive, const QString& key, const QString& name, uint32_t& value);
+    bool WriteRegDWord(uint32_t hive, const QString& key, const QString& name, uint32_t value);
+
+    // A key exists when it was created or when a key below it was; the hive's root always exists.
+    bool KeyExists(uint32_t hive, const QString& key);
+    bool CreateKey(uint32_t hive, const QString& key);   // true when it exists afterwards
+    // Names of the direct sub-keys, in the order they were created.
+    QStringList EnumSubKeys(uint32_t hive, const QString& key);
+    // The value names of a key, in the order they were written.
+    QStringList EnumValues(uint32_t hive, const QString& key);
+    bool DeleteValue(uint32_t hive, const QString& key, const QString& name);
+    bool DeleteKey(uint32_t hive, const QString& key);     // with its sub-keys; not the root
+
+    // Why the last call failed (unreadable or unwritable file, unknown hive), empty after success.
+    QString lastError() const { return m_lastError; }
+
+private:
+    // Reads the hive into file; false (with lastError) when the hive is unknown or unreadable.
+    bool load(uint32_t hive, reg::HiveFile& file);
+    // The value, or nullptr with lastError set.
+    const reg::Value* lookup(uint32_t hive, const QString& key, const QString& name, reg::HiveFile& file);
+    // Read, change and write back the hive under its lock; change returns false (having set
+    // lastError) to leave the file as it is.
+    bool modify(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change);
+    bool writeValue(uint32_t hive, const QString& key, const reg::Value& value);
+    bool fail(const QString& why);
+    bool succeed();
+
+    QString m_lastError;
+};
+
+// The process-wide user-interface language: primary 7 German (the default) or 9 English.
+class LanguageHelper : public ILanguageHelper {
+public:
+    int32_t GetThreadLanguage(int32_t& primary, int32_t& sub) override;
+    int32_t SetThreadLanguage(int32_t primary, int32_t sub) override;
+    static int32_t current();   // the primary language id
+};
+
+} // namespace tvk

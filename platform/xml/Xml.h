@@ -1,0 +1,171 @@
+#pragma once
+// The XML DOM of the system: documents, nodes, XPath 1.0 selection. A node keeps its document
+// alive, so a node may outlive every Document handle. Outside values go into XPath expressions only
+// through xpathLiteral().
+#include <memory>
+#include <utility>
+#include <vector>
+#include <QString>
+
+namespace pugi {
+class xml_node;
+class xml_attribute;
+struct xml_node_struct;
+struct xml_attribute_struct;
+}
+
+namespace tvk::xml {
+
+struct DocData;
+class Document;
+class Node;
+using NodeList = std::vector<Node>;
+
+// Why a document could not be loaded; line and column are 1-based, 0 when unknown.
+struct ParseError {
+    bool ok = true;
+    int line = 0;
+    int column = 0;
+    QString reason;
+    QString url;
+    // "reason (line L, column C)" or the empty text when there was no error.
+    QString text() const;
+};
+
+// Attribute nodes come out of XPath selections ("@name"); DocumentType is a kept <!DOCTYPE ...>.
+enum class NodeType { Null, Document, Element, Text, CData, Comment, ProcessingInstruction, Declaration,
+                      Attribute, DocumentType };
+
+// A handle to a node. Handles are registered with their document: when a node is removed from the
+// tree (removeChild, removeAllChildren, setText, createRoot, load), every handle to it or to one of
+// its descendants becomes a null node instead of dangling.
+class Node {
+public:
+    Node() = default;
+    Node(const Node& other);
+    Node(Node&& other) noexcept;
+    Node& operator=(const Node& other);
+    Node& operator=(Node&& other) noexcept;
+    ~Node();
+
+    bool isNull() const;
+    explicit operator bool() const { return !isNull(); }
+    bool operator==(const Node& other) const;
+    bool operator!=(const Node& other) const { return !(*this == other); }
+
+    NodeType type() const;
+    bool isElement() const { return type() == NodeType::Element; }
+    // Tag name of an element, target of a processing instruction, name of an attribute; "xml" for the
+    // declaration and "#text", "#cdata-section", "#comment", "#document" for the others.
+    QString nodeName() const;
+    // Value of a text, comment, processing instruction or attribute node (empty for an element).
+    QString nodeValue() const;
+
+    // Text of the node and its descendants joined together (an element's "text").
+    QString text() const;
+    // Replaces the node's children by one text node (or none for the empty text).
+    void setText(const QString& text);
+
+    // Attributes, in document order.
+    bool hasAttribute(const QString& name) const;
+    QString attribute(const QString& name, const QString& fallback = {}) const;
+    void setAttribute(const QString& name, const QString& value);   // appended when new
+    bool removeAttribute(const QString& name);
+    std::vector<std::pair<QString, QString>> attributes() const;
+
+    // Navigation.
+    Node parentNode() const;
+    Node firstChild() const;
+    Node lastChild() const;
+    Node nextSibling() const;
+    Node previousSibling() const;
+    NodeList childNodes() const;
+    NodeList childElements(const QString& name = {}) const;   // element children, of that name if given
+    Node childElement(const QString& name) const;             // first element child of that name
+    Document ownerDocument() const;
+
+    // XPath 1.0 relative to this node. A malformed expression selects nothing and sets lastXPathError().
+    Node selectSingleNode(const QString& xpath) const;
+    NodeList selectNodes(const QString& xpath) const;
+
+    // Building. A child from another document is copied; one from this document is moved. The
+    // result is the node as it now stands in this tree: keep working on the result.
+    Node appendChild(const Node& child);
+    Node insertBefore(const Node& child, const Node& reference);
+    Node appendElement(const QString& name);
+    Node appendElement(const QString& name, const QString& text);
+    Node appendTextNode(const QString& text);
+    Node appendComment(const QString& text);
+    bool removeChild(const Node& child);
+    void removeAllChildren();
+
+    // A copy of this node in a new document of its own (deep: with all descendants).
+    Node cloneNode(bool deep = true) const;
+
+    // The node as XML text, without formatting.
+    QString xml() const;
+
+    // Escape hatch for code inside the platform layer (raw() is empty for an attribute node).
+    pugi::xml_node raw() const;
+    pugi::xml_attribute rawAttribute() const;
+
+private:
+    friend class Document;
+    friend struct DocData;
+    Node(std::shared_ptr<DocData> doc, pugi::xml_node_struct* node,
+         pugi::xml_attribute_struct* attr = nullptr);
+    void link();
+    void unlink();
+    void takeOver(Node& other) noexcept;
+    std::shared_ptr<DocData> m_doc;
+    pugi::xml_node_struct* m_node = nullptr;        // the node, or the element owning m_attr
+    pugi::xml_attribute_struct* m_attr = nullptr;   // set for an attribute node
+    Node* m_prevHandle = nullptr;                   // the document's list of live handles
+    Node* m_nextHandle = nullptr;
+};
+
+class Document {
+public:
+    Document();   // a new, empty document
+
+    // Replace the content by a file or a text. False on failure; parseError() says why and the
+    // document is then empty.
+    bool load(const QString& path);
+    bool loadXML(const QString& text);
+    const ParseError& parseError() const;
+
+    // Writes the document as UTF-8, indented. False when the file cannot be written; errorString()
+    // says why. The file is replaced only when the whole document was written.
+    bool save(const QString& path) const;
+    QString errorString() const;
+
+    QString xml() const;                 // the whole document as text, without formatting
+
+    Node documentElement() const;        // the root element, or a null node
+    Node asNode() const;                 // the document node itself
+    // Creates (or replaces) the root element.
+    Node createRoot(const QString& name);
+    // Appends a processing instruction or declaration to the document node ("xml" gives the declaration).
+    Node appendProcessingInstruction(const QString& target, const QString& data);
+
+    // A detached element in a document of its own, to be appended later (appendChild copies it).
+    static Node createElement(const QString& name);
+
+    Node selectSingleNode(const QString& xpath) const;
+    NodeList selectNodes(const QString& xpath) const;
+
+    bool isEmpty() const;
+
+private:
+    friend class Node;
+    explicit Document(std::shared_ptr<DocData> d) : m_d(std::move(d)) {}
+    std::shared_ptr<DocData> m_d;
+};
+
+// An XPath literal for any text: 'abc', "it's", or concat('a', "'", 'b"c') when both quotes occur.
+QString xpathLiteral(const QString& value);
+
+// The reason of the last malformed XPath expression on this thread (empty after a good one).
+QString lastXPathError();
+
+} // namespace tvk::xml

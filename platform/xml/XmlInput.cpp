@@ -1,0 +1,166 @@
+#include "platform/xml/XmlInput.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace tvk::xml::detail {
+
+namespace {
+
+bool startsWith(const QByteArray& bytes, const char* prefix, qsizetype n)
+{
+    return bytes.size() >= n && std::memcmp(bytes.constData(), prefix, size_t(n)) == 0;
+}
+
+DecodedInput decodeWith(QStringConverter::Encoding encoding, const QByteArray& bytes, qsizetype skip,
+                        const char* name)
+{
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(QByteArrayView(bytes).sliced(skip));
+    DecodedInput out;
+    if (decoder.hasError()) {
+        out.ok = false;
+        out.reason = QStringLiteral("The input is not valid %1").arg(QLatin1String(name));
+        return out;
+    }
+    out.utf8 = text.toUtf8();
+    return out;
+}
+
+// The value of encoding="..." in a leading XML declaration of 8-bit text, or empty.
+QString declaredEncoding(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    const qsizetype end = bytes.indexOf("?>");
+    if (end < 0 || end > 1024)
+        return {};
+    static const QRegularExpression re(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([A-Za-z0-9._:-]+)\\1"));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(bytes.left(end)));
+    return m.hasMatch() ? m.captured(2) : QString();
+}
+
+} // namespace
+
+DecodedInput decodeFileBytes(const QByteArray& bytes)
+{
+    using E = QStringConverter::Encoding;
+    if (startsWith(bytes, "\xEF\xBB\xBF", 3)) {
+        DecodedInput out;
+        out.utf8 = bytes.mid(3);
+        return out;
+    }
+    if (startsWith(bytes, "\xFF\xFE\x00\x00", 4))
+        return decodeWith(E::Utf32LE, bytes, 4, "UTF-32");
+    if (startsWith(bytes, "\x00\x00\xFE\xFF", 4))
+        return decodeWith(E::Utf32BE, bytes, 4, "UTF-32");
+    if (startsWith(bytes, "\xFF\xFE", 2))
+        return decodeWith(E::Utf16LE, bytes, 2, "UTF-16");
+    if (startsWith(bytes, "\xFE\xFF", 2))
+        return decodeWith(E::Utf16BE, bytes, 2, "UTF-16");
+    if (startsWith(bytes, "<\x00", 2))
+        return decodeWith(E::Utf16LE, bytes, 0, "UTF-16");
+    if (startsWith(bytes, "\x00<", 2))
+        return decodeWith(E::Utf16BE, bytes, 0, "UTF-16");
+
+    const QString name = declaredEncoding(bytes).toLower();
+    DecodedInput out;
+    if (name.isEmpty() || name == u"utf-8" || name == u"utf8" || name == u"us-ascii" || name == u"ascii") {
+        out.utf8 = bytes;
+        return out;
+    }
+    if (name == u"iso-8859-1" || name == u"iso8859-1" || name == u"iso_8859-1" || name == u"latin1"
+        || name == u"latin-1" || name == u"l1") {
+        out.utf8 = QString::fromLatin1(bytes).toUtf8();
+        return out;
+    }
+    if (name.startsWith(u"utf-16") || name.startsWith(u"utf-32")) {
+        // Declared as a wide encoding but stored in 8 bits (an editor re-saved it): read it as UTF-8.
+        out.utf8 = bytes;
+        return out;
+    }
+    QStringDecoder decoder(name.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    if (!decoder.isValid()) {
+        out.ok = false;
+        out.reason = QStringLiteral("Unsupported encoding '%1'").arg(declaredEncoding(bytes));
+        out.errorOffset = bytes.indexOf("encoding");
+        return out;
+    }
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        out.ok = false;
+        out.reason = QStringLiteral("The input is not valid %1").arg(declaredEncoding(bytes));
+        return out;
+    }
+    out.utf8 = text.toUtf8();
+    return out;
+}
+
+qsizetype findInvalidCharacter(const QByteArray& utf8, QString* reason)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.constData());
+    const qsizetype n = utf8.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                if (reason)
+                    *reason = QStringLiteral("Invalid character 0x%1 in the input")
+                                  .arg(int(c), 2, 16, QLatin1Char('0'));
+                return i;
+            }
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+        bool good = len > 0 && i + len <= n;
+        for (int k = 1; good && k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                good = false;
+            else
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (good) {
+            static constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+            good = cp >= minimum[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)
+                && cp != 0xFFFE && cp != 0xFFFF;
+        }
+        if (!good) {
+            if (reason)
+                *reason = QStringLiteral("Invalid UTF-8 byte sequence in the input");
+            return i;
+        }
+        i += len;
+    }
+    return -1;
+}
+
+void lineAndColumn(const QByteArray& utf8, std::ptrdiff_t offset, int* line, int* column)
+{
+    const qsizetype end = std::clamp<qsizetype>(qsizetype(offset), 0, utf8.size());
+    int l = 1;
+    int c = 1;
+    for (qsizetype i = 0; i < end; ++i) {
+        const char ch = utf8[i];
+        if (ch == '\n' || ch == '\r') {
+            if (ch == '\r' && i + 1 < end && utf8[i + 1] == '\n')
+                ++i;
+            ++l;
+            c = 1;
+        } else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) {
+            ++c;   // count characters, not the continuation bytes of one
+        }
+    }
+    *line = l;
+    *column = c;
+}
+
+} // namespace tvk::xml::detail

@@ -1,0 +1,367 @@
+// The forms helpers: twips, control names, the message box, hourglass, spin button, numeric edit.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <climits>
+#include <gtest/gtest.h>
+
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/NumericEdit.h"
+#include "platform/forms/SpinButton.h"
+#include "platform/forms/Twips.h"
+
+using namespace tvk::forms;
+using R = MsgBox::Result;
+
+// ---- twips ----------------------------------------------------------------------------------
+
+static_assert(twipsToPixels(1440) == 96);
+static_assert(pixelsToTwips(96) == 1440);
+
+TEST(Twips, ConvertsToNearestPixel)
+{
+    const struct { int twips; int pixels; } cases[] = {
+        {0, 0}, {7, 0}, {8, 1}, {15, 1}, {22, 1}, {23, 2}, {1440, 96}, {-7, 0}, {-8, -1}, {-15, -1},
+        {-23, -2}, {INT_MAX, INT_MAX / 15}, {INT_MIN, -(INT_MAX / 15) - 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(twipsToPixels(c.twips), c.pixels) << c.twips;
+}
+
+TEST(Twips, RectanglesKeepNeighboursTouching)
+{
+    EXPECT_EQ(twipsRect(120, 240, 1215, 315), QRect(8, 16, 81, 21));
+    // 100 twips = 6.67 px: rounding edges (not sizes) leaves neither gap nor overlap.
+    for (int left = 0; left < 1000; left += 100) {
+        const QRect a = twipsRect(left, 0, 100, 100);
+        const QRect b = twipsRect(left + 100, 0, 100, 100);
+        EXPECT_EQ(a.right() + 1, b.left()) << left;
+    }
+    EXPECT_EQ(twipsRect(0, 0, -300, 0).size(), QSize(0, 0));
+    EXPECT_EQ(twipsRect(INT_MAX - 10, 0, 1000, 0).width(), 0); // no wrap-around
+    EXPECT_EQ(twipsSize(4800, 3600), QSize(320, 240));
+
+    QWidget parent;
+    QLabel label(&parent);
+    placeTwips(&label, 150, 300, 1500, 285);
+    EXPECT_EQ(label.geometry(), QRect(10, 20, 100, 19));
+}
+
+// ---- control names --------------------------------------------------------------------------
+
+TEST(ControlNames, IndexSuffix)
+{
+    const struct { const char* name; int index; const char* base; } cases[] = {
+        {"chkFeature_3", 3, "chkFeature"}, {"chkFeature", -1, "chkFeature"}, {"opt_Mode", -1, "opt_Mode"},
+        {"txt_", -1, "txt_"}, {"_3", -1, "_3"}, {"lbl_12_40", 40, "lbl_12"}, {"cmd_-1", -1, "cmd_-1"},
+        {"cmd_99999999999", -1, "cmd_99999999999"}, {"", -1, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(controlIndex(QString::fromLatin1(c.name)), c.index) << c.name;
+        EXPECT_EQ(controlBase(QString::fromLatin1(c.name)), QString::fromLatin1(c.base)) << c.name;
+    }
+    EXPECT_EQ(controlName("chkFeature", 3), "chkFeature_3");
+    EXPECT_EQ(controlName("chkFeature", 0), "chkFeature_0");
+    EXPECT_EQ(controlName("cmdOk", -1), "cmdOk");
+}
+
+TEST(ControlNames, MakeAndFindControls)
+{
+    QWidget form;
+    auto* frame = makeControl<QFrame>(&form, "fraFeatures", 120, 120, 3000, 2000);
+    EXPECT_EQ(frame->parent(), &form);
+    EXPECT_EQ(frame->geometry(), QRect(8, 8, 200, 133));
+    for (int i : {2, 0, 1})
+        makeControl<QCheckBox>(frame, controlName("chkFeature", i), 120, 240 + 300 * i, 2000, 255);
+    makeControl<QCheckBox>(frame, "chkFeatureAll", 0, 0, 10, 10);
+    makeControl<QLabel>(frame, "chkFeature_7", 0, 0, 10, 10); // same base, other class
+
+    QCheckBox* second = findControl<QCheckBox>(&form, "chkFeature", 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->objectName(), "chkFeature_1");
+    EXPECT_EQ(second->geometry().top(), twipsToPixels(540));
+    EXPECT_EQ(findControl<QFrame>(&form, "fraFeatures"), frame);
+    EXPECT_EQ(findControl<QCheckBox>(&form, "chkFeature", 3), nullptr);
+    EXPECT_EQ(findControl<QCheckBox>(&form, "chkFeature", 7), nullptr);
+    EXPECT_EQ(findControl<QCheckBox>(nullptr, "chkFeature", 0), nullptr);
+
+    const auto array = findControlArray<QCheckBox>(&form, "chkFeature");
+    ASSERT_EQ(array.size(), 3u);
+    int expected = 0;
+    for (const auto& [index, box] : array) {
+        EXPECT_EQ(index, expected++);
+        EXPECT_EQ(box->objectName(), controlName("chkFeature", index));
+    }
+}
+
+// ---- message box ----------------------------------------------------------------------------
+
+TEST(MsgBox, ScopedAnswersInOrderRecordAndRestore)
+{
+    QStringList outerSeen;
+    MsgBox::Hook before = MsgBox::setHook([&](const QString& text, const QString&, MsgBox::Icon, MsgBox::Buttons) {
+        outerSeen << text;
+        return R::Retry;
+    });
+    {
+        ScopedMsgBoxAnswer answers{R::Yes, R::No};
+        EXPECT_EQ(MsgBox::show(nullptr, "Save changes?", "Editor", MsgBox::Icon::Question, MsgBox::Buttons::YesNo),
+                  R::Yes);
+        EXPECT_EQ(MsgBox::show(nullptr, "Overwrite?", "Editor", MsgBox::Icon::Exclamation,
+                               MsgBox::Buttons::YesNoCancel),
+                  R::No);
+        // The queue is empty: the box's default button, no window.
+        EXPECT_EQ(MsgBox::show(nullptr, "Again?", "Editor", MsgBox::Icon::Question, MsgBox::Buttons::YesNoCancel,
+                               MsgBox::Default::Second),
+                  R::No);
+        EXPECT_EQ(answers.remaining(), 0);
+        EXPECT_EQ(answers.unanswered(), 1);
+        ASSERT_EQ(answers.messages().size(), 3);
+        EXPECT_EQ(answers.texts(), QStringList({"Save changes?", "Overwrite?", "Again?"}));
+        EXPECT_EQ(answers.messages()[1].title, "Editor");
+        EXPECT_EQ(answers.messages()[1].icon, MsgBox::Icon::Exclamation);
+        EXPECT_EQ(answers.messages()[1].buttons, MsgBox::Buttons::YesNoCancel);
+        EXPECT_EQ(answers.messages()[2].result, R::No);
+        EXPECT_TRUE(outerSeen.isEmpty());
+    }
+    // The outer hook answers again.
+    EXPECT_EQ(MsgBox::show(nullptr, "Device does not answer.", "Link", MsgBox::Icon::Critical,
+                           MsgBox::Buttons::RetryCancel),
+              R::Retry);
+    EXPECT_EQ(outerSeen, QStringList{"Device does not answer."});
+    MsgBox::setHook(std::move(before));
+}
+
+TEST(MsgBox, HookSeesTheBoxAndEmptyTitleIsApplicationName)
+{
+    MsgBox::Icon seenIcon = MsgBox::Icon::None;
+    MsgBox::Buttons seenButtons = MsgBox::Buttons::Ok;
+    QString seenTitle;
+    MsgBoxRecorder outer;
+    ScopedMsgBoxAnswer answers([&](const QString&, const QString& title, MsgBox::Icon icon, MsgBox::Buttons buttons) {
+        seenTitle = title;
+        seenIcon = icon;
+        seenButtons = buttons;
+        return R::Ignore;
+    });
+    EXPECT_EQ(MsgBox::show(nullptr, "Checksum error", {}, MsgBox::Icon::Critical, MsgBox::Buttons::AbortRetryIgnore),
+              R::Ignore);
+    EXPECT_EQ(seenTitle, QCoreApplication::applicationName());
+    EXPECT_EQ(seenIcon, MsgBox::Icon::Critical);
+    EXPECT_EQ(seenButtons, MsgBox::Buttons::AbortRetryIgnore);
+    ASSERT_EQ(outer.messages().size(), 1); // every live recorder sees the message
+    EXPECT_EQ(outer.messages()[0].result, R::Ignore);
+}
+
+TEST(MsgBox, DefaultButtonOfEachSet)
+{
+    const struct { MsgBox::Buttons buttons; MsgBox::Default def; R result; } cases[] = {
+        {MsgBox::Buttons::Ok, MsgBox::Default::First, R::Ok},
+        {MsgBox::Buttons::Ok, MsgBox::Default::Third, R::Ok}, // past the end: the first
+        {MsgBox::Buttons::OkCancel, MsgBox::Default::Second, R::Cancel},
+        {MsgBox::Buttons::AbortRetryIgnore, MsgBox::Default::Third, R::Ignore},
+        {MsgBox::Buttons::YesNoCancel, MsgBox::Default::Third, R::Cancel},
+        {MsgBox::Buttons::YesNo, MsgBox::Default::Second, R::No},
+        {MsgBox::Buttons::RetryCancel, MsgBox::Default::First, R::Retry},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MsgBox::defaultResult(c.buttons, c.def), c.result) << int(c.buttons) << "/" << int(c.def);
+}
+
+TEST(MsgBox, HeadlessWithoutHookReturnsDefaultWithoutBlocking)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "offscreen");
+    MsgBox::Hook saved = MsgBox::setHook({});
+    // Should a window open after all, close it so the test fails instead of hanging.
+    bool windowOpened = false;
+    QTimer watchdog;
+    watchdog.setInterval(50);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            windowOpened = true;
+            modal->close();
+        }
+    });
+    watchdog.start();
+
+    MsgBoxRecorder recorder;
+    EXPECT_EQ(MsgBox::show(nullptr, "Delete the channel?", "Channels", MsgBox::Icon::Question,
+                           MsgBox::Buttons::YesNoCancel, MsgBox::Default::Third),
+              R::Cancel);
+    EXPECT_EQ(MsgBox::show(nullptr, "Done."), R::Ok);
+    EXPECT_FALSE(windowOpened);
+    EXPECT_EQ(recorder.texts(), QStringList({"Delete the channel?", "Done."}));
+    MsgBox::setHook(std::move(saved));
+}
+
+// ---- hourglass ------------------------------------------------------------------------------
+
+TEST(Hourglass, NestsAndRestores)
+{
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    {
+        Hourglass outer;
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        {
+            Hourglass inner;
+            inner.release();
+            inner.release(); // once only
+            EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+        }
+        EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// ---- spin button ----------------------------------------------------------------------------
+
+class SpinButtonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        spin->setRange(0, 10);
+        spin->setIncrement(3);
+        spin->setBuddy(buddy);
+    }
+    void clickUp() { QTest::mouseClick(spin->upButton(), Qt::LeftButton); }
+    void clickDown() { QTest::mouseClick(spin->downButton(), Qt::LeftButton); }
+
+    QWidget form;
+    QLineEdit* buddy = new QLineEdit(&form);
+    SpinButton* spin = new SpinButton(&form);
+    QSignalSpy changes{spin, &SpinButton::valueChanged};
+};
+
+TEST_F(SpinButtonTest, ArrowsStepWithinRangeIntoBuddy)
+{
+    EXPECT_EQ(buddy->text(), "0");
+    QStringList texts;
+    for (int i = 0; i < 5; ++i) {
+        clickUp();
+        texts << buddy->text();
+    }
+    EXPECT_EQ(texts, QStringList({"3", "6", "9", "10", "10"}));
+    EXPECT_EQ(spin->value(), 10);
+    EXPECT_EQ(changes.count(), 4); // no signal at the end
+    clickDown();
+    EXPECT_EQ(buddy->text(), "7");
+    QTest::keyClick(buddy, Qt::Key_Down);
+    EXPECT_EQ(spin->value(), 4);
+    EXPECT_EQ(buddy->text(), "4");
+}
+
+TEST_F(SpinButtonTest, WrapGoesAround)
+{
+    spin->setWrap(true);
+    spin->setValue(9);
+    clickUp();
+    EXPECT_EQ(spin->value(), 0);
+    clickDown();
+    EXPECT_EQ(spin->value(), 10);
+    EXPECT_EQ(buddy->text(), "10");
+}
+
+TEST_F(SpinButtonTest, BuddyTextDrivesValue)
+{
+    buddy->clear();
+    QTest::keyClicks(buddy, "7");
+    EXPECT_EQ(spin->value(), 7);
+    EXPECT_EQ(changes.takeLast().at(0).toInt(), 7);
+
+    buddy->setText("abc"); // no number: the value stays
+    EXPECT_EQ(spin->value(), 7);
+
+    buddy->clear();
+    QTest::keyClicks(buddy, "50"); // out of range: the value stops at the end, the text stays
+    EXPECT_EQ(spin->value(), 10);
+    EXPECT_EQ(buddy->text(), "50");
+    clickDown();
+    EXPECT_EQ(buddy->text(), "7");
+
+    spin->setRange(0, 5); // narrowing the range shows the clamped value
+    EXPECT_EQ(spin->value(), 5);
+    EXPECT_EQ(buddy->text(), "5");
+}
+
+TEST_F(SpinButtonTest, NoOverflowAtTheEndsOfInt)
+{
+    spin->setRange(INT_MAX - 4, INT_MAX);
+    spin->setIncrement(100);
+    clickUp();
+    EXPECT_EQ(spin->value(), INT_MAX);
+    spin->setRange(INT_MIN, INT_MIN + 4);
+    clickDown();
+    EXPECT_EQ(spin->value(), INT_MIN);
+    spin->setIncrement(0);
+    EXPECT_EQ(spin->increment(), 1);
+}
+
+// ---- numeric edit ---------------------------------------------------------------------------
+
+TEST(NumericEdit, FiltersTypingAndClampsWhenEditingFinishes)
+{
+    const struct {
+        qint64 min, max;
+        const char* typed;
+        const char* shown;     // while typing
+        const char* committed; // after Return
+        qint64 value;
+    } cases[] = {
+        {0, 1000, "12a-3", "123", "123", 123},
+        {0, 1000, "-5", "5", "5", 5},
+        {-100, 100, "-5", "-5", "-5", -5},
+        {-100, 100, "5-", "5", "5", 5},
+        {-100, 100, "-", "-", "0", 0},
+        {10, 100, "250", "250", "100", 100},
+        {10, 100, "3", "3", "10", 10},
+        {-100, -10, "-5", "-5", "-10", -10},
+        {0, 1000, "", "", "0", 0},
+        {10, 100, "", "", "10", 10},
+        {1, 50, " 4x", "4", "4", 4},
+        {0, LLONG_MAX, "123456789012345678901", "1234567890123456789", "1234567890123456789", 1234567890123456789LL},
+        {0, LLONG_MAX, "9999999999999999999", "9999999999999999999", "9223372036854775807", LLONG_MAX},
+        {LLONG_MIN, 0, "-9999999999999999999", "-9999999999999999999", "-9223372036854775808", LLONG_MIN},
+    };
+    for (const auto& c : cases) {
+        NumericEdit edit;
+        edit.setRange(c.min, c.max);
+        edit.clear();
+        QTest::keyClicks(&edit, c.typed);
+        EXPECT_EQ(edit.text(), c.shown) << c.typed;
+        QTest::keyClick(&edit, Qt::Key_Return);
+        EXPECT_EQ(edit.text(), c.committed) << c.typed;
+        EXPECT_EQ(edit.value(), c.value) << c.typed;
+    }
+}
+
+TEST(NumericEdit, ValueFollowsTextAndSignals)
+{
+    NumericEdit edit;
+    edit.setRange(0, 500);
+    QSignalSpy spy(&edit, &NumericEdit::valueChanged);
+    edit.clear();
+    QTest::keyClicks(&edit, "42");
+    EXPECT_EQ(edit.value(), 42); // readable before editing finishes
+    QTest::keyClick(&edit, Qt::Key_Return);
+    ASSERT_EQ(spy.count(), 2); // 4, 42
+    EXPECT_EQ(spy.last().at(0).toLongLong(), 42);
+
+    edit.setValue(9000);
+    EXPECT_EQ(edit.text(), "500");
+    EXPECT_EQ(edit.value(), 500);
+
+    edit.setRange(-50, 100); // the text is brought into the new range
+    EXPECT_EQ(edit.text(), "100");
+    edit.setMinValue(200); // raises the maximum as well
+    EXPECT_EQ(edit.maxValue(), 200);
+    EXPECT_EQ(edit.text(), "200");
+}

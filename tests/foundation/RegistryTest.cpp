@@ -1,0 +1,440 @@
+// The registry over its hive files, and the process-wide language.
+#include <thread>
+#include <vector>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "interfaces/HResult.h"
+#include "platform/registry/RegAccess.h"
+#include "support/TempDir.h"
+
+using namespace tvk;
+
+namespace {
+
+const QString kRemote = QStringLiteral("Software\\Halvren\\Gantrix\\Remote");
+
+class RegistryTest : public ::testing::Test {
+protected:
+    QByteArray fileText(uint32_t hive) const
+    {
+        QFile f(RegAccess::hiveFile(hive));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void setFileText(uint32_t hive, const QByteArray& text) const
+    {
+        QFile f(RegAccess::hiveFile(hive));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    test::ScopedRegistry scoped;
+    RegAccess reg;
+};
+
+TEST_F(RegistryTest, StringsRoundTripThroughTheFile)
+{
+    struct Case {
+        QString name;
+        QString value;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("Plain"), QStringLiteral("COM1")},
+        {QStringLiteral("Empty"), QString()},
+        {QStringLiteral("Lines"), QStringLiteral("first\nsecond\r\nthird\n")},
+        {QStringLiteral("a=b"), QStringLiteral("x=y=z")},
+        {QStringLiteral("[Section]"), QStringLiteral("[Other]")},
+        {QStringLiteral("end]"), QStringLiteral("]")},
+        {QStringLiteral(" blanks "), QStringLiteral("  padded  ")},
+        {QStringLiteral("Path"), QStringLiteral("C:\\Programme\\Tarvik\\")},
+        {QStringLiteral("escapes"), QStringLiteral("\\n is not a newline, \\\\ \\s \\x41")},
+        {QStringLiteral("Größe"), QStringLiteral("Übernehmen äöüß – 日本語 😀")},
+        {QStringLiteral("@"), QStringLiteral("not the default value")},
+        {QString(), QStringLiteral("the default value")},
+        {QStringLiteral(";comment"), QStringLiteral("#hash")},
+        {QStringLiteral("tab\there"), QStringLiteral("\t\x01\x7f")},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), c.name, c.value))
+            << reg.lastError().toStdString();
+
+    RegAccess other;
+    for (const Case& c : cases) {
+        QString read = QStringLiteral("untouched");
+        EXPECT_TRUE(other.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), c.name, read))
+            << c.name.toStdString() << ": " << other.lastError().toStdString();
+        EXPECT_EQ(read, c.value) << c.name.toStdString();
+    }
+    QStringList names;
+    for (const Case& c : cases)
+        names << c.name;
+    EXPECT_EQ(other.EnumValues(HKEY_CURRENT_USER, QStringLiteral("Software\\Test")), names);
+    EXPECT_TRUE(fileText(HKEY_CURRENT_USER).contains("\n@=sz:the default value\n"));
+}
+
+TEST_F(RegistryTest, NumbersAndBytesRoundTrip)
+{
+    const QString key = QStringLiteral("Software\\Numbers");
+    for (uint32_t n : {0u, 2000u, 0xffffffffu}) {
+        ASSERT_TRUE(reg.WriteRegDWord(HKEY_CURRENT_USER, key, QStringLiteral("N"), n));
+        uint32_t read = 1;
+        EXPECT_TRUE(reg.ReadRegDWord(HKEY_CURRENT_USER, key, QStringLiteral("N"), read));
+        EXPECT_EQ(read, n);
+    }
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("\x00\xff\x10", 3), QByteArray(300, '\x5a')}) {
+        ASSERT_TRUE(reg.WriteRegBinary(HKEY_CURRENT_USER, key, QStringLiteral("B"), bytes));
+        QByteArray read("x");
+        EXPECT_TRUE(reg.ReadRegBinary(HKEY_CURRENT_USER, key, QStringLiteral("B"), read));
+        EXPECT_EQ(read, bytes);
+    }
+}
+
+// The route of a remote device as the device-access dialog stores it.
+TEST_F(RegistryTest, NetIdRouteReadsBackIdentical)
+{
+    const QString route = kRemote + QStringLiteral("\\Station 7");
+    const QByteArray netId("\x05\x01\x02\x03\x01\x01", 6);
+    for (const QString& address : {QStringLiteral("10.0.0.1"), QStringLiteral("192.168.1.20")}) {
+        ASSERT_TRUE(reg.CreateKey(HKEY_LOCAL_MACHINE, route));
+        ASSERT_TRUE(reg.WriteRegString(HKEY_LOCAL_MACHINE, route, QStringLiteral("Address"), address));
+        ASSERT_TRUE(reg.WriteRegBinary(HKEY_LOCAL_MACHINE, route, QStringLiteral("PexilNetId"), netId));
+        ASSERT_TRUE(reg.WriteRegDWord(HKEY_LOCAL_MACHINE, route, QStringLiteral("Flags"), 0));
+        ASSERT_TRUE(reg.WriteRegDWord(HKEY_LOCAL_MACHINE, route, QStringLiteral("Timeout"), 2000));
+        ASSERT_TRUE(reg.WriteRegDWord(HKEY_LOCAL_MACHINE, route, QStringLiteral("TransportType"), 1));
+    }
+    // Saved twice: one key holding the second save.
+    EXPECT_EQ(reg.EnumSubKeys(HKEY_LOCAL_MACHINE, kRemote), QStringList{QStringLiteral("Station 7")});
+    QByteArray bytes;
+    ASSERT_TRUE(reg.ReadRegBinary(HKEY_LOCAL_MACHINE, route, QStringLiteral("PexilNetId"), bytes));
+    EXPECT_EQ(bytes, netId);
+    QString address;
+    EXPECT_TRUE(reg.ReadRegString(HKEY_LOCAL_MACHINE, route, QStringLiteral("Address"), address));
+    EXPECT_EQ(address, QStringLiteral("192.168.1.20"));
+    EXPECT_EQ(reg.EnumValues(HKEY_LOCAL_MACHINE, route),
+              (QStringList{QStringLiteral("Address"), QStringLiteral("PexilNetId"), QStringLiteral("Flags"),
+                           QStringLiteral("Timeout"), QStringLiteral("TransportType")}));
+    EXPECT_TRUE(fileText(HKEY_LOCAL_MACHINE).contains("PexilNetId=hex:05 01 02 03 01 01\n"));
+    EXPECT_TRUE(fileText(HKEY_CURRENT_USER).isEmpty());
+}
+
+TEST_F(RegistryTest, KeyPathsAndNamesIgnoreCaseAndKeepTheFirstSpelling)
+{
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik"), QStringLiteral("ComPort"), QStringLiteral("1")));
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("\\SOFTWARE\\\\halvren\\TARVIK\\"), QStringLiteral("COMPORT"), QStringLiteral("2")));
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("software\\HALVREN\\Other"), QStringLiteral("x"), QStringLiteral("3")));
+
+    QString value;
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("software\\halvren\\tarvik"), QStringLiteral("comport"), value));
+    EXPECT_EQ(value, QStringLiteral("2"));
+    EXPECT_EQ(reg.EnumValues(HKEY_CURRENT_USER, QStringLiteral("software\\halvren\\tarvik")), QStringList{QStringLiteral("ComPort")});
+    EXPECT_EQ(reg.EnumSubKeys(HKEY_CURRENT_USER, QString()), QStringList{QStringLiteral("Software")});
+    EXPECT_EQ(reg.EnumSubKeys(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\HALVREN")),
+              (QStringList{QStringLiteral("Tarvik"), QStringLiteral("Other")}));
+    const QByteArray text = fileText(HKEY_CURRENT_USER);
+    EXPECT_EQ(text.count("[Software\\Halvren\\Tarvik]"), 1);
+    EXPECT_TRUE(text.contains("[Software\\Halvren\\Other]"));
+}
+
+TEST_F(RegistryTest, MissingValueLeavesTheTargetUntouched)
+{
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("There"), QStringLiteral("x")));
+    for (const QString& key : {QStringLiteral("Software\\Test"), QStringLiteral("Software\\Missing")}) {
+        QString text = QStringLiteral("keep");
+        uint32_t number = 42;
+        QByteArray bytes("keep");
+        EXPECT_FALSE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Absent"), text));
+        EXPECT_FALSE(reg.lastError().isEmpty());
+        EXPECT_FALSE(reg.ReadRegDWord(HKEY_CURRENT_USER, key, QStringLiteral("Absent"), number));
+        EXPECT_FALSE(reg.ReadRegBinary(HKEY_CURRENT_USER, key, QStringLiteral("Absent"), bytes));
+        EXPECT_EQ(text, QStringLiteral("keep"));
+        EXPECT_EQ(number, 42u);
+        EXPECT_EQ(bytes, QByteArray("keep"));
+    }
+    // Nothing at all yet in the other hive: no file, no error beyond "not there".
+    QString text = QStringLiteral("keep");
+    EXPECT_FALSE(reg.ReadRegString(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Test"), QStringLiteral("There"), text));
+    EXPECT_EQ(text, QStringLiteral("keep"));
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("There"), text));
+    EXPECT_TRUE(reg.lastError().isEmpty());
+}
+
+TEST_F(RegistryTest, ValuesOfAnotherType)
+{
+    const QString key = QStringLiteral("Software\\Types");
+    ASSERT_TRUE(reg.WriteRegDWord(HKEY_CURRENT_USER, key, QStringLiteral("Word"), 4294967295u));
+    ASSERT_TRUE(reg.WriteRegBinary(HKEY_CURRENT_USER, key, QStringLiteral("Bytes"), QByteArray("\x01\x02", 2)));
+
+    QString text = QStringLiteral("keep");
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Word"), text));
+    EXPECT_EQ(text, QStringLiteral("4294967295"));
+    text = QStringLiteral("keep");
+    EXPECT_FALSE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Bytes"), text));
+    EXPECT_EQ(text, QStringLiteral("keep"));
+    QByteArray bytes;
+    EXPECT_TRUE(reg.ReadRegBinary(HKEY_CURRENT_USER, key, QStringLiteral("Word"), bytes));
+    EXPECT_EQ(bytes, QByteArray("\xff\xff\xff\xff", 4));
+
+    struct Case {
+        QString text;
+        bool ok;
+        uint32_t number;
+    };
+    for (const Case& c : {Case{QStringLiteral("123"), true, 123}, Case{QStringLiteral("0"), true, 0},
+                          Case{QStringLiteral("4294967295"), true, 4294967295u}, Case{QStringLiteral("4294967296"), false, 0},
+                          Case{QStringLiteral("12a"), false, 0}, Case{QStringLiteral("-1"), false, 0},
+                          Case{QStringLiteral(" 7"), false, 0}, Case{QString(), false, 0}}) {
+        ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Text"), c.text));
+        uint32_t number = 99;
+        EXPECT_EQ(reg.ReadRegDWord(HKEY_CURRENT_USER, key, QStringLiteral("Text"), number), c.ok) << c.text.toStdString();
+        EXPECT_EQ(number, c.ok ? c.number : 99u) << c.text.toStdString();
+    }
+    EXPECT_FALSE(reg.ReadRegBinary(HKEY_CURRENT_USER, key, QStringLiteral("Text"), bytes));
+}
+
+TEST_F(RegistryTest, HivesAreKeptApart)
+{
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("V"), QStringLiteral("user")));
+    ASSERT_TRUE(reg.WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Test"), QStringLiteral("V"), QStringLiteral("machine")));
+    QString user, machine, classes;
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("V"), user));
+    EXPECT_TRUE(reg.ReadRegString(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Test"), QStringLiteral("V"), machine));
+    EXPECT_FALSE(reg.ReadRegString(HKEY_CLASSES_ROOT, QStringLiteral("Software\\Test"), QStringLiteral("V"), classes));
+    EXPECT_EQ(user, QStringLiteral("user"));
+    EXPECT_EQ(machine, QStringLiteral("machine"));
+    EXPECT_NE(RegAccess::hiveFile(HKEY_CURRENT_USER), RegAccess::hiveFile(HKEY_LOCAL_MACHINE));
+    EXPECT_TRUE(RegAccess::hiveFile(HKEY_CURRENT_USER).startsWith(scoped.path()));
+
+    // An unknown hive handle fails every call cleanly.
+    const uint32_t bogus = 0x80000042u;
+    EXPECT_TRUE(RegAccess::hiveFile(bogus).isEmpty());
+    EXPECT_FALSE(reg.WriteRegString(bogus, QStringLiteral("Software"), QStringLiteral("V"), QStringLiteral("x")));
+    EXPECT_FALSE(reg.lastError().isEmpty());
+    EXPECT_FALSE(reg.ReadRegString(bogus, QStringLiteral("Software\\Test"), QStringLiteral("V"), user));
+    EXPECT_FALSE(reg.KeyExists(bogus, QString()));
+    EXPECT_TRUE(reg.EnumSubKeys(bogus, QString()).isEmpty());
+    EXPECT_EQ(QDir(scoped.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST(RegistryHiveNames, MapToHandles)
+{
+    struct Case {
+        const char* name;
+        uint32_t hive;
+    };
+    for (const Case& c : {Case{"HKEY_CURRENT_USER", HKEY_CURRENT_USER}, Case{"HKCU", HKEY_CURRENT_USER},
+                          Case{"hkey_local_machine", HKEY_LOCAL_MACHINE}, Case{"HKLM", HKEY_LOCAL_MACHINE},
+                          Case{"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT}, Case{"HKEY_USERS", HKEY_USERS},
+                          Case{"HKEY_CURRENT_CONFIG", 0}, Case{"HKEY_PERFORMANCE_DATA", 0}, Case{"", 0},
+                          Case{"HKEY_LOCAL", 0}})
+        EXPECT_EQ(RegAccess::hiveFromName(QString::fromLatin1(c.name)), c.hive) << c.name;
+}
+
+// A root that cannot hold files: the calls fail with a reason and nothing throws. (Tests run as
+// root, so permission bits alone would not stop the writes: use a root that is, or lies under, a
+// regular file.)
+TEST_F(RegistryTest, UnwritableRootFailsCleanly)
+{
+    const QString plainFile = scoped.path() + QStringLiteral("/plain");
+    {
+        QFile f(plainFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a folder");
+    }
+    for (const QString& root : {plainFile, plainFile + QStringLiteral("/registry")}) {
+        RegAccess::setRootFolder(root);
+        SCOPED_TRACE(root.toStdString());
+        EXPECT_FALSE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("V"), QStringLiteral("x")));
+        EXPECT_FALSE(reg.lastError().isEmpty());
+        EXPECT_FALSE(reg.WriteRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("V"), 1));
+        EXPECT_FALSE(reg.CreateKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Test")));
+        QString value = QStringLiteral("keep");
+        EXPECT_FALSE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("V"), value));
+        EXPECT_EQ(value, QStringLiteral("keep"));
+    }
+    QFile f(plainFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("not a folder"));
+
+    // The environment variable wins over the folder set in the program.
+    RegAccess::setRootFolder(scoped.path());
+    qputenv("TARVIK_REGISTRY_ROOT", plainFile.toUtf8());
+    EXPECT_FALSE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("V"), QStringLiteral("x")));
+    qunsetenv("TARVIK_REGISTRY_ROOT");
+    EXPECT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("V"), QStringLiteral("x")));
+}
+
+TEST_F(RegistryTest, UnreadableHiveFileIsNotOverwritten)
+{
+    // A folder where the hive file should be cannot be read, and a write must not replace it.
+    ASSERT_TRUE(QDir().mkpath(RegAccess::hiveFile(HKEY_CURRENT_USER)));
+    QString value;
+    EXPECT_FALSE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software"), QStringLiteral("V"), value));
+    EXPECT_FALSE(reg.lastError().isEmpty());
+    EXPECT_FALSE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software"), QStringLiteral("V"), QStringLiteral("x")));
+    EXPECT_FALSE(reg.lastError().isEmpty());
+    EXPECT_TRUE(QFileInfo(RegAccess::hiveFile(HKEY_CURRENT_USER)).isDir());
+}
+
+TEST_F(RegistryTest, TwoObjectsSeeEachOthersWrites)
+{
+    RegAccess other;
+    const QString key = QStringLiteral("Software\\Shared");
+    QString value;
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("V"), QStringLiteral("one")));
+    EXPECT_TRUE(other.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("V"), value));
+    EXPECT_EQ(value, QStringLiteral("one"));
+    ASSERT_TRUE(other.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("V"), QStringLiteral("two")));
+    ASSERT_TRUE(other.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("W"), QStringLiteral("three")));
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("V"), value));
+    EXPECT_EQ(value, QStringLiteral("two"));
+    ASSERT_TRUE(reg.DeleteValue(HKEY_CURRENT_USER, key, QStringLiteral("v")));
+    EXPECT_FALSE(other.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("V"), value));
+    EXPECT_TRUE(other.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("W"), value));
+    EXPECT_FALSE(reg.DeleteValue(HKEY_CURRENT_USER, key, QStringLiteral("v")));
+}
+
+// Writers that read, change and write back the same file must not lose each other's values.
+TEST_F(RegistryTest, ConcurrentWritersLoseNothing)
+{
+    constexpr int kWriters = 4;
+    constexpr int kValues = 25;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([w] {
+            RegAccess own;
+            for (int i = 0; i < kValues; ++i)
+                own.WriteRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Busy"), QStringLiteral("W%1_%2").arg(w).arg(i), i);
+        });
+    }
+    for (auto& t : writers)
+        t.join();
+    EXPECT_EQ(reg.EnumValues(HKEY_CURRENT_USER, QStringLiteral("Software\\Busy")).size(), kWriters * kValues);
+    EXPECT_FALSE(QFile::exists(RegAccess::hiveFile(HKEY_CURRENT_USER) + QStringLiteral(".lock")));
+}
+
+TEST_F(RegistryTest, SubKeysInCreationOrderIncludingImplicitKeys)
+{
+    for (const char* name : {"Zeta", "alpha", "Mid"})
+        ASSERT_TRUE(reg.CreateKey(HKEY_LOCAL_MACHINE, kRemote + QLatin1Char('\\') + QLatin1String(name)));
+    ASSERT_TRUE(reg.WriteRegString(HKEY_LOCAL_MACHINE, kRemote + QStringLiteral("\\Zeta\\Deeper"), QStringLiteral("V"), QStringLiteral("x")));
+    ASSERT_TRUE(reg.WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Elsewhere"), QStringLiteral("V"), QStringLiteral("x")));
+    EXPECT_EQ(reg.EnumSubKeys(HKEY_LOCAL_MACHINE, kRemote),
+              (QStringList{QStringLiteral("Zeta"), QStringLiteral("alpha"), QStringLiteral("Mid")}));
+    EXPECT_EQ(reg.EnumSubKeys(HKEY_LOCAL_MACHINE, QStringLiteral("Software")),
+              (QStringList{QStringLiteral("Halvren"), QStringLiteral("Elsewhere")}));
+    EXPECT_TRUE(reg.EnumSubKeys(HKEY_LOCAL_MACHINE, kRemote + QStringLiteral("\\Mid")).isEmpty());
+    EXPECT_TRUE(reg.lastError().isEmpty());
+    EXPECT_TRUE(reg.EnumSubKeys(HKEY_LOCAL_MACHINE, kRemote + QStringLiteral("\\Nope")).isEmpty());
+    EXPECT_FALSE(reg.lastError().isEmpty());
+
+    // A file written by hand names only the deepest keys; the ones above exist all the same.
+    setFileText(HKEY_CURRENT_USER, "[Software\\Halvren\\Gantrix\\Remote\\B]\nAddress=sz:1.2.3.4\n"
+                                   "[Software\\Halvren\\Gantrix\\Remote\\A\\Sub]\n"
+                                   "[Software\\Halvren\\Tarvik]\n");
+    EXPECT_TRUE(reg.KeyExists(HKEY_CURRENT_USER, QStringLiteral("software\\halvren")));
+    EXPECT_FALSE(reg.KeyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Gantri")));
+    EXPECT_EQ(reg.EnumSubKeys(HKEY_CURRENT_USER, kRemote), (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+    EXPECT_EQ(reg.EnumSubKeys(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren")),
+              (QStringList{QStringLiteral("Gantrix"), QStringLiteral("Tarvik")}));
+    // Giving the implicit key a value keeps the order.
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, kRemote + QStringLiteral("\\a"), QStringLiteral("V"), QStringLiteral("x")));
+    EXPECT_EQ(reg.EnumSubKeys(HKEY_CURRENT_USER, kRemote), (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+}
+
+TEST_F(RegistryTest, DeleteKeyTakesEverythingBelowAndKeepsTheParent)
+{
+    ASSERT_TRUE(reg.WriteRegString(HKEY_LOCAL_MACHINE, kRemote + QStringLiteral("\\R1"), QStringLiteral("Address"), QStringLiteral("a")));
+    ASSERT_TRUE(reg.WriteRegString(HKEY_LOCAL_MACHINE, kRemote + QStringLiteral("\\R1\\Sub\\Deep"), QStringLiteral("V"), QStringLiteral("b")));
+    ASSERT_TRUE(reg.WriteRegString(HKEY_LOCAL_MACHINE, kRemote + QStringLiteral("\\R10"), QStringLiteral("Address"), QStringLiteral("c")));
+
+    ASSERT_TRUE(reg.DeleteKey(HKEY_LOCAL_MACHINE, kRemote + QStringLiteral("\\r1")));
+    EXPECT_FALSE(reg.KeyExists(HKEY_LOCAL_MACHINE, kRemote + QStringLiteral("\\R1\\Sub")));
+    EXPECT_EQ(reg.EnumSubKeys(HKEY_LOCAL_MACHINE, kRemote), QStringList{QStringLiteral("R10")});
+
+    // Remote existed only through its routes; it stays when the last one goes.
+    ASSERT_TRUE(reg.DeleteKey(HKEY_LOCAL_MACHINE, kRemote + QStringLiteral("\\R10")));
+    EXPECT_TRUE(reg.KeyExists(HKEY_LOCAL_MACHINE, kRemote));
+    EXPECT_TRUE(reg.EnumSubKeys(HKEY_LOCAL_MACHINE, kRemote).isEmpty());
+
+    EXPECT_FALSE(reg.DeleteKey(HKEY_LOCAL_MACHINE, kRemote + QStringLiteral("\\R10")));
+    EXPECT_FALSE(reg.DeleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("\\")));
+    EXPECT_FALSE(reg.lastError().isEmpty());
+    EXPECT_TRUE(reg.KeyExists(HKEY_LOCAL_MACHINE, kRemote));
+}
+
+TEST_F(RegistryTest, MalformedLinesAreSkippedAndSurviveWrites)
+{
+    const QByteArray garbage[] = {
+        QByteArray("this line has no equals sign"),
+        QByteArray("Bad=dword:not a number"),
+        QByteArray("Odd=hex:0"),
+        QByteArray("Esc=sz:trailing backslash\\"),
+        QByteArray("Latin1=sz:Gr\xf6\xdf" "e"),
+        QByteArray("[Broken\\Header"),
+        QByteArray("Hidden=sz:under the broken header"),
+    };
+    QByteArray text = "; hand-written\n[Software\\Test]\nGood=sz:yes\n";
+    for (const QByteArray& line : garbage)
+        text += line + '\n';
+    text += "[Software\\Other]\nAfter=dword:7\n";
+    setFileText(HKEY_CURRENT_USER, text);
+
+    QString value;
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("Good"), value));
+    EXPECT_EQ(value, QStringLiteral("yes"));
+    uint32_t number = 0;
+    EXPECT_TRUE(reg.ReadRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Other"), QStringLiteral("After"), number));
+    EXPECT_EQ(number, 7u);
+    for (const char* name : {"Bad", "Hidden", "Latin1"}) {
+        EXPECT_FALSE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QLatin1String(name), value)) << name;
+        EXPECT_TRUE(reg.lastError().contains(QStringLiteral("line"))) << reg.lastError().toStdString();
+    }
+
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("New"), QStringLiteral("value")));
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("Good"), QStringLiteral("still")));
+    const QByteArray after = fileText(HKEY_CURRENT_USER);
+    for (const QByteArray& line : garbage)
+        EXPECT_TRUE(after.contains('\n' + line + '\n')) << line.toStdString();
+    EXPECT_TRUE(after.startsWith("; hand-written\n"));
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("New"), value));
+    EXPECT_EQ(value, QStringLiteral("value"));
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("Good"), value));
+    EXPECT_EQ(value, QStringLiteral("still"));
+    EXPECT_TRUE(reg.ReadRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Other"), QStringLiteral("After"), number));
+}
+
+TEST_F(RegistryTest, ControlCharactersInKeyPathsAreRefused)
+{
+    EXPECT_FALSE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Two\nLines"), QStringLiteral("V"), QStringLiteral("x")));
+    EXPECT_FALSE(reg.lastError().isEmpty());
+    EXPECT_FALSE(QFile::exists(RegAccess::hiveFile(HKEY_CURRENT_USER)));
+}
+
+class LanguageTest : public ::testing::Test {
+protected:
+    void TearDown() override { LanguageHelper().SetThreadLanguage(7, 1); }
+};
+
+TEST_F(LanguageTest, SetGetAndRefusal)
+{
+    LanguageHelper helper;
+    int32_t primary = 0, sub = 0;
+    ASSERT_EQ(helper.SetThreadLanguage(9, 1), S_OK);
+    LanguageHelper other;   // process-wide, not per object
+    EXPECT_EQ(other.GetThreadLanguage(primary, sub), S_OK);
+    EXPECT_EQ(primary, 9);
+    EXPECT_EQ(sub, 1);
+    EXPECT_EQ(LanguageHelper::current(), 9);
+
+    for (int32_t bad : {0, 8, 10, -7, 0x0409})
+        EXPECT_NE(helper.SetThreadLanguage(bad, 1), S_OK) << bad;
+    EXPECT_EQ(LanguageHelper::current(), 9);
+
+    ASSERT_EQ(helper.SetThreadLanguage(7, 2), S_OK);
+    helper.GetThreadLanguage(primary, sub);
+    EXPECT_EQ(primary, 7);
+    EXPECT_EQ(sub, 2);
+}
+
+} // namespace

@@ -1,0 +1,564 @@
+// The XML DOM layer: loading (errors with position, encodings), XPath, building, copy and move of
+// nodes, handle lifetime, saving.
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/xml/Xml.h"
+
+using namespace tvk::xml;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QStringList names(const NodeList& nodes, const QString& attribute = QStringLiteral("name"))
+{
+    QStringList out;
+    for (const Node& n : nodes)
+        out << (n.type() == NodeType::Attribute ? n.nodeValue() : n.attribute(attribute));
+    return out;
+}
+
+const char* kStation = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Station>
+  <!-- one coupler and its terminals -->
+  <Devices>
+    <Device name="coupler" Type="BK5120"><Name>Coupler</Name></Device>
+    <Device name="t1" Type="KL1002"><Name>Input</Name></Device>
+    <Device name="t2" Type="KL2012"><Name>Output</Name></Device>
+    <Device name="t3" Type="KL1002"><Name>Input</Name></Device>
+  </Devices>
+</Station>)";
+
+} // namespace
+
+// ---- loading ----
+
+struct BadInput {
+    const char* name;
+    QByteArray text;
+    int line;
+    int column;
+    const char* reasonPart;
+};
+
+TEST(XmlLoad, MalformedTextGivesReasonLineAndColumnAndLeavesDocumentEmpty)
+{
+    const BadInput cases[] = {
+        {"empty text", "", 1, 1, "No document element"},
+        {"whitespace only", "  \n  ", 2, 3, "No document element"},
+        {"unclosed tag on line 3", "<a>\n  <b>\n  <c>", 3, 5, "mismatch"},
+        {"wrong end tag", "<a>\n  <b></c>\n</a>", 2, 8, "mismatch"},
+        {"broken start tag", "<a>\n<b x='1'\n</a>", 3, 1, "start element"},
+        {"junk bytes", QByteArray("\x01\x02\xff\xfe\x00\x10", 6), 1, 1, "Invalid character"},
+        {"invalid UTF-8 after text", "<a>\nok \xC3(</a>", 2, 4, "UTF-8"},
+        {"columns count characters", "<a>\n\xC3\xA4\xC3\xB6<b></c></a>", 2, 8, "mismatch"},
+        {"two root elements", "<a/>\n <b/>", 2, 3, "one top level"},
+        {"text outside the root", "<a/>\nstray", 2, 1, "outside the root"},
+        {"duplicate attribute", "<a>\n  <b x='1' x='2'/></a>", 2, 4, "Duplicate attribute 'x'"},
+        {"CR LF line ends", "<a>\r\n<b>\r\n</a>", 3, 3, "mismatch"},
+    };
+    for (const BadInput& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document doc;
+        ASSERT_TRUE(doc.loadXML(QStringLiteral("<old><x/></old>")));
+        // Bytes go in through a file so that junk that is not text reaches the parser unchanged.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bad.xml"));
+        writeFile(path, c.text);
+        EXPECT_FALSE(doc.load(path));
+        const ParseError& e = doc.parseError();
+        EXPECT_FALSE(e.ok);
+        EXPECT_EQ(e.line, c.line);
+        EXPECT_EQ(e.column, c.column);
+        EXPECT_TRUE(e.reason.contains(QLatin1String(c.reasonPart), Qt::CaseInsensitive)) << e.reason.toStdString();
+        EXPECT_EQ(e.url, path);
+        EXPECT_EQ(e.text(), QStringLiteral("%1 (line %2, column %3)").arg(e.reason).arg(c.line).arg(c.column));
+        EXPECT_TRUE(doc.isEmpty());
+        EXPECT_TRUE(doc.documentElement().isNull());
+
+        // The same through loadXML where the input is text.
+        if (QString::fromUtf8(c.text).toUtf8() == c.text) {
+            Document fromText;
+            EXPECT_FALSE(fromText.loadXML(QString::fromUtf8(c.text)));
+            EXPECT_EQ(fromText.parseError().line, c.line);
+            EXPECT_EQ(fromText.parseError().column, c.column);
+            EXPECT_TRUE(fromText.isEmpty());
+        }
+    }
+}
+
+TEST(XmlLoad, FilesThatCannotBeReadGiveAnErrorAndAnEmptyDocument)
+{
+    QTemporaryDir dir;
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk.append(char((i * 7919 + 13) & 0xFF));
+    writeFile(dir.filePath(QStringLiteral("junk.bin")), junk);
+    writeFile(dir.filePath(QStringLiteral("odd.xml")), "<?xml version=\"1.0\" encoding=\"x-no-such\"?><a/>");
+    QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("dangling.xml")));
+
+    const struct {
+        QString path;
+        const char* reasonPart;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("missing.xml")), "does not exist"},
+        {dir.path(), "folder"},
+        {dir.filePath(QStringLiteral("dangling.xml")), "does not exist"},
+        {{}, "does not exist"},
+        {dir.filePath(QStringLiteral("junk.bin")), ""},
+        {dir.filePath(QStringLiteral("odd.xml")), "Unsupported encoding 'x-no-such'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        Document doc;
+        doc.createRoot(QStringLiteral("Before"));
+        EXPECT_FALSE(doc.load(c.path));
+        EXPECT_FALSE(doc.parseError().ok);
+        EXPECT_FALSE(doc.parseError().reason.isEmpty());
+        EXPECT_TRUE(doc.parseError().reason.contains(QLatin1String(c.reasonPart))) << doc.parseError().reason.toStdString();
+        EXPECT_TRUE(doc.isEmpty());
+    }
+}
+
+TEST(XmlLoad, EncodingsAreDecodedFromMarkOrDeclaration)
+{
+    const QString expected = QStringLiteral("Gr\u00f6\u00dfe \u00c4nderung");
+    const QByteArray latin1Body = "<T d=\"Gr\xF6\xDF" "e \xC4nderung\">Gr\xF6\xDF" "e \xC4nderung</T>";
+    const QByteArray utf8Body = expected.toUtf8().prepend("<T d=\"").append("\">") + expected.toUtf8() + "</T>";
+    QByteArray utf16 = "\xFF\xFE";
+    for (QChar ch : QString::fromUtf8(utf8Body)) {
+        utf16.append(char(ch.unicode() & 0xFF));
+        utf16.append(char(ch.unicode() >> 8));
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"ISO-8859-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + latin1Body},
+        {"iso-8859-1 lower case", "<?xml version='1.0' encoding='iso-8859-1'?>" + latin1Body},
+        {"UTF-8 declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + utf8Body},
+        {"utf-8 lower case", "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + utf8Body},
+        {"UTF-8 with mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + utf8Body},
+        {"UTF-8 with mark, no declaration", "\xEF\xBB\xBF" + utf8Body},
+        {"no declaration", utf8Body},
+        {"UTF-16 with mark", utf16},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("enc.xml"));
+        writeFile(path, c.bytes);
+        Document doc;
+        ASSERT_TRUE(doc.load(path)) << doc.parseError().text().toStdString();
+        EXPECT_EQ(doc.documentElement().text(), expected);
+        EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("d")), expected);
+    }
+}
+
+TEST(XmlLoad, Latin1FileSavedAgainIsUtf8AndReadsBackTheSame)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("latin.xml"));
+    writeFile(path, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<T>\xDC" "ber</T>");
+    Document doc;
+    ASSERT_TRUE(doc.load(path));
+    ASSERT_TRUE(doc.save(path));
+    const QByteArray bytes = readFile(path);
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("\xC3\x9C" "ber"));
+    Document again;
+    ASSERT_TRUE(again.load(path));
+    EXPECT_EQ(again.documentElement().text(), QStringLiteral("\u00dcber"));
+}
+
+TEST(XmlLoad, WhitespaceBetweenElementsIsDroppedCommentsAndDeclarationKept)
+{
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(QString::fromUtf8(kStation)));
+    const Node root = doc.documentElement();
+    const NodeList top = doc.asNode().childNodes();
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].type(), NodeType::Declaration);
+    EXPECT_EQ(top[0].nodeValue(), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\""));
+    const NodeList children = root.childNodes();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0].type(), NodeType::Comment);
+    EXPECT_EQ(children[0].nodeValue(), QStringLiteral(" one coupler and its terminals "));
+    EXPECT_EQ(children[1].nodeName(), QStringLiteral("Devices"));
+    EXPECT_EQ(children[1].childNodes().size(), 4u);
+
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<a> x <b/>\n</a>")));
+    EXPECT_EQ(doc.documentElement().firstChild().nodeValue(), QStringLiteral(" x "));
+    EXPECT_EQ(doc.documentElement().childNodes().size(), 2u);
+    EXPECT_TRUE(doc.xml().startsWith(QStringLiteral("<a> x <b")));
+}
+
+TEST(XmlLoad, AttributesKeepDocumentOrder)
+{
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<a z='1' b='2' m='3'/>")));
+    Node a = doc.documentElement();
+    a.setAttribute(QStringLiteral("b"), QStringLiteral("two"));
+    a.setAttribute(QStringLiteral("c"), QStringLiteral("4"));
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"z", "1"}, {"b", "two"}, {"m", "3"}, {"c", "4"}};
+    EXPECT_EQ(a.attributes(), expected);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("order.xml"));
+    ASSERT_TRUE(doc.save(path));
+    Document again;
+    ASSERT_TRUE(again.load(path));
+    EXPECT_EQ(again.documentElement().attributes(), expected);
+    EXPECT_EQ(again.selectNodes(QStringLiteral("/a/@*")).size(), 4u);
+    EXPECT_EQ(names(again.selectNodes(QStringLiteral("/a/@*"))), QStringList({"1", "two", "3", "4"}));
+}
+
+// ---- XPath ----
+
+TEST(XmlXPath, SelectsByPredicatePositionAndTextInDocumentOrder)
+{
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(QString::fromUtf8(kStation)));
+    const struct {
+        const char* xpath;
+        QStringList expected;
+    } cases[] = {
+        {"//Device[@Type='KL1002']", {"t1", "t3"}},
+        {"/Station/Devices/Device[2]", {"t1"}},
+        {"/Station/Devices/Device[last()]", {"t3"}},
+        {"//Device[position() > 1 and @Type != 'KL1002']", {"t2"}},
+        {"//Device[Name/text()='Input']", {"t1", "t3"}},
+        {"//Device[Name='Coupler']", {"coupler"}},
+        {"//Device[@name='t3'] | //Device[@name='coupler']", {"coupler", "t3"}},
+        {"//Device[@Type='KL1002']/@name", {"t1", "t3"}},
+        {"//Device[@Type='none']", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xpath);
+        const NodeList found = doc.selectNodes(QString::fromUtf8(c.xpath));
+        EXPECT_EQ(names(found), c.expected);
+        EXPECT_TRUE(lastXPathError().isEmpty());
+        const Node first = doc.selectSingleNode(QString::fromUtf8(c.xpath));
+        EXPECT_EQ(first.isNull(), c.expected.isEmpty());
+        if (!first.isNull()) {
+            EXPECT_EQ(first, found.front());
+        }
+    }
+
+    // Relative to a node, and text of the selected nodes.
+    const Node devices = doc.selectSingleNode(QStringLiteral("/Station/Devices"));
+    EXPECT_EQ(devices.selectNodes(QStringLiteral("Device/Name/text()")).size(), 4u);
+    EXPECT_EQ(devices.selectSingleNode(QStringLiteral("Device[3]/Name")).text(), QStringLiteral("Output"));
+    EXPECT_EQ(devices.selectSingleNode(QStringLiteral("..")), doc.documentElement());
+    const Node type = devices.selectSingleNode(QStringLiteral("Device[1]/@Type"));
+    EXPECT_EQ(type.type(), NodeType::Attribute);
+    EXPECT_EQ(type.nodeName(), QStringLiteral("Type"));
+    EXPECT_EQ(type.text(), QStringLiteral("BK5120"));
+    EXPECT_EQ(type.xml(), QStringLiteral("Type=\"BK5120\""));
+}
+
+TEST(XmlXPath, MalformedExpressionSelectsNothingAndSaysWhy)
+{
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(QString::fromUtf8(kStation)));
+    for (const char* bad : {"//Device[", "", "///", "//Device[@Type='KL1002'", "count(//Device)", "$unknown",
+                            "//Device[@x=\"a']", "/Station/+"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(doc.selectNodes(QString::fromUtf8(bad)).empty());
+        EXPECT_FALSE(lastXPathError().isEmpty());
+        EXPECT_TRUE(doc.documentElement().selectSingleNode(QString::fromUtf8(bad)).isNull());
+        EXPECT_FALSE(lastXPathError().isEmpty());
+    }
+    EXPECT_FALSE(doc.selectSingleNode(QStringLiteral("//Device")).isNull());
+    EXPECT_TRUE(lastXPathError().isEmpty());
+}
+
+TEST(XmlXPath, LiteralMatchesAnyValueInsideAPredicate)
+{
+    const QString values[] = {
+        QStringLiteral("plain"),
+        QStringLiteral("it's"),
+        QStringLiteral("say \"hi\""),
+        QStringLiteral("both ' and \" quotes"),
+        QStringLiteral("'\"'"),
+        QStringLiteral("\"''\""),
+        QString(),
+    };
+    Document doc;
+    Node root = doc.createRoot(QStringLiteral("Values"));
+    for (const QString& v : values)
+        root.appendElement(QStringLiteral("V")).setAttribute(QStringLiteral("value"), v);
+    root.appendElement(QStringLiteral("V")).setAttribute(QStringLiteral("value"), QStringLiteral("other"));
+
+    for (const QString& v : values) {
+        SCOPED_TRACE(v.toStdString());
+        const QString xpath = QStringLiteral("/Values/V[@value=%1]").arg(xpathLiteral(v));
+        const NodeList found = doc.selectNodes(xpath);
+        ASSERT_EQ(found.size(), 1u) << xpath.toStdString() << " " << lastXPathError().toStdString();
+        EXPECT_EQ(found.front().attribute(QStringLiteral("value")), v);
+    }
+    EXPECT_EQ(xpathLiteral(QStringLiteral("it's")), QStringLiteral("\"it's\""));
+    EXPECT_EQ(xpathLiteral(QStringLiteral("a\"b")), QStringLiteral("'a\"b'"));
+    EXPECT_EQ(xpathLiteral(QStringLiteral("a'b\"c")), QStringLiteral("concat('a', \"'\", 'b\"c')"));
+}
+
+// ---- building, copy and move ----
+
+TEST(XmlBuild, SubtreeIsCopiedBetweenDocumentsAndSourceStaysUntouched)
+{
+    Document source;
+    ASSERT_TRUE(source.loadXML(QString::fromUtf8(kStation)));
+    const QString before = source.xml();
+    const Node device = source.selectSingleNode(QStringLiteral("//Device[@name='t2']"));
+
+    Document target;
+    Node list = target.createRoot(QStringLiteral("List"));
+    const Node copy = list.appendChild(device);
+    ASSERT_FALSE(copy.isNull());
+    EXPECT_NE(copy, device);
+    EXPECT_EQ(copy.parentNode(), list);
+    EXPECT_EQ(target.xml(), QStringLiteral("<List><Device name=\"t2\" Type=\"KL2012\"><Name>Output</Name></Device></List>"));
+
+    Node(copy).setAttribute(QStringLiteral("name"), QStringLiteral("changed"));
+    copy.childElement(QStringLiteral("Name")).setText(QStringLiteral("Other"));
+    EXPECT_EQ(source.xml(), before);
+    EXPECT_EQ(device.parentNode().nodeName(), QStringLiteral("Devices"));
+
+    // A detached element goes in by copy too, before a given sibling.
+    Node fresh = Document::createElement(QStringLiteral("First"));
+    fresh.setAttribute(QStringLiteral("n"), QStringLiteral("1"));
+    const Node inserted = list.insertBefore(fresh, copy);
+    EXPECT_EQ(list.firstChild(), inserted);
+    EXPECT_EQ(inserted.attribute(QStringLiteral("n")), QStringLiteral("1"));
+    EXPECT_TRUE(fresh.ownerDocument().documentElement() == fresh);
+
+    // cloneNode: an independent copy.
+    Node clone = list.cloneNode();
+    clone.removeAllChildren();
+    EXPECT_EQ(list.childNodes().size(), 2u);
+    EXPECT_EQ(list.cloneNode(false).xml(), QStringLiteral("<List/>"));
+}
+
+TEST(XmlBuild, NodeOfTheSameDocumentIsMoved)
+{
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<r><a><x id='1'/><y/></a><b><z/></b></r>")));
+    const Node x = doc.selectSingleNode(QStringLiteral("//x"));
+    const Node b = doc.selectSingleNode(QStringLiteral("/r/b"));
+
+    const Node moved = Node(b).appendChild(x);
+    EXPECT_EQ(moved, x);   // the same node, now elsewhere
+    EXPECT_EQ(x.parentNode(), b);
+    EXPECT_EQ(doc.xml(), QStringLiteral("<r><a><y/></a><b><z/><x id=\"1\"/></b></r>"));
+
+    Node(b).insertBefore(x, b.firstChild());
+    EXPECT_EQ(doc.xml(), QStringLiteral("<r><a><y/></a><b><x id=\"1\"/><z/></b></r>"));
+
+    // A second root element is refused, moving the root within the document node is not.
+    EXPECT_TRUE(doc.asNode().appendChild(Document::createElement(QStringLiteral("second"))).isNull());
+    EXPECT_FALSE(doc.asNode().appendChild(doc.documentElement()).isNull());
+}
+
+TEST(XmlBuild, AppendingANodeIntoItselfOrItsDescendantIsRefused)
+{
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<r><a><b><c/></b></a><d/></r>")));
+    const QString before = doc.xml();
+    Node a = doc.selectSingleNode(QStringLiteral("/r/a"));
+    for (const char* into : {"/r/a", "/r/a/b", "/r/a/b/c"}) {
+        SCOPED_TRACE(into);
+        Node target = doc.selectSingleNode(QString::fromUtf8(into));
+        EXPECT_TRUE(target.appendChild(a).isNull());
+        EXPECT_TRUE(target.insertBefore(a, target.firstChild()).isNull());
+    }
+    EXPECT_EQ(doc.xml(), before);
+    EXPECT_EQ(a.parentNode(), doc.documentElement());
+}
+
+TEST(XmlBuild, TextIsJoinedFromDescendantsAndSetTextReplacesChildren)
+{
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<a>x<b>y<!--no--></b><![CDATA[<z>]]></a>")));
+    Node a = doc.documentElement();
+    EXPECT_EQ(a.text(), QStringLiteral("xy<z>"));
+    a.setText(QStringLiteral("1 < 2 & \u00e4"));
+    EXPECT_EQ(a.childNodes().size(), 1u);
+    EXPECT_EQ(a.text(), QStringLiteral("1 < 2 & \u00e4"));
+    EXPECT_EQ(a.xml(), QStringLiteral("<a>1 &lt; 2 &amp; \u00e4</a>"));
+    a.setText({});
+    EXPECT_TRUE(a.firstChild().isNull());
+}
+
+// ---- handle lifetime ----
+
+TEST(XmlLifetime, NodeKeepsItsDocumentAliveAfterTheLastHandle)
+{
+    Node device;
+    {
+        Document doc;
+        ASSERT_TRUE(doc.loadXML(QString::fromUtf8(kStation)));
+        device = doc.selectSingleNode(QStringLiteral("//Device[@name='t2']"));
+    }
+    EXPECT_EQ(device.attribute(QStringLiteral("Type")), QStringLiteral("KL2012"));
+    EXPECT_EQ(device.ownerDocument().selectNodes(QStringLiteral("//Device")).size(), 4u);
+    EXPECT_EQ(device.parentNode().parentNode(), device.ownerDocument().documentElement());
+}
+
+TEST(XmlLifetime, HandlesToRemovedNodesBecomeNullInsteadOfDangling)
+{
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<r><X id='1'><X id='2'/></X><X id='3' k='v'/></r>")));
+    // Nested matches: removing the outer one removes the inner one with it.
+    const NodeList all = doc.selectNodes(QStringLiteral("//X"));
+    const Node attr = doc.selectSingleNode(QStringLiteral("//X[@id='3']/@k"));
+    ASSERT_EQ(all.size(), 3u);
+    for (const Node& x : all) {
+        if (!x.isNull()) {
+            EXPECT_TRUE(x.parentNode().removeChild(x));
+        }
+    }
+    EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](const Node& n) { return n.isNull(); }));
+    EXPECT_TRUE(attr.isNull());
+    EXPECT_EQ(doc.xml(), QStringLiteral("<r/>"));
+
+    const Node root = doc.documentElement();
+    const Node docNode = doc.asNode();
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<s/>")));
+    EXPECT_TRUE(root.isNull());
+    EXPECT_EQ(docNode.firstChild(), doc.documentElement());
+
+    Node s = doc.documentElement();
+    s.setAttribute(QStringLiteral("a"), QStringLiteral("1"));
+    const Node a = s.selectSingleNode(QStringLiteral("@a"));
+    const Node child = s.appendElement(QStringLiteral("c"));
+    s.setText(QStringLiteral("t"));
+    EXPECT_TRUE(child.isNull());
+    EXPECT_FALSE(a.isNull());
+    EXPECT_TRUE(s.removeAttribute(QStringLiteral("a")));
+    EXPECT_TRUE(a.isNull());
+    EXPECT_EQ(a.text(), QString());
+}
+
+// ---- saving ----
+
+TEST(XmlSave, RoundTripIsIndentedUtf8)
+{
+    Document doc;
+    doc.appendProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\""));
+    Node root = doc.createRoot(QStringLiteral("Station"));
+    root.appendComment(QStringLiteral("saved"));
+    Node dev = root.appendElement(QStringLiteral("Device"));
+    dev.setAttribute(QStringLiteral("Desc1031"), QStringLiteral("Eing\u00e4nge \"8\" & <mehr>"));
+    dev.appendElement(QStringLiteral("Name"), QStringLiteral("K\u00fcppler"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("station.xml"));
+    ASSERT_TRUE(doc.save(path)) << doc.errorString().toStdString();
+    const QByteArray bytes = readFile(path);
+    EXPECT_EQ(bytes, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<Station>\n"
+                                "  <!--saved-->\n"
+                                "  <Device Desc1031=\"Eing\xC3\xA4nge &quot;8&quot; &amp; &lt;mehr>\">\n"
+                                "    <Name>K\xC3\xBCppler</Name>\n"
+                                "  </Device>\n"
+                                "</Station>\n"));
+    Document again;
+    ASSERT_TRUE(again.load(path)) << again.parseError().text().toStdString();
+    EXPECT_EQ(again.xml(), doc.xml());
+    EXPECT_TRUE(doc.errorString().isEmpty());
+
+    // Without a declaration none is written.
+    Document bare;
+    bare.createRoot(QStringLiteral("Bare"));
+    ASSERT_TRUE(bare.save(path));
+    EXPECT_EQ(readFile(path), QByteArray("<Bare />\n"));
+}
+
+TEST(XmlSave, FailedWriteReturnsFalseAndKeepsTheOldFile)
+{
+    Document doc;
+    Node root = doc.createRoot(QStringLiteral("Big"));
+    for (int i = 0; i < 2000; ++i)
+        root.appendElement(QStringLiteral("Item"), QString::number(i));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("keep.xml"));
+    const QByteArray old = "<Old/>";
+    writeFile(path, old);
+
+    // A file system that runs out of room in the middle of the write (works for any user).
+    {
+        struct rlimit saved {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit small = saved;
+        small.rlim_cur = 1024;
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool saved_ok = doc.save(path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(saved_ok);
+        EXPECT_FALSE(doc.errorString().isEmpty());
+        EXPECT_EQ(readFile(path), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.xml")});
+    }
+
+    // A folder that does not exist.
+    EXPECT_FALSE(doc.save(dir.filePath(QStringLiteral("no/such/folder/x.xml"))));
+    EXPECT_FALSE(doc.errorString().isEmpty());
+}
+
+TEST(XmlSave, NonWritableFolderReturnsFalseAndKeepsTheOldFile)
+{
+    Document doc;
+    doc.createRoot(QStringLiteral("New"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("keep.xml"));
+    const QByteArray old = "<Old/>";
+    writeFile(path, old);
+
+    // Root may write anyway, so the case cannot be shown there.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    if (access(dir.path().toLocal8Bit().constData(), W_OK) == 0) {
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    }
+    EXPECT_FALSE(doc.save(path));
+    EXPECT_TRUE(doc.errorString().contains(path));
+    EXPECT_EQ(readFile(path), old);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(XmlBuild, DeeplyNestedDocumentIsHandledWithoutRunningOutOfStack)
+{
+    constexpr int depth = 100000;
+    const QString deep = QStringLiteral("<a>").repeated(depth) + u'x' + QStringLiteral("</a>").repeated(depth);
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(deep));
+    EXPECT_EQ(doc.documentElement().text(), QStringLiteral("x"));
+    const Node innermost = doc.selectSingleNode(QStringLiteral("//a[not(a)]"));
+    ASSERT_FALSE(innermost.isNull());
+    EXPECT_TRUE(doc.documentElement().cloneNode().ownerDocument().xml() == deep);
+    doc.documentElement().removeAllChildren();
+    EXPECT_TRUE(innermost.isNull());
+    EXPECT_EQ(doc.xml(), QStringLiteral("<a/>"));
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Languages and captions of the views. A view's German texts are its design captions and German
+// literals; for language 9 it sets English texts from its library's string table or English
+// literals. A caption that cannot be set (control or id missing) keeps its design text.
+#include <cstdint>
+#include <span>
+#include <QString>
+
+class QWidget;
+
+namespace tvk {
+
+class StringTable;
+
+namespace lang {
+inline constexpr int32_t German = 7;
+inline constexpr int32_t English = 9;
+
+inline bool isEnglish(int32_t languageId) { return languageId == English; }
+// The English text for language 9, else the German one.
+inline QString pick(int32_t languageId, const QString& german, const QString& english)
+{
+    return isEnglish(languageId) ? english : german;
+}
+// The name of a description in that language: "Desc" + (1024 + languageId), e.g. "Desc1033".
+inline QString descName(int32_t languageId) { return QStringLiteral("Desc%1").arg(1024 + languageId); }
+} // namespace lang
+
+// Sets the text of the control named objectName below root (or root itself): a button's or
+// label's text, a frame's title, else the window title. False when there is no such control.
+bool setCaption(QWidget* root, const QString& objectName, const QString& text);
+
+struct CaptionId {
+    const char* control;
+    int id;
+};
+
+// For language 9: each control's caption from the table, in the order given; a control or id that
+// is missing is skipped. Other languages change nothing. Returns how many captions were set.
+int applyEnglishCaptions(QWidget* root, int32_t languageId, const StringTable& table,
+                         std::span<const CaptionId> captions);
+
+// The captions every view shares: cmdApply 109, cmdCancel 104, chkAllChannels 2870, lblPos 110,
+// lblChannel 112, lblType 111 (in this order).
+std::span<const CaptionId> commonCaptions();
+
+} // namespace tvk

@@ -1,0 +1,96 @@
+#pragma once
+// The scrolled container that holds all the controls of a view or dialog (ScrolledWindow1 in the
+// views). The controls go on contents(); when they reach beyond the container, a horizontal and/or
+// a vertical scroll bar appears and scrolling shifts the contents. Lengths are in twips.
+//
+// Bar values are 16-bit (0 to 32767). Within that range one bar step is one twip, so an offset is
+// the negated bar value; contents that reach further are scrolled in coarser steps (several twips
+// per bar step) rather than cut off.
+#include <cstdint>
+#include <QRect>
+#include <QWidget>
+
+class QScrollBar;
+class QFrame;
+
+namespace tvk {
+
+// The bar layout for a container size and a contents extent, as a plain computation.
+struct ScrollLayout {
+    struct Input {
+        int scaleWidth = 0;        // the container's inner size, twips
+        int scaleHeight = 0;
+        bool hasContents = false;  // false: no contained control at all
+        int right = 0;             // extent of the contents, unshifted, twips
+        int bottom = 0;
+        int vbarWidth = 255;       // the bars' fixed thickness, twips
+        int hbarHeight = 255;
+        int hbarBottomGap = 0;     // twips between the horizontal bar and the bottom edge
+    };
+    struct Bar {
+        bool needed = false;
+        bool place = false;        // false: length 0 or less, the bar is left as it was
+        QRect rect;                // twips
+        int maximumTwips = 0;      // how far the contents can be scrolled, twips
+        int unit = 1;              // twips per bar step (1 within the 16-bit range)
+        int maximum = 0;           // bar values, 16-bit
+        int pageStep = 1;
+        int singleStep = 60;
+    };
+    Bar hbar;
+    Bar vbar;
+    bool cornerShown = false;
+    QRect corner;                  // twips
+
+    static constexpr int kSmallChange = 60;
+    static constexpr int kBarLimit = 32767;
+
+    static ScrollLayout compute(const Input& in);
+};
+
+class ScrolledWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScrolledWindow(QWidget* parent = nullptr);
+
+    // The surface on which the host places its controls (at their unshifted design places).
+    QWidget* contents() const { return m_contents; }
+
+    // Lays out the bars and the corner for the current size and contents; call it after changing
+    // the contained controls.
+    void ArrangeConstituentControls();
+    // How far the contents are shifted now, twips (0 or negative).
+    float GetXOffset() const { return m_xOffset; }
+    float GetYOffset() const { return m_yOffset; }
+
+    // Gap between the horizontal bar and the bottom edge, twips (0: the bar touches the edge).
+    void setHBarBottomGap(int twips);
+    int hbarBottomGap() const { return m_hbarBottomGap; }
+
+    // The contents' extent, unshifted, twips; false when there is no contained control.
+    bool contentsExtent(int& right, int& bottom) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void ScrollContents();
+    void applyBar(QScrollBar* bar, const ScrollLayout::Bar& layout, bool horizontal);
+
+    QWidget* m_contents = nullptr;
+    QFrame* picCorner = nullptr;
+    QScrollBar* vbarWindow = nullptr;
+    QScrollBar* hbarWindow = nullptr;
+    float m_xOffset = 0;
+    float m_yOffset = 0;
+    int m_hUnit = 1;
+    int m_vUnit = 1;
+    int m_hMaxTwips = 0;
+    int m_vMaxTwips = 0;
+    int m_hbarBottomGap = 0;
+    bool m_painted = false;
+    bool m_arranging = false;
+};
+
+} // namespace tvk

@@ -1,0 +1,57 @@
+#include "viewkit/ViewBase.h"
+
+#include "viewkit/Captions.h"
+#include "viewkit/ReportLine.h"
+#include "viewkit/ScrolledWindow.h"
+
+namespace tvk {
+
+ViewBase::ViewBase(QWidget* parent) : QWidget(parent) {}
+
+void ViewBase::raiseEvent(const QString& name, const QVariantList& args)
+{
+    emit ObjectEvent(name, args);
+}
+
+void ViewBase::keepRefreshArguments(const xml::Node& objDeviceNode, const DevComPtr& objDevCom)
+{
+    m_deviceNode = objDeviceNode;
+    m_devCom = objDevCom;
+}
+
+Params ViewBase::readParams(const QVariant& userData)
+{
+    const Params::Reading reading = Params::parse(userData);
+    if (!reading.ok)
+        reportLine(QStringLiteral("%1: %2").arg(QString::fromLatin1(metaObject()->className()), reading.error));
+    return reading.params;
+}
+
+ScrolledWindow* ViewBase::createScrolledWindow()
+{
+    if (!m_scrolledWindow) {
+        m_scrolledWindow = new ScrolledWindow(this);
+        m_scrolledWindow->setObjectName(QStringLiteral("ScrolledWindow1"));
+        ResizeScrolledWindow();
+    }
+    return m_scrolledWindow;
+}
+
+void ViewBase::ResizeScrolledWindow()
+{
+    if (m_scrolledWindow)
+        m_scrolledWindow->setGeometry(0, 0, width(), height());
+}
+
+int ViewBase::InitCommonCaptions(int32_t languageId, const StringTable& table)
+{
+    return applyEnglishCaptions(this, languageId, table, commonCaptions());
+}
+
+void ViewBase::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ResizeScrolledWindow();
+}
+
+} // namespace tvk

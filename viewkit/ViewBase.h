@@ -1,0 +1,63 @@
+#pragma once
+// The base of every view: the view contract (RefreshData), the signal through which a view raises
+// its events by name, and what every view shares: keeping what RefreshData received, reading the
+// Params text, the scrolled container ScrolledWindow1 fitted to the view, and the common captions.
+#include <cstdint>
+#include <QVariantList>
+#include <QWidget>
+
+#include "interfaces/ViewContract.h"
+#include "platform/xml/Xml.h"
+#include "viewkit/Params.h"
+
+namespace tvk {
+
+class ScrolledWindow;
+class StringTable;
+
+class ViewBase : public QWidget, public IView {
+    Q_OBJECT
+public:
+    explicit ViewBase(QWidget* parent = nullptr);
+
+    // Raises an event of the view; the host closes the view's window on any event.
+    void raiseEvent(const QString& name, const QVariantList& args = {});
+    void raiseReqUnload() { raiseEvent(QString::fromLatin1(kEventReqUnload)); }
+
+    // What the last RefreshData kept.
+    const xml::Node& deviceNode() const { return m_deviceNode; }
+    const DevComPtr& devCom() const { return m_devCom; }
+    bool isOnline() const { return m_devCom != nullptr; }
+
+    ScrolledWindow* scrolledWindow() const { return m_scrolledWindow; }
+
+signals:
+    void ObjectEvent(const QString& name, const QVariantList& args);
+
+protected:
+    // Keeps the device node and the device object for the view's lifetime (the object is borrowed).
+    void keepRefreshArguments(const xml::Node& objDeviceNode, const DevComPtr& objDevCom);
+
+    // Reads the Params text; a text that is malformed or not a Params text gives the defaults
+    // (CompanyId 0, LanguageId 7, UserData empty, DisplayMode 0) and is reported in one line.
+    Params readParams(const QVariant& userData);
+
+    // Creates ScrolledWindow1, the container of all the view's controls; the base keeps it at the
+    // view's top-left corner with the view's size.
+    ScrolledWindow* createScrolledWindow();
+    // Fits ScrolledWindow1 to the view (called on every resize).
+    virtual void ResizeScrolledWindow();
+
+    // For language 9, sets the captions every view shares (cmdApply, cmdCancel, chkAllChannels,
+    // lblPos, lblChannel, lblType) from the library's table; a missing control or id is skipped.
+    int InitCommonCaptions(int32_t languageId, const StringTable& table);
+
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    xml::Node m_deviceNode;
+    DevComPtr m_devCom;
+    ScrolledWindow* m_scrolledWindow = nullptr;
+};
+
+} // namespace tvk
