@@ -35,6 +35,9 @@ inline constexpr int kRegFeature = 32;
 inline constexpr int kRegsPerChannel = 64;
 
 // Coupler table 0 registers.
+// R244 holds the feature word when the coupler's firmware supports online monitoring.
+inline constexpr int kCouplerRegFeature = 244;
+inline constexpr uint16_t kOnlineMonitoringWord = 0x4D4F;
 inline constexpr int kCouplerRegClass = 246;
 inline constexpr int kCouplerRegIdent = 248;
 

@@ -1,12 +1,24 @@
 #include "app/shell/AppMain.h"
 
-#include <QMainWindow>
 #include <QTextStream>
 
+#include "app/shell/frmMain.h"
+#include "app/shell/modStartup.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/paths/AppPaths.h"
 
 namespace tvk::app {
+
+namespace {
+
+QWidget* createMainWindow()
+{
+    auto* window = new frmMain();
+    window->MDIForm_Load();
+    return window;
+}
+
+} // namespace
 
 int runMain(QApplication& app)
 {
@@ -16,12 +28,11 @@ int runMain(QApplication& app)
         paths::libraryFolder(), [&err](const QString& line) { err << line << Qt::endl; });
     (void)report;
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmMain"));
-    window.setWindowTitle(QStringLiteral("Tarvik"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    QWidget* window = modStartup::Main(&createMainWindow);
+    const int result = window ? app.exec() : 1;
+    delete window;
+    modStartup::fEndProgram();
+    return result;
 }
 
 } // namespace tvk::app

@@ -2,11 +2,105 @@
 
 namespace tvk::app {
 
+namespace {
+
+// 3000 + n: the names of the coupler's register tables 0..127.
+QString couplerTableName(int n)
+{
+    auto numbered = [](const char* text, int number) { return QString::fromLatin1(text) + QString::number(number); };
+    if (n == 0)
+        return QStringLiteral("Configuration Coupler");
+    if (n == 1)
+        return QStringLiteral("Configuration Controller");
+    if (n == 8)
+        return QStringLiteral("Terminal typ (user)");
+    if (n == 9)
+        return QStringLiteral("Terminal typ (auto)");
+    if (n >= 10 && n <= 23)
+        return numbered("Config local inputimage ", n - 9);
+    if (n >= 30 && n <= 43)
+        return numbered("Config PLC inputimage ", n - 29);
+    if (n >= 50 && n <= 63)
+        return numbered("Config local outputimage ", n - 49);
+    if (n >= 70 && n <= 83)
+        return numbered("Config PLC outputimage ", n - 69);
+    if (n == 90)
+        return QStringLiteral("Diagnostic coupler");
+    if (n == 91)
+        return QStringLiteral("Diagnostic processimage");
+    if (n >= 92 && n <= 95)
+        return numbered("Diagnostic terminal channel ", n - 91);
+    if (n == 98)
+        return QStringLiteral("Diagnostic Controller");
+    if (n == 100)
+        return QStringLiteral("Configuration coupler (fieldbus spec.)");
+    if (n >= 110 && n <= 113)
+        return numbered("Local output image ", n - 109);
+    if (n >= 114 && n <= 117)
+        return numbered("Local input image ", n - 113);
+    if (n >= 120 && n <= 126)
+        return numbered("Fieldbus spec. table ", n - 119);
+    if (n == 127)
+        return QStringLiteral("Table administration");
+    return numbered("Table ", n);
+}
+
+StringTable makeTable()
+{
+    StringTable table{
+        {6, QStringLiteral("Tarvik")},
+        {7, QStringLiteral("Halvren")},
+        {500, QStringLiteral("&OK")},
+        {501, QStringLiteral("&Cancel")},
+        {511, QStringLiteral("Version:  ")},
+        // The main window's captions.
+        {600, QStringLiteral("&Project")},
+        {601, QStringLiteral("&New...")},
+        {602, QStringLiteral("&Open...")},
+        {603, QStringLiteral("&Delete...")},
+        {604, QStringLiteral("&Save")},
+        {605, QStringLiteral("Save &As...")},
+        {606, QStringLiteral("Import...")},
+        {607, QStringLiteral("Export...")},
+        {608, QStringLiteral("Print Properties...")},
+        {609, QStringLiteral("Print...")},
+        {610, QStringLiteral("Exit")},
+        {615, QStringLiteral("O&nline")},
+        {616, QStringLiteral("Log&in")},
+        {617, QStringLiteral("Log&out")},
+        {618, QStringLiteral("&Process-image(cycl.)...")},
+        {619, QStringLiteral("Terminal")},
+        {620, QStringLiteral("Coupler")},
+        {621, QStringLiteral("Dev_only")},
+        {622, QStringLiteral("Script-Init...")},
+        {623, QStringLiteral("&Services...")},
+        {624, QStringLiteral("Firmware Load...")},
+        {625, QStringLiteral("Firmware Update...")},
+        {629, QStringLiteral("&Options")},
+        {630, QStringLiteral("Language")},
+        {633, QStringLiteral("&German")},
+        {634, QStringLiteral("&English")},
+        {637, QStringLiteral("&Help")},
+        {638, QStringLiteral("Help index...")},
+        {639, QStringLiteral("&Info...")},
+        {645, QStringLiteral("Communication channel")},
+        {646, QStringLiteral("Enable graphical display")},
+        {647, QStringLiteral("Online Monitoring")},
+        {710, QStringLiteral("Communication with coupler successful")},
+        {711, QStringLiteral("Test communication")},
+        {712, QStringLiteral("No communication with coupler!")},
+        {713, QStringLiteral("Test...")},
+    };
+    for (int n = 0; n <= 127; ++n)
+        table.insert(3000 + n, couplerTableName(n));
+    return table;
+}
+
+} // namespace
+
 const StringTable& appStrings()
 {
-    static const StringTable table{
-        {501, QStringLiteral("&Cancel")},
-    };
+    static const StringTable table = makeTable();
     return table;
 }
 

@@ -1,0 +1,73 @@
+#pragma once
+// The rules of the channel dialogs' address fields, without a window: the net id and IP address
+// checks with their messages, what a typed key does to such a field, the settings that a row of the
+// devices-to-connect list gives, and the route kinds.
+#include <QColor>
+#include <QString>
+
+#include "platform/devcom/RouteStore.h"
+
+namespace tvk::channels {
+
+// Outcome of a field check: valid with the field's new (normalised) text, or invalid with the
+// message for the field's message label.
+struct FieldCheck {
+    bool valid = false;
+    QString text;
+    QString message;
+};
+
+// Six parts, 22 characters at most; parts 1 to 4 whole numbers 0..255, parts 5 and 6 1..255.
+// "010.000.1.2.3.4" gives "10.0.1.2.3.4".
+FieldCheck checkNetId(const QString& text);
+// Four parts, 15 characters at most; part 1 10..255, parts 2 and 3 0..255, part 4 1..255.
+FieldCheck checkIpAddress(const QString& text);
+
+inline const QString kNetIdNotValid = QStringLiteral("PexilNetID is not valid!");
+
+// Field colours and message colours.
+inline const QColor kFieldWhite{255, 255, 255};
+inline const QColor kFieldValid{102, 255, 0};
+inline const QColor kFieldInvalid{255, 0, 0};
+inline const QColor kMessageRed{255, 0, 0};
+inline const QColor kMessageHint{128, 128, 255};
+
+enum class AddressField { NetId, IpAddress };
+
+// What one typed character (key code) does to a net id or IP address field.
+struct KeyAction {
+    enum class Label { Keep, Hide, Show };
+    bool discard = false;       // the character does not reach the field
+    QChar key;                  // the character that reaches the field
+    bool whiteBackground = false;
+    Label label = Label::Keep;  // the field's message label
+    QString message;            // for Label::Show
+    QColor messageColour;
+    bool check = false;         // Enter: run the field's check
+};
+KeyAction filterAddressKey(AddressField field, QChar key);
+
+// Route kinds as the dialog shows them.
+inline const QString kKindRegistry = QStringLiteral("Gantrix 2");
+inline const QString kKindFile = QStringLiteral("Gantrix 3");
+QString kindText(devcom::RouteSource source);
+// Saving: the text "Gantrix 2" writes a registry route, any other text a route of the file.
+devcom::RouteSource saveTarget(const QString& kindText);
+// Deleting: only a text that occurs within "Gantrix 3" deletes from the file.
+bool deletesFromFile(const QString& kindText);
+
+// The user-defined row of the route lists.
+inline const QString kUserDefinedName = QStringLiteral("User-Defined");
+inline const QString kUserDefinedNetId = QStringLiteral("10.0.0.1.1.1");
+inline const QString kUserDefinedAddress = QStringLiteral("10.0.0.1");
+
+// What choosing a device to connect puts into the net id and port fields: the user-defined row
+// gives "10.0.0.1.1.1" and "100"; any other row its net id, with the port "28928" when its name
+// begins with "VK" or "VW" (capitals) and "100" otherwise.
+struct ConnectFields {
+    QString netId;
+    QString port;
+};
+ConnectFields connectFields(bool userDefinedRow, const QString& name, const QString& netId);
+
+} // namespace tvk::channels

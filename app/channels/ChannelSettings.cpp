@@ -1,0 +1,174 @@
+#include "app/channels/ChannelSettings.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#include "interfaces/DeviceFamily.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+
+namespace tvk::channels {
+
+namespace {
+
+struct Setting {
+    const char* name;
+    QString* text;
+};
+
+// Reads each value into its text; a missing one gets the default written and is read again.
+void readSettings(IRegAccess& reg, std::initializer_list<Setting> settings)
+{
+    for (const Setting& s : settings) {
+        const QString name = QString::fromLatin1(s.name);
+        QString value;
+        if (reg.ReadRegString(HKEY_CURRENT_USER, commonKey(), name, value)) {
+            *s.text = value;
+            continue;
+        }
+        reg.WriteRegString(HKEY_CURRENT_USER, commonKey(), name, *s.text);
+        if (reg.ReadRegString(HKEY_CURRENT_USER, commonKey(), name, value))
+            *s.text = value;
+    }
+}
+
+void writeSettings(IRegAccess& reg, const QString& device, std::initializer_list<std::pair<const char*, QString>> values)
+{
+    reg.WriteRegString(HKEY_CURRENT_USER, commonKey(), QStringLiteral("Device"), device);
+    for (const auto& [name, value] : values)
+        reg.WriteRegString(HKEY_CURRENT_USER, commonKey(), QString::fromLatin1(name), value);
+}
+
+template <typename Put>
+void putNumber(const QString& text, Put put)
+{
+    if (const auto n = settingNumber(text))
+        put(*n);
+}
+
+bool canRead(IRegAccess& reg, const char* key, const char* name, QString* text = nullptr)
+{
+    QString value;
+    const bool ok = reg.ReadRegString(HKEY_LOCAL_MACHINE, QString::fromLatin1(key), QString::fromLatin1(name), value);
+    if (ok && text)
+        *text = value;
+    return ok;
+}
+
+} // namespace
+
+QString commonKey()
+{
+    return devcom::commonKey();
+}
+
+std::optional<int32_t> settingNumber(const QString& text)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok, 10);
+    if (!ok || v < INT32_MIN || v > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(v);
+}
+
+SerialChannelSettings SerialChannelSettings::read(IRegAccess& reg)
+{
+    SerialChannelSettings s;
+    readSettings(reg, {{"Port", &s.port}, {"Baud", &s.baud}, {"Parity", &s.parity}, {"DataBits", &s.dataBits},
+                       {"StopBits", &s.stopBits}, {"HVxType", &s.hvxType}, {"Timeout", &s.timeout},
+                       {"MultiPoint", &s.multiPoint}});
+    return s;
+}
+
+void SerialChannelSettings::store(IRegAccess& reg) const
+{
+    writeSettings(reg, kDeviceSerial,
+                  {{"Port", port}, {"Baud", baud}, {"Parity", parity}, {"DataBits", dataBits},
+                   {"StopBits", stopBits}, {"HVxType", hvxType}, {"Timeout", timeout},
+                   {"MultiPoint", multiPoint}});
+}
+
+void SerialChannelSettings::applyTo(ISerialLinkParams& params) const
+{
+    putNumber(baud, [&](int32_t v) { params.setBaud(v); });
+    putNumber(port, [&](int32_t v) { params.setPort(v); });
+    putNumber(timeout, [&](int32_t v) { params.setTimeout(v); });
+    params.setIdentWord(family::kIdentWord);
+    putNumber(multiPoint, [&](int32_t v) { params.setMultiPoint(v); });
+}
+
+NelmChannelSettings NelmChannelSettings::read(IRegAccess& reg)
+{
+    NelmChannelSettings s;
+    readSettings(reg, {{"Timeout", &s.timeout}, {"MultiPoint", &s.multiPoint}, {"NelmPexilNetId", &s.netId},
+                       {"NelmPexilPort", &s.port}});
+    return s;
+}
+
+void NelmChannelSettings::store(IRegAccess& reg) const
+{
+    writeSettings(reg, kDeviceNelm,
+                  {{"Timeout", timeout}, {"MultiPoint", multiPoint}, {"NelmPexilNetId", netId},
+                   {"NelmPexilPort", port}});
+}
+
+void NelmChannelSettings::applyTo(INelmLinkParams& params) const
+{
+    putNumber(timeout, [&](int32_t v) { params.setTimeout(v); });
+    putNumber(port, [&](int32_t v) { params.setPort(v); });
+    params.setNetId(netId);
+}
+
+SuitePresence SuitePresence::probe(IRegAccess& reg)
+{
+    SuitePresence p;
+    p.forceTcpIp = canRead(reg, "SOFTWARE\\Halvren\\GxNelmDll", "ForceTcpIp", &p.forceTcpIpText);
+    p.gantrix2 = canRead(reg, "SOFTWARE\\Halvren\\Gantrix", "InstallationPath");
+    p.gantrix3 = canRead(reg, "SOFTWARE\\Halvren\\Gantrix3", "GantrixDir");
+    return p;
+}
+
+QString portOfEntry(const QString& entry)
+{
+    const qsizetype m = entry.indexOf(QLatin1Char('M'));
+    return m < 0 ? QString() : entry.mid(m + 1).trimmed();
+}
+
+PortScan scanComPorts(IHvDeviceObj& device, ISerialLinkParams& params, const QString& storedPort, int maxPort)
+{
+    PortScan scan;
+    const auto stored = settingNumber(storedPort);
+    for (int n = 1; n <= maxPort; ++n) {
+        params.setPort(n);
+        int32_t opened = 0;
+        try {
+            opened = device.PortOpen();
+        } catch (const ComError&) {
+            opened = 0;
+        }
+        if (opened == 0)
+            continue;
+        scan.ports << QStringLiteral("COM%1").arg(n);
+        try {
+            device.PortClose();
+        } catch (const ComError&) {
+        }
+        if (stored && *stored == n)
+            scan.storedFound = true;
+    }
+    try {
+        device.PortClose();
+    } catch (const ComError&) {
+    }
+    if (scan.storedFound) {
+        params.setPort(*stored);
+        scan.shown = QStringLiteral("COM%1").arg(*stored);
+    } else if (!scan.ports.isEmpty()) {
+        if (const auto first = settingNumber(portOfEntry(scan.ports.first())))
+            params.setPort(*first);
+        scan.shown = scan.ports.first();
+    }
+    return scan;
+}
+
+} // namespace tvk::channels

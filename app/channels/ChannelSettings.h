@@ -1,0 +1,87 @@
+#pragma once
+// The channel settings under the common key (HKEY_CURRENT_USER "SOFTWARE\Halvren\Tarvik_V4\Common"),
+// all strings, and how they reach a channel's parameter object. The channel dialogs and the start-up
+// read them the same way: a missing value is written with its default and read again.
+//
+// "Device" selects the channel ("0" serial, "1" device access); "Timeout" and "MultiPoint" are shared
+// by both channels.
+#include <cstdint>
+#include <optional>
+#include <QString>
+#include <QStringList>
+
+#include "interfaces/DeviceObj.h"
+#include "interfaces/RegAccess.h"
+
+namespace tvk::channels {
+
+QString commonKey();
+
+inline const QString kDeviceSerial = QStringLiteral("0");
+inline const QString kDeviceNelm = QStringLiteral("1");
+
+// A setting text as the channel objects take it: a whole number within 32 bits (blanks around it
+// allowed); nothing for any other text.
+std::optional<int32_t> settingNumber(const QString& text);
+
+struct SerialChannelSettings {
+    QString port = QStringLiteral("2");
+    QString baud = QStringLiteral("19200");
+    QString parity = QStringLiteral("Even");
+    QString dataBits = QStringLiteral("8");
+    QString stopBits = QStringLiteral("1");
+    QString hvxType = QStringLiteral("RS232");
+    QString timeout = QStringLiteral("500");
+    QString multiPoint = QStringLiteral("0");
+
+    // "Port", "Baud", "Parity", "DataBits", "StopBits", "HVxType", "Timeout", "MultiPoint" in this
+    // order; a missing value is written with its default and read again (a read that still fails
+    // keeps the default).
+    static SerialChannelSettings read(IRegAccess& reg);
+    // "Device" = "0", then the eight values in the order above.
+    void store(IRegAccess& reg) const;
+    // Baud, Port, Timeout, the family's identification word and MultiPoint, in this order; a text
+    // that is no whole number is not handed over.
+    void applyTo(ISerialLinkParams& params) const;
+};
+
+struct NelmChannelSettings {
+    QString timeout = QStringLiteral("500");
+    QString multiPoint = QStringLiteral("0");
+    QString netId = QStringLiteral("127.0.0.1.1.1");
+    QString port = QStringLiteral("100");
+
+    // "Timeout", "MultiPoint", "NelmPexilNetId", "NelmPexilPort", in this order, as above.
+    static NelmChannelSettings read(IRegAccess& reg);
+    // "Device" = "1", then the four values in the order above.
+    void store(IRegAccess& reg) const;
+    // Timeout, Port and NetId, in this order; a number that is no whole number is not handed over.
+    void applyTo(INelmLinkParams& params) const;
+};
+
+// Which parts of the automation suite are installed (values of HKEY_LOCAL_MACHINE that can be read,
+// whatever they hold), in the order probed.
+struct SuitePresence {
+    bool forceTcpIp = false;      // "SOFTWARE\Halvren\GxNelmDll" "ForceTcpIp"
+    QString forceTcpIpText;
+    bool gantrix2 = false;        // "SOFTWARE\Halvren\Gantrix" "InstallationPath"
+    bool gantrix3 = false;        // "SOFTWARE\Halvren\Gantrix3" "GantrixDir"
+    static SuitePresence probe(IRegAccess& reg);
+};
+
+// The serial port scan: COM 1 to maxPort, each set as the channel's port and opened; a port whose
+// open gives a result other than 0 is listed as "COM<n>" and closed again. The port is closed once
+// more at the end, and the channel's port is then the stored one when it was found, else the first
+// one listed (with none listed, the last one tried).
+struct PortScan {
+    QStringList ports;          // "COM1", "COM3", ...
+    bool storedFound = false;
+    QString shown;              // the entry to show: the stored port when found, else the first
+};
+PortScan scanComPorts(IHvDeviceObj& device, ISerialLinkParams& params, const QString& storedPort,
+                      int maxPort = 64);
+
+// The port number of a port list entry ("COM3" gives "3": the text after the "M", trimmed).
+QString portOfEntry(const QString& entry);
+
+} // namespace tvk::channels

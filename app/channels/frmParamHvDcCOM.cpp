@@ -1,0 +1,222 @@
+#include "app/channels/frmParamHvDcCOM.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "app/shell/AppStrings.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/NumericEdit.h"
+#include "viewkit/Captions.h"
+#include "viewkit/ScrolledWindow.h"
+
+namespace tvk::channels {
+
+using forms::controlName;
+using forms::makeControl;
+
+namespace {
+
+// Selects the text in a fixed list; a text the list lacks is added first, so that it is shown
+// (and saved again) as it was stored.
+void showText(QComboBox* box, const QString& text)
+{
+    int i = box->findText(text);
+    if (i < 0) {
+        box->addItem(text);
+        i = box->count() - 1;
+    }
+    box->setCurrentIndex(i);
+}
+
+} // namespace
+
+frmParamHvDcCOM::frmParamHvDcCOM(QWidget* parent) : ChannelDialogBase(parent)
+{
+    setObjectName(QStringLiteral("frmParamHvDcCOM"));
+    resize(forms::twipsSize(5760, 4680));
+    QWidget* c = createScrolledWindow();
+
+    SSTab1 = makeControl<QTabWidget>(c, QStringLiteral("SSTab1"), 120, 120, 5295, 4215);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("SSTab1_Page0"));
+    SSTab1->addTab(page, QStringLiteral("COM Port"));
+
+    fraDummy = makeControl<QFrame>(page, QStringLiteral("fraDummy"), 120, 120, 3255, 3555);
+    // Rows top down: port, baud, data bits, parity, stop bits, interface kind, time-out, multipoint.
+    static const char* const captions[8] = {"Schnittstelle:", "Baudrate:", "Datenbits:", "Parity:",
+                                            "Stopbits:", "Timeout:", "Multipoint:", "HVx Type"};
+    static const int rowOfLabel[8] = {0, 1, 2, 3, 4, 6, 7, 5};
+    for (int i = 0; i < 8; ++i) {
+        lblSelectedPort[i] = makeControl<QLabel>(fraDummy, controlName(QStringLiteral("lblSelectedPort"), i), 120,
+                                                 150 + rowOfLabel[i] * 420, 1335, 255);
+        lblSelectedPort[i]->setText(QString::fromUtf8(captions[i]));
+    }
+    static const int rowOfCombo[6] = {0, 1, 2, 3, 4, 5};
+    for (int i = 0; i < 6; ++i)
+        comboSelPort[i] = makeControl<QComboBox>(fraDummy, controlName(QStringLiteral("comboSelPort"), i), 1500,
+                                                 120 + rowOfCombo[i] * 420, 1575, 315);
+    fpLITimeOut = makeControl<forms::NumericEdit>(fraDummy, QStringLiteral("fpLITimeOut"), 1500, 120 + 6 * 420, 1575, 315);
+    fpLImultiPoint = makeControl<forms::NumericEdit>(fraDummy, QStringLiteral("fpLImultiPoint"), 1500, 120 + 7 * 420, 1575, 315);
+    for (forms::NumericEdit* field : {fpLITimeOut, fpLImultiPoint}) {
+        field->setRange(-2147483648LL, 2147483647LL);
+        field->setValue(0);
+    }
+
+    cmdTest = makeControl<QPushButton>(page, QStringLiteral("cmdTest"), 3600, 240, 1455, 375);
+    cmdTest->setText(QStringLiteral("&Test"));
+    cmdOK = makeControl<QPushButton>(page, QStringLiteral("cmdOK"), 3600, 720, 1455, 375);
+    cmdOK->setText(QStringLiteral("&OK"));
+    cmdCancel = makeControl<QPushButton>(page, QStringLiteral("cmdCancel"), 3600, 1200, 1455, 375);
+    cmdCancel->setText(QStringLiteral("&Abbruch"));
+    for (QPushButton* b : {cmdTest, cmdOK, cmdCancel})
+        b->setAutoDefault(false);
+    createBusyIndicator(page, 3600, 1800, 1455, 255);
+
+    connect(cmdTest, &QPushButton::clicked, this, [this] { cmdTest_Click(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    scrolledWindow()->ArrangeConstituentControls();
+}
+
+QWidget* frmParamHvDcCOM::cancelButton() const
+{
+    return cmdCancel;
+}
+
+QVariant frmParamHvDcCOM::RefreshData(xml::Node& /*objDeviceNode*/, DevComPtr& objDevCom, QVariant& /*UserData*/)
+{
+    keepDevice(objDevCom);
+    m_params = nullptr;
+    if (objDevCom) {
+        try {
+            m_params = objDevCom->serialParams();
+        } catch (const ComError&) {
+            m_params = nullptr;
+        }
+    }
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+    }
+    show();
+    raise();
+    activateWindow();
+    return {};
+}
+
+void frmParamHvDcCOM::Form_Load()
+{
+    ResizeScrolledWindow();
+    forms::Hourglass hourglass;
+    readLanguage();
+    if (lang::isEnglish(languageId()))
+        InitLanguage();
+    ReadSettings();
+    FillFields();
+}
+
+void frmParamHvDcCOM::InitLanguage()
+{
+    setWindowTitle(QString());
+    static const char* const english[8] = {"COM-Port", "Baud", "Databits", "Parity", "Stopbits",
+                                           "Timeout", "Multipoint", "HVx Type"};
+    for (int i = 0; i < 8; ++i)
+        lblSelectedPort[i]->setText(QString::fromLatin1(english[i]));
+    static const CaptionId ids[] = {{"cmdTest", 713}, {"cmdOK", 500}, {"cmdCancel", 501}};
+    applyEnglishCaptions(this, languageId(), app::appStrings(), ids);
+}
+
+void frmParamHvDcCOM::ReadSettings()
+{
+    m_settings = SerialChannelSettings::read(m_reg);
+}
+
+void frmParamHvDcCOM::FillFields()
+{
+    QComboBox* ports = comboSelPort[0];
+    ports->clear();
+    m_scan = {};
+    if (device() && m_params)
+        m_scan = scanComPorts(*device(), *m_params, m_settings.port);
+    ports->addItems(m_scan.ports);
+
+    comboSelPort[1]->clear();
+    comboSelPort[1]->addItems({QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
+                               QStringLiteral("57600")});
+    comboSelPort[2]->clear();
+    comboSelPort[2]->addItems({QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+                               QStringLiteral("8")});
+    comboSelPort[3]->clear();
+    comboSelPort[3]->addItems({QStringLiteral("Even"), QStringLiteral("Odd"), QStringLiteral("None")});
+    comboSelPort[4]->clear();
+    comboSelPort[4]->addItems({QStringLiteral("1"), QStringLiteral("2")});
+    comboSelPort[5]->clear();
+    comboSelPort[5]->addItems({QStringLiteral("RS232"), QStringLiteral("RS485")});
+
+    ports->setCurrentIndex(ports->findText(m_scan.shown));
+    showText(comboSelPort[1], m_settings.baud);
+    showText(comboSelPort[5], m_settings.hvxType);
+
+    if (const auto v = settingNumber(m_settings.timeout))
+        fpLITimeOut->setValue(*v);
+    if (const auto v = settingNumber(m_settings.multiPoint))
+        fpLImultiPoint->setValue(*v);
+
+    // Data bits, parity and stop bits are fixed for the coupler's interface.
+    comboSelPort[2]->setCurrentText(QStringLiteral("8"));
+    comboSelPort[3]->setCurrentText(QStringLiteral("Even"));
+    comboSelPort[4]->setCurrentText(QStringLiteral("1"));
+    for (int i = 2; i <= 4; ++i)
+        comboSelPort[i]->setEnabled(false);
+}
+
+void frmParamHvDcCOM::SaveSettings()
+{
+    // With no port listed the stored port stays.
+    const QString port = portOfEntry(comboSelPort[0]->currentText());
+    if (!port.isEmpty())
+        m_settings.port = port;
+    m_settings.baud = comboSelPort[1]->currentText().trimmed();
+    m_settings.dataBits = comboSelPort[2]->currentText().trimmed();
+    m_settings.parity = comboSelPort[3]->currentText().trimmed().left(1);
+    m_settings.stopBits = comboSelPort[4]->currentText().trimmed();
+    m_settings.hvxType = comboSelPort[5]->currentText().trimmed();
+    m_settings.timeout = QString::number(fpLITimeOut->value());
+    m_settings.multiPoint = QString::number(fpLImultiPoint->value());
+    m_settings.store(m_reg);
+    InitComPort();
+}
+
+void frmParamHvDcCOM::InitComPort()
+{
+    if (device()) {
+        try {
+            m_lastPortResult = device()->PortClose();
+        } catch (const ComError&) {
+        }
+    }
+    if (m_params)
+        m_settings.applyTo(*m_params);
+}
+
+void frmParamHvDcCOM::cmdTest_Click()
+{
+    runTest({cmdCancel, cmdOK, cmdTest}, [this] { SaveSettings(); }, false);
+}
+
+void frmParamHvDcCOM::cmdOK_Click()
+{
+    SaveSettings();
+    close();
+}
+
+void frmParamHvDcCOM::cmdCancel_Click()
+{
+    close();
+}
+
+} // namespace tvk::channels

@@ -1,0 +1,71 @@
+#pragma once
+// The serial channel's dialog: COM port (from a scan of the ports that open), baud rate, interface
+// kind, time-out and multipoint number, stored under the common key, handed to the serial channel's
+// parameter object, and a Test against the coupler.
+//
+// Entry: RefreshData(node, objDevCom, UserData) with the serial channel's device object
+// (gobjDevComSerial). The node and UserData are not used; objDevCom is kept (not replaced, the
+// caller keeps the same object). The dialog loads (port scan included), shows itself non-modal and
+// returns; OK and Cancel close and destroy it.
+#include <QVariant>
+
+#include "app/channels/ChannelDialogBase.h"
+#include "app/channels/ChannelSettings.h"
+#include "platform/xml/Xml.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace tvk::forms {
+class NumericEdit;
+}
+
+namespace tvk::channels {
+
+class frmParamHvDcCOM : public ChannelDialogBase {
+    Q_OBJECT
+public:
+    explicit frmParamHvDcCOM(QWidget* parent = nullptr);
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData);
+    // Closes the port and hands the stored settings to the parameter object.
+    void InitComPort();
+
+    const SerialChannelSettings& settings() const { return m_settings; }
+    int32_t lastPortResult() const { return m_lastPortResult; }
+    const PortScan& portScan() const { return m_scan; }
+
+protected:
+    QWidget* cancelButton() const override;
+
+private:
+    void Form_Load();
+    void InitLanguage();
+    void ReadSettings();
+    void FillFields();
+    void SaveSettings();
+    void cmdTest_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+    QTabWidget* SSTab1 = nullptr;
+    QFrame* fraDummy = nullptr;
+    QLabel* lblSelectedPort[8] = {};
+    QComboBox* comboSelPort[6] = {};
+    forms::NumericEdit* fpLITimeOut = nullptr;
+    forms::NumericEdit* fpLImultiPoint = nullptr;
+    QPushButton* cmdTest = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    ISerialLinkParams* m_params = nullptr;
+    SerialChannelSettings m_settings;
+    PortScan m_scan;
+    int32_t m_lastPortResult = 0;
+    bool m_loaded = false;
+};
+
+} // namespace tvk::channels

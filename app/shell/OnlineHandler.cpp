@@ -1,0 +1,278 @@
+#include "app/shell/OnlineHandler.h"
+
+#include <QDir>
+
+#include "app/shell/Globals.h"
+#include "app/shell/clsCommon.h"
+#include "app/shell/modLogger.h"
+#include "app/station/DiagnosticCheck.h"
+#include "app/station/RefList.h"
+#include "app/station/clsProject.h"
+#include "app/station/modDevice.h"
+#include "interfaces/ComError.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/com/ComponentRegistry.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/paths/AppPaths.h"
+#include "platform/registry/RegAccess.h"
+
+namespace tvk::app {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The coupler types whose stations with a terminal 5551 get no mapping.
+const char* const kSpecialCouplers[] = {"3550", "3850", "3800", "3870", "5800",
+                                        "5870", "5871", "5000", "5070", "8550"};
+
+} // namespace
+
+station::StationContext& prepareStationContext()
+{
+    Globals& g = globals();
+    station::StationContext& ctx = g.stationContext;
+    const clsCommon& common = clsCommon::instance();
+    ctx.resourceFolder = common.PathFolderResCommon();
+    ctx.programFolder = paths::programFolder();
+    ctx.writableFolder = paths::writableProgramFolder();
+    ctx.companyId = common.CompanyID();
+    ctx.languageId = LanguageHelper::current();
+    ctx.developer = g.gbDeveloper;
+    g.terminalResource.setProgramFolder(ctx.programFolder);
+    ctx.terminalResource = &g.terminalResource;
+    ctx.refList = &station::RefList::global();
+    ctx.writeLog = [](const QString& text) {
+        const bool ended = text.endsWith(QLatin1Char('\r')) || text.endsWith(QLatin1Char('\n'));
+        modLogger::writeLog(ended ? text : text + kCrLf);
+    };
+    return ctx;
+}
+
+OnlineHandler::OnlineHandler(MainWindowOps& ops, QObject* parent)
+    : QObject(parent), m_ops(ops)
+{
+    setObjectName(QStringLiteral("OnlineHandler"));
+    m_hooks.scanStation = [](xml::Node& station) {
+        station::StationContext& ctx = prepareStationContext();
+        station::ModDevice(ctx).fScanStation(globals().gobjDevCom.get(), station);
+    };
+    m_hooks.deleteDeviceFiles = [] {
+        station::StationContext& ctx = prepareStationContext();
+        station::ModDevice(ctx).fDeleteDeviceFiles();
+    };
+}
+
+void OnlineHandler::bind(clsProject& project)
+{
+    connect(&project, &clsProject::ProjectStateChangeOnline, this, &OnlineHandler::onProjectStateChangeOnline,
+            Qt::DirectConnection);
+}
+
+bool OnlineHandler::isSpecialStation(const std::array<int32_t, 256>& typeList)
+{
+    const QString coupler = QString::number(typeList[0]).left(4);
+    bool specialCoupler = false;
+    for (const char* type : kSpecialCouplers)
+        specialCoupler = specialCoupler || coupler == QLatin1String(type);
+    if (!specialCoupler)
+        return false;
+    for (const int32_t entry : typeList) {
+        if (QString::number(entry).left(4) == QLatin1String("5551"))
+            return true;
+    }
+    return false;
+}
+
+bool OnlineHandler::table0NeedsMapping(const std::array<int32_t, 256>& table0)
+{
+    for (int reg = 3; reg <= 6; ++reg) {
+        if (table0[static_cast<size_t>(reg)] & (64 | 128))
+            return true;
+    }
+    return false;
+}
+
+QString OnlineHandler::monitoringUnsupportedText(bool german)
+{
+    return german ? QStringLiteral("Online Monitoring: Eventuell wird Online Monitoring auf dem Koppler-Firmware "
+                                   "nicht automatisch unterstützt.")
+                  : QStringLiteral("Online Monitoring: Maybe the feature is not automatically supported by this "
+                                   "coupler-firmware.");
+}
+
+QString OnlineHandler::monitoringDeactivatedText(bool german)
+{
+    return german ? QStringLiteral("Online Monitoring: Die Funktion Online Monitoring ist deaktiviert.")
+                  : QStringLiteral("Online Monitoring: The function Online Monitoring is deactivated.");
+}
+
+QString OnlineHandler::mappingServerMissingText(bool german)
+{
+    return german ? QStringLiteral("Mapping: Der Konfigurationsserver %1 ist nicht installiert; "
+                                   "die Station bleibt ohne Prozessdaten.").arg(QLatin1String(kMappingServer))
+                  : QStringLiteral("Mapping: The configuration server %1 is not installed; "
+                                   "the station stays without process data.").arg(QLatin1String(kMappingServer));
+}
+
+void OnlineHandler::writeLine(const QString& text)
+{
+    modLogger::writeLog(text + kCrLf);
+}
+
+int32_t OnlineHandler::readCoupler(int table, int first, int count, int32_t* cells)
+{
+    const DevComPtr dev = globals().gobjDevCom;
+    std::vector<int32_t> buffer(static_cast<size_t>(count), 0);
+    if (!dev) {
+        m_lastResult = ComErrSendTel;
+        return m_lastResult;
+    }
+    try {
+        m_lastResult = dev->VbRegSyncReadReq(0, table, first, count, buffer.data());
+    } catch (const ComError& e) {
+        m_lastResult = e.number() != ComErrNo ? e.number() : ComErrSendTel;
+        return m_lastResult;
+    }
+    if (m_lastResult == ComErrNo) {
+        for (int i = 0; i < count; ++i)
+            cells[i] = buffer[static_cast<size_t>(i)] & 0xFFFF;
+    }
+    return m_lastResult;
+}
+
+void OnlineHandler::disableMonitoring()
+{
+    m_ops.setOptionChecked(kOptionMonitoring, false);
+    m_ops.setOptionEnabled(kOptionMonitoring, false);
+}
+
+void OnlineHandler::onProjectStateChangeOnline(bool online)
+{
+    forms::Hourglass hourglass;
+
+    m_ops.clearReportBox();
+    writeLine(online ? QStringLiteral("Online") : QStringLiteral("Offline"));
+    m_ops.setOnlineStatusText(online ? QStringLiteral("Online ") : QStringLiteral("Offline"));
+    m_ops.fSetMenuState();
+    m_ops.fCloseDocuments();
+
+    if (online)
+        login();
+    else
+        logout();
+
+    hourglass.release();
+    emit finished(online);
+}
+
+void OnlineHandler::login()
+{
+    Globals& g = globals();
+    const bool german = m_ops.germanChecked();
+    const bool developer = clsCommon::instance().AccessLevel() == 1;
+
+    m_ops.fCloseDocuments();
+
+    if (m_ops.optionChecked(kOptionNewDeviceFiles) && !m_deleteQuestionAsked) {
+        const auto answer = forms::MsgBox::show(
+            nullptr,
+            german ? QStringLiteral("Erstelle neue XML Geräte Dateien. Alte XML Geräte Dateien wirklich löschen?")
+                   : QStringLiteral("Create new XML device files. Delete really old XML device files?"),
+            german ? QStringLiteral("Erstelle neue XML Geräte Dateien") : QStringLiteral("Create new XML device files"),
+            forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::OkCancel);
+        if (answer == forms::MsgBox::Result::Ok && m_hooks.deleteDeviceFiles)
+            m_hooks.deleteDeviceFiles();
+        m_deleteQuestionAsked = true;
+    }
+
+    if (m_hooks.scanStation)
+        m_hooks.scanStation(g.gobjStationNode);
+    if (g.gobjStationNode)
+        m_ops.fReadTextInfos(g.gobjStationNode);
+    m_ops.fRefreshTree();
+
+    if (developer && g.gobjService) {
+        try {
+            m_lastResult = g.gobjService->WriteProtectionReq(g.gobjDevCom.get(), 0);
+        } catch (const ComError& e) {
+            m_lastResult = e.number();
+        }
+    }
+
+    station::fCheckDiagnostic(g.gobjDevCom.get(), g.stationContext.storage.glngDevErr, LanguageHelper::current(),
+                              [](const QString& text) { modLogger::writeLog(text); });
+
+    // Online monitoring: the coupler reports the feature word in R244.
+    bool feature = false;
+    {
+        int32_t word = 0;
+        if (readCoupler(0, family::kCouplerRegFeature, 1, &word) == ComErrNo) {
+            if (word == family::kOnlineMonitoringWord) {
+                feature = true;
+            } else {
+                disableMonitoring();
+                writeLine(monitoringUnsupportedText(german));
+                writeLine(monitoringDeactivatedText(german));
+            }
+        }
+    }
+
+    // Every login reads the tables afresh: a failed read leaves zeros, never the previous station.
+    std::array<int32_t, 256> typeList{};
+    readCoupler(family::kTypeListTable, 0, 255, typeList.data());
+    const bool special = isSpecialStation(typeList);
+    if (special)
+        feature = false;
+    std::array<int32_t, 256> table0{};
+    readCoupler(0, 0, 255, table0.data());
+
+    if (!special && (feature || table0NeedsMapping(table0))) {
+        if (com::ComponentRegistry::instance().isRegistered(QString::fromLatin1(kMappingServer)))
+            m_ops.fCalculateMapping();
+        else
+            writeLine(mappingServerMissingText(german));
+    }
+
+    if (g.gobjStationNode) {
+        const QString path = QDir(paths::writableProgramFolder()).filePath(QStringLiteral("test2b.xml"));
+        xml::Document doc = g.gobjStationNode.ownerDocument();
+        if (!doc.save(path))
+            writeLine(QStringLiteral("test2b.xml: ") + doc.errorString());
+    }
+
+    if (m_ops.optionChecked(kOptionStationGraph)) {
+        if (m_ops.optionChecked(kOptionMonitoring)) {
+            int32_t word = 0;
+            if (readCoupler(0, family::kCouplerRegFeature, 1, &word) == ComErrNo
+                && word != family::kOnlineMonitoringWord) {
+                disableMonitoring();
+                writeLine(monitoringUnsupportedText(german));
+            }
+            m_ops.fShowStationGraph(true, 2);
+        } else {
+            m_ops.fShowStationGraph(true, 0);
+        }
+    }
+}
+
+void OnlineHandler::logout()
+{
+    Globals& g = globals();
+    g.gobjStationNode = xml::Node();
+    m_ops.fRefreshTree();
+
+    if (clsCommon::instance().AccessLevel() == 1 && g.gobjService) {
+        try {
+            m_lastResult = g.gobjService->WriteProtectionReq(g.gobjDevCom.get(), -1);
+        } catch (const ComError& e) {
+            m_lastResult = e.number();
+        }
+    }
+    if (m_ops.optionChecked(kOptionStationGraph))
+        m_ops.fShowStationGraph(false, 0);
+    m_ops.fCloseDocuments();
+}
+
+} // namespace tvk::app

@@ -1,0 +1,332 @@
+#include "app/shell/modStartup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLibrary>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextStream>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/shell/AppStrings.h"
+#include "app/shell/Globals.h"
+#include "app/shell/MainWindowOps.h"
+#include "app/shell/OnlineHandler.h"
+#include "app/shell/clsCommon.h"
+#include "app/shell/frmSplash.h"
+#include "app/shell/modLogger.h"
+#include "app/station/RefList.h"
+#include "app/station/clsProject.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/devcom/HvService.h"
+#include "platform/devcom/NelmDeviceObj.h"
+#include "platform/devcom/SerialDeviceObj.h"
+#include "platform/paths/AppPaths.h"
+#include "platform/registry/RegAccess.h"
+#include "viewkit/NumberText.h"
+#include "viewkit/ReportLine.h"
+
+namespace tvk::app::modStartup {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QPointer<QWidget>& mainWindow()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+ChannelFactories& factories()
+{
+    static ChannelFactories f;
+    return f;
+}
+
+template <typename T, typename Default>
+T create(const std::function<T()>& factory, Default makeDefault)
+{
+    if (factory)
+        return factory();
+    return T(makeDefault());
+}
+
+// A value of the common key; a missing one is stored with its default and read again. Empty when
+// it can be neither read nor stored.
+QString readWithDefault(RegAccess& reg, const QString& key, const QString& name, const QString& fallback)
+{
+    QString value;
+    if (reg.ReadRegString(HKEY_CURRENT_USER, key, name, value))
+        return value;
+    reg.WriteRegString(HKEY_CURRENT_USER, key, name, fallback);
+    if (reg.ReadRegString(HKEY_CURRENT_USER, key, name, value))
+        return value;
+    return {};
+}
+
+// Closing the main window while online logs out first, so that the coupler gets its write
+// protection back before the window lets go of the device objects.
+class LogoutOnClose : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && clsProject::instance().Online())
+            clsProject::instance().setOnline(false);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+struct LocaleId {
+    QLocale::Language language;
+    QLocale::Territory territory;   // AnyTerritory: the language's main form
+    uint32_t lcid;
+};
+
+constexpr LocaleId kLocaleIds[] = {
+    {QLocale::German, QLocale::Germany, 0x0407},      {QLocale::German, QLocale::Switzerland, 0x0807},
+    {QLocale::German, QLocale::Austria, 0x0C07},      {QLocale::German, QLocale::Luxembourg, 0x1007},
+    {QLocale::German, QLocale::Liechtenstein, 0x1407}, {QLocale::German, QLocale::AnyTerritory, 0x0407},
+    {QLocale::English, QLocale::UnitedStates, 0x0409}, {QLocale::English, QLocale::UnitedKingdom, 0x0809},
+    {QLocale::English, QLocale::Australia, 0x0C09},   {QLocale::English, QLocale::Canada, 0x1009},
+    {QLocale::English, QLocale::NewZealand, 0x1409},  {QLocale::English, QLocale::Ireland, 0x1809},
+    {QLocale::English, QLocale::AnyTerritory, 0x0409}, {QLocale::French, QLocale::AnyTerritory, 0x040C},
+    {QLocale::Italian, QLocale::AnyTerritory, 0x0410}, {QLocale::Spanish, QLocale::AnyTerritory, 0x0C0A},
+    {QLocale::Dutch, QLocale::AnyTerritory, 0x0413},  {QLocale::Danish, QLocale::AnyTerritory, 0x0406},
+    {QLocale::Swedish, QLocale::AnyTerritory, 0x041D}, {QLocale::Finnish, QLocale::AnyTerritory, 0x040B},
+    {QLocale::Polish, QLocale::AnyTerritory, 0x0415}, {QLocale::Czech, QLocale::AnyTerritory, 0x0405},
+    {QLocale::Portuguese, QLocale::Brazil, 0x0416},   {QLocale::Portuguese, QLocale::AnyTerritory, 0x0816},
+    {QLocale::Russian, QLocale::AnyTerritory, 0x0419}, {QLocale::Japanese, QLocale::AnyTerritory, 0x0411},
+    {QLocale::Chinese, QLocale::Taiwan, 0x0404},      {QLocale::Chinese, QLocale::AnyTerritory, 0x0804},
+    {QLocale::Korean, QLocale::AnyTerritory, 0x0412}, {QLocale::Turkish, QLocale::AnyTerritory, 0x041F},
+};
+
+} // namespace
+
+QWidget* gfrmMain()
+{
+    return mainWindow().data();
+}
+
+void setChannelFactories(ChannelFactories f)
+{
+    factories() = std::move(f);
+}
+
+uint32_t userDefaultLocaleId()
+{
+    return localeIdOf(QLocale::system());
+}
+
+uint32_t localeIdOf(const QLocale& locale)
+{
+    for (const LocaleId& id : kLocaleIds) {
+        if (id.language == locale.language() && id.territory == locale.territory())
+            return id.lcid;
+    }
+    for (const LocaleId& id : kLocaleIds) {
+        if (id.language == locale.language() && id.territory == QLocale::AnyTerritory)
+            return id.lcid;
+    }
+    return 0x0409;
+}
+
+QString languageDllPath()
+{
+    return QDir(paths::programFolder()).filePath(QStringLiteral("TorvRes")
+                                                 + QString::number(userDefaultLocaleId(), 16).toUpper());
+}
+
+bool fLoadLanguageDll()
+{
+    // An absolute path: the loader looks in the program's folder only, never on a search path.
+    QLibrary library(languageDllPath());
+    return library.load();
+}
+
+void fInitDeviceChannel()
+{
+    Globals& g = globals();
+    clsCommon& common = clsCommon::instance();
+    const QString key = common.CompanyRegKey();
+    RegAccess reg;
+
+    const QString device = readWithDefault(reg, key, QStringLiteral("Device"), QStringLiteral("0"));
+    if (const auto channel = parseWholeNumber(device))
+        common.setDevChannel(*channel);
+
+    if (device == QLatin1String("0")) {
+        const QString port = readWithDefault(reg, key, QStringLiteral("Port"), QStringLiteral("2"));
+        const QString baud = readWithDefault(reg, key, QStringLiteral("Baud"), QStringLiteral("19200"));
+        readWithDefault(reg, key, QStringLiteral("Parity"), QStringLiteral("Even"));
+        readWithDefault(reg, key, QStringLiteral("DataBits"), QStringLiteral("8"));
+        readWithDefault(reg, key, QStringLiteral("StopBits"), QStringLiteral("1"));
+        readWithDefault(reg, key, QStringLiteral("HVxType"), QStringLiteral("RS232"));
+        const QString timeout = readWithDefault(reg, key, QStringLiteral("Timeout"), QStringLiteral("500"));
+        const QString multiPoint = readWithDefault(reg, key, QStringLiteral("MultiPoint"), QStringLiteral("0"));
+
+        if (!g.gobjDevComSerial)
+            g.gobjDevComSerial = create(factories().serial, [] { return std::make_shared<devcom::SerialDeviceObj>(); });
+        g.gobjDevCom = g.gobjDevComSerial;
+        if (ISerialLinkParams* params = g.gobjDevCom ? g.gobjDevCom->serialParams() : nullptr) {
+            if (const auto v = parseWholeNumber(baud))
+                params->setBaud(*v);
+            if (const auto v = parseWholeNumber(port))
+                params->setPort(*v);
+            if (const auto v = parseWholeNumber(timeout))
+                params->setTimeout(*v);
+            params->setIdentWord(family::kIdentWord);
+            if (const auto v = parseWholeNumber(multiPoint))
+                params->setMultiPoint(*v);
+        }
+    } else if (device == QLatin1String("1")) {
+        const QString timeout = readWithDefault(reg, key, QStringLiteral("Timeout"), QStringLiteral("500"));
+        readWithDefault(reg, key, QStringLiteral("MultiPoint"), QStringLiteral("0"));
+        const QString netId = readWithDefault(reg, key, QStringLiteral("NelmPexilNetId"), QStringLiteral("169.12.1.106.1.1"));
+        const QString port = readWithDefault(reg, key, QStringLiteral("NelmPexilPort"), QStringLiteral("100"));
+
+        if (!g.gobjDevComNelm)
+            g.gobjDevComNelm = create(factories().nelm, [] { return std::make_shared<devcom::NelmDeviceObj>(); });
+        g.gobjDevCom = g.gobjDevComNelm;
+        if (INelmLinkParams* params = g.gobjDevCom ? g.gobjDevCom->nelmParams() : nullptr) {
+            params->setNetId(netId);
+            if (const auto v = parseWholeNumber(port))
+                params->setPort(*v);
+            if (const auto v = parseWholeNumber(timeout))
+                params->setTimeout(*v);
+        }
+    }
+
+    if (!g.gobjService)
+        g.gobjService = create(factories().service, [] { return std::make_shared<devcom::HvService>(); });
+}
+
+QString defaultResourceFolder()
+{
+    return paths::programFolder();
+}
+
+QString defaultFirmwareFolder()
+{
+    return paths::programFolder() + QStringLiteral("/Firmware");
+}
+
+void fInitSettings()
+{
+    Globals& g = globals();
+    clsCommon& common = clsCommon::instance();
+    const QString key = common.CompanyRegKey();
+    g.gobjOfflineStation = xml::Node();
+    RegAccess reg;
+
+    QString level;
+    if (reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("AccessLevel"), level)) {
+        if (level == QLatin1String("ACX_INHOUSE")) {
+            common.setAccessLevel(1);
+            g.gbDeveloper = true;
+        } else if (level == QLatin1String("ACC_PRODUKTION")) {
+            common.setAccessLevel(2);
+            g.gbDeveloper = false;
+        }
+    } else {
+        common.setAccessLevel(2);
+        reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("AccessLevel"), QStringLiteral("ACC_PRODUKTION"));
+    }
+
+    fLoadLanguageDll();
+
+    // The shipped resources are installed in the program folder itself.
+    const QString resources = defaultResourceFolder();
+    QString path;
+    if (reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("PathResCommon"), path))
+        common.setPathFolderResCommon(path);
+    else
+        common.setPathFolderResCommon(resources);
+
+    if (reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("PathResFirmware"), path)) {
+        common.setPathFolderResFirmware(path);
+    } else {
+        common.setPathFolderResFirmware(defaultFirmwareFolder());
+        if (common.AccessLevel() == 1)
+            reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("PathResFirmware"), common.PathFolderResFirmware());
+    }
+
+    fInitDeviceChannel();
+}
+
+QWidget* Main(const MainWindowFactory& createMainWindow)
+{
+    fInitSettings();
+
+    QElapsedTimer started;
+    started.start();
+
+    QPointer<frmSplash> splash = new frmSplash();
+    splash->show();
+    QCoreApplication::processEvents();
+
+    QWidget* window = createMainWindow ? createMainWindow() : nullptr;
+    mainWindow() = window;
+    if (window) {
+        window->installEventFilter(new LogoutOnClose(window));
+        if (auto* ops = dynamic_cast<MainWindowOps*>(window); ops && !window->findChild<OnlineHandler*>()) {
+            auto* handler = new OnlineHandler(*ops, window);
+            handler->bind(clsProject::instance());
+        }
+        window->show();
+    }
+
+    station::RefList::global().fLoadRefList(clsCommon::instance().PathFolderResCommon() + QStringLiteral("/RefList.xml"));
+
+    RegAccess reg;
+    QString splashText;
+    if (!reg.ReadRegString(HKEY_CURRENT_USER, clsCommon::instance().CompanyRegKey(), QStringLiteral("Splash"), splashText))
+        splashText = QStringLiteral("3");
+    bool isNumber = false;
+    const double seconds = splashText.trimmed().toDouble(&isNumber);
+    const qint64 waitMs = isNumber && seconds > 0 ? static_cast<qint64>(seconds * 1000.0) : 0;
+    const qint64 remaining = waitMs - started.elapsed();
+    if (remaining > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(std::min<qint64>(remaining, 24 * 3600 * 1000)), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    delete splash.data();
+
+    Globals& g = globals();
+    g.gtxtLogBox = window ? window->findChild<QPlainTextEdit*>(QStringLiteral("txtLogBox")) : nullptr;
+    setReportSink([](const QString& line) {
+        if (globals().gtxtLogBox)
+            modLogger::writeLog(line + kCrLf);
+        else
+            QTextStream(stderr) << line << Qt::endl;
+    });
+
+    modLogger::writeLog(QStringLiteral("Welcome to ") + appString(6) + QStringLiteral(" !") + kCrLf);
+    if (g.gbDeveloper)
+        modLogger::writeLog(QStringLiteral("Developer mode!") + kCrLf);
+    return window;
+}
+
+void fEndProgram()
+{
+    setReportSink({});
+    if (clsProject::instance().Online())
+        clsProject::instance().setOnline(false);
+    Globals& g = globals();
+    g.gtxtLogBox = nullptr;
+    g.clearObjects();
+    clsProject::release();
+    clsCommon::release();
+}
+
+} // namespace tvk::app::modStartup

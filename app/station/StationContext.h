@@ -1,0 +1,29 @@
+#pragma once
+// The settings a scan and the description builders work with. The shell fills it from the settings
+// object; tests fill it directly.
+#include <functional>
+#include <QString>
+
+#include "app/station/ScanStorage.h"
+
+namespace tvk::station {
+
+class TerminalResource;   // "TerminalResource.xml" (catalogue of terminal views)
+class RefList;            // "RefList.xml" (name reference list)
+
+struct StationContext {
+    QString resourceFolder;        // PathResCommon: shipped description files live in <resourceFolder>/Devices
+    QString deviceCacheFolder;     // the writable cache of built description files; empty: <writableFolder>/Devices
+    QString programFolder;         // the shipped files ("TerminalResource.xml")
+    QString writableFolder;        // where "test2.xml" and "Report/TrvkFP.txt" go
+    int companyId = 0;
+    int languageId = 7;            // 7 German, 9 English (thread language)
+    bool developer = false;        // access level 1
+    ScanStorage storage;           // module storage of the scan
+    TerminalResource* terminalResource = nullptr;   // the builder reloads it before each search
+    const RefList* refList = nullptr;
+    // The report box (modLogger.fWriteLog on gtxtLogBox): each text is one line; empty: dropped.
+    std::function<void(const QString&)> writeLog;
+};
+
+} // namespace tvk::station

@@ -1,0 +1,143 @@
+#include "app/station/clsProject.h"
+
+#include <array>
+#include <memory>
+
+#include "app/shell/Globals.h"
+#include "app/shell/clsCommon.h"
+#include "app/shell/modLogger.h"
+#include "interfaces/ComError.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/registry/RegAccess.h"
+
+namespace tvk::app {
+
+namespace {
+
+std::unique_ptr<clsProject>& slot()
+{
+    static std::unique_ptr<clsProject> s;
+    return s;
+}
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString portOpenFailedText(const QString& why)
+{
+    if (LanguageHelper::current() == 9)
+        return QStringLiteral("Login: the port cannot be opened (") + why + QStringLiteral("). Offline.");
+    return QStringLiteral("Login: Die Schnittstelle kann nicht geöffnet werden (") + why + QStringLiteral("). Offline.");
+}
+
+QString describe(const ComError& e)
+{
+    const QString what = QString::fromStdString(e.what());
+    return what.isEmpty() ? QStringLiteral("Number: %1").arg(e.number())
+                          : what + QStringLiteral(", Number: %1").arg(e.number());
+}
+
+} // namespace
+
+clsProject& clsProject::instance()
+{
+    if (!slot())
+        slot().reset(new clsProject());
+    return *slot();
+}
+
+void clsProject::release()
+{
+    slot().reset();
+}
+
+void clsProject::setOnline(bool online)
+{
+    if (online == m_online)
+        return;
+    if (online)
+        login();
+    else
+        logout();
+}
+
+void clsProject::login()
+{
+    const DevComPtr dev = globals().gobjDevCom;   // kept alive for the whole login
+
+    // Without an open port there is nothing to test: stay offline and say why.
+    QString openFailure;
+    if (!dev) {
+        openFailure = QStringLiteral("no device communication channel");
+    } else {
+        try {
+            m_lastResult = dev->PortOpen();
+        } catch (const ComError& e) {
+            m_lastResult = e.number();
+            openFailure = describe(e);
+        }
+    }
+    if (!openFailure.isEmpty()) {
+        modLogger::writeLog(portOpenFailedText(openFailure) + kCrLf);
+        if (dev) {
+            try {
+                dev->PortClose();
+            } catch (const ComError&) {
+                // The port never opened; nothing more to undo.
+            }
+        }
+        return;
+    }
+
+    bool answered = false;
+    for (int attempt = 0; attempt < kTestReadTries && !answered; ++attempt) {
+        std::array<int32_t, 3> cells{};
+        try {
+            m_lastResult = dev->VbRegSyncReadReq(0, family::kTypeListTable, 0, 2, cells.data());
+            answered = m_lastResult == ComErrNo;
+        } catch (const ComError& e) {
+            m_lastResult = e.number();
+        }
+        if (!answered)
+            modLogger::writeLog(QString::number(attempt) + QStringLiteral(" Timeout") + kCrLf);
+    }
+
+    if (!answered) {
+        // The station does not answer: leave the port as it was before the login.
+        try {
+            dev->PortClose();
+        } catch (const ComError& e) {
+            m_lastResult = e.number();
+        }
+        return;
+    }
+
+    m_online = true;
+    emit ProjectStateChangeOnline(true);
+}
+
+void clsProject::logout()
+{
+    const DevComPtr dev = globals().gobjDevCom;
+    if (clsCommon::instance().AccessLevel() == 1) {
+        if (const std::shared_ptr<IService> service = globals().gobjService) {
+            try {
+                m_lastResult = service->WriteProtectionReq(dev.get(), -1);
+            } catch (const ComError& e) {
+                m_lastResult = e.number();
+            }
+        }
+    }
+
+    m_online = false;
+    emit ProjectStateChangeOnline(false);
+
+    if (dev) {
+        try {
+            m_lastResult = dev->PortClose();
+        } catch (const ComError& e) {
+            m_lastResult = e.number();
+        }
+    }
+}
+
+} // namespace tvk::app

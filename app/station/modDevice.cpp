@@ -1,0 +1,323 @@
+#include "app/station/modDevice.h"
+
+#include <exception>
+#include <vector>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/station/DeviceXmlBuilder.h"
+#include "app/station/StationNaming.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/paths/AppPaths.h"
+#include "platform/registry/RegAccess.h"
+
+namespace tvk::station {
+
+namespace {
+
+const QString kDevicesFolder = QStringLiteral("Devices");
+
+// The report text of a mismatching terminal in the current language (empty for a language that
+// has none).
+QString firmwareProblemText()
+{
+    switch (LanguageHelper::current()) {
+    case 9: return QStringLiteral("Firmware problem with the configuration on position ");
+    case 7: return QStringLiteral("Firmware Probleme mit dieser Konfiguration an der Position ");
+    default: return {};
+    }
+}
+
+// A description file whose root is a Device element, or a null node.
+xml::Node loadDescription(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    xml::Document doc;
+    if (!doc.load(path))
+        return {};
+    xml::Node root = doc.documentElement();
+    if (!root || root.nodeName() != QLatin1String("Device"))
+        return {};
+    return root;
+}
+
+} // namespace
+
+int32_t ModDevice::readCells(IHvDeviceObj* objDevCom, int position, int tableOrChannel, int first, int count,
+                             int32_t* cells, bool* threw)
+{
+    bool failedCall = !objDevCom;   // no device object: the call itself fails
+    std::vector<int32_t> buffer(static_cast<size_t>(count), 0);
+    int32_t code = ComErrSendTel;
+    if (objDevCom) {
+        try {
+            code = objDevCom->VbRegSyncReadReq(position, tableOrChannel, first, count, buffer.data());
+        } catch (const std::exception&) {
+            failedCall = true;
+        }
+    }
+    if (threw)
+        *threw = failedCall;
+    if (failedCall)
+        return ComErrSendTel;
+    if (code == ComErrNo) {
+        for (int i = 0; i < count; ++i)
+            cells[i] = buffer[static_cast<size_t>(i)] & 0xFFFF;
+    }
+    return code;
+}
+
+void ModDevice::fReadCouplerInfo(IHvDeviceObj* objDevCom, QString& name)
+{
+    ScanStorage& s = m_ctx.storage;
+    m_couplerIdentityRead = false;
+    bool threw = false;
+    bool allRead = true;   // every read of the identity answered
+
+    // Table 0: R200..R254, then R50..R104, then R55..R109 (the last overlapping the second).
+    allRead = readCells(objDevCom, 0, 0, 200, 55, &s.glngCouplerRegs[200], &threw) == ComErrNo && allRead;
+    if (threw)
+        return;
+    allRead = readCells(objDevCom, 0, 0, 50, 55, &s.glngCouplerRegs[50], &threw) == ComErrNo && allRead;
+    if (threw)
+        return;
+    allRead = readCells(objDevCom, 0, 0, 55, 55, &s.glngCouplerRegs[55], &threw) == ComErrNo && allRead;
+    if (threw)
+        return;
+    // Table 9, the type list; a failed call leaves it as it is and the read goes on.
+    allRead = readCells(objDevCom, 0, family::kTypeListTable, 0, 255, &s.glngTypeList[0], &threw) == ComErrNo
+        && allRead;
+    readCells(objDevCom, 0, 0, 255, 1, &s.glngCouplerR255, &threw);
+    if (threw)
+        return;
+
+    name = naming::couplerName(s);
+    m_couplerIdentityRead = allRead;
+}
+
+void ModDevice::fScanStation(IHvDeviceObj* objDevCom, xml::Node& stationNode)
+{
+    ScanStorage& s = m_ctx.storage;
+    s.clear();
+    m_firmwareReport.clear();
+    m_lastStationCopy.clear();
+    m_lastReportFile.clear();
+
+    QString couplerName;
+    fReadCouplerInfo(objDevCom, couplerName);
+    const ScanFlags flags = naming::scanFlags(s, couplerName);
+    const bool anyBox = flags.boxStation || flags.boxNaming;
+
+    xml::Document doc;
+    fCreateStationXml(doc, m_ctx.companyId);
+    xml::Node station = doc.documentElement();
+
+    addDevice(objDevCom, station, couplerName, 0, flags.selCompId, flags.boxStation, flags.couplerBox,
+              m_couplerIdentityRead && !couplerName.isEmpty());
+
+    for (int p = flags.boxStation ? 2 : 1; p <= 255; ++p) {
+        const int word = s.glngTypeList[static_cast<size_t>(p)];
+        const int previous = s.glngTypeList[static_cast<size_t>(p - 1)];
+        QString name;
+        QString suffix;
+        bool coded = false;
+        bool identityRead = true;
+
+        const naming::PositionKind kind = naming::positionKind(word, anyBox);
+        if (kind == naming::PositionKind::BusEnd) {
+            if (naming::addsBusEndTerminal(previous, anyBox))
+                addDevice(objDevCom, station, QString::fromLatin1(naming::kBusEndTerminal), p, flags.selCompId,
+                          false, false, true);
+            break;
+        }
+        if (kind == naming::PositionKind::Coded) {
+            name = anyBox ? naming::codedBoxName(word, flags.boxStation) : naming::codedTerminalName(word);
+            coded = true;
+        } else {
+            s.glngTermRegs[29] = 0;
+            bool threw = false;
+            const int32_t code = readCells(objDevCom, p, 0, 29, 2, &s.glngTermRegs[29], &threw);
+            if (!threw)
+                s.glngDevErr = code;
+            if (threw || code != ComErrNo) {
+                s.glngTermRegs[29] = 0;
+                identityRead = false;   // the suffix is a guess: do not cache under it
+            }
+            suffix = naming::suffixText(s.glngTermRegs[29]);
+            name = naming::typeNumberName(word, suffix, anyBox);
+        }
+        name = naming::applyRenames(name, word, suffix);
+
+        // The type the terminal reports against the type list.
+        bool threw8 = false, threw30 = false;
+        const int32_t code8 = readCells(objDevCom, p, 0, 8, 2, &s.glngTermRegs[8], &threw8);
+        if (!threw8)
+            s.glngDevErr = code8;
+        const int32_t code30 = readCells(objDevCom, p, 0, 30, 2, &s.glngTermRegs[30], &threw30);
+        if (!threw30)
+            s.glngDevErr = code30;
+        const bool fresh = !threw8 && !threw30 && code8 == ComErrNo && code30 == ComErrNo;
+        if (fresh && !coded && s.glngTermRegs[30] == 0 && s.glngTermRegs[8] != word)
+            m_firmwareReport += QStringLiteral("\r\n") + firmwareProblemText() + QString::number(p) + QLatin1Char('!');
+
+        addDevice(objDevCom, station, name, p, flags.selCompId, flags.boxStation, false, identityRead);
+    }
+
+    stationNode = station;
+    writeOutputs(doc);
+}
+
+void ModDevice::writeOutputs(const xml::Document& doc)
+{
+    if (m_ctx.writableFolder.isEmpty())
+        return;
+    const QDir folder(m_ctx.writableFolder);
+    const QString copy = folder.filePath(QStringLiteral("test2.xml"));
+    if (doc.save(copy))
+        m_lastStationCopy = copy;
+
+    if (!folder.mkpath(QStringLiteral("Report")))
+        return;
+    const QString reportPath = folder.filePath(QStringLiteral("Report/TrvkFP.txt"));
+    QFile report(reportPath);
+    if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const QByteArray bytes = (m_firmwareReport + QStringLiteral("\r\n")).toUtf8();
+    if (report.write(bytes) == bytes.size())
+        m_lastReportFile = reportPath;
+}
+
+void ModDevice::fCreateStationXml(xml::Document& doc, int companyId)
+{
+    doc.loadXML(QStringLiteral("<?xml version=\"1.0\" ?><Station Name=\"Station X\" Pos=\"0\"><Comment><CompanyId>%1"
+                               "</CompanyId></Comment><Devices/></Station>")
+                    .arg(companyId));
+}
+
+QString ModDevice::shippedDevicesFolder() const
+{
+    if (m_ctx.resourceFolder.isEmpty())
+        return {};
+    return QDir(m_ctx.resourceFolder).filePath(kDevicesFolder);
+}
+
+QString ModDevice::cacheDevicesFolder() const
+{
+    if (!m_ctx.deviceCacheFolder.isEmpty())
+        return m_ctx.deviceCacheFolder;
+    if (m_ctx.writableFolder.isEmpty())
+        return {};
+    return QDir(m_ctx.writableFolder).filePath(QStringLiteral("Cache/") + kDevicesFolder);
+}
+
+QString ModDevice::descriptionFile(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name.contains(QChar(u'\0')))
+        return {};
+    return paths::resolveInside(folder, name + QStringLiteral(".xml"));
+}
+
+bool ModDevice::fAddDevice(IHvDeviceObj* objDevCom, xml::Node& station, const QString& name, int position,
+                           int selCompId, bool boxStation, bool couplerBox)
+{
+    return addDevice(objDevCom, station, name, position, selCompId, boxStation, couplerBox, !name.isEmpty());
+}
+
+bool ModDevice::addDevice(IHvDeviceObj* objDevCom, xml::Node& station, const QString& name, int position,
+                          int selCompId, bool boxStation, bool couplerBox, bool cacheable)
+{
+    xml::Node devices = station ? station.childElement(QStringLiteral("Devices")) : xml::Node();
+    if (!devices)
+        return false;
+
+    const QString cacheFolder = cacheDevicesFolder();
+    const QString cachePath = descriptionFile(cacheFolder, name);
+    const QString shippedPath = descriptionFile(shippedDevicesFolder(), name);
+
+    // This device's description is always built anew.
+    const bool rebuild = name.startsWith(QLatin1String("QT8180"));
+    if (rebuild && !cachePath.isEmpty())
+        QFile::remove(cachePath);
+
+    xml::Node device;
+    if (!rebuild) {
+        device = loadDescription(cachePath);
+        if (!device)
+            device = loadDescription(shippedPath);
+    }
+    if (!device) {
+        DeviceXmlBuilder builder(m_ctx);
+        xml::Document built;
+        try {
+            if (cacheable && !cachePath.isEmpty()) {
+                if (builder.fCreateDeviceXml(objDevCom, name, position, boxStation, couplerBox, cachePath, &built))
+                    device = loadDescription(cachePath);
+            } else {
+                built = builder.buildDescription(objDevCom, name, position, boxStation, couplerBox);
+            }
+        } catch (const std::exception&) {
+            // A builder that fails as a whole adds nothing.
+        }
+        // Not written (failed reads, no cache folder, identity unknown): used for this scan only.
+        if (!device) {
+            const xml::Node root = built.documentElement();
+            if (root && root.nodeName() == QLatin1String("Device"))
+                device = root;
+        }
+    }
+    if (!device)
+        return false;
+
+    DeviceXmlBuilder::applyAccessLevel(device, m_ctx.developer);
+    device.setAttribute(QStringLiteral("Pos"), QString::number(position));
+    xml::Node sel = device.childElement(QStringLiteral("SelCompID"));
+    if (sel)
+        sel.setText(QString::number(selCompId));
+    return !devices.appendChild(device).isNull();
+}
+
+bool ModDevice::fAddViewNode(xml::Node& parent, xml::Node& result)
+{
+    result = xml::Node();
+    if (!parent)
+        return false;
+    xml::Document doc;
+    if (!doc.loadXML(QStringLiteral("<?xml version=\"1.0\" ?>"
+                                    "<View Desc1031=\"\" Desc1033=\"\" Icon=\"\" ProgID=\"\" UserData=\"\"/>")))
+        return false;
+    result = parent.appendChild(doc.documentElement());
+    return !result.isNull();
+}
+
+bool ModDevice::fAddTableNode(xml::Node& parent, xml::Node& result)
+{
+    result = xml::Node();
+    if (!parent)
+        return false;
+    xml::Document doc;
+    if (!doc.loadXML(QStringLiteral("<?xml version=\"1.0\" ?><Table Number=\"0\" Length=\"65\"/>")))
+        return false;
+    result = parent.appendChild(doc.documentElement());
+    return !result.isNull();
+}
+
+void ModDevice::fDeleteDeviceFiles()
+{
+    const QString cacheFolder = cacheDevicesFolder();
+    if (cacheFolder.isEmpty())
+        return;
+    const QDir cache(cacheFolder);
+    if (!cache.exists())
+        return;
+    // Never the shipped files, even when the cache is configured onto their folder.
+    const QString shipped = QFileInfo(shippedDevicesFolder()).canonicalFilePath();
+    if (!shipped.isEmpty() && QFileInfo(cacheFolder).canonicalFilePath() == shipped)
+        return;
+    for (const QFileInfo& file : cache.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(file.absoluteFilePath());
+}
+
+} // namespace tvk::station

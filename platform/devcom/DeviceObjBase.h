@@ -1,0 +1,47 @@
+#pragma once
+// What both device objects (and the in-process simulated one) share: the checks of the register
+// address, the 32-bit cell and 16-bit word forms, and the splitting of long register blocks into
+// transfers. A read fills the caller's buffer only when the whole block was read; a count of 0
+// sends nothing and gives ComErrNo.
+#include <cstdint>
+
+#include "interfaces/DeviceObj.h"
+
+namespace tvk::devcom {
+
+class DeviceObjBase : public IHvDeviceObj {
+public:
+    int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
+                             int32_t* cells) override;
+    int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
+                              const int32_t* cells) override;
+    int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
+                           uint16_t* words) override;
+    int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
+                            const uint16_t* words) override;
+    int32_t PortSyncWriteReq(const uint8_t* buffer, int32_t count) override;
+    int32_t PortSyncReadReq(uint8_t* buffer, int32_t count) override;
+
+    // The device error code of a register address that cannot be sent: position outside 0..255
+    // (ComErrTargetNr), table or channel outside 0..255 (ComErrTableNr), first register outside
+    // 0..65535 (ComErrOffset), a negative count or one that runs past register 65535
+    // (ComErrDataLength), no buffer for a positive count (ComErrDataBuff); ComErrNo when it is sound.
+    static int32_t checkAddress(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
+                                const void* buffer);
+
+protected:
+    // One transfer of at most maxRegistersPerTransfer() registers; the address is checked.
+    virtual int32_t readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words) = 0;
+    virtual int32_t writeRegisters(int position, int tableOrChannel, int first, int count,
+                                   const uint16_t* words) = 0;
+    virtual int maxRegistersPerTransfer() const { return 256; }
+    // The byte channel; count >= 1 and the buffer is given.
+    virtual int32_t writeBytes(const uint8_t* buffer, int count) = 0;
+    virtual int32_t readBytes(uint8_t* buffer, int count) = 0;
+
+private:
+    int32_t readBlock(int32_t position, int32_t table, int32_t first, int32_t count, uint16_t* words);
+    int32_t writeBlock(int32_t position, int32_t table, int32_t first, int32_t count, const uint16_t* words);
+};
+
+} // namespace tvk::devcom

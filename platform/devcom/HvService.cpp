@@ -1,0 +1,86 @@
+#include "platform/devcom/HvService.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "interfaces/DeviceFamily.h"
+#include "interfaces/HResult.h"
+
+namespace tvk::devcom {
+
+using namespace tvk::family;
+
+int32_t HvService::command(IHvDeviceObj* dev, uint16_t code, uint16_t argument, uint16_t guard, bool awaitStatus,
+                           int32_t* result)
+{
+    if (!dev)
+        return E_POINTER;
+    try {
+        const uint16_t block[4] = {code, argument, guard, 0};
+        int32_t err = dev->RegSyncWriteReq(0, kCommandTable, kCmdRegCode, 4, block);
+        if (err != ComErrNo || !awaitStatus)
+            return err;
+        QElapsedTimer timer;
+        timer.start();
+        uint16_t status[3] = {0, 0, 0};   // R4 status, R5 result low, R6 result high
+        for (;;) {
+            err = dev->RegSyncReadReq(0, kCommandTable, kCmdRegStatus, 3, status);
+            if (err != ComErrNo)
+                return err;
+            if (status[0] != kCmdStatusBusy)
+                break;
+            if (timer.elapsed() > kServiceBusyWaitMs)
+                return kServiceBusy;
+            QThread::msleep(10);
+        }
+        if (status[0] != kCmdStatusDone)
+            return kServiceStatusBase + status[0];
+        if (result)
+            *result = static_cast<int32_t>(static_cast<uint32_t>(status[1]) | (static_cast<uint32_t>(status[2]) << 16));
+        return ComErrNo;
+    } catch (const ComError& e) {
+        return e.number();
+    }
+}
+
+int32_t HvService::ResetSoftwareReq(IHvDeviceObj* dev)
+{
+    return command(dev, kCmdSoftwareReset, 0, 0, false);
+}
+
+int32_t HvService::WriteProtectionReq(IHvDeviceObj* dev, int32_t flag)
+{
+    return command(dev, kCmdWriteProtection, flag == 0 ? 0 : 1, 0, true);
+}
+
+int32_t HvService::FactorySettingsReq(IHvDeviceObj* dev)
+{
+    return command(dev, kCmdFactorySettings, 0, kFactoryGuardWord, true);
+}
+
+int32_t HvService::ChecksumReq(IHvDeviceObj* dev, int32_t& checksum)
+{
+    return command(dev, kCmdChecksum, 0, 0, true, &checksum);
+}
+
+int32_t HvService::ResetTerminalBusReq(IHvDeviceObj* dev)
+{
+    return command(dev, kCmdTerminalBusReset, 0, 0, true);
+}
+
+int32_t HvService::ReadStationIdReq(IHvDeviceObj* dev, int32_t& stationId)
+{
+    return command(dev, kCmdReadStationId, 0, 0, true, &stationId);
+}
+
+int32_t HvService::ReadStationId2Req(IHvDeviceObj* dev, int32_t& stationId)
+{
+    return command(dev, kCmdReadStationId2, 0, 0, true, &stationId);
+}
+
+int32_t HvService::FirmwareEntryReq(IHvDeviceObj* dev)
+{
+    return command(dev, kCmdFirmwareEntry, 1, kEraseGuardWord, false);
+}
+
+} // namespace tvk::devcom

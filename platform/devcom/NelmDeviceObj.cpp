@@ -1,0 +1,210 @@
+#include "platform/devcom/NelmDeviceObj.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "interfaces/HResult.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+
+namespace tvk::devcom {
+
+namespace {
+
+std::atomic<uint16_t> g_nextSourcePort{0x8100};
+
+} // namespace
+
+int32_t comErrFromResult(uint32_t result)
+{
+    if (result <= static_cast<uint32_t>(ComErrReadBackFault))
+        return static_cast<int32_t>(result);
+    switch (result) {
+    case nelm::NelmErrUnknownPort: return ComErrSendTel;
+    case nelm::NelmErrUnknownGroup:
+    case nelm::NelmErrUnknownCommand: return ComErrNotImplemented;
+    case nelm::NelmErrBadOffset: return ComErrOffset;
+    case nelm::NelmErrBadLength: return ComErrDataLength;
+    default: return ComErrRegResponse;
+    }
+}
+
+NelmDeviceObj::NelmDeviceObj()
+{
+    m_source.port = g_nextSourcePort++;
+}
+
+int32_t NelmDeviceObj::PortOpen()
+{
+    m_link.close();
+    m_portOpened = false;
+    m_openError.clear();
+    const auto netId = nelm::parseNetId(m_params.netId());
+    if (!netId) {
+        m_openError = QStringLiteral("not a net id: \"%1\"").arg(m_params.netId());
+        return 0;
+    }
+    const auto endpoint = resolveNetId(*netId, &m_openError);
+    if (!endpoint)
+        return 0;
+    m_target.netId = *netId;
+    m_target.port = static_cast<uint16_t>(m_params.port() & 0xFFFF);
+    if (const auto local = nelm::parseNetId(localNetId()))
+        m_source.netId = *local;
+    m_link.setEndpoint(*endpoint);
+    if (!m_link.connectNow(m_params.effectiveTimeout())) {
+        m_openError = QStringLiteral("no connection to %1:%2").arg(endpoint->host).arg(endpoint->tcpPort);
+        return 0;
+    }
+    m_portOpened = true;
+    return 1;
+}
+
+int32_t NelmDeviceObj::PortClose()
+{
+    m_link.close();
+    m_portOpened = false;
+    return ComErrNo;
+}
+
+int32_t NelmDeviceObj::exchange(nelm::Frame& request, int timeoutMs, nelm::Frame& reply)
+{
+    if (!m_portOpened)
+        return ComErrSendTel;
+    request.target = m_target;
+    request.source = m_source;
+    const LinkError e = m_link.transact(request, timeoutMs, reply);
+    return toComErr(e);
+}
+
+int32_t NelmDeviceObj::syncRequest(uint8_t command, uint32_t indexGroup, uint32_t indexOffset,
+                                   const QByteArray& writeData, uint32_t readLength, QByteArray* readData)
+{
+    if (!m_portOpened)
+        return nelm::NelmErrNoPort;
+    nelm::Frame request;
+    request.command = command;
+    request.indexGroup = indexGroup;
+    request.indexOffset = indexOffset;
+    request.readLength = readLength;
+    request.data = writeData;
+    request.target = m_target;
+    request.source = m_source;
+    nelm::Frame reply;
+    const LinkError e = m_link.transact(request, m_params.effectiveTimeout(), reply);
+    if (e != LinkError::None)
+        return toNelmErr(e);
+    if (readData)
+        *readData = reply.data;
+    return static_cast<int32_t>(reply.result);
+}
+
+int32_t NelmDeviceObj::readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words)
+{
+    nelm::Frame request;
+    request.command = nelm::kCmdRead;
+    request.indexGroup = nelm::kGroupRegisters;
+    request.indexOffset = nelm::registerOffset(position, tableOrChannel, first);
+    request.readLength = static_cast<uint32_t>(2 * count);
+    nelm::Frame reply;
+    const int32_t err = exchange(request, m_params.effectiveTimeout(), reply);
+    if (err != ComErrNo)
+        return err;
+    if (reply.result != 0)
+        return comErrFromResult(reply.result);
+    if (reply.data.size() != 2 * count)
+        return ComErrDataLength;
+    for (int i = 0; i < count; ++i)
+        words[i] = getLe16(reply.data, 2 * i);
+    return ComErrNo;
+}
+
+int32_t NelmDeviceObj::writeRegisters(int position, int tableOrChannel, int first, int count,
+                                      const uint16_t* words)
+{
+    nelm::Frame request;
+    request.command = nelm::kCmdWrite;
+    request.indexGroup = nelm::kGroupRegisters;
+    request.indexOffset = nelm::registerOffset(position, tableOrChannel, first);
+    for (int i = 0; i < count; ++i)
+        putLe16(request.data, words[i]);
+    nelm::Frame reply;
+    const int32_t err = exchange(request, m_params.effectiveTimeout(), reply);
+    if (err != ComErrNo)
+        return err;
+    return comErrFromResult(reply.result);
+}
+
+int32_t NelmDeviceObj::writeBytes(const uint8_t* buffer, int count)
+{
+    if (count > nelm::kMaxData)
+        return ComErrDataLength;
+    nelm::Frame request;
+    request.command = nelm::kCmdWrite;
+    request.indexGroup = nelm::kGroupRawBytes;
+    request.data = QByteArray(reinterpret_cast<const char*>(buffer), count);
+    nelm::Frame reply;
+    const int32_t err = exchange(request, m_params.effectiveTimeout(), reply);
+    if (err != ComErrNo)
+        return err;
+    return comErrFromResult(reply.result);
+}
+
+int32_t NelmDeviceObj::readBytes(uint8_t* buffer, int count)
+{
+    if (count > nelm::kMaxData)
+        return ComErrDataLength;
+    // The station waits up to the time-out for the bytes; the reply itself gets the time-out again.
+    const int timeout = std::min<int>(m_params.effectiveTimeout(), static_cast<int>(nelm::kMaxRawWaitMs));
+    nelm::Frame request;
+    request.command = nelm::kCmdRead;
+    request.indexGroup = nelm::kGroupRawBytes;
+    request.indexOffset = static_cast<uint32_t>(timeout);
+    request.readLength = static_cast<uint32_t>(count);
+    nelm::Frame reply;
+    const int32_t err = exchange(request, 2 * timeout, reply);
+    if (err != ComErrNo)
+        return err;
+    if (reply.result != 0)
+        return comErrFromResult(reply.result);
+    if (reply.data.size() > count)
+        return ComErrDataLength;
+    std::copy_n(reinterpret_cast<const uint8_t*>(reply.data.constData()), reply.data.size(), buffer);
+    if (reply.data.isEmpty())
+        return ComErrTimeout1;
+    return reply.data.size() < count ? ComErrTimeout2 : ComErrNo;
+}
+
+void NelmDeviceObj::notImplemented(const char* member) const
+{
+    throw ComError(E_NOTIMPL, std::string("NelmDeviceObj.") + member + ": not implemented",
+                   "NelmDeviceObj");
+}
+
+bool NelmDeviceObj::MbxSupport() { notImplemented("MbxSupport"); }
+bool NelmDeviceObj::PLCIntfSupport() { notImplemented("PLCIntfSupport"); }
+int32_t NelmDeviceObj::PLCIntfRead(int16_t, int16_t, int16_t, int16_t, std::vector<uint8_t>&)
+{
+    notImplemented("PLCIntfRead");
+}
+int32_t NelmDeviceObj::PLCIntfRead(int16_t, int16_t, int16_t, int16_t, std::vector<uint16_t>&)
+{
+    notImplemented("PLCIntfRead");
+}
+int32_t NelmDeviceObj::MbxRead(QString&, int32_t, int32_t&, int32_t&, int32_t, std::vector<uint8_t>&)
+{
+    notImplemented("MbxRead");
+}
+int32_t NelmDeviceObj::MbxWrite(const QString&, int32_t, int32_t, int32_t&, int32_t, const std::vector<uint8_t>&)
+{
+    notImplemented("MbxWrite");
+}
+QString NelmDeviceObj::PexilNetId() { notImplemented("PexilNetId"); }
+void NelmDeviceObj::setPexilNetId(const QString&) { notImplemented("PexilNetId"); }
+int16_t NelmDeviceObj::UpsDelay() { notImplemented("UpsDelay"); }
+void NelmDeviceObj::setUpsDelay(int16_t) { notImplemented("UpsDelay"); }
+int32_t NelmDeviceObj::PLCIntfCouplerReset() { notImplemented("PLCIntfCouplerReset"); }
+int32_t NelmDeviceObj::PLCIntfYBusReset() { notImplemented("PLCIntfYBusReset"); }
+int32_t NelmDeviceObj::PLCIntfWriteProtection(bool) { notImplemented("PLCIntfWriteProtection"); }
+int32_t NelmDeviceObj::PLCIntfVendorSettings() { notImplemented("PLCIntfVendorSettings"); }
+
+} // namespace tvk::devcom

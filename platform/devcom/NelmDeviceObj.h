@@ -1,0 +1,105 @@
+#pragma once
+// The device-access channel's device object: registers and the byte channel through the
+// device-access protocol (NelmFrame.h) on TCP, addressed by NetId and Port. PortOpen resolves the net
+// id (NelmRoutes.h) and connects; it returns 1 when connected and 0 otherwise. A connection that
+// breaks is made again at the next request.
+//
+// Device error codes: those of the station's reply (register access), or for the transport
+//   ComErrSendTel       port not open, no route, no connection, connection lost
+//   ComErrTimeout1      no reply within Timeout; ComErrTimeout2 a reply began but did not complete
+//   ComErrStartPattern  bytes arrived, but no reply frame among them
+//   ComErrCRC           the reply's CRC fails
+//   ComErrIdent         the reply comes from another net id or port than the one addressed
+//   ComErrRegResponse   the reply answers another request, or the station refused it
+//   ComErrDataLength    the reply's data do not fit the request
+#include <cstdint>
+#include <vector>
+#include <QString>
+
+#include "interfaces/DeviceFamily.h"
+#include "platform/devcom/DeviceObjBase.h"
+#include "platform/devcom/NelmLink.h"
+
+namespace tvk::devcom {
+
+class NelmLinkParams : public INelmLinkParams {
+public:
+    void setTimeout(int32_t milliseconds) override { m_timeout = milliseconds; }
+    int32_t timeout() const override { return m_timeout; }
+    void setPort(int32_t port) override { m_port = port; }
+    int32_t port() const override { return m_port; }
+    void setNetId(const QString& netId) override { m_netId = netId; }
+    QString netId() const override { return m_netId; }
+    int effectiveTimeout() const { return m_timeout < 1 ? 1 : m_timeout; }
+
+private:
+    int32_t m_timeout = 500;
+    int32_t m_port = family::kNelmRegisterPort;
+    QString m_netId = QStringLiteral("127.0.0.1.1.1");
+};
+
+class NelmDeviceObj : public DeviceObjBase {
+public:
+    NelmDeviceObj();
+    ~NelmDeviceObj() override = default;
+
+    int32_t PortOpen() override;
+    int32_t PortClose() override;
+    ILinkParams* GetDeviceParamObj() override { return &m_params; }
+
+    NelmLinkParams& params() { return m_params; }
+    bool isOpen() const { return m_portOpened; }
+    // Why the last PortOpen failed (empty after success).
+    QString lastOpenError() const { return m_openError; }
+
+    // One request of any index group to the addressed station (the GxNelmDll functions do the same
+    // on their own ports). Returns a NelmErr code or the station's result.
+    int32_t syncRequest(uint8_t command, uint32_t indexGroup, uint32_t indexOffset, const QByteArray& writeData,
+                        uint32_t readLength, QByteArray* readData);
+
+    // Members of the control panel link. They are declared for the panel views; until those views
+    // come they fail as calls (ComError with E_NOTIMPL).
+    bool MbxSupport();
+    bool PLCIntfSupport();
+    int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
+                        std::vector<uint8_t>& bytes);
+    int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
+                        std::vector<uint16_t>& words);
+    int32_t MbxRead(QString& netId, int32_t port, int32_t& flag, int32_t& offset, int32_t length,
+                    std::vector<uint8_t>& buffer);
+    int32_t MbxWrite(const QString& netId, int32_t port, int32_t indexGroup, int32_t& indexOffset, int32_t length,
+                     const std::vector<uint8_t>& block);
+    QString PexilNetId();
+    void setPexilNetId(const QString& netId);
+    int16_t UpsDelay();
+    void setUpsDelay(int16_t index);
+    int32_t PLCIntfCouplerReset();
+    int32_t PLCIntfYBusReset();
+    int32_t PLCIntfWriteProtection(bool on);
+    int32_t PLCIntfVendorSettings();
+
+protected:
+    int32_t readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words) override;
+    int32_t writeRegisters(int position, int tableOrChannel, int first, int count,
+                           const uint16_t* words) override;
+    int maxRegistersPerTransfer() const override { return 1024; }
+    int32_t writeBytes(const uint8_t* buffer, int count) override;
+    int32_t readBytes(uint8_t* buffer, int count) override;
+
+private:
+    // Sends one request to the addressed station; a transport failure gives its device error code.
+    int32_t exchange(nelm::Frame& request, int timeoutMs, nelm::Frame& reply);
+    [[noreturn]] void notImplemented(const char* member) const;
+
+    NelmLinkParams m_params;
+    NelmLink m_link;
+    nelm::Address m_target;
+    nelm::Address m_source;
+    QString m_openError;
+    bool m_portOpened = false;
+};
+
+// The device error code for a station's result of a register or byte request.
+int32_t comErrFromResult(uint32_t result);
+
+} // namespace tvk::devcom

@@ -1,0 +1,219 @@
+#include "platform/devcom/RouteStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/registry/RegAccess.h"
+#include "platform/xml/Xml.h"
+
+namespace tvk::devcom {
+
+namespace {
+
+const QString kRoutesXPath = QStringLiteral("/GxConfig/RemoteConnections/Route");
+
+void setWhy(QString* why, const QString& text)
+{
+    if (why)
+        *why = text;
+}
+
+QString childText(const xml::Node& route, const char* name)
+{
+    return route.childElement(QString::fromLatin1(name)).text();
+}
+
+bool sameNetId(const QString& a, const QString& b)
+{
+    const auto ia = nelm::parseNetId(a);
+    const auto ib = nelm::parseNetId(b);
+    if (ia && ib)
+        return *ia == *ib;
+    return a.trimmed() == b.trimmed();
+}
+
+// The route's name and net id are fit for a store; why not otherwise.
+bool checkRoute(const Route& route, QString* why)
+{
+    const QString problem = RouteStore::nameProblem(route.name);
+    if (!problem.isEmpty()) {
+        setWhy(why, problem);
+        return false;
+    }
+    if (!nelm::parseNetId(route.netId)) {
+        setWhy(why, QStringLiteral("\"%1\" is not a net id.").arg(route.netId));
+        return false;
+    }
+    return true;
+}
+
+bool loadFile(xml::Document& doc, const QString& path, QString* why)
+{
+    if (doc.load(path))
+        return true;
+    setWhy(why, QStringLiteral("The static-routes file %1 cannot be read: %2").arg(path, doc.parseError().text()));
+    return false;
+}
+
+bool saveFile(const xml::Document& doc, const QString& path, QString* why)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        setWhy(why, QStringLiteral("The folder %1 cannot be created.").arg(folder));
+        return false;
+    }
+    if (doc.save(path))
+        return true;
+    setWhy(why, QStringLiteral("The static-routes file %1 cannot be saved: %2").arg(path, doc.errorString()));
+    return false;
+}
+
+} // namespace
+
+QString RouteStore::remoteKey()
+{
+    return QStringLiteral("Software\\Halvren\\Gantrix\\Remote");
+}
+
+QString RouteStore::staticRoutesPath() const
+{
+    return m_path.isEmpty() ? staticRoutesFile() : m_path;
+}
+
+std::optional<QByteArray> RouteStore::netIdBytes(const QString& netId)
+{
+    const auto id = nelm::parseNetId(netId);
+    if (!id)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(id->data()), static_cast<qsizetype>(id->size()));
+}
+
+QString RouteStore::netIdText(const QByteArray& bytes)
+{
+    if (bytes.size() < 6)
+        return {};
+    nelm::NetId id{};
+    for (int i = 0; i < 6; ++i)
+        id[static_cast<size_t>(i)] = static_cast<uint8_t>(bytes[i]);
+    return nelm::formatNetId(id);
+}
+
+QString RouteStore::nameProblem(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("The route needs a name.");
+    if (name.contains(QLatin1Char('\\')))
+        return QStringLiteral("A route name may not contain \"\\\".");
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("A route name may not contain control characters.");
+    }
+    if (name.size() > 255)
+        return QStringLiteral("A route name may have at most 255 characters.");
+    return {};
+}
+
+QList<Route> RouteStore::registryRoutes() const
+{
+    QList<Route> routes;
+    RegAccess reg;
+    for (const QString& name : reg.EnumSubKeys(HKEY_LOCAL_MACHINE, remoteKey())) {
+        const QString key = remoteKey() + QLatin1Char('\\') + name;
+        Route route;
+        route.name = name;
+        route.source = RouteSource::Registry;
+        QByteArray bytes;
+        if (reg.ReadRegBinary(HKEY_LOCAL_MACHINE, key, QStringLiteral("PexilNetId"), bytes))
+            route.netId = netIdText(bytes);
+        if (!reg.ReadRegString(HKEY_LOCAL_MACHINE, key, QStringLiteral("Address"), route.address))
+            route.address.clear();
+        routes.append(route);
+    }
+    return routes;
+}
+
+QList<Route> RouteStore::fileRoutes() const
+{
+    QList<Route> routes;
+    const QString path = staticRoutesPath();
+    if (!QFile::exists(path))
+        return routes;
+    xml::Document doc;
+    if (!doc.load(path))
+        return routes;
+    for (const xml::Node& node : doc.selectNodes(kRoutesXPath)) {
+        Route route;
+        route.name = childText(node, "Name");
+        route.address = childText(node, "Address");
+        route.netId = childText(node, "NetId");
+        route.source = RouteSource::File;
+        routes.append(route);
+    }
+    return routes;
+}
+
+bool RouteStore::saveRegistryRoute(const Route& route, QString* why) const
+{
+    if (!checkRoute(route, why))
+        return false;
+    const QString key = remoteKey() + QLatin1Char('\\') + route.name;
+    RegAccess reg;
+    const bool ok = reg.CreateKey(HKEY_LOCAL_MACHINE, key)
+        && reg.WriteRegString(HKEY_LOCAL_MACHINE, key, QStringLiteral("Address"), route.address)
+        && reg.WriteRegBinary(HKEY_LOCAL_MACHINE, key, QStringLiteral("PexilNetId"), *netIdBytes(route.netId))
+        && reg.WriteRegDWord(HKEY_LOCAL_MACHINE, key, QStringLiteral("Flags"), 0)
+        && reg.WriteRegDWord(HKEY_LOCAL_MACHINE, key, QStringLiteral("Timeout"), 2000)
+        && reg.WriteRegDWord(HKEY_LOCAL_MACHINE, key, QStringLiteral("TransportType"), 1);
+    if (!ok)
+        setWhy(why, QStringLiteral("The route %1 cannot be written to the registry: %2").arg(route.name, reg.lastError()));
+    return ok;
+}
+
+bool RouteStore::appendFileRoute(const Route& route, QString* why) const
+{
+    if (!checkRoute(route, why))
+        return false;
+    const QString path = staticRoutesPath();
+    xml::Document doc;
+    if (QFile::exists(path)) {
+        if (!loadFile(doc, path, why))
+            return false;
+    } else {
+        doc.appendProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='UTF-8'"));
+        doc.createRoot(QStringLiteral("GxConfig")).appendElement(QStringLiteral("RemoteConnections"));
+    }
+    xml::Node connections = doc.selectSingleNode(QStringLiteral("/GxConfig/RemoteConnections"));
+    if (connections.isNull()) {
+        setWhy(why, QStringLiteral("The static-routes file %1 has no /GxConfig/RemoteConnections.").arg(path));
+        return false;
+    }
+    xml::Node node = connections.appendElement(QStringLiteral("Route"));
+    node.appendElement(QStringLiteral("Name"), route.name);
+    node.appendElement(QStringLiteral("Address"), route.address);
+    node.appendElement(QStringLiteral("NetId"), route.netId);
+    node.appendElement(QStringLiteral("Type"), QStringLiteral("TCP_IP"));
+    return saveFile(doc, path, why);
+}
+
+RouteStore::DeleteResult RouteStore::deleteFileRoute(const Route& route, QString* why) const
+{
+    const QString path = staticRoutesPath();
+    if (!QFile::exists(path))
+        return DeleteResult::NoFile;
+    xml::Document doc;
+    if (!loadFile(doc, path, why))
+        return DeleteResult::Failed;
+    for (const xml::Node& node : doc.selectNodes(kRoutesXPath)) {
+        if (childText(node, "Name") != route.name
+            || childText(node, "Address").trimmed() != route.address.trimmed()
+            || !sameNetId(childText(node, "NetId"), route.netId))
+            continue;
+        node.parentNode().removeChild(node);
+        return saveFile(doc, path, why) ? DeleteResult::Deleted : DeleteResult::Failed;
+    }
+    return DeleteResult::NotFound;
+}
+
+} // namespace tvk::devcom

@@ -1,0 +1,72 @@
+#pragma once
+// The router's two route stores, read and written in one place (the channel dialog lists and edits
+// them, the device-access object resolves net ids through them):
+//
+// - registry routes: HKEY_LOCAL_MACHINE "Software\Halvren\Gantrix\Remote\<name>", one key per route
+//   with the string "Address", the 6-byte binary "PexilNetId" (byte i = i-th part of the net id) and
+//   the words "Flags" 0, "Timeout" 2000, "TransportType" 1;
+// - the static-routes file (staticRoutesFile()): GxConfig/RemoteConnections/Route with the children
+//   Name, Address, NetId and Type "TCP_IP".
+//
+// Nothing is cached: every call reads or rewrites the store. A file that is missing or cannot be
+// parsed lists no routes; a write never replaces a file it could not read.
+#include <optional>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "platform/devcom/NelmFrame.h"
+
+namespace tvk::devcom {
+
+enum class RouteSource { Registry, File };
+
+struct Route {
+    QString name;
+    QString netId;     // "a.b.c.d.e.f"; empty for a registry route without a readable net id
+    QString address;
+    RouteSource source = RouteSource::File;
+};
+
+class RouteStore {
+public:
+    // The static-routes file is staticRoutesFile() at the time of each call.
+    RouteStore() = default;
+    // A fixed static-routes file.
+    explicit RouteStore(QString staticRoutesPath) : m_path(std::move(staticRoutesPath)) {}
+
+    static QString remoteKey();   // "Software\Halvren\Gantrix\Remote"
+    QString staticRoutesPath() const;
+
+    // Registry routes in the order the registry lists them.
+    QList<Route> registryRoutes() const;
+    // Routes of the static-routes file in document order (a missing child gives the empty text).
+    QList<Route> fileRoutes() const;
+
+    // Why a text cannot name a route (empty, blank, holds a key separator "\" or a control
+    // character, longer than 255 characters); empty when it can.
+    static QString nameProblem(const QString& name);
+
+    // Creates or overwrites the registry route of that name (other values of the key stay).
+    // False with why when the name or net id is refused or the registry refuses a write.
+    bool saveRegistryRoute(const Route& route, QString* why = nullptr) const;
+    // Appends a Route to the static-routes file, creating the file (and its folder) when it is
+    // missing. A route of the same name already in the file stays. False with why when the name or
+    // net id is refused, the file cannot be read or has no RemoteConnections, or it cannot be saved.
+    bool appendFileRoute(const Route& route, QString* why = nullptr) const;
+
+    enum class DeleteResult { Deleted, NotFound, NoFile, Failed };
+    // Removes the first route of the file whose Name, Address and NetId equal the route's (names
+    // compare exactly, addresses without surrounding blanks, net ids by their numbers).
+    DeleteResult deleteFileRoute(const Route& route, QString* why = nullptr) const;
+
+    // The registry form of a net id: six bytes; nullopt when the text is no net id.
+    static std::optional<QByteArray> netIdBytes(const QString& netId);
+    // "b1.b2.b3.b4.b5.b6" of the first six bytes; empty when there are fewer.
+    static QString netIdText(const QByteArray& bytes);
+
+private:
+    QString m_path;
+};
+
+} // namespace tvk::devcom

@@ -1,0 +1,205 @@
+#include "platform/devcom/SerialDeviceObj.h"
+
+#include <algorithm>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "platform/devcom/DeviceFamilySettings.h"
+
+namespace tvk::devcom {
+
+int32_t SerialDeviceObj::PortOpen()
+{
+    m_line.close();
+    m_path = serialDevicePath(m_params.port());
+    m_openError.clear();
+    m_portOpened = !m_path.isEmpty() && m_line.open(m_path, m_params.baud(), &m_openError);
+    if (m_path.isEmpty())
+        m_openError = QStringLiteral("no COM port %1").arg(m_params.port());
+    return m_portOpened ? 1 : 0;
+}
+
+int32_t SerialDeviceObj::PortClose()
+{
+    m_line.close();
+    m_portOpened = false;
+    return ComErrNo;
+}
+
+bool SerialDeviceObj::ensureOpen()
+{
+    if (m_line.isOpen())
+        return true;
+    if (!m_portOpened)
+        return false;
+    // The line broke (a device unplugged and plugged in again, a pseudo-terminal replaced): try to
+    // open it again for up to the time-out.
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (m_line.open(m_path, m_params.baud(), &m_openError))
+            return true;
+        if (timer.elapsed() >= m_params.effectiveTimeout())
+            return false;
+        QThread::msleep(20);
+    }
+}
+
+int SerialDeviceObj::transferTime(int size) const
+{
+    const int baud = m_params.baud() > 0 ? m_params.baud() : 19200;
+    return static_cast<int>((static_cast<int64_t>(size) * 11 * 1000 + baud - 1) / baud);
+}
+
+int32_t SerialDeviceObj::transact(serial::Frame& request, serial::Frame& response)
+{
+    const int32_t multipoint = m_params.multiPoint();
+    if (multipoint < 0 || multipoint > 255)
+        return ComErrMultipoint;
+    if (!ensureOpen())
+        return ComErrSendTel;
+    request.response = false;
+    request.ident = static_cast<uint16_t>(m_params.identWord() & 0xFFFF);
+    request.multipoint = static_cast<uint8_t>(multipoint);
+    request.sequence = ++m_sequence;
+    const QByteArray bytes = serial::encode(request);
+    const int timeout = m_params.effectiveTimeout();
+
+    m_line.discardInput();
+    if (!m_line.writeAll(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()),
+                         timeout + transferTime(static_cast<int>(bytes.size())))) {
+        m_line.close();
+        return ComErrSendTel;
+    }
+
+    // The time-out runs until the first byte of the response, counted from the moment the request
+    // has left the line; from the first byte on, the response has the time it takes on the line
+    // plus the time-out again.
+    const int expected = serial::kHeaderSize + (request.function == serial::kFnRead ? 2 * request.count : 0) + 2;
+    FrameScanner scanner(serial::responseFormat());
+    QElapsedTimer timer;
+    timer.start();
+    qint64 deadline = timeout + transferTime(static_cast<int>(bytes.size()));
+    bool firstByte = false;
+    QByteArray chunk;
+    for (;;) {
+        const qint64 left = deadline - timer.elapsed();
+        if (left <= 0)
+            break;
+        chunk.clear();
+        const SerialLine::ReadStatus st = m_line.readSome(chunk, static_cast<int>(left));
+        if (st == SerialLine::ReadStatus::Closed) {
+            m_line.close();
+            return ComErrSendTel;
+        }
+        if (st == SerialLine::ReadStatus::Timeout)
+            continue;
+        if (!firstByte) {
+            firstByte = true;
+            deadline = timer.elapsed() + timeout + transferTime(expected);
+        }
+        scanner.append(chunk);
+        for (FrameScanner::Event ev = scanner.next(); ev != FrameScanner::Event::None; ev = scanner.next()) {
+            if (ev == FrameScanner::Event::BadCrc)
+                return ComErrCRC;
+            response = serial::decode(scanner.frame(), true);
+            if (response.sequence != request.sequence)
+                continue;   // a late response to an earlier request
+            if (response.ident != request.ident)
+                return ComErrIdent;
+            if (response.multipoint != request.multipoint)
+                return ComErrMultipoint;
+            if (response.status != ComErrNo)
+                return response.status <= ComErrReadBackFault ? static_cast<int32_t>(response.status)
+                                                              : static_cast<int32_t>(ComErrRegResponse);
+            if (response.function != request.function || response.position != request.position
+                || response.table != request.table || response.first != request.first
+                || response.count != request.count)
+                return ComErrRegResponse;
+            const int dataSize = request.function == serial::kFnRead ? 2 * request.count : 0;
+            if (response.data.size() != dataSize)
+                return ComErrDataLength;
+            return ComErrNo;
+        }
+    }
+    if (scanner.partial())
+        return ComErrTimeout2;
+    if (scanner.skippedBytes() > 0)
+        return ComErrStartPattern;
+    return ComErrTimeout1;
+}
+
+int32_t SerialDeviceObj::readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words)
+{
+    serial::Frame request;
+    request.function = serial::kFnRead;
+    request.position = static_cast<uint8_t>(position);
+    request.table = static_cast<uint8_t>(tableOrChannel);
+    request.first = static_cast<uint16_t>(first);
+    request.count = static_cast<uint16_t>(count);
+    serial::Frame response;
+    const int32_t err = transact(request, response);
+    if (err != ComErrNo)
+        return err;
+    for (int i = 0; i < count; ++i)
+        words[i] = getLe16(response.data, 2 * i);
+    return ComErrNo;
+}
+
+int32_t SerialDeviceObj::writeRegisters(int position, int tableOrChannel, int first, int count,
+                                        const uint16_t* words)
+{
+    serial::Frame request;
+    request.function = serial::kFnWrite;
+    request.position = static_cast<uint8_t>(position);
+    request.table = static_cast<uint8_t>(tableOrChannel);
+    request.first = static_cast<uint16_t>(first);
+    request.count = static_cast<uint16_t>(count);
+    for (int i = 0; i < count; ++i)
+        putLe16(request.data, words[i]);
+    serial::Frame response;
+    return transact(request, response);
+}
+
+int32_t SerialDeviceObj::writeBytes(const uint8_t* buffer, int count)
+{
+    if (!ensureOpen())
+        return ComErrSendTel;
+    if (!m_line.writeAll(buffer, static_cast<size_t>(count), m_params.effectiveTimeout() + transferTime(count))) {
+        m_line.close();
+        return ComErrSendTel;
+    }
+    return ComErrNo;
+}
+
+int32_t SerialDeviceObj::readBytes(uint8_t* buffer, int count)
+{
+    if (!ensureOpen())
+        return ComErrSendTel;
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 deadline = m_params.effectiveTimeout() + transferTime(count);
+    QByteArray got;
+    while (got.size() < count) {
+        const qint64 left = deadline - timer.elapsed();
+        if (left <= 0)
+            break;
+        QByteArray chunk;
+        // Never take more than asked: the rest stays on the line for the next read.
+        const SerialLine::ReadStatus st =
+            m_line.readSome(chunk, static_cast<int>(left), count - static_cast<int>(got.size()));
+        if (st == SerialLine::ReadStatus::Closed) {
+            m_line.close();
+            return ComErrSendTel;
+        }
+        got.append(chunk);
+    }
+    const qsizetype n = got.size();
+    std::copy_n(reinterpret_cast<const uint8_t*>(got.constData()), n, buffer);
+    if (n == 0)
+        return ComErrTimeout1;
+    return n < count ? ComErrTimeout2 : ComErrNo;
+}
+
+} // namespace tvk::devcom

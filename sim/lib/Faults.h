@@ -1,0 +1,52 @@
+#pragma once
+// Faults that the simulated station can inject into its answers, for the next n requests or for
+// all of them, on whichever transport the requests come.
+#include <optional>
+#include <QString>
+#include <QStringList>
+
+namespace tvk::sim {
+
+enum class Fault {
+    None,
+    NoAnswer,         // the request is not answered
+    BadCrc,           // the answer's CRC (or sum) is wrong
+    WrongIdent,       // the answer carries another ident word (serial) or comes from another net id (TCP)
+    WrongMultipoint,  // the answer comes from another multipoint address (serial)
+    Mismatch,         // the answer names another register (serial) or index offset (TCP)
+    Garbage,          // bytes without a start pattern instead of the answer
+    Truncate,         // only the first half of the answer
+    Disconnect,       // the link is dropped (the pseudo-terminal is replaced, the TCP connection closed)
+};
+
+QString faultName(Fault f);
+std::optional<Fault> parseFault(const QString& name);
+QStringList faultNames();
+
+class FaultPlan {
+public:
+    // count < 0: every request from now on.
+    void set(Fault fault, int count = -1)
+    {
+        m_fault = fault;
+        m_count = fault == Fault::None ? 0 : count;
+    }
+    void clear() { set(Fault::None); }
+    // The fault for the request being answered now (consumes one of the count).
+    Fault take()
+    {
+        if (m_fault == Fault::None || m_count == 0)
+            return Fault::None;
+        const Fault f = m_fault;
+        if (m_count > 0 && --m_count == 0)
+            m_fault = Fault::None;
+        return f;
+    }
+    Fault current() const { return m_fault; }
+
+private:
+    Fault m_fault = Fault::None;
+    int m_count = 0;
+};
+
+} // namespace tvk::sim

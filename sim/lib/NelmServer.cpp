@@ -1,0 +1,254 @@
+#include "sim/lib/NelmServer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "interfaces/DevErr.h"
+#include "sim/lib/Faults.h"
+#include "sim/lib/RequestLog.h"
+#include "sim/lib/Station.h"
+
+namespace tvk::sim {
+
+using namespace tvk::devcom;
+
+NelmServer::NelmServer(Station& station, FaultPlan* faults, RequestLog* log, QObject* parent)
+    : QObject(parent), m_station(station), m_faults(faults), m_log(log)
+{
+    m_clock.start();
+    m_pollTimer.setInterval(5);
+    connect(&m_pollTimer, &QTimer::timeout, this, &NelmServer::servePendingReads);
+}
+
+NelmServer::~NelmServer()
+{
+    for (auto& [socket, c] : m_connections)
+        socket->disconnect(this);
+}
+
+bool NelmServer::listen(const QString& address, quint16 port, QString* error)
+{
+    m_server = new QTcpServer(this);
+    QHostAddress host;
+    if (!host.setAddress(address)) {
+        if (error)
+            *error = QStringLiteral("not an address: %1").arg(address);
+        return false;
+    }
+    if (!m_server->listen(host, port)) {
+        if (error)
+            *error = QStringLiteral("TCP %1:%2: %3").arg(address).arg(port).arg(m_server->errorString());
+        return false;
+    }
+    connect(m_server, &QTcpServer::newConnection, this, &NelmServer::onNewConnection);
+    m_pollTimer.start();
+    return true;
+}
+
+quint16 NelmServer::port() const
+{
+    return m_server ? m_server->serverPort() : 0;
+}
+
+void NelmServer::log(const QString& text)
+{
+    if (m_log)
+        m_log->write(QStringLiteral("tcp"), text);
+}
+
+void NelmServer::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        auto c = std::make_unique<Connection>();
+        c->socket = socket;
+        c->bytes = std::make_unique<StreamEndpoint>(m_station, QStringLiteral("tcp bytes"), m_log, nullptr);
+        Connection* raw = c.get();
+        connect(socket, &QTcpSocket::readyRead, this, [this, raw] { onReadyRead(raw); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, raw] { drop(raw); });
+        m_connections[socket] = std::move(c);
+        log(QStringLiteral("connection from %1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()));
+    }
+}
+
+void NelmServer::drop(Connection* c)
+{
+    QTcpSocket* socket = c->socket;
+    const auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    m_connections.erase(it);   // c is gone from here on
+}
+
+void NelmServer::onReadyRead(Connection* c)
+{
+    c->scanner.append(c->socket->readAll());
+    for (;;) {
+        const FrameScanner::Event ev = c->scanner.next();
+        if (ev == FrameScanner::Event::None)
+            break;
+        if (ev == FrameScanner::Event::BadCrc || c->scanner.skippedBytes() > 0) {
+            log(QStringLiteral("not a request frame: connection closed"));
+            drop(c);
+            return;
+        }
+        QTcpSocket* socket = c->socket;
+        handle(c, nelm::decode(c->scanner.frame()));
+        if (m_connections.find(socket) == m_connections.end())
+            return;   // a disconnect fault closed it (c is gone)
+    }
+    if (c->scanner.skippedBytes() > 0) {
+        log(QStringLiteral("not a request frame: connection closed"));
+        drop(c);
+    }
+}
+
+void NelmServer::handle(Connection* c, const nelm::Frame& request)
+{
+    nelm::Frame answer;
+    answer.reply = true;
+    answer.command = request.command;
+    answer.invokeId = request.invokeId;
+    answer.target = request.source;
+    answer.source = request.target;
+    answer.indexGroup = request.indexGroup;
+    answer.indexOffset = request.indexOffset;
+    const QString what = nelm::describe(request);
+    if (request.reply) {
+        log(what + QStringLiteral(": a reply sent to the station, ignored"));
+        return;
+    }
+    if (!m_station.available()) {
+        log(what + QStringLiteral(": coupler restarting, not answered"));
+        return;
+    }
+    const Fault fault = m_faults ? m_faults->take() : Fault::None;
+    QString outcome;
+
+    if (request.indexGroup == nelm::kGroupRegisters) {
+        const int position = static_cast<int>(request.indexOffset >> 24);
+        const int table = static_cast<int>((request.indexOffset >> 16) & 0xFF);
+        const int first = static_cast<int>(request.indexOffset & 0xFFFF);
+        if (request.command == nelm::kCmdRead) {
+            const uint32_t n = request.readLength / 2;
+            if (request.readLength == 0 || request.readLength % 2 != 0 || request.readLength > static_cast<uint32_t>(nelm::kMaxData)) {
+                answer.result = ComErrDataLength;
+            } else {
+                std::vector<uint16_t> values(n);
+                answer.result = static_cast<uint32_t>(m_station.read(position, table, first, static_cast<int>(n), values.data()));
+                if (answer.result == 0) {
+                    for (uint16_t v : values)
+                        putLe16(answer.data, v);
+                }
+            }
+        } else if (request.command == nelm::kCmdWrite) {
+            const qsizetype n = request.data.size() / 2;
+            if (request.data.isEmpty() || request.data.size() % 2 != 0) {
+                answer.result = ComErrDataLength;
+            } else {
+                std::vector<uint16_t> values(static_cast<size_t>(n));
+                for (qsizetype i = 0; i < n; ++i)
+                    values[static_cast<size_t>(i)] = getLe16(request.data, 2 * i);
+                answer.result = static_cast<uint32_t>(m_station.write(position, table, first, static_cast<int>(n), values.data()));
+            }
+        } else {
+            answer.result = nelm::NelmErrUnknownCommand;
+        }
+        outcome = comErrText(static_cast<int32_t>(answer.result));
+    } else if (request.indexGroup == nelm::kGroupRawBytes) {
+        if (request.command == nelm::kCmdWrite) {
+            c->rawOut += c->bytes->input(request.data);
+        } else if (request.command == nelm::kCmdRead && request.readLength > static_cast<uint32_t>(nelm::kMaxData)) {
+            answer.result = nelm::NelmErrBadLength;
+        } else if (request.command == nelm::kCmdRead) {
+            c->rawOut += c->bytes->pollOutput();
+            if (static_cast<uint32_t>(c->rawOut.size()) < request.readLength) {
+                PendingRead p;
+                p.reply = answer;
+                p.length = request.readLength;
+                p.deadline = m_clock.elapsed() + std::min(request.indexOffset, nelm::kMaxRawWaitMs);
+                p.fault = fault;   // applies to the answer when it goes out
+                c->pendingReads.push_back(p);
+                log(what + QStringLiteral(": waiting for bytes"));
+                return;
+            }
+            answer.data = c->rawOut.left(static_cast<qsizetype>(request.readLength));
+            c->rawOut.remove(0, answer.data.size());
+        } else {
+            answer.result = nelm::NelmErrUnknownCommand;
+        }
+        outcome = QStringLiteral("result %1").arg(answer.result);
+    } else if (const NelmService service = findNelmService(request.indexGroup)) {
+        NelmServiceRequest r{request.command, request.target.port, request.indexGroup, request.indexOffset,
+                             request.readLength, request.data};
+        answer.result = service(m_station, r, answer.data);
+        outcome = QStringLiteral("result %1").arg(answer.result);
+    } else {
+        answer.result = nelm::NelmErrUnknownGroup;
+        outcome = QStringLiteral("unknown index group");
+    }
+    log(what + QStringLiteral(" -> ") + outcome
+        + (fault != Fault::None ? QStringLiteral(" [fault %1]").arg(faultName(fault)) : QString()));
+    reply(c, answer, fault);
+}
+
+void NelmServer::reply(Connection* c, nelm::Frame answer, Fault fault)
+{
+    switch (fault) {
+    case Fault::WrongIdent: answer.source.netId[5] = static_cast<uint8_t>(answer.source.netId[5] ^ 0xFF); break;
+    case Fault::Mismatch: answer.indexOffset += 1; break;
+    default: break;
+    }
+    QByteArray bytes = nelm::encode(answer);
+    switch (fault) {
+    case Fault::NoAnswer: return;
+    case Fault::Disconnect:
+        log(QStringLiteral("disconnect"));
+        drop(c);
+        return;
+    case Fault::BadCrc: bytes[bytes.size() - 1] = static_cast<char>(bytes[bytes.size() - 1] ^ 0x5A); break;
+    case Fault::Garbage: bytes = QByteArray(bytes.size(), '\x3C'); break;
+    case Fault::Truncate: bytes = bytes.left(bytes.size() / 2); break;
+    default: break;
+    }
+    QTcpSocket* socket = c->socket;
+    if (m_latency <= 0) {
+        socket->write(bytes);
+        return;
+    }
+    QTimer::singleShot(m_latency, socket, [socket, bytes] { socket->write(bytes); });
+}
+
+void NelmServer::servePendingReads()
+{
+    const qint64 now = m_clock.elapsed();
+    std::vector<QTcpSocket*> sockets;
+    for (auto& [socket, c] : m_connections)
+        sockets.push_back(socket);
+    for (QTcpSocket* socket : sockets) {
+        const auto it = m_connections.find(socket);
+        if (it == m_connections.end())
+            continue;
+        Connection* c = it->second.get();
+        if (c->pendingReads.empty())
+            continue;
+        c->rawOut += c->bytes->pollOutput();
+        PendingRead& p = c->pendingReads.front();
+        if (static_cast<uint32_t>(c->rawOut.size()) < p.length && now < p.deadline)
+            continue;
+        nelm::Frame answer = p.reply;
+        answer.data = c->rawOut.left(static_cast<qsizetype>(p.length));
+        c->rawOut.remove(0, answer.data.size());
+        const Fault fault = p.fault;
+        c->pendingReads.erase(c->pendingReads.begin());
+        reply(c, answer, fault);
+    }
+}
+
+} // namespace tvk::sim

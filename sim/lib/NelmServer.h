@@ -1,0 +1,71 @@
+#pragma once
+// Serves the station with the device-access protocol (platform/devcom/NelmFrame.h) on TCP. The
+// station answers for any net id and port it is addressed with: registers (index group
+// kGroupRegisters), the byte channel (kGroupRawBytes) and the index groups that behaviours
+// registered (Behaviours.h). A frame beyond the bound or with a bad CRC closes the connection.
+#include <map>
+#include <memory>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "platform/devcom/FrameScanner.h"
+#include "platform/devcom/NelmFrame.h"
+#include "sim/lib/Faults.h"
+#include "sim/lib/StreamEndpoint.h"
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace tvk::sim {
+
+class Station;
+class FaultPlan;
+class RequestLog;
+
+class NelmServer : public QObject {
+    Q_OBJECT
+public:
+    NelmServer(Station& station, FaultPlan* faults, RequestLog* log, QObject* parent = nullptr);
+    ~NelmServer() override;
+
+    // Port 0 lets the system choose a free port; port() then tells which.
+    bool listen(const QString& address, quint16 port, QString* error);
+    quint16 port() const;
+    void setLatency(int milliseconds) { m_latency = milliseconds; }
+
+private:
+    struct PendingRead {
+        devcom::nelm::Frame reply;
+        uint32_t length = 0;
+        qint64 deadline = 0;
+        Fault fault = Fault::None;
+    };
+    struct Connection {
+        QTcpSocket* socket = nullptr;
+        devcom::FrameScanner scanner{devcom::nelm::frameFormat()};
+        std::unique_ptr<StreamEndpoint> bytes;
+        QByteArray rawOut;
+        std::vector<PendingRead> pendingReads;
+    };
+
+    void onNewConnection();
+    void onReadyRead(Connection* c);
+    void handle(Connection* c, const devcom::nelm::Frame& request);
+    void reply(Connection* c, devcom::nelm::Frame reply, Fault fault);
+    void servePendingReads();
+    void drop(Connection* c);
+    void log(const QString& text);
+
+    Station& m_station;
+    FaultPlan* m_faults;
+    RequestLog* m_log;
+    QTcpServer* m_server = nullptr;
+    std::map<QTcpSocket*, std::unique_ptr<Connection>> m_connections;
+    int m_latency = 0;
+    QElapsedTimer m_clock;
+    QTimer m_pollTimer;
+};
+
+} // namespace tvk::sim

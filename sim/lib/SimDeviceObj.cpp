@@ -1,0 +1,221 @@
+#include "sim/lib/SimDeviceObj.h"
+
+#include <stdexcept>
+
+#include "interfaces/ComError.h"
+
+namespace tvk::sim {
+
+SimDeviceObj::SimDeviceObj(std::shared_ptr<Station> station, LinkKind kind)
+    : m_station(std::move(station)), m_kind(kind), m_endpoint(*m_station, QStringLiteral("in-process"))
+{
+}
+
+std::shared_ptr<SimDeviceObj> SimDeviceObj::fromFile(const QString& path, LinkKind kind)
+{
+    QString error;
+    std::shared_ptr<Station> station = Station::loadFile(path, &error);
+    if (!station)
+        throw std::runtime_error(error.toStdString());
+    return std::make_shared<SimDeviceObj>(std::move(station), kind);
+}
+
+std::vector<SimDeviceObj::Call> SimDeviceObj::callsOf(const QString& method) const
+{
+    std::vector<Call> out;
+    for (const Call& c : m_calls) {
+        if (c.method == method)
+            out.push_back(c);
+    }
+    return out;
+}
+
+int SimDeviceObj::timeout() const
+{
+    return m_kind == LinkKind::Serial ? m_serialParams.effectiveTimeout() : m_nelmParams.effectiveTimeout();
+}
+
+bool SimDeviceObj::injected(Call& call)
+{
+    for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
+        const Failure& f = *it;
+        if ((!f.method.isEmpty() && f.method != call.method) || (f.position >= 0 && f.position != call.position)
+            || (f.tableOrChannel >= 0 && f.tableOrChannel != call.tableOrChannel)
+            || (f.first >= 0 && f.first != call.first))
+            continue;
+        const Failure hit = f;
+        if (it->times > 0 && --it->times == 0)
+            m_failures.erase(it);
+        if (hit.throwError) {
+            call.threw = true;
+            m_calls.push_back(call);
+            throw ComError(hit.code, "simulated failure of " + call.method.toStdString(), "SimDeviceObj");
+        }
+        call.result = hit.code;
+        m_calls.push_back(call);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+template <class T>
+std::vector<int32_t> toCells(const T* values, int32_t count)
+{
+    std::vector<int32_t> cells;
+    if (values && count > 0)
+        cells.assign(values, values + count);
+    return cells;
+}
+
+} // namespace
+
+int32_t SimDeviceObj::VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
+                                       int32_t count, int32_t* cells)
+{
+    Call call{QStringLiteral("VbRegSyncReadReq"), position, tableOrChannel, firstRegister, count, {}, 0, false};
+    if (injected(call))
+        return call.result;
+    call.result = DeviceObjBase::VbRegSyncReadReq(position, tableOrChannel, firstRegister, count, cells);
+    if (call.result == ComErrNo)
+        call.data = toCells(cells, count);
+    m_calls.push_back(call);
+    return call.result;
+}
+
+int32_t SimDeviceObj::VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
+                                        int32_t count, const int32_t* cells)
+{
+    Call call{QStringLiteral("VbRegSyncWriteReq"), position, tableOrChannel, firstRegister, count,
+              toCells(cells, count), 0, false};
+    if (injected(call))
+        return call.result;
+    call.result = DeviceObjBase::VbRegSyncWriteReq(position, tableOrChannel, firstRegister, count, cells);
+    m_calls.push_back(call);
+    return call.result;
+}
+
+int32_t SimDeviceObj::RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
+                                     uint16_t* words)
+{
+    Call call{QStringLiteral("RegSyncReadReq"), position, tableOrChannel, firstRegister, count, {}, 0, false};
+    if (injected(call))
+        return call.result;
+    call.result = DeviceObjBase::RegSyncReadReq(position, tableOrChannel, firstRegister, count, words);
+    if (call.result == ComErrNo)
+        call.data = toCells(words, count);
+    m_calls.push_back(call);
+    return call.result;
+}
+
+int32_t SimDeviceObj::RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
+                                      int32_t count, const uint16_t* words)
+{
+    Call call{QStringLiteral("RegSyncWriteReq"), position, tableOrChannel, firstRegister, count,
+              toCells(words, count), 0, false};
+    if (injected(call))
+        return call.result;
+    call.result = DeviceObjBase::RegSyncWriteReq(position, tableOrChannel, firstRegister, count, words);
+    m_calls.push_back(call);
+    return call.result;
+}
+
+int32_t SimDeviceObj::PortOpen()
+{
+    Call call{QStringLiteral("PortOpen"), 0, 0, 0, 0, {}, 0, false};
+    if (injected(call))
+        return call.result;
+    m_open = true;
+    call.result = 1;
+    m_calls.push_back(call);
+    return call.result;
+}
+
+int32_t SimDeviceObj::PortClose()
+{
+    Call call{QStringLiteral("PortClose"), 0, 0, 0, 0, {}, 0, false};
+    if (injected(call))
+        return call.result;
+    m_open = false;
+    m_calls.push_back(call);
+    return call.result;
+}
+
+ILinkParams* SimDeviceObj::GetDeviceParamObj()
+{
+    Call call{QStringLiteral("GetDeviceParamObj"), 0, 0, 0, 0, {}, 0, false};
+    if (injected(call))
+        return nullptr;
+    m_calls.push_back(call);
+    if (m_kind == LinkKind::Serial)
+        return &m_serialParams;
+    return &m_nelmParams;
+}
+
+int32_t SimDeviceObj::PortSyncWriteReq(const uint8_t* buffer, int32_t count)
+{
+    Call call{QStringLiteral("PortSyncWriteReq"), 0, 0, 0, count, toCells(buffer, count), 0, false};
+    if (injected(call))
+        return call.result;
+    call.result = DeviceObjBase::PortSyncWriteReq(buffer, count);
+    m_calls.push_back(call);
+    return call.result;
+}
+
+int32_t SimDeviceObj::PortSyncReadReq(uint8_t* buffer, int32_t count)
+{
+    Call call{QStringLiteral("PortSyncReadReq"), 0, 0, 0, count, {}, 0, false};
+    if (injected(call))
+        return call.result;
+    call.result = DeviceObjBase::PortSyncReadReq(buffer, count);
+    if (call.result == ComErrNo)
+        call.data = toCells(buffer, count);
+    m_calls.push_back(call);
+    return call.result;
+}
+
+int32_t SimDeviceObj::readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words)
+{
+    if (m_requireOpen && !m_open)
+        return ComErrSendTel;
+    if (!m_station->available())
+        return ComErrTimeout1;
+    return m_station->read(position, tableOrChannel, first, count, words);
+}
+
+int32_t SimDeviceObj::writeRegisters(int position, int tableOrChannel, int first, int count, const uint16_t* words)
+{
+    if (m_requireOpen && !m_open)
+        return ComErrSendTel;
+    if (!m_station->available())
+        return ComErrTimeout1;
+    return m_station->write(position, tableOrChannel, first, count, words);
+}
+
+int32_t SimDeviceObj::writeBytes(const uint8_t* buffer, int count)
+{
+    if (m_requireOpen && !m_open)
+        return ComErrSendTel;
+    m_rawOut += m_endpoint.input(QByteArray(reinterpret_cast<const char*>(buffer), count));
+    return ComErrNo;
+}
+
+int32_t SimDeviceObj::readBytes(uint8_t* buffer, int count)
+{
+    if (m_requireOpen && !m_open)
+        return ComErrSendTel;
+    m_rawOut += m_endpoint.pollOutput();
+    if (m_rawOut.size() < count) {
+        m_station->advance(timeout());
+        m_rawOut += m_endpoint.pollOutput();
+    }
+    const qsizetype n = std::min<qsizetype>(count, m_rawOut.size());
+    std::copy_n(reinterpret_cast<const uint8_t*>(m_rawOut.constData()), n, buffer);
+    m_rawOut.remove(0, n);
+    if (n == 0)
+        return ComErrTimeout1;
+    return n < count ? ComErrTimeout2 : ComErrNo;
+}
+
+} // namespace tvk::sim

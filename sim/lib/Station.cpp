@@ -1,0 +1,417 @@
+#include "sim/lib/Station.h"
+
+#include <algorithm>
+
+#include "interfaces/DevErr.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/devcom/Crc16.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+
+namespace tvk::sim {
+
+using namespace tvk::family;
+
+namespace {
+
+constexpr int kRegs = kRegsPerChannel;
+
+// Registers of a terminal channel that need the code word in R31.
+bool isGuarded(int reg)
+{
+    return (reg >= 16 && reg <= 30) || reg >= 32;
+}
+
+} // namespace
+
+bool RegisterTable::isFixed(int reg) const
+{
+    for (const auto& [first, last] : fixed) {
+        if (reg >= first && reg <= last)
+            return true;
+    }
+    return false;
+}
+
+uint16_t Terminal::effectiveCodeWord() const
+{
+    return codeWord != 0 ? codeWord : devcom::terminalCodeWord();
+}
+
+void Terminal::writeRegister(int channel, int reg, uint16_t value)
+{
+    ChannelRegisters& regs = channels[static_cast<size_t>(channel)];
+    if (reg >= 8 && reg <= 15)
+        return;
+    if (isGuarded(reg) && regs[kRegCodeWord] != effectiveCodeWord())
+        return;
+    regs[static_cast<size_t>(reg)] = value;
+}
+
+Station::Station()
+    : identWord(kIdentWord)
+{
+}
+
+Station::~Station() = default;
+
+RegisterTable* Station::table(int number)
+{
+    const auto it = m_tables.find(number);
+    return it == m_tables.end() ? nullptr : &it->second;
+}
+
+const RegisterTable* Station::table(int number) const
+{
+    const auto it = m_tables.find(number);
+    return it == m_tables.end() ? nullptr : &it->second;
+}
+
+RegisterTable& Station::addTable(int number, int length)
+{
+    RegisterTable& t = m_tables[number];
+    t = RegisterTable{};
+    t.number = number;
+    t.values.assign(static_cast<size_t>(length), 0);
+    return t;
+}
+
+void Station::removeTable(int number)
+{
+    m_tables.erase(number);
+}
+
+std::vector<int> Station::tableNumbers() const
+{
+    std::vector<int> numbers;
+    for (const auto& [n, t] : m_tables)
+        numbers.push_back(n);
+    return numbers;
+}
+
+Terminal* Station::terminal(int position)
+{
+    if (position < 1 || position > static_cast<int>(m_terminals.size()))
+        return nullptr;
+    return m_terminals[static_cast<size_t>(position - 1)].get();
+}
+
+void Station::rebuildDerivedTables()
+{
+    if (RegisterTable* types = table(kTypeListTable)) {
+        std::fill(types->values.begin(), types->values.end(), 0);
+        if (types->length() > 0)
+            types->values[0] = couplerType;
+        for (const auto& t : m_terminals) {
+            if (t->position < types->length())
+                types->values[static_cast<size_t>(t->position)] = t->typeWord;
+        }
+    }
+    if (RegisterTable* dir = table(kTableDirectory)) {
+        std::fill(dir->values.begin(), dir->values.end(), 0);
+        for (const auto& [n, t] : m_tables) {
+            if (n < dir->length())
+                dir->values[static_cast<size_t>(n)] = static_cast<uint16_t>(std::min(t.length(), 0xFFFF));
+        }
+    }
+}
+
+int32_t Station::read(int position, int tableOrChannel, int first, int count, uint16_t* out)
+{
+    if (position < 0 || position > 255)
+        return ComErrTargetNr;
+    if (count < 0 || (count > 0 && !out))
+        return ComErrDataLength;
+    return position == 0 ? readCoupler(tableOrChannel, first, count, out)
+                         : readTerminal(position, tableOrChannel, first, count, out);
+}
+
+int32_t Station::write(int position, int tableOrChannel, int first, int count, const uint16_t* in)
+{
+    if (position < 0 || position > 255)
+        return ComErrTargetNr;
+    if (count < 0 || (count > 0 && !in))
+        return ComErrDataLength;
+    return position == 0 ? writeCoupler(tableOrChannel, first, count, in)
+                         : writeTerminal(position, tableOrChannel, first, count, in);
+}
+
+namespace {
+
+int32_t checkWindow(int length, int first, int count)
+{
+    if (first < 0 || first >= length)
+        return ComErrOffset;
+    if (count < 1 || first + count > length)
+        return ComErrDataLength;
+    return ComErrNo;
+}
+
+} // namespace
+
+int32_t Station::readCoupler(int number, int first, int count, uint16_t* out)
+{
+    RegisterTable* t = table(number);
+    if (!t)
+        return ComErrTableNr;
+    if (const int32_t err = checkWindow(t->length(), first, count))
+        return err;
+    if (m_coupler)
+        m_coupler->beforeRead(*this, number, first, count);
+    std::copy_n(t->values.begin() + first, count, out);
+    return ComErrNo;
+}
+
+int32_t Station::writeCoupler(int number, int first, int count, const uint16_t* in)
+{
+    RegisterTable* t = table(number);
+    if (!t)
+        return ComErrTableNr;
+    if (const int32_t err = checkWindow(t->length(), first, count))
+        return err;
+    if (t->readOnly || (t->parameter && m_writeProtected))
+        return ComErrRegResponse;
+    for (int r = first; r < first + count; ++r) {
+        if (t->isFixed(r))
+            return ComErrRegResponse;
+    }
+    bool handled = false;
+    if (m_coupler) {
+        if (const int32_t err = m_coupler->beforeWrite(*this, number, first, count, in, handled))
+            return err;
+    }
+    if (!handled)
+        std::copy_n(in, count, t->values.begin() + first);
+    if (!handled && number == kCommandTable && first == kCmdRegCode && in[0] != 0) {
+        const uint16_t argument = static_cast<uint16_t>(t->length() > kCmdRegArgument ? t->values[kCmdRegArgument] : 0);
+        const uint16_t guard = static_cast<uint16_t>(t->length() > kCmdRegGuard ? t->values[kCmdRegGuard] : 0);
+        uint32_t result = 0;
+        const uint16_t status = executeCommand(in[0], argument, guard, result);
+        // A restart may have cleared the table; the outcome is written into it as it stands now.
+        if (RegisterTable* cmd = table(kCommandTable); cmd && cmd->length() > kCmdRegResultHigh) {
+            cmd->values[kCmdRegCode] = 0;
+            cmd->values[kCmdRegStatus] = status;
+            cmd->values[kCmdRegResultLow] = static_cast<uint16_t>(result & 0xFFFF);
+            cmd->values[kCmdRegResultHigh] = static_cast<uint16_t>(result >> 16);
+        }
+    }
+    if (m_coupler)
+        m_coupler->afterWrite(*this, number, first, count);
+    return ComErrNo;
+}
+
+int32_t Station::readTerminal(int position, int channel, int first, int count, uint16_t* out)
+{
+    Terminal* t = terminal(position);
+    if (!t)
+        return ComErrTargetNr;
+    if (channel < 0 || channel >= t->channelCount())
+        return ComErrTableNr;
+    if (const int32_t err = checkWindow(kRegs, first, count))
+        return err;
+    if (t->behaviour)
+        t->behaviour->beforeRead(*t, channel, first, count);
+    const ChannelRegisters& regs = t->channels[static_cast<size_t>(channel)];
+    std::copy_n(regs.begin() + first, count, out);
+    return ComErrNo;
+}
+
+int32_t Station::writeTerminal(int position, int channel, int first, int count, const uint16_t* in)
+{
+    Terminal* t = terminal(position);
+    if (!t)
+        return ComErrTargetNr;
+    if (channel < 0 || channel >= t->channelCount())
+        return ComErrTableNr;
+    if (const int32_t err = checkWindow(kRegs, first, count))
+        return err;
+    for (int i = 0; i < count; ++i) {
+        const int reg = first + i;
+        if (t->behaviour && t->behaviour->writeRegister(*t, channel, reg, in[i]))
+            continue;
+        t->writeRegister(channel, reg, in[i]);
+    }
+    if (t->behaviour)
+        t->behaviour->afterWrite(*t, channel, first, count);
+    return ComErrNo;
+}
+
+bool Station::peek(int position, int tableOrChannel, int reg, uint16_t& value) const
+{
+    if (position == 0) {
+        const RegisterTable* t = table(tableOrChannel);
+        if (!t || reg < 0 || reg >= t->length())
+            return false;
+        value = t->values[static_cast<size_t>(reg)];
+        return true;
+    }
+    if (position < 1 || position > static_cast<int>(m_terminals.size()))
+        return false;
+    const Terminal& t = *m_terminals[static_cast<size_t>(position - 1)];
+    if (tableOrChannel < 0 || tableOrChannel >= t.channelCount() || reg < 0 || reg >= kRegs)
+        return false;
+    value = t.channels[static_cast<size_t>(tableOrChannel)][static_cast<size_t>(reg)];
+    return true;
+}
+
+bool Station::poke(int position, int tableOrChannel, int reg, uint16_t value)
+{
+    if (position == 0) {
+        RegisterTable* t = table(tableOrChannel);
+        if (!t || reg < 0 || reg >= t->length())
+            return false;
+        t->values[static_cast<size_t>(reg)] = value;
+        return true;
+    }
+    Terminal* t = terminal(position);
+    if (!t || tableOrChannel < 0 || tableOrChannel >= t->channelCount() || reg < 0 || reg >= kRegs)
+        return false;
+    t->channels[static_cast<size_t>(tableOrChannel)][static_cast<size_t>(reg)] = value;
+    return true;
+}
+
+void Station::resetTerminals()
+{
+    for (auto& t : m_terminals) {
+        for (int c = 0; c < t->channelCount(); ++c) {
+            ChannelRegisters& regs = t->channels[static_cast<size_t>(c)];
+            const ChannelRegisters& init = t->powerOn[static_cast<size_t>(c)];
+            std::copy_n(init.begin(), 8, regs.begin());   // RAM registers
+            regs[kRegCodeWord] = init[kRegCodeWord];
+        }
+        if (t->behaviour)
+            t->behaviour->reset(*t);
+    }
+}
+
+void Station::restart()
+{
+    m_writeProtected = protectedAtStart;
+    for (auto& [n, t] : m_tables) {
+        if (t.volatileTable)
+            t.values = t.startValues;
+    }
+    m_raw.reset();
+    resetTerminals();
+    if (m_coupler)
+        m_coupler->restart(*this);
+    if (restartMs > 0)
+        m_unavailableUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(restartMs);
+}
+
+void Station::factorySettings()
+{
+    for (auto& [n, t] : m_tables) {
+        if (t.parameter)
+            t.values = t.factory;
+    }
+}
+
+void Station::resetTerminalBus()
+{
+    resetTerminals();
+}
+
+uint16_t Station::checksum() const
+{
+    uint16_t crc = 0xFFFF;
+    for (const auto& [n, t] : m_tables) {
+        if (!t.parameter)
+            continue;
+        for (uint16_t v : t.values) {
+            const uint8_t bytes[2] = {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)};
+            crc = devcom::crc16(bytes, 2, crc);
+        }
+    }
+    return crc;
+}
+
+bool Station::available() const
+{
+    return std::chrono::steady_clock::now() >= m_unavailableUntil;
+}
+
+uint16_t Station::executeCommand(uint16_t code, uint16_t argument, uint16_t guard, uint32_t& result)
+{
+    result = 0;
+    switch (code) {
+    case kCmdWriteProtection:
+        m_writeProtected = argument != 0;
+        return kCmdStatusDone;
+    case kCmdSoftwareReset:
+        restart();
+        return kCmdStatusDone;
+    case kCmdFirmwareEntry: {
+        if (argument != 1 || guard != kEraseGuardWord)
+            return kCmdStatusGuard;
+        const RawHandlerFactory factory = bootLoader();
+        if (!factory)
+            return kCmdStatusRefused;
+        enterRawMode(factory(*this));
+        return kCmdStatusDone;
+    }
+    case kCmdFactorySettings:
+        if (guard != kFactoryGuardWord)
+            return kCmdStatusGuard;
+        factorySettings();
+        return kCmdStatusDone;
+    case kCmdChecksum:
+        result = checksum();
+        return kCmdStatusDone;
+    case kCmdTerminalBusReset:
+        resetTerminalBus();
+        return kCmdStatusDone;
+    case kCmdReadStationId:
+    case kCmdReadStationId2:
+        result = static_cast<uint32_t>(stationId);
+        return kCmdStatusDone;
+    default:
+        break;
+    }
+    uint16_t status = kCmdStatusUnknown;
+    if (m_coupler && m_coupler->command(*this, code, argument, guard, status, result))
+        return status;
+    return kCmdStatusUnknown;
+}
+
+void Station::advance(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    if (m_coupler)
+        m_coupler->advance(*this, milliseconds);
+    for (auto& t : m_terminals) {
+        if (t->behaviour)
+            t->behaviour->advance(*t, milliseconds);
+    }
+    if (m_raw) {
+        m_raw->advance(milliseconds);
+    }
+}
+
+void Station::enterRawMode(std::unique_ptr<RawHandler> handler)
+{
+    m_raw = std::move(handler);
+}
+
+void Station::leaveRawMode()
+{
+    m_raw.reset();
+}
+
+void Station::rawInput(const QByteArray& bytes)
+{
+    if (m_raw)
+        m_raw->input(bytes);
+}
+
+QByteArray Station::takeRawOutput()
+{
+    if (!m_raw)
+        return {};
+    QByteArray out = m_raw->takeOutput();
+    if (m_raw->finished())
+        m_raw.reset();
+    return out;
+}
+
+} // namespace tvk::sim

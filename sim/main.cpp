@@ -1,0 +1,279 @@
+// tarvik-sim: the simulated station. Serves a station file's coupler and terminals on a
+// pseudo-terminal (the serial register protocol) and on a loopback TCP port (the device-access
+// protocol), so that the program and its tests talk to something that behaves like a device.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <QTimer>
+
+#include "interfaces/DeviceFamily.h"
+#include "platform/paths/AppPaths.h"
+#include "sim/lib/Faults.h"
+#include "sim/lib/NelmServer.h"
+#include "sim/lib/RequestLog.h"
+#include "sim/lib/SerialServer.h"
+#include "sim/lib/Station.h"
+
+using namespace tvk::sim;
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+void say(const QString& line)
+{
+    std::fputs(line.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+const char* kDescription =
+    "The simulated station of Tarvik: a coupler with its register tables and a row of terminals,\n"
+    "read from a station file, served on a pseudo-terminal (serial register protocol) and on a\n"
+    "loopback TCP port (device-access protocol).\n"
+    "\n"
+    "It prints, one per line: \"serial: /dev/pts/N\", \"link: PATH\" (with --link),\n"
+    "\"tcp: ADDRESS:PORT\" and \"ready\". Point the program's COM port at the serial device\n"
+    "(e.g. TARVIK_SERIAL_DEVICE_1=/dev/pts/N) or use the device-access channel with the local\n"
+    "net id 127.0.0.1.1.1 (TARVIK_NELM_TCP_PORT when the TCP port is not the default).\n"
+    "\n"
+    "Commands on standard input, one per line (answered with \"ok ...\" or \"error: ...\"):\n"
+    "  fault KIND [COUNT]      inject a fault into the next COUNT answers (all when omitted);\n"
+    "                          KIND: noanswer badcrc wrongident wrongmultipoint mismatch garbage\n"
+    "                          truncate disconnect, or none\n"
+    "  peek POS TABLE REG      a register (position 0: coupler table; else terminal channel)\n"
+    "  poke POS TABLE REG VAL  set a register, bypassing protection and code word\n"
+    "  protect on|off          set or abolish the coupler's write protection\n"
+    "  restart                 restart the coupler\n"
+    "  status                  write protection and fault in force\n"
+    "  quit                    end the program\n"
+    "\n"
+    "Station files: docs/station-file.md; protocols: docs/devcom-protocol.md.";
+
+class Console : public QObject {
+public:
+    Console(Station& station, FaultPlan& faults, QObject* parent) : QObject(parent), m_station(station), m_faults(faults)
+    {
+        m_notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] { onInput(); });
+    }
+
+private:
+    void onInput()
+    {
+        char buf[1024];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return;
+        if (n <= 0) {
+            // No more commands: standard input is closed, or a terminal this background process
+            // may not read.
+            m_notifier->setEnabled(false);
+            return;
+        }
+        m_line.append(buf, n);
+        qsizetype nl;
+        while ((nl = m_line.indexOf('\n')) >= 0) {
+            const QString line = QString::fromLocal8Bit(m_line.left(nl)).trimmed();
+            m_line.remove(0, nl + 1);
+            if (!line.isEmpty())
+                say(execute(line));
+        }
+        if (m_line.size() > 4096)
+            m_line.clear();
+    }
+
+    QString execute(const QString& line)
+    {
+        const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString cmd = w.value(0).toLower();
+        auto num = [&](int i, bool& ok) {
+            const QString t = w.value(i);
+            return t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toInt(&ok, 16) : t.toInt(&ok, 10);
+        };
+        if (cmd == QLatin1String("fault")) {
+            const auto f = parseFault(w.value(1));
+            bool ok = true;
+            const int count = w.size() > 2 ? num(2, ok) : -1;
+            if (!f || !ok)
+                return QStringLiteral("error: fault KIND [COUNT], KIND one of ") + faultNames().join(QLatin1Char(' '));
+            m_faults.set(*f, count);
+            return QStringLiteral("ok fault %1").arg(faultName(*f));
+        }
+        if (cmd == QLatin1String("peek") || cmd == QLatin1String("poke")) {
+            bool ok1, ok2, ok3, ok4 = true;
+            const int pos = num(1, ok1), table = num(2, ok2), reg = num(3, ok3);
+            const int value = cmd == QLatin1String("poke") ? num(4, ok4) : 0;
+            if (!ok1 || !ok2 || !ok3 || !ok4 || value < 0 || value > 0xFFFF)
+                return QStringLiteral("error: %1 POS TABLE REG%2").arg(cmd, cmd == QLatin1String("poke") ? " VALUE" : "");
+            uint16_t v = static_cast<uint16_t>(value);
+            const bool done = cmd == QLatin1String("poke") ? m_station.poke(pos, table, reg, v) : m_station.peek(pos, table, reg, v);
+            if (!done)
+                return QStringLiteral("error: no register %1/%2/%3").arg(pos).arg(table).arg(reg);
+            return QStringLiteral("ok %1").arg(v);
+        }
+        if (cmd == QLatin1String("protect")) {
+            if (w.value(1) != QLatin1String("on") && w.value(1) != QLatin1String("off"))
+                return QStringLiteral("error: protect on|off");
+            m_station.setWriteProtected(w.value(1) == QLatin1String("on"));
+            return QStringLiteral("ok protect %1").arg(w.value(1));
+        }
+        if (cmd == QLatin1String("restart")) {
+            m_station.restart();
+            return QStringLiteral("ok restart");
+        }
+        if (cmd == QLatin1String("status"))
+            return QStringLiteral("ok protected=%1 fault=%2")
+                .arg(m_station.writeProtected() ? 1 : 0)
+                .arg(faultName(m_faults.current()));
+        if (cmd == QLatin1String("quit")) {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            return QStringLiteral("ok quit");
+        }
+        return QStringLiteral("error: unknown command \"%1\"").arg(cmd);
+    }
+
+    Station& m_station;
+    FaultPlan& m_faults;
+    QSocketNotifier* m_notifier;
+    QByteArray m_line;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarvik-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kDescription));
+    parser.addHelpOption();
+    const QCommandLineOption stationOpt(QStringList{"s", "station"},
+        "The station file (default: stations/demo.xml of the program's resources).", "file");
+    const QCommandLineOption linkOpt("link", "Keep a symbolic link to the serial device at this path.", "path");
+    const QCommandLineOption noSerialOpt("no-serial", "Do not serve the serial line.");
+    const QCommandLineOption noTcpOpt("no-tcp", "Do not serve the device-access protocol.");
+    const QCommandLineOption tcpPortOpt("tcp-port",
+        QStringLiteral("TCP port of the device-access protocol (default %1; 0 chooses a free port).")
+            .arg(tvk::family::kNelmTcpPort), "port");
+    const QCommandLineOption tcpAddressOpt("tcp-address", "Address to listen on (default 127.0.0.1).", "address");
+    const QCommandLineOption baudOpt("baud",
+        "Delay serial answers as a line of this baud rate would (0: no delay, the default).", "rate");
+    const QCommandLineOption latencyOpt("latency", "Delay every answer by this many milliseconds.", "ms");
+    const QCommandLineOption faultOpt("fault",
+        "Inject a fault from the start: KIND or KIND:COUNT (see the commands below).", "kind");
+    const QCommandLineOption logOpt("log", "Write the request log to this file (\"-\": standard error).", "file");
+    parser.addOptions({stationOpt, linkOpt, noSerialOpt, noTcpOpt, tcpPortOpt, tcpAddressOpt, baudOpt, latencyOpt,
+                       faultOpt, logOpt});
+    parser.process(app);
+
+    auto fail = [](const QString& message) {
+        std::fprintf(stderr, "tarvik-sim: %s\n", message.toLocal8Bit().constData());
+        return 2;
+    };
+    auto intOption = [&](const QCommandLineOption& o, int fallback, int max, bool& ok) {
+        ok = true;
+        if (!parser.isSet(o))
+            return fallback;
+        const int v = parser.value(o).toInt(&ok);
+        ok = ok && v >= 0 && v <= max;
+        return v;
+    };
+
+    const QString stationPath = parser.isSet(stationOpt)
+        ? parser.value(stationOpt)
+        : tvk::paths::programFolder() + QStringLiteral("/stations/demo.xml");
+    QString error;
+    std::unique_ptr<Station> station = Station::loadFile(stationPath, &error);
+    if (!station)
+        return fail(error);
+
+    bool ok = true;
+    const int tcpPort = intOption(tcpPortOpt, tvk::family::kNelmTcpPort, 65535, ok);
+    if (!ok)
+        return fail(QStringLiteral("--tcp-port needs a port number 0..65535"));
+    const int baud = intOption(baudOpt, 0, 10000000, ok);
+    if (!ok)
+        return fail(QStringLiteral("--baud needs a baud rate"));
+    const int latency = intOption(latencyOpt, 0, 60000, ok);
+    if (!ok)
+        return fail(QStringLiteral("--latency needs milliseconds 0..60000"));
+
+    FaultPlan faults;
+    if (parser.isSet(faultOpt)) {
+        const QStringList parts = parser.value(faultOpt).split(QLatin1Char(':'));
+        const auto f = parseFault(parts.value(0));
+        bool countOk = true;
+        const int count = parts.size() > 1 ? parts.value(1).toInt(&countOk) : -1;
+        if (!f || !countOk || parts.size() > 2)
+            return fail(QStringLiteral("--fault KIND[:COUNT], KIND one of ") + faultNames().join(QLatin1Char(' ')));
+        faults.set(*f, count);
+    }
+
+    RequestLog log;
+    if (parser.isSet(logOpt) && !log.open(parser.value(logOpt), &error))
+        return fail(error);
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
+        auto* sn = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(sn, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGTTIN, SIG_IGN);   // in the background on a terminal, reading fails instead of stopping
+
+    say(QStringLiteral("station: %1 (%2)").arg(station->name, stationPath));
+    SerialServer* serial = nullptr;
+    if (!parser.isSet(noSerialOpt)) {
+        serial = new SerialServer(*station, &faults, &log, &app);
+        serial->setBaud(baud);
+        serial->setLatency(latency);
+        if (!serial->start(parser.value(linkOpt), &error))
+            return fail(error);
+        say(QStringLiteral("serial: %1").arg(serial->devicePath()));
+        if (parser.isSet(linkOpt))
+            say(QStringLiteral("link: %1").arg(parser.value(linkOpt)));
+        QObject::connect(serial, &SerialServer::deviceChanged, &app,
+                         [](const QString& path) { say(QStringLiteral("serial: %1").arg(path)); });
+    }
+    if (!parser.isSet(noTcpOpt)) {
+        auto* tcp = new NelmServer(*station, &faults, &log, &app);
+        tcp->setLatency(latency);
+        const QString address = parser.isSet(tcpAddressOpt) ? parser.value(tcpAddressOpt) : QStringLiteral("127.0.0.1");
+        if (!tcp->listen(address, static_cast<quint16>(tcpPort), &error))
+            return fail(error);
+        say(QStringLiteral("tcp: %1:%2").arg(address).arg(tcp->port()));
+    }
+
+    // Time passes for the behaviours of the terminals and the coupler.
+    QTimer clock;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QObject::connect(&clock, &QTimer::timeout, &app, [&] {
+        const qint64 ms = elapsed.restart();
+        station->advance(static_cast<int>(ms));
+    });
+    clock.start(10);
+
+    new Console(*station, faults, &app);
+    say(QStringLiteral("ready"));
+    const int rc = app.exec();
+    delete serial;   // removes the link
+    return rc;
+}

@@ -1,0 +1,91 @@
+#include "SimProcess.h"
+
+#include <QDeadlineTimer>
+
+namespace tvk::test {
+
+SimProcess::SimProcess(const QString& stationFile, const QStringList& extraArgs)
+{
+    m_link = m_dir.path() + QStringLiteral("/station");
+    QStringList args{QStringLiteral("--station"),
+                     QStringLiteral(TVK_SOURCE_DIR "/resources/files/stations/") + stationFile,
+                     QStringLiteral("--tcp-port"), QStringLiteral("0"), QStringLiteral("--link"), m_link};
+    args << extraArgs;
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(QStringLiteral(TVK_BUILD_DIR "/bin/tarvik-sim"), args);
+    if (!m_process.waitForStarted(5000)) {
+        m_error = QStringLiteral("tarvik-sim does not start: ") + m_process.errorString();
+        return;
+    }
+    for (;;) {
+        const QString line = readLine(5000);
+        if (line.isNull()) {
+            m_error = QStringLiteral("tarvik-sim: no \"ready\"; stderr: ")
+                + QString::fromLocal8Bit(m_process.readAllStandardError());
+            return;
+        }
+        if (line.startsWith(QLatin1String("serial: ")))
+            m_serial = line.mid(8);
+        else if (line.startsWith(QLatin1String("tcp: ")))
+            m_tcpPort = static_cast<quint16>(line.section(QLatin1Char(':'), -1).toUInt());
+        else if (line == QLatin1String("ready"))
+            break;
+    }
+    m_ok = !m_serial.isEmpty() && m_tcpPort != 0;
+    if (!m_ok)
+        m_error = QStringLiteral("tarvik-sim printed no serial device or TCP port");
+}
+
+SimProcess::~SimProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.write("quit\n");
+        if (!m_process.waitForFinished(2000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+}
+
+QString SimProcess::readLine(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const qsizetype nl = m_pending.indexOf('\n');
+        if (nl >= 0) {
+            const QString line = QString::fromLocal8Bit(m_pending.left(nl)).trimmed();
+            m_pending.remove(0, nl + 1);
+            return line;
+        }
+        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+            return {};
+        if (m_process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+            m_pending += m_process.readAllStandardOutput();
+    }
+}
+
+QString SimProcess::command(const QString& line)
+{
+    m_process.write(line.toLocal8Bit() + '\n');
+    for (;;) {
+        const QString answer = readLine(5000);
+        if (answer.isNull())
+            return QStringLiteral("error: no answer");
+        if (answer.startsWith(QLatin1String("serial: "))) {
+            m_serial = answer.mid(8);   // a new pseudo-terminal after a disconnect
+            continue;
+        }
+        if (answer.startsWith(QLatin1String("ok")) || answer.startsWith(QLatin1String("error")))
+            return answer;
+    }
+}
+
+int SimProcess::peek(int position, int table, int reg)
+{
+    const QString answer = command(QStringLiteral("peek %1 %2 %3").arg(position).arg(table).arg(reg));
+    if (!answer.startsWith(QLatin1String("ok ")))
+        return -1;
+    return answer.mid(3).toInt();
+}
+
+} // namespace tvk::test

@@ -1,0 +1,41 @@
+#pragma once
+// Runs tarvik-sim for a test fixture: starts it on a station file with a free TCP port and a link to
+// its pseudo-terminal, reads the device path and port it prints, and sends it console commands.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace tvk::test {
+
+class SimProcess {
+public:
+    // stationFile relative to resources/files/stations of the source tree.
+    explicit SimProcess(const QString& stationFile, const QStringList& extraArgs = {});
+    ~SimProcess();
+
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+    QString linkPath() const { return m_link; }
+    QString serialDevice() const { return m_serial; }
+    quint16 tcpPort() const { return m_tcpPort; }
+
+    // Sends a console command and returns its answer line ("ok ..." or "error: ...").
+    QString command(const QString& line);
+    // A coupler table register or terminal channel register as the station holds it; -1 on error.
+    int peek(int position, int table, int reg);
+
+private:
+    QString readLine(int timeoutMs);
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_link;
+    QString m_serial;
+    quint16 m_tcpPort = 0;
+    bool m_ok = false;
+    QString m_error;
+    QByteArray m_pending;
+};
+
+} // namespace tvk::test

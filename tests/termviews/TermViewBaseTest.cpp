@@ -1,0 +1,293 @@
+// The pattern every terminal view follows, shown on the PWM output view and the analog output view:
+// what RefreshData reads and shows, the write bracket of Apply, offline and placeholder states, the
+// languages, and what the view does when the device or the user's entries fail it.
+#include <QCheckBox>
+#include <QSignalSpy>
+
+#include "TermViewFixture.h"
+#include "interfaces/DevErr.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+
+namespace tvk::test {
+
+using family::kTerminalCodeWord;
+
+namespace {
+const QString kPwm = QStringLiteral("TvkTerm.clsQT2752");
+const QString kAnalog = QStringLiteral("TvkTerm.clsQT4552");
+const QString kPwmTerminal =
+    QStringLiteral("<Terminal type=\"2752\" firmware=\"1A\" channels=\"2\">"
+                   "<Channel><Values address=\"32\">0x0004 7 8 1000 16383 5</Values></Channel></Terminal>");
+} // namespace
+
+class TermViewBase : public TermViewTest {};
+
+TEST_F(TermViewBase, RefreshDataShowsTheHeaderAndReadsLayoutFirmwareAndWindow)
+{
+    station(kPwmTerminal);
+    open({kPwm, 1, 1});
+    EXPECT_EQ(text("lblValuePos"), "1");
+    EXPECT_EQ(text("lblValueChannel"), "2");   // channels are shown from 1
+    EXPECT_EQ(text("lblValueType"), "QT2752-0000     (Klemme)");
+    EXPECT_EQ(text("lblFirmwareValue"), "Version 1 A");   // R9 0x3141
+    EXPECT_EQ(text("editReg35"), "1000");
+
+    const auto r = reads();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ((std::vector<int>{r[0].position, r[0].tableOrChannel, r[0].first, r[0].count}),
+              (std::vector<int>{1, 1, family::kRegLayout, 1}));
+    EXPECT_EQ((std::vector<int>{r[1].first, r[1].count}), (std::vector<int>{family::kRegFirmware, 1}));
+    EXPECT_EQ((std::vector<int>{r[2].tableOrChannel, r[2].first, r[2].count}), (std::vector<int>{1, 32, 6}));
+    EXPECT_TRUE(writes().empty());
+    EXPECT_FALSE(ctl("chkAllChannels")->isHidden());
+    EXPECT_TRUE(ctl("chkAllChannels")->isEnabled());
+    EXPECT_TRUE(ctl("lblDeviceState")->isHidden());
+}
+
+TEST_F(TermViewBase, ApplyBracketsTheWindowWithTheCodeWordOnEveryChannelAndReadsBackItsOwn)
+{
+    station(QStringLiteral("<Terminal type=\"4552\" firmware=\"2A\" channels=\"4\">"
+                           "<Channel><Values address=\"32\">0x0004 0 0x4000 0</Values></Channel></Terminal>"));
+    open({kAnalog, 1, 2});
+    ctl<QCheckBox>("chkAllChannels")->setChecked(true);
+    setText("txtReg34", "12345");
+    m_dev->clearCalls();
+    apply();
+
+    const auto w = writes();
+    ASSERT_EQ(w.size(), 12u);
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        const auto& code = w[static_cast<size_t>(3 * c)];
+        const auto& window = w[static_cast<size_t>(3 * c + 1)];
+        const auto& close = w[static_cast<size_t>(3 * c + 2)];
+        EXPECT_EQ((std::vector<int>{code.tableOrChannel, code.first, code.count}), (std::vector<int>{c, 31, 1}));
+        EXPECT_EQ(code.data, std::vector<int32_t>{kTerminalCodeWord});
+        EXPECT_EQ((std::vector<int>{window.tableOrChannel, window.first, window.count}), (std::vector<int>{c, 32, 4}));
+        EXPECT_EQ(window.data, (std::vector<int32_t>{0x0004, 0, 12345, 0}));
+        EXPECT_EQ((std::vector<int>{close.tableOrChannel, close.first}), (std::vector<int>{c, 31}));
+        EXPECT_EQ(close.data, std::vector<int32_t>{0});
+        // The station kept it and its guard is closed again.
+        EXPECT_EQ(reg(1, c, 34), 12345);
+        EXPECT_EQ(reg(1, c, 31), 0);
+    }
+    const auto r = reads();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ((std::vector<int>{r[0].tableOrChannel, r[0].first, r[0].count}), (std::vector<int>{2, 32, 4}));
+}
+
+TEST_F(TermViewBase, WithoutTheAllChannelsBoxOnlyTheViewsChannelIsWritten)
+{
+    station(kPwmTerminal);
+    open({kPwm, 1, 1});
+    setText("editReg35", "2500");
+    m_dev->clearCalls();
+    apply();
+    const auto w = writes();
+    ASSERT_EQ(w.size(), 3u);
+    for (const auto& call : w)
+        EXPECT_EQ(call.tableOrChannel, 1);
+    EXPECT_EQ(reg(1, 1, 35), 2500);
+    EXPECT_EQ(reg(1, 0, 35), 1000);
+    EXPECT_EQ(text("editReg35"), "2500");
+}
+
+TEST_F(TermViewBase, TheCodeWordIsTheSettingOfTheDeviceFamily)
+{
+    ASSERT_TRUE(RegAccess().CreateRegString(HKEY_CURRENT_USER, devcom::commonKey(), QStringLiteral("TerminalCodeWord"),
+                                            QStringLiteral("0x1234")));
+    ASSERT_EQ(devcom::terminalCodeWord(), 0x1234);
+    station(kPwmTerminal);
+    open({kPwm, 1, 0});
+    m_dev->clearCalls();
+    apply();
+    ASSERT_FALSE(writes().empty());
+    EXPECT_EQ(writes().front().data, std::vector<int32_t>{0x1234});
+}
+
+TEST_F(TermViewBase, AOneChannelTerminalHidesTheAllChannelsBox)
+{
+    station(QStringLiteral("<Terminal type=\"2752\" firmware=\"1A\"/>"));
+    open({kPwm, 1, 0});
+    EXPECT_TRUE(ctl("chkAllChannels")->isHidden());
+}
+
+TEST_F(TermViewBase, OfflineTheViewTouchesNoDeviceAndApplyOnlyConverts)
+{
+    station(kPwmTerminal);
+    Opening o{kPwm, 1, 0};
+    o.online = false;
+    open(o);
+    EXPECT_TRUE(m_dev->calls().empty());
+    EXPECT_EQ(text("lblValuePos"), "1");
+    EXPECT_EQ(text("lblValueChannel"), "1");
+    EXPECT_EQ(text("lblFirmwareValue"), "ValueFirmware");
+    EXPECT_FALSE(ctl("chkAllChannels")->isEnabled());
+    EXPECT_FALSE(ctl("chkAllChannels")->isHidden());
+    EXPECT_EQ(text("editReg35"), "0");
+    EXPECT_TRUE(ticked("optFeature_0"));
+
+    setText("editReg37", "13");
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    EXPECT_TRUE(answers.messages().isEmpty());
+    EXPECT_TRUE(m_dev->calls().empty());
+    EXPECT_EQ(text("editReg37"), "16");   // 13 / 8 = 1.625 -> 2 -> shown as 16
+}
+
+TEST_F(TermViewBase, ANodeWithoutPositionKeepsThePlaceholdersAndReadsNothing)
+{
+    station(kPwmTerminal);
+    Opening o{kPwm, 1, 0};
+    o.withPos = false;
+    open(o);
+    EXPECT_TRUE(m_dev->calls().empty());
+    EXPECT_EQ(text("lblValuePos"), "ValuePos");
+    EXPECT_EQ(text("lblValueType"), "ValueType");
+    EXPECT_EQ(text("lblValueChannel"), "ValueKanal");
+    EXPECT_EQ(text("lblFirmwareValue"), "ValueFirmware");
+    EXPECT_EQ(text("editReg35"), "0");
+
+    // Apply would address position -1: it is refused.
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    EXPECT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(m_dev->calls().empty());
+}
+
+TEST_F(TermViewBase, LanguagesSetTheCaptionsAndTheDescription)
+{
+    station(kPwmTerminal);
+    open({kPwm, 1, 0, 9});
+    EXPECT_EQ(text("cmdApply"), "&Apply");
+    EXPECT_EQ(text("cmdCancel"), "&Cancel");
+    EXPECT_EQ(text("chkAllChannels"), "Take settings for all channels of this terminal");
+    EXPECT_EQ(text("lblPos"), "Pos:");
+    EXPECT_EQ(text("lblChannel"), "Channel:");
+    EXPECT_EQ(text("lblType"), "Type:");
+    EXPECT_EQ(text("lblFirmware"), "Firmware:");
+    EXPECT_EQ(text("lblValueType"), "QT2752-0000     (Terminal)");
+
+    open({kPwm, 1, 0, 7});
+    EXPECT_EQ(text("cmdApply"), QString::fromUtf8("&Übernehmen"));
+    EXPECT_EQ(text("cmdCancel"), "&Abbrechen");
+    EXPECT_EQ(text("lblPos"), "Pos.:");
+    EXPECT_EQ(text("lblType"), "Typ:");
+    EXPECT_EQ(text("lblValueType"), "QT2752-0000     (Klemme)");
+}
+
+TEST_F(TermViewBase, CancelAsksTheHostToUnload)
+{
+    station(kPwmTerminal);
+    open({kPwm, 1, 0});
+    QSignalSpy spy(m_view.get(), SIGNAL(ObjectEvent(QString, QVariantList)));
+    click("cmdCancel");
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.front().front().toString(), "ReqUnload");
+}
+
+TEST_F(TermViewBase, AParamsTextWithoutLanguageIsAnErrorForTheHost)
+{
+    station(kPwmTerminal);
+    Opening o{kPwm, 1, 0};
+    o.params = QStringLiteral("<Params><CompanyId>0</CompanyId><UserData>0</UserData></Params>");
+    EXPECT_THROW(open(o), std::exception);
+    EXPECT_TRUE(m_dev->calls().empty());
+}
+
+// A failed read of the register window: the view says so and writes nothing until a read succeeds.
+TEST_F(TermViewBase, AfterAFailedReadApplyWritesNothingAndReadsAgain)
+{
+    station(kPwmTerminal);
+    m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), -1, -1, 32, 1, false, ComErrTimeout1});
+    open({kPwm, 1, 0});
+    EXPECT_FALSE(ctl("lblDeviceState")->isHidden());
+    EXPECT_TRUE(text("lblDeviceState").contains("R32..R37"));
+    EXPECT_TRUE(text("lblDeviceState").contains("ComErrTimeout1"));
+    EXPECT_EQ(text("editReg35"), "0");
+
+    m_dev->clearCalls();
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages().front().text.contains("R32..R37"));
+    }
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(reg(1, 0, 32), 0x0004);
+    EXPECT_EQ(reg(1, 0, 35), 1000);
+    // The read again succeeded: the view shows the terminal and the next Apply writes.
+    EXPECT_EQ(text("editReg35"), "1000");
+    EXPECT_TRUE(ctl("lblDeviceState")->isHidden());
+    setText("editReg35", "1500");
+    apply();
+    EXPECT_EQ(reg(1, 0, 35), 1500);
+    EXPECT_EQ(reg(1, 0, 33), 7);   // the registers without control went back as read
+}
+
+TEST_F(TermViewBase, AReadThatFailsAsACallIsShownAndDoesNotCrash)
+{
+    station(kPwmTerminal);
+    m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), -1, -1, -1, -1, true, 91});
+    open({kPwm, 1, 0});
+    EXPECT_FALSE(ctl("lblDeviceState")->isHidden());
+    EXPECT_EQ(text("lblFirmwareValue"), "?");
+    EXPECT_FALSE(ctl("chkAllChannels")->isEnabled());   // the channel count is unknown
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    EXPECT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(writes().empty());
+}
+
+TEST_F(TermViewBase, AFailedWriteIsReported)
+{
+    station(kPwmTerminal);
+    open({kPwm, 1, 0});
+    m_dev->addFailure({QStringLiteral("VbRegSyncWriteReq"), -1, -1, 32, 1, false, ComErrRegResponse});
+    forms::ScopedMsgBoxAnswer answers;
+    setText("editReg35", "1200");
+    apply();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages().front().text.contains("ComErrRegResponse"));
+    EXPECT_EQ(reg(1, 0, 31), 0);        // the guard was closed all the same
+    EXPECT_EQ(text("editReg35"), "1000");   // the read-back shows what the terminal holds
+}
+
+// An entry that is no number stops Apply before anything is written and names the field.
+TEST_F(TermViewBase, AnEntryThatIsNoNumberStopsApplyAndNamesTheField)
+{
+    struct Case {
+        const char* field;
+        const char* entry;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"editReg35", "abc", "Periodendauer PWM-Modus"},
+        {"editReg36", "", "Duty Cycle"},
+        {"editReg37", "1e3", "Impulsdauer Schrittmotor-Mode"},
+        {"editReg35", "99999999999999999999", "Periodendauer PWM-Modus"},
+    };
+    station(kPwmTerminal);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        poke(1, 0, 32, 0x0004);
+        open({kPwm, 1, 0});
+        ctl<QCheckBox>("chkFeature_2")->setChecked(false);
+        setText(c.field, QString::fromUtf8(c.entry));
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        EXPECT_TRUE(writes().empty());
+        EXPECT_TRUE(reads().empty());
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages().front().text.contains(QString::fromUtf8(c.caption)))
+            << answers.messages().front().text.toStdString();
+        EXPECT_EQ(reg(1, 0, 32), 0x0004);
+        // Corrected, the same Apply writes the box as well.
+        setText(c.field, QStringLiteral("16"));
+        apply();
+        EXPECT_EQ(reg(1, 0, 32), 0x0000);
+    }
+}
+
+} // namespace tvk::test

@@ -1,0 +1,536 @@
+// The worked values of each terminal view, one table per view: what a register value shows, and
+// what Apply writes after a given action (none: an Apply without a change).
+#include <functional>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QTabWidget>
+
+#include "TermViewFixture.h"
+#include "platform/forms/SpinButton.h"
+#include "platform/registry/RegAccess.h"
+
+namespace tvk::test {
+
+namespace {
+
+using Action = std::function<void(TermViewTest&)>;
+
+// One case of a feature register: the value read, the boxes and option it shows, an action and the
+// value Apply writes.
+struct FeatureCase {
+    const char* what;
+    uint16_t read;
+    std::vector<int> ticked;   // indexes of the ticked boxes of chkFeature (all others clear)
+    const char* option;        // the selected option, or nullptr
+    std::vector<const char*> clicks;   // controls the user clicks before Apply
+    uint16_t written;
+};
+
+} // namespace
+
+class TerminalViews : public TermViewTest {
+protected:
+    // Runs a table of feature cases for one view on register reg of terminal 1, channel 0.
+    void runFeatureCases(const QString& progId, const QString& terminal, int feature, int boxes,
+                         const std::vector<FeatureCase>& cases)
+    {
+        station(terminal);
+        for (const FeatureCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            poke(1, 0, feature, c.read);
+            open({progId, 1, 0});
+            for (int k = 0; k < boxes; ++k)
+                EXPECT_EQ(ticked(QStringLiteral("chkFeature_%1").arg(k)), std::count(c.ticked.begin(), c.ticked.end(), k) == 1)
+                    << "box " << k;
+            if (c.option)
+                EXPECT_TRUE(ticked(QLatin1String(c.option))) << c.option;
+            for (const char* name : c.clicks)
+                click(QLatin1String(name));
+            m_dev->clearCalls();
+            apply();
+            EXPECT_EQ(reg(1, 0, feature), c.written) << std::hex << reg(1, 0, feature);
+        }
+    }
+};
+
+// --- PWM output -------------------------------------------------------------------------------
+
+TEST_F(TerminalViews, PwmFeatureRegister)
+{
+    runFeatureCases(QStringLiteral("TvkTerm.clsQT2752"), QStringLiteral("<Terminal type=\"2752\" firmware=\"1A\"/>"), 32, 3,
+                    {
+                        {"watchdog and scaling, Frq-Cnt-PWM", 0x6005, {0, 2}, "optFeature_2", {}, 0x6005},
+                        {"a mode without option stays", 0x4000, {}, "optFeature_0", {}, 0x4000},
+                        {"choosing the shown option writes it", 0x4000, {}, "optFeature_0", {"optFeature_0"}, 0x0000},
+                        {"another mode", 0x6005, {0, 2}, "optFeature_2", {"optFeature_4"}, 0xE005},
+                        {"bits without control go back as read", 0x1FF8, {}, "optFeature_0", {"chkFeature_2"}, 0x1FFC},
+                    });
+    // The scaling boxes show their bits but cannot be changed.
+    EXPECT_FALSE(ctl("chkFeature_0")->isEnabled());
+    EXPECT_FALSE(ctl("chkFeature_1")->isEnabled());
+    EXPECT_TRUE(ctl("chkFeature_2")->isEnabled());
+}
+
+TEST_F(TerminalViews, PwmPulseDurationInStepsOfEight)
+{
+    station(QStringLiteral("<Terminal type=\"2752\" firmware=\"1A\">"
+                           "<Channel><Values address=\"32\">0 0 0 1000 16383 5</Values></Channel></Terminal>"));
+    open({QStringLiteral("TvkTerm.clsQT2752"), 1, 0});
+    EXPECT_EQ(text("editReg37"), "40");
+    const struct {
+        const char* entry;
+        uint16_t r37;
+        const char* shown;
+    } cases[] = {
+        {"13", 2, "16"},          // 1.625 -> 2
+        {"20", 2, "16"},          // 2.5 -> the even 2
+        {"12", 2, "16"},          // 1.5 -> 2
+        {"28", 4, "32"},          // 3.5 -> 4
+        {"12.5", 2, "16"},        // 12.5 -> 12 -> 1.5 -> 2
+        {"524280", 65535, "524280"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        setText("editReg37", QLatin1String(c.entry));
+        apply();
+        EXPECT_EQ(reg(1, 0, 37), c.r37);
+        EXPECT_EQ(text("editReg37"), c.shown);
+    }
+    // The spin buttons: R37 steps by 8.
+    EXPECT_EQ(ctl<forms::SpinButton>("UpDownReg37")->increment(), 8);
+    EXPECT_EQ(ctl<forms::SpinButton>("UpDownReg35")->maximum(), 65535);
+}
+
+TEST_F(TerminalViews, PwmNumbersBeyondTheRegisterAreRefused)
+{
+    station(QStringLiteral("<Terminal type=\"2752\" firmware=\"1A\">"
+                           "<Channel><Values address=\"32\">0 0 0 1000 16383 5</Values></Channel></Terminal>"));
+    const struct {
+        const char* field;
+        const char* entry;
+        int reg;
+        uint16_t kept;
+        const char* message;
+    } cases[] = {
+        {"editReg35", "70000", 35, 1000, "Periodendauer PWM-Modus [µs] Zahlen zwischen 0 und 65535 eingeben!"},
+        {"editReg36", "-1", 36, 16383, "Duty Cycle (32767=100%) Zahlen zwischen 0 und 65535 eingeben!"},
+        {"editReg37", "524288", 37, 5, "Impulsdauer Schrittmotor-Mode [µs] Zahlen zwischen 0 und 524280 eingeben!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        open({QStringLiteral("TvkTerm.clsQT2752"), 1, 0});
+        setText(c.field, QLatin1String(c.entry));
+        setText(QStringLiteral("editReg35") == QLatin1String(c.field) ? "editReg36" : "editReg35", "300");
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(answers.messages().front().text, QString::fromUtf8(c.message));
+        EXPECT_EQ(answers.messages().front().title, "Falsche Eingabe");
+        EXPECT_EQ(reg(1, 0, c.reg), c.kept);
+        // The other entries were written; the refused field shows the terminal's value again.
+        EXPECT_EQ(reg(1, 0, QStringLiteral("editReg35") == QLatin1String(c.field) ? 36 : 35), 300);
+        EXPECT_EQ(text(QLatin1String(c.field)), QString::number(c.reg == 37 ? c.kept * 8 : c.kept));
+        poke(1, 0, 35, 1000);
+        poke(1, 0, 36, 16383);
+    }
+}
+
+TEST_F(TerminalViews, PwmCaptionsFollowTheVariantAndLanguage)
+{
+    station(QStringLiteral("<Terminal type=\"2752\" firmware=\"1A\"/>"));
+    const struct {
+        const char* device;
+        int language;
+        const char* period;
+        const char* duty;
+        const char* pulse;
+        const char* option0;
+        const char* option4;
+    } cases[] = {
+        {"QT2752-0000", 7, "Periodendauer PWM-Modus [µs]", "Duty Cycle (32767=100%)", "Impulsdauer Schrittmotor-Mode [µs]",
+         "PWMH-Modus (250Hz - 20kHz)", "Cnt-Cnt-PWM-Modus (250Hz - 8kHz)"},
+        {"QT2752-0010", 9, "Period for PWM mode [0.25µs]", "Duty Cycle (32767=100%)",
+         "Pulse duration for Frq-Cnt-PWM [0.25µs]", "PWMH-mode (1kHz - 80kHz)", "Cnt-Cnt-PWM-mode (1kHz - 32kHz)"},
+        {"Unknown", 7, "Periodendauer PWM-Modus [0.25µs]", "Duty Cycle (32767=100%)",
+         "Impulsdauer Schrittmotor-Mode [0.25µs]", "PWMH-Modus (1kHz - 80kHz)", "Cnt-Cnt-PWM-Modus (1kHz - 32kHz)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        Opening o{QStringLiteral("TvkTerm.clsQT2752"), 1, 0, c.language, QLatin1String(c.device)};
+        open(o);
+        EXPECT_EQ(text("LabelReg35"), QString::fromUtf8(c.period));
+        EXPECT_EQ(text("LabelReg36"), QString::fromUtf8(c.duty));
+        EXPECT_EQ(text("LabelReg37"), QString::fromUtf8(c.pulse));
+        EXPECT_EQ(text("optFeature_0"), QString::fromUtf8(c.option0));
+        EXPECT_EQ(text("optFeature_4"), QString::fromUtf8(c.option4));
+    }
+    EXPECT_EQ(ctl<QGroupBox>("Frame_3")->title(), "Registerwerte");
+    EXPECT_EQ(text("chkFeature_2"), "Watchdog aktiv");
+}
+
+// --- Incremental encoder ----------------------------------------------------------------------
+
+TEST_F(TerminalViews, EncoderFeatureRegister)
+{
+    runFeatureCases(QStringLiteral("TvkTerm.clsQT5851"), QStringLiteral("<Terminal type=\"5851\" firmware=\"1A\"/>"), 32, 3,
+                    {
+                        {"all boxes, 1-fold", 0x8412, {0, 1, 2}, "optFeature_1", {}, 0x8412},
+                        {"an evaluation without option stays", 0x0C01, {}, "optFeature_0", {}, 0x0C01},
+                        {"choosing 2-fold replaces it", 0x0C01, {}, "optFeature_0", {"optFeature_2"}, 0x0801},
+                        {"bits without control survive", 0x1001, {}, "optFeature_0", {"chkFeature_1"}, 0x1011},
+                        {"unticking clears the bit", 0x8000, {2}, "optFeature_0", {"chkFeature_2"}, 0x0000},
+                    });
+    open({QStringLiteral("TvkTerm.clsQT5851"), 1, 0, 9});
+    EXPECT_EQ(ctl<QGroupBox>("Frame_1")->title(), "Operating mode");
+    EXPECT_EQ(ctl<QGroupBox>("Frame_2")->title(), "Evaluation");
+    EXPECT_EQ(text("optFeature_2"), "2-fold");
+    EXPECT_EQ(text("chkFeature_0"), "Counter inhibit with low-level at Gate-input");
+}
+
+// --- Pulse train output -----------------------------------------------------------------------
+
+class PulseTrainView : public TerminalViews {
+protected:
+    void SetUp() override { LanguageHelper().SetThreadLanguage(7, 1); }
+    void TearDown() override
+    {
+        TerminalViews::TearDown();
+        LanguageHelper().SetThreadLanguage(7, 1);
+    }
+    const QString kView = QStringLiteral("TvkTerm.clsQT2701");
+};
+
+TEST_F(PulseTrainView, FeatureRegisterAndOutputPattern)
+{
+    runFeatureCases(kView, QStringLiteral("<Terminal type=\"2701\" firmware=\"1C\"/>"), 32, 11,
+                    {
+                        {"fresh: watchdog shown ticked (bit 2 clear)", 0x0000, {2}, "optOpMode_0", {}, 0x0000},
+                        {"bit 15 in box 9, bit 9 in box 10", 0x8200, {2, 9, 10}, "optFeature_0", {}, 0x8200},
+                        {"bit 10 selects set counter", 0x0404, {}, "optFeature_1", {"optFeature_0"}, 0x0004},
+                        {"pulse direction", 0x2000, {2}, "optOpMode_1", {"optOpMode_2"}, 0x4000},
+                        {"mode 3 is shown as mode 0 and stays", 0x6000, {2}, "optOpMode_0", {}, 0x6000},
+                        {"choosing frequency modulation writes mode 0", 0x6000, {2}, "optOpMode_0", {"optOpMode_0"}, 0x0000},
+                        {"bits 11 and 12 go back as read", 0x1804, {}, "optOpMode_0", {"chkFeature_0"}, 0x1805},
+                    });
+}
+
+TEST_F(PulseTrainView, BaseFrequencySpansTwoRegisters)
+{
+    station(QStringLiteral("<Terminal type=\"2701\" firmware=\"1C\" channels=\"2\">"
+                           "<Channel><Values address=\"32\">0 7 1000 9 0 0 0 0 1 2 3 4 5</Values></Channel></Terminal>"));
+    open({kView, 1, 1});
+    EXPECT_EQ(text("editReg36And37"), "0");
+    setText("editReg36And37", "100000");
+    setText("editReg38And39", "4294967295");
+    m_dev->clearCalls();
+    apply();
+    EXPECT_EQ(reg(1, 1, 36), 34464);
+    EXPECT_EQ(reg(1, 1, 37), 1);
+    EXPECT_EQ(reg(1, 1, 38), 0xFFFF);
+    EXPECT_EQ(reg(1, 1, 39), 0xFFFF);
+    EXPECT_EQ(text("editReg36And37"), "100000");
+    EXPECT_EQ(text("editReg38And39"), "4294967295");
+    // R33 and R35 went back as read; only the view's channel was written.
+    EXPECT_EQ(reg(1, 1, 33), 7);
+    EXPECT_EQ(reg(1, 1, 35), 9);
+    for (const auto& w : writes())
+        EXPECT_EQ(w.tableOrChannel, 1);
+    EXPECT_EQ(lastWindowWrite(32).size(), 13u);
+    EXPECT_TRUE(ctl("chkAllChannels")->isHidden());
+
+    forms::ScopedMsgBoxAnswer answers;
+    setText("editReg36And37", "-5");
+    setText("editReg40", "65536");
+    apply();
+    EXPECT_EQ(answers.messages().size(), 2);
+    EXPECT_EQ(reg(1, 1, 36), 34464);
+    EXPECT_EQ(reg(1, 1, 40), 1);
+}
+
+TEST_F(PulseTrainView, LanguageIsTheThreadLanguageAndTypeIsTheNameAttribute)
+{
+    station(QStringLiteral("<Terminal type=\"2701\" firmware=\"1C\"/>"));
+    LanguageHelper().SetThreadLanguage(9, 1);
+    open({kView, 1, 0, 7});
+    EXPECT_EQ(text("cmdApply"), "&Apply");
+    EXPECT_EQ(text("LabelReg36And37"), "Fundamental frequency 1");
+    EXPECT_EQ(text("LabelReg42"), "Frequency factor [Digit x 10mHz] ");
+    EXPECT_EQ(text("chkFeature_9"), "Negativ logic");
+    EXPECT_EQ(text("optOpMode_2"), "Incremental decoder");
+    EXPECT_EQ(ctl<QGroupBox>("Frame_3")->title(), "Output pattern");
+    EXPECT_EQ(text("lblValueType"), "QT2701-0000");
+
+    LanguageHelper().SetThreadLanguage(7, 1);
+    Opening o{kView, 1, 0, 9};
+    o.params = QStringLiteral("<Params><CompanyId>0</CompanyId><UserData>0</UserData></Params>");   // no LanguageId
+    open(o);
+    EXPECT_EQ(text("cmdApply"), QString::fromUtf8("&Übernehmen"));
+    EXPECT_EQ(text("LabelReg36And37"), "Grund-Frequenz 1");
+    EXPECT_EQ(text("lblFirmwareValue"), "Version 1 C");
+}
+
+TEST_F(PulseTrainView, FocusingAFieldSelectsItsText)
+{
+    station(QStringLiteral("<Terminal type=\"2701\" firmware=\"1C\"><Channel><Register address=\"40\" value=\"1234\"/></Channel></Terminal>"));
+    open({kView, 1, 0});
+    auto* field = ctl<QLineEdit>("editReg40");
+    field->deselect();
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(field, &focus);
+    EXPECT_EQ(field->selectedText(), "1234");
+}
+
+// --- Analog output ----------------------------------------------------------------------------
+
+TEST_F(TerminalViews, AnalogOutputTypesHideTheFeatureTheyLack)
+{
+    station(QStringLiteral("<Terminal type=\"4552\" firmware=\"2A\"/>"));
+    const struct {
+        const char* device;
+        int hidden;
+        uint16_t read;
+    } cases[] = {
+        {"QT4582-0000", 4, 0x0020}, {"QT4502-0000", 4, 0x0021}, {"QT4592-0002", 4, 0x0020},
+        {"QT4882-0000", 3, 0x0008}, {"QT4892-0000", 3, 0x0009}, {"QT4552-0000", -1, 0x0028},
+        {"qt4582-0000", -1, 0x0000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        poke(1, 0, 32, c.read);
+        open({QStringLiteral("TvkTerm.clsQT4552"), 1, 0, 7, QLatin1String(c.device)});
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(ctl(QStringLiteral("chkFeature_%1").arg(k))->isHidden(), k == c.hidden) << k;
+        apply();
+        EXPECT_EQ(reg(1, 0, 32), c.read);   // the hidden box's bit went back as read
+    }
+}
+
+TEST_F(TerminalViews, AnalogOutputFeatureRegister)
+{
+    runFeatureCases(QStringLiteral("TvkTerm.clsQT4552"), QStringLiteral("<Terminal type=\"4552\" firmware=\"2A\"/>"), 32, 6,
+                    {
+                        {"all bits", 0xFFFF, {0, 1, 2, 3, 4, 5}, nullptr, {}, 0xFFFF},
+                        {"box 4 is bit 5, box 5 bit 8", 0x0120, {4, 5}, nullptr, {"chkFeature_4"}, 0x0100},
+                        {"bits without box survive", 0xFED0, {}, nullptr, {"chkFeature_0"}, 0xFED1},
+                    });
+}
+
+TEST_F(TerminalViews, AnalogOutputUserFieldsFollowTheirBoxes)
+{
+    station(QStringLiteral("<Terminal type=\"4552\" firmware=\"2A\"/>"));
+    poke(1, 0, 32, 0x0000);
+    open({QStringLiteral("TvkTerm.clsQT4552"), 1, 0});
+    for (const char* name : {"Frame_2", "lblReg33", "txtReg33", "lblReg34", "txtReg34", "txtReg35", "lblReg35"})
+        EXPECT_FALSE(ctl(QLatin1String(name))->isEnabled()) << name;
+    click("chkFeature_0");
+    for (const char* name : {"Frame_2", "lblReg33", "txtReg33", "lblReg34", "txtReg34"})
+        EXPECT_TRUE(ctl(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_FALSE(ctl("txtReg35")->isEnabled());
+    click("chkFeature_5");
+    EXPECT_TRUE(ctl("txtReg35")->isEnabled());
+    EXPECT_TRUE(ctl("lblReg35")->isEnabled());
+    click("chkFeature_0");
+    EXPECT_FALSE(ctl("txtReg33")->isEnabled());
+}
+
+TEST_F(TerminalViews, AnalogOutputRangeMessages)
+{
+    station(QStringLiteral("<Terminal type=\"4552\" firmware=\"2A\">"
+                           "<Channel><Values address=\"32\">0x0101 100 0x4000 200</Values></Channel></Terminal>"));
+    const struct {
+        int language;
+        const char* title;
+        std::vector<const char*> messages;
+    } cases[] = {
+        {7, "Falsche Eingabe",
+         {"Wert: Zahlen zwischen 0 und 65535 eingeben!", "Analogausgang Offset: Zahlen zwischen 0 und 65535 eingeben!"}},
+        {9, "Wrong input", {"Value: Enter numbers between 0 and 65535!", "Analog Output Offset: Enter numbers between 0 and 65535!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        poke(1, 0, 34, 0x4000);
+        open({QStringLiteral("TvkTerm.clsQT4552"), 1, 0, c.language});
+        setText("txtReg35", "70000");
+        setText("txtReg33", "-1");
+        setText("txtReg34", "65535");
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.messages().size(), static_cast<qsizetype>(c.messages.size()));
+        for (size_t i = 0; i < c.messages.size(); ++i) {
+            EXPECT_EQ(answers.messages()[static_cast<qsizetype>(i)].text, QLatin1String(c.messages[i]));
+            EXPECT_EQ(answers.messages()[static_cast<qsizetype>(i)].title, QLatin1String(c.title));
+        }
+        EXPECT_EQ(reg(1, 0, 35), 200);
+        EXPECT_EQ(reg(1, 0, 33), 100);
+        EXPECT_EQ(reg(1, 0, 34), 65535);
+        EXPECT_EQ(text("txtReg35"), "200");
+    }
+    // The gain message, and a text that is no number stops Apply before anything is written.
+    open({QStringLiteral("TvkTerm.clsQT4552"), 1, 0});
+    setText("txtReg34", "70000");
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(answers.messages().front().text, "Analogausgang Gain: Zahlen zwischen 0 und 65535 eingeben!");
+    }
+    setText("txtReg33", "zehn");
+    m_dev->clearCalls();
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages().front().text.startsWith("Analogausgang Offset:"));
+    EXPECT_TRUE(writes().empty());
+}
+
+// --- SSI encoder ------------------------------------------------------------------------------
+
+TEST_F(TerminalViews, SsiFeatureRegisterAndBaudRate)
+{
+    station(QStringLiteral("<Terminal type=\"5551\" firmware=\"1D\"/>"));
+    const struct {
+        const char* what;
+        uint16_t r32, r33;
+        std::vector<int> ticked;
+        const char* shown;
+        std::vector<const char*> clicks;
+        uint16_t w32, w33;
+    } cases[] = {
+        {"125 kHz, then 1 MHz chosen", 0x0000, 0x1203, {}, "optBaud_2", {"optBaud_0"}, 0x0000, 0x1201},
+        {"code 0 shows 71 kHz and stays", 0x0000, 0x0000, {}, "optBaud_5", {}, 0x0000, 0x0000},
+        {"code 8 stays, high byte kept", 0x0000, 0x3408, {}, "optBaud_5", {}, 0x0000, 0x3408},
+        {"choosing 71 kHz writes code 6", 0x0000, 0x0008, {}, "optBaud_5", {"optBaud_5"}, 0x0000, 0x0006},
+        {"bits 5 to 15 keep their value", 0xFFE0, 0x0001, {}, "optBaud_0", {"chkFeature_2"}, 0xFFE4, 0x0001},
+        {"all five bits", 0x001F, 0x0007, {0, 1, 2, 3, 4}, "optBaud_6", {"chkFeature_0"}, 0x001E, 0x0007},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        poke(1, 0, 32, c.r32);
+        poke(1, 0, 33, c.r33);
+        open({QStringLiteral("TvkTerm.clsQT5551"), 1, 0});
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(ticked(QStringLiteral("chkFeature_%1").arg(k)), std::count(c.ticked.begin(), c.ticked.end(), k) == 1);
+        EXPECT_TRUE(ticked(QLatin1String(c.shown)));
+        for (const char* name : c.clicks)
+            click(QLatin1String(name));
+        apply();
+        EXPECT_EQ(reg(1, 0, 32), c.w32);
+        EXPECT_EQ(reg(1, 0, 33), c.w33);
+    }
+    EXPECT_EQ(text("optBaud_6"), "62,5 KHz");
+}
+
+TEST_F(TerminalViews, SsiDataLength)
+{
+    station(QStringLiteral("<Terminal type=\"5551\" firmware=\"1D\"><Channel><Register address=\"34\" value=\"25\"/></Channel></Terminal>"));
+    open({QStringLiteral("TvkTerm.clsQT5551"), 1, 0, 9});
+    EXPECT_EQ(text("editReg34"), "25");
+    EXPECT_EQ(text("LabelReg34"), "Data length (0-32 Bits)");
+    EXPECT_EQ(text("optBaud_6"), "62.5 KHz");
+    EXPECT_EQ(ctl<forms::SpinButton>("UpDown1")->maximum(), 32);
+    EXPECT_TRUE(ctl<QLineEdit>("editReg34")->alignment() & Qt::AlignRight);
+    setText("editReg34", "40");   // beyond the spin button's range, within the register's
+    apply();
+    EXPECT_EQ(reg(1, 0, 34), 40);
+    setText("editReg34", "65536");
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    EXPECT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(reg(1, 0, 34), 40);
+}
+
+// --- Incremental encoder with frequency window ------------------------------------------------
+
+TEST_F(TerminalViews, FrequencyWindowFollowsFrequencyMeasurement)
+{
+    runFeatureCases(QStringLiteral("TvkTerm.clsQT5881"), QStringLiteral("<Terminal type=\"5881\" firmware=\"1A\"/>"), 32, 3,
+                    {
+                        {"bits 0, 8 and 15", 0x8101, {0, 1, 2}, nullptr, {}, 0x8101},
+                        {"bits without box survive", 0x7EFE, {}, nullptr, {"chkFeature_2"}, 0xFEFE},
+                    });
+    poke(1, 0, 32, 0x0000);
+    open({QStringLiteral("TvkTerm.clsQT5881"), 1, 0});
+    for (const char* name : {"LabelReg33", "editReg33", "UpDown1"})
+        EXPECT_FALSE(ctl(QLatin1String(name))->isEnabled()) << name;
+    click("chkFeature_0");
+    EXPECT_FALSE(ctl("editReg33")->isEnabled());
+    click("chkFeature_1");
+    for (const char* name : {"LabelReg33", "editReg33", "UpDown1"})
+        EXPECT_TRUE(ctl(QLatin1String(name))->isEnabled()) << name;
+    click("chkFeature_1");
+    EXPECT_FALSE(ctl("editReg33")->isEnabled());
+    // A disabled window still goes to the terminal.
+    setText("editReg33", "25");
+    apply();
+    EXPECT_EQ(reg(1, 0, 33), 25);
+    EXPECT_EQ(reg(1, 0, 32), 0x0001);
+}
+
+// --- Up/down counter --------------------------------------------------------------------------
+
+TEST_F(TerminalViews, CounterTracks)
+{
+    station(QStringLiteral("<Terminal type=\"5801\" firmware=\"1A\" channels=\"2\"><Channel><Values address=\"32\">"
+                           "0x1080 10 20 30 0x1111 0x1112 0x1113 0x1114 "
+                           "0x0000 11 21 31 0x2221 0x2222 0x2223 0x2224 "
+                           "0x0000 12 22 32 0x3331 0x3332 0x3333 0x3334 "
+                           "0x0004 13 23 33 1 2 3 4</Values></Channel></Terminal>"));
+    open({QStringLiteral("TvkTerm.clsQT5801"), 1, 0});
+    EXPECT_TRUE(ctl("chkAllChannels")->isHidden());
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(ticked(QStringLiteral("chkFeature_%1").arg(k)), k == 7) << k;   // bit 7 has no box, bit 12 is box 7
+    EXPECT_TRUE(ticked("chkFeature_26"));   // track 4, bit 2
+    for (int t = 0; t < 4; ++t)
+        EXPECT_FALSE(ctl(QStringLiteral("chkFeature_%1").arg(8 * t + 7))->isEnabled());
+    EXPECT_EQ(text("editReg42"), "21");
+    EXPECT_EQ(text("editReg59"), "33");
+    EXPECT_EQ(text("reg57Label"), QString::fromUtf8("Impulsdauer Ti [µs]"));
+
+    click("chkFeature_8");   // track 2, box 0
+    setText("editReg51", "700");
+    m_dev->clearCalls();
+    apply();
+    EXPECT_EQ(reg(1, 0, 40), 0x0001);
+    EXPECT_EQ(reg(1, 0, 32), 0x1080);   // bits 7 and 12 went back unchanged
+    EXPECT_EQ(reg(1, 0, 51), 700);
+    EXPECT_EQ(reg(1, 0, 44), 0x2221);
+    EXPECT_EQ(reg(1, 0, 55), 0x3334);
+    // One block R32..R59 of the view's channel; R60..R63 are never read or written.
+    for (const auto& w : writes()) {
+        EXPECT_EQ(w.tableOrChannel, 0);
+        EXPECT_TRUE(w.first == 31 || (w.first == 32 && w.count == 28));
+    }
+    for (const auto& r : reads())
+        EXPECT_TRUE(r.first == 32 && r.count == 28);
+
+    forms::ScopedMsgBoxAnswer answers;
+    setText("editReg43", "70000");
+    apply();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages().front().text.startsWith(QString::fromUtf8("Kanal 2, Periodendauer Td [µs]")));
+    EXPECT_EQ(reg(1, 0, 43), 31);
+}
+
+TEST_F(TerminalViews, CounterCaptionsInEnglish)
+{
+    station(QStringLiteral("<Terminal type=\"5801\" firmware=\"1A\"/>"));
+    open({QStringLiteral("TvkTerm.clsQT5801"), 1, 0, 9});
+    auto* tabs = ctl<QTabWidget>("SSTab1");
+    ASSERT_EQ(tabs->count(), 4);
+    EXPECT_EQ(tabs->tabText(0), "Channel 1");
+    EXPECT_EQ(tabs->tabText(3), "Channel 4");
+    for (const char* frame : {"Frame_1", "Frame_3", "Frame_4", "Frame_5"})
+        EXPECT_EQ(ctl<QGroupBox>(QLatin1String(frame))->title(), "Operating mode");
+    EXPECT_EQ(text("chkFeature_12"), "Watchdog timer active");
+    EXPECT_EQ(text("chkFeature_31"), "Line operation");
+    EXPECT_EQ(text("reg41Label"), QString::fromUtf8("Pulse duration Ti [µs]"));
+    EXPECT_EQ(text("reg59Label"), "Period Td [µs]");
+
+    open({QStringLiteral("TvkTerm.clsQT5801"), 1, 0, 7});
+    EXPECT_EQ(ctl<QTabWidget>("SSTab1")->tabText(1), "Kanal 2");
+    EXPECT_EQ(ctl<QGroupBox>("Frame_4")->title(), "Betriebsart");
+}
+
+} // namespace tvk::test

@@ -1,0 +1,59 @@
+#include "views/term/base/OptionGroup.h"
+
+#include <QRadioButton>
+
+#include "platform/forms/ControlNames.h"
+
+namespace tvk::term {
+
+OptionGroup::OptionGroup(QWidget* root, const QString& array, CodeField field)
+    : QObject(root), m_field(std::move(field))
+{
+    for (int k = 0; k < m_field.optionCount(); ++k) {
+        QRadioButton* option = forms::findControl<QRadioButton>(root, array, k);
+        m_options.push_back(option);
+        if (!option)
+            continue;
+        // A click counts as a choice even on the option already selected; a selection made in
+        // code other than by show() counts as well.
+        connect(option, &QRadioButton::clicked, this, [this, k] { chosen(k); });
+        connect(option, &QRadioButton::toggled, this, [this, k](bool on) {
+            if (on && !m_showing)
+                chosen(k);
+        });
+    }
+}
+
+void OptionGroup::show(int32_t cell)
+{
+    const int option = m_field.shownOption(cell);
+    m_showing = true;
+    if (option >= 0 && option < static_cast<int>(m_options.size()) && m_options[static_cast<size_t>(option)])
+        m_options[static_cast<size_t>(option)]->setChecked(true);
+    m_showing = false;
+    m_userChose = false;
+}
+
+void OptionGroup::choose(int option)
+{
+    if (option >= 0 && option < static_cast<int>(m_options.size()) && m_options[static_cast<size_t>(option)])
+        m_options[static_cast<size_t>(option)]->click();
+}
+
+int OptionGroup::selected() const
+{
+    for (size_t k = 0; k < m_options.size(); ++k) {
+        if (m_options[k] && m_options[k]->isChecked())
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+void OptionGroup::chosen(int option)
+{
+    m_userChose = true;
+    if (onChosen)
+        onChosen(option);
+}
+
+} // namespace tvk::term

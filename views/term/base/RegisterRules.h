@@ -1,0 +1,81 @@
+#pragma once
+// The rules by which the terminal views map register values to their controls and back, kept apart
+// from the widgets: the register image, bits shown by check boxes, fields of several bits shown by a
+// group of options, the numbers of the entry fields, and the texts built from identity registers.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+#include <QString>
+
+#include "platform/xml/Xml.h"
+
+namespace tvk::term {
+
+// Register n of the view's channel lives in cell n (its 16-bit value in the low half). Cell 64
+// exists and is never used; a register window always lies within cells 0 to 63.
+inline constexpr int kImageCells = 65;
+using RegisterImage = std::array<int32_t, kImageCells>;
+
+// A check box shows one bit: ticked when the bit is 1.
+inline bool bitOf(int32_t cell, int bit) { return (cell >> bit) & 1; }
+// A ticked box sets its bit with Or; an unticked one clears it with the 16-bit mask that has only
+// this bit clear, which clears bits 16 to 31 of the cell as well.
+inline int32_t withBit(int32_t cell, int bit, bool ticked)
+{
+    return ticked ? (cell | (int32_t(1) << bit)) : (cell & (0xFFFF & ~(int32_t(1) << bit)));
+}
+
+// A field of several bits shown by a group of options, option k standing for codes[k].
+class CodeField {
+public:
+    // mask: the field's bits. keep: the bits of the cell that survive when a chosen code is put in
+    // (the field's bits are never among them). fallback: the option shown for a code that has no option.
+    CodeField(int32_t mask, std::vector<int32_t> codes, int fallback, int32_t keep);
+
+    int32_t mask() const { return m_mask; }
+    int optionCount() const { return static_cast<int>(m_codes.size()); }
+    int32_t code(int option) const { return m_codes.at(static_cast<size_t>(option)); }
+
+    // The option of the code the cell holds, if there is one.
+    std::optional<int> optionOf(int32_t cell) const;
+    // The option to show: optionOf, else the fallback.
+    int shownOption(int32_t cell) const { return optionOf(cell).value_or(m_fallback); }
+
+    // The cell to write. The code of the selected option goes in (no option selected: code 0),
+    // unless the cell holds a code without option and the user chose no option: then the device's
+    // code stays, so that an Apply without a change never rewrites it.
+    int32_t apply(int32_t cell, int selected, bool userChose) const;
+
+private:
+    int32_t m_mask;
+    std::vector<int32_t> m_codes;
+    int m_fallback;
+    int32_t m_keep;
+};
+
+// The number in an entry field: decimal digits with an optional sign and fraction, blanks around
+// it; a fraction is rounded to the nearest whole number, a half to the even neighbour. Nothing when
+// the text is empty, is no such number or its size is beyond 2^53.
+std::optional<int64_t> parseFieldNumber(const QString& text);
+// value / divisor rounded to the nearest whole number, a half to the even neighbour (divisor > 0).
+int64_t divideRounded(int64_t value, int64_t divisor);
+
+// The number of channels a layout word R11 gives: its high byte.
+inline int channelCountOf(int32_t r11) { return (r11 & 0xFF00) / 256; }
+// "Version " + the character of the high byte + " " + the character of the low byte of R9:
+// 0x3141 gives "Version 1 A".
+QString firmwareCaption(int32_t r9);
+
+// The identity texts of a terminal's Device node.
+struct NodeText {
+    QString text;
+    QString error;   // why there is no text; empty when found
+    bool ok() const { return error.isEmpty(); }
+};
+// The device name: the element "NameCompID" + k, k = SelCompID + 1 rounded (NameCompID1 to 3).
+NodeText deviceNameOf(const xml::Node& node);
+// The description in a language: the element "Desc" + (1024 + languageId).
+NodeText descriptionOf(const xml::Node& node, int32_t languageId);
+
+} // namespace tvk::term

@@ -1,0 +1,544 @@
+#include "views/term/base/TermViewBase.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "interfaces/ComError.h"
+#include "interfaces/DevErr.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/SpinButton.h"
+#include "platform/registry/RegAccess.h"
+#include "viewkit/ConvertXml.h"
+#include "viewkit/NumberText.h"
+#include "viewkit/ScrolledWindow.h"
+#include "views/term/base/TermStrings.h"
+
+namespace tvk::term {
+
+using forms::makeControl;
+using forms::findControl;
+
+namespace {
+
+// Layout of the common controls, twips.
+constexpr int kMargin = 120;
+constexpr int kHeaderTop = 60;
+constexpr int kHeaderHeight = 780;
+constexpr int kAllChannelsTop = 930;
+constexpr int kFrameTop = 1275;
+constexpr int kButtonWidth = 1215;
+constexpr int kButtonHeight = 375;
+
+QString withoutAccessKey(QString text)
+{
+    // "&&" stands for a literal "&".
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (i + 1 < text.size() && text[i + 1] == u'&')
+                out += u'&', ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
+TermViewBase::TermViewBase(Generation generation, QWidget* parent)
+    : ViewBase(parent), m_generation(generation)
+{
+}
+
+TermViewBase::~TermViewBase() = default;
+
+// --- The form --------------------------------------------------------------------------------
+
+QGroupBox* TermViewBase::buildForm(int frameWidth, int frameHeight)
+{
+    ScrolledWindow* sw = createScrolledWindow();
+    QWidget* c = sw->contents();
+    const int width = frameWidth + kMargin + kButtonWidth;
+
+    auto* header = makeControl<QGroupBox>(c, QStringLiteral("Frame2"), kMargin, kHeaderTop, width, kHeaderHeight);
+    const int row1 = 180;
+    const int row2 = 450;
+    addLabel(header, QStringLiteral("lblPos"), QStringLiteral("Pos.:"), 120, row1, 615);
+    addLabel(header, QStringLiteral("lblValuePos"), QStringLiteral("ValuePos"), 735, row1, 615);
+    addLabel(header, QStringLiteral("lblType"), QStringLiteral("Typ:"), 1470, row1, 615);
+    addLabel(header, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 2085, row1, width - 2205);
+    addLabel(header, QStringLiteral("lblChannel"), QStringLiteral("Kanal:"), 120, row2, 615);
+    addLabel(header, QStringLiteral("lblValueChannel"), QStringLiteral("ValueKanal"), 735, row2, 615);
+    addLabel(header, QStringLiteral("lblFirmware"), QStringLiteral("Firmware:"), 1470, row2, 900);
+    addLabel(header, QStringLiteral("lblFirmwareValue"), QStringLiteral("ValueFirmware"), 2370, row2, 1500);
+    m_lblDeviceState = addLabel(header, QStringLiteral("lblDeviceState"), QString(), 3990, row2,
+                                std::max(600, width - 4110));
+    m_lblDeviceState->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_lblDeviceState->hide();
+
+    m_chkAllChannels = makeControl<QCheckBox>(c, QStringLiteral("chkAllChannels"), kMargin, kAllChannelsTop, width, 255);
+    m_chkAllChannels->setText(QStringLiteral("Einstellung für alle Kanäle dieser Klemme übernehmen"));
+
+    QGroupBox* frame0 = addFrame(c, 0, QString(), kMargin, kFrameTop, frameWidth, frameHeight);
+
+    const int buttonLeft = kMargin + frameWidth + kMargin;
+    auto* apply = makeControl<QPushButton>(c, QStringLiteral("cmdApply"), buttonLeft, kFrameTop + 60, kButtonWidth,
+                                           kButtonHeight);
+    apply->setText(QStringLiteral("&Übernehmen"));
+    auto* cancel = makeControl<QPushButton>(c, QStringLiteral("cmdCancel"), buttonLeft, kFrameTop + 555, kButtonWidth,
+                                            kButtonHeight);
+    cancel->setText(QStringLiteral("&Abbrechen"));
+    connect(apply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+
+    resize(forms::twipsSize(kMargin + width + kMargin, kFrameTop + frameHeight + kMargin));
+    return frame0;
+}
+
+QGroupBox* TermViewBase::addFrame(QWidget* parent, int index, const QString& caption, int left, int top, int width,
+                                  int height)
+{
+    auto* frame = makeControl<QGroupBox>(parent, forms::controlName(QStringLiteral("Frame"), index), left, top, width,
+                                         height);
+    frame->setTitle(caption);
+    return frame;
+}
+
+QLabel* TermViewBase::addLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top,
+                               int width, int height)
+{
+    auto* label = makeControl<QLabel>(parent, name, left, top, width, height);
+    label->setText(caption);
+    return label;
+}
+
+QCheckBox* TermViewBase::addCheck(QWidget* parent, const QString& array, int index, const QString& caption, int left,
+                                  int top, int width, int height)
+{
+    auto* box = makeControl<QCheckBox>(parent, forms::controlName(array, index), left, top, width, height);
+    box->setText(caption);
+    return box;
+}
+
+QRadioButton* TermViewBase::addOption(QWidget* parent, const QString& array, int index, const QString& caption,
+                                      int left, int top, int width, int height)
+{
+    auto* option = makeControl<QRadioButton>(parent, forms::controlName(array, index), left, top, width, height);
+    option->setText(caption);
+    return option;
+}
+
+QLineEdit* TermViewBase::addField(QWidget* parent, const QString& name, int left, int top, int width, int height)
+{
+    auto* field = makeControl<QLineEdit>(parent, name, left, top, width, height);
+    field->setText(QStringLiteral("0"));
+    return field;
+}
+
+forms::SpinButton* TermViewBase::addSpin(QWidget* parent, const QString& name, int left, int top, int width,
+                                         int height)
+{
+    return makeControl<forms::SpinButton>(parent, name, left, top, width, height);
+}
+
+// --- Initialisation and language -------------------------------------------------------------
+
+void TermViewBase::UserControl_Initialize()
+{
+    ResizeScrolledWindow();
+    setCaptionOf(QStringLiteral("lblType"), QStringLiteral("Typ:"));
+    InitControls();
+    if (m_generation == Generation::First) {
+        if (!m_languageHelper)
+            m_languageHelper = std::make_unique<LanguageHelper>();
+        m_languageHelper->GetThreadLanguage(m_languageId, m_subLanguageId);
+        if (lang::isEnglish(m_languageId))
+            initLanguage(m_languageId);
+    }
+    if (scrolledWindow())
+        scrolledWindow()->ArrangeConstituentControls();
+}
+
+void TermViewBase::initLanguage(int32_t languageId)
+{
+    InitCommonCaptions(languageId, termStrings());
+    InitLanguage(languageId);
+}
+
+void TermViewBase::setEnglishCaptions(int32_t languageId, std::span<const CaptionId> captions)
+{
+    applyEnglishCaptions(this, languageId, termStrings(), captions);
+}
+
+std::optional<QString> TermViewBase::stringOf(int id) const
+{
+    return termStrings().text(id);
+}
+
+QString TermViewBase::captionOf(const QString& name) const
+{
+    QWidget* w = findChild<QWidget*>(name, Qt::FindChildrenRecursively);
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return withoutAccessKey(l->text());
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return withoutAccessKey(b->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return withoutAccessKey(g->title());
+    return name;
+}
+
+bool TermViewBase::setCaptionOf(const QString& name, const QString& text)
+{
+    return setCaption(this, name, text);
+}
+
+void TermViewBase::appendCaption(const QString& name, const QString& suffix)
+{
+    QWidget* w = findChild<QWidget*>(name, Qt::FindChildrenRecursively);
+    if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(l->text() + suffix);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(b->text() + suffix);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(g->title() + suffix);
+}
+
+// --- Helpers for the views -------------------------------------------------------------------
+
+void TermViewBase::setRegisterWindow(int first, int count)
+{
+    if (first < 0 || count < 0 || first + count > family::kRegsPerChannel)
+        throw std::logic_error("a register window lies within registers 0 to 63");
+    m_firstRegister = first;
+    m_registerCount = count;
+}
+
+void TermViewBase::bindSpin(const QString& spin, const QString& field, int increment, int min, int max)
+{
+    auto* s = findControl<forms::SpinButton>(this, spin);
+    auto* f = findControl<QLineEdit>(this, field);
+    if (!s || !f)
+        return;
+    s->setRange(min, max);
+    s->setIncrement(increment);
+    s->setBuddy(f);
+}
+
+void TermViewBase::bitsToBoxes(const QString& array, std::span<const BoxBit> map, int32_t value)
+{
+    for (const BoxBit& b : map) {
+        if (auto* box = findControl<QCheckBox>(this, array, b.box))
+            box->setChecked(bitOf(value, b.bit) != b.inverted);
+    }
+}
+
+int32_t TermViewBase::boxesToBits(const QString& array, std::span<const BoxBit> map, int32_t value) const
+{
+    for (const BoxBit& b : map) {
+        if (const auto* box = findControl<QCheckBox>(const_cast<TermViewBase*>(this), array, b.box))
+            value = withBit(value, b.bit, box->isChecked() != b.inverted);
+    }
+    return value;
+}
+
+bool TermViewBase::isTicked(const QString& array, int index) const
+{
+    const auto* box = findControl<QCheckBox>(const_cast<TermViewBase*>(this), array, index);
+    return box && box->isChecked();
+}
+
+void TermViewBase::showNumber(const QString& field, int64_t value)
+{
+    if (auto* f = findControl<QLineEdit>(this, field))
+        f->setText(QString::number(value));
+}
+
+std::optional<int64_t> TermViewBase::fieldNumber(const QString& field, const QString& caption)
+{
+    auto* f = findControl<QLineEdit>(this, field);
+    if (!f)
+        return std::nullopt;
+    if (const auto v = parseFieldNumber(f->text()))
+        return v;
+    tell(pick(QStringLiteral("%1: \"%2\" ist keine Zahl. Es wurde nichts geschrieben."),
+              QStringLiteral("%1: \"%2\" is not a number. Nothing was written."))
+             .arg(caption, f->text()),
+         false);
+    f->setFocus();
+    return std::nullopt;
+}
+
+bool TermViewBase::inRange(int64_t value, int64_t min, int64_t max, const QString& what)
+{
+    if (value >= min && value <= max)
+        return true;
+    tell(what + u' '
+             + pick(QStringLiteral("Zahlen zwischen %1 und %2 eingeben!"), QStringLiteral("Enter numbers between %1 and %2!"))
+                   .arg(min)
+                   .arg(max),
+         false);
+    return false;
+}
+
+bool TermViewBase::takeField(const QString& field, int reg, const QString& caption, int64_t min, int64_t max)
+{
+    const auto v = fieldNumber(field, caption);
+    if (!v)
+        return false;
+    if (inRange(*v, min, max, caption))
+        cell(reg) = static_cast<int32_t>(*v);
+    return true;
+}
+
+QString TermViewBase::readDeviceName() const
+{
+    return deviceNameOf(deviceNode()).text;
+}
+
+void TermViewBase::tell(const QString& text, bool deviceError)
+{
+    const QString title = deviceError ? QString() : pick(QStringLiteral("Falsche Eingabe"), QStringLiteral("Wrong input"));
+    forms::MsgBox::show(this, text, title,
+                        deviceError ? forms::MsgBox::Icon::Critical : forms::MsgBox::Icon::Exclamation,
+                        forms::MsgBox::Buttons::Ok);
+}
+
+QString TermViewBase::registersText(int first, int count) const
+{
+    return count <= 1 ? QStringLiteral("R%1").arg(first) : QStringLiteral("R%1..R%2").arg(first).arg(first + count - 1);
+}
+
+// --- RefreshData -----------------------------------------------------------------------------
+
+QVariant TermViewBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
+{
+    keepRefreshArguments(objDeviceNode, objDevCom);
+    m_refreshed = true;
+
+    xml::Document params;
+    params.loadXML(UserData.toString());
+    auto paramNumber = [&](const char* path) {
+        const xml::Node n = params.asNode().selectSingleNode(QLatin1String(path));
+        if (!n)
+            throw std::runtime_error(std::string("the Params text has no ") + path);
+        const auto v = parseWholeNumber(n.text());
+        if (!v)
+            throw std::runtime_error(std::string(path) + " \"" + n.text().toStdString() + "\" is no number");
+        return *v;
+    };
+    auto nodeText = [](const NodeText& t) {
+        if (!t.ok())
+            throw std::runtime_error(t.error.toStdString());
+        return t.text;
+    };
+
+    if (m_generation == Generation::Second) {
+        m_languageId = paramNumber("Params/LanguageId");
+        initLanguage(m_languageId);
+        m_companyId = paramNumber("Params/CompanyId");
+        m_deviceName = nodeText(deviceNameOf(objDeviceNode));
+        m_description = nodeText(descriptionOf(objDeviceNode, m_languageId));
+        m_channel = paramNumber("Params/UserData");
+    } else {
+        m_channel = paramNumber("Params/UserData");
+        m_companyId = paramNumber("Params/CompanyId");
+    }
+    m_online = objDevCom != nullptr;
+
+    if (!m_convert)
+        m_convert = std::make_unique<clsConvertXml>();
+    int32_t position = -1;
+    m_convert->GetDevicePos(objDeviceNode, position);
+    m_position = position;
+    if (m_position == -1)
+        return {};
+
+    QString typeText;
+    if (m_generation == Generation::Second)
+        typeText = m_deviceName + QStringLiteral("     (") + m_description + u')';
+    else
+        m_convert->GetDeviceDesc(objDeviceNode, m_languageId, typeText);
+    setCaptionOf(QStringLiteral("lblValuePos"), QString::number(m_position));
+    setCaptionOf(QStringLiteral("lblValueChannel"), QString::number(static_cast<qint64>(m_channel) + 1));
+    setCaptionOf(QStringLiteral("lblValueType"), typeText);
+
+    fetchFromDevice();
+    return {};
+}
+
+void TermViewBase::fetchFromDevice()
+{
+    m_readProblems.clear();
+    if (m_online) {
+        int32_t c = 0;
+        QString problem;
+        if (deviceRead(m_channel, family::kRegLayout, 1, &c, problem) != ComErrNo) {
+            c = 0;
+            m_readProblems << problem;
+        }
+        m_channelCount = channelCountOf(c);
+        // Without the layout word the channels of the terminal are not known.
+        m_chkAllChannels->setEnabled(problem.isEmpty());
+    } else {
+        m_chkAllChannels->setEnabled(false);
+    }
+    if (m_channelCount == 1)
+        m_chkAllChannels->hide();
+    if (m_online) {
+        int32_t c = 0;
+        QString problem;
+        if (deviceRead(m_channel, family::kRegFirmware, 1, &c, problem) == ComErrNo) {
+            setCaptionOf(QStringLiteral("lblFirmwareValue"), firmwareCaption(c));
+        } else {
+            setCaptionOf(QStringLiteral("lblFirmwareValue"), QStringLiteral("?"));
+            m_readProblems << problem;
+        }
+    }
+    ReadRegisters();
+    DataToView();
+}
+
+// --- Device access ---------------------------------------------------------------------------
+
+int32_t TermViewBase::deviceRead(int channel, int first, int count, int32_t* cells, QString& problem)
+{
+    int32_t err = ComErrNo;
+    QString why;
+    try {
+        err = devCom()->VbRegSyncReadReq(m_position, channel, first, count, cells);
+        why = comErrText(err);
+    } catch (const ComError& e) {
+        err = e.number() != ComErrNo ? e.number() : -1;
+        why = QString::fromStdString(e.what()) + QStringLiteral(", Number: %1").arg(e.number());
+    }
+    if (err != ComErrNo)
+        problem = pick(QStringLiteral("%1 nicht gelesen (%2)"), QStringLiteral("%1 not read (%2)"))
+                      .arg(registersText(first, count), why);
+    return err;
+}
+
+int32_t TermViewBase::deviceWrite(int channel, int first, int count, const int32_t* cells, QString& problem)
+{
+    int32_t err = ComErrNo;
+    QString why;
+    try {
+        err = devCom()->VbRegSyncWriteReq(m_position, channel, first, count, cells);
+        why = comErrText(err);
+    } catch (const ComError& e) {
+        err = e.number() != ComErrNo ? e.number() : -1;
+        why = QString::fromStdString(e.what()) + QStringLiteral(", Number: %1").arg(e.number());
+    }
+    if (err != ComErrNo)
+        problem = pick(QStringLiteral("Kanal %1: %2 nicht geschrieben (%3)"),
+                       QStringLiteral("Channel %1: %2 not written (%3)"))
+                      .arg(channel + 1)
+                      .arg(registersText(first, count), why);
+    return err;
+}
+
+void TermViewBase::ReadRegisters()
+{
+    forms::Hourglass hourglass;
+    if (m_online && m_registerCount > 0) {
+        QString problem;
+        const int32_t err =
+            deviceRead(m_channel, m_firstRegister, m_registerCount, &cell(m_firstRegister), problem);
+        m_windowRead = err == ComErrNo;
+        m_readProblems.removeIf([this](const QString& p) {
+            return p.startsWith(registersText(m_firstRegister, m_registerCount) + u' ');
+        });
+        if (!m_windowRead)
+            m_readProblems << problem;
+    }
+    showDeviceState();
+}
+
+void TermViewBase::WriteRegisters()
+{
+    forms::Hourglass hourglass;
+    if (!m_online)
+        return;
+    std::vector<int> channels;
+    if (m_chkAllChannels->isChecked()) {
+        for (int c = 0; c < m_channelCount; ++c)
+            channels.push_back(c);
+    }
+    // The view's own channel is always written, also when the terminal's channel count is unknown.
+    if (std::find(channels.begin(), channels.end(), m_channel) == channels.end())
+        channels.push_back(m_channel);
+    std::sort(channels.begin(), channels.end());
+
+    const int32_t codeWord = devcom::terminalCodeWord();
+    const int32_t zero = 0;
+    QStringList problems;
+    for (int c : channels) {
+        QString p1, p2, p3;
+        deviceWrite(c, family::kRegCodeWord, 1, &codeWord, p1);
+        deviceWrite(c, m_firstRegister, m_registerCount, &cell(m_firstRegister), p2);
+        deviceWrite(c, family::kRegCodeWord, 1, &zero, p3);
+        for (const QString& p : {p1, p2, p3}) {
+            if (!p.isEmpty())
+                problems << p;
+        }
+    }
+    hourglass.release();
+    if (!problems.isEmpty())
+        tell(problems.join(u'\n'), true);
+}
+
+void TermViewBase::showDeviceState()
+{
+    if (!m_lblDeviceState)
+        return;
+    m_lblDeviceState->setText(m_readProblems.join(QStringLiteral("; ")));
+    m_lblDeviceState->setVisible(!m_readProblems.isEmpty());
+}
+
+// --- Buttons ---------------------------------------------------------------------------------
+
+void TermViewBase::cmdApply_Click()
+{
+    if (m_online && m_position == -1) {
+        tell(pick(QStringLiteral("Die Klemme hat keine Position. Es wurde nichts geschrieben."),
+                  QStringLiteral("The terminal has no position. Nothing was written.")),
+             true);
+        return;
+    }
+    if (m_online && !m_windowRead) {
+        tell(pick(QStringLiteral("Die Register %1 dieses Kanals konnten nicht gelesen werden. Es wurde nichts "
+                                 "geschrieben; die Register werden neu gelesen."),
+                  QStringLiteral("The registers %1 of this channel could not be read. Nothing was written; the "
+                                 "registers are read again."))
+                 .arg(registersText(m_firstRegister, m_registerCount)),
+             true);
+        fetchFromDevice();
+        return;
+    }
+    const RegisterImage before = m_image;
+    if (!ViewToData()) {
+        m_image = before;
+        return;
+    }
+    WriteRegisters();
+    ReadRegisters();
+    DataToView();
+}
+
+void TermViewBase::cmdCancel_Click()
+{
+    raiseReqUnload();
+}
+
+} // namespace tvk::term

@@ -1,0 +1,203 @@
+#pragma once
+// The base of every terminal view: one channel of one terminal, its register window read into the
+// register image, shown in the view's controls and written back on Apply between two writes of the
+// channel's code-word register R31 (code word before, 0 after), for the view's channel or, with
+// chkAllChannels ticked, for every channel of the terminal.
+//
+// A view class gives only what is its own: the register window and its controls (InitControls),
+// its captions (InitLanguage), and the mapping between image and controls (DataToView,
+// ViewToData). Its constructor builds its form on the frame that buildForm() returns and ends with
+// UserControl_Initialize().
+//
+// Beyond the plain pattern the base keeps a view from writing what it did not read: while the last
+// read of the register window failed, the header says so and Apply writes nothing (it reads again).
+// Entries that are no number stop Apply before anything is written, naming the field; numbers out
+// of a register's range are refused with a message and the register keeps its value.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <QString>
+#include <QStringList>
+
+#include "interfaces/DeviceObj.h"
+#include "platform/xml/Xml.h"
+#include "viewkit/Captions.h"
+#include "viewkit/ViewBase.h"
+#include "views/term/base/RegisterRules.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tvk {
+class clsConvertXml;
+class LanguageHelper;
+namespace forms {
+class SpinButton;
+}
+} // namespace tvk
+
+namespace tvk::term {
+
+// A check box of an array and the bit of a cell it shows; an inverted box is ticked when the bit is 0.
+struct BoxBit {
+    int box;
+    int bit;
+    bool inverted = false;
+};
+
+class TermViewBase : public ViewBase {
+    Q_OBJECT
+public:
+    // Views of the first generation take their language from the thread language when they are
+    // created and show the node's Name attribute as type; the others take the language from the
+    // Params text and show the device name and description.
+    enum class Generation { First, Second };
+
+    ~TermViewBase() override;
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+
+    // What the view holds.
+    int32_t position() const { return m_position; }
+    int32_t channel() const { return m_channel; }
+    int32_t channelCount() const { return m_channelCount; }
+    int32_t languageId() const { return m_languageId; }
+    int32_t firstRegister() const { return m_firstRegister; }
+    int32_t registerCount() const { return m_registerCount; }
+    const RegisterImage& image() const { return m_image; }
+    // True while the register window shown is the one last read from the device.
+    bool windowRead() const { return m_windowRead; }
+
+protected:
+    explicit TermViewBase(Generation generation, QWidget* parent = nullptr);
+
+    // --- The form ---
+    // Builds the common controls inside ScrolledWindow1: the header frame Frame2 with its labels,
+    // chkAllChannels, Frame(0) of the given size (twips) and the buttons at its right. Returns Frame(0),
+    // on which the view places its own controls.
+    QGroupBox* buildForm(int frameWidth, int frameHeight);
+    // Controls at twips places; arrays are named name_N.
+    QGroupBox* addFrame(QWidget* parent, int index, const QString& caption, int left, int top, int width, int height);
+    QLabel* addLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
+                     int height = 255);
+    QCheckBox* addCheck(QWidget* parent, const QString& array, int index, const QString& caption, int left, int top,
+                        int width, int height = 255);
+    QRadioButton* addOption(QWidget* parent, const QString& array, int index, const QString& caption, int left,
+                            int top, int width, int height = 255);
+    // A number field showing "0".
+    QLineEdit* addField(QWidget* parent, const QString& name, int left, int top, int width, int height = 285);
+    forms::SpinButton* addSpin(QWidget* parent, const QString& name, int left, int top, int width = 255,
+                               int height = 285);
+
+    // Lays out the container, runs InitControls (and, for the first generation, takes the language).
+    // Called once, at the end of the view's constructor.
+    void UserControl_Initialize();
+
+    // --- What each view gives ---
+    // The register window (setRegisterWindow), spin buttons (bindSpin) and initial control states.
+    virtual void InitControls() = 0;
+    // The view's own captions and texts. For language 9 the base has already set the common English
+    // captions. Called for every language.
+    virtual void InitLanguage(int32_t languageId) = 0;
+    // Register image to controls. Touches no device.
+    virtual void DataToView() = 0;
+    // Controls to register image. False when an entry is no number (the user has been told which);
+    // Apply then writes nothing and the image stays as it was.
+    virtual bool ViewToData() = 0;
+
+    // --- Helpers for the views ---
+    void setRegisterWindow(int first, int count);
+    int32_t& cell(int reg) { return m_image.at(static_cast<size_t>(reg)); }
+    int32_t cell(int reg) const { return m_image.at(static_cast<size_t>(reg)); }
+
+    // Binds a spin button to its field: buddy property "Text", in step with the field.
+    void bindSpin(const QString& spin, const QString& field, int increment = 1, int min = 0, int max = 65535);
+
+    // For language 9, captions from the library's table; a missing control or id is skipped.
+    void setEnglishCaptions(int32_t languageId, std::span<const CaptionId> captions);
+    void setEnglishCaptions(int32_t languageId, std::initializer_list<CaptionId> captions)
+    {
+        setEnglishCaptions(languageId, std::span<const CaptionId>(captions.begin(), captions.size()));
+    }
+    // The text of a table id, or nothing.
+    std::optional<QString> stringOf(int id) const;
+    // A control's caption (label, button or frame) without its access-key "&".
+    QString captionOf(const QString& name) const;
+    // Sets a control's caption; false when there is no such control.
+    bool setCaptionOf(const QString& name, const QString& text);
+    // Appends to a control's caption.
+    void appendCaption(const QString& name, const QString& suffix);
+
+    // Check boxes of an array show bits of a cell, and put them back (value exactly 1 sets a bit).
+    void bitsToBoxes(const QString& array, std::span<const BoxBit> map, int32_t value);
+    int32_t boxesToBits(const QString& array, std::span<const BoxBit> map, int32_t value) const;
+    bool isTicked(const QString& array, int index) const;
+
+    // Number fields.
+    void showNumber(const QString& field, int64_t value);
+    // The number of a field; when its text is no number the user is told which field and nothing
+    // is returned.
+    std::optional<int64_t> fieldNumber(const QString& field, const QString& caption);
+    // True when the value lies in min..max; otherwise the user is told ("<what> Enter numbers
+    // between min and max!") and false is returned.
+    bool inRange(int64_t value, int64_t min, int64_t max, const QString& what);
+    // fieldNumber, then inRange into the register's cell (the cell keeps its value when refused).
+    // False only when the text is no number.
+    bool takeField(const QString& field, int reg, const QString& caption, int64_t min = 0, int64_t max = 65535);
+
+    // Texts in the view's language (German for any language but 9).
+    QString pick(const QString& german, const QString& english) const { return lang::pick(m_languageId, german, english); }
+
+    // The device name read from the node (empty when it cannot be read), for views that need it
+    // before RefreshData has taken it.
+    QString readDeviceName() const;
+    QString deviceName() const { return m_deviceName; }
+    QString description() const { return m_description; }
+    bool isRefreshed() const { return m_refreshed; }
+
+    // --- The procedures of the pattern ---
+    void ReadRegisters();
+    void WriteRegisters();
+    void cmdApply_Click();
+    void cmdCancel_Click();
+
+private:
+    void initLanguage(int32_t languageId);
+    // R11 (channel count), R9 (firmware), the register window and DataToView.
+    void fetchFromDevice();
+    int32_t deviceRead(int channel, int first, int count, int32_t* cells, QString& problem);
+    int32_t deviceWrite(int channel, int first, int count, const int32_t* cells, QString& problem);
+    void showDeviceState();
+    void tell(const QString& text, bool deviceError);
+    QString registersText(int first, int count) const;
+
+    Generation m_generation;
+    std::unique_ptr<clsConvertXml> m_convert;
+    std::unique_ptr<LanguageHelper> m_languageHelper;
+    int32_t m_companyId = 0;
+    int32_t m_languageId = lang::German;
+    int32_t m_subLanguageId = 0;
+    bool m_online = false;
+    bool m_refreshed = false;
+    int32_t m_position = -1;
+    int32_t m_firstRegister = 0;
+    int32_t m_registerCount = 0;
+    int32_t m_channel = 0;
+    int32_t m_channelCount = 0;
+    RegisterImage m_image{};
+    QString m_description;
+    QString m_deviceName;
+    bool m_windowRead = false;
+    QStringList m_readProblems;
+
+    QCheckBox* m_chkAllChannels = nullptr;
+    QLabel* m_lblDeviceState = nullptr;
+};
+
+} // namespace tvk::term
