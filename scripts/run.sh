@@ -16,9 +16,12 @@ if [ -z "${TARVIK_DEVICE:-}" ] && [ -x "$BIN/tarvik-sim" ]; then
   "$BIN/tarvik-sim" --station "$BUILD/share/tarvik/stations/demo.xml" --link "$RUNDIR/station" \
       --tcp-port 0 > "$RUNDIR/sim.out" 2>&1 &
   SIM_PID=$!
-  for _ in $(seq 50); do [ -e "$RUNDIR/station" ] && break; sleep 0.1; done
+  for _ in $(seq 50); do [ -e "$RUNDIR/station" ] && grep -q '^tcp:' "$RUNDIR/sim.out" && break; sleep 0.1; done
   export TARVIK_DEVICE="$RUNDIR/station"
-  echo "Simulated station on $TARVIK_DEVICE"
+  # The device-access channel reaches the simulated station through the port it chose.
+  TCP_PORT=$(sed -n 's/^tcp: .*:\([0-9]*\).*/\1/p' "$RUNDIR/sim.out" | head -n 1)
+  [ -n "$TCP_PORT" ] && export TARVIK_NELM_TCP_PORT="$TCP_PORT"
+  echo "Simulated station on $TARVIK_DEVICE (serial) and 127.0.0.1:${TCP_PORT:-?} (device access)"
 fi
 # The serial channel's COM port 1 reaches the chosen device.
 export TARVIK_SERIAL_DEVICE_1="${TARVIK_DEVICE:-/dev/ttyS0}"

@@ -164,7 +164,6 @@ void OnlineHandler::onProjectStateChangeOnline(bool online)
         logout();
 
     hourglass.release();
-    emit finished(online);
 }
 
 void OnlineHandler::login()

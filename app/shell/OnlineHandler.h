@@ -64,10 +64,6 @@ public:
     static QString monitoringDeactivatedText(bool german);
     static QString mappingServerMissingText(bool german);
 
-signals:
-    // After every run of the handler (tests, status displays).
-    void finished(bool online);
-
 private:
     void login();
     void logout();

@@ -75,16 +75,16 @@ QGroupBox* TermViewBase::buildForm(int frameWidth, int frameHeight)
     auto* header = makeControl<QGroupBox>(c, QStringLiteral("Frame2"), kMargin, kHeaderTop, width, kHeaderHeight);
     const int row1 = 180;
     const int row2 = 450;
-    addLabel(header, QStringLiteral("lblPos"), QStringLiteral("Pos.:"), 120, row1, 615);
-    addLabel(header, QStringLiteral("lblValuePos"), QStringLiteral("ValuePos"), 735, row1, 615);
-    addLabel(header, QStringLiteral("lblType"), QStringLiteral("Typ:"), 1470, row1, 615);
-    addLabel(header, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 2085, row1, width - 2205);
-    addLabel(header, QStringLiteral("lblChannel"), QStringLiteral("Kanal:"), 120, row2, 615);
-    addLabel(header, QStringLiteral("lblValueChannel"), QStringLiteral("ValueKanal"), 735, row2, 615);
-    addLabel(header, QStringLiteral("lblFirmware"), QStringLiteral("Firmware:"), 1470, row2, 900);
-    addLabel(header, QStringLiteral("lblFirmwareValue"), QStringLiteral("ValueFirmware"), 2370, row2, 1500);
-    m_lblDeviceState = addLabel(header, QStringLiteral("lblDeviceState"), QString(), 3990, row2,
-                                std::max(600, width - 4110));
+    addLabel(header, QStringLiteral("lblPos"), QStringLiteral("Pos.:"), 120, row1, 855);
+    addLabel(header, QStringLiteral("lblValuePos"), QStringLiteral("ValuePos"), 1020, row1, 615);
+    addLabel(header, QStringLiteral("lblType"), QStringLiteral("Typ:"), 1710, row1, 780);
+    addLabel(header, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 2550, row1, width - 2670);
+    addLabel(header, QStringLiteral("lblChannel"), QStringLiteral("Kanal:"), 120, row2, 855);
+    addLabel(header, QStringLiteral("lblValueChannel"), QStringLiteral("ValueKanal"), 1020, row2, 615);
+    addLabel(header, QStringLiteral("lblFirmware"), QStringLiteral("Firmware:"), 1710, row2, 960);
+    addLabel(header, QStringLiteral("lblFirmwareValue"), QStringLiteral("ValueFirmware"), 2700, row2, 1500);
+    m_lblDeviceState = addLabel(header, QStringLiteral("lblDeviceState"), QString(), 4320, row2,
+                                std::max(600, width - 4440));
     m_lblDeviceState->setStyleSheet(QStringLiteral("color: #b00000;"));
     m_lblDeviceState->hide();
 

@@ -32,25 +32,25 @@ constexpr int kPulseStep = 8;
 
 clsQT2752::clsQT2752(QWidget* parent) : TermViewBase(Generation::Second, parent)
 {
-    QGroupBox* frame0 = buildForm(7200, 3675);
+    QGroupBox* frame0 = buildForm(8160, 3675);
 
     QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsart"), 120, 180, 3600, 1335);
     const char* boxes[] = {"Anwender Skalierung aktiv", "Hersteller Skalierung aktiv", "Watchdog aktiv"};
     for (int k = 0; k < 3; ++k)
         addCheck(features, QStringLiteral("chkFeature"), k, QString::fromUtf8(boxes[k]), 120, 300 + 330 * k, 3360);
 
-    QGroupBox* modes = addFrame(frame0, 2, QString(), 3840, 180, 3240, 1935);
+    QGroupBox* modes = addFrame(frame0, 2, QString(), 3840, 180, 4200, 1935);
     for (int k = 0; k < 5; ++k)
-        addOption(modes, QStringLiteral("optFeature"), k, QString::fromUtf8(kModes[k].german), 120, 240 + 330 * k, 3000);
+        addOption(modes, QStringLiteral("optFeature"), k, QString::fromUtf8(kModes[k].german), 120, 240 + 330 * k, 3960);
 
-    QGroupBox* values = addFrame(frame0, 3, QStringLiteral("Registerwerte"), 120, 2220, 6960, 1335);
+    QGroupBox* values = addFrame(frame0, 3, QStringLiteral("Registerwerte"), 120, 2220, 7920, 1335);
     const char* labels[] = {"Periodendauer PWM-Modus", "Duty Cycle", "Impulsdauer Schrittmotor-Mode"};
     for (int k = 0; k < 3; ++k) {
         const QString reg = QString::number(35 + k);
         const int top = 300 + 330 * k;
-        addLabel(values, QStringLiteral("LabelReg") + reg, QString::fromUtf8(labels[k]), 120, top + 30, 4200);
-        addField(values, QStringLiteral("editReg") + reg, 4440, top, 1800);
-        addSpin(values, QStringLiteral("UpDownReg") + reg, 6240, top);
+        addLabel(values, QStringLiteral("LabelReg") + reg, QString::fromUtf8(labels[k]), 120, top + 30, 5160);
+        addField(values, QStringLiteral("editReg") + reg, 5400, top, 1800);
+        addSpin(values, QStringLiteral("UpDownReg") + reg, 7200, top);
     }
 
     UserControl_Initialize();

@@ -41,17 +41,17 @@ QString label(int reg) { return QStringLiteral("reg%1Label").arg(reg); }
 
 clsQT5801::clsQT5801(QWidget* parent) : TermViewBase(Generation::Second, parent)
 {
-    QGroupBox* frame0 = buildForm(6960, 5115);
-    auto* tabs = forms::makeControl<QTabWidget>(frame0, QStringLiteral("SSTab1"), 120, 180, 6720, 4815);
+    QGroupBox* frame0 = buildForm(6960, 5400);
+    auto* tabs = forms::makeControl<QTabWidget>(frame0, QStringLiteral("SSTab1"), 120, 180, 6720, 5100);
     for (int t = 1; t <= kTracks; ++t) {
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("SSTab1Page%1").arg(t));
         tabs->addTab(page, QStringLiteral("Kanal %1").arg(t));
-        QGroupBox* options = addFrame(page, kOptionFrames[t - 1], QStringLiteral("Betriebsart"), 120, 120, 6360, 2835);
+        QGroupBox* options = addFrame(page, kOptionFrames[t - 1], QStringLiteral("Betriebsart"), 120, 120, 6360, 3015);
         for (int k = 0; k < 8; ++k)
             addCheck(options, QStringLiteral("chkFeature"), 8 * (t - 1) + k, QString::fromUtf8(kBoxCaptions[k]), 120,
                      300 + 330 * k, 6120);
-        QGroupBox* times = addFrame(page, kTimeFrames[t - 1], QString(), 120, 3060, 6360, 1275);
+        QGroupBox* times = addFrame(page, kTimeFrames[t - 1], QString(), 120, 3240, 6360, 1275);
         for (int k = 0; k < 3; ++k) {
             const int reg = trackBase(t) + 1 + k;
             const int top = 240 + 330 * k;

@@ -1,0 +1,480 @@
+// The device-access channel dialog: settings, the devices to connect, the address fields, the
+// router tab's routes, and the Test against the simulated station.
+#include <memory>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "ChannelFixture.h"
+#include "CountingDevice.h"
+#include "SimProcess.h"
+#include "app/channels/frmParamHvDcNelmGX3.h"
+#include "platform/devcom/NelmDeviceObj.h"
+#include "platform/devcom/RouteStore.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/NumericEdit.h"
+
+using namespace tvk;
+using channels::frmParamHvDcNelmGX3;
+using devcom::Route;
+using devcom::RouteSource;
+using forms::MsgBox;
+using forms::ScopedMsgBoxAnswer;
+
+namespace {
+
+const QColor kGreen{102, 255, 0};
+const QColor kRed{255, 0, 0};
+
+class NelmDialog : public test::ChannelFixture {
+protected:
+    void TearDown() override
+    {
+        delete m_dialog.data();
+        test::ChannelFixture::TearDown();
+    }
+
+    void serveStation()
+    {
+        m_sim = std::make_unique<test::SimProcess>(QStringLiteral("demo.xml"));
+        ASSERT_TRUE(m_sim->ok()) << qPrintable(m_sim->error());
+        qputenv("TARVIK_NELM_TCP_PORT", QByteArray::number(m_sim->tcpPort()));
+    }
+
+    void open(DevComPtr device = {})
+    {
+        m_device = device ? device : m_nelm;
+        m_dialog = new frmParamHvDcNelmGX3;
+        xml::Node node;
+        QVariant userData = QStringLiteral("Halvren");
+        EXPECT_FALSE(m_dialog->RefreshData(node, m_device, userData).isValid());
+        EXPECT_TRUE(m_dialog->isVisible());
+    }
+
+    template <typename T>
+    T* control(const char* name, int index = -1)
+    {
+        T* c = forms::findControl<T>(m_dialog.data(), QString::fromLatin1(name), index);
+        EXPECT_TRUE(c) << name << " " << index;
+        return c;
+    }
+    QLineEdit* netIdField() { return control<QLineEdit>("editIpAddr", 0); }
+    QLineEdit* portField() { return control<QLineEdit>("editIpAddr", 4); }
+    QLineEdit* routeField(int i) { return control<QLineEdit>("editIpAddrPexil", i); }
+    QTreeWidget* connectList() { return control<QTreeWidget>("listViewRoutedDevicesToConnect"); }
+    QTreeWidget* routerList() { return control<QTreeWidget>("listViewRoutedDevices"); }
+    void showTab(int i) { control<QTabWidget>("SSTab1")->setCurrentIndex(i); }
+
+    static QStringList rows(QTreeWidget* list)
+    {
+        QStringList texts;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = list->topLevelItem(i);
+            texts << QStringList{item->text(0), item->text(1), item->text(2), item->text(3)}.join(QLatin1Char('|'));
+        }
+        return texts;
+    }
+    static QTreeWidgetItem* rowNamed(QTreeWidget* list, const QString& name)
+    {
+        const auto found = list->findItems(name, Qt::MatchExactly, 0);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    // Clicks a row as the user does.
+    void clickRow(QTreeWidget* list, const QString& name)
+    {
+        QTreeWidgetItem* item = rowNamed(list, name);
+        ASSERT_TRUE(item) << qPrintable(name);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    }
+    static void type(QLineEdit* field, const QString& text, bool enter = false)
+    {
+        field->clear();
+        QTest::keyClicks(field, text);
+        if (enter)
+            QTest::keyClick(field, Qt::Key_Return);
+    }
+    static QColor background(QLineEdit* field) { return field->palette().color(QPalette::Base); }
+    void setRouteFields(const char* kind, const char* name, const char* netId, const char* address)
+    {
+        control<QComboBox>("cmbRoute")->setEditText(QString::fromLatin1(kind));
+        routeField(1)->setText(QString::fromUtf8(name));
+        routeField(0)->setText(QString::fromLatin1(netId));
+        routeField(2)->setText(QString::fromLatin1(address));
+    }
+    void addRoutes()
+    {
+        devcom::RouteStore store;
+        ASSERT_TRUE(store.appendFileRoute({QStringLiteral("Line"), QStringLiteral("10.0.0.7.1.1"),
+                                           QStringLiteral("10.0.0.7"), RouteSource::File}));
+        ASSERT_TRUE(store.appendFileRoute({QStringLiteral("Cell"), QStringLiteral("10.0.0.8.1.1"),
+                                           QStringLiteral("10.0.0.8"), RouteSource::File}));
+        ASSERT_TRUE(store.saveRegistryRoute({QStringLiteral("VK-Press"), QStringLiteral("5.1.2.3.1.1"),
+                                             QStringLiteral("10.0.0.5"), RouteSource::Registry}));
+        ASSERT_TRUE(store.saveRegistryRoute({QStringLiteral("vk-cell"), QStringLiteral("5.1.2.3.1.2"),
+                                             QStringLiteral("10.0.0.6"), RouteSource::Registry}));
+    }
+
+    std::shared_ptr<devcom::NelmDeviceObj> m_nelm = std::make_shared<devcom::NelmDeviceObj>();
+    DevComPtr m_device;
+    QPointer<frmParamHvDcNelmGX3> m_dialog;
+    std::unique_ptr<test::SimProcess> m_sim;
+};
+
+TEST_F(NelmDialog, LoadingWritesTheDefaultsAndListsBothStores)
+{
+    addRoutes();
+    ASSERT_TRUE(m_reg.CreateRegString(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Halvren\\Gantrix"),
+                                      QStringLiteral("InstallationPath"), QString()));
+    open();
+    EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("500"));
+    EXPECT_EQ(common(QStringLiteral("MultiPoint")), QStringLiteral("0"));
+    EXPECT_EQ(common(QStringLiteral("NelmPexilNetId")), QStringLiteral("127.0.0.1.1.1"));
+    EXPECT_EQ(common(QStringLiteral("NelmPexilPort")), QStringLiteral("100"));
+    EXPECT_TRUE(common(QStringLiteral("Device")).isNull());
+    EXPECT_EQ(control<forms::NumericEdit>("fpLITimeOut")->text(), QStringLiteral("500"));
+    EXPECT_EQ(control<forms::NumericEdit>("fpLImultiPoint")->text(), QStringLiteral("0"));
+    EXPECT_EQ(portField()->text(), QStringLiteral("100"));
+    EXPECT_EQ(netIdField()->text(), QStringLiteral("000"));   // the stored net id is not shown
+
+    const QStringList expected{"Line|10.0.0.7.1.1|10.0.0.7|Gantrix 3", "Cell|10.0.0.8.1.1|10.0.0.8|Gantrix 3",
+                               "User-Defined|10.0.0.1.1.1|10.0.0.1|Gantrix 2",
+                               "VK-Press|5.1.2.3.1.1|10.0.0.5|Gantrix 2", "vk-cell|5.1.2.3.1.2|10.0.0.6|Gantrix 2"};
+    EXPECT_EQ(rows(connectList()), expected);
+    EXPECT_EQ(rows(routerList()), expected);
+    EXPECT_EQ(connectList()->topLevelItem(0)->foreground(0).color(), QColor(0, 204, 51));
+    EXPECT_EQ(connectList()->topLevelItem(2)->foreground(0).color(), QColor(51, 102, 255));
+    EXPECT_EQ(routerList()->topLevelItem(3)->foreground(0).color(), QColor(51, 102, 255));
+    EXPECT_EQ(routerList()->headerItem()->text(3), QStringLiteral("Route"));
+
+    EXPECT_FALSE(control<QGroupBox>("fraConnectionAvailability")->isEnabled());
+    EXPECT_TRUE(control<QCheckBox>("chkIsInstalledGantrix", 0)->isChecked());
+    EXPECT_FALSE(control<QCheckBox>("chkIsInstalledGantrix", 1)->isChecked());
+    EXPECT_FALSE(control<QCheckBox>("chkIsInstalledGantrix", 2)->isChecked());
+    EXPECT_EQ(control<QComboBox>("cmbRoute")->currentText(), QStringLiteral("Gantrix 2"));
+    EXPECT_FALSE(control<QLabel>("lblMessagePexilNetId")->isVisible());
+    EXPECT_EQ(control<QGroupBox>("fraDummyPexil")->title(), QStringLiteral("Remote Geräte"));
+}
+
+TEST_F(NelmDialog, WrongNetIdOrPortStopsOkAndTestWithoutStoring)
+{
+    open();
+    ScopedMsgBoxAnswer answers;
+    control<QPushButton>("cmdOK")->click();   // the field still shows "000"
+    control<QPushButton>("cmdTest")->click();
+    ASSERT_EQ(answers.messages().size(), 2);
+    for (const auto& m : answers.messages().mid(0, 2)) {
+        EXPECT_EQ(m.text, QStringLiteral("PexilNetID is not valid!"));
+        EXPECT_EQ(m.title, QStringLiteral("Test communication"));
+        EXPECT_EQ(m.icon, MsgBox::Icon::Critical);
+    }
+    EXPECT_EQ(control<QLabel>("lblMessagePexilNetId")->text(),
+              QStringLiteral("PexilNetID contains too many or not much octets!"));
+    EXPECT_FALSE(m_dialog->lastNetIdValid());
+
+    netIdField()->setText(QStringLiteral("127.0.0.1.1.1"));
+    portField()->setText(QStringLiteral("port"));
+    control<QPushButton>("cmdOK")->click();
+    ASSERT_EQ(answers.messages().size(), 3);
+    EXPECT_EQ(answers.messages()[2].text, QStringLiteral("NelmPort is not valid!"));
+
+    settle();
+    ASSERT_FALSE(m_dialog.isNull());
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_TRUE(common(QStringLiteral("Device")).isNull());
+    EXPECT_TRUE(control<QPushButton>("cmdTest")->isEnabled());
+    EXPECT_EQ(m_nelm->params().netId(), QStringLiteral("127.0.0.1.1.1"));   // the object's own default, untouched
+}
+
+TEST_F(NelmDialog, ChoosingADeviceToConnectSetsNetIdAndPort)
+{
+    addRoutes();
+    open();
+    struct Pick {
+        const char* row;
+        const char* netId;
+        const char* port;
+    };
+    const Pick picks[] = {{"VK-Press", "5.1.2.3.1.1", "28928"},
+                          {"User-Defined", "10.0.0.1.1.1", "100"},
+                          {"vk-cell", "5.1.2.3.1.2", "100"},
+                          {"Line", "10.0.0.7.1.1", "100"}};
+    for (const Pick& p : picks) {
+        clickRow(connectList(), QString::fromLatin1(p.row));
+        EXPECT_EQ(netIdField()->text(), QString::fromLatin1(p.netId)) << p.row;
+        EXPECT_EQ(portField()->text(), QString::fromLatin1(p.port)) << p.row;
+    }
+
+    // OK stores the chosen device and hands it to the channel object, which the caller keeps.
+    control<forms::NumericEdit>("fpLITimeOut")->setValue(750);
+    control<QPushButton>("cmdOK")->click();
+    settle();
+    EXPECT_TRUE(m_dialog.isNull());
+    EXPECT_EQ(common(QStringLiteral("Device")), QStringLiteral("1"));
+    EXPECT_EQ(common(QStringLiteral("NelmPexilNetId")), QStringLiteral("10.0.0.7.1.1"));
+    EXPECT_EQ(common(QStringLiteral("NelmPexilPort")), QStringLiteral("100"));
+    EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("750"));
+    EXPECT_EQ(m_device.get(), m_nelm.get());
+    EXPECT_EQ(m_nelm->params().netId(), QStringLiteral("10.0.0.7.1.1"));
+    EXPECT_EQ(m_nelm->params().port(), 100);
+    EXPECT_EQ(m_nelm->params().timeout(), 750);
+}
+
+TEST_F(NelmDialog, AddressFieldsFilterKeysAndCheckOnEnter)
+{
+    open();
+    showTab(1);
+    QLineEdit* netId = routeField(0);
+    QLineEdit* ip = routeField(2);
+    QLabel* netIdMessage = control<QLabel>("lblMessagePexilNetId");
+    QLabel* ipMessage = control<QLabel>("lblMessageIpAddress");
+
+    type(netId, QStringLiteral("010,000.1.2.3.4"));
+    EXPECT_EQ(netId->text(), QStringLiteral("010.000.1.2.3.4"));   // the comma became a point, no hint
+    EXPECT_FALSE(netIdMessage->isVisible());
+    QTest::keyClick(netId, Qt::Key_Return);
+    EXPECT_EQ(netId->text(), QStringLiteral("10.0.1.2.3.4"));
+    EXPECT_EQ(background(netId), kGreen);
+
+    type(netId, QStringLiteral("1.2.3.4.0.1"), true);
+    EXPECT_EQ(netIdMessage->text(), QStringLiteral("5.octet of PexilNetID is not valid."));
+    EXPECT_TRUE(netIdMessage->isVisible());
+    EXPECT_EQ(netIdMessage->palette().color(QPalette::WindowText), kRed);
+    EXPECT_EQ(background(netId), kRed);
+    type(netId, QStringLiteral("1.2.3.4.5"), true);
+    EXPECT_EQ(netIdMessage->text(), QStringLiteral("PexilNetID contains too many or not much octets!"));
+
+    QTest::keyClick(netId, Qt::Key_A);
+    EXPECT_EQ(netId->text(), QStringLiteral("1.2.3.4.5"));
+    EXPECT_EQ(netIdMessage->text(), QStringLiteral("Letters and special characters are not allowed"));
+    QTest::keyClick(netId, Qt::Key_7);
+    EXPECT_FALSE(netIdMessage->isVisible());
+    EXPECT_EQ(background(netId), QColor(255, 255, 255));
+
+    type(ip, QStringLiteral("9.1.1.1"), true);
+    EXPECT_EQ(ipMessage->text(), QStringLiteral("1.octet of IP address is not valid."));
+    type(ip, QStringLiteral("10.1.1.0"), true);
+    EXPECT_EQ(ipMessage->text(), QStringLiteral("4.octet of IP address is not valid."));
+    type(ip, QStringLiteral("10,1"));
+    EXPECT_EQ(ip->text(), QStringLiteral("10.1"));
+    EXPECT_EQ(ipMessage->text(), QStringLiteral("Inputerror: Comma is automatic changed to point!"));
+    EXPECT_EQ(ipMessage->palette().color(QPalette::WindowText), QColor(128, 128, 255));
+    type(ip, QStringLiteral("010.1.1.1"), true);
+    EXPECT_EQ(ip->text(), QStringLiteral("10.1.1.1"));
+    EXPECT_EQ(background(ip), kGreen);
+
+    // Leaving a router field by Tab checks both router fields; a wrong one takes the focus back once.
+    QApplication::setActiveWindow(m_dialog);
+    type(ip, QStringLiteral("10.0.0.1"));
+    type(netId, QStringLiteral("1.2"));
+    netId->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(netId->hasFocus());
+    QTest::keyClick(netId, Qt::Key_Tab);
+    for (int i = 0; i < 5; ++i)
+        settle();
+    EXPECT_EQ(background(netId), kRed);
+    EXPECT_EQ(background(ip), kGreen);
+    EXPECT_TRUE(netId->hasFocus());
+    EXPECT_EQ(netId->selectedText(), QStringLiteral("1.2"));
+
+    // The connection tab's net id filters its keys the same way; Enter does not press a button.
+    type(netIdField(), QStringLiteral("127x.0.0.1.1.1"), true);
+    EXPECT_EQ(netIdField()->text(), QStringLiteral("127.0.0.1.1.1"));
+    EXPECT_EQ(background(netIdField()), kGreen);
+    EXPECT_TRUE(common(QStringLiteral("Device")).isNull());
+}
+
+TEST_F(NelmDialog, SavingRoutesChecksThemAndKeepsTheConnectionEdits)
+{
+    open();
+    // Edits of the connection tab that are not stored yet.
+    control<forms::NumericEdit>("fpLITimeOut")->setValue(750);
+    control<forms::NumericEdit>("fpLImultiPoint")->setValue(3);
+    portField()->setText(QStringLiteral("28928"));
+    netIdField()->setText(QStringLiteral("5.1.2.3.1.1"));
+    showTab(1);
+
+    ScopedMsgBoxAnswer answers;
+    setRouteFields("Gantrix 2", "VK-Press", "5.1.2.3.1.1", "10.0.0.5");
+    control<QPushButton>("cmdSavePexil")->click();
+    EXPECT_TRUE(answers.messages().isEmpty());
+    QByteArray bytes;
+    ASSERT_TRUE(m_reg.ReadRegBinary(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Halvren\\Gantrix\\Remote\\VK-Press"),
+                                    QStringLiteral("PexilNetId"), bytes));
+    EXPECT_EQ(bytes, QByteArray::fromHex("050102030101"));
+    setRouteFields("Gantrix 3", "Line", "10.0.0.7.1.1", "10.0.0.7");
+    control<QPushButton>("cmdSavePexil")->click();
+    EXPECT_TRUE(answers.messages().isEmpty());
+
+    const QStringList expected{"Line|10.0.0.7.1.1|10.0.0.7|Gantrix 3", "User-Defined|10.0.0.1.1.1|10.0.0.1|Gantrix 2",
+                               "VK-Press|5.1.2.3.1.1|10.0.0.5|Gantrix 2"};
+    EXPECT_EQ(rows(routerList()), expected);
+    EXPECT_EQ(rows(connectList()), expected);
+    EXPECT_EQ(control<forms::NumericEdit>("fpLITimeOut")->text(), QStringLiteral("750"));
+    EXPECT_EQ(control<forms::NumericEdit>("fpLImultiPoint")->text(), QStringLiteral("3"));
+    EXPECT_EQ(portField()->text(), QStringLiteral("28928"));
+    EXPECT_EQ(netIdField()->text(), QStringLiteral("5.1.2.3.1.1"));
+    EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("500"));
+
+    // A wrong net id or address is marked in its field, a name that would leave the route key is
+    // refused: nothing is stored.
+    setRouteFields("Gantrix 2", "Press", "5.1.2.3.0.1", "10.0.0.5");
+    control<QPushButton>("cmdSavePexil")->click();
+    EXPECT_EQ(background(routeField(0)), kRed);
+    EXPECT_EQ(control<QLabel>("lblMessagePexilNetId")->text(), QStringLiteral("5.octet of PexilNetID is not valid."));
+    setRouteFields("Gantrix 3", "Press", "5.1.2.3.1.1", "9.0.0.5");
+    control<QPushButton>("cmdSavePexil")->click();
+    EXPECT_EQ(background(routeField(2)), kRed);
+    EXPECT_TRUE(answers.messages().isEmpty());
+    for (const char* name : {"..\\..\\Tarvik_V4", ""}) {
+        setRouteFields("Gantrix 2", name, "5.1.2.3.1.1", "10.0.0.5");
+        control<QPushButton>("cmdSavePexil")->click();
+    }
+    ASSERT_EQ(answers.messages().size(), 2);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("A route name may not contain \"\\\"."));
+    EXPECT_EQ(answers.messages()[1].text, QStringLiteral("The route needs a name."));
+    EXPECT_EQ(m_reg.EnumSubKeys(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Halvren\\Gantrix\\Remote")),
+              QStringList{QStringLiteral("VK-Press")});
+    EXPECT_EQ(devcom::RouteStore().fileRoutes().size(), 1);
+}
+
+TEST_F(NelmDialog, DeletingARouteOfTheFile)
+{
+    addRoutes();
+    open();
+    showTab(1);
+    ScopedMsgBoxAnswer answers;
+
+    // Choosing a route fills the router fields and checks them.
+    clickRow(routerList(), QStringLiteral("Line"));
+    EXPECT_EQ(routeField(1)->text(), QStringLiteral("Line"));
+    EXPECT_EQ(routeField(0)->text(), QStringLiteral("10.0.0.7.1.1"));
+    EXPECT_EQ(routeField(2)->text(), QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(control<QComboBox>("cmbRoute")->currentText(), QStringLiteral("Gantrix 3"));
+    EXPECT_EQ(background(routeField(0)), kGreen);
+    EXPECT_EQ(background(routeField(2)), kGreen);
+
+    control<QPushButton>("cmdDeleteRoute")->click();
+    EXPECT_TRUE(answers.messages().isEmpty());
+    const QStringList rest{"Cell|10.0.0.8.1.1|10.0.0.8|Gantrix 3", "User-Defined|10.0.0.1.1.1|10.0.0.1|Gantrix 2",
+                           "VK-Press|5.1.2.3.1.1|10.0.0.5|Gantrix 2", "vk-cell|5.1.2.3.1.2|10.0.0.6|Gantrix 2"};
+    EXPECT_EQ(rows(routerList()), rest);
+    EXPECT_EQ(rows(connectList()), rest);
+
+    // Empty fields match no route; a registry route is not deleted.
+    setRouteFields("Gantrix 3", "", "", "");
+    control<QPushButton>("cmdDeleteRoute")->click();
+    clickRow(routerList(), QStringLiteral("VK-Press"));
+    control<QPushButton>("cmdDeleteRoute")->click();
+    ASSERT_EQ(answers.messages().size(), 2);
+    EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("No route of the static-routes file")));
+    EXPECT_EQ(answers.messages()[1].text, QStringLiteral("'Gantrix 2 Routen löschen' nicht implementiert"));
+    EXPECT_EQ(answers.messages()[1].title, QStringLiteral("ToDo!"));
+    EXPECT_EQ(answers.messages()[1].icon, MsgBox::Icon::Exclamation);
+    EXPECT_EQ(rows(routerList()), rest);
+}
+
+TEST_F(NelmDialog, TestReachesTheStationDirectlyAndThroughARoute)
+{
+    serveStation();
+    open();
+    type(netIdField(), QStringLiteral("127.0.0.1.1.1"));
+    control<forms::NumericEdit>("fpLITimeOut")->setValue(300);
+    ScopedMsgBoxAnswer answers;
+    control<QPushButton>("cmdTest")->click();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Communication with coupler successful"));
+    EXPECT_EQ(answers.messages()[0].title, QStringLiteral("Test communication"));
+    EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Information);
+    EXPECT_EQ(common(QStringLiteral("Device")), QStringLiteral("1"));
+    EXPECT_EQ(common(QStringLiteral("NelmPexilNetId")), QStringLiteral("127.0.0.1.1.1"));
+    EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("300"));
+    EXPECT_EQ(m_nelm->params().timeout(), 300);
+
+    // A route saved on the router tab is what the channel object finds the station by.
+    showTab(1);
+    setRouteFields("Gantrix 3", "Station", "5.1.2.3.1.1", "127.0.0.1");
+    control<QPushButton>("cmdSavePexil")->click();
+    showTab(0);
+    clickRow(connectList(), QStringLiteral("Station"));
+    EXPECT_EQ(netIdField()->text(), QStringLiteral("5.1.2.3.1.1"));
+    control<QPushButton>("cmdTest")->click();
+    ASSERT_EQ(answers.messages().size(), 2);
+    EXPECT_EQ(answers.messages()[1].text, QStringLiteral("Communication with coupler successful"));
+    EXPECT_EQ(m_nelm->params().netId(), QStringLiteral("5.1.2.3.1.1"));
+}
+
+TEST_F(NelmDialog, SilentStationReportsNoCommunicationAndTheCode)
+{
+    serveStation();
+    ASSERT_TRUE(m_sim->command(QStringLiteral("fault noanswer")).startsWith(QLatin1String("ok")));
+    auto counting = std::make_shared<test::CountingDevice>(m_nelm);
+    open(counting);
+    type(netIdField(), QStringLiteral("127.0.0.1.1.1"));
+    control<forms::NumericEdit>("fpLITimeOut")->setValue(100);
+    bool routerButtonsWaited = false;
+    ScopedMsgBoxAnswer answers([&](const QString&, const QString&, MsgBox::Icon, MsgBox::Buttons) {
+        routerButtonsWaited = !control<QPushButton>("cmdSavePexil")->isEnabled()
+            && !control<QPushButton>("cmdDeleteRoute")->isEnabled() && !control<QPushButton>("cmdOK")->isEnabled();
+        return MsgBox::Result::Ok;
+    });
+    control<QPushButton>("cmdTest")->click();
+    EXPECT_EQ(counting->reads, 4);
+    ASSERT_EQ(answers.messages().size(), 2);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("No communication!"));
+    EXPECT_EQ(answers.messages()[0].title, QCoreApplication::applicationName());   // no title of its own
+    EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Critical);
+    EXPECT_EQ(answers.messages()[1].text,
+              QStringLiteral("No communication with coupler!\n\nCode: %1").arg(ComErrTimeout1));
+    EXPECT_EQ(answers.messages()[1].title, QStringLiteral("Test communication"));
+    EXPECT_TRUE(routerButtonsWaited);
+    EXPECT_TRUE(control<QPushButton>("cmdSavePexil")->isEnabled());
+}
+
+TEST_F(NelmDialog, NetIdWithoutRouteIsAFailedTest)
+{
+    auto counting = std::make_shared<test::CountingDevice>(m_nelm);
+    open(counting);
+    type(netIdField(), QStringLiteral("9.9.9.9.1.1"));
+    ScopedMsgBoxAnswer answers;
+    control<QPushButton>("cmdTest")->click();
+    EXPECT_EQ(counting->opens, 1);
+    EXPECT_EQ(counting->reads, 0);
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages()[0].text.startsWith(
+        QStringLiteral("No communication with coupler!\n\nCode: %1").arg(ComErrSendTel)));
+    EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Critical);
+}
+
+TEST_F(NelmDialog, EnglishCaptions)
+{
+    LanguageHelper().SetThreadLanguage(9, 1);
+    open();
+    EXPECT_EQ(control<QGroupBox>("fraConnectionAvailability")->title(), QStringLiteral("Connection Availability"));
+    EXPECT_EQ(control<QLabel>("lblSelectedPort", 5)->text(), QStringLiteral("Timeout"));
+    EXPECT_EQ(control<QLabel>("lblSelectedPort", 6)->text(), QStringLiteral("Multipoint"));
+    EXPECT_EQ(control<QLabel>("lblSelectedPort", 0)->text(), QStringLiteral("PexilServerNetId"));
+    EXPECT_EQ(control<QPushButton>("cmdTest")->text(), QStringLiteral("Test..."));
+    EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), QStringLiteral("&Cancel"));
+    EXPECT_EQ(control<QLabel>("lblSelectedPortPexil", 3)->text(), QStringLiteral("IP-address:"));
+    EXPECT_EQ(control<QPushButton>("cmdSavePexil")->text(), QStringLiteral("Save"));
+    EXPECT_EQ(control<QPushButton>("cmdCancelPexil")->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(control<QPushButton>("cmdDeleteRoute")->text(), QStringLiteral("&Delete"));
+
+    // The router tab's Cancel closes the dialog as well.
+    control<QPushButton>("cmdCancelPexil")->click();
+    settle();
+    EXPECT_TRUE(m_dialog.isNull());
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+// The router's route stores: registry routes and the static-routes file.
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "ChannelFixture.h"
+#include "platform/devcom/NelmRoutes.h"
+#include "platform/devcom/RouteStore.h"
+#include "platform/paths/AppPaths.h"
+#include "platform/xml/Xml.h"
+
+using namespace tvk;
+using namespace tvk::devcom;
+
+namespace {
+
+const QString kRemote = QStringLiteral("Software\\Halvren\\Gantrix\\Remote");
+
+class RouteStoreTest : public test::ChannelFixture {
+protected:
+    static Route route(const char* name, const char* netId, const char* address, RouteSource source)
+    {
+        return {QString::fromUtf8(name), QString::fromLatin1(netId), QString::fromLatin1(address), source};
+    }
+    QByteArray fileBytes() const
+    {
+        QFile f(m_store.staticRoutesPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeFile(const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(m_store.staticRoutesPath()).absolutePath());
+        QFile f(m_store.staticRoutesPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QStringList fileNames() const
+    {
+        QStringList names;
+        for (const Route& r : m_store.fileRoutes())
+            names << r.name;
+        return names;
+    }
+
+    RouteStore m_store;
+};
+
+TEST_F(RouteStoreTest, RegistryRouteEncodesTheNetIdAndIsOverwrittenBySecondSave)
+{
+    ASSERT_TRUE(m_store.saveRegistryRoute(route("Press", "5.1.2.3.1.1", "10.0.0.5", RouteSource::Registry)));
+    const QString key = kRemote + QStringLiteral("\\Press");
+    QByteArray bytes;
+    ASSERT_TRUE(m_reg.ReadRegBinary(HKEY_LOCAL_MACHINE, key, QStringLiteral("PexilNetId"), bytes));
+    EXPECT_EQ(bytes, QByteArray::fromHex("050102030101"));
+    uint32_t word = 99;
+    ASSERT_TRUE(m_reg.ReadRegDWord(HKEY_LOCAL_MACHINE, key, QStringLiteral("Timeout"), word));
+    EXPECT_EQ(word, 2000u);
+    ASSERT_TRUE(m_reg.ReadRegDWord(HKEY_LOCAL_MACHINE, key, QStringLiteral("TransportType"), word));
+    EXPECT_EQ(word, 1u);
+    ASSERT_TRUE(m_reg.ReadRegDWord(HKEY_LOCAL_MACHINE, key, QStringLiteral("Flags"), word));
+    EXPECT_EQ(word, 0u);
+    // A value of the suite's own stays when the route is saved again.
+    ASSERT_TRUE(m_reg.WriteRegString(HKEY_LOCAL_MACHINE, key, QStringLiteral("Comment"), QStringLiteral("kept")));
+
+    ASSERT_TRUE(m_store.saveRegistryRoute(route("Press", "6.1.2.3.1.2", "10.0.0.6", RouteSource::Registry)));
+    const QList<Route> routes = m_store.registryRoutes();
+    ASSERT_EQ(routes.size(), 1);
+    EXPECT_EQ(routes[0].name, QStringLiteral("Press"));
+    EXPECT_EQ(routes[0].netId, QStringLiteral("6.1.2.3.1.2"));
+    EXPECT_EQ(routes[0].address, QStringLiteral("10.0.0.6"));
+    EXPECT_EQ(routes[0].source, RouteSource::Registry);
+    QString comment;
+    EXPECT_TRUE(m_reg.ReadRegString(HKEY_LOCAL_MACHINE, key, QStringLiteral("Comment"), comment));
+
+    // A route whose net id the suite wrote short is listed with an empty net id.
+    ASSERT_TRUE(m_reg.WriteRegBinary(HKEY_LOCAL_MACHINE, kRemote + QStringLiteral("\\Short"), QStringLiteral("PexilNetId"),
+                                     QByteArray::fromHex("0102")));
+    ASSERT_EQ(m_store.registryRoutes().size(), 2);
+    EXPECT_EQ(m_store.registryRoutes()[1].netId, QString());
+    EXPECT_EQ(m_store.registryRoutes()[1].address, QString());
+}
+
+TEST_F(RouteStoreTest, RefusedNamesAndNetIdsLeaveTheStoresAlone)
+{
+    const char* badNames[] = {"", "   ", "..\\..\\Tarvik", "Line\\Sub", "Tab\there"};
+    for (const char* name : badNames) {
+        QString why;
+        EXPECT_FALSE(m_store.saveRegistryRoute(route(name, "5.1.2.3.1.1", "10.0.0.5", RouteSource::Registry), &why))
+            << name;
+        EXPECT_FALSE(why.isEmpty()) << name;
+        EXPECT_FALSE(m_store.appendFileRoute(route(name, "5.1.2.3.1.1", "10.0.0.5", RouteSource::File))) << name;
+    }
+    for (const char* netId : {"5.1.2.3.1", "5.1.2.3.1.256", "", "a.b.c.d.e.f"}) {
+        QString why;
+        EXPECT_FALSE(m_store.saveRegistryRoute(route("Press", netId, "10.0.0.5", RouteSource::Registry), &why)) << netId;
+        EXPECT_TRUE(why.contains(QStringLiteral("not a net id"))) << netId;
+    }
+    EXPECT_TRUE(m_reg.EnumSubKeys(HKEY_LOCAL_MACHINE, kRemote).isEmpty());
+    EXPECT_FALSE(m_reg.KeyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Halvren\\Tarvik")));
+    EXPECT_FALSE(QFile::exists(m_store.staticRoutesPath()));
+}
+
+TEST_F(RouteStoreTest, MissingFileIsCreatedAndSecondSaveAddsASecondRoute)
+{
+    // Without the suite the file lives in the user's data folder.
+    EXPECT_EQ(m_store.staticRoutesPath(), paths::userDataFolder() + QStringLiteral("/Gantrix3/Target/StaticRoutes.xml"));
+    ASSERT_FALSE(QFile::exists(m_store.staticRoutesPath()));
+    EXPECT_TRUE(m_store.fileRoutes().isEmpty());
+
+    ASSERT_TRUE(m_store.appendFileRoute(route("Line", "10.0.0.7.1.1", "10.0.0.7", RouteSource::File)));
+    xml::Document doc;
+    ASSERT_TRUE(doc.load(m_store.staticRoutesPath()));
+    EXPECT_TRUE(QString::fromUtf8(fileBytes()).startsWith(QStringLiteral("<?xml version")));
+    const xml::NodeList routes = doc.selectNodes(QStringLiteral("/GxConfig/RemoteConnections/Route"));
+    ASSERT_EQ(routes.size(), 1u);
+    QStringList children;
+    for (const xml::Node& child : routes[0].childElements())
+        children << child.nodeName() + QLatin1Char('=') + child.text();
+    EXPECT_EQ(children, (QStringList{"Name=Line", "Address=10.0.0.7", "NetId=10.0.0.7.1.1", "Type=TCP_IP"}));
+
+    ASSERT_TRUE(m_store.appendFileRoute(route("Line", "10.0.0.7.1.1", "10.0.0.7", RouteSource::File)));
+    EXPECT_EQ(fileNames(), (QStringList{"Line", "Line"}));
+}
+
+TEST_F(RouteStoreTest, FileKeepsWhatItDoesNotKnowAndListsEveryType)
+{
+    writeFile("<?xml version='1.0' encoding='UTF-8'?>\n<GxConfig version=\"3\"><Other a=\"1\">x</Other>"
+              "<RemoteConnections><Route><Name>Serial</Name><Address>10.0.0.9</Address><NetId>10.0.0.9.1.1</NetId>"
+              "<Type>RS232</Type></Route><Route><Name>NoAddress</Name><NetId>10.0.0.8.1.1</NetId></Route>"
+              "</RemoteConnections></GxConfig>");
+    const QList<Route> routes = m_store.fileRoutes();
+    ASSERT_EQ(routes.size(), 2);
+    EXPECT_EQ(routes[0].name, QStringLiteral("Serial"));
+    EXPECT_EQ(routes[0].source, RouteSource::File);
+    EXPECT_EQ(routes[1].address, QString());
+    ASSERT_TRUE(m_store.appendFileRoute(route("Neu", "10.0.0.10.1.1", "10.0.0.10", RouteSource::File)));
+    xml::Document doc;
+    ASSERT_TRUE(doc.load(m_store.staticRoutesPath()));
+    EXPECT_EQ(doc.selectSingleNode(QStringLiteral("/GxConfig/Other/@a")).nodeValue(), QStringLiteral("1"));
+    EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("version")), QStringLiteral("3"));
+    EXPECT_EQ(fileNames(), (QStringList{"Serial", "NoAddress", "Neu"}));
+}
+
+TEST_F(RouteStoreTest, UnreadableFileIsNeitherListedNorOverwritten)
+{
+    const QByteArray broken = "<GxConfig><RemoteConnections><Route><Name>Broken";
+    writeFile(broken);
+    EXPECT_TRUE(m_store.fileRoutes().isEmpty());
+    QString why;
+    EXPECT_FALSE(m_store.appendFileRoute(route("Line", "10.0.0.7.1.1", "10.0.0.7", RouteSource::File), &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("cannot be read")));
+    EXPECT_EQ(m_store.deleteFileRoute(route("Broken", "", "", RouteSource::File)), RouteStore::DeleteResult::Failed);
+    EXPECT_EQ(fileBytes(), broken);
+
+    writeFile("<GxConfig><Elsewhere/></GxConfig>");
+    EXPECT_FALSE(m_store.appendFileRoute(route("Line", "10.0.0.7.1.1", "10.0.0.7", RouteSource::File), &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("RemoteConnections")));
+    EXPECT_EQ(fileBytes(), QByteArray("<GxConfig><Elsewhere/></GxConfig>"));
+}
+
+TEST_F(RouteStoreTest, DeleteMatchesTheFieldsExactly)
+{
+    for (const char* address : {"10.0.0.10", "10.0.0.1", "10.0.0.1"})
+        ASSERT_TRUE(m_store.appendFileRoute(route("Line", "10.0.0.1.1.1", address, RouteSource::File)));
+    ASSERT_TRUE(m_store.appendFileRoute(route("Line 2", "10.0.0.2.1.1", "10.0.0.2", RouteSource::File)));
+
+    struct DeleteCase {
+        const char* name;
+        const char* netId;
+        const char* address;
+        RouteStore::DeleteResult result;
+    };
+    const DeleteCase misses[] = {
+        {"", "", "", RouteStore::DeleteResult::NotFound},                          // empty fields
+        {"Lin", "10.0.0.1.1.1", "10.0.0.1", RouteStore::DeleteResult::NotFound},    // part of a name
+        {"line", "10.0.0.1.1.1", "10.0.0.1", RouteStore::DeleteResult::NotFound},   // letter case
+        {"Line", "10.0.0.1.1", "10.0.0.1", RouteStore::DeleteResult::NotFound},     // part of a net id
+        {"Line", "10.0.0.1.1.1", "10.0.0", RouteStore::DeleteResult::NotFound},
+    };
+    for (const DeleteCase& c : misses)
+        EXPECT_EQ(m_store.deleteFileRoute(route(c.name, c.netId, c.address, RouteSource::File)), c.result) << c.name;
+    EXPECT_EQ(m_store.fileRoutes().size(), 4);
+
+    // "10.0.0.1" is not "10.0.0.10": the second route goes, the first stays; net ids compare by number.
+    EXPECT_EQ(m_store.deleteFileRoute(route("Line", "010.0.0.1.1.1", " 10.0.0.1", RouteSource::File)),
+              RouteStore::DeleteResult::Deleted);
+    QStringList addresses;
+    for (const Route& r : m_store.fileRoutes())
+        addresses << r.address;
+    EXPECT_EQ(addresses, (QStringList{"10.0.0.10", "10.0.0.1", "10.0.0.2"}));
+
+    ASSERT_TRUE(QFile::remove(m_store.staticRoutesPath()));
+    EXPECT_EQ(m_store.deleteFileRoute(route("Line", "10.0.0.1.1.1", "10.0.0.1", RouteSource::File)),
+              RouteStore::DeleteResult::NoFile);
+    EXPECT_FALSE(QFile::exists(m_store.staticRoutesPath()));
+}
+
+TEST_F(RouteStoreTest, FileOfTheInstalledSuiteAndNetIdResolution)
+{
+    // The suite's folder decides where the file lies, and the device object resolves through it.
+    const QString suite = m_data.path() + QStringLiteral("/suite");
+    ASSERT_TRUE(m_reg.CreateRegString(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Halvren\\Gantrix3"),
+                                      QStringLiteral("GantrixDir"), suite));
+    EXPECT_EQ(m_store.staticRoutesPath(), suite + QStringLiteral("/Target/StaticRoutes.xml"));
+    ASSERT_TRUE(m_store.appendFileRoute(route("Line", "10.0.0.7.1.1", "10.0.0.7", RouteSource::File)));
+    EXPECT_TRUE(QFile::exists(suite + QStringLiteral("/Target/StaticRoutes.xml")));
+    ASSERT_TRUE(m_store.saveRegistryRoute(route("Press", "5.1.2.3.1.1", "10.0.0.5", RouteSource::Registry)));
+
+    const auto line = resolveNetId(*nelm::parseNetId(QStringLiteral("10.0.0.7.1.1")));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->host, QStringLiteral("10.0.0.7"));
+    const auto press = resolveNetId(*nelm::parseNetId(QStringLiteral("5.1.2.3.1.1")));
+    ASSERT_TRUE(press);
+    EXPECT_EQ(press->host, QStringLiteral("10.0.0.5"));
+
+    // A relative folder is not taken.
+    ASSERT_TRUE(m_reg.WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Halvren\\Gantrix3"),
+                                     QStringLiteral("GantrixDir"), QStringLiteral("suite")));
+    EXPECT_EQ(m_store.staticRoutesPath(), paths::userDataFolder() + QStringLiteral("/Gantrix3/Target/StaticRoutes.xml"));
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// The serial channel dialog: settings and defaults, the port scan, OK, and the Test against the
+// simulated station.
+#include <memory>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "ChannelFixture.h"
+#include "CountingDevice.h"
+#include "SimProcess.h"
+#include "app/channels/frmParamHvDcCOM.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/devcom/SerialDeviceObj.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/NumericEdit.h"
+
+using namespace tvk;
+using channels::frmParamHvDcCOM;
+using forms::MsgBox;
+using forms::ScopedMsgBoxAnswer;
+
+namespace {
+
+class SerialDialog : public test::ChannelFixture {
+protected:
+    void TearDown() override
+    {
+        delete m_dialog.data();
+        test::ChannelFixture::TearDown();
+    }
+
+    // Maps the COM ports to the simulated station's line.
+    void serveStationOn(std::initializer_list<int> ports)
+    {
+        m_sim = std::make_unique<test::SimProcess>(QStringLiteral("demo.xml"));
+        ASSERT_TRUE(m_sim->ok()) << qPrintable(m_sim->error());
+        for (int n : ports)
+            mapComPort(n, m_sim->linkPath());
+    }
+
+    void open(DevComPtr device = {})
+    {
+        m_device = device ? device : m_serial;
+        m_dialog = new frmParamHvDcCOM;
+        xml::Node node;
+        QVariant userData = QStringLiteral("Halvren");
+        EXPECT_FALSE(m_dialog->RefreshData(node, m_device, userData).isValid());
+        EXPECT_TRUE(m_dialog->isVisible());
+        EXPECT_FALSE(m_dialog->isModal());
+    }
+
+    template <typename T>
+    T* control(const char* name, int index = -1)
+    {
+        T* c = forms::findControl<T>(m_dialog.data(), QString::fromLatin1(name), index);
+        EXPECT_TRUE(c) << name << " " << index;
+        return c;
+    }
+    QComboBox* combo(int i) { return control<QComboBox>("comboSelPort", i); }
+    QStringList items(QComboBox* box)
+    {
+        QStringList list;
+        for (int i = 0; i < box->count(); ++i)
+            list << box->itemText(i);
+        return list;
+    }
+
+    std::shared_ptr<devcom::SerialDeviceObj> m_serial = std::make_shared<devcom::SerialDeviceObj>();
+    DevComPtr m_device;
+    QPointer<frmParamHvDcCOM> m_dialog;
+    std::unique_ptr<test::SimProcess> m_sim;
+};
+
+TEST_F(SerialDialog, LoadingWritesTheDefaultsAndListsTheStationsPort)
+{
+    serveStationOn({2});
+    open();
+    const std::pair<const char*, const char*> defaults[] = {
+        {"Port", "2"},     {"Baud", "19200"}, {"Parity", "Even"}, {"DataBits", "8"},
+        {"StopBits", "1"}, {"HVxType", "RS232"}, {"Timeout", "500"}, {"MultiPoint", "0"}};
+    for (const auto& [name, value] : defaults)
+        EXPECT_EQ(common(QString::fromLatin1(name)), QString::fromLatin1(value)) << name;
+    EXPECT_TRUE(common(QStringLiteral("Device")).isNull());   // only saving selects the channel
+
+    EXPECT_EQ(items(combo(0)), QStringList{QStringLiteral("COM2")});
+    EXPECT_EQ(combo(0)->currentText(), QStringLiteral("COM2"));
+    EXPECT_EQ(combo(1)->currentText(), QStringLiteral("19200"));
+    EXPECT_EQ(combo(5)->currentText(), QStringLiteral("RS232"));
+    EXPECT_EQ(control<forms::NumericEdit>("fpLITimeOut")->text(), QStringLiteral("500"));
+    EXPECT_EQ(control<forms::NumericEdit>("fpLImultiPoint")->text(), QStringLiteral("0"));
+    const char* fixed[] = {nullptr, nullptr, "8", "Even", "1"};
+    for (int i = 2; i <= 4; ++i) {
+        EXPECT_EQ(combo(i)->currentText(), QString::fromLatin1(fixed[i])) << i;
+        EXPECT_FALSE(combo(i)->isEnabled()) << i;
+    }
+    EXPECT_EQ(control<QLabel>("lblSelectedPort", 0)->text(), QStringLiteral("Schnittstelle:"));
+    EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), QStringLiteral("&Abbruch"));
+    EXPECT_EQ(m_dialog->windowTitle(), QString());
+    // The scan leaves the stored port set and the line closed; the caller keeps its object.
+    EXPECT_EQ(m_serial->params().port(), 2);
+    EXPECT_FALSE(m_serial->isOpen());
+    EXPECT_EQ(m_dialog->device().get(), m_serial.get());
+    EXPECT_FALSE(control<QProgressBar>("Animation1")->isVisible());
+}
+
+TEST_F(SerialDialog, StoredPortThatDoesNotOpenGivesWayToTheFirstThatDoes)
+{
+    serveStationOn({3, 7});
+    setCommon(QStringLiteral("Port"), QStringLiteral("5"));
+    setCommon(QStringLiteral("Baud"), QStringLiteral("38400"));
+    setCommon(QStringLiteral("MultiPoint"), QStringLiteral("4"));
+    open();
+    EXPECT_EQ(items(combo(0)), (QStringList{QStringLiteral("COM3"), QStringLiteral("COM7")}));
+    EXPECT_EQ(combo(0)->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(m_serial->params().port(), 3);
+    EXPECT_EQ(common(QStringLiteral("Port")), QStringLiteral("5"));   // until the user saves
+
+    // OK stores what is shown (an empty time-out as 0) and hands it to the channel object.
+    combo(0)->setCurrentText(QStringLiteral("COM7"));
+    control<forms::NumericEdit>("fpLITimeOut")->setText(QString());
+    m_serial->params().setIdentWord(0);
+    control<QPushButton>("cmdOK")->click();
+    settle();
+    EXPECT_TRUE(m_dialog.isNull());
+    const std::pair<const char*, const char*> stored[] = {
+        {"Device", "0"}, {"Port", "7"}, {"Baud", "38400"}, {"Parity", "E"}, {"DataBits", "8"},
+        {"StopBits", "1"}, {"HVxType", "RS232"}, {"Timeout", "0"}, {"MultiPoint", "4"}};
+    for (const auto& [name, value] : stored)
+        EXPECT_EQ(common(QString::fromLatin1(name)), QString::fromLatin1(value)) << name;
+    EXPECT_EQ(m_serial->params().port(), 7);
+    EXPECT_EQ(m_serial->params().baud(), 38400);
+    EXPECT_EQ(m_serial->params().timeout(), 0);
+    EXPECT_EQ(m_serial->params().multiPoint(), 4);
+    EXPECT_EQ(m_serial->params().identWord(), family::kIdentWord);
+}
+
+TEST_F(SerialDialog, TestReadsTheStationAndCancelKeepsWhatItStored)
+{
+    serveStationOn({4});
+    auto counting = std::make_shared<test::CountingDevice>(m_serial);
+    open(counting);
+    control<forms::NumericEdit>("fpLITimeOut")->setValue(300);
+    ScopedMsgBoxAnswer answers;
+    control<QPushButton>("cmdTest")->click();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Communication with coupler successful"));
+    EXPECT_EQ(answers.messages()[0].title, QStringLiteral("Test communication"));
+    EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Information);
+    EXPECT_EQ(counting->reads, 1);
+    for (const char* b : {"cmdTest", "cmdOK", "cmdCancel"})
+        EXPECT_TRUE(control<QPushButton>(b)->isEnabled()) << b;
+
+    control<QPushButton>("cmdCancel")->click();
+    settle();
+    EXPECT_TRUE(m_dialog.isNull());
+    EXPECT_EQ(common(QStringLiteral("Device")), QStringLiteral("0"));
+    EXPECT_EQ(common(QStringLiteral("Port")), QStringLiteral("4"));
+    EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("300"));
+    EXPECT_EQ(m_serial->params().timeout(), 300);
+}
+
+TEST_F(SerialDialog, SilentStationFailsAfterFourReadsWithTheCode)
+{
+    serveStationOn({1});
+    ASSERT_TRUE(m_sim->command(QStringLiteral("fault noanswer")).startsWith(QLatin1String("ok")));
+    auto counting = std::make_shared<test::CountingDevice>(m_serial);
+    open(counting);
+    control<forms::NumericEdit>("fpLITimeOut")->setValue(100);
+    // While the report shows, the buttons still wait and the busy indicator has stopped.
+    bool buttonsWaited = false;
+    bool busyStopped = false;
+    ScopedMsgBoxAnswer answers([&](const QString&, const QString&, MsgBox::Icon, MsgBox::Buttons) {
+        buttonsWaited = !control<QPushButton>("cmdOK")->isEnabled() && !control<QPushButton>("cmdTest")->isEnabled()
+            && !control<QPushButton>("cmdCancel")->isEnabled();
+        busyStopped = !control<QProgressBar>("Animation1")->isVisible();
+        return MsgBox::Result::Ok;
+    });
+    control<QPushButton>("cmdTest")->click();
+    EXPECT_EQ(counting->reads, 4);
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages()[0].text,
+              QStringLiteral("No communication with coupler!\n\nCode: %1").arg(ComErrTimeout1));
+    EXPECT_EQ(answers.messages()[0].title, QStringLiteral("Test communication"));
+    EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Critical);
+    EXPECT_TRUE(buttonsWaited);
+    EXPECT_TRUE(busyStopped);
+    EXPECT_TRUE(control<QPushButton>("cmdTest")->isEnabled());
+}
+
+TEST_F(SerialDialog, PortThatDoesNotOpenIsAFailedTest)
+{
+    auto counting = std::make_shared<test::CountingDevice>(m_serial);
+    open(counting);
+    EXPECT_EQ(combo(0)->count(), 0);
+    EXPECT_EQ(m_serial->params().port(), 64);   // the last port tried
+    ScopedMsgBoxAnswer answers;
+    control<QPushButton>("cmdTest")->click();
+    EXPECT_EQ(counting->reads, 0);
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages()[0].text.startsWith(
+        QStringLiteral("No communication with coupler!\n\nCode: %1").arg(ComErrSendTel)));
+    EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Critical);
+    // With no port listed the stored port stays.
+    EXPECT_EQ(common(QStringLiteral("Port")), QStringLiteral("2"));
+    EXPECT_EQ(m_serial->params().port(), 2);
+}
+
+TEST_F(SerialDialog, EnglishCaptions)
+{
+    LanguageHelper().SetThreadLanguage(9, 1);
+    open();
+    const std::pair<int, const char*> labels[] = {{0, "COM-Port"}, {1, "Baud"},    {2, "Databits"},
+                                                   {3, "Parity"},   {4, "Stopbits"}, {5, "Timeout"},
+                                                   {6, "Multipoint"}, {7, "HVx Type"}};
+    for (const auto& [i, text] : labels)
+        EXPECT_EQ(control<QLabel>("lblSelectedPort", i)->text(), QString::fromLatin1(text)) << i;
+    EXPECT_EQ(control<QPushButton>("cmdTest")->text(), QStringLiteral("Test..."));
+    EXPECT_EQ(control<QPushButton>("cmdOK")->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), QStringLiteral("&Cancel"));
+    EXPECT_EQ(m_dialog->windowTitle(), QString());
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// A whole login against the simulated station program over the serial channel: start-up, scan,
+// tree with its keys and texts, diagnostics, "test2b.xml", and the logout.
+#include <QFile>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "SimProcess.h"
+#include "app/shell/Globals.h"
+#include "app/shell/OnlineHandler.h"
+#include "app/shell/modStartup.h"
+#include "app/station/clsProject.h"
+#include "app/station/clsView.h"
+#include "app/station/modTreeView.h"
+#include "platform/devcom/SerialDeviceObj.h"
+#include "LoginSupport.h"
+
+using namespace tvk;
+using namespace tvk::app;
+
+namespace {
+
+bool copyResource(const QString& name, const QString& folder)
+{
+    const QString target = folder + QLatin1Char('/') + name;
+    QFile::remove(target);
+    return QFile::copy(QStringLiteral(TVK_SOURCE_DIR "/resources/files/") + name, target);
+}
+
+TEST(LoginEndToEnd, SerialLoginScansBuildsTheTreeAndSaves)
+{
+    test::LoginEnvironment env;
+    ASSERT_TRUE(copyResource(QStringLiteral("TerminalResource.xml"), env.programFolder()));
+    ASSERT_TRUE(copyResource(QStringLiteral("RefList.xml"), env.programFolder()));
+    test::SimProcess sim(QStringLiteral("demo.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    qputenv("TARVIK_SERIAL_DEVICE_2", sim.linkPath().toLocal8Bit());
+    env.setUserValue(QStringLiteral("Splash"), QStringLiteral("0"));
+    env.setUserValue(QStringLiteral("Language"), QStringLiteral("1"));
+
+    test::FakeMainWindow* window = nullptr;
+    modStartup::Main([&window]() -> QWidget* { return window = new test::FakeMainWindow(); });
+    std::unique_ptr<test::FakeMainWindow> owner(window);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(globals().gobjDevCom);
+    ASSERT_NE(dynamic_cast<devcom::SerialDeviceObj*>(globals().gobjDevCom.get()), nullptr);
+
+    // The online menu's login: the channel set up again, then the project online.
+    const int32_t firstKey = modTreeView::keyCounter() + 1;
+    modStartup::fInitDeviceChannel();
+    clsProject::instance().setOnline(true);
+    ASSERT_TRUE(clsProject::instance().Online()) << window->txtLogBox->toPlainText().toStdString();
+
+    // Report box: "Online", the diagnostic verdict, the monitoring lines (the demo coupler lacks the
+    // feature word).
+    const QStringList lines = test::boxLines(window->txtLogBox);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{"Online", "Check diagnostic data ...", "Check diagnostic data is OK",
+                                            "Check diagnostic data finished"}));
+    EXPECT_TRUE(lines.contains(OnlineHandler::monitoringUnsupportedText(false)));
+
+    // The tree: one top node per device, keys counting on from the last one given out.
+    QTreeWidget* tree = window->tvTreeView;
+    const xml::Node station = globals().gobjStationNode;
+    ASSERT_TRUE(station);
+    const auto devices = station.selectNodes(QStringLiteral("Devices/Device"));
+    ASSERT_EQ(tree->topLevelItemCount(), static_cast<int>(devices.size()));
+    ASSERT_GE(devices.size(), 10u);
+    EXPECT_EQ(modTreeView::nodeKey(tree->topLevelItem(0)), QStringLiteral("Key%1").arg(firstKey));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QString text = tree->topLevelItem(i)->text(0);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Pos %1: ").arg(i))) << text.toStdString();
+        const ViewPtr record = modTreeView::viewOf(tree->topLevelItem(i));
+        ASSERT_TRUE(record) << i;
+        EXPECT_EQ(record->IXmlData, devices[static_cast<size_t>(i)]);
+    }
+    EXPECT_EQ(gcolViews().count(), modTreeView::keyCounter() - firstKey + 1) << "one record per node";
+    auto children = [](const QTreeWidgetItem* item) {
+        QStringList texts;
+        for (int k = 0; k < item->childCount(); ++k)
+            texts << item->child(k)->text(0);
+        return texts;
+    };
+    QStringList top;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        top << tree->topLevelItem(i)->text(0);
+    EXPECT_EQ(top, (QStringList{"Pos 0: HV3880-0000  (HV3880)",
+                                "Pos 1: QT1xx4-0000  (4 channel dig. input)",
+                                "Pos 2: QT2xx4-0000  (4 channel dig. output)",
+                                "Pos 3: QT1xx8-0000  (8 channel dig. input)",
+                                "Pos 4: QT2752-0000  (2 channel intelligent)",
+                                "Pos 5: QT5851-0000  (1 channel position/displacement)",
+                                "Pos 6: QT2701-0000  (1 channel intelligent)",
+                                "Pos 7: QT4552-0000  (2 channel ana. output)",
+                                "Pos 8: QT5551-0000  (1 channel position/displacement)",
+                                "Pos 9: QT5881-0000  (1 channel position/displacement)",
+                                "Pos 10: QT5801-0000  (1 channel position/displacement)",
+                                "Pos 11: QT9580-0000  (End terminal)"}));
+    QTreeWidgetItem* coupler = tree->topLevelItem(0);
+    EXPECT_EQ(children(coupler), (QStringList{"Save station-settings in file...", "Restore station-settings from file...",
+                                              "Reports", "Settings", "Tables"}));
+    // Folders hold their entries; the coupler's own record has no view, a table entry has one.
+    QTreeWidgetItem* tables = coupler->child(4);
+    ASSERT_GE(tables->childCount(), 1);
+    const ViewPtr folder = modTreeView::viewOf(tables);
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->progId().isEmpty());
+    const ViewPtr table = modTreeView::viewOf(tables->child(0));
+    ASSERT_TRUE(table);
+    EXPECT_FALSE(table->progId().isEmpty());
+    EXPECT_EQ(table->IXmlData, devices[0]);
+    EXPECT_EQ(children(tree->topLevelItem(4)), (QStringList{"Channel 1", "Channel 2"}));
+    EXPECT_EQ(children(tree->topLevelItem(3)).size(), 8);
+
+    // "test2b.xml" holds the station as scanned.
+    xml::Document saved;
+    ASSERT_TRUE(saved.load(env.programFolder() + QStringLiteral("/test2b.xml")));
+    EXPECT_EQ(saved.selectNodes(QStringLiteral("/Station/Devices/Device")).size(), devices.size());
+
+    // Logout: tree empty, port closed.
+    clsProject::instance().setOnline(false);
+    EXPECT_FALSE(clsProject::instance().Online());
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(test::boxLines(window->txtLogBox), QStringList{"Offline"});
+    auto* serial = dynamic_cast<devcom::SerialDeviceObj*>(globals().gobjDevCom.get());
+    ASSERT_NE(serial, nullptr);
+    EXPECT_FALSE(serial->isOpen());
+    qunsetenv("TARVIK_SERIAL_DEVICE_2");
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+// The report box: trimming, line ends and backspaces of the texts appended.
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <gtest/gtest.h>
+
+#include "app/shell/modLogger.h"
+
+using namespace tvk::app;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+struct PrepareCase {
+    const char* name;
+    QString text;
+    QString expected;
+};
+
+TEST(ReportBox, PrepareTextNormalisesLineEndsAndBackspaces)
+{
+    const QChar bs(8);
+    const PrepareCase cases[] = {
+        {"CrLfStays", QStringLiteral("Online") + kCrLf, QStringLiteral("Online") + kCrLf},
+        {"LoneLfDisappears", QStringLiteral("A\nB"), QStringLiteral("AB")},
+        {"LoneCrBecomesCrLf", QStringLiteral("A\rB"), QStringLiteral("A") + kCrLf + QStringLiteral("B")},
+        {"LfCrBecomesCrLf", QStringLiteral("A\n\rB"), QStringLiteral("A") + kCrLf + QStringLiteral("B")},
+        {"LeadingBackspaceAlone", bs + QStringLiteral("XY"), QStringLiteral("XY")},
+        {"BackspaceTakesPrevious", QStringLiteral("AB") + bs + QStringLiteral("C"), QStringLiteral("AC")},
+        {"TwoBackspaces", QStringLiteral("ABC") + bs + bs + QStringLiteral("D"), QStringLiteral("AD")},
+        {"MoreBackspacesThanText", QStringLiteral("A") + bs + bs + QStringLiteral("B"), QStringLiteral("B")},
+        {"Empty", QString(), QString()},
+    };
+    for (const PrepareCase& c : cases)
+        EXPECT_EQ(modLogger::prepareText(c.text), c.expected) << c.name;
+}
+
+TEST(ReportBox, AppendsLinesAtTheEndWhereverTheCaretStood)
+{
+    QPlainTextEdit box;
+    modLogger::fWriteLog(&box, QStringLiteral("Online") + kCrLf);
+    QTextCursor c = box.textCursor();
+    c.setPosition(0);
+    box.setTextCursor(c);   // the user clicked into the box
+    modLogger::fWriteLog(&box, QStringLiteral("A\nB") + kCrLf);
+    modLogger::fWriteLog(&box, QStringLiteral("A\rB") + kCrLf);
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("Online\nAB\nA\nB\n"));
+    EXPECT_EQ(box.textCursor().position(), box.toPlainText().size());
+}
+
+TEST(ReportBox, LeadingBackspaceLeavesTheEarlierTextAlone)
+{
+    QPlainTextEdit box;
+    modLogger::fWriteLog(&box, QStringLiteral("abc"));
+    modLogger::fWriteLog(&box, QChar(8) + QStringLiteral("de"));
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("abcde"));
+}
+
+TEST(ReportBox, EmptyTextOnlyMovesTheCaretToTheEnd)
+{
+    QPlainTextEdit box;
+    box.setPlainText(QStringLiteral("line one\nline two"));
+    QTextCursor c = box.textCursor();
+    c.setPosition(3);
+    box.setTextCursor(c);
+    modLogger::fWriteLog(&box, QString());
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("line one\nline two"));
+    EXPECT_EQ(box.textCursor().position(), box.toPlainText().size());
+}
+
+TEST(ReportBox, TrimsTheOldestTextAtTheLimit)
+{
+    struct Case {
+        int held;
+        int expectedBefore;   // characters of the old text that remain
+    } cases[] = {
+        {8191, 8191},
+        {8192, 8192 - 4096},
+        {9000, 9000 - 4096},
+    };
+    for (const Case& c : cases) {
+        QPlainTextEdit box;
+        QString old;
+        for (int i = 0; i < c.held; ++i)
+            old.append(QChar(u'a' + i % 26));
+        box.setPlainText(old);
+        modLogger::fWriteLog(&box, QStringLiteral("END"));
+        const QString text = box.toPlainText();
+        EXPECT_EQ(text.size(), c.expectedBefore + 3) << c.held;
+        EXPECT_TRUE(text.endsWith(old.right(c.expectedBefore) + QStringLiteral("END"))) << c.held;
+    }
+}
+
+TEST(ReportBox, AVeryLongTextIsTrimmedBelowTheLimitByTheNextCall)
+{
+    QPlainTextEdit box;
+    modLogger::fWriteLog(&box, QString(20000, QLatin1Char('x')));
+    modLogger::fWriteLog(&box, QStringLiteral("next"));
+    EXPECT_LT(box.toPlainText().size(), modLogger::kTrimLimit + 4);
+    EXPECT_TRUE(box.toPlainText().endsWith(QStringLiteral("xnext")));
+}
+
+TEST(ReportBox, NoBoxWritesNothing)
+{
+    modLogger::fWriteLog(nullptr, QStringLiteral("lost") + kCrLf);   // must not crash
+    SUCCEED();
+}
+
+} // namespace
