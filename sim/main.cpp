@@ -55,6 +55,7 @@ const char* kDescription =
     "  fault KIND [COUNT]      inject a fault into the next COUNT answers (all when omitted);\n"
     "                          KIND: noanswer badcrc wrongident wrongmultipoint mismatch garbage\n"
     "                          truncate disconnect, or none\n"
+    "  fault KIND [COUNT] after N   the same, once N more requests have been answered as usual\n"
     "  peek POS TABLE REG      a register (position 0: coupler table; else terminal channel)\n"
     "  poke POS TABLE REG VAL  set a register, bypassing protection and code word\n"
     "  protect on|off          set or abolish the coupler's write protection\n"
@@ -108,10 +109,18 @@ private:
         if (cmd == QLatin1String("fault")) {
             const auto f = parseFault(w.value(1));
             bool ok = true;
-            const int count = w.size() > 2 ? num(2, ok) : -1;
+            int next = 2;
+            const int count = w.size() > next && w.value(next) != QLatin1String("after") ? num(next++, ok) : -1;
+            int after = 0;
+            if (ok && w.size() > next) {
+                bool afterOk = false;
+                after = w.value(next) == QLatin1String("after") && w.size() == next + 2 ? num(next + 1, afterOk) : 0;
+                ok = afterOk && after >= 0;
+            }
             if (!f || !ok)
-                return QStringLiteral("error: fault KIND [COUNT], KIND one of ") + faultNames().join(QLatin1Char(' '));
-            m_faults.set(*f, count);
+                return QStringLiteral("error: fault KIND [COUNT] [after N], KIND one of ")
+                    + faultNames().join(QLatin1Char(' '));
+            m_faults.set(*f, count, after);
             return QStringLiteral("ok fault %1").arg(faultName(*f));
         }
         if (cmd == QLatin1String("peek") || cmd == QLatin1String("poke")) {
@@ -176,7 +185,8 @@ int main(int argc, char** argv)
         "Delay serial answers as a line of this baud rate would (0: no delay, the default).", "rate");
     const QCommandLineOption latencyOpt("latency", "Delay every answer by this many milliseconds.", "ms");
     const QCommandLineOption faultOpt("fault",
-        "Inject a fault from the start: KIND or KIND:COUNT (see the commands below).", "kind");
+        "Inject a fault from the start: KIND, KIND:COUNT, optionally followed by @N to let the first N "
+        "requests be answered as usual (see the commands below).", "kind");
     const QCommandLineOption logOpt("log", "Write the request log to this file (\"-\": standard error).", "file");
     parser.addOptions({stationOpt, linkOpt, noSerialOpt, noTcpOpt, tcpPortOpt, tcpAddressOpt, baudOpt, latencyOpt,
                        faultOpt, logOpt});
@@ -216,13 +226,16 @@ int main(int argc, char** argv)
 
     FaultPlan faults;
     if (parser.isSet(faultOpt)) {
-        const QStringList parts = parser.value(faultOpt).split(QLatin1Char(':'));
+        const QStringList spec = parser.value(faultOpt).split(QLatin1Char('@'));
+        const QStringList parts = spec.value(0).split(QLatin1Char(':'));
         const auto f = parseFault(parts.value(0));
         bool countOk = true;
         const int count = parts.size() > 1 ? parts.value(1).toInt(&countOk) : -1;
-        if (!f || !countOk || parts.size() > 2)
-            return fail(QStringLiteral("--fault KIND[:COUNT], KIND one of ") + faultNames().join(QLatin1Char(' ')));
-        faults.set(*f, count);
+        bool afterOk = true;
+        const int after = spec.size() > 1 ? spec.value(1).toInt(&afterOk) : 0;
+        if (!f || !countOk || parts.size() > 2 || !afterOk || after < 0 || spec.size() > 2)
+            return fail(QStringLiteral("--fault KIND[:COUNT][@N], KIND one of ") + faultNames().join(QLatin1Char(' ')));
+        faults.set(*f, count, after);
     }
 
     RequestLog log;

@@ -33,6 +33,11 @@ public:
     // The channel object the dialog works on (shared with the caller).
     const DevComPtr& device() const { return m_devCom; }
 
+signals:
+    // OK stored the settings and the dialog closes; Cancel, Escape and closing the window do not
+    // raise it.
+    void Confirmed();
+
 protected:
     // ScrolledWindow1 and the surface for the controls.
     QWidget* createScrolledWindow();

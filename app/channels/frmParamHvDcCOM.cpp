@@ -211,6 +211,7 @@ void frmParamHvDcCOM::cmdTest_Click()
 void frmParamHvDcCOM::cmdOK_Click()
 {
     SaveSettings();
+    emit Confirmed();
     close();
 }
 

@@ -516,6 +516,7 @@ void frmParamHvDcNelmGX3::cmdOK_Click()
     if (!connectionFieldsValid())
         return;
     SaveSettings();
+    emit Confirmed();
     close();
 }
 

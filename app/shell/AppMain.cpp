@@ -2,6 +2,7 @@
 
 #include <QTextStream>
 
+#include "app/shell/DemoSession.h"
 #include "app/shell/frmMain.h"
 #include "app/shell/modStartup.h"
 #include "platform/com/ComponentRegistry.h"
@@ -29,6 +30,7 @@ int runMain(QApplication& app)
     (void)report;
 
     QWidget* window = modStartup::Main(&createMainWindow);
+    DemoSession::arm(window);
     const int result = window ? app.exec() : 1;
     delete window;
     modStartup::fEndProgram();

@@ -48,11 +48,17 @@ QString couplerTableName(int n)
 StringTable makeTable()
 {
     StringTable table{
+        {0, QStringLiteral("Configuration- and diagnostic software")},
         {6, QStringLiteral("Tarvik")},
         {7, QStringLiteral("Halvren")},
         {500, QStringLiteral("&OK")},
         {501, QStringLiteral("&Cancel")},
         {511, QStringLiteral("Version:  ")},
+        // The about box.
+        {516, QStringLiteral("About")},
+        {517, QStringLiteral("Commissioning, parameterisation and diagnosis of the stations of a modular "
+                             "fieldbus I/O system.")},
+        {518, QStringLiteral("Connects to one station over a serial line or the device-access protocol.")},
         // The main window's captions.
         {600, QStringLiteral("&Project")},
         {601, QStringLiteral("&New...")},
@@ -90,6 +96,7 @@ StringTable makeTable()
         {711, QStringLiteral("Test communication")},
         {712, QStringLiteral("No communication with coupler!")},
         {713, QStringLiteral("Test...")},
+        {720, QStringLiteral("&System...")},
     };
     for (int n = 0; n <= 127; ++n)
         table.insert(3000 + n, couplerTableName(n));

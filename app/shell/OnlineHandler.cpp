@@ -116,6 +116,26 @@ QString OnlineHandler::mappingServerMissingText(bool german)
                                    "the station stays without process data.").arg(QLatin1String(kMappingServer));
 }
 
+QStringList OnlineHandler::scanIncompleteLines(bool german, const station::LinkFailures& lost)
+{
+    const QString code = comErrText(lost.firstCode);
+    if (german)
+        return {QStringLiteral("Scan unvollständig: %1 Anfragen an die Station blieben ohne gültige Antwort "
+                               "(die erste an Position %2: %3).")
+                    .arg(lost.count)
+                    .arg(lost.firstPosition)
+                    .arg(code),
+                QStringLiteral("Der Baum zeigt, was gelesen wurde; \"test2b.xml\" wurde nicht ersetzt. "
+                               "Zum erneuten Scannen aus- und wieder einloggen.")};
+    return {QStringLiteral("Scan incomplete: %1 requests to the station got no valid answer (the first at "
+                           "position %2: %3).")
+                .arg(lost.count)
+                .arg(lost.firstPosition)
+                .arg(code),
+            QStringLiteral("The tree shows what was read; \"test2b.xml\" was not replaced. Log out and in "
+                           "again to scan anew.")};
+}
+
 void OnlineHandler::writeLine(const QString& text)
 {
     modLogger::writeLog(text + kCrLf);
@@ -186,8 +206,14 @@ void OnlineHandler::login()
         m_deleteQuestionAsked = true;
     }
 
+    g.stationContext.storage.linkFailures = station::LinkFailures{};
     if (m_hooks.scanStation)
         m_hooks.scanStation(g.gobjStationNode);
+    const station::LinkFailures lost = g.stationContext.storage.linkFailures;
+    if (lost.any()) {
+        for (const QString& line : scanIncompleteLines(german, lost))
+            writeLine(line);
+    }
     if (g.gobjStationNode)
         m_ops.fReadTextInfos(g.gobjStationNode);
     m_ops.fRefreshTree();
@@ -234,7 +260,7 @@ void OnlineHandler::login()
             writeLine(mappingServerMissingText(german));
     }
 
-    if (g.gobjStationNode) {
+    if (g.gobjStationNode && !lost.any()) {
         const QString path = QDir(paths::writableProgramFolder()).filePath(QStringLiteral("test2b.xml"));
         xml::Document doc = g.gobjStationNode.ownerDocument();
         if (!doc.save(path))

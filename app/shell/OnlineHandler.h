@@ -5,11 +5,14 @@
 // save the station as "test2b.xml" and open the station graphics when that option is on. Logout:
 // drop the station, empty the tree, close the station graphics and the documents. Both reset the
 // report box and the status bar and set the menus. Works on the main window through MainWindowOps.
+// A scan in which the link lost requests (a station that stops answering, answers that arrive
+// broken) is reported in the report box, and its station does not replace "test2b.xml".
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "app/shell/MainWindowOps.h"
 #include "app/station/StationContext.h"
@@ -63,6 +66,8 @@ public:
     static QString monitoringUnsupportedText(bool german);
     static QString monitoringDeactivatedText(bool german);
     static QString mappingServerMissingText(bool german);
+    // A scan in which the link lost requests: what was lost, and that the station copy stays.
+    static QStringList scanIncompleteLines(bool german, const station::LinkFailures& lost);
 
 private:
     void login();

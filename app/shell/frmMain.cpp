@@ -31,8 +31,12 @@
 #include "app/shell/MenuState.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/RegistryHelpers.h"
+#include "app/shell/TextInfos.h"
+#include "app/shell/ToolWindows.h"
 #include "app/shell/ViewOpening.h"
 #include "app/shell/clsCommon.h"
+#include "app/shell/frmAbout.h"
+#include "app/shell/frmHelp.h"
 #include "app/shell/modLogger.h"
 #include "app/shell/modStartup.h"
 #include "app/station/clsProject.h"
@@ -40,10 +44,16 @@
 #include "app/station/frmDocument.h"
 #include "app/station/modFiles.h"
 #include "app/station/modTreeView.h"
+#include "app/channels/frmParamHvDcCOM.h"   // the channel dialogs
+#include "app/channels/frmParamHvDcNelmGX3.h"
+#include "interfaces/ClassIds.h"
 #include "interfaces/ComError.h"
+#include "interfaces/HvCfgData.h"
 #include "interfaces/ViewContract.h"
+#include "platform/com/ComponentRegistry.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
@@ -70,7 +80,8 @@ constexpr int kTreeIndent = 200;
 
 const char kPlaceholderProgId[] = "clsNotAvailable";
 const char kPictureUploadProgId[] = "ImageSendCtrl.View";
-const char kStationGraphProgId[] = "HvGfxSvr.ATLGfxObj";
+const char kServicesProgId[] = "TvkTerm.Functions";
+const QString kCrLf = QStringLiteral("\r\n");
 
 const QString kProject = QStringLiteral("mnuProjectItem");
 const QString kOnline = QStringLiteral("mnuOnlineItem");
@@ -78,6 +89,8 @@ const QString kOption = QStringLiteral("mnuOptionItem");
 const QString kView = QStringLiteral("mnuOptionAnsichtItem");
 const QString kLanguage = QStringLiteral("mnuLanguageItem");
 const QString kChannel = QStringLiteral("mnuDevChannelItem");
+const QString kCoupler = QStringLiteral("mnuOnlineCouplerItem");
+const QString kTerminal = QStringLiteral("mnuOnlineTerminalItem");
 
 // Menu arrays whose check marks the program sets: a click does not toggle them by itself.
 bool checkedByProgram(const QString& array)
@@ -160,6 +173,7 @@ frmMain::~frmMain()
     if (globals().gtxtLogBox == m_txtLogBox)
         globals().gtxtLogBox = nullptr;
     gcolViews().clear();
+    delete m_scriptInitTerm.data();   // the window's one terminal script tool, shown or not
 }
 
 void frmMain::buildControls()
@@ -652,7 +666,8 @@ void frmMain::fCloseDocuments()
             splash = w;
             continue;
         }
-        if (w == this || w->objectName() == QLatin1String("frmMain") || hasStationGraphTag(w))
+        if (w == this || w->objectName() == QLatin1String("frmMain") || hasStationGraphTag(w)
+            || w->objectName() == QLatin1String(frmHelp::kObjectName))
             continue;
         if (isClosableWindow(w))
             w->close();
@@ -689,24 +704,53 @@ void frmMain::fShowStationGraph(bool show, int displayMode)
     if (QWidget* sub = doc->parentWidget())
         sub->setProperty(kTagProperty, tag);
     const QString userData = displayMode >= 0 && displayMode <= 2 ? Params::graphicsText(displayMode) : QString();
+    // The station graphics as registered under their class id; without them the placeholder view.
+    const auto graphics = com::ComponentRegistry::instance().find(clsid::kStationGraph);
+    const QString progId = graphics ? graphics->progId : QLatin1String(clsid::kStationGraphProgId);
     Globals& g = globals();
     xml::Node station = g.gobjTreeStation;
     DevComPtr devCom = g.gobjDevCom;   // the shell's own object stays whatever the view does
-    doc->fKonstructor(station, devCom, QLatin1String(kStationGraphProgId), userData);
+    doc->fKonstructor(station, devCom, progId, userData);
     g.gobjTreeStation = station;   // the graphics may hand back the station node
 }
 
 void frmMain::fReadTextInfos(xml::Node& station)
 {
-    // The coupler's firmware and address lines are added with the station graphics' text infos;
-    // until those are built the station keeps the lines the scan gave it.
-    (void)station;
+    // The station number is asked of the active channel's device object, as the registers are.
+    const Globals& g = globals();
+    TextInfos::fReadTextInfos(station, g.gobjDevCom.get(), g.gobjService.get());
 }
 
 void frmMain::fCalculateMapping()
 {
-    // The process-image mapping comes with the mapping server; without it the station keeps the
-    // document of the scan.
+    Globals& g = globals();
+    QString error;
+    std::unique_ptr<QObject> object(com::ComponentRegistry::instance().create(clsid::kHvCfgData, &error));
+    auto* cfgData = dynamic_cast<IHvCfgData*>(object.get());
+    if (!cfgData) {
+        modLogger::writeLog(QStringLiteral("Mapping: ")
+                            + (object ? QStringLiteral("%1 offers no configuration data interface")
+                                            .arg(QLatin1String(clsid::kHvCfgDataProgId))
+                                      : error)
+                            + kCrLf);
+        return;
+    }
+    xml::Node station = g.gobjStationNode;
+    DevComPtr devCom = g.gobjDevCom;
+    QVariant userData;
+    try {
+        const QVariant result = cfgData->RefreshData(station, devCom, userData);
+        (void)result.toInt();   // converted and not used
+    } catch (const ComError& e) {
+        modLogger::writeLog(QStringLiteral("Mapping: %1 (Number: %2)").arg(QString::fromStdString(e.what())).arg(e.number())
+                            + kCrLf);
+        return;
+    } catch (const std::exception& e) {
+        modLogger::writeLog(QStringLiteral("Mapping: ") + QString::fromStdString(e.what()) + kCrLf);
+        return;
+    }
+    if (station)   // the station of the same document, now with its process data
+        g.gobjStationNode = station;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -862,6 +906,29 @@ void frmMain::fSetMenuState()
             action->setEnabled(*entry.enabled);
         if (entry.visible)
             action->setVisible(*entry.visible);
+    }
+    applyToolAvailability();
+}
+
+void frmMain::applyToolAvailability()
+{
+    const struct {
+        const QString& array;
+        int index;
+        const char* tool;
+    } items[] = {
+        {kCoupler, 2, ToolWindows::kScriptInitCoupler}, {kCoupler, 5, ToolWindows::kFirmwareUpdate},
+        {kOnline, 14, ToolWindows::kFirmwareUpdate},    {kOnline, 16, ToolWindows::kScript},
+        {kTerminal, 0, ToolWindows::kScriptInitTerm},
+    };
+    for (const auto& item : items) {
+        QAction* action = menuItem(item.array, item.index);
+        if (!action)
+            continue;
+        if (!ToolWindows::isAvailable(QLatin1String(item.tool)))
+            action->setEnabled(false);
+        else if (item.array != kOnline || item.index != 14)   // firmware load: the access level decides
+            action->setEnabled(true);
     }
 }
 
@@ -1072,14 +1139,32 @@ void frmMain::mnuProjectItem_Click(int index)
 
 void frmMain::mnuOnlineItem_Click(int index)
 {
-    if (index != 1 && index != 2)
-        return;   // the tool commands of the online menu plug in here
-    modStartup::fInitDeviceChannel();
-    if (index == 1) {
+    // Every command of the online menu works with the stored channel settings.
+    switch (index) {
+    case 1:
+        modStartup::fInitDeviceChannel();
         clsProject::instance().setOnline(true);
-    } else {
+        break;
+    case 2:
+        modStartup::fInitDeviceChannel();
         clsProject::instance().setOnline(false);
         setOptionEnabled(3, true);
+        break;
+    case 14:   // firmware load through the boot loader
+        modStartup::fInitDeviceChannel();
+        openToolWindow(QLatin1String(ToolWindows::kFirmwareUpdate), QStringLiteral("FIRMWARE_LOAD"));
+        break;
+    case 15:   // the picture-upload view
+        modStartup::fInitDeviceChannel();
+        fCloseDocuments();
+        fOpenDocument(QLatin1String(kPictureUploadProgId), QVariant::fromValue<int16_t>(0));
+        break;
+    case 16:   // conversion of old scripts
+        modStartup::fInitDeviceChannel();
+        openToolWindow(QLatin1String(ToolWindows::kScript), QString());
+        break;
+    default:   // item 4 has no command
+        break;
     }
 }
 
@@ -1109,27 +1194,220 @@ void frmMain::mnuOptionAnsichtItem_Click(int index)
 
 void frmMain::mnuLanguageItem_Click(int index)
 {
-    (void)index;   // the language command plugs in here
+    if (index != 0 && index != 1)
+        return;
+    // The settings object switches the thread language, raises the language switch of the window
+    // and stores the per-user value; the per-machine value decides at the next start.
+    clsCommon& common = clsCommon::instance();
+    common.setLanguageType(static_cast<int16_t>(index));
+    RegAccess().WriteRegString(HKEY_LOCAL_MACHINE, common.CompanyRegKey(), QStringLiteral("Language"),
+                               index == 0 ? QStringLiteral("0") : QStringLiteral("1"));
+    m_tvTreeView->setFocus();
 }
 
 void frmMain::mnuDevChannelItem_Click(int index)
 {
-    (void)index;   // the channel dialogs plug in here
+    if (index != 0 && index != 1)
+        return;   // the other channels have no dialog
+    fCloseDocuments();
+    Globals& g = globals();
+    DevComPtr& channel = index == 0 ? g.gobjDevComSerial : g.gobjDevComNelm;
+    if (!channel)
+        channel = index == 0 ? modStartup::createSerialChannel() : modStartup::createNelmChannel();
+    if (!channel) {
+        modLogger::writeLog(QStringLiteral("Device communication channel %1: the channel object cannot be created")
+                                .arg(index == 0 ? QStringLiteral("COM") : QStringLiteral("Nelm"))
+                            + kCrLf);
+        return;
+    }
+    channels::ChannelDialogBase* dialog = nullptr;
+    if (index == 0)
+        dialog = new channels::frmParamHvDcCOM(this);
+    else
+        dialog = new channels::frmParamHvDcNelmGX3(this);
+    // The channel is chosen when the user confirms the dialog: only then the check mark moves and
+    // the report box tells it.
+    connect(dialog, &channels::ChannelDialogBase::Confirmed, this, [index] {
+        clsCommon::instance().setDevChannel(index);
+        modLogger::writeLog(QStringLiteral("Device communication channel switched to ")
+                            + (index == 0 ? QStringLiteral("COM") : QStringLiteral("Nelm")) + kCrLf);
+    });
+    xml::Node none;
+    QVariant userData = clsCommon::instance().CompanyName();
+    DevComPtr handed = channel;   // the dialog keeps the object it is given; the variable stays
+    if (index == 0)
+        static_cast<channels::frmParamHvDcCOM*>(dialog)->RefreshData(none, handed, userData);
+    else
+        static_cast<channels::frmParamHvDcNelmGX3*>(dialog)->RefreshData(none, handed, userData);
+    if (handed)
+        channel = handed;
 }
 
 void frmMain::mnuOnlineTerminalItem_Click(int index)
 {
-    (void)index;   // the terminal tools plug in here
+    if (index == 0)
+        openTerminalScript();
 }
 
 void frmMain::mnuOnlineCouplerItem_Click(int index)
 {
-    (void)index;   // the coupler tools plug in here
+    // Every command of the coupler menu works with the stored channel settings.
+    switch (index) {
+    case 0:
+        modStartup::fInitDeviceChannel();
+        fServicesView();
+        break;
+    case 2:
+        modStartup::fInitDeviceChannel();
+        openToolWindow(QLatin1String(ToolWindows::kScriptInitCoupler), QString());
+        break;
+    case 5:
+        modStartup::fInitDeviceChannel();
+        openToolWindow(QLatin1String(ToolWindows::kFirmwareUpdate), QStringLiteral("FIRMWARE_UPDATE"));
+        break;
+    default:
+        break;
+    }
 }
 
 void frmMain::mnuHelpItem_Click(int index)
 {
-    (void)index;   // help and the about box plug in here
+    if (index == 1)
+        fHelpContents();
+    else if (index == 5)
+        fShowAbout();
+}
+
+void frmMain::fServicesView()
+{
+    fCloseDocuments();
+    const clsCommon& common = clsCommon::instance();
+    Params params;
+    params.CompanyId = common.CompanyID();
+    params.LanguageId = common.ThreadLocale();
+    fOpenDocument(QLatin1String(kServicesProgId), params.shortText());
+}
+
+QVariant frmMain::fOpenDocument(const QString& ProgID, const QVariant& UserData)
+{
+    fCloseDocuments();
+    ++m_documentCounter;
+    const bool german = germanChecked();
+    QString caption;
+    if (ProgID == QLatin1String(kServicesProgId))
+        caption = german ? QStringLiteral("Dienste") : QStringLiteral("Services");
+    else
+        caption = (german ? QStringLiteral("Dokument ") : QStringLiteral("Document ")) + QString::number(m_documentCounter);
+    frmDocument* doc = newDocumentWindow(caption);
+    xml::Node none;
+    DevComPtr devCom = globals().gobjDevCom;   // the view borrows the shell's object; it cannot replace it
+    doc->fKonstructor(none, devCom, ProgID, UserData);
+    return {};
+}
+
+void frmMain::openToolWindow(const QString& name, const QString& userData)
+{
+    fCloseDocuments();
+    const ToolWindows::Factory factory = ToolWindows::factory(name);
+    QWidget* window = factory ? factory() : nullptr;
+    if (!window) {
+        modLogger::writeLog(name + QStringLiteral(": the tool is not available") + kCrLf);
+        return;
+    }
+    if (window->objectName().isEmpty())
+        window->setObjectName(name);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    if (name == QLatin1String(ToolWindows::kScript))
+        return;   // the conversion loads itself
+    if (!callToolEntry(window, name, userData))
+        modLogger::writeLog(name + QStringLiteral(": the window offers no entry") + kCrLf);
+}
+
+bool frmMain::callToolEntry(QWidget* window, const QString& name, const QString& userData)
+{
+    auto* entry = dynamic_cast<IView*>(window);
+    if (!entry)
+        return false;
+    Globals& g = globals();
+    xml::Node station = g.gobjTreeStation;   // the tool keeps them; what it hands back is not taken
+    DevComPtr devCom = g.gobjDevCom;
+    QVariant data = userData;
+    try {
+        entry->RefreshData(station, devCom, data);
+    } catch (const ComError& e) {
+        modLogger::writeLog(QStringLiteral("%1: RefreshData failed: %2 (Number: %3)")
+                                .arg(name, QString::fromStdString(e.what()))
+                                .arg(e.number())
+                            + kCrLf);
+    } catch (const std::exception& e) {
+        modLogger::writeLog(QStringLiteral("%1: RefreshData failed: %2").arg(name, QString::fromStdString(e.what()))
+                            + kCrLf);
+    }
+    return true;
+}
+
+void frmMain::openTerminalScript()
+{
+    fCloseDocuments();
+    const QString name = QLatin1String(ToolWindows::kScriptInitTerm);
+    if (!m_scriptInitTerm) {   // one shared window, made on first use
+        const ToolWindows::Factory factory = ToolWindows::factory(name);
+        m_scriptInitTerm = factory ? factory() : nullptr;
+        if (!m_scriptInitTerm) {
+            modLogger::writeLog(name + QStringLiteral(": the tool is not available") + kCrLf);
+            return;
+        }
+        if (m_scriptInitTerm->objectName().isEmpty())
+            m_scriptInitTerm->setObjectName(name);
+    }
+    // The tool shows itself and opens its file choice; one without an entry is just shown.
+    if (!callToolEntry(m_scriptInitTerm, name, QString()))
+        m_scriptInitTerm->show();
+    if (m_scriptInitTerm && m_scriptInitTerm->isVisible())
+        fShowStationGraph(false, 0);
+}
+
+QWidget* frmMain::terminalScriptWindow() const
+{
+    return m_scriptInitTerm.data();
+}
+
+void frmMain::fHelpContents()
+{
+    SetHelpFile();
+    if (m_helpFile.isEmpty()) {
+        forms::MsgBox::show(this,
+                            QStringLiteral("Unable to display Help Contents. There is no Help associated with this project."),
+                            windowTitle(), forms::MsgBox::Icon::Information);
+        return;
+    }
+    frmHelp* help = qobject_cast<frmHelp*>(m_help.data());
+    const bool created = !help;
+    if (created)
+        help = new frmHelp;
+    QString error;
+    if (!help->showFile(m_helpFile, &error)) {
+        if (created)
+            delete help;
+        forms::MsgBox::show(this, error, QStringLiteral(" "));
+        return;
+    }
+    m_help = help;
+    help->show();
+    help->raise();
+    help->activateWindow();
+}
+
+QWidget* frmMain::helpWindow() const
+{
+    return m_help.data();
+}
+
+void frmMain::fShowAbout()
+{
+    frmAbout about(this);
+    about.exec();
 }
 
 void frmMain::tbToolBar_ButtonClick(const QString& key)
@@ -1140,14 +1418,17 @@ void frmMain::tbToolBar_ButtonClick(const QString& key)
     } else if (key == QLatin1String("OfflineLog")) {
         clsProject::instance().setOnline(false);
         setOptionEnabled(3, true);
+    } else if (key == QLatin1String("Services")) {
+        fServicesView();   // with the channel objects as they are
     } else if (key == QLatin1String("Baumansicht")) {
         mnuOptionAnsichtItem_Click(1);
     } else if (key == QLatin1String("Berichtsbox")) {
         mnuOptionAnsichtItem_Click(0);
+    } else if (key == QLatin1String("Help")) {
+        fHelpContents();
     } else if (key == QLatin1String("Info")) {
         mnuHelpItem_Click(5);
     }
-    // "Services" and "Help" plug in here.
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -59,15 +59,33 @@ public:
     QVariant fEnd();
     // Opens an empty document window captioned "Document " and the counter (after adding one).
     void fNewDocument();
+    // Opens the view control ProgID in a new document window (the placeholder view when it cannot
+    // be created) and hands it no node, the active channel's device object and UserData; the
+    // documents open before are closed first. Captioned "Dienste"/"Services" for the coupler's
+    // service functions, else "Dokument "/"Document " and the counter. Always empty.
+    QVariant fOpenDocument(const QString& ProgID, const QVariant& UserData);
+    // Shows the help file of the ticked language in the help window; a message when there is none
+    // or it cannot be opened.
+    void fHelpContents();
+    // The help window while it is open.
+    QWidget* helpWindow() const;
+    // The shared window of the terminal script tool while it exists.
+    QWidget* terminalScriptWindow() const;
     int32_t documentCounter() const { return m_documentCounter; }
     // 1 when "Online Monitoring" was ticked at the last load or double click, else 0.
     int32_t displayMode() const { return m_displayMode; }
 
     // ---- What the online handler and start-up ask of the window ---------------------------
+    // The menu state of the access level and the online state; the tool items whose windows are
+    // not available stay disabled.
     void fSetMenuState() override;
     void fCloseDocuments() override;
     void fRefreshTree() override;
+    // The coupler's firmware, station-number and IP-address lines (TextInfos), read through the
+    // active channel's device object and the service object.
     void fReadTextInfos(xml::Node& station) override;
+    // The process-image mapping of the scanned station by the configuration data object (created by
+    // class id); a failure is reported in the report box and the station stays as it was.
     void fCalculateMapping() override;
     // Opens the station graphics in a document window tagged "StationGraph" (display mode 0, 1 or
     // 2; any other mode hands the view empty user data), or closes every such window.
@@ -191,6 +209,18 @@ private:
     void applyCaptions(int language);
     void MDIForm_Activate();
 
+    // Commands.
+    void fServicesView();
+    // Opens a tool window (ToolWindows) as a window of its own and calls its entry.
+    void openToolWindow(const QString& name, const QString& userData);
+    // Calls a tool window's entry with the tree's station, the device object and the UserData;
+    // false when the window has none.
+    bool callToolEntry(QWidget* window, const QString& name, const QString& userData);
+    void openTerminalScript();
+    void fShowAbout();
+    // Disables the tool items whose windows are not available.
+    void applyToolAvailability();
+
     // Reads a placement or option value of the common key, storing its default when missing.
     QString readOrDefault(const QString& name, const QString& defaultText);
     QString commonKey() const;
@@ -222,6 +252,8 @@ private:
     QWidget* m_imgSplitterHor = nullptr;
     QWidget* m_picSplitterHor = nullptr;
     QTimer* m_clock = nullptr;
+    QPointer<QWidget> m_help;             // the help window
+    QPointer<QWidget> m_scriptInitTerm;   // the terminal script tool's one instance
     OnlineHandler* m_onlineHandler = nullptr;
 
     PaneGeometry m_pane;

@@ -121,6 +121,16 @@ void setChannelFactories(ChannelFactories f)
     factories() = std::move(f);
 }
 
+DevComPtr createSerialChannel()
+{
+    return create(factories().serial, [] { return std::make_shared<devcom::SerialDeviceObj>(); });
+}
+
+DevComPtr createNelmChannel()
+{
+    return create(factories().nelm, [] { return std::make_shared<devcom::NelmDeviceObj>(); });
+}
+
 uint32_t userDefaultLocaleId()
 {
     return localeIdOf(QLocale::system());
@@ -174,7 +184,7 @@ void fInitDeviceChannel()
         const QString multiPoint = readWithDefault(reg, key, QStringLiteral("MultiPoint"), QStringLiteral("0"));
 
         if (!g.gobjDevComSerial)
-            g.gobjDevComSerial = create(factories().serial, [] { return std::make_shared<devcom::SerialDeviceObj>(); });
+            g.gobjDevComSerial = createSerialChannel();
         g.gobjDevCom = g.gobjDevComSerial;
         if (ISerialLinkParams* params = g.gobjDevCom ? g.gobjDevCom->serialParams() : nullptr) {
             if (const auto v = parseWholeNumber(baud))
@@ -194,7 +204,7 @@ void fInitDeviceChannel()
         const QString port = readWithDefault(reg, key, QStringLiteral("NelmPexilPort"), QStringLiteral("100"));
 
         if (!g.gobjDevComNelm)
-            g.gobjDevComNelm = create(factories().nelm, [] { return std::make_shared<devcom::NelmDeviceObj>(); });
+            g.gobjDevComNelm = createNelmChannel();
         g.gobjDevCom = g.gobjDevComNelm;
         if (INelmLinkParams* params = g.gobjDevCom ? g.gobjDevCom->nelmParams() : nullptr) {
             params->setNetId(netId);

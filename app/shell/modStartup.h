@@ -60,6 +60,10 @@ struct ChannelFactories {
     std::function<std::shared_ptr<IService>()> service;
 };
 void setChannelFactories(ChannelFactories factories);
+// A new device object of the serial or the device-access channel, made as fInitDeviceChannel makes
+// it (through the factories when set); null when it cannot be made.
+DevComPtr createSerialChannel();
+DevComPtr createNelmChannel();
 
 // The end of the program, after its main window has gone: releases the device objects, the
 // project and the settings object (which stores the language once more).

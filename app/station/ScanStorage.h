@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "app/station/LinkFailureRecorder.h"
+
 namespace tvk::station {
 
 struct ScanStorage {
@@ -12,6 +14,7 @@ struct ScanStorage {
     std::array<int32_t, 66> glngTermRegs{};       // channel 0 of the terminal being scanned
     int32_t glngCouplerR255 = 0;
     int32_t glngDevErr = 0;
+    LinkFailures linkFailures;                    // requests of the scan that the link lost
 
     // Every scan starts from clean storage, so a failed read never shows the previous station.
     void clear() { *this = ScanStorage{}; }

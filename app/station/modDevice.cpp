@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include "app/station/DeviceXmlBuilder.h"
+#include "app/station/LinkFailureRecorder.h"
 #include "app/station/StationNaming.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/paths/AppPaths.h"
@@ -105,6 +107,11 @@ void ModDevice::fScanStation(IHvDeviceObj* objDevCom, xml::Node& stationNode)
     m_lastStationCopy.clear();
     m_lastReportFile.clear();
 
+    // Every read of the scan and of the description builders goes through the recorder.
+    LinkFailureRecorder recorder(objDevCom, s.linkFailures);
+    if (objDevCom)
+        objDevCom = &recorder;
+
     QString couplerName;
     fReadCouplerInfo(objDevCom, couplerName);
     const ScanFlags flags = naming::scanFlags(s, couplerName);
@@ -181,11 +188,11 @@ void ModDevice::writeOutputs(const xml::Document& doc)
     if (!folder.mkpath(QStringLiteral("Report")))
         return;
     const QString reportPath = folder.filePath(QStringLiteral("Report/TrvkFP.txt"));
-    QFile report(reportPath);
-    if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile report(reportPath);   // replaced whole or not at all
+    if (!report.open(QIODevice::WriteOnly))
         return;
     const QByteArray bytes = (m_firmwareReport + QStringLiteral("\r\n")).toUtf8();
-    if (report.write(bytes) == bytes.size())
+    if (report.write(bytes) == bytes.size() && report.commit())
         m_lastReportFile = reportPath;
 }
 

@@ -20,7 +20,9 @@ public:
 
     // Scans the station through objDevCom and returns, through stationNode, the Station element of
     // a new station document. Starts from clean scan storage; leaves the coupler's registers and
-    // type list in it. Writes "test2.xml" and "Report/TrvkFP.txt" into the writable folder.
+    // type list in it, and the requests that the link lost (storage.linkFailures). Writes
+    // "test2.xml" and "Report/TrvkFP.txt" into the writable folder (each written whole or not at
+    // all), also after an incomplete scan.
     void fScanStation(IHvDeviceObj* objDevCom, xml::Node& stationNode);
 
     // Reads the coupler's registers, type list and R255 into the scan storage and names the coupler.

@@ -1,6 +1,7 @@
 #pragma once
 // Faults that the simulated station can inject into its answers, for the next n requests or for
 // all of them, on whichever transport the requests come.
+#include <algorithm>
 #include <optional>
 #include <QString>
 #include <QStringList>
@@ -25,11 +26,13 @@ QStringList faultNames();
 
 class FaultPlan {
 public:
-    // count < 0: every request from now on.
-    void set(Fault fault, int count = -1)
+    // count < 0: every request from now on. after > 0: the fault begins once that many more
+    // requests have been answered as usual (a station that stops answering in the middle of a scan).
+    void set(Fault fault, int count = -1, int after = 0)
     {
         m_fault = fault;
         m_count = fault == Fault::None ? 0 : count;
+        m_after = fault == Fault::None ? 0 : std::max(after, 0);
     }
     void clear() { set(Fault::None); }
     // The fault for the request being answered now (consumes one of the count).
@@ -37,6 +40,10 @@ public:
     {
         if (m_fault == Fault::None || m_count == 0)
             return Fault::None;
+        if (m_after > 0) {
+            --m_after;
+            return Fault::None;
+        }
         const Fault f = m_fault;
         if (m_count > 0 && --m_count == 0)
             m_fault = Fault::None;
@@ -47,6 +54,7 @@ public:
 private:
     Fault m_fault = Fault::None;
     int m_count = 0;
+    int m_after = 0;
 };
 
 } // namespace tvk::sim

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ChannelFixture.h"
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "app/channels/frmParamHvDcCOM.h"
 #include "app/channels/frmParamHvDcNelmGX3.h"
 #include "app/shell/Globals.h"

@@ -16,7 +16,7 @@
 
 #include "ChannelFixture.h"
 #include "CountingDevice.h"
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "app/channels/frmParamHvDcNelmGX3.h"
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/RouteStore.h"

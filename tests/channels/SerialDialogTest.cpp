@@ -10,7 +10,7 @@
 
 #include "ChannelFixture.h"
 #include "CountingDevice.h"
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "app/channels/frmParamHvDcCOM.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/SerialDeviceObj.h"

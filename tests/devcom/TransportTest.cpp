@@ -15,7 +15,7 @@
 #include "platform/devcom/HvService.h"
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "support/TempDir.h"
 
 using namespace tvk;

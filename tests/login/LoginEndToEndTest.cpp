@@ -4,7 +4,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "app/shell/Globals.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/modStartup.h"

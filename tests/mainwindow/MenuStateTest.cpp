@@ -111,8 +111,8 @@ TEST_P(MenuStateWindow, ShowsTheStatesOfTheLevelAndTheOnlineState)
     EXPECT_EQ(item("mnuOnlineItem", 12)->isVisible(), developer);
     EXPECT_EQ(item("mnuOnlineItem", 13)->isVisible(), developer);
     EXPECT_EQ(item("mnuOnlineItem", 14)->isVisible(), developer);
-    if (developer)
-        EXPECT_TRUE(item("mnuOnlineItem", 14)->isEnabled());
+    if (developer)   // shown, but disabled while the firmware tool is not installed (MenuCommandsTest)
+        EXPECT_FALSE(item("mnuOnlineItem", 14)->isEnabled());
 
     for (int position : {1, 2, 3})
         EXPECT_FALSE(window.toolButton(position)->isEnabled());

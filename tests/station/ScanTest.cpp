@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../devcom/SimProcess.h"
+#include "support/SimProcess.h"
 #include "app/station/RefList.h"
 #include "app/station/TerminalResource.h"
 #include "app/station/modDevice.h"

@@ -1,14 +1,17 @@
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 
 namespace tvk::test {
 
 SimProcess::SimProcess(const QString& stationFile, const QStringList& extraArgs)
 {
     m_link = m_dir.path() + QStringLiteral("/station");
-    QStringList args{QStringLiteral("--station"),
-                     QStringLiteral(TVK_SOURCE_DIR "/resources/files/stations/") + stationFile,
+    const QString station = QDir::isAbsolutePath(stationFile)
+        ? stationFile
+        : QStringLiteral(TVK_SOURCE_DIR "/resources/files/stations/") + stationFile;
+    QStringList args{QStringLiteral("--station"), station,
                      QStringLiteral("--tcp-port"), QStringLiteral("0"), QStringLiteral("--link"), m_link};
     args << extraArgs;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);

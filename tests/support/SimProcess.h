@@ -10,7 +10,7 @@ namespace tvk::test {
 
 class SimProcess {
 public:
-    // stationFile relative to resources/files/stations of the source tree.
+    // stationFile relative to resources/files/stations of the source tree, or an absolute path.
     explicit SimProcess(const QString& stationFile, const QStringList& extraArgs = {});
     ~SimProcess();
 

@@ -1,0 +1,186 @@
+#include "app/shell/ResourceReport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "platform/paths/AppPaths.h"
+#include "platform/version/ComponentVersion.h"
+#include "platform/xml/Xml.h"
+
+namespace tvk::app {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString escaped(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '&': out += QStringLiteral("&amp;"); break;
+        case '<': out += QStringLiteral("&lt;"); break;
+        case '>': out += QStringLiteral("&gt;"); break;
+        case '"': out += QStringLiteral("&quot;"); break;
+        case '\'': out += QStringLiteral("&apos;"); break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+ResourceReport::Folders ResourceReport::Folders::current()
+{
+    Folders f;
+    f.programFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    f.componentFolder = paths::libraryFolder();
+    return f;
+}
+
+QString ResourceReport::noInformation()
+{
+    return QStringLiteral("Keine Information");
+}
+
+const QStringList& ResourceReport::deliverables()
+{
+    static const QStringList list{
+        QStringLiteral("Tarvik"),        QStringLiteral("HvGfxSvr"),        QStringLiteral("HvConfigTerm"),
+        QStringLiteral("HvDcNelm"),      QStringLiteral("HvDcCOM"),         QStringLiteral("HvDcSIE"),
+        QStringLiteral("HvDevSrv"),      QStringLiteral("HvFirmwareSrv"),   QStringLiteral("HvMapping"),
+        QStringLiteral("Edt32x30"),      QStringLiteral("HvChanSrv"),       QStringLiteral("TvkPanelViews"),
+        QStringLiteral("TvkGrid"),       QStringLiteral("TvkBoxViews"),     QStringLiteral("TvkTermHw"),
+        QStringLiteral("TvkTermQT6481"), QStringLiteral("TvkTermQT6401"),   QStringLiteral("TvkTermViews"),
+        QStringLiteral("HvOffline"),     QStringLiteral("HvReportSrv"),     QStringLiteral("AppLibSix"),
+        QStringLiteral("TvkPlcVars"),
+    };
+    return list;
+}
+
+QString ResourceReport::fileNameOfRow(int row)
+{
+    if (row == 0)
+        return deliverables().first();
+    if (row < 0 || row >= deliverables().size())
+        return {};
+    return QStringLiteral("lib") + deliverables()[row] + QStringLiteral(".so");
+}
+
+QString ResourceReport::reportPath()
+{
+    return QDir(paths::writableProgramFolder()).filePath(QStringLiteral("Report/ResourceReport.xml"));
+}
+
+QString ResourceReport::fGetFileVersion(const QString& path)
+{
+    const auto v = version::readFileVersion(path);
+    return v ? v->fileVersion() : noInformation();
+}
+
+bool ResourceReport::isPlainFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20
+            || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+QStringList ResourceReport::VersionRefresh(const QString& text)
+{
+    QStringList names;
+    xml::Document doc;
+    if (!text.trimmed().isEmpty() && doc.loadXML(text)) {
+        for (const xml::Node& files : doc.selectNodes(QStringLiteral("SESSION/FILES"))) {
+            if (names.size() == kRows)
+                break;
+            const QString name = files.attribute(QStringLiteral("FILENAME"));
+            names << (isPlainFileName(name) ? name : QString());
+        }
+    }
+    while (names.size() < kRows)
+        names << QString();
+    return names;
+}
+
+QString ResourceReport::XMLschreiben(const QList<Row>& rows)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\" ?>") + kCrLf;
+    text += QStringLiteral("<SESSION DESC1031=\"Resource Report\">") + kCrLf;
+    for (int i = 0; i < kRows; ++i) {
+        const Row row = i < rows.size() ? rows[i] : Row();
+        text += QStringLiteral("\t<FILES FILENAME=\"") + escaped(row.fileName) + QStringLiteral("\" VERSION=\"")
+            + escaped(row.version) + QStringLiteral("\"></FILES>") + kCrLf;
+    }
+    text += QStringLiteral("</SESSION>");
+    return text;
+}
+
+QString ResourceReport::readReport(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        if (QFileInfo(QFileInfo(path).absolutePath()).isDir() && file.open(QIODevice::WriteOnly))
+            file.close();
+        return {};
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+bool ResourceReport::saveReport(const QString& path, const QString& text, QString* error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.write((text + kCrLf).toUtf8());
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QList<ResourceReport::Row> ResourceReport::fFillVersionList(const QStringList& previousNames, const Folders& folders)
+{
+    QList<Row> rows;
+    for (int i = 0; i < kRows; ++i) {
+        Row row;
+        if (i < kFixedRows)
+            row.fileName = fileNameOfRow(i);
+        else if (i < previousNames.size() && isPlainFileName(previousNames[i]))
+            row.fileName = previousNames[i];
+        rows << row;
+    }
+    rows[0].version = fGetFileVersion(QDir(folders.programFolder).filePath(rows[0].fileName));
+    for (int i = 1; i < kRows; ++i) {
+        if (rows[i].fileName.isEmpty())
+            continue;
+        // The name stays inside the component folder, also through links.
+        const QString path = paths::resolveInside(folders.componentFolder, rows[i].fileName);
+        rows[i].version = path.isEmpty() ? noInformation() : fGetFileVersion(path);
+    }
+    return rows;
+}
+
+} // namespace tvk::app

@@ -1,0 +1,132 @@
+#include "app/station/LinkFailureRecorder.h"
+
+namespace tvk::station {
+
+bool LinkFailureRecorder::isLinkFailure(int32_t code)
+{
+    switch (code) {
+    case ComErrTimeout1:
+    case ComErrTimeout2:
+    case ComErrCRC:
+    case ComErrMultipoint:
+    case ComErrStartPattern:
+    case ComErrSendTel:
+    case ComErrIdent:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void LinkFailureRecorder::record(int32_t position, int32_t code, bool threw)
+{
+    if (m_failures.count == 0) {
+        m_failures.firstPosition = position;
+        m_failures.firstCode = code;
+    }
+    ++m_failures.count;
+    ++m_failures.inARow;
+    m_failures.lastCode = code;
+    m_failures.lastThrew = threw;
+}
+
+template <typename Call>
+int32_t LinkFailureRecorder::watch(int32_t position, Call call)
+{
+    if (!m_inner) {
+        record(position, ComErrSendTel, true);
+        throw ComError(ComErrSendTel, "no device object");
+    }
+    if (m_failures.inARow >= kGiveUpAfter) {
+        // The link is gone: fail as the last request did, without sending.
+        const int32_t code = m_failures.lastCode;
+        const bool threw = m_failures.lastThrew;
+        record(position, code, threw);
+        if (threw)
+            throw ComError(code, "the station no longer answers");
+        return code;
+    }
+    int32_t code = ComErrNo;
+    try {
+        code = call(*m_inner);
+    } catch (const ComError& e) {
+        record(position, e.number() != ComErrNo ? e.number() : ComErrSendTel, true);
+        throw;
+    } catch (...) {
+        record(position, ComErrSendTel, true);
+        throw;
+    }
+    if (isLinkFailure(code))
+        record(position, code, false);
+    else
+        m_failures.inARow = 0;
+    return code;
+}
+
+int32_t LinkFailureRecorder::VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
+                                              int32_t count, int32_t* cells)
+{
+    return watch(position, [&](IHvDeviceObj& d) {
+        return d.VbRegSyncReadReq(position, tableOrChannel, firstRegister, count, cells);
+    });
+}
+
+int32_t LinkFailureRecorder::VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
+                                               int32_t count, const int32_t* cells)
+{
+    return watch(position, [&](IHvDeviceObj& d) {
+        return d.VbRegSyncWriteReq(position, tableOrChannel, firstRegister, count, cells);
+    });
+}
+
+int32_t LinkFailureRecorder::RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
+                                            int32_t count, uint16_t* words)
+{
+    return watch(position, [&](IHvDeviceObj& d) {
+        return d.RegSyncReadReq(position, tableOrChannel, firstRegister, count, words);
+    });
+}
+
+int32_t LinkFailureRecorder::RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
+                                             int32_t count, const uint16_t* words)
+{
+    return watch(position, [&](IHvDeviceObj& d) {
+        return d.RegSyncWriteReq(position, tableOrChannel, firstRegister, count, words);
+    });
+}
+
+// The port and the byte channel are passed on unwatched: the scan uses neither.
+int32_t LinkFailureRecorder::PortOpen()
+{
+    if (!m_inner)
+        throw ComError(ComErrSendTel, "no device object");
+    return m_inner->PortOpen();
+}
+
+int32_t LinkFailureRecorder::PortClose()
+{
+    if (!m_inner)
+        throw ComError(ComErrSendTel, "no device object");
+    return m_inner->PortClose();
+}
+
+ILinkParams* LinkFailureRecorder::GetDeviceParamObj()
+{
+    return m_inner ? m_inner->GetDeviceParamObj() : nullptr;
+}
+
+int32_t LinkFailureRecorder::PortSyncWriteReq(const uint8_t* buffer, int32_t count)
+{
+    if (!m_inner)
+        throw ComError(ComErrSendTel, "no device object");
+    return m_inner->PortSyncWriteReq(buffer, count);
+}
+
+int32_t LinkFailureRecorder::PortSyncReadReq(uint8_t* buffer, int32_t count)
+{
+    if (!m_inner)
+        throw ComError(ComErrSendTel, "no device object");
+    return m_inner->PortSyncReadReq(buffer, count);
+}
+
+} // namespace tvk::station

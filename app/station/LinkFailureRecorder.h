@@ -1,0 +1,64 @@
+#pragma once
+// A device object that passes every call on to another and records the requests that the link
+// lost: no answer, a broken or foreign answer, a port that is not open, a call that failed as a
+// call. Answers in which the station itself reports an error (no such table, a refused write) are
+// the station's answers, not link failures. The scan reads through it, so that a station that
+// stops answering in the middle of a scan is told apart from a complete scan.
+//
+// Once kGiveUpAfter requests in a row were lost, the link counts as gone: the register requests
+// that follow are not sent any more and fail at once as the last one did (returned or thrown
+// alike), so that a scan of a station that went away ends in moments rather than waiting out the
+// time-out of every remaining request.
+#include <cstdint>
+
+#include "interfaces/DeviceObj.h"
+
+namespace tvk::station {
+
+struct LinkFailures {
+    int count = 0;                  // requests lost on the link (or not sent once it was gone)
+    int firstPosition = -1;         // the position the first lost request was for
+    int32_t firstCode = ComErrNo;   // its device error code (ComErrSendTel for a failed call)
+    int inARow = 0;                 // lost requests since the last answer
+    int32_t lastCode = ComErrNo;    // the code of the last lost request
+    bool lastThrew = false;         // the last lost request failed as a call
+
+    bool any() const { return count > 0; }
+};
+
+class LinkFailureRecorder : public IHvDeviceObj {
+public:
+    static constexpr int kGiveUpAfter = 3;
+
+    // inner may be null: every request then fails as a call.
+    LinkFailureRecorder(IHvDeviceObj* inner, LinkFailures& failures) : m_inner(inner), m_failures(failures) {}
+
+    // True for the codes that mean the request or its answer was lost on the link.
+    static bool isLinkFailure(int32_t code);
+
+    int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
+                             int32_t* cells) override;
+    int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
+                              const int32_t* cells) override;
+    int32_t PortOpen() override;
+    int32_t PortClose() override;
+    ILinkParams* GetDeviceParamObj() override;
+    int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
+                           uint16_t* words) override;
+    int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
+                            const uint16_t* words) override;
+    int32_t PortSyncWriteReq(const uint8_t* buffer, int32_t count) override;
+    int32_t PortSyncReadReq(uint8_t* buffer, int32_t count) override;
+
+private:
+    // Runs one call of the inner object for a position, recording a lost request; a failed call is
+    // recorded and thrown on.
+    template <typename Call>
+    int32_t watch(int32_t position, Call call);
+    void record(int32_t position, int32_t code, bool threw);
+
+    IHvDeviceObj* m_inner;
+    LinkFailures& m_failures;
+};
+
+} // namespace tvk::station

@@ -1,0 +1,182 @@
+// The scan benchmark: scans a station of the simulated station program through the serial
+// transport, its answers delayed as on a line of the given baud rate, once with an empty
+// description cache and once with every description cached, and prints per scan the device round
+// trips, the wall time and its ratio to the link-time floor: the time the requests and answers of
+// those round trips take on the line (11 bits a byte), which no scan over that line can beat.
+//
+//   tarvik-scan-bench [--station FILE] [--baud RATE]      (defaults: stations/bench64.xml, 38400)
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include "app/station/RefList.h"
+#include "app/station/TerminalResource.h"
+#include "app/station/modDevice.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/devcom/SerialDeviceObj.h"
+#include "platform/devcom/SerialFrame.h"
+#include "platform/paths/AppPaths.h"
+#include "platform/xml/Xml.h"
+
+using namespace tvk;
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+int fail(const QString& text)
+{
+    QTextStream(stderr) << "tarvik-scan-bench: " << text << Qt::endl;
+    return 1;
+}
+
+// The round trips of the simulated station's request log, from a line on.
+struct Traffic {
+    int roundTrips = 0;
+    qint64 bytes = 0;   // requests and answers together
+};
+
+Traffic trafficOf(const QString& logPath, int fromLine, int* lineCount)
+{
+    static const QRegularExpression request(
+        QStringLiteral(R"(serial: (read|write) pos \d+ (?:table|channel) \d+ R\d+ count (\d+) -> (\w+))"));
+    Traffic t;
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return t;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    *lineCount = static_cast<int>(lines.size());
+    const int frame = devcom::serial::kHeaderSize + 2;   // header and CRC
+    for (const QString& line : lines.mid(fromLine)) {
+        const QRegularExpressionMatch m = request.match(line);
+        if (!m.hasMatch())
+            continue;
+        const bool read = m.captured(1) == QLatin1String("read");
+        const int data = 2 * m.captured(2).toInt();
+        const bool ok = m.captured(3) == QLatin1String("ComErrNo");
+        ++t.roundTrips;
+        t.bytes += frame + (read ? 0 : data);          // the request
+        t.bytes += frame + (read && ok ? data : 0);    // the answer
+    }
+    return t;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Scans a station of tarvik-sim through the serial transport and "
+                                                    "compares the wall time with the link-time floor."));
+    parser.addHelpOption();
+    const QCommandLineOption stationOpt(QStringLiteral("station"), QStringLiteral("The station file."),
+                                        QStringLiteral("file"),
+                                        paths::programFolder() + QStringLiteral("/stations/bench64.xml"));
+    const QCommandLineOption baudOpt(QStringLiteral("baud"), QStringLiteral("The line's baud rate."),
+                                     QStringLiteral("rate"), QStringLiteral("38400"));
+    parser.addOptions({stationOpt, baudOpt});
+    parser.process(app);
+    bool ok = false;
+    const int baud = parser.value(baudOpt).toInt(&ok);
+    if (!ok || baud <= 0)
+        return fail(QStringLiteral("--baud needs a positive baud rate"));
+    const QString stationFile = parser.value(stationOpt);
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    const QString link = dir.filePath(QStringLiteral("station"));
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+
+    // The simulated station, its answers delayed as on the line.
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tarvik-sim"),
+              {QStringLiteral("--station"), stationFile, QStringLiteral("--link"), link, QStringLiteral("--no-tcp"),
+               QStringLiteral("--baud"), QString::number(baud), QStringLiteral("--log"), log});
+    QByteArray simOutput;
+    QElapsedTimer waited;
+    waited.start();
+    while (!simOutput.contains("ready\n") && waited.elapsed() < 5000 && sim.state() != QProcess::NotRunning) {
+        sim.waitForReadyRead(100);
+        simOutput += sim.readAll();
+    }
+    if (!simOutput.contains("ready\n"))
+        return fail(QStringLiteral("tarvik-sim did not start: ") + QString::fromLocal8Bit(simOutput));
+
+    // The program's scan with its own catalogues, a fresh description cache and output folder.
+    station::StationContext ctx;
+    ctx.programFolder = paths::programFolder();
+    ctx.resourceFolder = ctx.programFolder;
+    ctx.deviceCacheFolder = dir.filePath(QStringLiteral("cache"));
+    ctx.writableFolder = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(ctx.writableFolder);
+    station::TerminalResource catalogue(ctx.programFolder);
+    ctx.terminalResource = &catalogue;
+    station::RefList refList;
+    refList.fLoadRefList(ctx.programFolder + QStringLiteral("/RefList.xml"));
+    ctx.refList = &refList;
+
+    qputenv("TARVIK_SERIAL_DEVICE_1", link.toLocal8Bit());
+    devcom::SerialDeviceObj device;
+    ISerialLinkParams* params = device.serialParams();
+    params->setPort(1);
+    params->setBaud(baud);
+    params->setTimeout(500);
+    params->setIdentWord(family::kIdentWord);
+    if (device.PortOpen() == 0)
+        return fail(QStringLiteral("cannot open the simulated station's line ") + link);
+
+    out() << "Scan of " << QFileInfo(stationFile).fileName() << " through the serial transport, answers delayed as at "
+          << baud << " baud (11 bits a byte)\n";
+    out() << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                 .arg(QStringLiteral("scan"), -12)
+                 .arg(QStringLiteral("devices"), 8)
+                 .arg(QStringLiteral("round trips"), 12)
+                 .arg(QStringLiteral("wall time"), 10)
+                 .arg(QStringLiteral("floor"), 10)
+                 .arg(QStringLiteral("wall/floor"), 11);
+    int logLines = 0;
+    trafficOf(log, 0, &logLines);
+    int result = 0;
+    for (const QString& scan : {QStringLiteral("cold cache"), QStringLiteral("warm cache")}) {
+        xml::Node station;
+        QElapsedTimer wall;
+        wall.start();
+        station::ModDevice(ctx).fScanStation(&device, station);
+        const double wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+        const int from = logLines;
+        const Traffic t = trafficOf(log, from, &logLines);
+        const double floorMs = static_cast<double>(t.bytes) * 11.0 * 1000.0 / baud;
+        const int devices = station ? static_cast<int>(station.selectNodes(QStringLiteral("Devices/Device")).size()) : 0;
+        out() << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                     .arg(scan, -12)
+                     .arg(devices, 8)
+                     .arg(t.roundTrips, 12)
+                     .arg(QStringLiteral("%1 ms").arg(wallMs, 0, 'f', 0), 10)
+                     .arg(QStringLiteral("%1 ms").arg(floorMs, 0, 'f', 0), 10)
+                     .arg(floorMs > 0 ? wallMs / floorMs : 0.0, 11, 'f', 2);
+        if (ctx.storage.linkFailures.any()) {
+            out() << "  the link lost " << ctx.storage.linkFailures.count << " requests: the figures do not count\n";
+            result = 1;
+        }
+    }
+    out().flush();
+    device.PortClose();
+    sim.write("quit\n");
+    if (!sim.waitForFinished(2000))
+        sim.kill();
+    return result;
+}

@@ -1,0 +1,189 @@
+// The program against the simulated station program, as a user drives it: log in through the
+// online menu, read the tree, open a terminal channel's view with a double click, change a value
+// and apply it, log out. Once over the serial line, once over the device-access protocol.
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "ProgramSession.h"
+#include "app/shell/Globals.h"
+#include "app/station/frmDocument.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/devcom/NelmDeviceObj.h"
+#include "platform/devcom/SerialDeviceObj.h"
+#include "platform/forms/MsgBox.h"
+#include "support/SimProcess.h"
+
+namespace tvk::test {
+
+namespace {
+
+// The demo station as the tree shows it in English.
+const QStringList kDemoDevices{
+    "Pos 0: HV3880-0000  (HV3880)",
+    "Pos 1: QT1xx4-0000  (4 channel dig. input)",
+    "Pos 2: QT2xx4-0000  (4 channel dig. output)",
+    "Pos 3: QT1xx8-0000  (8 channel dig. input)",
+    "Pos 4: QT2752-0000  (2 channel intelligent)",
+    "Pos 5: QT5851-0000  (1 channel position/displacement)",
+    "Pos 6: QT2701-0000  (1 channel intelligent)",
+    "Pos 7: QT4552-0000  (2 channel ana. output)",
+    "Pos 8: QT5551-0000  (1 channel position/displacement)",
+    "Pos 9: QT5881-0000  (1 channel position/displacement)",
+    "Pos 10: QT5801-0000  (1 channel position/displacement)",
+    "Pos 11: QT9580-0000  (End terminal)",
+};
+
+// The devices of the demo station as a station document names them.
+QStringList demoStationFile()
+{
+    QStringList devices;
+    for (const QString& text : kDemoDevices)
+        devices << text.section(QStringLiteral("  ("), 0, 0);
+    return devices;
+}
+
+// The request log of the simulated station, from a line on.
+QStringList logLines(const QString& path, int from = 0)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.mid(from);
+}
+
+class Session : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ProgramSession::loadComponentLibraries(); }
+
+    QTemporaryDir m_logDir;
+    QString logPath() const { return m_logDir.filePath(QStringLiteral("requests.log")); }
+};
+
+// The tree after a login: every device with its text, the coupler's entries, a terminal's channel
+// folders and a channel's entries.
+void expectDemoTree(const ProgramSession& session)
+{
+    EXPECT_EQ(session.topTexts(), kDemoDevices);
+    QTreeWidget* tree = session.tree();
+    ASSERT_EQ(tree->topLevelItemCount(), kDemoDevices.size());
+    EXPECT_EQ(ProgramSession::childTexts(tree->topLevelItem(0)),
+              (QStringList{"Save station-settings in file...", "Restore station-settings from file...", "Reports",
+                           "Settings", "Tables"}));
+    EXPECT_EQ(ProgramSession::childTexts(tree->topLevelItem(4)), (QStringList{"Channel 1", "Channel 2"}));
+    EXPECT_EQ(ProgramSession::childTexts(tree->topLevelItem(4)->child(0)),
+              (QStringList{"Register", "Settings", "Process Data"}));
+    EXPECT_EQ(ProgramSession::childTexts(tree->topLevelItem(3)).size(), 8);
+    EXPECT_EQ(tree->topLevelItem(11)->childCount(), 0);
+}
+
+TEST_F(Session, SerialLoginViewApplyAndLogout)
+{
+    SimProcess sim(QStringLiteral("demo.xml"), {QStringLiteral("--log"), logPath()});
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    qputenv("TARVIK_SERIAL_DEVICE_1", sim.linkPath().toLocal8Bit());
+    ProgramSession session({{QStringLiteral("Device"), QStringLiteral("0")}, {QStringLiteral("Port"), QStringLiteral("1")}});
+    ASSERT_NO_FATAL_FAILURE(session.start());
+
+    // Login: the question about the old description files comes once and is confirmed.
+    {
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        ASSERT_TRUE(session.clickOnlineItem(1));
+        EXPECT_EQ(answers.texts(), QStringList{"Create new XML device files. Delete really old XML device files?"});
+    }
+    ASSERT_TRUE(session.online()) << session.reportLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(session.window()->menuItem(QStringLiteral("mnuOnlineItem"), 1)->isEnabled());
+    EXPECT_TRUE(session.window()->menuItem(QStringLiteral("mnuOnlineItem"), 2)->isEnabled());
+    EXPECT_EQ(session.reportLines().mid(0, 4),
+              (QStringList{"Online", "Check diagnostic data ...", "Check diagnostic data is OK",
+                           "Check diagnostic data finished"}));
+    expectDemoTree(session);
+
+    // "test2b.xml" beside the program holds the station.
+    EXPECT_EQ(stationFileDevices(session.programFolder() + QStringLiteral("/test2b.xml")), demoStationFile());
+
+    // A terminal channel's view: QT2752, channel 1, its settings.
+    QTreeWidgetItem* settings = session.viewNode(QStringLiteral("TvkTerm.clsQT2752"), QStringLiteral("0"), 4);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->text(0), QStringLiteral("Settings"));
+    EXPECT_EQ(settings->parent()->text(0), QStringLiteral("Channel 1"));
+    session.doubleClick(settings);
+    const auto docs = session.viewDocuments();
+    ASSERT_EQ(docs.size(), 1);
+    EXPECT_EQ(docs[0]->progId(), QStringLiteral("TvkTerm.clsQT2752"));
+    QWidget* view = docs[0]->oControl();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("lblValuePos"))->text(), QStringLiteral("4"));
+    auto* period = view->findChild<QLineEdit*>(QStringLiteral("editReg35"));
+    ASSERT_TRUE(period);
+    EXPECT_EQ(period->text(), QString::number(sim.peek(4, 0, 35)));
+
+    // A changed value and Apply reach the station's register, inside the code-word bracket.
+    const int before = sim.peek(4, 0, 35);
+    ASSERT_NE(before, 1500);
+    const int logFrom = static_cast<int>(logLines(logPath()).size());
+    period->selectAll();
+    QTest::keyClicks(period, QStringLiteral("1500"));
+    view->findChild<QAbstractButton*>(QStringLiteral("cmdApply"))->click();
+    EXPECT_EQ(sim.peek(4, 0, 35), 1500);
+    EXPECT_EQ(sim.peek(4, 0, family::kRegCodeWord), 0) << "the guarded registers are closed again";
+    QStringList writes = logLines(logPath(), logFrom).filter(QStringLiteral("serial: write pos 4 channel 0 "));
+    ASSERT_GE(writes.size(), 3) << logLines(logPath(), logFrom).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(writes.first().contains(QStringLiteral(" R31 count 1 -> ComErrNo"))) << writes.first().toStdString();
+    EXPECT_TRUE(writes.last().contains(QStringLiteral(" R31 count 1 -> ComErrNo"))) << writes.last().toStdString();
+    for (const QString& line : writes.mid(1, writes.size() - 2))
+        EXPECT_FALSE(line.contains(QStringLiteral(" R31 "))) << line.toStdString();
+
+    // Logout: tree empty, views closed, the port closed.
+    auto* serial = dynamic_cast<devcom::SerialDeviceObj*>(app::globals().gobjDevCom.get());
+    ASSERT_TRUE(serial);
+    EXPECT_TRUE(serial->isOpen());
+    ASSERT_TRUE(session.clickOnlineItem(2));
+    EXPECT_FALSE(session.online());
+    EXPECT_EQ(session.tree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(session.viewDocuments().isEmpty());
+    EXPECT_FALSE(serial->isOpen());
+    EXPECT_EQ(session.reportLines(), QStringList{"Offline"});
+    qunsetenv("TARVIK_SERIAL_DEVICE_1");
+}
+
+TEST_F(Session, DeviceAccessLoginOverLoopbackTcp)
+{
+    SimProcess sim(QStringLiteral("demo.xml"), {QStringLiteral("--log"), logPath()});
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    qputenv("TARVIK_NELM_TCP_PORT", QByteArray::number(sim.tcpPort()));
+    ProgramSession session({{QStringLiteral("Device"), QStringLiteral("1")},
+                            {QStringLiteral("NelmPexilNetId"), QStringLiteral("127.0.0.1.1.1")},
+                            {QStringLiteral("NelmPexilPort"), QStringLiteral("100")},
+                            {QStringLiteral("DeleteDevices"), QStringLiteral("0")}});
+    ASSERT_NO_FATAL_FAILURE(session.start());
+
+    ASSERT_TRUE(session.clickOnlineItem(1));
+    ASSERT_TRUE(session.online()) << session.reportLines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(dynamic_cast<devcom::NelmDeviceObj*>(app::globals().gobjDevCom.get()));
+    expectDemoTree(session);
+    EXPECT_EQ(stationFileDevices(session.programFolder() + QStringLiteral("/test2b.xml")), demoStationFile());
+    const QStringList requests = logLines(logPath());
+    EXPECT_FALSE(requests.filter(QStringLiteral(" tcp: ")).isEmpty());
+    EXPECT_TRUE(requests.filter(QStringLiteral(" serial: ")).isEmpty()) << "every request came over TCP";
+
+    // A view opens over this channel as well.
+    session.doubleClick(session.viewNode(QStringLiteral("TvkTerm.clsQT4552"), QStringLiteral("1"), 7));
+    ASSERT_EQ(session.viewDocuments().size(), 1);
+    EXPECT_EQ(session.viewDocuments()[0]->progId(), QStringLiteral("TvkTerm.clsQT4552"));
+
+    ASSERT_TRUE(session.clickOnlineItem(2));
+    EXPECT_FALSE(session.online());
+    EXPECT_EQ(session.tree()->topLevelItemCount(), 0);
+    qunsetenv("TARVIK_NELM_TCP_PORT");
+}
+
+} // namespace
+
+} // namespace tvk::test
