@@ -66,6 +66,24 @@ ScrollLayout ScrollLayout::compute(const Input& in)
     return out;
 }
 
+ScrolledWindow* ScrolledWindow::createIn(QWidget* host, int marginTwips)
+{
+    auto* window = new ScrolledWindow(host);
+    window->setObjectName(QStringLiteral("ScrolledWindow1"));
+    window->m_hostMargin = marginTwips;
+    window->fitToHost();
+    return window;
+}
+
+void ScrolledWindow::fitToHost()
+{
+    const QWidget* host = parentWidget();
+    if (!host)
+        return;
+    const int margin = forms::twipsToPixels(m_hostMargin);
+    setGeometry(0, 0, std::max(0, host->width() - margin), std::max(0, host->height() - margin));
+}
+
 ScrolledWindow::ScrolledWindow(QWidget* parent) : QWidget(parent)
 {
     m_contents = new QWidget(this);

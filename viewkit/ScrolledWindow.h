@@ -53,6 +53,12 @@ class ScrolledWindow : public QWidget {
 public:
     explicit ScrolledWindow(QWidget* parent = nullptr);
 
+    // The container of a view or dialog: named ScrolledWindow1, on host at its top left corner and
+    // fitted to it less marginTwips at the right and at the bottom.
+    static ScrolledWindow* createIn(QWidget* host, int marginTwips = 0);
+    // Fits the container to its host again (the host calls it when it is resized).
+    void fitToHost();
+
     // The surface on which the host places its controls (at their unshifted design places).
     QWidget* contents() const { return m_contents; }
 
@@ -89,6 +95,7 @@ private:
     int m_hMaxTwips = 0;
     int m_vMaxTwips = 0;
     int m_hbarBottomGap = 0;
+    int m_hostMargin = 0;          // twips, see createIn
     bool m_painted = false;
     bool m_arranging = false;
 };

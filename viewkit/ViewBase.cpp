@@ -29,18 +29,15 @@ Params ViewBase::readParams(const QVariant& userData)
 
 ScrolledWindow* ViewBase::createScrolledWindow()
 {
-    if (!m_scrolledWindow) {
-        m_scrolledWindow = new ScrolledWindow(this);
-        m_scrolledWindow->setObjectName(QStringLiteral("ScrolledWindow1"));
-        ResizeScrolledWindow();
-    }
+    if (!m_scrolledWindow)
+        m_scrolledWindow = ScrolledWindow::createIn(this);
     return m_scrolledWindow;
 }
 
 void ViewBase::ResizeScrolledWindow()
 {
     if (m_scrolledWindow)
-        m_scrolledWindow->setGeometry(0, 0, width(), height());
+        m_scrolledWindow->fitToHost();
 }
 
 int ViewBase::InitCommonCaptions(int32_t languageId, const StringTable& table)

@@ -1,13 +1,14 @@
 #include "app/channels/ChannelDialogBase.h"
 
-#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QProgressBar>
+#include <QPushButton>
 
+#include "app/shell/AppStrings.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
-#include "platform/forms/Twips.h"
+#include "viewkit/Captions.h"
 #include "viewkit/ScrolledWindow.h"
 
 namespace tvk::channels {
@@ -21,22 +22,41 @@ ChannelDialogBase::ChannelDialogBase(QWidget* parent) : QDialog(parent)
     setWindowTitle(QString());
 }
 
+QVariant ChannelDialogBase::RefreshData(xml::Node& /*objDeviceNode*/, DevComPtr& objDevCom, QVariant& /*UserData*/)
+{
+    m_devCom = objDevCom;
+    bindParams(objDevCom.get());
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+    }
+    show();
+    raise();
+    activateWindow();
+    return {};
+}
+
+void ChannelDialogBase::closePort()
+{
+    if (!m_devCom)
+        return;
+    try {
+        m_lastPortResult = m_devCom->PortClose();
+    } catch (const ComError&) {
+    }
+}
+
 QWidget* ChannelDialogBase::createScrolledWindow()
 {
-    if (!m_scrolledWindow) {
-        m_scrolledWindow = new ScrolledWindow(this);
-        m_scrolledWindow->setObjectName(QStringLiteral("ScrolledWindow1"));
-        ResizeScrolledWindow();
-    }
+    if (!m_scrolledWindow)
+        m_scrolledWindow = ScrolledWindow::createIn(this, 120);
     return m_scrolledWindow->contents();
 }
 
 void ChannelDialogBase::ResizeScrolledWindow()
 {
-    if (!m_scrolledWindow)
-        return;
-    const int margin = forms::twipsToPixels(120);
-    m_scrolledWindow->setGeometry(0, 0, std::max(0, width() - margin), std::max(0, height() - margin));
+    if (m_scrolledWindow)
+        m_scrolledWindow->fitToHost();
 }
 
 QProgressBar* ChannelDialogBase::createBusyIndicator(QWidget* parent, int leftTw, int topTw, int widthTw, int heightTw)
@@ -46,6 +66,27 @@ QProgressBar* ChannelDialogBase::createBusyIndicator(QWidget* parent, int leftTw
     m_busy->setTextVisible(false);
     m_busy->hide();
     return m_busy;
+}
+
+void ChannelDialogBase::createButtons(QWidget* parent, int leftTw, int widthTw)
+{
+    cmdTest = forms::makeControl<QPushButton>(parent, QStringLiteral("cmdTest"), leftTw, 240, widthTw, 375);
+    cmdTest->setText(QStringLiteral("&Test"));
+    cmdOK = forms::makeControl<QPushButton>(parent, QStringLiteral("cmdOK"), leftTw, 720, widthTw, 375);
+    cmdOK->setText(QStringLiteral("&OK"));
+    cmdCancel = forms::makeControl<QPushButton>(parent, QStringLiteral("cmdCancel"), leftTw, 1200, widthTw, 375);
+    cmdCancel->setText(QStringLiteral("&Abbruch"));
+    for (QPushButton* b : {cmdTest, cmdOK, cmdCancel})
+        b->setAutoDefault(false);
+    connect(cmdTest, &QPushButton::clicked, this, [this] { cmdTest_Click(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void ChannelDialogBase::InitButtonCaptions()
+{
+    static const CaptionId ids[] = {{"cmdTest", 713}, {"cmdOK", 500}, {"cmdCancel", 501}};
+    applyEnglishCaptions(this, languageId(), app::appStrings(), ids);
 }
 
 void ChannelDialogBase::readLanguage()
@@ -103,8 +144,8 @@ void ChannelDialogBase::closeEvent(QCloseEvent* event)
 void ChannelDialogBase::reject()
 {
     // Escape does what the cancel button does, and nothing while that is disabled.
-    if (auto* cancel = qobject_cast<QAbstractButton*>(cancelButton()); cancel && cancel->isEnabled())
-        cancel->click();
+    if (cmdCancel && cmdCancel->isEnabled())
+        cmdCancel->click();
 }
 
 } // namespace tvk::channels

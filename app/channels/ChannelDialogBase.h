@@ -10,10 +10,13 @@
 #include <QPointer>
 
 #include "app/channels/ChannelTest.h"
+#include "interfaces/ComError.h"
 #include "interfaces/DeviceObj.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/xml/Xml.h"
 
 class QProgressBar;
+class QPushButton;
 
 namespace tvk {
 class ScrolledWindow;
@@ -26,12 +29,19 @@ class ChannelDialogBase : public QDialog {
 public:
     explicit ChannelDialogBase(QWidget* parent = nullptr);
 
+    // The entry: keeps objDevCom (not replaced, the caller keeps the same object) and takes its
+    // parameter object, loads the dialog the first time, shows it non-modal and returns. The node
+    // and UserData are not used.
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData);
+
     ScrolledWindow* scrolledWindow() const { return m_scrolledWindow; }
     QProgressBar* busyIndicator() const { return m_busy; }
     bool isTesting() const { return m_testing; }
     int32_t languageId() const { return m_languageId; }
     // The channel object the dialog works on (shared with the caller).
     const DevComPtr& device() const { return m_devCom; }
+    // What the last closing of the port (before the settings were handed on) returned.
+    int32_t lastPortResult() const { return m_lastPortResult; }
 
 signals:
     // OK stored the settings and the dialog closes; Cancel, Escape and closing the window do not
@@ -46,8 +56,26 @@ protected:
     QProgressBar* createBusyIndicator(QWidget* parent, int leftTw, int topTw, int widthTw, int heightTw);
     // Reads the primary language id of the thread (7 when it cannot be read).
     void readLanguage();
-    // Keeps the caller's channel object (the dialog never replaces it).
-    void keepDevice(const DevComPtr& device) { m_devCom = device; }
+    // Takes the channel's parameter object from objDevCom (null when there is none); see paramsOf.
+    virtual void bindParams(IHvDeviceObj* objDevCom) = 0;
+    // Loads the dialog's contents; RefreshData calls it once.
+    virtual void Form_Load() = 0;
+
+    // The parameter object of the kind the dialog edits, or null when the device has none of that
+    // kind or the call fails.
+    template <class Params>
+    static Params* paramsOf(IHvDeviceObj* objDevCom, Params* (IHvDeviceObj::*get)())
+    {
+        if (!objDevCom)
+            return nullptr;
+        try {
+            return (objDevCom->*get)();
+        } catch (const ComError&) {
+            return nullptr;
+        }
+    }
+    // Closes the channel's port before new settings are handed on; keeps what PortClose returned.
+    void closePort();
 
     // The Test: disables the given buttons, runs the busy indicator, saves and applies the shown
     // settings, opens the port and reads the coupler, then reports the outcome ("No communication!"
@@ -55,8 +83,17 @@ protected:
     ChannelTestOutcome runTest(const QList<QWidget*>& buttons, const std::function<void()>& saveSettings,
                                bool reportNoCommunication);
 
-    // The cancel button, whose click Escape runs.
-    virtual QWidget* cancelButton() const = 0;
+    // cmdTest, cmdOK and cmdCancel one below the other at leftTw (tops 240, 720 and 1200 twips):
+    // Test and OK run cmdTest_Click and cmdOK_Click, Cancel (and Escape) closes the dialog.
+    void createButtons(QWidget* parent, int leftTw, int widthTw);
+    // The program's English captions of the three buttons.
+    void InitButtonCaptions();
+    virtual void cmdTest_Click() = 0;
+    virtual void cmdOK_Click() = 0;
+
+    QPushButton* cmdTest = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
 
     RegAccess m_reg;
 
@@ -69,7 +106,9 @@ private:
     QProgressBar* m_busy = nullptr;
     DevComPtr m_devCom;
     int32_t m_languageId = 7;
+    int32_t m_lastPortResult = 0;
     bool m_testing = false;
+    bool m_loaded = false;
 };
 
 } // namespace tvk::channels

@@ -66,46 +66,14 @@ frmParamHvDcCOM::frmParamHvDcCOM(QWidget* parent) : ChannelDialogBase(parent)
         field->setValue(0);
     }
 
-    cmdTest = makeControl<QPushButton>(page, QStringLiteral("cmdTest"), 3600, 240, 1455, 375);
-    cmdTest->setText(QStringLiteral("&Test"));
-    cmdOK = makeControl<QPushButton>(page, QStringLiteral("cmdOK"), 3600, 720, 1455, 375);
-    cmdOK->setText(QStringLiteral("&OK"));
-    cmdCancel = makeControl<QPushButton>(page, QStringLiteral("cmdCancel"), 3600, 1200, 1455, 375);
-    cmdCancel->setText(QStringLiteral("&Abbruch"));
-    for (QPushButton* b : {cmdTest, cmdOK, cmdCancel})
-        b->setAutoDefault(false);
+    createButtons(page, 3600, 1455);
     createBusyIndicator(page, 3600, 1800, 1455, 255);
-
-    connect(cmdTest, &QPushButton::clicked, this, [this] { cmdTest_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     scrolledWindow()->ArrangeConstituentControls();
 }
 
-QWidget* frmParamHvDcCOM::cancelButton() const
+void frmParamHvDcCOM::bindParams(IHvDeviceObj* objDevCom)
 {
-    return cmdCancel;
-}
-
-QVariant frmParamHvDcCOM::RefreshData(xml::Node& /*objDeviceNode*/, DevComPtr& objDevCom, QVariant& /*UserData*/)
-{
-    keepDevice(objDevCom);
-    m_params = nullptr;
-    if (objDevCom) {
-        try {
-            m_params = objDevCom->serialParams();
-        } catch (const ComError&) {
-            m_params = nullptr;
-        }
-    }
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
-    show();
-    raise();
-    activateWindow();
-    return {};
+    m_params = paramsOf(objDevCom, &IHvDeviceObj::serialParams);
 }
 
 void frmParamHvDcCOM::Form_Load()
@@ -126,8 +94,7 @@ void frmParamHvDcCOM::InitLanguage()
                                            "Timeout", "Multipoint", "HVx Type"};
     for (int i = 0; i < 8; ++i)
         lblSelectedPort[i]->setText(QString::fromLatin1(english[i]));
-    static const CaptionId ids[] = {{"cmdTest", 713}, {"cmdOK", 500}, {"cmdCancel", 501}};
-    applyEnglishCaptions(this, languageId(), app::appStrings(), ids);
+    InitButtonCaptions();
 }
 
 void frmParamHvDcCOM::ReadSettings()
@@ -193,12 +160,7 @@ void frmParamHvDcCOM::SaveSettings()
 
 void frmParamHvDcCOM::InitComPort()
 {
-    if (device()) {
-        try {
-            m_lastPortResult = device()->PortClose();
-        } catch (const ComError&) {
-        }
-    }
+    closePort();
     if (m_params)
         m_settings.applyTo(*m_params);
 }
@@ -212,11 +174,6 @@ void frmParamHvDcCOM::cmdOK_Click()
 {
     SaveSettings();
     emit Confirmed();
-    close();
-}
-
-void frmParamHvDcCOM::cmdCancel_Click()
-{
     close();
 }
 

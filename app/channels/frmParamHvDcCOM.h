@@ -11,7 +11,6 @@
 
 #include "app/channels/ChannelDialogBase.h"
 #include "app/channels/ChannelSettings.h"
-#include "platform/xml/Xml.h"
 
 class QComboBox;
 class QFrame;
@@ -30,26 +29,23 @@ class frmParamHvDcCOM : public ChannelDialogBase {
 public:
     explicit frmParamHvDcCOM(QWidget* parent = nullptr);
 
-    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData);
     // Closes the port and hands the stored settings to the parameter object.
     void InitComPort();
 
     const SerialChannelSettings& settings() const { return m_settings; }
-    int32_t lastPortResult() const { return m_lastPortResult; }
     const PortScan& portScan() const { return m_scan; }
 
 protected:
-    QWidget* cancelButton() const override;
+    void bindParams(IHvDeviceObj* objDevCom) override;
+    void Form_Load() override;
 
 private:
-    void Form_Load();
     void InitLanguage();
     void ReadSettings();
     void FillFields();
     void SaveSettings();
-    void cmdTest_Click();
-    void cmdOK_Click();
-    void cmdCancel_Click();
+    void cmdTest_Click() override;
+    void cmdOK_Click() override;
 
     QTabWidget* SSTab1 = nullptr;
     QFrame* fraDummy = nullptr;
@@ -57,15 +53,10 @@ private:
     QComboBox* comboSelPort[6] = {};
     forms::NumericEdit* fpLITimeOut = nullptr;
     forms::NumericEdit* fpLImultiPoint = nullptr;
-    QPushButton* cmdTest = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
 
     ISerialLinkParams* m_params = nullptr;
     SerialChannelSettings m_settings;
     PortScan m_scan;
-    int32_t m_lastPortResult = 0;
-    bool m_loaded = false;
 };
 
 } // namespace tvk::channels

@@ -99,12 +99,7 @@ frmParamHvDcNelmGX3::frmParamHvDcNelmGX3(QWidget* parent) : ChannelDialogBase(pa
                                                           300 + i * 330, 2775, 255);
         chkIsInstalledGantrix[i]->setText(QString::fromLatin1(installed[i]));
     }
-    cmdTest = makeControl<QPushButton>(connection, QStringLiteral("cmdTest"), 7560, 240, 1335, 375);
-    cmdTest->setText(QStringLiteral("&Test"));
-    cmdOK = makeControl<QPushButton>(connection, QStringLiteral("cmdOK"), 7560, 720, 1335, 375);
-    cmdOK->setText(QStringLiteral("&OK"));
-    cmdCancel = makeControl<QPushButton>(connection, QStringLiteral("cmdCancel"), 7560, 1200, 1335, 375);
-    cmdCancel->setText(QStringLiteral("&Abbruch"));
+    createButtons(connection, 7560, 1335);
     createBusyIndicator(connection, 4320, 1560, 3015, 255);
     listViewRoutedDevicesToConnect =
         makeRouteList(connection, QStringLiteral("listViewRoutedDevicesToConnect"), 240, 1920, 8655, 3135);
@@ -147,14 +142,11 @@ frmParamHvDcNelmGX3::frmParamHvDcNelmGX3(QWidget* parent) : ChannelDialogBase(pa
     cmdCancelPexil->setText(QStringLiteral("&Beenden"));
     listViewRoutedDevices = makeRouteList(router, QStringLiteral("listViewRoutedDevices"), 120, 2760, 8775, 2295);
 
-    for (QPushButton* b : {cmdTest, cmdOK, cmdCancel, cmdSavePexil, cmdDeleteRoute, cmdCancelPexil})
+    for (QPushButton* b : {cmdSavePexil, cmdDeleteRoute, cmdCancelPexil})
         b->setAutoDefault(false);
     for (QLineEdit* e : {editIpAddr[0], editIpAddrPexil[0], editIpAddrPexil[1], editIpAddrPexil[2]})
         e->installEventFilter(this);
 
-    connect(cmdTest, &QPushButton::clicked, this, [this] { cmdTest_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdSavePexil, &QPushButton::clicked, this, [this] { cmdSavePexil_Click(); });
     connect(cmdDeleteRoute, &QPushButton::clicked, this, [this] { cmdDeleteRoute_Click(); });
     connect(cmdCancelPexil, &QPushButton::clicked, this, [this] { cmdCancelPexil_Click(); });
@@ -167,30 +159,9 @@ frmParamHvDcNelmGX3::frmParamHvDcNelmGX3(QWidget* parent) : ChannelDialogBase(pa
     scrolledWindow()->ArrangeConstituentControls();
 }
 
-QWidget* frmParamHvDcNelmGX3::cancelButton() const
+void frmParamHvDcNelmGX3::bindParams(IHvDeviceObj* objDevCom)
 {
-    return cmdCancel;
-}
-
-QVariant frmParamHvDcNelmGX3::RefreshData(xml::Node& /*objDeviceNode*/, DevComPtr& objDevCom, QVariant& /*UserData*/)
-{
-    keepDevice(objDevCom);
-    m_params = nullptr;
-    if (objDevCom) {
-        try {
-            m_params = objDevCom->nelmParams();
-        } catch (const ComError&) {
-            m_params = nullptr;
-        }
-    }
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
-    show();
-    raise();
-    activateWindow();
-    return {};
+    m_params = paramsOf(objDevCom, &IHvDeviceObj::nelmParams);
 }
 
 // ---- loading ---------------------------------------------------------------------------------
@@ -214,8 +185,7 @@ void frmParamHvDcNelmGX3::InitLanguage()
     setCaption(this, QStringLiteral("fraConnectionAvailability"), QStringLiteral("Connection Availability"));
     setCaption(this, QStringLiteral("lblSelectedPort_5"), QStringLiteral("Timeout"));
     setCaption(this, QStringLiteral("lblSelectedPort_6"), QStringLiteral("Multipoint"));
-    static const CaptionId ids[] = {{"cmdTest", 713}, {"cmdOK", 500}, {"cmdCancel", 501}};
-    applyEnglishCaptions(this, languageId(), app::appStrings(), ids);
+    InitButtonCaptions();
     setCaption(this, QStringLiteral("lblSelectedPortPexil_3"), QStringLiteral("IP-address:"));
     setCaption(this, QStringLiteral("cmdSavePexil"), QStringLiteral("Save"));
     setCaption(this, QStringLiteral("cmdCancelPexil"), QStringLiteral("Cancel"));
@@ -489,12 +459,7 @@ void frmParamHvDcNelmGX3::SaveSettings()
 
 int32_t frmParamHvDcNelmGX3::InitComPort()
 {
-    if (device()) {
-        try {
-            m_lastPortResult = device()->PortClose();
-        } catch (const ComError&) {
-        }
-    }
+    closePort();
     if (m_params)
         m_settings.applyTo(*m_params);
     if (const auto n = settingNumber(m_settings.multiPoint))
@@ -517,11 +482,6 @@ void frmParamHvDcNelmGX3::cmdOK_Click()
         return;
     SaveSettings();
     emit Confirmed();
-    close();
-}
-
-void frmParamHvDcNelmGX3::cmdCancel_Click()
-{
     close();
 }
 

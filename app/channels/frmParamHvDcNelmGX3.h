@@ -15,7 +15,6 @@
 #include "app/channels/ChannelRules.h"
 #include "app/channels/ChannelSettings.h"
 #include "platform/devcom/RouteStore.h"
-#include "platform/xml/Xml.h"
 
 class QCheckBox;
 class QComboBox;
@@ -38,7 +37,6 @@ class frmParamHvDcNelmGX3 : public ChannelDialogBase {
 public:
     explicit frmParamHvDcNelmGX3(QWidget* parent = nullptr);
 
-    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData);
     // Closes the port and hands the stored settings to the parameter object; 0.
     int32_t InitComPort();
 
@@ -50,15 +48,14 @@ public:
 
     const NelmChannelSettings& settings() const { return m_settings; }
     const SuitePresence& presence() const { return m_presence; }
-    int32_t lastPortResult() const { return m_lastPortResult; }
     bool lastNetIdValid() const { return m_netIdValid; }
 
 protected:
-    QWidget* cancelButton() const override;
+    void bindParams(IHvDeviceObj* objDevCom) override;
+    void Form_Load() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Form_Load();
     void InitLanguage();
     void ReadSettings();
     void probeSuite();
@@ -86,9 +83,8 @@ private:
     devcom::Route routeOfFields() const;
 
     void addRouteRow(QTreeWidget* list, const devcom::Route& route, bool userDefined);
-    void cmdTest_Click();
-    void cmdOK_Click();
-    void cmdCancel_Click();
+    void cmdTest_Click() override;
+    void cmdOK_Click() override;
     void cmdSavePexil_Click();
     void cmdCancelPexil_Click();
     void cmdDeleteRoute_Click();
@@ -104,9 +100,6 @@ private:
     QGroupBox* fraConnectionAvailability = nullptr;
     QCheckBox* chkIsInstalledGantrix[3] = {};
     QTreeWidget* listViewRoutedDevicesToConnect = nullptr;
-    QPushButton* cmdTest = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
     // Router tab.
     QGroupBox* fraDummyPexil = nullptr;
     QLabel* lblSelectedPortPexil[8] = {};
@@ -124,9 +117,7 @@ private:
     int32_t m_portNumber = 100;
     int32_t m_multiPointNumber = 0;
     SuitePresence m_presence;
-    int32_t m_lastPortResult = 0;
     bool m_netIdValid = false;
-    bool m_loaded = false;
     devcom::RouteStore m_routes;
 };
 

@@ -29,4 +29,9 @@ version::ComponentVersion programVersion()
     return v;
 }
 
+QString versionCaption(const version::ComponentVersion& v)
+{
+    return appString(511) + QStringLiteral("  ") + QStringLiteral("%1.%2.0.%3").arg(v.major).arg(v.minor).arg(v.revision);
+}
+
 } // namespace tvk::app

@@ -6,4 +6,8 @@ namespace tvk::app {
 
 version::ComponentVersion programVersion();
 
+// The version line that the splash window and the about box show: text 511, two blanks, then
+// major.minor.0.revision of the version ("Version:    4.0.0.0").
+QString versionCaption(const version::ComponentVersion& v = programVersion());
+
 } // namespace tvk::app

@@ -84,11 +84,6 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     Form_Load();
 }
 
-QString frmAbout::versionLine(const version::ComponentVersion& v)
-{
-    return appString(511) + QStringLiteral("  ") + QStringLiteral("%1.%2.0.%3").arg(v.major).arg(v.minor).arg(v.revision);
-}
-
 const QStringList& frmAbout::systemInfoCandidates()
 {
     static const QStringList list{QStringLiteral("hardinfo2"), QStringLiteral("hardinfo"),
@@ -119,7 +114,7 @@ void frmAbout::fFillAboutTexts()
     cmdSysInfo->setText(appString(720));
     setWindowTitle(appString(6));
     setWindowTitle(appString(516) + QLatin1Char(' ') + windowTitle());
-    lblVersion->setText(versionLine(programVersion()));
+    lblVersion->setText(versionCaption());
     lblTitle->setText(shown(appString(6) + kCrLf + appString(0) + kCrLf).trimmed());
     QStringList lines;
     for (int id : kDescriptionIds)

@@ -21,8 +21,6 @@ class frmAbout : public QDialog {
 public:
     explicit frmAbout(QWidget* parent = nullptr);
 
-    // The version line: text 511, two blanks, then major.minor.0.revision of the version.
-    static QString versionLine(const version::ComponentVersion& v);
     // The programs taken for "&System...", in order of preference.
     static const QStringList& systemInfoCandidates();
     // The first candidate found on the PATH; empty when there is none.

@@ -1235,10 +1235,7 @@ void frmMain::mnuDevChannelItem_Click(int index)
     xml::Node none;
     QVariant userData = clsCommon::instance().CompanyName();
     DevComPtr handed = channel;   // the dialog keeps the object it is given; the variable stays
-    if (index == 0)
-        static_cast<channels::frmParamHvDcCOM*>(dialog)->RefreshData(none, handed, userData);
-    else
-        static_cast<channels::frmParamHvDcNelmGX3*>(dialog)->RefreshData(none, handed, userData);
+    dialog->RefreshData(none, handed, userData);
     if (handed)
         channel = handed;
 }

@@ -4,19 +4,9 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include "app/shell/AppStrings.h"
+#include "app/shell/ProgramVersion.h"
 #include "app/shell/clsCommon.h"
 #include "platform/forms/Twips.h"
-
-#ifndef TVK_VERSION_MAJOR
-#define TVK_VERSION_MAJOR 0
-#endif
-#ifndef TVK_VERSION_MINOR
-#define TVK_VERSION_MINOR 0
-#endif
-#ifndef TVK_VERSION_PATCH
-#define TVK_VERSION_PATCH 0
-#endif
 
 namespace tvk::app {
 
@@ -50,12 +40,6 @@ frmSplash::frmSplash(QWidget* parent)
 
 frmSplash::~frmSplash() = default;
 
-QString frmSplash::versionCaption(int major, int minor, int revision)
-{
-    return appString(511) + QStringLiteral("  ") + QString::number(major) + QLatin1Char('.')
-        + QString::number(minor) + QStringLiteral(".0.") + QString::number(revision);
-}
-
 QString frmSplash::picturePath(const QString& resourceFolder)
 {
     return resourceFolder + QStringLiteral("/Graph/Splash0Id0.bmp");
@@ -64,7 +48,7 @@ QString frmSplash::picturePath(const QString& resourceFolder)
 void frmSplash::Form_Load()
 {
     m_hourglass = std::make_unique<forms::Hourglass>();
-    m_lblVersion->setText(versionCaption(TVK_VERSION_MAJOR, TVK_VERSION_MINOR, TVK_VERSION_PATCH));
+    m_lblVersion->setText(versionCaption());
 
     const QString path = picturePath(clsCommon::instance().PathFolderResCommon());
     if (QFileInfo(path).isFile()) {

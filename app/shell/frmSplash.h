@@ -17,8 +17,6 @@ public:
     explicit frmSplash(QWidget* parent = nullptr);
     ~frmSplash() override;
 
-    // "Version:    4.0.0.0": string 511, two blanks, major.minor.0.revision.
-    static QString versionCaption(int major, int minor, int revision);
     // The picture file: <resource folder>/Graph/Splash0Id0.bmp.
     static QString picturePath(const QString& resourceFolder);
 

@@ -33,7 +33,8 @@ void LinkFailureRecorder::record(int32_t position, int32_t code, bool threw)
 template <typename Call>
 int32_t LinkFailureRecorder::watch(int32_t position, Call call)
 {
-    if (!m_inner) {
+    IHvDeviceObj* const target = innerObj();
+    if (!target) {
         record(position, ComErrSendTel, true);
         throw ComError(ComErrSendTel, "no device object");
     }
@@ -48,7 +49,7 @@ int32_t LinkFailureRecorder::watch(int32_t position, Call call)
     }
     int32_t code = ComErrNo;
     try {
-        code = call(*m_inner);
+        code = call(*target);
     } catch (const ComError& e) {
         record(position, e.number() != ComErrNo ? e.number() : ComErrSendTel, true);
         throw;
@@ -93,40 +94,6 @@ int32_t LinkFailureRecorder::RegSyncWriteReq(int32_t position, int32_t tableOrCh
     return watch(position, [&](IHvDeviceObj& d) {
         return d.RegSyncWriteReq(position, tableOrChannel, firstRegister, count, words);
     });
-}
-
-// The port and the byte channel are passed on unwatched: the scan uses neither.
-int32_t LinkFailureRecorder::PortOpen()
-{
-    if (!m_inner)
-        throw ComError(ComErrSendTel, "no device object");
-    return m_inner->PortOpen();
-}
-
-int32_t LinkFailureRecorder::PortClose()
-{
-    if (!m_inner)
-        throw ComError(ComErrSendTel, "no device object");
-    return m_inner->PortClose();
-}
-
-ILinkParams* LinkFailureRecorder::GetDeviceParamObj()
-{
-    return m_inner ? m_inner->GetDeviceParamObj() : nullptr;
-}
-
-int32_t LinkFailureRecorder::PortSyncWriteReq(const uint8_t* buffer, int32_t count)
-{
-    if (!m_inner)
-        throw ComError(ComErrSendTel, "no device object");
-    return m_inner->PortSyncWriteReq(buffer, count);
-}
-
-int32_t LinkFailureRecorder::PortSyncReadReq(uint8_t* buffer, int32_t count)
-{
-    if (!m_inner)
-        throw ComError(ComErrSendTel, "no device object");
-    return m_inner->PortSyncReadReq(buffer, count);
 }
 
 } // namespace tvk::station

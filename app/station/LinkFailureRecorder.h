@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "interfaces/DeviceObj.h"
+#include "platform/devcom/DeviceObjForwarder.h"
 
 namespace tvk::station {
 
@@ -26,29 +27,26 @@ struct LinkFailures {
     bool any() const { return count > 0; }
 };
 
-class LinkFailureRecorder : public IHvDeviceObj {
+class LinkFailureRecorder : public devcom::DeviceObjForwarder {
 public:
     static constexpr int kGiveUpAfter = 3;
 
     // inner may be null: every request then fails as a call.
-    LinkFailureRecorder(IHvDeviceObj* inner, LinkFailures& failures) : m_inner(inner), m_failures(failures) {}
+    LinkFailureRecorder(IHvDeviceObj* inner, LinkFailures& failures) : DeviceObjForwarder(inner), m_failures(failures) {}
 
     // True for the codes that mean the request or its answer was lost on the link.
     static bool isLinkFailure(int32_t code);
 
+    // The register requests are watched; the port, the parameter object and the byte channel are
+    // passed on unwatched (the scan uses none of them).
     int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
                              int32_t* cells) override;
     int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
                               const int32_t* cells) override;
-    int32_t PortOpen() override;
-    int32_t PortClose() override;
-    ILinkParams* GetDeviceParamObj() override;
     int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
                            uint16_t* words) override;
     int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
                             const uint16_t* words) override;
-    int32_t PortSyncWriteReq(const uint8_t* buffer, int32_t count) override;
-    int32_t PortSyncReadReq(uint8_t* buffer, int32_t count) override;
 
 private:
     // Runs one call of the inner object for a position, recording a lost request; a failed call is
@@ -57,7 +55,6 @@ private:
     int32_t watch(int32_t position, Call call);
     void record(int32_t position, int32_t code, bool threw);
 
-    IHvDeviceObj* m_inner;
     LinkFailures& m_failures;
 };
 

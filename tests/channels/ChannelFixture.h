@@ -1,13 +1,21 @@
 #pragma once
 // What the channel tests share: a registry and a data folder of their own, COM ports that lead
-// nowhere unless a test maps them, German as the thread language, and reading the common values.
+// nowhere unless a test maps them, German as the thread language, and reading the common values;
+// for the dialogs, a dialog opened on a channel object and the simulated station.
+#include <memory>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <gtest/gtest.h>
 
+#include "interfaces/DeviceObj.h"
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/forms/ControlNames.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/xml/Xml.h"
+#include "support/SimProcess.h"
 #include "support/TempDir.h"
 
 namespace tvk::test {
@@ -63,6 +71,49 @@ protected:
     ScopedRegistry m_scope;
     QTemporaryDir m_data;
     RegAccess m_reg;
+};
+
+// A channel dialog opened as the main window opens it, on the fixture's own channel object of the
+// given kind or on another one; deleted at the end if it is still open.
+template <class Dialog, class Channel>
+class ChannelDialogFixture : public ChannelFixture {
+protected:
+    void TearDown() override
+    {
+        delete m_dialog.data();
+        ChannelFixture::TearDown();
+    }
+
+    // Starts the simulated station program with the demo station.
+    void startStation()
+    {
+        m_sim = std::make_unique<SimProcess>(QStringLiteral("demo.xml"));
+        ASSERT_TRUE(m_sim->ok()) << qPrintable(m_sim->error());
+    }
+
+    void open(DevComPtr device = {})
+    {
+        m_device = device ? device : m_channel;
+        m_dialog = new Dialog;
+        xml::Node node;
+        QVariant userData = QStringLiteral("Halvren");
+        EXPECT_FALSE(m_dialog->RefreshData(node, m_device, userData).isValid());
+        EXPECT_TRUE(m_dialog->isVisible());
+        EXPECT_FALSE(m_dialog->isModal());
+    }
+
+    template <typename T>
+    T* control(const char* name, int index = -1)
+    {
+        T* c = forms::findControl<T>(m_dialog.data(), QString::fromLatin1(name), index);
+        EXPECT_TRUE(c) << name << " " << index;
+        return c;
+    }
+
+    std::shared_ptr<Channel> m_channel = std::make_shared<Channel>();
+    DevComPtr m_device;
+    QPointer<Dialog> m_dialog;
+    std::unique_ptr<SimProcess> m_sim;
 };
 
 } // namespace tvk::test

@@ -36,38 +36,16 @@ namespace {
 const QColor kGreen{102, 255, 0};
 const QColor kRed{255, 0, 0};
 
-class NelmDialog : public test::ChannelFixture {
+class NelmDialog : public test::ChannelDialogFixture<frmParamHvDcNelmGX3, devcom::NelmDeviceObj> {
 protected:
-    void TearDown() override
-    {
-        delete m_dialog.data();
-        test::ChannelFixture::TearDown();
-    }
-
     void serveStation()
     {
-        m_sim = std::make_unique<test::SimProcess>(QStringLiteral("demo.xml"));
-        ASSERT_TRUE(m_sim->ok()) << qPrintable(m_sim->error());
+        startStation();
+        if (HasFatalFailure())
+            return;
         qputenv("TARVIK_NELM_TCP_PORT", QByteArray::number(m_sim->tcpPort()));
     }
 
-    void open(DevComPtr device = {})
-    {
-        m_device = device ? device : m_nelm;
-        m_dialog = new frmParamHvDcNelmGX3;
-        xml::Node node;
-        QVariant userData = QStringLiteral("Halvren");
-        EXPECT_FALSE(m_dialog->RefreshData(node, m_device, userData).isValid());
-        EXPECT_TRUE(m_dialog->isVisible());
-    }
-
-    template <typename T>
-    T* control(const char* name, int index = -1)
-    {
-        T* c = forms::findControl<T>(m_dialog.data(), QString::fromLatin1(name), index);
-        EXPECT_TRUE(c) << name << " " << index;
-        return c;
-    }
     QLineEdit* netIdField() { return control<QLineEdit>("editIpAddr", 0); }
     QLineEdit* portField() { return control<QLineEdit>("editIpAddr", 4); }
     QLineEdit* routeField(int i) { return control<QLineEdit>("editIpAddrPexil", i); }
@@ -124,11 +102,6 @@ protected:
         ASSERT_TRUE(store.saveRegistryRoute({QStringLiteral("vk-cell"), QStringLiteral("5.1.2.3.1.2"),
                                              QStringLiteral("10.0.0.6"), RouteSource::Registry}));
     }
-
-    std::shared_ptr<devcom::NelmDeviceObj> m_nelm = std::make_shared<devcom::NelmDeviceObj>();
-    DevComPtr m_device;
-    QPointer<frmParamHvDcNelmGX3> m_dialog;
-    std::unique_ptr<test::SimProcess> m_sim;
 };
 
 TEST_F(NelmDialog, LoadingWritesTheDefaultsAndListsBothStores)
@@ -193,7 +166,7 @@ TEST_F(NelmDialog, WrongNetIdOrPortStopsOkAndTestWithoutStoring)
     EXPECT_TRUE(m_dialog->isVisible());
     EXPECT_TRUE(common(QStringLiteral("Device")).isNull());
     EXPECT_TRUE(control<QPushButton>("cmdTest")->isEnabled());
-    EXPECT_EQ(m_nelm->params().netId(), QStringLiteral("127.0.0.1.1.1"));   // the object's own default, untouched
+    EXPECT_EQ(m_channel->params().netId(), QStringLiteral("127.0.0.1.1.1"));   // the object's own default, untouched
 }
 
 TEST_F(NelmDialog, ChoosingADeviceToConnectSetsNetIdAndPort)
@@ -224,10 +197,10 @@ TEST_F(NelmDialog, ChoosingADeviceToConnectSetsNetIdAndPort)
     EXPECT_EQ(common(QStringLiteral("NelmPexilNetId")), QStringLiteral("10.0.0.7.1.1"));
     EXPECT_EQ(common(QStringLiteral("NelmPexilPort")), QStringLiteral("100"));
     EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("750"));
-    EXPECT_EQ(m_device.get(), m_nelm.get());
-    EXPECT_EQ(m_nelm->params().netId(), QStringLiteral("10.0.0.7.1.1"));
-    EXPECT_EQ(m_nelm->params().port(), 100);
-    EXPECT_EQ(m_nelm->params().timeout(), 750);
+    EXPECT_EQ(m_device.get(), m_channel.get());
+    EXPECT_EQ(m_channel->params().netId(), QStringLiteral("10.0.0.7.1.1"));
+    EXPECT_EQ(m_channel->params().port(), 100);
+    EXPECT_EQ(m_channel->params().timeout(), 750);
 }
 
 TEST_F(NelmDialog, AddressFieldsFilterKeysAndCheckOnEnter)
@@ -399,7 +372,7 @@ TEST_F(NelmDialog, TestReachesTheStationDirectlyAndThroughARoute)
     EXPECT_EQ(common(QStringLiteral("Device")), QStringLiteral("1"));
     EXPECT_EQ(common(QStringLiteral("NelmPexilNetId")), QStringLiteral("127.0.0.1.1.1"));
     EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("300"));
-    EXPECT_EQ(m_nelm->params().timeout(), 300);
+    EXPECT_EQ(m_channel->params().timeout(), 300);
 
     // A route saved on the router tab is what the channel object finds the station by.
     showTab(1);
@@ -411,14 +384,14 @@ TEST_F(NelmDialog, TestReachesTheStationDirectlyAndThroughARoute)
     control<QPushButton>("cmdTest")->click();
     ASSERT_EQ(answers.messages().size(), 2);
     EXPECT_EQ(answers.messages()[1].text, QStringLiteral("Communication with coupler successful"));
-    EXPECT_EQ(m_nelm->params().netId(), QStringLiteral("5.1.2.3.1.1"));
+    EXPECT_EQ(m_channel->params().netId(), QStringLiteral("5.1.2.3.1.1"));
 }
 
 TEST_F(NelmDialog, SilentStationReportsNoCommunicationAndTheCode)
 {
     serveStation();
     ASSERT_TRUE(m_sim->command(QStringLiteral("fault noanswer")).startsWith(QLatin1String("ok")));
-    auto counting = std::make_shared<test::CountingDevice>(m_nelm);
+    auto counting = std::make_shared<test::CountingDevice>(m_channel);
     open(counting);
     type(netIdField(), QStringLiteral("127.0.0.1.1.1"));
     control<forms::NumericEdit>("fpLITimeOut")->setValue(100);
@@ -443,7 +416,7 @@ TEST_F(NelmDialog, SilentStationReportsNoCommunicationAndTheCode)
 
 TEST_F(NelmDialog, NetIdWithoutRouteIsAFailedTest)
 {
-    auto counting = std::make_shared<test::CountingDevice>(m_nelm);
+    auto counting = std::make_shared<test::CountingDevice>(m_channel);
     open(counting);
     type(netIdField(), QStringLiteral("9.9.9.9.1.1"));
     ScopedMsgBoxAnswer answers;

@@ -25,41 +25,18 @@ using forms::ScopedMsgBoxAnswer;
 
 namespace {
 
-class SerialDialog : public test::ChannelFixture {
+class SerialDialog : public test::ChannelDialogFixture<frmParamHvDcCOM, devcom::SerialDeviceObj> {
 protected:
-    void TearDown() override
-    {
-        delete m_dialog.data();
-        test::ChannelFixture::TearDown();
-    }
-
     // Maps the COM ports to the simulated station's line.
     void serveStationOn(std::initializer_list<int> ports)
     {
-        m_sim = std::make_unique<test::SimProcess>(QStringLiteral("demo.xml"));
-        ASSERT_TRUE(m_sim->ok()) << qPrintable(m_sim->error());
+        startStation();
+        if (HasFatalFailure())
+            return;
         for (int n : ports)
             mapComPort(n, m_sim->linkPath());
     }
 
-    void open(DevComPtr device = {})
-    {
-        m_device = device ? device : m_serial;
-        m_dialog = new frmParamHvDcCOM;
-        xml::Node node;
-        QVariant userData = QStringLiteral("Halvren");
-        EXPECT_FALSE(m_dialog->RefreshData(node, m_device, userData).isValid());
-        EXPECT_TRUE(m_dialog->isVisible());
-        EXPECT_FALSE(m_dialog->isModal());
-    }
-
-    template <typename T>
-    T* control(const char* name, int index = -1)
-    {
-        T* c = forms::findControl<T>(m_dialog.data(), QString::fromLatin1(name), index);
-        EXPECT_TRUE(c) << name << " " << index;
-        return c;
-    }
     QComboBox* combo(int i) { return control<QComboBox>("comboSelPort", i); }
     QStringList items(QComboBox* box)
     {
@@ -68,11 +45,6 @@ protected:
             list << box->itemText(i);
         return list;
     }
-
-    std::shared_ptr<devcom::SerialDeviceObj> m_serial = std::make_shared<devcom::SerialDeviceObj>();
-    DevComPtr m_device;
-    QPointer<frmParamHvDcCOM> m_dialog;
-    std::unique_ptr<test::SimProcess> m_sim;
 };
 
 TEST_F(SerialDialog, LoadingWritesTheDefaultsAndListsTheStationsPort)
@@ -101,9 +73,9 @@ TEST_F(SerialDialog, LoadingWritesTheDefaultsAndListsTheStationsPort)
     EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), QStringLiteral("&Abbruch"));
     EXPECT_EQ(m_dialog->windowTitle(), QString());
     // The scan leaves the stored port set and the line closed; the caller keeps its object.
-    EXPECT_EQ(m_serial->params().port(), 2);
-    EXPECT_FALSE(m_serial->isOpen());
-    EXPECT_EQ(m_dialog->device().get(), m_serial.get());
+    EXPECT_EQ(m_channel->params().port(), 2);
+    EXPECT_FALSE(m_channel->isOpen());
+    EXPECT_EQ(m_dialog->device().get(), m_channel.get());
     EXPECT_FALSE(control<QProgressBar>("Animation1")->isVisible());
 }
 
@@ -116,13 +88,13 @@ TEST_F(SerialDialog, StoredPortThatDoesNotOpenGivesWayToTheFirstThatDoes)
     open();
     EXPECT_EQ(items(combo(0)), (QStringList{QStringLiteral("COM3"), QStringLiteral("COM7")}));
     EXPECT_EQ(combo(0)->currentText(), QStringLiteral("COM3"));
-    EXPECT_EQ(m_serial->params().port(), 3);
+    EXPECT_EQ(m_channel->params().port(), 3);
     EXPECT_EQ(common(QStringLiteral("Port")), QStringLiteral("5"));   // until the user saves
 
     // OK stores what is shown (an empty time-out as 0) and hands it to the channel object.
     combo(0)->setCurrentText(QStringLiteral("COM7"));
     control<forms::NumericEdit>("fpLITimeOut")->setText(QString());
-    m_serial->params().setIdentWord(0);
+    m_channel->params().setIdentWord(0);
     control<QPushButton>("cmdOK")->click();
     settle();
     EXPECT_TRUE(m_dialog.isNull());
@@ -131,17 +103,17 @@ TEST_F(SerialDialog, StoredPortThatDoesNotOpenGivesWayToTheFirstThatDoes)
         {"StopBits", "1"}, {"HVxType", "RS232"}, {"Timeout", "0"}, {"MultiPoint", "4"}};
     for (const auto& [name, value] : stored)
         EXPECT_EQ(common(QString::fromLatin1(name)), QString::fromLatin1(value)) << name;
-    EXPECT_EQ(m_serial->params().port(), 7);
-    EXPECT_EQ(m_serial->params().baud(), 38400);
-    EXPECT_EQ(m_serial->params().timeout(), 0);
-    EXPECT_EQ(m_serial->params().multiPoint(), 4);
-    EXPECT_EQ(m_serial->params().identWord(), family::kIdentWord);
+    EXPECT_EQ(m_channel->params().port(), 7);
+    EXPECT_EQ(m_channel->params().baud(), 38400);
+    EXPECT_EQ(m_channel->params().timeout(), 0);
+    EXPECT_EQ(m_channel->params().multiPoint(), 4);
+    EXPECT_EQ(m_channel->params().identWord(), family::kIdentWord);
 }
 
 TEST_F(SerialDialog, TestReadsTheStationAndCancelKeepsWhatItStored)
 {
     serveStationOn({4});
-    auto counting = std::make_shared<test::CountingDevice>(m_serial);
+    auto counting = std::make_shared<test::CountingDevice>(m_channel);
     open(counting);
     control<forms::NumericEdit>("fpLITimeOut")->setValue(300);
     ScopedMsgBoxAnswer answers;
@@ -160,14 +132,14 @@ TEST_F(SerialDialog, TestReadsTheStationAndCancelKeepsWhatItStored)
     EXPECT_EQ(common(QStringLiteral("Device")), QStringLiteral("0"));
     EXPECT_EQ(common(QStringLiteral("Port")), QStringLiteral("4"));
     EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("300"));
-    EXPECT_EQ(m_serial->params().timeout(), 300);
+    EXPECT_EQ(m_channel->params().timeout(), 300);
 }
 
 TEST_F(SerialDialog, SilentStationFailsAfterFourReadsWithTheCode)
 {
     serveStationOn({1});
     ASSERT_TRUE(m_sim->command(QStringLiteral("fault noanswer")).startsWith(QLatin1String("ok")));
-    auto counting = std::make_shared<test::CountingDevice>(m_serial);
+    auto counting = std::make_shared<test::CountingDevice>(m_channel);
     open(counting);
     control<forms::NumericEdit>("fpLITimeOut")->setValue(100);
     // While the report shows, the buttons still wait and the busy indicator has stopped.
@@ -193,10 +165,10 @@ TEST_F(SerialDialog, SilentStationFailsAfterFourReadsWithTheCode)
 
 TEST_F(SerialDialog, PortThatDoesNotOpenIsAFailedTest)
 {
-    auto counting = std::make_shared<test::CountingDevice>(m_serial);
+    auto counting = std::make_shared<test::CountingDevice>(m_channel);
     open(counting);
     EXPECT_EQ(combo(0)->count(), 0);
-    EXPECT_EQ(m_serial->params().port(), 64);   // the last port tried
+    EXPECT_EQ(m_channel->params().port(), 64);   // the last port tried
     ScopedMsgBoxAnswer answers;
     control<QPushButton>("cmdTest")->click();
     EXPECT_EQ(counting->reads, 0);
@@ -206,7 +178,7 @@ TEST_F(SerialDialog, PortThatDoesNotOpenIsAFailedTest)
     EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Critical);
     // With no port listed the stored port stays.
     EXPECT_EQ(common(QStringLiteral("Port")), QStringLiteral("2"));
-    EXPECT_EQ(m_serial->params().port(), 2);
+    EXPECT_EQ(m_channel->params().port(), 2);
 }
 
 TEST_F(SerialDialog, EnglishCaptions)

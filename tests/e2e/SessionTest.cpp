@@ -17,6 +17,7 @@
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/forms/MsgBox.h"
+#include "support/DemoStation.h"
 #include "support/SimProcess.h"
 
 namespace tvk::test {
@@ -24,20 +25,7 @@ namespace tvk::test {
 namespace {
 
 // The demo station as the tree shows it in English.
-const QStringList kDemoDevices{
-    "Pos 0: HV3880-0000  (HV3880)",
-    "Pos 1: QT1xx4-0000  (4 channel dig. input)",
-    "Pos 2: QT2xx4-0000  (4 channel dig. output)",
-    "Pos 3: QT1xx8-0000  (8 channel dig. input)",
-    "Pos 4: QT2752-0000  (2 channel intelligent)",
-    "Pos 5: QT5851-0000  (1 channel position/displacement)",
-    "Pos 6: QT2701-0000  (1 channel intelligent)",
-    "Pos 7: QT4552-0000  (2 channel ana. output)",
-    "Pos 8: QT5551-0000  (1 channel position/displacement)",
-    "Pos 9: QT5881-0000  (1 channel position/displacement)",
-    "Pos 10: QT5801-0000  (1 channel position/displacement)",
-    "Pos 11: QT9580-0000  (End terminal)",
-};
+const QStringList& kDemoDevices = demoStationTree();
 
 // The devices of the demo station as a station document names them.
 QStringList demoStationFile()

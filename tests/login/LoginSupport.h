@@ -5,36 +5,17 @@
 #include <memory>
 #include <QPlainTextEdit>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QWidget>
 
 #include "app/shell/MainWindowOps.h"
 #include "interfaces/Service.h"
-#include "support/TempDir.h"
+#include "support/shell/ProgramEnvironment.h"
 
 namespace tvk::test {
 
-// The registry, the program folder and the user data folder in temporary folders; the settings
-// object, the project, the globals, the view records and the thread language start afresh and are
-// cleared again at the end.
-class LoginEnvironment {
-public:
-    LoginEnvironment();
-    ~LoginEnvironment();
-
-    QString programFolder() const { return m_program.path(); }
-    QString dataFolder() const { return m_data.path(); }
-    QString registryFolder() const { return m_registry.path(); }
-    // A value of the common key of the current user ("" when missing; ok tells).
-    QString userValue(const QString& name, bool* exists = nullptr) const;
-    void setUserValue(const QString& name, const QString& value) const;
-
-private:
-    ScopedRegistry m_registry;
-    QTemporaryDir m_program;
-    QTemporaryDir m_data;
-};
+// The program's state in temporary folders (the tests' shared environment).
+using LoginEnvironment = ProgramEnvironment;
 
 // The report box's lines.
 QStringList boxLines(const QPlainTextEdit* box);

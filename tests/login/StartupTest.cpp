@@ -12,6 +12,7 @@
 #include "app/shell/clsCommon.h"
 #include "app/shell/frmMain.h"
 #include "app/shell/frmSplash.h"
+#include "app/shell/ProgramVersion.h"
 #include "app/shell/modStartup.h"
 #include "app/station/RefList.h"
 #include "app/station/clsProject.h"
@@ -209,7 +210,11 @@ TEST_F(Startup, EndOfProgramStoresTheLanguageAndLetsGo)
 
 TEST(Splash, VersionCaptionAndPicture)
 {
-    EXPECT_EQ(frmSplash::versionCaption(2, 1, 7), QStringLiteral("Version:    2.1.0.7"));
+    version::ComponentVersion v;
+    v.major = 2;
+    v.minor = 1;
+    v.revision = 7;
+    EXPECT_EQ(versionCaption(v), QStringLiteral("Version:    2.1.0.7"));
 
     test::LoginEnvironment env;
     const QString folder = env.programFolder() + QStringLiteral("/res");
@@ -218,6 +223,7 @@ TEST(Splash, VersionCaptionAndPicture)
         frmSplash splash;
         EXPECT_FALSE(splash.hasPicture());
         EXPECT_TRUE(splash.lblVersion()->text().startsWith(QStringLiteral("Version:    ")));
+        EXPECT_EQ(splash.lblVersion()->text(), versionCaption(programVersion()));   // as the about box shows it
         EXPECT_EQ(splash.objectName(), QStringLiteral("frmSplash"));
         EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }

@@ -44,7 +44,7 @@ TEST(AboutBox, VersionLine)
     v.minor = 3;
     v.build = 7;   // not shown: the line has 0 in its place
     v.revision = 91;
-    EXPECT_EQ(frmAbout::versionLine(v), QStringLiteral("Version:    4.3.0.91"));
+    EXPECT_EQ(tvk::app::versionCaption(v), QStringLiteral("Version:    4.3.0.91"));
 }
 
 TEST(AboutBox, CaptionsAndTextsInBothLanguages)

@@ -2,12 +2,11 @@
 // What the main window tests share: the program's state in temporary folders, a device object
 // that answers every read with zeros and counts its port calls, and a view that records what it
 // was handed.
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include "interfaces/DeviceObj.h"
 #include "platform/xml/Xml.h"
-#include "support/TempDir.h"
+#include "support/shell/ProgramEnvironment.h"
 #include "viewkit/ViewBase.h"
 
 namespace tvk::app {
@@ -16,25 +15,8 @@ class frmMain;
 
 namespace tvk::test {
 
-// Registry, program folder and data folder in temporary folders; settings object, project,
-// globals and view records start afresh and are cleared again at the end.
-class MainWindowEnvironment {
-public:
-    MainWindowEnvironment();
-    ~MainWindowEnvironment();
-
-    QString userValue(const QString& name, bool* exists = nullptr) const;
-    void setUserValue(const QString& name, const QString& value) const;
-    QString machineValue(const QString& name, bool* exists = nullptr) const;
-    void setMachineValue(const QString& name, const QString& value) const;
-
-private:
-    ScopedRegistry m_registry;
-    QTemporaryDir m_program;
-    QTemporaryDir m_data;
-};
-
-void resetProgramState();
+// The program's state in temporary folders (the tests' shared environment).
+using MainWindowEnvironment = ProgramEnvironment;
 
 // A station that answers: every read gives zeros and succeeds.
 class QuietDevice : public IHvDeviceObj {

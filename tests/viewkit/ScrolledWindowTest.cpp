@@ -182,3 +182,27 @@ TEST(ScrolledWindow, EmptyContainerShowsNoBar)
     EXPECT_TRUE(sw.findChild<QScrollBar*>(QStringLiteral("vbarWindow"))->isHidden());
     EXPECT_TRUE(sw.findChild<QWidget*>(QStringLiteral("picCorner"))->isHidden());
 }
+
+TEST(ScrolledWindow, FilledIntoAHostLessTheMarginAndFollowsIt)
+{
+    QWidget host;
+    host.resize(400, 300);
+    ScrolledWindow* window = ScrolledWindow::createIn(&host, 120);
+    const int margin = forms::twipsToPixels(120);
+    EXPECT_EQ(window->objectName(), QStringLiteral("ScrolledWindow1"));
+    EXPECT_EQ(window->parentWidget(), &host);
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 400 - margin, 300 - margin));
+
+    host.resize(500, 200);
+    window->fitToHost();
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 500 - margin, 200 - margin));
+    // A host smaller than the margin leaves an empty container, never a negative size.
+    host.resize(margin / 2, margin / 2);
+    window->fitToHost();
+    EXPECT_EQ(window->size(), QSize(0, 0));
+
+    // Without a margin the container covers the host.
+    QWidget view;
+    view.resize(321, 123);
+    EXPECT_EQ(ScrolledWindow::createIn(&view)->geometry(), QRect(0, 0, 321, 123));
+}
