@@ -74,72 +74,61 @@ std::vector<int32_t> toCells(const T* values, int32_t count)
 int32_t SimDeviceObj::VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
                                        int32_t count, int32_t* cells)
 {
-    Call call{QStringLiteral("VbRegSyncReadReq"), position, tableOrChannel, firstRegister, count, {}, 0, false};
-    if (injected(call))
-        return call.result;
-    call.result = DeviceObjBase::VbRegSyncReadReq(position, tableOrChannel, firstRegister, count, cells);
-    if (call.result == ComErrNo)
-        call.data = toCells(cells, count);
-    m_calls.push_back(call);
-    return call.result;
+    return logged({QStringLiteral("VbRegSyncReadReq"), position, tableOrChannel, firstRegister, count, {}, 0, false},
+                  [&](Call& call) {
+                      const int32_t r = DeviceObjBase::VbRegSyncReadReq(position, tableOrChannel, firstRegister, count, cells);
+                      if (r == ComErrNo)
+                          call.data = toCells(cells, count);
+                      return r;
+                  });
 }
 
 int32_t SimDeviceObj::VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
                                         int32_t count, const int32_t* cells)
 {
-    Call call{QStringLiteral("VbRegSyncWriteReq"), position, tableOrChannel, firstRegister, count,
-              toCells(cells, count), 0, false};
-    if (injected(call))
-        return call.result;
-    call.result = DeviceObjBase::VbRegSyncWriteReq(position, tableOrChannel, firstRegister, count, cells);
-    m_calls.push_back(call);
-    return call.result;
+    return logged({QStringLiteral("VbRegSyncWriteReq"), position, tableOrChannel, firstRegister, count,
+                   toCells(cells, count), 0, false},
+                  [&](Call&) {
+                      return DeviceObjBase::VbRegSyncWriteReq(position, tableOrChannel, firstRegister, count, cells);
+                  });
 }
 
 int32_t SimDeviceObj::RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
                                      uint16_t* words)
 {
-    Call call{QStringLiteral("RegSyncReadReq"), position, tableOrChannel, firstRegister, count, {}, 0, false};
-    if (injected(call))
-        return call.result;
-    call.result = DeviceObjBase::RegSyncReadReq(position, tableOrChannel, firstRegister, count, words);
-    if (call.result == ComErrNo)
-        call.data = toCells(words, count);
-    m_calls.push_back(call);
-    return call.result;
+    return logged({QStringLiteral("RegSyncReadReq"), position, tableOrChannel, firstRegister, count, {}, 0, false},
+                  [&](Call& call) {
+                      const int32_t r = DeviceObjBase::RegSyncReadReq(position, tableOrChannel, firstRegister, count, words);
+                      if (r == ComErrNo)
+                          call.data = toCells(words, count);
+                      return r;
+                  });
 }
 
 int32_t SimDeviceObj::RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
                                       int32_t count, const uint16_t* words)
 {
-    Call call{QStringLiteral("RegSyncWriteReq"), position, tableOrChannel, firstRegister, count,
-              toCells(words, count), 0, false};
-    if (injected(call))
-        return call.result;
-    call.result = DeviceObjBase::RegSyncWriteReq(position, tableOrChannel, firstRegister, count, words);
-    m_calls.push_back(call);
-    return call.result;
+    return logged({QStringLiteral("RegSyncWriteReq"), position, tableOrChannel, firstRegister, count,
+                   toCells(words, count), 0, false},
+                  [&](Call&) {
+                      return DeviceObjBase::RegSyncWriteReq(position, tableOrChannel, firstRegister, count, words);
+                  });
 }
 
 int32_t SimDeviceObj::PortOpen()
 {
-    Call call{QStringLiteral("PortOpen"), 0, 0, 0, 0, {}, 0, false};
-    if (injected(call))
-        return call.result;
-    m_open = true;
-    call.result = 1;
-    m_calls.push_back(call);
-    return call.result;
+    return logged({QStringLiteral("PortOpen"), 0, 0, 0, 0, {}, 0, false}, [&](Call&) {
+        m_open = true;
+        return int32_t{1};
+    });
 }
 
 int32_t SimDeviceObj::PortClose()
 {
-    Call call{QStringLiteral("PortClose"), 0, 0, 0, 0, {}, 0, false};
-    if (injected(call))
-        return call.result;
-    m_open = false;
-    m_calls.push_back(call);
-    return call.result;
+    return logged({QStringLiteral("PortClose"), 0, 0, 0, 0, {}, 0, false}, [&](Call&) {
+        m_open = false;
+        return int32_t{0};
+    });
 }
 
 ILinkParams* SimDeviceObj::GetDeviceParamObj()
@@ -155,24 +144,18 @@ ILinkParams* SimDeviceObj::GetDeviceParamObj()
 
 int32_t SimDeviceObj::PortSyncWriteReq(const uint8_t* buffer, int32_t count)
 {
-    Call call{QStringLiteral("PortSyncWriteReq"), 0, 0, 0, count, toCells(buffer, count), 0, false};
-    if (injected(call))
-        return call.result;
-    call.result = DeviceObjBase::PortSyncWriteReq(buffer, count);
-    m_calls.push_back(call);
-    return call.result;
+    return logged({QStringLiteral("PortSyncWriteReq"), 0, 0, 0, count, toCells(buffer, count), 0, false},
+                  [&](Call&) { return DeviceObjBase::PortSyncWriteReq(buffer, count); });
 }
 
 int32_t SimDeviceObj::PortSyncReadReq(uint8_t* buffer, int32_t count)
 {
-    Call call{QStringLiteral("PortSyncReadReq"), 0, 0, 0, count, {}, 0, false};
-    if (injected(call))
-        return call.result;
-    call.result = DeviceObjBase::PortSyncReadReq(buffer, count);
-    if (call.result == ComErrNo)
-        call.data = toCells(buffer, count);
-    m_calls.push_back(call);
-    return call.result;
+    return logged({QStringLiteral("PortSyncReadReq"), 0, 0, 0, count, {}, 0, false}, [&](Call& call) {
+        const int32_t r = DeviceObjBase::PortSyncReadReq(buffer, count);
+        if (r == ComErrNo)
+            call.data = toCells(buffer, count);
+        return r;
+    });
 }
 
 int32_t SimDeviceObj::readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words)

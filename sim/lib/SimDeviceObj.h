@@ -87,6 +87,17 @@ protected:
 private:
     // The injected failure for this call, if any: returns true and sets code/throws.
     bool injected(Call& call);
+    // Runs one logged call: an injected failure answers it, otherwise op computes the result (and
+    // may fill the call's data); the call is then added to the log.
+    template <class Op>
+    int32_t logged(Call call, Op op)
+    {
+        if (injected(call))
+            return call.result;
+        call.result = op(call);
+        m_calls.push_back(call);
+        return call.result;
+    }
     int timeout() const;
 
     std::shared_ptr<Station> m_station;
