@@ -1,0 +1,46 @@
+#include "services/mapping/model/CouplerPlc.h"
+
+#include <algorithm>
+
+namespace tvk::mapping {
+
+CouplerPlcVarsDef::CouplerPlcVarsDef(TreeItem* controller, const QString& name_, const QString& comment_)
+    : TreeItem(controller, name_, comment_)
+{
+    kind = 32;
+    image = 40;
+    m_groups[0] = std::make_unique<VarGrpDef>(this, VarGrpDef::kInputs, QStringLiteral("Plc-Inputs"), QString(), true);
+    m_groups[1] = std::make_unique<VarGrpDef>(this, VarGrpDef::kOutputs, QStringLiteral("Plc-Outputs"), QString(), true);
+}
+
+void CouplerPlcVarsDef::fillFromTable1(int inputCount, int outputCount)
+{
+    for (int i = 0; i < std::min(inputCount, inputLimit); ++i)
+        inputs().insertSorted(std::make_unique<VarDef>(&inputs(), QStringLiteral("PlcInVar-%1").arg(i), QString(), 0,
+                                                       3, 0, i, 0, 0, 0));
+    for (int i = 0; i < std::min(outputCount, outputLimit); ++i)
+        outputs().insertSorted(std::make_unique<VarDef>(&outputs(), QStringLiteral("PlcOutVar-%1").arg(i), QString(),
+                                                        1, 3, 8, i, 0, 0, 0));
+    inputs().updateItem(1);
+    outputs().updateItem(1);
+}
+
+void CouplerPlcVarsDef::updateAreaSizes()
+{
+    int* sizes[2] = {&inputAreaSize, &outputAreaSize};
+    for (int g = 0; g < 2; ++g) {
+        int size = 0;
+        for (const auto& v : m_groups[g]->variables())
+            size = std::max(size, v->byteOffset * 8 + v->bitSize);
+        *sizes[g] = (size + 7) / 8 * 8;
+    }
+}
+
+void CouplerPlcVarsDef::updateItem(int flag)
+{
+    updateAreaSizes();
+    if (flag && owner)
+        owner->updateItem(1);
+}
+
+} // namespace tvk::mapping

@@ -1,0 +1,42 @@
+#pragma once
+// One I/O terminal of a coupler: its type word, its catalogue description and one variable group
+// per channel with the channel's process variables, built from the description.
+#include <memory>
+#include <vector>
+
+#include "services/mapping/model/VarGrpDef.h"
+
+namespace tvk::mapping {
+
+class CouplerDef;
+class TermDesc;
+
+class TermDef : public TreeItem {
+public:
+    // englishOnly: the terminal uses the English texts whatever the application's language.
+    TermDef(CouplerDef* coupler, uint32_t typeWord, const QString& name, const QString& comment, int englishOnly);
+    ~TermDef() override;
+
+    uint32_t typeWord = 0;
+    TermDesc* description = nullptr;
+    int fieldbusIndex = 0;
+    int languageIndex = 0;
+
+    IdMap* idMap() override;
+    void updateItem(int flag) override;
+    const std::vector<std::unique_ptr<VarGrpDef>>& channels() const { return m_channels; }
+    CouplerDef* coupler() const;
+    uint32_t typeNumber() const { return typeWord & 0xFFFFFFu; }
+    uint32_t subType() const { return typeWord >> 24; }
+
+private:
+    std::vector<std::unique_ptr<VarGrpDef>> m_channels;
+};
+
+// Byte strings as text: two upper-case hexadecimal digits per byte, separated by one blank.
+QString bytesToHexText(const uint8_t* bytes, int count);
+int hexTextByteCount(const QString& text);
+// False (buffer unchanged) when the text holds more bytes than size; else size becomes the count.
+bool hexTextToBytes(const QString& text, uint8_t* buffer, int& size);
+
+} // namespace tvk::mapping
