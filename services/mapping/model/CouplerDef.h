@@ -22,8 +22,8 @@ struct BuildTables {
     int nT119 = 0;
     const uint16_t* t119 = nullptr;
     int terminalFlag = 1;           // handed to every new terminal (English-only)
-    int nT6 = 0;
-    const uint16_t* t6 = nullptr;
+    int nT6 = 0;                    // 0: no table 6
+    const uint16_t* t6 = nullptr;   // 256 entries when nT6 is not 0
     bool raylinkStyle = false;
     const uint16_t* positionFlags = nullptr;   // 256 entries: bit 0 reduced, bit 1 standard format
     IHvDeviceObj* device = nullptr;

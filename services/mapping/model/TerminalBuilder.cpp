@@ -31,7 +31,7 @@ SlotFormat slotFormat(int p, const BuildTables& t)
         }
     }
     if (sizeFromTable6) {
-        const uint16_t w = (t.t6 && t.nT6 > p) ? t.t6[p] : 0;
+        const uint16_t w = (t.t6 && t.nT6 != 0 && p < 256) ? t.t6[p] : 0;
         if (w != 0) {
             const int high = w >> 8;
             const int low = w & 0xFF;

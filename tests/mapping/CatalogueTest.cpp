@@ -1,0 +1,237 @@
+// The catalogue reader and writer: the shipped file, broken files, the round trip, and the
+// offline editor's catalogue generated from the same data.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "MappingFixture.h"
+#include "platform/xml/Xml.h"
+#include "services/mapping/catalogue/TermDescriptions.h"
+
+using namespace tvk;
+using namespace tvk::mapping;
+
+namespace {
+
+// Every type number the program knows of: the terminal resource catalogue and the station files.
+std::set<uint32_t> typeNumbersInUse()
+{
+    std::set<uint32_t> types;
+    xml::Document resource;
+    EXPECT_TRUE(resource.load(QStringLiteral(TVK_RESOURCES_DIR "/TerminalResource.xml")));
+    for (const xml::Node& n : resource.selectNodes(QStringLiteral("//TermTyp/@Terminal")))
+        types.insert(n.nodeValue().toUInt());
+    const QDir stations(QStringLiteral(TVK_RESOURCES_DIR "/stations"));
+    for (const QString& file : stations.entryList({QStringLiteral("*.xml")})) {
+        xml::Document station;
+        EXPECT_TRUE(station.load(stations.filePath(file)));
+        for (const xml::Node& t : station.selectNodes(QStringLiteral("//Terminal"))) {
+            const QString w = t.attribute(QStringLiteral("word"), t.attribute(QStringLiteral("type")));
+            types.insert(w.toUInt(nullptr, 0));
+        }
+    }
+    return types;
+}
+
+TEST(Catalogue, ShippedFileDescribesEveryTerminalInUse)
+{
+    TermDescriptions c;
+    ASSERT_TRUE(c.loadXml(test::shippedCatalogue())) << c.lastError().toStdString();
+    std::set<uint32_t> described;
+    for (const auto& d : c.terminals()) {
+        described.insert(d->type());
+        described.insert(d->table9Word(false));
+        EXPECT_GT(d->channelCount + (d->bitTerm ? 1 : 0), 0) << d->abbreviation.toStdString();
+        for (int b = 0; b < kFieldbusCount; ++b)
+            EXPECT_TRUE(d->busSupported[b]);
+    }
+    for (uint32_t type : typeNumbersInUse())
+        EXPECT_TRUE(described.count(type)) << "type " << type << " (0x" << std::hex << type << ")";
+}
+
+TEST(Catalogue, ShippedDescriptionsAreConsistent)
+{
+    TermDescriptions c;
+    ASSERT_TRUE(c.loadXml(test::shippedCatalogue()));
+    for (const auto& d : c.terminals()) {
+        SCOPED_TRACE(d->names[0].toStdString());
+        const ChannelDesc& ch = d->busChannel(1);
+        // Every variable lies inside its channel's data of its direction.
+        for (const VarDesc& v : ch.variables) {
+            EXPECT_GT(v.type, 0);
+            EXPECT_LE(v.offs + v.size, v.inOut == 0 ? ch.sizeIn : ch.sizeOut);
+        }
+        EXPECT_TRUE(d->names[0].startsWith(d->abbreviation));
+    }
+    // Digital terminals are found by their coded table-9 word.
+    EXPECT_EQ(c.findByTypeWord(0x8401)->table9Word(false), 0x8401);
+    EXPECT_EQ(c.findByTypeWord(0x8803)->table9Word(false), 0x8803);
+    EXPECT_EQ(c.findByTypeWord(0x18)->table9Word(false), 0x18);
+    EXPECT_EQ(c.findByTypeWord(0x16)->table9Word(false), 0x16);
+    EXPECT_EQ(c.findByTypeWord(0x05)->table9Word(false), 0x05);
+    EXPECT_EQ(c.findByTypeWord(0x0A)->table9Word(false), 0x0A);
+}
+
+TEST(Catalogue, BrokenFilesLoadNothingAndSayWhy)
+{
+    const QString good = QStringLiteral(
+        "<terminalDescriptions><channels><channel><id>1</id><name LcId=\"1033\">Ch %d</name>"
+        "<sizeIn>1</sizeIn><sizeOut>0</sizeOut><variables><variable><name LcId=\"1033\">In</name>"
+        "<inOut>0</inOut><size>%1</size><offs>0</offs><type>BOOL</type></variable></variables></channel></channels>"
+        "<terminals><terminal><type>1104</type><name LcId=\"1033\">A</name><group>qt_dig_in</group>"
+        "<channelCount>%2</channelCount><fieldbus><profibus>1</profibus></fieldbus></terminal>"
+        "<terminal><type>1108</type><name LcId=\"1033\">B</name><group>qt_dig_in</group>"
+        "<fieldbus><profibus>1</profibus></fieldbus></terminal></terminals></terminalDescriptions>");
+    struct Case {
+        const char* what;
+        QString text;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"not well-formed", QStringLiteral("<terminalDescriptions><terminals>"), "XML pasing error"},
+        {"empty size", good.arg(QString(), QStringLiteral("4")), "variable/size: \"\" is not a number"},
+        {"word for a number", good.arg(QStringLiteral("1"), QStringLiteral("four")), "channelCount: \"four\" is not a number"},
+        {"bad truth value", QString(good).arg(1).arg(4).replace(QLatin1String("<group>qt_dig_in</group><fieldbus>"),
+                                                                 QLatin1String("<group>qt_dig_in</group><bitTerm>maybe</bitTerm><fieldbus>")),
+         "bitTerm: \"maybe\" is not a truth value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TermDescriptions cat;
+        ASSERT_TRUE(cat.loadXmlText(good.arg(1).arg(4)));
+        ASSERT_EQ(cat.size(), 2u);
+        EXPECT_FALSE(cat.loadXmlText(c.text, QStringLiteral("broken.xml")));
+        EXPECT_TRUE(cat.lastError().contains(QString::fromUtf8(c.error))) << cat.lastError().toStdString();
+        EXPECT_TRUE(cat.lastError().contains(QLatin1String("No terminal descriptions loaded")));
+        EXPECT_EQ(cat.size(), 2u);   // what was there stays, nothing of the broken file is added
+    }
+    TermDescriptions missing;
+    EXPECT_FALSE(missing.loadXml(QStringLiteral("/nonexistent/GantrixTerminals.xml")));
+    EXPECT_FALSE(missing.lastError().isEmpty());
+    EXPECT_EQ(missing.size(), 0u);
+}
+
+TEST(Catalogue, SkippedTerminalsAndUnsupportedBuses)
+{
+    TermDescriptions c;
+    ASSERT_TRUE(c.loadXmlText(QStringLiteral(
+        "<terminalDescriptions><terminals>"
+        "<terminal><type>1</type><name LcId=\"1033\">no group</name></terminal>"
+        "<terminal><type>2</type><group>qt_dig_in</group></terminal>"
+        "<terminal><type>3</type><subType>-56</subType><name LcId=\"1031\">only German</name><group>nonsense</group>"
+        "<fieldbus><raylink>9</raylink><profibus>1</profibus></fieldbus></terminal>"
+        "</terminals><channels><channel><id>1</id><sizeIn>8</sizeIn></channel></channels></terminalDescriptions>")));
+    ASSERT_EQ(c.size(), 1u);
+    const TermDesc& d = *c.terminals()[0];
+    EXPECT_EQ(d.typeWord, 3u + (200u << 24));
+    EXPECT_EQ(d.names, (QStringList{QStringLiteral("only German"), QStringLiteral("only German")}));
+    EXPECT_EQ(d.group, 0);
+    EXPECT_EQ(d.busSupported[0], 0);   // no such channel
+    EXPECT_EQ(d.busSupported[1], 0);   // a channel without names
+}
+
+// Writing and reading back keeps every description, every type code included.
+TEST(Catalogue, RoundTripKeepsEveryTypeCode)
+{
+    TermDescriptions c;
+    ASSERT_TRUE(c.loadXml(test::shippedCatalogue()));
+    auto d = std::make_unique<TermDesc>();
+    d->setType(7001, 200);
+    d->abbreviation = QStringLiteral("QT7001");
+    d->names = QStringList{QStringLiteral("QT7001 codes"), QStringLiteral("QT7001 Codes")};
+    d->group = 20;
+    d->channelCount = 1;
+    ChannelDesc ch;
+    ch.sizeIn = 64;
+    ch.parameter = QByteArray::fromHex("01AB");
+    const int codes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 21, 22, 23, 29, 31, 32, 33, 34, 35, 36, 37, 38, 39, 90};
+    for (int code : codes) {
+        VarDesc v;
+        v.type = code;
+        v.names = QStringList{QStringLiteral("v%1").arg(code), QStringLiteral("v%1").arg(code)};
+        ch.variables.push_back(v);
+    }
+    d->busSupported[3] = 1;
+    d->busChannels[3] = ch;
+    c.add(std::move(d));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.xml"));
+    ASSERT_TRUE(c.saveXml(path)) << c.lastError().toStdString();
+    TermDescriptions back;
+    ASSERT_TRUE(back.loadXml(path)) << back.lastError().toStdString();
+    ASSERT_EQ(back.size(), c.size());
+    for (size_t i = 0; i < c.size(); ++i) {
+        const TermDesc& a = *c.terminals()[i];
+        const TermDesc& b = *back.terminals()[i];
+        SCOPED_TRACE(a.names[0].toStdString());
+        EXPECT_EQ(a.typeWord, b.typeWord);
+        EXPECT_EQ(a.names, b.names);
+        EXPECT_EQ(a.group, b.group);
+        EXPECT_EQ(a.bitTerm, b.bitTerm);
+        EXPECT_EQ(a.table9Entry, b.table9Entry);
+        EXPECT_EQ(a.busSupported, b.busSupported);
+        for (int bus = 0; bus < kFieldbusCount; ++bus)
+            EXPECT_TRUE(a.busChannels[bus].isSame(b.busChannels[bus])) << bus;
+    }
+    // Identical channels are written once.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_LE(QString::fromUtf8(file.readAll()).count(QLatin1String("<channel>")), 16);
+}
+
+// The offline editor's catalogue says the same as the mapping's, terminal by terminal.
+TEST(Catalogue, OfflineCatalogueAgrees)
+{
+    TermDescriptions c;
+    ASSERT_TRUE(c.loadXml(test::shippedCatalogue()));
+    xml::Document gx;
+    ASSERT_TRUE(gx.load(QStringLiteral(TVK_RESOURCES_DIR "/GxTerminals.xml")));
+    std::map<QString, std::pair<int, int>> channels;
+    for (const xml::Node& ch : gx.selectNodes(QStringLiteral("terminalDescriptions/channels/channel")))
+        channels[ch.childElement(QStringLiteral("id")).text()] = {ch.childElement(QStringLiteral("sizeIn")).text().toInt(),
+                                                                   ch.childElement(QStringLiteral("sizeOut")).text().toInt()};
+    const xml::NodeList terms = gx.selectNodes(QStringLiteral("terminalDescriptions/terminals/terminal"));
+    ASSERT_EQ(terms.size(), c.size());
+    for (size_t i = 0; i < terms.size(); ++i) {
+        const TermDesc& d = *c.terminals()[i];
+        const xml::Node& t = terms[i];
+        SCOPED_TRACE(d.names[0].toStdString());
+        EXPECT_EQ(t.childElement(QStringLiteral("type")).text().toUInt(), d.type());
+        EXPECT_EQ(static_cast<uint8_t>(t.childElement(QStringLiteral("subType")).text().toInt()), d.subType());
+        EXPECT_EQ(t.childElement(QStringLiteral("abbreviation")).text(), d.abbreviation);
+        EXPECT_EQ(t.childElement(QStringLiteral("name")).text(), d.names[0]);
+        EXPECT_EQ(t.childElement(QStringLiteral("channelCount")).text().toInt(), d.channelCount);
+        EXPECT_EQ(t.childElement(QStringLiteral("bitTerm")).text().toInt(), d.bitTerm);
+        EXPECT_EQ(findGroup(t.childElement(QStringLiteral("group")).text())->number, d.group);
+        for (int b = 0; b < kFieldbusCount; ++b) {
+            const xml::Node bus = t.selectSingleNode(QStringLiteral("fieldbus/") + fieldbusKeys()[b]);
+            ASSERT_EQ(!bus.isNull(), d.busSupported[b] != 0);
+            if (bus) {
+                const auto sizes = channels.at(bus.text());
+                EXPECT_EQ(sizes.first, d.busChannels[b].sizeIn);
+                EXPECT_EQ(sizes.second, d.busChannels[b].sizeOut);
+            }
+        }
+        if (t.hasAttribute(QStringLiteral("R11")))
+            EXPECT_EQ(t.attribute(QStringLiteral("R11")).toUInt(nullptr, 16) >> 8, static_cast<uint>(d.channelCount));
+    }
+    EXPECT_FALSE(gx.selectNodes(QStringLiteral("terminalDescriptions/groups/group")).empty());
+}
+
+// The shipped offline catalogue is what the script makes of the shipped mapping catalogue.
+TEST(Catalogue, OfflineCatalogueIsUpToDate)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral(TVK_SOURCE_DIR "/scripts/gen-gx-terminals.py"),
+                                             QStringLiteral("--check")});
+    if (!python.waitForStarted(5000))
+        GTEST_SKIP() << "python3 is not available";
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+}
+
+} // namespace
