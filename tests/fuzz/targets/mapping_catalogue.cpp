@@ -1,0 +1,31 @@
+// Fuzz target of the terminal description catalogue reader: any bytes are read as a catalogue
+// file; what loads is written back and read again, and must come back whole.
+#include <cstdint>
+#include <cstdlib>
+#include <QString>
+
+#include "services/mapping/catalogue/TermDescriptions.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    tvk::mapping::TermDescriptions catalogue;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (!catalogue.loadXmlText(text, QStringLiteral("fuzz"))) {
+        if (catalogue.lastError().isEmpty() || catalogue.size() != 0)
+            std::abort();   // a refused file says why and loads nothing
+        return 0;
+    }
+    tvk::mapping::TermDescriptions back;
+    if (!back.loadXmlText(catalogue.toXmlText(), QStringLiteral("written")) || back.size() != catalogue.size())
+        std::abort();
+    for (size_t i = 0; i < catalogue.size(); ++i) {
+        const auto& a = *catalogue.terminals()[i];
+        const auto& b = *back.terminals()[i];
+        if (a.typeWord != b.typeWord || a.group != b.group || a.channelCount != b.channelCount)
+            std::abort();
+        for (int bus = 0; bus < tvk::mapping::kFieldbusCount; ++bus)
+            if (a.busSupported[bus] && !a.busChannels[bus].isSame(b.busChannels[bus]))
+                std::abort();
+    }
+    return 0;
+}
