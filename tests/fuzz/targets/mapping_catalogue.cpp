@@ -1,5 +1,6 @@
 // Fuzz target of the terminal description catalogue reader: any bytes are read as a catalogue
-// file; what loads is written back and read again, and must come back whole.
+// file; what loads is written back and read again, and must come back whole (a channel written
+// once for several terminals may bring a parameter block to those that had none).
 #include <cstdint>
 #include <cstdlib>
 #include <QString>
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (a.typeWord != b.typeWord || a.group != b.group || a.channelCount != b.channelCount)
             std::abort();
         for (int bus = 0; bus < tvk::mapping::kFieldbusCount; ++bus)
-            if (a.busSupported[bus] && !a.busChannels[bus].isSame(b.busChannels[bus]))
+            if (a.busSupported[bus] && !a.busChannels[bus].isCompatible(b.busChannels[bus]))
                 std::abort();
     }
     return 0;
