@@ -237,15 +237,25 @@ bool TermDescriptions::loadDocument(LoadContext& ctx)
     return true;
 }
 
+namespace {
+
+QString parseErrorText(const xml::ParseError& e, const QString& source)
+{
+    return QStringLiteral("Error parsing terminal descriptions\nXML pasing error: %1\n%2\nLine %3 Linepos %4\n"
+                          "No terminal descriptions loaded")
+        .arg(e.reason, source)
+        .arg(e.line)
+        .arg(e.column);
+}
+
+} // namespace
+
 bool TermDescriptions::loadXml(const QString& path)
 {
     m_lastError.clear();
     LoadContext ctx;
     if (!ctx.doc.load(path)) {
-        const xml::ParseError& e = ctx.doc.parseError();
-        m_lastError = QStringLiteral("Error parsing terminal descriptions\nXML pasing error: %1\n%2\nLine %3 Linepos %4\n"
-                                     "No terminal descriptions loaded")
-                          .arg(e.reason, path).arg(e.line).arg(e.column);
+        m_lastError = parseErrorText(ctx.doc.parseError(), path);
         return false;
     }
     return loadDocument(ctx);
@@ -256,10 +266,7 @@ bool TermDescriptions::loadXmlText(const QString& text, const QString& sourceNam
     m_lastError.clear();
     LoadContext ctx;
     if (!ctx.doc.loadXML(text)) {
-        const xml::ParseError& e = ctx.doc.parseError();
-        m_lastError = QStringLiteral("Error parsing terminal descriptions\nXML pasing error: %1\n%2\nLine %3 Linepos %4\n"
-                                     "No terminal descriptions loaded")
-                          .arg(e.reason, sourceName).arg(e.line).arg(e.column);
+        m_lastError = parseErrorText(ctx.doc.parseError(), sourceName);
         return false;
     }
     return loadDocument(ctx);

@@ -14,23 +14,21 @@ struct ModelRow {
     int legacy;
 };
 
-const ModelRow* findRow(const ModelRow* rows, size_t count, int boxType)
+// Applies the row of the box type, if the family has one; the row or none.
+template <size_t N>
+const ModelRow* applyModel(CouplerDef& c, const ModelRow (&rows)[N], int boxType)
 {
-    for (size_t i = 0; i < count; ++i)
-        if (rows[i].boxType == boxType)
-            return &rows[i];
+    for (const ModelRow& row : rows) {
+        if (row.boxType != boxType)
+            continue;
+        if (row.image)
+            c.image = row.image;
+        c.featureFlags |= row.features;
+        c.byteTerminal = row.byteTerminal;
+        c.legacy = row.legacy;
+        return &row;
+    }
     return nullptr;
-}
-
-void applyRow(CouplerDef& c, const ModelRow* row)
-{
-    if (!row)
-        return;
-    if (row->image)
-        c.image = row->image;
-    c.featureFlags |= row->features;
-    c.byteTerminal = row->byteTerminal;
-    c.legacy = row->legacy;
 }
 
 } // namespace
@@ -44,8 +42,7 @@ CanOpenCoupler::CanOpenCoupler(DevBoxDef* device, int type, const QString& name_
         {5030, 72, 0x0E, 1, 1},   {5031, 73, 0x06, 1, 1},   {5032, 74, 0x06, 1, 1},
     };
     static const int pdos[] = {5, 50, 50, 50, 50, 50, 50};
-    const ModelRow* row = findRow(rows, std::size(rows), type);
-    applyRow(*this, row);
+    const ModelRow* row = applyModel(*this, rows, type);
     if (row)
         maxPdos = pdos[row - rows];
     if (!suppressGroups)
@@ -62,7 +59,7 @@ DeviceNetCoupler::DeviceNetCoupler(DevBoxDef* device, int type, const QString& n
         {5201, 5, 0, 1, 0},     {5202, 57, 0, 0, 1},    {5204, 57, 0x20, 1, 1}, {5205, 56, 0, 0, 1},
         {5230, 72, 0x1E, 1, 1}, {5231, 73, 0x06, 1, 1}, {5232, 74, 0x06, 1, 1},
     };
-    applyRow(*this, findRow(rows, std::size(rows), type));
+    applyModel(*this, rows, type);
     if (featureFlags & kFieldbusBox)
         addBuiltInTerminal(builtInType, 1);
 }
@@ -71,7 +68,7 @@ SercosCoupler::SercosCoupler(DevBoxDef* device, int type, const QString& name_, 
     : CouplerDef(device, type, name_, comment_)
 {
     static const ModelRow rows[] = {{3011, 5, 0, 1, 1}, {3012, 57, 0, 0, 1}, {3013, 5, 0, 1, 1}};
-    applyRow(*this, findRow(rows, std::size(rows), type));
+    applyModel(*this, rows, type);
     legacy = 1;
     if (!name.isEmpty() && !(featureFlags & kEmptyListAllowed)) {
         auto end = std::make_unique<TermDef>(this, 9580, QStringLiteral("End Term"), QString(), 0);
@@ -89,7 +86,7 @@ RaylinkCoupler::RaylinkCoupler(DevBoxDef* device, int type, const QString& name_
         {21, 55, 0, 1, 1},     {35, 60, 0x01, 0, 1},  {40, 72, 0x0E, 1, 1},  {41, 73, 0x06, 1, 1},
         {42, 74, 0x06, 1, 1},
     };
-    applyRow(*this, findRow(rows, std::size(rows), type));
+    applyModel(*this, rows, type);
     strictFormat = 1;
     if ((featureFlags & kFieldbusBox) && type != 42)
         addBuiltInTerminal(moduleKey, flag);
@@ -105,7 +102,7 @@ ProfibusCoupler::ProfibusCoupler(DevBoxDef* device, int type, const QString& nam
         {1011, 55, 0, 1, 1},    {1030, 72, 0x0E, 1, 1}, {1031, 73, 0x06, 1, 1}, {1032, 74, 0x06, 1, 1},
     };
     image = 5;
-    applyRow(*this, findRow(rows, std::size(rows), type));
+    applyModel(*this, rows, type);
     if (!flag) {
         groups().push_back(std::make_unique<VarGrpDef>(this, VarGrpDef::kInputs, QStringLiteral("Inputs"), QString(), true));
         groups().push_back(std::make_unique<VarGrpDef>(this, VarGrpDef::kOutputs, QStringLiteral("Outputs"), QString(), true));
@@ -130,32 +127,12 @@ void ControllerPlc::updateBlock()
 
 RaylinkController::RaylinkController(DevBoxDef* device, int type, const QString& name_, const QString& text,
                                      uint32_t moduleKey, int flag)
-    : RaylinkCoupler(device, type, name_, text, moduleKey, flag), m_plc(this)
+    : Controller(device, type, name_, text, moduleKey, flag)
 {
-    itemCode = 17;
     m_plc.block[12] = 5;
     m_plc.block[13] = 1;
     m_plc.block[14] = 161;
     m_plc.block[15] = 64;
-}
-
-void RaylinkController::updateItem(int flag)
-{
-    RaylinkCoupler::updateItem(flag);
-    m_plc.updateBlock();
-}
-
-ProfibusController::ProfibusController(DevBoxDef* device, int type, const QString& name_, const QString& text,
-                                       uint32_t moduleKey, int flag)
-    : ProfibusCoupler(device, type, name_, text, moduleKey, flag), m_plc(this)
-{
-    itemCode = 17;
-}
-
-void ProfibusController::updateItem(int flag)
-{
-    ProfibusCoupler::updateItem(flag);
-    m_plc.updateBlock();
 }
 
 } // namespace tvk::mapping

@@ -66,32 +66,36 @@ private:
     std::unique_ptr<CouplerPlcVarsDef> m_vars;
 };
 
-// Raylink bus terminal controllers.
-class RaylinkController : public RaylinkCoupler {
+// A bus terminal controller: a coupler of its family with a PLC part.
+template <class Coupler>
+class Controller : public Coupler {
+public:
+    Controller(DevBoxDef* device, int boxType, const QString& name, const QString& text, uint32_t moduleKey, int flag)
+        : Coupler(device, boxType, name, text, moduleKey, flag), m_plc(this)
+    {
+        this->itemCode = 17;
+    }
+    CouplerPlcVarsDef* plcVars() override { return m_plc.vars(); }
+    void setPlcBlock(const std::array<uint16_t, 16>& block) override { m_plc.block = block; }
+    const std::array<uint16_t, 16>& plcBlock() const { return m_plc.block; }
+    void updateItem(int flag) override
+    {
+        Coupler::updateItem(flag);
+        m_plc.updateBlock();
+    }
+
+protected:
+    ControllerPlc m_plc;
+};
+
+// Raylink bus terminal controllers: their PLC block starts with words 12..15 set.
+class RaylinkController : public Controller<RaylinkCoupler> {
 public:
     RaylinkController(DevBoxDef* device, int boxType, const QString& name, const QString& text,
                       uint32_t moduleKey, int flag);
-    CouplerPlcVarsDef* plcVars() override { return m_plc.vars(); }
-    void setPlcBlock(const std::array<uint16_t, 16>& block) override { m_plc.block = block; }
-    const std::array<uint16_t, 16>& plcBlock() const { return m_plc.block; }
-    void updateItem(int flag) override;
-
-private:
-    ControllerPlc m_plc;
 };
 
 // PROFIBUS bus terminal controllers.
-class ProfibusController : public ProfibusCoupler {
-public:
-    ProfibusController(DevBoxDef* device, int boxType, const QString& name, const QString& text,
-                       uint32_t moduleKey, int flag);
-    CouplerPlcVarsDef* plcVars() override { return m_plc.vars(); }
-    void setPlcBlock(const std::array<uint16_t, 16>& block) override { m_plc.block = block; }
-    const std::array<uint16_t, 16>& plcBlock() const { return m_plc.block; }
-    void updateItem(int flag) override;
-
-private:
-    ControllerPlc m_plc;
-};
+using ProfibusController = Controller<ProfibusCoupler>;
 
 } // namespace tvk::mapping
