@@ -26,12 +26,14 @@ void MappingTrace::table(int number, const uint16_t* words, int length, bool hea
 
 void MappingTrace::record(const MapInfo& r)
 {
-    const QByteArray terminal(r.terminalName, static_cast<int>(qstrnlen(r.terminalName, sizeof r.terminalName)));
-    QByteArray var(r.varName, static_cast<int>(qstrnlen(r.varName, sizeof r.varName)));
-    var = var.leftJustified(33, ' ');
-    line(QString::asprintf("%s (Klemme %02u, Kanal %u), %s: Dir = %u, Type = %02u, Offset = %03u, Table = %03u",
-                           terminal.constData(), r.terminalNo, r.channelNo, var.constData(), r.varDir, r.varType,
-                           r.offset, r.table));
+    // The names are 8-bit texts: taken as they are, not as UTF-8.
+    const QString terminal = QString::fromLatin1(r.terminalName, static_cast<qsizetype>(qstrnlen(r.terminalName, sizeof r.terminalName)));
+    const QString var = QString::fromLatin1(r.varName, static_cast<qsizetype>(qstrnlen(r.varName, sizeof r.varName)));
+    line(terminal
+         + QString::asprintf(" (Klemme %02u, Kanal %u), ", r.terminalNo, r.channelNo)
+         + var.leftJustified(33, QLatin1Char(' '))
+         + QString::asprintf(": Dir = %u, Type = %02u, Offset = %03u, Table = %03u", r.varDir, r.varType, r.offset,
+                             r.table));
 }
 
 bool MappingTrace::writeTo(const QString& path) const
