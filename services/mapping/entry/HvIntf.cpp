@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <vector>
 
 #include "interfaces/HResult.h"
 #include "platform/paths/AppPaths.h"
@@ -281,10 +282,14 @@ int32_t HvIntf::map(IHvDeviceObj& device, uint16_t nMaxMaps, MapInfo* pMapInfo, 
     const int count = generateRecords(*m_coupler, nMaxMaps, pMapInfo, option, m_wordAlign);
     m_lastCount = count;
     trace.line(QStringLiteral("Anzahl Mappings = %1").arg(count));
-    for (int terminal = 0; terminal < m_coupler->terminalCount(); ++terminal)
-        for (int i = 0; i < count; ++i)
-            if (pMapInfo[i].terminalNo == static_cast<uint32_t>(terminal))
-                trace.record(pMapInfo[i]);
+    // Terminal by terminal, each terminal's records in their order.
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return pMapInfo[a].terminalNo < pMapInfo[b].terminalNo; });
+    for (int i : order)
+        trace.record(pMapInfo[i]);
     return count;
 }
 
