@@ -15,6 +15,7 @@
 
 #include "interfaces/DeviceFamily.h"
 #include "sim/lib/Behaviours.h"
+#include "sim/lib/FactoryValues.h"
 #include "sim/lib/Station.h"
 
 namespace tvk::sim {
@@ -73,18 +74,7 @@ class AnalogTerminal : public TerminalBehaviour {
 public:
     AnalogTerminal(Terminal& t, const AnalogDefaults& d) : m_readOnly(d.readOnlyFeatureBits)
     {
-        const auto option = t.options.find(QStringLiteral("defaults"));
-        if (option != t.options.end() && option->second.trimmed().compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
-            return;
-        const size_t first = static_cast<size_t>(d.first);
-        for (std::vector<ChannelRegisters>* set : {&t.channels, &t.powerOn}) {
-            for (ChannelRegisters& regs : *set) {
-                const auto begin = regs.begin() + static_cast<std::ptrdiff_t>(first);
-                const auto end = begin + static_cast<std::ptrdiff_t>(d.values.size());
-                if (std::all_of(begin, end, [](uint16_t v) { return v == 0; }))
-                    std::copy(d.values.begin(), d.values.end(), begin);
-            }
-        }
+        applyFactoryValues(t, d.first, d.values);
     }
 
     bool writeRegister(Terminal& t, int channel, int reg, uint16_t value) override

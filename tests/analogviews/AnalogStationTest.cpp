@@ -4,17 +4,12 @@
 // station keeps.
 #include <set>
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
+#include "StationScan.h"
 #include "TermViewFixture.h"
-#include "app/station/RefList.h"
-#include "app/station/TerminalResource.h"
-#include "app/station/frmDocument.h"
-#include "app/station/modDevice.h"
 
 namespace tvk::test {
 
@@ -48,23 +43,10 @@ bool change(QWidget* view)
 
 TEST_F(TermViewTest, EveryViewOfTheAnalogStationOpensFromItsTreeEntryAndWrites)
 {
-    QTemporaryDir dir;
-    station::StationContext ctx;
-    ctx.programFolder = QStringLiteral(TVK_SHARE_DIR);
-    ctx.resourceFolder = QStringLiteral(TVK_SHARE_DIR);
-    ctx.deviceCacheFolder = dir.filePath(QStringLiteral("cache"));
-    ctx.writableFolder = dir.filePath(QStringLiteral("out"));
-    QDir().mkpath(ctx.writableFolder);
-    station::TerminalResource catalogue(ctx.programFolder);
-    ctx.terminalResource = &catalogue;
-    station::RefList refList;
-    refList.fLoadRefList(QStringLiteral(TVK_SHARE_DIR "/RefList.xml"));
-    ctx.refList = &refList;
-
     m_dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/analog.xml"));
     ASSERT_TRUE(m_dev);
-    xml::Node stationNode;
-    station::ModDevice(ctx).fScanStation(m_dev.get(), stationNode);
+    ScannedStation scanned(m_dev.get());
+    const xml::Node& stationNode = scanned.stationNode();
     ASSERT_TRUE(stationNode);
 
     // The user registers a view may show: R5..R7 and R32..R63.
@@ -78,20 +60,13 @@ TEST_F(TermViewTest, EveryViewOfTheAnalogStationOpensFromItsTreeEntryAndWrites)
     };
     std::set<QString> opened;
     for (const xml::Node& device : stationNode.selectNodes(QStringLiteral("Devices/Device"))) {
-        for (const xml::Node& entry : device.selectNodes(QStringLiteral(".//View[starts-with(@ProgID,'TvkTerm.cls')]"))) {
+        for (const xml::Node& entry : device.selectNodes(QStringLiteral(".//View[starts-with(@ProgID,'TvkTerm.clsQ')]"))) {
             const QString progId = entry.attribute(QStringLiteral("ProgID"));
             const int position = device.attribute(QStringLiteral("Pos")).toInt();
             const int channel = entry.attribute(QStringLiteral("UserData")).toInt();
             SCOPED_TRACE(progId.toStdString() + " at " + std::to_string(position) + "/" + std::to_string(channel));
 
-            Params params;
-            params.UserData = entry.attribute(QStringLiteral("UserData"));
-            auto* doc = new app::frmDocument;
-            doc->setAttribute(Qt::WA_DeleteOnClose, false);
-            std::unique_ptr<app::frmDocument> owner(doc);
-            xml::Node node = device;
-            DevComPtr dev = m_dev;
-            doc->fKonstructor(node, dev, progId, params.fullText());
+            const std::unique_ptr<app::frmDocument> doc = openTreeView(device, entry, m_dev);
             ASSERT_EQ(doc->progId(), progId);
             QWidget* view = doc->oControl();
             ASSERT_NE(view, nullptr);

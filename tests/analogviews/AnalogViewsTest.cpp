@@ -140,7 +140,7 @@ TEST_F(AnalogViews, WatchdogVariantsMessagesAndLanguage)
     EXPECT_EQ(answers.messages()[0].title, "Falsche Eingabe / Wrong Input");
     // Only the view's channel is written.
     for (const auto& w : writes())
-        EXPECT_EQ(w.channel, 0);
+        EXPECT_EQ(w.tableOrChannel, 0);
 
     open({QStringLiteral("TvkTerm.clsQT2162"), 1, 0, 9});
     EXPECT_EQ(ctl<QGroupBox>("Frame_1")->title(), "Operating mode");

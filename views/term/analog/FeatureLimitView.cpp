@@ -70,27 +70,27 @@ FeatureLimitView::FeatureLimitView(const FeatureLimitTable& table, QWidget* pare
     : TermViewBase(Generation::Second, parent), m_table(table)
 {
     const int rows = static_cast<int>(table.boxes.size());
-    const int featureHeight = 300 + 360 * rows;
+    const int featureHeight = 420 + 360 * rows;
     QGroupBox* frame0 = buildForm(7800, featureHeight + 300);
     QGroupBox* features = addFrame(frame0, 1, QString::fromUtf8(table.frameCaption), 120, 180, 4200, featureHeight);
     for (int row = 0; row < rows; ++row) {
         const FeatureBox& b = table.boxes[static_cast<size_t>(row)];
         QCheckBox* box = addCheck(features, QStringLiteral("chkFeature"), b.index, QString::fromUtf8(b.german), 120,
-                                  300 + 360 * row, 3960);
+                                  360 + 360 * row, 3960);
         connect(box, &QCheckBox::toggled, this, [this] { chkFeature_Click(); });
     }
     QGroupBox* limits = addFrame(frame0, 2, QString(), 4440, 180, 3240, featureHeight);
     const char* limitCaptions[] = {"Grenzwert 1", "Grenzwert 2"};
     for (int k = 0; k < 2; ++k) {
         const int reg = 35 + k;
-        const int top = 300 + 660 * k;
+        const int top = 360 + 660 * k;
         addLabel(limits, QStringLiteral("LabelReg%1").arg(reg), QString::fromUtf8(limitCaptions[k]), 120, top, 2880);
         addField(limits, QStringLiteral("editReg%1").arg(reg), 120, top + 270, 1500);
         addSpin(limits, QStringLiteral("UpDownReg%1").arg(reg), 1620, top + 270);
     }
     if (table.filterBox >= 0) {
-        addLabel(limits, QStringLiteral("LabelReg37"), QStringLiteral("Filterkonstante"), 120, 1620, 2880);
-        auto* combo = forms::makeControl<QComboBox>(limits, QStringLiteral("Reg37Combo"), 120, 1890, 3000, 315);
+        addLabel(limits, QStringLiteral("LabelReg37"), QStringLiteral("Filterkonstante"), 120, 1680, 2880);
+        auto* combo = forms::makeControl<QComboBox>(limits, QStringLiteral("Reg37Combo"), 120, 1950, 3000, 315);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         for (const char* text : kFilterTexts)

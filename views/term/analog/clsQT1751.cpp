@@ -13,15 +13,15 @@ constexpr BoxBit kFeatureBoxes[] = {{0, 1}, {1, 11}};
 
 clsQT1751::clsQT1751(QWidget* parent) : TermViewBase(Generation::Second, parent)
 {
-    QGroupBox* frame0 = buildForm(5400, 2760);
-    QGroupBox* modes = addFrame(frame0, 2, QStringLiteral("Counter Mode"), 120, 180, 5160, 1515);
+    QGroupBox* frame0 = buildForm(5400, 2970);
+    QGroupBox* modes = addFrame(frame0, 2, QStringLiteral("Counter Mode"), 120, 180, 5160, 1620);
     const char* options[] = {"32/24-Bit-Vor/Rückwärts-Zähler", "2 * 16-Bit-Vorwärts-Zähler",
                              "Gated Counter (Zähler sperrt bei Low)", "Gated Counter (Zähler sperrt bei Hi)"};
     for (int k = 0; k < 4; ++k)
-        addOption(modes, QStringLiteral("optFeature"), k, QString::fromUtf8(options[k]), 120, 270 + 300 * k, 4920);
-    QGroupBox* operating = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 1800, 5160, 840);
-    addCheck(operating, QStringLiteral("chkFeature"), 0, QStringLiteral("Alternatives Ausgabeformat"), 120, 270, 4920);
-    addCheck(operating, QStringLiteral("chkFeature"), 1, QStringLiteral("Rückwärts-Zähler"), 120, 540, 4920);
+        addOption(modes, QStringLiteral("optFeature"), k, QString::fromUtf8(options[k]), 120, 360 + 300 * k, 4920);
+    QGroupBox* operating = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 1920, 5160, 930);
+    addCheck(operating, QStringLiteral("chkFeature"), 0, QStringLiteral("Alternatives Ausgabeformat"), 120, 360, 4920);
+    addCheck(operating, QStringLiteral("chkFeature"), 1, QStringLiteral("Rückwärts-Zähler"), 120, 630, 4920);
     UserControl_Initialize();
 }
 

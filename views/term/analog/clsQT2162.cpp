@@ -12,14 +12,14 @@ namespace tvk::term {
 clsQT2162::clsQT2162(bool b, QWidget* parent) : TermViewBase(Generation::Second, parent), m_b(b)
 {
     const int top = b ? 180 : 1080;
-    QGroupBox* frame0 = buildForm(7200, top + 1380);
+    QGroupBox* frame0 = buildForm(7200, top + 1440);
     if (!b)
         addFrame(frame0, 1, QStringLiteral("Betriebsart"), 120, 180, 6960, 780);
-    QGroupBox* values = addFrame(frame0, 3, QStringLiteral("Registerwerte"), 120, top, 6960, 1080);
+    QGroupBox* values = addFrame(frame0, 3, QStringLiteral("Registerwerte"), 120, top, 6960, 1140);
     const char* captions[] = {"Watchdog-Zeit", "Minimale Ausschaltzeit"};
     for (int k = 0; k < 2; ++k) {
         const int reg = 35 + k;
-        const int row = 300 + 390 * k;
+        const int row = 360 + 390 * k;
         addLabel(values, QStringLiteral("LabelReg%1").arg(reg), QString::fromUtf8(captions[k]), 120, row + 30, 2280);
         addField(values, QStringLiteral("editReg%1").arg(reg), 2460, row, 1320);
         addSpin(values, QStringLiteral("UpDownReg%1").arg(reg), 3780, row);

@@ -35,8 +35,8 @@ const char* const kFilters[] = {"5 Hz",    "10 Hz",   "50 Hz",   "60 Hz",    "10
 
 clsQT3002::clsQT3002(QWidget* parent) : TermViewBase(Generation::Second, parent)
 {
-    QGroupBox* frame0 = buildForm(10560, 3840);
-    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 3360, 1860);
+    QGroupBox* frame0 = buildForm(10560, 3900);
+    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 3360, 1920);
     const struct {
         int index;
         const char* caption;
@@ -48,21 +48,21 @@ clsQT3002::clsQT3002(QWidget* parent) : TermViewBase(Generation::Second, parent)
     int row = 0;
     for (const auto& b : boxes) {
         QCheckBox* box = addCheck(features, QStringLiteral("chkFeature"), b.index, QString::fromUtf8(b.caption), 120,
-                                  270 + 300 * row++, 3120);
+                                  360 + 300 * row++, 3120);
         if (b.index == 5 || b.index == 15)
             connect(box, &QCheckBox::clicked, this, [this, index = b.index] { chkFeature_Click(index); });
     }
-    QGroupBox* filter = addFrame(frame0, 3, QStringLiteral("Filter Einstellungen"), 120, 2160, 3360, 780);
-    auto* combo = forms::makeControl<QComboBox>(filter, QStringLiteral("cmbFilter"), 120, 300, 1800, 315);
+    QGroupBox* filter = addFrame(frame0, 3, QStringLiteral("Filter Einstellungen"), 120, 2220, 3360, 840);
+    auto* combo = forms::makeControl<QComboBox>(filter, QStringLiteral("cmbFilter"), 120, 360, 1800, 315);
     combo->addItem(QStringLiteral("50 Hz"));
 
-    QGroupBox* elements = addFrame(frame0, 2, QStringLiteral("Widerstandsthermometer"), 3600, 180, 6840, 3540);
+    QGroupBox* elements = addFrame(frame0, 2, QStringLiteral("Widerstandsthermometer"), 3600, 180, 6840, 3600);
     int place = 0;
     for (int n = 0; n < kElementCount; ++n) {
         if (!kElements[n])
             continue;
         addOption(elements, QStringLiteral("optThermoTyp"), n, QLatin1String(kElements[n]), 120 + 2220 * (place / 11),
-                  270 + 290 * (place % 11), 2100);
+                  360 + 290 * (place % 11), 2100);
         ++place;
     }
     UserControl_Initialize();

@@ -13,15 +13,15 @@ constexpr BoxBit kFeatureBoxes[] = {{0, 0}, {1, 1}, {8, 11}};
 
 clsQT3008::clsQT3008(QWidget* parent) : TermViewBase(Generation::Second, parent)
 {
-    QGroupBox* frame0 = buildForm(8280, 1560);
-    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 3960, 1260);
-    addCheck(features, QStringLiteral("chkFeature"), 0, QStringLiteral("Anwender Skalierung aktiv"), 120, 270, 3720);
-    addCheck(features, QStringLiteral("chkFeature"), 1, QStringLiteral("Hersteller Skalierung aktiv"), 120, 570, 3720);
-    addCheck(features, QStringLiteral("chkFeature"), 8, QStringLiteral("Kanal ausgeschaltet"), 120, 870, 3720);
-    QGroupBox* elements = addFrame(frame0, 2, QStringLiteral("Widerstandsthermometer"), 4200, 180, 3960, 1260);
-    addOption(elements, QStringLiteral("optThermoTyp"), 0, QStringLiteral("PT1000"), 120, 270, 3720);
-    addOption(elements, QStringLiteral("optThermoTyp"), 1, QStringLiteral("NI1000"), 120, 570, 3720);
-    addOption(elements, QStringLiteral("optThermoTyp"), 2, QStringLiteral("NI1000 nach Landis&&Staefa-Kennlinie"), 120, 870,
+    QGroupBox* frame0 = buildForm(8280, 1650);
+    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 3960, 1350);
+    addCheck(features, QStringLiteral("chkFeature"), 0, QStringLiteral("Anwender Skalierung aktiv"), 120, 360, 3720);
+    addCheck(features, QStringLiteral("chkFeature"), 1, QStringLiteral("Hersteller Skalierung aktiv"), 120, 660, 3720);
+    addCheck(features, QStringLiteral("chkFeature"), 8, QStringLiteral("Kanal ausgeschaltet"), 120, 960, 3720);
+    QGroupBox* elements = addFrame(frame0, 2, QStringLiteral("Widerstandsthermometer"), 4200, 180, 3960, 1350);
+    addOption(elements, QStringLiteral("optThermoTyp"), 0, QStringLiteral("PT1000"), 120, 360, 3720);
+    addOption(elements, QStringLiteral("optThermoTyp"), 1, QStringLiteral("NI1000"), 120, 660, 3720);
+    addOption(elements, QStringLiteral("optThermoTyp"), 2, QStringLiteral("NI1000 nach Landis&&Staefa-Kennlinie"), 120, 960,
               3720);
     UserControl_Initialize();
 }

@@ -43,14 +43,14 @@ const QString kType0027 = QStringLiteral("QT3052-0027");
 
 clsQT3052::clsQT3052(bool variant9191, QWidget* parent) : TermViewBase(Generation::Second, parent), m_variant(variant9191)
 {
-    QGroupBox* frame0 = buildForm(8280, 3480);
-    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 4200, 3180);
+    QGroupBox* frame0 = buildForm(8280, 3540);
+    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 4200, 3240);
     for (int k = 0; k < 8; ++k)
-        addCheck(features, QStringLiteral("chkFeature"), k, QString::fromUtf8(kBoxCaptions[k]), 120, 300 + 360 * k, 3960);
-    QGroupBox* elements = addFrame(frame0, 2, QStringLiteral("Widerstandsthermometer"), 4440, 180, 3720, 3180);
+        addCheck(features, QStringLiteral("chkFeature"), k, QString::fromUtf8(kBoxCaptions[k]), 120, 360 + 360 * k, 3960);
+    QGroupBox* elements = addFrame(frame0, 2, QStringLiteral("Widerstandsthermometer"), 4440, 180, 3720, 3240);
     int row = 0;
     for (const Element& e : variant9191 ? std::span<const Element>(kVariantElements) : std::span<const Element>(kElements))
-        addOption(elements, QStringLiteral("optThermoTyp"), e.option, QString::fromUtf8(e.german), 120, 270 + 285 * row++,
+        addOption(elements, QStringLiteral("optThermoTyp"), e.option, QString::fromUtf8(e.german), 120, 360 + 285 * row++,
                   3480);
     UserControl_Initialize();
 }

@@ -49,29 +49,29 @@ QString rowName(const char* prefix, int reg) { return QStringLiteral("%1R%2").ar
 
 clsQT30580010::clsQT30580010(QWidget* parent) : TermViewBase(Generation::Second, parent)
 {
-    QGroupBox* frame0 = buildForm(8880, 4740);
-    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 4200, 1200);
-    addCheck(features, QStringLiteral("chkFeature"), 0, QStringLiteral("Anwender Skalierung aktiv"), 120, 270, 3960);
-    addCheck(features, QStringLiteral("chkFeature"), 1, QStringLiteral("Hersteller Skalierung aktiv"), 120, 570, 3960);
-    addCheck(features, QStringLiteral("chkFeature"), 8, QStringLiteral("Kanal ausgeschaltet"), 120, 870, 3960);
-    QGroupBox* types = addFrame(frame0, 2, QStringLiteral("Widerstandsthermometer"), 4440, 180, 4320, 1200);
-    addOption(types, QStringLiteral("optThermoTyp"), 0, QStringLiteral("PT1000"), 120, 270, 4080);
-    addOption(types, QStringLiteral("optThermoTyp"), 1, QStringLiteral("NI1000"), 120, 570, 4080);
-    addOption(types, QStringLiteral("optThermoTyp"), 2, QStringLiteral("NI1000-5000"), 120, 870, 4080);
+    QGroupBox* frame0 = buildForm(9840, 4950);
+    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 5160, 1290);
+    addCheck(features, QStringLiteral("chkFeature"), 0, QStringLiteral("Anwender Skalierung aktiv"), 120, 360, 4920);
+    addCheck(features, QStringLiteral("chkFeature"), 1, QStringLiteral("Hersteller Skalierung aktiv"), 120, 660, 4920);
+    addCheck(features, QStringLiteral("chkFeature"), 8, QStringLiteral("Kanal ausgeschaltet"), 120, 960, 4920);
+    QGroupBox* types = addFrame(frame0, 2, QStringLiteral("Widerstandsthermometer"), 5400, 180, 4320, 1290);
+    addOption(types, QStringLiteral("optThermoTyp"), 0, QStringLiteral("PT1000"), 120, 360, 4080);
+    addOption(types, QStringLiteral("optThermoTyp"), 1, QStringLiteral("NI1000"), 120, 660, 4080);
+    addOption(types, QStringLiteral("optThermoTyp"), 2, QStringLiteral("NI1000-5000"), 120, 960, 4080);
 
-    auto* ntc = forms::makeControl<QGroupBox>(frame0, QStringLiteral("frameNTC"), 120, 1500, 4200, 3120);
+    auto* ntc = forms::makeControl<QGroupBox>(frame0, QStringLiteral("frameNTC"), 120, 1590, 5160, 3240);
     ntc->setTitle(QString::fromUtf8("Auswahl der NTCs / Poti / b-Parameter"));
     int place = 0;
     for (const Element& e : kElements) {
-        addOption(ntc, QStringLiteral("optElement"), e.code, QString::fromUtf8(e.german), 120 + 1980 * (place / 9),
-                  270 + 315 * (place % 9), 1980);
+        addOption(ntc, QStringLiteral("optElement"), e.code, QString::fromUtf8(e.german), 120 + 2340 * (place / 9),
+                  360 + 315 * (place % 9), 2640);
         ++place;
     }
-    auto* user = forms::makeControl<QGroupBox>(frame0, QStringLiteral("frameUserDefined"), 4440, 1500, 4320, 2220);
+    auto* user = forms::makeControl<QGroupBox>(frame0, QStringLiteral("frameUserDefined"), 5400, 1590, 4320, 2280);
     user->setTitle(QStringLiteral("Benutzer definiert"));
     for (int k = 0; k < 5; ++k) {
         const int reg = 41 + k;
-        const int top = 300 + 360 * k;
+        const int top = 360 + 360 * k;
         addLabel(user, rowName("lbl", reg), QStringLiteral("R%1:").arg(reg), 120, top + 30, 600);
         QLineEdit* field = addField(user, rowName("txt", reg), 780, top, 1200);
         field->setText(QLatin1String(kInitialTexts[k]));

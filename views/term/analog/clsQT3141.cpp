@@ -13,20 +13,20 @@ constexpr BoxBit kFeatureBoxes[] = {{0, 2}, {1, 7}, {2, 8}, {3, 11}};
 
 clsQT3141::clsQT3141(QWidget* parent) : TermViewBase(Generation::Second, parent)
 {
-    QGroupBox* frame0 = buildForm(7560, 3180);
-    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 3960, 1500);
+    QGroupBox* frame0 = buildForm(7560, 3360);
+    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 3960, 1620);
     const char* boxes[] = {"Watchdog Timer aktiv", "Frequenz 60 Hz", "Benutzer Kalibrierung aktiv", "Filter aktiv"};
     for (int k = 0; k < 4; ++k)
-        addCheck(features, QStringLiteral("chkFeature"), k, QLatin1String(boxes[k]), 120, 270 + 300 * k, 3720);
-    QGroupBox* presentation = addFrame(frame0, 2, QStringLiteral("Presentation"), 120, 1800, 3960, 1260);
+        addCheck(features, QStringLiteral("chkFeature"), k, QLatin1String(boxes[k]), 120, 360 + 300 * k, 3720);
+    QGroupBox* presentation = addFrame(frame0, 2, QStringLiteral("Presentation"), 120, 1920, 3960, 1320);
     const char* options[] = {"Left Aligned", "Right Aligned", "Scaled", "Real"};
     for (int k = 0; k < 4; ++k)
-        addOption(presentation, QStringLiteral("Reg32Option"), k, QLatin1String(options[k]), 120, 240 + 240 * k, 3720,
+        addOption(presentation, QStringLiteral("Reg32Option"), k, QLatin1String(options[k]), 120, 330 + 240 * k, 3720,
                   240);
-    QGroupBox* interval = addFrame(frame0, 3, QStringLiteral("Zero Compensation Interval"), 4200, 180, 3240, 1800);
+    QGroupBox* interval = addFrame(frame0, 3, QStringLiteral("Zero Compensation Interval"), 4200, 180, 3240, 1920);
     const char* intervals[] = {"Abgeschaltet", "10 Sekunden", "1 Minute", "10 Minuten", "Automatische Korrektur"};
     for (int k = 0; k < 5; ++k)
-        addOption(interval, QStringLiteral("Reg33Option"), k, QLatin1String(intervals[k]), 120, 270 + 300 * k, 3000);
+        addOption(interval, QStringLiteral("Reg33Option"), k, QLatin1String(intervals[k]), 120, 360 + 300 * k, 3000);
     UserControl_Initialize();
 }
 

@@ -29,13 +29,13 @@ const char* const kMicrovoltSuffix[] = {"(1µV)", "(2µV)", "(4µV)"};
 
 clsQT3952::clsQT3952(QWidget* parent) : TermViewBase(Generation::Second, parent)
 {
-    QGroupBox* frame0 = buildForm(9000, 4380);
-    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 5160, 4080);
+    QGroupBox* frame0 = buildForm(9960, 4500);
+    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 6120, 4200);
     for (int k = 0; k < 9; ++k)
-        addCheck(features, QStringLiteral("chkFeature"), k, QString::fromUtf8(kBoxCaptions[k]), 120, 300 + 390 * k, 4920);
-    QGroupBox* elements = addFrame(frame0, 2, QStringLiteral("Element"), 5400, 180, 3480, 4080);
+        addCheck(features, QStringLiteral("chkFeature"), k, QString::fromUtf8(kBoxCaptions[k]), 120, 360 + 390 * k, 5880);
+    QGroupBox* elements = addFrame(frame0, 2, QStringLiteral("Element"), 6360, 180, 3480, 4200);
     for (int k = 0; k < 13; ++k)
-        addOption(elements, QStringLiteral("optThermoTyp"), k, QString::fromUtf8(kElementCaptions[k]), 120, 270 + 290 * k,
+        addOption(elements, QStringLiteral("optThermoTyp"), k, QString::fromUtf8(kElementCaptions[k]), 120, 360 + 290 * k,
                   3240);
     UserControl_Initialize();
 }

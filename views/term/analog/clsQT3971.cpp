@@ -17,14 +17,14 @@ constexpr int kBoxIds[] = {2900, 2901, 2902, 2903, 2908, 3480};
 
 clsQT3971::clsQT3971(QWidget* parent) : TermViewBase(Generation::Second, parent)
 {
-    QGroupBox* frame0 = buildForm(6840, 2700);
-    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 4800, 2400);
+    QGroupBox* frame0 = buildForm(6840, 2820);
+    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 4800, 2520);
     for (int k = 0; k < 6; ++k)
-        addCheck(features, QStringLiteral("chkFeature"), k, QString::fromUtf8(kBoxCaptions[k]), 120, 300 + 360 * k, 4560);
-    QGroupBox* gain = addFrame(frame0, 2, QStringLiteral("Gain"), 5040, 180, 1680, 2400);
+        addCheck(features, QStringLiteral("chkFeature"), k, QString::fromUtf8(kBoxCaptions[k]), 120, 360 + 360 * k, 4560);
+    QGroupBox* gain = addFrame(frame0, 2, QStringLiteral("Gain"), 5040, 180, 1680, 2520);
     const char* captions[] = {"1x", "2x", "4x", "8x", "16x", "32x", "64x"};
     for (int k = 0; k < 7; ++k)
-        addOption(gain, QStringLiteral("Reg38Option"), k, QLatin1String(captions[k]), 120, 270 + 300 * k, 1440);
+        addOption(gain, QStringLiteral("Reg38Option"), k, QLatin1String(captions[k]), 120, 360 + 300 * k, 1440);
     UserControl_Initialize();
 }
 

@@ -27,24 +27,24 @@ void enable(QWidget* root, std::initializer_list<const char*> names, bool on)
 
 clsQT4264::clsQT4264(QWidget* parent) : TermViewBase(Generation::Second, parent)
 {
-    QGroupBox* frame0 = buildForm(8400, 3960);
-    QGroupBox* input = addFrame(frame0, 1, QStringLiteral("Betriebsart (Analog Eingang)"), 120, 180, 4020, 1515);
-    QGroupBox* output = addFrame(frame0, 2, QStringLiteral("Betriebsart (Analog Ausgang)"), 4260, 180, 4020, 2175);
+    QGroupBox* frame0 = buildForm(8400, 4050);
+    QGroupBox* input = addFrame(frame0, 1, QStringLiteral("Betriebsart (Analog Eingang)"), 120, 180, 4020, 1605);
+    QGroupBox* output = addFrame(frame0, 2, QStringLiteral("Betriebsart (Analog Ausgang)"), 4260, 180, 4020, 2265);
     for (int k = 0; k < 4; ++k) {
-        addCheck(input, QStringLiteral("chkFeature"), k, QString::fromUtf8(kBoxCaptions[k]), 120, 270 + 300 * k, 3780);
-        addCheck(output, QStringLiteral("chkFeature"), 8 + k, QString::fromUtf8(kBoxCaptions[k]), 120, 270 + 300 * k,
+        addCheck(input, QStringLiteral("chkFeature"), k, QString::fromUtf8(kBoxCaptions[k]), 120, 360 + 300 * k, 3780);
+        addCheck(output, QStringLiteral("chkFeature"), 8 + k, QString::fromUtf8(kBoxCaptions[k]), 120, 360 + 300 * k,
                  3780);
     }
-    addCheck(output, QStringLiteral("chkFeature"), 12, QStringLiteral("Anwender Default Wert aktiv"), 120, 1470, 3780);
-    addLabel(output, QStringLiteral("lblWert"), QStringLiteral("Wert:"), 420, 1830, 1080);
-    addField(output, QStringLiteral("txtReg35"), 1560, 1800, 1500);
+    addCheck(output, QStringLiteral("chkFeature"), 12, QStringLiteral("Anwender Default Wert aktiv"), 120, 1560, 3780);
+    addLabel(output, QStringLiteral("lblWert"), QStringLiteral("Wert:"), 420, 1920, 1080);
+    addField(output, QStringLiteral("txtReg35"), 1560, 1890, 1500);
 
-    QGroupBox* inScale = addFrame(frame0, 3, QStringLiteral("Anwender Skalierung (Analog Eingang)"), 120, 2460, 4020, 1380);
+    QGroupBox* inScale = addFrame(frame0, 3, QStringLiteral("Anwender Skalierung (Analog Eingang)"), 120, 2550, 4020, 1380);
     addLabel(inScale, QStringLiteral("lblInputOffset"), QStringLiteral("Offset:"), 120, 390, 1080);
     addField(inScale, QStringLiteral("txtInputOffset"), 1320, 360, 1500);
     addLabel(inScale, QStringLiteral("lblInputGain"), QStringLiteral("Gain:"), 120, 840, 1080);
     addField(inScale, QStringLiteral("txtInputGain"), 1320, 810, 1500);
-    QGroupBox* outScale = addFrame(frame0, 4, QStringLiteral("Anwender Skalierung (Analog Ausgang)"), 4260, 2460, 4020, 1380);
+    QGroupBox* outScale = addFrame(frame0, 4, QStringLiteral("Anwender Skalierung (Analog Ausgang)"), 4260, 2550, 4020, 1380);
     addLabel(outScale, QStringLiteral("lblOutputOffset"), QStringLiteral("Offset:"), 120, 390, 1080);
     addField(outScale, QStringLiteral("txtOutputOffset"), 1320, 360, 1500);
     addLabel(outScale, QStringLiteral("lblOutputGain"), QStringLiteral("Gain:"), 120, 840, 1080);

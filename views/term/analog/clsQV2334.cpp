@@ -21,13 +21,13 @@ QString rowLabel(int reg)
 
 clsQV2334::clsQV2334(QWidget* parent) : TermViewBase(Generation::Second, parent)
 {
-    QGroupBox* frame0 = buildForm(7680, 2100);
-    auto* limits = forms::makeControl<QGroupBox>(frame0, QStringLiteral("frmCurrentlimit"), 120, 180, 3600, 1800);
+    QGroupBox* frame0 = buildForm(7680, 2160);
+    auto* limits = forms::makeControl<QGroupBox>(frame0, QStringLiteral("frmCurrentlimit"), 120, 180, 3600, 1860);
     limits->setTitle(QStringLiteral("Stromlimit"));
-    auto* times = forms::makeControl<QGroupBox>(frame0, QStringLiteral("frmReactionTime"), 3840, 180, 3720, 1800);
+    auto* times = forms::makeControl<QGroupBox>(frame0, QStringLiteral("frmReactionTime"), 3840, 180, 3720, 1860);
     times->setTitle(QString::fromUtf8("Totzeit für die Überstromabschaltung"));
     for (int k = 0; k < 4; ++k) {
-        const int row = 300 + 360 * k;
+        const int row = 360 + 360 * k;
         addLabel(limits, rowLabel(34 + k), QStringLiteral("Kanal %1 [mA]").arg(k + 1), 120, row + 30, 1560);
         addField(limits, field(34 + k), 1740, row, 1200);
         addSpin(limits, QStringLiteral("udReg%1").arg(34 + k), 2940, row);
@@ -87,13 +87,13 @@ bool clsQV2334::ViewToData()
 
 clsQV23341001::clsQV23341001(QWidget* parent) : TermViewBase(Generation::Second, parent)
 {
-    QGroupBox* frame0 = buildForm(4800, 3270);
-    QGroupBox* options = addFrame(frame0, 1, QString::fromUtf8("Schaltschwelle für Stromerkennung"), 120, 180, 4560, 2970);
+    QGroupBox* frame0 = buildForm(4800, 3330);
+    QGroupBox* options = addFrame(frame0, 1, QString::fromUtf8("Schaltschwelle für Stromerkennung"), 120, 180, 4560, 3030);
     // Ascending thresholds, in columns of eight from top to bottom.
     for (int rank = 0; rank < 27; ++rank) {
         const int option = rank < 6 ? 26 - rank : rank - 6;
         addOption(options, QStringLiteral("optMA"), option, QStringLiteral("%1 mA").arg(rules::thresholdMilliamperes(option)),
-                  120 + 1110 * (rank / 8), 300 + 330 * (rank % 8), 1050);
+                  120 + 1110 * (rank / 8), 360 + 330 * (rank % 8), 1050);
     }
     UserControl_Initialize();
 }
