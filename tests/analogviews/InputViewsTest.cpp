@@ -11,6 +11,46 @@
 
 namespace tvk::test {
 
+// --- Offline ---------------------------------------------------------------------------------------
+
+TEST_F(AnalogViews, OfflineViewsShowTheZeroImageAndWriteNothing)
+{
+    station(terminal("3052"));
+    const struct {
+        const char* progId;
+        std::vector<const char*> ticked;
+    } cases[] = {
+        {"TvkTerm.clsQT1751", {"optFeature_0"}},
+        {"TvkTerm.clsQV23341001", {"optMA_0"}},
+        {"TvkTerm.clsQT3952", {"optThermoTyp_0"}},
+        {"TvkTerm.clsQT3971", {"Reg38Option_0"}},
+        {"TvkTerm.clsQT3141", {"Reg32Option_0", "Reg33Option_0"}},
+        {"TvkTerm.clsQT3052", {"optThermoTyp_0"}},
+        {"TvkTerm.clsQT30529191", {"optThermoTyp_2"}},
+        {"TvkTerm.clsQT3008", {"optThermoTyp_0"}},
+        {"TvkTerm.clsQT3002", {"chkFeature_5", "optThermoTyp_0"}},
+        {"TvkTerm.clsQT30580010", {"optThermoTyp_0", "optElement_0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.progId);
+        Opening o{QLatin1String(c.progId)};
+        o.online = false;
+        open(o);
+        m_dev->clearCalls();
+        for (const char* name : c.ticked)
+            EXPECT_TRUE(ticked(QLatin1String(name))) << name;
+        EXPECT_FALSE(ctl("chkAllChannels")->isEnabled());
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        EXPECT_TRUE(answers.messages().isEmpty());
+        EXPECT_TRUE(m_dev->calls().empty());
+        for (const char* name : c.ticked)
+            EXPECT_TRUE(ticked(QLatin1String(name))) << name;
+    }
+    EXPECT_EQ(text("txtR42"), "00");
+    EXPECT_FALSE(ctl("frameUserDefined")->isEnabled());
+}
+
 // --- Analog inputs with feature register ---------------------------------------------------------
 
 TEST_F(AnalogViews, FeatureRegisterLimitsAndFilter)
@@ -46,6 +86,7 @@ TEST_F(AnalogViews, FilterListFollowsItsBox)
         {0x0800, 1792, 7, 9, 8192},
         {0x0800, 0x3000, 0, 0, 0},
         {0x0000, 0x0300, 3, 9, 0x0300},   // box 8 clear: R37 as read
+        {0x0800, 0x0500, 5, -2, 0x0500},  // a typed text that names no entry: R37 as read
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.r37);
@@ -56,6 +97,8 @@ TEST_F(AnalogViews, FilterListFollowsItsBox)
         EXPECT_EQ(ctl("Reg37Combo")->isEnabled(), c.r32 == 0x0800);
         if (c.chosen >= 0)
             choose(QStringLiteral("Reg37Combo"), c.chosen);
+        if (c.chosen == -2)
+            ctl<QComboBox>("Reg37Combo")->setEditText(QStringLiteral("IIR 3 Hz"));
         apply();
         EXPECT_EQ(reg(1, 0, 37), c.written);
         EXPECT_EQ(ctl<QComboBox>("Reg37Combo")->currentIndex(), term::rules::inputFilterEntryOf(c.written));

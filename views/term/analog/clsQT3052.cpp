@@ -19,23 +19,23 @@ const char* const kBoxCaptions[] = {"Anwender Skalierung aktiv",      "Herstelle
                                     "Overrange Protection",           "Zwei-Leiter-Anschluß"};
 constexpr int kBoxIds[] = {2900, 2901, 2902, 2903, 2904, 2908, 2905, 2926};
 
+// The options in form order; their codes are the rules' (resistanceElements).
 struct Element {
     int option;
-    int code;   // as the rules give it
     const char* german;
 };
-const Element kElements[] = {{0, 0, "PT100"},
-                             {1, 1, "NI100"},
-                             {2, 2, "PT1000"},
-                             {3, 3, "PT500"},
-                             {4, 4, "PT200"},
-                             {5, 5, "NI1000"},
-                             {6, 6, "NI120"},
-                             {7, 14, "Ausgabe Ohm 10,0 - 5000,0"},
-                             {8, 15, "Ausgabe Ohm 10,0 - 1200,0"},
-                             {9, 7, "NI1000 nach Landis&&Staefa-Kennlinie"}};
+const Element kElements[] = {{0, "PT100"},
+                             {1, "NI100"},
+                             {2, "PT1000"},
+                             {3, "PT500"},
+                             {4, "PT200"},
+                             {5, "NI1000"},
+                             {6, "NI120"},
+                             {7, "Ausgabe Ohm 10,0 - 5000,0"},
+                             {8, "Ausgabe Ohm 10,0 - 1200,0"},
+                             {9, "NI1000 nach Landis&&Staefa-Kennlinie"}};
 const Element kVariantElements[] = {
-    {2, 2, "PT1000"}, {5, 5, "NI1000"}, {6, 7, "NI1000Tk5000"}, {7, 15, "Ausgabe Ohm 910,0 - 1330,0"}};
+    {2, "PT1000"}, {5, "NI1000"}, {6, "NI1000Tk5000"}, {7, "Ausgabe Ohm 910,0 - 1330,0"}};
 
 const QString kType0027 = QStringLiteral("QT3052-0027");
 
