@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "AnalogViewFixture.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "views/term/analog/AnalogRules.h"
@@ -49,6 +50,34 @@ TEST_F(AnalogViews, OfflineViewsShowTheZeroImageAndWriteNothing)
     }
     EXPECT_EQ(text("txtR42"), "00");
     EXPECT_FALSE(ctl("frameUserDefined")->isEnabled());
+}
+
+// A failed read of the register window: Apply names the registers not read and writes nothing.
+TEST_F(AnalogViews, AfterAFailedReadApplyWritesNothing)
+{
+    const struct {
+        const char* progId;
+        const char* type;
+        int suffix;
+        int first;
+        const char* window;
+    } cases[] = {{"TvkTerm.clsQT3002", "3002", 0, 32, "R32..R63"},
+                 {"TvkTerm.clsQV23341001", "2334", 1001, 5, "R5..R7"},
+                 {"TvkTerm.clsQV2334", "2334", 0, 34, "R34..R41"},
+                 {"TvkTerm.clsQT3952", "3952", 0, 32, "R32"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.progId);
+        station(terminal(c.type, 2, c.suffix));
+        m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), -1, -1, c.first, 1, false, ComErrTimeout1});
+        open({QLatin1String(c.progId)});
+        EXPECT_TRUE(text("lblDeviceState").contains(QLatin1String(c.window))) << text("lblDeviceState").toStdString();
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages().front().text.contains(QLatin1String(c.window)));
+        EXPECT_TRUE(writes().empty());
+    }
 }
 
 // --- Analog inputs with feature register ---------------------------------------------------------
