@@ -13,17 +13,25 @@ constexpr BoxBit kFeatureBoxes[] = {{0, 0}, {1, 1}, {8, 11}};
 
 clsQT3008::clsQT3008(QWidget* parent) : TermViewBase(Generation::Second, parent)
 {
-    QGroupBox* frame0 = buildForm(8280, 1650);
-    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 3960, 1350);
-    addCheck(features, QStringLiteral("chkFeature"), 0, QStringLiteral("Anwender Skalierung aktiv"), 120, 360, 3720);
-    addCheck(features, QStringLiteral("chkFeature"), 1, QStringLiteral("Hersteller Skalierung aktiv"), 120, 660, 3720);
-    addCheck(features, QStringLiteral("chkFeature"), 8, QStringLiteral("Kanal ausgeschaltet"), 120, 960, 3720);
-    QGroupBox* elements = addFrame(frame0, 2, QStringLiteral("Widerstandsthermometer"), 4200, 180, 3960, 1350);
-    addOption(elements, QStringLiteral("optThermoTyp"), 0, QStringLiteral("PT1000"), 120, 360, 3720);
-    addOption(elements, QStringLiteral("optThermoTyp"), 1, QStringLiteral("NI1000"), 120, 660, 3720);
-    addOption(elements, QStringLiteral("optThermoTyp"), 2, QStringLiteral("NI1000 nach Landis&&Staefa-Kennlinie"), 120, 960,
-              3720);
+    buildHead(8280, 1650, 3960, QStringLiteral("NI1000 nach Landis&&Staefa-Kennlinie"));
     UserControl_Initialize();
+}
+
+QGroupBox* clsQT3008::buildHead(int frameWidth, int frameHeight, int headWidth, const QString& option2)
+{
+    QGroupBox* frame0 = buildForm(frameWidth, frameHeight);
+    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, headWidth, 1350);
+    const int inner = headWidth - 240;
+    addCheck(features, QStringLiteral("chkFeature"), 0, QStringLiteral("Anwender Skalierung aktiv"), 120, 360, inner);
+    addCheck(features, QStringLiteral("chkFeature"), 1, QStringLiteral("Hersteller Skalierung aktiv"), 120, 660, inner);
+    addCheck(features, QStringLiteral("chkFeature"), 8, QStringLiteral("Kanal ausgeschaltet"), 120, 960, inner);
+    QGroupBox* elements = addFrame(frame0, 2, QStringLiteral("Widerstandsthermometer"), 240 + headWidth, 180,
+                                   frameWidth - headWidth - 360, 1350);
+    const int optionWidth = frameWidth - headWidth - 600;
+    addOption(elements, QStringLiteral("optThermoTyp"), 0, QStringLiteral("PT1000"), 120, 360, optionWidth);
+    addOption(elements, QStringLiteral("optThermoTyp"), 1, QStringLiteral("NI1000"), 120, 660, optionWidth);
+    addOption(elements, QStringLiteral("optThermoTyp"), 2, option2, 120, 960, optionWidth);
+    return frame0;
 }
 
 void clsQT3008::InitControls()

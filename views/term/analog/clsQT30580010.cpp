@@ -14,8 +14,6 @@ namespace tvk::term {
 
 namespace {
 
-constexpr BoxBit kFeatureBoxes[] = {{0, 0}, {1, 1}, {8, 11}};
-
 struct Element {
     int code;
     const char* german;
@@ -47,18 +45,9 @@ QString rowName(const char* prefix, int reg) { return QStringLiteral("%1R%2").ar
 
 } // namespace
 
-clsQT30580010::clsQT30580010(QWidget* parent) : TermViewBase(Generation::Second, parent)
+clsQT30580010::clsQT30580010(QWidget* parent) : clsQT3008(Unbuilt{}, parent)
 {
-    QGroupBox* frame0 = buildForm(9840, 4950);
-    QGroupBox* features = addFrame(frame0, 1, QStringLiteral("Betriebsmodus"), 120, 180, 5160, 1290);
-    addCheck(features, QStringLiteral("chkFeature"), 0, QStringLiteral("Anwender Skalierung aktiv"), 120, 360, 4920);
-    addCheck(features, QStringLiteral("chkFeature"), 1, QStringLiteral("Hersteller Skalierung aktiv"), 120, 660, 4920);
-    addCheck(features, QStringLiteral("chkFeature"), 8, QStringLiteral("Kanal ausgeschaltet"), 120, 960, 4920);
-    QGroupBox* types = addFrame(frame0, 2, QStringLiteral("Widerstandsthermometer"), 5400, 180, 4320, 1290);
-    addOption(types, QStringLiteral("optThermoTyp"), 0, QStringLiteral("PT1000"), 120, 360, 4080);
-    addOption(types, QStringLiteral("optThermoTyp"), 1, QStringLiteral("NI1000"), 120, 660, 4080);
-    addOption(types, QStringLiteral("optThermoTyp"), 2, QStringLiteral("NI1000-5000"), 120, 960, 4080);
-
+    QGroupBox* frame0 = buildHead(9840, 4950, 5160, QStringLiteral("NI1000-5000"));
     auto* ntc = forms::makeControl<QGroupBox>(frame0, QStringLiteral("frameNTC"), 120, 1590, 5160, 3240);
     ntc->setTitle(QString::fromUtf8("Auswahl der NTCs / Poti / b-Parameter"));
     int place = 0;
@@ -82,22 +71,16 @@ clsQT30580010::clsQT30580010(QWidget* parent) : TermViewBase(Generation::Second,
 
 void clsQT30580010::InitControls()
 {
+    clsQT3008::InitControls();
     setRegisterWindow(32, 15);
-    m_type = new OptionGroup(this, QStringLiteral("optThermoTyp"), rules::threeElements());
-    m_element = new OptionGroup(this, QStringLiteral("optElement"), rules::ntcElements());
+    m_ntcElement = new OptionGroup(this, QStringLiteral("optElement"), rules::ntcElements());
 }
 
 void clsQT30580010::InitLanguage(int32_t languageId)
 {
+    clsQT3008::InitLanguage(languageId);
     if (!lang::isEnglish(languageId))
         return;
-    setEnglishCaptions(languageId, {{"chkFeature_0", 2900}, {"chkFeature_1", 2901}});
-    setCaptionOf(QStringLiteral("Frame_1"), QStringLiteral("Operation Mode"));
-    setCaptionOf(QStringLiteral("Frame_2"), QStringLiteral("Resistance Thermometer"));
-    setCaptionOf(QStringLiteral("chkFeature_8"), QStringLiteral("Channel disabled"));
-    setCaptionOf(QStringLiteral("optThermoTyp_0"), QStringLiteral("PT1000"));
-    setCaptionOf(QStringLiteral("optThermoTyp_1"), QStringLiteral("NI1000"));
-    setCaptionOf(QStringLiteral("optThermoTyp_2"), QStringLiteral("NI1000 Landis&&Staefa-characteristic"));
     setCaptionOf(QStringLiteral("frameUserDefined"), QStringLiteral("User Defined"));
     setCaptionOf(QStringLiteral("lblR41e"), QString::fromUtf8("β (b parameter)"));
     setCaptionOf(QStringLiteral("lblR42e"), QString::fromUtf8("Ω (Ohm)"));
@@ -110,10 +93,9 @@ void clsQT30580010::InitLanguage(int32_t languageId)
 
 void clsQT30580010::DataToView()
 {
-    bitsToBoxes(QStringLiteral("chkFeature"), kFeatureBoxes, cell(32));
-    m_type->show(cell(32));
-    m_element->show(cell(39));
-    const bool user = m_element->selected() == rules::kUserDefinedElement;
+    clsQT3008::DataToView();
+    m_ntcElement->show(cell(39));
+    const bool user = m_ntcElement->selected() == rules::kUserDefinedElement;
     if (auto* frame = forms::findControl<QWidget>(this, QStringLiteral("frameUserDefined")))
         frame->setEnabled(user);
     for (const rules::NtcRow& row : rules::kNtcRows) {
@@ -130,8 +112,8 @@ void clsQT30580010::DataToView()
 
 bool clsQT30580010::ViewToData()
 {
-    cell(32) = m_type->apply(boxesToBits(QStringLiteral("chkFeature"), kFeatureBoxes, cell(32)));
-    cell(39) = m_element->apply(cell(39));
+    clsQT3008::ViewToData();
+    cell(39) = m_ntcElement->apply(cell(39));
     for (const rules::NtcRow& row : rules::kNtcRows) {
         const QString name = rowName("txt", row.reg);
         auto* field = forms::findControl<QLineEdit>(this, name);

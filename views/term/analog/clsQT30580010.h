@@ -6,13 +6,13 @@
 //
 // The rows of the user-defined element are enabled while the device has the user-defined element
 // (255); only enabled rows are checked and taken, a disabled row keeps the value read.
-#include "views/term/base/TermViewBase.h"
+#include "views/term/analog/clsQT3008.h"
 
 namespace tvk::term {
 
 class OptionGroup;
 
-class clsQT30580010 : public TermViewBase {
+class clsQT30580010 : public clsQT3008 {
     Q_OBJECT
 public:
     explicit clsQT30580010(QWidget* parent = nullptr);
@@ -24,8 +24,7 @@ protected:
     bool ViewToData() override;
 
 private:
-    OptionGroup* m_type = nullptr;
-    OptionGroup* m_element = nullptr;
+    OptionGroup* m_ntcElement = nullptr;
 };
 
 } // namespace tvk::term
