@@ -7,6 +7,7 @@
 #include "app/tools/frmCommonLocalUserSetting.h"
 #include "app/tools/frmCommonSetting.h"
 #include "app/tools/frmProcData.h"
+#include "app/tools/frmTable.h"
 
 namespace tvk::tools {
 
@@ -18,6 +19,7 @@ const std::pair<const char*, std::function<QWidget*()>>* windows(int& count)
         {"CommonSetting", [] { return new frmCommonSetting; }},
         {"CommonLocalUserSetting", [] { return new frmCommonLocalUserSetting; }},
         {"ProcessData", [] { return new frmProcData; }},
+        {"TableView", [] { return new frmTable; }},
     };
     count = static_cast<int>(std::size(list));
     return list;

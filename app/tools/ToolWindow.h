@@ -47,6 +47,7 @@ public:
 protected:
     ScrolledWindow* createContainer();
     QWidget* contents() const;
+    ScrolledWindow* container() const { return m_container; }
     void ResizeScrolledWindow() override;
 
     // Register access at position and table (or channel) through the kept device object; a call

@@ -79,9 +79,9 @@ TEST_F(ProcData, OutputEditReachesTableOneHundredTen)
     auto* w = openView();
     w->UploadProcData();
     ScopedMsgBoxAnswer answers;
-    EXPECT_TRUE(edit(w, 2, QStringLiteral("1F4")));
-    EXPECT_EQ(reg(0, 110, 2), 500);
-    // The simulated station puts image 1 on its terminals: row 2 is the PWM's second channel.
+    EXPECT_TRUE(edit(w, 1, QStringLiteral("1F4")));
+    EXPECT_EQ(reg(0, 110, 1), 500);
+    // The simulated station puts image 1 on its terminals: row 1 is the PWM's second channel.
     auto* images = station().extension<sim::LiveProcessImages>();
     ASSERT_NE(images, nullptr);
     EXPECT_EQ(images->outputs(4), (std::vector<uint16_t>{0, 500}));
