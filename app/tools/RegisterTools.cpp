@@ -6,6 +6,7 @@
 #include "app/shell/ViewOpening.h"
 #include "app/tools/frmCommonLocalUserSetting.h"
 #include "app/tools/frmCommonSetting.h"
+#include "app/tools/frmControllerSetting.h"
 #include "app/tools/frmProcData.h"
 #include "app/tools/frmTable.h"
 
@@ -20,6 +21,7 @@ const std::pair<const char*, std::function<QWidget*()>>* windows(int& count)
         {"CommonLocalUserSetting", [] { return new frmCommonLocalUserSetting; }},
         {"ProcessData", [] { return new frmProcData; }},
         {"TableView", [] { return new frmTable; }},
+        {"ControllerSetting", [] { return new frmControllerSetting; }},
     };
     count = static_cast<int>(std::size(list));
     return list;
