@@ -14,6 +14,7 @@
 #include "app/tools/ToolControls.h"
 #include "app/tools/rules/RegisterTableRules.h"
 #include "interfaces/DeviceFamily.h"
+#include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "viewkit/ConvertXml.h"

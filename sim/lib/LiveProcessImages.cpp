@@ -47,7 +47,7 @@ void putBits(std::vector<uint16_t>& image, int bit, int count, uint32_t value)
 
 std::vector<LiveProcessImages::Slot> LiveProcessImages::layout(Station& station)
 {
-    std::vector<Slot> slots;
+    std::vector<Slot> list;
     int words = 0;
     for (const auto& t : station.terminals()) {
         if (isDigital(*t))
@@ -58,7 +58,7 @@ std::vector<LiveProcessImages::Slot> LiveProcessImages::layout(Station& station)
             s.channel = c;
             s.inBit = s.outBit = words * 16;
             s.inBits = s.outBits = 16;
-            slots.push_back(s);
+            list.push_back(s);
             ++words;
         }
     }
@@ -81,9 +81,9 @@ std::vector<LiveProcessImages::Slot> LiveProcessImages::layout(Station& station)
             s.outBits = bits;
             outBit += bits;
         }
-        slots.push_back(s);
+        list.push_back(s);
     }
-    return slots;
+    return list;
 }
 
 std::vector<uint16_t> LiveProcessImages::outputs(int position) const

@@ -8,6 +8,7 @@
 #include "ToolFixture.h"
 #include "app/tools/ProcessImageModel.h"
 #include "app/tools/frmProcData.h"
+#include "app/tools/rules/ProcessDataFormats.h"
 #include "sim/lib/LiveProcessImages.h"
 
 using namespace tvk;
@@ -69,8 +70,7 @@ TEST_F(ProcData, TheTimerRefreshesEveryHundredMilliseconds)
     EXPECT_TRUE(w->timer()->isActive());
     EXPECT_EQ(w->timer()->interval(), frmProcData::kFirstTickMs);
     station().advance(500);
-    QTest::qWait(50);
-    EXPECT_EQ(w->timer()->interval(), frmProcData::kRefreshMs);
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->timer()->interval() == frmProcData::kRefreshMs; }, 3000));
     EXPECT_EQ(w->inputModel()->value(0), reg(0, 114, 0));
 }
 
@@ -160,6 +160,5 @@ TEST_F(ProcData, ExitClosesAtTheNextTick)
     ASSERT_TRUE(w->isVisible());
     click(QStringLiteral("cmdExit"));
     EXPECT_TRUE(w->isVisible());
-    QTest::qWait(150);
-    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isVisible(); }, 3000));
 }

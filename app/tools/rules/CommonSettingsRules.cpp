@@ -1,6 +1,10 @@
 #include "app/tools/rules/CommonSettingsRules.h"
 
+#include <cstddef>
+
 namespace tvk::tools {
+
+using std::size_t;
 
 namespace {
 
