@@ -23,7 +23,7 @@ QRadioButton* makeRadio(QWidget* parent, const QString& name, const QString& tex
 QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& title, int left, int top, int width,
                      int height);
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, int left, int top,
-                        int width = 1215, int height = 375);
+                        int width = 1300, int height = 375);
 
 // Selects the option of an index in a group, or none for an index without an option.
 void selectOption(const std::map<int, QRadioButton*>& options, int index);

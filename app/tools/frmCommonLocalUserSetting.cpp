@@ -24,9 +24,9 @@ frmCommonLocalUserSetting::frmCommonLocalUserSetting(QWidget* parent) : ToolWind
     makeLabel(frame1, QStringLiteral("lbl"), QStringLiteral("Noch nicht verfügbar !"), 240, 450, 4900, 285);
     createStateLine(c, 120, 2100, 5400, 480);
     m_apply = makeButton(c, QStringLiteral("cmdApply"), english() ? app::appString(500) : QStringLiteral("&Übernehmen"),
-                         2960, 2700);
+                         2875, 2700);
     QPushButton* cancel = makeButton(c, QStringLiteral("cmdCancel"),
-                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 4305, 2700);
+                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 4220, 2700);
     connect(m_apply, &QPushButton::clicked, this, &frmCommonLocalUserSetting::cmdApply_Click);
     connect(cancel, &QPushButton::clicked, this, &frmCommonLocalUserSetting::cmdCancel_Click);
     createContainer()->ArrangeConstituentControls();

@@ -69,78 +69,78 @@ frmCommonSetting::frmCommonSetting(QWidget* parent) : ToolWindow(parent)
     InitControls();
     if (english())
         InitLanguage();
-    resize(forms::twipsSize(7800, 7000));
+    resize(forms::twipsSize(9000, 6450));
 }
 
 void frmCommonSetting::InitControls()
 {
     QWidget* c = contents();
-    QGroupBox* frame7 = makeFrame(c, QStringLiteral("Frame7"), QString(), 120, 60, 7300, 600);
+    QGroupBox* frame7 = makeFrame(c, QStringLiteral("Frame7"), QString(), 120, 60, 8400, 600);
     makeLabel(frame7, QStringLiteral("lblType"), QStringLiteral("Type:"), 240, 220, 900, 285);
-    m_valueType = makeLabel(frame7, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 1200, 220, 5900, 285);
+    m_valueType = makeLabel(frame7, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 1200, 220, 7000, 285);
 
-    m_tabs = forms::makeControl<QTabWidget>(c, QStringLiteral("SSTab1"), 120, 780, 7300, 4700);
+    m_tabs = forms::makeControl<QTabWidget>(c, QStringLiteral("SSTab1"), 120, 780, 8400, 4250);
     for (int k = 0; k < 4; ++k) {
         auto* page = new QWidget;
         page->setObjectName(controlName(QStringLiteral("tabProcData"), k));
         m_tabs->addTab(page, QStringLiteral("ProcData%1").arg(k + 1));
-        QGroupBox* flags = makeFrame(page, controlName(QStringLiteral("fraImageDesc"), k), QString(), 120, 120, 3600, 3500);
+        QGroupBox* flags = makeFrame(page, controlName(QStringLiteral("fraImageDesc"), k), QString(), 120, 120, 4000, 3500);
         for (int b = 0; b < 8; ++b)
             m_imageFlags[static_cast<size_t>(k)][static_cast<size_t>(b)] =
                 makeCheck(flags, controlName(latin(kImageFlags[b].name), k), latin(kImageFlags[b].german), 150,
-                          240 + b * 390, 3360);
+                          240 + b * 390, 3760);
         QGroupBox* fieldbus = makeFrame(page, controlName(QStringLiteral("fraFieldbusError"), k),
-                                        QStringLiteral(" Reaktion Feldbusfehler "), 3840, 120, 3300, 1600);
+                                        QStringLiteral(" Reaktion Feldbusfehler "), 4260, 120, 3900, 1600);
         QGroupBox* ybus = makeFrame(page, controlName(QStringLiteral("fraTerminalbusError"), k),
-                                    QStringLiteral(" Reaktion Klemmenbusfehler "), 3840, 1900, 3300, 1600);
+                                    QStringLiteral(" Reaktion Klemmenbusfehler "), 4260, 1900, 3900, 1600);
         for (int j = 0; j < 3; ++j) {
             m_fieldbus[static_cast<size_t>(k)][j] = makeRadio(fieldbus, controlName(latin(kFieldbusOptions[j].name), k),
-                                                              latin(kFieldbusOptions[j].german), 150, 380 + j * 390, 3060);
+                                                              latin(kFieldbusOptions[j].german), 150, 380 + j * 390, 3600);
             m_ybus[static_cast<size_t>(k)][j] = makeRadio(ybus, controlName(latin(kYbusOptions[j].name), k),
-                                                          latin(kYbusOptions[j].german), 150, 380 + j * 390, 3060);
+                                                          latin(kYbusOptions[j].german), 150, 380 + j * 390, 3600);
         }
     }
 
     auto* plc = new QWidget;
     plc->setObjectName(QStringLiteral("tabPlcInterface"));
     m_tabs->addTab(plc, QStringLiteral("SPS Interface"));
-    QGroupBox* frame4 = makeFrame(plc, QStringLiteral("Frame4"), QStringLiteral(" Prozeßabbild-Offset "), 120, 120, 3600, 1600);
+    QGroupBox* frame4 = makeFrame(plc, QStringLiteral("Frame4"), QStringLiteral(" Prozeßabbild-Offset "), 120, 120, 4000, 1600);
     makeLabel(frame4, QStringLiteral("lblMasterSlave"), QStringLiteral("Master-Slave"), 150, 420, 1600, 285);
     m_masterSlave = makeNumber(frame4, QStringLiteral("fpMasterSlave"), 1900, 390, 1500);
     makeLabel(frame4, QStringLiteral("lblSlaveMaster"), QStringLiteral("Slave-Master"), 150, 940, 1600, 285);
     m_slaveMaster = makeNumber(frame4, QStringLiteral("fpSlaveMaster"), 1900, 910, 1500);
-    QGroupBox* frame1 = makeFrame(plc, QStringLiteral("Frame1"), QString(), 120, 1900, 3600, 700);
+    QGroupBox* frame1 = makeFrame(plc, QStringLiteral("Frame1"), QString(), 120, 1900, 4000, 700);
     m_sps = makeCheck(frame1, QStringLiteral("chkSPSInterface"), QStringLiteral("SPS-Interface"), 150, 240, 3300);
-    QGroupBox* frame2 = makeFrame(plc, QStringLiteral("Frame2"), QStringLiteral("Diagnosemeldung über "), 3840, 120, 3300, 1600);
+    QGroupBox* frame2 = makeFrame(plc, QStringLiteral("Frame2"), QStringLiteral("Diagnosemeldung über "), 4260, 120, 3900, 1600);
     m_events[0] = makeRadio(frame2, controlName(QStringLiteral("radEvents"), 0), QStringLiteral("Feldbusspezifischer Kanal"),
-                            150, 380, 3060);
+                            150, 380, 3600);
     m_events[1] = makeRadio(frame2, controlName(QStringLiteral("radEvents"), 1), QStringLiteral("Diagose Interface"), 150,
-                            770, 3060);
+                            770, 3600);
     m_events[3] = makeRadio(frame2, controlName(QStringLiteral("radEvents"), 3), QStringLiteral("Zyklisches Interface"),
-                            150, 1160, 3060);
+                            150, 1160, 3600);
     m_events[3]->setEnabled(false);
 
     auto* ybus = new QWidget;
     ybus->setObjectName(QStringLiteral("tabYBus"));
     m_tabs->addTab(ybus, QStringLiteral("Y-Bus"));
-    QGroupBox* frame3 = makeFrame(ybus, QStringLiteral("Frame3"), QString(), 120, 120, 3600, 1600);
+    QGroupBox* frame3 = makeFrame(ybus, QStringLiteral("Frame3"), QString(), 120, 120, 4000, 1600);
     m_autoReset = makeCheck(frame3, QStringLiteral("chkAutoReset"), QStringLiteral("Auto-Reset"), 150, 300, 3300);
     m_diagnostics = makeCheck(frame3, QStringLiteral("chkDiagnostics"), QStringLiteral("Gerätediagnose"), 150, 690, 3300);
     m_diagnosticsDig = makeCheck(frame3, QStringLiteral("chkDiagnosticsDigTerm"), QStringLiteral("Diagnose im Prozessabbild"),
                                  150, 1080, 3300);
-    QGroupBox* frame5 = makeFrame(ybus, QStringLiteral("Frame5"), QString(), 3840, 120, 3300, 1600);
+    QGroupBox* frame5 = makeFrame(ybus, QStringLiteral("Frame5"), QString(), 4260, 120, 3900, 1600);
     for (int i = 0; i < 2; ++i) {
         makeLabel(frame5, controlName(QStringLiteral("lblWaitAfterSYNC"), i), QStringLiteral("Wartezeit nach SYNC_%1").arg(i),
-                  150, 420 + i * 520, 2150, 285);
-        m_wait[static_cast<size_t>(i)] = makeNumber(frame5, controlName(QStringLiteral("fpWaitValue"), i), 2350, 390 + i * 520, 800);
+                  150, 420 + i * 520, 2500, 285);
+        m_wait[static_cast<size_t>(i)] = makeNumber(frame5, controlName(QStringLiteral("fpWaitValue"), i), 2750, 390 + i * 520, 1000);
     }
-    QGroupBox* frame6 = makeFrame(ybus, QStringLiteral("Frame6"), QString(), 120, 1900, 3600, 700);
+    QGroupBox* frame6 = makeFrame(ybus, QStringLiteral("Frame6"), QString(), 120, 1900, 4000, 700);
     m_oldTermConfig = makeCheck(frame6, QStringLiteral("chkOldTermConfig"), QStringLiteral("Alte Klemmen Konfiguration"),
                                 150, 240, 3300);
 
-    createStateLine(c, 120, 5560, 7300, 480);
-    m_apply = makeButton(c, QStringLiteral("cmdApply"), QStringLiteral("&Übernehmen"), 4860, 6120);
-    QPushButton* cancel = makeButton(c, QStringLiteral("cmdCancel"), QStringLiteral("&Abbrechen"), 6205, 6120);
+    createStateLine(c, 120, 5100, 8400, 480);
+    m_apply = makeButton(c, QStringLiteral("cmdApply"), QStringLiteral("&Übernehmen"), 5875, 5640);
+    QPushButton* cancel = makeButton(c, QStringLiteral("cmdCancel"), QStringLiteral("&Abbrechen"), 7220, 5640);
     connect(m_apply, &QPushButton::clicked, this, &frmCommonSetting::cmdApply_Click);
     connect(cancel, &QPushButton::clicked, this, &frmCommonSetting::cmdCancel_Click);
     createContainer()->ArrangeConstituentControls();
@@ -192,6 +192,7 @@ QVariant frmCommonSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objD
 {
     keepRefreshArguments(objDeviceNode, objDevCom);
     const QString model = objDeviceNode.attribute(QStringLiteral("Name"));
+    m_valueType->setText(model);
     const PageLayout layout = pageLayout(model);
     for (int k = 0; k < 4; ++k) {
         m_tabs->setTabText(k, layout.captions[static_cast<size_t>(k)]);

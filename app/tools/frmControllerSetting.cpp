@@ -137,9 +137,9 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
 
     createStateLine(c, 120, 6600, 8700, 420);
     m_apply = makeButton(c, QStringLiteral("cmdApply"), english() ? app::appString(500) : QStringLiteral("&Übernehmen"),
-                         6250, 7080);
+                         6165, 7080);
     QPushButton* cancel = makeButton(c, QStringLiteral("cmdCancel"),
-                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 7605, 7080);
+                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 7520, 7080);
     connect(m_apply, &QPushButton::clicked, this, &frmControllerSetting::cmdApply_Click);
     connect(cancel, &QPushButton::clicked, this, &frmControllerSetting::cmdCancel_Click);
     connect(&m_timer, &QTimer::timeout, this, &frmControllerSetting::timerCycleTime_Timer);

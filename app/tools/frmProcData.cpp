@@ -99,7 +99,7 @@ void frmProcData::fInitView()
     connect(m_outFormat, &QComboBox::currentIndexChanged, this, [this](int i) { m_outModel->setFormat(i); });
 
     createStateLine(c, 120, 6300, 7400, 500);
-    QPushButton* exit = makeButton(c, QStringLiteral("cmdExit"), app::appString(502), 7785, 6300);
+    QPushButton* exit = makeButton(c, QStringLiteral("cmdExit"), app::appString(502), 7700, 6300);
     connect(exit, &QPushButton::clicked, this, &frmProcData::cmdExit_Click);
     createContainer()->ArrangeConstituentControls();
 }

@@ -66,12 +66,12 @@ void frmTable::ResizeScrolledWindow()
     forms::placeTwips(m_grid, 120, 300, widthTw - 240, heightTw - 420);
     const int below = 60 + heightTw + 100;
     forms::placeTwips(m_progress, 120, below, 4000, 300);
-    forms::placeTwips(m_refresh, widthTw - 2610 + 120, below, 1215, 375);
-    forms::placeTwips(m_exit, widthTw - 1215 + 120, below, 1215, 375);
+    forms::placeTwips(m_refresh, widthTw - 2690 + 120, below, 1300, 375);
+    forms::placeTwips(m_exit, widthTw - 1300 + 120, below, 1300, 375);
     if (QWidget* state = findChild<QWidget*>(QStringLiteral("lblState")))
         forms::placeTwips(state, 120, below + 420, widthTw, 480);
     const int w = m_grid->viewport()->width();
-    const int shares[5] = {10, 10, 10, 25, 45};
+    const int shares[5] = {10, 10, 10, 25, 43};
     for (int c = 0; c < 5; ++c)
         m_grid->setColumnWidth(c, std::max(40, w * shares[c] / 100));
     container()->ArrangeConstituentControls();
