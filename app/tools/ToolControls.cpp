@@ -1,5 +1,6 @@
 #include "app/tools/ToolControls.h"
 
+#include <type_traits>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,42 +23,48 @@ MappingFunction g_mapping = nullptr;
 
 } // namespace
 
+namespace {
+
+// A named control with a caption at its twips place.
+template <class T>
+T* captioned(QWidget* parent, const QString& name, const QString& text, int left, int top, int width, int height)
+{
+    auto* control = forms::makeControl<T>(parent, name, left, top, width, height);
+    if constexpr (std::is_same_v<T, QGroupBox>)
+        control->setTitle(text);
+    else
+        control->setText(text);
+    return control;
+}
+
+} // namespace
+
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top, int width, int height)
 {
-    auto* l = forms::makeControl<QLabel>(parent, name, left, top, width, height);
-    l->setText(text);
-    return l;
+    return captioned<QLabel>(parent, name, text, left, top, width, height);
 }
 
 QCheckBox* makeCheck(QWidget* parent, const QString& name, const QString& text, int left, int top, int width, int height)
 {
-    auto* c = forms::makeControl<QCheckBox>(parent, name, left, top, width, height);
-    c->setText(text);
-    return c;
+    return captioned<QCheckBox>(parent, name, text, left, top, width, height);
 }
 
 QRadioButton* makeRadio(QWidget* parent, const QString& name, const QString& text, int left, int top, int width,
                         int height)
 {
-    auto* r = forms::makeControl<QRadioButton>(parent, name, left, top, width, height);
-    r->setText(text);
-    return r;
+    return captioned<QRadioButton>(parent, name, text, left, top, width, height);
 }
 
 QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& title, int left, int top, int width,
                      int height)
 {
-    auto* f = forms::makeControl<QGroupBox>(parent, name, left, top, width, height);
-    f->setTitle(title);
-    return f;
+    return captioned<QGroupBox>(parent, name, title, left, top, width, height);
 }
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, int left, int top, int width,
                         int height)
 {
-    auto* b = forms::makeControl<QPushButton>(parent, name, left, top, width, height);
-    b->setText(text);
-    return b;
+    return captioned<QPushButton>(parent, name, text, left, top, width, height);
 }
 
 void selectOption(const std::map<int, QRadioButton*>& options, int index)

@@ -1,5 +1,7 @@
 #include "app/tools/ToolWindow.h"
 
+#include <algorithm>
+#include <vector>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -93,30 +95,49 @@ void ToolWindow::ResizeScrolledWindow()
         m_container->fitToHost();
 }
 
-int32_t ToolWindow::readCells(int position, int table, int first, int count, int32_t* cells)
+int32_t ToolWindow::deviceCall(const std::function<int32_t(IHvDeviceObj&)>& call)
 {
     if (!isOnline())
         return m_lastResult = kNoDevice;
     try {
         forms::Hourglass hourglass;
-        m_lastResult = devCom()->VbRegSyncReadReq(position, table, first, count, cells);
+        m_lastResult = call(*devCom());
     } catch (const ComError& e) {
         m_lastResult = e.number() != 0 ? e.number() : kNoDevice;
     }
     return m_lastResult;
 }
 
+int32_t ToolWindow::readCells(int position, int table, int first, int count, int32_t* cells)
+{
+    return deviceCall([&](IHvDeviceObj& dev) { return dev.VbRegSyncReadReq(position, table, first, count, cells); });
+}
+
 int32_t ToolWindow::writeCells(int position, int table, int first, int count, const int32_t* cells)
 {
-    if (!isOnline())
-        return m_lastResult = kNoDevice;
-    try {
-        forms::Hourglass hourglass;
-        m_lastResult = devCom()->VbRegSyncWriteReq(position, table, first, count, cells);
-    } catch (const ComError& e) {
-        m_lastResult = e.number() != 0 ? e.number() : kNoDevice;
+    return deviceCall([&](IHvDeviceObj& dev) { return dev.VbRegSyncWriteReq(position, table, first, count, cells); });
+}
+
+bool ToolWindow::readCouplerBlock(int table, int count, int32_t* cells)
+{
+    std::vector<int32_t> read(cells, cells + count);
+    const int32_t err = readCells(0, table, 0, count, read.data());
+    if (err == 0) {
+        std::copy(read.begin(), read.end(), cells);
+        return true;
     }
-    return m_lastResult;
+    if (isOnline())
+        showError(QStringLiteral("Die Register R0..R%1 der Tabelle %2 konnten nicht gelesen werden (%3); "
+                                 "Übernehmen schreibt nichts.").arg(count - 1).arg(table).arg(describe(err)),
+                  QStringLiteral("Registers R0..R%1 of table %2 could not be read (%3); Apply writes nothing.")
+                      .arg(count - 1).arg(table).arg(describe(err)));
+    return false;
+}
+
+void ToolWindow::reportWriteFailure(int table, int32_t code)
+{
+    showError(QStringLiteral("Das Schreiben der Tabelle %1 ist fehlgeschlagen (%2).").arg(table).arg(describe(code)),
+              QStringLiteral("Writing table %1 failed (%2).").arg(table).arg(describe(code)));
 }
 
 IService* ToolWindow::service()

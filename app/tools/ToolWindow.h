@@ -56,6 +56,10 @@ protected:
     static constexpr int32_t kNoDevice = -100;
     int32_t readCells(int position, int table, int first, int count, int32_t* cells);
     int32_t writeCells(int position, int table, int first, int count, const int32_t* cells);
+    // Reads R0..R(count - 1) of a coupler table into cells, which change only when the read
+    // succeeds; a failure is said in the state line (Apply then writes nothing).
+    bool readCouplerBlock(int table, int count, int32_t* cells);
+    void reportWriteFailure(int table, int32_t code);
 
     IService* service();
     // Writes between lifting and setting the write protection (the protection is set again also
@@ -77,6 +81,8 @@ protected:
     QString describe(int32_t code) const;
 
 private:
+    int32_t deviceCall(const std::function<int32_t(IHvDeviceObj&)>& call);
+
     int32_t m_languageId = 7;
     int32_t m_lastResult = 0;
     ScrolledWindow* m_container = nullptr;

@@ -43,17 +43,7 @@ QVariant frmCommonLocalUserSetting::RefreshData(xml::Node& objDeviceNode, DevCom
 
 void frmCommonLocalUserSetting::ReadRegisters()
 {
-    Registers cells = m_image;
-    const int32_t err = readCells(0, kTable, 0, kCount, cells.data());
-    m_read = err == 0;
-    if (m_read) {
-        m_image = cells;
-    } else if (isOnline()) {
-        showError(QStringLiteral("Die Register R0..R14 der Tabelle 1 konnten nicht gelesen werden (%1); "
-                                 "\u00dcbernehmen schreibt nichts.").arg(describe(err)),
-                  QStringLiteral("Registers R0..R14 of table 1 could not be read (%1); Apply writes nothing.")
-                      .arg(describe(err)));
-    }
+    m_read = readCouplerBlock(kTable, kCount, m_image.data());
     m_snapshot = m_image;
     m_apply->setEnabled(m_read);
 }
@@ -65,8 +55,7 @@ void frmCommonLocalUserSetting::cmdApply_Click()
     clearState();
     const int32_t err = writeCells(0, kTable, 0, kCount, m_image.data());
     if (err != 0)
-        showError(QStringLiteral("Das Schreiben der Tabelle 1 ist fehlgeschlagen (%1).").arg(describe(err)),
-                  QStringLiteral("Writing table 1 failed (%1).").arg(describe(err)));
+        reportWriteFailure(kTable, err);
     else if (m_image != m_snapshot)
         askReboot();
     ReadRegisters();

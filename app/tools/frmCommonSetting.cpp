@@ -206,17 +206,7 @@ QVariant frmCommonSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objD
 
 void frmCommonSetting::ReadRegisters()
 {
-    CommonSettingsRules::Registers cells = m_image;
-    const int32_t err = readCells(0, CommonSettingsRules::kTable, 0, CommonSettingsRules::kCount, cells.data());
-    m_read = err == 0;
-    if (m_read) {
-        m_image = cells;
-    } else if (isOnline()) {
-        showError(QStringLiteral("Die Register R0..R11 der Tabelle 0 konnten nicht gelesen werden (%1); "
-                                 "\u00dcbernehmen schreibt nichts.").arg(describe(err)),
-                  QStringLiteral("Registers R0..R11 of table 0 could not be read (%1); Apply writes nothing.")
-                      .arg(describe(err)));
-    }
+    m_read = readCouplerBlock(CommonSettingsRules::kTable, CommonSettingsRules::kCount, m_image.data());
     m_snapshot = m_image;
     m_tabs->setEnabled(m_read);
     m_apply->setEnabled(m_read);
@@ -278,8 +268,7 @@ void frmCommonSetting::cmdApply_Click()
     const int32_t err = writeProtected(
         [this] { return writeCells(0, CommonSettingsRules::kTable, 0, CommonSettingsRules::kCount, m_image.data()); });
     if (err != 0) {
-        showError(QStringLiteral("Das Schreiben der Tabelle 0 ist fehlgeschlagen (%1).").arg(describe(err)),
-                  QStringLiteral("Writing table 0 failed (%1).").arg(describe(err)));
+        reportWriteFailure(CommonSettingsRules::kTable, err);
     } else if (m_image != m_snapshot && askReboot()) {
         if (CommonSettingsRules::processImageChanged(m_snapshot, m_image))
             recomputeMapping();

@@ -192,19 +192,12 @@ void frmControllerSetting::buildGrid()
 
 void frmControllerSetting::ReadSettings()
 {
-    std::array<int32_t, 256> cells = m_settings;
-    const int32_t err = readCells(0, C::kTable, 0, C::kCount, cells.data());
-    m_read = err == 0;
+    m_read = readCouplerBlock(C::kTable, C::kCount, m_settings.data());
     if (m_read) {
-        std::copy_n(cells.begin(), C::kCount, m_settings.begin());
         const auto [first, count] = C::upperLinkWindow(m_terminals);
         m_upperRead = count == 0 || readCells(0, C::kTable, first, count, m_settings.data() + first) == 0;
         const bool cycleRead = readCells(0, C::kCycleTable, 0, C::kCycleCount, m_cycle.data()) == 0;
         showCycleValues(cycleRead);
-    } else if (isOnline()) {
-        showError(QStringLiteral("Die Tabelle 1 konnte nicht gelesen werden (%1); Übernehmen schreibt nichts.")
-                      .arg(describe(err)),
-                  QStringLiteral("Table 1 could not be read (%1); Apply writes nothing.").arg(describe(err)));
     }
     m_snapshot = m_settings;
     m_apply->setEnabled(m_read);
@@ -284,8 +277,7 @@ void frmControllerSetting::cmdApply_Click()
     for (int r = 0; r < C::kCount; ++r)
         changed = changed || m_settings[static_cast<size_t>(r)] != m_snapshot[static_cast<size_t>(r)];
     if (err != 0)
-        showError(QStringLiteral("Das Schreiben der Tabelle 1 ist fehlgeschlagen (%1).").arg(describe(err)),
-                  QStringLiteral("Writing table 1 failed (%1).").arg(describe(err)));
+        reportWriteFailure(C::kTable, err);
     else if (changed)
         askReboot();
     ReadSettings();

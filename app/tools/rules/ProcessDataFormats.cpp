@@ -1,6 +1,7 @@
 #include "app/tools/rules/ProcessDataFormats.h"
 
 #include "app/shell/AppStrings.h"
+#include "app/tools/rules/RegisterTableRules.h"
 #include "viewkit/ModDataConvert.h"
 
 namespace tvk::tools {
@@ -39,14 +40,8 @@ std::optional<uint16_t> ProcessDataFormats::parse(int format, const QString& tex
     bool ok = false;
     switch (format) {
     case Hexadecimal:
-    case HexPlain: {
-        if (!ModDataConvert::fIsHex(text))
-            return std::nullopt;
-        const QVariant v = ModDataConvert::fHexToVal(text);
-        if (!v.isValid())
-            return std::nullopt;
-        return static_cast<uint16_t>(v.toLongLong() & 0xFFFF);
-    }
+    case HexPlain:
+        return RegisterTableRules::parseCell(RegisterTableRules::Hex, text);
     case Integer16: {
         if (!ModDataConvert::fIsDecSigned(text))
             return std::nullopt;
@@ -63,12 +58,8 @@ std::optional<uint16_t> ProcessDataFormats::parse(int format, const QString& tex
             return std::nullopt;
         return static_cast<uint16_t>(value & 0xFFFF);
     }
-    case Binary: {
-        if (!ModDataConvert::fIsBin(text))
-            return std::nullopt;
-        const QVariant v = ModDataConvert::fBinToVal(text);
-        return static_cast<uint16_t>(v.isValid() ? v.toLongLong() & 0xFFFF : 0);
-    }
+    case Binary:
+        return RegisterTableRules::parseCell(RegisterTableRules::Bits, text);
     default:
         return std::nullopt;
     }
