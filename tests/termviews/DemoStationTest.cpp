@@ -9,31 +9,16 @@
 #include <QTemporaryDir>
 
 #include "TermViewFixture.h"
-#include "app/station/RefList.h"
-#include "app/station/TerminalResource.h"
 #include "app/station/frmDocument.h"
-#include "app/station/modDevice.h"
+#include "support/StationScan.h"
 
 namespace tvk::test {
 
 TEST_F(TermViewTest, EveryViewOfTheDemoStationOpensFromItsTreeEntryAndWrites)
 {
-    QTemporaryDir dir;
-    station::StationContext ctx;
-    ctx.programFolder = QStringLiteral(TVK_SHARE_DIR);
-    ctx.resourceFolder = QStringLiteral(TVK_SHARE_DIR);
-    ctx.deviceCacheFolder = dir.filePath(QStringLiteral("cache"));
-    ctx.writableFolder = dir.filePath(QStringLiteral("out"));
-    QDir().mkpath(ctx.writableFolder);
-    station::TerminalResource catalogue(ctx.programFolder);
-    ctx.terminalResource = &catalogue;
-    station::RefList refList;
-    refList.fLoadRefList(QStringLiteral(TVK_SHARE_DIR "/RefList.xml"));
-    ctx.refList = &refList;
-
+    StationScan scan(QStringLiteral(TVK_SHARE_DIR));
     m_dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
-    xml::Node stationNode;
-    station::ModDevice(ctx).fScanStation(m_dev.get(), stationNode);
+    xml::Node stationNode = scan.scan(m_dev.get());
     ASSERT_TRUE(stationNode);
 
     std::set<QString> opened;

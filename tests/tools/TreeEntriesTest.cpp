@@ -2,15 +2,11 @@
 // through the in-process device object, each internal view entry of the tree created by the name
 // the program registers and handed its device node and Params text; each shows the station's values.
 #include <set>
-#include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include "ToolFixture.h"
+#include "support/StationScan.h"
 #include "app/shell/ViewOpening.h"
-#include "app/station/RefList.h"
-#include "app/station/TerminalResource.h"
-#include "app/station/modDevice.h"
 #include "app/tools/ProcessImageModel.h"
 #include "app/tools/RegisterTableModel.h"
 #include "app/tools/RegisterTools.h"
@@ -40,21 +36,9 @@ protected:
     // Scans a station file and opens every internal view entry of its tree; returns the names opened.
     std::set<QString> openEveryEntry(const QString& file)
     {
-        QTemporaryDir dir;
-        station::StationContext ctx;
-        ctx.programFolder = QStringLiteral(TVK_SHARE_DIR);
-        ctx.resourceFolder = QStringLiteral(TVK_SHARE_DIR);
-        ctx.deviceCacheFolder = dir.filePath(QStringLiteral("cache"));
-        ctx.writableFolder = dir.filePath(QStringLiteral("out"));
-        QDir().mkpath(ctx.writableFolder);
-        station::TerminalResource catalogue(ctx.programFolder);
-        ctx.terminalResource = &catalogue;
-        station::RefList refList;
-        refList.fLoadRefList(QStringLiteral(TVK_SHARE_DIR "/RefList.xml"));
-        ctx.refList = &refList;
+        StationScan scan(QStringLiteral(TVK_SHARE_DIR));
         loadStation(file);
-        xml::Node stationNode;
-        station::ModDevice(ctx).fScanStation(m_dev.get(), stationNode);
+        xml::Node stationNode = scan.scan(m_dev.get());
         EXPECT_TRUE(stationNode);
 
         std::set<QString> opened;
