@@ -11,6 +11,7 @@
 #include "app/tools/frmControllerSetting.h"
 #include "app/tools/rules/ControllerRules.h"
 #include "interfaces/DeviceFamily.h"
+#include "platform/devcom/HvService.h"
 #include "sim/lib/LiveProcessImages.h"
 
 using namespace tvk;
@@ -191,4 +192,23 @@ TEST_F(ControllerSetting, FailedReadWritesNothingAndOfflineCallsNothing)
     w->cmdApply_Click();
     EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_TRUE(m_dev->calls().empty());
+}
+
+TEST_F(ControllerSetting, TheMeasurementNeedsAControllerAndStopsAtARestart)
+{
+    devcom::HvService service;
+    bool state = true;
+    EXPECT_EQ(service.CycleTimeMeasurementReq(m_dev.get(), -1), 0);
+    EXPECT_EQ(service.CycleTimeMeasurementStateReq(m_dev.get(), state), 0);
+    EXPECT_TRUE(state);
+    EXPECT_EQ(service.ResetSoftwareReq(m_dev.get()), 0);
+    EXPECT_EQ(service.CycleTimeMeasurementStateReq(m_dev.get(), state), 0);
+    EXPECT_FALSE(state);
+
+    loadStation(QStringLiteral("demo.xml"));   // a fieldbus coupler: no table 98
+    state = true;
+    EXPECT_EQ(service.CycleTimeMeasurementReq(m_dev.get(), -1), devcom::kServiceStatusBase + family::kCmdStatusRefused);
+    EXPECT_EQ(service.CycleTimeMeasurementStateReq(m_dev.get(), state),
+              devcom::kServiceStatusBase + family::kCmdStatusRefused);
+    EXPECT_TRUE(state) << "a failed request leaves the state as it was";
 }
