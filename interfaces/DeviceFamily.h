@@ -47,6 +47,13 @@ inline constexpr int kDiagnosticTable = 90;
 inline constexpr int kCommandTable = 99;
 inline constexpr int kParameterTable = 100;
 inline constexpr int kTableDirectory = 127;
+// Table 1 of a bus terminal controller (its PLC settings), table 98 its PLC cycle-time measurement
+// (R0 minimum, R1 maximum, R2 current, R3 average, in units of 1/125 ms), and the process images:
+// outputs 110..113, inputs 114..117 (image n: 109 + n and 113 + n).
+inline constexpr int kControllerTable = 1;
+inline constexpr int kCycleTimeTable = 98;
+inline constexpr int kOutputImageTable = 110;
+inline constexpr int kInputImageTable = 114;
 
 // Command table 99: a request is written as one block R0..R3 (command, argument, guard word, 0);
 // the coupler executes it when R0 is written, then leaves the status in R4 and results in R5
@@ -67,6 +74,8 @@ inline constexpr uint16_t kCmdChecksum = 5;          // result: checksum of the 
 inline constexpr uint16_t kCmdTerminalBusReset = 6;
 inline constexpr uint16_t kCmdReadStationId = 7;     // result: station id
 inline constexpr uint16_t kCmdReadStationId2 = 8;    // result: station id (second family)
+inline constexpr uint16_t kCmdCycleTimeMeasurement = 9;        // controllers: argument 0 off, any other value on
+inline constexpr uint16_t kCmdCycleTimeMeasurementState = 10;  // controllers: result 1 while it runs, else 0
 
 inline constexpr uint16_t kCmdStatusDone = 0;
 inline constexpr uint16_t kCmdStatusBusy = 1;

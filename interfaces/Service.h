@@ -18,6 +18,11 @@ public:
     virtual int32_t ResetTerminalBusReq(IHvDeviceObj* dev) = 0;
     virtual int32_t ReadStationIdReq(IHvDeviceObj* dev, int32_t& stationId) = 0;
     virtual int32_t ReadStationId2Req(IHvDeviceObj* dev, int32_t& stationId) = 0;
+    // flag: -1 switches the PLC cycle-time measurement of a controller on (the values in its
+    // table 98), 0 switches it off.
+    virtual int32_t CycleTimeMeasurementReq(IHvDeviceObj* dev, int32_t flag) = 0;
+    // state: whether the measurement runs; left unchanged when the request fails.
+    virtual int32_t CycleTimeMeasurementStateReq(IHvDeviceObj* dev, bool& state) = 0;
 };
 
 } // namespace tvk

@@ -5,6 +5,7 @@
 #include "app/shell/DemoSession.h"
 #include "app/shell/frmMain.h"
 #include "app/shell/modStartup.h"
+#include "app/tools/RegisterTools.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/paths/AppPaths.h"
 
@@ -29,6 +30,7 @@ int runMain(QApplication& app)
         paths::libraryFolder(), [&err](const QString& line) { err << line << Qt::endl; });
     (void)report;
 
+    tools::registerToolWindows();
     QWidget* window = modStartup::Main(&createMainWindow);
     DemoSession::arm(window);
     const int result = window ? app.exec() : 1;

@@ -78,6 +78,20 @@ int32_t HvService::ReadStationId2Req(IHvDeviceObj* dev, int32_t& stationId)
     return command(dev, kCmdReadStationId2, 0, 0, true, &stationId);
 }
 
+int32_t HvService::CycleTimeMeasurementReq(IHvDeviceObj* dev, int32_t flag)
+{
+    return command(dev, kCmdCycleTimeMeasurement, flag == 0 ? 0 : 1, 0, true);
+}
+
+int32_t HvService::CycleTimeMeasurementStateReq(IHvDeviceObj* dev, bool& state)
+{
+    int32_t result = 0;
+    const int32_t err = command(dev, kCmdCycleTimeMeasurementState, 0, 0, true, &result);
+    if (err == ComErrNo)
+        state = result != 0;
+    return err;
+}
+
 int32_t HvService::FirmwareEntryReq(IHvDeviceObj* dev)
 {
     return command(dev, kCmdFirmwareEntry, 1, kEraseGuardWord, false);

@@ -13,6 +13,7 @@ struct Registry {
     std::map<QString, CouplerBehaviourFactory> couplers;
     std::map<uint32_t, NelmService> services;
     RawHandlerFactory bootLoader;
+    std::vector<CouplerBehaviourFactory> extensions;
 };
 
 Registry& registry()
@@ -33,6 +34,18 @@ void registerCouplerBehaviour(const QString& key, CouplerBehaviourFactory factor
 {
     std::lock_guard lock(registry().mutex);
     registry().couplers[key] = std::move(factory);
+}
+
+void registerStationExtension(CouplerBehaviourFactory factory)
+{
+    std::lock_guard lock(registry().mutex);
+    registry().extensions.push_back(std::move(factory));
+}
+
+std::vector<CouplerBehaviourFactory> stationExtensions()
+{
+    std::lock_guard lock(registry().mutex);
+    return registry().extensions;
 }
 
 void registerBootLoader(RawHandlerFactory factory)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <QByteArray>
 #include <QString>
 
@@ -84,6 +85,10 @@ using RawHandlerFactory = std::function<std::unique_ptr<RawHandler>(Station&)>;
 
 void registerTerminalBehaviour(const QString& key, TerminalBehaviourFactory factory);
 void registerCouplerBehaviour(const QString& key, CouplerBehaviourFactory factory);
+// A behaviour that every station carries beside its coupler behaviour (process images, cycle-time
+// measurement); each station gets one instance of every registered extension when it is made.
+void registerStationExtension(CouplerBehaviourFactory factory);
+std::vector<CouplerBehaviourFactory> stationExtensions();
 // The boot loader that the firmware-entry command starts.
 void registerBootLoader(RawHandlerFactory factory);
 void registerNelmService(uint32_t indexGroup, NelmService service);
@@ -97,6 +102,9 @@ NelmService findNelmService(uint32_t indexGroup);
 //   static tvk::sim::TerminalRegistration reg("2752", [](Terminal& t) { return std::make_unique<Pwm>(t); });
 struct TerminalRegistration {
     TerminalRegistration(const QString& key, TerminalBehaviourFactory f) { registerTerminalBehaviour(key, std::move(f)); }
+};
+struct StationExtensionRegistration {
+    explicit StationExtensionRegistration(CouplerBehaviourFactory f) { registerStationExtension(std::move(f)); }
 };
 struct CouplerRegistration {
     CouplerRegistration(const QString& key, CouplerBehaviourFactory f) { registerCouplerBehaviour(key, std::move(f)); }

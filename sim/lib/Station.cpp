@@ -50,6 +50,8 @@ void Terminal::writeRegister(int channel, int reg, uint16_t value)
 Station::Station()
     : identWord(kIdentWord)
 {
+    for (const CouplerBehaviourFactory& make : stationExtensions())
+        m_extensions.push_back(make(*this));
 }
 
 Station::~Station() = default;
@@ -157,6 +159,8 @@ int32_t Station::readCoupler(int number, int first, int count, uint16_t* out)
         return err;
     if (m_coupler)
         m_coupler->beforeRead(*this, number, first, count);
+    for (auto& e : m_extensions)
+        e->beforeRead(*this, number, first, count);
     std::copy_n(t->values.begin() + first, count, out);
     return ComErrNo;
 }
@@ -196,6 +200,8 @@ int32_t Station::writeCoupler(int number, int first, int count, const uint16_t* 
     }
     if (m_coupler)
         m_coupler->afterWrite(*this, number, first, count);
+    for (auto& e : m_extensions)
+        e->afterWrite(*this, number, first, count);
     return ComErrNo;
 }
 
@@ -294,6 +300,8 @@ void Station::restart()
     resetTerminals();
     if (m_coupler)
         m_coupler->restart(*this);
+    for (auto& e : m_extensions)
+        e->restart(*this);
     if (restartMs > 0)
         m_unavailableUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(restartMs);
 }
@@ -370,6 +378,10 @@ uint16_t Station::executeCommand(uint16_t code, uint16_t argument, uint16_t guar
     uint16_t status = kCmdStatusUnknown;
     if (m_coupler && m_coupler->command(*this, code, argument, guard, status, result))
         return status;
+    for (auto& e : m_extensions) {
+        if (e->command(*this, code, argument, guard, status, result))
+            return status;
+    }
     return kCmdStatusUnknown;
 }
 
@@ -379,6 +391,8 @@ void Station::advance(int milliseconds)
         return;
     if (m_coupler)
         m_coupler->advance(*this, milliseconds);
+    for (auto& e : m_extensions)
+        e->advance(*this, milliseconds);
     for (auto& t : m_terminals) {
         if (t->behaviour)
             t->behaviour->advance(*t, milliseconds);

@@ -133,6 +133,15 @@ public:
 
     CouplerBehaviour* couplerBehaviour() { return m_coupler.get(); }
     void setCouplerBehaviour(std::unique_ptr<CouplerBehaviour> b) { m_coupler = std::move(b); }
+    // The station's extension of type T (Behaviours.h: registerStationExtension), or null.
+    template <class T>
+    T* extension()
+    {
+        for (auto& e : m_extensions)
+            if (auto* t = dynamic_cast<T*>(e.get()))
+                return t;
+        return nullptr;
+    }
 
 private:
     int32_t readCoupler(int table, int first, int count, uint16_t* out);
@@ -146,6 +155,7 @@ private:
     bool m_writeProtected = true;
     std::chrono::steady_clock::time_point m_unavailableUntil{};
     std::unique_ptr<CouplerBehaviour> m_coupler;
+    std::vector<std::unique_ptr<CouplerBehaviour>> m_extensions;
     std::unique_ptr<RawHandler> m_raw;
 };
 

@@ -1,0 +1,126 @@
+#include "app/tools/ProcessImageModel.h"
+
+#include <algorithm>
+#include <QBrush>
+#include <QColor>
+
+#include "app/tools/rules/ProcessDataFormats.h"
+
+namespace tvk::tools {
+
+ProcessImageModel::ProcessImageModel(bool editable, QObject* parent) : QAbstractTableModel(parent), m_editable(editable)
+{
+    m_state.fill(State::NotRead);
+}
+
+int ProcessImageModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kRows;
+}
+
+int ProcessImageModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QString ProcessImageModel::text(int row) const
+{
+    if (row < 0 || row >= kRows || m_state[static_cast<size_t>(row)] == State::NotRead)
+        return QString();
+    return ProcessDataFormats::format(m_format, m_cells[static_cast<size_t>(row)]);
+}
+
+QVariant ProcessImageModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row();
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return index.column() == 0 ? QVariant(row) : QVariant(text(row));
+    if (role == Qt::ForegroundRole && index.column() == 1 && m_state[static_cast<size_t>(row)] == State::Stale)
+        return QBrush(QColor(Qt::gray));
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+    return {};
+}
+
+QVariant ProcessImageModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section == 0 ? QStringLiteral("Offset") : QStringLiteral("Data");
+    return {};
+}
+
+Qt::ItemFlags ProcessImageModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_editable && index.column() == 1)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool ProcessImageModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!m_editable || role != Qt::EditRole || index.column() != 1)
+        return false;
+    const QString text = value.toString();
+    const std::optional<uint16_t> v = ProcessDataFormats::parse(m_format, text);
+    if (!v) {
+        if (refuse)
+            refuse(text);
+        return false;
+    }
+    if (!write || !write(index.row(), *v))
+        return false;
+    const auto row = static_cast<size_t>(index.row());
+    m_cells[row] = *v;
+    m_state[row] = State::Read;
+    changed(index.row(), index.row());
+    return true;
+}
+
+void ProcessImageModel::setFormat(int format)
+{
+    if (format == m_format)
+        return;
+    m_format = format;
+    changed(0, kRows - 1);
+}
+
+void ProcessImageModel::setValues(int first, int count, const int32_t* values)
+{
+    const int last = std::min(first + count, kRows) - 1;
+    for (int row = std::max(first, 0); row <= last; ++row) {
+        m_cells[static_cast<size_t>(row)] = values[row - first] & 0xFFFF;
+        m_state[static_cast<size_t>(row)] = State::Read;
+    }
+    changed(first, last);
+}
+
+void ProcessImageModel::markStale(int first, int count)
+{
+    const int last = std::min(first + count, kRows) - 1;
+    for (int row = std::max(first, 0); row <= last; ++row) {
+        State& s = m_state[static_cast<size_t>(row)];
+        if (s == State::Read)
+            s = State::Stale;
+    }
+    changed(first, last);
+}
+
+void ProcessImageModel::clear()
+{
+    m_cells.fill(0);
+    m_state.fill(State::NotRead);
+    changed(0, kRows - 1);
+}
+
+void ProcessImageModel::changed(int first, int last)
+{
+    if (last >= first)
+        emit dataChanged(index(first, 1), index(last, 1));
+}
+
+} // namespace tvk::tools

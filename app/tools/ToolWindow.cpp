@@ -1,0 +1,218 @@
+#include "app/tools/ToolWindow.h"
+
+#include <algorithm>
+#include <vector>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include "app/shell/modLogger.h"
+#include "interfaces/ComError.h"
+#include "platform/devcom/HvService.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/Twips.h"
+#include "platform/registry/RegAccess.h"
+#include "viewkit/ScrolledWindow.h"
+
+namespace tvk::tools {
+
+namespace {
+
+ToolWindow::WaitFunction& waitFunction()
+{
+    static ToolWindow::WaitFunction f;
+    return f;
+}
+
+ToolWindow::ServiceFactory& serviceFactory()
+{
+    static ToolWindow::ServiceFactory f;
+    return f;
+}
+
+constexpr int kContainerMarginTwips = 120;
+
+} // namespace
+
+ToolWindow::ToolWindow(QWidget* parent) : ViewBase(parent), m_languageId(LanguageHelper::current())
+{
+    const ServiceFactory& make = serviceFactory();
+    m_service = make ? make() : std::make_unique<devcom::HvService>();
+}
+
+ToolWindow::~ToolWindow() = default;
+
+ToolWindow::WaitFunction ToolWindow::setWaitFunction(WaitFunction wait)
+{
+    WaitFunction previous = std::move(waitFunction());
+    waitFunction() = std::move(wait);
+    return previous;
+}
+
+ToolWindow::ServiceFactory ToolWindow::setServiceFactory(ServiceFactory factory)
+{
+    ServiceFactory previous = std::move(serviceFactory());
+    serviceFactory() = std::move(factory);
+    return previous;
+}
+
+void ToolWindow::waitInPlace(int milliseconds)
+{
+    if (const WaitFunction& wait = waitFunction()) {
+        wait(milliseconds);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ToolWindow::unload()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+ScrolledWindow* ToolWindow::createContainer()
+{
+    if (!m_container)
+        m_container = ScrolledWindow::createIn(this, kContainerMarginTwips);
+    return m_container;
+}
+
+QWidget* ToolWindow::contents() const
+{
+    return m_container ? m_container->contents() : nullptr;
+}
+
+void ToolWindow::ResizeScrolledWindow()
+{
+    if (m_container)
+        m_container->fitToHost();
+}
+
+int32_t ToolWindow::deviceCall(const std::function<int32_t(IHvDeviceObj&)>& call)
+{
+    if (!isOnline())
+        return m_lastResult = kNoDevice;
+    try {
+        forms::Hourglass hourglass;
+        m_lastResult = call(*devCom());
+    } catch (const ComError& e) {
+        m_lastResult = e.number() != 0 ? e.number() : kNoDevice;
+    }
+    return m_lastResult;
+}
+
+int32_t ToolWindow::readCells(int position, int table, int first, int count, int32_t* cells)
+{
+    return deviceCall([&](IHvDeviceObj& dev) { return dev.VbRegSyncReadReq(position, table, first, count, cells); });
+}
+
+int32_t ToolWindow::writeCells(int position, int table, int first, int count, const int32_t* cells)
+{
+    return deviceCall([&](IHvDeviceObj& dev) { return dev.VbRegSyncWriteReq(position, table, first, count, cells); });
+}
+
+bool ToolWindow::readCouplerBlock(int table, int count, int32_t* cells)
+{
+    std::vector<int32_t> read(cells, cells + count);
+    const int32_t err = readCells(0, table, 0, count, read.data());
+    if (err == 0) {
+        std::copy(read.begin(), read.end(), cells);
+        return true;
+    }
+    if (isOnline())
+        showError(QStringLiteral("Die Register R0..R%1 der Tabelle %2 konnten nicht gelesen werden (%3); "
+                                 "Übernehmen schreibt nichts.").arg(count - 1).arg(table).arg(describe(err)),
+                  QStringLiteral("Registers R0..R%1 of table %2 could not be read (%3); Apply writes nothing.")
+                      .arg(count - 1).arg(table).arg(describe(err)));
+    return false;
+}
+
+void ToolWindow::reportWriteFailure(int table, int32_t code)
+{
+    showError(QStringLiteral("Das Schreiben der Tabelle %1 ist fehlgeschlagen (%2).").arg(table).arg(describe(code)),
+              QStringLiteral("Writing table %1 failed (%2).").arg(table).arg(describe(code)));
+}
+
+IService* ToolWindow::service()
+{
+    return m_service.get();
+}
+
+int32_t ToolWindow::writeProtected(const std::function<int32_t()>& write)
+{
+    if (!isOnline())
+        return m_lastResult = kNoDevice;
+    forms::Hourglass hourglass;
+    m_lastResult = m_service->WriteProtectionReq(devCom().get(), 0);
+    const int32_t result = write();
+    m_service->WriteProtectionReq(devCom().get(), -1);
+    m_lastResult = result;
+    return result;
+}
+
+bool ToolWindow::askReboot()
+{
+    const auto answer = forms::MsgBox::show(this, rebootQuestion(), QString(), forms::MsgBox::Icon::Question,
+                                            forms::MsgBox::Buttons::YesNo);
+    if (answer != forms::MsgBox::Result::Yes)
+        return false;
+    if (isOnline())
+        m_lastResult = m_service->ResetSoftwareReq(devCom().get());
+    setEnabled(false);
+    waitInPlace(kRebootWaitMs);
+    setEnabled(true);
+    return true;
+}
+
+QLabel* ToolWindow::createStateLine(QWidget* parent, int left, int top, int width, int height)
+{
+    m_state = new QLabel(parent);
+    m_state->setObjectName(QStringLiteral("lblState"));
+    m_state->setWordWrap(true);
+    m_state->setStyleSheet(QStringLiteral("color: #b00000;"));
+    forms::placeTwips(m_state, left, top, width, height);
+    return m_state;
+}
+
+void ToolWindow::clearState()
+{
+    if (m_state)
+        m_state->clear();
+}
+
+void ToolWindow::showError(const QString& germanText, const QString& englishText)
+{
+    const QString text = english() ? englishText : germanText;
+    if (m_state) {
+        const QString before = m_state->text();
+        m_state->setText(before.isEmpty() ? text : before + QLatin1Char('\n') + text);
+    }
+    app::modLogger::writeLog(QStringLiteral("Error: %1: %2\r").arg(objectName(), englishText));
+}
+
+void ToolWindow::setState(const QString& germanText, const QString& englishText)
+{
+    if (m_state)
+        m_state->setText(english() ? englishText : germanText);
+}
+
+QString ToolWindow::stateText() const
+{
+    return m_state ? m_state->text() : QString();
+}
+
+QString ToolWindow::describe(int32_t code) const
+{
+    if (code == kNoDevice)
+        return english() ? QStringLiteral("no device") : QStringLiteral("kein Gerät");
+    return (english() ? QStringLiteral("device error %1") : QStringLiteral("Gerätefehler %1")).arg(code);
+}
+
+} // namespace tvk::tools

@@ -1,0 +1,93 @@
+#pragma once
+// The base of the program's tool windows (register tables, common and local-user settings,
+// controller settings, process data): the view contract, the language of the program's thread,
+// the scrolled container ScrolledWindow1 (the window's size less 120 twips each way), the device
+// calls with their outcome kept, a state line that says what could not be read or written, and
+// the reboot question after Apply.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <QString>
+
+#include "interfaces/Service.h"
+#include "viewkit/ViewBase.h"
+
+class QLabel;
+
+namespace tvk::tools {
+
+class ToolWindow : public ViewBase {
+    Q_OBJECT
+public:
+    explicit ToolWindow(QWidget* parent = nullptr);
+    ~ToolWindow() override;
+
+    int32_t languageId() const { return m_languageId; }
+    bool english() const { return m_languageId == 9; }
+    // The outcome of the last device or service call (0 success).
+    int32_t lastResult() const { return m_lastResult; }
+
+    // How the windows wait in place (the 2000 ms after a reboot request). Tests put a function that
+    // records the time instead; an empty function restores the default, an event loop that keeps
+    // the window painted.
+    using WaitFunction = std::function<void(int milliseconds)>;
+    static WaitFunction setWaitFunction(WaitFunction wait);
+    static void waitInPlace(int milliseconds);
+
+    // Where the service object comes from (a new HvService by default); tests may count its calls.
+    using ServiceFactory = std::function<std::unique_ptr<IService>()>;
+    static ServiceFactory setServiceFactory(ServiceFactory factory);
+
+    // Closes the window (and the document window that hosts it).
+    void unload();
+
+    static constexpr int kRebootWaitMs = 2000;
+    static QString rebootQuestion() { return QStringLiteral("Reboot to take settings ?"); }
+
+protected:
+    ScrolledWindow* createContainer();
+    QWidget* contents() const;
+    ScrolledWindow* container() const { return m_container; }
+    void ResizeScrolledWindow() override;
+
+    // Register access at position and table (or channel) through the kept device object; a call
+    // that throws counts as failed with its number; offline every call fails with ComErrNotOpen-like
+    // result kNoDevice and nothing is called.
+    static constexpr int32_t kNoDevice = -100;
+    int32_t readCells(int position, int table, int first, int count, int32_t* cells);
+    int32_t writeCells(int position, int table, int first, int count, const int32_t* cells);
+    // Reads R0..R(count - 1) of a coupler table into cells, which change only when the read
+    // succeeds; a failure is said in the state line (Apply then writes nothing).
+    bool readCouplerBlock(int table, int count, int32_t* cells);
+    void reportWriteFailure(int table, int32_t code);
+
+    IService* service();
+    // Writes between lifting and setting the write protection (the protection is set again also
+    // when the write failed); returns the write's outcome.
+    int32_t writeProtected(const std::function<int32_t()>& write);
+
+    // Asks the reboot question; on Yes requests the restart and waits 2000 ms. True on Yes.
+    bool askReboot();
+
+    // The state line: empty, a note, or an error (also written to the program's report box).
+    QLabel* createStateLine(QWidget* parent, int left, int top, int width, int height);
+    void clearState();
+    void showError(const QString& germanText, const QString& englishText);
+    // Replaces the state line's text without writing to the report box.
+    void setState(const QString& germanText, const QString& englishText);
+    QString stateText() const;
+
+    // "Error: " lines name the window.
+    QString describe(int32_t code) const;
+
+private:
+    int32_t deviceCall(const std::function<int32_t(IHvDeviceObj&)>& call);
+
+    int32_t m_languageId = 7;
+    int32_t m_lastResult = 0;
+    ScrolledWindow* m_container = nullptr;
+    QLabel* m_state = nullptr;
+    std::unique_ptr<IService> m_service;
+};
+
+} // namespace tvk::tools

@@ -1,0 +1,69 @@
+#include "app/tools/frmCommonLocalUserSetting.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/shell/AppStrings.h"
+#include "app/tools/ToolControls.h"
+#include "platform/forms/Twips.h"
+#include "viewkit/ScrolledWindow.h"
+
+namespace tvk::tools {
+
+frmCommonLocalUserSetting::frmCommonLocalUserSetting(QWidget* parent) : ToolWindow(parent)
+{
+    setObjectName(QStringLiteral("frmCommonLocalUserSetting"));
+    setWindowTitle(english() ? QStringLiteral("Common: Local user-mapping")
+                             : QStringLiteral("Allgemein: Lokales User-Mapping"));
+    QWidget* c = createContainer()->contents();
+    QGroupBox* frame7 = makeFrame(c, QStringLiteral("Frame7"), QString(), 120, 60, 5400, 600);
+    makeLabel(frame7, QStringLiteral("lblType"), QStringLiteral("Type:"), 240, 220, 900, 285);
+    makeLabel(frame7, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 1200, 220, 4000, 285)->hide();
+    QGroupBox* frame1 = makeFrame(c, QStringLiteral("Frame1"), QString(), 120, 780, 5400, 1200);
+    makeLabel(frame1, QStringLiteral("lbl"), QStringLiteral("Noch nicht verfügbar !"), 240, 450, 4900, 285);
+    createStateLine(c, 120, 2100, 5400, 480);
+    m_apply = makeButton(c, QStringLiteral("cmdApply"), english() ? app::appString(500) : QStringLiteral("&Übernehmen"),
+                         2875, 2700);
+    QPushButton* cancel = makeButton(c, QStringLiteral("cmdCancel"),
+                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 4220, 2700);
+    connect(m_apply, &QPushButton::clicked, this, &frmCommonLocalUserSetting::cmdApply_Click);
+    connect(cancel, &QPushButton::clicked, this, &frmCommonLocalUserSetting::cmdCancel_Click);
+    createContainer()->ArrangeConstituentControls();
+    resize(forms::twipsSize(5900, 3500));
+}
+
+QVariant frmCommonLocalUserSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)
+{
+    keepRefreshArguments(objDeviceNode, objDevCom);
+    clearState();
+    ReadRegisters();
+    return {};
+}
+
+void frmCommonLocalUserSetting::ReadRegisters()
+{
+    m_read = readCouplerBlock(kTable, kCount, m_image.data());
+    m_snapshot = m_image;
+    m_apply->setEnabled(m_read);
+}
+
+void frmCommonLocalUserSetting::cmdApply_Click()
+{
+    if (!isOnline() || !m_read)
+        return;
+    clearState();
+    const int32_t err = writeCells(0, kTable, 0, kCount, m_image.data());
+    if (err != 0)
+        reportWriteFailure(kTable, err);
+    else if (m_image != m_snapshot)
+        askReboot();
+    ReadRegisters();
+}
+
+void frmCommonLocalUserSetting::cmdCancel_Click()
+{
+    unload();
+}
+
+} // namespace tvk::tools

@@ -1,0 +1,206 @@
+#include "app/tools/frmTable.h"
+
+#include <array>
+#include <span>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+
+#include "app/shell/AppStrings.h"
+#include "app/tools/RegisterTableModel.h"
+#include "app/tools/ToolControls.h"
+#include "app/tools/rules/RegisterTableRules.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/Twips.h"
+#include "viewkit/ConvertXml.h"
+#include "viewkit/ScrolledWindow.h"
+
+namespace tvk::tools {
+
+using R = RegisterTableRules;
+
+frmTable::frmTable(QWidget* parent) : ToolWindow(parent)
+{
+    setObjectName(QStringLiteral("frmTable"));
+    setWindowTitle(QString());
+    QWidget* c = createContainer()->contents();
+    m_frame = makeFrame(c, QStringLiteral("Frame1"), app::appString(405), 120, 60, 9000, 5600);
+    m_grid = forms::makeControl<QTableView>(m_frame, QStringLiteral("tdbgData"), 120, 300, 8760, 5160);
+    m_model = new RegisterTableModel(this);
+    m_grid->setModel(m_model);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
+    m_grid->installEventFilter(this);
+    m_model->commit = [this](int row, uint16_t value) { return commitValue(row, value); };
+    m_model->refuse = [this] {
+        forms::MsgBox::show(this, refusedText(), QString(), forms::MsgBox::Icon::Information);
+    };
+    m_progress = forms::makeControl<QProgressBar>(c, QStringLiteral("ProgressBar1"), 120, 5760, 4000, 300);
+    m_progress->setRange(0, 270);
+    m_progress->setValue(1);
+    createStateLine(c, 120, 6120, 6300, 480);
+    m_refresh = makeButton(c, QStringLiteral("cmdRefresh"), QStringLiteral("&Refresh"), 6540, 5760);
+    m_exit = makeButton(c, QStringLiteral("cmdExit"), app::appString(502), 7905, 5760);
+    connect(m_refresh, &QPushButton::clicked, this, &frmTable::cmdRefresh_Click);
+    connect(m_exit, &QPushButton::clicked, this, &frmTable::cmdExit_Click);
+    resize(forms::twipsSize(9500, 7000));
+    ResizeScrolledWindow();
+}
+
+void frmTable::ResizeScrolledWindow()
+{
+    ToolWindow::ResizeScrolledWindow();
+    if (!m_grid)
+        return;
+    // The grid takes the room the buttons leave.
+    const int widthTw = std::max(4000, forms::pixelsToTwips(width()) - 360);
+    const int heightTw = std::max(3000, forms::pixelsToTwips(height()) - 1560);
+    forms::placeTwips(m_frame, 120, 60, widthTw, heightTw);
+    forms::placeTwips(m_grid, 120, 300, widthTw - 240, heightTw - 420);
+    const int below = 60 + heightTw + 100;
+    forms::placeTwips(m_progress, 120, below, 4000, 300);
+    forms::placeTwips(m_refresh, widthTw - 2690 + 120, below, 1300, 375);
+    forms::placeTwips(m_exit, widthTw - 1300 + 120, below, 1300, 375);
+    if (QWidget* state = findChild<QWidget*>(QStringLiteral("lblState")))
+        forms::placeTwips(state, 120, below + 420, widthTw, 480);
+    const int w = m_grid->viewport()->width();
+    const int shares[5] = {10, 10, 10, 25, 43};
+    for (int c = 0; c < 5; ++c)
+        m_grid->setColumnWidth(c, std::max(40, w * shares[c] / 100));
+    container()->ArrangeConstituentControls();
+}
+
+QString frmTable::refusedText()
+{
+    return app::appString(701) + QStringLiteral("\r\r") + app::appString(702);
+}
+
+QVariant frmTable::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
+{
+    keepRefreshArguments(objDeviceNode, objDevCom);
+    const Params params = readParams(UserData);
+    bool ok = false;
+    m_table = params.UserData.trimmed().toInt(&ok);
+    m_progress->setValue(2);
+    int32_t pos = -1;
+    clsConvertXml().GetDevicePos(objDeviceNode, pos);
+    m_position = pos;
+    m_progress->setValue(3);
+    clearState();
+    if (m_position >= 0 && ok) {
+        m_count = determineCount();
+        m_progress->setValue(4);
+        loadRows();
+    }
+    m_progress->hide();
+    return {};
+}
+
+int frmTable::determineCount()
+{
+    if (m_position >= 1)
+        return R::kTerminalRows;
+    if (m_table == family::kTableDirectory)
+        return R::kDirectoryRows;
+    int32_t length = 0;
+    if (isOnline()) {
+        if (readCells(0, family::kTableDirectory, m_table, 1, &length) != 0) {
+            length = 0;
+            clsConvertXml().GetTableLength(deviceNode(), m_table, length);
+        }
+    } else {
+        std::array<int32_t, 256> directory{};
+        clsConvertXml().GetTableValues(deviceNode(), family::kTableDirectory, m_table, 1, directory);
+        length = m_table >= 0 && m_table < 256 ? directory[static_cast<size_t>(m_table)] : 0;
+    }
+    return R::limitRows(length);
+}
+
+void frmTable::loadRows()
+{
+    std::vector<int32_t> values(static_cast<size_t>(m_count), 0);
+    std::vector<bool> read(static_cast<size_t>(m_count), false);
+    if (m_count > 0) {
+        if (isOnline()) {
+            const int32_t err = readCells(m_position, m_table, 0, m_count, values.data());
+            if (err == 0) {
+                read.assign(read.size(), true);
+            } else {
+                showError(QStringLiteral("Die Register konnten nicht gelesen werden (%1).").arg(describe(err)),
+                          QStringLiteral("The registers could not be read (%1).").arg(describe(err)));
+            }
+        } else {
+            std::array<int32_t, 256> buffer{};
+            clsConvertXml().GetTableValues(deviceNode(), m_table, 0, m_count, buffer);
+            std::copy_n(buffer.begin(), m_count, values.begin());
+            read.assign(read.size(), true);
+        }
+    }
+    m_progress->setValue(m_progress->value() + 1);
+    std::array<QString, 256> descriptions{};
+    clsConvertXml().GetTableDesc(deviceNode(), m_table, 0, m_count, descriptions);
+    QStringList texts;
+    for (int r = 0; r < m_count; ++r)
+        texts << descriptions[static_cast<size_t>(r)];
+    m_progress->setValue(std::min(270, m_progress->value() + 1 + m_count));
+    m_model->setRows(values, read, texts);
+    ResizeScrolledWindow();
+}
+
+std::optional<std::optional<int32_t>> frmTable::commitValue(int row, uint16_t value)
+{
+    const int32_t cell = value;
+    clsConvertXml().PutTableValues(deviceNode(), m_table, row, 1, std::span<const int32_t>(&cell, 1));
+    if (!isOnline())
+        return std::optional<int32_t>(value);
+    const int32_t err = writeCells(m_position, m_table, row, 1, &cell);
+    if (err != 0) {
+        showError(QStringLiteral("Register %1 konnte nicht geschrieben werden (%2).").arg(row).arg(describe(err)),
+                  QStringLiteral("Register %1 could not be written (%2).").arg(row).arg(describe(err)));
+        return std::nullopt;
+    }
+    int32_t back = 0;
+    const int32_t readErr = readCells(m_position, m_table, row, 1, &back);
+    if (readErr != 0) {
+        showError(QStringLiteral("Register %1 konnte nicht zurückgelesen werden (%2).").arg(row).arg(describe(readErr)),
+                  QStringLiteral("Register %1 could not be read back (%2).").arg(row).arg(describe(readErr)));
+        return std::optional<int32_t>();
+    }
+    return std::optional<int32_t>(back);
+}
+
+void frmTable::cmdRefresh_Click()
+{
+    clearState();
+    m_progress->setValue(0);
+    if (m_position >= 0)
+        loadRows();
+}
+
+void frmTable::cmdExit_Click()
+{
+    unload();
+}
+
+bool frmTable::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter opens the cell editor, like F2.
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (m_grid->currentIndex().isValid())
+                m_grid->edit(m_grid->currentIndex());
+            return true;
+        }
+    }
+    return ToolWindow::eventFilter(watched, event);
+}
+
+} // namespace tvk::tools

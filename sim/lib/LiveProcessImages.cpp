@@ -1,0 +1,191 @@
+#include "sim/lib/LiveProcessImages.h"
+
+#include <algorithm>
+
+#include "interfaces/DeviceFamily.h"
+#include "sim/lib/Station.h"
+
+namespace tvk::sim {
+
+using namespace tvk::family;
+
+namespace {
+
+const StationExtensionRegistration registration(
+    [](Station&) -> std::unique_ptr<CouplerBehaviour> { return std::make_unique<LiveProcessImages>(); });
+
+bool isDigital(const Terminal& t)
+{
+    return t.typeNumber == 0 && (t.typeWord & 0x8000) != 0;
+}
+
+uint16_t bitsOf(const std::vector<uint16_t>& image, int bit, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count && i < 16; ++i) {
+        const int b = bit + i;
+        const size_t word = static_cast<size_t>(b / 16);
+        if (word < image.size() && (image[word] >> (b % 16)) & 1)
+            value |= 1u << i;
+    }
+    return static_cast<uint16_t>(value);
+}
+
+void putBits(std::vector<uint16_t>& image, int bit, int count, uint32_t value)
+{
+    for (int i = 0; i < count; ++i) {
+        const int b = bit + i;
+        const size_t word = static_cast<size_t>(b / 16);
+        if (word >= image.size())
+            return;
+        const auto mask = static_cast<uint16_t>(1u << (b % 16));
+        image[word] = static_cast<uint16_t>((value >> i) & 1 ? image[word] | mask : image[word] & ~mask);
+    }
+}
+
+} // namespace
+
+std::vector<LiveProcessImages::Slot> LiveProcessImages::layout(Station& station)
+{
+    std::vector<Slot> list;
+    int words = 0;
+    for (const auto& t : station.terminals()) {
+        if (isDigital(*t))
+            continue;
+        for (int c = 0; c < t->channelCount(); ++c) {
+            Slot s;
+            s.position = t->position;
+            s.channel = c;
+            s.inBit = s.outBit = words * 16;
+            s.inBits = s.outBits = 16;
+            list.push_back(s);
+            ++words;
+        }
+    }
+    int inBit = words * 16;
+    int outBit = words * 16;
+    for (const auto& t : station.terminals()) {
+        if (!isDigital(*t))
+            continue;
+        Slot s;
+        s.position = t->position;
+        s.digital = true;
+        const int bits = (t->typeWord >> 8) & 0x7F;
+        if (t->typeWord & 1) {
+            s.inBit = inBit;
+            s.inBits = bits;
+            inBit += bits;
+        }
+        if (t->typeWord & 2) {
+            s.outBit = outBit;
+            s.outBits = bits;
+            outBit += bits;
+        }
+        list.push_back(s);
+    }
+    return list;
+}
+
+std::vector<uint16_t> LiveProcessImages::outputs(int position) const
+{
+    const auto it = m_outputs.find(position);
+    return it == m_outputs.end() ? std::vector<uint16_t>{} : it->second;
+}
+
+void LiveProcessImages::advance(Station& station, int milliseconds)
+{
+    m_elapsedMs += milliseconds;
+    m_stepRemainder += milliseconds;
+    if (m_stepRemainder >= kStepMs) {
+        m_stepRemainder %= kStepMs;
+        driveInputs(station);
+    }
+    if (!m_measuring)
+        return;
+    m_cycleRemainder += milliseconds;
+    while (m_cycleRemainder >= kCycleMs) {
+        m_cycleRemainder -= kCycleMs;
+        cycle(station);
+    }
+}
+
+void LiveProcessImages::driveInputs(Station& station)
+{
+    const int64_t steps = m_elapsedMs / kStepMs;
+    const int64_t counts = m_elapsedMs / kDigitalStepMs;
+    for (int n = 0; n < 4; ++n) {
+        RegisterTable* table = station.table(kInputImageTable + n);
+        if (!table)
+            continue;
+        for (const Slot& s : layout(station)) {
+            if (s.inBit < 0)
+                continue;
+            const uint32_t value = s.digital
+                ? static_cast<uint32_t>(counts + s.position)
+                : static_cast<uint32_t>(steps * (5 + 3 * s.position + 7 * s.channel)) & 0x7FFF;
+            putBits(table->values, s.inBit, s.inBits, value);
+        }
+    }
+}
+
+void LiveProcessImages::afterWrite(Station& station, int table, int, int)
+{
+    if (table != kOutputImageTable)
+        return;
+    const RegisterTable* image = station.table(kOutputImageTable);
+    if (!image)
+        return;
+    for (const Slot& s : layout(station)) {
+        if (s.outBit < 0)
+            continue;
+        std::vector<uint16_t>& out = m_outputs[s.position];
+        const size_t index = static_cast<size_t>(s.channel);
+        if (out.size() <= index)
+            out.resize(index + 1, 0);
+        out[index] = bitsOf(image->values, s.outBit, s.outBits);
+    }
+}
+
+bool LiveProcessImages::command(Station& station, uint16_t code, uint16_t argument, uint16_t, uint16_t& status,
+                                uint32_t& result)
+{
+    if (code != kCmdCycleTimeMeasurement && code != kCmdCycleTimeMeasurementState)
+        return false;
+    if (!station.table(kCycleTimeTable)) {
+        status = kCmdStatusRefused;   // not a controller
+        return true;
+    }
+    if (code == kCmdCycleTimeMeasurement) {
+        m_measuring = argument != 0;
+        m_cycleRemainder = 0;
+    } else {
+        result = m_measuring ? 1 : 0;
+    }
+    status = kCmdStatusDone;
+    return true;
+}
+
+void LiveProcessImages::cycle(Station& station)
+{
+    RegisterTable* table = station.table(kCycleTimeTable);
+    if (!table || table->length() < 4)
+        return;
+    // 8 to 10 ms in units of 1/125 ms.
+    const auto current = static_cast<uint16_t>(1000 + (m_cycles++ * 37) % 250);
+    std::vector<uint16_t>& v = table->values;
+    v[0] = (v[0] == 0 || current < v[0]) ? current : v[0];
+    v[1] = std::max(v[1], current);
+    v[2] = current;
+    v[3] = v[3] == 0 ? current : static_cast<uint16_t>((v[3] * 15u + current) / 16u);
+}
+
+void LiveProcessImages::restart(Station&)
+{
+    m_measuring = false;
+    m_outputs.clear();
+    m_elapsedMs = 0;
+    m_stepRemainder = 0;
+    m_cycleRemainder = 0;
+}
+
+} // namespace tvk::sim

@@ -1,0 +1,214 @@
+// The controller settings window against a simulated controller: table 1, the terminal links of
+// R4..R11 (and of R44 on for terminals past 64), the reboot question and the cycle-time measurement.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+
+#include "ToolFixture.h"
+#include "app/tools/frmControllerSetting.h"
+#include "app/tools/rules/ControllerRules.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/devcom/HvService.h"
+#include "sim/lib/LiveProcessImages.h"
+
+using namespace tvk;
+using namespace tvk::test;
+using tvk::forms::MsgBox;
+using tvk::forms::ScopedMsgBoxAnswer;
+using tvk::tools::frmControllerSetting;
+using C = tvk::tools::ControllerRules;
+
+namespace {
+
+class ControllerSetting : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        ToolTest::SetUp();
+        loadStation(QStringLiteral("couplers-controller.xml"));
+    }
+
+    // The controller's node among its station's devices: the controller, the terminals and the
+    // end terminal.
+    xml::Node controllerNode(int terminals)
+    {
+        xml::Node controller = couplerNode(QStringLiteral("NW3850-0000"));
+        xml::Node devices = controller.parentNode();
+        for (int t = 1; t <= terminals + 1; ++t) {
+            xml::Node d = devices.appendElement(QStringLiteral("Device"));
+            d.setAttribute(QStringLiteral("Name"), t <= terminals ? QStringLiteral("QT1xx4-%1").arg(t) : QStringLiteral("QT9580"));
+            d.setAttribute(QStringLiteral("Pos"), QString::number(t));
+        }
+        return controller;
+    }
+
+    frmControllerSetting* openView(int terminals = 4) { return open<frmControllerSetting>(controllerNode(terminals)); }
+
+    QString linkShown(frmControllerSetting* w, int terminal)
+    {
+        return w->terminalModel()->item(terminal - 1, 2)->text();
+    }
+};
+
+} // namespace
+
+TEST_F(ControllerSetting, ShowsTheControllersTableOne)
+{
+    station().poke(0, 1, 4, 0xFF8F);   // terminal 3: code 0, terminal 4: code 2
+    auto* w = openView();
+    EXPECT_EQ(w->terminalCount(), 4);
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("editTab1Reg"), 1)->text(), QStringLiteral("4"));
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("editTab1Reg"), 4)->text(), QStringLiteral("64"));
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("editTab1Reg"), 5)->text(), QStringLiteral("10"));
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("editTab1Reg"), 6)->text(), QStringLiteral("5"));
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("chkNWx"), 0)->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(QStringLiteral("chkNWx"), 2)->isEnabled());
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("chkNWx"), 1)->isHidden());
+    EXPECT_EQ(linkShown(w, 1), QStringLiteral("PLC terminal (complex) (Default)"));
+    EXPECT_EQ(linkShown(w, 3), QStringLiteral("Fieldbus terminal"));
+    EXPECT_EQ(linkShown(w, 4), QStringLiteral("PLC terminal (compact)"));
+    EXPECT_EQ(w->terminalModel()->item(0, 1)->text(), QStringLiteral("QT1xx4-1"));
+}
+
+TEST_F(ControllerSetting, ApplyWithoutChangeAsksNothing)
+{
+    openView();
+    ScopedMsgBoxAnswer answers;
+    m_dev->clearCalls();
+    click(QStringLiteral("cmdApply"));
+    EXPECT_TRUE(answers.messages().isEmpty());
+    EXPECT_EQ(callsOf(QStringLiteral("VbRegSyncWriteReq"), 1), 1);
+    for (int r = 4; r <= 11; ++r)
+        EXPECT_EQ(reg(0, 1, r), 0xFFFF);
+    EXPECT_TRUE(station().writeProtected());
+}
+
+TEST_F(ControllerSetting, EditedLinkAndCycleTimeReachTheControllerAfterTheRebootQuestion)
+{
+    station().poke(0, 1, 14, 0xF402);   // bits 1, 10, 12..15 survive
+    auto* w = openView();
+    w->terminalModel()->item(1, 2)->setText(C::linkText(C::kLinkFieldbus));
+    w->terminalModel()->item(3, 2)->setText(C::linkText(C::kLinkPlcCompact));
+    control<QLineEdit>(QStringLiteral("editTab1Reg"), 5)->setText(QStringLiteral("20"));
+    control<QLineEdit>(QStringLiteral("editTab1Reg"), 0)->setText(QStringLiteral("no number"));
+    control<QCheckBox>(QStringLiteral("chkNWx"), 6)->setChecked(true);
+    ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
+    click(QStringLiteral("cmdApply"));
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Reboot to take settings ?"));
+    EXPECT_EQ(reg(0, 1, 4), 0xFFB3);    // terminal 2: 0, terminal 4: 2, the others 3
+    EXPECT_EQ(reg(0, 1, 5), 0xFFFF);
+    EXPECT_EQ(reg(0, 1, 12), 20);
+    EXPECT_EQ(reg(0, 1, 0), 0) << "a text that is no number leaves its register";
+    EXPECT_EQ(reg(0, 1, 14), 0xF502);
+    EXPECT_EQ(commands().back(), family::kCmdSoftwareReset);
+    EXPECT_EQ(recordedWaits(), std::vector<int>{2000});
+    EXPECT_EQ(linkShown(w, 2), QStringLiteral("Fieldbus terminal"));
+}
+
+TEST_F(ControllerSetting, TerminalsPastSixtyFourAreShownAndNeverWritten)
+{
+    QString terminals;
+    for (int t = 0; t < 70; ++t)
+        terminals += QStringLiteral("<Terminal word=\"0x8401\"/>");
+    stationFromXml(QStringLiteral("<Station name=\"big\"><Coupler type=\"3850\" class=\"0x0002\">"
+                                  "<Table number=\"1\" length=\"64\" parameter=\"true\"/>"
+                                  "<Table number=\"98\" length=\"16\"/></Coupler>")
+                   + terminals + QStringLiteral("</Station>"));
+    for (int r = 4; r <= 11; ++r)
+        station().poke(0, 1, r, 0xFFFF);
+    station().poke(0, 1, 44, 0xAAA8);   // terminal 65: fieldbus, 66..70: PLC compact
+    station().poke(0, 1, 12, 10);
+    auto* w = open<frmControllerSetting>(controllerNode(70));
+    EXPECT_EQ(w->terminalCount(), 70);
+    EXPECT_EQ(linkShown(w, 65), QStringLiteral("Fieldbus terminal"));
+    EXPECT_EQ(linkShown(w, 66), QStringLiteral("PLC terminal (compact)"));
+    EXPECT_FALSE(w->terminalModel()->item(64, 2)->isEditable());
+    EXPECT_TRUE(w->terminalModel()->item(63, 2)->isEditable());
+    w->terminalModel()->item(63, 2)->setText(C::linkText(C::kLinkFieldbus));
+    ScopedMsgBoxAnswer answers{MsgBox::Result::No};
+    m_dev->clearCalls();
+    click(QStringLiteral("cmdApply"));
+    EXPECT_EQ(reg(0, 1, 11), 0x3FFF);
+    EXPECT_EQ(reg(0, 1, 12), 10) << "the cycle time is no link register";
+    EXPECT_EQ(reg(0, 1, 44), 0xAAA8);
+    for (const auto& c : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+        EXPECT_LE(c.first + c.count, 16) << "nothing past R15 is written";
+}
+
+TEST_F(ControllerSetting, CycleTimeMeasurementRestartsAndIsPolledOnItsPage)
+{
+    auto* w = openView();
+    EXPECT_FALSE(w->measurementOn());
+    control<QCheckBox>(QStringLiteral("chkActivateTimeCycle"))->setChecked(true);
+    ScopedMsgBoxAnswer answers;
+    station().poke(0, 98, 1, 5000);
+    m_dev->clearCalls();
+    click(QStringLiteral("cmdApply"));
+    const auto writes = m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq"));
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[1].tableOrChannel, 98);
+    EXPECT_EQ(writes[1].data, (std::vector<int32_t>{0xFFFF, 0, 0, 0}));
+    EXPECT_EQ(commands(), (std::vector<int>{family::kCmdWriteProtection, family::kCmdCycleTimeMeasurement,
+                                            family::kCmdWriteProtection}));
+    auto* images = station().extension<sim::LiveProcessImages>();
+    ASSERT_TRUE(images && images->measuring());
+    EXPECT_TRUE(w->timer()->isActive());
+
+    station().advance(100);
+    // While another page shows, the timer reads nothing.
+    m_dev->clearCalls();
+    w->timerCycleTime_Timer();
+    EXPECT_TRUE(m_dev->calls().empty());
+    control<QTabWidget>(QStringLiteral("sstabDiag"))->setCurrentIndex(frmControllerSetting::kCyclePage);
+    w->timerCycleTime_Timer();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(control<QLabel>(QStringLiteral("lblDiagValue"), i)->text(), C::cycleTimeText(reg(0, 98, i))) << i;
+    EXPECT_LT(reg(0, 98, 1), 5000) << "the statistics restarted";
+    EXPECT_NE(reg(0, 98, 2), 0);
+
+    // A reopened view finds the measurement running.
+    auto* again = openView();
+    EXPECT_TRUE(again->measurementOn());
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("chkActivateTimeCycle"))->isChecked());
+}
+
+TEST_F(ControllerSetting, FailedReadWritesNothingAndOfflineCallsNothing)
+{
+    m_dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);
+    auto* w = openView();
+    EXPECT_FALSE(w->settingsRead());
+    EXPECT_FALSE(control<QPushButton>(QStringLiteral("cmdApply"))->isEnabled());
+    EXPECT_EQ(linkShown(w, 1), QStringLiteral("?"));
+    m_dev->clearCalls();
+    w->cmdApply_Click();
+    EXPECT_TRUE(m_dev->calls().empty());
+
+    w = open<frmControllerSetting>(controllerNode(4), QStringLiteral("0"), false);
+    ScopedMsgBoxAnswer answers;
+    w->cmdApply_Click();
+    EXPECT_TRUE(answers.messages().isEmpty());
+    EXPECT_TRUE(m_dev->calls().empty());
+}
+
+TEST_F(ControllerSetting, TheMeasurementNeedsAControllerAndStopsAtARestart)
+{
+    devcom::HvService service;
+    bool state = true;
+    EXPECT_EQ(service.CycleTimeMeasurementReq(m_dev.get(), -1), 0);
+    EXPECT_EQ(service.CycleTimeMeasurementStateReq(m_dev.get(), state), 0);
+    EXPECT_TRUE(state);
+    EXPECT_EQ(service.ResetSoftwareReq(m_dev.get()), 0);
+    EXPECT_EQ(service.CycleTimeMeasurementStateReq(m_dev.get(), state), 0);
+    EXPECT_FALSE(state);
+
+    loadStation(QStringLiteral("demo.xml"));   // a fieldbus coupler: no table 98
+    state = true;
+    EXPECT_EQ(service.CycleTimeMeasurementReq(m_dev.get(), -1), devcom::kServiceStatusBase + family::kCmdStatusRefused);
+    EXPECT_EQ(service.CycleTimeMeasurementStateReq(m_dev.get(), state),
+              devcom::kServiceStatusBase + family::kCmdStatusRefused);
+    EXPECT_TRUE(state) << "a failed request leaves the state as it was";
+}

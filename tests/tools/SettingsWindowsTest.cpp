@@ -1,0 +1,235 @@
+// The common settings and local user settings windows against the simulated demo station.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "ToolFixture.h"
+#include "app/tools/frmCommonLocalUserSetting.h"
+#include "app/tools/frmCommonSetting.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/forms/NumericEdit.h"
+
+using namespace tvk;
+using namespace tvk::test;
+using tvk::forms::MsgBox;
+using tvk::forms::ScopedMsgBoxAnswer;
+
+namespace {
+
+class CommonSettings : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        ToolTest::SetUp();
+        loadStation(QStringLiteral("demo.xml"));
+        const std::pair<int, uint16_t> values[] = {{0, 0x00AA}, {1, 0x0005}, {2, 0x0002}, {3, 0x0F35},
+                                                   {7, 12},     {8, 34},     {9, 500},    {11, 0x0010}};
+        for (const auto& [r, v] : values)
+            station().poke(0, 0, r, v);
+    }
+
+    tools::frmCommonSetting* openOnline() { return open<tools::frmCommonSetting>(couplerNode()); }
+};
+
+} // namespace
+
+TEST_F(CommonSettings, ShowsTheStationsRegisters)
+{
+    openOnline();
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("chkSPSInterface"))->isChecked());
+    for (int i : {0, 1, 3})
+        EXPECT_FALSE(control<QRadioButton>(QStringLiteral("radEvents"), i)->isChecked()) << "code 4 shows no option";
+    EXPECT_FALSE(control<QRadioButton>(QStringLiteral("radEvents"), 3)->isEnabled());
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("chkDiagnostics"))->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(QStringLiteral("chkAutoReset"))->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("chkActivateImage"), 0)->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("chkWordAlignment"), 0)->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(QStringLiteral("chkAutoconfiguration"), 0)->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(QStringLiteral("radStopCycle"), 0)->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(QStringLiteral("radStopDataTransfer"), 0)->isChecked());
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("fpMasterSlave"))->text(), QStringLiteral("12"));
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("fpWaitValue"), 0)->text(), QStringLiteral("500"));
+    EXPECT_FALSE(control<QCheckBox>(QStringLiteral("chkOldTermConfig"))->isChecked());
+    // The DP/FMS coupler shows two process-image pages.
+    auto* tabs = control<QTabWidget>(QStringLiteral("SSTab1"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("DP"));
+    EXPECT_FALSE(tabs->isTabVisible(2));
+    EXPECT_EQ(tabs->tabText(4), QStringLiteral("SPS Interface"));
+}
+
+TEST_F(CommonSettings, ApplyWithoutChangeWritesWhatWasReadAndAsksNothing)
+{
+    openOnline();
+    ScopedMsgBoxAnswer answers;
+    m_dev->clearCalls();
+    click(QStringLiteral("cmdApply"));
+    EXPECT_TRUE(answers.messages().isEmpty());
+    EXPECT_EQ(callsOf(QStringLiteral("VbRegSyncWriteReq"), 0), 1);
+    // Codes without an option of their own survive.
+    EXPECT_EQ(reg(0, 0, 1), 0x0005);
+    EXPECT_EQ(reg(0, 0, 3), 0x0F35);
+    EXPECT_EQ(reg(0, 0, 0), 0x00AA);
+    // Lifted and set again around the write.
+    EXPECT_EQ(commands(), (std::vector<int>{family::kCmdWriteProtection, family::kCmdWriteProtection}));
+    EXPECT_TRUE(station().writeProtected());
+    EXPECT_TRUE(recordedWaits().empty());
+}
+
+TEST_F(CommonSettings, ChangedProcessImageRebootsWaitsAndMaps)
+{
+    openOnline();
+    control<QCheckBox>(QStringLiteral("chkAutoconfiguration"), 0)->setChecked(true);
+    control<QRadioButton>(QStringLiteral("radOutputNoChange"), 0)->setChecked(true);
+    ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
+    click(QStringLiteral("cmdApply"));
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Reboot to take settings ?"));
+    EXPECT_EQ(answers.messages()[0].buttons, MsgBox::Buttons::YesNo);
+    EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Question);
+    EXPECT_EQ(reg(0, 0, 3), 0x0E37);   // bits 8..9 now 2, the Y-bus code 3 kept
+    EXPECT_EQ(commands().back(), family::kCmdSoftwareReset);
+    EXPECT_EQ(recordedWaits(), std::vector<int>{2000});
+    EXPECT_EQ(mappingCalls(), 1);
+}
+
+TEST_F(CommonSettings, ChangeOutsideTheImagesRebootsWithoutMapping)
+{
+    openOnline();
+    control<QLineEdit>(QStringLiteral("fpWaitValue"), 1)->setText(QStringLiteral("250"));
+    control<QCheckBox>(QStringLiteral("chkOldTermConfig"))->setChecked(true);
+    {
+        ScopedMsgBoxAnswer answers{MsgBox::Result::No};
+        click(QStringLiteral("cmdApply"));
+        EXPECT_EQ(answers.messages().size(), 1);
+    }
+    EXPECT_EQ(reg(0, 0, 10), 250);
+    EXPECT_EQ(reg(0, 0, 11), 0x0011);
+    EXPECT_NE(commands().back(), family::kCmdSoftwareReset);
+    EXPECT_TRUE(recordedWaits().empty());
+    // Clearing the old terminal configuration clears its bit.
+    control<QCheckBox>(QStringLiteral("chkOldTermConfig"))->setChecked(false);
+    ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
+    click(QStringLiteral("cmdApply"));
+    EXPECT_EQ(reg(0, 0, 11), 0x0010);
+    EXPECT_EQ(recordedWaits(), std::vector<int>{2000});
+    EXPECT_EQ(mappingCalls(), 0);
+}
+
+TEST_F(CommonSettings, FailedReadMarksTheViewAndApplyWritesNothing)
+{
+    m_dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);
+    auto* w = openOnline();
+    EXPECT_FALSE(w->registersRead());
+    EXPECT_FALSE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
+    EXPECT_FALSE(control<QPushButton>(QStringLiteral("cmdApply"))->isEnabled());
+    m_dev->clearCalls();
+    w->cmdApply_Click();
+    EXPECT_EQ(callsOf(QStringLiteral("VbRegSyncWriteReq")), 0);
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(CommonSettings, FailedWriteIsReported)
+{
+    auto* w = openOnline();
+    control<QCheckBox>(QStringLiteral("chkAutoReset"))->setChecked(true);
+    m_dev->failNext(QStringLiteral("VbRegSyncWriteReq"), ComErrTimeout1);
+    ScopedMsgBoxAnswer answers;
+    w->cmdApply_Click();
+    EXPECT_TRUE(answers.messages().isEmpty()) << "no reboot question after a failed write";
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().contains(QStringLiteral("fehlgeschlagen")));
+    EXPECT_EQ(reg(0, 0, 2), 0x0002);
+    EXPECT_TRUE(station().writeProtected()) << "the protection is set again";
+}
+
+TEST_F(CommonSettings, OfflineNothingIsCalled)
+{
+    auto* w = open<tools::frmCommonSetting>(couplerNode(), QStringLiteral("0"), false);
+    control<QCheckBox>(QStringLiteral("chkAutoReset"))->setChecked(true);
+    ScopedMsgBoxAnswer answers;
+    w->cmdApply_Click();
+    EXPECT_TRUE(answers.messages().isEmpty());
+    EXPECT_TRUE(m_dev->calls().empty());
+    EXPECT_EQ(mappingCalls(), 0);
+}
+
+TEST_F(CommonSettings, EnglishCaptions)
+{
+    LanguageHelper().SetThreadLanguage(9, 1);
+    openOnline();
+    EXPECT_EQ(control<QPushButton>(QStringLiteral("cmdApply"))->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(control<QPushButton>(QStringLiteral("cmdCancel"))->text(), QStringLiteral("&Cancel"));
+    EXPECT_EQ(control<QCheckBox>(QStringLiteral("chkOutputSynch"), 3)->text(), QStringLiteral("Free run output image"));
+    EXPECT_EQ(control<QRadioButton>(QStringLiteral("radEvents"), 1)->text(), QStringLiteral("Diagnostic interface"));
+    EXPECT_EQ(control<QCheckBox>(QStringLiteral("chkAutoReset"))->text(), QStringLiteral("Auto-Reset"));
+}
+
+TEST(CommonSettingsPages, LayoutByModel)
+{
+    using W = tools::frmCommonSetting;
+    EXPECT_EQ(W::pageLayout(QStringLiteral("NW3850-0000")).captions[3], QStringLiteral("PLC->DP"));
+    EXPECT_EQ(W::pageLayout(QStringLiteral("HV4580-0000")).shown, (std::array<bool, 4>{true, false, false, false}));
+    EXPECT_EQ(W::pageLayout(QStringLiteral("HV5550-0000")).captions[1], QStringLiteral("ProcData2"));
+    EXPECT_EQ(W::pageLayout(QString()).shown, (std::array<bool, 4>{true, true, true, true}));
+}
+
+namespace {
+
+class LocalUserSettings : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        ToolTest::SetUp();
+        loadStation(QStringLiteral("demo.xml"));
+        for (int r = 0; r < 16; ++r)
+            station().poke(0, 1, r, static_cast<uint16_t>(0x100 + r));
+    }
+};
+
+} // namespace
+
+TEST_F(LocalUserSettings, ApplyWritesBackWhatWasRead)
+{
+    station().setWriteProtected(false);
+    auto* w = open<tools::frmCommonLocalUserSetting>(couplerNode());
+    EXPECT_EQ(control<QLabel>(QStringLiteral("lbl"))->text(), QStringLiteral("Noch nicht verfügbar !"));
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblValueType"))->isHidden());
+    station().poke(0, 1, 3, 0x7777);   // changed behind the view's back: Apply writes what it read
+    m_dev->clearCalls();
+    ScopedMsgBoxAnswer answers;
+    w->cmdApply_Click();
+    EXPECT_TRUE(answers.messages().isEmpty());
+    const auto writes = m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq"));
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].tableOrChannel, 1);
+    EXPECT_EQ(writes[0].count, 15);
+    EXPECT_EQ(reg(0, 1, 3), 0x103);
+    EXPECT_EQ(reg(0, 1, 15), 0x10F) << "R15 is not the view's";
+    EXPECT_TRUE(commands().empty()) << "no write-protection requests";
+    EXPECT_EQ(callsOf(QStringLiteral("VbRegSyncReadReq"), 1), 1);
+}
+
+TEST_F(LocalUserSettings, RefusedWriteIsReportedAndFailedReadWritesNothing)
+{
+    // The demo station's table 1 is write-protected: the coupler refuses the write.
+    auto* w = open<tools::frmCommonLocalUserSetting>(couplerNode());
+    w->cmdApply_Click();
+    EXPECT_FALSE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
+
+    m_dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);
+    w = open<tools::frmCommonLocalUserSetting>(couplerNode());
+    EXPECT_FALSE(w->registersRead());
+    m_dev->clearCalls();
+    w->cmdApply_Click();
+    EXPECT_TRUE(m_dev->calls().empty());
+}
+
+TEST_F(LocalUserSettings, EnglishButtons)
+{
+    LanguageHelper().SetThreadLanguage(9, 1);
+    open<tools::frmCommonLocalUserSetting>(couplerNode());
+    EXPECT_EQ(control<QPushButton>(QStringLiteral("cmdApply"))->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(control<QLabel>(QStringLiteral("lbl"))->text(), QStringLiteral("Noch nicht verfügbar !"));
+}

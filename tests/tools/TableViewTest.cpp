@@ -1,0 +1,167 @@
+// The register table window against the simulated demo station and offline against a description.
+#include <QLabel>
+#include <QProgressBar>
+
+#include "ToolFixture.h"
+#include "app/tools/RegisterTableModel.h"
+#include "app/tools/frmTable.h"
+#include "app/tools/rules/RegisterTableRules.h"
+
+using namespace tvk;
+using namespace tvk::test;
+using tvk::forms::ScopedMsgBoxAnswer;
+using tvk::tools::frmTable;
+using R = tvk::tools::RegisterTableRules;
+
+namespace {
+
+class TableView : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        ToolTest::SetUp();
+        loadStation(QStringLiteral("demo.xml"));
+    }
+
+    xml::Node terminalNode(int position)
+    {
+        xml::Node d = couplerNode(QStringLiteral("QT2752-0000"));
+        d.setAttribute(QStringLiteral("Pos"), QString::number(position));
+        return d;
+    }
+
+    // A coupler node whose description carries table 100 (length given) with a few registers.
+    xml::Node describedCoupler(const QString& length)
+    {
+        xml::Node d = couplerNode();
+        xml::Node tables = d.appendElement(QStringLiteral("Tables"));
+        xml::Node t = tables.appendElement(QStringLiteral("Table"));
+        t.setAttribute(QStringLiteral("Number"), QStringLiteral("100"));
+        t.setAttribute(QStringLiteral("Length"), length);
+        for (int r = 0; r < 4; ++r) {
+            xml::Node reg = t.appendElement(QStringLiteral("Register"));
+            reg.setAttribute(QStringLiteral("Offset"), QString::number(r));
+            reg.setAttribute(QStringLiteral("Value"), QStringLiteral("0x%1").arg(0x10 + r, 0, 16));
+            reg.setAttribute(QStringLiteral("Desc1031"), QStringLiteral("Register %1").arg(r));
+        }
+        xml::Node dir = tables.appendElement(QStringLiteral("Table"));
+        dir.setAttribute(QStringLiteral("Number"), QStringLiteral("127"));
+        dir.setAttribute(QStringLiteral("Length"), QStringLiteral("128"));
+        xml::Node entry = dir.appendElement(QStringLiteral("Register"));
+        entry.setAttribute(QStringLiteral("Offset"), QStringLiteral("100"));
+        entry.setAttribute(QStringLiteral("Value"), QStringLiteral("4"));
+        return d;
+    }
+
+    bool edit(frmTable* w, int row, int column, const QString& text)
+    {
+        return w->model()->setData(w->model()->index(row, column), text, Qt::EditRole);
+    }
+};
+
+} // namespace
+
+TEST_F(TableView, CouplerTableShowsTheStationsValues)
+{
+    station().poke(0, 100, 3, 500);
+    auto* w = open<frmTable>(couplerNode(), QStringLiteral("100"));
+    EXPECT_EQ(w->count(), 256);
+    auto* m = w->model();
+    ASSERT_EQ(m->rowCount(), 256);
+    for (int r : {0, 3, 8, 255})
+        EXPECT_EQ(m->value(r), reg(0, 100, r)) << r;
+    EXPECT_EQ(m->text(3, R::Offset), QStringLiteral("003"));
+    EXPECT_EQ(m->text(3, R::Hex), QStringLiteral("0x01F4"));
+    EXPECT_EQ(m->text(3, R::Unsigned), QStringLiteral("500"));
+    EXPECT_EQ(m->text(3, R::Bits), QStringLiteral(" 0000 0001 1111 0100"));
+    EXPECT_TRUE(control<QProgressBar>(QStringLiteral("ProgressBar1"))->isHidden());
+}
+
+TEST_F(TableView, RowCountsByDevice)
+{
+    // A terminal's channel: 64 registers whatever the description says.
+    auto* w = open<frmTable>(terminalNode(4), QStringLiteral("1"));
+    EXPECT_EQ(w->count(), 64);
+    EXPECT_EQ(w->model()->value(35), reg(4, 1, 35));
+    // The table directory: 127 rows without a length read.
+    m_dev->clearCalls();
+    w = open<frmTable>(couplerNode(), QStringLiteral("127"));
+    EXPECT_EQ(w->count(), 127);
+    EXPECT_EQ(m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")).size(), 1u);
+    // A failed length read takes the description's length, at most 255.
+    m_dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);
+    w = open<frmTable>(describedCoupler(QStringLiteral("300")), QStringLiteral("100"));
+    EXPECT_EQ(w->count(), 255);
+    // No position: nothing is read.
+    xml::Node node = couplerNode();
+    node.removeAttribute(QStringLiteral("Pos"));
+    m_dev->clearCalls();
+    w = open<frmTable>(node, QStringLiteral("100"));
+    EXPECT_EQ(w->model()->rowCount(), 0);
+    EXPECT_TRUE(m_dev->calls().empty());
+}
+
+TEST_F(TableView, AcceptedEditIsWrittenAndReadBack)
+{
+    auto* w = open<frmTable>(couplerNode(), QStringLiteral("110"));
+    ScopedMsgBoxAnswer answers;
+    EXPECT_TRUE(edit(w, 5, R::Unsigned, QStringLiteral("70000")));
+    EXPECT_EQ(reg(0, 110, 5), 4464);
+    EXPECT_TRUE(edit(w, 6, R::Hex, QStringLiteral("0x1FFFF")));
+    EXPECT_EQ(reg(0, 110, 6), 0xFFFF);
+    EXPECT_TRUE(edit(w, 7, R::Bits, QString()));
+    EXPECT_EQ(reg(0, 110, 7), 0);
+    EXPECT_EQ(w->model()->text(5, R::Hex), QStringLiteral("0x1170"));
+    const auto writes = m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq"));
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(writes[0].first, 5);
+    EXPECT_EQ(writes[0].count, 1);
+    EXPECT_TRUE(answers.messages().isEmpty());
+}
+
+TEST_F(TableView, RefusedTextsShowTheMessageAndWriteNothing)
+{
+    auto* w = open<frmTable>(couplerNode(), QStringLiteral("110"));
+    ScopedMsgBoxAnswer answers;
+    m_dev->clearCalls();
+    const std::pair<int, const char*> refused[] = {{R::Unsigned, "-5"}, {R::Hex, "12G"}, {R::Bits, "1021"}};
+    for (const auto& [column, text] : refused)
+        EXPECT_FALSE(edit(w, 1, column, QString::fromLatin1(text))) << text;
+    ASSERT_EQ(answers.messages().size(), 3);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Invalid entry\r\rOriginal value will be recovered !"));
+    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+}
+
+TEST_F(TableView, FailedReadsAndWritesAreShown)
+{
+    // The protected parameter table refuses the write: reported, the row keeps its value.
+    station().poke(0, 100, 2, 3);
+    auto* w = open<frmTable>(couplerNode(), QStringLiteral("100"));
+    EXPECT_FALSE(edit(w, 2, R::Unsigned, QStringLiteral("9")));
+    EXPECT_EQ(w->model()->value(2), 3);
+    EXPECT_EQ(reg(0, 100, 2), 3);
+    EXPECT_FALSE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
+
+    // A failed read marks every row as not read.
+    m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), 0, 100, 0, 1, false, ComErrTimeout1});
+    w->cmdRefresh_Click();
+    EXPECT_FALSE(w->model()->isRead(2));
+    EXPECT_EQ(w->model()->text(2, R::Hex), QStringLiteral("?"));
+    EXPECT_FALSE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
+    w->cmdRefresh_Click();
+    EXPECT_EQ(w->model()->text(2, R::Unsigned), QStringLiteral("3"));
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
+}
+
+TEST_F(TableView, OfflineShowsTheDescriptionAndEditsOnlyTheGrid)
+{
+    auto* w = open<frmTable>(describedCoupler(QStringLiteral("4")), QStringLiteral("100"), false);
+    EXPECT_EQ(w->count(), 4);
+    EXPECT_EQ(w->model()->value(2), 0x12);
+    EXPECT_EQ(w->model()->text(1, R::Description), QStringLiteral("Register 1"));
+    EXPECT_TRUE(edit(w, 2, R::Unsigned, QStringLiteral("77")));
+    EXPECT_EQ(w->model()->value(2), 77);
+    w->cmdRefresh_Click();
+    EXPECT_EQ(w->model()->value(2), 0x12);
+    EXPECT_TRUE(m_dev->calls().empty());
+}
