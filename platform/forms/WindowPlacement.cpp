@@ -15,6 +15,10 @@ const QMargins kTypicalFrame(4, 30, 4, 4);
 
 QMargins frameOf(const QWidget* window)
 {
+    // Platforms without a window manager draw no frames.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return QMargins();
     if (!window->isVisible())
         return kTypicalFrame;
     const QRect outer = window->frameGeometry();

@@ -121,7 +121,8 @@ TEST(ReportBox, AVeryLongTextIsCutOncePerCall)
     EXPECT_EQ(box.toPlainText().size(), 20000 - 4096 + 4);
     for (int i = 0; i < 3; ++i)
         modLogger::fWriteLog(&box, QString());
-    EXPECT_EQ(box.toPlainText().size(), 20000 - 4 * 4096 + 4);
+    // 15908, 11812, 7716: below the limit after two of them, and the third cuts nothing.
+    EXPECT_EQ(box.toPlainText().size(), 20000 + 4 - 3 * 4096);
     EXPECT_LT(box.toPlainText().size(), modLogger::kTrimLimit);
     EXPECT_TRUE(box.toPlainText().endsWith(QStringLiteral("xnext")));
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUuid>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include "MainWindowSupport.h"
@@ -131,6 +132,23 @@ TEST_F(MenuCommands, LanguageRoundTripRestoresEveryCaption)
     // The string table's "Log&in" shows without its mnemonic.
     EXPECT_EQ(window.toolButton(QStringLiteral("OnlineLog"))->toolTip(), QStringLiteral("Login"));
     EXPECT_EQ(window.toolButton(QStringLiteral("Info"))->toolTip(), QStringLiteral("Info..."));
+    const auto english = captions();
+    // Items of both languages keep their captions.
+    for (const char* name : {"mnuDevChannelItem_0", "mnuDevChannelItem_1", "mnuOnlineItem_15", "mnuProjectItem_19",
+                             "mnuOnlineStationItem_0", "mnuDevOnlyItem_2", "tbToolBar_14"})
+        EXPECT_EQ(english.at(QLatin1String(name)), german.at(QLatin1String(name))) << name;
+
+    window.mnuLanguageItem_Click(0);
+    EXPECT_EQ(captions(), german) << "back to German: exactly the German captions";
+    EXPECT_EQ(report().count(QStringLiteral("Language switched to german")), 2);
+    EXPECT_EQ(report().count(QStringLiteral("Language switched to english")), 1);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Halvren   Tarvik   "));
+}
+
+// ---- Channel -----------------------------------------------------------------------------------
+
+TEST_F(MenuCommands, ToolTipsShowNoMnemonicsKeysOrNumbersAndSeparatorsNoText)
+{
     for (int language : {1, 0}) {
         window.mnuLanguageItem_Click(language);
         for (QAction* button : window.findChildren<QAction*>()) {
@@ -148,21 +166,7 @@ TEST_F(MenuCommands, LanguageRoundTripRestoresEveryCaption)
                 EXPECT_TRUE(item->text().isEmpty()) << qPrintable(item->objectName());
         }
     }
-    window.mnuLanguageItem_Click(1);
-    const auto english = captions();
-    // Items of both languages keep their captions.
-    for (const char* name : {"mnuDevChannelItem_0", "mnuDevChannelItem_1", "mnuOnlineItem_15", "mnuProjectItem_19",
-                             "mnuOnlineStationItem_0", "mnuDevOnlyItem_2", "tbToolBar_14"})
-        EXPECT_EQ(english.at(QLatin1String(name)), german.at(QLatin1String(name))) << name;
-
-    window.mnuLanguageItem_Click(0);
-    EXPECT_EQ(captions(), german) << "back to German: exactly the German captions";
-    EXPECT_EQ(report().count(QStringLiteral("Language switched to german")), 2);
-    EXPECT_EQ(report().count(QStringLiteral("Language switched to english")), 1);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Halvren   Tarvik   "));
 }
-
-// ---- Channel -----------------------------------------------------------------------------------
 
 TEST_F(MenuCommands, ChannelCheckMarkMovesOnlyWhenTheDialogIsConfirmed)
 {
@@ -464,6 +468,11 @@ TEST_F(MenuCommands, HelpShowsTheLanguagesPagesInTheHelpWindow)
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(help->file().endsWith(QStringLiteral("/Help/1033/Tarvik.chm")));
     EXPECT_TRUE(help->browser()->toPlainText().contains(QStringLiteral("Getting started")));
+    // It belongs to the main window and opens over it, whole on the screen.
+    EXPECT_EQ(help->parentWidget(), &window);
+    EXPECT_TRUE(help->isWindow());
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(help->frameGeometry())) << "help at " << help->x() << "," << help->y();
 
     window.mnuLanguageItem_Click(0);
     window.tbToolBar_ButtonClick(QStringLiteral("Help"));

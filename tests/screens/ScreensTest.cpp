@@ -3,6 +3,7 @@
 // push button or frame title shows a text wider than itself or reaches out of its container.
 #include <memory>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,8 +18,6 @@
 #include "app/channels/frmParamHvDcCOM.h"
 #include "app/channels/frmParamHvDcNelmGX3.h"
 #include "app/shell/frmMain.h"
-#include "app/station/RefList.h"
-#include "app/station/TerminalResource.h"
 #include "app/station/frmDocument.h"
 #include "app/station/modDevice.h"
 #include "platform/com/ComponentRegistry.h"
@@ -28,6 +27,7 @@
 #include "platform/registry/RegAccess.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "support/shell/ProgramEnvironment.h"
+#include "support/shell/ShippedCatalogues.h"
 #include "viewkit/Params.h"
 #include "viewkit/ScrolledWindow.h"
 
@@ -156,20 +156,10 @@ protected:
 TEST_F(Screens, EveryViewOfTheDemoStation)
 {
     QTemporaryDir dir;
-    station::StationContext ctx;
-    ctx.programFolder = QStringLiteral(TVK_SHARE_DIR);
-    ctx.resourceFolder = QStringLiteral(TVK_SHARE_DIR);
-    ctx.deviceCacheFolder = dir.filePath(QStringLiteral("cache"));
-    ctx.writableFolder = dir.filePath(QStringLiteral("out"));
-    QDir().mkpath(ctx.writableFolder);
-    station::TerminalResource catalogue(ctx.programFolder);
-    ctx.terminalResource = &catalogue;
-    station::RefList refList;
-    refList.fLoadRefList(QStringLiteral(TVK_SHARE_DIR "/RefList.xml"));
-    ctx.refList = &refList;
+    ShippedCatalogues shipped(QStringLiteral(TVK_SHARE_DIR), dir.path());
     std::shared_ptr<sim::SimDeviceObj> dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
     xml::Node stationNode;
-    station::ModDevice(ctx).fScanStation(dev.get(), stationNode);
+    station::ModDevice(shipped.ctx).fScanStation(dev.get(), stationNode);
     ASSERT_TRUE(stationNode);
 
     for (int languageId : {7, 9}) {

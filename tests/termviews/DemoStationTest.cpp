@@ -9,31 +9,20 @@
 #include <QTemporaryDir>
 
 #include "TermViewFixture.h"
-#include "app/station/RefList.h"
-#include "app/station/TerminalResource.h"
 #include "app/station/frmDocument.h"
 #include "app/station/modDevice.h"
+#include "support/shell/ShippedCatalogues.h"
 
 namespace tvk::test {
 
 TEST_F(TermViewTest, EveryViewOfTheDemoStationOpensFromItsTreeEntryAndWrites)
 {
     QTemporaryDir dir;
-    station::StationContext ctx;
-    ctx.programFolder = QStringLiteral(TVK_SHARE_DIR);
-    ctx.resourceFolder = QStringLiteral(TVK_SHARE_DIR);
-    ctx.deviceCacheFolder = dir.filePath(QStringLiteral("cache"));
-    ctx.writableFolder = dir.filePath(QStringLiteral("out"));
-    QDir().mkpath(ctx.writableFolder);
-    station::TerminalResource catalogue(ctx.programFolder);
-    ctx.terminalResource = &catalogue;
-    station::RefList refList;
-    refList.fLoadRefList(QStringLiteral(TVK_SHARE_DIR "/RefList.xml"));
-    ctx.refList = &refList;
+    ShippedCatalogues shipped(QStringLiteral(TVK_SHARE_DIR), dir.path());
 
     m_dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
     xml::Node stationNode;
-    station::ModDevice(ctx).fScanStation(m_dev.get(), stationNode);
+    station::ModDevice(shipped.ctx).fScanStation(m_dev.get(), stationNode);
     ASSERT_TRUE(stationNode);
 
     std::set<QString> opened;
