@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up (Debian packages), builds and starts Tarvik. When no device is named, the simulated
 # demo station is started first and the program's serial channel is pointed at it, so that
-# Online > Login shows the station in the tree at once.
+# Online > Login shows the station in the tree at once. Without a display it runs the scripted demo
+# session offscreen and prints where its picture is.
 #   TARVIK_DEVICE=/dev/ttyUSB0 bash scripts/run.sh     # a real station on a serial line
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,6 +11,12 @@ BUILD=${TARVIK_BUILD:-build}
 bash scripts/install-deps.sh
 bash scripts/build.sh
 BIN="$BUILD/bin"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  # No display to show a window on: run the scripted demo session (login, a view) offscreen and
+  # save its picture instead of waiting on a window nobody sees.
+  echo "No display: running the scripted demo session instead of the window."
+  TARVIK_NO_BUILD=1 exec bash scripts/screenshot.sh "${TARVIK_DEMO_PICTURE:-$BUILD/tarvik-demo.png}"
+fi
 RUNDIR=""
 cleanup() {
   stop_sim
@@ -30,10 +37,4 @@ COM_PORT=$(serial_com_port)
 export TARVIK_SERIAL_DEVICE_1="${TARVIK_DEVICE:-/dev/ttyS0}"
 export "TARVIK_SERIAL_DEVICE_${COM_PORT}=${TARVIK_DEVICE:-/dev/ttyS$((COM_PORT - 1))}"
 echo "COM$COM_PORT of the serial channel: ${TARVIK_DEVICE:-/dev/ttyS$((COM_PORT - 1))}"
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display: starting under a virtual X server (xvfb-run)."
-  exec_cmd=(xvfb-run -a "$BIN/Tarvik")
-else
-  exec_cmd=("$BIN/Tarvik")
-fi
-"${exec_cmd[@]}"
+"$BIN/Tarvik"

@@ -107,8 +107,6 @@ QVariant fHexToVal(const QVariant& value)
 {
     uint64_t v = 0;
     for (QChar c : hexBody(value)) {
-        if (c == u' ')
-            continue;
         if (!isHexDigit(c))
             break;
         v = (v << 4) | static_cast<uint64_t>(hexDigitValue(c));
@@ -146,6 +144,14 @@ QVariant fValToBin(const QVariant& value)
     if (!v)
         return {};
     return bitText(static_cast<uint32_t>(*v), true);
+}
+
+QVariant fValToBinNoBlank(const QVariant& value)
+{
+    const auto v = toWholeNumber(value);
+    if (!v)
+        return {};
+    return bitText(static_cast<uint32_t>(*v), false);
 }
 
 QVariant fValToHexWord(const QVariant& value)

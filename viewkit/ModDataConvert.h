@@ -20,7 +20,7 @@ bool fIsDecSigned(const QVariant& value);
 bool fIsBin(const QVariant& value);
 
 // The text (prefix cut as in fIsHex) read as hexadecimal into a signed 32-bit number (int);
-// blanks are skipped, reading stops at the first other character, no digit gives 0. More than
+// reading stops at the first character that is not a hex digit (a blank too), no digit gives 0. More than
 // 32 bits give an empty value.
 QVariant fHexToVal(const QVariant& value);
 // The bits read from the last character to the first (blanks skipped, "0"/"1" of rising weight,
@@ -30,6 +30,8 @@ QVariant fBinToVal(const QVariant& value);
 // The 16 lowest bits, the most significant first, in four groups of four, each preceded by a
 // blank (" 0001 0010 0011 0100"); empty for a value that is not a whole number.
 QVariant fValToBin(const QVariant& value);
+// The 16 lowest bits, the most significant first, as 16 characters "0"/"1" without blanks.
+QVariant fValToBinNoBlank(const QVariant& value);
 // "0x" + (value AND -256) / 256 + (value AND 255) in capital hex digits, each part at least two
 // digits ("0x000B", "0x12345"); empty for a value that is not a whole number.
 QVariant fValToHexWord(const QVariant& value);

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QScrollBar>
 
+#include "platform/forms/TextFit.h"
 #include "platform/forms/Twips.h"
 
 namespace tvk {
@@ -212,6 +213,13 @@ void ScrolledWindow::paintEvent(QPaintEvent* event)
         m_painted = true;
         ArrangeConstituentControls();
     }
+}
+
+int ScrolledWindow::growToText()
+{
+    const int dx = forms::growToText(m_contents);
+    ArrangeConstituentControls();
+    return dx;
 }
 
 } // namespace tvk

@@ -65,6 +65,9 @@ public:
     // Lays out the bars and the corner for the current size and contents; call it after changing
     // the contained controls.
     void ArrangeConstituentControls();
+    // Widens the contained controls whose text does not fit (forms::growToText) and lays out the
+    // bars again; returns how many pixels the contents grew.
+    int growToText();
     // How far the contents are shifted now, twips (0 or negative).
     float GetXOffset() const { return m_xOffset; }
     float GetYOffset() const { return m_yOffset; }

@@ -40,6 +40,15 @@ void ViewBase::ResizeScrolledWindow()
         m_scrolledWindow->fitToHost();
 }
 
+void ViewBase::fitControlsToText()
+{
+    if (!m_scrolledWindow)
+        return;
+    const int dx = m_scrolledWindow->growToText();
+    if (dx > 0)
+        resize(width() + dx, height());
+}
+
 int ViewBase::InitCommonCaptions(int32_t languageId, const StringTable& table)
 {
     return applyEnglishCaptions(this, languageId, table, commonCaptions());

@@ -45,6 +45,9 @@ protected:
     // Creates ScrolledWindow1, the container of all the view's controls; the base keeps it at the
     // view's top-left corner with the view's size.
     ScrolledWindow* createScrolledWindow();
+    // Widens the controls whose text does not fit, once the captions and texts are set; the view
+    // grows along.
+    void fitControlsToText();
     // Fits ScrolledWindow1 to the view (called on every resize).
     virtual void ResizeScrolledWindow();
 

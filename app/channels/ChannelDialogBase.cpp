@@ -29,6 +29,12 @@ QVariant ChannelDialogBase::RefreshData(xml::Node& /*objDeviceNode*/, DevComPtr&
     if (!m_loaded) {
         m_loaded = true;
         Form_Load();
+        // The captions are set: controls whose text does not fit grow, and the dialog with them.
+        if (m_scrolledWindow) {
+            const int dx = m_scrolledWindow->growToText();
+            if (dx > 0)
+                resize(width() + dx, height());
+        }
     }
     show();
     raise();

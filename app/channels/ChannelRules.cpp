@@ -1,67 +1,8 @@
 #include "app/channels/ChannelRules.h"
 
-#include <initializer_list>
-
 #include <QStringList>
 
 namespace tvk::channels {
-
-namespace {
-
-struct PartRange {
-    int min;
-    int max;
-};
-
-// The dotted text checked part by part; names the first failing part in its message.
-FieldCheck checkParts(const QString& text, int maxLength, const QString& tooLong, const QString& partCount,
-                      const QString& partSuffix, std::initializer_list<PartRange> ranges)
-{
-    FieldCheck result;
-    if (text.size() > maxLength) {
-        result.message = tooLong;
-        return result;
-    }
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != static_cast<qsizetype>(ranges.size())) {
-        result.message = partCount;
-        return result;
-    }
-    QStringList numbers;
-    int n = 0;
-    for (const PartRange& range : ranges) {
-        const QString& part = parts[n++];
-        bool ok = !part.isEmpty();
-        for (const QChar c : part)
-            ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        const int value = ok ? part.toInt(&ok, 10) : 0;
-        if (!ok || value < range.min || value > range.max) {
-            result.message = QString::number(n) + partSuffix;
-            return result;
-        }
-        numbers << QString::number(value);
-    }
-    result.valid = true;
-    result.text = numbers.join(QLatin1Char('.'));
-    return result;
-}
-
-} // namespace
-
-FieldCheck checkNetId(const QString& text)
-{
-    return checkParts(text, 22, kNetIdNotValid, QStringLiteral("PexilNetID contains too many or not much octets!"),
-                      QStringLiteral(".octet of PexilNetID is not valid."),
-                      {{0, 255}, {0, 255}, {0, 255}, {0, 255}, {1, 255}, {1, 255}});
-}
-
-FieldCheck checkIpAddress(const QString& text)
-{
-    return checkParts(text, 15, QStringLiteral("IP address is not valid!"),
-                      QStringLiteral("IP address contains too many or not much octets!"),
-                      QStringLiteral(".octet of IP address is not valid."),
-                      {{10, 255}, {0, 255}, {0, 255}, {1, 255}});
-}
 
 KeyAction filterAddressKey(AddressField field, QChar key)
 {

@@ -5,25 +5,16 @@
 #include <QColor>
 #include <QString>
 
+#include "platform/devcom/AddressCheck.h"
 #include "platform/devcom/RouteStore.h"
 
 namespace tvk::channels {
 
-// Outcome of a field check: valid with the field's new (normalised) text, or invalid with the
-// message for the field's message label.
-struct FieldCheck {
-    bool valid = false;
-    QString text;
-    QString message;
-};
-
-// Six parts, 22 characters at most; parts 1 to 4 whole numbers 0..255, parts 5 and 6 1..255.
-// "010.000.1.2.3.4" gives "10.0.1.2.3.4".
-FieldCheck checkNetId(const QString& text);
-// Four parts, 15 characters at most; part 1 10..255, parts 2 and 3 0..255, part 4 1..255.
-FieldCheck checkIpAddress(const QString& text);
-
-inline const QString kNetIdNotValid = QStringLiteral("PexilNetID is not valid!");
+// The address checks live with the route store, which refuses what they refuse.
+using devcom::checkIpAddress;
+using devcom::checkNetId;
+using devcom::FieldCheck;
+using devcom::kNetIdNotValid;
 
 // Field colours and message colours.
 inline const QColor kFieldWhite{255, 255, 255};

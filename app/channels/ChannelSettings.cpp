@@ -131,7 +131,10 @@ SuitePresence SuitePresence::probe(IRegAccess& reg)
 QString portOfEntry(const QString& entry)
 {
     const qsizetype m = entry.indexOf(QLatin1Char('M'));
-    return m < 0 ? QString() : entry.mid(m + 1).trimmed();
+    if (m < 0)
+        return QString();
+    // "COM3 (/dev/ttyS2)": the number ends where the device path begins.
+    return entry.mid(m + 1).section(QLatin1Char('('), 0, 0).trimmed();
 }
 
 PortScan scanComPorts(IHvDeviceObj& device, ISerialLinkParams& params, const QString& storedPort, int maxPort)

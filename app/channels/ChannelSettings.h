@@ -81,7 +81,8 @@ struct PortScan {
 PortScan scanComPorts(IHvDeviceObj& device, ISerialLinkParams& params, const QString& storedPort,
                       int maxPort = 64);
 
-// The port number of a port list entry ("COM3" gives "3": the text after the "M", trimmed).
+// The port number of a port list entry ("COM3" and "COM3 (/dev/ttyS2)" give "3": the text after
+// the "M" up to a "(", trimmed).
 QString portOfEntry(const QString& entry);
 
 } // namespace tvk::channels

@@ -6,9 +6,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "app/channels/SerialPortList.h"
 #include "app/shell/AppStrings.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
+#include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/NumericEdit.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ScrolledWindow.h"
@@ -109,7 +111,12 @@ void frmParamHvDcCOM::FillFields()
     m_scan = {};
     if (device() && m_params)
         m_scan = scanComPorts(*device(), *m_params, m_settings.port);
-    ports->addItems(m_scan.ports);
+    QList<int> scanned;
+    for (const QString& entry : m_scan.ports)
+        scanned << portOfEntry(entry).toInt();
+    m_entries = serialPortEntries(scanned, presentSerialDevices(), devcom::serialDevicePath);
+    for (const SerialPortEntry& entry : m_entries)
+        ports->addItem(portEntryText(entry), entry.comPort);
 
     comboSelPort[1]->clear();
     comboSelPort[1]->addItems({QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
@@ -124,7 +131,7 @@ void frmParamHvDcCOM::FillFields()
     comboSelPort[5]->clear();
     comboSelPort[5]->addItems({QStringLiteral("RS232"), QStringLiteral("RS485")});
 
-    ports->setCurrentIndex(ports->findText(m_scan.shown));
+    ports->setCurrentIndex(m_scan.shown.isEmpty() ? -1 : ports->findData(portOfEntry(m_scan.shown).toInt()));
     showText(comboSelPort[1], m_settings.baud);
     showText(comboSelPort[5], m_settings.hvxType);
 
@@ -147,6 +154,7 @@ void frmParamHvDcCOM::SaveSettings()
     const QString port = portOfEntry(comboSelPort[0]->currentText());
     if (!port.isEmpty())
         m_settings.port = port;
+    mapChosenDevice();
     m_settings.baud = comboSelPort[1]->currentText().trimmed();
     m_settings.dataBits = comboSelPort[2]->currentText().trimmed();
     m_settings.parity = comboSelPort[3]->currentText().trimmed().left(1);
@@ -156,6 +164,16 @@ void frmParamHvDcCOM::SaveSettings()
     m_settings.multiPoint = QString::number(fpLImultiPoint->value());
     m_settings.store(m_reg);
     InitComPort();
+}
+
+void frmParamHvDcCOM::mapChosenDevice()
+{
+    const int index = comboSelPort[0]->currentIndex();
+    if (index < 0 || index >= m_entries.size() || !m_entries[index].needsMapping)
+        return;
+    const SerialPortEntry& entry = m_entries[index];
+    m_reg.WriteRegString(HKEY_CURRENT_USER, devcom::commonKey(), QStringLiteral("SerialDevice%1").arg(entry.comPort),
+                         entry.devicePath);
 }
 
 void frmParamHvDcCOM::InitComPort()

@@ -11,6 +11,7 @@
 
 #include "app/channels/ChannelDialogBase.h"
 #include "app/channels/ChannelSettings.h"
+#include "app/channels/SerialPortList.h"
 
 class QComboBox;
 class QFrame;
@@ -44,6 +45,8 @@ private:
     void ReadSettings();
     void FillFields();
     void SaveSettings();
+    // A chosen device that no COM port led to: its COM number is mapped to its path.
+    void mapChosenDevice();
     void cmdTest_Click() override;
     void cmdOK_Click() override;
 
@@ -57,6 +60,7 @@ private:
     ISerialLinkParams* m_params = nullptr;
     SerialChannelSettings m_settings;
     PortScan m_scan;
+    QList<SerialPortEntry> m_entries;   // the port list's entries, in its order
 };
 
 } // namespace tvk::channels

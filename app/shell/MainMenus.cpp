@@ -1,6 +1,7 @@
 #include "app/shell/MainMenus.h"
 
 #include "app/shell/AppStrings.h"
+#include "platform/forms/TextFit.h"
 
 namespace tvk::app {
 
@@ -177,7 +178,7 @@ QList<ToolButtonDef> buildButtons()
     keyed(1, QStringLiteral("NewProject"));
     keyed(2, QStringLiteral("OpenProject"));
     keyed(3, QStringLiteral("SaveProject"));
-    keyed(4, QStringLiteral("PrintProject")).fixedTip = QStringLiteral("4");
+    keyed(4, QStringLiteral("PrintProject"));   // does nothing: no tooltip
     list[4].key = QStringLiteral("Seperator1");   // position 5: a separator with a key
     {
         ToolButtonDef& b = keyed(9, QStringLiteral("OnlineLog"));
@@ -257,6 +258,11 @@ QString MainMenus::toolTip(const ToolButtonDef& button, int language)
     if (button.englishTipId != 0)
         return appString(button.englishTipId);
     return button.englishTip;
+}
+
+QString MainMenus::shownToolTip(const ToolButtonDef& button, int language)
+{
+    return forms::withoutMnemonics(toolTip(button, language));
 }
 
 } // namespace tvk::app

@@ -50,6 +50,8 @@ public:
     // program's string table. Items that the switch does not touch give their form caption.
     static QString caption(const MenuItemDef& item, int language);
     static QString toolTip(const ToolButtonDef& button, int language);
+    // The tooltip as the button shows it: without the menu mnemonics ("Log&in" shows "Login").
+    static QString shownToolTip(const ToolButtonDef& button, int language);
 };
 
 } // namespace tvk::app

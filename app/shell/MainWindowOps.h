@@ -21,6 +21,8 @@ public:
     // Report box and status bar.
     virtual void clearReportBox() = 0;
     virtual void setOnlineStatusText(const QString& text) = 0;
+    // The status bar's "Status" panel, shown at once (the scan reports its progress there).
+    virtual void setStatusText(const QString& text) { (void)text; }
 
     // Option menu items read and written by the online handler: 2 station graphics, 3 online
     // monitoring, 5 create new device description files; language item 0 = German checked.

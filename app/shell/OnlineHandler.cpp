@@ -136,6 +136,12 @@ QStringList OnlineHandler::scanIncompleteLines(bool german, const station::LinkF
                            "again to scan anew.")};
 }
 
+QString OnlineHandler::scanProgressText(bool german, int position, int count)
+{
+    return german ? QStringLiteral("Scan: Position %1 von %2").arg(position).arg(count)
+                  : QStringLiteral("Scan: position %1 of %2").arg(position).arg(count);
+}
+
 void OnlineHandler::writeLine(const QString& text)
 {
     modLogger::writeLog(text + kCrLf);
@@ -207,8 +213,13 @@ void OnlineHandler::login()
     }
 
     g.stationContext.storage.linkFailures = station::LinkFailures{};
+    g.stationContext.progress = [this, german](int position, int count) {
+        m_ops.setStatusText(scanProgressText(german, position, count));
+    };
     if (m_hooks.scanStation)
         m_hooks.scanStation(g.gobjStationNode);
+    g.stationContext.progress = nullptr;
+    m_ops.setStatusText(QString());
     const station::LinkFailures lost = g.stationContext.storage.linkFailures;
     if (lost.any()) {
         for (const QString& line : scanIncompleteLines(german, lost))

@@ -68,6 +68,8 @@ public:
     static QString mappingServerMissingText(bool german);
     // A scan in which the link lost requests: what was lost, and that the station copy stays.
     static QStringList scanIncompleteLines(bool german, const station::LinkFailures& lost);
+    // The status bar while the scan runs: "Scan: position n of m".
+    static QString scanProgressText(bool german, int position, int count);
 
 private:
     void login();

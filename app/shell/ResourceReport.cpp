@@ -77,6 +77,14 @@ QString ResourceReport::reportPath()
     return QDir(paths::writableProgramFolder()).filePath(QStringLiteral("Report/ResourceReport.xml"));
 }
 
+QString ResourceReport::builtInVersion(const QString& deliverable)
+{
+    if (deliverable != QLatin1String("HvDcNelm") && deliverable != QLatin1String("HvDcCOM"))
+        return noInformation();
+    const auto v = version::readFileVersion(version::platformLibraryPath(), deliverable);
+    return v ? v->fileVersion() : noInformation();
+}
+
 QString ResourceReport::fGetFileVersion(const QString& path)
 {
     const auto v = version::readFileVersion(path);
@@ -179,6 +187,8 @@ QList<ResourceReport::Row> ResourceReport::fFillVersionList(const QStringList& p
         // The name stays inside the component folder, also through links.
         const QString path = paths::resolveInside(folders.componentFolder, rows[i].fileName);
         rows[i].version = path.isEmpty() ? noInformation() : fGetFileVersion(path);
+        if (i < kFixedRows && rows[i].version == noInformation())
+            rows[i].version = builtInVersion(deliverables()[i]);
     }
     return rows;
 }

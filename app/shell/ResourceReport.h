@@ -10,7 +10,8 @@
 //
 // On this platform the program is the file "Tarvik" in the program's own folder and a library named
 // X in the list is the file "libX.so" in the component folder. File names taken from a previous
-// report must be plain names of files inside the component folder; any other name is dropped.
+// report must be plain names of files inside the component folder; any other name is dropped. The
+// channel libraries are part of the platform library and report the records compiled into it.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,10 @@ public:
     // The report file: <writable program folder>/Report/ResourceReport.xml.
     static QString reportPath();
 
+    // The two channel libraries (HvDcNelm, HvDcCOM) are built into the platform library: their
+    // version is the record of that name there, when no file of their own is installed. Any other
+    // deliverable: noInformation().
+    static QString builtInVersion(const QString& deliverable);
     // The file's version "major.minor.build.revision", or noInformation().
     static QString fGetFileVersion(const QString& path);
     // True for a plain file name: not empty, not "." or "..", no separator, no control character.

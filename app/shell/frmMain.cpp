@@ -55,6 +55,7 @@
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
 #include "viewkit/Params.h"
@@ -71,7 +72,7 @@ namespace {
 constexpr int kDesignClientWidth = 13290;
 constexpr int kDesignClientHeight = 10710;
 constexpr int kDesignPicMDIWidth = 4580;
-constexpr int kTreePaneWidth = 4380;      // after every tree refresh
+constexpr int kTreePaneWidth = 4380;      // after a tree refresh, until the user drags the splitter
 constexpr int kPicMDIHorHeight = 1575;
 constexpr int kStripWidth = 100;
 constexpr int kImgSplitterHorHeight = 100;
@@ -276,7 +277,7 @@ void frmMain::buildMenus()
             m_menus[name] = sub;
             action = sub->menuAction();
         } else {
-            action = new QAction(def.german, parentMenu);
+            action = new QAction(def.separator ? QString() : def.german, parentMenu);
             action->setSeparator(def.separator);
             parentMenu->addAction(action);
             if (!def.separator) {
@@ -296,6 +297,12 @@ void frmMain::buildMenus()
     }
 }
 
+void frmMain::setToolButtonTip(QAction* button, const QString& tip)
+{
+    button->setText(tip);
+    button->setToolTip(tip);
+}
+
 void frmMain::buildToolBar()
 {
     m_tbToolBar = addToolBar(QStringLiteral("tbToolBar"));
@@ -311,8 +318,8 @@ void frmMain::buildToolBar()
         action->setSeparator(def.separator);
         if (!def.separator) {
             action->setIcon(IconSet::toolbarImage(def.key));
-            action->setText(def.key);
-            action->setToolTip(def.fixedTip.isEmpty() ? def.germanTip : def.fixedTip);
+            // The text is what a tooltip falls back to: the shown tooltip, never the key.
+            setToolButtonTip(action, MainMenus::shownToolTip(def, 0));
             action->setCheckable(def.checkable);
             action->setChecked(def.checkable);   // the two pane buttons are pressed at start
             const QString key = def.key;
@@ -437,6 +444,7 @@ void frmMain::MDIForm_Load()
     const int height = clsCommon::leadingNumber(readOrDefault(QStringLiteral("MainHeight"), QStringLiteral("20000")));
     move(twipsToPixels(left), twipsToPixels(top));
     resize(std::max(1, twipsToPixels(width)), std::max(1, twipsToPixels(height)));
+    forms::fitToScreen(this);   // the first start's 20000 twips exceed most screens
 
     // 2. The third channel is not offered.
     if (QAction* vd = menuItem(kChannel, 2))
@@ -761,7 +769,9 @@ void frmMain::fRefreshTree()
     forms::Hourglass hourglass;
     Globals& g = globals();
 
-    m_pane.picMDIWidth = kTreePaneWidth;
+    // The width the user dragged the splitter to stays across logins and language switches.
+    if (!m_paneWidthByUser)
+        m_pane.picMDIWidth = kTreePaneWidth;
     const int paneHeight = picMDIHeightTw();
     const int statusHeight = statusBar()->isHidden() ? 0 : pixelsToTwips(statusBar()->height());
     m_pane.treeLeft = 0;
@@ -977,7 +987,7 @@ void frmMain::applyCaptions(int language)
         if (def.germanTip.isEmpty())
             continue;
         if (QAction* button = toolButton(def.position))
-            button->setToolTip(MainMenus::toolTip(def, language));
+            setToolButtonTip(button, MainMenus::shownToolTip(def, language));
     }
 }
 
@@ -1016,6 +1026,12 @@ void frmMain::clearReportBox()
 void frmMain::setOnlineStatusText(const QString& text)
 {
     m_panels[1]->setText(text);
+}
+
+void frmMain::setStatusText(const QString& text)
+{
+    m_panels[0]->setText(text);
+    m_panels[0]->repaint();   // the scan holds the event loop; show the step now
 }
 
 void frmMain::noviewMessageBox()
@@ -1381,8 +1397,10 @@ void frmMain::fHelpContents()
     }
     frmHelp* help = qobject_cast<frmHelp*>(m_help.data());
     const bool created = !help;
-    if (created)
-        help = new frmHelp;
+    if (created) {
+        help = new frmHelp(this);
+        forms::placeOver(help, this);
+    }
     QString error;
     if (!help->showFile(m_helpFile, &error)) {
         if (created)
@@ -1546,6 +1564,7 @@ void frmMain::imgSplitter_MouseUp(int button, int shift, int x, int y)
     if (!m_moving)
         return;
     m_pane.picMDIWidth = m_pane.barLeft;
+    m_paneWidthByUser = true;
     m_pane.treeWidth = m_pane.barLeft;
     fSizeTreePane();
     m_pane.barVisible = false;

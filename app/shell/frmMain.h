@@ -92,6 +92,7 @@ public:
     void fShowStationGraph(bool show, int displayMode) override;
     void clearReportBox() override;
     void setOnlineStatusText(const QString& text) override;
+    void setStatusText(const QString& text) override;
     bool optionChecked(int item) const override;
     void setOptionChecked(int item, bool checked) override;
     void setOptionEnabled(int item, bool enabled) override;
@@ -201,6 +202,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static void setToolButtonTip(QAction* button, const QString& tip);
     void buildControls();
     void buildMenus();
     void buildToolBar();
@@ -257,6 +259,7 @@ private:
     OnlineHandler* m_onlineHandler = nullptr;
 
     PaneGeometry m_pane;
+    bool m_paneWidthByUser = false;   // the splitter was dragged: tree refreshes keep its width
     bool m_moving = false;
     bool m_loaded = false;
     bool m_unloaded = false;

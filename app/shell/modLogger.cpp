@@ -32,6 +32,19 @@ QString prepareText(const QString& text)
     return out;
 }
 
+qsizetype reportLength(const QString& shown)
+{
+    return shown.size() + shown.count(QChar(10));
+}
+
+qsizetype trimPosition(const QString& shown)
+{
+    qsizetype pos = 0;
+    for (qsizetype counted = 0; counted < kTrimChars && pos < shown.size(); ++pos)
+        counted += shown[pos] == QChar(10) ? 2 : 1;
+    return pos;
+}
+
 void fWriteLog(QPlainTextEdit* box, const QString& text)
 {
     if (!box)
@@ -39,12 +52,11 @@ void fWriteLog(QPlainTextEdit* box, const QString& text)
     const QString prepared = prepareText(text);
 
     QTextCursor cursor(box->document());
-    // The box's own count of characters; each line break counts as one.
-    auto length = [&] { return box->document()->characterCount() - 1; };
-    // A single long text may leave the box far beyond the limit: trim until it is below again.
-    while (length() >= kTrimLimit) {
+    // One cut per call: a box of kTrimLimit characters or more loses its first kTrimChars.
+    const QString held = box->toPlainText();
+    if (reportLength(held) >= kTrimLimit) {
         cursor.setPosition(0);
-        cursor.setPosition(kTrimChars, QTextCursor::KeepAnchor);
+        cursor.setPosition(int(trimPosition(held)), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
 

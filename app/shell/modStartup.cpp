@@ -272,6 +272,17 @@ void fInitSettings()
     fInitDeviceChannel();
 }
 
+qint64 splashWaitMs()
+{
+    RegAccess reg;
+    QString splashText;
+    if (!reg.ReadRegString(HKEY_CURRENT_USER, clsCommon::instance().CompanyRegKey(), QStringLiteral("Splash"), splashText))
+        splashText = QStringLiteral("3");
+    bool isNumber = false;
+    const double seconds = splashText.trimmed().toDouble(&isNumber);
+    return isNumber && seconds > 0 ? static_cast<qint64>(seconds * 1000.0) : 0;
+}
+
 QWidget* Main(const MainWindowFactory& createMainWindow)
 {
     fInitSettings();
@@ -279,9 +290,13 @@ QWidget* Main(const MainWindowFactory& createMainWindow)
     QElapsedTimer started;
     started.start();
 
-    QPointer<frmSplash> splash = new frmSplash();
-    splash->show();
-    QCoreApplication::processEvents();
+    const qint64 waitMs = splashWaitMs();
+    // A splash that is switched off ("Splash" 0 or not a number) is not painted at all.
+    QPointer<frmSplash> splash = waitMs > 0 ? new frmSplash() : nullptr;
+    if (splash) {
+        splash->show();
+        QCoreApplication::processEvents();
+    }
 
     QWidget* window = createMainWindow ? createMainWindow() : nullptr;
     mainWindow() = window;
@@ -296,13 +311,6 @@ QWidget* Main(const MainWindowFactory& createMainWindow)
 
     station::RefList::global().fLoadRefList(clsCommon::instance().PathFolderResCommon() + QStringLiteral("/RefList.xml"));
 
-    RegAccess reg;
-    QString splashText;
-    if (!reg.ReadRegString(HKEY_CURRENT_USER, clsCommon::instance().CompanyRegKey(), QStringLiteral("Splash"), splashText))
-        splashText = QStringLiteral("3");
-    bool isNumber = false;
-    const double seconds = splashText.trimmed().toDouble(&isNumber);
-    const qint64 waitMs = isNumber && seconds > 0 ? static_cast<qint64>(seconds * 1000.0) : 0;
     const qint64 remaining = waitMs - started.elapsed();
     if (remaining > 0) {
         QEventLoop loop;

@@ -24,6 +24,9 @@ using MainWindowFactory = std::function<QWidget*()>;
 // none. Waits "Splash" seconds (default 3) from the start before it greets. Closing the main
 // window while online logs out first.
 QWidget* Main(const MainWindowFactory& createMainWindow);
+// The splash wait in milliseconds: the per-user "Splash" seconds (default 3); 0 when the value is 0,
+// negative or not a number, and then no splash window is shown.
+qint64 splashWaitMs();
 
 // The main window created by Main (null before, and once it is gone).
 QWidget* gfrmMain();

@@ -6,18 +6,27 @@ namespace tvk::station {
 
 namespace {
 
-// Adds the entries of a loaded list; the first entry of a key stays.
+// Adds the entries of a loaded list; the first entry of a key stays. A child an entry lacks keeps
+// the value that child had in the previous entry (empty before the first), so an entry without
+// NameCompID1 repeats the previous key and is not added, yet its names carry on to the next entry.
 void addEntries(const xml::Document& doc, std::map<QString, clsRefList>& entries)
 {
+    QString previous[3];
+    static const QString childNames[3] = {QStringLiteral("NameCompID1"), QStringLiteral("NameCompID2"),
+                                          QStringLiteral("NameCompID3")};
     for (const xml::Node& device : doc.selectNodes(QStringLiteral("Devices/Device"))) {
-        const xml::Node id1 = device.childElement(QStringLiteral("NameCompID1"));
-        const QString key = id1 ? id1.text() : QString();
+        for (int i = 0; i < 3; ++i) {
+            const xml::Node child = device.childElement(childNames[i]);
+            if (child)
+                previous[i] = child.text();
+        }
+        const QString& key = previous[0];
         if (key.isEmpty() || entries.count(key))
             continue;
         clsRefList entry;
         entry.setNameCompID1(key);
-        entry.setNameCompID2(device.childElement(QStringLiteral("NameCompID2")).text());
-        entry.setNameCompID3(device.childElement(QStringLiteral("NameCompID3")).text());
+        entry.setNameCompID2(previous[1]);
+        entry.setNameCompID3(previous[2]);
         entries.emplace(key, entry);
     }
 }

@@ -24,6 +24,8 @@ struct StationContext {
     const RefList* refList = nullptr;
     // The report box (modLogger.fWriteLog on gtxtLogBox): each text is one line; empty: dropped.
     std::function<void(const QString&)> writeLog;
+    // The scan's progress: it is at terminal position n of the station's m; empty: not shown.
+    std::function<void(int position, int count)> progress;
 };
 
 } // namespace tvk::station

@@ -242,6 +242,17 @@ QString applyRenames(const QString& name, int word, const QString& suffix)
     return result;
 }
 
+int lastTerminalPosition(const std::array<int32_t, 256>& typeList, int first, bool anyBoxFlag)
+{
+    int last = first - 1;
+    for (int p = first; p <= 255; ++p) {
+        if (positionKind(typeList[static_cast<size_t>(p)], anyBoxFlag) == PositionKind::BusEnd)
+            break;
+        last = p;
+    }
+    return last;
+}
+
 PositionKind positionKind(int word, bool anyBoxFlag)
 {
     if (word != 0 && isCodedWord(word, anyBoxFlag))

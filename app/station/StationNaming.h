@@ -2,6 +2,8 @@
 // The naming rules of a station scan: the coupler's order-number name from its identity registers,
 // the scan flags, and the names of the devices on the terminal bus from their type words. Plain
 // functions over the scan storage, so that they work without a device.
+#include <array>
+#include <cstdint>
 #include <QString>
 
 #include "app/station/ScanStorage.h"
@@ -47,6 +49,9 @@ enum class PositionKind {
     TypeNumber,   // a type number: named with R29 of the device
 };
 PositionKind positionKind(int word, bool anyBoxFlag);
+// The last position before the bus end, scanning the type list from `first` (first - 1 when the
+// bus ends at once; 255 at most).
+int lastTerminalPosition(const std::array<int32_t, 256>& typeList, int first, bool anyBoxFlag);
 
 // At a bus end: whether the bus end terminal "QT9580-0000" is added, given the type word of the
 // position before it.

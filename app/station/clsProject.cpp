@@ -6,6 +6,7 @@
 #include "app/shell/Globals.h"
 #include "app/shell/clsCommon.h"
 #include "app/shell/modLogger.h"
+#include "app/station/LinkTarget.h"
 #include "interfaces/ComError.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/registry/RegAccess.h"
@@ -102,6 +103,7 @@ void clsProject::login()
     }
 
     if (!answered) {
+        modLogger::writeLog(station::noAnswerText(dev.get(), LanguageHelper::current() != 9) + kCrLf);
         // The station does not answer: leave the port as it was before the login.
         try {
             dev->PortClose();

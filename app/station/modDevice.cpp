@@ -124,7 +124,11 @@ void ModDevice::fScanStation(IHvDeviceObj* objDevCom, xml::Node& stationNode)
     addDevice(objDevCom, station, couplerName, 0, flags.selCompId, flags.boxStation, flags.couplerBox,
               m_couplerIdentityRead && !couplerName.isEmpty());
 
-    for (int p = flags.boxStation ? 2 : 1; p <= 255; ++p) {
+    const int firstPosition = flags.boxStation ? 2 : 1;
+    const int lastPosition = naming::lastTerminalPosition(s.glngTypeList, firstPosition, anyBox);
+    for (int p = firstPosition; p <= 255; ++p) {
+        if (m_ctx.progress && p <= lastPosition)
+            m_ctx.progress(p, lastPosition);
         const int word = s.glngTypeList[static_cast<size_t>(p)];
         const int previous = s.glngTypeList[static_cast<size_t>(p - 1)];
         QString name;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/devcom/AddressCheck.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/registry/RegAccess.h"
 #include "platform/xml/Xml.h"
@@ -34,19 +35,16 @@ bool sameNetId(const QString& a, const QString& b)
     return a.trimmed() == b.trimmed();
 }
 
-// The route's name and net id are fit for a store; why not otherwise.
-bool checkRoute(const Route& route, QString* why)
+// The route's name and net id are fit for a store; why not otherwise. The net id is checked as the
+// dialog's field checks it and left in its normalised form.
+bool checkRoute(Route& route, QString* why)
 {
     const QString problem = RouteStore::nameProblem(route.name);
     if (!problem.isEmpty()) {
         setWhy(why, problem);
         return false;
     }
-    if (!nelm::parseNetId(route.netId)) {
-        setWhy(why, QStringLiteral("\"%1\" is not a net id.").arg(route.netId));
-        return false;
-    }
-    return true;
+    return normaliseNetId(route, why);
 }
 
 bool loadFile(xml::Document& doc, const QString& path, QString* why)
@@ -71,6 +69,17 @@ bool saveFile(const xml::Document& doc, const QString& path, QString* why)
 }
 
 } // namespace
+
+bool normaliseNetId(Route& route, QString* why)
+{
+    const FieldCheck check = checkNetId(route.netId);
+    if (!check.valid) {
+        setWhy(why, QStringLiteral("\"%1\" is not a net id: %2").arg(route.netId, check.message));
+        return false;
+    }
+    route.netId = check.text;
+    return true;
+}
 
 QString RouteStore::remoteKey()
 {
@@ -154,8 +163,9 @@ QList<Route> RouteStore::fileRoutes() const
     return routes;
 }
 
-bool RouteStore::saveRegistryRoute(const Route& route, QString* why) const
+bool RouteStore::saveRegistryRoute(const Route& given, QString* why) const
 {
+    Route route = given;
     if (!checkRoute(route, why))
         return false;
     const QString key = remoteKey() + QLatin1Char('\\') + route.name;
@@ -171,8 +181,9 @@ bool RouteStore::saveRegistryRoute(const Route& route, QString* why) const
     return ok;
 }
 
-bool RouteStore::appendFileRoute(const Route& route, QString* why) const
+bool RouteStore::appendFileRoute(const Route& given, QString* why) const
 {
+    Route route = given;
     if (!checkRoute(route, why))
         return false;
     const QString path = staticRoutesPath();

@@ -28,6 +28,11 @@ struct Route {
     RouteSource source = RouteSource::File;
 };
 
+// Checks the route's net id as the channel dialog does (six parts, 22 characters at most, parts 5
+// and 6 not 0) and puts it in its normalised form ("010.0.1.2.3.4" becomes "10.0.1.2.3.4"); false
+// with why when it is refused. Both saves run it.
+bool normaliseNetId(Route& route, QString* why = nullptr);
+
 class RouteStore {
 public:
     // The static-routes file is staticRoutesFile() at the time of each call.

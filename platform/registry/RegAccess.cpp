@@ -17,6 +17,19 @@ namespace tvk {
 
 namespace {
 
+// Whether the stored value already is the value (same type and content).
+bool sameValue(const reg::Value* stored, const reg::Value& value)
+{
+    if (!stored || stored->type != value.type)
+        return false;
+    switch (value.type) {
+    case reg::ValueType::String: return stored->text == value.text;
+    case reg::ValueType::DWord: return stored->dword == value.dword;
+    case reg::ValueType::Binary: return stored->bytes == value.bytes;
+    }
+    return false;
+}
+
 struct HiveInfo {
     uint32_t hive;
     const char* fileName;
@@ -205,10 +218,18 @@ bool RegAccess::modify(uint32_t hive, const QString& key, const std::function<bo
 
 bool RegAccess::writeValue(uint32_t hive, const QString& key, const reg::Value& value)
 {
-    return modify(hive, key, [&](reg::HiveFile& file) {
-        file.setValue(reg::splitKey(key), value);
+    // A value that is stored already is not written again: the file stays untouched (no rewrite,
+    // no sync), so start-up and exit cost nothing for settings that did not change.
+    bool same = false;
+    const bool written = modify(hive, key, [&](reg::HiveFile& file) {
+        const QStringList path = reg::splitKey(key);
+        same = sameValue(file.findValue(path, value.name), value);
+        if (same)
+            return false;   // nothing to save
+        file.setValue(path, value);
         return true;
     });
+    return same ? succeed() : written;
 }
 
 bool RegAccess::ReadRegString(uint32_t hive, const QString& key, const QString& name, QString& value)

@@ -1,6 +1,8 @@
 #include "platform/version/ComponentVersion.h"
 
 #include <algorithm>
+#include <dlfcn.h>
+#include <QFileInfo>
 #include <QFile>
 #include <QList>
 
@@ -83,6 +85,11 @@ QByteArray encodeRecord(const ComponentVersion& version)
 
 std::optional<ComponentVersion> findRecord(const QByteArray& bytes)
 {
+    return findRecord(bytes, QString());
+}
+
+std::optional<ComponentVersion> findRecord(const QByteArray& bytes, const QString& name)
+{
     const QByteArray& mark = startMark();
     qsizetype from = 0;
     while (true) {
@@ -92,7 +99,8 @@ std::optional<ComponentVersion> findRecord(const QByteArray& bytes)
         const qsizetype bodyStart = at + mark.size();
         const qsizetype end = bytes.indexOf(kEnd, bodyStart);
         if (end >= 0 && end - bodyStart <= kMaxRecordLength) {
-            if (auto v = parseFields(bytes.mid(bodyStart, end - bodyStart)))
+            auto v = parseFields(bytes.mid(bodyStart, end - bodyStart));
+            if (v && (name.isEmpty() || v->name == name))
                 return v;
         }
         from = at + 1;
@@ -100,6 +108,11 @@ std::optional<ComponentVersion> findRecord(const QByteArray& bytes)
 }
 
 std::optional<ComponentVersion> readFileVersion(const QString& path)
+{
+    return readFileVersion(path, QString());
+}
+
+std::optional<ComponentVersion> readFileVersion(const QString& path, const QString& name)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -110,11 +123,19 @@ std::optional<ComponentVersion> readFileVersion(const QString& path)
     if (uchar* mapped = file.map(0, size)) {
         // No copy of the file: the bytes are searched where they lie.
         const QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
-        std::optional<ComponentVersion> v = findRecord(view);
+        std::optional<ComponentVersion> v = findRecord(view, name);
         file.unmap(mapped);
         return v;
     }
-    return findRecord(file.readAll());
+    return findRecord(file.readAll(), name);
+}
+
+QString platformLibraryPath()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&platformLibraryPath), &info) == 0 || !info.dli_fname)
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
 }
 
 } // namespace tvk::version

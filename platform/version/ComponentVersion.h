@@ -31,8 +31,17 @@ struct ComponentVersion {
 QByteArray encodeRecord(const ComponentVersion& version);
 // The first well-formed record in the bytes; nullopt when there is none.
 std::optional<ComponentVersion> findRecord(const QByteArray& bytes);
+// The first well-formed record of that name (any name when empty).
+std::optional<ComponentVersion> findRecord(const QByteArray& bytes, const QString& name);
 // The record of a file: nullopt when the file cannot be read or carries no record.
 std::optional<ComponentVersion> readFileVersion(const QString& path);
+// The file's record of that name: a file may carry the records of several deliverables built
+// into it.
+std::optional<ComponentVersion> readFileVersion(const QString& path, const QString& name);
+
+// The file of the platform library that is loaded in this process, which carries the records of
+// the channel libraries built into it; empty when it cannot be told.
+QString platformLibraryPath();
 
 } // namespace tvk::version
 

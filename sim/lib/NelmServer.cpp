@@ -109,6 +109,16 @@ void NelmServer::onReadyRead(Connection* c)
     }
 }
 
+uint32_t targetRefusal(const Station& station, const nelm::Address& target)
+{
+    const auto own = nelm::parseNetId(station.netId);
+    if (!own || *own != target.netId)
+        return nelm::NelmErrNoRoute;
+    if (target.port != station.nelmPort)
+        return nelm::NelmErrUnknownPort;
+    return 0;
+}
+
 void NelmServer::handle(Connection* c, const nelm::Frame& request)
 {
     nelm::Frame answer;
@@ -126,6 +136,13 @@ void NelmServer::handle(Connection* c, const nelm::Frame& request)
     }
     if (!m_station.available()) {
         log(what + QStringLiteral(": coupler restarting, not answered"));
+        return;
+    }
+    if (const uint32_t refusal = targetRefusal(m_station, request.target)) {
+        // Not for this station: refused before any fault or register access.
+        answer.result = refusal;
+        log(what + QStringLiteral(" -> not this station's address, refused"));
+        reply(c, answer, Fault::None);
         return;
     }
     const Fault fault = m_faults ? m_faults->take() : Fault::None;

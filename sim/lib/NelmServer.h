@@ -1,8 +1,10 @@
 #pragma once
 // Serves the station with the device-access protocol (platform/devcom/NelmFrame.h) on TCP. The
-// station answers for any net id and port it is addressed with: registers (index group
-// kGroupRegisters), the byte channel (kGroupRawBytes) and the index groups that behaviours
-// registered (Behaviours.h). A frame beyond the bound or with a bad CRC closes the connection.
+// station answers requests for its own net id and port (Station::netId, Station::nelmPort):
+// registers (index group kGroupRegisters), the byte channel (kGroupRawBytes) and the index groups
+// that behaviours registered (Behaviours.h). A request for another net id is refused with
+// NelmErrNoRoute, one for another port with NelmErrUnknownPort, as a real station refuses them. A
+// frame beyond the bound or with a bad CRC closes the connection.
 #include <map>
 #include <memory>
 #include <QElapsedTimer>
@@ -23,6 +25,9 @@ namespace tvk::sim {
 class Station;
 class FaultPlan;
 class RequestLog;
+
+// The refusal of a request for that target: 0 when it is the station's own net id and port.
+uint32_t targetRefusal(const Station& station, const devcom::nelm::Address& target);
 
 class NelmServer : public QObject {
     Q_OBJECT

@@ -5,7 +5,6 @@
 #include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/Crc16.h"
-#include "platform/devcom/DeviceFamilySettings.h"
 
 namespace tvk::sim {
 
@@ -34,7 +33,7 @@ bool RegisterTable::isFixed(int reg) const
 
 uint16_t Terminal::effectiveCodeWord() const
 {
-    return codeWord != 0 ? codeWord : devcom::terminalCodeWord();
+    return codeWord != 0 ? codeWord : stationCodeWord;
 }
 
 void Terminal::writeRegister(int channel, int reg, uint16_t value)

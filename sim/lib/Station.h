@@ -29,6 +29,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "interfaces/DeviceFamily.h"
 #include "sim/lib/Behaviours.h"
 
 namespace tvk::sim {
@@ -54,7 +55,8 @@ public:
     uint16_t typeWord = 0;      // its entry in table 9
     int typeNumber = 0;         // R8; 0 for a digital terminal coded in its type word
     QString name;               // free text of the station file
-    uint16_t codeWord = 0;      // the word that opens the guarded registers; 0: the terminal code word setting
+    uint16_t codeWord = 0;      // the word that opens the guarded registers; 0: the station's code word
+    uint16_t stationCodeWord = family::kTerminalCodeWord;   // the station's terminal code word
     std::vector<ChannelRegisters> channels;
     std::vector<ChannelRegisters> powerOn;   // registers after power-on (RAM registers and R31 go back to these)
     std::map<QString, QString> options;      // Option elements of the station file, for behaviours
@@ -96,6 +98,12 @@ public:
     bool protectedAtStart = true;   // the write protection after a restart
     int restartMs = 0;              // the coupler does not answer for this long after a restart
     std::map<QString, QString> options;   // Option elements of the coupler, for coupler behaviours
+    // The station's own terminal code word (its terminals' default), whatever the program is set to.
+    uint16_t terminalCodeWord = family::kTerminalCodeWord;
+    // The device-access address the station answers to; requests for another net id or port are
+    // refused as a real station refuses them.
+    QString netId = QStringLiteral("127.0.0.1.1.1");
+    uint16_t nelmPort = family::kNelmRegisterPort;
 
     RegisterTable* table(int number);
     const RegisterTable* table(int number) const;

@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 
 #include "interfaces/DeviceFamily.h"
+#include "platform/devcom/NelmFrame.h"
 #include "sim/lib/Station.h"
 
 namespace tvk::sim {
@@ -45,6 +46,8 @@ private:
         return found;
     }
     void allowOnly(const QStringList& names) const;
+    // The coupler's terminal code word and device-access address.
+    void readCouplerAddress();
     bool has(const QString& name) const { return m_xml.attributes().hasAttribute(name); }
     QString text(const QString& name) const { return m_xml.attributes().value(name).toString(); }
     uint32_t number(const QString& name, uint32_t max) const;
@@ -205,7 +208,8 @@ void Loader::run()
 void Loader::readCoupler()
 {
     allowOnly({"type", "class", "subClass", "suffix", "firmware", "nameSelect", "family", "order", "realType",
-               "identWord", "multipoint", "stationId", "writeProtected", "restartMs", "behaviour", "monitoring"});
+               "identWord", "multipoint", "stationId", "writeProtected", "restartMs", "behaviour", "monitoring",
+               "codeWord", "netId", "nelmPort"});
     if (!has(QStringLiteral("type")))
         fail(QStringLiteral("Coupler: attribute \"type\" is missing"));
     m_station.couplerType = static_cast<uint16_t>(number(QStringLiteral("type"), 0xFFFF));
@@ -214,6 +218,7 @@ void Loader::readCoupler()
     m_station.stationId = static_cast<int32_t>(number(QStringLiteral("stationId"), 0x7FFFFFFF, 1));
     m_station.protectedAtStart = boolean(QStringLiteral("writeProtected"), true);
     m_station.restartMs = static_cast<int>(number(QStringLiteral("restartMs"), 60000, 0));
+    readCouplerAddress();
 
     RegisterTable& t0 = *m_station.table(0);
     auto set = [&](int reg, uint32_t v) { t0.values[static_cast<size_t>(reg)] = static_cast<uint16_t>(v); };
@@ -340,6 +345,19 @@ void Loader::readOption(std::map<QString, QString>& options)
     skipToEnd();
 }
 
+void Loader::readCouplerAddress()
+{
+    m_station.terminalCodeWord =
+        static_cast<uint16_t>(number(QStringLiteral("codeWord"), 0xFFFF, family::kTerminalCodeWord));
+    if (has(QStringLiteral("netId"))) {
+        const auto id = devcom::nelm::parseNetId(text(QStringLiteral("netId")));
+        if (!id)
+            fail(QStringLiteral("Coupler: attribute \"netId\" needs six numbers 0..255 such as 5.1.2.3.1.1"));
+        m_station.netId = devcom::nelm::formatNetId(*id);
+    }
+    m_station.nelmPort = static_cast<uint16_t>(number(QStringLiteral("nelmPort"), 0xFFFF, family::kNelmRegisterPort));
+}
+
 void Loader::readTerminal()
 {
     allowOnly({"type", "word", "firmware", "channels", "layout", "suffix", "codeWord", "behaviour", "name"});
@@ -347,6 +365,7 @@ void Loader::readTerminal()
     if (!has(QStringLiteral("type")) && !has(QStringLiteral("word")))
         fail(QStringLiteral("Terminal needs \"type\" (a type number) or \"word\" (a coded type word)"));
     auto t = std::make_unique<Terminal>();
+    t->stationCodeWord = m_station.terminalCodeWord;
     t->position = static_cast<int>(m_station.terminals().size()) + 1;
     if (t->position > 254)
         fail(QStringLiteral("a station has at most 254 terminals"));

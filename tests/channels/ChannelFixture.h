@@ -84,10 +84,10 @@ protected:
         ChannelFixture::TearDown();
     }
 
-    // Starts the simulated station program with the demo station.
-    void startStation()
+    // Starts the simulated station program with a station file (the demo station by default).
+    void startStation(const QString& stationFile = QStringLiteral("demo.xml"))
     {
-        m_sim = std::make_unique<SimProcess>(QStringLiteral("demo.xml"));
+        m_sim = std::make_unique<SimProcess>(stationFile);
         ASSERT_TRUE(m_sim->ok()) << qPrintable(m_sim->error());
     }
 

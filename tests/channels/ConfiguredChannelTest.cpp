@@ -91,11 +91,11 @@ TEST_F(ConfiguredChannel, DeviceAccess)
     testAndConfirm<channels::frmParamHvDcNelmGX3>(channel, [](channels::frmParamHvDcNelmGX3* dialog) {
         QLineEdit* netId = forms::findControl<QLineEdit>(dialog, QStringLiteral("editIpAddr"), 0);
         netId->clear();
-        QTest::keyClicks(netId, QStringLiteral("127.0.0.1.2.1"));
+        QTest::keyClicks(netId, QStringLiteral("127.0.0.1.1.1"));
     });
     EXPECT_EQ(common(QStringLiteral("Device")), QStringLiteral("1"));
     expectLoginReads(channel);
-    EXPECT_EQ(channel->nelmParams()->netId(), QStringLiteral("127.0.0.1.2.1"));
+    EXPECT_EQ(channel->nelmParams()->netId(), QStringLiteral("127.0.0.1.1.1"));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "ChannelFixture.h"
 #include "CountingDevice.h"
 #include "support/SimProcess.h"
+#include <QFile>
 #include "app/channels/frmParamHvDcNelmGX3.h"
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/RouteStore.h"
@@ -38,9 +39,9 @@ const QColor kRed{255, 0, 0};
 
 class NelmDialog : public test::ChannelDialogFixture<frmParamHvDcNelmGX3, devcom::NelmDeviceObj> {
 protected:
-    void serveStation()
+    void serveStation(const QString& stationFile = QStringLiteral("demo.xml"))
     {
-        startStation();
+        startStation(stationFile);
         if (HasFatalFailure())
             return;
         qputenv("TARVIK_NELM_TCP_PORT", QByteArray::number(m_sim->tcpPort()));
@@ -374,6 +375,33 @@ TEST_F(NelmDialog, TestReachesTheStationDirectlyAndThroughARoute)
     EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("300"));
     EXPECT_EQ(m_channel->params().timeout(), 300);
 
+    // The station answers to its own port only: another one fails end to end.
+    type(portField(), QStringLiteral("28928"));
+    control<QPushButton>("cmdTest")->click();
+    ASSERT_GE(answers.messages().size(), 2);
+    EXPECT_EQ(answers.messages().last().text, QStringLiteral("No communication with coupler!\n\nCode: %1").arg(ComErrSendTel));
+}
+
+TEST_F(NelmDialog, TheStationAnswersOnlyToItsOwnNetIdFoundThroughARoute)
+{
+    // A station with a net id of its own, on this machine's address.
+    const QString file = m_data.path() + QStringLiteral("/remote.xml");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Station><Coupler type=\"3880\" netId=\"5.1.2.3.1.1\"/></Station>");
+    }
+    serveStation(file);
+    open();
+    control<forms::NumericEdit>("fpLITimeOut")->setValue(300);
+    type(netIdField(), QStringLiteral("127.0.0.1.1.1"));
+    ScopedMsgBoxAnswer answers;
+    control<QPushButton>("cmdTest")->click();
+    ASSERT_FALSE(answers.messages().isEmpty());
+    EXPECT_EQ(answers.messages().last().text,
+              QStringLiteral("No communication with coupler!\n\nCode: %1").arg(ComErrRegResponse));
+    const qsizetype refused = answers.messages().size();
+
     // A route saved on the router tab is what the channel object finds the station by.
     showTab(1);
     setRouteFields("Gantrix 3", "Station", "5.1.2.3.1.1", "127.0.0.1");
@@ -382,8 +410,8 @@ TEST_F(NelmDialog, TestReachesTheStationDirectlyAndThroughARoute)
     clickRow(connectList(), QStringLiteral("Station"));
     EXPECT_EQ(netIdField()->text(), QStringLiteral("5.1.2.3.1.1"));
     control<QPushButton>("cmdTest")->click();
-    ASSERT_EQ(answers.messages().size(), 2);
-    EXPECT_EQ(answers.messages()[1].text, QStringLiteral("Communication with coupler successful"));
+    ASSERT_EQ(answers.messages().size(), refused + 1);
+    EXPECT_EQ(answers.messages().last().text, QStringLiteral("Communication with coupler successful"));
     EXPECT_EQ(m_channel->params().netId(), QStringLiteral("5.1.2.3.1.1"));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ChannelFixture.h"
+#include "platform/devcom/AddressCheck.h"
 #include "platform/devcom/NelmRoutes.h"
 #include "platform/devcom/RouteStore.h"
 #include "platform/paths/AppPaths.h"
@@ -217,6 +218,37 @@ TEST_F(RouteStoreTest, FileOfTheInstalledSuiteAndNetIdResolution)
     ASSERT_TRUE(m_reg.WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Halvren\\Gantrix3"),
                                      QStringLiteral("GantrixDir"), QStringLiteral("suite")));
     EXPECT_EQ(m_store.staticRoutesPath(), paths::userDataFolder() + QStringLiteral("/Gantrix3/Target/StaticRoutes.xml"));
+}
+
+TEST_F(RouteStoreTest, StoreRefusesWhatTheDialogRefusesAndStoresTheNormalisedNetId)
+{
+    struct Case {
+        const char* netId;
+        const char* stored;   // nullptr: refused
+    };
+    const Case cases[] = {
+        {"010.000.1.2.3.4", "10.0.1.2.3.4"}, {"5.1.2.3.1.1", "5.1.2.3.1.1"}, {"005.001.002.003.01.1", "5.1.2.3.1.1"},
+        {"1.2.3.4.0.1", nullptr},             // part 5 must be 1..255
+        {"1.2.3.4.1.0", nullptr},             // part 6 as well
+        {"1.2.3.4.5", nullptr}, {"1.2.3.4.5.6.7", nullptr}, {"1.2.3.4.+5.6", nullptr}, {" 1.2.3.4.5.6", nullptr},
+        {"0001.002.003.004.005.006", nullptr},   // longer than 22 characters
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.netId);
+        const FieldCheck field = checkNetId(QString::fromLatin1(c.netId));
+        EXPECT_EQ(field.valid, c.stored != nullptr);
+        QString why;
+        const bool saved = m_store.saveRegistryRoute(route("Press", c.netId, "10.0.0.5", RouteSource::Registry), &why);
+        EXPECT_EQ(saved, c.stored != nullptr);
+        EXPECT_EQ(m_store.appendFileRoute(route("Line", c.netId, "10.0.0.7", RouteSource::File)), saved);
+        if (!saved) {
+            EXPECT_TRUE(why.contains(field.message)) << why.toStdString();
+            continue;
+        }
+        EXPECT_EQ(field.text, QString::fromLatin1(c.stored));
+        EXPECT_EQ(m_store.registryRoutes().value(0).netId, field.text);
+        EXPECT_EQ(m_store.fileRoutes().last().netId, field.text);
+    }
 }
 
 } // namespace

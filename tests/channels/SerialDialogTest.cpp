@@ -11,6 +11,7 @@
 #include "ChannelFixture.h"
 #include "CountingDevice.h"
 #include "support/SimProcess.h"
+#include "app/channels/SerialPortList.h"
 #include "app/channels/frmParamHvDcCOM.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/SerialDeviceObj.h"
@@ -37,6 +38,20 @@ protected:
             mapComPort(n, m_sim->linkPath());
     }
 
+    void SetUp() override
+    {
+        ChannelDialogFixture::SetUp();
+        // The machine's own serial devices stay out of the list unless a test names some.
+        channels::setPresentSerialDevicesSource([this] { return m_present; });
+    }
+    void TearDown() override
+    {
+        channels::setPresentSerialDevicesSource(nullptr);
+        ChannelDialogFixture::TearDown();
+    }
+    // The list entry of a port that leads to the station's line.
+    QString stationEntry(int n) const { return QStringLiteral("COM%1 (%2)").arg(n).arg(m_sim->linkPath()); }
+
     QComboBox* combo(int i) { return control<QComboBox>("comboSelPort", i); }
     QStringList items(QComboBox* box)
     {
@@ -45,6 +60,8 @@ protected:
             list << box->itemText(i);
         return list;
     }
+
+    QStringList m_present;
 };
 
 TEST_F(SerialDialog, LoadingWritesTheDefaultsAndListsTheStationsPort)
@@ -58,8 +75,8 @@ TEST_F(SerialDialog, LoadingWritesTheDefaultsAndListsTheStationsPort)
         EXPECT_EQ(common(QString::fromLatin1(name)), QString::fromLatin1(value)) << name;
     EXPECT_TRUE(common(QStringLiteral("Device")).isNull());   // only saving selects the channel
 
-    EXPECT_EQ(items(combo(0)), QStringList{QStringLiteral("COM2")});
-    EXPECT_EQ(combo(0)->currentText(), QStringLiteral("COM2"));
+    EXPECT_EQ(items(combo(0)), QStringList{stationEntry(2)});
+    EXPECT_EQ(combo(0)->currentText(), stationEntry(2));
     EXPECT_EQ(combo(1)->currentText(), QStringLiteral("19200"));
     EXPECT_EQ(combo(5)->currentText(), QStringLiteral("RS232"));
     EXPECT_EQ(control<forms::NumericEdit>("fpLITimeOut")->text(), QStringLiteral("500"));
@@ -86,13 +103,13 @@ TEST_F(SerialDialog, StoredPortThatDoesNotOpenGivesWayToTheFirstThatDoes)
     setCommon(QStringLiteral("Baud"), QStringLiteral("38400"));
     setCommon(QStringLiteral("MultiPoint"), QStringLiteral("4"));
     open();
-    EXPECT_EQ(items(combo(0)), (QStringList{QStringLiteral("COM3"), QStringLiteral("COM7")}));
-    EXPECT_EQ(combo(0)->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(items(combo(0)), (QStringList{stationEntry(3), stationEntry(7)}));
+    EXPECT_EQ(combo(0)->currentText(), stationEntry(3));
     EXPECT_EQ(m_channel->params().port(), 3);
     EXPECT_EQ(common(QStringLiteral("Port")), QStringLiteral("5"));   // until the user saves
 
     // OK stores what is shown (an empty time-out as 0) and hands it to the channel object.
-    combo(0)->setCurrentText(QStringLiteral("COM7"));
+    combo(0)->setCurrentText(stationEntry(7));
     control<forms::NumericEdit>("fpLITimeOut")->setText(QString());
     m_channel->params().setIdentWord(0);
     control<QPushButton>("cmdOK")->click();
@@ -179,6 +196,60 @@ TEST_F(SerialDialog, PortThatDoesNotOpenIsAFailedTest)
     // With no port listed the stored port stays.
     EXPECT_EQ(common(QStringLiteral("Port")), QStringLiteral("2"));
     EXPECT_EQ(m_channel->params().port(), 2);
+}
+
+TEST_F(SerialDialog, PresentDevicesAreListedWithAFreeNumberThatIsMappedWhenChosen)
+{
+    serveStationOn({2});
+    // The station's line is reached through COM2 already; the other device has no COM port yet.
+    const QString usb = m_data.path() + QStringLiteral("/ttyUSB0");
+    m_present = {m_sim->linkPath(), usb};
+    open();
+    EXPECT_EQ(items(combo(0)), (QStringList{stationEntry(2), QStringLiteral("COM1 (%1)").arg(usb)}));
+    EXPECT_EQ(combo(0)->currentText(), stationEntry(2));
+
+    combo(0)->setCurrentIndex(1);
+    control<QPushButton>("cmdOK")->click();
+    settle();
+    EXPECT_EQ(common(QStringLiteral("Port")), QStringLiteral("1"));
+    EXPECT_EQ(common(QStringLiteral("SerialDevice1")), usb);
+    EXPECT_TRUE(common(QStringLiteral("SerialDevice2")).isNull()) << "a port that led there is not remapped";
+}
+
+TEST(SerialPortList, EntriesAndFreeNumbers)
+{
+    const auto pathOf = [](int n) { return QStringLiteral("/nowhere/ttyS%1").arg(n - 1); };
+    struct Case {
+        const char* name;
+        QList<int> scanned;
+        QStringList present;
+        QStringList expected;
+        QList<bool> mapped;
+    };
+    const Case cases[] = {
+        {"scanned only", {1, 3}, {}, {"COM1 (/nowhere/ttyS0)", "COM3 (/nowhere/ttyS2)"}, {false, false}},
+        {"present device after the scanned", {1}, {"/dev/ttyUSB0"}, {"COM1 (/nowhere/ttyS0)", "COM2 (/dev/ttyUSB0)"},
+         {false, true}},
+        {"a port already leads there", {}, {"/nowhere/ttyS4"}, {"COM5 (/nowhere/ttyS4)"}, {false}},
+        {"a device reached by a scanned port is not repeated", {2}, {"/nowhere/ttyS1"}, {"COM2 (/nowhere/ttyS1)"},
+         {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto entries = channels::serialPortEntries(c.scanned, c.present, pathOf, 8);
+        QStringList texts;
+        QList<bool> mapped;
+        for (const auto& e : entries) {
+            texts << channels::portEntryText(e);
+            mapped << e.needsMapping;
+        }
+        EXPECT_EQ(texts, c.expected);
+        EXPECT_EQ(mapped, c.mapped);
+    }
+    // Every number taken: the device is left out rather than shadowing a port.
+    EXPECT_TRUE(channels::serialPortEntries({1, 2}, {"/dev/ttyACM0"}, pathOf, 2).size() == 2);
+    EXPECT_EQ(channels::portOfEntry(QStringLiteral("COM12 (/dev/ttyUSB0)")), QStringLiteral("12"));
+    EXPECT_EQ(channels::portOfEntry(QStringLiteral("COM3")), QStringLiteral("3"));
 }
 
 TEST_F(SerialDialog, EnglishCaptions)

@@ -135,20 +135,40 @@ TEST_F(StationModel, CodeWordGuardsTheUserRegisters)
     EXPECT_EQ(peek(3, 1, 33), 42);
 }
 
-TEST_F(StationModel, CodeWordIsASetting)
+TEST_F(StationModel, TheStationHasItsOwnCodeWord)
 {
+    // The program's setting does not open the station: a program set to another word fails on it.
     tvk::RegAccess reg;
     ASSERT_TRUE(reg.CreateRegString(HKEY_CURRENT_USER, devcom::commonKey(), QStringLiteral("TerminalCodeWord"),
                                     QStringLiteral("0x1111")));
-    EXPECT_EQ(devcom::terminalCodeWord(), 0x1111);
-    const uint16_t code = 0x1111, value = 5;
-    ASSERT_EQ(m_dev->RegSyncWriteReq(2, 0, kRegCodeWord, 1, &code), ComErrNo);
-    ASSERT_EQ(m_dev->RegSyncWriteReq(2, 0, 35, 1, &value), ComErrNo);
-    EXPECT_EQ(peek(2, 0, 35), 5);
-    // A value that is no 16-bit number falls back to the constant.
-    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, devcom::commonKey(), QStringLiteral("TerminalCodeWord"),
-                                   QStringLiteral("0x12345")));
-    EXPECT_EQ(devcom::terminalCodeWord(), kTerminalCodeWord);
+    ASSERT_EQ(devcom::terminalCodeWord(), 0x1111);
+    struct Case {
+        const char* name;
+        const char* coupler;   // attributes of the station file's Coupler
+        uint16_t code;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the family's word by default", "", kTerminalCodeWord, true},
+        {"the program's misconfigured word", "", 0x1111, false},
+        {"the station file's word", " codeWord=\"0x1111\"", 0x1111, true},
+        {"the family's word on such a station", " codeWord=\"0x1111\"", kTerminalCodeWord, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        std::shared_ptr<Station> station = Station::fromXml(
+            QStringLiteral("<Station><Coupler type=\"3880\"%1/><Terminal type=\"2752\"/></Station>").arg(QLatin1String(c.coupler)),
+            &error);
+        ASSERT_TRUE(station) << error.toStdString();
+        SimDeviceObj dev(station);
+        const uint16_t value = 5;
+        ASSERT_EQ(dev.RegSyncWriteReq(1, 0, kRegCodeWord, 1, &c.code), ComErrNo);
+        ASSERT_EQ(dev.RegSyncWriteReq(1, 0, 35, 1, &value), ComErrNo);
+        uint16_t stored = 0;
+        ASSERT_TRUE(station->peek(1, 0, 35, stored));
+        EXPECT_EQ(stored == 5, c.opens);
+    }
 }
 
 TEST_F(StationModel, WriteProtectionRestartAndFactorySettings)

@@ -1,5 +1,7 @@
 // The registry over its hive files, and the process-wide language.
+#include <functional>
 #include <thread>
+#include <sys/stat.h>
 #include <vector>
 #include <QDir>
 #include <QFile>
@@ -71,6 +73,43 @@ TEST_F(RegistryTest, StringsRoundTripThroughTheFile)
         names << c.name;
     EXPECT_EQ(other.EnumValues(HKEY_CURRENT_USER, QStringLiteral("Software\\Test")), names);
     EXPECT_TRUE(fileText(HKEY_CURRENT_USER).contains("\n@=sz:the default value\n"));
+}
+
+TEST_F(RegistryTest, WritingTheStoredValueLeavesTheFileUntouched)
+{
+    const QString key = QStringLiteral("Software\\Halvren\\Tarvik_V4\\Common");
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Port"), QStringLiteral("2")));
+    ASSERT_TRUE(reg.WriteRegDWord(HKEY_CURRENT_USER, key, QStringLiteral("Count"), 5));
+    ASSERT_TRUE(reg.WriteRegBinary(HKEY_CURRENT_USER, key, QStringLiteral("Bytes"), QByteArray::fromHex("0102")));
+    // Every save replaces the file, so its inode tells whether it was written.
+    const auto inode = [] {
+        struct stat st {};
+        return ::stat(RegAccess::hiveFile(HKEY_CURRENT_USER).toLocal8Bit().constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(RegAccess&)> write;
+        bool rewrites;
+    };
+    const Case cases[] = {
+        {"same string", [&](RegAccess& r) { return r.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("PORT"), QStringLiteral("2")); }, false},
+        {"same number", [&](RegAccess& r) { return r.WriteRegDWord(HKEY_CURRENT_USER, key, QStringLiteral("Count"), 5); }, false},
+        {"same bytes", [&](RegAccess& r) { return r.WriteRegBinary(HKEY_CURRENT_USER, key, QStringLiteral("Bytes"), QByteArray::fromHex("0102")); }, false},
+        {"same text, other type", [&](RegAccess& r) { return r.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Count"), QStringLiteral("5")); }, true},
+        {"other string", [&](RegAccess& r) { return r.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Port"), QStringLiteral("3")); }, true},
+        {"new value", [&](RegAccess& r) { return r.CreateRegString(HKEY_CURRENT_USER, key, QStringLiteral("New"), QString()); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = inode();
+        ASSERT_NE(before, 0u);
+        EXPECT_TRUE(c.write(reg));
+        EXPECT_TRUE(reg.lastError().isEmpty()) << reg.lastError().toStdString();
+        EXPECT_EQ(inode() != before, c.rewrites);
+    }
+    QString port;
+    ASSERT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Port"), port));
+    EXPECT_EQ(port, QStringLiteral("3"));
 }
 
 TEST_F(RegistryTest, NumbersAndBytesRoundTrip)

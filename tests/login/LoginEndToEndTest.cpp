@@ -101,6 +101,14 @@ TEST(LoginEndToEnd, SerialLoginScansBuildsTheTreeAndSaves)
     EXPECT_EQ(children(tree->topLevelItem(4)), (QStringList{"Channel 1", "Channel 2"}));
     EXPECT_EQ(children(tree->topLevelItem(3)).size(), 8);
 
+    // The status bar followed the scan position by position and was emptied after it.
+    const QStringList& steps = window->statusSteps;
+    ASSERT_GE(steps.size(), 9);
+    const int count = static_cast<int>(steps.size()) - 1;
+    for (int p = 1; p <= count; ++p)
+        EXPECT_EQ(steps[p - 1], QStringLiteral("Scan: position %1 of %2").arg(p).arg(count));
+    EXPECT_EQ(steps.last(), QString());
+
     // "test2b.xml" holds the station as scanned.
     xml::Document saved;
     ASSERT_TRUE(saved.load(env.programFolder() + QStringLiteral("/test2b.xml")));
@@ -114,6 +122,16 @@ TEST(LoginEndToEnd, SerialLoginScansBuildsTheTreeAndSaves)
     auto* serial = dynamic_cast<devcom::SerialDeviceObj*>(globals().gobjDevCom.get());
     ASSERT_NE(serial, nullptr);
     EXPECT_FALSE(serial->isOpen());
+
+    // A station that does not answer: the report box names the port and its device path.
+    ASSERT_TRUE(sim.command(QStringLiteral("fault noanswer")).startsWith(QLatin1String("ok")));
+    window->txtLogBox->clear();
+    clsProject::instance().setOnline(true);
+    EXPECT_FALSE(clsProject::instance().Online());
+    const QStringList failed = test::boxLines(window->txtLogBox);
+    ASSERT_FALSE(failed.isEmpty());
+    EXPECT_EQ(failed.last(), QStringLiteral("Login: no answer from COM2 (%1). Offline.").arg(sim.linkPath()))
+        << window->txtLogBox->toPlainText().toStdString();
     qunsetenv("TARVIK_SERIAL_DEVICE_2");
 }
 

@@ -37,6 +37,7 @@ public:
     }
     void clearReportBox() override { txtLogBox->clear(); }
     void setOnlineStatusText(const QString& text) override { statusText = text; }
+    void setStatusText(const QString& text) override { statusSteps << text; }
     bool optionChecked(int item) const override;
     void setOptionChecked(int item, bool checked) override { checkedOptions[item] = checked; }
     void setOptionEnabled(int item, bool enabled) override { enabledOptions[item] = enabled; }
@@ -46,6 +47,7 @@ public:
     QTreeWidget* tvTreeView;
     QStringList log;
     QString statusText;
+    QStringList statusSteps;   // every text of the status panel, in order
     std::map<int, bool> checkedOptions;
     std::map<int, bool> enabledOptions;
     bool german = false;

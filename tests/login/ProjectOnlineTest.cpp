@@ -132,7 +132,7 @@ const OnlineCase kCases[] = {
      },
      false, true, {"PortOpen", "event(1)"}, {"0 Timeout", "1 Timeout"}, 3},
     {"NeverAnswersClosesThePort", false, true, 2, [](SimDeviceObj& d) { failReads(d, -1); }, false, false,
-     {"PortOpen", "PortClose"}, {"0 Timeout", "1 Timeout", "2 Timeout", "3 Timeout"}, 4},
+     {"PortOpen", "PortClose"}, {"0 Timeout", "1 Timeout", "2 Timeout", "3 Timeout", "Login: *"}, 4},
     {"PortOpenFailsStaysOffline", false, true, 2,
      [](SimDeviceObj& d) { d.throwNext(QStringLiteral("PortOpen"), ComErrSendTel); }, false, false,
      {"PortOpen!", "PortClose"}, {"Login: *"}, 0},

@@ -91,12 +91,39 @@ TEST(ReportBox, TrimsTheOldestTextAtTheLimit)
     }
 }
 
-TEST(ReportBox, AVeryLongTextIsTrimmedBelowTheLimitByTheNextCall)
+TEST(ReportBox, LineBreaksCountAsCrLf)
+{
+    // 4096 lines "abc" CR LF are 5 characters each: 20480 in all. The first 4096 characters are
+    // 819 whole lines and "a" of the next one.
+    QString old;
+    for (int i = 0; i < 4096; ++i)
+        old += QStringLiteral("abc\n");
+    EXPECT_EQ(modLogger::reportLength(old), 20480);
+    EXPECT_EQ(modLogger::trimPosition(old), 819 * 4 + 1);
+    // A cut between CR and LF takes the whole break: "abc" CR is the 4096th character.
+    QString lines = QString(4092, QLatin1Char('x')) + QStringLiteral("abc\nrest");
+    EXPECT_EQ(modLogger::trimPosition(lines), 4096);
+    EXPECT_EQ(lines.mid(modLogger::trimPosition(lines)), QStringLiteral("rest"));
+
+    QPlainTextEdit box;
+    // 4096 lines of one character: 1 + 2 each but the last, 12286 counted, though only 8191 shown.
+    box.setPlainText(QString(QStringLiteral("a\n")).repeated(4095) + QStringLiteral("a"));
+    modLogger::fWriteLog(&box, QStringLiteral("END"));
+    // 4096 counted characters are 1365 lines and the "a" of the next one.
+    EXPECT_EQ(box.toPlainText().size(), 8191 - (1365 * 2 + 1) + 3);
+}
+
+TEST(ReportBox, AVeryLongTextIsCutOncePerCall)
 {
     QPlainTextEdit box;
     modLogger::fWriteLog(&box, QString(20000, QLatin1Char('x')));
     modLogger::fWriteLog(&box, QStringLiteral("next"));
-    EXPECT_LT(box.toPlainText().size(), modLogger::kTrimLimit + 4);
+    EXPECT_EQ(box.toPlainText().size(), 20000 - 4096 + 4);
+    for (int i = 0; i < 3; ++i)
+        modLogger::fWriteLog(&box, QString());
+    // 15908, 11812, 7716: below the limit after two of them, and the third cuts nothing.
+    EXPECT_EQ(box.toPlainText().size(), 20000 + 4 - 3 * 4096);
+    EXPECT_LT(box.toPlainText().size(), modLogger::kTrimLimit);
     EXPECT_TRUE(box.toPlainText().endsWith(QStringLiteral("xnext")));
 }
 

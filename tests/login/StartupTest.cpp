@@ -88,6 +88,7 @@ TEST_F(Startup, SplashValues)
         timer.start();
         runMain();
         EXPECT_LT(timer.elapsed(), c.belowMs) << c.value;
+        EXPECT_FALSE(splashVisibleDuringLoad) << c.value << ": a splash that is off is not painted";
         bool exists = false;
         local.userValue(QStringLiteral("Splash"), &exists);
         EXPECT_TRUE(exists);

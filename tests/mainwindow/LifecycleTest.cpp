@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include "MainWindowSupport.h"
@@ -46,9 +47,14 @@ TEST_F(Lifecycle, EmptyRegistryGivesTheWindowsDefaults)
     frmMain window;
     window.MDIForm_Load();
 
-    // Placement, written as it was read.
-    EXPECT_EQ(window.pos(), QPoint(twipsToPixels(1000), twipsToPixels(1000)));
-    EXPECT_EQ(window.size(), QSize(twipsToPixels(20000), twipsToPixels(20000)));
+    // Placement, written as it was read; the 20000 twips square is fitted into the screen.
+    const QRect area = window.screen()->availableGeometry();
+    const QSize wanted(twipsToPixels(20000), twipsToPixels(20000));
+    EXPECT_TRUE(area.contains(QRect(window.pos(), window.size()))) << "within the screen's available area";
+    EXPECT_LE(window.width(), area.width());
+    EXPECT_LE(window.height(), area.height());
+    if (area.width() >= wanted.width() + 100 && area.height() >= wanted.height() + 100)
+        EXPECT_EQ(window.size(), wanted) << "a screen with room keeps the stored size";
     for (const auto& [name, text] : {std::pair{"MainLeft", "1000"}, {"MainTop", "1000"}, {"MainWidth", "20000"},
                                      {"MainHeight", "20000"}, {"EnableGraphic", "1"}, {"EnableMonitor", "0"}})
         EXPECT_EQ(env.userValue(QString::fromLatin1(name)), QString::fromLatin1(text)) << name;
@@ -337,6 +343,21 @@ TEST_F(Splitter, DragBarStopsAtTheMargins)
         EXPECT_EQ(window.paneGeometry().stripWidth, 100);
         EXPECT_EQ(window.picMDI()->width(), twipsToPixels(expected));
     }
+}
+
+TEST_F(Splitter, TheDraggedWidthOutlivesTreeRefreshesAndLanguageSwitches)
+{
+    EXPECT_EQ(window.paneGeometry().picMDIWidth, 4380) << "until the user drags, a refresh sets the design width";
+    window.imgSplitter_MouseDown(1, 0, 0, 0);
+    window.imgSplitter_MouseMove(1, 0, 6000 - window.paneGeometry().stripLeft, 0);
+    window.imgSplitter_MouseUp(1, 0, 0, 0);
+    ASSERT_EQ(window.paneGeometry().picMDIWidth, 6000);
+    window.fRefreshTree();
+    window.mnuLanguageItem_Click(0);
+    window.mnuLanguageItem_Click(1);
+    EXPECT_EQ(window.paneGeometry().picMDIWidth, 6000);
+    EXPECT_EQ(window.paneGeometry().treeWidth, 5900);
+    EXPECT_EQ(window.picMDI()->width(), twipsToPixels(6000));
 }
 
 TEST_F(Splitter, DragBarStartsAtTheStripWithHalfItsWidth)

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUuid>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include "MainWindowSupport.h"
@@ -128,7 +129,9 @@ TEST_F(MenuCommands, LanguageRoundTripRestoresEveryCaption)
     EXPECT_EQ(window.menuItem(QStringLiteral("mnuOnlineCouplerItem"), 0)->text(), QStringLiteral("&Services..."));
     EXPECT_EQ(window.menuItem(QStringLiteral("mnuOnlineItem"), 16)->text(),
               QStringLiteral("&Conversion of script files in XML ..."));
-    EXPECT_EQ(window.toolButton(QStringLiteral("OnlineLog"))->toolTip(), QStringLiteral("Log&in"));
+    // The string table's "Log&in" shows without its mnemonic.
+    EXPECT_EQ(window.toolButton(QStringLiteral("OnlineLog"))->toolTip(), QStringLiteral("Login"));
+    EXPECT_EQ(window.toolButton(QStringLiteral("Info"))->toolTip(), QStringLiteral("Info..."));
     const auto english = captions();
     // Items of both languages keep their captions.
     for (const char* name : {"mnuDevChannelItem_0", "mnuDevChannelItem_1", "mnuOnlineItem_15", "mnuProjectItem_19",
@@ -143,6 +146,27 @@ TEST_F(MenuCommands, LanguageRoundTripRestoresEveryCaption)
 }
 
 // ---- Channel -----------------------------------------------------------------------------------
+
+TEST_F(MenuCommands, ToolTipsShowNoMnemonicsKeysOrNumbersAndSeparatorsNoText)
+{
+    for (int language : {1, 0}) {
+        window.mnuLanguageItem_Click(language);
+        for (QAction* button : window.findChildren<QAction*>()) {
+            if (!button->objectName().startsWith(QLatin1String("tbToolBar_")) || button->isSeparator())
+                continue;
+            const QString tip = button->toolTip();
+            EXPECT_FALSE(tip.contains(u'&')) << qPrintable(tip);
+        }
+        // The project buttons have no tooltip: neither their key nor a number shows.
+        for (const char* key : {"NewProject", "OpenProject", "SaveProject", "PrintProject"})
+            EXPECT_EQ(window.toolButton(QLatin1String(key))->toolTip(), QString()) << key;
+        // Menu separators carry no text that a style could draw.
+        for (QAction* item : window.findChildren<QAction*>()) {
+            if (item->isSeparator())
+                EXPECT_TRUE(item->text().isEmpty()) << qPrintable(item->objectName());
+        }
+    }
+}
 
 TEST_F(MenuCommands, ChannelCheckMarkMovesOnlyWhenTheDialogIsConfirmed)
 {
@@ -444,6 +468,11 @@ TEST_F(MenuCommands, HelpShowsTheLanguagesPagesInTheHelpWindow)
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(help->file().endsWith(QStringLiteral("/Help/1033/Tarvik.chm")));
     EXPECT_TRUE(help->browser()->toPlainText().contains(QStringLiteral("Getting started")));
+    // It belongs to the main window and opens over it, whole on the screen.
+    EXPECT_EQ(help->parentWidget(), &window);
+    EXPECT_TRUE(help->isWindow());
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(help->frameGeometry())) << "help at " << help->x() << "," << help->y();
 
     window.mnuLanguageItem_Click(0);
     window.tbToolBar_ButtonClick(QStringLiteral("Help"));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "MainWindowSupport.h"
@@ -114,8 +115,19 @@ TEST(VersionRecord, TheBuildCompilesRecordsIntoProgramAndLibraries)
     ASSERT_TRUE(graphics) << "a component library carries its record";
     EXPECT_EQ(graphics->name, QStringLiteral("HvGfxSvr"));
     EXPECT_EQ(graphics->fileVersion(), program.fileVersion());
-    // The library that reads records is not taken for one.
-    EXPECT_FALSE(tvk::version::readFileVersion(build + QStringLiteral("/lib/libTvkPlatform.so")));
+    // The library that reads records carries only those of the channel libraries built into it.
+    const QString platform = build + QStringLiteral("/lib/libTvkPlatform.so");
+    EXPECT_EQ(QFileInfo(tvk::version::platformLibraryPath()), QFileInfo(platform));
+    for (const char* name : {"HvDcCOM", "HvDcNelm"}) {
+        const auto channel = tvk::version::readFileVersion(platform, QLatin1String(name));
+        ASSERT_TRUE(channel) << name;
+        EXPECT_EQ(channel->fileVersion(), program.fileVersion()) << name;
+    }
+    EXPECT_FALSE(tvk::version::readFileVersion(platform, QStringLiteral("HvGfxSvr")));
+    // The report shows them although no file of their own is installed.
+    EXPECT_EQ(tvk::app::ResourceReport::builtInVersion(QStringLiteral("HvDcCOM")), program.fileVersion());
+    EXPECT_EQ(tvk::app::ResourceReport::builtInVersion(QStringLiteral("HvGfxSvr")),
+              tvk::app::ResourceReport::noInformation());
 }
 
 TEST_F(VersionReport, FirstRunListsTheFixedRowsAndCreatesTheFileEmpty)

@@ -115,8 +115,8 @@ TEST(NameReferenceList, LookupsFallbacksAndFirstEntryWins)
     EXPECT_EQ(text, QStringLiteral("OV3052"));
     list.fRefNameCompID3(QStringLiteral("QT3052-0000"), text);
     EXPECT_EQ(text, QStringLiteral("IV3052"));
-    // A missing child gives the empty text, never the previous entry's name.
-    EXPECT_EQ(list.nameCompID3(QStringLiteral("QT1xxx-0000(5)")), QString());
+    // A missing child keeps the previous entry's value.
+    EXPECT_EQ(list.nameCompID3(QStringLiteral("QT1xxx-0000(5)")), QStringLiteral("second"));
     EXPECT_EQ(list.nameCompID2(QStringLiteral("QT9999-0000")), QStringLiteral("Orvenne: QT9999-0000"));
     EXPECT_EQ(list.nameCompID3(QStringLiteral("QT9999-0000")), QStringLiteral("I/O-Velkator: QT9999-0000"));
     // Without a list at all.
@@ -124,6 +124,29 @@ TEST(NameReferenceList, LookupsFallbacksAndFirstEntryWins)
     EXPECT_EQ(text, QStringLiteral("Orvenne: HV3880-0000"));
     modRefList::fRefNameCompID3(&list, QStringLiteral("QT3052-0000"), text);
     EXPECT_EQ(text, QStringLiteral("IV3052"));
+}
+
+TEST(NameReferenceList, MissingChildrenCarryThePreviousEntrysValues)
+{
+    RefList list;
+    ASSERT_TRUE(list.loadXml(QStringLiteral(R"(<Devices>
+  <Device><NameCompID2>lone 2</NameCompID2></Device>
+  <Device><NameCompID1>A</NameCompID1><NameCompID3>A3</NameCompID3></Device>
+  <Device><NameCompID2>B2</NameCompID2></Device>
+  <Device><NameCompID1>C</NameCompID1></Device>
+  <Device><NameCompID1>D</NameCompID1><NameCompID2/><NameCompID3>D3</NameCompID3></Device>
+</Devices>)")));
+    struct Case { const char* key; const char* name2; const char* name3; };
+    // The keyless first entry is not added; the keyless third repeats key A (the first A stays)
+    // but hands its second name on to C.
+    const Case cases[] = {{"A", "lone 2", "A3"}, {"C", "B2", "A3"}, {"D", "", "D3"}};
+    EXPECT_EQ(list.count(), 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_NE(list.find(QString::fromLatin1(c.key)), nullptr);
+        EXPECT_EQ(list.nameCompID2(QString::fromLatin1(c.key)), QString::fromUtf8(c.name2));
+        EXPECT_EQ(list.nameCompID3(QString::fromLatin1(c.key)), QString::fromUtf8(c.name3));
+    }
 }
 
 TEST(NameReferenceList, MissingOrMalformedFileLeavesListUnchanged)

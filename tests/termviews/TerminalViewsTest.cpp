@@ -466,6 +466,28 @@ TEST_F(TerminalViews, FrequencyWindowFollowsFrequencyMeasurement)
     apply();
     EXPECT_EQ(reg(1, 0, 33), 25);
     EXPECT_EQ(reg(1, 0, 32), 0x0001);
+
+    // A window outside 0..65535 is refused with one message and the terminal keeps its value;
+    // the feature register is written all the same.
+    struct Case {
+        const char* entry;
+        int messages;
+        int stored;
+    };
+    for (const Case& c : {Case{"65536", 1, 25}, Case{"-1", 1, 25}, Case{"65535", 0, 65535}, Case{"0", 0, 0}}) {
+        SCOPED_TRACE(c.entry);
+        poke(1, 0, 32, 0x0000);
+        poke(1, 0, 33, 25);
+        open({QStringLiteral("TvkTerm.clsQT5881"), 1, 0});
+        click("chkFeature_2");
+        setText("editReg33", c.entry);
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        EXPECT_EQ(int(answers.messages().size()), c.messages);
+        EXPECT_EQ(reg(1, 0, 33), c.stored);
+        EXPECT_EQ(reg(1, 0, 32), 0x8000);
+        EXPECT_EQ(text("editReg33"), QString::number(c.stored));
+    }
 }
 
 // --- Up/down counter --------------------------------------------------------------------------

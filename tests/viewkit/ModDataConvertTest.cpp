@@ -42,7 +42,7 @@ TEST(ModDataConvert, TextToNumber)
         QVariant expected;   // invalid: empty result
     };
     const Case hexToVal[] = {
-        {"0xFFFF", 65535}, {"FFFF", 65535}, {"FFFFFFFF", -1}, {"0x1A", 26}, {"ZZ", 0}, {"12 AB", 0x12AB},
+        {"0xFFFF", 65535}, {"FFFF", 65535}, {"FFFFFFFF", -1}, {"0x1A", 26}, {"ZZ", 0}, {"12 AB", 0x12}, {"0x12 34", 18},
         {"12G4", 0x12}, {"", 0}, {"120X34", 0},   // "120X34" loses "12" and reading stops at the X
         {"123456789", QVariant()},
     };
@@ -80,21 +80,25 @@ TEST(ModDataConvert, NumberToText)
         QVariant value;
         const char* bin;
         const char* hexWord;
+        const char* binNoBlank;
     };
     const Case cases[] = {
-        {5, " 0000 0000 0000 0101", "0x0005"},
-        {0x1234, " 0001 0010 0011 0100", "0x1234"},
-        {11, " 0000 0000 0000 1011", "0x000B"},
-        {256, " 0000 0001 0000 0000", "0x0100"},
-        {450, " 0000 0001 1100 0010", "0x01C2"},
-        {0x12345, " 0010 0011 0100 0101", "0x12345"},
-        {QStringLiteral("171"), " 0000 0000 1010 1011", "0x00AB"},
-        {-1, " 1111 1111 1111 1111", "0xFFFFFFFFFF"},
+        {5, " 0000 0000 0000 0101", "0x0005", "0000000000000101"},
+        {0x1234, " 0001 0010 0011 0100", "0x1234", "0001001000110100"},
+        {11, " 0000 0000 0000 1011", "0x000B", "0000000000001011"},
+        {256, " 0000 0001 0000 0000", "0x0100", "0000000100000000"},
+        {450, " 0000 0001 1100 0010", "0x01C2", "0000000111000010"},
+        {0x12345, " 0010 0011 0100 0101", "0x12345", "0010001101000101"},
+        {QStringLiteral("171"), " 0000 0000 1010 1011", "0x00AB", "0000000010101011"},
+        {-1, " 1111 1111 1111 1111", "0xFFFFFFFFFF", "1111111111111111"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(mdc::fValToBin(c.value).toString(), QString::fromLatin1(c.bin)) << c.value.toString().toStdString();
         EXPECT_EQ(mdc::fValToHexWord(c.value).toString(), QString::fromLatin1(c.hexWord)) << c.value.toString().toStdString();
+        EXPECT_EQ(mdc::fValToBinNoBlank(c.value).toString(), QString::fromLatin1(c.binNoBlank))
+            << c.value.toString().toStdString();
     }
+    EXPECT_FALSE(mdc::fValToBinNoBlank(QStringLiteral("abc")).isValid());
     EXPECT_FALSE(mdc::fValToBin(QStringLiteral("abc")).isValid());
     EXPECT_FALSE(mdc::fValToHexWord(QStringLiteral("0x12")).isValid());
 

@@ -408,6 +408,7 @@ void TermViewBase::fetchFromDevice()
     }
     ReadRegisters();
     DataToView();
+    fitControlsToText();
 }
 
 // --- Device access ---------------------------------------------------------------------------

@@ -1,0 +1,38 @@
+#include "app/station/LinkTarget.h"
+
+#include "interfaces/DeviceObj.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+
+namespace tvk::station {
+
+QString linkTargetText(IHvDeviceObj* dev, bool german)
+{
+    ILinkParams* params = nullptr;
+    if (dev) {
+        try {
+            params = dev->GetDeviceParamObj();
+        } catch (const ComError&) {
+            params = nullptr;   // no parameters to name
+        }
+    }
+    if (const auto* serial = dynamic_cast<const ISerialLinkParams*>(params)) {
+        const int port = serial->port();
+        return QStringLiteral("COM%1 (%2)").arg(port).arg(devcom::serialDevicePath(port));
+    }
+    if (const auto* nelm = dynamic_cast<const INelmLinkParams*>(params)) {
+        return german ? QStringLiteral("Net-ID %1, Port %2").arg(nelm->netId()).arg(nelm->port())
+                      : QStringLiteral("net id %1, port %2").arg(nelm->netId()).arg(nelm->port());
+    }
+    return QString();
+}
+
+QString noAnswerText(IHvDeviceObj* dev, bool german)
+{
+    QString target = linkTargetText(dev, german);
+    if (target.isEmpty())
+        target = german ? QStringLiteral("der Station") : QStringLiteral("the station");
+    return german ? QStringLiteral("Login: Keine Antwort von %1. Offline.").arg(target)
+                  : QStringLiteral("Login: no answer from %1. Offline.").arg(target);
+}
+
+} // namespace tvk::station

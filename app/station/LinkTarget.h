@@ -1,0 +1,19 @@
+#pragma once
+// Which port or device a device object talks to, named for the user: the serial channel's COM port
+// with its device path, the device-access channel's net id and port.
+#include <QString>
+
+namespace tvk {
+class IHvDeviceObj;
+}
+
+namespace tvk::station {
+
+// "COM1 (/dev/ttyS0)", "Net-ID 5.1.2.3.1.1, Port 100" (English: "net id ..., port ..."); empty
+// when the object has no parameters of either kind.
+QString linkTargetText(IHvDeviceObj* dev, bool german);
+
+// The line after a login whose test reads went unanswered: which port or net id stayed silent.
+QString noAnswerText(IHvDeviceObj* dev, bool german);
+
+} // namespace tvk::station

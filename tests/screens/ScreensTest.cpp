@@ -1,0 +1,224 @@
+// Every built window as the user sees it, in German and in English: rendered offscreen (the
+// pictures go to TARVIK_SCREENSHOT_DIR when it is set), and no label, check box, option button,
+// push button or frame title shows a text wider than itself or reaches out of its container.
+#include <memory>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+#include "app/channels/SerialPortList.h"
+#include "app/channels/frmParamHvDcCOM.h"
+#include "app/channels/frmParamHvDcNelmGX3.h"
+#include "app/shell/frmMain.h"
+#include "app/station/frmDocument.h"
+#include "app/station/modDevice.h"
+#include "platform/com/ComponentRegistry.h"
+#include "platform/devcom/NelmDeviceObj.h"
+#include "platform/devcom/SerialDeviceObj.h"
+#include "platform/forms/TextFit.h"
+#include "platform/registry/RegAccess.h"
+#include "sim/lib/SimDeviceObj.h"
+#include "support/shell/ProgramEnvironment.h"
+#include "support/shell/ShippedCatalogues.h"
+#include "viewkit/Params.h"
+#include "viewkit/ScrolledWindow.h"
+
+namespace tvk::test {
+
+namespace {
+
+// The room a control has for its text and the text's width; room < 0 for a control without text.
+struct TextRoom {
+    QString text;
+    int width = 0;
+    int room = -1;
+};
+
+TextRoom textRoom(const QWidget* w)
+{
+    TextRoom r;
+    const QFontMetrics fm = w->fontMetrics();
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->wordWrap() || label->text().isEmpty() || Qt::mightBeRichText(label->text()))
+            return r;
+        r.text = label->buddy() ? forms::withoutMnemonics(label->text()) : label->text();
+        r.room = label->contentsRect().width();
+    } else if (const auto* box = qobject_cast<const QGroupBox*>(w)) {
+        if (box->title().isEmpty())
+            return r;
+        r.text = forms::withoutMnemonics(box->title());
+        r.room = box->width() - 16;
+    } else if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
+        if (check->text().isEmpty())
+            return r;
+        r.text = forms::withoutMnemonics(check->text());
+        r.room = check->width() - check->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, check)
+            - check->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, check);
+    } else if (const auto* option = qobject_cast<const QRadioButton*>(w)) {
+        if (option->text().isEmpty())
+            return r;
+        r.text = forms::withoutMnemonics(option->text());
+        r.room = option->width() - option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option)
+            - option->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
+    } else if (const auto* button = qobject_cast<const QPushButton*>(w)) {
+        if (button->text().isEmpty())
+            return r;
+        r.text = forms::withoutMnemonics(button->text());
+        r.room = button->width() - 6;
+    } else {
+        return r;
+    }
+    for (const QString& line : r.text.split(u'\n'))
+        r.width = std::max(r.width, fm.horizontalAdvance(line));
+    return r;
+}
+
+// Whether the control's right edge lies inside each container up to the window (or up to a
+// scrolled window's surface, which scrolls).
+bool insideContainers(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* c = w; c != window && c->parentWidget(); c = c->parentWidget()) {
+        const QWidget* parent = c->parentWidget();
+        if (qobject_cast<const ScrolledWindow*>(parent->parentWidget()) || qobject_cast<const ScrolledWindow*>(parent))
+            return true;
+        if (c->geometry().right() >= parent->width())
+            return false;
+    }
+    return true;
+}
+
+// Every visible control of the window whose text is cut, with what is cut.
+QStringList cutTexts(QWidget* window)
+{
+    QStringList cut;
+    QList<QWidget*> all = window->findChildren<QWidget*>();
+    all.prepend(window);
+    for (QWidget* w : all) {
+        if (w != window && !w->isVisibleTo(window))
+            continue;
+        const TextRoom r = textRoom(w);
+        if (r.room < 0)
+            continue;
+        if (r.width > r.room)
+            cut << QStringLiteral("%1 \"%2\": text %3 px, room %4 px").arg(w->objectName(), r.text).arg(r.width).arg(r.room);
+        else if (!insideContainers(w, window))
+            cut << QStringLiteral("%1 \"%2\": reaches out of its container").arg(w->objectName(), r.text);
+    }
+    return cut;
+}
+
+class Screens : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QString error;
+        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMVIEWS_LIBRARY), &error))
+            << error.toStdString();
+    }
+
+    void SetUp() override
+    {
+        const QString wanted = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
+        m_pictures = wanted.isEmpty() ? m_temp.path() : wanted;
+        QDir().mkpath(m_pictures);
+    }
+    void TearDown() override { LanguageHelper().SetThreadLanguage(7, 1); }
+
+    // Renders the window, saves the picture and checks its texts.
+    void look(QWidget* window, const QString& name)
+    {
+        SCOPED_TRACE(name.toStdString());
+        window->show();
+        QCoreApplication::processEvents();
+        const QString file = QDir(m_pictures).filePath(name + QStringLiteral(".png"));
+        EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+        const QStringList cut = cutTexts(window);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+        ++m_looked;
+    }
+
+    static const char* languageName(int languageId) { return languageId == 9 ? "en" : "de"; }
+
+    ProgramEnvironment m_env;
+    QTemporaryDir m_temp;
+    QString m_pictures;
+    int m_looked = 0;
+};
+
+TEST_F(Screens, EveryViewOfTheDemoStation)
+{
+    QTemporaryDir dir;
+    ShippedCatalogues shipped(QStringLiteral(TVK_SHARE_DIR), dir.path());
+    std::shared_ptr<sim::SimDeviceObj> dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
+    xml::Node stationNode;
+    station::ModDevice(shipped.ctx).fScanStation(dev.get(), stationNode);
+    ASSERT_TRUE(stationNode);
+
+    for (int languageId : {7, 9}) {
+        for (const xml::Node& device : stationNode.selectNodes(QStringLiteral("Devices/Device"))) {
+            for (const xml::Node& entry : device.selectNodes(QStringLiteral(".//View[starts-with(@ProgID,'TvkTerm.clsQT')]"))) {
+                const QString progId = entry.attribute(QStringLiteral("ProgID"));
+                Params params;
+                params.LanguageId = languageId;
+                params.UserData = entry.attribute(QStringLiteral("UserData"));
+                auto doc = std::make_unique<app::frmDocument>();
+                doc->setAttribute(Qt::WA_DeleteOnClose, false);
+                xml::Node node = device;
+                DevComPtr devCom = dev;
+                doc->fKonstructor(node, devCom, progId, params.fullText());
+                QWidget* view = doc->oControl();
+                ASSERT_NE(view, nullptr) << progId.toStdString();
+                look(view, QStringLiteral("%1-%2-%3")
+                               .arg(progId.section(u'.', 1), params.UserData, QLatin1String(languageName(languageId))));
+            }
+        }
+    }
+    EXPECT_GE(m_looked, 2 * 7);
+}
+
+TEST_F(Screens, MainWindowAndChannelDialogs)
+{
+    // COM ports that lead nowhere, and no serial device of the machine in the list.
+    for (int n = 1; n <= 64; ++n)
+        qputenv(QByteArray("TARVIK_SERIAL_DEVICE_") + QByteArray::number(n),
+                (m_temp.path() + QStringLiteral("/no-port-%1").arg(n)).toLocal8Bit());
+    channels::setPresentSerialDevicesSource([] { return QStringList(); });
+
+    app::frmMain window;
+    window.MDIForm_Load();
+    for (int language : {0, 1}) {
+        window.mnuLanguageItem_Click(language);
+        const int languageId = language == 1 ? 9 : 7;
+        LanguageHelper().SetThreadLanguage(languageId, 1);
+        look(&window, QStringLiteral("frmMain-%1").arg(QLatin1String(languageName(languageId))));
+
+        xml::Node node;
+        QVariant userData;
+        DevComPtr serial = std::make_shared<devcom::SerialDeviceObj>();
+        auto* com = new channels::frmParamHvDcCOM;
+        com->RefreshData(node, serial, userData);
+        look(com, QStringLiteral("frmParamHvDcCOM-%1").arg(QLatin1String(languageName(languageId))));
+        delete com;
+
+        DevComPtr nelm = std::make_shared<devcom::NelmDeviceObj>();
+        auto* access = new channels::frmParamHvDcNelmGX3;
+        access->RefreshData(node, nelm, userData);
+        look(access, QStringLiteral("frmParamHvDcNelmGX3-%1").arg(QLatin1String(languageName(languageId))));
+        delete access;
+    }
+    channels::setPresentSerialDevicesSource(nullptr);
+    for (int n = 1; n <= 64; ++n)
+        qunsetenv(QByteArray("TARVIK_SERIAL_DEVICE_") + QByteArray::number(n));
+}
+
+} // namespace
+
+} // namespace tvk::test
