@@ -36,7 +36,7 @@ station::StationContext& prepareStationContext()
     const clsCommon& common = clsCommon::instance();
     ctx.resourceFolder = common.PathFolderResCommon();
     ctx.programFolder = paths::programFolder();
-    ctx.writableFolder = paths::writableProgramFolder();
+    ctx.writableFolder = paths::userDataFolder();
     ctx.companyId = common.CompanyID();
     ctx.languageId = LanguageHelper::current();
     ctx.developer = g.gbDeveloper;
@@ -66,6 +66,7 @@ OnlineHandler::OnlineHandler(MainWindowOps& ops, QObject* parent)
 
 void OnlineHandler::bind(clsProject& project)
 {
+    m_project = &project;
     connect(&project, &clsProject::ProjectStateChangeOnline, this, &OnlineHandler::onProjectStateChangeOnline,
             Qt::DirectConnection);
 }
@@ -134,6 +135,24 @@ QStringList OnlineHandler::scanIncompleteLines(bool german, const station::LinkF
                 .arg(code),
             QStringLiteral("The tree shows what was read; \"test2b.xml\" was not replaced. Log out and in "
                            "again to scan anew.")};
+}
+
+QString OnlineHandler::linkLostText(bool german)
+{
+    return german ? QStringLiteral("Die Station antwortet nicht mehr: \"test2b.xml\" wurde nicht ersetzt. Offline.")
+                  : QStringLiteral("The station no longer answers: \"test2b.xml\" was not replaced. Offline.");
+}
+
+void OnlineHandler::endLoginLinkLost(bool german, const station::LinkFailures& lost)
+{
+    writeLine(scanIncompleteLines(german, lost).constFirst());
+    writeLine(linkLostText(german));
+    globals().gobjStationNode = xml::Node();
+    if (m_project)
+        m_project->abandonLogin();
+    m_ops.setOnlineStatusText(QStringLiteral("Offline"));
+    m_ops.fSetMenuState();
+    m_ops.fRefreshTree();
 }
 
 void OnlineHandler::writeLine(const QString& text)
@@ -210,6 +229,10 @@ void OnlineHandler::login()
     if (m_hooks.scanStation)
         m_hooks.scanStation(g.gobjStationNode);
     const station::LinkFailures lost = g.stationContext.storage.linkFailures;
+    if (lost.linkGone()) {
+        endLoginLinkLost(german, lost);
+        return;
+    }
     if (lost.any()) {
         for (const QString& line : scanIncompleteLines(german, lost))
             writeLine(line);
@@ -261,7 +284,7 @@ void OnlineHandler::login()
     }
 
     if (g.gobjStationNode && !lost.any()) {
-        const QString path = QDir(paths::writableProgramFolder()).filePath(QStringLiteral("test2b.xml"));
+        const QString path = paths::userDataFile(QStringLiteral("test2b.xml"));
         xml::Document doc = g.gobjStationNode.ownerDocument();
         if (!doc.save(path))
             writeLine(QStringLiteral("test2b.xml: ") + doc.errorString());

@@ -103,7 +103,8 @@ TEST(LoginEndToEnd, SerialLoginScansBuildsTheTreeAndSaves)
 
     // "test2b.xml" holds the station as scanned.
     xml::Document saved;
-    ASSERT_TRUE(saved.load(env.programFolder() + QStringLiteral("/test2b.xml")));
+    ASSERT_TRUE(saved.load(env.dataFolder() + QStringLiteral("/test2b.xml")));
+    EXPECT_FALSE(QFile::exists(env.programFolder() + QStringLiteral("/test2b.xml"))) << "nothing beside the program";
     EXPECT_EQ(saved.selectNodes(QStringLiteral("/Station/Devices/Device")).size(), devices.size());
 
     // Logout: tree empty, port closed.
