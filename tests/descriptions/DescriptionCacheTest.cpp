@@ -33,16 +33,7 @@ protected:
     // Scans the demo station; the Device element at `position`.
     xml::Node scanDemo(int position)
     {
-        QString error;
-        std::unique_ptr<sim::Station> st =
-            sim::Station::loadFile(QStringLiteral(TVK_STATIONS_DIR "/demo.xml"), &error);
-        EXPECT_TRUE(st) << error.toStdString();
-        if (!st)
-            return {};
-        m_dev = std::make_shared<sim::SimDeviceObj>(std::shared_ptr<sim::Station>(std::move(st)));
-        m_ctx.storage.clear();
-        station::ModDevice mod(m_ctx);
-        mod.fScanStation(m_dev.get(), m_station);
+        m_station = scanStationFile(QStringLiteral(TVK_STATIONS_DIR "/demo.xml"));
         return m_station.selectSingleNode(QStringLiteral("Devices/Device[@Pos='%1']").arg(position));
     }
 

@@ -62,13 +62,6 @@ private:
     DevComPtr m_owned;
 };
 
-bool copyResource(const QString& name, const QString& folder)
-{
-    const QString target = folder + QLatin1Char('/') + name;
-    QFile::remove(target);
-    return QFile::copy(QStringLiteral(TVK_SOURCE_DIR "/resources/files/") + name, target);
-}
-
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -77,18 +70,11 @@ QStringList filesIn(const QString& folder)
 TEST(LinkLostLogin, EndsOfflineAtOnceWithNoFurtherTimeoutsAndNothingWritten)
 {
     test::LoginEnvironment env;
-    ASSERT_TRUE(copyResource(QStringLiteral("TerminalResource.xml"), env.programFolder()));
-    ASSERT_TRUE(copyResource(QStringLiteral("RefList.xml"), env.programFolder()));
     test::SimProcess sim(QStringLiteral("demo.xml"));
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
-    qputenv("TARVIK_SERIAL_DEVICE_2", sim.linkPath().toLocal8Bit());
-    env.setUserValue(QStringLiteral("Splash"), QStringLiteral("0"));
-    env.setUserValue(QStringLiteral("Language"), QStringLiteral("1"));
-    env.setUserValue(QStringLiteral("Timeout"), QStringLiteral("100"));
-
-    test::FakeMainWindow* window = nullptr;
-    modStartup::Main([&window]() -> QWidget* { return window = new test::FakeMainWindow(); });
-    std::unique_ptr<test::FakeMainWindow> owner(window);
+    const std::unique_ptr<test::FakeMainWindow> owner =
+        test::startOnSerialPort2(env, sim.linkPath(), {{QStringLiteral("Timeout"), QStringLiteral("100")}});
+    test::FakeMainWindow* window = owner.get();
     ASSERT_NE(window, nullptr);
     modStartup::fInitDeviceChannel();
     ASSERT_TRUE(globals().gobjDevCom);
