@@ -36,7 +36,7 @@ station::StationContext& prepareStationContext()
     const clsCommon& common = clsCommon::instance();
     ctx.resourceFolder = common.PathFolderResCommon();
     ctx.programFolder = paths::programFolder();
-    ctx.writableFolder = paths::writableProgramFolder();
+    ctx.writableFolder = paths::userDataFolder();
     ctx.companyId = common.CompanyID();
     ctx.languageId = LanguageHelper::current();
     ctx.developer = g.gbDeveloper;
@@ -66,6 +66,7 @@ OnlineHandler::OnlineHandler(MainWindowOps& ops, QObject* parent)
 
 void OnlineHandler::bind(clsProject& project)
 {
+    m_project = &project;
     connect(&project, &clsProject::ProjectStateChangeOnline, this, &OnlineHandler::onProjectStateChangeOnline,
             Qt::DirectConnection);
 }
@@ -140,6 +141,24 @@ QString OnlineHandler::scanProgressText(bool german, int position, int count)
 {
     return german ? QStringLiteral("Scan: Position %1 von %2").arg(position).arg(count)
                   : QStringLiteral("Scan: position %1 of %2").arg(position).arg(count);
+}
+
+QString OnlineHandler::linkLostText(bool german)
+{
+    return german ? QStringLiteral("Die Station antwortet nicht mehr: \"test2b.xml\" wurde nicht ersetzt. Offline.")
+                  : QStringLiteral("The station no longer answers: \"test2b.xml\" was not replaced. Offline.");
+}
+
+void OnlineHandler::endLoginLinkLost(bool german, const station::LinkFailures& lost)
+{
+    writeLine(scanIncompleteLines(german, lost).constFirst());
+    writeLine(linkLostText(german));
+    globals().gobjStationNode = xml::Node();
+    if (m_project)
+        m_project->abandonLogin();
+    m_ops.setOnlineStatusText(QStringLiteral("Offline"));
+    m_ops.fSetMenuState();
+    m_ops.fRefreshTree();
 }
 
 void OnlineHandler::writeLine(const QString& text)
@@ -221,6 +240,10 @@ void OnlineHandler::login()
     g.stationContext.progress = nullptr;
     m_ops.setStatusText(QString());
     const station::LinkFailures lost = g.stationContext.storage.linkFailures;
+    if (lost.linkGone()) {
+        endLoginLinkLost(german, lost);
+        return;
+    }
     if (lost.any()) {
         for (const QString& line : scanIncompleteLines(german, lost))
             writeLine(line);
@@ -272,7 +295,7 @@ void OnlineHandler::login()
     }
 
     if (g.gobjStationNode && !lost.any()) {
-        const QString path = QDir(paths::writableProgramFolder()).filePath(QStringLiteral("test2b.xml"));
+        const QString path = paths::userDataFile(QStringLiteral("test2b.xml"));
         xml::Document doc = g.gobjStationNode.ownerDocument();
         if (!doc.save(path))
             writeLine(QStringLiteral("test2b.xml: ") + doc.errorString());

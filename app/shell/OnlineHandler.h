@@ -6,7 +6,9 @@
 // drop the station, empty the tree, close the station graphics and the documents. Both reset the
 // report box and the status bar and set the menus. Works on the main window through MainWindowOps.
 // A scan in which the link lost requests (a station that stops answering, answers that arrive
-// broken) is reported in the report box, and its station does not replace "test2b.xml".
+// broken) is reported in the report box, and its station does not replace "test2b.xml". A scan
+// that ended with the link gone ends the login there: the project goes back offline with its port
+// closed, and nothing more is asked of the station or written.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -70,6 +72,8 @@ public:
     static QStringList scanIncompleteLines(bool german, const station::LinkFailures& lost);
     // The status bar while the scan runs: "Scan: position n of m".
     static QString scanProgressText(bool german, int position, int count);
+    // The login ended because the link went away during the scan.
+    static QString linkLostText(bool german);
 
 private:
     void login();
@@ -79,8 +83,11 @@ private:
     // The coupler lacks the feature: the monitoring option loses its check mark and is disabled.
     void disableMonitoring();
     void writeLine(const QString& text);
+    // The scan ended with the link gone: report it and go back offline without another request.
+    void endLoginLinkLost(bool german, const station::LinkFailures& lost);
 
     MainWindowOps& m_ops;
+    clsProject* m_project = nullptr;
     ScanHooks m_hooks;
     bool m_deleteQuestionAsked = false;
     int32_t m_lastResult = 0;

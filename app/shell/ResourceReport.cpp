@@ -74,7 +74,7 @@ QString ResourceReport::fileNameOfRow(int row)
 
 QString ResourceReport::reportPath()
 {
-    return QDir(paths::writableProgramFolder()).filePath(QStringLiteral("Report/ResourceReport.xml"));
+    return paths::userDataFile(QStringLiteral("Report/ResourceReport.xml"));
 }
 
 QString ResourceReport::builtInVersion(const QString& deliverable)

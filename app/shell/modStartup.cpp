@@ -151,13 +151,13 @@ uint32_t localeIdOf(const QLocale& locale)
 
 QString languageDllPath()
 {
-    return QDir(paths::programFolder()).filePath(QStringLiteral("TorvRes")
+    return QDir(paths::libraryFolder()).filePath(QStringLiteral("TorvRes")
                                                  + QString::number(userDefaultLocaleId(), 16).toUpper());
 }
 
 bool fLoadLanguageDll()
 {
-    // An absolute path: the loader looks in the program's folder only, never on a search path.
+    // An absolute path: the loader looks in the library folder only, never on a search path.
     QLibrary library(languageDllPath());
     return library.load();
 }

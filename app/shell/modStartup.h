@@ -38,10 +38,11 @@ void fInitSettings();
 QString defaultResourceFolder();
 QString defaultFirmwareFolder();
 
-// Loads the language resource library "TorvRes<locale id>" of the user's locale from the program's
-// own folder (never from a search path). True when it was loaded.
+// Loads the language resource library "TorvRes<locale id>" of the user's locale from the
+// installation's library folder (never from the program folder, the data folder or a search path).
+// True when it was loaded.
 bool fLoadLanguageDll();
-// The file it looks for, without the platform's suffix: <program folder>/TorvRes<LCID hex>.
+// The file it looks for, without the platform's suffix: <library folder>/TorvRes<LCID hex>.
 QString languageDllPath();
 // The user's default locale as a locale identifier (0x407 German (Germany), 0x409 English (United
 // States), ...).

@@ -163,6 +163,7 @@ xml::Document DeviceXmlBuilder::buildDescription(IHvDeviceObj* objDevCom, const 
                                                  bool boxStation, bool couplerBox)
 {
     m_readFailed = false;
+    m_catalogueUnread = false;
     xml::Document doc;
     if (!doc.loadXML(kDeviceTemplate))
         return doc;
@@ -348,7 +349,9 @@ void DeviceXmlBuilder::buildIntelligent(IHvDeviceObj* dev, xml::Node& device, in
     // extension is the one the name carries (0xFFFF counts as 0).
     std::vector<TermResRow> catalogueRows;
     if (!boxStation && channels > 0 && m_ctx.terminalResource) {
-        m_ctx.terminalResource->fLoadTerminalResource();
+        // Without the catalogue the views are missing: the description serves this scan only.
+        if (!m_ctx.terminalResource->fLoadTerminalResource())
+            m_catalogueUnread = true;
         int extension = m_ctx.storage.glngTermRegs[29] & 0xFFFF;
         if (extension == 0xFFFF)
             extension = 0;

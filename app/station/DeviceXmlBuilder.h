@@ -6,7 +6,8 @@
 // The description file is a cache keyed by the device name, so it holds only what is the same for
 // every device of that name:
 // - a description built from a read that failed (no answer, error code) is handed back but not
-//   written, so that the next scan builds it again;
+//   written, so that the next scan builds it again; so is one built while the terminal catalogue
+//   "TerminalResource.xml" could not be read;
 // - entries that depend on the access level are not written; applyAccessLevel() adds them to a
 //   loaded description before it joins the station.
 #include <QString>
@@ -31,10 +32,10 @@ public:
                           xml::Document* built = nullptr);
 
     // The description document without writing it; lastBuildComplete() tells whether every read
-    // it needed succeeded.
+    // it needed succeeded, the catalogue's included.
     xml::Document buildDescription(IHvDeviceObj* objDevCom, const QString& name, int position,
                                    bool boxStation, bool couplerBox);
-    bool lastBuildComplete() const { return !m_readFailed; }
+    bool lastBuildComplete() const { return !m_readFailed && !m_catalogueUnread; }
 
     // The SubDevice element of a box station (the box's built-in I/O module at position 1), in a
     // document of its own. Always true.
@@ -75,6 +76,7 @@ private:
 
     StationContext& m_ctx;
     bool m_readFailed = false;
+    bool m_catalogueUnread = false;   // "TerminalResource.xml" could not be read for this build
 };
 
 } // namespace tvk::station

@@ -12,6 +12,7 @@ bool LinkFailureRecorder::isLinkFailure(int32_t code)
     case ComErrStartPattern:
     case ComErrSendTel:
     case ComErrIdent:
+    case ComErrRegResponse:   // the answer names another register or request: ours was not answered
         return true;
     default:
         return false;
@@ -38,7 +39,7 @@ int32_t LinkFailureRecorder::watch(int32_t position, Call call)
         record(position, ComErrSendTel, true);
         throw ComError(ComErrSendTel, "no device object");
     }
-    if (m_failures.inARow >= kGiveUpAfter) {
+    if (m_failures.linkGone()) {
         // The link is gone: fail as the last request did, without sending.
         const int32_t code = m_failures.lastCode;
         const bool threw = m_failures.lastThrew;

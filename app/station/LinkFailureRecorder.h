@@ -1,8 +1,9 @@
 #pragma once
 // A device object that passes every call on to another and records the requests that the link
-// lost: no answer, a broken or foreign answer, a port that is not open, a call that failed as a
-// call. Answers in which the station itself reports an error (no such table, a refused write) are
-// the station's answers, not link failures. The scan reads through it, so that a station that
+// lost: no answer, a broken answer, an answer for another request or from another station, a port
+// that is not open, a call that failed as a call. Answers in which the station itself reports an
+// error about the request (no such table, offset or length) are the station's answers, not link
+// failures. The scan reads through it, so that a station that
 // stops answering in the middle of a scan is told apart from a complete scan.
 //
 // Once kGiveUpAfter requests in a row were lost, the link counts as gone: the register requests
@@ -17,6 +18,9 @@
 namespace tvk::station {
 
 struct LinkFailures {
+    // Lost requests in a row after which the link counts as gone.
+    static constexpr int kGiveUpAfter = 3;
+
     int count = 0;                  // requests lost on the link (or not sent once it was gone)
     int firstPosition = -1;         // the position the first lost request was for
     int32_t firstCode = ComErrNo;   // its device error code (ComErrSendTel for a failed call)
@@ -25,11 +29,13 @@ struct LinkFailures {
     bool lastThrew = false;         // the last lost request failed as a call
 
     bool any() const { return count > 0; }
+    // The link was gone when the requests ended: the last kGiveUpAfter requests were all lost.
+    bool linkGone() const { return inARow >= kGiveUpAfter; }
 };
 
 class LinkFailureRecorder : public devcom::DeviceObjForwarder {
 public:
-    static constexpr int kGiveUpAfter = 3;
+    static constexpr int kGiveUpAfter = LinkFailures::kGiveUpAfter;
 
     // inner may be null: every request then fails as a call.
     LinkFailureRecorder(IHvDeviceObj* inner, LinkFailures& failures) : DeviceObjForwarder(inner), m_failures(failures) {}

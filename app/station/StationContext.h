@@ -13,9 +13,9 @@ class RefList;            // "RefList.xml" (name reference list)
 
 struct StationContext {
     QString resourceFolder;        // PathResCommon: shipped description files live in <resourceFolder>/Devices
-    QString deviceCacheFolder;     // the writable cache of built description files; empty: <writableFolder>/Devices
+    QString deviceCacheFolder;     // the writable cache of built description files; empty: <writableFolder>/Cache/Devices
     QString programFolder;         // the shipped files ("TerminalResource.xml")
-    QString writableFolder;        // where "test2.xml" and "Report/TrvkFP.txt" go
+    QString writableFolder;        // where "test2.xml" and "Report/TrvkFP.txt" go: the user's data folder
     int companyId = 0;
     int languageId = 7;            // 7 German, 9 English (thread language)
     bool developer = false;        // access level 1

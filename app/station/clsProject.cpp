@@ -117,6 +117,20 @@ void clsProject::login()
     emit ProjectStateChangeOnline(true);
 }
 
+void clsProject::abandonLogin()
+{
+    if (!m_online)
+        return;
+    m_online = false;
+    if (const DevComPtr dev = globals().gobjDevCom) {
+        try {
+            m_lastResult = dev->PortClose();
+        } catch (const ComError& e) {
+            m_lastResult = e.number();
+        }
+    }
+}
+
 void clsProject::logout()
 {
     const DevComPtr dev = globals().gobjDevCom;

@@ -24,6 +24,9 @@ public:
     // is missing or fails the call) stays offline and says so in the report box; one whose four
     // test reads all fail stays offline with the port closed again.
     void setOnline(bool online);
+    // The link went away while the login's handler ran: the project is offline again and its port
+    // closed, without a request to the station and without raising ProjectStateChangeOnline.
+    void abandonLogin();
 
     // The result code of the last device or service call of setOnline.
     int32_t lastResult() const { return m_lastResult; }

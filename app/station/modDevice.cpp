@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "app/station/DescriptionCheck.h"
 #include "app/station/DeviceXmlBuilder.h"
 #include "app/station/LinkFailureRecorder.h"
 #include "app/station/StationNaming.h"
@@ -31,8 +32,9 @@ QString firmwareProblemText()
     }
 }
 
-// A description file whose root is a Device element, or a null node.
-xml::Node loadDescription(const QString& path)
+// The Device element of a description file that holds what the builder writes for `name`, or a
+// null node (no such file, not well-formed, or not a whole description).
+xml::Node loadDescription(const QString& path, const QString& name)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
@@ -40,7 +42,7 @@ xml::Node loadDescription(const QString& path)
     if (!doc.load(path))
         return {};
     xml::Node root = doc.documentElement();
-    if (!root || root.nodeName() != QLatin1String("Device"))
+    if (!isWholeDescription(root, name))
         return {};
     return root;
 }
@@ -177,7 +179,9 @@ void ModDevice::fScanStation(IHvDeviceObj* objDevCom, xml::Node& stationNode)
     }
 
     stationNode = station;
-    writeOutputs(doc);
+    // A scan that lost the link leaves no files: its station is not used.
+    if (!s.linkFailures.linkGone())
+        writeOutputs(doc);
 }
 
 void ModDevice::writeOutputs(const xml::Document& doc)
@@ -255,9 +259,11 @@ bool ModDevice::addDevice(IHvDeviceObj* objDevCom, xml::Node& station, const QSt
 
     xml::Node device;
     if (!rebuild) {
-        device = loadDescription(cachePath);
+        device = loadDescription(cachePath, name);
+        if (!device && !cachePath.isEmpty() && QFileInfo::exists(cachePath))
+            QFile::remove(cachePath);   // not a whole description: built anew below
         if (!device)
-            device = loadDescription(shippedPath);
+            device = loadDescription(shippedPath, name);
     }
     if (!device) {
         DeviceXmlBuilder builder(m_ctx);
@@ -265,7 +271,7 @@ bool ModDevice::addDevice(IHvDeviceObj* objDevCom, xml::Node& station, const QSt
         try {
             if (cacheable && !cachePath.isEmpty()) {
                 if (builder.fCreateDeviceXml(objDevCom, name, position, boxStation, couplerBox, cachePath, &built))
-                    device = loadDescription(cachePath);
+                    device = loadDescription(cachePath, name);
             } else {
                 built = builder.buildDescription(objDevCom, name, position, boxStation, couplerBox);
             }

@@ -22,7 +22,7 @@ public:
     // a new station document. Starts from clean scan storage; leaves the coupler's registers and
     // type list in it, and the requests that the link lost (storage.linkFailures). Writes
     // "test2.xml" and "Report/TrvkFP.txt" into the writable folder (each written whole or not at
-    // all), also after an incomplete scan.
+    // all), also after an incomplete scan, but not after a scan that ended with the link gone.
     void fScanStation(IHvDeviceObj* objDevCom, xml::Node& stationNode);
 
     // Reads the coupler's registers, type list and R255 into the scan storage and names the coupler.

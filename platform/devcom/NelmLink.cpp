@@ -130,14 +130,17 @@ bool NelmLink::sendAll(const QByteArray& bytes, int timeoutMs)
 void NelmLink::drain()
 {
     char buf[4096];
-    for (;;) {
+    for (int drained = 0; drained < kMaxDrainBytes;) {
         const ssize_t n = ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT);
-        if (n > 0)
+        if (n > 0) {
+            drained += static_cast<int>(n);
             continue;
+        }
         if (n == 0)
             close();   // the station closed the connection meanwhile
         return;
     }
+    close();   // still sending: the next request goes on a fresh connection
 }
 
 LinkError NelmLink::transact(nelm::Frame& request, int timeoutMs, nelm::Frame& reply)

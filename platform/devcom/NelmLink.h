@@ -27,6 +27,10 @@ int32_t toNelmErr(LinkError e);
 
 class NelmLink {
 public:
+    // What the drain before a request reads at most: a peer that has more waiting keeps sending
+    // and gets a fresh connection instead.
+    static constexpr int kMaxDrainBytes = 256 * 1024;
+
     NelmLink() = default;
     ~NelmLink();
     NelmLink(const NelmLink&) = delete;
@@ -43,6 +47,8 @@ public:
 
 private:
     bool sendAll(const QByteArray& bytes, int timeoutMs);
+    // Drops what arrived since the last turn (late replies of requests that timed out), at most
+    // kMaxDrainBytes; a peer that has more waiting, or closed the connection, loses it.
     void drain();
 
     NelmEndpoint m_endpoint;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 namespace tvk::paths {
 
@@ -69,19 +68,9 @@ QString userDataFolder()
     return settle(folder);
 }
 
-QString writableProgramFolder()
+QString userDataFile(const QString& relative)
 {
-    const QString program = programFolder();
-    if (QFileInfo(program).isDir()) {
-        // Probe by creating a file: permission bits alone do not tell (read-only mounts, root).
-        QTemporaryFile probe(program + QStringLiteral("/.tarvik-probe-XXXXXX"));
-        if (probe.open()) {
-            probe.close();
-            probe.remove();
-            return program;
-        }
-    }
-    return userDataFolder();
+    return QDir(userDataFolder()).filePath(relative);
 }
 
 QString resolveInside(const QString& base, const QString& relative)

@@ -1,5 +1,6 @@
 #include "sim/lib/SerialServer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,13 +21,14 @@ SerialServer::SerialServer(Station& station, FaultPlan* faults, RequestLog* log,
 {
     m_clock.start();
     m_sendTimer.setSingleShot(true);
+    m_sendTimer.setTimerType(Qt::PreciseTimer);   // a coarse timer may fire early
     connect(&m_sendTimer, &QTimer::timeout, this, &SerialServer::sendDue);
     // The boot loader may answer later than the bytes it was sent.
     m_pollTimer.setInterval(10);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         const QByteArray out = m_endpoint.pollOutput();
         if (!out.isEmpty())
-            queue(out, m_latency);
+            queue(out, nowUs(), int64_t{m_latency} * 1000);
     });
 }
 
@@ -93,6 +95,8 @@ void SerialServer::closePty()
         ::close(m_slave);
     m_master = m_slave = -1;
     m_out.clear();
+    m_requestStartUs = -1;
+    m_requestBytes = 0;
 }
 
 bool SerialServer::updateLink(QString* error)
@@ -131,7 +135,21 @@ void SerialServer::onReadable()
     }
     if (in.isEmpty())
         return;
+    const qint64 now = nowUs();
+    // A partial request that the endpoint drops after a pause does not count.
+    if (m_requestStartUs < 0 || now - m_lastInputUs > int64_t{StreamEndpoint::kIdleResetMs} * 1000) {
+        m_requestStartUs = now;
+        m_requestBytes = 0;
+    }
+    m_lastInputUs = now;
+    m_requestBytes += in.size();
+    const qint64 requestStart = m_requestStartUs;
+    const qint64 requestBytes = m_requestBytes;
     const QByteArray out = m_endpoint.input(in);
+    if (!m_endpoint.hasPartialRequest()) {
+        m_requestStartUs = -1;   // the next byte begins a new request
+        m_requestBytes = 0;
+    }
     if (m_endpoint.takeDisconnect()) {
         if (m_log)
             m_log->write(QStringLiteral("serial"), QStringLiteral("disconnect: replacing %1").arg(m_path));
@@ -147,23 +165,27 @@ void SerialServer::onReadable()
     }
     if (out.isEmpty())
         return;
+    const qint64 latency = int64_t{m_latency} * 1000;
     if (m_baud <= 0) {
-        queue(out, m_latency);
+        queue(out, requestStart, latency);
         return;
     }
-    // As on a line of that baud rate: the answer begins once the request has arrived and ends
-    // when all its bytes have gone over the line.
-    const auto lineTime = [this](qsizetype bytes) {
-        return static_cast<int>((static_cast<int64_t>(bytes) * 11 * 1000) / m_baud);
-    };
-    queue(out.left(1), m_latency + lineTime(in.size() + 1));
+    // As on a line of that baud rate: the answer begins once the request has gone over the line
+    // and ends when all its bytes have, counted from the request's first byte.
+    queue(out.left(1), requestStart, latency + lineTimeUs(requestBytes + 1));
     if (out.size() > 1)
-        queue(out.mid(1), m_latency + lineTime(in.size() + out.size()));
+        queue(out.mid(1), requestStart, latency + lineTimeUs(requestBytes + out.size()));
 }
 
-void SerialServer::queue(const QByteArray& bytes, int delayMs)
+qint64 SerialServer::lineTimeUs(qint64 bytes) const
 {
-    qint64 due = m_clock.elapsed() + delayMs;
+    const qint64 bits = bytes * 11 * 1000000;
+    return (bits + m_baud - 1) / m_baud;
+}
+
+void SerialServer::queue(const QByteArray& bytes, qint64 fromUs, qint64 delayUs)
+{
+    qint64 due = fromUs + delayUs;
     if (!m_out.empty() && m_out.back().first > due)
         due = m_out.back().first;   // answers leave in the order of their requests
     m_out.emplace_back(due, bytes);
@@ -172,7 +194,7 @@ void SerialServer::queue(const QByteArray& bytes, int delayMs)
 
 void SerialServer::sendDue()
 {
-    while (!m_out.empty() && m_out.front().first <= m_clock.elapsed()) {
+    while (!m_out.empty() && m_out.front().first <= nowUs()) {
         const QByteArray bytes = m_out.front().second;
         m_out.pop_front();
         if (m_master < 0)
@@ -181,8 +203,11 @@ void SerialServer::sendDue()
         if (n != bytes.size() && m_log)
             m_log->write(QStringLiteral("serial"), QStringLiteral("answer not written in full (nobody reads the line)"));
     }
-    if (!m_out.empty())
-        m_sendTimer.start(static_cast<int>(std::max<qint64>(0, m_out.front().first - m_clock.elapsed())));
+    if (!m_out.empty()) {
+        // Whole milliseconds, rounded up: the check above holds back what is not due yet.
+        const qint64 waitUs = std::max<qint64>(0, m_out.front().first - nowUs());
+        m_sendTimer.start(static_cast<int>((waitUs + 999) / 1000));
+    }
 }
 
 } // namespace tvk::sim

@@ -1,7 +1,8 @@
 #pragma once
 // Serves the station on a pseudo-terminal: the program opens its slave side ("/dev/pts/N") as a
 // serial port. With a link path, a symbolic link to the slave side is kept there. The answers can
-// be delayed as a line of the given baud rate would delay them (11 bits per byte), plus a latency.
+// be delayed as a line of the given baud rate would delay them (11 bits per byte), plus a latency:
+// timed in microseconds from the arrival of a request's first byte, and never sent early.
 // The disconnect fault replaces the pseudo-terminal by a new one (the link follows).
 #include <deque>
 #include <QElapsedTimer>
@@ -38,8 +39,13 @@ private:
     void closePty();
     bool updateLink(QString* error);
     void onReadable();
-    void queue(const QByteArray& bytes, int delayMs);
+    // Queues an answer to leave `delayUs` microseconds after `fromUs` (the server's clock), after
+    // every answer queued before it.
+    void queue(const QByteArray& bytes, qint64 fromUs, qint64 delayUs);
     void sendDue();
+    qint64 nowUs() const { return m_clock.nsecsElapsed() / 1000; }
+    // The time, in microseconds rounded up, that `bytes` take on the line (11 bits a byte).
+    qint64 lineTimeUs(qint64 bytes) const;
 
     Station& m_station;
     RequestLog* m_log;
@@ -52,7 +58,10 @@ private:
     int m_baud = 0;
     int m_latency = 0;
     QElapsedTimer m_clock;
-    std::deque<std::pair<qint64, QByteArray>> m_out;
+    qint64 m_requestStartUs = -1;   // when the first byte of the request being received arrived
+    qint64 m_requestBytes = 0;      // the bytes received since
+    qint64 m_lastInputUs = 0;       // when the last bytes arrived
+    std::deque<std::pair<qint64, QByteArray>> m_out;   // due time (microseconds), bytes
     QTimer m_sendTimer;
     QTimer m_pollTimer;
 };

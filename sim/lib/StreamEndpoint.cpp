@@ -19,6 +19,9 @@ constexpr uint8_t kTelegramStart0 = 0xFD;
 constexpr uint8_t kTelegramStart1 = 0x02;
 constexpr int kTelegramHeader = 10;
 constexpr int kTelegramMin = 12;
+// The length byte bounds every telegram: a read answer holds at most 121 registers.
+constexpr int kTelegramMax = 255;
+constexpr int kTelegramMaxReadCount = (kTelegramMax - kTelegramMin) / 2;
 
 uint16_t byteSum(const QByteArray& b, qsizetype size)
 {
@@ -250,8 +253,8 @@ QByteArray StreamEndpoint::answerTelegram(const QByteArray& t)
                 && values[3] == 0;
             err = m_station.write(position, tableNo, first, count, values.data());
         }
-    } else if (count == 0 || n != kTelegramMin) {
-        err = ComErrDataLength;
+    } else if (count == 0 || count > kTelegramMaxReadCount || n != kTelegramMin) {
+        err = ComErrDataLength;   // an answer that long would not fit its length byte
     } else {
         err = m_station.read(position, tableNo, first, count, values.data());
     }
@@ -277,7 +280,7 @@ QByteArray StreamEndpoint::answerTelegram(const QByteArray& t)
         for (uint16_t v : values)
             putLe16(a, v);
     }
-    a[2] = static_cast<char>(a.size() + 2);
+    a[2] = static_cast<char>(a.size() + 2);   // at most kTelegramMax: longer reads are refused above
     putLe16(a, byteSum(a, a.size()));
     return applyFault(fault, a);
 }

@@ -5,7 +5,8 @@
 //   - telegrams of the configuration interface: FD 02, length n, header byte, multipoint address,
 //     count, 'R', position, table (bit 7 set: write), first register, values (u16 little-endian),
 //     u16 little-endian sum of all bytes before it. Answers start with 02 FD and repeat the
-//     layout; bit 7 of the table byte set means the station refused the request. The write of the
+//     layout; bit 7 of the table byte set means the station refused the request. A telegram is at
+//     most 255 bytes long (its length byte), so a read of more than 121 registers is refused. The write of the
 //     boot-loader control block (position 0, table 99, R0..R3 = 3, 1, erase guard word, 0) is not
 //     answered: the coupler leaves its firmware.
 // Bytes before a start pattern are skipped; a partial request that is followed by a pause of
@@ -35,6 +36,8 @@ public:
     QByteArray pollOutput();
     // True once after a request that the disconnect fault hit: the transport drops the link.
     bool takeDisconnect();
+    // True while the bytes received so far hold the beginning of a request, not yet complete.
+    bool hasPartialRequest() const { return !m_buffer.isEmpty(); }
     void reset();
 
 private:

@@ -11,6 +11,7 @@
 #include "app/station/RefList.h"
 #include "app/station/StationContext.h"
 #include "app/station/TerminalResource.h"
+#include "app/station/modDevice.h"
 #include "platform/xml/Xml.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "sim/lib/Station.h"
@@ -75,6 +76,23 @@ protected:
     {
         uint16_t r29 = 0;
         m_ctx.storage.glngTermRegs[29] = m_dev->station().peek(position, 0, 29, r29) ? r29 : 0;
+    }
+
+    // Scans a station file into a fresh simulated station with the program's scan; the Station
+    // element (null when the file does not load).
+    xml::Node scanStationFile(const QString& path)
+    {
+        QString error;
+        std::unique_ptr<sim::Station> st = sim::Station::loadFile(path, &error);
+        EXPECT_TRUE(st) << error.toStdString();
+        if (!st)
+            return {};
+        m_dev = std::make_shared<sim::SimDeviceObj>(std::shared_ptr<sim::Station>(std::move(st)));
+        m_ctx.storage.clear();
+        station::ModDevice mod(m_ctx);
+        xml::Node stationNode;
+        mod.fScanStation(m_dev.get(), stationNode);
+        return stationNode;
     }
 
     QString cachePath(const QString& name) const { return m_dir.filePath("cache/Devices/" + name + ".xml"); }

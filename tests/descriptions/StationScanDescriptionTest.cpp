@@ -29,20 +29,7 @@ void collectViews(const xml::Node& list, std::vector<xml::Node>& out)
 class StationScanDescriptions : public DescriptionFixture {
 protected:
     // Scans a station file; the Station element.
-    xml::Node scan(const char* file)
-    {
-        QString error;
-        std::unique_ptr<sim::Station> st = sim::Station::loadFile(stationFile(file), &error);
-        EXPECT_TRUE(st) << error.toStdString();
-        if (!st)
-            return {};
-        m_dev = std::make_shared<sim::SimDeviceObj>(std::shared_ptr<sim::Station>(std::move(st)));
-        m_ctx.storage.clear();
-        station::ModDevice mod(m_ctx);
-        xml::Node stationNode;
-        mod.fScanStation(m_dev.get(), stationNode);
-        return stationNode;
-    }
+    xml::Node scan(const char* file) { return scanStationFile(stationFile(file)); }
 };
 
 } // namespace

@@ -79,7 +79,8 @@ TEST(ProgramProcess, DemoSessionLogsInOpensAViewAndSavesThePicture)
     const QImage image(picture);
     ASSERT_FALSE(image.isNull()) << run.output.toStdString();
     EXPECT_EQ(image.size(), QSize(800, 600));
-    EXPECT_EQ(stationFileDevices(session.programFolder() + QStringLiteral("/test2b.xml")).size(), 12);
+    EXPECT_EQ(stationFileDevices(session.dataFolder() + QStringLiteral("/test2b.xml")).size(), 12);
+    EXPECT_FALSE(QFile::exists(session.programFolder() + QStringLiteral("/test2b.xml"))) << "nothing beside the program";
     // The view read its terminal's registers from the station.
     QFile requests(log);
     ASSERT_TRUE(requests.open(QIODevice::ReadOnly));

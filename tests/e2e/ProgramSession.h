@@ -41,6 +41,8 @@ public:
     app::frmMain* window() const { return m_window.data(); }
     LoginEnvironment& environment() { return m_env; }
     QString programFolder() const { return m_env.programFolder(); }
+    // Where the program writes its files.
+    QString dataFolder() const { return m_env.dataFolder(); }
 
     // Clicks an item of the online menu (1 login, 2 logout); false when it is disabled.
     bool clickOnlineItem(int index);

@@ -1,7 +1,8 @@
-// A station that stops answering in the middle of the scan, or whose answers arrive with bad CRCs:
-// the report box says so, the program stays usable (log out, log in again, the whole station), and
-// neither a description file built from lost requests nor a station document of the incomplete
-// scan is left behind; the last complete "test2b.xml" stays as it was.
+// A station that stops answering in the middle of the scan, or whose answers arrive with bad CRCs or
+// name another register: the report box says so, the program stays usable (log in again, the whole
+// station), and neither a description file built from lost requests nor a station document of the
+// incomplete scan is left behind; the last complete "test2b.xml" stays as it was. A scan that lost
+// the link ends the login offline.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -60,28 +61,26 @@ TEST_P(ScanFault, IsReportedLeavesNoPartialFilesAndTheProgramStaysUsable)
                             {QStringLiteral("Timeout"), QStringLiteral("100")},
                             {QStringLiteral("DeleteDevices"), QStringLiteral("0")}});
     ASSERT_NO_FATAL_FAILURE(session.start());
-    const QString program = session.programFolder();
-    const QString cache = program + QStringLiteral("/Cache/Devices");
+    const QString data = session.dataFolder();
+    const QString cache = data + QStringLiteral("/Cache/Devices");
+    const auto shipped = filesBelow(session.programFolder());
 
     // 1. The first login, with no description cached yet: the station stops answering after the
-    //    login's test read, the coupler and the first four terminals (20 requests).
+    //    login's test read, the coupler and the first four terminals (20 requests). The scan gives
+    //    the link up and the login ends there, offline, with nothing written but the descriptions
+    //    of the devices read in full.
     ASSERT_EQ(sim.command(QStringLiteral("fault %1 after 20").arg(QLatin1String(c.fault))).left(2), QStringLiteral("ok"));
     ASSERT_TRUE(session.clickOnlineItem(1));
-    ASSERT_TRUE(session.online());
-    const QStringList report = session.reportLines();
-    ASSERT_EQ(incompleteLines(report).size(), 2) << report.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(session.online());
+    QStringList report = session.reportLines();
+    ASSERT_EQ(report.size(), 3) << report.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(report[1].startsWith(QStringLiteral("Scan incomplete: "))) << report[1].toStdString();
     EXPECT_TRUE(report[1].contains(QStringLiteral("(the first at position 5: %1)").arg(QLatin1String(c.firstCode))))
         << report[1].toStdString();
-    EXPECT_EQ(report[2], QStringLiteral("The tree shows what was read; \"test2b.xml\" was not replaced. Log out and in "
-                                        "again to scan anew."));
-    // What was read before the fault is in the tree.
-    ASSERT_GE(session.tree()->topLevelItemCount(), 5);
-    EXPECT_EQ(session.tree()->topLevelItem(4)->text(0), QStringLiteral("Pos 4: QT2752-0000  (2 channel intelligent)"));
-    // No "test2b.xml" of the incomplete scan; its debug copy "test2.xml" is whole and holds what
-    // the tree shows; only descriptions of devices read in full are cached.
-    EXPECT_FALSE(QFile::exists(program + QStringLiteral("/test2b.xml")));
-    EXPECT_EQ(stationFileDevices(program + QStringLiteral("/test2.xml")).size(), session.tree()->topLevelItemCount());
+    EXPECT_EQ(report[2], QStringLiteral("The station no longer answers: \"test2b.xml\" was not replaced. Offline."));
+    EXPECT_EQ(session.tree()->topLevelItemCount(), 0);
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("/test2b.xml")));
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("/test2.xml")));
     const auto cachedAfterFault = filesBelow(cache);
     QStringList cachedNames;
     for (const auto& [name, bytes] : cachedAfterFault)
@@ -90,11 +89,9 @@ TEST_P(ScanFault, IsReportedLeavesNoPartialFilesAndTheProgramStaysUsable)
     EXPECT_EQ(cachedNames, (QStringList{"HV3880-0000.xml", "QT1xx4-0000.xml", "QT1xx8-0000.xml", "QT2752-0000.xml",
                                         "QT2xx4-0000.xml", "QT9580-0000.xml"}));
 
-    // 2. The station answers again: log out and in, the whole station; the cached descriptions
-    //    were complete (the tree from them is the station's) and are used as they are.
+    // 2. The station answers again: the next login is whole; the cached descriptions were complete
+    //    (the tree from them is the station's) and are used as they are.
     ASSERT_EQ(sim.command(QStringLiteral("fault none")).left(2), QStringLiteral("ok"));
-    ASSERT_TRUE(session.clickOnlineItem(2));
-    ASSERT_FALSE(session.online());
     ASSERT_TRUE(session.clickOnlineItem(1));
     ASSERT_TRUE(session.online());
     EXPECT_TRUE(incompleteLines(session.reportLines()).isEmpty());
@@ -106,20 +103,27 @@ TEST_P(ScanFault, IsReportedLeavesNoPartialFilesAndTheProgramStaysUsable)
     for (const auto& [name, bytes] : cachedAfterFault)
         EXPECT_EQ(cachedAfterRecovery.at(name), bytes) << name.toStdString();
     EXPECT_EQ(cachedAfterRecovery.size(), 12u);
-    EXPECT_EQ(stationFileDevices(program + QStringLiteral("/test2b.xml")).size(), 12);
+    EXPECT_EQ(stationFileDevices(data + QStringLiteral("/test2b.xml")).size(), 12);
 
-    // 3. With every description cached, the station fails again in the middle of the scan: the
-    //    complete "test2b.xml" and the cache stay as they were (the scan's own debug copy and
+    // 3. With every description cached, two requests in the middle of the scan are lost and the
+    //    station answers again: the scan is reported incomplete, the tree shows what was read, and
+    //    the complete "test2b.xml" and the cache stay as they were (the scan's own debug copy and
     //    firmware report are replaced whole).
-    auto before = filesBelow(program);
+    auto before = filesBelow(data);
     ASSERT_TRUE(session.clickOnlineItem(2));
-    ASSERT_EQ(sim.command(QStringLiteral("fault %1 after 12").arg(QLatin1String(c.fault))).left(2), QStringLiteral("ok"));
+    ASSERT_EQ(sim.command(QStringLiteral("fault %1 2 after 12").arg(QLatin1String(c.fault))).left(2), QStringLiteral("ok"));
     ASSERT_TRUE(session.clickOnlineItem(1));
     ASSERT_TRUE(session.online());
-    EXPECT_EQ(incompleteLines(session.reportLines()).size(), 2) << session.reportLines().join(QLatin1Char('\n')).toStdString();
-    auto after = filesBelow(program);
-    EXPECT_EQ(after.size(), before.size()) << "no file left beside the program";
-    EXPECT_EQ(stationFileDevices(program + QStringLiteral("/test2.xml")).size(), session.tree()->topLevelItemCount());
+    report = session.reportLines();
+    ASSERT_EQ(incompleteLines(report).size(), 2) << report.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(report[1].startsWith(QStringLiteral("Scan incomplete: 2 requests "))) << report[1].toStdString();
+    EXPECT_TRUE(report[1].endsWith(QStringLiteral(": %1).").arg(QLatin1String(c.firstCode)))) << report[1].toStdString();
+    EXPECT_EQ(report[2], QStringLiteral("The tree shows what was read; \"test2b.xml\" was not replaced. Log out and in "
+                                        "again to scan anew."));
+    EXPECT_EQ(session.tree()->topLevelItemCount(), 12);
+    auto after = filesBelow(data);
+    EXPECT_EQ(after.size(), before.size()) << "no file left behind";
+    EXPECT_EQ(stationFileDevices(data + QStringLiteral("/test2.xml")).size(), session.tree()->topLevelItemCount());
     for (const QString scanOutput : {QStringLiteral("test2.xml"), QStringLiteral("Report/TrvkFP.txt")}) {
         before.erase(scanOutput);
         after.erase(scanOutput);
@@ -129,16 +133,30 @@ TEST_P(ScanFault, IsReportedLeavesNoPartialFilesAndTheProgramStaysUsable)
         EXPECT_EQ(after.at(name), bytes) << name.toStdString();
     }
 
-    // Still usable: logout closes the port.
+    // 4. The station stops for good in the middle of that scan: offline, and not one file changed.
     ASSERT_EQ(sim.command(QStringLiteral("fault none")).left(2), QStringLiteral("ok"));
+    ASSERT_TRUE(session.clickOnlineItem(2));
+    before = filesBelow(data);
+    ASSERT_EQ(sim.command(QStringLiteral("fault %1 after 12").arg(QLatin1String(c.fault))).left(2), QStringLiteral("ok"));
+    ASSERT_TRUE(session.clickOnlineItem(1));
+    EXPECT_FALSE(session.online());
+    EXPECT_EQ(session.reportLines().size(), 3) << session.reportLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(filesBelow(data), before);
+
+    // Still usable, and nothing was ever written beside the program.
+    ASSERT_EQ(sim.command(QStringLiteral("fault none")).left(2), QStringLiteral("ok"));
+    ASSERT_TRUE(session.clickOnlineItem(1));
+    EXPECT_TRUE(session.online());
     ASSERT_TRUE(session.clickOnlineItem(2));
     EXPECT_FALSE(session.online());
     EXPECT_EQ(session.tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(filesBelow(session.programFolder()), shipped);
     qunsetenv("TARVIK_SERIAL_DEVICE_1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ScanFault,
-                         testing::Values(FaultCase{"noanswer", "ComErrTimeout1"}, FaultCase{"badcrc", "ComErrCRC"}),
+                         testing::Values(FaultCase{"noanswer", "ComErrTimeout1"}, FaultCase{"badcrc", "ComErrCRC"},
+                                         FaultCase{"mismatch", "ComErrRegResponse"}),
                          [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.fault); });
 
 } // namespace

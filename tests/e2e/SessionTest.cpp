@@ -94,7 +94,7 @@ TEST_F(Session, SerialLoginViewApplyAndLogout)
     expectDemoTree(session);
 
     // "test2b.xml" beside the program holds the station.
-    EXPECT_EQ(stationFileDevices(session.programFolder() + QStringLiteral("/test2b.xml")), demoStationFile());
+    EXPECT_EQ(stationFileDevices(session.dataFolder() + QStringLiteral("/test2b.xml")), demoStationFile());
 
     // A terminal channel's view: QT2752, channel 1, its settings.
     QTreeWidgetItem* settings = session.viewNode(QStringLiteral("TvkTerm.clsQT2752"), QStringLiteral("0"), 4);
@@ -156,7 +156,7 @@ TEST_F(Session, DeviceAccessLoginOverLoopbackTcp)
     ASSERT_TRUE(session.online()) << session.reportLines().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(dynamic_cast<devcom::NelmDeviceObj*>(app::globals().gobjDevCom.get()));
     expectDemoTree(session);
-    EXPECT_EQ(stationFileDevices(session.programFolder() + QStringLiteral("/test2b.xml")), demoStationFile());
+    EXPECT_EQ(stationFileDevices(session.dataFolder() + QStringLiteral("/test2b.xml")), demoStationFile());
     const QStringList requests = logLines(logPath());
     EXPECT_FALSE(requests.filter(QStringLiteral(" tcp: ")).isEmpty());
     EXPECT_TRUE(requests.filter(QStringLiteral(" serial: ")).isEmpty()) << "every request came over TCP";

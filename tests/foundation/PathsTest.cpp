@@ -127,24 +127,22 @@ TEST(PathsFolders, BuildTreeLayoutAndOverrides)
     EXPECT_TRUE(QFileInfo(canonical + QStringLiteral("/data/deep")).isDir());
 }
 
-TEST(PathsFolders, WritableProgramFolderFallsBackToUserData)
+TEST(PathsFolders, WrittenFilesGoToTheUserDataFolderEvenWhenTheProgramFolderIsWritable)
 {
     QTemporaryDir dir;
     const QString canonical = QFileInfo(dir.path()).canonicalFilePath();
     ASSERT_TRUE(QDir(canonical).mkpath(QStringLiteral("program")));
-    touch(canonical + QStringLiteral("/plain"));
     ScopedEnv data("TARVIK_DATA_DIR", canonical + QStringLiteral("/data"));
+    ScopedEnv res("TARVIK_RESOURCE_DIR", canonical + QStringLiteral("/program"));
+    ScopedEnv lib("TARVIK_LIBRARY_DIR", canonical + QStringLiteral("/lib"));
 
-    {
-        ScopedEnv res("TARVIK_RESOURCE_DIR", canonical + QStringLiteral("/program"));
-        EXPECT_EQ(paths::writableProgramFolder(), canonical + QStringLiteral("/program"));
-        // The probe leaves nothing behind.
-        EXPECT_TRUE(QDir(canonical + QStringLiteral("/program")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    for (const char* name : {"test2b.xml", "test2.xml", "Report/TrvkFP.txt", "Cache/Devices/QT3052-0000.xml"}) {
+        const QString file = paths::userDataFile(QString::fromLatin1(name));
+        EXPECT_EQ(file, canonical + QStringLiteral("/data/") + QLatin1String(name));
+        EXPECT_FALSE(file.startsWith(paths::programFolder() + QLatin1Char('/')));
+        EXPECT_FALSE(file.startsWith(paths::libraryFolder() + QLatin1Char('/')));
     }
-    for (const QString& program : {canonical + QStringLiteral("/plain/share"), canonical + QStringLiteral("/missing")}) {
-        ScopedEnv res("TARVIK_RESOURCE_DIR", program);
-        EXPECT_EQ(paths::writableProgramFolder(), canonical + QStringLiteral("/data")) << program.toStdString();
-    }
+    EXPECT_TRUE(QDir(canonical + QStringLiteral("/program")).isEmpty()) << "nothing probes the program folder";
 }
 
 } // namespace

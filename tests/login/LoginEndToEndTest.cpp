@@ -20,27 +20,13 @@ using namespace tvk::app;
 
 namespace {
 
-bool copyResource(const QString& name, const QString& folder)
-{
-    const QString target = folder + QLatin1Char('/') + name;
-    QFile::remove(target);
-    return QFile::copy(QStringLiteral(TVK_SOURCE_DIR "/resources/files/") + name, target);
-}
-
 TEST(LoginEndToEnd, SerialLoginScansBuildsTheTreeAndSaves)
 {
     test::LoginEnvironment env;
-    ASSERT_TRUE(copyResource(QStringLiteral("TerminalResource.xml"), env.programFolder()));
-    ASSERT_TRUE(copyResource(QStringLiteral("RefList.xml"), env.programFolder()));
     test::SimProcess sim(QStringLiteral("demo.xml"));
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
-    qputenv("TARVIK_SERIAL_DEVICE_2", sim.linkPath().toLocal8Bit());
-    env.setUserValue(QStringLiteral("Splash"), QStringLiteral("0"));
-    env.setUserValue(QStringLiteral("Language"), QStringLiteral("1"));
-
-    test::FakeMainWindow* window = nullptr;
-    modStartup::Main([&window]() -> QWidget* { return window = new test::FakeMainWindow(); });
-    std::unique_ptr<test::FakeMainWindow> owner(window);
+    const std::unique_ptr<test::FakeMainWindow> owner = test::startOnSerialPort2(env, sim.linkPath());
+    test::FakeMainWindow* window = owner.get();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(globals().gobjDevCom);
     ASSERT_NE(dynamic_cast<devcom::SerialDeviceObj*>(globals().gobjDevCom.get()), nullptr);
@@ -111,7 +97,8 @@ TEST(LoginEndToEnd, SerialLoginScansBuildsTheTreeAndSaves)
 
     // "test2b.xml" holds the station as scanned.
     xml::Document saved;
-    ASSERT_TRUE(saved.load(env.programFolder() + QStringLiteral("/test2b.xml")));
+    ASSERT_TRUE(saved.load(env.dataFolder() + QStringLiteral("/test2b.xml")));
+    EXPECT_FALSE(QFile::exists(env.programFolder() + QStringLiteral("/test2b.xml"))) << "nothing beside the program";
     EXPECT_EQ(saved.selectNodes(QStringLiteral("/Station/Devices/Device")).size(), devices.size());
 
     // Logout: tree empty, port closed.

@@ -1,6 +1,9 @@
 #include "LoginSupport.h"
 
+#include <QFile>
+
 #include "app/shell/Globals.h"
+#include "app/shell/modStartup.h"
 #include "app/station/clsProject.h"
 #include "app/station/modTreeView.h"
 
@@ -12,6 +15,33 @@ QStringList boxLines(const QPlainTextEdit* box)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+namespace {
+
+bool copyShippedFile(const QString& name, const QString& folder)
+{
+    const QString target = folder + QLatin1Char('/') + name;
+    QFile::remove(target);
+    return QFile::copy(QStringLiteral(TVK_SOURCE_DIR "/resources/files/") + name, target);
+}
+
+} // namespace
+
+std::unique_ptr<FakeMainWindow> startOnSerialPort2(LoginEnvironment& env, const QString& linkPath,
+                                                   const QList<QPair<QString, QString>>& settings)
+{
+    if (!copyShippedFile(QStringLiteral("TerminalResource.xml"), env.programFolder())
+        || !copyShippedFile(QStringLiteral("RefList.xml"), env.programFolder()))
+        return {};
+    qputenv("TARVIK_SERIAL_DEVICE_2", linkPath.toLocal8Bit());
+    env.setUserValue(QStringLiteral("Splash"), QStringLiteral("0"));
+    env.setUserValue(QStringLiteral("Language"), QStringLiteral("1"));
+    for (const auto& [name, value] : settings)
+        env.setUserValue(name, value);
+    FakeMainWindow* window = nullptr;
+    app::modStartup::Main([&window]() -> QWidget* { return window = new FakeMainWindow(); });
+    return std::unique_ptr<FakeMainWindow>(window);
 }
 
 FakeMainWindow::FakeMainWindow()

@@ -3,6 +3,7 @@
 // records what the shell asks of it, and a service object that records its calls.
 #include <map>
 #include <memory>
+#include <QPair>
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTreeWidget>
@@ -19,6 +20,14 @@ using LoginEnvironment = ProgramEnvironment;
 
 // The report box's lines.
 QStringList boxLines(const QPlainTextEdit* box);
+
+class FakeMainWindow;
+
+// The program's start-up with its main window recorded, against a station on serial port 2 (the
+// device at linkPath): the shipped catalogue and reference list copied into the program folder,
+// no splash, English, then the given settings of the common key. Null when it did not start.
+std::unique_ptr<FakeMainWindow> startOnSerialPort2(LoginEnvironment& env, const QString& linkPath,
+                                                   const QList<QPair<QString, QString>>& settings = {});
 
 // A main window that records the operations asked of it. Its tree refresh does what the real one
 // does with the tree: empties the records and the tree and builds it from the station when online.

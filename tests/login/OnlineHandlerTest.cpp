@@ -81,7 +81,7 @@ protected:
         return out;
     }
 
-    QString test2b() const { return env.programFolder() + QStringLiteral("/test2b.xml"); }
+    QString test2b() const { return env.dataFolder() + QStringLiteral("/test2b.xml"); }
 
     test::LoginEnvironment env;
     test::FakeMainWindow window;

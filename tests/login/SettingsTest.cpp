@@ -1,6 +1,9 @@
 // Start-up settings: the settings object, the access level and folders, the channel objects.
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "app/shell/Globals.h"
@@ -233,16 +236,30 @@ TEST_F(Settings, ChangedValuesReachTheSameObjectAtTheNextSetUp)
     EXPECT_TRUE(globals().gobjDevComNelm);
 }
 
-TEST_F(Settings, LanguageLibraryComesOnlyFromTheProgramFolder)
+TEST_F(Settings, LanguageLibraryComesOnlyFromTheLibraryFolder)
 {
     const QString path = modStartup::languageDllPath();
     EXPECT_TRUE(QDir::isAbsolutePath(path));
-    EXPECT_EQ(QFileInfo(path).absolutePath(), paths::programFolder());
-    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("TorvRes")));
+    EXPECT_EQ(QFileInfo(path).absolutePath(), paths::libraryFolder());
     EXPECT_EQ(QFileInfo(path).fileName(),
               QStringLiteral("TorvRes") + QString::number(modStartup::userDefaultLocaleId(), 16).toUpper());
-    // The program folder holds none: not loaded, whatever a search path might offer.
+
+    // A library planted in the program folder or the data folder (both may be writable) is not
+    // loaded; the same file in the library folder is.
+    const QString library = QStringLiteral(TVK_BUILD_DIR "/tests/components/libtvktest_noentry.so");
+    ASSERT_TRUE(QFileInfo::exists(library));
+    const QString fileName = QFileInfo(path).fileName();
+    for (const QString& folder : {env.programFolder(), env.dataFolder()}) {
+        ASSERT_TRUE(QFile::copy(library, folder + QLatin1Char('/') + fileName + QStringLiteral(".so")));
+        ASSERT_TRUE(QFile::copy(library, folder + QStringLiteral("/lib") + fileName + QStringLiteral(".so")));
+    }
     EXPECT_FALSE(modStartup::fLoadLanguageDll());
+
+    QTemporaryDir libraries;
+    ASSERT_TRUE(QFile::copy(library, libraries.filePath(fileName + QStringLiteral(".so"))));
+    qputenv("TARVIK_LIBRARY_DIR", libraries.path().toLocal8Bit());
+    EXPECT_TRUE(modStartup::fLoadLanguageDll());
+    qunsetenv("TARVIK_LIBRARY_DIR");
 }
 
 TEST(LocaleId, KnownLocales)

@@ -20,10 +20,10 @@ std::shared_ptr<SimDeviceObj> demoStation()
 TEST(LinkFailure, LinkCodesAreLostRequestsTheStationsOwnAnswersAreNot)
 {
     for (const int32_t code : {ComErrTimeout1, ComErrTimeout2, ComErrCRC, ComErrStartPattern, ComErrIdent,
-                               ComErrMultipoint, ComErrSendTel})
+                               ComErrMultipoint, ComErrSendTel, ComErrRegResponse})
         EXPECT_TRUE(LinkFailureRecorder::isLinkFailure(code)) << comErrText(code).toStdString();
     for (const int32_t code : {ComErrNo, ComErrTargetNr, ComErrTableNr, ComErrOffset, ComErrDataLength,
-                               ComErrRegResponse, ComErrNotImplemented})
+                               ComErrNotImplemented})
         EXPECT_FALSE(LinkFailureRecorder::isLinkFailure(code)) << comErrText(code).toStdString();
 
     auto dev = demoStation();

@@ -1,0 +1,124 @@
+// A station that stops answering in the middle of the login's scan: once the scan gave the link
+// up, the login ends there, offline, without waiting out a time-out for each of the reads that
+// follow the scan (diagnostics, feature word, type list, table 0, write protection) and without
+// writing a file. The station answering again, the next login is whole.
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "support/SimProcess.h"
+#include "app/shell/Globals.h"
+#include "app/shell/OnlineHandler.h"
+#include "app/shell/clsCommon.h"
+#include "app/shell/modStartup.h"
+#include "app/station/LinkFailureRecorder.h"
+#include "app/station/clsProject.h"
+#include "platform/devcom/DeviceObjForwarder.h"
+#include "LoginSupport.h"
+
+using namespace tvk;
+using namespace tvk::app;
+
+namespace {
+
+// Passes every call on and counts the register requests that timed out and the port closes.
+class TimeoutCounter : public devcom::DeviceObjForwarder {
+public:
+    explicit TimeoutCounter(DevComPtr inner) : DeviceObjForwarder(inner.get()), m_owned(std::move(inner)) {}
+
+    int timeouts = 0;
+    int closes = 0;
+
+    int32_t VbRegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t c, int32_t* cells) override
+    {
+        return count(DeviceObjForwarder::VbRegSyncReadReq(p, t, f, c, cells));
+    }
+    int32_t VbRegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t c, const int32_t* cells) override
+    {
+        return count(DeviceObjForwarder::VbRegSyncWriteReq(p, t, f, c, cells));
+    }
+    int32_t RegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t c, uint16_t* words) override
+    {
+        return count(DeviceObjForwarder::RegSyncReadReq(p, t, f, c, words));
+    }
+    int32_t RegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t c, const uint16_t* words) override
+    {
+        return count(DeviceObjForwarder::RegSyncWriteReq(p, t, f, c, words));
+    }
+    int32_t PortClose() override
+    {
+        ++closes;
+        return DeviceObjForwarder::PortClose();
+    }
+
+private:
+    int32_t count(int32_t code)
+    {
+        if (code == ComErrTimeout1 || code == ComErrTimeout2)
+            ++timeouts;
+        return code;
+    }
+    DevComPtr m_owned;
+};
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+TEST(LinkLostLogin, EndsOfflineAtOnceWithNoFurtherTimeoutsAndNothingWritten)
+{
+    test::LoginEnvironment env;
+    test::SimProcess sim(QStringLiteral("demo.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    const std::unique_ptr<test::FakeMainWindow> owner =
+        test::startOnSerialPort2(env, sim.linkPath(), {{QStringLiteral("Timeout"), QStringLiteral("100")}});
+    test::FakeMainWindow* window = owner.get();
+    ASSERT_NE(window, nullptr);
+    modStartup::fInitDeviceChannel();
+    ASSERT_TRUE(globals().gobjDevCom);
+    auto counter = std::make_shared<TimeoutCounter>(globals().gobjDevCom);
+    globals().gobjDevCom = counter;
+    // The developer level adds the write-protection requests of login and logout.
+    clsCommon::instance().setAccessLevel(1);
+    const QStringList dataBefore = filesIn(env.dataFolder());
+    const QStringList programBefore = filesIn(env.programFolder());
+
+    // The station answers the login's test read, the coupler and the first four terminals, then
+    // nothing more.
+    ASSERT_EQ(sim.command(QStringLiteral("fault noanswer after 20")).left(2), QStringLiteral("ok"));
+    clsProject::instance().setOnline(true);
+
+    EXPECT_FALSE(clsProject::instance().Online());
+    EXPECT_EQ(counter->timeouts, station::LinkFailures::kGiveUpAfter) << "only the scan's own time-outs";
+    EXPECT_EQ(counter->closes, 1) << "the port is closed again";
+    const QStringList lines = test::boxLines(window->txtLogBox);
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Online"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Scan incomplete: "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("(the first at position 5: ComErrTimeout1)"))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], OnlineHandler::linkLostText(false));
+    EXPECT_EQ(window->statusText, QStringLiteral("Offline"));
+    EXPECT_EQ(window->tvTreeView->topLevelItemCount(), 0);
+    EXPECT_FALSE(globals().gobjStationNode);
+    // Nothing written but the descriptions of the devices read in full.
+    QStringList dataAfter = filesIn(env.dataFolder());
+    dataAfter.removeAll(QStringLiteral("Cache"));
+    EXPECT_EQ(dataAfter, dataBefore);
+    EXPECT_EQ(filesIn(env.programFolder()), programBefore);
+
+    // The station answers again: the next login is whole.
+    ASSERT_EQ(sim.command(QStringLiteral("fault none")).left(2), QStringLiteral("ok"));
+    counter->timeouts = 0;
+    clsProject::instance().setOnline(true);
+    EXPECT_TRUE(clsProject::instance().Online());
+    EXPECT_EQ(counter->timeouts, 0);
+    EXPECT_EQ(window->tvTreeView->topLevelItemCount(), 12);
+    EXPECT_TRUE(QFile::exists(env.dataFolder() + QStringLiteral("/test2b.xml")));
+    clsProject::instance().setOnline(false);
+    EXPECT_FALSE(clsProject::instance().Online());
+    qunsetenv("TARVIK_SERIAL_DEVICE_2");
+}
+
+} // namespace
