@@ -555,12 +555,13 @@ void Node::setText(const QString& text)
         rawAttribute().set_value(text.toUtf8().constData());
         break;
     case NodeType::Text:
-    case NodeType::CData:
         pugi::xml_node(m_node).set_value(text.toUtf8().constData());
         break;
+    case NodeType::CData:
     case NodeType::Comment:
     case NodeType::ProcessingInstruction:
-        if (type() == NodeType::Comment ? !isCommentText(text) : !isPiData(text)) {
+        if (type() == NodeType::Comment ? !isCommentText(text)
+                                        : type() == NodeType::CData ? !isRawWritable(text) : !isPiData(text)) {
             qWarning() << "tvk::xml: refused a text that cannot be written back" << text;
             break;
         }

@@ -72,8 +72,9 @@ public:
 
     // Text of the node and its descendants joined together (an element's "text").
     QString text() const;
-    // Replaces the node's children by one text node (or none for the empty text). A comment or
-    // processing instruction keeps its value when the text could not be written back (see above).
+    // Replaces the node's children by one text node (or none for the empty text). A CDATA section,
+    // comment or processing instruction keeps its value when the text could not be written back
+    // (see above).
     void setText(const QString& text);
 
     // Attributes, in document order.
