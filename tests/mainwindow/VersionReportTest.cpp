@@ -242,7 +242,7 @@ TEST_F(VersionReport, NameWithACharacterXmlCannotHoldCostsOnlyItsRow)
 
     // A report an earlier version wrote with the character as it is.
     QString raw = text;
-    raw.replace(QStringLiteral("&#xFFFE;"), QString(QChar(0xFFFE)));
+    raw.replace(QStringLiteral("&#65534;"), QString(QChar(0xFFFE)));
     ASSERT_TRUE(raw.contains(QChar(0xFFFE)));
     names = ResourceReport::VersionRefresh(raw);
     EXPECT_EQ(names[22], QStringLiteral("libA.so"));
