@@ -1,5 +1,7 @@
 #include "viewkit/Params.h"
 
+#include <algorithm>
+
 #include "platform/xml/Xml.h"
 #include "viewkit/NumberText.h"
 
@@ -7,23 +9,14 @@ namespace tvk {
 
 namespace {
 
-// The record's UserData goes in as element text: markup characters are escaped so that the text
-// stays one well-formed element whatever the record holds.
+// The record's UserData goes in as element text, so that the text stays one well-formed element
+// whatever the record holds and reads back exactly: escaped as for any document, and a text of
+// blanks only (which the reader would drop) as character references.
 QString elementText(const QString& s)
 {
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        if (c == u'&')
-            out += QLatin1String("&amp;");
-        else if (c == u'<')
-            out += QLatin1String("&lt;");
-        else if (c == u'>')
-            out += QLatin1String("&gt;");
-        else
-            out += c;
-    }
-    return out;
+    if (!s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c == u' '; }))
+        return QStringLiteral("&#32;").repeated(s.size());
+    return xml::escapeText(s);
 }
 
 QString element(const char* name, const QString& value)

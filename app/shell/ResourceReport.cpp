@@ -16,23 +16,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString escaped(const QString& value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        case '\'': out += QStringLiteral("&apos;"); break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 ResourceReport::Folders ResourceReport::Folders::current()
@@ -100,19 +83,24 @@ bool ResourceReport::isPlainFileName(const QString& name)
             || c.unicode() == 0x7F)
             return false;
     }
-    return true;
+    return xml::isXmlText(name);
 }
 
 QStringList ResourceReport::VersionRefresh(const QString& text)
 {
     QStringList names;
     xml::Document doc;
-    if (!text.trimmed().isEmpty() && doc.loadXML(text)) {
+    // A report written before the writer escaped U+FFFE and U+FFFF may hold them as they are: the
+    // rows are read without those characters, and a name that held one is dropped.
+    const bool loaded = !text.trimmed().isEmpty() && doc.loadXML(text);
+    const bool repaired = !loaded && !text.trimmed().isEmpty() && doc.loadXML(xml::replaceRefusedCharacters(text));
+    if (loaded || repaired) {
         for (const xml::Node& files : doc.selectNodes(QStringLiteral("SESSION/FILES"))) {
             if (names.size() == kRows)
                 break;
             const QString name = files.attribute(QStringLiteral("FILENAME"));
-            names << (isPlainFileName(name) ? name : QString());
+            const bool damaged = repaired && name.contains(QChar(QChar::ReplacementCharacter));
+            names << (isPlainFileName(name) && !damaged ? name : QString());
         }
     }
     while (names.size() < kRows)
@@ -126,8 +114,8 @@ QString ResourceReport::XMLschreiben(const QList<Row>& rows)
     text += QStringLiteral("<SESSION DESC1031=\"Resource Report\">") + kCrLf;
     for (int i = 0; i < kRows; ++i) {
         const Row row = i < rows.size() ? rows[i] : Row();
-        text += QStringLiteral("\t<FILES FILENAME=\"") + escaped(row.fileName) + QStringLiteral("\" VERSION=\"")
-            + escaped(row.version) + QStringLiteral("\"></FILES>") + kCrLf;
+        text += QStringLiteral("\t<FILES FILENAME=\"") + xml::escapeText(row.fileName) + QStringLiteral("\" VERSION=\"")
+            + xml::escapeText(row.version) + QStringLiteral("\"></FILES>") + kCrLf;
     }
     text += QStringLiteral("</SESSION>");
     return text;

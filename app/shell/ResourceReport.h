@@ -51,11 +51,13 @@ public:
     static QString builtInVersion(const QString& deliverable);
     // The file's version "major.minor.build.revision", or noInformation().
     static QString fGetFileVersion(const QString& path);
-    // True for a plain file name: not empty, not "." or "..", no separator, no control character.
+    // True for a plain file name: not empty, not "." or "..", no separator, no control character,
+    // no character the report file cannot hold (U+FFFE, U+FFFF, a lone surrogate).
     static bool isPlainFileName(const QString& name);
     // The 33 file names of a previous report's text, by row; rows the text does not fill, and rows
     // whose name is not a plain file name, are empty. A text that is not a report gives 33 empty
-    // names.
+    // names. Characters no XML text may hold (written raw by an earlier version) cost only the
+    // names that hold them.
     static QStringList VersionRefresh(const QString& text);
     // The report's text for the rows (without the line end that saving adds). Values are escaped.
     static QString XMLschreiben(const QList<Row>& rows);

@@ -1,5 +1,7 @@
 #include "platform/devcom/RouteStore.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,21 @@ QString childText(const xml::Node& route, const char* name)
     return route.childElement(QString::fromLatin1(name)).text();
 }
 
+// U+FFFE, U+FFFF and a surrogate without its partner: no XML file can hold them.
+bool hasUnstorableCharacter(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            return true;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 bool sameNetId(const QString& a, const QString& b)
 {
     const auto ia = nelm::parseNetId(a);
@@ -42,6 +59,10 @@ bool checkRoute(Route& route, QString* why)
     const QString problem = RouteStore::nameProblem(route.name);
     if (!problem.isEmpty()) {
         setWhy(why, problem);
+        return false;
+    }
+    if (const QString bad = RouteStore::addressProblem(route.address); !bad.isEmpty()) {
+        setWhy(why, bad);
         return false;
     }
     return normaliseNetId(route, why);
@@ -119,9 +140,26 @@ QString RouteStore::nameProblem(const QString& name)
         if (c.category() == QChar::Other_Control)
             return QStringLiteral("A route name may not contain control characters.");
     }
+    if (hasUnstorableCharacter(name))
+        return QStringLiteral("A route name may not contain the characters U+FFFE, U+FFFF or a lone surrogate.");
     if (name.size() > 255)
         return QStringLiteral("A route name may have at most 255 characters.");
     return {};
+}
+
+QString RouteStore::addressProblem(const QString& address)
+{
+    static constexpr int kLowest[] = {10, 0, 0, 1};
+    const QStringList parts = address.split(QLatin1Char('.'));
+    bool ok = address.size() <= 15 && parts.size() == 4;
+    for (qsizetype i = 0; ok && i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        ok = !part.isEmpty()
+            && std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const int value = ok ? part.toInt(&ok) : 0;
+        ok = ok && value >= kLowest[i] && value <= 255;
+    }
+    return ok ? QString() : QStringLiteral("\"%1\" is not an IP address.").arg(address);
 }
 
 QList<Route> RouteStore::registryRoutes() const

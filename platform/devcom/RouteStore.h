@@ -48,16 +48,20 @@ public:
     // Routes of the static-routes file in document order (a missing child gives the empty text).
     QList<Route> fileRoutes() const;
 
-    // Why a text cannot name a route (empty, blank, holds a key separator "\" or a control
-    // character, longer than 255 characters); empty when it can.
+    // Why a text cannot name a route (empty, blank, holds a key separator "\", a control character
+    // or a character no route file can hold, longer than 255 characters); empty when it can.
     static QString nameProblem(const QString& name);
+    // Why a text cannot be a route's address, by the dialog's rule for an IP address (four parts
+    // of digits, 15 characters at most; part 1 10..255, parts 2 and 3 0..255, part 4 1..255);
+    // empty when it can.
+    static QString addressProblem(const QString& address);
 
     // Creates or overwrites the registry route of that name (other values of the key stay).
-    // False with why when the name or net id is refused or the registry refuses a write.
+    // False with why when the name, address or net id is refused or the registry refuses a write.
     bool saveRegistryRoute(const Route& route, QString* why = nullptr) const;
     // Appends a Route to the static-routes file, creating the file (and its folder) when it is
-    // missing. A route of the same name already in the file stays. False with why when the name or
-    // net id is refused, the file cannot be read or has no RemoteConnections, or it cannot be saved.
+    // missing. A route of the same name already in the file stays. False with why when the name,
+    // address or net id is refused, the file cannot be read or has no RemoteConnections, or it cannot be saved.
     bool appendFileRoute(const Route& route, QString* why = nullptr) const;
 
     enum class DeleteResult { Deleted, NotFound, NoFile, Failed };

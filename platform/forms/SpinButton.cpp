@@ -57,6 +57,7 @@ void SpinButton::setBuddy(QLineEdit* buddy)
         m_buddy->removeEventFilter(this);
     }
     m_buddy = buddy;
+    m_buddyObject = buddy;
     if (!m_buddy)
         return;
     connect(m_buddy, &QLineEdit::textChanged, this, &SpinButton::buddyTextChanged);
@@ -120,7 +121,9 @@ void SpinButton::buddyTextChanged(const QString& text)
 
 bool SpinButton::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_buddy && event->type() == QEvent::KeyPress && isEnabled()) {
+    // The buddy's own events reach here while it is being destroyed (hide, focus, child removal):
+    // compare plain object addresses, never through the buddy's type, which is gone by then.
+    if (event->type() == QEvent::KeyPress && watched == m_buddyObject && isEnabled()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             step(key == Qt::Key_Up ? +1 : -1);

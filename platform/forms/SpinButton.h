@@ -67,6 +67,7 @@ private:
     bool m_wrap = false;
     bool m_writing = false;
     QPointer<QLineEdit> m_buddy;
+    const QObject* m_buddyObject = nullptr;   // the buddy's address, only compared
     QToolButton* m_up;
     QToolButton* m_down;
 };

@@ -17,9 +17,60 @@ bool isControl(QChar c)
     return c.unicode() < 0x20 || c.unicode() == 0x7f;
 }
 
-QString hex2(uint v)
+QString hexDigits(uint v, int width)
 {
-    return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0')).toUpper();
+}
+
+// The value of exactly n hex digits at text[from], or nullopt.
+std::optional<char16_t> hexAt(QStringView text, qsizetype from, int n)
+{
+    if (from + n > text.size())
+        return std::nullopt;
+    uint v = 0;
+    for (qsizetype i = from; i < from + n; ++i) {
+        const char16_t c = text[i].unicode();
+        uint d = 0;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else
+            return std::nullopt;
+        v = v * 16 + d;
+    }
+    return char16_t(v);
+}
+
+// Characters a line of the file cannot hold as they stand: they are written as \xHH (C0 and C1
+// control characters, DEL) or \uHHHH (a surrogate without its partner, the line and paragraph
+// separators that editors take for line ends).
+enum class Escape { None, Byte, Unit };
+Escape escapeOf(QStringView text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f))
+        return Escape::Byte;
+    if (c == 0x2028 || c == 0x2029)
+        return Escape::Unit;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 < text.size() && text[i + 1].isLowSurrogate() ? Escape::None : Escape::Unit;
+    if (QChar::isLowSurrogate(c))
+        return i > 0 && text[i - 1].isHighSurrogate() ? Escape::None : Escape::Unit;
+    return Escape::None;
+}
+
+// The line without the blanks (space, tab) around it; other white space belongs to the value.
+QStringView trimBlanks(QStringView line)
+{
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (!line.isEmpty() && blank(line.front()))
+        line = line.sliced(1);
+    while (!line.isEmpty() && blank(line.back()))
+        line.chop(1);
+    return line;
 }
 
 // "name=type:data" -> value; nullopt when the line is not one.
@@ -136,8 +187,11 @@ QString escapeText(const QString& text, bool isName)
         case '\t': out += QLatin1String("\\t"); continue;
         default: break;
         }
-        if (isControl(c)) {
-            out += QLatin1String("\\x") + hex2(c.unicode());
+        const Escape escape = escapeOf(text, i);
+        if (escape == Escape::Byte) {
+            out += QLatin1String("\\x") + hexDigits(c.unicode(), 2);
+        } else if (escape == Escape::Unit) {
+            out += QLatin1String("\\u") + hexDigits(c.unicode(), 4);
         } else if (c == QLatin1Char(' ') && (i == 0 || i == last)) {
             out += QLatin1String("\\s");
         } else if (isName
@@ -173,15 +227,14 @@ std::optional<QString> unescapeText(QStringView text)
         case '=': case '[': case ']': case '@': case ';': case '#':
             out += text[i];
             break;
-        case 'x': {
-            if (i + 2 >= text.size())
+        case 'x':
+        case 'u': {
+            const int digits = text[i] == QLatin1Char('x') ? 2 : 4;
+            const auto code = hexAt(text, i + 1, digits);
+            if (!code)
                 return std::nullopt;
-            bool ok = false;
-            const uint code = text.mid(i + 1, 2).toUInt(&ok, 16);
-            if (!ok)
-                return std::nullopt;
-            out += QChar(static_cast<char16_t>(code));
-            i += 2;
+            out += QChar(*code);
+            i += digits;
             break;
         }
         default:
@@ -217,13 +270,15 @@ HiveFile HiveFile::parse(const QByteArray& data)
         QByteArray raw = physical;
         if (raw.endsWith('\r'))
             raw.chop(1);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // The file's byte order mark is gone: a U+FEFF at the start of a line belongs to it.
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         const QString decoded = decoder.decode(raw);
         if (decoder.hasError()) {
             keepRaw(raw, true);
             continue;
         }
-        const QString line = decoded.trimmed();
+        const QStringView line = trimBlanks(decoded);
         if (line.isEmpty())
             continue;
         if (line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) {
@@ -231,7 +286,7 @@ HiveFile HiveFile::parse(const QByteArray& data)
             continue;
         }
         if (line.startsWith(QLatin1Char('['))) {
-            const QString inner = line.mid(1, line.size() - 2);
+            const QString inner = line.mid(1, line.size() - 2).toString();
             if (!line.endsWith(QLatin1Char(']')) || line.size() < 2 || !keyPathProblem(inner).isEmpty()) {
                 // The lines up to the next good header belong to a key we cannot name: keep them
                 // apart, so that nothing is read from them nor added to them.

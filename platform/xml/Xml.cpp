@@ -1,6 +1,7 @@
 #include "platform/xml/Xml.h"
 
 #include <cctype>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <pugixml.hpp>
@@ -29,7 +31,89 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration
 
 thread_local QString t_lastXPathError;
 
-QString qs(const char* s) { return QString::fromUtf8(s); }
+// UTF-8 to text. Qt's plain conversion takes a leading U+FEFF for a byte order mark and drops it; in
+// a name or a value it is a character like any other.
+QString fromUtf8(QByteArrayView utf8)
+{
+    if (!utf8.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(utf8);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
+
+QString qs(const char* s) { return fromUtf8(QByteArrayView(s, qsizetype(std::strlen(s)))); }
+
+// U+FFFE and U+FFFF may not stand in a document; in text and attribute values they are written as
+// character references, which the reader turns back into the same characters. (Names, comments and
+// processing instructions never hold them: see isRawWritable.)
+void referenceNoncharacters(QByteArray& bytes)
+{
+    if (bytes.contains("\xEF\xBF"))
+        bytes.replace("\xEF\xBF\xBE", "&#xFFFE;").replace("\xEF\xBF\xBF", "&#xFFFF;");
+}
+
+// The position of the first character of text at or after from that the reader refuses where it
+// stands as it is, or -1.
+qsizetype refusedCharacter(const QString& text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF)
+            return i;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(c))
+            return i;
+    }
+    return -1;
+}
+
+// Whether the text can be written as it stands (a name, a comment, a processing instruction).
+bool isRawWritable(const QString& text) { return refusedCharacter(text, 0) < 0; }
+
+bool isCommentText(const QString& text)
+{
+    return isRawWritable(text) && !text.contains(QStringLiteral("-->"));
+}
+
+bool isPiData(const QString& text)
+{
+    return isRawWritable(text) && !text.contains(QStringLiteral("?>"));
+}
+
+// The first element nested deeper than kMaxDepth in top's subtree (document order), or an empty node.
+pugi::xml_node firstTooDeep(const pugi::xml_node& top)
+{
+    const auto weight = [](const pugi::xml_node& n) { return n.type() == pugi::node_element ? 1 : 0; };
+    pugi::xml_node cur = top;
+    int depth = weight(top);   // elements among cur and its ancestors up to top
+    for (;;) {
+        if (depth > kMaxDepth)
+            return cur;
+        if (const pugi::xml_node child = cur.first_child()) {
+            cur = child;
+            depth += weight(cur);
+            continue;
+        }
+        while (cur != top && !cur.next_sibling()) {
+            depth -= weight(cur);
+            cur = cur.parent();
+        }
+        if (cur == top)
+            return {};
+        depth -= weight(cur);
+        cur = cur.next_sibling();
+        depth += weight(cur);
+    }
+}
+
+QString tooDeepText()
+{
+    return QStringLiteral("The document is nested deeper than %1 levels").arg(kMaxDepth);
+}
 
 struct ByteWriter : pugi::xml_writer {
     QByteArray bytes;
@@ -46,7 +130,7 @@ bool isNameStart(QChar c)
 
 bool isValidName(const QString& name)
 {
-    if (name.isEmpty() || !isNameStart(name.front()))
+    if (name.isEmpty() || !isNameStart(name.front()) || !isRawWritable(name))
         return false;
     for (QChar c : name) {
         if (!(isNameStart(c) || c.isDigit() || c == u'.' || c == u'-' || c.isMark()))
@@ -63,10 +147,20 @@ bool isUtf8Name(const char* encoding)
 
 QString attributeText(const pugi::xml_attribute& a)
 {
-    QString value = qs(a.value());
-    value.replace(u'&', QStringLiteral("&amp;"))
-        .replace(u'<', QStringLiteral("&lt;"))
-        .replace(u'"', QStringLiteral("&quot;"));
+    QString value;
+    for (const QChar c : qs(a.value())) {
+        const char16_t u = c.unicode();
+        if (u == u'&')
+            value += QStringLiteral("&amp;");
+        else if (u == u'<')
+            value += QStringLiteral("&lt;");
+        else if (u == u'"')
+            value += QStringLiteral("&quot;");
+        else if (u < 0x20 || u == 0xFFFE || u == 0xFFFF)
+            value += QStringLiteral("&#%1;").arg(uint(u));
+        else
+            value += c;
+    }
     return qs(a.name()) + QStringLiteral("=\"") + value + u'"';
 }
 
@@ -201,6 +295,10 @@ struct DocData {
 
 bool DocData::parse(const QByteArray& utf8)
 {
+    // The byte order mark is gone by now; the parser would drop another one without a word, but
+    // here it is a character in front of the root element.
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        return fail(QStringLiteral("Text is not allowed outside the root element"), utf8, 0);
     QString why;
     const qsizetype bad = detail::findInvalidCharacter(utf8, &why);
     if (bad >= 0)
@@ -247,6 +345,8 @@ bool DocData::checkStructure(const QByteArray& utf8)
     }
     if (!root)
         return fail(QStringLiteral("No document element found"), utf8, utf8.size());
+    if (const pugi::xml_node deep = firstTooDeep(root))
+        return fail(tooDeepText(), utf8, deep.offset_debug());
 
     std::unordered_set<std::string_view> names;
     for (pugi::xml_node n = root; n; n = nextInside(n, root)) {
@@ -445,7 +545,7 @@ QString Node::text() const
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
             out += n.value();
     }
-    return QString::fromStdString(out);
+    return fromUtf8(QByteArrayView(out.data(), qsizetype(out.size())));
 }
 
 void Node::setText(const QString& text)
@@ -455,9 +555,16 @@ void Node::setText(const QString& text)
         rawAttribute().set_value(text.toUtf8().constData());
         break;
     case NodeType::Text:
+        pugi::xml_node(m_node).set_value(text.toUtf8().constData());
+        break;
     case NodeType::CData:
     case NodeType::Comment:
     case NodeType::ProcessingInstruction:
+        if (type() == NodeType::Comment ? !isCommentText(text)
+                                        : type() == NodeType::CData ? !isRawWritable(text) : !isPiData(text)) {
+            qWarning() << "tvk::xml: refused a text that cannot be written back" << text;
+            break;
+        }
         pugi::xml_node(m_node).set_value(text.toUtf8().constData());
         break;
     case NodeType::Element:
@@ -642,6 +749,37 @@ NodeList Node::selectNodes(const QString& xpath) const
 
 QString lastXPathError() { return t_lastXPathError; }
 
+bool isXmlText(const QString& text) { return isRawWritable(text); }
+
+QString escapeText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&': out += QStringLiteral("&amp;"); break;
+        case u'<': out += QStringLiteral("&lt;"); break;
+        case u'>': out += QStringLiteral("&gt;"); break;
+        case u'"': out += QStringLiteral("&quot;"); break;
+        case u'\'': out += QStringLiteral("&apos;"); break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+                out += QStringLiteral("&#%1;").arg(uint(c.unicode()));
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+QString replaceRefusedCharacters(const QString& text)
+{
+    QString out = text;
+    for (qsizetype i = refusedCharacter(out, 0); i >= 0; i = refusedCharacter(out, i + 1))
+        out[i] = QChar(QChar::ReplacementCharacter);
+    return out;
+}
+
 QString xpathLiteral(const QString& value)
 {
     if (!value.contains(u'\''))
@@ -752,7 +890,7 @@ Node Node::appendTextNode(const QString& text)
 Node Node::appendComment(const QString& text)
 {
     const NodeType t = type();
-    if (t != NodeType::Element && t != NodeType::Document)
+    if ((t != NodeType::Element && t != NodeType::Document) || !isCommentText(text))
         return {};
     pugi::xml_node c = pugi::xml_node(m_node).append_child(pugi::node_comment);
     c.set_value(text.toUtf8().constData());
@@ -817,7 +955,8 @@ QString Node::xml() const
     }
     ByteWriter w;
     pugi::xml_node(m_node).print(w, "", pugi::format_raw, pugi::encoding_utf8);
-    return QString::fromUtf8(w.bytes);
+    referenceNoncharacters(w.bytes);
+    return fromUtf8(w.bytes);
 }
 
 // ---- Document ----
@@ -861,6 +1000,12 @@ const ParseError& Document::parseError() const { return m_d->error; }
 
 bool Document::save(const QString& path) const
 {
+    // Indentation grows with the depth: a limit on the depth keeps the file linear in the document's
+    // size, and a deeper document could not be read back anyway.
+    if (firstTooDeep(m_d->doc)) {
+        m_d->errorString = QStringLiteral("Cannot write \"%1\": %2").arg(path, tooDeepText());
+        return false;
+    }
     // Top-level nodes one by one, so that the declaration can name the encoding really written.
     ByteWriter w;
     for (pugi::xml_node c = m_d->doc.first_child(); c; c = c.next_sibling()) {
@@ -875,6 +1020,7 @@ bool Document::save(const QString& path) const
             c.print(w, "  ", pugi::format_indent, pugi::encoding_utf8);
         }
     }
+    referenceNoncharacters(w.bytes);
 
     if (path.isEmpty()) {
         m_d->errorString = QStringLiteral("No file name given");
@@ -900,7 +1046,8 @@ QString Document::xml() const
 {
     ByteWriter w;
     m_d->doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return QString::fromUtf8(w.bytes);
+    referenceNoncharacters(w.bytes);
+    return fromUtf8(w.bytes);
 }
 
 Node Document::documentElement() const { return DocData::node(m_d, m_d->doc.document_element()); }
@@ -924,6 +1071,8 @@ Node Document::createRoot(const QString& name)
 Node Document::appendProcessingInstruction(const QString& target, const QString& data)
 {
     pugi::xml_document& doc = m_d->doc;
+    if (!isPiData(data))
+        return {};
     if (target == u"xml") {
         pugi::xml_document scratch;
         const QByteArray text = "<?xml " + data.toUtf8() + "?><r/>";
@@ -945,8 +1094,7 @@ Node Document::appendProcessingInstruction(const QString& target, const QString&
             decl.append_copy(a);
         return DocData::node(m_d, decl);
     }
-    if (!isValidName(target) || target.compare(u"xml", Qt::CaseInsensitive) == 0
-        || data.contains(QStringLiteral("?>")))
+    if (!isValidName(target) || target.compare(u"xml", Qt::CaseInsensitive) == 0)
         return {};
     pugi::xml_node pi = doc.append_child(pugi::node_pi);
     pi.set_name(target.toUtf8().constData());

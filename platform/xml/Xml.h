@@ -2,6 +2,12 @@
 // The XML DOM of the system: documents, nodes, XPath 1.0 selection. A node keeps its document
 // alive, so a node may outlive every Document handle. Outside values go into XPath expressions only
 // through xpathLiteral().
+//
+// Limits: a document whose elements are nested more than kMaxDepth deep is refused on load (from a
+// file and from a text) and on save, so that neither the layer nor the code walking a tree has to
+// cope with unbounded nesting. What the writer emits the reader takes back: characters that may not
+// stand in XML text (U+FFFE, U+FFFF) go out as character references, and names, comments and
+// processing instructions that would hold a character the reader refuses are not accepted.
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,6 +24,9 @@ namespace tvk::xml {
 
 struct DocData;
 class Document;
+
+// The deepest nesting of elements a document may have (the root element is level 1).
+inline constexpr int kMaxDepth = 256;
 class Node;
 using NodeList = std::vector<Node>;
 
@@ -63,7 +72,9 @@ public:
 
     // Text of the node and its descendants joined together (an element's "text").
     QString text() const;
-    // Replaces the node's children by one text node (or none for the empty text).
+    // Replaces the node's children by one text node (or none for the empty text). A CDATA section,
+    // comment or processing instruction keeps its value when the text could not be written back
+    // (see above).
     void setText(const QString& text);
 
     // Attributes, in document order.
@@ -95,7 +106,7 @@ public:
     Node appendElement(const QString& name);
     Node appendElement(const QString& name, const QString& text);
     Node appendTextNode(const QString& text);
-    Node appendComment(const QString& text);
+    Node appendComment(const QString& text);   // a null node for a text a comment cannot hold
     bool removeChild(const Node& child);
     void removeAllChildren();
 
@@ -134,8 +145,9 @@ public:
     bool loadXML(const QString& text);
     const ParseError& parseError() const;
 
-    // Writes the document as UTF-8, indented. False when the file cannot be written; errorString()
-    // says why. The file is replaced only when the whole document was written.
+    // Writes the document as UTF-8, indented. False when the file cannot be written or the document
+    // is nested deeper than kMaxDepth; errorString() says why. The file is replaced only when the
+    // whole document was written.
     bool save(const QString& path) const;
     QString errorString() const;
 
@@ -161,6 +173,20 @@ private:
     explicit Document(std::shared_ptr<DocData> d) : m_d(std::move(d)) {}
     std::shared_ptr<DocData> m_d;
 };
+
+// Whether the reader accepts every character of the text where it stands as it is: no control
+// character other than tab, line feed and carriage return, no U+FFFE or U+FFFF, no surrogate
+// without its partner.
+bool isXmlText(const QString& text);
+// The text with each character that isXmlText refuses replaced by U+FFFD: a way to read what is
+// left of a file that a writer without these rules produced.
+QString replaceRefusedCharacters(const QString& text);
+
+// The text as it may stand in element text or an attribute value of a document written by hand:
+// markup characters (& < > " ') as entities, and the characters that may not stand in a document
+// or would not read back as they are (control characters, tab, line feed and carriage return
+// included; U+FFFE, U+FFFF) as character references.
+QString escapeText(const QString& text);
 
 // An XPath literal for any text: 'abc', "it's", or concat('a', "'", 'b"c') when both quotes occur.
 QString xpathLiteral(const QString& value);

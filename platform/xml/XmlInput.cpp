@@ -18,7 +18,8 @@ bool startsWith(const QByteArray& bytes, const char* prefix, qsizetype n)
 DecodedInput decodeWith(QStringConverter::Encoding encoding, const QByteArray& bytes, qsizetype skip,
                         const char* name)
 {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    // The mark has been skipped: a second U+FEFF is a character of the text.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     const QString text = decoder.decode(QByteArrayView(bytes).sliced(skip));
     DecodedInput out;
     if (decoder.hasError()) {
@@ -30,10 +31,12 @@ DecodedInput decodeWith(QStringConverter::Encoding encoding, const QByteArray& b
     return out;
 }
 
-// The value of encoding="..." in a leading XML declaration of 8-bit text, or empty.
+// The value of encoding="..." in a leading XML declaration of 8-bit text, or empty. Only "<?xml"
+// followed by a blank is the declaration: "<?xml-stylesheet ...?>" is a processing instruction.
 QString declaredEncoding(const QByteArray& bytes)
 {
-    if (!bytes.startsWith("<?xml"))
+    const char after = bytes.size() > 5 ? bytes[5] : '\0';
+    if (!bytes.startsWith("<?xml") || !(after == ' ' || after == '\t' || after == '\r' || after == '\n'))
         return {};
     const qsizetype end = bytes.indexOf("?>");
     if (end < 0 || end > 1024)
@@ -82,7 +85,8 @@ DecodedInput decodeFileBytes(const QByteArray& bytes)
         out.utf8 = bytes;
         return out;
     }
-    QStringDecoder decoder(name.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(name.toLatin1().constData(),
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     if (!decoder.isValid()) {
         out.ok = false;
         out.reason = QStringLiteral("Unsupported encoding '%1'").arg(declaredEncoding(bytes));

@@ -314,9 +314,13 @@ TEST_F(NelmDialog, SavingRoutesChecksThemAndKeepsTheConnectionEdits)
         setRouteFields("Gantrix 2", name, "5.1.2.3.1.1", "10.0.0.5");
         control<QPushButton>("cmdSavePexil")->click();
     }
-    ASSERT_EQ(answers.messages().size(), 2);
+    // A name the static-routes file cannot hold (once it made the file unreadable).
+    setRouteFields("Gantrix 3", "Line\uFFFE", "10.0.0.8.1.1", "10.0.0.8");
+    control<QPushButton>("cmdSavePexil")->click();
+    ASSERT_EQ(answers.messages().size(), 3);
     EXPECT_EQ(answers.messages()[0].text, QStringLiteral("A route name may not contain \"\\\"."));
     EXPECT_EQ(answers.messages()[1].text, QStringLiteral("The route needs a name."));
+    EXPECT_TRUE(answers.messages()[2].text.contains(QStringLiteral("U+FFFE")));
     EXPECT_EQ(m_reg.EnumSubKeys(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Halvren\\Gantrix\\Remote")),
               QStringList{QStringLiteral("VK-Press")});
     EXPECT_EQ(devcom::RouteStore().fileRoutes().size(), 1);

@@ -83,7 +83,7 @@ TEST_F(RouteStoreTest, RegistryRouteEncodesTheNetIdAndIsOverwrittenBySecondSave)
 
 TEST_F(RouteStoreTest, RefusedNamesAndNetIdsLeaveTheStoresAlone)
 {
-    const char* badNames[] = {"", "   ", "..\\..\\Tarvik", "Line\\Sub", "Tab\there"};
+    const char* badNames[] = {"", "   ", "..\\..\\Tarvik", "Line\\Sub", "Tab\there", "Line\uFFFE", "\uFFFF"};
     for (const char* name : badNames) {
         QString why;
         EXPECT_FALSE(m_store.saveRegistryRoute(route(name, "5.1.2.3.1.1", "10.0.0.5", RouteSource::Registry), &why))
@@ -95,6 +95,14 @@ TEST_F(RouteStoreTest, RefusedNamesAndNetIdsLeaveTheStoresAlone)
         QString why;
         EXPECT_FALSE(m_store.saveRegistryRoute(route("Press", netId, "10.0.0.5", RouteSource::Registry), &why)) << netId;
         EXPECT_TRUE(why.contains(QStringLiteral("not a net id"))) << netId;
+    }
+    // Addresses by the dialog's rule for an IP address.
+    for (const char* address : {"", "10.0.0", "9.0.0.1", "10.0.0.0", "10.0.256.1", "10.0.0.1 ", "host", "10.0.0.1.1"}) {
+        QString why;
+        EXPECT_FALSE(m_store.saveRegistryRoute(route("Press", "5.1.2.3.1.1", address, RouteSource::Registry), &why))
+            << address;
+        EXPECT_TRUE(why.contains(QStringLiteral("not an IP address"))) << address;
+        EXPECT_FALSE(m_store.appendFileRoute(route("Press", "5.1.2.3.1.1", address, RouteSource::File))) << address;
     }
     EXPECT_TRUE(m_reg.EnumSubKeys(HKEY_LOCAL_MACHINE, kRemote).isEmpty());
     EXPECT_FALSE(m_reg.KeyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Halvren\\Tarvik")));
@@ -252,3 +260,33 @@ TEST_F(RouteStoreTest, StoreRefusesWhatTheDialogRefusesAndStoresTheNormalisedNet
 }
 
 } // namespace
+
+// One route name with U+FFFE once made the static-routes file unreadable (the writer wrote what the
+// reader refuses), and every route of the file was gone from the lists.
+TEST_F(RouteStoreTest, NameThatNoFileCanHoldIsRefusedAndTheFileStaysReadable)
+{
+    ASSERT_TRUE(m_store.appendFileRoute(route("Line", "10.0.0.7.1.1", "10.0.0.7", RouteSource::File)));
+    const QByteArray before = fileBytes();
+    QString half = QStringLiteral("Half");
+    half += QChar(0xD800);
+    for (const QString& name : {QStringLiteral("Cell\uFFFE"), QStringLiteral("\uFFFF"), half}) {
+        QString why;
+        EXPECT_FALSE(m_store.appendFileRoute({name, QStringLiteral("10.0.0.8.1.1"), QStringLiteral("10.0.0.8"),
+                                              RouteSource::File}, &why));
+        EXPECT_TRUE(why.contains(QStringLiteral("U+FFFE")));
+        EXPECT_EQ(RouteStore::nameProblem(name), why);
+    }
+    EXPECT_EQ(fileBytes(), before);
+    // A pair of surrogates is one character and fine.
+    ASSERT_TRUE(m_store.appendFileRoute(route("Zelle \xF0\x9F\x98\x80", "10.0.0.8.1.1", "10.0.0.8", RouteSource::File)));
+
+    // A file that already holds such a name by a character reference (written by hand) still reads,
+    // and saving it again keeps it readable with every route.
+    QByteArray text = fileBytes();
+    text.replace("<Name>Line</Name>", "<Name>Line&#xFFFE;</Name>");
+    writeFile(text);
+    ASSERT_EQ(m_store.fileRoutes().size(), 2);
+    ASSERT_TRUE(m_store.appendFileRoute(route("Press", "10.0.0.9.1.1", "10.0.0.9", RouteSource::File)));
+    EXPECT_EQ(fileNames(), (QStringList{QStringLiteral("Line\uFFFE"), QStringLiteral("Zelle \U0001F600"),
+                                        QStringLiteral("Press")}));
+}

@@ -305,6 +305,30 @@ TEST_F(SpinButtonTest, NoOverflowAtTheEndsOfInt)
     EXPECT_EQ(spin->increment(), 1);
 }
 
+// A buddy destroyed while the spin button still watches it (every view close) sends its last
+// events through the spin button's filter; the undefined-behaviour sanitizer flagged the filter's
+// look at the half-destroyed buddy. Run under the sanitizers this catches it; in any build the spin
+// button goes on without its buddy.
+TEST_F(SpinButtonTest, BuddyDestroyedWhileWatchedLeavesTheSpinButtonWorking)
+{
+    form.show();
+    buddy->setFocus();
+    QTest::keyClick(buddy, Qt::Key_Up);
+    EXPECT_EQ(spin->value(), 3);
+    delete buddy;
+    EXPECT_EQ(spin->buddy(), nullptr);
+    clickUp();
+    EXPECT_EQ(spin->value(), 6);
+
+    // And the other way round: the spin button goes first, the buddy's keys are its own again.
+    auto* second = new QLineEdit(&form);
+    spin->setBuddy(second);
+    delete spin;
+    second->setText(QStringLiteral("1"));
+    QTest::keyClick(second, Qt::Key_Up);
+    EXPECT_EQ(second->text(), QStringLiteral("1"));
+}
+
 // ---- numeric edit ---------------------------------------------------------------------------
 
 TEST(NumericEdit, FiltersTypingAndClampsWhenEditingFinishes)

@@ -56,6 +56,13 @@ TEST_F(RegistryTest, StringsRoundTripThroughTheFile)
         {QString(), QStringLiteral("the default value")},
         {QStringLiteral(";comment"), QStringLiteral("#hash")},
         {QStringLiteral("tab\there"), QStringLiteral("\t\x01\x7f")},
+        // White space other than the blank and the tab is part of the value, also at its ends.
+        {QStringLiteral("\u00a0nbsp\u3000"), QStringLiteral("\u00a0\u2003value\u202f\u00a0")},
+        {QStringLiteral("next line"), QStringLiteral("\u0085a\u0085b\u0085")},
+        {QStringLiteral("separators"), QStringLiteral("a\u2028b\u2029")},
+        {QStringLiteral("\uFEFFmark"), QStringLiteral("\uFEFFvalue")},
+        {QStringLiteral("half pair"), QString(QChar(0xD800)) + u'x' + QChar(0xDC00)},
+        {QStringLiteral("escape u"), QStringLiteral("\\u0041 \\x41")},
     };
     for (const Case& c : cases)
         ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), c.name, c.value))
@@ -73,6 +80,23 @@ TEST_F(RegistryTest, StringsRoundTripThroughTheFile)
         names << c.name;
     EXPECT_EQ(other.EnumValues(HKEY_CURRENT_USER, QStringLiteral("Software\\Test")), names);
     EXPECT_TRUE(fileText(HKEY_CURRENT_USER).contains("\n@=sz:the default value\n"));
+    EXPECT_TRUE(fileText(HKEY_CURRENT_USER).contains("\nnext line=sz:\\x85a\\x85b\\x85\n"));
+}
+
+TEST_F(RegistryTest, FilesOfTheEarlierFormReadAsBefore)
+{
+    setFileText(HKEY_CURRENT_USER, "; Tarvik registry\n\n[Software\\Test]\n"
+                                   "  Old=sz:\\sa\\x01b\\t\\s  \n"
+                                   "Raw=sz:\xC3\xA4 \xE2\x80\x93 x\t\n"
+                                   "Broken=sz:\\x4\n"
+                                   "Other=sz:\\u12\n");
+    QString read;
+    ASSERT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("Old"), read));
+    EXPECT_EQ(read, QStringLiteral(" a\u0001b\t "));
+    ASSERT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("Raw"), read));
+    EXPECT_EQ(read, QStringLiteral("\u00e4 \u2013 x"));
+    EXPECT_FALSE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("Broken"), read));
+    EXPECT_FALSE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("Other"), read));
 }
 
 TEST_F(RegistryTest, WritingTheStoredValueLeavesTheFileUntouched)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -74,6 +75,9 @@ TEST(XmlLoad, MalformedTextGivesReasonLineAndColumnAndLeavesDocumentEmpty)
         {"text outside the root", "<a/>\nstray", 2, 1, "outside the root"},
         {"duplicate attribute", "<a>\n  <b x='1' x='2'/></a>", 2, 4, "Duplicate attribute 'x'"},
         {"CR LF line ends", "<a>\r\n<b>\r\n</a>", 3, 3, "mismatch"},
+        {"nested one level too deep", QByteArray("<a>").repeated(kMaxDepth + 1) + QByteArray("</a>").repeated(kMaxDepth + 1),
+         1, 3 * kMaxDepth + 2, "nested deeper than 256 levels"},
+        {"a second byte order mark", "\xEF\xBB\xBF\xEF\xBB\xBF<a/>", 1, 1, "outside the root"},
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.name);
@@ -550,10 +554,14 @@ TEST(XmlSave, NonWritableFolderReturnsFalseAndKeepsTheOldFile)
 
 TEST(XmlBuild, DeeplyNestedDocumentIsHandledWithoutRunningOutOfStack)
 {
+    // Built in memory, a document may be nested far deeper than a file may be.
     constexpr int depth = 100000;
-    const QString deep = QStringLiteral("<a>").repeated(depth) + u'x' + QStringLiteral("</a>").repeated(depth);
     Document doc;
-    ASSERT_TRUE(doc.loadXML(deep));
+    Node cur = doc.createRoot(QStringLiteral("a"));
+    for (int i = 1; i < depth; ++i)
+        cur = cur.appendElement(QStringLiteral("a"));
+    cur.setText(QStringLiteral("x"));
+    const QString deep = QStringLiteral("<a>").repeated(depth) + u'x' + QStringLiteral("</a>").repeated(depth);
     EXPECT_EQ(doc.documentElement().text(), QStringLiteral("x"));
     const Node innermost = doc.selectSingleNode(QStringLiteral("//a[not(a)]"));
     ASSERT_FALSE(innermost.isNull());
@@ -561,4 +569,147 @@ TEST(XmlBuild, DeeplyNestedDocumentIsHandledWithoutRunningOutOfStack)
     doc.documentElement().removeAllChildren();
     EXPECT_TRUE(innermost.isNull());
     EXPECT_EQ(doc.xml(), QStringLiteral("<a/>"));
+}
+
+namespace {
+
+// A document of nested "a" elements, depth levels deep, built through the interface.
+Document nested(int depth)
+{
+    Document doc;
+    Node cur = doc.createRoot(QStringLiteral("a"));
+    for (int i = 1; i < depth; ++i)
+        cur = cur.appendElement(QStringLiteral("a"));
+    cur.setText(QStringLiteral("x"));
+    return doc;
+}
+
+} // namespace
+
+// A cached file nested 20,000 levels deep (140 KB) once made saving write 800 MB: such a file is
+// refused at once, and what can be saved stays in proportion to the document.
+TEST(XmlLimits, NestingDeeperThanTheLimitIsRefusedOnLoadAndOnSave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deep.xml"));
+    for (int depth : {kMaxDepth + 1, 20000, 40000}) {
+        SCOPED_TRACE(depth);
+        const QByteArray text = QByteArray("<a>").repeated(depth) + "x" + QByteArray("</a>").repeated(depth);
+        writeFile(path, text);
+        Document fromFile;
+        EXPECT_FALSE(fromFile.load(path));
+        EXPECT_TRUE(fromFile.parseError().reason.contains(QLatin1String("nested deeper than 256 levels")))
+            << fromFile.parseError().text().toStdString();
+        EXPECT_TRUE(fromFile.isEmpty());
+        Document fromText;
+        EXPECT_FALSE(fromText.loadXML(QString::fromLatin1(text)));
+        EXPECT_EQ(fromText.parseError().reason, fromFile.parseError().reason);
+
+        // The same nesting built in memory is not written: it could not be read back.
+        const QString out = dir.filePath(QStringLiteral("out.xml"));
+        EXPECT_FALSE(nested(depth).save(out));
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    Document tooDeep = nested(kMaxDepth + 1);
+    EXPECT_FALSE(tooDeep.save(path));
+    EXPECT_TRUE(tooDeep.errorString().contains(QLatin1String("nested deeper than 256 levels")));
+
+    // At the limit: loaded, saved and read back, the file linear in the document (a bounded indent
+    // per line).
+    const QByteArray atLimit = QByteArray("<a>").repeated(kMaxDepth) + "x" + QByteArray("</a>").repeated(kMaxDepth);
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(QString::fromLatin1(atLimit))) << doc.parseError().text().toStdString();
+    ASSERT_TRUE(doc.save(path)) << doc.errorString().toStdString();
+    EXPECT_LE(QFileInfo(path).size(), qint64(atLimit.size()) * (2 * kMaxDepth + 2));
+    Document again;
+    ASSERT_TRUE(again.load(path)) << again.parseError().text().toStdString();
+    EXPECT_EQ(again.xml(), doc.xml());
+}
+
+// U+FFFE and U+FFFF came in as character references and went out raw, which the reader refuses: a
+// file became unreadable after one such value.
+TEST(XmlRoundTrip, WhatTheWriterEmitsTheReaderTakesBack)
+{
+    const QString odd = QStringLiteral("a\uFFFEb\uFFFFc\u0001d\u0085e\tf");
+    Document doc;
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<r v='&#xFFFE;'>&#xFFFF;</r>"))) << doc.parseError().text().toStdString();
+    EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("v")), QStringLiteral("\uFFFE"));
+    EXPECT_EQ(doc.documentElement().text(), QStringLiteral("\uFFFF"));
+    Node item = doc.documentElement().appendElement(QStringLiteral("Name"), odd);
+    item.setAttribute(QStringLiteral("Desc"), odd);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("odd.xml"));
+    ASSERT_TRUE(doc.save(path)) << doc.errorString().toStdString();
+    EXPECT_FALSE(readFile(path).contains("\xEF\xBF\xBE"));
+    Document fromFile;
+    ASSERT_TRUE(fromFile.load(path)) << fromFile.parseError().text().toStdString();
+    Document fromText;
+    ASSERT_TRUE(fromText.loadXML(doc.xml())) << fromText.parseError().text().toStdString();
+    for (const Document* d : {&fromFile, &fromText}) {
+        EXPECT_EQ(d->documentElement().attribute(QStringLiteral("v")), QStringLiteral("\uFFFE"));
+        const Node name = d->selectSingleNode(QStringLiteral("/r/Name"));
+        EXPECT_EQ(name.text(), odd);
+        EXPECT_EQ(name.attribute(QStringLiteral("Desc")), odd);
+    }
+    EXPECT_EQ(item.xml(), fromText.selectSingleNode(QStringLiteral("/r/Name")).xml());
+
+    // What has no escape is refused where it would be written raw.
+    Node root = doc.documentElement();
+    EXPECT_TRUE(root.appendElement(QStringLiteral("N\uFFFE")).isNull());
+    EXPECT_TRUE(root.appendComment(QStringLiteral("c\uFFFF")).isNull());
+    EXPECT_TRUE(root.appendComment(QStringLiteral("c\u0002")).isNull());
+    EXPECT_TRUE(root.appendComment(QStringLiteral("a --> b")).isNull());
+    EXPECT_TRUE(doc.appendProcessingInstruction(QStringLiteral("pi"), QStringLiteral("\uFFFE")).isNull());
+    Node comment = root.appendComment(QStringLiteral("kept"));
+    comment.setText(QStringLiteral("x\uFFFE"));
+    EXPECT_EQ(comment.nodeValue(), QStringLiteral("kept"));
+    ASSERT_TRUE(doc.save(path));
+    EXPECT_TRUE(Document().load(path));
+}
+
+// A leading U+FEFF is the byte order mark only at the very start of the input; anywhere else it is
+// a character of a name or a text.
+TEST(XmlRoundTrip, LeadingZeroWidthNoBreakSpaceIsKeptInNamesAndTexts)
+{
+    const QString bom = QStringLiteral("\uFEFF");
+    const QString text = QStringLiteral("<%1a %1b=\"%1v\">%1t<%1c/><!--%1n--></%1a>").arg(bom);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bom.xml"));
+    writeFile(path, "\xEF\xBB\xBF" + text.toUtf8());
+    Document fromFile;
+    ASSERT_TRUE(fromFile.load(path)) << fromFile.parseError().text().toStdString();
+    Document fromText;
+    ASSERT_TRUE(fromText.loadXML(bom + text)) << fromText.parseError().text().toStdString();
+    for (const Document* d : {&fromFile, &fromText}) {
+        const Node root = d->documentElement();
+        EXPECT_EQ(root.nodeName(), bom + u'a');
+        EXPECT_EQ(root.attribute(bom + u'b'), bom + u'v');
+        EXPECT_EQ(root.attributes().front().first, bom + u'b');
+        EXPECT_EQ(root.firstChild().nodeValue(), bom + u't');
+        EXPECT_EQ(root.text(), bom + u't');
+        EXPECT_EQ(root.childElements().front().nodeName(), bom + u'c');
+        EXPECT_EQ(root.lastChild().nodeValue(), bom + u'n');
+        EXPECT_EQ(d->xml(), text);
+        EXPECT_EQ(root.firstChild().xml(), bom + u't');
+    }
+}
+
+// "<?xml-stylesheet ... encoding=...?>" is a processing instruction, not the declaration: the file
+// is read as UTF-8.
+TEST(XmlLoad, StylesheetInstructionIsNotTakenForTheDeclaration)
+{
+    const QString word = QStringLiteral("\u00c4nderung");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pi.xml"));
+    writeFile(path, "<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\" encoding=\"ISO-8859-1\"?><T>" + word.toUtf8() + "</T>");
+    Document doc;
+    ASSERT_TRUE(doc.load(path)) << doc.parseError().text().toStdString();
+    EXPECT_EQ(doc.documentElement().text(), word);
+    EXPECT_EQ(doc.asNode().firstChild().type(), NodeType::ProcessingInstruction);
+
+    // The real declaration after a blank still names the encoding.
+    writeFile(path, "<?xml\tversion=\"1.0\" encoding=\"ISO-8859-1\"?><T>\xC4nderung</T>");
+    ASSERT_TRUE(doc.load(path)) << doc.parseError().text().toStdString();
+    EXPECT_EQ(doc.documentElement().text(), word);
 }

@@ -235,6 +235,33 @@ TEST_F(VersionReport, ValuesAreEscapedAndReadBack)
     EXPECT_EQ(ResourceReport::VersionRefresh(text)[22], odd);
 }
 
+// A name with U+FFFE (by a character reference in an edited report) was written back raw, and the
+// next report could not be read at all: every kept name was lost.
+TEST_F(VersionReport, NameWithACharacterXmlCannotHoldCostsOnlyItsRow)
+{
+    QList<ResourceReport::Row> rows(ResourceReport::kRows);
+    rows[22] = {QStringLiteral("libA.so"), ResourceReport::noInformation()};
+    rows[23] = {QStringLiteral("libB\uFFFE.so"), ResourceReport::noInformation()};
+    rows[24] = {QStringLiteral("libC.so"), ResourceReport::noInformation()};
+    const QString text = ResourceReport::XMLschreiben(rows);
+    EXPECT_FALSE(text.contains(QChar(0xFFFE)));
+    EXPECT_TRUE(tvk::xml::Document().loadXML(text));
+    QStringList names = ResourceReport::VersionRefresh(text);
+    EXPECT_EQ(names[22], QStringLiteral("libA.so"));
+    EXPECT_EQ(names[23], QString()) << "no plain file name: dropped";
+    EXPECT_EQ(names[24], QStringLiteral("libC.so"));
+    EXPECT_FALSE(ResourceReport::isPlainFileName(QStringLiteral("x\uFFFF")));
+
+    // A report an earlier version wrote with the character as it is.
+    QString raw = text;
+    raw.replace(QStringLiteral("&#65534;"), QString(QChar(0xFFFE)));
+    ASSERT_TRUE(raw.contains(QChar(0xFFFE)));
+    names = ResourceReport::VersionRefresh(raw);
+    EXPECT_EQ(names[22], QStringLiteral("libA.so"));
+    EXPECT_EQ(names[23], QString());
+    EXPECT_EQ(names[24], QStringLiteral("libC.so"));
+}
+
 TEST_F(VersionReport, SavingTwiceGivesTheSameFileAndRefreshReloadsIt)
 {
     frmVersionsNummer dialog(nullptr, folders, reportPath);

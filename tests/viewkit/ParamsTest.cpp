@@ -63,6 +63,37 @@ TEST(Params, ReadsWhatItBuilds)
     EXPECT_EQ(r.params.UserData, QStringLiteral("a<b>&c"));
 }
 
+// A control character in UserData once made the whole text malformed, so the view fell back to
+// the defaults; every text the record may hold comes back exactly.
+TEST(Params, AnyUserDataReadsBackExactly)
+{
+    const QString texts[] = {
+        QStringLiteral("a\u0001b\u001fc"),
+        QStringLiteral("line\r\nnext\rlast\n"),
+        QStringLiteral(" "),
+        QStringLiteral("\t\n \r"),
+        QStringLiteral("  padded\t"),
+        QStringLiteral("\uFFFE\uFFFF"),
+        QStringLiteral("\uFEFFmark"),
+        QStringLiteral("]]> &amp; <!-- -->"),
+        QStringLiteral("\u0085\u00a0\u2028 \U0001F600"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        Params p;
+        p.CompanyId = 3;
+        p.LanguageId = 9;
+        p.DisplayMode = 1;
+        p.UserData = text;
+        const Params::Reading r = Params::parse(p.fullText());
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.params.UserData, text);
+        EXPECT_EQ(r.params.CompanyId, 3);
+        EXPECT_EQ(r.params.LanguageId, 9);
+        EXPECT_EQ(r.params.DisplayMode, 1);
+    }
+}
+
 TEST(Params, MalformedTextGivesTheDefaultsAndSaysWhy)
 {
     struct Case {

@@ -12,8 +12,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     tvk::xml::Document doc;
-    if (!doc.loadXML(text))
+    if (!doc.loadXML(text)) {
+        if (doc.parseError().reason.isEmpty() || !doc.isEmpty()) {
+            std::fprintf(stderr, "a refused text must leave an empty document and say why\n");
+            std::abort();
+        }
         return 0;
+    }
+    // Walk what was read the ways the program does.
+    for (const tvk::xml::Node& n : doc.selectNodes(QStringLiteral("//node()|//@*"))) {
+        (void)n.nodeName();
+        (void)n.nodeValue();
+    }
+    (void)doc.documentElement().text();
+    (void)doc.documentElement().cloneNode().xml();
     const QString written = doc.xml();
     tvk::xml::Document again;
     if (!again.loadXML(written)) {
