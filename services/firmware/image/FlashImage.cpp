@@ -210,8 +210,7 @@ int32_t FlashImage::readHex(const QByteArray& text)
         return e;
     if (const int32_t e = pass(true))
         return e;
-    finish();
-    return code::kOk;
+    return finish();
 }
 
 int32_t FlashImage::readDump(const QByteArray& text)
@@ -266,18 +265,20 @@ int32_t FlashImage::readDump(const QByteArray& text)
         return e;
     if (const int32_t e = pass(true))
         return e;
-    finish();
-    return code::kOk;
+    return finish();
 }
 
-void FlashImage::finish()
+int32_t FlashImage::finish()
 {
     const uint32_t sectors = sectorCount();
     if (flashType < 11 || flashType > 14)
         sectorMap[sectors - 2] = 0;
 
     const uint32_t e = flashSize;
+    // An image that leaves the base address erased (all ones) starts at device address 0.
     baseAddress = dword(e - 0x84);
+    if (baseAddress == 0xFFFFFFFF)
+        baseAddress = 0;
     crcStart = dword(e - 0xB0);
     crcLength = dword(e - 0xAC);
     tableAddress = dword(e - 0xA8);
@@ -285,11 +286,14 @@ void FlashImage::finish()
     keepLimit = dword(e - 0x90);
     const uint32_t magic = dword(e - 0x80);
     const uint64_t end = static_cast<uint64_t>(baseAddress) + flashSize;
+    // Sector headers carry 24-bit addresses.
+    if (static_cast<uint64_t>(baseAddress) + flashSize > 0x1000000)
+        return code::kBeyondImage;
     hasInfoBlock = crcStart >= baseAddress && static_cast<uint64_t>(crcStart) + crcLength <= end
         && tableAddress >= baseAddress && static_cast<uint64_t>(tableAddress) + tableSize <= end
         && magic == kTrailerMagic;
     if (!hasInfoBlock)
-        return;
+        return code::kOk;
 
     const uint32_t tableOffset = tableAddress - baseAddress;
     if (static_cast<uint64_t>(tableOffset) + 4 <= flashSize)
@@ -312,6 +316,7 @@ void FlashImage::finish()
         if (tableOffset / sectorSize + s < sectors)
             mark(tableOffset / sectorSize + s);
     }
+    return code::kOk;
 }
 
 namespace {

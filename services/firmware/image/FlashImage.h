@@ -54,7 +54,7 @@ struct FlashImage {
 
 private:
     int32_t takeDescriptor();
-    void finish();
+    int32_t finish();
 };
 
 // True when the file can be opened for reading.
