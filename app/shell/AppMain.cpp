@@ -5,6 +5,7 @@
 #include "app/shell/DemoSession.h"
 #include "app/shell/frmMain.h"
 #include "app/shell/modStartup.h"
+#include "app/tools/firmware/frmFirmwareUpdate.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/paths/AppPaths.h"
 
@@ -28,6 +29,7 @@ int runMain(QApplication& app)
     const auto report = com::ComponentRegistry::instance().loadLibraries(
         paths::libraryFolder(), [&err](const QString& line) { err << line << Qt::endl; });
     (void)report;
+    registerFirmwareTool();
 
     QWidget* window = modStartup::Main(&createMainWindow);
     DemoSession::arm(window);
