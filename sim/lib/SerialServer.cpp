@@ -10,6 +10,10 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "sim/lib/RequestLog.h"
 #include "sim/lib/Station.h"
 
@@ -20,6 +24,7 @@ SerialServer::SerialServer(Station& station, FaultPlan* faults, RequestLog* log,
 {
     m_clock.start();
     m_sendTimer.setSingleShot(true);
+    m_sendTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_sendTimer, &QTimer::timeout, this, &SerialServer::sendDue);
     // The boot loader may answer later than the bytes it was sent.
     m_pollTimer.setInterval(10);
@@ -131,6 +136,11 @@ void SerialServer::onReadable()
     }
     if (in.isEmpty())
         return;
+    // The line carries the request at its baud rate: its last byte has arrived once the bytes
+    // before it (of this read or earlier ones still on the line) and its own have gone over.
+    const qint64 now = nowUs();
+    const qint64 byteUs = m_baud > 0 ? 11'000'000 / m_baud : 0;
+    m_lineInUs = std::max(now, m_lineInUs) + static_cast<qint64>(in.size()) * byteUs;
     const QByteArray out = m_endpoint.input(in);
     if (m_endpoint.takeDisconnect()) {
         if (m_log)
@@ -153,36 +163,52 @@ void SerialServer::onReadable()
     }
     // As on a line of that baud rate: the answer begins once the request has arrived and ends
     // when all its bytes have gone over the line.
-    const auto lineTime = [this](qsizetype bytes) {
-        return static_cast<int>((static_cast<int64_t>(bytes) * 11 * 1000) / m_baud);
-    };
-    queue(out.left(1), m_latency + lineTime(in.size() + 1));
+    const qint64 latencyUs = static_cast<qint64>(m_latency) * 1000;
+    queueAt(out.left(1), m_lineInUs + latencyUs + byteUs);
     if (out.size() > 1)
-        queue(out.mid(1), m_latency + lineTime(in.size() + out.size()));
+        queueAt(out.mid(1), m_lineInUs + latencyUs + static_cast<qint64>(out.size()) * byteUs);
+}
+
+qint64 SerialServer::nowUs() const
+{
+    return m_clock.nsecsElapsed() / 1000;
 }
 
 void SerialServer::queue(const QByteArray& bytes, int delayMs)
 {
-    qint64 due = m_clock.elapsed() + delayMs;
-    if (!m_out.empty() && m_out.back().first > due)
-        due = m_out.back().first;   // answers leave in the order of their requests
-    m_out.emplace_back(due, bytes);
+    queueAt(bytes, nowUs() + static_cast<qint64>(delayMs) * 1000);
+}
+
+void SerialServer::queueAt(const QByteArray& bytes, qint64 dueUs)
+{
+    if (!m_out.empty() && m_out.back().first > dueUs)
+        dueUs = m_out.back().first;   // answers leave in the order of their requests
+    m_out.emplace_back(dueUs, bytes);
     sendDue();
 }
 
 void SerialServer::sendDue()
 {
-    while (!m_out.empty() && m_out.front().first <= m_clock.elapsed()) {
-        const QByteArray bytes = m_out.front().second;
-        m_out.pop_front();
-        if (m_master < 0)
-            continue;
-        const ssize_t n = ::write(m_master, bytes.constData(), static_cast<size_t>(bytes.size()));
-        if (n != bytes.size() && m_log)
-            m_log->write(QStringLiteral("serial"), QStringLiteral("answer not written in full (nobody reads the line)"));
+    for (;;) {
+        while (!m_out.empty() && m_out.front().first <= nowUs()) {
+            const QByteArray bytes = m_out.front().second;
+            m_out.pop_front();
+            if (m_master < 0)
+                continue;
+            const ssize_t n = ::write(m_master, bytes.constData(), static_cast<size_t>(bytes.size()));
+            if (n != bytes.size() && m_log)
+                m_log->write(QStringLiteral("serial"), QStringLiteral("answer not written in full (nobody reads the line)"));
+        }
+        if (m_out.empty())
+            return;
+        const qint64 wait = m_out.front().first - nowUs();
+        if (wait > 1500) {
+            // The timer wakes a millisecond early; the rest is waited here, to the microsecond.
+            m_sendTimer.start(static_cast<int>((wait - 1000) / 1000));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(wait));
     }
-    if (!m_out.empty())
-        m_sendTimer.start(static_cast<int>(std::max<qint64>(0, m_out.front().first - m_clock.elapsed())));
 }
 
 } // namespace tvk::sim

@@ -39,6 +39,8 @@ private:
     bool updateLink(QString* error);
     void onReadable();
     void queue(const QByteArray& bytes, int delayMs);
+    void queueAt(const QByteArray& bytes, qint64 dueUs);
+    qint64 nowUs() const;
     void sendDue();
 
     Station& m_station;
@@ -52,7 +54,8 @@ private:
     int m_baud = 0;
     int m_latency = 0;
     QElapsedTimer m_clock;
-    std::deque<std::pair<qint64, QByteArray>> m_out;
+    std::deque<std::pair<qint64, QByteArray>> m_out;   // due time (microseconds of m_clock), bytes
+    qint64 m_lineInUs = 0;                             // when the bytes received so far have arrived
     QTimer m_sendTimer;
     QTimer m_pollTimer;
 };

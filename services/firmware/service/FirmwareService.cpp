@@ -71,15 +71,33 @@ int32_t FirmwareService::begin(IHvDeviceObj* pObj)
     return S_OK;
 }
 
+void FirmwareService::linkParams(ISerialLinkParams*& serial, INelmLinkParams*& nelm)
+{
+    // A device object whose parameter object cannot be had is driven like a serial one.
+    serial = nullptr;
+    nelm = nullptr;
+    try {
+        serial = m_dev->serialParams();
+        if (!serial)
+            nelm = m_dev->nelmParams();
+    } catch (const ComError&) {
+        serial = nullptr;
+        nelm = nullptr;
+    }
+}
+
 int32_t FirmwareService::SrvFirmwareLoad(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase,
                                          int32_t bReadback, int32_t bDownload, int32_t* pRet)
 {
     if (const int32_t hr = begin(pObj))
         return hr;
-    if (ISerialLinkParams* serial = m_dev->serialParams()) {
+    ISerialLinkParams* serial = nullptr;
+    INelmLinkParams* nelm = nullptr;
+    linkParams(serial, nelm);
+    if (serial) {
         serial->setMode(0);
         serial->setBaud(38400);
-    } else if (m_dev->nelmParams()) {
+    } else if (nelm) {
         m_useUdp = true;
     }
     if (m_useUdp)
@@ -96,11 +114,13 @@ int32_t FirmwareService::SrvFirmwareUpdate(IHvDeviceObj* pObj, const QString& sz
 {
     if (const int32_t hr = begin(pObj))
         return hr;
+    ISerialLinkParams* serial = nullptr;
     INelmLinkParams* nelm = nullptr;
-    if (ISerialLinkParams* serial = m_dev->serialParams()) {
+    linkParams(serial, nelm);
+    if (serial) {
         serial->setMode(2);
         serial->setMultiPoint(nMultiPoint);
-    } else if ((nelm = m_dev->nelmParams())) {
+    } else if (nelm) {
         m_useUdp = true;
     }
     int32_t result = code::kOk;

@@ -56,6 +56,7 @@ private:
     int32_t begin(IHvDeviceObj* pObj);
     int32_t fail(int32_t hr, const QString& message);
     void prepare();
+    void linkParams(ISerialLinkParams*& serial, INelmLinkParams*& nelm);
 
     // LoaderPort.
     int32_t sendBytes(const uint8_t* buffer, int count) override;

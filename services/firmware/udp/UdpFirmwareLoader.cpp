@@ -54,11 +54,17 @@ bool UdpFirmwareLoader::sendDatagram(const uint8_t* bytes, int length)
 
 int UdpFirmwareLoader::awaitReply(std::vector<uint8_t>& buffer)
 {
+    // One time-out for the whole wait: datagrams from elsewhere do not extend it.
+    QElapsedTimer clock;
+    clock.start();
     for (int attempt = 0; attempt < kMaxAttempts && m_socket >= 0; ++attempt) {
+        const qint64 left = m_replyTimeoutMs - clock.elapsed();
+        if (left <= 0)
+            return -1;
         pollfd pfd{m_socket, POLLIN, 0};
         int r;
         do {
-            r = ::poll(&pfd, 1, m_replyTimeoutMs);
+            r = ::poll(&pfd, 1, static_cast<int>(left));
         } while (r < 0 && errno == EINTR);
         if (r <= 0)
             return -1;   // time-out or error
@@ -76,7 +82,7 @@ int UdpFirmwareLoader::awaitReply(std::vector<uint8_t>& buffer)
         }
         return static_cast<int>(n);
     }
-    return -1;
+    return -1;   // only empty or foreign datagrams
 }
 
 int32_t UdpFirmwareLoader::exchange(const std::vector<uint8_t>& request, int minimumBytes, uint16_t command,
