@@ -2,6 +2,8 @@
 // phases, the framing into Download datagrams, the coupler checks of the service and the failures.
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include "TransferFixture.h"
 #include "services/firmware/image/FirmwareCodes.h"
 #include "sim/lib/SimFirmwarePeer.h"
@@ -44,6 +46,9 @@ TEST_F(UdpDownload, DownloadsInFramesOfTheCouplersBlockSize)
     // 1024 bytes a datagram: two full ones, and the gap sends the three sectors after it alone.
     EXPECT_EQ(m_peer->downloadFrames(), 3);
     EXPECT_EQ(m_service->udpLoader().sequenceNumber(), 3);
+    // The end request has no reply: give the peer's thread a moment to take it.
+    for (int i = 0; i < 300 && !m_peer->finished(); ++i)
+        QThread::msleep(10);
     EXPECT_TRUE(m_peer->finished());
     EXPECT_EQ(flash()->erases, 1);
     ASSERT_EQ(m_events.starts, std::vector<int>{19});
