@@ -131,6 +131,15 @@ void FlashImage::clear(uint8_t fill)
     std::fill(sectorMap.begin(), sectorMap.end(), 0);
 }
 
+void FlashImage::reset()
+{
+    clear(0xFF);
+    flashType = 0;
+    flashSize = sectorSize = 0;
+    imageSegment = 0;
+    hasInfoBlock = false;
+}
+
 int32_t FlashImage::takeDescriptor()
 {
     const uint32_t at = descriptorPosition();
@@ -151,11 +160,7 @@ int32_t FlashImage::takeDescriptor()
 
 int32_t FlashImage::readHex(const QByteArray& text)
 {
-    clear(0xFF);
-    flashType = 0;
-    flashSize = sectorSize = 0;
-    imageSegment = 0;
-    hasInfoBlock = false;
+    reset();
     const std::vector<QByteArray> lines = splitLines(text);
 
     // Both passes walk the records alike; the second also marks the sectors.
@@ -215,11 +220,7 @@ int32_t FlashImage::readHex(const QByteArray& text)
 
 int32_t FlashImage::readDump(const QByteArray& text)
 {
-    clear(0xFF);
-    flashType = 0;
-    flashSize = sectorSize = 0;
-    imageSegment = 0;
-    hasInfoBlock = false;
+    reset();
     const std::vector<QByteArray> lines = splitLines(text);
 
     auto pass = [&](bool second) -> int32_t {

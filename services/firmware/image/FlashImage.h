@@ -53,6 +53,8 @@ struct FlashImage {
     int32_t readDumpFile(const QString& path, int32_t missingCode);
 
 private:
+    // An image of 0xFF bytes, an empty map and no layout: where every read starts.
+    void reset();
     int32_t takeDescriptor();
     int32_t finish();
 };

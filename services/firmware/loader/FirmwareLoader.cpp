@@ -477,19 +477,23 @@ int32_t FirmwareLoader::DownloadSectors(bool loadMode, bool readbackFollows, boo
             if (sendByte(end[i]) != 0 && i < 3)
                 return codes[i];
         }
-    } else {
-        const uint8_t start[4] = {0xC0, 0x00, 0xA0, 0x00};
-        for (int i = 0; i < 4; ++i) {
-            if (sendByte(start[i]) != 0)
-                return code::kReadStart0 + i;
-        }
-        uint8_t r = 0;
-        if (receiveBytes(&r, 1) != 0)
-            return code::kReadStartReply;
-        if (r != 'S')
-            return code::kReadStartNotS;
+    } else if (const int32_t e = startReadback(0xA0)) {
+        return e;
     }
     return code::kOk;
+}
+
+int32_t FirmwareLoader::startReadback(uint8_t thirdByte)
+{
+    const uint8_t start[4] = {0xC0, 0x00, thirdByte, 0x00};
+    for (int i = 0; i < 4; ++i) {
+        if (sendByte(start[i]) != 0)
+            return code::kReadStart0 + i;
+    }
+    uint8_t r = 0;
+    if (receiveBytes(&r, 1) != 0)
+        return code::kReadStartReply;
+    return r == 'S' ? code::kOk : code::kReadStartNotS;
 }
 
 // ---- readback --------------------------------------------------------------------------------
@@ -535,16 +539,8 @@ int32_t FirmwareLoader::ReadBackSectors(bool downloadDone, bool writeAll)
     }
 
     if (!downloadDone) {
-        const uint8_t start[4] = {0xC0, 0x00, 0x00, 0x00};
-        for (int i = 0; i < 4; ++i) {
-            if (sendByte(start[i]) != 0)
-                return code::kReadStart0 + i;
-        }
-        uint8_t r = 0;
-        if (receiveBytes(&r, 1) != 0)
-            return code::kReadStartReply;
-        if (r != 'S')
-            return code::kReadStartNotS;
+        if (const int32_t e = startReadback(0x00))
+            return e;
         onTransferStart(m_sectorsToTransfer, sectorSize);
     }
     const uint32_t total = m_sectorsToTransfer * (downloadDone ? 2 : 1);

@@ -70,7 +70,8 @@ private:
     int32_t sendProgram(const QString& name, int size, int32_t failure);
     bool sectorMarked(uint32_t sector) const;
     QString logPath(const QString& name) const;
-    int32_t compareReadback(bool downloadDone, bool writeAll);
+    // The readback's start sequence C0 00 <third> 00 and its "S".
+    int32_t startReadback(uint8_t thirdByte);
 
     FlashImage& m_image;
     LoaderPort& m_port;

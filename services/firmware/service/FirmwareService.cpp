@@ -191,30 +191,28 @@ uint32_t FirmwareService::parseCouplerAddress(const QString& text)
     return numbers[0] << 24 | numbers[1] << 16 | numbers[2] << 8 | numbers[3];
 }
 
-int32_t FirmwareService::sendBytes(const uint8_t* buffer, int count)
+template <class Op>
+int32_t FirmwareService::byteCall(const void* buffer, int32_t failedCall, Op op)
 {
     if (!buffer)
         return E_POINTER;
     if (!m_dev)
         return fail(E_POINTER, QStringLiteral("The device interface pointer is NULL! (m_spObjPtr==NULL)"));
     try {
-        return m_dev->PortSyncWriteReq(buffer, count);
+        return op();
     } catch (const ComError& e) {
-        return e.number() ? e.number() : ComErrSendTel;
+        return e.number() ? e.number() : failedCall;
     }
+}
+
+int32_t FirmwareService::sendBytes(const uint8_t* buffer, int count)
+{
+    return byteCall(buffer, ComErrSendTel, [&] { return m_dev->PortSyncWriteReq(buffer, count); });
 }
 
 int32_t FirmwareService::receiveBytes(uint8_t* buffer, int count)
 {
-    if (!buffer)
-        return E_POINTER;
-    if (!m_dev)
-        return fail(E_POINTER, QStringLiteral("The device interface pointer is NULL! (m_spObjPtr==NULL)"));
-    try {
-        return m_dev->PortSyncReadReq(buffer, count);
-    } catch (const ComError& e) {
-        return e.number() ? e.number() : ComErrTimeout1;
-    }
+    return byteCall(buffer, ComErrTimeout1, [&] { return m_dev->PortSyncReadReq(buffer, count); });
 }
 
 void FirmwareService::onFlashIdentified(uint8_t manuId, uint8_t devId)

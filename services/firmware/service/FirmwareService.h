@@ -57,6 +57,9 @@ private:
     int32_t fail(int32_t hr, const QString& message);
     void prepare();
     void linkParams(ISerialLinkParams*& serial, INelmLinkParams*& nelm);
+    // One call of the byte channel; a call that fails as a call gives its number.
+    template <class Op>
+    int32_t byteCall(const void* buffer, int32_t failedCall, Op op);
 
     // LoaderPort.
     int32_t sendBytes(const uint8_t* buffer, int count) override;
