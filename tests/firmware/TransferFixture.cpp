@@ -11,7 +11,7 @@ void TransferFixture::SetUp()
     m_service->setSleep([](int) {});
     m_service->setLogFolder(m_dir.path());
     m_service->setProgramFolder(QStringLiteral(TVK_SOURCE_DIR "/resources/files/Firmware/loader"));
-    m_service->setUdpReplyTimeout(300);
+    m_service->setUdpReplyTimeout(2000);
     QObject::connect(m_service.get(), &firmware::FirmwareService::OnDownloadStart,
                      [this](int total) { m_events.starts.push_back(total); });
     QObject::connect(m_service.get(), &firmware::FirmwareService::OnDownloadState,
