@@ -317,6 +317,12 @@ std::shared_ptr<SimFlash> stationFlash(Station& station)
     return flash;
 }
 
+void forgetStationFlash(const Station& station)
+{
+    std::lock_guard lock(g_flashMutex);
+    flashes().erase(&station);
+}
+
 std::unique_ptr<RawHandler> makeBootLoader(Station& station, bool bootStrap)
 {
     std::shared_ptr<SimFlash> flash = stationFlash(station);

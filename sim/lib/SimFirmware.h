@@ -58,6 +58,9 @@ struct SimFlash {
 // has no "FlashType" option or an unknown type.
 std::shared_ptr<SimFlash> stationFlash(Station& station);
 
+// Forgets the flash of a station (a new station at the same address starts with a fresh one).
+void forgetStationFlash(const Station& station);
+
 // A boot loader on the byte channel: update (entered from the running firmware) or boot strap.
 std::unique_ptr<RawHandler> makeBootLoader(Station& station, bool bootStrap);
 

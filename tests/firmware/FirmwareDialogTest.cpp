@@ -53,6 +53,7 @@ protected:
     {
         frmFirmwareUpdate::setFileDialogHook({});
         LanguageHelper().SetThreadLanguage(7, 1);
+        TransferFixture::TearDown();
     }
 
     // Opens the dialog with the file the file choice returns.

@@ -32,6 +32,7 @@ class SerialDownload : public tvk::test::TransferFixture {};
 TEST_F(SerialDownload, UpdateWithReadbackWritesTheFlashAndReportsEverySector)
 {
     makeStation(2);
+    const int erasesBefore = flash()->erases;
     int32_t hr = -1;
     ASSERT_EQ(update(write(type2Image()), true, true, &hr), 0) << m_service->lastDetail().toStdString();
     EXPECT_EQ(hr, S_OK);
@@ -39,7 +40,7 @@ TEST_F(SerialDownload, UpdateWithReadbackWritesTheFlashAndReportsEverySector)
     EXPECT_EQ(flashBytes(0x0000, 256), pattern(256, 1));
     EXPECT_EQ(flashBytes(0x1000, 128), pattern(128, 2));
     EXPECT_EQ(flashBytes(0xF000, 128), QByteArray(128, static_cast<char>(0xFF))) << "the window is never written";
-    EXPECT_EQ(flash()->erases, 1);
+    EXPECT_EQ(flash()->erases - erasesBefore, 1);
 
     // Four marked sectors (the window's counts); three go out, then the readback continues the count:
     // the three and the last sector.

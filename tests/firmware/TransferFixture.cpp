@@ -33,6 +33,8 @@ void TransferFixture::makeStation(int flashType, const std::vector<std::pair<QSt
     QString error;
     std::unique_ptr<sim::Station> station = sim::Station::fromXml(xml, &error);
     ASSERT_TRUE(station) << error.toStdString();
+    if (m_station)
+        sim::forgetStationFlash(*m_station);
     m_station = std::move(station);
     m_dev = std::make_shared<sim::SimDeviceObj>(m_station, kind);
     if (auto* nelm = m_dev->nelmParams())

@@ -23,6 +23,11 @@ protected:
     };
 
     void SetUp() override;
+    void TearDown() override
+    {
+        if (m_station)
+            sim::forgetStationFlash(*m_station);
+    }
 
     // A station whose coupler has a flash of this type (more options as name=value pairs).
     void makeStation(int flashType, const std::vector<std::pair<QString, QString>>& options = {},

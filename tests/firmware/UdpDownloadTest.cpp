@@ -37,6 +37,7 @@ protected:
 TEST_F(UdpDownload, DownloadsInFramesOfTheCouplersBlockSize)
 {
     startPeer();
+    const int erasesBefore = flash()->erases;
     int32_t hr = -1;
     ASSERT_EQ(update(image(), true, false, &hr), 0);
     EXPECT_EQ(hr, S_OK);
@@ -50,7 +51,7 @@ TEST_F(UdpDownload, DownloadsInFramesOfTheCouplersBlockSize)
     for (int i = 0; i < 300 && !m_peer->finished(); ++i)
         QThread::msleep(10);
     EXPECT_TRUE(m_peer->finished());
-    EXPECT_EQ(flash()->erases, 1);
+    EXPECT_EQ(flash()->erases - erasesBefore, 1);
     ASSERT_EQ(m_events.starts, std::vector<int>{19});
     EXPECT_EQ(m_events.states.size(), 19u);
     EXPECT_EQ(m_events.states.back(), std::make_pair(19, 19));
