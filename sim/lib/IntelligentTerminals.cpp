@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/lib/Behaviours.h"
+#include "sim/lib/FactoryValues.h"
 #include "sim/lib/Station.h"
 
 namespace tvk::sim {
@@ -47,21 +48,7 @@ const std::vector<UserDefaults>& userDefaults()
 
 class UserRegisterDefaults : public TerminalBehaviour {
 public:
-    UserRegisterDefaults(Terminal& t, const UserDefaults& d)
-    {
-        const auto option = t.options.find(QStringLiteral("defaults"));
-        if (option != t.options.end() && option->second.trimmed().compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
-            return;
-        const size_t first = static_cast<size_t>(d.first);
-        for (std::vector<ChannelRegisters>* set : {&t.channels, &t.powerOn}) {
-            for (ChannelRegisters& regs : *set) {
-                const auto begin = regs.begin() + static_cast<std::ptrdiff_t>(first);
-                const auto end = begin + static_cast<std::ptrdiff_t>(d.values.size());
-                if (std::all_of(begin, end, [](uint16_t v) { return v == 0; }))
-                    std::copy(d.values.begin(), d.values.end(), begin);
-            }
-        }
-    }
+    UserRegisterDefaults(Terminal& t, const UserDefaults& d) { applyFactoryValues(t, d.first, d.values); }
 };
 
 struct Registrations {

@@ -2,6 +2,7 @@
 #include <QUuid>
 
 #include "platform/com/ComponentRegistry.h"
+#include "views/term/analog/Registration.h"
 #include "views/term/intelligent/clsQT2701.h"
 #include "views/term/intelligent/clsQT2752.h"
 #include "views/term/intelligent/clsQT4552.h"
@@ -20,4 +21,5 @@ TVK_COMPONENT_ENTRY(reg)
     reg.registerClass<clsQT5551>(QStringLiteral("TvkTerm.clsQT5551"), QUuid("{a89493d5-b601-4cae-9594-e759d7a09cb5}"));
     reg.registerClass<clsQT5881>(QStringLiteral("TvkTerm.clsQT5881"), QUuid("{d30459af-bf43-4c45-892a-32357578cc28}"));
     reg.registerClass<clsQT5801>(QStringLiteral("TvkTerm.clsQT5801"), QUuid("{c1217f34-aabf-4304-a16d-29f1dc45ba40}"));
+    registerAnalogViews(reg);
 }

@@ -1,0 +1,211 @@
+// The worked values of the counter, analog input and output, output watchdog and current-limit
+// views, one table per view (nothing done: an Apply without a change).
+#include <QMetaObject>
+#include <QSignalSpy>
+
+#include "AnalogViewFixture.h"
+#include "platform/forms/SpinButton.h"
+
+namespace tvk::test {
+
+// --- Counter -------------------------------------------------------------------------------------
+
+TEST_F(AnalogViews, CounterFeatureRegister)
+{
+    run({QStringLiteral("TvkTerm.clsQT1751")}, terminal("1751"),
+        {
+            {"mode 5, counting down, alternative output", {{32, 0x0D02}}, {"optFeature_3", "chkFeature_0", "chkFeature_1"}, {}, {}, {}, {}, {{32, 0x0D02}}},
+            {"mode 0 with unshown bits stays as read", {{32, 0xF0F5}}, {"optFeature_0"}, {"chkFeature_0", "chkFeature_1"}, {}, {}, {}, {{32, 0xF0F5}}},
+            {"mode 3 stays", {{32, 0x0300}}, {"optFeature_0"}, {}, {}, {}, {}, {{32, 0x0300}}},
+            {"choosing the shown option writes mode 1", {{32, 0x0700}}, {"optFeature_0"}, {}, {}, {"optFeature_0"}, {}, {{32, 0x0100}}},
+            {"two 16-bit counters", {{32, 0xF0F5}}, {}, {}, {}, {"optFeature_1"}, {}, {{32, 0xF2F5}}},
+            {"gated at low, counting down", {{32, 0x0102}}, {}, {}, {}, {"optFeature_2", "chkFeature_1", "chkFeature_0"}, {}, {{32, 0x0C00}}},
+        });
+}
+
+TEST_F(AnalogViews, CounterCaptionsAndCancelByName)
+{
+    station(terminal("1751"));
+    open({QStringLiteral("TvkTerm.clsQT1751"), 1, 0, 9});
+    EXPECT_EQ(ctl<QGroupBox>("Frame_2")->title(), "Counter Mode");
+    EXPECT_EQ(ctl<QGroupBox>("Frame_1")->title(), "Operating mode");
+    EXPECT_EQ(text("optFeature_2"), "Gated counter (counter disabled at Low)");
+    EXPECT_EQ(text("optFeature_3"), "Gated counter (counter disabled at Hi)");
+    EXPECT_EQ(text("chkFeature_1"), "Counting down");
+    QSignalSpy events(m_view.get(), SIGNAL(ObjectEvent(QString, QVariantList)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(m_view.get(), "cmdCancel_Click"));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.front().front().toString(), "ReqUnload");
+}
+
+// --- Analog input and output ---------------------------------------------------------------------
+
+TEST_F(AnalogViews, AnalogInputOutputRegisters)
+{
+    const char* gainMessage = "Analogeingang Gain: Zahlen zwischen 0 und 65535 eingeben!";
+    run({QStringLiteral("TvkTerm.clsQT4264")}, terminal("4264"),
+        {
+            {"three groups on", {{32, 0x1101}, {33, 1}, {34, 2}, {35, 3}, {36, 4}, {37, 5}},
+             {"chkFeature_0", "chkFeature_8", "chkFeature_12"}, {"chkFeature_1", "chkFeature_9"},
+             {{"txtInputOffset", "1"}, {"txtInputGain", "2"}, {"txtReg35", "3"}, {"txtOutputOffset", "4"}, {"txtOutputGain", "5"}},
+             {}, {}, {{32, 0x1101}, {33, 1}, {34, 2}, {35, 3}, {36, 4}, {37, 5}}},
+            {"unshown bits stay", {{32, 0xE0F0}}, {}, {"chkFeature_0", "chkFeature_12"}, {}, {}, {}, {{32, 0xE0F0}}},
+            {"switches and fields", {{32, 0}}, {}, {}, {}, {"chkFeature_9", "chkFeature_3"},
+             {{"txtInputGain", "65535"}, {"txtOutputOffset", "17"}}, {{32, 0x0208}, {34, 65535}, {36, 17}}},
+            {"a number out of range keeps the register", {{34, 7}}, {}, {}, {}, {}, {{"txtInputGain", "65536"}, {"txtReg35", "9"}},
+             {{34, 7}, {35, 9}}, {gainMessage}},
+            {"three refused fields, in field order", {{33, 1}, {35, 3}, {37, 5}}, {}, {}, {}, {},
+             {{"txtOutputGain", "-1"}, {"txtInputOffset", "70000"}, {"txtReg35", "65536"}}, {{33, 1}, {35, 3}, {37, 5}},
+             {"Wert: Zahlen zwischen 0 und 65535 eingeben!", "Analogeingang Offset: Zahlen zwischen 0 und 65535 eingeben!",
+              "Analogausgang Gain: Zahlen zwischen 0 und 65535 eingeben!"}},
+        });
+}
+
+TEST_F(AnalogViews, AnalogInputOutputFieldsFollowTheirSwitches)
+{
+    station(terminal("4264"));
+    poke(1, 0, 32, 0x0000);
+    open({QStringLiteral("TvkTerm.clsQT4264"), 1, 0, 9});
+    for (const char* name : {"Frame_3", "txtInputGain", "Frame_4", "txtOutputOffset", "txtReg35", "lblWert"})
+        EXPECT_FALSE(ctl(QLatin1String(name))->isEnabled()) << name;
+    click("chkFeature_0");
+    EXPECT_TRUE(ctl("Frame_3")->isEnabled());
+    EXPECT_TRUE(ctl("txtInputGain")->isEnabled());
+    EXPECT_FALSE(ctl("txtOutputOffset")->isEnabled());
+    // English: the R35 message begins with the label's caption, the others with their names.
+    setText("txtReg35", "-5");
+    setText("txtOutputGain", "65536");
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    ASSERT_EQ(answers.messages().size(), 2);
+    EXPECT_EQ(answers.messages()[0].text, "Value: Enter numbers between 0 and 65535!");
+    EXPECT_EQ(answers.messages()[1].text, "Analog Output Gain: Enter numbers between 0 and 65535!");
+    EXPECT_EQ(answers.messages()[0].title, "Wrong input");
+    EXPECT_EQ(text("chkFeature_12"), "User default value active");
+    EXPECT_EQ(reg(1, 0, 32), 0x0001);
+}
+
+TEST_F(AnalogViews, AnalogInputOutputTextThatIsNoNumberWritesNothing)
+{
+    station(terminal("4264"));
+    open({QStringLiteral("TvkTerm.clsQT4264")});
+    click("chkFeature_2");
+    setText("txtInputOffset", "12a");
+    m_dev->clearCalls();
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages()[0].text.contains("Analogeingang Offset:")) << answers.messages()[0].text.toStdString();
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(reg(1, 0, 32), 0);
+}
+
+// --- Output watchdog and fall time ---------------------------------------------------------------
+
+TEST_F(AnalogViews, WatchdogTimesInMicroseconds)
+{
+    const char* tooLarge = "Der Wert ist zu groß";
+    run({QStringLiteral("TvkTerm.clsQT2162")}, terminal("2162"),
+        {
+            {"shown times 500", {{32, 1}, {33, 2}, {34, 3}, {35, 200}, {36, 2}, {37, 4}}, {}, {},
+             {{"editReg35", "100000"}, {"editReg36", "1000"}}, {}, {}, {{32, 1}, {33, 2}, {34, 3}, {35, 200}, {36, 2}, {37, 4}}},
+            {"half to even", {}, {}, {}, {}, {}, {{"editReg35", "750"}, {"editReg36", "250"}}, {{35, 2}, {36, 0}}},
+            {"the largest", {}, {}, {}, {}, {}, {{"editReg35", "32767500"}, {"editReg36", "499"}}, {{35, 65535}, {36, 1}}},
+            {"too large twice", {{35, 7}, {36, 8}}, {}, {}, {}, {}, {{"editReg35", "32767501"}, {"editReg36", "40000000"}},
+             {{35, 7}, {36, 8}}, {tooLarge, tooLarge}},
+            {"below 0", {{35, 7}}, {}, {}, {}, {}, {{"editReg35", "-500"}}, {{35, 7}}, {tooLarge}},
+        });
+    // After a refused entry the field shows what the terminal holds.
+    EXPECT_EQ(text("editReg35"), "3500");
+    EXPECT_TRUE(ctl("chkAllChannels")->isHidden());
+    EXPECT_NE(m_view->findChild<QWidget*>("Frame_1"), nullptr);
+    EXPECT_EQ(ctl<forms::SpinButton>("UpDownReg35")->increment(), 500);
+    EXPECT_EQ(ctl<forms::SpinButton>("UpDownReg36")->maximum(), 32767500);
+}
+
+TEST_F(AnalogViews, WatchdogVariantsMessagesAndLanguage)
+{
+    station(terminal("2162", 2, 100));
+    open({QStringLiteral("TvkTerm.clsQT2162b"), 1, 0, 9});
+    EXPECT_EQ(m_view->findChild<QWidget*>("Frame_1"), nullptr);
+    EXPECT_EQ(text("LabelReg35"), "Watchdog time");
+    EXPECT_EQ(text("LabelReg36"), "Minimum fall time");
+    EXPECT_EQ(text("lblms_0"), QString::fromUtf8("µs   (Skalierung in 500µs)"));
+    setText("editReg36", "99999999");
+    m_dev->clearCalls();
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages()[0].text, QString::fromUtf8("Der Wert ist zu groß. The value is too large."));
+    EXPECT_EQ(answers.messages()[0].title, "Falsche Eingabe / Wrong Input");
+    // Only the view's channel is written.
+    for (const auto& w : writes())
+        EXPECT_EQ(w.tableOrChannel, 0);
+
+    open({QStringLiteral("TvkTerm.clsQT2162"), 1, 0, 9});
+    EXPECT_EQ(ctl<QGroupBox>("Frame_1")->title(), "Operating mode");
+    EXPECT_EQ(ctl<QGroupBox>("Frame_3")->title(), "Register values");
+    setText("editReg35", "99999999");
+    forms::ScopedMsgBoxAnswer german;
+    apply();
+    ASSERT_EQ(german.messages().size(), 1);
+    EXPECT_EQ(german.messages()[0].text, QString::fromUtf8("Der Wert ist zu groß"));
+    EXPECT_EQ(german.messages()[0].title, "Falsche Eingabe");
+}
+
+// --- Current limit -------------------------------------------------------------------------------
+
+TEST_F(AnalogViews, CurrentLimitsAndReactionTimes)
+{
+    run({QStringLiteral("TvkTerm.clsQV2334"), 1, 0, 7, QStringLiteral("QV2334-0000")}, terminal("2334", 4),
+        {
+            {"shown times 10", {{34, 50}, {35, 51}, {36, 52}, {37, 53}, {38, 10}, {39, 11}, {40, 12}, {41, 256}}, {}, {},
+             {{"editReg34", "500"}, {"editReg37", "530"}, {"editReg41", "2560"}}, {}, {},
+             {{34, 50}, {35, 51}, {36, 52}, {37, 53}, {38, 10}, {39, 11}, {40, 12}, {41, 256}}},
+            {"half to even", {}, {}, {}, {}, {}, {{"editReg34", "1234"}, {"editReg35", "1235"}, {"editReg36", "15"}, {"editReg37", "25"}, {"editReg38", "35"}},
+             {{34, 123}, {35, 124}, {36, 2}, {37, 2}, {38, 4}}},
+            {"the largest", {}, {}, {}, {}, {}, {{"editReg34", "1500"}, {"editReg41", "2560"}}, {{34, 150}, {41, 256}}},
+            {"beyond the ranges", {{34, 50}, {40, 12}}, {}, {}, {}, {}, {{"editReg34", "5000"}, {"editReg40", "-10"}, {"editReg39", "2570"}},
+             {{34, 50}, {40, 12}, {39, 0}},
+             {"Kanal 1 [mA] Zahlen zwischen 0 und 1500 eingeben!", "Kanal 2 [ms] Zahlen zwischen 0 und 2560 eingeben!",
+              "Kanal 3 [ms] Zahlen zwischen 0 und 2560 eingeben!"}},
+        });
+    EXPECT_EQ(text("editReg34"), "500");
+    EXPECT_TRUE(ctl("chkAllChannels")->isHidden());
+    EXPECT_EQ(ctl<forms::SpinButton>("udReg34")->maximum(), 1500);
+    EXPECT_EQ(ctl<forms::SpinButton>("udReg41")->maximum(), 2560);
+    EXPECT_EQ(ctl<forms::SpinButton>("udReg41")->increment(), 10);
+}
+
+TEST_F(AnalogViews, CurrentDetectionThreshold)
+{
+    run({QStringLiteral("TvkTerm.clsQV23341001"), 1, 0, 7, QStringLiteral("QV2334-1001")}, terminal("2334", 2, 1001),
+        {
+            {"48 mA", {{5, 65530}, {6, 6}, {7, 7}}, {"optMA_26"}, {"optMA_0"}, {}, {}, {}, {{5, 65530}, {6, 6}, {7, 7}}},
+            {"230 mA", {{5, 20}}, {"optMA_20"}, {}, {}, {}, {}, {{5, 20}}},
+            {"a code outside the 27 stays", {{5, 21}}, {"optMA_0"}, {}, {}, {}, {}, {{5, 21}}},
+            {"choosing 90 mA writes 0", {{5, 21}}, {}, {}, {}, {"optMA_0"}, {}, {{5, 0}}},
+            {"83 mA", {{5, 3}}, {"optMA_3"}, {}, {}, {"optMA_21"}, {}, {{5, 65535}}},
+        });
+    EXPECT_EQ(text("optMA_26"), "48 mA");
+    EXPECT_EQ(text("optMA_20"), "230 mA");
+}
+
+TEST_F(AnalogViews, CurrentDetectionForAllChannels)
+{
+    station(terminal("2334", 3, 1001));
+    poke(1, 0, 6, 0x66);
+    poke(1, 0, 7, 0x77);
+    open({QStringLiteral("TvkTerm.clsQV23341001"), 1, 0, 9, QStringLiteral("QV2334-1001")});
+    EXPECT_EQ(ctl<QGroupBox>("Frame_1")->title(), "Threshold for current detection");
+    click("optMA_10");
+    click("chkAllChannels");
+    apply();
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(reg(1, c, 5), 10) << c;
+        EXPECT_EQ(reg(1, c, 6), 0x66) << c;
+        EXPECT_EQ(reg(1, c, 7), 0x77) << c;
+    }
+}
+
+} // namespace tvk::test

@@ -1,0 +1,82 @@
+#include "views/term/analog/clsQT2162.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/MsgBox.h"
+#include "views/term/analog/AnalogRules.h"
+
+namespace tvk::term {
+
+clsQT2162::clsQT2162(bool b, QWidget* parent) : TermViewBase(Generation::Second, parent), m_b(b)
+{
+    const int top = b ? 180 : 1080;
+    QGroupBox* frame0 = buildForm(7200, top + 1440);
+    if (!b)
+        addFrame(frame0, 1, QStringLiteral("Betriebsart"), 120, 180, 6960, 780);
+    QGroupBox* values = addFrame(frame0, 3, QStringLiteral("Registerwerte"), 120, top, 6960, 1140);
+    const char* captions[] = {"Watchdog-Zeit", "Minimale Ausschaltzeit"};
+    for (int k = 0; k < 2; ++k) {
+        const int reg = 35 + k;
+        const int row = 360 + 390 * k;
+        addLabel(values, QStringLiteral("LabelReg%1").arg(reg), QString::fromUtf8(captions[k]), 120, row + 30, 2280);
+        addField(values, QStringLiteral("editReg%1").arg(reg), 2460, row, 1320);
+        addSpin(values, QStringLiteral("UpDownReg%1").arg(reg), 3780, row);
+        addLabel(values, forms::controlName(QStringLiteral("lblms"), k), QStringLiteral("µs   (Skalierung in 500µs)"), 4140,
+                 row + 30, 2700);
+    }
+    UserControl_Initialize();
+}
+
+void clsQT2162::InitControls()
+{
+    setRegisterWindow(32, 6);
+    bindSpin(QStringLiteral("UpDownReg35"), QStringLiteral("editReg35"), 500, 0, rules::kMaxWatchdogMicroseconds);
+    bindSpin(QStringLiteral("UpDownReg36"), QStringLiteral("editReg36"), 500, 0, rules::kMaxWatchdogMicroseconds);
+    // Only the view's own channel is written.
+    if (auto* all = forms::findControl<QCheckBox>(this, QStringLiteral("chkAllChannels"))) {
+        all->setChecked(false);
+        all->hide();
+    }
+}
+
+void clsQT2162::InitLanguage(int32_t languageId)
+{
+    setEnglishCaptions(languageId, {{"Frame_1", 3450}, {"Frame_3", 3514}});
+    if (lang::isEnglish(languageId)) {
+        setCaptionOf(QStringLiteral("LabelReg35"), QStringLiteral("Watchdog time"));
+        setCaptionOf(QStringLiteral("LabelReg36"), QStringLiteral("Minimum fall time"));
+    }
+}
+
+void clsQT2162::DataToView()
+{
+    showNumber(QStringLiteral("editReg35"), int64_t(cell(35)) * 500);
+    showNumber(QStringLiteral("editReg36"), int64_t(cell(36)) * 500);
+}
+
+bool clsQT2162::ViewToData()
+{
+    for (int reg : {35, 36}) {
+        const QString field = QStringLiteral("editReg%1").arg(reg);
+        const auto entry = fieldNumber(field, captionOf(QStringLiteral("LabelReg%1").arg(reg)));
+        if (!entry)
+            return false;
+        if (const auto steps = rules::watchdogSteps(*entry)) {
+            cell(reg) = *steps;
+            continue;
+        }
+        // Refused (too large, or below 0): the register keeps its value.
+        if (m_b)
+            forms::MsgBox::show(this, QStringLiteral("Der Wert ist zu groß. The value is too large."),
+                                QStringLiteral("Falsche Eingabe / Wrong Input"), forms::MsgBox::Icon::None,
+                                forms::MsgBox::Buttons::Ok);
+        else
+            forms::MsgBox::show(this, QStringLiteral("Der Wert ist zu groß"), QStringLiteral("Falsche Eingabe"),
+                                forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok);
+    }
+    return true;
+}
+
+} // namespace tvk::term
