@@ -27,6 +27,9 @@ public:
     virtual int32_t multiPoint() const = 0;
     virtual void setIdentWord(int32_t ident) = 0;    // the device family's 16-bit identification word
     virtual int32_t identWord() const = 0;
+    // Transfer mode of the firmware service: 0 boot-strap load, 2 update through the running firmware.
+    virtual void setMode(int32_t mode) = 0;
+    virtual int32_t mode() const = 0;
 };
 
 // Parameters of the device-access channel; the next PortOpen uses them.

@@ -20,6 +20,7 @@
 #include "sim/lib/NelmServer.h"
 #include "sim/lib/RequestLog.h"
 #include "sim/lib/SerialServer.h"
+#include "sim/lib/SimFirmwarePeer.h"
 #include "sim/lib/Station.h"
 
 using namespace tvk::sim;
@@ -61,13 +62,17 @@ const char* kDescription =
     "  protect on|off          set or abolish the coupler's write protection\n"
     "  restart                 restart the coupler\n"
     "  status                  write protection and fault in force\n"
+    "  bootstrap               the coupler waits in boot-strap mode for a firmware load\n"
+    "  firmware-fault KIND [after N]   boot loader and UDP firmware peer fault: none noanswer\n"
+    "                          badsum writeerror erasenever otheraddress empty\n"
     "  quit                    end the program\n"
     "\n"
     "Station files: docs/station-file.md; protocols: docs/devcom-protocol.md.";
 
 class Console : public QObject {
 public:
-    Console(Station& station, FaultPlan& faults, QObject* parent) : QObject(parent), m_station(station), m_faults(faults)
+    Console(Station& station, FaultPlan& faults, QObject* parent, SimFirmwarePeer* peer = nullptr)
+        : QObject(parent), m_station(station), m_faults(faults), m_peer(peer)
     {
         m_notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, [this] { onInput(); });
@@ -153,11 +158,14 @@ private:
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             return QStringLiteral("ok quit");
         }
+        if (const auto answer = firmwareConsoleCommand(m_station, m_peer, w))
+            return *answer;
         return QStringLiteral("error: unknown command \"%1\"").arg(cmd);
     }
 
     Station& m_station;
     FaultPlan& m_faults;
+    SimFirmwarePeer* m_peer;
     QSocketNotifier* m_notifier;
     QByteArray m_line;
 };
@@ -188,8 +196,11 @@ int main(int argc, char** argv)
         "Inject a fault from the start: KIND, KIND:COUNT, optionally followed by @N to let the first N "
         "requests be answered as usual (see the commands below).", "kind");
     const QCommandLineOption logOpt("log", "Write the request log to this file (\"-\": standard error).", "file");
+    const QCommandLineOption firmwarePortOpt("firmware-port",
+        QStringLiteral("UDP port of the firmware peer on 127.0.0.1 (default %1; 0 chooses a free port).")
+            .arg(tvk::family::kFirmwareUdpPort), "port");
     parser.addOptions({stationOpt, linkOpt, noSerialOpt, noTcpOpt, tcpPortOpt, tcpAddressOpt, baudOpt, latencyOpt,
-                       faultOpt, logOpt});
+                       faultOpt, logOpt, firmwarePortOpt});
     parser.process(app);
 
     auto fail = [](const QString& message) {
@@ -284,7 +295,11 @@ int main(int argc, char** argv)
     });
     clock.start(10);
 
-    new Console(*station, faults, &app);
+    QString firmwareLine;
+    const std::unique_ptr<SimFirmwarePeer> firmwarePeer = startFirmwarePeer(
+        *station, static_cast<uint16_t>(intOption(firmwarePortOpt, tvk::family::kFirmwareUdpPort, 65535, ok)), firmwareLine);
+    say(firmwareLine);
+    new Console(*station, faults, &app, firmwarePeer.get());
     say(QStringLiteral("ready"));
     const int rc = app.exec();
     delete serial;   // removes the link

@@ -6,6 +6,7 @@
 #include "app/shell/frmMain.h"
 #include "app/shell/modStartup.h"
 #include "app/tools/RegisterTools.h"
+#include "app/tools/firmware/frmFirmwareUpdate.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/paths/AppPaths.h"
 
@@ -29,6 +30,7 @@ int runMain(QApplication& app)
     const auto report = com::ComponentRegistry::instance().loadLibraries(
         paths::libraryFolder(), [&err](const QString& line) { err << line << Qt::endl; });
     (void)report;
+    registerFirmwareTool();
 
     tools::registerToolWindows();
     QWidget* window = modStartup::Main(&createMainWindow);

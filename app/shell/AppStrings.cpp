@@ -140,6 +140,25 @@ StringTable makeTable()
         {928, QStringLiteral("Diagnostic interface")},
         {929, QStringLiteral("cyclic interface")},
         {930, QStringLiteral("Process image offset")},
+        // The firmware dialog.
+        {400, QStringLiteral("OK")},
+        {401, QStringLiteral("Error")},
+        {402, QStringLiteral("Finished ?")},
+        {503, QStringLiteral("&Select...")},
+        {504, QStringLiteral("St&art")},
+        {505, QStringLiteral("Action canceled by user")},
+        {721, QStringLiteral("Firmware Update")},
+        {722, QStringLiteral("Firmware Load")},
+        {723, QStringLiteral("Log")},
+        {724, QStringLiteral("Starting download...please wait...")},
+        {725, QStringLiteral("Please switch coupler to boot-strap-mode !")},
+        {726, QStringLiteral("Yes, I did it !")},
+        {727, QStringLiteral("Finished download...")},
+        {728, QStringLiteral("You have to reboot to activate new settings !")},
+        {729, QStringLiteral("Please switch power supply off and on again")},
+        {730, QStringLiteral("Firmware")},
+        {731, QStringLiteral("Select a firmware-file")},
+        {732, QStringLiteral("File is not a firmware-file")},
     };
     for (int n = 0; n <= 127; ++n)
         table.insert(3000 + n, couplerTableName(n));

@@ -67,6 +67,18 @@ uint16_t safetyCodeWord()
         numberSetting(nullptr, QStringLiteral("SafetyCodeWord"), 0xFFFF, family::kSafetyCodeWord));
 }
 
+uint16_t eraseGuardWord()
+{
+    return static_cast<uint16_t>(
+        numberSetting(nullptr, QStringLiteral("EraseGuardWord"), 0xFFFF, family::kEraseGuardWord));
+}
+
+uint16_t firmwareUdpPort()
+{
+    return static_cast<uint16_t>(numberSetting("TARVIK_FIRMWARE_UDP_PORT", QStringLiteral("FirmwareUdpPort"), 0xFFFF,
+                                               family::kFirmwareUdpPort));
+}
+
 QString serialDevicePath(int comPort)
 {
     if (comPort < 1)

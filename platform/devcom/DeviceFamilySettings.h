@@ -19,6 +19,13 @@ uint16_t terminalCodeWord();
 // "SafetyCodeWord": the code word of the safety-connection terminal (default family::kSafetyCodeWord).
 uint16_t safetyCodeWord();
 
+// "EraseGuardWord": the guard word of the boot loader's firmware-entry and erase commands (default
+// family::kEraseGuardWord).
+uint16_t eraseGuardWord();
+// UDP port of the firmware protocol of Ethernet couplers: TARVIK_FIRMWARE_UDP_PORT, else
+// "FirmwareUdpPort", else family::kFirmwareUdpPort.
+uint16_t firmwareUdpPort();
+
 // The device path of COM port n (1-based): the environment variable TARVIK_SERIAL_DEVICE_<n>, else
 // the registry value "SerialDevice<n>", else "/dev/ttyS<n-1>". Empty for n < 1.
 QString serialDevicePath(int comPort);

@@ -43,8 +43,8 @@ public:
     int32_t identWord() const override { return m_ident; }
     // Transfer mode the firmware service sets (0 boot-strap load, 2 update through the running
     // firmware). The byte channel is raw in every mode, so the mode changes nothing on this line.
-    void setMode(int32_t mode) { m_mode = mode; }
-    int32_t mode() const { return m_mode; }
+    void setMode(int32_t mode) override { m_mode = mode; }
+    int32_t mode() const override { return m_mode; }
 
     // The time-out in use: Timeout, at least 1 ms.
     int effectiveTimeout() const { return m_timeout < 1 ? 1 : m_timeout; }

@@ -11,6 +11,10 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "sim/lib/RequestLog.h"
 #include "sim/lib/Station.h"
 

@@ -351,9 +351,10 @@ uint16_t Station::executeCommand(uint16_t code, uint16_t argument, uint16_t guar
         if (argument != 1 || guard != kEraseGuardWord)
             return kCmdStatusGuard;
         const RawHandlerFactory factory = bootLoader();
-        if (!factory)
-            return kCmdStatusRefused;
-        enterRawMode(factory(*this));
+        std::unique_ptr<RawHandler> loader = factory ? factory(*this) : nullptr;
+        if (!loader)
+            return kCmdStatusRefused;   // a coupler without a boot loader stays in its firmware
+        enterRawMode(std::move(loader));
         return kCmdStatusDone;
     }
     case kCmdFactorySettings:

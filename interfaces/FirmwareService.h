@@ -1,0 +1,55 @@
+#pragma once
+// The firmware download service (HvFirmwareSrv): reads a firmware image and downloads it into the
+// bus coupler through the device object's raw byte channel (serial channel) or over UDP (Ethernet
+// couplers on the device-access channel).
+//
+// Methods return an HRESULT for failures of the call itself, with the error's description and
+// source in lastError(); every failure of the transfer is a non-zero result code in pRet (0 =
+// success). A failing HRESULT is always negative. BOOL arguments are true only when their low 16
+// bits are 0xFFFF (the caller's true value -1).
+//
+// The calls block until the transfer ends; run them on a worker thread to keep a window
+// responsive. The implementing QObject raises the events as signals, on the thread that runs the
+// call; connect to them by these signatures (queued, across threads).
+#include <cstdint>
+#include <QString>
+#include <QUuid>
+
+#include "interfaces/DeviceObj.h"
+
+namespace tvk {
+
+class IFirmwareService {
+public:
+    virtual ~IFirmwareService() = default;
+
+    // Load through the boot-strap loader; serial channel only.
+    virtual int32_t SrvFirmwareLoad(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase, int32_t bReadback,
+                                    int32_t bDownload, int32_t* pRet) = 0;
+    // Update through the running firmware; serial channel or UDP.
+    virtual int32_t SrvFirmwareUpdate(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase,
+                                      int32_t bReadback, int32_t bDownload, int32_t nMultiPoint, int32_t* pRet) = 0;
+    virtual int32_t SrvSoftwareVersion(int32_t* pVal) = 0;
+
+    // The error information of the last failing call (empty after a call that succeeded).
+    virtual ComError lastError() const = 0;
+    // A line that says more about the last failing transfer (the first difference of a readback).
+    virtual QString lastDetail() const = 0;
+    // Asks a running call to stop while it waits for the coupler, before the flash is written; the
+    // call then ends with its cancel code. Any thread may call it.
+    virtual void RequestCancel() = 0;
+};
+
+// Signals of the service object (the events).
+inline constexpr const char* kFirmwareOnDownloadStart = "OnDownloadStart(int)";            // nTotalSectors
+inline constexpr const char* kFirmwareOnDownloadState = "OnDownloadState(int,int)";        // nSector, nTotalSectors
+inline constexpr const char* kFirmwareOnEraseFlashMessage = "OnEraseFlashMessage(int,int)"; // manuId, devId
+
+namespace clsid {
+inline constexpr const char* kFirmwareServiceProgId = "HvFirmwareSrv.FirmwareService";
+inline constexpr const char* kFirmwareServiceProgIdVersion = "HvFirmwareSrv.FirmwareService.1";
+inline const QUuid kFirmwareService{QStringLiteral("{72379E81-019D-11D5-923E-00105ADFB6C2}")};
+inline const QUuid kIFirmwareService{QStringLiteral("{72379E80-019D-11D5-923E-00105ADFB6C2}")};
+} // namespace clsid
+
+} // namespace tvk

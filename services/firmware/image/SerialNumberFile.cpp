@@ -1,0 +1,48 @@
+#include "services/firmware/image/SerialNumberFile.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tvk::firmware {
+
+QString serialNumberFileName(uint16_t deviceCode)
+{
+    return QStringLiteral("VK%1.ini").arg(QStringLiteral("%1").arg(deviceCode, 4, 16, QLatin1Char('0')).toUpper());
+}
+
+bool readLastSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t& value)
+{
+    value = 0;
+    QFile file(QDir(folder).filePath(serialNumberFileName(deviceCode)));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return true;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine(4096);
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0 || line.left(eq) != "SerialNumber")
+            continue;
+        const QByteArray text = line.mid(eq + 1).trimmed();
+        if (text.isEmpty() || text.size() > 10)
+            return false;
+        uint64_t v = 0;
+        for (char c : text) {
+            if (c < '0' || c > '9')
+                return false;
+            v = v * 10 + static_cast<uint64_t>(c - '0');
+        }
+        if (v >= 0xFFFFFFFFull)
+            return false;
+        value = static_cast<uint32_t>(v);
+    }
+    return true;
+}
+
+void writeSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t number)
+{
+    QFile file(QDir(folder).filePath(serialNumberFileName(deviceCode)));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    file.write("SerialNumber=" + QByteArray::number(number) + "\n");
+}
+
+} // namespace tvk::firmware

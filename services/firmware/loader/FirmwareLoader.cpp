@@ -1,0 +1,685 @@
+#include "services/firmware/loader/FirmwareLoader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <QDir>
+#include <QFile>
+
+#include "interfaces/DeviceFamily.h"
+#include "platform/paths/AppPaths.h"
+#include "services/firmware/image/FirmwareCodes.h"
+#include "services/firmware/image/FlashLayout.h"
+#include "services/firmware/image/SerialNumberFile.h"
+#include "services/firmware/loader/BootTelegram.h"
+
+namespace tvk::firmware {
+
+void LoaderTiming::wait(int milliseconds) const
+{
+    if (sleep)
+        sleep(milliseconds);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+namespace {
+
+constexpr int kPiece = 64;
+
+// Sectors in this address window hold the boot loader itself and are never written.
+bool inProtectedWindow(uint32_t address)
+{
+    return address >= 0xF000 && address <= 0x17FFF;
+}
+
+QByteArray hexByte(uint8_t b)
+{
+    static const char* digits = "0123456789ABCDEF";
+    const char text[3] = {digits[b >> 4], digits[b & 15], ' '};
+    return QByteArray(text, 3);
+}
+
+} // namespace
+
+FirmwareLoader::FirmwareLoader(FlashImage& image, LoaderPort& port)
+    : m_image(image), m_port(port), m_guardWord(family::kEraseGuardWord)
+{
+}
+
+QString FirmwareLoader::logPath(const QString& name) const
+{
+    const QString folder = m_logFolder.isEmpty() ? paths::userDataFolder() : m_logFolder;
+    return QDir(folder).filePath(name);
+}
+
+bool FirmwareLoader::sectorMarked(uint32_t sector) const
+{
+    return m_image.marked(halvesSectorMap(m_image.flashType) ? sector / 2 : sector);
+}
+
+bool FirmwareLoader::pollByte(uint8_t& b, int limit, int32_t& cancelCode, bool keepAliveEvery10)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (m_timing.cancelled()) {
+            cancelCode = code::kCancelled;
+            return false;
+        }
+        if (receiveBytes(&b, 1) == 0)
+            return true;
+        m_timing.wait(10);
+        if (keepAliveEvery10 && (i + 1) % 10 == 0)
+            m_port.keepAlive();
+    }
+    return false;
+}
+
+// ---- register telegrams ----------------------------------------------------------------------
+
+int32_t FirmwareLoader::writeRegisterBlockHook(int position, int table, int firstRegister, int count, int multiPoint,
+                                               const uint16_t* values)
+{
+    const bool noReply = isBootLoaderControlBlock(position, table, firstRegister, values, count, m_guardWord);
+    for (int done = 0; done < count;) {
+        const int n = std::min(kMaxTelegramRegisters, count - done);
+        const std::vector<uint8_t> t =
+            registerWriteTelegram(position, table, firstRegister + done, values + done, n, multiPoint);
+        if (const int32_t e = sendBytes(t.data(), static_cast<int>(t.size())))
+            return e;
+        if (!noReply) {
+            std::vector<uint8_t> reply;
+            if (const int32_t e = ReceiveReplyFrame(reply))
+                return e;
+        }
+        done += n;
+    }
+    return code::kOk;
+}
+
+int32_t FirmwareLoader::WriteRegisterBlock(int position, int table, int firstRegister, int count, int multiPoint,
+                                           const uint16_t* values)
+{
+    return writeRegisterBlockHook(position, table, firstRegister, count, multiPoint, values);
+}
+
+int32_t FirmwareLoader::ReadRegisterBlock(int position, int table, int firstRegister, int count, int multiPoint,
+                                          uint16_t* values)
+{
+    for (int done = 0; done < count;) {
+        const int n = std::min(kMaxTelegramRegisters, count - done);
+        const std::vector<uint8_t> t = registerReadTelegram(position, table, firstRegister + done, n, multiPoint);
+        if (const int32_t e = sendBytes(t.data(), static_cast<int>(t.size())))
+            return e;
+        std::vector<uint8_t> reply;
+        if (const int32_t e = ReceiveReplyFrame(reply))
+            return e;
+        if (reply.size() < 9 || (reply[8] & 0x80))
+            return code::kReplyRefused;
+        if (reply.size() < static_cast<size_t>(10 + 2 * n + 2))
+            return code::kReplyRest;
+        for (int i = 0; i < n; ++i)
+            values[done + i] = static_cast<uint16_t>(reply[10 + 2 * i] | reply[11 + 2 * i] << 8);
+        done += n;
+    }
+    return code::kOk;
+}
+
+int32_t FirmwareLoader::ReceiveReplyFrame(std::vector<uint8_t>& reply)
+{
+    reply.assign(3, 0);
+    if (receiveBytes(reply.data(), 3) != 0)
+        return code::kReplyHead;
+    int remaining = 0;
+    if (const int32_t e = ReplyCheck::head(reply.data(), remaining))
+        return e;
+    reply.resize(3 + static_cast<size_t>(remaining));
+    if (receiveBytes(reply.data() + 3, remaining) != 0)
+        return code::kReplyRest;
+    return ReplyCheck::sum(reply.data(), static_cast<int>(reply.size()));
+}
+
+// ---- boot loader -----------------------------------------------------------------------------
+
+int32_t FirmwareLoader::WaitForBootLoader()
+{
+    int32_t cancel = 0;
+    uint8_t b = 0;
+    int limit = 10;
+    if (isErasingFamily(m_image.flashType)) {
+        if (!pollByte(b, 500, cancel))
+            return cancel ? cancel : code::kBootNoAnswer;
+        if (b != '#')
+            return code::kBootNoHash;
+        if (!pollByte(m_manuId, 500, cancel))
+            return cancel ? cancel : code::kBootNoManufacturer;
+        m_devId = 0;
+        if (!pollByte(m_devId, 500, cancel) && cancel)
+            return cancel;
+        m_flashIdsKnown = true;
+        if (sendByte(0) != 0)
+            return code::kBootAck;
+        m_port.onFlashIdentified(m_manuId, m_devId);
+        limit = 500;
+    }
+    for (int i = 0; i < limit; ++i) {
+        if (m_timing.cancelled())
+            return code::kCancelled;
+        if (receiveBytes(&b, 1) != 0) {
+            m_timing.wait(10);
+            if ((i + 1) % 10 == 0)
+                m_port.keepAlive();
+            continue;
+        }
+        if (b == 'w') {
+            if (sendByte('w') != 0)
+                return code::kBootEchoW;
+            continue;
+        }
+        if (b == '5')
+            return code::kOk;
+        if (b == '&' && (m_image.flashType == 3 || m_image.flashType == 4)) {
+            m_image.flashType = static_cast<uint8_t>(m_image.flashType + 3);
+            return code::kOk;
+        }
+        return code::kBootUnexpected;
+    }
+    return code::kBootTimeout;
+}
+
+int32_t FirmwareLoader::sendProgram(const QString& name, int size, int32_t failure)
+{
+    const QString folder = m_programFolder.isEmpty() ? paths::programFolder() + QStringLiteral("/Firmware/loader")
+                                                     : m_programFolder;
+    QFile file(QDir(folder).filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return code::kLoaderProgramMissing;
+    const QByteArray program = file.read(size + 1);
+    if (program.size() != size)
+        return code::kLoaderProgramMissing;
+    if (failure == 0)
+        return code::kOk;   // only checked
+    for (char c : program) {
+        if (sendByte(static_cast<uint8_t>(c)) != 0)
+            return failure;
+    }
+    return code::kOk;
+}
+
+int32_t FirmwareLoader::BootStrap(uint8_t segment, bool download)
+{
+    const int type = m_image.flashType;
+    // The programs this chip takes, with the code of a failing send.
+    struct Program {
+        const char* name;
+        int size;
+        int32_t failure;
+    };
+    std::vector<Program> programs;
+    if (type == 0 || type == 1 || type == 2 || type == 5 || (type >= 9 && type <= 14))
+        programs.push_back({"stage1.bin", 32, code::kStrapFirstStage});
+    else if (type == 3 || type == 4 || type == 8)
+        programs.push_back({"stage2.bin", 32, code::kStrapFirstStage});
+    if (type == 0)
+        programs.push_back({"loaderA.bin", 704, code::kStrapLoaderA});
+    else if (type == 2 || type == 5)
+        programs.push_back({"loaderB.bin", 704, code::kStrapLoaderBEF});
+    else if (type == 3 || type == 4)
+        programs.push_back({"loaderC.bin", 704, code::kStrapLoaderC});
+    else if (type == 8)
+        programs.push_back({"loaderD.bin", 704, code::kStrapLoaderD});
+    else if (type == 9 || type == 10)
+        programs.push_back({"loaderE.bin", 704, code::kStrapLoaderBEF});
+    else if (type >= 11 && type <= 14)
+        programs.push_back({"loaderF.bin", 704, code::kStrapLoaderBEF});
+    // A missing program is found before the processor is addressed.
+    for (const Program& p : programs) {
+        if (const int32_t e = sendProgram(QLatin1String(p.name), p.size, 0))
+            return e;
+    }
+
+    if (sendByte(0) != 0)
+        return code::kStrapSend0;
+    uint8_t b = 0;
+    if (receiveBytes(&b, 1) != 0)
+        return code::kStrapReceiveId;
+    if (b != 0xB5 && b != 0xD5)
+        return code::kStrapBadId;
+    m_bootLoaderId = b;
+    for (const Program& p : programs) {
+        if (const int32_t e = sendProgram(QLatin1String(p.name), p.size, p.failure))
+            return e;
+    }
+
+    m_timing.wait(100);
+    if (receiveBytes(&b, 1) != 0)
+        return code::kStrapReceive12;
+    if (b != 0x12)
+        return code::kStrapNot12;
+    if (type != 8) {
+        uint8_t four[4];
+        if (receiveBytes(four, 4) != 0)
+            return code::kStrapReceive4;
+    }
+    if (sendByte(segment) != 0)
+        return code::kStrapSendSegment;
+    if (receiveBytes(&b, 1) != 0)
+        return code::kStrapReceiveHash;
+    if (b != '#')
+        return code::kStrapNotHash;
+    if (receiveBytes(&m_manuId, 1) != 0)
+        return code::kStrapManufacturer;
+    if (receiveBytes(&m_devId, 1) != 0)
+        return code::kStrapDevice;
+    m_flashIdsKnown = true;
+
+    uint8_t eraseMode = download ? 0 : 1;
+    if (type == 3 || type == 4) {
+        eraseMode = 2;
+        if (m_manuId == 0xBF && m_devId == 0x10) {
+            m_image.flashType = static_cast<uint8_t>(type + 3);
+            eraseMode = 1;
+        }
+    }
+    if (sendByte(eraseMode) != 0)
+        return code::kStrapEraseMode;
+
+    if (isErasingFamily(type) && download) {
+        m_port.onFlashIdentified(m_manuId, m_devId);
+        for (int i = 0; i < 1000; ++i) {
+            if (receiveBytes(&b, 1) == 0) {
+                if (b == '5')
+                    return code::kOk;
+                // Another byte: the last receive below decides.
+                break;
+            }
+            m_timing.wait(10);
+        }
+    }
+    if (receiveBytes(&b, 1) != 0)
+        return code::kStrapReceiveReady;
+    return b == '5' ? code::kOk : code::kStrapNotReady;
+}
+
+// ---- download --------------------------------------------------------------------------------
+
+int32_t FirmwareLoader::DownloadSectors(bool loadMode, bool readbackFollows, bool writeAll)
+{
+    const int type = m_image.flashType;
+    const auto geometry = flashGeometry(type, true);
+    if (!geometry)
+        return code::kFlashTypeUnsized;
+    const uint32_t flashSize = geometry->flashSize;
+    const uint32_t sectorSize = geometry->sectorSize;
+    const uint32_t sectors = flashSize / sectorSize;
+    const uint32_t base = m_image.baseAddress;
+
+    if (type == 3 || type == 4 || type == 6 || type == 7) {
+        const uint16_t page = (type == 3 || type == 4) ? 256 : 128;
+        m_image.setWord((flashSize / 0x10000 - 1) * 0x10000 + kDescriptorOffset + 118, page);
+    }
+
+    enum class Table { None, Range, Download } mode = Table::None;
+    if (type == 0 || type == 1)
+        mode = Table::Range;
+    else if (m_image.hasInfoBlock)
+        mode = Table::Download;
+    uint32_t table[32] = {};
+    int used = mode == Table::Range ? 2 : 1;
+    bool runOpen = false;
+    uint32_t runStart = 0;
+    bool tableDone = false;
+    uint32_t crc = 0;
+    uint32_t byteSum = 0;
+    const int downloadLimit = static_cast<int>(std::min<uint32_t>(m_image.tableSize / 4, 64)) - 1;
+
+    m_sectorsToTransfer = 0;
+    for (uint32_t s = 0; s < sectors; ++s) {
+        if (writeAll || sectorMarked(s))
+            ++m_sectorsToTransfer;
+    }
+    onTransferStart(m_sectorsToTransfer, sectorSize);
+    const uint32_t total = m_sectorsToTransfer * (readbackFollows ? 2 : 1);
+
+    m_sent.assign(m_image.bytes.begin(), m_image.bytes.begin() + flashSize);
+    m_sentSectors.assign(sectors, false);
+    m_sentBase = base;
+
+    QFile log(logPath(QStringLiteral("write.log")));
+    const bool logging = log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    const bool prefix = loadMode || isErasingFamily(type);
+
+    for (uint32_t s = 0; s < sectors; ++s) {
+        const uint32_t address = base + s * sectorSize;
+        const bool marked = sectorMarked(s);
+        const bool last = s == sectors - 1;
+        const bool transfer = marked || writeAll || (mode == Table::Range && last);
+
+        if (mode == Table::Range) {
+            if (marked && !runOpen) {
+                if (used + 1 > 29)
+                    return code::kTableFull;
+                table[used++] = address;
+                runOpen = true;
+            } else if (!marked && !last && runOpen) {
+                if (used + 1 >= 30)
+                    return code::kRangeTableFull;
+                table[used++] = address - 1;
+                runOpen = false;
+            }
+            if (last) {
+                if (used % 2 != 0)
+                    return code::kRangeOdd;
+                table[0] = byteSum;
+                table[1] = static_cast<uint32_t>((used - 2) / 2);
+            }
+        } else if (mode == Table::Download && !tableDone) {
+            const uint64_t crcEnd = static_cast<uint64_t>(m_image.crcStart) + m_image.crcLength;
+            if (address <= m_image.tableAddress && m_image.tableAddress < address + sectorSize) {
+                if (runOpen) {
+                    table[used++] = m_image.tableAddress - base - runStart;
+                    runOpen = false;
+                }
+                if ((used - 1) % 2 != 0 || used + 1 > 32)
+                    return code::kTableFull;
+                table[0] = static_cast<uint32_t>((used - 1) / 2);
+                table[used++] = crc;
+                tableDone = true;
+            } else if (marked && address >= m_image.crcStart && address < crcEnd) {
+                if (!runOpen) {
+                    if (used + 1 >= downloadLimit || used + 3 > 32)
+                        return code::kTableFull;
+                    runStart = address - base;
+                    table[used++] = runStart;
+                    runOpen = true;
+                }
+                crc = downloadCrc(crc, m_image.bytes.data() + (address - base), sectorSize);
+            } else if (!marked && runOpen) {
+                if (used + 2 > 32)
+                    return code::kTableFull;
+                table[used++] = address - base - runStart;
+                runOpen = false;
+            }
+        }
+
+        if (!transfer || inProtectedWindow(address))
+            continue;
+
+        // The bytes of this sector: the image, or the table where the table lies.
+        uint8_t bytes[256];
+        bool isTable[256] = {};
+        for (uint32_t i = 0; i < sectorSize; ++i) {
+            const uint32_t a = address + i;
+            bytes[i] = m_image.bytes[a - base];
+            if (mode == Table::Range && last && i < 128) {
+                bytes[i] = static_cast<uint8_t>(table[i / 4] >> (8 * (i % 4)));
+                isTable[i] = true;
+            } else if (mode == Table::Download && tableDone && a >= m_image.tableAddress
+                       && a < static_cast<uint64_t>(m_image.tableAddress) + 128) {
+                const uint32_t t = a - m_image.tableAddress;
+                bytes[i] = static_cast<uint8_t>(table[t / 4] >> (8 * (t % 4)));
+                isTable[i] = true;
+            }
+            m_sent[a - base] = bytes[i];
+        }
+        m_sentSectors[s] = true;
+
+        if (prefix && sendByte(0) != 0)
+            return code::kHeaderPrefix;
+        if (sendByte(static_cast<uint8_t>(address & 0x80)) != 0)
+            return code::kHeaderAddr0;
+        if (sendByte(static_cast<uint8_t>((address >> 8) & 0xFF)) != 0)
+            return code::kHeaderAddr1;
+        if (sendByte(static_cast<uint8_t>((address >> 16) & 0xFF)) != 0)
+            return code::kHeaderAddr2;
+        m_port.onSectorStarted(address, address + sectorSize - 1, total);
+
+        QByteArray line = QByteArray::number(address, 16).toUpper() + ": ";
+        for (uint32_t i = 0; i < sectorSize; ++i) {
+            const int piece = static_cast<int>(i / kPiece);
+            if (sendByte(bytes[i]) != 0) {
+                if (isTable[i])
+                    return piece % 2 == 0 ? code::kTableBytesA : code::kTableBytesB;
+                return piece % 2 == 0 ? code::kImageBytesA : code::kImageBytesB;
+            }
+            line += hexByte(bytes[i]);
+            if (!isTable[i])
+                byteSum += bytes[i];
+        }
+        if (logging)
+            log.write(line + '\n');
+
+        uint8_t r = 0;
+        if (receiveBytes(&r, 1) != 0)
+            return code::kReplyMissing;
+        if (r == '$') {
+            if (receiveBytes(&r, 1) != 0)
+                return code::kReplySecond;
+            if (r == '5' || r == '&')
+                continue;
+            if (r == 'W' || r == 'F') {
+                uint8_t more[5];
+                if (receiveBytes(more, 5) != 0)
+                    return code::kDeviceErrorBytes;
+                m_port.onDeviceErrorBytes(more, 5);
+                return code::kWriteError;
+            }
+            return code::kReplySecondUnexpected;
+        }
+        if (r == 'F')
+            return receiveBytes(&r, 1) == 0 ? code::kFlashError : code::kFlashErrorAlone;
+        return code::kReplyUnexpected;
+    }
+
+    if (!readbackFollows) {
+        const uint8_t end[4] = {0x80, 0x00, 0xA0, 0x00};
+        const int32_t codes[3] = {code::kEnd0, code::kEnd1, code::kEnd2};
+        for (int i = 0; i < 4; ++i) {
+            if (sendByte(end[i]) != 0 && i < 3)
+                return codes[i];
+        }
+    } else if (const int32_t e = startReadback(0xA0)) {
+        return e;
+    }
+    return code::kOk;
+}
+
+int32_t FirmwareLoader::startReadback(uint8_t thirdByte)
+{
+    const uint8_t start[4] = {0xC0, 0x00, thirdByte, 0x00};
+    for (int i = 0; i < 4; ++i) {
+        if (sendByte(start[i]) != 0)
+            return code::kReadStart0 + i;
+    }
+    uint8_t r = 0;
+    if (receiveBytes(&r, 1) != 0)
+        return code::kReadStartReply;
+    return r == 'S' ? code::kOk : code::kReadStartNotS;
+}
+
+// ---- readback --------------------------------------------------------------------------------
+
+int32_t FirmwareLoader::ReadBackSectors(bool downloadDone, bool writeAll)
+{
+    const int type = m_image.flashType;
+    const auto geometry = flashGeometry(type, true);
+    if (!geometry)
+        return code::kFlashTypeUnsized;
+    const uint32_t flashSize = geometry->flashSize;
+    const uint32_t sectorSize = geometry->sectorSize;
+    const uint32_t sectors = flashSize / sectorSize;
+    const uint32_t base = m_image.baseAddress;
+
+    // What the flash should hold: what the download in this call sent, else the image read.
+    if (!downloadDone || m_sent.size() != flashSize) {
+        m_sent.assign(m_image.bytes.begin(), m_image.bytes.begin() + flashSize);
+        m_sentSectors.assign(sectors, false);
+        for (uint32_t s = 0; s < sectors; ++s)
+            m_sentSectors[s] = sectorMarked(s) || writeAll;
+        // The download table is built during a download; without one its bytes are unknown here.
+        if (m_image.hasInfoBlock && type != 0 && type != 1) {
+            for (uint32_t s = 0; s < sectors; ++s) {
+                const uint32_t a = base + s * sectorSize;
+                if (a < static_cast<uint64_t>(m_image.tableAddress) + 128 && a + sectorSize > m_image.tableAddress)
+                    m_sentSectors[s] = false;
+            }
+        }
+        if (type == 0 || type == 1)
+            m_sentSectors[sectors - 1] = false;
+    }
+
+    std::fill(m_image.bytes.begin(), m_image.bytes.end(), 0);
+    if (writeAll) {
+        for (uint32_t s = 0; s < sectors; ++s)
+            m_image.mark(halvesSectorMap(type) ? s / 2 : s);
+    }
+    m_sectorsToTransfer = 0;
+    for (uint32_t s = 0; s < sectors; ++s) {
+        if (sectorMarked(s))
+            ++m_sectorsToTransfer;
+    }
+
+    if (!downloadDone) {
+        if (const int32_t e = startReadback(0x00))
+            return e;
+        onTransferStart(m_sectorsToTransfer, sectorSize);
+    }
+    const uint32_t total = m_sectorsToTransfer * (downloadDone ? 2 : 1);
+
+    std::vector<bool> readSectors(sectors, false);
+    for (uint32_t s = 0; s < sectors; ++s) {
+        const uint32_t address = base + s * sectorSize;
+        if ((!sectorMarked(s) && s != sectors - 1) || inProtectedWindow(address))
+            continue;
+        if (sendByte(0) != 0)
+            return code::kReadHeaderPrefix;
+        if (sendByte(static_cast<uint8_t>(address & 0x80)) != 0)
+            return code::kReadHeaderAddr0;
+        if (sendByte(static_cast<uint8_t>((address >> 8) & 0xFF)) != 0)
+            return code::kReadHeaderAddr1;
+        if (sendByte(static_cast<uint8_t>((address >> 16) & 0xFF)) != 0)
+            return code::kReadHeaderAddr2;
+        m_port.onSectorStarted(address, address + sectorSize - 1, total);
+        const int32_t pieceCodes[4] = {code::kReadBytesA, code::kReadBytesB, code::kReadBytesC, code::kReadBytesD};
+        for (uint32_t p = 0; p * kPiece < sectorSize; ++p) {
+            if (receiveBytes(m_image.bytes.data() + (address - base) + p * kPiece, kPiece) != 0)
+                return pieceCodes[p % 4];
+        }
+        uint8_t r = 0;
+        if (receiveBytes(&r, 1) != 0)
+            return code::kReadEnd;
+        if (r != 'S')
+            return code::kReadEndNotS;
+        readSectors[s] = true;
+    }
+
+    const uint8_t stop[4] = {0x80, 0x00, 0xA0, 0x00};
+    const int32_t stopCodes[3] = {code::kReadStop0, code::kReadStop1, code::kReadStop2};
+    for (int i = 0; i < 4; ++i) {
+        if (sendByte(stop[i]) != 0 && i < 3)
+            return stopCodes[i];
+    }
+
+    QFile file(logPath(QStringLiteral("readback.txt")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        for (uint32_t s = 0; s < sectors; ++s) {
+            if (!readSectors[s])
+                continue;
+            const uint32_t address = base + s * sectorSize;
+            QByteArray line = QStringLiteral("%1: ").arg(address, 6, 16, QLatin1Char('0')).toUpper().toLatin1();
+            for (uint32_t i = 0; i < sectorSize; ++i)
+                line += hexByte(m_image.bytes[address - base + i]);
+            file.write(line + '\n');
+        }
+    }
+
+    // The first byte that differs from what was sent.
+    for (uint32_t s = 0; s < sectors; ++s) {
+        if (!readSectors[s] || !m_sentSectors[s])
+            continue;
+        const uint32_t offset = s * sectorSize;
+        for (uint32_t i = 0; i < sectorSize; ++i) {
+            if (m_image.bytes[offset + i] != m_sent[offset + i]) {
+                auto hex = [](uint32_t v, int width) {
+                    return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0')).toUpper();
+                };
+                m_detail = QStringLiteral("readback differs at address %1: sent %2, read %3")
+                               .arg(hex(base + offset + i, 6), hex(m_sent[offset + i], 2),
+                                    hex(m_image.bytes[offset + i], 2));
+                return code::kReadbackMismatch;
+            }
+        }
+    }
+    return code::kOk;
+}
+
+// ---- sequences -------------------------------------------------------------------------------
+
+int32_t FirmwareLoader::UpdateThroughDevice(const QString& path, bool readback, bool download, int multiPoint,
+                                            bool erase)
+{
+    m_detail.clear();
+    m_sent.clear();
+    if (!imageFileReadable(path))
+        return code::kFileMissing;
+    // The image is read and checked before the coupler leaves its firmware: a bad file must not
+    // leave it waiting in its boot loader.
+    if (const int32_t e = m_image.readHexFile(path, code::kFileMissing))
+        return e;
+    const std::vector<uint16_t> block = bootLoaderControlBlock(m_guardWord);
+    if (const int32_t e = WriteRegisterBlock(0, family::kCommandTable, 0, 4, multiPoint, block.data()))
+        return e;
+    if (const int32_t e = WaitForBootLoader())
+        return e;
+    m_timing.wait(10);
+    if (download) {
+        if (const int32_t e = DownloadSectors(false, readback, erase))
+            return e;
+    }
+    if (readback) {
+        if (const int32_t e = ReadBackSectors(download, erase))
+            return e;
+    }
+    return code::kOk;
+}
+
+int32_t FirmwareLoader::LoadThroughDevice(const QString& path, bool erase, bool readback, bool download)
+{
+    m_detail.clear();
+    m_sent.clear();
+    m_serialNumber = 0;
+    if (!imageFileReadable(path))
+        return code::kFileMissing;
+    const bool dump = path.right(4).compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0;
+    const int32_t read = dump ? m_image.readDumpFile(path, code::kFileMissing)
+                              : m_image.readHexFile(path, code::kFileMissing);
+    if (read)
+        return read;
+
+    const QString folder = m_logFolder.isEmpty() ? paths::userDataFolder() : m_logFolder;
+    const uint32_t descriptor = m_image.descriptorPosition();
+    if (m_image.deviceCode != 0xFFFF && m_image.descriptorSignature == kSerialSignature) {
+        uint32_t last = 0;
+        if (!readLastSerialNumber(folder, m_image.deviceCode, last)) {
+            m_detail = QStringLiteral("%1 holds no plain serial number").arg(serialNumberFileName(m_image.deviceCode));
+            return code::kSerialNumberFile;
+        }
+        m_serialNumber = last + 1;
+        m_image.setDword(descriptor + 108, m_serialNumber);
+    }
+
+    if (const int32_t e = BootStrap(static_cast<uint8_t>((m_image.baseAddress >> 16) & 0xFF), download))
+        return e;
+    if (download) {
+        if (const int32_t e = DownloadSectors(true, readback, erase))
+            return e;
+    }
+    if (readback) {
+        if (const int32_t e = ReadBackSectors(download, erase))
+            return e;
+    }
+    if (m_serialNumber != 0)
+        writeSerialNumber(folder, m_image.deviceCode, m_serialNumber);
+    return code::kOk;
+}
+
+} // namespace tvk::firmware

@@ -1,0 +1,94 @@
+#pragma once
+// The boot-loader protocol over the raw byte channel: the update sequence (the running firmware is
+// sent into its boot loader through command table 99), the load sequence (a coupler in boot-strap
+// mode first takes a small loader program), the sector download with its range or download table,
+// and the readback that compares what the flash holds with what was sent.
+//
+// Every byte goes through sendBytes/receiveBytes one call per byte, as the boot loader expects; a
+// failing call ends the step with the step's code (FirmwareCodes.h). After an error the coupler
+// stays in its boot loader; the next call starts the whole sequence again.
+//
+// Files: "write.log" (the bytes of every sector sent) and "readback.txt" (the sectors read back, in
+// the dump format the image reader takes) go to the log folder, the user's data folder by default.
+#include <cstdint>
+#include <vector>
+#include <QString>
+
+#include "services/firmware/image/FlashImage.h"
+#include "services/firmware/loader/LoaderPort.h"
+
+namespace tvk::firmware {
+
+class FirmwareLoader {
+public:
+    FirmwareLoader(FlashImage& image, LoaderPort& port);
+    virtual ~FirmwareLoader() = default;
+
+    void setTiming(const LoaderTiming& timing) { m_timing = timing; }
+    void setGuardWord(uint16_t guard) { m_guardWord = guard; }
+    void setLogFolder(const QString& folder) { m_logFolder = folder; }
+    // The folder of the first-stage and loader programs of the boot-strap load.
+    void setProgramFolder(const QString& folder) { m_programFolder = folder; }
+
+    // The two sequences; 0 or a result code.
+    int32_t UpdateThroughDevice(const QString& path, bool readback, bool download, int multiPoint, bool erase);
+    int32_t LoadThroughDevice(const QString& path, bool erase, bool readback, bool download);
+
+    // The steps, public for the UDP transport and for tests.
+    int32_t WriteRegisterBlock(int position, int table, int firstRegister, int count, int multiPoint,
+                               const uint16_t* values);
+    int32_t ReadRegisterBlock(int position, int table, int firstRegister, int count, int multiPoint, uint16_t* values);
+    int32_t ReceiveReplyFrame(std::vector<uint8_t>& reply);
+    int32_t WaitForBootLoader();
+    int32_t BootStrap(uint8_t segment, bool download);
+    int32_t DownloadSectors(bool loadMode, bool readbackFollows, bool writeAll);
+    int32_t ReadBackSectors(bool downloadDone, bool writeAll);
+
+    FlashImage& image() { return m_image; }
+    uint8_t bootLoaderId() const { return m_bootLoaderId; }
+    uint32_t sectorsToTransfer() const { return m_sectorsToTransfer; }
+    // The serial number given by the last load (0: none).
+    uint32_t serialNumber() const { return m_serialNumber; }
+    // A line that says more about the last failure (the first difference of a readback), or empty.
+    QString detail() const { return m_detail; }
+
+protected:
+    virtual int32_t sendBytes(const uint8_t* buffer, int count) { return m_port.sendBytes(buffer, count); }
+    virtual int32_t receiveBytes(uint8_t* buffer, int count) { return m_port.receiveBytes(buffer, count); }
+    virtual void onTransferStart(uint32_t total, uint32_t sectorSize) { m_port.onTransferStart(total, sectorSize); }
+    virtual int32_t writeRegisterBlockHook(int position, int table, int firstRegister, int count, int multiPoint,
+                                           const uint16_t* values);
+
+    LoaderPort& port() { return m_port; }
+    const LoaderTiming& timing() const { return m_timing; }
+    uint16_t guardWord() const { return m_guardWord; }
+
+private:
+    int32_t sendByte(uint8_t b) { return sendBytes(&b, 1); }
+    // One receive attempt per poll and a 10 ms wait after an empty one; false when none came.
+    bool pollByte(uint8_t& b, int limit, int32_t& cancelCode, bool keepAliveEvery10 = false);
+    int32_t sendProgram(const QString& name, int size, int32_t failure);
+    bool sectorMarked(uint32_t sector) const;
+    QString logPath(const QString& name) const;
+    // The readback's start sequence C0 00 <third> 00 and its "S".
+    int32_t startReadback(uint8_t thirdByte);
+
+    FlashImage& m_image;
+    LoaderPort& m_port;
+    LoaderTiming m_timing;
+    uint16_t m_guardWord;
+    QString m_logFolder;
+    QString m_programFolder;
+    uint32_t m_sectorsToTransfer = 0;
+    uint8_t m_bootLoaderId = 0;
+    uint8_t m_manuId = 0, m_devId = 0;
+    bool m_flashIdsKnown = false;
+    uint32_t m_serialNumber = 0;
+    QString m_detail;
+    // What the last download sent: the image with its table in place, and which sectors went out.
+    std::vector<uint8_t> m_sent;
+    std::vector<bool> m_sentSectors;
+    uint32_t m_sentBase = 0;
+};
+
+} // namespace tvk::firmware

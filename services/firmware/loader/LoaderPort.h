@@ -1,0 +1,35 @@
+#pragma once
+// What a firmware loader needs of its surroundings: the byte channel to the boot loader, the
+// progress hooks, and the clock. The service implements the port for the device object; tests
+// implement it over the simulated station.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace tvk::firmware {
+
+class LoaderPort {
+public:
+    virtual ~LoaderPort() = default;
+    // 0 = success, else the device error code.
+    virtual int32_t sendBytes(const uint8_t* buffer, int count) = 0;
+    virtual int32_t receiveBytes(uint8_t* buffer, int count) = 0;
+
+    virtual void onFlashIdentified(uint8_t /*manuId*/, uint8_t /*devId*/) {}
+    virtual void onDeviceErrorBytes(const uint8_t* /*bytes*/, int /*count*/) {}
+    virtual void keepAlive() {}
+    virtual void onTransferStart(uint32_t /*totalSectors*/, uint32_t /*sectorSize*/) {}
+    virtual void onSectorStarted(uint32_t /*firstAddress*/, uint32_t /*lastAddress*/, uint32_t /*totalSectors*/) {}
+};
+
+// Waits and the user's cancel request. The default sleeps for real; tests pass a clock of their own.
+struct LoaderTiming {
+    std::function<void(int milliseconds)> sleep;
+    // Set by another thread: the waits before the flash is written end with kCancelled.
+    const std::atomic<bool>* cancel = nullptr;
+
+    void wait(int milliseconds) const;
+    bool cancelled() const { return cancel && cancel->load(); }
+};
+
+} // namespace tvk::firmware

@@ -1,0 +1,235 @@
+#include "services/firmware/service/FirmwareService.h"
+
+#include <QStringList>
+
+#include "interfaces/DeviceFamily.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+#include "services/firmware/image/FirmwareCodes.h"
+
+namespace tvk::firmware {
+
+namespace {
+
+constexpr const char* kSource = "HvFirmwareSrv.FirmwareService";
+
+} // namespace
+
+FirmwareService::FirmwareService(QObject* parent)
+    : QObject(parent), m_loader(m_image, *this), m_udp(m_image, *this), m_udpPort(devcom::firmwareUdpPort())
+{
+    prepare();
+}
+
+FirmwareService::~FirmwareService() = default;
+
+void FirmwareService::prepare()
+{
+    LoaderTiming timing;
+    timing.sleep = m_sleep;
+    timing.cancel = &m_cancel;
+    m_loader.setTiming(timing);
+    m_udp.setTiming(timing);
+}
+
+void FirmwareService::setSleep(std::function<void(int)> sleep)
+{
+    m_sleep = std::move(sleep);
+    prepare();
+}
+
+void FirmwareService::setLogFolder(const QString& folder)
+{
+    m_loader.setLogFolder(folder);
+    m_udp.setLogFolder(folder);
+}
+
+void FirmwareService::setProgramFolder(const QString& folder)
+{
+    m_loader.setProgramFolder(folder);
+    m_udp.setProgramFolder(folder);
+}
+
+int32_t FirmwareService::fail(int32_t hr, const QString& message)
+{
+    m_error = ComError(hr, message.toStdString(), kSource);
+    return hr;
+}
+
+int32_t FirmwareService::begin(IHvDeviceObj* pObj)
+{
+    m_error = ComError(0, {});
+    m_detail.clear();
+    m_cancel = false;
+    m_dev = nullptr;
+    m_useUdp = false;
+    if (!pObj)
+        return fail(E_POINTER, QStringLiteral("The device interface pointer is NULL! (m_spObjPtr==NULL)"));
+    m_dev = pObj;
+    const uint16_t guard = devcom::eraseGuardWord();
+    m_loader.setGuardWord(guard);
+    m_udp.setGuardWord(guard);
+    return S_OK;
+}
+
+void FirmwareService::linkParams(ISerialLinkParams*& serial, INelmLinkParams*& nelm)
+{
+    // A device object whose parameter object cannot be had is driven like a serial one.
+    serial = nullptr;
+    nelm = nullptr;
+    try {
+        serial = m_dev->serialParams();
+        if (!serial)
+            nelm = m_dev->nelmParams();
+    } catch (const ComError&) {
+        serial = nullptr;
+        nelm = nullptr;
+    }
+}
+
+int32_t FirmwareService::SrvFirmwareLoad(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase,
+                                         int32_t bReadback, int32_t bDownload, int32_t* pRet)
+{
+    if (const int32_t hr = begin(pObj))
+        return hr;
+    ISerialLinkParams* serial = nullptr;
+    INelmLinkParams* nelm = nullptr;
+    linkParams(serial, nelm);
+    if (serial) {
+        serial->setMode(0);
+        serial->setBaud(38400);
+    } else if (nelm) {
+        m_useUdp = true;
+    }
+    if (m_useUdp)
+        return fail(kDispException, QStringLiteral("TCP/IP firmware LOAD not supported! Try firmware UPDATE!"));
+    const int32_t result = m_loader.LoadThroughDevice(szFileName, isTrue(bErase), isTrue(bReadback), isTrue(bDownload));
+    m_detail = m_loader.detail();
+    if (pRet)
+        *pRet = result;
+    return S_OK;
+}
+
+int32_t FirmwareService::SrvFirmwareUpdate(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase,
+                                           int32_t bReadback, int32_t bDownload, int32_t nMultiPoint, int32_t* pRet)
+{
+    if (const int32_t hr = begin(pObj))
+        return hr;
+    ISerialLinkParams* serial = nullptr;
+    INelmLinkParams* nelm = nullptr;
+    linkParams(serial, nelm);
+    if (serial) {
+        serial->setMode(2);
+        serial->setMultiPoint(nMultiPoint);
+    } else if (nelm) {
+        m_useUdp = true;
+    }
+    int32_t result = code::kOk;
+    if (!m_useUdp) {
+        result = m_loader.UpdateThroughDevice(szFileName, isTrue(bReadback), isTrue(bDownload), nMultiPoint,
+                                              isTrue(bErase));
+        m_detail = m_loader.detail();
+    } else {
+        uint16_t couplerClass = 0;
+        int32_t err = ComErrNo;
+        try {
+            err = m_dev->RegSyncReadReq(0, 0, family::kCouplerRegClass, 1, &couplerClass);
+        } catch (const ComError& e) {
+            err = e.number() ? e.number() : ComErrSendTel;
+        }
+        if (err != ComErrNo) {
+            if (pRet)
+                *pRet = err;
+            return fail(E_FAIL, QStringLiteral("Error reading coupler type!"));
+        }
+        if (couplerClass != 1 && couplerClass != 256) {
+            if (pRet)
+                *pRet = code::kUnknownCoupler;
+            return fail(E_FAIL, QStringLiteral("Unknown module type!"));
+        }
+        const uint32_t ip = parseCouplerAddress(nelm->netId());
+        if (ip == 0) {
+            if (pRet)
+                *pRet = code::kBadAddress;
+            return fail(kDispException, QStringLiteral("Invalid IP adress string format!"));
+        }
+        const uint16_t startWords[4] = {0, couplerClass, 0, 9550};
+        result = m_udp.DownloadOverUdp(szFileName, ip, m_udpPort, startWords, 5, 1024);
+        m_detail = m_udp.detail();
+    }
+    if (pRet)
+        *pRet = result;
+    return S_OK;
+}
+
+int32_t FirmwareService::SrvSoftwareVersion(int32_t* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    *pVal = kSoftwareVersion;
+    return S_OK;
+}
+
+uint32_t FirmwareService::parseCouplerAddress(const QString& text)
+{
+    if (text.size() >= 24)
+        return 0;
+    const QStringList parts = text.split(QLatin1Char('.'));
+    uint32_t numbers[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const QString part = parts.value(i);
+        uint32_t value = 0;
+        int digits = 0;
+        for (QChar c : part) {
+            if (!c.isDigit() || c.unicode() > '9')
+                break;
+            value = value * 10 + static_cast<uint32_t>(c.unicode() - '0');
+            if (++digits > 3 || value > 255)
+                return 0;   // no address number
+        }
+        numbers[i] = value;
+    }
+    return numbers[0] << 24 | numbers[1] << 16 | numbers[2] << 8 | numbers[3];
+}
+
+template <class Op>
+int32_t FirmwareService::byteCall(const void* buffer, int32_t failedCall, Op op)
+{
+    if (!buffer)
+        return E_POINTER;
+    if (!m_dev)
+        return fail(E_POINTER, QStringLiteral("The device interface pointer is NULL! (m_spObjPtr==NULL)"));
+    try {
+        return op();
+    } catch (const ComError& e) {
+        return e.number() ? e.number() : failedCall;
+    }
+}
+
+int32_t FirmwareService::sendBytes(const uint8_t* buffer, int count)
+{
+    return byteCall(buffer, ComErrSendTel, [&] { return m_dev->PortSyncWriteReq(buffer, count); });
+}
+
+int32_t FirmwareService::receiveBytes(uint8_t* buffer, int count)
+{
+    return byteCall(buffer, ComErrTimeout1, [&] { return m_dev->PortSyncReadReq(buffer, count); });
+}
+
+void FirmwareService::onFlashIdentified(uint8_t manuId, uint8_t devId)
+{
+    emit OnEraseFlashMessage(manuId, devId);
+}
+
+void FirmwareService::onTransferStart(uint32_t totalSectors, uint32_t)
+{
+    m_sectorCounter = 0;
+    emit OnDownloadStart(static_cast<int>(totalSectors));
+}
+
+void FirmwareService::onSectorStarted(uint32_t, uint32_t, uint32_t totalSectors)
+{
+    ++m_sectorCounter;
+    emit OnDownloadState(m_sectorCounter, static_cast<int>(totalSectors));
+}
+
+} // namespace tvk::firmware

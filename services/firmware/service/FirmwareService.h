@@ -1,0 +1,84 @@
+#pragma once
+// FirmwareService: the one class of HvFirmwareSrv (IFirmwareService). It chooses the transport by
+// the device object's parameter interface (serial: the byte channel; device access: UDP to the
+// coupler's address), runs the loader and raises the progress events as signals on the calling
+// thread.
+#include <atomic>
+#include <memory>
+#include <QObject>
+
+#include "interfaces/FirmwareService.h"
+#include "services/firmware/image/FlashImage.h"
+#include "services/firmware/loader/FirmwareLoader.h"
+#include "services/firmware/udp/UdpFirmwareLoader.h"
+
+namespace tvk::firmware {
+
+class FirmwareService : public QObject, public IFirmwareService, private LoaderPort {
+    Q_OBJECT
+public:
+    static constexpr int32_t kSoftwareVersion = 248;
+    static constexpr int32_t kDispException = static_cast<int32_t>(0x80020009u);
+
+    explicit FirmwareService(QObject* parent = nullptr);
+    ~FirmwareService() override;
+
+    int32_t SrvFirmwareLoad(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase, int32_t bReadback,
+                            int32_t bDownload, int32_t* pRet) override;
+    int32_t SrvFirmwareUpdate(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase, int32_t bReadback,
+                              int32_t bDownload, int32_t nMultiPoint, int32_t* pRet) override;
+    int32_t SrvSoftwareVersion(int32_t* pVal) override;
+    ComError lastError() const override { return m_error; }
+    QString lastDetail() const override { return m_detail; }
+    void RequestCancel() override { m_cancel = true; }
+
+    // Settings for tests and tools: the clock, the folders, the UDP port and reply time-out.
+    void setSleep(std::function<void(int)> sleep);
+    void setLogFolder(const QString& folder);
+    void setProgramFolder(const QString& folder);
+    void setUdpPort(uint16_t port) { m_udpPort = port; }
+    void setUdpReplyTimeout(int milliseconds) { m_udp.setReplyTimeout(milliseconds); }
+
+    const FlashImage& image() const { return m_image; }
+    const UdpFirmwareLoader& udpLoader() const { return m_udp; }
+
+    // The IPv4 address (host order) of a device-access address text, 0 when it is none.
+    static uint32_t parseCouplerAddress(const QString& text);
+    static bool isTrue(int32_t value) { return (value & 0xFFFF) == 0xFFFF; }
+
+signals:
+    void OnDownloadStart(int nTotalSectors);
+    void OnDownloadState(int nSector, int nTotalSectors);
+    void OnEraseFlashMessage(int manuId, int devId);
+
+private:
+    // The common start of both calls; S_OK or the failing HRESULT.
+    int32_t begin(IHvDeviceObj* pObj);
+    int32_t fail(int32_t hr, const QString& message);
+    void prepare();
+    void linkParams(ISerialLinkParams*& serial, INelmLinkParams*& nelm);
+    // One call of the byte channel; a call that fails as a call gives its number.
+    template <class Op>
+    int32_t byteCall(const void* buffer, int32_t failedCall, Op op);
+
+    // LoaderPort.
+    int32_t sendBytes(const uint8_t* buffer, int count) override;
+    int32_t receiveBytes(uint8_t* buffer, int count) override;
+    void onFlashIdentified(uint8_t manuId, uint8_t devId) override;
+    void onTransferStart(uint32_t totalSectors, uint32_t sectorSize) override;
+    void onSectorStarted(uint32_t firstAddress, uint32_t lastAddress, uint32_t totalSectors) override;
+
+    FlashImage m_image;
+    FirmwareLoader m_loader;
+    UdpFirmwareLoader m_udp;
+    IHvDeviceObj* m_dev = nullptr;
+    bool m_useUdp = false;
+    uint16_t m_udpPort;
+    int32_t m_sectorCounter = 0;
+    std::atomic<bool> m_cancel{false};
+    std::function<void(int)> m_sleep;
+    ComError m_error{0, {}};
+    QString m_detail;
+};
+
+} // namespace tvk::firmware

@@ -1,0 +1,194 @@
+// Firmware download through the device object's byte channel into the simulated boot loader: the
+// update and load sequences, events, readback, tables and the failures of each step.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "TransferFixture.h"
+#include "services/firmware/image/FirmwareCodes.h"
+#include "services/firmware/loader/BootTelegram.h"
+#include "sim/lib/Station.h"
+
+using namespace tvk;
+using namespace tvk::firmware;
+using tvk::test::ImageBuilder;
+using tvk::test::pattern;
+
+namespace {
+
+// Type 2 (erasing family, 512 KiB, 128-byte sectors): sectors 0, 1 and 32, and one in the boot
+// loader's own window (0xF000) that is never written.
+ImageBuilder type2Image()
+{
+    ImageBuilder b;
+    b.descriptor(7, 2).put(0x0000, pattern(256, 1)).put(0x1000, pattern(128, 2)).put(0xF000, pattern(128, 3));
+    return b;
+}
+
+} // namespace
+
+class SerialDownload : public tvk::test::TransferFixture {};
+
+TEST_F(SerialDownload, UpdateWithReadbackWritesTheFlashAndReportsEverySector)
+{
+    makeStation(2);
+    const int erasesBefore = flash()->erases;
+    int32_t hr = -1;
+    ASSERT_EQ(update(write(type2Image()), true, true, &hr), 0) << m_service->lastDetail().toStdString();
+    EXPECT_EQ(hr, S_OK);
+
+    EXPECT_EQ(flashBytes(0x0000, 256), pattern(256, 1));
+    EXPECT_EQ(flashBytes(0x1000, 128), pattern(128, 2));
+    EXPECT_EQ(flashBytes(0xF000, 128), QByteArray(128, static_cast<char>(0xFF))) << "the window is never written";
+    EXPECT_EQ(flash()->erases - erasesBefore, 1);
+
+    // Four marked sectors (the window's counts); three go out, then the readback continues the count:
+    // the three and the last sector.
+    ASSERT_EQ(m_events.starts, std::vector<int>{4});
+    ASSERT_EQ(m_events.states.size(), 7u);
+    for (size_t i = 0; i < m_events.states.size(); ++i)
+        EXPECT_EQ(m_events.states[i], std::make_pair(static_cast<int>(i) + 1, 8));
+    EXPECT_EQ(m_events.flashIds, (std::vector<std::pair<int, int>>{{0x1F, 0x13}}));
+    EXPECT_FALSE(m_station->rawMode()) << "the end of the readback starts the firmware again";
+
+    // The control block went first, as one telegram.
+    const auto writes = m_dev->callsOf(QStringLiteral("PortSyncWriteReq"));
+    ASSERT_FALSE(writes.empty());
+    const std::vector<uint16_t> block = bootLoaderControlBlock(0xE5A5);
+    const std::vector<uint8_t> telegram = registerWriteTelegram(0, 99, 0, block.data(), 4, 0);
+    EXPECT_EQ(writes.front().data, std::vector<int32_t>(telegram.begin(), telegram.end()));
+
+    // Both logs are in the log folder; the readback is in the dump format.
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("write.log"))));
+    QFile readback(m_dir.filePath(QStringLiteral("readback.txt")));
+    ASSERT_TRUE(readback.open(QIODevice::ReadOnly));
+    FlashImage again;
+    EXPECT_EQ(again.readDump(readback.readAll()), 0);
+    EXPECT_EQ(again.bytes[0x1000], static_cast<uint8_t>(pattern(128, 2)[0]));
+}
+
+TEST_F(SerialDownload, ReadbackComparesWithTheImage)
+{
+    makeStation(2);
+    // Readback alone: the loader erased the flash, so it holds nothing of the image.
+    EXPECT_EQ(update(write(type2Image()), false, true), code::kReadbackMismatch);
+    EXPECT_EQ(m_service->lastDetail(), QStringLiteral("readback differs at address 000000: sent 1F, read FF"));
+    ASSERT_EQ(m_events.starts, std::vector<int>{4}) << "a readback alone reports the marked sectors once";
+    EXPECT_EQ(m_events.states.back().second, 4);
+}
+
+TEST_F(SerialDownload, FailuresEndWithTheirCode)
+{
+    const QString goodHex = QStringLiteral("good.hex");
+    const struct {
+        const char* name;
+        const char* fault;
+        QByteArray file;   // empty: the good image
+        int32_t result;
+        bool leftInBootLoader;
+        bool anythingSent;
+    } cases[] = {
+        {"no boot loader answers", "noanswer", {}, code::kBootNoAnswer, true, true},
+        {"a sector cannot be written", "writeerror", {}, code::kFlashError, true, true},
+        {"the loader reports a write error", "badsum", {}, code::kWriteError, true, true},
+        {"the erase never finishes", "erasenever", {}, code::kBootTimeout, true, true},
+        {"a file with a bad checksum", "", ":0400000001020304F0\n", code::kHexChecksum1, false, false},
+        {"a file for a flash without sizes", "", ImageBuilder().descriptor(0, 7).hex(), code::kFlashTypeUnsized, false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeStation(2, {{QStringLiteral("FirmwareFault"), QLatin1String(c.fault)}});
+        QString path = write(type2Image(), goodHex);
+        if (!c.file.isEmpty()) {
+            path = m_dir.filePath(QStringLiteral("bad.hex"));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.file);
+        }
+        EXPECT_EQ(update(path), c.result);
+        EXPECT_EQ(m_station->rawMode(), c.leftInBootLoader);
+        EXPECT_EQ(bytesSent() > 0, c.anythingSent);
+    }
+    makeStation(2);
+    EXPECT_EQ(update(m_dir.filePath(QStringLiteral("missing.hex"))), code::kFileMissing);
+    EXPECT_EQ(bytesSent(), 0u);
+}
+
+TEST_F(SerialDownload, BoolArgumentsCountOnlyWithAllLowBitsSet)
+{
+    makeStation(2);
+    int32_t ret = -1;
+    ASSERT_EQ(m_service->SrvFirmwareUpdate(m_dev.get(), write(type2Image()), 0, 0, 1, 0, &ret), S_OK);
+    EXPECT_EQ(ret, 0);
+    EXPECT_TRUE(m_events.starts.empty()) << "bDownload 1 is false: nothing is downloaded";
+    EXPECT_EQ(flash()->sectorsWritten, 0);
+    int32_t version = 0;
+    EXPECT_EQ(m_service->SrvSoftwareVersion(&version), S_OK);
+    EXPECT_EQ(version, 248);
+    EXPECT_EQ(m_service->SrvFirmwareUpdate(nullptr, QString(), 0, 0, -1, 0, &ret), E_POINTER);
+    EXPECT_EQ(m_dev->serialParams()->mode(), 2);
+}
+
+TEST_F(SerialDownload, LoadThroughTheBootStrapLoaderNumbersTheDevice)
+{
+    makeStation(2);
+    ASSERT_TRUE(sim::enterBootStrap(*m_station));
+    ImageBuilder image;
+    image.descriptor(1, 2, 0x1234, 0xA308).put(0x2000, pattern(256, 4));
+    const QString path = write(image);
+    {
+        QFile vk(m_dir.filePath(QStringLiteral("VK1234.ini")));
+        ASSERT_TRUE(vk.open(QIODevice::WriteOnly));
+        vk.write("[Device]\nSerialNumber=41\n");
+    }
+    ASSERT_EQ(load(path), 0) << m_service->lastDetail().toStdString();
+    EXPECT_EQ(flashBytes(0x2000, 256), pattern(256, 4));
+    EXPECT_EQ(flashBytes(0x1FF00 + 108, 4), tvk::test::le32(42)) << "the serial number in the descriptor";
+    QFile vk(m_dir.filePath(QStringLiteral("VK1234.ini")));
+    ASSERT_TRUE(vk.open(QIODevice::ReadOnly));
+    EXPECT_EQ(vk.readAll(), QByteArray("SerialNumber=42\n"));
+    EXPECT_EQ(m_dev->serialParams()->baud(), 38400);
+    EXPECT_EQ(m_dev->serialParams()->mode(), 0);
+    EXPECT_FALSE(m_station->rawMode());
+
+    // A serial-number file that holds no plain number stops the load before the coupler is addressed.
+    makeStation(2);
+    ASSERT_TRUE(sim::enterBootStrap(*m_station));
+    {
+        QFile bad(m_dir.filePath(QStringLiteral("VK1234.ini")));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bad.write("SerialNumber=4x\n");
+    }
+    EXPECT_EQ(load(path), code::kSerialNumberFile);
+    EXPECT_EQ(bytesSent(), 0u);
+}
+
+TEST_F(SerialDownload, RangeTableOfTheSmallFlash)
+{
+    // Type 0: 128 KiB, 128-byte sectors, range table in the last sector.
+    makeStation(0);
+    ImageBuilder image;
+    image.descriptor(1, 0).put(0x0000, pattern(128, 5)).put(0x2000, pattern(256, 6));
+    ASSERT_EQ(update(write(image)), 0);
+    unsigned sum = 0;
+    for (char c : pattern(128, 5) + pattern(256, 6))
+        sum += static_cast<uint8_t>(c);
+    // The descriptor's sector (0x1FF00) is the second-to-last and is not sent.
+    const QByteArray table = flashBytes(0x1FF80, 24);
+    EXPECT_EQ(table, tvk::test::le32(sum) + tvk::test::le32(2) + tvk::test::le32(0) + tvk::test::le32(0x7F)
+                         + tvk::test::le32(0x2000) + tvk::test::le32(0x20FF));
+}
+
+TEST_F(SerialDownload, DownloadTableCarriesRunsAndCrc)
+{
+    makeStation(2);
+    ImageBuilder image;
+    image.descriptor(7, 2).put(0x1000, pattern(128, 7)).put(0x3000, pattern(256, 8));
+    image.infoBlock(0x80000, 0, 0, 0x7F000, 0x7F000, 1024, 0);
+    ASSERT_EQ(update(write(image)), 0);
+    const QByteArray data = pattern(128, 7) + pattern(256, 8);
+    const uint32_t crc = downloadCrc(0, reinterpret_cast<const uint8_t*>(data.constData()), data.size());
+    EXPECT_EQ(flashBytes(0x7F000, 24), tvk::test::le32(2) + tvk::test::le32(0x1000) + tvk::test::le32(0x80)
+                                           + tvk::test::le32(0x3000) + tvk::test::le32(0x100) + tvk::test::le32(crc));
+}

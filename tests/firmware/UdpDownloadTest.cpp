@@ -1,0 +1,142 @@
+// Firmware download over UDP to the simulated Ethernet coupler's firmware peer on loopback: the
+// phases, the framing into Download datagrams, the coupler checks of the service and the failures.
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include "TransferFixture.h"
+#include "services/firmware/image/FirmwareCodes.h"
+#include "sim/lib/SimFirmwarePeer.h"
+
+using namespace tvk;
+using namespace tvk::firmware;
+using tvk::test::ImageBuilder;
+using tvk::test::pattern;
+using Kind = tvk::sim::SimDeviceObj::LinkKind;
+
+class UdpDownload : public tvk::test::TransferFixture {
+protected:
+    void startPeer(int couplerClass = 1)
+    {
+        makeStation(2, {}, Kind::Nelm, couplerClass);
+        m_peer = std::make_unique<sim::SimFirmwarePeer>(flash());
+        QString error;
+        ASSERT_TRUE(m_peer->start(0, &error)) << error.toStdString();
+        m_service->setUdpPort(m_peer->port());
+    }
+    // 16 contiguous sectors from 0x2000, a gap, then 3 sectors from 0x4000.
+    QString image()
+    {
+        ImageBuilder b;
+        b.descriptor(7, 2).put(0x2000, pattern(16 * 128, 1)).put(0x4000, pattern(3 * 128, 2));
+        return write(b);
+    }
+    std::unique_ptr<sim::SimFirmwarePeer> m_peer;
+};
+
+TEST_F(UdpDownload, DownloadsInFramesOfTheCouplersBlockSize)
+{
+    startPeer();
+    const int erasesBefore = flash()->erases;
+    int32_t hr = -1;
+    ASSERT_EQ(update(image(), true, false, &hr), 0);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(flashBytes(0x2000, 16 * 128), pattern(16 * 128, 1));
+    EXPECT_EQ(flashBytes(0x4000, 3 * 128), pattern(3 * 128, 2));
+    EXPECT_EQ(flashBytes(0x1F80, 128), QByteArray(128, static_cast<char>(0xFF)));
+    // 1024 bytes a datagram: two full ones, and the gap sends the three sectors after it alone.
+    EXPECT_EQ(m_peer->downloadFrames(), 3);
+    EXPECT_EQ(m_service->udpLoader().sequenceNumber(), 3);
+    // The end request has no reply: give the peer's thread a moment to take it.
+    for (int i = 0; i < 300 && !m_peer->finished(); ++i)
+        QThread::msleep(10);
+    EXPECT_TRUE(m_peer->finished());
+    EXPECT_EQ(flash()->erases - erasesBefore, 1);
+    ASSERT_EQ(m_events.starts, std::vector<int>{19});
+    EXPECT_EQ(m_events.states.size(), 19u);
+    EXPECT_EQ(m_events.states.back(), std::make_pair(19, 19));
+    EXPECT_EQ(m_events.flashIds, (std::vector<std::pair<int, int>>{{0, 0}}));
+
+    // A coupler that needs no erase: no erase, the same download.
+    m_peer->setEraseRequest(0);
+    m_peer->setBlockSize(512);
+    ASSERT_EQ(update(image()), 0);
+    EXPECT_EQ(m_peer->downloadFrames(), 5);
+    EXPECT_EQ(m_service->udpLoader().sequenceNumber(), 5) << "the sequence starts at 0 for each transfer";
+}
+
+TEST_F(UdpDownload, FailuresEndWithTheirCode)
+{
+    const struct {
+        const char* fault;
+        int32_t result;
+    } cases[] = {
+        {"noanswer", code::kStartDownload},
+        {"badsum", code::kStartDownload},
+        {"otheraddress", code::kStartDownload},
+        {"empty", code::kStartDownload},
+        {"erasenever", code::kErase},
+        {"writeerror", code::kImageBytesB},   // the first datagram goes out at the end of a sector
+    };
+    startPeer();
+    const QString path = image();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        m_peer->setFault(QLatin1String(c.fault));
+        EXPECT_EQ(update(path), c.result);
+    }
+    // The last datagram fails: the end of the download reports it.
+    m_peer->setFault(QStringLiteral("writeerror"), 2);
+    EXPECT_EQ(update(path), code::kFramingFrame);
+    m_peer->setFault(QString());
+    EXPECT_EQ(update(m_dir.filePath(QStringLiteral("missing.hex"))), code::kFileMissingUdp);
+    ImageBuilder notErasing;
+    notErasing.descriptor(3, 8).put(0, pattern(256, 1));
+    EXPECT_EQ(update(write(notErasing, QStringLiteral("type8.hex"))), code::kUdpFlashType);
+}
+
+TEST_F(UdpDownload, TheServiceChecksTheCouplerAndTheAddress)
+{
+    startPeer(2);
+    int32_t hr = 0;
+    EXPECT_EQ(update(image(), true, false, &hr), code::kUnknownCoupler);
+    EXPECT_LT(hr, 0) << "a failure is a failure for the caller";
+    EXPECT_EQ(m_service->lastError().what(), std::string("Unknown module type!"));
+
+    startPeer();
+    m_dev->nelmParams()->setNetId(QStringLiteral("no address"));
+    EXPECT_EQ(update(image(), true, false, &hr), code::kBadAddress);
+    EXPECT_EQ(hr, FirmwareService::kDispException);
+
+    m_dev->failNext(QStringLiteral("RegSyncReadReq"), ComErrTimeout1);
+    m_dev->nelmParams()->setNetId(QStringLiteral("127.0.0.1.1.1"));
+    EXPECT_EQ(update(image(), true, false, &hr), ComErrTimeout1);
+    EXPECT_LT(hr, 0);
+    EXPECT_EQ(m_service->lastError().what(), std::string("Error reading coupler type!"));
+
+    // No load over the device-access channel; the result is left alone.
+    int32_t ret = 77;
+    EXPECT_EQ(m_service->SrvFirmwareLoad(m_dev.get(), image(), -1, 0, -1, &ret), FirmwareService::kDispException);
+    EXPECT_EQ(ret, 77);
+    EXPECT_EQ(m_service->lastError().what(), std::string("TCP/IP firmware LOAD not supported! Try firmware UPDATE!"));
+}
+
+TEST(CouplerAddress, Parsing)
+{
+    const struct {
+        const char* text;
+        uint32_t ip;
+    } cases[] = {
+        {"192.168.1.5.1.1", 0xC0A80105},
+        {"192.168.100.100.100.100", 0xC0A86464},   // 23 characters
+        {"192.168.100.100.100.1000", 0},           // 24
+        {"10.0.0.7", 0x0A000007},
+        {"127.0.0.1.1.1", 0x7F000001},
+        {"1.2.3", 0x01020300},
+        {"300.1.1.1", 0},
+        {"1x.2.3.4", 0x01020304},
+        {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FirmwareService::parseCouplerAddress(QLatin1String(c.text)), c.ip) << c.text;
+}
