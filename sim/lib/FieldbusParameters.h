@@ -1,6 +1,6 @@
 #pragma once
-// Table 100 (fieldbus and coupler parameters) of the coupler families: its length and the values
-// a coupler of the family leaves the factory with. A station file's own Table 100 entries are
+// Table 100 (fieldbus and coupler parameters) of the coupler families: the values a coupler of
+// the family leaves the factory with. A station file's own Table 100 entries are
 // applied on top.
 namespace tvk::sim {
 

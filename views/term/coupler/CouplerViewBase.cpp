@@ -37,7 +37,7 @@ constexpr int kMargin = 120;
 constexpr int kHeaderTop = 60;
 constexpr int kHeaderHeight = 660;
 constexpr int kFrameTop = 840;
-constexpr int kButtonWidth = 1215;
+constexpr int kButtonWidth = 1455;
 constexpr int kButtonHeight = 375;
 
 // The wait after a reboot request before the window is read again.

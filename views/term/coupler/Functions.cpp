@@ -41,10 +41,10 @@ Functions::Functions(QWidget* parent) : ViewBase(parent), m_service(std::make_un
 {
     ScrolledWindow* sw = createScrolledWindow();
     QWidget* c = sw->contents();
-    constexpr int kButtonWidth = 2400;
+    constexpr int kButtonWidth = 2760;
     constexpr int kButtonHeight = 495;
-    auto* frame1 = makeControl<QGroupBox>(c, QStringLiteral("Frame1"), 120, 60, 7800, 2910);
-    auto* frame3 = makeControl<QGroupBox>(frame1, QStringLiteral("Frame3"), 120, 120, 7560, 1380);
+    auto* frame1 = makeControl<QGroupBox>(c, QStringLiteral("Frame1"), 120, 60, 8880, 2910);
+    auto* frame3 = makeControl<QGroupBox>(frame1, QStringLiteral("Frame3"), 120, 120, 8640, 1380);
     frame3->setTitle(QStringLiteral("Aktionen"));
     for (int i = 0; i < kRequests; ++i) {
         auto* b = makeControl<QPushButton>(frame3, forms::controlName(QStringLiteral("cmdFunctionReq"), i),
@@ -53,15 +53,15 @@ Functions::Functions(QWidget* parent) : ViewBase(parent), m_service(std::make_un
         b->setText(QString::fromUtf8(kGerman[i]));
         connect(b, &QPushButton::clicked, this, [this, i] { cmdFunctionReq_Click(i); });
     }
-    auto* frame2 = makeControl<QGroupBox>(frame1, QStringLiteral("Frame2"), 120, 1560, 7560, 1230);
+    auto* frame2 = makeControl<QGroupBox>(frame1, QStringLiteral("Frame2"), 120, 1560, 8640, 1230);
     frame2->setTitle(QStringLiteral("Status"));
-    m_label1 = makeControl<QLabel>(frame2, QStringLiteral("Label1"), 120, 300, 7320, 810);
+    m_label1 = makeControl<QLabel>(frame2, QStringLiteral("Label1"), 120, 300, 8400, 810);
     m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_label1->setWordWrap(true);
-    auto* cancel = makeControl<QPushButton>(c, QStringLiteral("cmdCancel"), 8040, 180, 1215, 375);
+    auto* cancel = makeControl<QPushButton>(c, QStringLiteral("cmdCancel"), 9120, 180, 1215, 375);
     cancel->setText(QStringLiteral("&OK"));
     connect(cancel, &QPushButton::clicked, this, [this] { raiseEvent(QStringLiteral("ReqUnloadMe")); });
-    resize(forms::twipsSize(9400, 3100));
+    resize(forms::twipsSize(10500, 3100));
     ResizeScrolledWindow();
     sw->ArrangeConstituentControls();
 }

@@ -43,17 +43,18 @@ clsSpecificHV3580::clsSpecificHV3580(QWidget* parent) : CouplerViewBase(16, pare
     QGroupBox* frame = buildForm(6600, 4680);
     QGroupBox* dpv1 = addFrame(frame, QStringLiteral("Frame1"), -1, QStringLiteral("DPV1"), 120, 180, 6360, 1380);
     addCheck(dpv1, QStringLiteral("chkReg0Bit8"), -1, QStringLiteral("MSAC_C1-Verbindung aktiv"), 120, 300, 6000);
-    auto row = [&](QWidget* parent, int i, int top) {
+    // The fields of both frames stand in one column.
+    auto row = [&](QWidget* parent, int i, int top, int indent) {
         const Row& r = kRows[i];
-        addLabel(parent, QString::fromLatin1(r.label), -1, QString::fromUtf8(r.german), 120, top + 30, 4200);
-        addSpinField(parent, editReg(i), QStringLiteral("RegUpDown_%1").arg(i), 4440, top, 1200, r.increment, r.min,
-                     r.max);
+        addLabel(parent, QString::fromLatin1(r.label), -1, QString::fromUtf8(r.german), 120, top + 30, 4200 - indent);
+        addSpinField(parent, editReg(i), QStringLiteral("RegUpDown_%1").arg(i), 4440 - indent, top, 1200, r.increment,
+                     r.min, r.max);
     };
-    row(dpv1, 0, 630);
-    row(dpv1, 6, 990);
+    row(dpv1, 0, 630, 120);
+    row(dpv1, 6, 990, 120);
     int top = 1680;
     for (int i : {1, 2, 3, 4, 5, 7, 8, 9}) {
-        row(frame, i, top);
+        row(frame, i, top, 0);
         top += 360;
     }
     UserControl_Initialize();

@@ -10,10 +10,10 @@ namespace tvk::term::coupler {
 
 clsSpecificRG505::clsSpecificRG505(QWidget* parent) : CouplerViewBase(10, parent)
 {
-    QGroupBox* frame = buildForm(7800, 1560);
-    QGroupBox* f1 = addFrame(frame, QStringLiteral("Frame"), 1, QStringLiteral("Betriebsmodus"), 120, 120, 7560, 1320);
+    QGroupBox* frame = buildForm(9480, 1560);
+    QGroupBox* f1 = addFrame(frame, QStringLiteral("Frame"), 1, QStringLiteral("Betriebsmodus"), 120, 120, 9240, 1320);
     addLabel(f1, QStringLiteral("LabelProfile"), -1, QStringLiteral("Geräteprofil"), 120, 330, 1500);
-    auto* combo = addCombo(f1, QStringLiteral("ProfileCombo"), -1, {}, 1680, 300, 5700);
+    auto* combo = addCombo(f1, QStringLiteral("ProfileCombo"), -1, {}, 1680, 300, 7380);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->lineEdit()->setObjectName(QStringLiteral("ProfileComboText"));
