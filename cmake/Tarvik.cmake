@@ -20,6 +20,33 @@ TVK_VERSION_RECORD(\"${name}\", \"${TVK_FILE_VERSION}\", \"${description}\")
   target_sources(${target} PRIVATE ${file})
 endfunction()
 
+# Precompiled headers. Two carriers hold the compiled headers: TvkPchLib for the libraries
+# (position-independent code) and TvkPchTest for the test programs; every other target reuses
+# theirs, so the Qt headers are parsed twice per build instead of once per source.
+option(TARVIK_PCH "Use precompiled headers" ON)
+if(TARVIK_PCH)
+  add_library(TvkPchLib STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(TvkPchLib PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+  target_precompile_headers(TvkPchLib PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/library_pch.h)
+  add_executable(TvkPchTest ${CMAKE_SOURCE_DIR}/cmake/pch/pch_main.cpp)
+  target_link_libraries(TvkPchTest PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest GTest::gmock)
+  target_precompile_headers(TvkPchTest PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/test_pch.h)
+  set_target_properties(TvkPchTest PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/archive)
+endif()
+
+# tvk_use_pch(<target>): the target reuses the precompiled headers of its kind.
+function(tvk_use_pch target)
+  if(NOT TARVIK_PCH)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_precompile_headers(${target} REUSE_FROM TvkPchTest)
+  else()
+    target_precompile_headers(${target} REUSE_FROM TvkPchLib)
+  endif()
+endfunction()
+
 # tvk_component_library(<name> SOURCES ... [LIBS ...] [DESCRIPTION text])
 # A deliverable loaded at run time from the component folder. One of its sources holds
 # TVK_COMPONENT_ENTRY, through which the loader lets it register its classes. Its version record
@@ -30,6 +57,7 @@ function(tvk_component_library name)
     set(ARG_DESCRIPTION "Component library ${name}")
   endif()
   add_library(${name} SHARED ${ARG_SOURCES})
+  tvk_use_pch(${name})
   tvk_version_record(${name} ${name} "${ARG_DESCRIPTION}")
   target_link_libraries(${name} PRIVATE TvkPlatform ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE TVK_COMPONENT_NAME="${name}")
@@ -47,6 +75,7 @@ function(tvk_add_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE TvkTestMain ${ARG_LIBS})
+  tvk_use_pch(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

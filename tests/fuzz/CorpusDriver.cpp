@@ -1,0 +1,70 @@
+// Runs a fuzz target over files instead of under the fuzzer: every file named on the command line,
+// and every file below every folder named there, is fed once to LLVMFuzzerTestOneInput. The normal
+// build runs each target's seed corpus (and the reproducers of mended faults) this way as a test.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
+
+namespace {
+
+bool readFile(const std::filesystem::path& path, std::vector<uint8_t>* bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE|FOLDER...\n", argv[0]);
+        return 2;
+    }
+    std::vector<std::filesystem::path> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::filesystem::path arg(argv[i]);
+        std::error_code ec;
+        if (std::filesystem::is_directory(arg, ec)) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(arg, ec))
+                if (entry.is_regular_file())
+                    files.push_back(entry.path());
+        } else if (std::filesystem::is_regular_file(arg, ec)) {
+            files.push_back(arg);
+        } else {
+            std::fprintf(stderr, "no such file or folder: %s\n", argv[i]);
+            return 2;
+        }
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "no input files\n");
+        return 2;
+    }
+    std::sort(files.begin(), files.end());
+
+    LLVMFuzzerTestOneInput(nullptr, 0);   // the empty input, as the fuzzer starts with
+    std::vector<uint8_t> bytes;
+    for (const auto& file : files) {
+        if (!readFile(file, &bytes)) {
+            std::fprintf(stderr, "cannot read %s\n", file.c_str());
+            return 2;
+        }
+        std::fprintf(stderr, "%s (%zu bytes)\n", file.c_str(), bytes.size());
+        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    }
+    std::printf("%zu inputs ran\n", files.size());
+    return 0;
+}
