@@ -102,6 +102,10 @@ TEST_F(FunctionsTest, FailuresAreShown)
     m_dev->failNext(QStringLiteral("RegSyncWriteReq"), -1);
     press(4);
     EXPECT_EQ(status(), "Request for: Reset Terminal-Bus (Y-Bus)...\nResult:  -1");
+    // A call that fails as a call is no success either.
+    m_dev->throwNext(QStringLiteral("RegSyncWriteReq"), 42);
+    press(5);
+    EXPECT_EQ(status(), "Request for: Set factory settings...\nResult:  42");
     // A refused command: the coupler's status.
     m_dev->station().removeTable(family::kCommandTable);
     press(0);

@@ -43,20 +43,6 @@ constexpr int kButtonHeight = 375;
 // The wait after a reboot request before the window is read again.
 constexpr int kRebootWaitMs = 1000;
 
-QString withoutAccessKey(const QString& text)
-{
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&') {
-            if (i + 1 < text.size() && text[i + 1] == u'&')
-                out += u'&', ++i;
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 } // namespace
 
 CouplerViewBase::CouplerViewBase(int presetCount, QWidget* parent)
@@ -173,14 +159,7 @@ void CouplerViewBase::setEnglishCaptions(int32_t languageId, std::initializer_li
 
 QString CouplerViewBase::captionOf(const QString& name) const
 {
-    QWidget* w = findChild<QWidget*>(name, Qt::FindChildrenRecursively);
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return withoutAccessKey(l->text());
-    if (auto* b = qobject_cast<QAbstractButton*>(w))
-        return withoutAccessKey(b->text());
-    if (auto* g = qobject_cast<QGroupBox*>(w))
-        return withoutAccessKey(g->title());
-    return name;
+    return captionWithoutAccessKey(const_cast<CouplerViewBase*>(this), name);
 }
 
 void CouplerViewBase::showNumber(const QString& field, int64_t value)
