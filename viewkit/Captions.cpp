@@ -31,6 +31,30 @@ bool setCaption(QWidget* root, const QString& objectName, const QString& text)
     return true;
 }
 
+QString captionWithoutAccessKey(QWidget* root, const QString& objectName)
+{
+    QWidget* w = root ? root->findChild<QWidget*>(objectName, Qt::FindChildrenRecursively) : nullptr;
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(w))
+        text = l->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        text = b->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        text = g->title();
+    else
+        return objectName;
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (i + 1 < text.size() && text[i + 1] == u'&')
+                out += u'&', ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 int applyEnglishCaptions(QWidget* root, int32_t languageId, const StringTable& table,
                          std::span<const CaptionId> captions)
 {

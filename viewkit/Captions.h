@@ -30,6 +30,11 @@ inline QString descName(int32_t languageId) { return QStringLiteral("Desc%1").ar
 // label's text, a frame's title, else the window title. False when there is no such control.
 bool setCaption(QWidget* root, const QString& objectName, const QString& text);
 
+// The caption of the control named objectName below root (a label's or button's text, a frame's
+// title) without its access-key "&" ("&&" stands for a literal "&"); the name itself when there is
+// no such control.
+QString captionWithoutAccessKey(QWidget* root, const QString& objectName);
+
 struct CaptionId {
     const char* control;
     int id;

@@ -7,6 +7,7 @@
 
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/NelmFrame.h"
+#include "sim/lib/FieldbusParameters.h"
 #include "sim/lib/Station.h"
 
 namespace tvk::sim {
@@ -246,6 +247,7 @@ void Loader::readCoupler()
         set(202, v[1]);
         set(203, v[2]);
     }
+    applyFieldbusParameterTable(m_station);
     const bool namedBehaviour = has(QStringLiteral("behaviour"));
     const QString behaviour = namedBehaviour ? text(QStringLiteral("behaviour")) : QString::number(m_station.couplerType);
     const qint64 line = m_xml.lineNumber();

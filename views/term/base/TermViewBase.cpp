@@ -40,21 +40,6 @@ constexpr int kFrameTop = 1275;
 constexpr int kButtonWidth = 1215;
 constexpr int kButtonHeight = 375;
 
-QString withoutAccessKey(QString text)
-{
-    // "&&" stands for a literal "&".
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&') {
-            if (i + 1 < text.size() && text[i + 1] == u'&')
-                out += u'&', ++i;
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 } // namespace
 
 TermViewBase::TermViewBase(Generation generation, QWidget* parent)
@@ -189,14 +174,7 @@ std::optional<QString> TermViewBase::stringOf(int id) const
 
 QString TermViewBase::captionOf(const QString& name) const
 {
-    QWidget* w = findChild<QWidget*>(name, Qt::FindChildrenRecursively);
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return withoutAccessKey(l->text());
-    if (auto* b = qobject_cast<QAbstractButton*>(w))
-        return withoutAccessKey(b->text());
-    if (auto* g = qobject_cast<QGroupBox*>(w))
-        return withoutAccessKey(g->title());
-    return name;
+    return captionWithoutAccessKey(const_cast<TermViewBase*>(this), name);
 }
 
 bool TermViewBase::setCaptionOf(const QString& name, const QString& text)

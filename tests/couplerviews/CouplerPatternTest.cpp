@@ -1,0 +1,258 @@
+// The coupler view pattern, with the HV8550 view: the register window and its count, the write
+// inside the write-protection bracket, the reboot question, the read-back, offline behaviour and
+// what happens when the coupler cannot be read.
+#include <QElapsedTimer>
+
+#include "CouplerViewFixture.h"
+#include "interfaces/DevErr.h"
+
+namespace tvk::test {
+
+namespace {
+
+const QString kHV8550 = QStringLiteral("TvkTerm.clsSpecificHV8550");
+
+CouplerOpening hv8550(int length = 256)
+{
+    CouplerOpening o;
+    o.progId = kHV8550;
+    o.deviceName = QStringLiteral("HV8550-0000");
+    o.tableLength = length;
+    return o;
+}
+
+// The service requests in the call log: command code and argument of each command-table write.
+std::vector<std::pair<int, int>> commands(const sim::SimDeviceObj& dev)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const auto& c : dev.callsOf(QStringLiteral("RegSyncWriteReq"))) {
+        if (c.tableOrChannel == family::kCommandTable && c.data.size() >= 2)
+            out.emplace_back(c.data[0], c.data[1]);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(CouplerViewTest, ShowsTheWindowOfTable100)
+{
+    station(8550);
+    pokeAll({250, 7, 1500});
+    open(hv8550());
+    EXPECT_EQ(text("editTab100Reg0"), "250");
+    EXPECT_EQ(text("editTab100Reg1"), "7");
+    EXPECT_EQ(text("editTab100Reg2"), "1500");
+    EXPECT_EQ(text("lblValueType"), "HV8550-0000     (Buskoppler)");
+    EXPECT_EQ(text("lblType"), "Typ:");
+    EXPECT_EQ(text("cmdApply"), "&Übernehmen");
+    EXPECT_EQ(text("lblHV8x50_1"), "Response delay [ms]");
+    const auto reads = m_dev->callsOf(QStringLiteral("VbRegSyncReadReq"));
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].position, 0);
+    EXPECT_EQ(reads[0].tableOrChannel, 100);
+    EXPECT_EQ(reads[0].first, 0);
+    EXPECT_EQ(reads[0].count, 3);
+}
+
+TEST_F(CouplerViewTest, EnglishCaptions)
+{
+    station(8550);
+    CouplerOpening o = hv8550();
+    o.languageId = 9;
+    open(o);
+    EXPECT_EQ(text("cmdApply"), "&Apply");
+    EXPECT_EQ(text("cmdCancel"), "&Cancel");
+    EXPECT_EQ(text("lblType"), "Type:");
+    EXPECT_EQ(text("lblValueType"), "HV8550-0000     (Bus coupler)");
+}
+
+TEST_F(CouplerViewTest, CountRuleFollowsTheDescription)
+{
+    struct Case {
+        int length;
+        int count;   // registers read; 0: nothing read
+    };
+    for (const Case c : {Case{300, 3}, Case{2, 2}, Case{-1, 0}}) {
+        SCOPED_TRACE(c.length);
+        station(8550);
+        pokeAll({11, 22, 33});
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+        open(hv8550(c.length));
+        const auto reads = m_dev->callsOf(QStringLiteral("VbRegSyncReadReq"));
+        if (c.count == 0) {
+            EXPECT_TRUE(reads.empty());
+            EXPECT_TRUE(ctl<QLabel>("lblDeviceState")->isVisibleTo(m_view.get()));
+            EXPECT_EQ(text("editTab100Reg0"), "0");
+            // Nothing read, nothing written.
+            m_dev->clearCalls();
+            apply();
+            EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+            EXPECT_TRUE(commands(*m_dev).empty());
+            continue;
+        }
+        ASSERT_EQ(reads.size(), 1u);
+        EXPECT_EQ(reads[0].count, c.count);
+        // A register outside the window shows the image (0) and is never written.
+        EXPECT_EQ(text("editTab100Reg2"), c.count == 3 ? "33" : "0");
+        setText("editTab100Reg0", "12");
+        setText("editTab100Reg2", "99");
+        apply();
+        EXPECT_EQ(reg(0), 12);
+        EXPECT_EQ(reg(2), c.count == 3 ? 99 : 33);
+    }
+}
+
+TEST_F(CouplerViewTest, ApplyWritesInsideTheProtectionBracketAndReadsBack)
+{
+    station(8550);
+    pokeAll({100, 0, 1000});
+    open(hv8550());
+    // The table is protected: a write outside the bracket is refused.
+    const int32_t direct[1] = {5};
+    EXPECT_EQ(m_dev->VbRegSyncWriteReq(0, 100, 0, 1, direct), ComErrRegResponse);
+    EXPECT_EQ(reg(0), 100);
+
+    m_dev->clearCalls();
+    setText("editTab100Reg1", "25");
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+    apply();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages()[0].text, "Reboot to take settings ?");
+    EXPECT_EQ(answers.messages()[0].buttons, forms::MsgBox::Buttons::YesNo);
+    EXPECT_EQ(answers.messages()[0].icon, forms::MsgBox::Icon::Question);
+    EXPECT_EQ(regs(3), (std::vector<uint16_t>{100, 25, 1000}));
+    EXPECT_TRUE(m_dev->station().writeProtected());
+
+    // Abolish, write, set again; then the read-back. No reboot on No.
+    std::vector<QString> order;
+    for (const auto& c : m_dev->calls()) {
+        if (c.method == QLatin1String("RegSyncWriteReq") && c.tableOrChannel == family::kCommandTable)
+            order.push_back(QStringLiteral("cmd %1/%2").arg(c.data[0]).arg(c.data[1]));
+        else if (c.method == QLatin1String("VbRegSyncWriteReq") || c.method == QLatin1String("VbRegSyncReadReq"))
+            order.push_back(c.method + QStringLiteral(" %1:%2").arg(c.tableOrChannel).arg(c.count));
+    }
+    EXPECT_EQ(order, (std::vector<QString>{"cmd 1/0", "VbRegSyncWriteReq 100:3", "cmd 1/1", "VbRegSyncReadReq 100:3"}));
+}
+
+TEST_F(CouplerViewTest, RebootOnYesRestartsTheCouplerBeforeTheReadBack)
+{
+    station(8550);
+    open(hv8550());
+    // The restart clears the command table's volatile contents and sets the protection again.
+    m_dev->clearCalls();
+    setText("editTab100Reg2", "2000");
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Yes};
+    QElapsedTimer timer;
+    timer.start();
+    apply();
+    EXPECT_GE(timer.elapsed(), 950);   // the coupler is given a second to restart
+    EXPECT_EQ(commands(*m_dev), (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {2, 0}}));
+    EXPECT_EQ(m_dev->calls().back().method, "VbRegSyncReadReq");
+    EXPECT_EQ(reg(2), 2000);
+    EXPECT_EQ(text("editTab100Reg2"), "2000");
+}
+
+TEST_F(CouplerViewTest, OfflineShowsTheNameAndApplyDoesNothing)
+{
+    station(8550);
+    CouplerOpening o = hv8550();
+    o.online = false;
+    open(o);
+    EXPECT_EQ(text("lblValueType"), "HV8550-0000     (Buskoppler)");
+    for (const char* f : {"editTab100Reg0", "editTab100Reg1", "editTab100Reg2"})
+        EXPECT_EQ(text(f), "0");
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Yes};
+    apply();
+    EXPECT_TRUE(answers.messages().isEmpty());
+    EXPECT_TRUE(m_dev->calls().empty());
+}
+
+TEST_F(CouplerViewTest, NodeWithoutPositionReadsNothing)
+{
+    station(8550);
+    CouplerOpening o = hv8550();
+    o.withPos = false;
+    open(o);
+    EXPECT_EQ(text("lblValueType"), "ValueType");
+    EXPECT_TRUE(m_dev->calls().empty());
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    EXPECT_TRUE(m_dev->calls().empty());
+}
+
+TEST_F(CouplerViewTest, AFailedReadIsShownAndApplyWritesNothing)
+{
+    station(8550);
+    pokeAll({100, 0, 1000});
+    m_dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);
+    open(hv8550());
+    EXPECT_TRUE(ctl<QLabel>("lblDeviceState")->isVisibleTo(m_view.get()));
+    EXPECT_EQ(text("editTab100Reg0"), "0");
+    m_dev->clearCalls();
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages()[0].text.contains("nichts"));
+    }
+    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+    EXPECT_TRUE(commands(*m_dev).empty());
+    // The read was repeated and succeeded: the coupler's values are shown and Apply works again.
+    EXPECT_EQ(text("editTab100Reg0"), "100");
+    EXPECT_FALSE(ctl<QLabel>("lblDeviceState")->isVisibleTo(m_view.get()));
+    setText("editTab100Reg0", "150");
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+    apply();
+    EXPECT_EQ(reg(0), 150);
+}
+
+TEST_F(CouplerViewTest, EntriesThatCannotBeTakenStopApply)
+{
+    station(8550);
+    pokeAll({100, 0, 1000});
+    open(hv8550());
+    for (const char* bad : {"abc", "", "70000", "-1"}) {
+        SCOPED_TRACE(bad);
+        m_dev->clearCalls();
+        setText("editTab100Reg0", "5");
+        setText("editTab100Reg1", QString::fromLatin1(bad));
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages()[0].text.startsWith("Response delay [ms]"))
+            << answers.messages()[0].text.toStdString();
+        EXPECT_TRUE(m_dev->calls().empty());
+        EXPECT_EQ(reg(0), 100);
+    }
+}
+
+TEST_F(CouplerViewTest, AFailedWriteIsToldAndAsksNoReboot)
+{
+    station(8550);
+    open(hv8550());
+    m_dev->failNext(QStringLiteral("VbRegSyncWriteReq"), ComErrTimeout1);
+    setText("editTab100Reg0", "77");
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages()[0].icon, forms::MsgBox::Icon::Critical);
+    // The protection is set again all the same, and the field shows the coupler's value again.
+    EXPECT_EQ(commands(*m_dev).back(), (std::pair<int, int>{1, 1}));
+    EXPECT_TRUE(m_dev->station().writeProtected());
+    EXPECT_EQ(text("editTab100Reg0"), "100");
+}
+
+TEST_F(CouplerViewTest, CancelAsksTheHostToClose)
+{
+    station(8550);
+    open(hv8550());
+    QStringList events;
+    QObject::connect(static_cast<ViewBase*>(m_view.get()), &ViewBase::ObjectEvent,
+                     [&](const QString& name, const QVariantList&) { events << name; });
+    m_dev->clearCalls();
+    click("cmdCancel");
+    EXPECT_EQ(events, QStringList{"ReqUnload"});
+    EXPECT_TRUE(m_dev->calls().empty());
+}
+
+} // namespace tvk::test

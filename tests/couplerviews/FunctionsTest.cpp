@@ -1,0 +1,130 @@
+// The service-functions view: each button sends its request to the coupler of the simulated
+// station, the status field shows the request and its outcome in English in both languages.
+#include <QLabel>
+#include <QPushButton>
+
+#include "CouplerViewFixture.h"
+#include "interfaces/ComError.h"
+#include "interfaces/HResult.h"
+
+namespace tvk::test {
+
+namespace {
+
+class FunctionsTest : public CouplerViewTest {
+protected:
+    QWidget* openFunctions(int languageId, const QString& userData = QStringLiteral("0"), bool online = true)
+    {
+        QString error;
+        QObject* obj = com::ComponentRegistry::instance().create(QStringLiteral("TvkTerm.Functions"), &error);
+        EXPECT_NE(obj, nullptr) << error.toStdString();
+        m_view.reset(qobject_cast<QWidget*>(obj));
+        m_view->show();
+        Params p;
+        p.LanguageId = languageId;
+        QString params = p.shortText();
+        params.replace(QStringLiteral("<UserData>0</UserData>"), QStringLiteral("<UserData>%1</UserData>").arg(userData));
+        QVariant v(params);
+        xml::Node none;
+        DevComPtr dev = online ? DevComPtr(m_dev) : DevComPtr();
+        dynamic_cast<IView*>(m_view.get())->RefreshData(none, dev, v);
+        return m_view.get();
+    }
+    QString status() const { return ctl<QLabel>("Label1")->text(); }
+    void press(int index) { click(QStringLiteral("cmdFunctionReq_%1").arg(index)); }
+};
+
+} // namespace
+
+TEST_F(FunctionsTest, EachButtonSendsItsRequest)
+{
+    station(8550);
+    openFunctions(7);
+    EXPECT_EQ(text("cmdFunctionReq_0"), "Schreibschutz setzen");
+    EXPECT_EQ(text("Frame3"), "Aktionen");
+
+    press(1);
+    EXPECT_EQ(status(), "Request for: Abolish Protection...\nOK");
+    EXPECT_FALSE(m_dev->station().writeProtected());
+    press(0);
+    EXPECT_EQ(status(), "Request for: Set Protection...\nOK");
+    EXPECT_TRUE(m_dev->station().writeProtected());
+
+    // Factory settings restore table 100 as the station left the factory.
+    m_dev->station().setWriteProtected(false);
+    const int32_t changed[1] = {555};
+    ASSERT_EQ(m_dev->VbRegSyncWriteReq(0, 100, 0, 1, changed), 0);
+    press(5);
+    EXPECT_EQ(status(), "Request for: Set factory settings...\nOK");
+    EXPECT_EQ(reg(0), 100);
+
+    press(3);
+    EXPECT_EQ(status(), QStringLiteral("Request for: Checksum...\nChecksum: %1").arg(m_dev->station().checksum()));
+
+    press(4);
+    EXPECT_EQ(status(), "Request for: Reset Terminal-Bus (Y-Bus)...\nOK");
+    press(2);
+    EXPECT_EQ(status(), "Request for: Reboot...\nOK");
+    EXPECT_TRUE(m_dev->station().writeProtected());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(ctl("cmdFunctionReq_" + QString::number(i))->isEnabled());
+}
+
+TEST_F(FunctionsTest, EnglishCaptionsAndTheSameStatusLines)
+{
+    station(8550);
+    openFunctions(9);
+    EXPECT_EQ(text("cmdFunctionReq_1"), "Write protection abolished");
+    EXPECT_EQ(text("cmdFunctionReq_3"), "Get Checksum");
+    EXPECT_EQ(text("Frame2"), "State");
+    EXPECT_EQ(text("cmdCancel"), "OK");
+    press(2);
+    EXPECT_EQ(status(), "Request for: Reboot...\nOK");
+}
+
+TEST_F(FunctionsTest, RebootWithUserDataOneAbolishesTheProtection)
+{
+    for (const char* userData : {"0", "1"}) {
+        SCOPED_TRACE(userData);
+        station(8550);
+        openFunctions(7, QString::fromLatin1(userData));
+        press(2);
+        EXPECT_EQ(status(), "Request for: Reboot...\nOK");
+        EXPECT_EQ(m_dev->station().writeProtected(), QLatin1String(userData) == QLatin1String("0"));
+    }
+}
+
+TEST_F(FunctionsTest, FailuresAreShown)
+{
+    station(8550);
+    openFunctions(7);
+    // A result code.
+    m_dev->failNext(QStringLiteral("RegSyncWriteReq"), -1);
+    press(4);
+    EXPECT_EQ(status(), "Request for: Reset Terminal-Bus (Y-Bus)...\nResult:  -1");
+    // A call that fails as a call is no success either.
+    m_dev->throwNext(QStringLiteral("RegSyncWriteReq"), 42);
+    press(5);
+    EXPECT_EQ(status(), "Request for: Set factory settings...\nResult:  42");
+    // A refused command: the coupler's status.
+    m_dev->station().removeTable(family::kCommandTable);
+    press(0);
+    EXPECT_TRUE(status().startsWith("Request for: Set Protection...\nResult:  ")) << status().toStdString();
+    // Offline: the service has no device.
+    openFunctions(7, QStringLiteral("0"), false);
+    press(3);
+    EXPECT_EQ(status(), QStringLiteral("Request for: Checksum...\nResult:  %1").arg(static_cast<int>(E_POINTER)));
+}
+
+TEST_F(FunctionsTest, OkClosesTheView)
+{
+    station(8550);
+    openFunctions(7);
+    QStringList events;
+    QObject::connect(static_cast<ViewBase*>(m_view.get()), &ViewBase::ObjectEvent,
+                     [&](const QString& name, const QVariantList&) { events << name; });
+    click("cmdCancel");
+    EXPECT_EQ(events, QStringList{"ReqUnloadMe"});
+}
+
+} // namespace tvk::test

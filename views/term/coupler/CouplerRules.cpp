@@ -1,0 +1,179 @@
+#include "views/term/coupler/CouplerRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "views/term/base/RegisterRules.h"
+
+namespace tvk::term::coupler {
+
+int windowCount(int preset, int tableLength)
+{
+    const int count = (tableLength < preset || preset == 0) ? tableLength : preset;
+    return std::clamp(count, 0, kImageCells - 1);
+}
+
+namespace {
+
+// The locale without group separators ("1234.5", not "1,234.5").
+QLocale plain(QLocale locale)
+{
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+// The text with the locale's decimal separator read as "." (and its group separator refused).
+QString plainNumberText(const QString& text, const QLocale& locale)
+{
+    QString t = text.trimmed();
+    const QString sep = locale.decimalPoint();
+    if (sep != QStringLiteral("."))
+        t.replace(sep, QStringLiteral("."));
+    return t;
+}
+
+} // namespace
+
+std::optional<int64_t> wholeNumber(const QString& text, const QLocale& locale)
+{
+    return parseFieldNumber(plainNumberText(text, locale));
+}
+
+std::optional<double> decimalNumber(const QString& text, const QLocale& locale)
+{
+    const QString t = plainNumberText(text, locale);
+    // The same shape as a whole number: sign, digits, one "." and digits.
+    bool digit = false;
+    bool point = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c.unicode() < 128 && c.isDigit())
+            digit = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else if (!((c == u'-' || c == u'+') && i == 0))
+            return std::nullopt;
+    }
+    if (!digit)
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString watchdogFactorText(int32_t r7, const QLocale& locale)
+{
+    const int64_t r = r7 & 0xFFFF;
+    const double seconds = static_cast<double>(r * r) / 100.0;
+    return plain(locale).toString(seconds, 'g', 12);
+}
+
+std::optional<int32_t> watchdogFactorRegister(const QString& text, const QLocale& locale)
+{
+    const auto seconds = decimalNumber(text, locale);
+    if (!seconds || *seconds < 0)
+        return std::nullopt;
+    const double root = std::sqrt(*seconds * 100.0);
+    if (root > 65535.5)
+        return std::nullopt;
+    const double r = std::nearbyint(root);   // the default rounding: a half to the even neighbour
+    if (r > 65535)
+        return std::nullopt;
+    return static_cast<int32_t>(r);
+}
+
+QString byteBitText(int32_t reg, const QLocale& locale)
+{
+    const int byte = reg & 0x1FF;
+    const int bit = (reg & 0xE00) >> 9;
+    if (bit == 0)
+        return QString::number(byte);
+    return QString::number(byte) + locale.decimalPoint() + QString::number(bit);
+}
+
+std::optional<int32_t> byteBitRegister(const QString& text, const QLocale& locale)
+{
+    const QString t = plainNumberText(text, locale);
+    const qsizetype point = t.indexOf(u'.');
+    const QString whole = point < 0 ? t : t.left(point);
+    const QString fraction = point < 0 ? QString() : t.mid(point + 1);
+    if (whole.isEmpty() || whole.size() > 3 || fraction.size() > 1 || (point >= 0 && fraction.isEmpty()))
+        return std::nullopt;
+    for (const QChar c : whole + fraction) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return std::nullopt;
+    }
+    const int byte = whole.toInt();
+    const int bit = fraction.isEmpty() ? 0 : fraction.toInt();
+    if (byte > 511 || bit > 7)
+        return std::nullopt;
+    return 0x8000 | (bit << 9) | byte;
+}
+
+const QStringList& canBitRates()
+{
+    static const QStringList rates{QStringLiteral("1000"), QStringLiteral("500"), QStringLiteral("250"),
+                                   QStringLiteral("125"),  QStringLiteral("100"), QStringLiteral("50"),
+                                   QStringLiteral("20"),   QStringLiteral("10")};
+    return rates;
+}
+
+const QStringList& canOpenBitRates()
+{
+    static const QStringList rates{QStringLiteral("1000"), QStringLiteral("800"), QStringLiteral("500"),
+                                   QStringLiteral("250"),  QStringLiteral("125"), QStringLiteral("100"),
+                                   QStringLiteral("50"),   QStringLiteral("20"),  QStringLiteral("10")};
+    return rates;
+}
+
+const BoxProfile* boxProfileOf(const QString& displayName)
+{
+    static const std::array<BoxProfile, 4> profiles{{
+        {QStringLiteral("RG1550"),
+         {QStringLiteral("8 x IN;  8 x Status IN  [Default Profile]"),
+          QStringLiteral("8 x IN;  1 x Status Byte  [Vendor Profile]")},
+         {0x1804, kVendorProfileCode},
+         {std::nullopt, std::nullopt}},
+        {QStringLiteral("RG2550"),
+         {QStringLiteral("8 x OUT;  8 x Status OUT  [Default Profile]"),
+          QStringLiteral("8 x OUT;  1 x Status Byte  [Vendor Profile]")},
+         {0x2C04, kVendorProfileCode},
+         {0x2204, 0x7004}},
+        {QStringLiteral("RG2950"),
+         {QStringLiteral("4 x IN;  4 x OUT;  4 x Status IN;  4 x Status OUT  [Default Profile]"),
+          QStringLiteral("4 x IN;  4 x OUT;  1 x Status Byte  [Vendor Profile]")},
+         {0x3F04, kVendorProfileCode},
+         {0x2104, 0x7004}},
+        {QStringLiteral("RG2250"),
+         {QStringLiteral("8 x IN;  8 x OUT;  8 x Status IN;  8 x Status OUT  [Default Profile]"),
+          QStringLiteral("8 x IN;  8 x OUT;  1 x Status Byte  [Vendor Profile]")},
+         {0x4004, kVendorProfileCode},
+         {0x2204, 0x7004}},
+    }};
+    const QString type = displayName.left(6);
+    for (const BoxProfile& p : profiles) {
+        if (p.type == type)
+            return &p;
+    }
+    return nullptr;
+}
+
+std::vector<int32_t> dataFormatCodes()
+{
+    std::vector<int32_t> codes;
+    for (const DataFormat& f : kDataFormats)
+        codes.push_back(f.code);
+    return codes;
+}
+
+const QStringList& serialBaudRates()
+{
+    static const QStringList rates{QStringLiteral("38400"), QStringLiteral("19200"), QStringLiteral("9600"),
+                                   QStringLiteral("4800"),  QStringLiteral("2400"),  QStringLiteral("1200"),
+                                   QStringLiteral("600"),   QStringLiteral("300"),   QStringLiteral("150")};
+    return rates;
+}
+
+} // namespace tvk::term::coupler

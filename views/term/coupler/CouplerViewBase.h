@@ -1,0 +1,148 @@
+#pragma once
+// The base of every coupler parameter view: a window of the coupler's parameter table 100 at
+// position 0, read into the register image when the host opens the view, shown in the family's
+// controls and, on Apply, written back between the two write-protection requests of the coupler
+// service object, followed by the question whether to reboot the coupler and a read-back.
+//
+// A view class gives only what is its own: its controls (InitControls, after the base has set the
+// preset count), its English captions (InitLanguage), and the mapping between image and controls
+// (DataToView, ViewToData).
+//
+// Beyond the plain pattern the base keeps the view from writing what it did not read: while the
+// window could not be read (or the description has no table 100) the header says so and Apply
+// writes nothing. An entry that is no number, or out of its register's range, stops Apply before
+// anything is written, naming the field. Offline, Apply does nothing.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <QString>
+
+#include "interfaces/DeviceObj.h"
+#include "interfaces/Service.h"
+#include "platform/xml/Xml.h"
+#include "viewkit/Captions.h"
+#include "viewkit/ViewBase.h"
+#include "views/term/coupler/CouplerRules.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace tvk {
+class clsConvertXml;
+namespace forms {
+class SpinButton;
+}
+} // namespace tvk
+
+namespace tvk::term::coupler {
+
+class CouplerViewBase : public ViewBase {
+    Q_OBJECT
+public:
+    ~CouplerViewBase() override;
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+
+    int32_t position() const { return m_position; }
+    int32_t registerCount() const { return m_count; }
+    int32_t languageId() const { return m_languageId; }
+    const CouplerImage& image() const { return m_image; }
+    // True while the window shown is the one last read from the coupler.
+    bool windowRead() const { return m_windowRead; }
+
+protected:
+    CouplerViewBase(int presetCount, QWidget* parent = nullptr);
+
+    // --- The form ---
+    // Builds the common controls inside ScrolledWindow1: the header frame Frame2 with lblType and
+    // lblValueType, Frame(0) of the given size (twips) below it and the buttons at its right.
+    // Returns Frame(0), on which the view places its own controls.
+    QGroupBox* buildForm(int frameWidth, int frameHeight);
+    // Controls at twips places; arrays are named name_N (index -1: no array).
+    QGroupBox* addFrame(QWidget* parent, const QString& name, int index, const QString& caption, int left, int top,
+                        int width, int height);
+    QLabel* addLabel(QWidget* parent, const QString& name, int index, const QString& caption, int left, int top,
+                     int width, int height = 255);
+    QCheckBox* addCheck(QWidget* parent, const QString& name, int index, const QString& caption, int left, int top,
+                        int width, int height = 255);
+    QRadioButton* addOption(QWidget* parent, const QString& name, int index, const QString& caption, int left, int top,
+                            int width, int height = 255);
+    QComboBox* addCombo(QWidget* parent, const QString& name, int index, const QStringList& items, int left, int top,
+                        int width, int height = 315);
+    // A right-aligned number field showing text with its spin button at its right, bound to it
+    // (buddy property "Text"): increment, minimum, maximum.
+    QLineEdit* addSpinField(QWidget* parent, const QString& field, const QString& spin, int left, int top, int width,
+                            int increment = 1, int min = 0, int max = 65535, const QString& text = QStringLiteral("0"));
+
+    // Lays out the container, sets lblType "Typ:", the preset count and runs InitControls. Called
+    // once, at the end of the view's constructor.
+    void UserControl_Initialize();
+
+    // --- What each view gives ---
+    virtual void InitControls() = 0;
+    // The family's own English captions; for language 9 the base has set cmdApply, cmdCancel and
+    // lblType. Called for every language.
+    virtual void InitLanguage(int32_t languageId) = 0;
+    virtual void DataToView() = 0;
+    // False when an entry cannot be taken (the user has been told which); Apply then writes
+    // nothing and the image stays as it was.
+    virtual bool ViewToData() = 0;
+
+    // --- Helpers for the views ---
+    int32_t& cell(int reg) { return m_image.at(static_cast<size_t>(reg)); }
+    int32_t cell(int reg) const { return m_image.at(static_cast<size_t>(reg)); }
+    // The device's display name (NameCompID of SelCompID + 1), once RefreshData has taken it.
+    QString deviceName() const { return m_deviceName; }
+
+    void setEnglishCaptions(int32_t languageId, std::initializer_list<CaptionId> captions);
+    QString pick(const QString& german, const QString& english) const { return lang::pick(m_languageId, german, english); }
+    // A control's caption without its access key "&" (labels, buttons, frames).
+    QString captionOf(const QString& name) const;
+
+    void showNumber(const QString& field, int64_t value);
+    void showText(const QString& field, const QString& text);
+    QString fieldText(const QString& field) const;
+    // The whole number of a field within min..max; otherwise the user is told which field (by the
+    // caption of the control named captionControl) and nothing is returned.
+    std::optional<int64_t> takeNumber(const QString& field, const QString& captionControl, int64_t min = 0,
+                                      int64_t max = 65535);
+    // Tells the user that the entry of a field cannot be taken; Apply then writes nothing.
+    void refuseEntry(const QString& field, const QString& caption, const QString& rule);
+
+    void setEnabledAll(std::initializer_list<const char*> controls, bool enabled);
+    void setVisibleAll(std::initializer_list<const char*> controls, bool visible);
+    bool isTicked(const QString& name) const;
+    void setTicked(const QString& name, bool ticked);
+
+private:
+    void ReadRegisters();
+    bool WriteRegisters();
+    void cmdApply_Click();
+    void cmdCancel_Click();
+    int32_t deviceCall(const char* what, int32_t err, QString& problem);
+    void showDeviceState(const QString& problem);
+    void tell(const QString& text, bool deviceError);
+    void waitAfterReboot();
+
+    std::unique_ptr<IService> m_service;
+    std::unique_ptr<clsConvertXml> m_convert;
+    int m_preset;
+    int32_t m_count = 0;
+    int32_t m_languageId = lang::German;
+    int32_t m_position = -1;
+    bool m_online = false;
+    bool m_windowRead = false;
+    bool m_haveTable = false;
+    CouplerImage m_image{};
+    QString m_deviceName;
+    QString m_description;
+    QLabel* m_lblDeviceState = nullptr;
+};
+
+} // namespace tvk::term::coupler

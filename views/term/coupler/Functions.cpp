@@ -1,0 +1,170 @@
+#include "views/term/coupler/Functions.h"
+
+#include <stdexcept>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "interfaces/ComError.h"
+#include "platform/devcom/HvService.h"
+#include "platform/forms/ControlNames.h"
+#include "viewkit/Captions.h"
+#include "viewkit/NumberText.h"
+#include "viewkit/ScrolledWindow.h"
+#include "views/term/coupler/CouplerStrings.h"
+
+namespace tvk::term::coupler {
+
+using forms::findControl;
+using forms::makeControl;
+
+namespace {
+
+constexpr int kRequests = 6;
+// German captions of the buttons, their English ids, and the request texts.
+const char* const kGerman[kRequests] = {"Schreibschutz setzen", "Reset Schreibschutz ", "Reset",
+                                        "Checksum",             "Reset Ybus",           "Herstellereinstellung"};
+constexpr int kEnglishId[kRequests] = {301, 300, 302, 305, 303, 304};
+constexpr int kRequestId[kRequests] = {401, 402, 403, 404, 405, 406};
+// Button places: the upper row holds 0, 2, 5, the lower 1, 4, 3 (column, row).
+constexpr int kColumn[kRequests] = {0, 0, 1, 2, 1, 2};
+constexpr int kRow[kRequests] = {0, 1, 0, 1, 1, 0};
+
+QString text(int id)
+{
+    return couplerStrings().text(id).value_or(QString());
+}
+
+} // namespace
+
+Functions::Functions(QWidget* parent) : ViewBase(parent), m_service(std::make_unique<devcom::HvService>())
+{
+    ScrolledWindow* sw = createScrolledWindow();
+    QWidget* c = sw->contents();
+    constexpr int kButtonWidth = 2760;
+    constexpr int kButtonHeight = 495;
+    auto* frame1 = makeControl<QGroupBox>(c, QStringLiteral("Frame1"), 120, 60, 8880, 2910);
+    auto* frame3 = makeControl<QGroupBox>(frame1, QStringLiteral("Frame3"), 120, 120, 8640, 1380);
+    frame3->setTitle(QStringLiteral("Aktionen"));
+    for (int i = 0; i < kRequests; ++i) {
+        auto* b = makeControl<QPushButton>(frame3, forms::controlName(QStringLiteral("cmdFunctionReq"), i),
+                                           120 + kColumn[i] * (kButtonWidth + 120), 300 + kRow[i] * (kButtonHeight + 60),
+                                           kButtonWidth, kButtonHeight);
+        b->setText(QString::fromUtf8(kGerman[i]));
+        connect(b, &QPushButton::clicked, this, [this, i] { cmdFunctionReq_Click(i); });
+    }
+    auto* frame2 = makeControl<QGroupBox>(frame1, QStringLiteral("Frame2"), 120, 1560, 8640, 1230);
+    frame2->setTitle(QStringLiteral("Status"));
+    m_label1 = makeControl<QLabel>(frame2, QStringLiteral("Label1"), 120, 300, 8400, 810);
+    m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_label1->setWordWrap(true);
+    auto* cancel = makeControl<QPushButton>(c, QStringLiteral("cmdCancel"), 9120, 180, 1215, 375);
+    cancel->setText(QStringLiteral("&OK"));
+    connect(cancel, &QPushButton::clicked, this, [this] { raiseEvent(QStringLiteral("ReqUnloadMe")); });
+    resize(forms::twipsSize(10500, 3100));
+    ResizeScrolledWindow();
+    sw->ArrangeConstituentControls();
+}
+
+Functions::~Functions() = default;
+
+QVariant Functions::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
+{
+    keepRefreshArguments(objDeviceNode, objDevCom);
+    xml::Document params;
+    params.loadXML(UserData.toString());
+    const xml::Node language = params.asNode().selectSingleNode(QStringLiteral("Params/LanguageId"));
+    const xml::Node user = params.asNode().selectSingleNode(QStringLiteral("Params/UserData"));
+    if (!language || !user)
+        throw std::runtime_error("the Params text has no Params/LanguageId or Params/UserData");
+    const auto languageId = parseWholeNumber(language.text());
+    if (!languageId)
+        throw std::runtime_error("Params/LanguageId \"" + language.text().toStdString() + "\" is no number");
+    m_languageId = *languageId;
+    InitLanguage();
+    m_userData = user.text();
+    return {};
+}
+
+void Functions::InitLanguage()
+{
+    if (!lang::isEnglish(m_languageId))
+        return;
+    m_label1->clear();
+    static const CaptionId captions[] = {
+        {"cmdCancel", 103},        {"Frame3", 101},           {"Frame2", 102},           {"cmdFunctionReq_0", 301},
+        {"cmdFunctionReq_1", 300}, {"cmdFunctionReq_2", 302}, {"cmdFunctionReq_3", 305}, {"cmdFunctionReq_4", 303},
+        {"cmdFunctionReq_5", 304},
+    };
+    applyEnglishCaptions(this, m_languageId, couplerStrings(), captions);
+}
+
+QString Functions::requestLine(int index)
+{
+    QString line = text(400);
+    if (index >= 0 && index < kRequests)
+        line += text(kRequestId[index]);
+    return line;
+}
+
+QString Functions::outcomeLine(int index, int32_t result, int32_t checksum)
+{
+    if (result != 0)
+        return text(107) + u' ' + QString::number(result);
+    if (index == 3)
+        return text(kChecksumPrefixId) + u' ' + QString::number(checksum);
+    return text(106);
+}
+
+QString Functions::failureLine(const QString& error)
+{
+    return QStringLiteral("Failed: ") + error;
+}
+
+void Functions::setButtonsEnabled(bool enabled)
+{
+    for (int i = 0; i < kRequests; ++i) {
+        if (auto* b = findControl<QPushButton>(this, QStringLiteral("cmdFunctionReq"), i))
+            b->setEnabled(enabled);
+    }
+}
+
+void Functions::cmdFunctionReq_Click(int index)
+{
+    setButtonsEnabled(false);
+    m_label1->setText(requestLine(index));
+    if (index >= 0 && index < kRequests) {
+        m_label1->repaint();
+        IHvDeviceObj* dev = devCom().get();
+        int32_t result = 0;
+        int32_t checksum = 0;
+        QString failure;
+        try {
+            switch (index) {
+            case 0: result = m_service->WriteProtectionReq(dev, -1); break;
+            case 1: result = m_service->WriteProtectionReq(dev, 0); break;
+            case 2: result = m_service->ResetSoftwareReq(dev); break;
+            case 3: result = m_service->ChecksumReq(dev, checksum); break;
+            case 4: result = m_service->ResetTerminalBusReq(dev); break;
+            case 5: result = m_service->FactorySettingsReq(dev); break;
+            default: break;
+            }
+        } catch (const ComError& e) {
+            failure = QString::fromStdString(e.what()) + QStringLiteral(", Number: %1").arg(e.number());
+        } catch (const std::exception& e) {
+            failure = QString::fromStdString(e.what());
+        }
+        m_label1->setText(m_label1->text() + u'\n'
+                          + (failure.isEmpty() ? outcomeLine(index, result, checksum) : failureLine(failure)));
+        if (index == 2 && failure.isEmpty() && parseWholeNumber(m_userData) == 1) {
+            try {
+                m_service->WriteProtectionReq(dev, 0);
+            } catch (const std::exception&) {
+                // Not shown, as the outcome of this request never is.
+            }
+        }
+    }
+    setButtonsEnabled(true);
+}
+
+} // namespace tvk::term::coupler
