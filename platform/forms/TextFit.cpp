@@ -70,12 +70,17 @@ void shiftRightNeighbours(const std::vector<QWidget*>& siblings, const QWidget* 
 int grow(QWidget* w)
 {
     if (w->layout()) {
-        // A layout places the children (pages of a tab widget, say): each grows inside itself.
+        // A layout places the children (pages of a tab widget, say): each grows inside itself, and
+        // the widget grows by the most any of them grew, so that its own parent (the tab widget)
+        // makes room for the page.
+        int most = 0;
         for (QObject* o : w->children()) {
             if (auto* c = qobject_cast<QWidget*>(o); c && !c->isWindow())
-                grow(c);
+                most = std::max(most, grow(c));
         }
-        return 0;
+        if (most > 0)
+            w->resize(w->width() + most, w->height());
+        return most;
     }
     const std::vector<QWidget*> children = placedChildren(w);
     const int designRight = rightEdge(children);

@@ -76,6 +76,14 @@ public:
     int32_t ResetTerminalBusReq(IHvDeviceObj*) override { return record(QStringLiteral("ResetTerminalBusReq")); }
     int32_t ReadStationIdReq(IHvDeviceObj*, int32_t&) override { return record(QStringLiteral("ReadStationIdReq")); }
     int32_t ReadStationId2Req(IHvDeviceObj*, int32_t&) override { return record(QStringLiteral("ReadStationId2Req")); }
+    int32_t CycleTimeMeasurementReq(IHvDeviceObj*, int32_t flag) override
+    {
+        return record(QStringLiteral("CycleTimeMeasurementReq(%1)").arg(flag));
+    }
+    int32_t CycleTimeMeasurementStateReq(IHvDeviceObj*, bool&) override
+    {
+        return record(QStringLiteral("CycleTimeMeasurementStateReq"));
+    }
 
 private:
     int32_t record(const QString& call)

@@ -12,7 +12,11 @@ std::optional<uint16_t> RegisterTableRules::parseCell(int column, const QString&
     case Hex: {
         if (!ModDataConvert::fIsHex(text))
             return std::nullopt;
-        const QVariant v = ModDataConvert::fHexToVal(text);
+        // The cell accepts blanks between the digits ("0x00 0B"); the hex reader stops at the first
+        // blank, so they go before it reads, and every digit typed counts.
+        QString digits = text;
+        digits.remove(QLatin1Char(' '));
+        const QVariant v = ModDataConvert::fHexToVal(digits);
         if (!v.isValid())
             return std::nullopt;
         return static_cast<uint16_t>(v.toLongLong() & 0xFFFF);
