@@ -28,7 +28,7 @@ run_one() {
   "$exe" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
     -artifact_prefix="$BUILD/crashes/$name/" \
     "$BUILD/fuzz-work/$name" "tests/fuzz/corpus/$name" >"$BUILD/fuzz-logs/$name.log" 2>&1 || true
-  printf '%-28s %s\n' "$name" "$(grep -Eo '#[0-9]+ +DONE.*' "$BUILD/fuzz-logs/$name.log" | tail -1)"
+  printf '%-28s %s\n' "$name" "$(grep -Eo 'Done [0-9]+ runs in [0-9]+ second.*' "$BUILD/fuzz-logs/$name.log" | tail -1)"
 }
 export -f run_one
 export BUILD SECONDS_EACH
