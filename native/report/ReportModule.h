@@ -1,0 +1,22 @@
+#pragma once
+// The report server's module state and its texts (one English and one German text per id).
+#include <QString>
+
+#include "native/support/NativeModule.h"
+
+namespace tvk::native {
+
+NativeModule& reportModule();
+
+enum ReportText {
+    kTxtPos = 0, kTxtType, kTxtChannel, kTxtIAddress, kTxtBitsize, kTxtOAddress, kTxtFilter, kTxtMappingReport,
+    kTxtPrint, kTxtExportAs, kTxtExportOptions, kTxtInsertRouting, kTxtFormat, kTxtTotal, kTxtExportFailed,
+    kTxtPartsList, kTxtItems,
+};
+
+// language: 1 German, 0 English.
+QString reportText(int id, int language);
+// 1 for the LanguageId 7, else 0.
+inline int reportLanguage(int languageId) { return languageId == 7 ? 1 : 0; }
+
+} // namespace tvk::native

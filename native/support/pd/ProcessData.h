@@ -1,0 +1,55 @@
+#pragma once
+// The process data of the station document as the native views read it: ProcessDataGlobal with
+// its byte order, and per device ProcessData / Channel / Variable.
+#include <memory>
+#include <vector>
+#include <QString>
+
+#include "native/support/log/ModuleLog.h"
+#include "platform/xml/Xml.h"
+
+namespace tvk::native {
+
+struct CVarType {
+    int type = -1;
+    QString name;
+    int direction = -1;
+    int table = -1;
+    int offset = -1;   // bit offset in the table: register x 16 + bit; -1 when unset
+    int output = -1;   // output flag of the direction
+};
+
+struct PD_CChannel {
+    int number = -1;
+    std::vector<CVarType> variables;
+};
+
+struct PD_CDevice {
+    QString name;
+    int position = -1;
+    std::vector<PD_CChannel> channels;
+};
+
+// Endian formats of ProcessDataGlobal.
+enum EndianFormat { kEndianNotRead = 0, kEndianIntel = 1, kEndianMotorola = 2 };
+
+// A Variable element; false when it fails (a missing attribute, an unknown Table).
+bool rd_sVariable(const xml::Node& variable, CVarType& out);
+// A Channel element with its variables; false on failure.
+bool rd_sPD_Channel(const xml::Node& channel, PD_CChannel& out);
+// 0 success, 1 scan failed, 2 no ProcessData.
+int PD_ParseProcessData(const xml::Node& device, std::vector<PD_CChannel>& out, LOG_CReport& log);
+// Name and Pos (0..255); 0 or -1.
+int PD_ParseDevice(const xml::Node& device, PD_CDevice& out);
+
+struct ProcessDataGlobal {
+    int status = -32768;
+    QString message;
+    int endian = kEndianNotRead;
+};
+ProcessDataGlobal PD_ParseProcessDataGlobal(const xml::Node& anyNode, LOG_CReport& log);
+
+// The first INPUT or OUTPUT variable, else the first variable, else null.
+const CVarType* PD_FirstProcessVariable(const PD_CChannel& channel, LOG_CReport& log);
+
+} // namespace tvk::native

@@ -1,0 +1,298 @@
+// The report server against a mapped station of the simulated station: the mapping report with its
+// totals and printout, the export, and the parts list with its counts and rename rules.
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "NativeFixture.h"
+#include "interfaces/HResult.h"
+#include "native/cfgterm/HvCfgData.h"
+#include "native/report/MappingExport.h"
+#include "native/report/MappingReportView.h"
+#include "native/report/PartsListView.h"
+#include "native/report/ReportPrint.h"
+#include "native/support/list/DeviceIcons.h"
+#include "platform/forms/MsgBox.h"
+#include "viewkit/Params.h"
+
+using namespace tvk;
+using namespace tvk::native;
+
+namespace {
+
+QVariant params(int languageId)
+{
+    Params p;
+    p.LanguageId = languageId;
+    p.UserData = QStringLiteral("0");
+    return QVariant(p.fullText());
+}
+
+class Report : public test::NativeTest {
+protected:
+    void mapped(const QString& file = QStringLiteral("demo.xml"))
+    {
+        openStation(file);
+        forms::ScopedMsgBoxAnswer quiet;
+        CHvCfgData data;
+        ASSERT_EQ(data.refresh(m_station, m_dev).status, S_OK);
+    }
+    template <class View>
+    std::unique_ptr<View> open(int languageId, QVariant* result = nullptr)
+    {
+        auto view = std::make_unique<View>();
+        xml::Node node = m_station.ownerDocument().selectSingleNode(QStringLiteral("//Device[@Pos='0']"));
+        QVariant userData = params(languageId);
+        const QVariant r = view->RefreshData(node, m_dev, userData);
+        if (result)
+            *result = r;
+        return view;
+    }
+};
+
+QStringList column(QTreeWidget* list, int column)
+{
+    QStringList out;
+    for (QTreeWidgetItemIterator it(list); *it; ++it)
+        out << (*it)->text(column);
+    return out;
+}
+
+} // namespace
+
+TEST(DeviceIcons, MasksCompareCharacterForCharacter)
+{
+    EXPECT_EQ(deviceIconOf(QStringLiteral("HV3880-0000")), 5);
+    EXPECT_EQ(deviceIconOf(QStringLiteral("QT2752-0000")), 31);
+    EXPECT_EQ(deviceIconOf(QStringLiteral("QT9580-0000")), 32);
+    EXPECT_EQ(deviceIconOf(QStringLiteral("ZZ9999-9999")), 95) << "no mask matches every name";
+    EXPECT_EQ(deviceIconOf(QStringLiteral("ABCD")), 95);
+    EXPECT_EQ(deviceIconOf(QStringLiteral("QT")), 95);
+}
+
+TEST_F(Report, MappingReportListsTerminalsChannelsVariablesAndTotals)
+{
+    mapped();
+    QVariant result;
+    auto view = open<CRepGlobDevMappingView>(9, &result);
+    EXPECT_EQ(result.toInt(), S_OK);
+    auto* list = view->findChild<QTreeWidget*>(QStringLiteral("MappingReportListView"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->header()->visualIndex(1), 0) << "Pos is shown first";
+    const QStringList types = column(list, 0);
+    EXPECT_FALSE(types.contains(QStringLiteral("HV3880-0000"))) << "the coupler is not listed";
+    EXPECT_EQ(types.first(), QStringLiteral("QT1xx4-0000"));
+    EXPECT_EQ(types.at(1), QStringLiteral("Channel 1"));
+    // Inputs are totalled under I-Bitsize, outputs under O-Bitsize.
+    unsigned in = 0, out = 0;
+    for (QTreeWidgetItemIterator it(list); *it; ++it)
+        if (!(*it)->text(2).isEmpty())
+            in += (*it)->text(3).toUInt();
+        else if (!(*it)->text(4).isEmpty())
+            out += (*it)->text(5).toUInt();
+    QTreeWidgetItem* total = list->topLevelItem(list->topLevelItemCount() - 1);
+    EXPECT_EQ(total->text(3).toUInt(), in);
+    EXPECT_EQ(total->text(5).toUInt(), out);
+    EXPECT_GE(in, 12u) << "at least the digital inputs";
+    EXPECT_GE(out, 4u);
+    auto* print = view->findChild<QPushButton*>(QStringLiteral("cmdPrint"));
+    EXPECT_EQ(print->text(), QStringLiteral("P&rint"));
+
+    auto german = open<CRepGlobDevMappingView>(7);
+    EXPECT_EQ(german->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->text(), QStringLiteral("D&rucken"));
+    EXPECT_EQ(german->findChild<QPushButton*>(QStringLiteral("cmdExport"))->text(), QStringLiteral("E&xport"));
+    EXPECT_EQ(german->findChild<QTreeWidget*>(QStringLiteral("MappingReportListView"))->headerItem()->text(2),
+              QStringLiteral("E-Adresse"));
+}
+
+TEST_F(Report, WithoutProcessDataTheReportSaysSoAndCloses)
+{
+    openStation(QStringLiteral("demo.xml"));   // not mapped
+    forms::ScopedMsgBoxAnswer answers;
+    forms::MsgBoxRecorder boxes;
+    auto view = std::make_unique<CRepGlobDevMappingView>();
+    QStringList events;
+    QObject::connect(view.get(), &ViewBase::ObjectEvent, [&](const QString& name, const QVariantList&) { events << name; });
+    xml::Node node = m_station;
+    QVariant userData = params(9);
+    EXPECT_EQ(view->RefreshData(node, m_dev, userData).toInt(), E_FAIL);
+    ASSERT_EQ(boxes.messages().size(), 1);
+    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("Mapping data not available"));
+    EXPECT_EQ(events, QStringList{QStringLiteral("ReqUnload")});
+
+    QVariant none;
+    boxes.clear();
+    view = std::make_unique<CRepGlobDevMappingView>();
+    view->RefreshData(node, m_dev, none);
+    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("No UserData"));
+}
+
+TEST(ReportPrint, PagesRepeatTheHeaderAndKeepDeviceBlocksTogether)
+{
+    // Header 10, two device blocks of 4 rows (10 each), a total; pages of 75.
+    std::vector<PrintRow> rows(1 + 8 + 1);
+    rows[1].blockStart = rows[5].blockStart = rows[9].blockStart = true;
+    const std::vector<int> heights(rows.size(), 10);
+    const auto pages = paginate(rows, heights, 75, 3);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0], (std::vector<int>{0, 1, 2, 3, 4})) << "the second block does not fit and moves on";
+    EXPECT_EQ(pages[1], (std::vector<int>{0, 5, 6, 7, 8, 9}));
+
+    // A block taller than a page is printed anyway, split where the page ends.
+    std::vector<PrintRow> tall(1 + 12);
+    tall[1].blockStart = true;
+    const auto split = paginate(tall, std::vector<int>(tall.size(), 10), 75, 3);
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(split[0].size(), 7u);
+    EXPECT_EQ(split[1].front(), 0);
+}
+
+TEST_F(Report, ThePrintoutOfALongStationGoesToAPdfOfSeveralPages)
+{
+    mapped(QStringLiteral("bench64.xml"));
+    auto view = open<CRepGlobDevMappingView>(9);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("mapping.pdf"));
+    CRepGlobDevMappingView::setPrintHook([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A5));
+        return true;
+    });
+    view->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
+    CRepGlobDevMappingView::setPrintHook({});
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_GT(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
+}
+
+TEST(MappingExportText, IndentedAndPlainFormsByteForByte)
+{
+    MappingModel model;
+    PD_CDevice d;
+    d.name = QStringLiteral("QT2894");
+    d.position = 2;
+    PD_CChannel c;
+    c.number = 0;
+    c.variables.push_back({5, QStringLiteral("Data"), 2, 110, 48, 1});
+    c.variables.push_back({1, QStringLiteral("Bit"), 1, 114, 53, 0});
+    d.channels.push_back(c);
+    model.devices.push_back(d);
+    ExportOptions o;
+    o.route = true;
+    o.netId = QStringLiteral("5.0.1.0.2.3");
+    EXPECT_EQ(MappingExport::document(model, o),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<PlcProjectInfo>\n"
+                         "\t<RoutingInfo>\n\t\t<NelmInfo>\n\t\t\t<NetId>5.0.1.0.2.3</NetId>\n\t\t\t<Port>100</Port>\n"
+                         "\t\t</NelmInfo>\n\t</RoutingInfo>\n"
+                         "\t<Symbols>\n"
+                         "\t\t<Symbol>\n\t\t\t<Name>QT2894_2_Channel_1.Data_Out</Name>\n\t\t\t<Type>UINT</Type>\n"
+                         "\t\t\t<IGroup>61488</IGroup>\n\t\t\t<IOffset>6</IOffset>\n\t\t\t<BitSize>16</BitSize>\n\t\t</Symbol>\n"
+                         "\t\t<Symbol>\n\t\t\t<Name>QT2894_2_Channel_1.Bit</Name>\n\t\t\t<Type>BOOL</Type>\n"
+                         "\t\t\t<IGroup>61473</IGroup>\n\t\t\t<IOffset>53</IOffset>\n\t\t\t<BitSize>1</BitSize>\n\t\t</Symbol>\n"
+                         "\t</Symbols>\n"
+                         "</PlcProjectInfo>\n"));
+    o.route = false;
+    o.format = false;
+    EXPECT_EQ(MappingExport::document(MappingModel(), o),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PlcProjectInfo><Symbols/></PlcProjectInfo>"));
+}
+
+TEST_F(Report, ExportFromTheViewTakesTheStationsRouteAndWritesTheFile)
+{
+    mapped();
+    m_sim->station().poke(0, 0, 33, 5);
+    m_sim->station().poke(0, 0, 34, 1);
+    m_sim->station().poke(0, 0, 35, 0x0302);
+    auto view = open<CRepGlobDevMappingView>(9);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.xml"));
+    QString netId;
+    bool portEnabled = false;
+    MappingExport::setDialogHook([&](QFileDialog& dialog) {
+        netId = dialog.findChild<QLineEdit*>(QStringLiteral("txtNetId"))->text();
+        auto* routing = dialog.findChild<QCheckBox*>(QStringLiteral("chkRoutingInfo"));
+        EXPECT_TRUE(routing->isChecked());
+        routing->setChecked(false);
+        portEnabled = dialog.findChild<QLineEdit*>(QStringLiteral("txtPort"))->isEnabled();
+        dialog.selectFile(path);
+        return true;
+    });
+    view->findChild<QPushButton*>(QStringLiteral("cmdExport"))->click();
+    MappingExport::setDialogHook({});
+    EXPECT_EQ(netId, QStringLiteral("5.0.1.0.2.3"));
+    EXPECT_FALSE(portEnabled) << "unchecking the route greys its fields";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_FALSE(text.contains("<RoutingInfo>"));
+    EXPECT_TRUE(text.contains("<Name>QT1xx4-0000_1_Channel_1."));
+    xml::Document back;
+    EXPECT_TRUE(back.loadXML(QString::fromUtf8(text)));
+}
+
+TEST(PartsListRules, LengthAndLetterCaseOfOrderNumbers)
+{
+    struct Case {
+        const char* typed;
+        const char* stored;   // nullptr: refused
+    };
+    const Case cases[] = {
+        {"qt1854-0000", "QT1854-0000"},
+        {"QT1854", nullptr},
+        {"", nullptr},
+        {"hvABCD-0000", "HVabcd-0000"},
+        {"qt3102-0000-0016", "QT3102-0000-0016"},
+        {"qt3102-abcd-efgh", "QT3102-Abcd-efgh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto t = PartsList::normalise(QLatin1String(c.typed));
+        if (!c.stored)
+            EXPECT_FALSE(t);
+        else
+            EXPECT_EQ(t.value_or(QString()), QLatin1String(c.stored));
+    }
+}
+
+TEST_F(Report, PartsListCountsAndRenamesIntoTheDocument)
+{
+    mapped();
+    auto view = open<CRepPartsListView>(9);
+    auto* devices = view->findChild<QTreeWidget*>(QStringLiteral("SpecDevVw_0"));
+    auto* counts = view->findChild<QTreeWidget*>(QStringLiteral("SpecDevVw_1"));
+    ASSERT_NE(devices, nullptr);
+    ASSERT_NE(counts, nullptr);
+    EXPECT_EQ(devices->topLevelItemCount(), 12) << "the coupler included";
+    EXPECT_EQ(counts->topLevelItemCount(), 12);
+    EXPECT_EQ(counts->selectionMode(), QAbstractItemView::NoSelection);
+    EXPECT_EQ(view->editRow(), 0) << "before any selection the first row is edited";
+
+    // Renaming position 2 to the order number of position 1 merges their count rows.
+    const QString first = devices->topLevelItem(1)->text(0);
+    EXPECT_EQ(view->commitEdit(2, first.toLower()), PartsList::Rename::Renamed);
+    EXPECT_EQ(devices->topLevelItem(2)->text(0), first);
+    EXPECT_EQ(counts->topLevelItemCount(), 11);
+    EXPECT_EQ(counts->findItems(first, Qt::MatchExactly)[0]->text(1), QStringLiteral("2"));
+    EXPECT_EQ(m_station.ownerDocument().selectSingleNode(QStringLiteral("//Device[@Pos='2']")).attribute(QStringLiteral("Name2")),
+              first);
+    EXPECT_EQ(view->commitEdit(3, QStringLiteral("QT1854")), PartsList::Rename::WrongLength);
+    EXPECT_EQ(view->commitEdit(2, first), PartsList::Rename::Unchanged);
+    EXPECT_EQ(counts->topLevelItemCount(), 11);
+
+    // A new view reads the corrected order number.
+    auto again = open<CRepPartsListView>(7);
+    EXPECT_EQ(again->findChild<QTreeWidget*>(QStringLiteral("SpecDevVw_0"))->topLevelItem(2)->text(0), first);
+    EXPECT_EQ(again->findChild<QTreeWidget*>(QStringLiteral("SpecDevVw_1"))->headerItem()->text(1), QStringLiteral("Stück"));
+}
