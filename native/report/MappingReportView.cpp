@@ -81,14 +81,9 @@ int CRepGlobDevMappingView::fail(const QString& message)
 QVariant CRepGlobDevMappingView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
 {
     LOG_CReport& log = reportModule().log();
-    m_language = 0;
     QString message;
-    if (!log.CheckDirectory(message))
+    if (!beginReportRefresh(UserData, m_language, message))
         return fail(message);
-    CUserDataXml userData;
-    if (userData.Load(UserData, message) != 0)
-        return fail(message);
-    m_language = reportLanguage(ReadLanguageId(userData));
     m_group->setTitle(reportText(kTxtMappingReport, m_language));
     m_print->setText(reportText(kTxtPrint, m_language));
     m_list->setHeaderLabels({reportText(kTxtType, m_language), reportText(kTxtPos, m_language),

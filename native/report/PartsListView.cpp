@@ -134,14 +134,9 @@ int CRepPartsListView::fail(const QString& message)
 QVariant CRepPartsListView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
 {
     LOG_CReport& log = reportModule().log();
-    m_language = 0;
     QString message;
-    if (!log.CheckDirectory(message))
+    if (!beginReportRefresh(UserData, m_language, message))
         return fail(message);
-    CUserDataXml userData;
-    if (userData.Load(UserData, message) != 0)
-        return fail(message);
-    m_language = reportLanguage(ReadLanguageId(userData));
     m_group->setTitle(reportText(kTxtPartsList, m_language));
     m_devices->setHeaderLabels({reportText(kTxtType, m_language), reportText(kTxtPos, m_language)});
     m_counts->setHeaderLabels({reportText(kTxtType, m_language), reportText(kTxtItems, m_language)});

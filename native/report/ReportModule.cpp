@@ -36,4 +36,16 @@ QString reportText(int id, int language)
     return QString::fromUtf8(texts[static_cast<size_t>(id)][language == 1 ? 1 : 0]);
 }
 
+bool beginReportRefresh(const QVariant& userData, int& language, QString& message)
+{
+    language = 0;
+    if (!reportModule().log().CheckDirectory(message))
+        return false;
+    CUserDataXml loaded;
+    if (loaded.Load(userData, message) != 0)
+        return false;
+    language = reportLanguage(ReadLanguageId(loaded));
+    return true;
+}
+
 } // namespace tvk::native

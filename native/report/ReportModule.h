@@ -19,4 +19,8 @@ QString reportText(int id, int language);
 // 1 for the LanguageId 7, else 0.
 inline int reportLanguage(int languageId) { return languageId == 7 ? 1 : 0; }
 
+// What every report view's RefreshData starts with: the log folder, the UserData text and the
+// language (0 until it is read). false with the message to show.
+bool beginReportRefresh(const QVariant& userData, int& language, QString& message);
+
 } // namespace tvk::native

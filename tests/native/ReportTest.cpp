@@ -20,6 +20,7 @@
 #include "native/report/PartsListView.h"
 #include "native/report/ReportPrint.h"
 #include "native/support/list/DeviceIcons.h"
+#include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/Params.h"
 
@@ -295,4 +296,47 @@ TEST_F(Report, PartsListCountsAndRenamesIntoTheDocument)
     auto again = open<CRepPartsListView>(7);
     EXPECT_EQ(again->findChild<QTreeWidget*>(QStringLiteral("SpecDevVw_0"))->topLevelItem(2)->text(0), first);
     EXPECT_EQ(again->findChild<QTreeWidget*>(QStringLiteral("SpecDevVw_1"))->headerItem()->text(1), QStringLiteral("Stück"));
+}
+
+TEST_F(Report, TheTreeEntriesOpenTheRegisteredViewsByProgId)
+{
+    QString error;
+    ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_PLUGIN_DIR "/libHvReportSrv.so"), &error))
+        << error.toStdString();
+    mapped();
+    // The entries the description builder writes for the coupler.
+    for (const char* progId : {"HvReportSrv.RepGlobDevMappingView", "HvReportSrv.RepPartsListView"}) {
+        SCOPED_TRACE(progId);
+        std::unique_ptr<QObject> object(com::ComponentRegistry::instance().create(QLatin1String(progId), &error));
+        ASSERT_NE(object, nullptr) << error.toStdString();
+        auto* view = dynamic_cast<IView*>(object.get());
+        ASSERT_NE(view, nullptr);
+        xml::Node node = m_station.ownerDocument().selectSingleNode(QStringLiteral("//Device[@Pos='0']"));
+        QVariant userData = params(9);
+        EXPECT_EQ(view->RefreshData(node, m_dev, userData).toInt(), S_OK);
+        auto* list = object->findChild<QTreeWidget*>(QLatin1String(progId).endsWith(QLatin1String("MappingView"))
+                                                         ? QStringLiteral("MappingReportListView")
+                                                         : QStringLiteral("SpecDevVw_0"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_GT(list->topLevelItemCount(), 5);
+    }
+}
+
+// Pictures of the report windows in both languages for a look (TARVIK_SHOTS_DIR); not a check.
+TEST_F(Report, PicturesOfTheWindows)
+{
+    const QString dir = qEnvironmentVariable("TARVIK_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TARVIK_SHOTS_DIR not set";
+    mapped();
+    for (int language : {7, 9}) {
+        auto mappingView = open<CRepGlobDevMappingView>(language);
+        mappingView->resize(640, 420);
+        mappingView->show();
+        mappingView->grab().save(dir + QStringLiteral("/mapping-%1.png").arg(language));
+        auto parts = open<CRepPartsListView>(language);
+        parts->resize(560, 360);
+        parts->show();
+        parts->grab().save(dir + QStringLiteral("/parts-%1.png").arg(language));
+    }
 }
