@@ -1,0 +1,325 @@
+#include "native/support/poll/Polling.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "interfaces/ComError.h"
+#include "interfaces/DeviceFamily.h"
+
+namespace tvk::native {
+
+namespace {
+
+bool transfer(const std::function<int32_t()>& call)
+{
+    try {
+        return call() == 0;
+    } catch (const ComError&) {
+        return false;
+    }
+}
+
+bool isOutputTable(int table)
+{
+    return table >= 110 && table <= 113;
+}
+
+} // namespace
+
+DYN_CDispatcher::~DYN_CDispatcher()
+{
+    if (m_online)
+        m_measure.RemoveDispatcher(this);
+    else
+        m_measure.ForgetWatches(this);
+}
+
+bool DYN_CDispatcher::RD_GoOnline(const DevComPtr& device, int intervalMs)
+{
+    if (!m_measure.StartMeasure(device, this, intervalMs)) {
+        return false;
+    }
+    m_online = true;
+    return true;
+}
+
+DYN_CWatch* DYN_CDispatcher::AddVariable(DYN_CNotify* receiver, int reg, int bit, int regCount, int bits, int table,
+                                         int endian)
+{
+    const auto access = DYN_CAccess::Init(reg * 16 + bit, receiver->type(), endian, m_measure.log());
+    if (!access)
+        return nullptr;
+    auto ceil16 = [](int v) { return (v + 15) / 16; };
+    const int needed = regCount + std::max(0, ceil16(bit + bits) - ceil16(bits));
+    DYN_CWatch* watch = m_measure.AddWatch(this, table, reg, std::min(needed, 256 - reg));
+    m_entries.push_back({receiver, watch, *access, receiver->type()});
+    return watch;
+}
+
+int DYN_CDispatcher::WriteValue(const DYN_CEntry& entry, uint32_t cell)
+{
+    RegisterImage copy = entry.watch->image();
+    const int registers = DYN_CValue::PutValue(copy, cell, entry.access, entry.type, m_measure.log());
+    if (registers < 0)
+        return -32768;
+    return m_measure.DynWrite(copy, entry.watch->table, entry.access.offset.reg, registers);
+}
+
+DYN_CMeasure::DYN_CMeasure(LOG_CReport& log, Clock clock) : m_log(log), m_clock(std::move(clock))
+{
+    if (!m_clock)
+        m_clock = [] {
+            return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now().time_since_epoch())
+                                             .count());
+        };
+    connect(&m_timer, &QTimer::timeout, this, &DYN_CMeasure::Tick);
+}
+
+DYN_CMeasure::~DYN_CMeasure()
+{
+    if (m_dispatcher)
+        RemoveDispatcher(m_dispatcher);
+    StopMeasure();
+}
+
+DYN_CWatch* DYN_CMeasure::AddWatch(DYN_CDispatcher* dispatcher, int table, int first, int count)
+{
+    DYN_CWatch* found = nullptr;
+    for (DYN_CWatch& w : m_watches)
+        if (w.table == table) {
+            found = &w;
+            break;
+        }
+    if (found) {
+        if (std::find(found->users.begin(), found->users.end(), dispatcher) == found->users.end()) {
+            m_log.Put("Dispatcher don't match Watch\n");
+            found->users.push_back(dispatcher);
+        }
+        if (first < found->first) {
+            found->count = std::max(found->count + (found->first - first), count);
+            found->first = first;
+        }
+        if (first + count > found->first + found->count)
+            found->count = first - found->first + count;
+    } else {
+        m_watches.push_back(DYN_CWatch());
+        found = &m_watches.back();
+        found->users.push_back(dispatcher);
+        found->table = table;
+        found->first = first;
+        found->count = count;
+    }
+    m_log.Printf("Dyn: Table=%u Offset=%u Size=%u\n", static_cast<unsigned>(found->table),
+                 static_cast<unsigned>(found->first), static_cast<unsigned>(found->count));
+    return found;
+}
+
+bool DYN_CMeasure::StartMeasure(const DevComPtr& device, DYN_CDispatcher* dispatcher, int intervalMs)
+{
+    if (!device) {
+        m_log.Put("StartMeasure: Invalid IHvDeviceObj passed\n");
+        return false;
+    }
+    m_device = device;
+    uint16_t feature = 0;
+    if (!transfer([&] { return m_device->RegSyncReadReq(0, 0, family::kCouplerRegFeature, 1, &feature); })) {
+        m_mode = -32767;
+        return false;
+    }
+    m_mode = feature == family::kOnlineMonitoringWord ? 0 : 1;
+    if (m_dispatcher == dispatcher) {
+        m_log.Put("Dyn: Dispacher is already added\n");
+        return false;
+    }
+    if (m_dispatcher) {
+        m_log.Put("Dyn: Only one added Dispatcher allowed\n");
+        return false;
+    }
+    m_dispatcher = dispatcher;
+    m_log.Put("Dyn: Dispatcher added\n");
+    m_interval = intervalMs;
+    startTimer();
+    m_thisCycle = m_clock();
+    for (DYN_CWatch& w : m_watches)
+        readWatch(w);
+    deliver(*m_dispatcher, nullptr);
+    return true;
+}
+
+void DYN_CMeasure::startTimer()
+{
+    if (!m_running) {
+        m_timer.start(m_interval);
+        m_running = true;
+        if (m_mode == 0 && KeepAlive(kLeaseMs, nullptr) == 0)
+            m_lastLease = m_clock();
+    }
+    m_backOff = 0;
+    m_skipped = 0;
+}
+
+void DYN_CMeasure::Tick()
+{
+    if (!m_running || !m_dispatcher)
+        return;
+    const uint32_t now = m_clock();
+    if (m_mode == 0 && now - m_lastLease >= kLeaseRenewMs && KeepAlive(kLeaseMs, m_dispatcher) == 0)
+        m_lastLease = now;
+    if (m_backOff != 0) {
+        if (m_skipped < m_backOff) {
+            ++m_skipped;
+            return;
+        }
+        m_skipped = 0;
+    }
+    for (DYN_CWatch& w : m_watches) {
+        if (!readWatch(w)) {
+            m_backOff = m_backOff == 0 ? 1 : std::min(m_backOff * 2, kMaxBackOff);
+            m_log.Printf("Read Timeout. failed reads = %i\n", m_backOff);
+            m_skipped = 0;
+            return;
+        }
+        m_backOff /= 2;
+    }
+    m_previousCycle = m_thisCycle;
+    m_thisCycle = now;
+    bool any = false;
+    for (DYN_CWatch& w : m_watches) {
+        const RegisterImage& a = w.buffers[0];
+        const RegisterImage& b = w.buffers[1];
+        if (!std::equal(a.begin() + w.first, a.begin() + w.first + w.count, b.begin() + w.first)) {
+            any = true;
+            deliver(*m_dispatcher, &w);
+        }
+    }
+    m_dispatcher->OnDataChanged(any);
+}
+
+bool DYN_CMeasure::readWatch(DYN_CWatch& w)
+{
+    const int other = 1 - w.current;
+    if (!transfer([&] { return m_device->RegSyncReadReq(0, w.table, w.first, w.count, w.buffers[other].data() + w.first); }))
+        return false;
+    w.current = other;
+    return true;
+}
+
+void DYN_CMeasure::deliver(DYN_CDispatcher& dispatcher, const DYN_CWatch* only)
+{
+    for (const DYN_CEntry& e : dispatcher.m_entries) {
+        if (only && e.watch != only)
+            continue;
+        e.receiver->VDeliverValue(DYN_CValue::ReadValue(e.watch->image(), e.access, e.type, m_log));
+    }
+}
+
+void DYN_CMeasure::DeliverAll()
+{
+    if (m_dispatcher)
+        deliver(*m_dispatcher, nullptr);
+}
+
+int DYN_CMeasure::DynWrite(const RegisterImage& buffer, int table, int first, int count)
+{
+    if (!m_device || first < 0 || count <= 0 || first + count > 256
+        || !transfer([&] { return m_device->RegSyncWriteReq(0, table, first, count, buffer.data() + first); })) {
+        m_log.Put("DynWrite: Write failed\n");
+        return -32768;
+    }
+    return 0;
+}
+
+void DYN_CMeasure::zero(const DYN_CWatch& w)
+{
+    if (isOutputTable(w.table) && w.count > 0)
+        DynWrite(RegisterImage{}, w.table, w.first, w.count);
+}
+
+int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
+{
+    const int table = family::kCommandTable;
+    bool ok = false;
+    for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
+        const uint16_t args[2] = {1, static_cast<uint16_t>(leaseMs)};
+        const uint16_t command = 0x0701;
+        ok = transfer([&] { return m_device->RegSyncWriteReq(0, table, 1, 2, args); });
+        if (ok && callbacks)
+            callbacks->OnUpdate();
+        ok = ok && transfer([&] { return m_device->RegSyncWriteReq(0, table, 0, 1, &command); });
+        if (!ok)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!ok)
+        return -32763;
+    if (callbacks)
+        callbacks->OnUpdate();
+    uint16_t answer[3] = {};
+    ok = false;
+    for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
+        ok = transfer([&] { return m_device->RegSyncReadReq(0, table, 0, 3, answer); });
+        if (!ok)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!ok)
+        return -32762;
+    if (answer[0] != 0x0701 || answer[1] != 1 || answer[2] != 0)
+        return -32761;
+    if (callbacks)
+        callbacks->OnUpdate();
+    return 0;
+}
+
+void DYN_CMeasure::StopMeasure()
+{
+    const bool wasRunning = m_running;
+    m_running = false;
+    if (wasRunning) {
+        m_timer.stop();
+        if (m_mode == 0) {
+            for (const DYN_CWatch& w : m_watches)
+                zero(w);
+            KeepAlive(0, nullptr);
+        }
+    }
+}
+
+void DYN_CMeasure::ForgetWatches(DYN_CDispatcher* dispatcher)
+{
+    for (auto it = m_watches.begin(); it != m_watches.end();) {
+        auto& users = it->users;
+        users.erase(std::remove(users.begin(), users.end(), dispatcher), users.end());
+        it = users.empty() ? m_watches.erase(it) : std::next(it);
+    }
+}
+
+void DYN_CMeasure::RemoveDispatcher(DYN_CDispatcher* dispatcher)
+{
+    if (!m_dispatcher) {
+        m_log.Put("Dyn: No Dispatcher available for Remove\n");
+        return;
+    }
+    if (m_dispatcher != dispatcher) {
+        m_log.Put("Dyn: Invalid Dispatcher\n");
+        return;
+    }
+    // Every output the dispatcher watched is zeroed once its last user leaves; no watch outlives
+    // all of its users.
+    for (auto it = m_watches.begin(); it != m_watches.end();) {
+        auto& users = it->users;
+        users.erase(std::remove(users.begin(), users.end(), dispatcher), users.end());
+        if (users.empty()) {
+            zero(*it);
+            it = m_watches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_dispatcher = nullptr;
+    dispatcher->m_online = false;
+    m_log.Put("Dyn: Dispatcher removed\n");
+    StopMeasure();
+}
+
+} // namespace tvk::native

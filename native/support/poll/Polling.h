@@ -1,0 +1,131 @@
+#pragma once
+// Polling of process data: one engine per module reads the register ranges that its consumer's
+// variables need on a timer of the user-interface thread, hands every changed value to its
+// receiver, keeps the coupler's process-data lease alive where the coupler needs one, writes
+// values on request and writes zeros to the output ranges a consumer watched when it leaves.
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <vector>
+#include <QObject>
+#include <QTimer>
+
+#include "interfaces/DeviceObj.h"
+#include "native/support/log/ModuleLog.h"
+#include "native/support/pd/DynValue.h"
+
+namespace tvk::native {
+
+class DYN_CDispatcher;
+class DYN_CMeasure;
+
+// Receiver of one variable's value.
+class DYN_CNotify {
+public:
+    explicit DYN_CNotify(int type) : m_type(type) {}
+    virtual ~DYN_CNotify() = default;
+    int type() const { return m_type; }
+    virtual void VDeliverValue(uint32_t cell) = 0;
+
+private:
+    int m_type;
+};
+
+// One polled register range of one table. users: the dispatchers whose variables lie in it.
+struct DYN_CWatch {
+    std::vector<DYN_CDispatcher*> users;
+    int table = 0;
+    int first = 0;
+    int count = 0;
+    int current = 0;
+    RegisterImage buffers[2]{};
+    const RegisterImage& image() const { return buffers[current]; }
+};
+
+struct DYN_CEntry {
+    DYN_CNotify* receiver = nullptr;
+    DYN_CWatch* watch = nullptr;
+    DYN_CAccess access;
+    int type = 0;
+};
+
+// The consumer: a view that shows process values.
+class DYN_CDispatcher {
+public:
+    explicit DYN_CDispatcher(DYN_CMeasure& measure) : m_measure(measure) {}
+    virtual ~DYN_CDispatcher();
+    virtual void OnDataChanged(bool changed) { (void)changed; }
+    virtual void OnUpdate() {}
+
+    // Starts polling for this dispatcher; false (logged) when it cannot.
+    bool RD_GoOnline(const DevComPtr& device, int intervalMs);
+    // Registers one variable; null (logged) for a variable that cannot be polled.
+    DYN_CWatch* AddVariable(DYN_CNotify* receiver, int reg, int bit, int regCount, int bits, int table, int endian);
+    bool online() const { return m_online; }
+    const std::vector<DYN_CEntry>& entries() const { return m_entries; }
+    // Writes a value of one of this dispatcher's entries to the device; 0 or -32768.
+    int WriteValue(const DYN_CEntry& entry, uint32_t cell);
+
+private:
+    friend class DYN_CMeasure;
+    DYN_CMeasure& m_measure;
+    std::vector<DYN_CEntry> m_entries;
+    bool m_online = false;
+};
+
+class DYN_CMeasure : public QObject {
+    Q_OBJECT
+public:
+    static constexpr uint32_t kLeaseMs = 3000;
+    static constexpr uint32_t kLeaseRenewMs = 2500;
+    static constexpr int kMaxBackOff = 128;
+
+    using Clock = std::function<uint32_t()>;
+    // clock: milliseconds (a steady clock by default; tests inject their own).
+    explicit DYN_CMeasure(LOG_CReport& log, Clock clock = {});
+    ~DYN_CMeasure() override;
+
+    bool StartMeasure(const DevComPtr& device, DYN_CDispatcher* dispatcher, int intervalMs);
+    void RemoveDispatcher(DYN_CDispatcher* dispatcher);
+    // A dispatcher that never went online leaves: its watches are dropped without device access.
+    void ForgetWatches(DYN_CDispatcher* dispatcher);
+    void StopMeasure();
+    int DynWrite(const RegisterImage& buffer, int table, int first, int count);
+    // Delivers the values of all entries of the dispatcher at once.
+    void DeliverAll();
+    // One timer step (the timer calls it; tests call it with their clock).
+    void Tick();
+    // The lease command; 0 or -32763 / -32762 / -32761.
+    int KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks);
+
+    int mode() const { return m_mode; }
+    int backOff() const { return m_backOff; }
+    bool running() const { return m_running; }
+    const std::list<DYN_CWatch>& watches() const { return m_watches; }
+    DYN_CWatch* AddWatch(DYN_CDispatcher* dispatcher, int table, int first, int count);
+    LOG_CReport& log() { return m_log; }
+
+private:
+    bool readWatch(DYN_CWatch& watch);
+    void deliver(DYN_CDispatcher& dispatcher, const DYN_CWatch* only);
+    void zero(const DYN_CWatch& watch);
+    void startTimer();
+
+    LOG_CReport& m_log;
+    Clock m_clock;
+    DevComPtr m_device;
+    int m_mode = -32768;
+    uint32_t m_lastLease = 0;
+    uint32_t m_thisCycle = 0;
+    uint32_t m_previousCycle = 0;
+    DYN_CDispatcher* m_dispatcher = nullptr;
+    QTimer m_timer;
+    bool m_running = false;
+    std::list<DYN_CWatch> m_watches;
+    int m_backOff = 0;
+    int m_skipped = 0;
+    int m_interval = 1;
+};
+
+} // namespace tvk::native

@@ -1,0 +1,190 @@
+// The polling engine against the simulated station, with its clock and timer steps driven by the
+// test: merged watches, delivery of changes, back-off, the table-99 lease and the zeroing of
+// watched outputs when a consumer leaves.
+#include <gtest/gtest.h>
+
+#include "NativeFixture.h"
+#include "native/support/poll/Polling.h"
+
+using namespace tvk;
+using namespace tvk::native;
+
+namespace {
+
+// Table 99 answered as a coupler with the process-data lease answers it; the rest by the station.
+class LeaseDevice : public test::RefusingDevice {
+public:
+    using RefusingDevice::RefusingDevice;
+    int32_t RegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t n, uint16_t* w) override
+    {
+        if (p == 0 && t == 99) {
+            ++leaseReads;
+            for (int i = 0; i < n; ++i)
+                w[i] = answer[static_cast<size_t>(f + i)];
+            return 0;
+        }
+        return RefusingDevice::RegSyncReadReq(p, t, f, n, w);
+    }
+    int32_t RegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t n, const uint16_t* w) override
+    {
+        if (p == 0 && t == 99) {
+            if (f == 1)
+                leases.push_back(w[1]);
+            writes.push_back({p, t, f, n});
+            return 0;
+        }
+        return RefusingDevice::RegSyncWriteReq(p, t, f, n, w);
+    }
+    std::array<uint16_t, 3> answer{0x0701, 1, 0};
+    std::vector<uint16_t> leases;
+    int leaseReads = 0;
+};
+
+struct Receiver : DYN_CNotify {
+    using DYN_CNotify::DYN_CNotify;
+    void VDeliverValue(uint32_t cell) override { values.push_back(cell); }
+    std::vector<uint32_t> values;
+};
+
+struct View : DYN_CDispatcher {
+    using DYN_CDispatcher::DYN_CDispatcher;
+    void OnDataChanged(bool changed) override { changes.push_back(changed); }
+    std::vector<bool> changes;
+};
+
+class Polling : public test::NativeTest {
+protected:
+    void SetUp() override
+    {
+        m_sim = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_RESOURCES_DIR "/stations/demo.xml"));
+        ASSERT_TRUE(m_sim);
+        m_lease = std::make_shared<LeaseDevice>(m_sim, [this](int p, int t, int) { return refuse && p == 0 && t >= 110; });
+        m_measure = std::make_unique<DYN_CMeasure>(m_log, [this] { return now; });
+    }
+    LOG_CReport m_log;
+    uint32_t now = 1000;
+    bool refuse = false;
+    std::shared_ptr<LeaseDevice> m_lease;
+    std::unique_ptr<DYN_CMeasure> m_measure;
+};
+
+} // namespace
+
+TEST_F(Polling, VariablesOfOneTableShareOneWatchThatCoversThemAll)
+{
+    View view(*m_measure);
+    Receiver a(5), b(5), c(5);
+    DYN_CWatch* w1 = view.AddVariable(&a, 0, 0, 2, 16, 114, 1);
+    DYN_CWatch* w2 = view.AddVariable(&b, 10, 0, 1, 16, 114, 1);
+    EXPECT_EQ(w1, w2);
+    EXPECT_EQ(w1->first, 0);
+    EXPECT_EQ(w1->count, 11);
+    // A word at register 3, bit 8 needs registers 3 and 4.
+    DYN_CWatch* w3 = view.AddVariable(&c, 3, 8, 1, 16, 116, 1);
+    EXPECT_EQ(w3->first, 3);
+    EXPECT_EQ(w3->count, 2);
+    // A variable that cannot be polled gets no watch.
+    Receiver bad(5);
+    EXPECT_EQ(view.AddVariable(&bad, 255, 8, 1, 16, 114, 1), nullptr);
+}
+
+TEST_F(Polling, ChangesAreDeliveredAndReadFailuresBackOff)
+{
+    View view(*m_measure);
+    Receiver in(5);
+    view.AddVariable(&in, 0, 0, 1, 16, 110, 1);
+    ASSERT_TRUE(view.RD_GoOnline(m_lease, 1));
+    EXPECT_EQ(in.values.size(), 1u) << "a first read delivers every value";
+    m_measure->Tick();
+    EXPECT_EQ(in.values.size(), 1u) << "nothing changed";
+    EXPECT_EQ(view.changes.back(), false);
+    m_sim->station().poke(0, 110, 0, 0x1234);
+    m_measure->Tick();
+    ASSERT_EQ(in.values.size(), 2u);
+    EXPECT_EQ(in.values.back(), 0x1234u);
+
+    // Five failed attempts: back-off 1, 2, 4, 8, 16; 16 ticks skipped before the next attempt.
+    refuse = true;
+    const int before = m_lease->reads;
+    int attempts = 0;
+    for (int i = 0; i < 1 + 2 + 4 + 8 + 5; ++i) {
+        const int r = m_lease->reads;
+        m_measure->Tick();
+        attempts += m_lease->reads > r ? 1 : 0;
+    }
+    EXPECT_EQ(attempts, 5);
+    EXPECT_EQ(m_measure->backOff(), 16);
+    refuse = false;
+    for (int i = 0; i < 16; ++i)
+        m_measure->Tick();
+    EXPECT_EQ(m_lease->reads - before, 5) << "16 ticks skipped";
+    m_measure->Tick();
+    EXPECT_EQ(m_measure->backOff(), 8) << "a successful read halves it";
+    for (int i = 0; i < 200; ++i)
+        m_measure->Tick();
+    EXPECT_EQ(m_measure->backOff(), 0);
+    // It never grows past 128.
+    refuse = true;
+    for (int i = 0; i < 3000; ++i)
+        m_measure->Tick();
+    EXPECT_EQ(m_measure->backOff(), 128);
+    EXPECT_TRUE(m_log.text().contains("Read Timeout. failed reads = 128"));
+}
+
+TEST_F(Polling, TheLeaseIsRenewedAndAWrongAnswerIsTriedAgain)
+{
+    View view(*m_measure);
+    Receiver in(5);
+    view.AddVariable(&in, 0, 0, 1, 16, 114, 1);
+    ASSERT_TRUE(view.RD_GoOnline(m_lease, 1));
+    EXPECT_EQ(m_measure->mode(), 0) << "the station's feature word asks for the lease";
+    ASSERT_EQ(m_lease->leases, (std::vector<uint16_t>{3000}));
+    now += 2499;
+    m_measure->Tick();
+    EXPECT_EQ(m_lease->leases.size(), 1u);
+    now += 1;
+    m_lease->answer = {0x0701, 1, 1};
+    m_measure->Tick();
+    EXPECT_EQ(m_lease->leases.size(), 2u);
+    now += 10;
+    m_lease->answer = {0x0701, 1, 0};
+    m_measure->Tick();
+    EXPECT_EQ(m_lease->leases.size(), 3u) << "a failed lease is tried on the next tick";
+    now += 10;
+    m_measure->Tick();
+    EXPECT_EQ(m_lease->leases.size(), 3u);
+    EXPECT_EQ(m_measure->KeepAlive(3000, nullptr), 0);
+    m_lease->answer = {0x0701, 1, 1};
+    EXPECT_EQ(m_measure->KeepAlive(3000, nullptr), -32761);
+}
+
+TEST_F(Polling, LeavingZeroesTheWatchedOutputsAndReleasesTheLease)
+{
+    {
+        View view(*m_measure);
+        Receiver out(5), in(5);
+        const DYN_CWatch* w = view.AddVariable(&out, 2, 0, 1, 16, 112, 1);
+        view.AddVariable(&in, 0, 0, 1, 16, 114, 1);
+        ASSERT_TRUE(view.RD_GoOnline(m_lease, 1));
+        ASSERT_EQ(view.WriteValue(view.entries()[0], 0xBEEF), 0);
+        EXPECT_EQ(m_sim->station().table(112)->values[2], 0xBEEF);
+        (void)w;
+        // A second view of the module stays offline.
+        View second(*m_measure);
+        EXPECT_FALSE(second.RD_GoOnline(m_lease, 1));
+        EXPECT_TRUE(m_log.text().contains("Dyn: Only one added Dispatcher allowed"));
+        m_lease->writes.clear();
+    }
+    // Table 112 was zeroed; table 114 was not written; the lease was released.
+    EXPECT_EQ(m_sim->station().table(112)->values[2], 0);
+    bool wrote114 = false, wrote112 = false;
+    for (const auto& w : m_lease->writes) {
+        wrote114 |= w.table == 114;
+        wrote112 |= w.table == 112;
+    }
+    EXPECT_TRUE(wrote112);
+    EXPECT_FALSE(wrote114);
+    EXPECT_EQ(m_lease->leases.back(), 0);
+    EXPECT_TRUE(m_measure->watches().empty()) << "no watch outlives its users";
+    EXPECT_FALSE(m_measure->running());
+}
