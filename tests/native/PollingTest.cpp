@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "NativeFixture.h"
+#include "interfaces/DeviceFamily.h"
 #include "native/support/poll/Polling.h"
 
 using namespace tvk;
@@ -58,6 +59,8 @@ protected:
     {
         m_sim = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_RESOURCES_DIR "/stations/demo.xml"));
         ASSERT_TRUE(m_sim);
+        // A coupler that needs the process-data lease.
+        m_sim->station().poke(0, 0, family::kCouplerRegFeature, family::kOnlineMonitoringWord);
         m_lease = std::make_shared<LeaseDevice>(m_sim, [this](int p, int t, int) { return refuse && p == 0 && t >= 110; });
         m_measure = std::make_unique<DYN_CMeasure>(m_log, [this] { return now; });
     }
@@ -137,7 +140,7 @@ TEST_F(Polling, TheLeaseIsRenewedAndAWrongAnswerIsTriedAgain)
     Receiver in(5);
     view.AddVariable(&in, 0, 0, 1, 16, 114, 1);
     ASSERT_TRUE(view.RD_GoOnline(m_lease, 1));
-    EXPECT_EQ(m_measure->mode(), 0) << "the station's feature word asks for the lease";
+    EXPECT_EQ(m_measure->mode(), 0) << "the feature word asks for the lease";
     ASSERT_EQ(m_lease->leases, (std::vector<uint16_t>{3000}));
     now += 2499;
     m_measure->Tick();

@@ -28,7 +28,6 @@ private:
 };
 
 class COnlineValueListModel : public QAbstractTableModel {
-    Q_OBJECT
 public:
     enum Column { kType, kPos, kInAddress, kInValue, kInBits, kOutAddress, kOutValue, kOutBits, kColumns };
     static constexpr int kIconRole = Qt::UserRole + 1;

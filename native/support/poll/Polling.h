@@ -75,7 +75,6 @@ private:
 };
 
 class DYN_CMeasure : public QObject {
-    Q_OBJECT
 public:
     static constexpr uint32_t kLeaseMs = 3000;
     static constexpr uint32_t kLeaseRenewMs = 2500;
