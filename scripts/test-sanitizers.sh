@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tarvik with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan and runs the whole
-# suite there (extra arguments go to ctest, e.g. -L foundation; TARVIK_JOBS sets the parallel jobs). Any sanitizer report fails its test.
+# suite there (extra arguments go to ctest, e.g. -L foundation; TARVIK_JOBS sets the parallel jobs).
+# Any sanitizer report fails its test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${TARVIK_ASAN_BUILD:-build-asan}
