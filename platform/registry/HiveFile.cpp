@@ -334,6 +334,10 @@ QByteArray HiveFile::serialize(const QString& title) const
     QByteArray out;
     if (m_preamble.empty() && !title.isEmpty())
         out += "; " + title.toUtf8() + '\n';
+    // A first line that starts with a byte order mark would lose it to the file when read again:
+    // the file then gets a mark of its own in front.
+    if (!m_preamble.empty() && m_preamble.front().startsWith("\xEF\xBB\xBF"))
+        out += "\xEF\xBB\xBF";
     for (const QByteArray& raw : m_preamble)
         out += raw + '\n';
     for (const Section& s : m_sections) {

@@ -481,6 +481,17 @@ TEST_F(RegistryTest, LinesEndingInSeveralCarriageReturnsReadTheSameBeforeAndAfte
     }
 }
 
+TEST_F(RegistryTest, AByteOrderMarkStartingALineIsNotTakenForTheFilesOwnAfterAWrite)
+{
+    // The mark makes the header line unreadable, so V lies before any key; a write must not change that.
+    setFileText(HKEY_CURRENT_USER, "\n\xEF\xBB\xBF[Software\\Test]\nV=sz:x\n");
+    for (int pass = 0; pass < 2; ++pass) {
+        QString value;
+        EXPECT_FALSE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("V"), value)) << pass;
+        ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Other"), QStringLiteral("W"), QStringLiteral("y")));
+    }
+}
+
 TEST_F(RegistryTest, ControlCharactersInKeyPathsAreRefused)
 {
     EXPECT_FALSE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Two\nLines"), QStringLiteral("V"), QStringLiteral("x")));
