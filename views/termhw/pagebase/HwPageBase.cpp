@@ -45,6 +45,7 @@ constexpr int kCaptionWidth = 2505;
 constexpr int kFieldWidth = 1485;
 constexpr int kSpinWidth = 255;
 constexpr int kColumnStep = kFieldWidth + kSpinWidth + 150;
+constexpr int kComboWidth = 2880;
 constexpr int kButtonWidth = 1215;
 constexpr int kButtonHeight = 375;
 
@@ -97,7 +98,10 @@ void HwPageBase::buildForm()
     std::vector<std::pair<const RowDef*, int>> rowLines;
     for (const RowDef& r : m_map.rows) {
         rowLines.emplace_back(&r, takeLine(r.frame, r.line));
-        const int right = fieldLeft(r.column + 1);
+        const bool ownLineList = !r.combo.isEmpty() && r.captionIndex == -2;
+        const int right = r.combo.isEmpty() ? fieldLeft(r.column + 1)
+                          : ownLineList    ? 240 + kComboWidth + 360
+                                           : fieldLeft(r.column) + kComboWidth + 240;
         widths[r.frame] = std::max(widths[r.frame], right);
     }
 
@@ -177,7 +181,9 @@ void HwPageBase::buildForm()
         }
         const int left = fieldLeft(r->column);
         if (!r->combo.isEmpty()) {
-            auto* cb = makeControl<QComboBox>(f, r->combo, left, top, kFieldWidth + kSpinWidth, 315);
+            // A list without a caption has its line to itself.
+            const bool ownLine = r->captionIndex == -2;
+            auto* cb = makeControl<QComboBox>(f, r->combo, ownLine ? 240 : left, top, kComboWidth, 315);
             const int reg = r->field.reg;
             // A list of a register shows its value as the list index; the others are the page's.
             if (reg >= family::kRegFeature)
@@ -248,7 +254,7 @@ void HwPageBase::initLanguage()
         setCaptionOf(forms::controlName(b.array, b.index), english(b.caption));
     for (const RowDef& r : m_map.rows) {
         const int captionIndex = r.captionIndex == -1 ? r.index : r.captionIndex;
-        if (captionIndex >= 0 && (r.captionIndex == -1 || r.column == 0))
+        if (captionIndex >= 0)
             setCaptionOf(forms::controlName(QStringLiteral("lblRegister"), captionIndex), english(r.caption));
     }
     InitLanguage();
