@@ -429,18 +429,24 @@ bool HwPageBase::eventFilter(QObject* watched, QEvent* event)
 
 // --- Device access ---------------------------------------------------------------------------
 
-bool HwPageBase::readRegister(int channel, int reg, int32_t& value)
+int32_t HwPageBase::deviceCall(bool write, int channel, int reg, int32_t& value, QString& why)
 {
     int32_t err = ComErrNo;
-    QString why;
     try {
-        err = devCom()->VbRegSyncReadReq(m_position, channel, reg, 1, &value);
+        err = write ? devCom()->VbRegSyncWriteReq(m_position, channel, reg, 1, &value)
+                    : devCom()->VbRegSyncReadReq(m_position, channel, reg, 1, &value);
         why = comErrText(err);
     } catch (const ComError& e) {
         err = e.number() != ComErrNo ? e.number() : -1;
         why = QString::fromStdString(e.what());
     }
-    if (err == ComErrNo)
+    return err;
+}
+
+bool HwPageBase::readRegister(int channel, int reg, int32_t& value)
+{
+    QString why;
+    if (deviceCall(false, channel, reg, value, why) == ComErrNo)
         return true;
     m_readProblems << pick(QStringLiteral("R%1 nicht gelesen (%2)"), QStringLiteral("R%1 not read (%2)")).arg(reg).arg(why);
     return false;
@@ -448,16 +454,8 @@ bool HwPageBase::readRegister(int channel, int reg, int32_t& value)
 
 bool HwPageBase::writeRegister(int channel, int reg, int32_t value)
 {
-    int32_t err = ComErrNo;
     QString why;
-    try {
-        err = devCom()->VbRegSyncWriteReq(m_position, channel, reg, 1, &value);
-        why = comErrText(err);
-    } catch (const ComError& e) {
-        err = e.number() != ComErrNo ? e.number() : -1;
-        why = QString::fromStdString(e.what());
-    }
-    if (err == ComErrNo)
+    if (deviceCall(true, channel, reg, value, why) == ComErrNo)
         return true;
     m_writeProblems << pick(QStringLiteral("Kanal %1: R%2 nicht geschrieben (%3)"),
                             QStringLiteral("Channel %1: R%2 not written (%3)"))

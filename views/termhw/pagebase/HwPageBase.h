@@ -147,6 +147,8 @@ private:
     void commitEntry(int row);
     void commitPendingEntries();
     void showDeviceState();
+    // One register read or written; the device error code, and its text in why.
+    int32_t deviceCall(bool write, int channel, int reg, int32_t& value, QString& why);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     RegisterMap m_map;
