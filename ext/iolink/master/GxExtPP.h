@@ -50,8 +50,6 @@ public:
     QWidget* messageOwner = nullptr;
     // How long a register request may keep its status at "running" before it counts as failed.
     int statusPollTimeoutMs = 3000;
-    // Finds a port's description in the device catalogue by its identifiers (replaces it when found).
-    std::function<void(IOLINKDEVICEDESCRIPTION&)> findByIds;
 
     // The address of port n (0 to 3) of the master.
     PexilAddress portAddress(int port) const;

@@ -2,6 +2,7 @@
 // terminal-bus interface code in R32, page 4 + n the register block of port n (R32 to R41, R47 the
 // terminal's cycle-time override).
 
+#include "ext/iolink/iodd/DeviceCatalog.h"
 #include "ext/iolink/master/GxExtPP.h"
 #include "interfaces/ComError.h"
 #include "interfaces/HResult.h"
@@ -43,6 +44,9 @@ void CGxExtPP::ReadPortRegisters()
         return;
     }
     terminalBusMode = static_cast<int16_t>(readReg(32));
+    // A catalogue of its own, scanned at its first lookup.
+    DeviceCatalog catalog;
+    catalog.messageOwner = messageOwner;
     for (int n = 0; n < 4; ++n) {
         IOLINKDEVICEDESCRIPTION& d = ports[static_cast<size_t>(n)];
         int32_t setting = port::checkDeviceId | port::checkVendorId;
@@ -108,8 +112,7 @@ void CGxExtPP::ReadPortRegisters()
             setting |= port::dataStorageUpload;
 
         lastRead[static_cast<size_t>(n)] = PortRegisterBlock::of(d);
-        if (findByIds && d.vendorId != 0 && d.deviceId != 0)
-            findByIds(d);
+        catalog.FindByIds(d);
         d.portSetting = setting;
     }
 }
