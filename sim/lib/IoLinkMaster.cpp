@@ -1,5 +1,6 @@
 #include "sim/lib/IoLinkMaster.h"
 
+#include "platform/devcom/NelmFrame.h"
 #include "sim/lib/Station.h"
 
 namespace tvk::sim {
@@ -275,6 +276,110 @@ IoLinkMasterTerminal* findIoLinkMaster(Station& station)
 }
 
 namespace {
+
+namespace nelm = devcom::nelm;
+
+constexpr uint16_t kFirstPort = 0x1000;
+constexpr uint16_t kTunnelPort = 40;
+constexpr uint32_t kGroupParameter = 0xF302;
+constexpr uint32_t kGroupIdentification = 0xF500;
+constexpr uint32_t kGroupTunnel = 1;
+
+uint32_t le32(const QByteArray& b, qsizetype at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | (at + i < b.size() ? static_cast<uint8_t>(b[at + i]) : 0u);
+    return v;
+}
+void putLe32(QByteArray& b, qsizetype at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// One request for port n of the master: the device's error word, the library's code, or 0.
+uint32_t portRequest(IoLinkMasterTerminal& master, uint16_t port, bool write, uint32_t group, uint32_t offset,
+                     uint32_t length, const QByteArray& data, QByteArray& reply)
+{
+    if (port < kFirstPort || port > kFirstPort + 3)
+        return nelm::NelmErrUnknownPort;
+    SimIoLinkDevice& d = master.devices[static_cast<size_t>(port - kFirstPort)];
+    if (group == kGroupIdentification && !write) {
+        reply = d.identification().left(static_cast<qsizetype>(length));
+        return 0;
+    }
+    if (group != kGroupParameter)
+        return nelm::NelmErrUnknownGroup;
+    if (!d.communicates())
+        return kIsduNoDevice;
+    const auto index = static_cast<uint16_t>(offset >> 16);
+    const auto subindex = static_cast<uint8_t>(offset & 0xFF);
+    if (write)
+        return d.write(index, subindex, data.left(static_cast<qsizetype>(length)));
+    const uint32_t error = d.read(index, subindex, reply);
+    reply = reply.left(static_cast<qsizetype>(length));
+    return error;
+}
+
+uint32_t serve(Station& station, const NelmServiceRequest& r, QByteArray& reply)
+{
+    IoLinkMasterTerminal* master = findIoLinkMaster(station);
+    if (!master || r.port == station.nelmPort)
+        return nelm::NelmErrUnknownGroup;
+    if (r.indexGroup == kGroupTunnel) {
+        // A tunnelled request: target (8), source (8), command, flags, length, error, invoke id,
+        // then index group, offset, length and the data of a write.
+        if (r.port != kTunnelPort || r.indexOffset != 2 || r.data.size() < 44)
+            return nelm::NelmErrBadOffset;
+        const QByteArray& q = r.data;
+        const auto target = nelm::parseNetId(station.netId);
+        const bool own = target && std::equal(target->begin(), target->end(), q.constData(),
+                                              [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+        const uint16_t port = static_cast<uint8_t>(q[6]) | (static_cast<uint8_t>(q[7]) << 8);
+        const bool write = (static_cast<uint8_t>(q[16]) | (static_cast<uint8_t>(q[17]) << 8)) == nelm::kCmdWrite;
+        const uint32_t group = le32(q, 32);
+        const uint32_t offset = le32(q, 36);
+        const uint32_t length = le32(q, 40);
+        QByteArray data;
+        uint32_t result = nelm::NelmErrNoRoute;
+        if (own)
+            result = portRequest(*master, port, write, group, offset, length, q.mid(44), data);
+        reply = QByteArray(40, '\0');
+        std::copy(q.constData() + 8, q.constData() + 16, reply.data());   // back to the source
+        std::copy(q.constData(), q.constData() + 8, reply.data() + 8);
+        std::copy(q.constData() + 16, q.constData() + 32, reply.data() + 16);
+        putLe32(reply, 32, result);
+        if (!write) {
+            putLe32(reply, 36, static_cast<uint32_t>(data.size()));
+            reply += data;
+        } else {
+            reply.truncate(36);
+        }
+        return 0;
+    }
+    const bool write = r.command == nelm::kCmdWrite;
+    if (!write && r.command != nelm::kCmdRead)
+        return nelm::NelmErrUnknownCommand;
+    return portRequest(*master, r.port, write, r.indexGroup, r.indexOffset, write ? static_cast<uint32_t>(r.data.size()) : r.readLength,
+                       r.data, reply);
+}
+
+struct HostServices {
+    HostServices()
+    {
+        registerNelmService(kGroupParameter, serve);
+        registerNelmService(kGroupIdentification, serve);
+        registerNelmService(kGroupTunnel, serve);
+        registerNelmPorts([](const Station& s, uint16_t port) {
+            if (!findIoLinkMaster(const_cast<Station&>(s)))
+                return false;
+            return port == kTunnelPort || (port >= kFirstPort && port <= kFirstPort + 3);
+        });
+    }
+};
+const HostServices hostServices;
+
 const TerminalRegistration registration(QStringLiteral("6004"), [](Terminal& t) -> std::unique_ptr<TerminalBehaviour> {
     return std::make_unique<IoLinkMasterTerminal>(t);
 });

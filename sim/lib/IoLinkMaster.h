@@ -15,6 +15,11 @@
 // "port<N>.vendorId", "port<N>.deviceId"; "port<N>.stuck" = "true" keeps every request of that port
 // running; "port<N>.cycleOverride" the value of R47 of its page; "busCode" page 2 R32.
 // Without options port 1 and port 3 hold IO-Link devices, port 2 a digital input, port 4 nothing.
+//
+// Over the device-access protocol the station also serves the master's ports 0x1000 + n: index
+// group 0xF302 (parameters, offset index << 16 | subindex; the device's error word as the result)
+// and 0xF500 (port identification); and port 40, index group 1 offset 2, the gateway that carries
+// a tunnelled request (a 44-byte header and the data of a write) to one of these ports.
 #include <array>
 #include <cstdint>
 #include <map>
