@@ -2,6 +2,10 @@
 #include "MasterFixture.h"
 #include "interfaces/HResult.h"
 #include "platform/forms/MsgBox.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include "ext/iolink/iodd/IoddFolder.h"
+#include "ext/iolink/master/ValueCodec.h"
 
 using namespace tvk;
 using namespace tvk::test;
@@ -145,4 +149,34 @@ TEST_F(IoLinkPortRegisters, LoadAndApplyFollowTheMode)
     EXPECT_TRUE(master->LoadPortConfiguration());
     EXPECT_EQ(master->ports[2].deviceId, 0x000203u);
     EXPECT_EQ(iolink::CGxExtPP().SetTerminalBusMode(2), E_POINTER);
+}
+
+// The port scan finds a port's device in the catalogue of the IODD folder and reads it whole.
+TEST_F(IoLinkPortRegisters, ScanCompletesAPortFromTheCatalogue)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TVK_SOURCE_DIR "/tests/iolink/data/sensor-v101.xml"),
+                            dir.path() + QStringLiteral("/sensor-v101.xml")));
+    iolink::setIoddFolder(dir.path());
+    master->ReadPortRegisters();
+    iolink::setIoddFolder(QString());
+    const auto& sensor = master->ports[0];
+    EXPECT_EQ(sensor.productName, QStringLiteral("Sim Sensor S1"));
+    EXPECT_EQ(sensor.fileName, QStringLiteral("sensor-v101.xml"));
+    EXPECT_EQ(sensor.portSetting, 23 | port::communicationMode | port::dataStorageUpload);
+    ASSERT_FALSE(sensor.variables.empty());
+    EXPECT_EQ(sensor.variables[0].id, QStringLiteral("V_Status"));
+    // What the register page holds stays the port's last read block.
+    EXPECT_EQ(master->lastRead[0].ioLinkRevision, 0x11);
+    // The actuator of port 3 has no IODD in the folder: it keeps what the registers said.
+    EXPECT_EQ(master->ports[2].productName, QStringLiteral("IO-Link Device"));
+
+    // A parameter of the scanned device read by its index into its items.
+    auto status = sensor.variables[0];
+    QByteArray bytes(status.byteLength, '\0');
+    ASSERT_EQ(master->ReadDeviceData(master->portAddress(0), iolink::kGroupParameter, uint32_t(status.index) << 16,
+                                     uint32_t(bytes.size()), reinterpret_cast<uint8_t*>(bytes.data())), 0u);
+    iolink::decodeVariable(status, bytes);
+    EXPECT_EQ(status.items[0].value, QStringLiteral("1"));    // alarm bit of 0x80002a
+    EXPECT_EQ(status.items[1].value, QStringLiteral("42"));   // level
 }
