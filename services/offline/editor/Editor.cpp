@@ -84,7 +84,10 @@ Editor::Editor(QWidget* parent) : QWidget(parent)
         selectRow(current ? m_list->indexOfTopLevelItem(current) : -1);
     });
     m_splitter->addWidget(m_list);
-    m_splitter->setSizes({200, 200});
+    m_emptyPane = new QWidget(m_splitter);
+    m_emptyPane->setObjectName(QStringLiteral("EmptyPane"));
+    m_splitter->addWidget(m_emptyPane);
+    m_splitter->setSizes({200, 200});   // the bar starts in the middle
 
     m_station = ArchiveStore::load(this, moduleName(), catalogue);
     fillList();
@@ -119,7 +122,7 @@ void Editor::fillList()
     const QSignalBlocker block(m_list);
     m_list->clear();
     m_selected = -1;
-    delete m_pane;
+    closePane();
     if (!m_station)
         return;
     const CouplerType* coupler = couplerType(m_station->couplerType);
@@ -135,10 +138,18 @@ void Editor::renumberFrom(int row)
         m_list->topLevelItem(i)->setText(kPosColumn, QString::number(i));
 }
 
+void Editor::closePane()
+{
+    // An empty right pane takes the pane's place, so the list keeps its width under the mouse.
+    if (m_pane)
+        m_splitter->replaceWidget(1, m_emptyPane);
+    delete m_pane;
+}
+
 void Editor::rebuildImage()
 {
     // The pane shows tables of the image: it goes first and comes back for the same row.
-    delete m_pane;
+    closePane();
     m_image = buildRegisterImage(m_station.get());
     showPane();
 }
@@ -148,7 +159,7 @@ void Editor::selectRow(int row)
     if (row == m_selected)
         return;
     m_selected = row;
-    delete m_pane;
+    closePane();
     showPane();
 }
 
@@ -160,8 +171,7 @@ void Editor::showPane()
     if (device.tables.empty())
         return;   // a bit terminal has no registers to show
     m_pane = new DeviceImagePane(device);
-    m_splitter->addWidget(m_pane);
-    m_pane->show();
+    m_splitter->replaceWidget(1, m_pane);
 }
 
 void Editor::contextMenuEvent(QContextMenuEvent* event)

@@ -16,6 +16,7 @@
 #include "interfaces/ViewContract.h"
 #include "platform/xml/Xml.h"
 #include "services/offline/device/OfflineDevice.h"
+#include "services/offline/editor/DeviceImagePane.h"
 #include "services/offline/model/OfflineStation.h"
 #include "services/offline/model/RegisterImage.h"
 
@@ -27,7 +28,6 @@ class QTreeWidgetItem;
 
 namespace tvk::offline {
 
-class DeviceImagePane;
 
 class Editor : public QWidget, public IView, public OfflineDevice {
     Q_OBJECT
@@ -78,6 +78,7 @@ private:
     QTreeWidgetItem* makeRow(const QString& type, int image) const;
     void renumberFrom(int row);
     void rebuildImage();
+    void closePane();
     void selectRow(int row);
     void showPane();
     std::unique_ptr<QMenu> buildMenu();
@@ -93,6 +94,7 @@ private:
     QSplitter* m_splitter = nullptr;
     QTreeWidget* m_list = nullptr;
     QPointer<DeviceImagePane> m_pane;
+    QWidget* m_emptyPane = nullptr;
     int m_selected = -1;
     std::vector<xml::Node> m_menuNodes;
 };
