@@ -91,4 +91,16 @@ inline constexpr uint16_t kNelmTcpPort = 47810;
 // Device-access port of a station's register service, as the channel dialog stores it by default.
 inline constexpr uint16_t kNelmRegisterPort = 100;
 
+// Terminal user code word: the second write key of the terminal channels. The DC motor terminals
+// with encoder open their user registers with it in place of the terminal code word, and a
+// terminal takes its software-reset command in R7 only while R31 holds it.
+inline constexpr uint16_t kTerminalUserCodeWord = 0x5E17;
+// Software-reset command of a terminal channel, written to R7; the terminal clears R7 when done.
+inline constexpr uint16_t kTerminalSoftwareReset = 0x8000;
+// R1 of a terminal with its own bus interface selects what R9 shows: kBusFirmwareSelect the
+// firmware of the terminal-bus side, kBusFirmwareRestore the normal register view again.
+inline constexpr int kRegBusSelect = 1;
+inline constexpr uint16_t kBusFirmwareSelect = 0xFFFE;
+inline constexpr uint16_t kBusFirmwareRestore = 0x0602;
+
 } // namespace tvk::family

@@ -61,7 +61,7 @@ def generate():
             c = channels[text(t, "fieldbus/" + first)]
             width = max(int(text(c, "sizeIn", "0")), int(text(c, "sizeOut", "0")))
             if width <= 192:
-                o.set("R11", "0x%04X" % ((count << 8) | width))
+                o.set("R11", str((count << 8) | width))   # decimal, as the editor reads it
         for name in ("type", "subType", "abbreviation"):
             ET.SubElement(o, name).text = text(t, name)
         ET.SubElement(o, "name").text = name_of(t, "1033")

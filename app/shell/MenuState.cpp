@@ -21,11 +21,13 @@ QList<MenuStateEntry> MenuState::compute(bool developer, bool online, int compan
         table.append(MenuStateEntry{array, index, enabled, visible});
     };
 
-    // The project menu offers nothing but "Exit" (item 21, untouched).
-    for (int index : {1, 2, 3, 5, 6, 8, 9, 11, 12, 19})
+    // The project menu offers "Offline Mode" (the offline editor) and "Exit" (item 21, untouched).
+    for (int index : {1, 2, 3, 5, 6, 8, 9, 11, 12})
         set(project, index, false, false);
-    for (int index : {4, 7, 10, 13, 18, 20})   // separators
+    for (int index : {4, 7, 10, 13, 18})   // separators
         set(project, index, kLeave, false);
+    set(project, 19, true, true);
+    set(project, 20, kLeave, true);
 
     // Online menu: login offline, logout and the device commands online.
     set(onlineMenu, 1, !online, kLeave);

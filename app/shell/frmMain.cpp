@@ -1149,7 +1149,9 @@ void frmMain::menuTriggered(const QString& array, int index)
 
 void frmMain::mnuProjectItem_Click(int index)
 {
-    if (index == 21)
+    if (index == 19)   // "Offline Mode": the offline editor in a document window
+        fOpenDocument(QStringLiteral("HvOffline.Editor"), QVariant::fromValue<int16_t>(0));
+    else if (index == 21)
         fEnd();
 }
 

@@ -18,6 +18,8 @@ QString commonKey();
 uint16_t terminalCodeWord();
 // "SafetyCodeWord": the code word of the safety-connection terminal (default family::kSafetyCodeWord).
 uint16_t safetyCodeWord();
+// "TerminalUserCodeWord": the terminal user code word (default family::kTerminalUserCodeWord).
+uint16_t terminalUserCodeWord();
 
 // "EraseGuardWord": the guard word of the boot loader's firmware-entry and erase commands (default
 // family::kEraseGuardWord).

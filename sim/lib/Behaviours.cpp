@@ -87,4 +87,31 @@ NelmService findNelmService(uint32_t indexGroup)
     return it == registry().services.end() ? NelmService{} : it->second;
 }
 
+namespace {
+std::vector<NelmPortFilter>& portFilters()
+{
+    static std::vector<NelmPortFilter> filters;
+    return filters;
+}
+} // namespace
+
+void registerNelmPorts(NelmPortFilter serves)
+{
+    std::lock_guard lock(registry().mutex);
+    portFilters().push_back(std::move(serves));
+}
+
+bool servesNelmPort(const Station& station, uint16_t port)
+{
+    std::vector<NelmPortFilter> filters;
+    {
+        std::lock_guard lock(registry().mutex);
+        filters = portFilters();
+    }
+    for (const NelmPortFilter& f : filters)
+        if (f(station, port))
+            return true;
+    return false;
+}
+
 } // namespace tvk::sim

@@ -92,6 +92,11 @@ std::vector<CouplerBehaviourFactory> stationExtensions();
 // The boot loader that the firmware-entry command starts.
 void registerBootLoader(RawHandlerFactory factory);
 void registerNelmService(uint32_t indexGroup, NelmService service);
+// Ports of the device-access protocol besides the station's own that a behaviour serves (with the
+// index groups it registered), e.g. the ports of an IO-Link master.
+using NelmPortFilter = std::function<bool(const Station&, uint16_t port)>;
+void registerNelmPorts(NelmPortFilter serves);
+bool servesNelmPort(const Station& station, uint16_t port);
 
 TerminalBehaviourFactory findTerminalBehaviour(const QString& key);
 CouplerBehaviourFactory findCouplerBehaviour(const QString& key);

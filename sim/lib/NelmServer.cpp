@@ -114,7 +114,7 @@ uint32_t targetRefusal(const Station& station, const nelm::Address& target)
     const auto own = nelm::parseNetId(station.netId);
     if (!own || *own != target.netId)
         return nelm::NelmErrNoRoute;
-    if (target.port != station.nelmPort)
+    if (target.port != station.nelmPort && !servesNelmPort(station, target.port))
         return nelm::NelmErrUnknownPort;
     return 0;
 }

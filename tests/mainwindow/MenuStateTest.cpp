@@ -88,8 +88,11 @@ TEST_P(MenuStateWindow, ShowsTheStatesOfTheLevelAndTheOnlineState)
     auto item = [&window](const char* array, int index) { return window.menuItem(QString::fromLatin1(array), index); };
     EXPECT_TRUE(item("mnuOnlineItem", 15)->isVisible());
 
-    for (int index = 1; index <= 20; ++index)
+    for (int index = 1; index <= 18; ++index)
         EXPECT_FALSE(item("mnuProjectItem", index)->isVisible()) << "project item " << index;
+    EXPECT_TRUE(item("mnuProjectItem", 19)->isVisible());   // "Offline Mode" opens the offline editor
+    EXPECT_TRUE(item("mnuProjectItem", 19)->isEnabled());
+    EXPECT_TRUE(item("mnuProjectItem", 20)->isVisible());
     EXPECT_TRUE(item("mnuProjectItem", 21)->isVisible());
     EXPECT_TRUE(item("mnuProjectItem", 21)->isEnabled());
 

@@ -217,7 +217,7 @@ TEST(Catalogue, OfflineCatalogueAgrees)
             }
         }
         if (t.hasAttribute(QStringLiteral("R11")))
-            EXPECT_EQ(t.attribute(QStringLiteral("R11")).toUInt(nullptr, 16) >> 8, static_cast<uint>(d.channelCount));
+            EXPECT_EQ(t.attribute(QStringLiteral("R11")).toUInt(nullptr, 10) >> 8, static_cast<uint>(d.channelCount));
     }
     EXPECT_FALSE(gx.selectNodes(QStringLiteral("terminalDescriptions/groups/group")).empty());
 }

@@ -4,6 +4,7 @@
 
 #include "platform/com/ComponentRegistry.h"
 #include "viewkit/NoConfigurationView.h"
+#include "views/termhw/drive/Registration.h"
 
 TVK_COMPONENT_ENTRY(reg)
 {
@@ -12,4 +13,5 @@ TVK_COMPONENT_ENTRY(reg)
                                            QUuid("{6f0d2a41-93c8-4b6e-a5d1-0c7e9b3f2a18}"));
     reg.registerClass<NoConfigurationView>(QStringLiteral("TvkTermHw.AdminTool"),
                                            QUuid("{b2e47c90-5d13-4f8a-9e62-7a1c4d0b8e35}"));
+    tvk::termhw::registerDrivePages(reg);
 }

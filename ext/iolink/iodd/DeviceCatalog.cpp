@@ -1,0 +1,164 @@
+#include "ext/iolink/iodd/DeviceCatalog.h"
+
+#include <cstdlib>
+#include <QDir>
+#include <QFile>
+
+#include "ext/iolink/iodd/Encodings.h"
+#include "ext/iolink/iodd/IoddFolder.h"
+#include "ext/iolink/iodd/IoddParser.h"
+#include "ext/iolink/iodd/IoddXml.h"
+#include "ext/iolink/master/NumberText.h"
+#include "platform/paths/AppPaths.h"
+
+namespace tvk::iolink {
+
+namespace {
+
+IOLINKDEVICEDESCRIPTION standardEntry(const char* product, uint8_t in, uint8_t out)
+{
+    IOLINKDEVICEDESCRIPTION d;
+    d.vendorName = QStringLiteral("Std-I/O");
+    d.productName = QString::fromLatin1(product);
+    d.vendorId = kStdIoVendorId;
+    d.pdInLengthCode = in;
+    d.pdOutLengthCode = out;
+    return d;
+}
+
+// A picture named by the IODD: its path in the folder, or empty for a name that leaves it.
+QString picturePath(const QString& folder, const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    return paths::resolveInside(folder, name);
+}
+
+} // namespace
+
+DeviceCatalog::DeviceCatalog(const QString& folder)
+    : m_folder(folder.isEmpty() ? ioddFolder() : folder)
+{
+    if (!m_folder.endsWith(QLatin1Char('/')))
+        m_folder += QLatin1Char('/');
+}
+
+std::vector<IOLINKDEVICEDESCRIPTION> DeviceCatalog::readEntries(const xml::Document& doc, const QString& fileName,
+                                                                const QString& folder)
+{
+    std::vector<IOLINKDEVICEDESCRIPTION> out;
+    const IoddSelector my = IoddSelector::forDocument(doc);
+    const xml::Node root = doc.asNode();
+    if (!my.one(root, QStringLiteral("my:IODevice")))
+        return out;
+    // Each file starts from an empty description: nothing carries over from the file before.
+    IOLINKDEVICEDESCRIPTION d;
+    d.fileName = fileName;
+    const xml::Node identity = my.one(root, QStringLiteral("my:IODevice/my:ProfileBody/my:DeviceIdentity"));
+    if (!identity || !identity.hasAttribute(QStringLiteral("vendorId")) || !identity.hasAttribute(QStringLiteral("deviceId")))
+        return out;
+    d.vendorId = static_cast<uint32_t>(ParseNumberText(identity.attribute(QStringLiteral("vendorId"))));
+    d.deviceId = static_cast<uint32_t>(ParseNumberText(identity.attribute(QStringLiteral("deviceId"))));
+    d.vendorName = identity.attribute(QStringLiteral("vendorName"));
+    if (const xml::Node logo = my.one(identity, QStringLiteral("my:VendorLogo")))
+        d.vendorLogoPath = picturePath(folder, logo.attribute(QStringLiteral("name")));
+
+    const xml::Node profile = my.one(root, QStringLiteral("my:IODevice/my:CommNetworkProfile"));
+    if (!profile)
+        return out;
+    const auto revision = revisionByte(profile.attribute(QStringLiteral("iolinkRevision")));
+    if (!revision)
+        return out;
+    d.ioLinkRevision = *revision;
+    const xml::Node physical = my.one(profile, QStringLiteral("my:TransportLayers/my:PhysicalLayer"));
+    if (!physical)
+        return out;
+    const bool sio = physical.attribute(QStringLiteral("sioSupported")) == QLatin1String("true");
+    const QString cycle = physical.attribute(QStringLiteral("minCycleTime"));
+    if (cycle.isEmpty())
+        return out;
+    const QByteArray cycleBytes = cycle.toLatin1();
+    const auto microseconds = static_cast<int32_t>(static_cast<uint32_t>(std::strtoul(cycleBytes.constData(), nullptr, 10)));
+    const auto cycleCode = minCycleTimeCode(microseconds);
+    if (!cycleCode)
+        return out;   // 544 ms and more have no code
+    d.minCycleTimeCode = *cycleCode;
+
+    const QString function = QStringLiteral("my:IODevice/my:ProfileBody/my:DeviceFunction/");
+    if (!my.all(root, function + QStringLiteral("my:VariableCollection/my:Variable")).empty())
+        d.isduSupported = 1;
+    else
+        d.isduSupported = my.all(root, function + QStringLiteral("my:VariableCollection/my:StdVariableRef")).size() > 3 ? 1 : 0;
+
+    const xml::NodeList processData = my.all(root, function + QStringLiteral("my:ProcessDataCollection/my:ProcessData"));
+    if (!processData.empty()) {
+        for (const auto& [element, code] : {std::pair{"my:ProcessDataIn", &d.pdInLengthCode}, std::pair{"my:ProcessDataOut", &d.pdOutLengthCode}}) {
+            const xml::Node direction = my.one(processData.front(), QLatin1String(element));
+            if (!direction)
+                continue;
+            const auto length = processDataLengthCode(ParseNumberText(direction.attribute(QStringLiteral("bitLength"))), sio);
+            if (!length)
+                return out;   // more than 256 bits have no length code
+            *code = *length;
+        }
+    }
+
+    const xml::NodeList texts = my.all(root, QStringLiteral("my:IODevice/my:ExternalTextCollection/my:PrimaryLanguage/my:Text"));
+    const xml::Node family = my.one(identity, QStringLiteral("my:DeviceFamily"));
+    if (!family)
+        return out;
+    d.deviceFamily = LookupText(texts, family.attribute(QStringLiteral("textId")));
+
+    for (const xml::Node& variant : my.all(identity, QStringLiteral("my:DeviceVariantCollection/my:DeviceVariant"))) {
+        // Each variant names its own pictures; one without them has none.
+        d.deviceIconPath = picturePath(folder, variant.attribute(QStringLiteral("deviceIcon")));
+        d.deviceSymbolPath = picturePath(folder, variant.attribute(QStringLiteral("deviceSymbol")));
+        xml::Node name = my.one(variant, QStringLiteral("my:ProductName"));
+        if (!name)
+            name = my.one(variant, QStringLiteral("my:Name"));
+        if (!name)
+            continue;
+        d.productName = LookupText(texts, name.attribute(QStringLiteral("textId")));
+        if (!d.productName.isEmpty())
+            out.push_back(d);
+    }
+    return out;
+}
+
+void DeviceCatalog::LoadCatalog()
+{
+    catalogLoaded = true;
+    catalog.clear();
+    catalog.push_back(standardEntry("dig in", 1, 0));
+    catalog.push_back(standardEntry("dig out", 0, 1));
+    const QDir dir(m_folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+        if (!name.endsWith(QLatin1String(".xml")))
+            continue;
+        xml::Document doc;
+        if (!doc.load(dir.filePath(name)))
+            continue;
+        for (IOLINKDEVICEDESCRIPTION& d : readEntries(doc, name, m_folder))
+            catalog.push_back(std::move(d));
+    }
+}
+
+bool DeviceCatalog::FindByIds(IOLINKDEVICEDESCRIPTION& description)
+{
+    if (!catalogLoaded)
+        LoadCatalog();
+    if (description.vendorId == 0 || description.deviceId == 0)
+        return false;
+    for (const IOLINKDEVICEDESCRIPTION& entry : catalog) {
+        if (entry.vendorId == description.vendorId && entry.deviceId == description.deviceId) {
+            const int32_t setting = description.portSetting;
+            description = entry;
+            description.portSetting = setting;
+            ParseIoddDescription(messageOwner, description, m_folder);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace tvk::iolink

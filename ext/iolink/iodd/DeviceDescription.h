@@ -1,0 +1,112 @@
+#pragma once
+// One IO-Link device as its IODD describes it. The catalogue fills the identity (file, names,
+// pictures, identifiers and the byte encodings of the communication profile); the full parse adds
+// the process data, the parameter variables with their data items and the menus of the three user
+// roles. Everything is held by value, so copying a description copies all of it.
+#include <cstdint>
+#include <vector>
+#include <QString>
+
+namespace tvk::iolink {
+
+// A named value of a boolean or integer item.
+struct IOLINKSINGLEVALUE {
+    int32_t value = 0;
+    QString text;
+};
+
+// One accessible value of a variable.
+struct IOLINKDATAITEM {
+    QString name;
+    int32_t subindex = 0;
+    QString typeName;        // "BOOL", "UINT<n>", "INT<n>", "Float", "String", "OctetString", "Time", "Timespan"
+    int32_t bitLength = 0;
+    int32_t bitOffset = 0;   // position of the lowest bit, counted from the end of the variable
+    QString value;
+    QString defaultValue;
+    QString accessRights;    // "ro", "rw", "wo" ...; " s" appended when single subindices cannot be reached
+    std::vector<IOLINKSINGLEVALUE> singleValues;
+};
+
+// A parameter variable, or one direction of process data (index 40 input, 41 output).
+struct IOLINKVARIABLE {
+    QString name;
+    QString id;
+    int32_t index = 0;
+    int32_t byteLength = 0;
+    std::vector<IOLINKDATAITEM> items;
+};
+
+// A reference from a menu to a variable or a record item.
+struct IOLINKMENUREF {
+    QString variableId;
+    int32_t subindex = 0;
+    double gradient = 0;
+    double offset = 0;
+    QString unitText;
+    QString accessRightRestriction;
+    QString displayFormat;
+    QString buttonValue;
+    quintptr treeItem = 0;   // runtime slots of the parameter page
+    int32_t listRow = 0;
+};
+
+struct IOLINKMENU {
+    QString id;
+    QString name;
+    std::vector<IOLINKMENUREF> refs;
+    std::vector<IOLINKMENU> subMenus;
+    QString conditionVariableId;
+    int32_t conditionSubindex = 0;
+    int32_t conditionValue = 0;
+};
+
+struct IOLINKROLEMENUSETS {
+    std::vector<IOLINKMENU> observer;
+    std::vector<IOLINKMENU> maintenance;
+    std::vector<IOLINKMENU> specialist;
+};
+
+struct IOLINKDEVICEDESCRIPTION {
+    QString fileName;
+    QString vendorName;
+    QString deviceFamily;
+    QString productName;
+    QString vendorLogoPath;
+    QString deviceIconPath;
+    QString deviceSymbolPath;
+    // The plain numeric block; together with the spare fields it is the port register block.
+    uint32_t deviceId = 0;
+    uint32_t vendorId = 0;
+    uint16_t compatibleId = 0;
+    uint8_t ioLinkRevision = 0;
+    uint8_t isduSupported = 0;
+    uint8_t minCycleTimeCode = 0;
+    uint8_t pdInLengthCode = 0;
+    uint8_t pdOutLengthCode = 0;
+    uint8_t spareByte = 0;
+    uint16_t spareWord = 0;
+    IOLINKVARIABLE processDataIn;
+    IOLINKVARIABLE processDataOut;
+    std::vector<IOLINKVARIABLE> variables;
+    IOLINKROLEMENUSETS roleMenus;
+    int32_t portSetting = 0;
+
+    // Empties what the full parse fills; the identity and portSetting stay.
+    void clearParsed()
+    {
+        variables.clear();
+        processDataIn.items.clear();
+        processDataOut.items.clear();
+        roleMenus = {};
+    }
+    // Sets the plain numeric block (deviceId to pdOutLengthCode) to 0.
+    void clearNumbers()
+    {
+        deviceId = vendorId = 0;
+        compatibleId = 0;
+        ioLinkRevision = isduSupported = minCycleTimeCode = pdInLengthCode = pdOutLengthCode = 0;
+    }
+};
+
+} // namespace tvk::iolink

@@ -1,0 +1,228 @@
+#include "ext/iolink/iodd/IoddFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+
+#include "ext/iolink/iodd/IoddXml.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/paths/AppPaths.h"
+
+namespace tvk::iolink {
+
+namespace {
+
+QString& folderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString withSlash(QString f)
+{
+    if (!f.isEmpty() && !f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return f;
+}
+
+#if LIBXML_VERSION >= 21200
+using XmlErrorArg = const xmlError*;
+#else
+using XmlErrorArg = xmlErrorPtr;
+#endif
+
+struct ValidationErrors {
+    QString first;
+    int line = 0;
+    int column = 0;
+};
+
+void collectError(void* context, XmlErrorArg error)
+{
+    auto* errors = static_cast<ValidationErrors*>(context);
+    if (!errors->first.isEmpty() || !error)
+        return;
+    errors->first = QString::fromUtf8(error->message ? error->message : "error").trimmed();
+    errors->line = error->line;
+    errors->column = error->int2;
+}
+
+// Schemas may include further schema files beside them; nothing is fetched from the network.
+xmlExternalEntityLoader g_defaultLoader = nullptr;
+xmlParserInputPtr localOnlyLoader(const char* url, const char* id, xmlParserCtxtPtr context)
+{
+    const QString u = QString::fromUtf8(url ? url : "");
+    if (u.contains(QLatin1String("://")) && !u.startsWith(QLatin1String("file://")))
+        return nullptr;
+    return g_defaultLoader ? g_defaultLoader(url, id, context) : nullptr;
+}
+
+QString lineOf(const QByteArray& bytes, int line, int* filePos)
+{
+    int current = 1;
+    qsizetype start = 0;
+    while (current < line) {
+        const qsizetype nl = bytes.indexOf('\n', start);
+        if (nl < 0)
+            break;
+        start = nl + 1;
+        ++current;
+    }
+    qsizetype end = bytes.indexOf('\n', start);
+    if (end < 0)
+        end = bytes.size();
+    *filePos = static_cast<int>(start);
+    return QString::fromUtf8(bytes.mid(start, end - start)).trimmed();
+}
+
+} // namespace
+
+QString ioddFolder()
+{
+    if (!folderOverride().isEmpty())
+        return withSlash(folderOverride());
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/IOLink/");
+    if (QFileInfo(beside).isDir() || QFileInfo(QCoreApplication::applicationDirPath()).isWritable())
+        return beside;
+    return withSlash(paths::userDataFolder()) + QStringLiteral("IOLink/");
+}
+
+void setIoddFolder(const QString& folder) { folderOverride() = folder; }
+
+QString parseErrorText(const QString& path, const QString& reason, const QString& source, uint32_t code, int filePos,
+                       int line, int linePos)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    return QStringLiteral("Error parsing descriptions! '%1%2'\nXML parsing error: %3 %4\nErrorcode: 0x%5 Filepos: %6, Line %7 Linepos %8\n")
+        .arg(info.completeBaseName(), suffix, reason, source.left(qMax(linePos, 0)))
+        .arg(QString::number(code, 16).toUpper())
+        .arg(filePos)
+        .arg(line)
+        .arg(linePos);
+}
+
+QString ValidateIodd(const QString& path, const QString& folder)
+{
+    xml::Document doc;
+    if (!doc.load(path))
+        return QStringLiteral("Cant access IODD");
+    const xml::Node root = doc.documentElement();
+    if (!root)
+        return QStringLiteral("Error: Cannot access root element.");
+    const QString location = xsiAttribute(root, QStringLiteral("schemaLocation"));
+    QString schema;
+    if (location.contains(kSchema101)) {
+        schema = kSchema101;
+    } else if (location.contains(kSchema11)) {
+        schema = kSchema11;
+    } else {
+        return QStringLiteral("Error: unknown Schema: ") + location;
+    }
+    const QString schemaPath = withSlash(folder) + schema;
+    if (!QFileInfo(schemaPath).isFile())
+        return QStringLiteral("Error: Can't read IO-Link Schema: ") + location;
+
+    // The document is read from memory: entities are not expanded, no document type is loaded and
+    // nothing is fetched from the network.
+    QFile docFile(path);
+    if (!docFile.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cant access IODD");
+    const QByteArray docBytes = docFile.readAll();
+    constexpr int options = XML_PARSE_NONET | XML_PARSE_NOWARNING;
+
+    ValidationErrors errors;
+    g_defaultLoader = xmlGetExternalEntityLoader();
+    xmlSetExternalEntityLoader(localOnlyLoader);
+    const QByteArray schemaName = QFile::encodeName(schemaPath);
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(schemaName.constData());
+    xmlSchemaSetParserStructuredErrors(parser, collectError, &errors);
+    xmlSchemaPtr compiled = parser ? xmlSchemaParse(parser) : nullptr;
+    xmlSchemaFreeParserCtxt(parser);
+    xmlSetExternalEntityLoader(g_defaultLoader);
+    if (!compiled) {
+        const QString reason = errors.first;
+        return QStringLiteral("Error: Can't read IO-Link Schema: ") + location + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QStringLiteral(")"));
+    }
+    errors = {};
+    xmlDocPtr parsed = xmlReadMemory(docBytes.constData(), static_cast<int>(docBytes.size()), nullptr, nullptr, options);
+    int rc = -1;
+    if (parsed) {
+        xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(compiled);
+        xmlSchemaSetValidStructuredErrors(valid, collectError, &errors);
+        rc = xmlSchemaValidateDoc(valid, parsed);
+        xmlSchemaFreeValidCtxt(valid);
+        xmlFreeDoc(parsed);
+    }
+    xmlSchemaFree(compiled);
+    if (rc == 0)
+        return {};
+    int filePos = 0;
+    const QString source = lineOf(docBytes, errors.line, &filePos);
+    return parseErrorText(path, errors.first.isEmpty() ? QStringLiteral("not valid") : errors.first, source,
+                          0xC00CE000u + static_cast<uint32_t>(rc > 0 ? rc & 0xFFF : 1), filePos, errors.line,
+                          errors.column);
+}
+
+QString importIoddFile(const QString& path, const QString& folder)
+{
+    const QString error = ValidateIodd(path, folder);
+    if (!error.isEmpty())
+        return error;
+    const QString target = withSlash(folder);
+    QDir().mkpath(target);
+    const QFileInfo source(path);
+    auto copyReplacing = [&](const QString& from, const QString& name) {
+        const QString to = target + name;
+        if (QFileInfo(from).absoluteFilePath() == QFileInfo(to).absoluteFilePath())
+            return;
+        QFile::remove(to);
+        QFile::copy(from, to);
+    };
+    copyReplacing(source.absoluteFilePath(), source.fileName());
+
+    xml::Document doc;
+    if (!doc.load(path))
+        return {};
+    const IoddSelector my = IoddSelector::forDocument(doc);
+    const QString sourceFolder = source.absolutePath();
+    // A picture is copied only when the IODD names a plain file beside itself.
+    auto copyPicture = [&](const QString& name) {
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+            || name.contains(QLatin1Char(':')) || name == QLatin1String(".") || name == QLatin1String(".."))
+            return;
+        const QString from = paths::resolveInside(sourceFolder, name);
+        if (from.isEmpty() || !QFileInfo(from).isFile())
+            return;
+        copyReplacing(from, name);
+    };
+    const xml::Node root = doc.asNode();
+    if (const xml::Node logo = my.one(root, QStringLiteral("my:IODevice/my:ProfileBody/my:DeviceIdentity/my:VendorLogo")))
+        copyPicture(logo.attribute(QStringLiteral("name")));
+    for (const xml::Node& variant :
+         my.all(root, QStringLiteral("my:IODevice/my:ProfileBody/my:DeviceIdentity/my:DeviceVariantCollection/my:DeviceVariant"))) {
+        if (variant.hasAttribute(QStringLiteral("deviceIcon")))
+            copyPicture(variant.attribute(QStringLiteral("deviceIcon")));
+        if (variant.hasAttribute(QStringLiteral("deviceSymbol")))
+            copyPicture(variant.attribute(QStringLiteral("deviceSymbol")));
+    }
+    return {};
+}
+
+void ImportDeviceDescription(QWidget* owner)
+{
+    const QString path = QFileDialog::getOpenFileName(owner, QStringLiteral("Import Devicedescription"), QString(),
+                                                      QStringLiteral("IO-Link description (*.xml)"), nullptr,
+                                                      QFileDialog::ReadOnly);
+    if (path.isEmpty())
+        return;
+    const QString error = importIoddFile(path);
+    if (!error.isEmpty())
+        forms::MsgBox::show(owner, error, QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
+}
+
+} // namespace tvk::iolink

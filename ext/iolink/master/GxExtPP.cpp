@@ -1,0 +1,76 @@
+#include "ext/iolink/master/GxExtPP.h"
+
+#include "interfaces/ComError.h"
+#include "interfaces/HResult.h"
+#include "platform/forms/MsgBox.h"
+
+namespace tvk::iolink {
+
+CGxExtPP::CGxExtPP() = default;
+
+PexilAddress CGxExtPP::portAddress(int port) const
+{
+    PexilAddress a;
+    std::copy(masterNetId.begin(), masterNetId.end(), a.netId);
+    a.port = static_cast<uint16_t>(kFirstPortNumber + (port & 3));
+    return a;
+}
+
+namespace {
+
+void initialisationFailed(QWidget* owner)
+{
+    forms::MsgBox::show(owner, QStringLiteral("Initialisation failed"), QStringLiteral("Init Error"),
+                        forms::MsgBox::Icon::Critical);
+}
+
+} // namespace
+
+bool CGxExtPP::LoadPortConfiguration()
+{
+    if (hostMode)
+        return false;   // the host's tree-item XML is read by the host side of the extension
+    if (registerMode) {
+        ReadPortRegisters();
+        return true;
+    }
+    initialisationFailed(messageOwner);
+    return false;
+}
+
+bool CGxExtPP::ApplyPortConfiguration()
+{
+    if (hostMode)
+        return false;
+    if (registerMode)
+        return WritePortRegisters();
+    initialisationFailed(messageOwner);
+    return false;
+}
+
+IHvDeviceObj& CGxExtPP::device()
+{
+    if (!deviceObject)
+        throw ComError(E_POINTER, "no device object");
+    return *deviceObject;
+}
+
+int32_t CGxExtPP::writeReg(int reg, uint16_t value)
+{
+    return device().RegSyncWriteReq(position, 0, reg, 1, &value);
+}
+
+uint16_t CGxExtPP::readReg(int reg)
+{
+    uint16_t value = 0;
+    device().RegSyncReadReq(position, 0, reg, 1, &value);
+    return value;
+}
+
+void CGxExtPP::noCommunication()
+{
+    forms::MsgBox::show(messageOwner, QStringLiteral("No Communication to QT6004"), QStringLiteral("QT6004 Error"),
+                        forms::MsgBox::Icon::Critical);
+}
+
+} // namespace tvk::iolink

@@ -1,0 +1,85 @@
+#pragma once
+// The IO-Link master with its four ports: the state behind the property pages, the path through
+// which the master is reached (the host's device-access library, or the registers of the master
+// terminal QT6004 in the main program) and the operations that load and store the port
+// configuration and read and write device data.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <QString>
+
+#include "ext/iolink/iodd/DeviceDescription.h"
+#include "ext/iolink/master/PortSetting.h"
+#include "interfaces/DeviceObj.h"
+#include "platform/devcom/GxNelmDll.h"
+
+class QWidget;
+
+namespace tvk::iolink {
+
+// Index groups of the device-access requests.
+inline constexpr uint32_t kGroupParameter = 0xF302;     // ISDU: offset = index << 16 | subindex
+inline constexpr uint32_t kGroupIdentification = 0xF500; // port identification, 10 bytes
+inline constexpr uint16_t kFirstPortNumber = 0x1000;     // port n of the master: 0x1000 + n
+inline constexpr uint16_t kTunnelPort = 40;              // gateway service of tunnelled requests
+
+// Results of ReadDeviceData and WriteDeviceData besides 0 (success) and the device's error word.
+inline constexpr uint32_t kResultNoStatus = 1;           // the terminal gave no usable status
+inline constexpr uint32_t kResultNoPort = 0x0A01;        // the library port could not be opened
+inline constexpr uint32_t kResultNotThisMaster = 0x0A02; // another net id than the master's ports
+inline constexpr uint32_t kResultNotOnRegisters = 0x0A10; // not a port of the master (register mode)
+inline constexpr uint32_t kResultTimeout = 0x0A04;       // the terminal kept the request running
+
+class CGxExtPP {
+public:
+    CGxExtPP();
+
+    PexilAddress masterAddress;
+    std::array<uint8_t, 6> masterNetId{};
+    std::array<IOLINKDEVICEDESCRIPTION, 4> ports;
+    PexilAddress gatewayNetId;
+    int16_t terminalBusMode = 0;
+    bool hostMode = false;
+    bool registerMode = false;
+    DevComPtr deviceObject;
+    int16_t position = 0;
+    std::array<PortRegisterBlock, 4> lastRead{};
+    uint32_t invokeId = 0;
+
+    // Owner of the object's message boxes (may stay null).
+    QWidget* messageOwner = nullptr;
+    // How long a register request may keep its status at "running" before it counts as failed.
+    int statusPollTimeoutMs = 3000;
+
+    // The address of port n (0 to 3) of the master.
+    PexilAddress portAddress(int port) const;
+
+    bool LoadPortConfiguration();
+    bool ApplyPortConfiguration();
+
+    uint32_t ReadDeviceData(const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset, uint32_t length,
+                            uint8_t* buffer);
+    uint32_t WriteDeviceData(const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset, uint32_t length,
+                             const uint8_t* data);
+
+    // Port configuration in the terminal's registers (register mode).
+    void ReadPortRegisters();
+    bool WritePortRegisters();
+    int32_t SetTerminalBusMode(int16_t code);
+
+private:
+    uint32_t hostRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
+                         uint32_t length, uint8_t* buffer, const uint8_t* data);
+    uint32_t registerRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
+                             uint32_t length, uint8_t* buffer, const uint8_t* data);
+    int32_t writeReg(int reg, uint16_t value);
+    uint16_t readReg(int reg);
+    IHvDeviceObj& device();
+    void noCommunication();
+};
+
+// The terminal-bus interface code that input data of that many bytes need; exceeds is set when
+// they are more than the largest interface carries (code 4 is then kept).
+int neededTerminalBusCode(int inputBytes, bool optimized, bool* exceeds = nullptr);
+
+} // namespace tvk::iolink

@@ -1,0 +1,211 @@
+// Reading and writing data of an IO-Link device behind a port of the master: through the
+// device-access library in the host (directly or tunnelled through a gateway), or through the
+// command interface in the registers of the master terminal QT6004.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "ext/iolink/master/GxExtPP.h"
+#include "platform/devcom/NelmFrame.h"
+
+namespace tvk::iolink {
+
+namespace {
+
+// Registers of the command interface.
+constexpr int kRegPage = 4;
+constexpr int kRegCommand = 32;
+constexpr int kRegStatus = 33;
+constexpr int kRegIndex = 34;
+constexpr int kRegLengthSubindex = 35;
+constexpr uint16_t kCommandPage = 8;
+constexpr uint16_t kCommandStart = 1;
+constexpr uint16_t kCommandEnd = 2;
+constexpr uint16_t kStatusRunning = 1;
+constexpr uint16_t kStatusDone = 2;
+constexpr uint16_t kStatusError = 3;
+
+uint16_t commandFor(bool write, uint32_t indexGroup, uint16_t portNumber)
+{
+    const uint16_t n = portNumber & 3;
+    if (indexGroup == kGroupIdentification && !write)
+        return static_cast<uint16_t>((n + 1) * 0x1000);
+    if (indexGroup == kGroupParameter)
+        return static_cast<uint16_t>(write ? (n + 1) * 0x100 : (n + 1) * 0x10);
+    return 2;
+}
+
+void putLe16(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void putLe32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t getLe32(const std::vector<uint8_t>& b, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | (at + static_cast<size_t>(i) < b.size() ? b[at + static_cast<size_t>(i)] : 0);
+    return v;
+}
+
+} // namespace
+
+uint32_t CGxExtPP::ReadDeviceData(const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
+                                  uint32_t length, uint8_t* buffer)
+{
+    if (hostMode)
+        return hostRequest(false, address, indexGroup, indexOffset, length, buffer, nullptr);
+    if (registerMode)
+        return registerRequest(false, address, indexGroup, indexOffset, length, buffer, nullptr);
+    return kResultNoStatus;
+}
+
+uint32_t CGxExtPP::WriteDeviceData(const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
+                                   uint32_t length, const uint8_t* data)
+{
+    if (hostMode)
+        return hostRequest(true, address, indexGroup, indexOffset, length, nullptr, data);
+    if (registerMode)
+        return registerRequest(true, address, indexGroup, indexOffset, length, nullptr, data);
+    return kResultNoStatus;
+}
+
+uint32_t CGxExtPP::hostRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
+                               uint32_t length, uint8_t* buffer, const uint8_t* data)
+{
+    if (NelmPortOpen() == 0)
+        return kResultNoPort;
+    uint32_t result = 0;
+    if (gatewayNetId.netId[0] != 0) {
+        PexilAddress local;
+        NelmGetLocalAddress(&local);
+        std::vector<uint8_t> request(44 + (write ? length + 2 : 0), 0);
+        std::memcpy(request.data(), address.netId, 6);
+        putLe16(request, 6, address.port);
+        std::memcpy(request.data() + 8, local.netId, 6);
+        putLe16(request, 14, local.port);
+        putLe16(request, 16, write ? devcom::nelm::kCmdWrite : devcom::nelm::kCmdRead);
+        putLe16(request, 18, 4);
+        putLe32(request, 20, write ? 12 + length : 12);
+        putLe32(request, 24, 0);
+        putLe32(request, 28, invokeId++);
+        putLe32(request, 32, indexGroup);
+        putLe32(request, 36, indexOffset);
+        putLe32(request, 40, length);
+        if (write && length > 0)
+            std::memcpy(request.data() + 44, data, length);
+        PexilAddress gateway = gatewayNetId;
+        gateway.port = kTunnelPort;
+        std::vector<uint8_t> reply(write ? 36 : length + 42, 0);
+        const int32_t rc = NelmSyncReadWriteReq(&gateway, 1, 2, static_cast<uint32_t>(reply.size()), reply.data(),
+                                                static_cast<uint32_t>(request.size()), request.data());
+        if (rc == 0) {
+            result = getLe32(reply, 32);
+            if (!write) {
+                const uint32_t count = std::min({getLe32(reply, 36), length, static_cast<uint32_t>(reply.size() - 40)});
+                std::memcpy(buffer, reply.data() + 40, count);
+            }
+        } else {
+            result = static_cast<uint32_t>(rc);
+        }
+    } else if (write) {
+        result = static_cast<uint32_t>(NelmSyncWriteReq(&address, indexGroup, indexOffset, length, data));
+    } else {
+        result = static_cast<uint32_t>(NelmSyncReadReq(&address, indexGroup, indexOffset, length, buffer));
+    }
+    NelmPortClose();
+    return result;
+}
+
+uint32_t CGxExtPP::registerRequest(bool write, const PexilAddress& address, uint32_t indexGroup,
+                                   uint32_t indexOffset, uint32_t length, uint8_t* buffer, const uint8_t* data)
+{
+    if (!std::equal(masterNetId.begin(), masterNetId.end(), address.netId))
+        return kResultNotThisMaster;
+    // Only the ports of the master are reached through its registers; requests for the master's
+    // own configuration objects belong to the host, and the port registers carry those settings.
+    if (address.port < kFirstPortNumber || address.port > kFirstPortNumber + 3)
+        return kResultNotOnRegisters;
+
+    const int32_t select = writeReg(kRegPage, kCommandPage);
+    if (select != ComErrNo) {
+        noCommunication();
+        return static_cast<uint32_t>(select);
+    }
+    writeReg(kRegCommand, kCommandStart);
+    if (indexGroup == kGroupParameter) {
+        writeReg(kRegIndex, static_cast<uint16_t>(indexOffset >> 16));
+        writeReg(kRegLengthSubindex, static_cast<uint16_t>((length << 8) + (indexOffset & 0xFF)));
+    }
+    if (write) {
+        int page = kCommandPage;
+        const uint32_t words = (length + 1) / 2;
+        for (uint32_t i = 4; i < 4 + words; ++i) {
+            if (i % 16 == 0) {
+                page = static_cast<int>(kCommandPage + i / 16);
+                writeReg(kRegPage, static_cast<uint16_t>(page));
+            }
+            const uint32_t k = 2 * (i - 4);
+            const uint16_t low = data[k];
+            const uint16_t high = k + 1 < length ? data[k + 1] : 0;
+            writeReg(static_cast<int>(32 + i % 16), static_cast<uint16_t>(low | (high << 8)));
+        }
+        if (page != kCommandPage)
+            writeReg(kRegPage, kCommandPage);
+    }
+    writeReg(kRegCommand, commandFor(write, indexGroup, address.port));
+
+    uint16_t status = readReg(kRegStatus);
+    QElapsedTimer clock;
+    clock.start();
+    while (status == kStatusRunning && clock.elapsed() < statusPollTimeoutMs) {
+        QThread::msleep(1);
+        status = readReg(kRegStatus);
+    }
+
+    uint32_t result = kResultNoStatus;
+    if (status == kStatusRunning) {
+        result = kResultTimeout;
+    } else if (!write) {
+        if (status == kStatusDone || status == kStatusError) {
+            const uint32_t replyLength = readReg(kRegLengthSubindex) >> 8;
+            const uint32_t words = (replyLength + 1) / 2;
+            std::vector<uint8_t> reply(2 * words, 0);
+            int page = kCommandPage;
+            for (uint32_t k = 0; k < words; ++k) {
+                if ((k + 4) % 16 == 0) {
+                    page = static_cast<int>(kCommandPage + (k + 4) / 16);
+                    writeReg(kRegPage, static_cast<uint16_t>(page));
+                }
+                const uint16_t w = readReg(static_cast<int>(32 + (k + 4) % 16));
+                reply[2 * k] = static_cast<uint8_t>(w);
+                reply[2 * k + 1] = static_cast<uint8_t>(w >> 8);
+            }
+            if (replyLength % 2)
+                reply[replyLength] = 0;   // the pad byte after the data
+            // Into the caller's buffer goes at most what it asked for, the pad byte included only
+            // when it lies inside that length.
+            std::memcpy(buffer, reply.data(), std::min<size_t>(reply.size(), length));
+            result = status == kStatusError ? getLe32(reply, 0) : 0;
+            if (page != kCommandPage)
+                writeReg(kRegPage, kCommandPage);
+        }
+    } else if (status == kStatusDone) {
+        result = 0;
+    } else if (status == kStatusError) {
+        const uint16_t low = readReg(36);
+        const uint16_t high = readReg(37);
+        result = (static_cast<uint32_t>(high) << 16) | low;
+    }
+    writeReg(kRegCommand, kCommandEnd);
+    return result;
+}
+
+} // namespace tvk::iolink

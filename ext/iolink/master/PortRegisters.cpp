@@ -1,0 +1,194 @@
+// The port configuration of the master terminal QT6004 in its register pages: page 2 holds the
+// terminal-bus interface code in R32, page 4 + n the register block of port n (R32 to R41, R47 the
+// terminal's cycle-time override).
+
+#include "ext/iolink/iodd/DeviceCatalog.h"
+#include "ext/iolink/master/GxExtPP.h"
+#include "interfaces/ComError.h"
+#include "interfaces/HResult.h"
+#include "platform/forms/MsgBox.h"
+
+namespace tvk::iolink {
+
+namespace {
+
+constexpr int kRegPage = 4;
+constexpr uint16_t kBusPage = 2;
+constexpr int kRegPortMode = 41;
+constexpr int kRegCycleOverride = 47;
+
+uint16_t portPage(int n) { return static_cast<uint16_t>(4 + n); }
+
+} // namespace
+
+int neededTerminalBusCode(int inputBytes, bool optimized, bool* exceeds)
+{
+    const int limits[] = {8, 20, 32, 44};
+    const int plain[] = {2, 14, 26, 38};
+    const int codes[] = {2, 4, 5, 6};
+    const int* bounds = optimized ? limits : plain;
+    if (exceeds)
+        *exceeds = false;
+    for (int i = 0; i < 4; ++i)
+        if (inputBytes <= bounds[i])
+            return codes[i];
+    if (exceeds)
+        *exceeds = true;
+    return 4;
+}
+
+void CGxExtPP::ReadPortRegisters()
+{
+    if (writeReg(kRegPage, kBusPage) != ComErrNo) {
+        noCommunication();
+        return;
+    }
+    terminalBusMode = static_cast<int16_t>(readReg(32));
+    // A catalogue of its own, scanned at its first lookup.
+    DeviceCatalog catalog;
+    catalog.messageOwner = messageOwner;
+    for (int n = 0; n < 4; ++n) {
+        IOLINKDEVICEDESCRIPTION& d = ports[static_cast<size_t>(n)];
+        int32_t setting = port::checkDeviceId | port::checkVendorId;
+        writeReg(kRegPage, portPage(n));
+        d.deviceId = readReg(32) | (static_cast<uint32_t>(readReg(33)) << 16);
+        d.vendorId = readReg(34) | (static_cast<uint32_t>(readReg(35)) << 16);
+        if (d.deviceId == 0 || d.vendorId == 0) {
+            uint8_t page[16] = {};
+            const uint32_t rc = ReadDeviceData(portAddress(n), kGroupParameter, 0, sizeof page, page);
+            writeReg(kRegPage, portPage(n));
+            if (d.deviceId == 0) {
+                setting = port::checkVendorId;
+                if (rc == 0)
+                    d.deviceId = (static_cast<uint32_t>(page[9]) << 16) | (page[10] << 8) | page[11];
+            }
+            if (d.vendorId == 0) {
+                setting &= ~port::checkVendorId;
+                if (rc == 0)
+                    d.vendorId = (static_cast<uint32_t>(page[7]) << 8) | page[8];
+            }
+        }
+        const uint16_t r36 = readReg(36);
+        d.ioLinkRevision = static_cast<uint8_t>(r36);
+        d.isduSupported = static_cast<uint8_t>(r36 >> 8);
+        const uint16_t r37 = readReg(37);
+        d.minCycleTimeCode = static_cast<uint8_t>(r37);
+        setting |= r37 & 0xFF;
+        const uint16_t r47 = readReg(kRegCycleOverride);
+        if (r47 & 0xFF)
+            d.minCycleTimeCode = static_cast<uint8_t>(r47);
+        const uint16_t r38 = readReg(38);
+        d.pdInLengthCode = static_cast<uint8_t>(r38);
+        d.pdOutLengthCode = static_cast<uint8_t>(r38 >> 8);
+        d.compatibleId = readReg(39);
+
+        const uint16_t mode = readReg(kRegPortMode);
+        switch (mode & 0x0F) {
+        case 1:
+            d.vendorName = QStringLiteral("Std-I/O");
+            d.productName = QStringLiteral("dig in");
+            break;
+        case 2:
+            d.vendorName = QStringLiteral("Std-I/O");
+            d.productName = QStringLiteral("dig out");
+            break;
+        case 3: case 5: case 6: case 7: {
+            setting |= port::communicationMode;
+            const int variant = (mode & 0x0F) == 3 ? 0 : (mode & 0x0F) - 4;
+            setting |= variant << port::communicationVariantShift;
+            d.productName = QStringLiteral("IO-Link Device");
+            break;
+        }
+        default:
+            break;
+        }
+        if (mode & 0x80)
+            setting |= port::inputZeroOnError;
+        if (mode & 0x10)
+            setting |= port::optimizedMode;
+        if (mode & 0x20)
+            setting |= port::dataStorage;
+        if (!(mode & 0x40))
+            setting |= port::dataStorageUpload;
+
+        lastRead[static_cast<size_t>(n)] = PortRegisterBlock::of(d);
+        catalog.FindByIds(d);
+        d.portSetting = setting;
+    }
+}
+
+bool CGxExtPP::WritePortRegisters()
+{
+    int totalBits = 0;
+    for (int n = 0; n < 4; ++n) {
+        IOLINKDEVICEDESCRIPTION& d = ports[static_cast<size_t>(n)];
+        if (d.portSetting & port::portChanged) {
+            d.portSetting &= ~port::portChanged;
+            const int32_t s = d.portSetting;
+            if (writeReg(kRegPage, portPage(n)) != ComErrNo)
+                noCommunication();
+            const uint32_t deviceId = (s & port::checkDeviceId) ? d.deviceId : 0;
+            const uint32_t vendorId = (s & port::checkVendorId) ? d.vendorId : 0;
+            writeReg(32, static_cast<uint16_t>(deviceId));
+            writeReg(33, static_cast<uint16_t>(deviceId >> 16));
+            writeReg(34, static_cast<uint16_t>(vendorId));
+            writeReg(35, static_cast<uint16_t>(vendorId >> 16));
+            const PortRegisterBlock& last = lastRead[static_cast<size_t>(n)];
+            if (d.ioLinkRevision != last.ioLinkRevision || d.isduSupported != last.isduSupported)
+                writeReg(36, static_cast<uint16_t>(d.ioLinkRevision | (d.isduSupported << 8)));
+            writeReg(37, static_cast<uint16_t>(s & port::cycleTimeCode));
+            if (d.pdInLengthCode != last.pdInLengthCode || d.pdOutLengthCode != last.pdOutLengthCode)
+                writeReg(38, static_cast<uint16_t>(d.pdInLengthCode | (d.pdOutLengthCode << 8)));
+            if (d.compatibleId != last.compatibleId)
+                writeReg(39, d.compatibleId);
+            uint16_t mode = 0;
+            if (s & port::communicationMode) {
+                const int variant = (s & port::communicationVariant) >> port::communicationVariantShift;
+                mode = static_cast<uint16_t>(variant == 0 ? 3 : 4 + variant);
+            } else if ((d.pdOutLengthCode & 0x9F) == 1) {
+                mode = 2;
+            } else if ((d.pdInLengthCode & 0x9F) == 1) {
+                mode = 1;
+            }
+            if (s & port::inputZeroOnError)
+                mode |= 0x80;
+            if (s & port::optimizedMode)
+                mode |= 0x10;
+            if (s & port::dataStorage) {
+                mode |= 0x20;
+                if (!(s & port::dataStorageUpload))
+                    mode |= 0x40;
+            }
+            writeReg(kRegPortMode, mode);
+            lastRead[static_cast<size_t>(n)] = PortRegisterBlock::of(d);
+        }
+        totalBits += lengthCodeBits(d.pdInLengthCode);
+        totalBits = (totalBits + 7) / 8 * 8;
+    }
+    bool exceeds = false;
+    const int needed = neededTerminalBusCode(totalBits / 8, (ports[0].portSetting & port::optimizedMode) != 0, &exceeds);
+    if (exceeds) {
+        forms::MsgBox::show(messageOwner,
+                            QStringLiteral("The input data of the ports (%1 bytes) exceed the largest terminal-bus "
+                                           "interface; the interface stays at code 4.").arg(totalBits / 8),
+                            QStringLiteral("Warning"), forms::MsgBox::Icon::Exclamation);
+    }
+    if (needed != terminalBusMode && terminalBusMode != 3) {
+        SetTerminalBusMode(static_cast<int16_t>(needed));
+        forms::MsgBox::show(messageOwner, QStringLiteral("YBus Interface changed"), QStringLiteral("Info"),
+                            forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok);
+    }
+    return true;
+}
+
+int32_t CGxExtPP::SetTerminalBusMode(int16_t code)
+{
+    if (!deviceObject)
+        return E_POINTER;
+    const int32_t a = writeReg(kRegPage, kBusPage);
+    const int32_t b = writeReg(32, static_cast<uint16_t>(code));
+    terminalBusMode = code;
+    return a | b;
+}
+
+} // namespace tvk::iolink

@@ -1,0 +1,20 @@
+#pragma once
+// The bytes of an IO-Link parameter and the value texts of its data items. A whole variable is
+// byteLength bytes, most significant first; an item's bitOffset counts from the least significant
+// bit of the last byte. A single item (read or written by its subindex) stands alone from byte 0.
+#include <QByteArray>
+
+#include "ext/iolink/iodd/DeviceDescription.h"
+
+namespace tvk::iolink {
+
+// Sets the value of every item of the variable from its bytes; items that lie outside the bytes
+// keep their value.
+void decodeVariable(IOLINKVARIABLE& variable, const QByteArray& bytes);
+// The variable's byteLength bytes with every item's value in place (items sharing bytes are or'ed).
+QByteArray encodeVariable(const IOLINKVARIABLE& variable);
+// One item alone: decoded from the start of the bytes, encoded as ceil(bitLength / 8) bytes.
+void decodeItem(IOLINKDATAITEM& item, const QByteArray& bytes);
+QByteArray encodeItem(const IOLINKDATAITEM& item);
+
+} // namespace tvk::iolink

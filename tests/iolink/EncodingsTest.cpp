@@ -1,0 +1,128 @@
+// The catalogue's byte encodings, the unit-code table and the parameter value codec.
+#include <gtest/gtest.h>
+
+#include "ext/iolink/iodd/Encodings.h"
+#include "ext/iolink/master/ValueCodec.h"
+
+using namespace tvk::iolink;
+
+TEST(IoLinkEncodings, MinimumCycleTimeCodes)
+{
+    struct Case { int32_t us; int code; };
+    const Case cases[] = {{2300, 23}, {10000, 0x49}, {50000, 0x8B}, {0, 23}, {-5, 23}, {100, 1},
+                          {6400, 0x40}, {32000, 0x80}, {134400, 0xC0}, {543999, 0xFF}};
+    for (const Case& c : cases)
+        EXPECT_EQ(minCycleTimeCode(c.us), std::optional<uint8_t>(static_cast<uint8_t>(c.code))) << c.us;
+    // From 544 ms on the multiplier would run into the time-base bits.
+    EXPECT_EQ(minCycleTimeCode(544000), std::nullopt);
+}
+
+TEST(IoLinkEncodings, ProcessDataLengthCodes)
+{
+    struct Case { int bits; bool sio; int code; };
+    const Case cases[] = {{8, false, 8}, {24, false, 0x82}, {32, false, 0x83}, {8, true, 0x48}, {24, true, 0xC2},
+                          {32, true, 0xC3}, {16, false, 16}, {17, false, 0x82}, {256, false, 0x9F}, {0, false, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(processDataLengthCode(c.bits, c.sio), std::optional<uint8_t>(static_cast<uint8_t>(c.code))) << c.bits;
+    EXPECT_EQ(processDataLengthCode(264, false), std::nullopt);
+}
+
+TEST(IoLinkEncodings, RevisionByte)
+{
+    EXPECT_EQ(revisionByte(QStringLiteral("V1.1")), std::optional<uint8_t>(0x11));
+    EXPECT_EQ(revisionByte(QStringLiteral("V1.0")), std::optional<uint8_t>(0x10));
+    EXPECT_EQ(revisionByte(QStringLiteral("1.1")), std::nullopt);
+}
+
+TEST(IoLinkEncodings, UnitSymbols)
+{
+    struct Case { const char* code; const char* symbol; };
+    const Case cases[] = {
+        {"1001", "°C"}, {"0x3E9", "°C"}, {"1000", "K"}, {"1005", "°"}, {"1006", "&apos;"}, {"1007", "&quot;"},
+        {"1017", "Å"}, {"1023", "m²"}, {"1034", "m³"}, {"1083", "1/min"}, {"1126", "N·m"}, {"1281", "Ohm"},
+        {"1342", "%"}, {"1343", "% sol/wt"}, {"1551", "S/cm"}, {"1557", "Gew%"}, {"1560", "%Sät"},
+        {"1645", "bbl (fed)/d"}, {"1004", "rad"},
+        {"999", ""}, {"1646", ""}, {"0", ""}, {"volt", ""}, {"1418", ""}, {"0x1000003E9", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UnitTextFromCode(QString::fromLatin1(c.code)), QString::fromUtf8(c.symbol)) << c.code;
+    EXPECT_FALSE(UnitTextFromCode(QStringLiteral("1520")).isEmpty());
+    for (int code = 1521; code <= 1550; ++code)
+        EXPECT_TRUE(UnitTextFromCode(QString::number(code)).isEmpty()) << code;
+    // Resistances are written with letters, and every symbol fits the Windows-1252 code page.
+    for (int code = 1000; code <= 1645; ++code) {
+        const QString s = UnitTextFromCode(QString::number(code));
+        EXPECT_FALSE(s.contains(QChar(0x03A9)) || s.contains(QChar(0x2126))) << code;
+        for (QChar c : s)
+            EXPECT_TRUE(c.unicode() < 0x100 || QStringLiteral("·€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ").contains(c)) << code;
+    }
+}
+
+namespace {
+
+IOLINKDATAITEM item(const char* type, int bits, int offset, const char* value = "")
+{
+    IOLINKDATAITEM i;
+    i.typeName = QString::fromLatin1(type);
+    i.bitLength = bits;
+    i.bitOffset = offset;
+    i.value = QString::fromLatin1(value);
+    return i;
+}
+
+} // namespace
+
+TEST(IoLinkValueCodec, RecordItemsShareTheBytesOfTheVariable)
+{
+    IOLINKVARIABLE record;
+    record.byteLength = 3;
+    record.items = {item("BOOL", 1, 23), item("UINT8", 8, 0)};
+    decodeVariable(record, QByteArray::fromHex("80002a"));
+    EXPECT_EQ(record.items[0].value, QStringLiteral("1"));
+    EXPECT_EQ(record.items[1].value, QStringLiteral("42"));
+    decodeVariable(record, QByteArray::fromHex("7fffd5"));
+    EXPECT_EQ(record.items[0].value, QStringLiteral("0"));
+    EXPECT_EQ(record.items[1].value, QStringLiteral("213"));
+
+    record.items[0].value = QStringLiteral("1");
+    record.items[1].value = QStringLiteral("0x2A");
+    EXPECT_EQ(encodeVariable(record), QByteArray::fromHex("80002a"));
+}
+
+TEST(IoLinkValueCodec, ItemsAcrossByteBoundariesAndSigns)
+{
+    IOLINKVARIABLE v;
+    v.byteLength = 2;
+    v.items = {item("UINT12", 12, 4)};
+    decodeVariable(v, QByteArray::fromHex("abcd"));
+    EXPECT_EQ(v.items[0].value, QString::number(0xABC));
+    EXPECT_EQ(encodeVariable(v), QByteArray::fromHex("abc0"));
+
+    struct Case { const char* type; int bits; const char* hex; const char* value; };
+    const Case cases[] = {
+        {"INT8", 8, "ff", "-1"}, {"UINT8", 8, "ff", "255"}, {"BOOL", 1, "01", "1"}, {"INT16", 16, "8000", "-32768"},
+        {"OctetString", 24, "0102a0", "01 02 A0 "}, {"String", 32, "41420000", "AB"}, {"Float", 32, "3fc00000", "1.500000"},
+    };
+    for (const Case& c : cases) {
+        IOLINKDATAITEM i = item(c.type, c.bits, 0);
+        decodeItem(i, QByteArray::fromHex(c.hex));
+        EXPECT_EQ(i.value, QString::fromLatin1(c.value)) << c.type;
+        EXPECT_EQ(encodeItem(i), QByteArray::fromHex(c.hex)) << c.type;
+    }
+}
+
+TEST(IoLinkValueCodec, ItemsOutsideTheVariableAreLeftAlone)
+{
+    IOLINKVARIABLE v;
+    v.byteLength = 1;
+    v.items = {item("UINT8", 8, 8, "7"), item("UINT8", 8, 0, "9")};
+    decodeVariable(v, QByteArray::fromHex("05"));
+    EXPECT_EQ(v.items[0].value, QStringLiteral("7"));
+    EXPECT_EQ(v.items[1].value, QStringLiteral("5"));
+    EXPECT_EQ(encodeVariable(v), QByteArray::fromHex("05"));
+    // A reply shorter than the variable: what is missing reads as zero, nothing is read past it.
+    v.byteLength = 4;
+    v.items = {item("UINT32", 32, 0)};
+    decodeVariable(v, QByteArray::fromHex("01"));
+    EXPECT_EQ(v.items[0].value, QString::number(0x01000000));
+}

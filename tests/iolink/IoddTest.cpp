@@ -1,0 +1,356 @@
+// The IODD reader: catalogue scan, full parse with the standard definitions, menus, validation and
+// import.
+#include <QFileInfo>
+
+#include "IoddFixture.h"
+#include "ext/iolink/iodd/DeviceCatalog.h"
+#include "ext/iolink/iodd/IoddParser.h"
+#include "platform/forms/MsgBox.h"
+
+using namespace tvk;
+using namespace tvk::iolink;
+using namespace tvk::test;
+
+namespace {
+
+const IOLINKVARIABLE* variable(const IOLINKDEVICEDESCRIPTION& d, const char* id)
+{
+    for (const IOLINKVARIABLE& v : d.variables)
+        if (v.id == QLatin1String(id))
+            return &v;
+    return nullptr;
+}
+
+QStringList ids(const IOLINKDEVICEDESCRIPTION& d)
+{
+    QStringList out;
+    for (const IOLINKVARIABLE& v : d.variables)
+        out << v.id;
+    return out;
+}
+
+} // namespace
+
+class IoLinkCatalog : public IoddFolderFixture {};
+
+TEST_F(IoLinkCatalog, ScansEveryVariantOfTheUsableFiles)
+{
+    install({QStringLiteral("actuator-v11.xml"), QStringLiteral("broken.xml"), QStringLiteral("sensor-v101.xml"),
+             QStringLiteral("IODD-StandardDefinitions1.0.1.xml")});
+    // Scanned after the sensor: a file without logo and a variant without pictures.
+    installEdited(QStringLiteral("actuator-v11.xml"), QStringLiteral("zz-valve.xml"),
+                  {{QStringLiteral(" deviceIcon=\"../outside.png\""), QString()}, {QStringLiteral("deviceId=\"515\""), QStringLiteral("deviceId=\"516\"")}});
+    // Files whose codes would overflow are left out like other unusable files.
+    installEdited(QStringLiteral("actuator-v11.xml"), QStringLiteral("slow.xml"), {{QStringLiteral("minCycleTime=\"10000\""), QStringLiteral("minCycleTime=\"544000\"")}});
+    installEdited(QStringLiteral("actuator-v11.xml"), QStringLiteral("wide.xml"), {{QStringLiteral("bitLength=\"24\">"), QStringLiteral("bitLength=\"264\">")}});
+    installEdited(QStringLiteral("actuator-v11.xml"), QStringLiteral("short-revision.xml"), {{QStringLiteral("\"V1.1\""), QStringLiteral("\"1.1\"")}});
+
+    DeviceCatalog catalog(folder);
+    catalog.LoadCatalog();
+    QStringList products;
+    for (const auto& d : catalog.catalog)
+        products << d.productName;
+    EXPECT_EQ(products, (QStringList{QStringLiteral("dig in"), QStringLiteral("dig out"), QStringLiteral("Sim Actuator A3"),
+                                     QStringLiteral("Sim Sensor S1"), QStringLiteral("Sim Sensor S2"),
+                                     QStringLiteral("Sim Sensor S3"), QStringLiteral("Sim Actuator A3")}));
+    EXPECT_EQ(catalog.catalog[0].vendorId, kStdIoVendorId);
+    EXPECT_EQ(catalog.catalog[0].pdInLengthCode, 1);
+    EXPECT_EQ(catalog.catalog[1].pdOutLengthCode, 1);
+
+    const auto& actuator = catalog.catalog[2];
+    EXPECT_EQ(actuator.fileName, QStringLiteral("actuator-v11.xml"));
+    EXPECT_EQ(actuator.vendorId, 0x123u);
+    EXPECT_EQ(actuator.deviceId, 515u);
+    EXPECT_EQ(actuator.ioLinkRevision, 0x11);
+    EXPECT_EQ(actuator.minCycleTimeCode, 0x49);
+    EXPECT_EQ(actuator.pdInLengthCode, 2);
+    EXPECT_EQ(actuator.pdOutLengthCode, 0x82);
+    EXPECT_EQ(actuator.isduSupported, 1);
+    EXPECT_EQ(actuator.deviceFamily, QStringLiteral("Valves"));
+    EXPECT_TRUE(actuator.deviceIconPath.isEmpty());   // "../outside.png" leaves the folder
+    EXPECT_TRUE(actuator.variables.empty());
+
+    const auto& s1 = catalog.catalog[3];
+    EXPECT_EQ(s1.deviceId, 0x0A0B0Cu);
+    EXPECT_EQ(s1.ioLinkRevision, 0x10);
+    EXPECT_EQ(s1.minCycleTimeCode, 23);
+    EXPECT_EQ(s1.pdInLengthCode, 0x50);   // 16 bits with SIO
+    EXPECT_EQ(s1.pdOutLengthCode, 0);
+    EXPECT_EQ(s1.vendorLogoPath, folder + QStringLiteral("sim-logo.png"));
+    EXPECT_EQ(s1.deviceIconPath, folder + QStringLiteral("s1-icon.png"));
+    EXPECT_EQ(s1.deviceSymbolPath, folder + QStringLiteral("s1-symbol.png"));
+    // Pictures belong to their own variant and file.
+    EXPECT_TRUE(catalog.catalog[4].deviceIconPath.isEmpty());
+    EXPECT_EQ(catalog.catalog[4].deviceSymbolPath, folder + QStringLiteral("s2-symbol.png"));
+    EXPECT_TRUE(catalog.catalog[5].deviceSymbolPath.isEmpty());
+    EXPECT_TRUE(catalog.catalog[6].vendorLogoPath.isEmpty());
+    EXPECT_EQ(catalog.catalog[6].deviceId, 516u);
+}
+
+TEST_F(IoLinkCatalog, FindByIdsCompletesTheDescription)
+{
+    install({QStringLiteral("sensor-v101.xml"), QStringLiteral("IODD-StandardDefinitions1.0.1.xml")});
+    DeviceCatalog catalog(folder);
+    IOLINKDEVICEDESCRIPTION d;
+    d.vendorId = kStdIoVendorId;
+    d.productName = QStringLiteral("unchanged");
+    EXPECT_FALSE(catalog.FindByIds(d));
+    EXPECT_EQ(d.productName, QStringLiteral("unchanged"));
+
+    d.vendorId = 291;
+    d.deviceId = 0x0A0B0C;
+    d.portSetting = 0x1234;
+    EXPECT_TRUE(catalog.FindByIds(d));
+    EXPECT_EQ(d.productName, QStringLiteral("Sim Sensor S1"));
+    EXPECT_EQ(d.portSetting, 0x1234);
+    EXPECT_FALSE(d.variables.empty());
+}
+
+class IoLinkParse : public IoddFolderFixture {
+protected:
+    IOLINKDEVICEDESCRIPTION parse(const QString& file)
+    {
+        IOLINKDEVICEDESCRIPTION d;
+        d.fileName = file;
+        d.productName = QStringLiteral("kept");
+        ParseIoddDescription(nullptr, d, folder);
+        return d;
+    }
+};
+
+TEST_F(IoLinkParse, VariablesComeFromTheStandardDefinitionsThenTheDevice)
+{
+    install({QStringLiteral("sensor-v101.xml"), QStringLiteral("IODD-StandardDefinitions1.0.1.xml")});
+    const IOLINKDEVICEDESCRIPTION d = parse(QStringLiteral("sensor-v101.xml"));
+    EXPECT_EQ(d.productName, QStringLiteral("kept"));
+    EXPECT_EQ(ids(d), (QStringList{QStringLiteral("V_VendorName"), QStringLiteral("V_ApplicationSpecificTag"),
+                                   QStringLiteral("V_SystemCommand"), QString(), QStringLiteral("V_Status"),
+                                   QStringLiteral("V_Levels"), QStringLiteral("V_Key")}));
+
+    const IOLINKVARIABLE& vendor = d.variables[0];
+    EXPECT_EQ(vendor.index, 16);
+    EXPECT_EQ(vendor.name, QStringLiteral("Vendor Name"));
+    EXPECT_EQ(vendor.items.at(0).typeName, QStringLiteral("String"));
+    EXPECT_EQ(vendor.items.at(0).accessRights, QStringLiteral("ro"));
+
+    const IOLINKVARIABLE& tag = d.variables[1];
+    EXPECT_EQ(tag.items.at(0).bitLength, 128);
+    EXPECT_EQ(tag.byteLength, 16);
+    EXPECT_EQ(tag.items.at(0).value, QStringLiteral("tag"));
+
+    // Only the referenced standard values, in the order of the references, then the device's own.
+    std::vector<std::pair<int, QString>> values;
+    for (const auto& v : d.variables[2].items.at(0).singleValues)
+        values.emplace_back(v.value, v.text);
+    EXPECT_EQ(values, (std::vector<std::pair<int, QString>>{{130, QStringLiteral("Restore factory settings")},
+                                                            {128, QStringLiteral("Device reset")},
+                                                            {160, QStringLiteral("Teach")}}));
+
+    // The process-data reference is a copy of the input process data.
+    const IOLINKVARIABLE& pd = d.variables[3];
+    EXPECT_EQ(pd.index, 40);
+    EXPECT_EQ(pd.name, QStringLiteral("Process data in"));
+    EXPECT_EQ(pd.items.size(), 2u);
+}
+
+TEST_F(IoLinkParse, DatatypesFlattenIntoItems)
+{
+    install({QStringLiteral("sensor-v101.xml")});   // without standard definitions: only the device's own
+    const IOLINKDEVICEDESCRIPTION d = parse(QStringLiteral("sensor-v101.xml"));
+    ASSERT_EQ(ids(d), (QStringList{QStringLiteral("V_Status"), QStringLiteral("V_Levels"), QStringLiteral("V_Key")}));
+
+    const IOLINKVARIABLE& status = d.variables[0];
+    EXPECT_EQ(status.index, 0x40);   // the low 16 bits of 0x10040
+    EXPECT_EQ(status.name, QStringLiteral("Status"));   // the first text of that id
+    EXPECT_EQ(status.byteLength, 3);
+    struct Item { int subindex; int offset; const char* type; int bits; const char* value; const char* access; const char* name; };
+    const Item expected[] = {{3, 23, "BOOL", 1, "1", "rw s", "Alarm"},
+                             {1, 0, "UINT8", 8, "7", "ro s", "Level"},
+                             {2, 8, "UINT12", 12, "TRUE", "rw s", "Mode"}};
+    ASSERT_EQ(status.items.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const IOLINKDATAITEM& it = status.items[i];
+        EXPECT_EQ(it.subindex, expected[i].subindex);
+        EXPECT_EQ(it.bitOffset, expected[i].offset);
+        EXPECT_EQ(it.typeName, QLatin1String(expected[i].type));
+        EXPECT_EQ(it.bitLength, expected[i].bits);
+        EXPECT_EQ(it.value, QLatin1String(expected[i].value));
+        EXPECT_EQ(it.defaultValue, it.value);
+        EXPECT_EQ(it.accessRights, QLatin1String(expected[i].access));
+        EXPECT_EQ(it.name, QLatin1String(expected[i].name));
+    }
+    ASSERT_EQ(status.items[0].singleValues.size(), 2u);
+    EXPECT_EQ(status.items[0].singleValues[0].text, QStringLiteral("On"));
+    EXPECT_EQ(status.items[0].singleValues[0].value, 1);
+    EXPECT_EQ(status.items[0].singleValues[1].text, QStringLiteral("false"));
+    EXPECT_EQ(status.items[0].singleValues[1].value, 0);
+    EXPECT_EQ(status.items[2].singleValues.at(1).value, 16);
+
+    const IOLINKVARIABLE& levels = d.variables[1];
+    ASSERT_EQ(levels.items.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(levels.items[i].subindex, i + 1);
+        EXPECT_EQ(levels.items[i].bitOffset, 24 - 8 * i);
+        EXPECT_EQ(levels.items[i].name, QStringLiteral("Levels"));
+    }
+    EXPECT_EQ(levels.byteLength, 4);
+
+    const IOLINKVARIABLE& key = d.variables[2];
+    EXPECT_EQ(key.items.at(0).defaultValue, QStringLiteral("01 02"));
+    EXPECT_EQ(key.items.at(0).bitLength, 24);
+    EXPECT_TRUE(key.name.isEmpty());   // its text id is missing
+
+    // Only the first process data, a record of 16 bits.
+    EXPECT_EQ(d.processDataIn.index, 40);
+    EXPECT_EQ(d.processDataIn.byteLength, 2);
+    ASSERT_EQ(d.processDataIn.items.size(), 2u);
+    EXPECT_EQ(d.processDataIn.items[0].typeName, QStringLiteral("UINT12"));
+    EXPECT_EQ(d.processDataIn.items[0].accessRights, QStringLiteral("RO"));
+    EXPECT_TRUE(d.processDataOut.items.empty());
+}
+
+TEST_F(IoLinkParse, BothVersionsReadAlike)
+{
+    install({QStringLiteral("actuator-v11.xml"), QStringLiteral("IODD-StandardDefinitions1.0.1.xml")});
+    const IOLINKDEVICEDESCRIPTION d = parse(QStringLiteral("actuator-v11.xml"));
+    ASSERT_EQ(ids(d), (QStringList{QStringLiteral("V_VendorName"), QStringLiteral("V_Record")}));
+    const IOLINKVARIABLE& record = d.variables[1];
+    ASSERT_EQ(record.items.size(), 2u);
+    EXPECT_EQ(record.items[0].typeName, QStringLiteral("BOOL"));
+    EXPECT_EQ(record.items[0].bitOffset, 23);
+    EXPECT_EQ(record.items[1].accessRights, QStringLiteral("rw s"));
+    EXPECT_EQ(d.processDataIn.byteLength, 1);   // a boolean without bitLength
+    EXPECT_EQ(d.processDataIn.items.at(0).typeName, QStringLiteral("BOOL"));
+    EXPECT_EQ(d.processDataOut.byteLength, 3);
+    EXPECT_EQ(d.processDataOut.index, 41);
+    EXPECT_EQ(d.processDataOut.items.at(0).accessRights, QStringLiteral("WO"));
+}
+
+TEST_F(IoLinkParse, MenusOfTheRoles)
+{
+    install({QStringLiteral("sensor-v101.xml")});
+    const IOLINKDEVICEDESCRIPTION d = parse(QStringLiteral("sensor-v101.xml"));
+    ASSERT_EQ(d.roleMenus.observer.size(), 1u);
+    const IOLINKMENU& main = d.roleMenus.observer[0];
+    EXPECT_EQ(main.name, QStringLiteral("Main"));
+    ASSERT_EQ(main.refs.size(), 2u);
+    EXPECT_EQ(main.refs[0].subindex, 0);
+    EXPECT_EQ(main.refs[0].gradient, 0.0);
+    EXPECT_EQ(main.refs[1].subindex, 2);
+    EXPECT_EQ(main.refs[1].unitText, QStringLiteral("°C"));
+    EXPECT_DOUBLE_EQ(main.refs[1].gradient, 0.1);
+    EXPECT_DOUBLE_EQ(main.refs[1].offset, -40.0);
+    ASSERT_EQ(main.subMenus.size(), 1u);
+    EXPECT_EQ(main.subMenus[0].conditionVariableId, QStringLiteral("V_Status"));
+    EXPECT_EQ(main.subMenus[0].conditionSubindex, 2);
+    EXPECT_EQ(main.subMenus[0].conditionValue, 5);
+    EXPECT_TRUE(main.subMenus[0].refs.at(0).unitText.isEmpty());
+    EXPECT_EQ(main.subMenus[0].refs.at(0).buttonValue, QStringLiteral("1"));
+    EXPECT_EQ(d.roleMenus.maintenance.size(), 1u);   // a menu id without menu adds nothing
+
+    // A menu that refers to itself nests eleven levels deep, then stops.
+    const IOLINKMENU* m = &d.roleMenus.specialist.at(0);
+    int levels = 1;
+    while (!m->subMenus.empty() && m->subMenus[0].id == QLatin1String("M_Loop")) {
+        EXPECT_EQ(m->refs.size(), 1u);
+        ASSERT_EQ(m->subMenus.size(), 2u);
+        EXPECT_EQ(m->subMenus[1].id, QStringLiteral("M_Leaf"));
+        m = &m->subMenus[0];
+        ++levels;
+    }
+    EXPECT_EQ(levels, 11);
+    EXPECT_TRUE(m->subMenus.empty());
+    EXPECT_EQ(m->refs.size(), 1u);
+}
+
+TEST_F(IoLinkParse, BrokenAndMissingFiles)
+{
+    install({QStringLiteral("broken.xml")});
+    forms::ScopedMsgBoxAnswer answer;
+    forms::MsgBoxRecorder recorder;
+    IOLINKDEVICEDESCRIPTION d = parse(QStringLiteral("missing.xml"));
+    EXPECT_TRUE(recorder.messages().isEmpty());
+    d = parse(QStringLiteral("broken.xml"));
+    ASSERT_EQ(recorder.messages().size(), 1);
+    EXPECT_TRUE(recorder.messages()[0].text.startsWith(QStringLiteral("Error parsing descriptions! 'broken.xml'\nXML parsing error: ")));
+    EXPECT_EQ(recorder.messages()[0].title, QStringLiteral("Error Parsing Xml"));
+    EXPECT_TRUE(d.variables.empty());
+    // A name that is not a plain file of the folder is not read.
+    d = parse(QStringLiteral("../IOLink/broken.xml"));
+    EXPECT_EQ(recorder.messages().size(), 1);
+}
+
+class IoLinkValidation : public IoddFolderFixture {};
+
+TEST_F(IoLinkValidation, EachVersionAgainstItsSchema)
+{
+    install({QStringLiteral("IODD1.0.1.xsd"), QStringLiteral("IODD1.1.xsd")});
+    EXPECT_EQ(ValidateIodd(ioddData(QStringLiteral("sensor-v101.xml")), folder), QString());
+    EXPECT_EQ(ValidateIodd(ioddData(QStringLiteral("actuator-v11.xml")), folder), QString());
+    const QString refused = ValidateIodd(ioddData(QStringLiteral("invalid-v11.xml")), folder);
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("Error parsing descriptions! 'invalid-v11.xml'\nXML parsing error: "))) << refused.toStdString();
+    EXPECT_EQ(ValidateIodd(ioddData(QStringLiteral("broken.xml")), folder), QStringLiteral("Cant access IODD"));
+    EXPECT_EQ(ValidateIodd(ioddData(QStringLiteral("IODD-StandardDefinitions1.0.1.xml")), folder),
+              QStringLiteral("Error: unknown Schema: "));
+}
+
+TEST_F(IoLinkValidation, MissingSchema)
+{
+    install({QStringLiteral("IODD1.0.1.xsd")});
+    EXPECT_EQ(ValidateIodd(ioddData(QStringLiteral("actuator-v11.xml")), folder),
+              QStringLiteral("Error: Can't read IO-Link Schema: urn:tarvik:test:iodd:1.1 IODD1.1.xsd"));
+}
+
+TEST_F(IoLinkValidation, ImportCopiesOnlyPicturesBesideTheFile)
+{
+    install({QStringLiteral("IODD1.0.1.xsd"), QStringLiteral("IODD1.1.xsd")});
+    const QString source = root() + QStringLiteral("/source/");
+    QDir().mkpath(source);
+    QFile::copy(ioddData(QStringLiteral("sensor-v101.xml")), source + QStringLiteral("sensor.xml"));
+    // The logo names a file outside the IODD's folder; the icon and symbol lie beside it.
+    QFile f(source + QStringLiteral("sensor.xml"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray text = f.readAll().replace("sim-logo.png", "..\\..\\secret.png").replace("s2-symbol.png", "../secret.png");
+    f.resize(0);
+    f.write(text);
+    f.close();
+    for (const char* name : {"s1-icon.png", "s1-symbol.png"}) {
+        QFile p(source + QLatin1String(name));
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+        p.write("picture");
+    }
+    QFile secret(root() + QStringLiteral("/secret.png"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+
+    EXPECT_EQ(importIoddFile(source + QStringLiteral("sensor.xml"), folder), QString());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("sensor.xml")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("s1-icon.png")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("s1-symbol.png")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("secret.png")));
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/IOLink/../secret.png.copy")));
+    EXPECT_EQ(QDir(root()).entryList(QDir::Files), QStringList{QStringLiteral("secret.png")});
+
+    // A file that its schema refuses is not copied.
+    EXPECT_FALSE(importIoddFile(ioddData(QStringLiteral("invalid-v11.xml")), folder).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("invalid-v11.xml")));
+}
+
+// IODD files, schemas and standard definitions that a developer installed beside the program.
+TEST(IoLinkInstalledFiles, ValidateAndParse)
+{
+    setIoddFolder(QString());
+    const QString folder = ioddFolder();
+    if (!QFileInfo::exists(folder + kSchema101) && !QFileInfo::exists(folder + kSchema11))
+        GTEST_SKIP() << "no IODD schemas installed in " << folder.toStdString();
+    DeviceCatalog catalog(folder);
+    catalog.LoadCatalog();
+    for (const auto& entry : catalog.catalog) {
+        if (entry.fileName.isEmpty())
+            continue;
+        EXPECT_EQ(ValidateIodd(folder + entry.fileName, folder), QString()) << entry.fileName.toStdString();
+        IOLINKDEVICEDESCRIPTION d = entry;
+        ParseIoddDescription(nullptr, d, folder);
+    }
+}

@@ -1,0 +1,182 @@
+// Parameter access through the command interface of the master terminal's registers.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "MasterFixture.h"
+#include "interfaces/ComError.h"
+#include "interfaces/HResult.h"
+#include "platform/forms/MsgBox.h"
+
+using namespace tvk;
+using namespace tvk::test;
+using iolink::kGroupIdentification;
+using iolink::kGroupParameter;
+
+namespace {
+
+uint32_t offsetOf(uint16_t index, uint8_t subindex) { return (static_cast<uint32_t>(index) << 16) | subindex; }
+
+} // namespace
+
+class IoLinkParameterAccess : public MasterFixture {};
+
+TEST_F(IoLinkParameterAccess, ReadOfIndexOnThirdPortFollowsTheRegisterSequence)
+{
+    std::array<uint8_t, 16> buffer{};
+    const uint32_t rc = master->ReadDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x10, 0), 16, buffer.data());
+    EXPECT_EQ(rc, 0u);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.data()), 16), QByteArray("Sim Devices Ltd."));
+
+    std::vector<RegAccess1> expected = {W(4, 8), W(32, 1), W(34, 0x10), W(35, 0x1000), W(32, 0x30), R(33, 2), R(35, 0x1000)};
+    for (int k = 0; k < 8; ++k) {
+        const int w = buffer[2 * k] | (buffer[2 * k + 1] << 8);
+        expected.push_back(R(36 + k, w));
+    }
+    expected.push_back(W(32, 2));
+    EXPECT_EQ(accesses(), expected);
+}
+
+TEST_F(IoLinkParameterAccess, ReadsThePortIdentificationWithItsOwnCommand)
+{
+    std::array<uint8_t, 10> id{};
+    EXPECT_EQ(master->ReadDeviceData(master->portAddress(0), kGroupIdentification, 0, 10, id.data()), 0u);
+    const auto acc = accesses();
+    ASSERT_GE(acc.size(), 3u);
+    EXPECT_EQ(acc[2], W(32, 0x1000));   // no index or length for the identification
+    // Minimum cycle time, capability, revision, length codes, vendor (high first), device (high first).
+    EXPECT_EQ(id, (std::array<uint8_t, 10>{23, 0x01, 0x11, 0x81, 0x00, 0x01, 0x23, 0x0A, 0x0B, 0x0C}));
+}
+
+TEST_F(IoLinkParameterAccess, WriteOfThirtyBytesPagesItsData)
+{
+    std::array<uint8_t, 30> data{};
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(0x41 + i);
+    EXPECT_EQ(master->WriteDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x18, 0), 30, data.data()), 0u);
+
+    std::vector<RegAccess1> expected = {W(4, 8), W(32, 1), W(34, 0x18), W(35, 30 << 8)};
+    for (int i = 0; i < 12; ++i)
+        expected.push_back(W(36 + i, data[2 * i] | (data[2 * i + 1] << 8)));
+    expected.push_back(W(4, 9));
+    for (int i = 12; i < 15; ++i)
+        expected.push_back(W(32 + (i - 12), data[2 * i] | (data[2 * i + 1] << 8)));
+    expected.push_back(W(4, 8));
+    expected.push_back(W(32, 0x300));
+    expected.push_back(R(33, 2));
+    expected.push_back(W(32, 2));
+    EXPECT_EQ(accesses(), expected);
+    EXPECT_EQ(terminal().devices[2].parameters.at(0x18 << 8), QByteArray(reinterpret_cast<const char*>(data.data()), 30));
+}
+
+TEST_F(IoLinkParameterAccess, AnOddWriteLengthPadsItsLastWord)
+{
+    const uint8_t data[3] = {0x11, 0x22, 0x33};
+    EXPECT_EQ(master->WriteDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x18, 0), 3, data), 0u);
+    const auto acc = accesses();
+    EXPECT_NE(std::find(acc.begin(), acc.end(), W(37, 0x0033)), acc.end());
+    EXPECT_EQ(terminal().devices[2].parameters.at(0x18 << 8), QByteArray::fromHex("112233"));
+}
+
+TEST_F(IoLinkParameterAccess, DeviceErrorsComeBackAsTheirErrorWord)
+{
+    const uint8_t data[2] = {1, 2};
+    // A write that the device refuses: status 3, the error word from R36 and R37.
+    EXPECT_EQ(master->WriteDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x99, 0), 2, data), 0x8011u);
+    const auto acc = accesses();
+    ASSERT_GE(acc.size(), 4u);
+    EXPECT_EQ(acc[acc.size() - 3], R(36, 0x8011));
+    EXPECT_EQ(acc[acc.size() - 2], R(37, 0));
+    EXPECT_EQ(acc.back(), W(32, 2));
+    EXPECT_EQ(master->WriteDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x10, 0), 2, data), 0x8023u);
+    // A read that the device refuses: the first four data bytes.
+    std::array<uint8_t, 8> buffer{};
+    EXPECT_EQ(master->ReadDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x77, 0), 8, buffer.data()), 0x8011u);
+    // A port without an IO-Link device.
+    EXPECT_EQ(master->ReadDeviceData(master->portAddress(3), kGroupParameter, offsetOf(0x10, 0), 8, buffer.data()),
+              sim::kIsduNoDevice);
+}
+
+TEST_F(IoLinkParameterAccess, OddReplyLengthGetsAZeroPadByteInsideTheBufferOnly)
+{
+    terminal().devices[0].parameters[0x50 << 8] = QByteArray::fromHex("0102030405");
+    std::array<uint8_t, 8> even;
+    even.fill(0xEE);
+    EXPECT_EQ(master->ReadDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x50, 0), 6, even.data()), 0u);
+    EXPECT_EQ(even, (std::array<uint8_t, 8>{1, 2, 3, 4, 5, 0, 0xEE, 0xEE}));
+    int dataReads = 0;
+    for (const auto& a : accesses())
+        dataReads += !a.write && a.reg >= 36;
+    EXPECT_EQ(dataReads, 3);
+
+    // Asked for five bytes: the pad byte is not written past them.
+    std::array<uint8_t, 8> odd;
+    odd.fill(0xEE);
+    EXPECT_EQ(master->ReadDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x50, 0), 5, odd.data()), 0u);
+    EXPECT_EQ(odd, (std::array<uint8_t, 8>{1, 2, 3, 4, 5, 0xEE, 0xEE, 0xEE}));
+}
+
+TEST_F(IoLinkParameterAccess, LongReplyIsReadOverSeveralPages)
+{
+    QByteArray value(200, '\0');
+    for (int i = 0; i < value.size(); ++i)
+        value[i] = static_cast<char>(i);
+    terminal().devices[0].parameters[0x51 << 8] = value;
+    std::vector<uint8_t> buffer(250, 0);
+    EXPECT_EQ(master->ReadDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x51, 0), 250, buffer.data()), 0u);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.data()), 200), value);
+    EXPECT_EQ(buffer[200], 0);
+    std::vector<int> pages;
+    for (const auto& a : accesses())
+        if (a.write && a.reg == 4)
+            pages.push_back(a.value);
+    EXPECT_EQ(pages, (std::vector<int>{8, 9, 10, 11, 12, 13, 14, 8}));
+}
+
+TEST_F(IoLinkParameterAccess, ARequestThatKeepsRunningEndsAfterTheTimeOut)
+{
+    open(QStringLiteral("<Option name=\"port1.stuck\" value=\"true\"/>"));
+    std::array<uint8_t, 4> buffer{};
+    const uint32_t rc = master->ReadDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x10, 0), 4, buffer.data());
+    EXPECT_EQ(rc, iolink::kResultTimeout);
+    EXPECT_EQ(accesses().back(), W(32, 2));   // the interface is freed for the next request
+    EXPECT_EQ(master->ReadDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x10, 0), 4, buffer.data()), 0u);
+}
+
+TEST_F(IoLinkParameterAccess, AFailedPageSelectIsAFailure)
+{
+    forms::ScopedMsgBoxAnswer answer;
+    forms::MsgBoxRecorder recorder;
+    dev->failNext(QStringLiteral("RegSyncWriteReq"), ComErrTimeout1);
+    std::array<uint8_t, 4> buffer{};
+    EXPECT_NE(master->ReadDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x10, 0), 4, buffer.data()), 0u);
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("No Communication to QT6004")});
+    EXPECT_EQ(accesses(), (std::vector<RegAccess1>{W(4, 8)}));   // nothing after the failed page select
+}
+
+TEST_F(IoLinkParameterAccess, RequestsForOtherAddressesNeverReachTheRegisters)
+{
+    std::array<uint8_t, 4> buffer{};
+    PexilAddress other = master->portAddress(0);
+    other.netId[0] = 5;
+    EXPECT_EQ(master->ReadDeviceData(other, kGroupParameter, 0, 4, buffer.data()), iolink::kResultNotThisMaster);
+    // The master's own configuration objects (its address is all zero here, as its ports' net id).
+    const uint8_t data[2] = {1, 0};
+    EXPECT_EQ(master->WriteDeviceData(master->masterAddress, kGroupParameter, (0x8000u + 16u) << 16, 2, data),
+              iolink::kResultNotOnRegisters);
+    EXPECT_TRUE(accesses().empty());
+}
+
+TEST_F(IoLinkParameterAccess, WithoutModeOrDeviceObject)
+{
+    std::array<uint8_t, 4> buffer{};
+    iolink::CGxExtPP fresh;
+    EXPECT_EQ(fresh.ReadDeviceData(fresh.portAddress(0), kGroupParameter, 0, 4, buffer.data()), iolink::kResultNoStatus);
+    fresh.registerMode = true;
+    try {
+        fresh.ReadDeviceData(fresh.portAddress(0), kGroupParameter, 0, 4, buffer.data());
+        FAIL() << "no error raised";
+    } catch (const ComError& e) {
+        EXPECT_EQ(e.number(), E_POINTER);
+    }
+}

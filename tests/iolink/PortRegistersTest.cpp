@@ -1,0 +1,182 @@
+// The port configuration in the register pages of the master terminal QT6004.
+#include "MasterFixture.h"
+#include "interfaces/HResult.h"
+#include "platform/forms/MsgBox.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include "ext/iolink/iodd/IoddFolder.h"
+#include "ext/iolink/master/ValueCodec.h"
+
+using namespace tvk;
+using namespace tvk::test;
+namespace port = tvk::iolink::port;
+
+class IoLinkPortRegisters : public MasterFixture {
+protected:
+    std::array<uint16_t, 16>& page(int number) { return terminal().pages[number]; }
+};
+
+TEST_F(IoLinkPortRegisters, ReadingFindsTheDevicesOfThePorts)
+{
+    master->ReadPortRegisters();
+    EXPECT_EQ(master->terminalBusMode, 4);
+    const auto& sensor = master->ports[0];
+    // No identifiers configured: they come from the device's direct parameter page, unchecked.
+    EXPECT_EQ(sensor.deviceId, 0x0A0B0Cu);
+    EXPECT_EQ(sensor.vendorId, 0x0123u);
+    EXPECT_EQ(sensor.ioLinkRevision, 0x11);
+    EXPECT_EQ(sensor.isduSupported, 0x01);
+    EXPECT_EQ(sensor.minCycleTimeCode, 23);
+    EXPECT_EQ(sensor.pdInLengthCode, 0x81);
+    EXPECT_EQ(sensor.productName, QStringLiteral("IO-Link Device"));
+    EXPECT_EQ(sensor.portSetting, 23 | port::communicationMode | port::dataStorageUpload);
+
+    const auto& input = master->ports[1];
+    EXPECT_EQ(input.vendorName, QStringLiteral("Std-I/O"));
+    EXPECT_EQ(input.productName, QStringLiteral("dig in"));
+    EXPECT_EQ(input.deviceId, 0u);   // the direct parameter read failed: the identifier stays 0
+
+    EXPECT_EQ(master->ports[2].deviceId, 0x000203u);
+    EXPECT_EQ(master->ports[2].minCycleTimeCode, 0x49);
+    EXPECT_EQ(master->lastRead[2], iolink::PortRegisterBlock::of(master->ports[2]));
+}
+
+TEST_F(IoLinkPortRegisters, ConfiguredIdentifiersAreCheckedAndTheOverrideWins)
+{
+    open(QStringLiteral("<Option name=\"port1.cycleOverride\" value=\"0x30\"/>"));
+    auto& regs = page(4);
+    regs[0] = 0x0B0C; regs[1] = 0x000A; regs[2] = 0x0123; regs[3] = 0;
+    master->ReadPortRegisters();
+    EXPECT_EQ(master->ports[0].minCycleTimeCode, 0x30);
+    EXPECT_EQ(master->ports[0].portSetting & 0x3FF, 23 | port::checkDeviceId | port::checkVendorId);
+    // Nothing was read from the device: both identifiers stood in the registers.
+    EXPECT_EQ(terminal().commandsRun, 3);   // ports 2, 3 and 4 only
+}
+
+TEST_F(IoLinkPortRegisters, PortModeRoundTrips)
+{
+    struct Case { uint16_t read; uint16_t written; int32_t flags; };
+    const Case cases[] = {
+        {0x23, 0x23, port::communicationMode | port::dataStorage | port::dataStorageUpload},
+        {0x43, 0x03, port::communicationMode},
+        {0x63, 0x63, port::communicationMode | port::dataStorage},
+        {0x93, 0x93, port::communicationMode | port::optimizedMode | port::inputZeroOnError | port::dataStorageUpload},
+        {0x45, 0x05, port::communicationMode | (1 << port::communicationVariantShift)},
+        {0x47, 0x07, port::communicationMode | (3 << port::communicationVariantShift)},
+    };
+    for (const Case& c : cases) {
+        open(QString());
+        page(4)[41 - 32] = c.read;
+        master->ReadPortRegisters();
+        EXPECT_EQ(master->ports[0].portSetting & ~port::cycleTimeCode, c.flags) << std::hex << c.read;
+        master->ports[0].portSetting |= port::portChanged;
+        master->WritePortRegisters();
+        EXPECT_EQ(page(4)[41 - 32], c.written) << std::hex << c.read;
+        EXPECT_EQ(master->ports[0].portSetting & port::portChanged, 0);
+    }
+}
+
+TEST_F(IoLinkPortRegisters, OnlyChangedPortsAndChangedRegistersAreWritten)
+{
+    forms::ScopedMsgBoxAnswer answer;
+    master->ReadPortRegisters();
+    master->terminalBusMode = 3;   // never resized
+    master->ports[0].portSetting |= port::portChanged | port::checkDeviceId;
+    dev->clearCalls();
+    master->WritePortRegisters();
+    EXPECT_EQ(accesses(), (std::vector<RegAccess1>{W(4, 4), W(32, 0x0B0C), W(33, 0x000A), W(34, 0), W(35, 0),
+                                                   W(37, 23), W(41, 0x03)}));
+    master->ports[0].pdOutLengthCode = 0x82;
+    master->ports[0].portSetting |= port::portChanged;
+    dev->clearCalls();
+    master->WritePortRegisters();
+    const auto acc = accesses();
+    EXPECT_NE(std::find(acc.begin(), acc.end(), W(38, 0x8281)), acc.end());
+}
+
+TEST_F(IoLinkPortRegisters, TerminalBusInterfaceFollowsTheInputSize)
+{
+    struct Case { uint8_t codes[4]; bool optimized; int16_t before; int16_t after; bool changed; bool warned; };
+    const Case cases[] = {
+        {{0x02, 0x81, 0x00, 0x01}, false, 2, 4, true, false},    // 1 + 2 + 0 + 1 = 4 bytes
+        {{0x02, 0x81, 0x00, 0x01}, true, 4, 2, true, false},
+        {{0x8D, 0x8D, 0x8C, 0x00}, false, 2, 4, true, true},     // 14 + 14 + 13 = 41 bytes
+        {{0x8D, 0x8D, 0x8C, 0x00}, true, 4, 6, true, false},
+        {{0x8D, 0x8D, 0x8C, 0x00}, false, 3, 3, false, true},    // the fixed interface stays
+        {{0x01, 0x00, 0x00, 0x00}, false, 2, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        open(QString());
+        forms::ScopedMsgBoxAnswer answer;
+        forms::MsgBoxRecorder recorder;
+        master->terminalBusMode = c.before;
+        page(2)[0] = static_cast<uint16_t>(c.before);
+        for (int n = 0; n < 4; ++n) {
+            master->ports[n].pdInLengthCode = c.codes[n];
+            master->ports[n].portSetting = c.optimized ? port::optimizedMode : 0;
+        }
+        EXPECT_TRUE(master->WritePortRegisters());
+        EXPECT_EQ(master->terminalBusMode, c.after);
+        EXPECT_EQ(page(2)[0], static_cast<uint16_t>(c.after));
+        EXPECT_EQ(recorder.texts().contains(QStringLiteral("YBus Interface changed")), c.changed);
+        bool warned = false;
+        for (const QString& t : recorder.texts())
+            warned |= t.contains(QStringLiteral("exceed the largest terminal-bus interface"));
+        EXPECT_EQ(warned, c.warned);
+    }
+}
+
+TEST_F(IoLinkPortRegisters, NeededInterfaceCodes)
+{
+    bool exceeds = false;
+    EXPECT_EQ(iolink::neededTerminalBusCode(39, false, &exceeds), 4);
+    EXPECT_TRUE(exceeds);
+    EXPECT_EQ(iolink::neededTerminalBusCode(38, false, &exceeds), 6);
+    EXPECT_FALSE(exceeds);
+    EXPECT_EQ(iolink::neededTerminalBusCode(44, true, &exceeds), 6);
+    EXPECT_EQ(iolink::neededTerminalBusCode(45, true, &exceeds), 4);
+    EXPECT_TRUE(exceeds);
+}
+
+TEST_F(IoLinkPortRegisters, LoadAndApplyFollowTheMode)
+{
+    forms::ScopedMsgBoxAnswer answer;
+    forms::MsgBoxRecorder recorder;
+    iolink::CGxExtPP fresh;
+    EXPECT_FALSE(fresh.LoadPortConfiguration());
+    EXPECT_FALSE(fresh.ApplyPortConfiguration());
+    EXPECT_EQ(recorder.texts(), (QStringList{QStringLiteral("Initialisation failed"), QStringLiteral("Initialisation failed")}));
+    EXPECT_TRUE(master->LoadPortConfiguration());
+    EXPECT_EQ(master->ports[2].deviceId, 0x000203u);
+    EXPECT_EQ(iolink::CGxExtPP().SetTerminalBusMode(2), E_POINTER);
+}
+
+// The port scan finds a port's device in the catalogue of the IODD folder and reads it whole.
+TEST_F(IoLinkPortRegisters, ScanCompletesAPortFromTheCatalogue)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TVK_SOURCE_DIR "/tests/iolink/data/sensor-v101.xml"),
+                            dir.path() + QStringLiteral("/sensor-v101.xml")));
+    iolink::setIoddFolder(dir.path());
+    master->ReadPortRegisters();
+    iolink::setIoddFolder(QString());
+    const auto& sensor = master->ports[0];
+    EXPECT_EQ(sensor.productName, QStringLiteral("Sim Sensor S1"));
+    EXPECT_EQ(sensor.fileName, QStringLiteral("sensor-v101.xml"));
+    EXPECT_EQ(sensor.portSetting, 23 | port::communicationMode | port::dataStorageUpload);
+    ASSERT_FALSE(sensor.variables.empty());
+    EXPECT_EQ(sensor.variables[0].id, QStringLiteral("V_Status"));
+    // What the register page holds stays the port's last read block.
+    EXPECT_EQ(master->lastRead[0].ioLinkRevision, 0x11);
+    // The actuator of port 3 has no IODD in the folder: it keeps what the registers said.
+    EXPECT_EQ(master->ports[2].productName, QStringLiteral("IO-Link Device"));
+
+    // A parameter of the scanned device read by its index into its items.
+    auto status = sensor.variables[0];
+    QByteArray bytes(status.byteLength, '\0');
+    ASSERT_EQ(master->ReadDeviceData(master->portAddress(0), iolink::kGroupParameter, uint32_t(status.index) << 16,
+                                     uint32_t(bytes.size()), reinterpret_cast<uint8_t*>(bytes.data())), 0u);
+    iolink::decodeVariable(status, bytes);
+    EXPECT_EQ(status.items[0].value, QStringLiteral("1"));    // alarm bit of 0x80002a
+    EXPECT_EQ(status.items[1].value, QStringLiteral("42"));   // level
+}

@@ -1,0 +1,381 @@
+// The offline editor headless: composing a station through its context menus and the count
+// dialog, the device image pane, the register grid, and the station kept from one use to the next.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "OfflineFixture.h"
+#include "platform/forms/MsgBox.h"
+#include "services/offline/editor/CountDialog.h"
+#include "services/offline/editor/DeviceImagePane.h"
+#include "services/offline/editor/Editor.h"
+#include "services/offline/editor/HexWindow.h"
+
+namespace {
+
+using namespace tvk;
+using namespace tvk::offline;
+
+// Chooses menu items by their object names, one list per menu shown, and counts the menus.
+class MenuScript {
+public:
+    MenuScript()
+    {
+        m_previous = Editor::setMenuChooser([this](QMenu& menu) -> QAction* {
+            ++shown;
+            lastMenu.clear();
+            for (QAction* a : menu.findChildren<QAction*>())
+                if (!a->objectName().isEmpty())
+                    lastMenu << a->objectName();
+            for (QMenu* m : menu.findChildren<QMenu*>())
+                lastMenu << m->objectName();
+            if (onShow)
+                onShow();
+            if (choices.isEmpty())
+                return nullptr;
+            return menu.findChild<QAction*>(choices.takeFirst());
+        });
+    }
+    ~MenuScript() { Editor::setMenuChooser(m_previous); }
+
+    QStringList choices;
+    QStringList lastMenu;
+    int shown = 0;
+    std::function<void()> onShow;
+
+private:
+    Editor::MenuChooser m_previous;
+};
+
+// Answers the next count dialog: types the text into the field and clicks OK (or Cancel).
+void answerCount(const QString& text, bool ok = true, QString* caption = nullptr, QString* label = nullptr)
+{
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<CountDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        if (caption)
+            *caption = dialog->windowTitle();
+        if (label)
+            *label = dialog->findChild<QLabel*>(QStringLiteral("lblTerminal"))->text();
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("txtMultiple"));
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(ok ? QStringLiteral("cmdOK") : QStringLiteral("cmdCancel")),
+                          Qt::LeftButton);
+    });
+}
+
+class EditorTest : public testing::Test {
+protected:
+    std::unique_ptr<Editor> open()
+    {
+        auto editor = std::make_unique<Editor>();
+        editor->resize(700, 500);
+        editor->show();
+        return editor;
+    }
+    static QTreeWidget* list(Editor& e) { return e.findChild<QTreeWidget*>(QStringLiteral("HvOfflineList")); }
+    static QStringList rows(Editor& e, int column)
+    {
+        QStringList texts;
+        for (int i = 0; i < list(e)->topLevelItemCount(); ++i)
+            texts << list(e)->topLevelItem(i)->text(column);
+        return texts;
+    }
+    static void select(Editor& e, int row)
+    {
+        QTreeWidget* l = list(e);
+        const QRect r = l->visualItemRect(l->topLevelItem(row));
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    static void rightClick(Editor& e)
+    {
+        QTreeWidget* l = list(e);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), l->viewport()->mapToGlobal(QPoint(10, 10)));
+        QCoreApplication::sendEvent(l->viewport(), &event);
+    }
+    // A client's read through the editor's device interface.
+    static int32_t read(Editor& e, int position, int table, int reg)
+    {
+        auto* device = dynamic_cast<IHvDeviceObj*>(static_cast<QObject*>(&e));
+        EXPECT_TRUE(device);
+        int32_t cell = -1;
+        EXPECT_EQ(device->VbRegSyncReadReq(position, table, reg, 1, &cell), ComErrNo);
+        return cell;
+    }
+
+    test::OfflineRegistry registry;
+    forms::ScopedMsgBoxAnswer boxes;
+    MenuScript menus;
+};
+
+TEST_F(EditorTest, FirstUseShowsTheDefaultStation)
+{
+    auto editor = open();
+    ASSERT_TRUE(editor->isCreated());
+    EXPECT_EQ(rows(*editor, 0), (QStringList{"HV3800", "QT1854", "QT2894", "QT9580"}));
+    EXPECT_EQ(rows(*editor, 1), (QStringList{"0", "1", "2", "3"}));
+    EXPECT_EQ(list(*editor)->header()->logicalIndex(0), 1) << "\"Pos\" is shown first";
+    EXPECT_EQ(list(*editor)->headerItem()->text(1), QStringLiteral("Pos"));
+    EXPECT_EQ(read(*editor, 0, 9, 0), 3800);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(EditorTest, ComposedStationWithAnEditedRegisterSurvivesReopening)
+{
+    {
+        auto editor = open();
+        menus.choices = {"mnuNewBox_1"};
+        rightClick(*editor);
+        EXPECT_EQ(rows(*editor, 0), QStringList{"HV8850"});
+        for (const char* order : {"mnuTerm_QT3102", "mnuTerm_QT4132", "mnuTerm_QT1082"}) {
+            menus.choices = {QString::fromLatin1(order)};
+            answerCount(QStringLiteral("1"));
+            rightClick(*editor);
+        }
+        EXPECT_EQ(rows(*editor, 0), (QStringList{"HV8850", "QT3102", "QT4132", "QT1082"}));
+        EXPECT_EQ(rows(*editor, 1), (QStringList{"0", "1", "2", "3"}));
+        EXPECT_EQ(read(*editor, 0, 9, 0), 8850);
+        EXPECT_EQ(read(*editor, 0, 9, 1), 3102);
+        EXPECT_EQ(read(*editor, 0, 9, 3), 0x8405);
+
+        // A client writes a register of the first analog terminal; the grid shows it.
+        auto* device = dynamic_cast<IHvDeviceObj*>(static_cast<QObject*>(editor.get()));
+        const int32_t value = 0xAB;
+        ASSERT_EQ(device->VbRegSyncWriteReq(1, 1, 5, 1, &value), ComErrNo);
+        select(*editor, 1);
+        auto* pane = editor->findChild<DeviceImagePane*>(QStringLiteral("CDeviceImageWindow"));
+        ASSERT_TRUE(pane);
+        auto* tables = pane->findChild<QComboBox*>(QStringLiteral("cboTable"));
+        EXPECT_EQ(tables->count(), 2);
+        tables->setCurrentIndex(1);
+        auto* grid = pane->findChild<HexWindow*>(QStringLiteral("CHexWindow"));
+        EXPECT_EQ(grid->cellText(5), QStringLiteral("00AB"));
+        EXPECT_EQ(grid->cellText(4), QStringLiteral("????"));
+
+        // Rebuilding the image after a change forgets what was written, the pane shows the new image.
+        select(*editor, 0);
+        menus.choices = {"mnuTerm_QT9580"};
+        answerCount(QStringLiteral("1"));
+        rightClick(*editor);
+        EXPECT_EQ(read(*editor, 1, 1, 5), 0);
+        EXPECT_EQ(read(*editor, 0, 9, 0), 8850);
+        pane = editor->findChild<DeviceImagePane*>(QStringLiteral("CDeviceImageWindow"));
+        ASSERT_TRUE(pane);
+        EXPECT_EQ(pane->findChild<QComboBox*>(QStringLiteral("cboTable"))->count(), 128);
+    }
+    QByteArray saved;
+    EXPECT_TRUE(RegAccess().ReadRegBinary(HKEY_CURRENT_USER, ArchiveStore::key(), ArchiveStore::valueName(), saved));
+    auto again = open();
+    EXPECT_EQ(rows(*again, 0), (QStringList{"HV8850", "QT3102", "QT4132", "QT1082", "QT9580"}));
+    EXPECT_EQ(again->station()->couplerType, 1u);
+    EXPECT_EQ(again->station()->terminals[1].layout, 1048);
+    EXPECT_EQ(read(*again, 0, 9, 2), 4132);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(EditorTest, InsertedCopiesStandBeforeTheSelectedTerminal)
+{
+    auto editor = open();
+    select(*editor, 2);   // QT2894 of [QT1854, QT2894, QT9580]
+    menus.choices = {"mnuTerm_QT3102"};
+    QString caption, label;
+    answerCount(QStringLiteral("2"), true, &caption, &label);
+    rightClick(*editor);
+    EXPECT_EQ(caption, QStringLiteral("Insert Terminal"));
+    EXPECT_EQ(label, QStringLiteral("QT3102"));
+    EXPECT_EQ(rows(*editor, 0), (QStringList{"HV3800", "QT1854", "QT3102", "QT3102", "QT2894", "QT9580"}));
+    EXPECT_EQ(rows(*editor, 1), (QStringList{"0", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(editor->selectedRow(), 4);
+    EXPECT_EQ(read(*editor, 0, 9, 2), 3102);
+
+    menus.choices = {"mnuDeleteTerm"};
+    rightClick(*editor);
+    EXPECT_EQ(rows(*editor, 0), (QStringList{"HV3800", "QT1854", "QT3102", "QT3102", "QT9580"}));
+    EXPECT_EQ(rows(*editor, 1), (QStringList{"0", "1", "2", "3", "4"}));
+    EXPECT_EQ(editor->station()->terminals.size(), 4u);
+}
+
+TEST_F(EditorTest, TheCountIsKeptWithinOneTo255)
+{
+    struct Case {
+        const char* typed;
+        size_t added;
+    };
+    for (const Case& c : {Case{"300", 255}, Case{"0", 1}, Case{"x", 1}}) {
+        SCOPED_TRACE(c.typed);
+        auto editor = open();
+        const size_t before = editor->station()->terminals.size();
+        menus.choices = {"mnuTerm_QT1082"};
+        answerCount(QString::fromLatin1(c.typed));
+        rightClick(*editor);
+        EXPECT_EQ(editor->station()->terminals.size(), before + c.added);
+        EXPECT_EQ(list(*editor)->topLevelItemCount(), static_cast<int>(before + c.added + 1));
+    }
+    auto editor = open();
+    const size_t before = editor->station()->terminals.size();
+    menus.choices = {"mnuTerm_QT1082"};
+    answerCount(QStringLiteral("3"), false);
+    rightClick(*editor);
+    EXPECT_EQ(editor->station()->terminals.size(), before) << "Cancel adds nothing";
+}
+
+TEST_F(EditorTest, MenusFollowTheSelectedRow)
+{
+    auto editor = open();
+    select(*editor, 0);
+    rightClick(*editor);
+    EXPECT_TRUE(menus.lastMenu.contains(QStringLiteral("mnuNewBox")));
+    EXPECT_TRUE(menus.lastMenu.contains(QStringLiteral("mnuAppendTerm")));
+    EXPECT_TRUE(menus.lastMenu.contains(QStringLiteral("mnuGroup_qt_dig_in")));
+    EXPECT_FALSE(menus.lastMenu.contains(QStringLiteral("mnuDeleteTerm")));
+    select(*editor, 1);
+    rightClick(*editor);
+    EXPECT_TRUE(menus.lastMenu.contains(QStringLiteral("mnuInsertTerm")));
+    EXPECT_TRUE(menus.lastMenu.contains(QStringLiteral("mnuDeleteTerm")));
+    EXPECT_FALSE(menus.lastMenu.contains(QStringLiteral("mnuNewBox")));
+
+    // A second request while a menu is open does nothing.
+    menus.shown = 0;
+    menus.onShow = [&] { rightClick(*editor); };
+    rightClick(*editor);
+    EXPECT_EQ(menus.shown, 1);
+}
+
+TEST_F(EditorTest, PaneShowsTheTablesOfTheSelectedDevice)
+{
+    auto editor = open();
+    select(*editor, 1);   // a bit terminal
+    EXPECT_FALSE(editor->findChild<DeviceImagePane*>());
+    select(*editor, 0);
+    auto* pane = editor->findChild<DeviceImagePane*>(QStringLiteral("CDeviceImageWindow"));
+    ASSERT_TRUE(pane);
+    auto* tables = pane->findChild<QComboBox*>(QStringLiteral("cboTable"));
+    ASSERT_EQ(tables->count(), 128);
+    EXPECT_EQ(tables->itemText(0), QStringLiteral("Table 0"));
+    EXPECT_EQ(tables->itemText(127), QStringLiteral("Table 127"));
+    tables->setCurrentIndex(9);
+    auto* grid = pane->findChild<HexWindow*>(QStringLiteral("CHexWindow"));
+    EXPECT_EQ(grid->cellText(0), QStringLiteral("0ED8"));
+    EXPECT_EQ(grid->cellText(4), QStringLiteral("????"));
+    select(*editor, 2);
+    EXPECT_FALSE(editor->findChild<DeviceImagePane*>());
+}
+
+TEST_F(EditorTest, WithoutACatalogueTheEditorStaysEmpty)
+{
+    RegAccess().WriteRegBinary(HKEY_LOCAL_MACHINE, ArchiveStore::key(), QStringLiteral("InstallPath"), QByteArray(1, '\1'));
+    auto editor = open();
+    EXPECT_FALSE(editor->isCreated());
+    EXPECT_FALSE(list(*editor));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("QueryStrValue failed")));
+    int32_t cell = 0;
+    EXPECT_EQ(editor->VbRegSyncReadReq(0, 9, 0, 1, &cell), ComErrRegResponse) << "an empty image answers 13";
+}
+
+// ---- The register grid ----------------------------------------------------------------------------
+
+class GridTest : public testing::Test {
+protected:
+    // A width that holds exactly `columns` cells.
+    int widthFor(int columns) const
+    {
+        const GridGeometry& g = grid.geometryRules();
+        return g.cellAreaLeft() + g.gap / 2 + g.cellWidth + (columns - 1) * (g.cellWidth + g.gap);
+    }
+    void show(int length, int columns, int rows)
+    {
+        table = RegisterTable(length);
+        grid.setTable(&table);
+        grid.resize(widthFor(columns) + (rows * columns < length ? grid.scrollBar()->sizeHint().width() : 0),
+                    rows * grid.geometryRules().cellHeight);
+        grid.show();
+    }
+    QPoint cellCentre(int index) const
+    {
+        const GridGeometry& g = grid.geometryRules();
+        return {g.cellX(index) + g.cellWidth / 2, g.cellY(index) + g.cellHeight / 2};
+    }
+    RegisterTable table;
+    HexWindow grid;
+};
+
+TEST_F(GridTest, AChannelInEightColumnsShowsEightLabelledRows)
+{
+    show(64, 8, 8);
+    EXPECT_EQ(grid.geometryRules().columns, 8);
+    EXPECT_EQ(grid.geometryRules().visibleRows, 8);
+    QStringList labels;
+    for (int row = 0; row < 8; ++row)
+        labels << grid.rowLabel(row);
+    EXPECT_EQ(labels, (QStringList{"00", "08", "10", "18", "20", "28", "30", "38"}));
+    EXPECT_FALSE(grid.scrollBar()->isVisible()) << "everything fits";
+    table.set(3, 0x0ED8);
+    EXPECT_EQ(grid.cellText(3), QStringLiteral("0ED8"));
+    EXPECT_EQ(grid.cellText(2), QStringLiteral("????"));
+}
+
+TEST_F(GridTest, ShiftClickSelectsARangeAndARepeatedClickDoesNotRepaint)
+{
+    show(64, 8, 8);
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, cellCentre(3));
+    EXPECT_EQ(grid.selectionAnchor(), 3);
+    EXPECT_EQ(grid.selectionEnd(), 3);
+    QTest::mouseClick(&grid, Qt::LeftButton, Qt::ShiftModifier, cellCentre(12));
+    EXPECT_EQ(grid.caret(), 12);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(grid.isSelected(i), i >= 3 && i <= 12) << i;
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, cellCentre(5));
+    const int repaints = grid.repaintCount();
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, cellCentre(5));
+    EXPECT_EQ(grid.repaintCount(), repaints);
+}
+
+TEST_F(GridTest, DownOnTheLastVisibleRowScrollsAndTheCaretStaysAtTheEnd)
+{
+    show(256, 8, 4);
+    ASSERT_TRUE(grid.scrollBar()->isVisible());
+    EXPECT_EQ(grid.scrollBar()->maximum(), 32 - 4);
+    grid.setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(grid.caret(), 24);
+    EXPECT_EQ(grid.geometryRules().firstRow, 0);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(grid.caret(), 32);
+    EXPECT_EQ(grid.geometryRules().firstRow, 1);
+    QTest::keyClick(&grid, Qt::Key_End);
+    EXPECT_EQ(grid.caret(), 255);
+    EXPECT_EQ(grid.geometryRules().firstRow, 28);
+    QTest::keyClick(&grid, Qt::Key_Down);   // last row: nothing further to show
+    EXPECT_EQ(grid.caret(), 255);
+    EXPECT_EQ(grid.geometryRules().firstRow, 28);
+    QTest::keyClick(&grid, Qt::Key_Home);
+    EXPECT_EQ(grid.caret(), 0);
+    EXPECT_EQ(grid.geometryRules().firstRow, 0);
+    QTest::keyClick(&grid, Qt::Key_PageDown);
+    EXPECT_EQ(grid.caret(), 32);
+    EXPECT_EQ(grid.geometryRules().firstRow, 4);
+}
+
+TEST(CountText, KeepsTheNumberWithinItsBounds)
+{
+    EXPECT_EQ(countFromText(QStringLiteral("300"), 1, 255), 255);
+    EXPECT_EQ(countFromText(QStringLiteral("0"), 1, 255), 1);
+    EXPECT_EQ(countFromText(QStringLiteral(" 17 "), 1, 255), 17);
+    EXPECT_EQ(countFromText(QStringLiteral("99999999999999999999"), 1, 255), 1);
+    EXPECT_EQ(countFromText(QStringLiteral("-4"), 1, 255), 1);
+}
+
+} // namespace

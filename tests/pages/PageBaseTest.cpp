@@ -1,0 +1,162 @@
+// What every page shares, on the analog output page (the page base with the least of its own):
+// header, offline, a node without position, read and write failures, all channels, Cancel.
+#include <QSignalSpy>
+
+#include "PageFixture.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/registry/RegAccess.h"
+
+namespace tvk::test {
+namespace {
+
+class PageBase : public PageTest {
+protected:
+    void SetUp() override { station(terminal("4294", 4, "2A")); }
+    Opening analog(int channel = 0) { return page("configQT42x4", "QT4294-0000", channel); }
+};
+
+TEST_F(PageBase, TheHeaderShowsPositionChannelTypeAndFirmware)
+{
+    open(analog(2));
+    EXPECT_EQ(text(QStringLiteral("lblValuePos")), QStringLiteral("1"));
+    EXPECT_EQ(text(QStringLiteral("lblValueChannel")), QStringLiteral("3"));
+    EXPECT_EQ(text(QStringLiteral("lblValueType")), QStringLiteral("QT4294-0000"));
+    EXPECT_EQ(text(QStringLiteral("lblFirmwareValue")), QStringLiteral("Version 2 A"));
+    EXPECT_TRUE(ctl(QStringLiteral("lblDeviceState"))->isHidden());
+    // One register per call, R32 to R35 of the page's channel, after R9 and R11.
+    std::vector<int> regs;
+    for (const auto& c : reads()) {
+        EXPECT_EQ(c.count, 1);
+        EXPECT_EQ(c.tableOrChannel, 2);
+        regs.push_back(c.first);
+    }
+    EXPECT_EQ(regs, (std::vector<int>{9, 11, 32, 33, 34, 35}));
+}
+
+TEST_F(PageBase, OfflineThePageShowsTheHeaderAndTouchesNoDevice)
+{
+    Opening o = analog(0);
+    o.online = false;
+    open(o);
+    EXPECT_EQ(text(QStringLiteral("lblValueChannel")), QStringLiteral("1"));
+    EXPECT_EQ(text(QStringLiteral("lblFirmwareValue")), QStringLiteral("ValueFirmware"));
+    click(QStringLiteral("chkFeature_0"));
+    apply();
+    EXPECT_TRUE(m_dev->calls().empty());
+}
+
+TEST_F(PageBase, ANodeWithoutPositionKeepsTheDesignCaptionsAndWritesNothing)
+{
+    Opening o = analog(0);
+    o.withPos = false;
+    open(o);
+    EXPECT_EQ(text(QStringLiteral("lblValuePos")), QStringLiteral("ValuePos"));
+    EXPECT_EQ(text(QStringLiteral("lblValueType")), QStringLiteral("ValueType"));
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    EXPECT_TRUE(m_dev->calls().empty());
+    EXPECT_EQ(answers.messages().size(), 1);
+}
+
+TEST_F(PageBase, APageWhoseReadFailedSaysSoAndWritesNothingItDidNotRead)
+{
+    poke(1, 0, 34, 1234);
+    m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), -1, -1, 34, 1, false, ComErrTimeout1});
+    open(analog(0));
+    EXPECT_FALSE(ctl(QStringLiteral("lblDeviceState"))->isHidden());
+    EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("R34")));
+    m_dev->clearCalls();
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        EXPECT_EQ(answers.messages().size(), 1);
+    }
+    EXPECT_TRUE(writes().empty());
+    // Apply read again; now the page shows and writes what the terminal holds.
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_1")), QStringLiteral("1234"));
+    EXPECT_TRUE(ctl(QStringLiteral("lblDeviceState"))->isHidden());
+    apply();
+    EXPECT_EQ(reg(1, 0, 34), 1234);
+    EXPECT_FALSE(writes().empty());
+}
+
+TEST_F(PageBase, AFailedWriteIsReportedAndTheBracketStillCloses)
+{
+    open(analog(0));
+    m_dev->addFailure({QStringLiteral("VbRegSyncWriteReq"), -1, -1, 33, 1, false, ComErrTimeout1});
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("R33")));
+    EXPECT_EQ(std::get<1>(writeSequence().back()), family::kRegCodeWord);
+    EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
+}
+
+TEST_F(PageBase, AllChannelsWritesEveryChannelAndReadsBackItsOwn)
+{
+    pokeAll(3, {{32, 0x0001}, {33, 7}, {34, 8}, {35, 9}});
+    open(analog(3));
+    click(QStringLiteral("chkAllChannels"));
+    m_dev->clearCalls();
+    apply();
+    std::vector<int> channels;
+    for (const auto& [ch, r, v] : writeSequence()) {
+        if (r == family::kRegCodeWord && v != 0)
+            channels.push_back(ch);
+    }
+    EXPECT_EQ(channels, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(writeCount(), 4 * 6);
+    for (int ch = 0; ch < 4; ++ch) {
+        EXPECT_EQ(reg(1, ch, 33), 7) << ch;
+        EXPECT_EQ(reg(1, ch, 35), 9) << ch;
+    }
+    for (const auto& c : reads())
+        EXPECT_EQ(c.tableOrChannel, 3);
+}
+
+TEST_F(PageBase, WithoutTheLayoutWordTheAllChannelsOptionIsOff)
+{
+    m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), -1, -1, 11, 1, false, ComErrTimeout1});
+    open(analog(0));
+    EXPECT_FALSE(enabled(QStringLiteral("chkAllChannels")));
+    EXPECT_FALSE(ctl(QStringLiteral("lblDeviceState"))->isHidden());
+}
+
+TEST_F(PageBase, CancelAsksToUnloadOnceAndWritesNothing)
+{
+    open(analog(0));
+    click(QStringLiteral("chkFeature_0"));
+    QSignalSpy spy(m_view.get(), SIGNAL(ObjectEvent(QString, QVariantList)));
+    m_dev->clearCalls();
+    click(QStringLiteral("cmdCancel"));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("ReqUnload"));
+    EXPECT_TRUE(writes().empty());
+}
+
+TEST_F(PageBase, TheCodeWordComesFromTheSettings)
+{
+    RegAccess reg;
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, devcom::commonKey(), QStringLiteral("TerminalCodeWord"),
+                                   QStringLiteral("0x1234")));
+    open(analog(0));
+    m_dev->clearCalls();
+    apply();
+    ASSERT_FALSE(writes().empty());
+    EXPECT_EQ(writes().front().data[0], 0x1234);
+}
+
+TEST_F(PageBase, EnglishCaptionsComeFromTheLibrarysTable)
+{
+    LanguageHelper lang;
+    lang.SetThreadLanguage(9, 1);
+    open(analog(0));
+    lang.SetThreadLanguage(7, 1);
+    EXPECT_EQ(text(QStringLiteral("cmdApply")), QStringLiteral("&Transfer"));
+    EXPECT_EQ(text(QStringLiteral("chkFeature_3")), QStringLiteral("Signed amount representation active"));
+    EXPECT_EQ(text(QStringLiteral("lblRegister_0")), QStringLiteral("User offset"));
+    EXPECT_EQ(text(QStringLiteral("lblPos")), QStringLiteral("Pos.:"));
+}
+
+} // namespace
+} // namespace tvk::test

@@ -1,0 +1,117 @@
+#include "views/termhw/pagebase/EditPattern.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tvk::termhw {
+
+int64_t roundHalfEven(double value)
+{
+    return static_cast<int64_t>(std::nearbyint(value));   // the default rounding mode: to even
+}
+
+std::optional<double> plainNumber(const QString& text, const QLocale& locale)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = l.toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+EditField::EditField(const FieldSpec& spec)
+    : m_spec(spec), m_spin(spec.initial), m_cell(spinToCell(spec.scale, spec.initial))
+{
+}
+
+void EditField::setLimits(int min, int max)
+{
+    m_spec.min = min;
+    m_spec.max = max;
+}
+
+void EditField::load(int32_t registerValue)
+{
+    m_cell = fromRegister(static_cast<uint16_t>(registerValue & 0xFFFF), m_spec.isSigned);
+    const int64_t s = spinOfCell(m_spec.scale, m_cell);
+    if (s >= m_spec.min && s <= m_spec.max)
+        m_spin = static_cast<int>(s);
+}
+
+bool EditField::setSpin(int value)
+{
+    if (value < m_spec.min || value > m_spec.max)
+        return false;
+    m_spin = value;
+    m_cell = spinToCell(m_spec.scale, value);
+    return true;
+}
+
+EditField::Entry EditField::enter(const QString& text, const QLocale& locale)
+{
+    if (text == this->text(locale))
+        return Entry::Unchanged;
+    const auto s = entryToSpin(m_spec.scale, text, locale);
+    if (!s)
+        return Entry::NotANumber;
+    if (*s < m_spec.min || *s > m_spec.max)
+        return Entry::OutOfLimits;
+    setSpin(static_cast<int>(*s));
+    return Entry::Taken;
+}
+
+QString EditField::text(const QLocale& locale) const
+{
+    return displayText(m_spec.scale, m_cell, locale);
+}
+
+QString EditField::displayText(const FieldScale& scale, int32_t cell, const QLocale& locale)
+{
+    QString number;
+    if (scale.decimals < 0 && scale.display == 1)
+        number = QString::number(cell);
+    else
+    {
+        QLocale l = locale;
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        number = l.toString(cell * scale.display, 'f', std::max(0, scale.decimals));
+    }
+    return number + scale.unit;
+}
+
+std::optional<int64_t> EditField::entryToSpin(const FieldScale& scale, const QString& text, const QLocale& locale)
+{
+    auto n = plainNumber(text, locale);
+    if (!n)
+        return std::nullopt;
+    double v = *n;
+    if (scale.zeroBecomesOne && std::floor(v) == 0)
+        v = 1;
+    if (scale.entryQuantum > 0) {
+        if (std::fabs(v) > 1e15)
+            return std::nullopt;
+        v -= static_cast<double>(roundHalfEven(v) % scale.entryQuantum);
+    }
+    const double scaled = v * scale.entry;
+    if (!(std::fabs(scaled) < 2147483647.0))
+        return std::nullopt;
+    return roundHalfEven(scaled);
+}
+
+int32_t EditField::spinToCell(const FieldScale& scale, int spin)
+{
+    return static_cast<int32_t>(roundHalfEven(spin * scale.storage));
+}
+
+int64_t EditField::spinOfCell(const FieldScale& scale, int32_t cell)
+{
+    return roundHalfEven(cell / scale.storage);
+}
+
+} // namespace tvk::termhw

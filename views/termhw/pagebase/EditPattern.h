@@ -1,0 +1,88 @@
+#pragma once
+// The edit pattern of the register pages: an edit field with its spin button and its register
+// cell. The spin value is the master: a typed text becomes a spin value (entry scale, rounded),
+// the spin value becomes the cell (storage factor, rounded), and the field shows the cell (display
+// scale, format and unit). A text that is no plain number, or a spin value outside the spin's
+// limits, is refused: spin and cell stay as they were and the field shows the cell again.
+//
+// A cell read from the device keeps the register's exact value until the user changes the field,
+// so an Apply without a change writes back what was read, whatever the scales round.
+#include <cstdint>
+#include <optional>
+#include <QLocale>
+#include <QString>
+
+namespace tvk::termhw {
+
+// To the nearest whole number, a half to the even neighbour (2.5 -> 2, 3.5 -> 4).
+int64_t roundHalfEven(double value);
+
+// A plain number in the user's locale (decimal comma under German settings), blanks around it
+// allowed; nothing for an empty text, a text with a unit or group separators, or any other text.
+std::optional<double> plainNumber(const QString& text, const QLocale& locale = QLocale());
+
+struct FieldScale {
+    double storage = 1;          // cell = spin value x storage, rounded
+    double display = 1;          // the number shown = cell x display
+    int decimals = -1;           // digits after the separator; -1: the cell as plain decimal text
+    QString unit;                // appended to the number as it stands (" ms", " A")
+    double entry = 1;            // spin value = typed number x entry, rounded
+    int entryQuantum = 0;        // > 0: the typed number is lowered to a multiple of it (5: 12 -> 10)
+    bool zeroBecomesOne = false; // a typed number whose integer part is 0 counts as 1
+};
+
+struct FieldSpec {
+    int reg = 0;                 // the register (and cell) of the field
+    FieldScale scale;
+    int min = 0;                 // the spin's limits
+    int max = 65535;
+    int increment = 1;
+    int initial = 0;             // the spin's value before anything is read
+    bool isSigned = false;       // a register value above 32767 is held as value - 65536
+};
+
+class EditField {
+public:
+    explicit EditField(const FieldSpec& spec = {});
+
+    enum class Entry { Taken, Unchanged, NotANumber, OutOfLimits };
+
+    const FieldSpec& spec() const { return m_spec; }
+    int spin() const { return m_spin; }
+    int32_t cell() const { return m_cell; }
+    int min() const { return m_spec.min; }
+    int max() const { return m_spec.max; }
+    void setLimits(int min, int max);
+    void setSigned(bool isSigned) { m_spec.isSigned = isSigned; }
+
+    // A register value read from the device (its low 16 bits, signed where the field is): the cell
+    // keeps it exactly; the spin takes the matching value when that lies within its limits.
+    void load(int32_t registerValue);
+    // The spin set to a value (arrows, or an accepted entry); refused outside the limits.
+    bool setSpin(int value);
+    // A typed text, as the field loses the focus. The shown text itself changes nothing.
+    Entry enter(const QString& text, const QLocale& locale = QLocale());
+
+    // The text of the cell by the display scale, format and unit.
+    QString text(const QLocale& locale = QLocale()) const;
+    // The 16 bits a write sends.
+    uint16_t word() const { return static_cast<uint16_t>(m_cell & 0xFFFF); }
+
+    // The parts of the pattern on their own.
+    static QString displayText(const FieldScale& scale, int32_t cell, const QLocale& locale = QLocale());
+    static std::optional<int64_t> entryToSpin(const FieldScale& scale, const QString& text,
+                                              const QLocale& locale = QLocale());
+    static int32_t spinToCell(const FieldScale& scale, int spin);
+    static int64_t spinOfCell(const FieldScale& scale, int32_t cell);
+    static int32_t fromRegister(uint16_t word, bool isSigned)
+    {
+        return isSigned && word > 32767 ? int32_t(word) - 65536 : int32_t(word);
+    }
+
+private:
+    FieldSpec m_spec;
+    int m_spin = 0;
+    int32_t m_cell = 0;
+};
+
+} // namespace tvk::termhw

@@ -1,0 +1,671 @@
+#include "views/termhw/pagebase/HwPageBase.h"
+
+#include <algorithm>
+#include <vector>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "interfaces/ComError.h"
+#include "interfaces/DevErr.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/SpinButton.h"
+#include "platform/registry/RegAccess.h"
+#include "viewkit/Captions.h"
+#include "viewkit/ConvertXml.h"
+#include "viewkit/NumberText.h"
+#include "viewkit/ScrolledWindow.h"
+#include "views/termhw/pagebase/HwStrings.h"
+
+namespace tvk::termhw {
+
+using forms::findControl;
+using forms::makeControl;
+
+namespace {
+
+// Layout of the form, twips.
+constexpr int kHeaderLeft = 240;
+constexpr int kHeaderTop = 150;
+constexpr int kHeaderHeight = 1215;
+constexpr int kAllChannelsTop = 1440;
+constexpr int kAreaTop = 1680;
+constexpr int kLine = 390;
+constexpr int kFirstLine = 330;
+constexpr int kBoxFrameWidth = 3465;
+constexpr int kCaptionWidth = 2505;
+constexpr int kFieldWidth = 1485;
+constexpr int kSpinWidth = 255;
+constexpr int kColumnStep = kFieldWidth + kSpinWidth + 150;
+constexpr int kComboWidth = 2880;
+constexpr int kButtonWidth = 1215;
+constexpr int kButtonHeight = 375;
+
+} // namespace
+
+HwPageBase::HwPageBase(RegisterMap map, QWidget* parent)
+    : ViewBase(parent), m_map(std::move(map)), m_convert(std::make_unique<clsConvertXml>())
+{
+}
+
+HwPageBase::~HwPageBase() = default;
+
+QString HwPageBase::firmwareText(int32_t r9)
+{
+    return QStringLiteral("Version ") + QChar((r9 >> 8) & 0xFF) + u' ' + QChar(r9 & 0xFF);
+}
+
+// --- The form --------------------------------------------------------------------------------
+
+void HwPageBase::UserControl_Initialize(bool captionsNow)
+{
+    buildForm();
+    LanguageHelper helper;
+    int32_t sub = 0;
+    helper.GetThreadLanguage(m_languageId, sub);
+    if (lang::isEnglish(m_languageId) && captionsNow)
+        initLanguage();
+    ResizeScrolledWindow();
+    fitControlsToText();
+}
+
+void HwPageBase::buildForm()
+{
+    ScrolledWindow* sw = createScrolledWindow();
+    QWidget* c = sw->contents();
+
+    // Lines of each frame, and the frames' widths.
+    std::map<int, int> lines;
+    std::map<int, int> widths;
+    for (const FrameDef& f : m_map.frames)
+        widths[f.index] = kBoxFrameWidth;
+    auto takeLine = [&lines](int frame, int line) {
+        const int l = line >= 0 ? line : lines[frame];
+        lines[frame] = std::max(lines[frame], l + 1);
+        return l;
+    };
+    std::vector<std::pair<const BoxDef*, int>> boxLines;
+    for (const BoxDef& b : m_map.boxes)
+        boxLines.emplace_back(&b, takeLine(b.frame, -1));
+    std::vector<std::pair<const RowDef*, int>> rowLines;
+    for (const RowDef& r : m_map.rows) {
+        rowLines.emplace_back(&r, takeLine(r.frame, r.line));
+        const bool ownLineList = !r.combo.isEmpty() && r.captionIndex == -2;
+        const int right = r.combo.isEmpty() ? fieldLeft(r.column + 1)
+                          : ownLineList    ? 240 + kComboWidth + 360
+                                           : fieldLeft(r.column) + kComboWidth + 240;
+        widths[r.frame] = std::max(widths[r.frame], right);
+    }
+
+    // Frames in columns.
+    auto* area = makeControl<QGroupBox>(c, QStringLiteral("Frame2"), kHeaderLeft, kAreaTop, 100, 100);
+    std::map<int, QGroupBox*> frames;
+    std::map<int, int> columnTop;
+    std::map<int, int> columnWidth;
+    for (const FrameDef& f : m_map.frames)
+        columnWidth[f.column] = std::max(columnWidth[f.column], widths[f.index]);
+    std::map<int, int> columnLeft;
+    int left = 240;
+    for (const auto& [col, w] : columnWidth) {
+        columnLeft[col] = left;
+        left += w + 195;
+    }
+    int areaHeight = 0;
+    for (const FrameDef& f : m_map.frames) {
+        const int top = columnTop.count(f.column) ? columnTop[f.column] : 240;
+        const int height = kFirstLine + std::max(1, lines[f.index]) * kLine + 60;
+        auto* g = makeControl<QGroupBox>(area, forms::controlName(QStringLiteral("Frame"), f.index),
+                                         columnLeft[f.column], top, columnWidth[f.column], height);
+        g->setTitle(f.caption.german);
+        frames[f.index] = g;
+        columnTop[f.column] = top + height + 105;
+        areaHeight = std::max(areaHeight, top + height + 150);
+    }
+    const int areaWidth = std::max(left + 45, 9135);
+    forms::placeTwips(area, kHeaderLeft, kAreaTop, areaWidth, std::max(areaHeight, 2000));
+
+    auto* header = makeControl<QGroupBox>(c, QStringLiteral("Frame1"), kHeaderLeft, kHeaderTop, areaWidth, kHeaderHeight);
+    auto label = [](QWidget* parent, const char* name, const QString& text, int l, int t, int w,
+                    Qt::Alignment align = Qt::AlignLeft) {
+        auto* lab = makeControl<QLabel>(parent, QLatin1String(name), l, t, w, 255);
+        lab->setText(text);
+        lab->setAlignment(align | Qt::AlignVCenter);
+        return lab;
+    };
+    label(header, "lblPos", QStringLiteral("Pos.:"), 240, 300, 570);
+    label(header, "lblValuePos", QStringLiteral("ValuePos"), 810, 300, 1125);
+    label(header, "lblChannel", QStringLiteral("Kanal:"), 1980, 300, 1035, Qt::AlignRight);
+    label(header, "lblValueChannel", QStringLiteral("ValueKanal"), 3060, 300, 1000);
+    label(header, "lblFirmware", QStringLiteral("Firmware:"), 4110, 300, 795, Qt::AlignRight);
+    label(header, "lblFirmwareValue", QStringLiteral("ValueFirmware"), 4950, 300, 3405);
+    label(header, "lblType", QStringLiteral("Typ:"), 240, 720, 570);
+    label(header, "lblValueType", QStringLiteral("ValueType"), 810, 720, 3300);
+    m_lblDeviceState = label(header, "lblDeviceState", QString(), 4200, 720, areaWidth - 4320);
+    m_lblDeviceState->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_lblDeviceState->hide();
+
+    m_chkAllChannels = makeControl<QCheckBox>(c, QStringLiteral("chkAllChannels"), 270, kAllChannelsTop, 4965, 255);
+    m_chkAllChannels->setText(QStringLiteral("Einstellung für alle Kanäle dieser Klemme übernehmen"));
+    m_chkAllChannels->setVisible(m_map.allChannels);
+
+    // Boxes.
+    for (const auto& [b, line] : boxLines) {
+        QGroupBox* f = frames.count(b->frame) ? frames[b->frame] : area;
+        auto* box = makeControl<QCheckBox>(f, forms::controlName(b->array, b->index), 240, lineTop(line),
+                                           widths[b->frame] > kBoxFrameWidth ? kCaptionWidth : kBoxFrameWidth - 360,
+                                           315);
+        box->setText(b->caption.german);
+        connect(box, &QCheckBox::toggled, this, [this] {
+            if (!m_loading)
+                applyEnableRules();
+        });
+    }
+    // Rows.
+    for (const auto& [r, line] : rowLines) {
+        QGroupBox* f = frames.count(r->frame) ? frames[r->frame] : area;
+        const int top = lineTop(line);
+        const int captionIndex = r->captionIndex == -1 ? r->index : r->captionIndex;
+        if (captionIndex >= 0 && !findControl<QLabel>(this, QStringLiteral("lblRegister"), captionIndex)) {
+            auto* cap = makeControl<QLabel>(f, forms::controlName(QStringLiteral("lblRegister"), captionIndex), 60, top + 30,
+                                            kCaptionWidth, 255);
+            cap->setText(r->caption.german);
+            cap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        const int left = fieldLeft(r->column);
+        if (!r->combo.isEmpty()) {
+            // A list without a caption has its line to itself.
+            const bool ownLine = r->captionIndex == -2;
+            auto* cb = makeControl<QComboBox>(f, r->combo, ownLine ? 240 : left, top, kComboWidth, 315);
+            const int reg = r->field.reg;
+            // A list of a register shows its value as the list index; the others are the page's.
+            if (reg >= family::kRegFeature)
+                connect(cb, &QComboBox::activated, this, [this, reg](int index) { setCell(reg, index); });
+            continue;
+        }
+        auto* edit = makeControl<QLineEdit>(f, forms::controlName(QStringLiteral("lblRegValue"), r->index), left, top,
+                                            kFieldWidth, 285);
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        edit->setText(QStringLiteral("0"));
+        auto* spin = makeControl<forms::SpinButton>(f, forms::controlName(QStringLiteral("UpDownReg"), r->index),
+                                                    left + kFieldWidth, top, kSpinWidth, 285);
+        spin->setRange(r->field.min, r->field.max);
+        spin->setIncrement(r->field.increment);
+        spin->setValue(r->field.initial);
+        m_fields.emplace(r->index, EditField(r->field));
+        m_fieldOfEdit[edit] = r->index;
+        edit->installEventFilter(this);
+        const int row = r->index;
+        connect(spin, &forms::SpinButton::valueChanged, this, [this, row](int v) { onSpinChanged(row, v); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, row] { commitEntry(row); });
+    }
+
+    const int buttonLeft = kHeaderLeft + areaWidth + 105;
+    auto* apply = makeControl<QPushButton>(c, QStringLiteral("cmdApply"), buttonLeft, 1800, kButtonWidth, kButtonHeight);
+    apply->setText(QStringLiteral("&Übernehmen"));
+    auto* cancel = makeControl<QPushButton>(c, QStringLiteral("cmdCancel"), buttonLeft, 2280, kButtonWidth, kButtonHeight);
+    cancel->setText(QStringLiteral("&Abbrechen"));
+    connect(apply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+
+    resize(forms::twipsSize(buttonLeft + kButtonWidth + 240, kAreaTop + std::max(areaHeight, 2000) + 240));
+    applyEnableRules();
+}
+
+// --- Language --------------------------------------------------------------------------------
+
+QString HwPageBase::pick(const QString& german, const QString& english) const
+{
+    return lang::pick(m_languageId, german, english);
+}
+
+QString HwPageBase::english(const Caption& caption) const
+{
+    if (caption.englishId != 0) {
+        if (const auto t = hwStrings().text(caption.englishId))
+            return *t + caption.english;   // a literal beside an id is its suffix
+    }
+    return caption.english.isEmpty() ? caption.german : caption.english;
+}
+
+void HwPageBase::setCaptionOf(const QString& name, const QString& text)
+{
+    setCaption(this, name, text);
+}
+
+void HwPageBase::initLanguage()
+{
+    if (!lang::isEnglish(m_languageId))
+        return;
+    static const CaptionId common[] = {
+        {"cmdApply", 4020}, {"cmdCancel", 4021}, {"lblType", 111}, {"lblChannel", 112}, {"chkAllChannels", 2870},
+    };
+    applyEnglishCaptions(this, m_languageId, hwStrings(), common);
+    for (const FrameDef& f : m_map.frames)
+        setCaptionOf(forms::controlName(QStringLiteral("Frame"), f.index), english(f.caption));
+    for (const BoxDef& b : m_map.boxes)
+        setCaptionOf(forms::controlName(b.array, b.index), english(b.caption));
+    for (const RowDef& r : m_map.rows) {
+        const int captionIndex = r.captionIndex == -1 ? r.index : r.captionIndex;
+        if (captionIndex >= 0)
+            setCaptionOf(forms::controlName(QStringLiteral("lblRegister"), captionIndex), english(r.caption));
+    }
+    InitLanguage();
+}
+
+// --- Controls --------------------------------------------------------------------------------
+
+const EditField* HwPageBase::field(int row) const
+{
+    const auto it = m_fields.find(row);
+    return it == m_fields.end() ? nullptr : &it->second;
+}
+
+EditField* HwPageBase::fieldOf(int row)
+{
+    const auto it = m_fields.find(row);
+    return it == m_fields.end() ? nullptr : &it->second;
+}
+
+void HwPageBase::setSpinLimits(int row, int min, int max)
+{
+    if (EditField* f = fieldOf(row))
+        f->setLimits(min, max);
+    if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("UpDownReg"), row)) {
+        const bool was = m_loading;
+        m_loading = true;
+        s->setRange(min, max);
+        m_loading = was;
+    }
+}
+
+void HwPageBase::setRowVisible(int row, bool visible)
+{
+    for (const char* name : {"lblRegister", "lblRegValue", "UpDownReg"}) {
+        if (auto* w = findControl<QWidget>(this, QLatin1String(name), row))
+            w->setVisible(visible);
+    }
+    if (const RowDef* r = m_map.row(row); r && !r->combo.isEmpty()) {
+        if (auto* cb = combo(r->combo))
+            cb->setVisible(visible);
+    }
+}
+
+void HwPageBase::setRowSigned(int row, bool isSigned)
+{
+    for (RowDef& r : m_map.rows) {
+        if (r.index == row)
+            r.field.isSigned = isSigned;
+    }
+    if (EditField* f = fieldOf(row))
+        f->setSigned(isSigned);
+}
+
+void HwPageBase::keepWriteProblemsAsState()
+{
+    m_readProblems << m_writeProblems;
+    m_writeProblems.clear();
+}
+
+int HwPageBase::fieldLeft(int column)
+{
+    return 60 + kCaptionWidth + 165 + column * kColumnStep;
+}
+
+int HwPageBase::lineTop(int line)
+{
+    return kFirstLine + line * kLine;
+}
+
+void HwPageBase::setRowCaption(int row, const QString& text)
+{
+    setCaptionOf(forms::controlName(QStringLiteral("lblRegister"), row), text);
+}
+
+QCheckBox* HwPageBase::box(int index, const QString& array) const
+{
+    return findControl<QCheckBox>(const_cast<HwPageBase*>(this), array, index);
+}
+
+QComboBox* HwPageBase::combo(const QString& name) const
+{
+    return findControl<QComboBox>(const_cast<HwPageBase*>(this), name);
+}
+
+QGroupBox* HwPageBase::frame(int index) const
+{
+    return findControl<QGroupBox>(const_cast<HwPageBase*>(this), QStringLiteral("Frame"), index);
+}
+
+void HwPageBase::applyEnableRules()
+{
+    for (const EnableRule& rule : m_map.enables) {
+        const QCheckBox* b = box(rule.box, rule.array);
+        const bool on = b && b->isChecked();
+        for (int row : rule.rows) {
+            for (const char* name : {"lblRegValue", "UpDownReg"}) {
+                if (auto* w = findControl<QWidget>(this, QLatin1String(name), row))
+                    w->setEnabled(on);
+            }
+            if (rule.captions) {
+                if (auto* w = findControl<QWidget>(this, QStringLiteral("lblRegister"), row))
+                    w->setEnabled(on);
+            }
+            if (const RowDef* r = m_map.row(row); r && !r->combo.isEmpty()) {
+                if (auto* cb = combo(r->combo))
+                    cb->setEnabled(on);
+            }
+        }
+        for (const QString& name : rule.controls) {
+            if (auto* w = findChild<QWidget*>(name))
+                w->setEnabled(on);
+        }
+    }
+}
+
+void HwPageBase::ShowRegValues()
+{
+    for (const auto& [row, f] : m_fields) {
+        if (auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row))
+            e->setText(f.text(locale()));
+    }
+}
+
+void HwPageBase::onSpinChanged(int row, int value)
+{
+    if (m_loading)
+        return;
+    EditField* f = fieldOf(row);
+    if (!f)
+        return;
+    f->setSpin(value);
+    ShowRegValues();
+}
+
+void HwPageBase::commitEntry(int row)
+{
+    EditField* f = fieldOf(row);
+    auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row);
+    if (!f || !e)
+        return;
+    if (f->enter(e->text(), locale()) == EditField::Entry::Taken) {
+        if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("UpDownReg"), row)) {
+            const bool was = m_loading;
+            m_loading = true;
+            s->setValue(f->spin());
+            m_loading = was;
+        }
+    }
+    ShowRegValues();
+}
+
+void HwPageBase::commitPendingEntries()
+{
+    for (auto& [row, f] : m_fields) {
+        auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row);
+        if (e && e->text() != f.text(locale()))
+            commitEntry(row);
+    }
+}
+
+bool HwPageBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && m_fieldOfEdit.count(watched)) {
+        auto* e = static_cast<QLineEdit*>(watched);
+        if (m_map.emptyOnFocus)
+            e->clear();
+        else
+            QMetaObject::invokeMethod(e, &QLineEdit::selectAll, Qt::QueuedConnection);
+    }
+    return ViewBase::eventFilter(watched, event);
+}
+
+// --- Device access ---------------------------------------------------------------------------
+
+int32_t HwPageBase::deviceCall(bool write, int channel, int reg, int32_t& value, QString& why)
+{
+    int32_t err = ComErrNo;
+    try {
+        err = write ? devCom()->VbRegSyncWriteReq(m_position, channel, reg, 1, &value)
+                    : devCom()->VbRegSyncReadReq(m_position, channel, reg, 1, &value);
+        why = comErrText(err);
+    } catch (const ComError& e) {
+        err = e.number() != ComErrNo ? e.number() : -1;
+        why = QString::fromStdString(e.what());
+    }
+    return err;
+}
+
+bool HwPageBase::readRegister(int channel, int reg, int32_t& value)
+{
+    QString why;
+    if (deviceCall(false, channel, reg, value, why) == ComErrNo)
+        return true;
+    m_readProblems << pick(QStringLiteral("R%1 nicht gelesen (%2)"), QStringLiteral("R%1 not read (%2)")).arg(reg).arg(why);
+    return false;
+}
+
+bool HwPageBase::writeRegister(int channel, int reg, int32_t value)
+{
+    QString why;
+    if (deviceCall(true, channel, reg, value, why) == ComErrNo)
+        return true;
+    m_writeProblems << pick(QStringLiteral("Kanal %1: R%2 nicht geschrieben (%3)"),
+                            QStringLiteral("Channel %1: R%2 not written (%3)"))
+                           .arg(channel + 1)
+                           .arg(reg)
+                           .arg(why);
+    return false;
+}
+
+void HwPageBase::setFirmwareCaption(const QString& text)
+{
+    setCaptionOf(QStringLiteral("lblFirmwareValue"), text);
+}
+
+void HwPageBase::tell(const QString& text, bool critical)
+{
+    forms::MsgBox::show(this, text, QString(), critical ? forms::MsgBox::Icon::Critical : forms::MsgBox::Icon::Information,
+                        forms::MsgBox::Buttons::Ok);
+}
+
+void HwPageBase::showDeviceState()
+{
+    m_lblDeviceState->setText(m_readProblems.join(QStringLiteral("; ")));
+    m_lblDeviceState->setVisible(!m_readProblems.isEmpty());
+}
+
+uint16_t HwPageBase::bracketCodeWord() const
+{
+    return devcom::terminalCodeWord();
+}
+
+// --- RefreshData -----------------------------------------------------------------------------
+
+QVariant HwPageBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
+{
+    keepRefreshArguments(objDeviceNode, objDevCom);
+    const Params::Reading params = Params::parse(UserData);
+    const auto channel = params.hasUserData ? parseWholeNumber(params.params.UserData) : std::nullopt;
+    if (!params.ok || !channel)
+        return {};
+    m_channel = *channel;
+    m_online = objDevCom != nullptr;
+
+    int32_t position = -1;
+    m_convert->GetDevicePos(objDeviceNode, position);
+    m_position = position;
+    if (m_position == -1)
+        return {};
+    m_convert->GetDeviceDesc(objDeviceNode, m_languageId, m_desc);
+    setCaptionOf(QStringLiteral("lblValuePos"), QString::number(m_position));
+    setCaptionOf(QStringLiteral("lblValueChannel"), QString::number(qint64(m_channel) + 1));
+    setCaptionOf(QStringLiteral("lblValueType"), m_desc);
+    applyVariants();
+    if (!m_online) {
+        afterOffline();
+        fitControlsToText();
+        return {};
+    }
+    m_readProblems.clear();
+    readFirmware();
+    if (m_map.allChannels) {
+        int32_t r11 = 0;
+        const bool ok = readRegister(m_channel, family::kRegLayout, r11);
+        m_channelCount = ok ? (r11 & 0xFF00) / 256 : 0;
+        // Without the layout word the terminal's channels are not known.
+        m_chkAllChannels->setEnabled(ok);
+    }
+    const QStringList headerProblems = m_readProblems;
+    afterFirmware();
+    DataToView();
+    m_readProblems = headerProblems + m_readProblems;
+    showDeviceState();
+    fitControlsToText();
+    return {};
+}
+
+void HwPageBase::readFirmware()
+{
+    int32_t r9 = 0;
+    if (readRegister(m_channel, family::kRegFirmware, r9))
+        setFirmwareCaption(firmwareText(r9));
+    else
+        setFirmwareCaption(QStringLiteral("?"));
+}
+
+// --- Device to controls and back ---------------------------------------------------------------
+
+void HwPageBase::DataToView()
+{
+    forms::Hourglass hourglass;
+    if (!m_online || m_position == -1)
+        return;
+    m_readProblems.clear();
+    std::array<int32_t, 64> read = m_read;
+    bool ok = true;
+    for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg) {
+        int32_t v = 0;
+        if (!readRegister(dataChannel(), reg, v))
+            ok = false;
+        read[static_cast<size_t>(reg)] = v & 0xFFFF;
+    }
+    m_registersRead = ok;
+    if (!ok) {
+        // Nothing of a failed read is shown or kept for writing.
+        showDeviceState();
+        return;
+    }
+    m_read = read;
+    for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg)
+        setCell(reg, EditField::fromRegister(static_cast<uint16_t>(m_read[size_t(reg)]), m_map.isSigned(reg)));
+
+    m_loading = true;
+    for (const BoxDef& b : m_map.boxes) {
+        if (QCheckBox* c = box(b.index, b.array))
+            c->setChecked(boxChecked(b, m_read[size_t(b.reg)]));
+    }
+    for (const RowDef& r : m_map.rows) {
+        if (!r.combo.isEmpty()) {
+            if (r.field.reg < family::kRegFeature)
+                continue;
+            QComboBox* cb = combo(r.combo);
+            const int32_t v = cell(r.field.reg);
+            if (cb && v >= 0 && v < cb->count())
+                cb->setCurrentIndex(v);
+            continue;
+        }
+        EditField* f = fieldOf(r.index);
+        f->load(m_read[size_t(r.field.reg)]);
+        if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("UpDownReg"), r.index))
+            s->setValue(f->spin());
+    }
+    showExtra();
+    m_loading = false;
+    applyEnableRules();
+    ShowRegValues();
+    showDeviceState();
+}
+
+void HwPageBase::ViewToData()
+{
+    forms::Hourglass hourglass;
+    if (!m_online)
+        return;
+    setCell(family::kRegFeature,
+            composeBits(m_map.boxes, family::kRegFeature, cell(family::kRegFeature) & m_map.featureKeep,
+                        [this](const BoxDef& b) { return box(b.index, b.array) && box(b.index, b.array)->isChecked(); }));
+    for (int reg = family::kRegFeature + 1; reg <= m_map.lastRegister; ++reg) {
+        setCell(reg, composeBits(m_map.boxes, reg, cell(reg),
+                                 [this](const BoxDef& b) { return box(b.index, b.array) && box(b.index, b.array)->isChecked(); }));
+    }
+    for (const auto& [row, f] : m_fields) {
+        if (f.spec().reg >= family::kRegFeature && f.spec().reg <= m_map.lastRegister)
+            setCell(f.spec().reg, f.cell());
+    }
+    composeExtra();
+
+    std::vector<int> channels;
+    if (m_map.allChannels && m_chkAllChannels->isChecked()) {
+        for (int c = 0; c < m_channelCount; ++c)
+            channels.push_back(c);
+    } else {
+        channels.push_back(dataChannel());
+    }
+    for (int ch : channels) {
+        writeRegister(ch, family::kRegCodeWord, bracketCodeWord());
+        for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg)
+            writeRegister(ch, reg, cell(reg) & 0xFFFF);
+        writesAfterRegisters(ch);
+        writeRegister(ch, family::kRegCodeWord, 0);
+    }
+}
+
+// --- Buttons ---------------------------------------------------------------------------------
+
+void HwPageBase::cmdApply_Click()
+{
+    if (!m_online) {
+        forms::Hourglass hourglass;
+        return;
+    }
+    if (m_position == -1) {
+        tell(pick(QStringLiteral("Die Klemme hat keine Position. Es wurde nichts geschrieben."),
+                  QStringLiteral("The terminal has no position. Nothing was written.")),
+             true);
+        return;
+    }
+    if (!m_registersRead) {
+        tell(pick(QStringLiteral("Die Register dieses Kanals konnten nicht gelesen werden. Es wurde nichts geschrieben; "
+                                 "die Register werden neu gelesen."),
+                  QStringLiteral("The registers of this channel could not be read. Nothing was written; the registers "
+                                 "are read again.")),
+             true);
+        DataToView();
+        return;
+    }
+    commitPendingEntries();
+    if (!confirmApply())
+        return;
+    m_writeProblems.clear();
+    ViewToData();
+    if (m_map.readBack)
+        DataToView();
+    afterApply();
+    if (!m_writeProblems.isEmpty())
+        tell(m_writeProblems.join(u'\n'), true);
+}
+
+void HwPageBase::cmdCancel_Click()
+{
+    raiseReqUnload();
+}
+
+} // namespace tvk::termhw

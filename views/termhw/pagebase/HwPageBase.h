@@ -1,0 +1,174 @@
+#pragma once
+// The base of every register page of TvkTermHw: one terminal channel, its feature register R32 and
+// user registers R33 up to the page's last register, read one register per call, shown through the
+// page's register map (check boxes, edit fields with spin buttons, lists), and written back on Apply
+// between two writes of the code-word register R31 (code word before, 0 after), for the page's
+// channel or, with chkAllChannels checked, for every channel of the terminal.
+//
+// A page gives its register map and overrides the hooks where it departs: type variants decided
+// from the order number, the firmware read, rules after the firmware is known, extra controls
+// shown and composed, the code word of its bracket, and writes after the registers.
+//
+// Beyond the plain pattern: a page whose read failed says so in lblDeviceState and writes nothing
+// on Apply (it reads again); a node without a position writes nothing; every failed write is
+// reported once the bracket has run to its end; an Apply without a change writes back exactly what
+// was read.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include "interfaces/DeviceObj.h"
+#include "platform/xml/Xml.h"
+#include "viewkit/ViewBase.h"
+#include "views/termhw/pagebase/EditPattern.h"
+#include "views/termhw/pagebase/RegisterMap.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+namespace tvk {
+class clsConvertXml;
+namespace forms {
+class SpinButton;
+}
+} // namespace tvk
+
+namespace tvk::termhw {
+
+class HwPageBase : public ViewBase {
+    Q_OBJECT
+public:
+    ~HwPageBase() override;
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+
+    // The page state.
+    int32_t Channel() const { return m_channel; }
+    bool IsOnline() const { return m_online; }
+    int32_t DevicePos() const { return m_position; }
+    const QString& DeviceDesc() const { return m_desc; }
+    int32_t LanguageId() const { return m_languageId; }
+    int32_t ChannelCount() const { return m_channelCount; }
+    int32_t FeatureFlags() const { return m_image[32]; }
+    // The register image: cell n holds register n as the page holds it.
+    int32_t cell(int reg) const { return m_image.at(static_cast<size_t>(reg)); }
+    const RegisterMap& registerMap() const { return m_map; }
+    // True while every register of the page was read without an error.
+    bool registersRead() const { return m_registersRead; }
+    // The edit field of a row.
+    const EditField* field(int row) const;
+
+    // The texts of a firmware register R9: "Version " + high character + " " + low character.
+    static QString firmwareText(int32_t r9);
+
+protected:
+    HwPageBase(RegisterMap map, QWidget* parent = nullptr);
+
+    // Builds the form from the register map and takes the language (English captions for 9 unless
+    // the page sets them later). Called at the end of the page's constructor.
+    void UserControl_Initialize(bool captionsNow = true);
+
+    // --- Hooks ---
+    // Variants from the order number (type prefix tests, spin limits); online and offline.
+    virtual void applyVariants() {}
+    // Offline, after the header captions and variants.
+    virtual void afterOffline() {}
+    // Reads the firmware and shows it (default: R9 of the page's channel).
+    virtual void readFirmware();
+    // After the firmware read and R11 (firmware rules).
+    virtual void afterFirmware() {}
+    // The page's own captions for language 9, after those of the map.
+    virtual void InitLanguage() {}
+    // Controls the map does not cover, from the image and back.
+    virtual void showExtra() {}
+    virtual void composeExtra() {}
+    // The code word that opens the bracket.
+    virtual uint16_t bracketCodeWord() const;
+    // Asked before Apply writes anything; false: Apply writes nothing.
+    virtual bool confirmApply() { return true; }
+    // Writes after the registers of a channel, before R31 <- 0.
+    virtual void writesAfterRegisters(int /*channel*/) {}
+    // After Apply has written (and read back), before the write problems are reported.
+    virtual void afterApply() {}
+
+    // --- For the pages ---
+    // Device access of one register; a failure is collected (read: shown in lblDeviceState;
+    // write: reported once Apply has run).
+    bool readRegister(int channel, int reg, int32_t& value);
+    bool writeRegister(int channel, int reg, int32_t value);
+    void noteWriteProblem(const QString& text) { m_writeProblems << text; }
+    void setFirmwareCaption(const QString& text);
+    void tell(const QString& text, bool critical);
+    QLocale locale() const { return QLocale(); }
+    QString pick(const QString& german, const QString& english) const;
+    QString english(const Caption& caption) const;
+    void setCaptionOf(const QString& name, const QString& text);
+
+    void setCell(int reg, int32_t value) { m_image.at(static_cast<size_t>(reg)) = value; }
+    EditField* fieldOf(int row);
+    void setSpinLimits(int row, int min, int max);
+    void setRowVisible(int row, bool visible);
+    void setRowSigned(int row, bool isSigned);
+    // Write problems so far become part of the page's device state (shown in lblDeviceState).
+    void keepWriteProblemsAsState();
+    // Places of the register area, twips: the left edge of a field column and the top of a line.
+    static int fieldLeft(int column);
+    static int lineTop(int line);
+    void setRowCaption(int row, const QString& text);
+    QCheckBox* box(int index, const QString& array = QStringLiteral("chkFeature")) const;
+    QComboBox* combo(const QString& name) const;
+    QGroupBox* frame(int index) const;
+    QCheckBox* allChannelsBox() const { return m_chkAllChannels; }
+    // The enable rules of the map, now.
+    void applyEnableRules();
+    // Every field's text from its cell.
+    void ShowRegValues();
+
+    void DataToView();
+    void ViewToData();
+    void cmdApply_Click();
+    void cmdCancel_Click();
+
+    int dataChannel() const { return m_map.dataChannel >= 0 ? m_map.dataChannel : m_channel; }
+
+    // The English captions of the map and the page, for language 9.
+    void initLanguage();
+
+private:
+    void buildForm();
+    void onSpinChanged(int row, int value);
+    void commitEntry(int row);
+    void commitPendingEntries();
+    void showDeviceState();
+    // One register read or written; the device error code, and its text in why.
+    int32_t deviceCall(bool write, int channel, int reg, int32_t& value, QString& why);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    RegisterMap m_map;
+    std::unique_ptr<clsConvertXml> m_convert;
+    std::array<int32_t, 64> m_image{};
+    std::array<int32_t, 64> m_read{};
+    std::map<int, EditField> m_fields;
+    std::map<QObject*, int> m_fieldOfEdit;
+    bool m_loading = false;
+    bool m_online = false;
+    bool m_registersRead = false;
+    int32_t m_channel = 0;
+    int32_t m_position = -1;
+    int32_t m_channelCount = 0;
+    int32_t m_languageId = 7;
+    QString m_desc;
+    QStringList m_readProblems;
+    QStringList m_writeProblems;
+    QCheckBox* m_chkAllChannels = nullptr;
+    QLabel* m_lblDeviceState = nullptr;
+};
+
+} // namespace tvk::termhw
