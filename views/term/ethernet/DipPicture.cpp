@@ -15,14 +15,16 @@ void DipPicture::paintEvent(QPaintEvent*)
     const QRect r = rect();
     switch (m_look) {
     case Look::Grey:
-        p.fillRect(r, QColor(128, 128, 128));
-        break;
     case Look::White:
-        p.fillRect(r, QColor(255, 255, 255));
+    case Look::Housing: {
+        const QColor fill = m_look == Look::Grey    ? QColor(128, 128, 128)
+                            : m_look == Look::White ? QColor(255, 255, 255)
+                                                    : QColor(54, 83, 144);
+        p.fillRect(r, fill);
+        p.setPen(QColor(40, 40, 40));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
         break;
-    case Look::Housing:
-        p.fillRect(r, QColor(54, 83, 144));
-        break;
+    }
     case Look::Legend: {
         p.fillRect(r, QColor(40, 40, 40));
         p.setPen(Qt::white);

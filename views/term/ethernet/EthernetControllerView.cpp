@@ -150,6 +150,7 @@ QVariant EthernetControllerView::RefreshData(xml::Node& objDeviceNode, DevComPtr
     QVariant result = CouplerViewBase::RefreshData(objDeviceNode, objDevCom, UserData);
     if (position() != -1 && !m_failure.isEmpty())
         showFailure(m_failure);
+    fitControlsToText();
     return result;
 }
 

@@ -279,6 +279,7 @@ QVariant clsSpecificHV9550::RefreshData(xml::Node& objDeviceNode, DevComPtr& obj
 {
     QVariant result = CouplerViewBase::RefreshData(objDeviceNode, objDevCom, UserData);
     render();
+    fitControlsToText();
     return result;
 }
 
