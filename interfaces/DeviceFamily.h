@@ -76,10 +76,6 @@ inline constexpr uint16_t kCmdReadStationId = 7;     // result: station id
 inline constexpr uint16_t kCmdReadStationId2 = 8;    // result: station id (second family)
 inline constexpr uint16_t kCmdCycleTimeMeasurement = 9;        // controllers: argument 0 off, any other value on
 inline constexpr uint16_t kCmdCycleTimeMeasurementState = 10;  // controllers: result 1 while it runs, else 0
-// Ethernet couplers and controllers: argument 0 gives MAC bytes 0..3, argument 1 bytes 4..5 (one
-// byte per result byte, the lowest first); the switch value reads the address switches.
-inline constexpr uint16_t kCmdReadEthernetBlock = 11;
-inline constexpr uint16_t kCmdReadEthernetValue = 12;
 
 inline constexpr uint16_t kCmdStatusDone = 0;
 inline constexpr uint16_t kCmdStatusBusy = 1;

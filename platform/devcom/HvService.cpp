@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "interfaces/DeviceFamily.h"
+#include "interfaces/EthernetCommands.h"
 #include "interfaces/HResult.h"
 
 namespace tvk::devcom {

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include "interfaces/DeviceFamily.h"
+#include "interfaces/EthernetCommands.h"
 #include "sim/lib/Station.h"
 
 namespace tvk::sim {

@@ -9,7 +9,6 @@
 namespace tvk::test {
 
 namespace {
-constexpr int kSettings = 100;
 constexpr int kInForce = 120;
 const QString kNJ = QStringLiteral("TvkTerm.clsSpecificNJ9550");
 const QString kNW = QStringLiteral("TvkTerm.clsSpecificNW9x00");
@@ -55,19 +54,19 @@ TEST_F(ControllerViewTest, NJ9550ChangedAddressSurvivesTheRebootAndTheWaits)
     apply();
 
     // Written: the whole name up to R22, between the two write-protection requests, then the reboot.
-    EXPECT_EQ(reg(kSettings, 0), 0xA8C0);
-    EXPECT_EQ(reg(kSettings, 1), 0x1401);
-    EXPECT_EQ(reg(kSettings, 12), 0xFE01);
-    EXPECT_EQ(reg(kSettings, 21), 0x5251);   // "QR"
-    EXPECT_EQ(reg(kSettings, 22), 0x0053);   // "S", the nineteenth character, and the closing 0
+    EXPECT_EQ(reg(0), 0xA8C0);
+    EXPECT_EQ(reg(1), 0x1401);
+    EXPECT_EQ(reg(12), 0xFE01);
+    EXPECT_EQ(reg(21), 0x5251);   // "QR"
+    EXPECT_EQ(reg(22), 0x0053);   // "S", the nineteenth character, and the closing 0
     const auto writes = m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq"));
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].count, 23);
     EXPECT_TRUE(sim().writeProtected());
     ASSERT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot to take settings ?")});
     // The controller took the settings at its restart.
-    EXPECT_EQ(reg(kInForce, 2), 0xA8C0);
-    EXPECT_EQ(reg(kInForce, 3), 0x1401);
+    EXPECT_EQ(tableReg(kInForce, 2), 0xA8C0);
+    EXPECT_EQ(tableReg(kInForce, 3), 0x1401);
 
     // The first wait: the window stays usable, nothing is read before 20 s have passed.
     EXPECT_TRUE(waiting());
@@ -103,11 +102,11 @@ TEST_F(ControllerViewTest, NJ9550ModeFromTheListDecidesWhatIsWritten)
     setAddress("editTab100", 3, QStringLiteral("8.8.4.4"));
     forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
     apply();
-    EXPECT_EQ(reg(kSettings, 0), 0xA8C0);
-    EXPECT_EQ(reg(kSettings, 1), 0x0A01);
-    EXPECT_EQ(reg(kSettings, 6), 0x0808);
-    EXPECT_EQ(reg(kSettings, 7), 0x0404);
-    EXPECT_EQ(reg(kSettings, 12), 0xFB04);
+    EXPECT_EQ(reg(0), 0xA8C0);
+    EXPECT_EQ(reg(1), 0x0A01);
+    EXPECT_EQ(reg(6), 0x0808);
+    EXPECT_EQ(reg(7), 0x0404);
+    EXPECT_EQ(reg(12), 0xFB04);
     // No reboot: the controller still runs its fixed address, and the state differs from the
     // one picked, so the view reads back at once and does not wait.
     EXPECT_FALSE(waiting());
@@ -139,8 +138,8 @@ TEST_F(ControllerViewTest, AByteThatIsNoByteIsRefusedNamingItsField)
         EXPECT_TRUE(answers.texts().front().contains(QString::fromUtf8(c.row))) << answers.texts().front().toStdString();
         EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
         EXPECT_TRUE(m_dev->callsOf(QStringLiteral("RegSyncWriteReq")).empty());
-        EXPECT_EQ(reg(kSettings, 0), 0xA8C0);
-        EXPECT_EQ(reg(kSettings, 1), 0x0A01);
+        EXPECT_EQ(reg(0), 0xA8C0);
+        EXPECT_EQ(reg(1), 0x0A01);
     }
 }
 
@@ -155,7 +154,7 @@ TEST_F(ControllerViewTest, FailedReadsAndOfflineSayWhatHappened)
     EXPECT_EQ(text(QStringLiteral("txtEthernetStatus")), QStringLiteral("Communication failed"));
 
     // An address mode the view does not know.
-    poke(kInForce, 0, 0x0005);
+    pokeTable(kInForce, 0, 0x0005);
     open(kNJ, 9);
     EXPECT_TRUE(text(QStringLiteral("lblReport")).contains(QStringLiteral("0x0005")));
     EXPECT_EQ(text(QStringLiteral("editMacId")), QStringLiteral("00-00-00-00-00-00"));
@@ -189,7 +188,7 @@ TEST_F(ControllerViewTest, NW9x00ShowsTheStateInForce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         station(QStringLiteral("ethernet-nw9500.xml"));
-        poke(kInForce, 0, c.r0);
+        pokeTable(kInForce, 0, c.r0);
         open(kNW);
         EXPECT_EQ(text(QStringLiteral("txtEthernetStatus")), QString::fromLatin1(c.caption));
         for (const char* o : {"optSpecIP", "optDhcp", "optBootP"})
@@ -224,10 +223,10 @@ TEST_F(ControllerViewTest, NW9500WritesTheDnsServersOfItsDhcpModeAndWaitsOnce)
     setText(QStringLiteral("editDHCPName"), QStringLiteral("Pump-2"));
     forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Yes};
     apply();
-    EXPECT_EQ(reg(kSettings, 6), 0x0808);
-    EXPECT_EQ(reg(kSettings, 7), 0x0808);
-    EXPECT_EQ(reg(kSettings, 12), 0xFB04);
-    EXPECT_EQ(reg(kSettings, 1), 0x6401);   // stored address kept
+    EXPECT_EQ(reg(6), 0x0808);
+    EXPECT_EQ(reg(7), 0x0808);
+    EXPECT_EQ(reg(12), 0xFB04);
+    EXPECT_EQ(reg(1), 0x6401);   // stored address kept
     EXPECT_TRUE(waiting());
     advance(20000);
     // The controller is back with an address: no second wait.

@@ -13,7 +13,7 @@ constexpr int kSettings = 100;
 const QString kHV = QStringLiteral("TvkTerm.clsSpecificHV9550");
 } // namespace
 
-class CouplerViewTest : public EthernetViewTest {
+class EthernetCouplerTest : public EthernetViewTest {
 protected:
     bool checked(const char* option) const { return ctl<QRadioButton>(QString::fromLatin1(option))->isChecked(); }
     bool visible(const QString& name) const { return ctl(name)->isVisibleTo(m_view.get()); }
@@ -29,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(CouplerViewTest, HV9550ShowsItsSettingsAndItsSwitches)
+TEST_F(EthernetCouplerTest, HV9550ShowsItsSettingsAndItsSwitches)
 {
     station(QStringLiteral("ethernet-hv9550.xml"));
     open(kHV);
@@ -52,7 +52,7 @@ TEST_F(CouplerViewTest, HV9550ShowsItsSettingsAndItsSwitches)
     EXPECT_EQ(on(), QStringLiteral("2 4"));
 }
 
-TEST_F(CouplerViewTest, HV9550ApplyWritesWhatWasReadAndTheRestartTakesIt)
+TEST_F(EthernetCouplerTest, HV9550ApplyWritesWhatWasReadAndTheRestartTakesIt)
 {
     station(QStringLiteral("ethernet-hv9550.xml"));
     open(kHV);
@@ -65,14 +65,14 @@ TEST_F(CouplerViewTest, HV9550ApplyWritesWhatWasReadAndTheRestartTakesIt)
     const auto writes = m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq"));
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].count, sim().table(kSettings)->length());
-    EXPECT_EQ(reg(kSettings, 2), 0xFFFF);
-    EXPECT_EQ(reg(kSettings, 3), 0x0000);
-    EXPECT_EQ(reg(kSettings, 16), 0x1100);
-    EXPECT_EQ(reg(kSettings, 1), 0x0A01);
+    EXPECT_EQ(reg(2), 0xFFFF);
+    EXPECT_EQ(reg(3), 0x0000);
+    EXPECT_EQ(reg(16), 0x1100);
+    EXPECT_EQ(reg(1), 0x0A01);
     EXPECT_TRUE(sim().writeProtected());
     // The restart put the new mask in use.
-    EXPECT_EQ(reg(121, 4), 0xFFFF);
-    EXPECT_EQ(reg(121, 5), 0x0000);
+    EXPECT_EQ(tableReg(121, 4), 0xFFFF);
+    EXPECT_EQ(tableReg(121, 5), 0x0000);
     EXPECT_EQ(text(QStringLiteral("editDHCPName")), QStringLiteral("Line-7"));
 
     // A byte that is no byte is refused, naming its row, and nothing is written.
@@ -85,7 +85,7 @@ TEST_F(CouplerViewTest, HV9550ApplyWritesWhatWasReadAndTheRestartTakesIt)
     EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
 }
 
-TEST_F(CouplerViewTest, HV9853InDhcpKeepsTheStoredAddressAndShowsItsProfiNetName)
+TEST_F(EthernetCouplerTest, HV9853InDhcpKeepsTheStoredAddressAndShowsItsProfiNetName)
 {
     station(QStringLiteral("ethernet-hv9853.xml"));
     open(kHV, 9);
@@ -106,22 +106,22 @@ TEST_F(CouplerViewTest, HV9853InDhcpKeepsTheStoredAddressAndShowsItsProfiNetName
     // The lease is not taken for the stored address: Apply keeps R0 and R1.
     forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
     apply();
-    EXPECT_EQ(reg(kSettings, 0), 0xA8C0);
-    EXPECT_EQ(reg(kSettings, 1), 0x1401);
+    EXPECT_EQ(reg(0), 0xA8C0);
+    EXPECT_EQ(reg(1), 0x1401);
 
     // Still obtaining the address: the stored fields stay, the ones in use are cleared.
-    poke(121, 0, 0);
+    pokeTable(121, 0, 0);
     forms::ScopedMsgBoxAnswer again{forms::MsgBox::Result::No};
     apply();
     EXPECT_EQ(text(QStringLiteral("txtStatus")), QStringLiteral("DHCP still in process."));
     EXPECT_EQ(address("editIpAddr", 0), QStringLiteral("0.0.0.0"));
     EXPECT_EQ(address("editIpAddr", 3), QStringLiteral("192.168.1.20"));
     apply();
-    EXPECT_EQ(reg(kSettings, 0), 0xA8C0);
-    EXPECT_EQ(reg(kSettings, 1), 0x1401);
+    EXPECT_EQ(reg(0), 0xA8C0);
+    EXPECT_EQ(reg(1), 0x1401);
 }
 
-TEST_F(CouplerViewTest, OfflineAndFailedReadsShowNothingRead)
+TEST_F(EthernetCouplerTest, OfflineAndFailedReadsShowNothingRead)
 {
     station(QStringLiteral("ethernet-hv9550.xml"));
     open(kHV, 9, false);
@@ -139,7 +139,7 @@ TEST_F(CouplerViewTest, OfflineAndFailedReadsShowNothingRead)
     EXPECT_EQ(text(QStringLiteral("editMacId")), QStringLiteral("00 - 00 - 00 - 00 - 00 - 00"));
 }
 
-TEST_F(CouplerViewTest, CouplerSwitchClicksFollowTheModes)
+TEST_F(EthernetCouplerTest, CouplerSwitchClicksFollowTheModes)
 {
     station(QStringLiteral("ethernet-hv9550.xml"));
     open(kHV);

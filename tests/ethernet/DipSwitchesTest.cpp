@@ -131,3 +131,156 @@ TEST_F(ControllerDipTest, ARememberedNumberOutOfRangeGivesBothMessages)
 }
 
 } // namespace tvk::test
+
+namespace tvk::test {
+
+using namespace tvk::term::ethernet;
+
+// The coupler's frame: the six mode options and the clicks on switches 9 and 10 of the model
+// "9853" and of the others.
+class CouplerDipTest : public testing::Test {
+protected:
+    using Option = CouplerDip::Option;
+    CouplerDip dip{[this](const QString&, const QString& title) { titles << title; }};
+    QStringList titles;
+    QString on() const
+    {
+        QStringList list;
+        for (int k = 1; k <= 10; ++k) {
+            if (dip.pictures().isOn(k))
+                list << QString::number(k);
+        }
+        return list.join(u' ');
+    }
+    void clickSwitch(int k) { dip.click(dip.pictures().front(k)); }
+};
+
+TEST_F(CouplerDipTest, OptionsRememberTheByteAndFallBackWithoutAProfiNetName)
+{
+    dip.setText(QStringLiteral("25"));
+    EXPECT_EQ(on(), QStringLiteral("1 4 5"));
+    dip.select(Option::Dhcp);
+    EXPECT_EQ(dip.text(), QStringLiteral("0"));
+    EXPECT_FALSE(dip.entryEnabled());
+    EXPECT_EQ(on(), QStringLiteral("10"));
+    dip.select(Option::SpecIp);
+    EXPECT_EQ(dip.text(), QStringLiteral("25"));
+    EXPECT_EQ(on(), QStringLiteral("1 4 5"));
+
+    // "+ IP" without a ProfiNET name ends in the mode without the byte.
+    dip.select(Option::DhcpIp);
+    EXPECT_EQ(dip.option(), Option::Dhcp);
+    EXPECT_EQ(dip.text(), QStringLiteral("0"));
+    EXPECT_FALSE(dip.entryEnabled());
+    dip.select(Option::ProfiNetIp);
+    EXPECT_EQ(dip.option(), Option::ProfiNet);
+    EXPECT_EQ(on(), QStringLiteral("9 10"));
+
+    // With a name the byte stays.
+    dip.setHasProfiNetName(true);
+    dip.select(Option::DhcpIp);
+    EXPECT_EQ(dip.option(), Option::DhcpIp);
+    EXPECT_EQ(dip.text(), QStringLiteral("25"));
+    EXPECT_EQ(on(), QStringLiteral("1 4 5 10"));
+    EXPECT_TRUE(titles.isEmpty());
+
+    // A remembered number out of range: both messages.
+    dip.setText(QStringLiteral("300"));
+    dip.select(Option::BootP);
+    titles.clear();
+    dip.select(Option::SpecIp);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("IP settings"), QStringLiteral("IP-Address Einstellung")}));
+}
+
+TEST_F(CouplerDipTest, ModeSwitchClicksOfTheProfiNetModel)
+{
+    dip.setProfiNetModel(true);
+    dip.setHasProfiNetName(true);
+    dip.setText(QStringLiteral("5"));
+    dip.select(Option::SpecIp);
+    // Switch 10 with switch 9 off: DHCP, whose handler clears the byte.
+    clickSwitch(10);
+    EXPECT_EQ(dip.option(), Option::Dhcp);
+    EXPECT_EQ(dip.text(), QStringLiteral("0"));
+    EXPECT_EQ(on(), QStringLiteral("10"));
+    // Then switch 9: both on and no byte switch on: ProfiNET.
+    clickSwitch(9);
+    EXPECT_EQ(dip.option(), Option::ProfiNet);
+    // Switch 9 off again: switch 10 still on, DHCP.
+    clickSwitch(9);
+    EXPECT_EQ(dip.option(), Option::Dhcp);
+    // Switch 10 off: both off, the defined IP with the remembered byte.
+    clickSwitch(10);
+    EXPECT_EQ(dip.option(), Option::SpecIp);
+    EXPECT_EQ(dip.text(), QStringLiteral("5"));
+
+    // "ProfiNET + IP" with 5: a click on switch 9 selects "DHCP + IP".
+    dip.select(Option::ProfiNetIp);
+    EXPECT_EQ(on(), QStringLiteral("1 3 9 10"));
+    clickSwitch(9);
+    EXPECT_EQ(dip.option(), Option::DhcpIp);
+
+    // BootP: a click on switch 9 (on) ends in the defined IP.
+    dip.select(Option::BootP);
+    clickSwitch(9);
+    EXPECT_EQ(dip.option(), Option::SpecIp);
+}
+
+// The module's picture: keywords, "Anzeigen" and clicks.
+TEST(ModuleDip, KeywordsShowAndClicks)
+{
+    QStringList titles;
+    ModuleDip dip([&](const QString&, const QString& title) { titles << title; });
+    const auto on = [&] {
+        QStringList list;
+        for (int k = 1; k <= 8; ++k) {
+            if (dip.pictures().isOn(k))
+                list << QString::number(k);
+        }
+        return list.join(u' ');
+    };
+    struct Case {
+        const char* entry;
+        const char* on;
+        const char* after;
+        int messages;
+    };
+    const Case cases[] = {
+        {"BOO", "7", "BootP", 0}, {"dH", "8", "DHCP", 0}, {" b", "", " b", 0}, {"63", "1 2 3 4 5 6", "63", 0},
+        {"64", "", "64", 1},      {"-3", "", "-3", 0},    {"7", "1 2 3", "7", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        titles.clear();
+        dip.setText(QString::fromLatin1(c.entry));
+        dip.show();
+        EXPECT_EQ(on(), QLatin1String(c.on));
+        EXPECT_EQ(dip.text(), QLatin1String(c.after));
+        EXPECT_EQ(titles.size(), c.messages);
+    }
+    // "7" shown: a click on switch 4 gives 15.
+    dip.click(4);
+    EXPECT_EQ(dip.text(), QStringLiteral("15"));
+    // 100 in the entry: a click on switch 1 gives 1.
+    dip.setText(QStringLiteral("100"));
+    dip.click(1);
+    EXPECT_EQ(dip.text(), QStringLiteral("1"));
+    // Switch 8 shows DHCP; a second click turns it off with "0".
+    dip.click(8);
+    EXPECT_EQ(on(), QStringLiteral("8"));
+    dip.click(18);
+    EXPECT_EQ(dip.text(), QStringLiteral("0"));
+    // The housing block while "DHCP" is entered: "0", the picture as it was.
+    dip.showDhcp();
+    dip.click(0);
+    EXPECT_EQ(dip.text(), QStringLiteral("0"));
+    EXPECT_EQ(on(), QStringLiteral("8"));
+    // The address byte of the display: 10 shows switches 2 and 4; 200 is copied and drawn not.
+    dip.copyAddressByte(QStringLiteral("10"));
+    EXPECT_EQ(on(), QStringLiteral("2 4"));
+    dip.copyAddressByte(QStringLiteral("200"));
+    EXPECT_EQ(on(), QStringLiteral("2 4"));
+    EXPECT_EQ(dip.text(), QStringLiteral("200"));
+}
+
+} // namespace tvk::test

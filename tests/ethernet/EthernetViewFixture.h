@@ -1,43 +1,19 @@
 #pragma once
 // An Ethernet view created by its ProgID from the view library, opened on the coupler node of a
-// shipped station scanned through the in-process simulated station, and the controls it is driven
-// by (found by objectName). The reboot waits run on a clock the test advances.
+// shipped station scanned through the in-process simulated station; the controls are found by
+// objectName as for the other coupler views. The reboot waits run on a clock the test advances.
 #include <memory>
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QString>
-#include <QWidget>
+#include <QStringList>
 
-#include <gtest/gtest.h>
-
-#include "interfaces/DeviceFamily.h"
-#include "platform/com/ComponentRegistry.h"
-#include "platform/forms/MsgBox.h"
-#include "sim/lib/SimDeviceObj.h"
-#include "sim/lib/Station.h"
+#include "couplerviews/CouplerViewFixture.h"
 #include "support/StationScan.h"
-#include "support/TempDir.h"
-#include "viewkit/Params.h"
 #include "viewkit/TimedWait.h"
-#include "viewkit/ViewBase.h"
 
 namespace tvk::test {
 
-class EthernetViewTest : public testing::Test {
+class EthernetViewTest : public CouplerViewTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        QString error;
-        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMVIEWS_LIBRARY), &error))
-            << error.toStdString();
-    }
-
-    void TearDown() override { m_view.reset(); }
-
     // A shipped station file.
     void station(const QString& file)
     {
@@ -82,28 +58,6 @@ protected:
     }
 
 public:
-    template <class T = QWidget>
-    T* ctl(const QString& name) const
-    {
-        T* w = m_view->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << "no control " << name.toStdString();
-        return w;
-    }
-    QString text(const QString& name) const
-    {
-        QWidget* w = ctl(name);
-        if (auto* l = qobject_cast<QLabel*>(w))
-            return l->text();
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
-            return b->text();
-        if (auto* e = qobject_cast<QLineEdit*>(w))
-            return e->text();
-        if (auto* c = qobject_cast<QComboBox*>(w))
-            return c->currentText();
-        if (auto* g = qobject_cast<QGroupBox*>(w))
-            return g->title();
-        return {};
-    }
     // The four byte fields of a row, "192.168.1.10".
     QString address(const char* array, int row) const
     {
@@ -118,17 +72,13 @@ public:
         for (int c = 0; c < 4; ++c)
             ctl<QLineEdit>(QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(4 * row + c))->setText(bytes.value(c));
     }
-    void setText(const QString& name, const QString& value) { ctl<QLineEdit>(name)->setText(value); }
-    void click(const QString& name) { ctl<QAbstractButton>(name)->click(); }
-    void apply() { click(QStringLiteral("cmdApply")); }
-
-    uint16_t reg(int table, int r) const
+    uint16_t tableReg(int table, int r) const
     {
         uint16_t v = 0;
         EXPECT_TRUE(m_dev->station().peek(0, table, r, v)) << "table " << table << " R" << r;
         return v;
     }
-    void poke(int table, int r, uint16_t v) { ASSERT_TRUE(m_dev->station().poke(0, table, r, v)); }
+    void pokeTable(int table, int r, uint16_t v) { ASSERT_TRUE(m_dev->station().poke(0, table, r, v)); }
 
     // Lets the waits of the view see the clock moved on.
     void advance(qint64 ms)
@@ -139,12 +89,9 @@ public:
     }
 
 protected:
-    ScopedRegistry m_registry;
     ScopedWaitClock m_clock;
-    std::shared_ptr<sim::SimDeviceObj> m_dev;
     std::unique_ptr<StationScan> m_scan;
     xml::Node m_stationNode;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace tvk::test
