@@ -27,19 +27,15 @@ endfunction()
 
 # Precompiled headers. Two carriers hold the compiled headers: TvkPchLib for the libraries
 # (position-independent code) and TvkPchTest for the test programs; every other target reuses
-# theirs, so the Qt headers are parsed twice per build instead of once per source. The headers are
-# named without a path, so the generated wrapper is the same in every checkout and ccache can reuse
-# the compiled header (and with it every object built on it) across checkouts.
+# theirs, so the Qt headers are parsed twice per build instead of once per source.
 option(TARVIK_PCH "Use precompiled headers" ON)
 if(TARVIK_PCH)
   add_library(TvkPchLib STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_link_libraries(TvkPchLib PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
-  target_include_directories(TvkPchLib PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
-  target_precompile_headers(TvkPchLib PRIVATE [["library_pch.h"]])
+  target_precompile_headers(TvkPchLib PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/library_pch.h)
   add_executable(TvkPchTest ${CMAKE_SOURCE_DIR}/cmake/pch/pch_main.cpp)
   target_link_libraries(TvkPchTest PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest GTest::gmock)
-  target_include_directories(TvkPchTest PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
-  target_precompile_headers(TvkPchTest PRIVATE [["test_pch.h"]])
+  target_precompile_headers(TvkPchTest PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/test_pch.h)
   set_target_properties(TvkPchTest PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/archive)
 endif()
 
@@ -48,8 +44,6 @@ function(tvk_use_pch target)
   if(NOT TARVIK_PCH)
     return()
   endif()
-  # Should the compiled header be refused, the wrapper's text is read instead and must find it.
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
     target_precompile_headers(${target} REUSE_FROM TvkPchTest)
