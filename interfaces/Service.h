@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "interfaces/DeviceObj.h"
+#include "interfaces/HResult.h"
 
 namespace tvk {
 
@@ -23,6 +24,12 @@ public:
     virtual int32_t CycleTimeMeasurementReq(IHvDeviceObj* dev, int32_t flag) = 0;
     // state: whether the measurement runs; left unchanged when the request fails.
     virtual int32_t CycleTimeMeasurementStateReq(IHvDeviceObj* dev, bool& state) = 0;
+    // Ethernet couplers and controllers. block: seven cells, cells 0..5 the bytes of the MAC
+    // address (cell 5 shown first), cell 6 unused; left unchanged when the request fails.
+    virtual int32_t ReadEthernetBlockReq(IHvDeviceObj* /*dev*/, int32_t* /*block*/) { return E_NOTIMPL; }
+    // value: the device's address switches (bit 8 DIP switch 9, bit 9 DIP switch 10, bits 0..7
+    // switches 1..8); left unchanged when the request fails.
+    virtual int32_t ReadEthernetValueReq(IHvDeviceObj* /*dev*/, int32_t& /*value*/) { return E_NOTIMPL; }
 };
 
 } // namespace tvk

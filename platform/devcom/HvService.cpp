@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "interfaces/DeviceFamily.h"
+#include "interfaces/EthernetCommands.h"
 #include "interfaces/HResult.h"
 
 namespace tvk::devcom {
@@ -89,6 +90,34 @@ int32_t HvService::CycleTimeMeasurementStateReq(IHvDeviceObj* dev, bool& state)
     const int32_t err = command(dev, kCmdCycleTimeMeasurementState, 0, 0, true, &result);
     if (err == ComErrNo)
         state = result != 0;
+    return err;
+}
+
+int32_t HvService::ReadEthernetBlockReq(IHvDeviceObj* dev, int32_t* block)
+{
+    if (!block)
+        return E_POINTER;
+    int32_t low = 0;
+    int32_t high = 0;
+    int32_t err = command(dev, kCmdReadEthernetBlock, 0, 0, true, &low);
+    if (err == ComErrNo)
+        err = command(dev, kCmdReadEthernetBlock, 1, 0, true, &high);
+    if (err != ComErrNo)
+        return err;
+    const auto u = [](int32_t v, int byte) { return static_cast<int32_t>((static_cast<uint32_t>(v) >> (8 * byte)) & 0xFF); };
+    for (int i = 0; i < 4; ++i)
+        block[i] = u(low, i);
+    for (int i = 0; i < 3; ++i)
+        block[4 + i] = u(high, i);
+    return ComErrNo;
+}
+
+int32_t HvService::ReadEthernetValueReq(IHvDeviceObj* dev, int32_t& value)
+{
+    int32_t result = 0;
+    const int32_t err = command(dev, kCmdReadEthernetValue, 0, 0, true, &result);
+    if (err == ComErrNo)
+        value = result;
     return err;
 }
 

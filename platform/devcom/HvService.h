@@ -28,6 +28,8 @@ public:
     int32_t ReadStationId2Req(IHvDeviceObj* dev, int32_t& stationId) override;
     int32_t CycleTimeMeasurementReq(IHvDeviceObj* dev, int32_t flag) override;
     int32_t CycleTimeMeasurementStateReq(IHvDeviceObj* dev, bool& state) override;
+    int32_t ReadEthernetBlockReq(IHvDeviceObj* dev, int32_t* block) override;
+    int32_t ReadEthernetValueReq(IHvDeviceObj* dev, int32_t& value) override;
     // Makes the coupler leave its firmware for the boot loader (no reply follows).
     int32_t FirmwareEntryReq(IHvDeviceObj* dev);
 

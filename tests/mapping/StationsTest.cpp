@@ -73,6 +73,7 @@ TEST_F(Stations, EveryShippedStationFileIsMapped)
     const std::map<QString, int32_t> unknownClass = {
         {QStringLiteral("box-naming.xml"), -3}, {QStringLiteral("couplers-nj.xml"), -3},
         {QStringLiteral("couplers-vk.xml"), -3},
+        {QStringLiteral("ethernet-nj9550.xml"), -3},
     };
     const QDir dir(QStringLiteral(TVK_RESOURCES_DIR "/stations"));
     const QStringList files = dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);

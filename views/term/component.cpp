@@ -9,6 +9,7 @@
 #include "views/term/intelligent/clsQT5551.h"
 #include "views/term/intelligent/clsQT5801.h"
 #include "views/term/coupler/CouplerViews.h"
+#include "views/term/ethernet/EthernetViews.h"
 #include "views/term/intelligent/clsQT5851.h"
 #include "views/term/intelligent/clsQT5881.h"
 
@@ -37,4 +38,5 @@ TVK_COMPONENT_ENTRY(reg)
     reg.registerClass<coupler::clsSpecificRG505>(QStringLiteral("TvkTerm.clsSpecificRG505"), QUuid("{d4a914fb-1a5b-4a8a-a631-33c03e557130}"));
     reg.registerClass<coupler::clsSpecificHV7950>(QStringLiteral("TvkTerm.clsSpecificHV7950"), QUuid("{fcecef30-5c91-49fd-8676-6bcae92a17b9}"));
     reg.registerClass<coupler::clsSpecificHV7970>(QStringLiteral("TvkTerm.clsSpecificHV7970"), QUuid("{1855db68-dbee-42b8-9686-e5843f86e2e8}"));
+    ethernet::registerEthernetViews(reg);
 }

@@ -44,6 +44,8 @@ const StringTable& couplerStrings()
         {2592, QStringLiteral("Only FMS mode")},
         {3483, QStringLiteral("Internal watchdog time [ms]")},
         {3484, QStringLiteral("Auto baud rate detection (active with DIP7,8 == 0,0)")},
+        {3488, QStringLiteral("IP Address")},
+        {3489, QStringLiteral("SubNet Mask")},
         {3490, QStringLiteral("MSAC_C1 connection activated")},
         {3491, QStringLiteral("MSAC_C2 connections")},
         {3492, QStringLiteral("Max. DPV1 data length [Byte]")},

@@ -354,7 +354,7 @@ bool CouplerViewBase::WriteRegisters()
     if (call(pick(QStringLiteral("Schreibschutz aufheben"), QStringLiteral("Abolish write protection")),
              [&] { return m_service->WriteProtectionReq(dev, 0); })) {
         written = call(pick(QStringLiteral("Tabelle 100 schreiben"), QStringLiteral("Write table 100")), [&] {
-            return dev->VbRegSyncWriteReq(m_position, family::kParameterTable, 0, m_count, m_image.data());
+            return dev->VbRegSyncWriteReq(m_position, family::kParameterTable, 0, writeCount(), m_image.data());
         });
     }
     // The protection is set again whatever happened before.
@@ -389,11 +389,11 @@ void CouplerViewBase::waitAfterReboot()
 
 // --- Buttons ---------------------------------------------------------------------------------
 
-void CouplerViewBase::cmdApply_Click()
+bool CouplerViewBase::beginApply()
 {
     // Offline there is no coupler to write to, reboot or read.
     if (!m_online || m_position == -1)
-        return;
+        return false;
     if (!m_windowRead) {
         tell(pick(QStringLiteral("Die Parameter des Kopplers konnten nicht gelesen werden. Es wurde nichts "
                                  "geschrieben; die Parameter werden neu gelesen."),
@@ -403,13 +403,20 @@ void CouplerViewBase::cmdApply_Click()
         ReadRegisters();
         if (m_windowRead)
             DataToView();
-        return;
+        return false;
     }
     const CouplerImage before = m_image;
     if (!ViewToData()) {
         m_image = before;
-        return;
+        return false;
     }
+    return true;
+}
+
+void CouplerViewBase::cmdApply_Click()
+{
+    if (!beginApply())
+        return;
     if (WriteRegisters()) {
         const auto answer = forms::MsgBox::show(this, QStringLiteral("Reboot to take settings ?"), QString(),
                                                 forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo);

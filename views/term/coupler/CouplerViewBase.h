@@ -120,14 +120,23 @@ protected:
     bool isTicked(const QString& name) const;
     void setTicked(const QString& name, bool ticked);
 
-private:
+    // --- Apply, for views whose Apply goes further than the pattern ---
+    IService& service() { return *m_service; }
     void ReadRegisters();
+    // Writes writeCount() registers between the write-protection requests; false when anything failed.
     bool WriteRegisters();
-    void cmdApply_Click();
+    // The registers Apply writes from R0: by default those read.
+    virtual int32_t writeCount() const { return m_count; }
+    // The checks before a write and ViewToData: false when nothing is to be written (offline, no
+    // position, the window not read, an entry refused); the image is then as it was.
+    bool beginApply();
+    virtual void cmdApply_Click();
+    void tell(const QString& text, bool deviceError);
+
+private:
     void cmdCancel_Click();
     int32_t deviceCall(const char* what, int32_t err, QString& problem);
     void showDeviceState(const QString& problem);
-    void tell(const QString& text, bool deviceError);
     void waitAfterReboot();
 
     std::unique_ptr<IService> m_service;

@@ -1,0 +1,238 @@
+// The Ethernet controller views against the simulated station: opened from the scanned station,
+// Apply writes table 100 under write protection, the reboot makes the controller take the
+// settings, and the view waits for it (on the test's clock) before it reads everything again.
+#include <QProgressBar>
+#include <QRadioButton>
+
+#include "EthernetViewFixture.h"
+
+namespace tvk::test {
+
+namespace {
+constexpr int kInForce = 120;
+const QString kNJ = QStringLiteral("TvkTerm.clsSpecificNJ9550");
+const QString kNW = QStringLiteral("TvkTerm.clsSpecificNW9x00");
+} // namespace
+
+class ControllerViewTest : public EthernetViewTest {
+protected:
+    bool waiting() const { return m_view->findChild<QProgressBar*>(QStringLiteral("prgReboot"))->isVisibleTo(m_view.get()); }
+    std::vector<QString> methods() const
+    {
+        std::vector<QString> m;
+        for (const auto& c : m_dev->calls())
+            m.push_back(QStringLiteral("%1 %2").arg(c.method).arg(c.tableOrChannel));
+        return m;
+    }
+};
+
+TEST_F(ControllerViewTest, NJ9550ShowsStoredAndRunningSettings)
+{
+    station(QStringLiteral("ethernet-nj9550.xml"));
+    open(kNJ);
+    EXPECT_EQ(text(QStringLiteral("txtEthernetStatus")), QStringLiteral("FIXED IP"));
+    EXPECT_EQ(text(QStringLiteral("cmbEthernetStatus")), QStringLiteral("FIXED IP"));
+    EXPECT_EQ(text(QStringLiteral("editMacId")), QStringLiteral("00-01-05-1A-2B-FF"));
+    EXPECT_EQ(address("editIpAddr", 0), QStringLiteral("192.168.1.10"));
+    EXPECT_EQ(address("editIpAddr", 1), QStringLiteral("255.255.255.0"));
+    EXPECT_EQ(address("editTab100", 2), QStringLiteral("192.168.1.1"));
+    EXPECT_EQ(address("editTab100", 3), QStringLiteral("192.168.1.2"));
+    EXPECT_EQ(text(QStringLiteral("editDHCPName")), QStringLiteral("NJ-Line-1"));
+    EXPECT_TRUE(ctl(QStringLiteral("editTab100_0"))->isEnabled());
+    EXPECT_FALSE(ctl(QStringLiteral("editIpAddr_0"))->isEnabled());
+    EXPECT_EQ(text(QStringLiteral("lblReport")), QString());
+}
+
+TEST_F(ControllerViewTest, NJ9550ChangedAddressSurvivesTheRebootAndTheWaits)
+{
+    station(QStringLiteral("ethernet-nj9550.xml"));
+    open(kNJ);
+    setAddress("editTab100", 0, QStringLiteral("192.168.1.20"));
+    setText(QStringLiteral("editDHCPName"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVW"));
+    m_dev->clearCalls();
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Yes};
+    apply();
+
+    // Written: the whole name up to R22, between the two write-protection requests, then the reboot.
+    EXPECT_EQ(reg(0), 0xA8C0);
+    EXPECT_EQ(reg(1), 0x1401);
+    EXPECT_EQ(reg(12), 0xFE01);
+    EXPECT_EQ(reg(21), 0x5251);   // "QR"
+    EXPECT_EQ(reg(22), 0x0053);   // "S", the nineteenth character, and the closing 0
+    const auto writes = m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq"));
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].count, 23);
+    EXPECT_TRUE(sim().writeProtected());
+    ASSERT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot to take settings ?")});
+    // The controller took the settings at its restart.
+    EXPECT_EQ(tableReg(kInForce, 2), 0xA8C0);
+    EXPECT_EQ(tableReg(kInForce, 3), 0x1401);
+
+    // The first wait: the window stays usable, nothing is read before 20 s have passed.
+    EXPECT_TRUE(waiting());
+    EXPECT_FALSE(ctl(QStringLiteral("cmdApply"))->isEnabled());
+    EXPECT_FALSE(text(QStringLiteral("lblReport")).isEmpty());
+    m_dev->clearCalls();
+    advance(19999);
+    EXPECT_TRUE(m_dev->calls().empty());
+    advance(1);
+    EXPECT_EQ(address("editIpAddr", 0), QStringLiteral("192.168.1.20"));
+    // The state read back equals the one before Apply: a second wait and one more read.
+    EXPECT_TRUE(waiting());
+    const size_t readsAfterFirst = m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")).size();
+    advance(20000);
+    EXPECT_GT(m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")).size(), readsAfterFirst);
+    EXPECT_FALSE(waiting());
+    EXPECT_TRUE(ctl(QStringLiteral("cmdApply"))->isEnabled());
+    EXPECT_EQ(text(QStringLiteral("lblReport")), QString());
+    EXPECT_EQ(text(QStringLiteral("editDHCPName")), QStringLiteral("ABCDEFGHIJKLMNOPQRS"));
+}
+
+TEST_F(ControllerViewTest, NJ9550ModeFromTheListDecidesWhatIsWritten)
+{
+    station(QStringLiteral("ethernet-nj9550.xml"));
+    open(kNJ);
+    auto* combo = ctl<QComboBox>(QStringLiteral("cmbEthernetStatus"));
+    const int dhcp = combo->findText(QStringLiteral("DHCP"));
+    combo->setCurrentIndex(dhcp);
+    emit combo->activated(dhcp);
+    EXPECT_FALSE(ctl(QStringLiteral("editTab100_0"))->isEnabled());
+    EXPECT_TRUE(ctl(QStringLiteral("editTab100_12"))->isEnabled());
+    setAddress("editTab100", 0, QStringLiteral("10.0.0.1"));   // disabled: not written
+    setAddress("editTab100", 3, QStringLiteral("8.8.4.4"));
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+    apply();
+    EXPECT_EQ(reg(0), 0xA8C0);
+    EXPECT_EQ(reg(1), 0x0A01);
+    EXPECT_EQ(reg(6), 0x0808);
+    EXPECT_EQ(reg(7), 0x0404);
+    EXPECT_EQ(reg(12), 0xFB04);
+    // No reboot: the controller still runs its fixed address, and the state differs from the
+    // one picked, so the view reads back at once and does not wait.
+    EXPECT_FALSE(waiting());
+    EXPECT_EQ(text(QStringLiteral("txtEthernetStatus")), QStringLiteral("FIXED IP"));
+}
+
+TEST_F(ControllerViewTest, AByteThatIsNoByteIsRefusedNamingItsField)
+{
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"editTab100_1", "300", "IP-Adresse"},
+        {"editTab100_4", "-1", "SubNet Maske"},
+        {"editTab100_13", "abc", "DNS Server 1"},
+        {"editTab100_23", "", "DNS Server 3"},
+    };
+    station(QStringLiteral("ethernet-nj9550.xml"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        open(kNJ);
+        setText(QString::fromLatin1(c.field), QString::fromLatin1(c.text));
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts().front().contains(QString::fromUtf8(c.row))) << answers.texts().front().toStdString();
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("RegSyncWriteReq")).empty());
+        EXPECT_EQ(reg(0), 0xA8C0);
+        EXPECT_EQ(reg(1), 0x0A01);
+    }
+}
+
+TEST_F(ControllerViewTest, FailedReadsAndOfflineSayWhatHappened)
+{
+    station(QStringLiteral("ethernet-nj9550.xml"));
+    // The MAC request (a command of table 99) fails.
+    m_dev->failNext(QStringLiteral("RegSyncWriteReq"), ComErrTimeout1);
+    open(kNJ);
+    EXPECT_TRUE(text(QStringLiteral("lblReport")).contains(QStringLiteral("MAC")));
+    EXPECT_FALSE(text(QStringLiteral("lblReport")).contains(QStringLiteral("Pexil")));
+    EXPECT_EQ(text(QStringLiteral("txtEthernetStatus")), QStringLiteral("Communication failed"));
+
+    // An address mode the view does not know.
+    pokeTable(kInForce, 0, 0x0005);
+    open(kNJ, 9);
+    EXPECT_TRUE(text(QStringLiteral("lblReport")).contains(QStringLiteral("0x0005")));
+    EXPECT_EQ(text(QStringLiteral("editMacId")), QStringLiteral("00-00-00-00-00-00"));
+
+    // Offline: nothing read, and Apply makes no call and asks nothing.
+    open(kNJ, 9, false);
+    m_dev->clearCalls();
+    EXPECT_TRUE(text(QStringLiteral("lblReport")).startsWith(QStringLiteral("Offline")));
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    EXPECT_TRUE(answers.texts().isEmpty());
+    EXPECT_TRUE(m_dev->calls().empty());
+    EXPECT_FALSE(waiting());
+}
+
+TEST_F(ControllerViewTest, NW9x00ShowsTheStateInForce)
+{
+    struct Case {
+        uint16_t r0;
+        const char* caption;
+        const char* option;   // nullptr: none
+        bool fixedFields;     // editTab100 0..11 enabled (field 3 never)
+    };
+    const Case cases[] = {
+        {1, "FIXED IP", "optSpecIP", true},
+        {0x8002, "DHCP is valid", "optDhcp", false},
+        {4, "BOOTP & SAVE", "optBootP", false},
+        {0x8003, "BOOTP is valid", "optBootP", false},
+        {5, "", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        station(QStringLiteral("ethernet-nw9500.xml"));
+        pokeTable(kInForce, 0, c.r0);
+        open(kNW);
+        EXPECT_EQ(text(QStringLiteral("txtEthernetStatus")), QString::fromLatin1(c.caption));
+        for (const char* o : {"optSpecIP", "optDhcp", "optBootP"})
+            EXPECT_EQ(ctl<QRadioButton>(QString::fromLatin1(o))->isChecked(), c.option && QLatin1String(o) == QLatin1String(c.option)) << o;
+        if (c.option) {
+            EXPECT_EQ(ctl(QStringLiteral("editTab100_0"))->isEnabled(), c.fixedFields);
+            EXPECT_TRUE(ctl(QStringLiteral("editTab100_12"))->isEnabled());
+        } else {
+            EXPECT_FALSE(text(QStringLiteral("lblReport")).isEmpty());
+        }
+        EXPECT_FALSE(ctl(QStringLiteral("editTab100_3"))->isEnabled());
+        EXPECT_TRUE(ctl(QStringLiteral("frmDipSchalter"))->isVisibleTo(m_view.get()));
+    }
+}
+
+TEST_F(ControllerViewTest, NW9500WritesTheDnsServersOfItsDhcpModeAndWaitsOnce)
+{
+    station(QStringLiteral("ethernet-nw9500.xml"));
+    open(kNW, 9);
+    EXPECT_EQ(text(QStringLiteral("txtEthernetStatus")), QStringLiteral("DHCP is valid"));
+    EXPECT_EQ(address("editIpAddr", 0), QStringLiteral("192.168.1.77"));
+    EXPECT_EQ(text(QStringLiteral("editDHCPName")), QStringLiteral("NW-Pump"));
+    // The DIP frame: DHCP remembers the last byte in force and shows switch 10.
+    EXPECT_EQ(text(QStringLiteral("txtLastIpAddress")), QStringLiteral("0"));
+    EXPECT_FALSE(ctl(QStringLiteral("picDip_10"))->isVisibleTo(m_view.get()));
+    EXPECT_TRUE(ctl(QStringLiteral("picDip_9"))->isVisibleTo(m_view.get()));
+    click(QStringLiteral("picDip_20"));
+    EXPECT_TRUE(ctl<QRadioButton>(QStringLiteral("optSpecIP"))->isChecked());
+    EXPECT_EQ(text(QStringLiteral("txtLastIpAddress")), QStringLiteral("77"));
+
+    setAddress("editTab100", 3, QStringLiteral("8.8.8.8"));
+    setText(QStringLiteral("editDHCPName"), QStringLiteral("Pump-2"));
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Yes};
+    apply();
+    EXPECT_EQ(reg(6), 0x0808);
+    EXPECT_EQ(reg(7), 0x0808);
+    EXPECT_EQ(reg(12), 0xFB04);
+    EXPECT_EQ(reg(1), 0x6401);   // stored address kept
+    EXPECT_TRUE(waiting());
+    advance(20000);
+    // The controller is back with an address: no second wait.
+    EXPECT_FALSE(waiting());
+    EXPECT_EQ(address("editIpAddr", 3), QStringLiteral("8.8.8.8"));
+    EXPECT_EQ(text(QStringLiteral("editDHCPName")), QStringLiteral("Pump-2"));
+}
+
+} // namespace tvk::test

@@ -1,0 +1,430 @@
+#include "views/term/ethernet/DipSwitches.h"
+
+#include <cmath>
+#include <QLocale>
+
+namespace tvk::term::ethernet {
+
+std::optional<int> entryNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    const double r = std::nearbyint(v);
+    // Far beyond the 16-bit range it stays far beyond 0..255.
+    if (r > 1e6)
+        return 1000000;
+    if (r < -1e6)
+        return -1000000;
+    return static_cast<int>(r);
+}
+
+int SwitchPictures::front(int k) const
+{
+    if (shown[static_cast<size_t>(k)])
+        return k;
+    return shown[static_cast<size_t>(k + 10)] ? k + 10 : 0;
+}
+
+void SwitchPictures::drawByte(int v)
+{
+    for (int k = 8; k >= 1; --k) {
+        if (v >= switchWeight(k)) {
+            v -= switchWeight(k);
+            showOn(k);
+        }
+    }
+}
+
+void SwitchPictures::clearByte()
+{
+    for (int k = 1; k <= 8; ++k)
+        showOff(k);
+}
+
+void SwitchPictures::setAddressEnabled(bool on)
+{
+    for (int k = 1; k <= 8; ++k) {
+        enabled[static_cast<size_t>(k)] = on;
+        enabled[static_cast<size_t>(k + 10)] = on;
+    }
+}
+
+// --- The controller's frame ------------------------------------------------------------------
+
+void ControllerDip::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    refresh();
+}
+
+void ControllerDip::refresh()
+{
+    m_pictures.clearByte();
+    const auto n = entryNumber(m_text);
+    if (n) {
+        if (*n >= 0 && *n <= 255)
+            m_pictures.drawByte(*n);
+        else
+            message(kTitleCheck);
+    } else if (!m_text.isEmpty()) {
+        message(kTitleCheck);
+    }
+}
+
+void ControllerDip::showFromText()
+{
+    if (m_option == Option::Dhcp || m_option == Option::BootP)
+        return;
+    const auto n = entryNumber(m_text);
+    if (!n)
+        return;
+    if (*n >= 0 && *n <= 255)
+        m_pictures.drawByte(*n);
+    else
+        message(kTitleShow);
+}
+
+void ControllerDip::click(int element)
+{
+    if (element < 0 || element > 20 || !m_pictures.enabled[static_cast<size_t>(element)])
+        return;
+    const auto n = entryNumber(m_text);
+    if (!n) {
+        if (!m_text.isEmpty())
+            message(kTitleCheck);
+        return;
+    }
+    if (element >= 1 && element <= 8) {
+        setText(QString::number(*n + switchWeight(element)));
+    } else if (element >= 11 && element <= 18) {
+        setText(QString::number(*n - switchWeight(element - 10)));
+    } else if (element == 9) {
+        m_pictures.shown[9] = false;
+        m_pictures.shown[19] = true;
+        select(Option::BootP);
+    } else if (element == 10) {
+        m_pictures.shown[10] = false;
+        m_pictures.shown[20] = true;
+        select(Option::Dhcp);
+    } else if (element == 19) {
+        m_pictures.shown[9] = true;
+        m_pictures.shown[19] = false;
+        select(Option::SpecIp);
+    } else if (element == 20) {
+        m_pictures.shown[10] = true;
+        m_pictures.shown[20] = false;
+        select(Option::SpecIp);
+    }
+}
+
+void ControllerDip::select(Option option)
+{
+    if (option == m_option || option == Option::None)
+        return;
+    m_option = option;
+    const auto n = entryNumber(m_text);
+    const bool remember = n && m_text != QLatin1String("0");
+    if (option == Option::SpecIp) {
+        m_pictures.setAddressEnabled(true);
+        if (remember)
+            m_saved = *n;
+        setText(QString::number(m_saved));
+        if (n) {
+            m_pictures.showOff(9);
+            m_pictures.showOff(10);
+            m_pictures.shown[19] = false;
+            m_pictures.shown[20] = false;
+            showFromText();
+        }
+        return;
+    }
+    m_pictures.setAddressEnabled(false);
+    if (remember)
+        m_saved = *n;
+    setText(QStringLiteral("0"));
+    const bool bootP = option == Option::BootP;
+    m_pictures.shown[9] = !bootP;
+    m_pictures.shown[19] = bootP;
+    m_pictures.shown[10] = bootP;
+    m_pictures.shown[20] = !bootP;
+    m_pictures.clearByte();
+}
+
+} // namespace tvk::term::ethernet
+
+namespace tvk::term::ethernet {
+
+// --- The coupler's frame ---------------------------------------------------------------------
+
+void CouplerDip::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    checkEntry();
+}
+
+void CouplerDip::checkEntry()
+{
+    m_pictures.clearByte();
+    const auto n = entryNumber(m_text);
+    if (n) {
+        if (*n >= 0 && *n <= 255)
+            m_pictures.drawByte(*n);
+        else
+            message(kTitleCheck);
+    } else if (!m_text.isEmpty()) {
+        message(kTitleCheck);
+    }
+}
+
+void CouplerDip::showLastByteOnSwitches()
+{
+    const auto n = entryNumber(m_text);
+    if (!n)
+        return;   // only the display can leave a text here; it draws nothing
+    if (*n >= 0 && *n <= 255)
+        m_pictures.drawByte(*n);
+    else
+        message(kTitleShow);
+}
+
+void CouplerDip::copyLastAddressByte(const QString& field15)
+{
+    const auto n = entryNumber(field15);
+    setText(field15);
+    if (!n)
+        return;
+    if (*n >= 0 && *n <= 255)
+        m_pictures.drawByte(*n);
+    else
+        message(kTitleShow);
+}
+
+void CouplerDip::setModeSwitches(Option option)
+{
+    bool nine = false;
+    bool ten = false;
+    switch (option) {
+    case Option::BootP:
+        nine = true;
+        break;
+    case Option::Dhcp:
+    case Option::DhcpIp:
+        ten = true;
+        break;
+    case Option::ProfiNet:
+    case Option::ProfiNetIp:
+        nine = ten = true;
+        break;
+    default:
+        break;
+    }
+    m_pictures.shown[9] = !nine;
+    m_pictures.shown[10] = !ten;
+    m_pictures.shown[19] = nine;
+    m_pictures.shown[20] = ten;
+}
+
+void CouplerDip::select(Option option)
+{
+    if (option == m_option || option == Option::None)
+        return;
+    m_option = option;
+    const bool withByte = option == Option::SpecIp || option == Option::DhcpIp || option == Option::ProfiNetIp;
+    m_pictures.setAddressEnabled(withByte);
+    const auto n = entryNumber(m_text);
+    if (!n) {
+        setText(withByte ? QString::number(m_lastByte) : QStringLiteral("0"));
+        return;
+    }
+    if (m_text != QLatin1String("0"))
+        m_lastByte = *n;
+    // "+ IP" without a ProfiNET name falls back to the mode without the byte.
+    if ((option == Option::DhcpIp || option == Option::ProfiNetIp) && !m_hasProfiNetName) {
+        setText(QStringLiteral("0"));
+        setModeSwitches(option);
+        m_pictures.clearByte();
+        select(option == Option::DhcpIp ? Option::Dhcp : Option::ProfiNet);
+        return;
+    }
+    if (withByte) {
+        setText(QString::number(m_lastByte));
+        setModeSwitches(option);
+        showLastByteOnSwitches();
+    } else {
+        setText(QStringLiteral("0"));
+        setModeSwitches(option);
+        m_pictures.clearByte();
+    }
+}
+
+void CouplerDip::click(int element)
+{
+    if (element < 1 || element > 20 || !m_pictures.enabled[static_cast<size_t>(element)])
+        return;
+    if (element <= 8 || (element >= 11 && element <= 18)) {
+        const int k = element <= 8 ? element : element - 10;
+        const int n = entryNumber(m_text).value_or(0);
+        setText(QString::number(element <= 8 ? n + switchWeight(k) : n - switchWeight(k)));
+    }
+    const auto anyByteOn = [this] {
+        for (int k = 1; k <= 8; ++k) {
+            if (m_pictures.isOn(k))
+                return true;
+        }
+        return false;
+    };
+    if (m_profiNetModel) {
+        if (element == 9) {
+            m_pictures.showOn(9);
+            if (m_pictures.isOn(10))
+                select(anyByteOn() ? Option::ProfiNetIp : Option::ProfiNet);
+            else
+                select(Option::BootP);
+        } else if (element == 10) {
+            m_pictures.showOn(10);
+            if (m_pictures.isOn(9))
+                select(anyByteOn() ? Option::ProfiNetIp : Option::ProfiNet);
+            else
+                select(Option::Dhcp);
+        } else if (element == 19) {
+            m_pictures.showOffHidden(9);
+            if (m_pictures.isOn(10))
+                select(anyByteOn() ? Option::DhcpIp : Option::Dhcp);
+        } else if (element == 20) {
+            m_pictures.showOffHidden(10);
+            if (m_pictures.isOn(9))
+                select(Option::BootP);
+        }
+        if (!m_pictures.isOn(9) && !m_pictures.isOn(10))
+            select(Option::SpecIp);
+        return;
+    }
+    if (element == 9) {
+        m_pictures.showOn(9);
+        select(Option::BootP);
+    } else if (element == 10) {
+        m_pictures.showOn(10);
+        select(Option::Dhcp);
+    } else if (element == 19) {
+        m_pictures.showOffHidden(9);
+        select(Option::SpecIp);
+    } else if (element == 20) {
+        m_pictures.showOffHidden(10);
+        select(Option::SpecIp);
+    }
+}
+
+// --- The module's picture --------------------------------------------------------------------
+
+bool isBootPKeyword(const QString& text)
+{
+    const QString t = text.toLower();
+    for (const char* k : {"bootp", "boootp", "booot", "boot", "boo", "bo", "b"}) {
+        if (t == QLatin1String(k))
+            return true;
+    }
+    return false;
+}
+
+bool isDhcpKeyword(const QString& text)
+{
+    const QString t = text.toLower();
+    for (const char* k : {"dhcp", "dhc", "dh", "d"}) {
+        if (t == QLatin1String(k))
+            return true;
+    }
+    return false;
+}
+
+void ModuleDip::showBootP()
+{
+    for (int k = 1; k <= 8; ++k)
+        m_pictures.showOffHidden(k);
+    m_pictures.showOn(7);
+    m_text = QStringLiteral("BootP");
+}
+
+void ModuleDip::showDhcp()
+{
+    for (int k = 1; k <= 8; ++k)
+        m_pictures.showOffHidden(k);
+    m_pictures.showOn(8);
+    m_text = QStringLiteral("DHCP");
+}
+
+void ModuleDip::click(int element)
+{
+    const auto n = entryNumber(m_text);
+    if (isBootPKeyword(m_text) || isDhcpKeyword(m_text) || (n && *n > 64))
+        m_text = QStringLiteral("0");
+    const int v = entryNumber(m_text).value_or(0);
+    if (element >= 1 && element <= 6) {
+        m_pictures.showOn(element);
+        m_pictures.showOffHidden(7);
+        m_pictures.showOffHidden(8);
+        m_text = QString::number(v + switchWeight(element));
+    } else if (element >= 11 && element <= 16) {
+        m_pictures.showOffHidden(element - 10);
+        m_pictures.showOffHidden(7);
+        m_pictures.showOffHidden(8);
+        m_text = QString::number(v - switchWeight(element - 10));
+    } else if (element == 7) {
+        showBootP();
+    } else if (element == 8) {
+        showDhcp();
+    } else if (element == 17 || element == 18) {
+        m_pictures.showOffHidden(element - 10);
+        m_text = QStringLiteral("0");
+    }
+}
+
+void ModuleDip::show()
+{
+    m_pictures.clearByte();
+    if (isBootPKeyword(m_text)) {
+        showBootP();
+        return;
+    }
+    if (isDhcpKeyword(m_text)) {
+        showDhcp();
+        return;
+    }
+    const auto n = entryNumber(m_text);
+    if (!n)
+        return;
+    if (*n > 63) {
+        if (m_message)
+            m_message(QStringLiteral("Bitte Zahlen zwischen 0 und 63 oder BootP oder DHCP eingeben!"),
+                      QString::fromLatin1(kTitleShow));
+        return;
+    }
+    if (*n >= 0)
+        m_pictures.drawByte(*n);
+}
+
+void ModuleDip::copyAddressByte(const QString& field15)
+{
+    const auto n = entryNumber(field15);
+    m_text = field15;
+    if (!n || *n < 0 || *n > 63)
+        return;
+    for (int k = 1; k <= 6; ++k) {
+        if ((*n >> (k - 1)) & 1)
+            m_pictures.showOn(k);
+        else
+            m_pictures.showOffHidden(k);
+    }
+    m_pictures.showOffHidden(7);
+    m_pictures.showOffHidden(8);
+}
+
+} // namespace tvk::term::ethernet

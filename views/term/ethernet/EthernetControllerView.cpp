@@ -1,0 +1,415 @@
+#include "views/term/ethernet/EthernetControllerView.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "interfaces/ComError.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/MsgBox.h"
+#include "viewkit/ConvertXml.h"
+#include "viewkit/TimedWait.h"
+
+namespace tvk::term::ethernet {
+
+using forms::controlName;
+using forms::findControl;
+
+namespace {
+
+constexpr int kStatusTable = 120;
+constexpr int kNameFirst = 13;
+constexpr int kNameRegs = 10;
+constexpr int kNameChars = 19;
+// R0..R22: the addresses, the mode word and the whole name.
+constexpr int kWriteRegs = kNameFirst + kNameRegs;
+
+const char* const kRowGerman[6] = {"IP-Adresse", "SubNet Maske", "Default Gateway", "DNS Server 1", "DNS Server 2",
+                                   "DNS Server 3"};
+const char* const kRowEnglish[6] = {"IP address", "Subnet mask", "Default gateway", "DNS server 1", "DNS server 2",
+                                    "DNS server 3"};
+
+QString edit(const char* array, int index)
+{
+    return controlName(QString::fromLatin1(array), index);
+}
+
+} // namespace
+
+EthernetControllerView::EthernetControllerView(bool withModeList, QWidget* parent)
+    : CouplerViewBase(0, parent), m_withModeList(withModeList)
+{
+    const int frameHeight = withModeList ? 4680 : 7440;
+    m_frame0 = buildForm(9000, frameHeight);
+    QGroupBox* current = addFrame(m_frame0, QStringLiteral("fraEthernet1"), -1, QStringLiteral("Ethernet Einstellungen"),
+                                  120, 120, 4320, 3480);
+    QGroupBox* change = addFrame(m_frame0, QStringLiteral("fraEthernet2"), -1,
+                                 QStringLiteral("Ethernet Einstellungen ändern"), 4560, 120, 4320, 3480);
+    for (QGroupBox* f : {current, change})
+        f->setFont(QFont(QStringLiteral("Verdana"), f->font().pointSize()));
+
+    addLabel(current, QStringLiteral("lblEthernetStatus1"), -1, QStringLiteral("Ethernet Status"), 120, 390, 1560);
+    auto* status = addLabel(current, QStringLiteral("txtEthernetStatus"), -1, QStringLiteral("txtEthernetStatus"), 1800,
+                            360, 2400, 315);
+    status->setAlignment(Qt::AlignCenter);
+    addLabel(current, QStringLiteral("lblNW9x50"), 0, QStringLiteral("MAC-ID"), 120, 750, 1560);
+    auto* mac = forms::makeControl<QLineEdit>(current, QStringLiteral("editMacId"), 1800, 720, 2400, 285);
+    mac->setText(QStringLiteral("editMacId"));
+
+    if (withModeList) {
+        addLabel(change, QStringLiteral("lblEthernetStatus2"), -1, QStringLiteral("Ethernet Status"), 120, 390, 1560);
+        auto* combo = addCombo(change, QStringLiteral("cmbEthernetStatus"), -1, {}, 1800, 360, 2400);
+        combo->setEditable(true);
+        connect(combo, &QComboBox::activated, this, [this](int) { cmbEthernetStatus_Click(); });
+    }
+    addLabel(change, QStringLiteral("lblNW9x50"), 1, QStringLiteral("Name"), 120, 750, 1560);
+    auto* name = forms::makeControl<QLineEdit>(change, QStringLiteral("editDHCPName"), 1800, 720, 2400, 285);
+    name->setText(QStringLiteral("editDHCPName"));
+
+    for (int row = 0; row < 6; ++row) {
+        const int top = 1080 + row * 360;
+        addLabel(current, QStringLiteral("lblNW9x50"), 2 + row, QString::fromUtf8(kRowGerman[row]), 120, top + 30, 1560);
+        addLabel(change, QStringLiteral("lblNW9x50"), 12 + row, QString::fromUtf8(kRowGerman[row]), 120, top + 30, 1560);
+        for (int col = 0; col < 4; ++col) {
+            const int left = 1800 + col * 600;
+            forms::makeControl<QLineEdit>(current, edit("editIpAddr", 4 * row + col), left, top, 540, 285)
+                ->setText(QStringLiteral("000"));
+            forms::makeControl<QLineEdit>(change, edit("editTab100", 4 * row + col), left, top, 540, 285)
+                ->setText(QStringLiteral("000"));
+        }
+    }
+
+    const int reportWidth = withModeList ? 8760 : 4200;
+    auto* report = addLabel(m_frame0, QStringLiteral("lblReport"), -1, QString(), 120, 3720, reportWidth, 600);
+    report->setWordWrap(true);
+    m_progress = forms::makeControl<QProgressBar>(m_frame0, QStringLiteral("prgReboot"), 120, 4380, reportWidth, 240);
+    m_progress->setRange(0, 100);
+    m_progress->hide();
+}
+
+EthernetControllerView::~EthernetControllerView() = default;
+
+clsSpecificNJ9550::clsSpecificNJ9550(QWidget* parent) : EthernetControllerView(true, parent)
+{
+    UserControl_Initialize();
+}
+
+// --- Initialisation --------------------------------------------------------------------------
+
+void EthernetControllerView::InitControls()
+{
+    ResetFields();
+    if (auto* combo = findControl<QComboBox>(this, QStringLiteral("cmbEthernetStatus"))) {
+        combo->clear();
+        for (Mode m : {Mode::FixedIp, Mode::Dhcp, Mode::BootP, Mode::BootPSave})
+            combo->addItem(modeCaption(m));
+        combo->setEditText(QStringLiteral("cmbEthernetStatus"));
+    }
+}
+
+void EthernetControllerView::ResetFields()
+{
+    if (auto* mac = findControl<QLineEdit>(this, QStringLiteral("editMacId"))) {
+        mac->setEnabled(false);
+        mac->setText(QStringLiteral("00-00-00-00-00-00"));
+        mac->setAlignment(Qt::AlignCenter);
+    }
+    for (int i = 0; i < 24; ++i) {
+        if (auto* f = findControl<QLineEdit>(this, edit("editIpAddr", i))) {
+            f->setText(QStringLiteral("0"));
+            f->setAlignment(Qt::AlignCenter);
+            f->setEnabled(false);
+        }
+        if (auto* f = findControl<QLineEdit>(this, edit("editTab100", i))) {
+            f->setText(QStringLiteral("0"));
+            f->setAlignment(Qt::AlignCenter);
+        }
+    }
+}
+
+void EthernetControllerView::InitLanguage(int32_t languageId)
+{
+    if (languageId != lang::English)
+        return;
+    setCaption(this, QStringLiteral("fraEthernet1"), QStringLiteral("Ethernet Settings"));
+    setCaption(this, QStringLiteral("fraEthernet2"), QStringLiteral("Change Ethernet Settings"));
+    setCaption(this, QStringLiteral("lblEthernetStatus1"), QStringLiteral("Ethernet State"));
+    setCaption(this, QStringLiteral("lblEthernetStatus2"), QStringLiteral("Ethernet State"));
+    for (int row = 0; row < 6; ++row) {
+        setCaption(this, controlName(QStringLiteral("lblNW9x50"), 2 + row), QString::fromLatin1(kRowEnglish[row]));
+        setCaption(this, controlName(QStringLiteral("lblNW9x50"), 12 + row), QString::fromLatin1(kRowEnglish[row]));
+    }
+}
+
+QVariant EthernetControllerView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
+{
+    QVariant result = CouplerViewBase::RefreshData(objDeviceNode, objDevCom, UserData);
+    if (position() != -1 && !m_failure.isEmpty())
+        showFailure(m_failure);
+    fitControlsToText();
+    return result;
+}
+
+// --- Display ---------------------------------------------------------------------------------
+
+void EthernetControllerView::setStatus(const QString& caption, const char* background)
+{
+    if (auto* status = findControl<QLabel>(this, QStringLiteral("txtEthernetStatus"))) {
+        status->setText(caption);
+        if (background)
+            status->setStyleSheet(QStringLiteral("background-color: %1;").arg(QLatin1String(background)));
+    }
+    if (auto* combo = findControl<QComboBox>(this, QStringLiteral("cmbEthernetStatus"))) {
+        combo->setEditText(caption);
+        if (background)
+            combo->setStyleSheet(QStringLiteral("QComboBox { background-color: %1; }").arg(QLatin1String(background)));
+    }
+}
+
+void EthernetControllerView::setMode(std::optional<Mode> mode)
+{
+    if (!mode)
+        return;   // no mode: the fields keep their states
+    m_mode = mode;
+    const bool fixed = *mode == Mode::FixedIp;
+    for (int i = 0; i < 24; ++i) {
+        if (auto* f = findControl<QLineEdit>(this, edit("editTab100", i)))
+            f->setEnabled(fixed || i >= 12);
+    }
+}
+
+void EthernetControllerView::cmbEthernetStatus_Click()
+{
+    auto* combo = findControl<QComboBox>(this, QStringLiteral("cmbEthernetStatus"));
+    if (!combo)
+        return;
+    const QString text = combo->currentText();
+    std::optional<Mode> picked;
+    for (Mode m : {Mode::FixedIp, Mode::BootP, Mode::Dhcp, Mode::BootPSave}) {
+        if (text == modeCaption(m))
+            picked = m;
+    }
+    if (picked)
+        setMode(picked);
+}
+
+void EthernetControllerView::DataToView()
+{
+    ResetFields();
+    m_failure.clear();
+    m_readFailed = false;
+    forms::Hourglass hourglass;
+    clsConvertXml convert;
+    convert.GetTableLength(deviceNode(), kStatusTable, m_tab120Length);
+    if (!isOnline()) {
+        m_failure = pick(QStringLiteral("Offline: vom Controller wurde nichts gelesen."),
+                         QStringLiteral("Offline: nothing was read from the controller."));
+        return;
+    }
+    if (m_tab120Length > 0) {
+        int32_t err = ComErrNo;
+        QString why;
+        try {
+            err = devCom()->VbRegSyncReadReq(0, kStatusTable, 0, m_tab120Length, m_tab120.data());
+            why = comErrText(err);
+        } catch (const ComError& e) {
+            err = e.number() != ComErrNo ? e.number() : -1;
+            why = QString::fromStdString(e.what());
+        }
+        if (err != ComErrNo) {
+            m_readFailed = true;
+            m_failure = pick(QStringLiteral("Die Tabelle 120 (Einstellungen in Kraft) wurde nicht gelesen (%1)."),
+                             QStringLiteral("Table 120 (settings in force) was not read (%1)."))
+                            .arg(why);
+            return;
+        }
+    }
+    EthernetBlock block{};
+    const int32_t result = service().ReadEthernetBlockReq(devCom().get(), block.data());
+    if (result != 0) {
+        m_readFailed = true;
+        m_failure = pick(QStringLiteral("Die MAC-Adresse wurde nicht gelesen (Ergebnis %1)."),
+                         QStringLiteral("The MAC address was not read (result %1)."))
+                        .arg(result);
+        return;
+    }
+    showText(QStringLiteral("editMacId"), controllerMacText(block));
+
+    const int32_t r0 = m_tab120[0];
+    const QString caption = statusCaption(r0, !m_withModeList);
+    if (m_withModeList) {
+        if (!caption.isEmpty())
+            setStatus(caption, "#bfcddb");
+        cmbEthernetStatus_Click();
+    }
+    if (caption.isEmpty()) {
+        setStatus(QString(), nullptr);
+        showText(QStringLiteral("editMacId"), QStringLiteral("00-00-00-00-00-00"));
+        m_failure = pick(QStringLiteral("Der Controller meldet keine bekannte Adressart (Tabelle 120 R0 = 0x%1)."),
+                         QStringLiteral("The controller reports no known address mode (table 120 R0 = 0x%1)."))
+                        .arg(r0 & 0xFFFF, 4, 16, QLatin1Char('0'));
+    }
+
+    for (int k = 0; k < 12; ++k) {
+        showNumber(edit("editIpAddr", 2 * k), lowByte(m_tab120[static_cast<size_t>(2 + k)]));
+        showNumber(edit("editIpAddr", 2 * k + 1), highByte(m_tab120[static_cast<size_t>(2 + k)]));
+    }
+    addressShown();
+    std::array<int32_t, kNameRegs> name{};
+    for (int i = 0; i < kNameRegs; ++i)
+        name[static_cast<size_t>(i)] = cell(kNameFirst + i);
+    showText(QStringLiteral("editDHCPName"), unpackName(name));
+    for (int k = 0; k < 12; ++k) {
+        showNumber(edit("editTab100", 2 * k), lowByte(cell(k)));
+        showNumber(edit("editTab100", 2 * k + 1), highByte(cell(k)));
+    }
+    if (!m_withModeList) {
+        showMode(r0);
+        m_mode.reset();
+        setMode(reportedMode(r0));
+        // The fourth byte of the IP address is shown and written back as read.
+        setEnabledAll({"editTab100_3"}, false);
+    }
+}
+
+void EthernetControllerView::showFailure(const QString& report)
+{
+    if (auto* l = findControl<QLabel>(this, QStringLiteral("lblReport"))) {
+        l->setText(report);
+        l->setAlignment(Qt::AlignCenter);
+        l->setStyleSheet(QStringLiteral("color: #ff0000; background-color: #a0a0a0;"));
+    }
+    const QString failed = QStringLiteral("Communication failed");
+    if (m_readFailed) {
+        setStatus(failed, nullptr);
+        showText(QStringLiteral("editDHCPName"), failed);
+    }
+}
+
+// --- Apply -----------------------------------------------------------------------------------
+
+std::optional<int> EthernetControllerView::takeByte(int field)
+{
+    const auto v = takeNumber(edit("editTab100", field), controlName(QStringLiteral("lblNW9x50"), 12 + field / 4), 0, 255);
+    return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
+}
+
+bool EthernetControllerView::ViewToData()
+{
+    if (!m_mode)
+        return true;   // the image goes back as read
+    // The fixed addresses are only written in the FIXED IP mode; the DNS servers always.
+    const int first = *m_mode == Mode::FixedIp ? 0 : 12;
+    std::array<int, 24> bytes{};
+    for (int f = first; f < 24; ++f) {
+        const auto b = takeByte(f);
+        if (!b)
+            return false;
+        bytes[static_cast<size_t>(f)] = *b;
+    }
+    for (int k = first / 2; k < 12; ++k)
+        cell(k) = packBytes(bytes[static_cast<size_t>(2 * k)], bytes[static_cast<size_t>(2 * k + 1)]);
+    cell(12) = modeWord(*m_mode);
+    std::array<int32_t, kNameRegs> name{};
+    packName(fieldText(QStringLiteral("editDHCPName")), kNameChars, name);
+    for (int i = 0; i < kNameRegs; ++i)
+        cell(kNameFirst + i) = name[static_cast<size_t>(i)];
+    return true;
+}
+
+int32_t EthernetControllerView::writeCount() const
+{
+    return std::min(registerCount(), kWriteRegs);
+}
+
+bool EthernetControllerView::needsSecondWait(const QString& statusBefore) const
+{
+    const auto* status = findControl<QLabel>(const_cast<EthernetControllerView*>(this), QStringLiteral("txtEthernetStatus"));
+    return (status && status->text() == statusBefore) || fieldText(edit("editIpAddr", 0)) == QLatin1String("0");
+}
+
+void EthernetControllerView::setApplyNotice(bool on)
+{
+    auto* l = findControl<QLabel>(this, QStringLiteral("lblReport"));
+    if (!l)
+        return;
+    if (on) {
+        l->setText(QStringLiteral("Spend time for coupler-reboot, coupler still in process.\r\n"
+                                  "If you choose the communication via Nelm then reconnect to coupler."));
+        l->setStyleSheet(QStringLiteral("background-color: #ffff00; border: 1px solid black;"));
+    } else {
+        l->setText(QString());
+        l->setStyleSheet(QString());
+    }
+}
+
+void EthernetControllerView::cmdApply_Click()
+{
+    if (m_wait)
+        return;
+    QString statusBefore;
+    if (auto* combo = findControl<QComboBox>(this, QStringLiteral("cmbEthernetStatus")))
+        statusBefore = combo->currentText();
+    if (!beginApply())
+        return;
+    setApplyNotice(true);
+    const bool written = WriteRegisters();
+    if (written) {
+        const auto answer = forms::MsgBox::show(this, QStringLiteral("Reboot to take settings ?"), QString(),
+                                                forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo);
+        if (answer == forms::MsgBox::Result::Yes) {
+            try {
+                service().ResetSoftwareReq(devCom().get());
+            } catch (const std::exception& e) {
+                tell(QString::fromStdString(e.what()), true);
+            }
+            startWait([this, statusBefore] { afterRebootWait(statusBefore, true); });
+            return;
+        }
+    }
+    afterRebootWait(statusBefore, written);
+}
+
+void EthernetControllerView::afterRebootWait(const QString& statusBefore, bool written)
+{
+    ReadRegisters();
+    DataToView();
+    if (written && needsSecondWait(statusBefore)) {
+        startWait([this] {
+            ReadRegisters();
+            DataToView();
+            finishApply();
+        });
+        return;
+    }
+    finishApply();
+}
+
+void EthernetControllerView::finishApply()
+{
+    setApplyNotice(false);
+    if (!m_failure.isEmpty())
+        showFailure(m_failure);
+}
+
+void EthernetControllerView::startWait(std::function<void()> then)
+{
+    setEnabledAll({"cmdApply", "fraEthernet2", "frmDipSchalter"}, false);
+    m_progress->setValue(0);
+    m_progress->show();
+    m_wait = new TimedWait(
+        this, kRebootWaitMs, [this](int percent) { m_progress->setValue(percent); },
+        [this, then = std::move(then)] {
+            m_wait->deleteLater();
+            m_wait = nullptr;
+            m_progress->hide();
+            setEnabledAll({"cmdApply", "fraEthernet2", "frmDipSchalter"}, true);
+            then();
+        });
+}
+
+} // namespace tvk::term::ethernet

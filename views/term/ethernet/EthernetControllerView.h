@@ -1,0 +1,86 @@
+#pragma once
+// The views of the Ethernet bus terminal controllers: beside the network settings the controller
+// keeps in table 100 (addresses R0..R11, mode word R12, name R13..R22) they show those in force
+// (table 120 and the MAC address of the service object). Apply writes table 100, asks whether to
+// reboot and, after a reboot, waits for the controller without blocking the window before it
+// reads everything again; under a condition it waits a second time.
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "views/term/coupler/CouplerViewBase.h"
+#include "views/term/ethernet/EthernetRules.h"
+
+class QProgressBar;
+
+namespace tvk {
+class TimedWait;
+}
+
+namespace tvk::term::ethernet {
+
+class EthernetControllerView : public coupler::CouplerViewBase {
+    Q_OBJECT
+public:
+    ~EthernetControllerView() override;
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+
+    // The wait after a reboot request, and once more when the controller is not back yet.
+    static constexpr int kRebootWaitMs = 20000;
+    bool waiting() const { return m_wait != nullptr; }
+
+protected:
+    // withModeList: the mode to write is chosen in a list (cmbEthernetStatus); otherwise it is the
+    // mode in force, and the view keeps the fourth byte of the IP address as read.
+    EthernetControllerView(bool withModeList, QWidget* parent);
+
+    void InitControls() override;
+    void InitLanguage(int32_t languageId) override;
+    void DataToView() override;
+    bool ViewToData() override;
+    int32_t writeCount() const override;
+    void cmdApply_Click() override;
+
+    // What a view adds to the display once the status of table 120 is known.
+    virtual void showMode(int32_t /*r0*/) {}
+    // After the IP address in force was shown (its fourth byte in editIpAddr_3).
+    virtual void addressShown() {}
+    // Whether Apply waits a second time, read after the first read-back.
+    virtual bool needsSecondWait(const QString& statusBefore) const;
+
+    QGroupBox* frame0() const { return m_frame0; }
+    std::optional<Mode> mode() const { return m_mode; }
+    void setMode(std::optional<Mode> mode);
+    void setStatus(const QString& caption, const char* background);
+    const std::array<int32_t, 256>& table120() const { return m_tab120; }
+
+private:
+    void ResetFields();
+    void cmbEthernetStatus_Click();
+    void showFailure(const QString& report);
+    void startWait(std::function<void()> then);
+    void afterRebootWait(const QString& statusBefore, bool written);
+    void finishApply();
+    void setApplyNotice(bool on);
+    std::optional<int> takeByte(int field);
+
+    bool m_withModeList;
+    QGroupBox* m_frame0 = nullptr;
+    QProgressBar* m_progress = nullptr;
+    std::array<int32_t, 256> m_tab120{};
+    int32_t m_tab120Length = 0;
+    std::optional<Mode> m_mode;
+    QString m_failure;   // why the values in force could not be shown
+    bool m_readFailed = false;   // a read failed (not merely an unknown state)
+    TimedWait* m_wait = nullptr;
+};
+
+// NJ9550: the mode to write is picked in a list.
+class clsSpecificNJ9550 : public EthernetControllerView {
+    Q_OBJECT
+public:
+    explicit clsSpecificNJ9550(QWidget* parent = nullptr);
+};
+
+} // namespace tvk::term::ethernet

@@ -1,0 +1,505 @@
+#include "views/term/ethernet/clsSpecificHV9550.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "interfaces/ComError.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/MsgBox.h"
+#include "viewkit/ConvertXml.h"
+#include "views/term/ethernet/DipPicture.h"
+#include "views/term/ethernet/EthernetRules.h"
+
+namespace tvk::term::ethernet {
+
+using forms::controlName;
+using forms::findControl;
+using Option = CouplerDip::Option;
+
+namespace {
+
+constexpr int kStateTable = 121;
+constexpr int kProfiNetTable = 122;
+constexpr int kNameFirst = 4;
+constexpr int kNameRegs = 10;       // written: 19 characters and a 0
+constexpr int kNameShownRegs = 11;  // shown: R4..R14
+constexpr int32_t kSpeedBit = 0x2000;
+constexpr int32_t kAnegBit = 0x1000;
+constexpr int32_t kDuplexBit = 0x0100;
+
+const char* const kOptionNames[6] = {"optSpecIP", "optBootP", "optDhcp", "optDhcpIP", "optProfiNet", "optProfiNetIP"};
+const char* const kOptionCaptions[6] = {"Definierte IP", "BootP", "DHCP", "DHCP + IP", "ProfiNET", "ProfiNET + IP"};
+constexpr Option kOptions[6] = {Option::SpecIp, Option::BootP, Option::Dhcp, Option::DhcpIp, Option::ProfiNet,
+                                Option::ProfiNetIp};
+const int kOptionPlace[6][3] = {{120, 2400, 1215}, {120, 2760, 1215}, {120, 3120, 1215},
+                                {1680, 2400, 1215}, {1680, 2760, 1575}, {1680, 3120, 1575}};
+
+QString ip(int index)
+{
+    return controlName(QStringLiteral("editIpAddr"), index);
+}
+
+bool startsWithOneOf(const QString& name, std::initializer_list<const char*> prefixes)
+{
+    for (const char* p : prefixes) {
+        if (name.startsWith(QLatin1String(p)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+clsSpecificHV9550::clsSpecificHV9550(QWidget* parent) : CouplerViewBase(0, parent)
+{
+    auto message = [this](const QString& text, const QString& title) {
+        render();
+        forms::MsgBox::show(this, text, title, forms::MsgBox::Icon::Critical, forms::MsgBox::Buttons::Ok);
+    };
+    m_dip = std::make_unique<CouplerDip>(message);
+    m_module = std::make_unique<ModuleDip>(message);
+
+    QGroupBox* frame0 = buildForm(9000, 8160);
+    QGroupBox* dhcp = addFrame(frame0, QStringLiteral("fraDHCP"), -1, QStringLiteral("IP Einstellungen"), 120, 120, 4320,
+                               2880);
+    const struct {
+        int label;
+        const char* caption;
+        int firstField;
+    } inUse[4] = {{6, "IP Adresse", 0}, {7, "Subnet Maske", 4}, {8, "Gateway", 20}, {3, "DNS Server", 8}};
+    for (int row = 0; row < 4; ++row) {
+        const int top = 360 + 360 * row;
+        addLabel(dhcp, QStringLiteral("lblNW9x00"), inUse[row].label, QString::fromLatin1(inUse[row].caption), 120,
+                 top + 30, 1560);
+        for (int c = 0; c < 4; ++c)
+            forms::makeControl<QLineEdit>(dhcp, ip(inUse[row].firstField + c), 1800 + 600 * c, top, 540, 285);
+    }
+    addLabel(dhcp, QStringLiteral("lblNW9x00"), 2, QStringLiteral("Status"), 120, 1830, 1560);
+    forms::makeControl<QLineEdit>(dhcp, QStringLiteral("txtStatus"), 1800, 1800, 2400, 285)->setReadOnly(true);
+    addLabel(dhcp, QStringLiteral("lblNW9x00"), 5, QStringLiteral("Name"), 120, 2190, 1560);
+    addLabel(dhcp, QStringLiteral("Name"), -1, QString(), 120, 2190, 1560);
+    forms::makeControl<QLineEdit>(dhcp, QStringLiteral("editDHCPName"), 1800, 2160, 2400, 285);
+
+    QGroupBox* spec = addFrame(frame0, QStringLiteral("fraSpecIP"), -1, QStringLiteral("Definierte IP Einstellungen"),
+                               4560, 120, 4320, 1500);
+    const struct {
+        int label;
+        const char* caption;
+        int firstField;
+    } stored[3] = {{1, "IP Adresse", 12}, {4, "Subnet Maske", 16}, {9, "Gateway", 24}};
+    for (int row = 0; row < 3; ++row) {
+        const int top = 360 + 360 * row;
+        addLabel(spec, QStringLiteral("lblNW9x00"), stored[row].label, QString::fromLatin1(stored[row].caption), 120,
+                 top + 30, 1560);
+        for (int c = 0; c < 4; ++c)
+            forms::makeControl<QLineEdit>(spec, ip(stored[row].firstField + c), 1800 + 600 * c, top, 540, 285);
+    }
+    addCheck(frame0, QStringLiteral("chkANEG"), -1, QStringLiteral("ANEG enabled"), 4560, 1680, 4320);
+    addCheck(frame0, QStringLiteral("chkSpeed"), -1, QStringLiteral("100 Mbps = checked  / 10 Mbps = unchecked"), 4560,
+             1950, 4320);
+    addCheck(frame0, QStringLiteral("chkDuplex"), -1, QStringLiteral("Full duplex = checked / Half duplex = unchecked"),
+             4560, 2220, 4320);
+
+    addLabel(frame0, QStringLiteral("Label2"), -1, QStringLiteral("Mac ID"), 120, 3210, 1320);
+    forms::makeControl<QLineEdit>(frame0, QStringLiteral("editMacId"), 1560, 3180, 2880, 285);
+    addLabel(frame0, QStringLiteral("Label1"), -1, QStringLiteral("Pexil Net ID"), 120, 3570, 1320);
+    forms::makeControl<QLineEdit>(frame0, QStringLiteral("editPexilNetId"), 1560, 3540, 2880, 285);
+    addLabel(frame0, QStringLiteral("lblProfiNetName"), -1, QStringLiteral("ProfiNet Name:"), 120, 3960, 1320);
+    addLabel(frame0, QStringLiteral("lblValuePNname"), -1, QString(), 1560, 3960, 2880);
+    setVisibleAll({"lblProfiNetName", "lblValuePNname"}, false);
+
+    buildCouplerFrame(frame0);
+    buildModuleFrame(frame0);
+    auto* warning = addLabel(frame0, QStringLiteral("lblWarning"), -1, QString(), 240, 7680, 8640, 375);
+    warning->setStyleSheet(QStringLiteral("color: #b00000;"));
+    UserControl_Initialize();
+    render();
+}
+
+clsSpecificHV9550::~clsSpecificHV9550() = default;
+
+void clsSpecificHV9550::buildCouplerFrame(QGroupBox* frame0)
+{
+    QGroupBox* frame = addFrame(frame0, QStringLiteral("frmDipSchalter"), -1,
+                                QStringLiteral("Einstellung für DIP-Schalter"), 4560, 2520, 4215, 3615);
+    auto* housing = new DipPicture(frame, DipPicture::Look::Housing);
+    housing->setObjectName(QStringLiteral("pictureDip"));
+    forms::placeTwips(housing, 120, 360, 375, 975);
+    for (int k = 1; k <= 10; ++k) {
+        const int left = 480 + 360 * (k - 1);
+        auto* on = new DipPicture(frame, DipPicture::Look::White, k);
+        on->setObjectName(controlName(QStringLiteral("picDip"), 10 + k));
+        forms::placeTwips(on, left, 360, 375, 975);
+        auto* off = new DipPicture(frame, DipPicture::Look::Grey, k);
+        off->setObjectName(controlName(QStringLiteral("picDip"), k));
+        forms::placeTwips(off, left, 360, 375, 975);
+        m_pictures[static_cast<size_t>(k)] = off;
+        m_pictures[static_cast<size_t>(10 + k)] = on;
+    }
+    for (int e = 1; e <= 20; ++e) {
+        connect(m_pictures[static_cast<size_t>(e)], &QAbstractButton::clicked, this, [this, e] {
+            m_dip->click(e);
+            render();
+        });
+    }
+    auto* prompt = addLabel(frame, QStringLiteral("lblIPAdressInput"), -1,
+                            QStringLiteral("Gebe die letzte gewünschte Nummer der IP-Adresse ein:"), 120, 1380, 3960, 480);
+    prompt->setWordWrap(true);
+    m_entry = forms::makeControl<QLineEdit>(frame, QStringLiteral("txtLastIpAddress"), 120, 1920, 1215, 375);
+    connect(m_entry, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_dip->setText(text);
+        render();
+    });
+    for (int i = 0; i < 6; ++i) {
+        m_options[static_cast<size_t>(i)] =
+            addOption(frame, QString::fromLatin1(kOptionNames[i]), -1, QString::fromLatin1(kOptionCaptions[i]),
+                      kOptionPlace[i][0], kOptionPlace[i][1], kOptionPlace[i][2]);
+        connect(m_options[static_cast<size_t>(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (!on)
+                return;
+            m_dip->select(kOptions[i]);
+            render();
+        });
+    }
+}
+
+void clsSpecificHV9550::buildModuleFrame(QGroupBox* frame0)
+{
+    QGroupBox* frame = addFrame(frame0, QStringLiteral("frmDipSchalterQLB"), -1,
+                                QStringLiteral("Quelbrin-Modul: Einstellung für DIP-Schalter"), 4560, 2520, 4215, 2415);
+    auto* housing = new DipPicture(frame, DipPicture::Look::Housing);
+    housing->setObjectName(QStringLiteral("picDipQLB_0"));
+    forms::placeTwips(housing, 120, 240, 375, 975);
+    m_modulePictures[0] = housing;
+    for (int k = 1; k <= 8; ++k) {
+        const int left = 480 + 360 * (k - 1);
+        auto* on = new DipPicture(frame, DipPicture::Look::White, k);
+        on->setObjectName(controlName(QStringLiteral("picDipQLB"), 10 + k));
+        forms::placeTwips(on, left, 240, 375, 975);
+        auto* off = new DipPicture(frame, DipPicture::Look::Grey, k);
+        off->setObjectName(controlName(QStringLiteral("picDipQLB"), k));
+        forms::placeTwips(off, left, 240, 375, 975);
+        m_modulePictures[static_cast<size_t>(k)] = off;
+        m_modulePictures[static_cast<size_t>(10 + k)] = on;
+    }
+    for (int e : {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18}) {
+        connect(m_modulePictures[static_cast<size_t>(e)], &QAbstractButton::clicked, this, [this, e] {
+            m_module->click(e);
+            render();
+        });
+    }
+    auto* prompt = addLabel(frame, QStringLiteral("lblIPAdressInputQLB"), -1,
+                            QStringLiteral("Gebe die letzte gewünschte Nummer der IP-Adresse ein:"), 120, 1260, 3960, 480);
+    prompt->setWordWrap(true);
+    m_moduleEntry = forms::makeControl<QLineEdit>(frame, QStringLiteral("txtLastIpAddressQLB"), 120, 1800, 975, 495);
+    m_moduleEntry->setFont(QFont(QStringLiteral("MS Sans Serif"), 13));
+    connect(m_moduleEntry, &QLineEdit::textEdited, this, [this](const QString& text) { m_module->setText(text); });
+    auto* show = forms::makeControl<QPushButton>(frame, QStringLiteral("cmdAnzeigenQLB"), 1680, 1800, 1935, 495);
+    show->setText(QStringLiteral("Anzeigen"));
+    connect(show, &QPushButton::clicked, this, [this] {
+        m_module->show();
+        render();
+    });
+    frame->hide();
+}
+
+void clsSpecificHV9550::render()
+{
+    const auto sync = [](auto& pictures, const SwitchPictures& state) {
+        for (size_t e = 1; e < pictures.size(); ++e) {
+            if (!pictures[e])
+                continue;
+            pictures[e]->setVisible(state.shown[e]);
+            pictures[e]->setEnabled(state.enabled[e]);
+        }
+    };
+    sync(m_pictures, m_dip->pictures());
+    sync(m_modulePictures, m_module->pictures());
+    const auto syncText = [](QLineEdit* e, const QString& text) {
+        if (e && e->text() != text) {
+            QSignalBlocker block(e);
+            e->setText(text);
+        }
+    };
+    syncText(m_entry, m_dip->text());
+    if (m_entry)
+        m_entry->setEnabled(m_dip->entryEnabled());
+    syncText(m_moduleEntry, m_module->text());
+    for (int i = 0; i < 6; ++i) {
+        QRadioButton* o = m_options[static_cast<size_t>(i)];
+        const bool selected = m_dip->option() == kOptions[i];
+        if (o && o->isChecked() != selected) {
+            QSignalBlocker block(o);
+            o->setAutoExclusive(false);
+            o->setChecked(selected);
+            o->setAutoExclusive(true);
+        }
+    }
+}
+
+// --- Initialisation --------------------------------------------------------------------------
+
+void clsSpecificHV9550::InitControls()
+{
+    if (auto* f = findControl<QLineEdit>(this, QStringLiteral("editPexilNetId"))) {
+        f->setEnabled(false);
+        f->setText(QStringLiteral("0.0.0.0.0.0"));
+    }
+    if (auto* f = findControl<QLineEdit>(this, QStringLiteral("editMacId"))) {
+        f->setEnabled(false);
+        f->setText(QStringLiteral("00 - 00 - 00 - 00 - 00 - 00"));
+    }
+    for (int i = 0; i < 28; ++i) {
+        if (auto* f = findControl<QLineEdit>(this, ip(i))) {
+            f->setText(QStringLiteral("0"));
+            f->setAlignment(Qt::AlignCenter);
+        }
+    }
+}
+
+void clsSpecificHV9550::InitLanguage(int32_t languageId)
+{
+    setEnglishCaptions(languageId, {{"lblNW9x00_1", 3488}, {"lblNW9x00_6", 3488}, {"lblNW9x00_4", 3489},
+                                    {"lblNW9x00_7", 3489}});
+    if (languageId != lang::English)
+        return;
+    setCaption(this, QStringLiteral("fraDHCP"), QStringLiteral("IP Settings"));
+    setCaption(this, QStringLiteral("fraSpecIP"), QStringLiteral("Specific IP Settings"));
+    setCaption(this, QStringLiteral("frmDipSchalter"), QStringLiteral("DIP Switch Settings"));
+    setCaption(this, QStringLiteral("lblIPAdressInput"), QStringLiteral("Enter the last desired number of the IP address:"));
+}
+
+QVariant clsSpecificHV9550::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
+{
+    QVariant result = CouplerViewBase::RefreshData(objDeviceNode, objDevCom, UserData);
+    render();
+    fitControlsToText();
+    return result;
+}
+
+// --- Display ---------------------------------------------------------------------------------
+
+void clsSpecificHV9550::report(const QString& text)
+{
+    setCaption(this, QStringLiteral("lblWarning"), text);
+}
+
+void clsSpecificHV9550::readTable(int number, Table& image)
+{
+    clsConvertXml convert;
+    int32_t count = 0;
+    convert.GetTableLength(deviceNode(), number, count);
+    if (count <= 0)
+        return;
+    try {
+        const int32_t err = devCom()->VbRegSyncReadReq(0, number, 0, count, image.data());
+        if (err != ComErrNo)
+            report(pick(QStringLiteral("Tabelle %1 nicht gelesen (%2)"), QStringLiteral("Table %1 not read (%2)"))
+                       .arg(number)
+                       .arg(comErrText(err)));
+    } catch (const ComError& e) {
+        report(QString::fromStdString(e.what()));
+    }
+}
+
+void clsSpecificHV9550::showAddress(int firstField, int32_t r0, int32_t r1)
+{
+    const auto bytes = addressBytes(r0, r1);
+    for (int i = 0; i < 4; ++i)
+        showNumber(ip(firstField + i), bytes[static_cast<size_t>(i)]);
+}
+
+void clsSpecificHV9550::clearInUse()
+{
+    // Only the addresses in use: the stored specific settings stay as read.
+    for (int i = 0; i < 12; ++i)
+        showText(ip(i), QStringLiteral("0"));
+    for (int i = 20; i < 24; ++i)
+        showText(ip(i), QStringLiteral("0"));
+}
+
+void clsSpecificHV9550::DataToView()
+{
+    const QString name = deviceName();
+    m_model = modelField(name);
+    m_suffix = suffixField(name);
+    const bool profiNetModel = m_model == QLatin1String("9853");
+    m_dip->setProfiNetModel(profiNetModel);
+    const QString first6 = name.left(6);
+    const QString module = name.mid(2, 9);
+    const bool isModule = module == QLatin1String("8551-B900") || module == QLatin1String("8552-B900");
+    const bool coupler = !isModule && startsWithOneOf(first6, {"NW9550", "HV9550", "NW9850", "HV9850", "NW9853",
+                                                                "HV9853", "NW9500", "HV9500", "NW9800", "HV9800"});
+    setVisibleAll({"frmDipSchalterQLB"}, isModule);
+    setVisibleAll({"frmDipSchalter"}, coupler);
+    if (first6 == QLatin1String("HV9570") || first6 == QLatin1String("HV9573") || first6 == QLatin1String("HV9575"))
+        setVisibleAll({"chkDuplex", "chkANEG", "chkSpeed"}, false);
+    report(QString());
+
+    if (!isOnline()) {
+        // Nothing was read: no status to show.
+        showText(QStringLiteral("txtStatus"), QString());
+        report(pick(QStringLiteral("Offline: vom Gerät wurde nichts gelesen."),
+                    QStringLiteral("Offline: nothing was read from the device.")));
+        render();
+        return;
+    }
+    forms::Hourglass hourglass;
+    readTable(0, m_tab0);
+    readTable(kStateTable, m_tab121);
+    readTable(kProfiNetTable, m_tab122);
+
+    const bool inState = netIdInStateTable(m_model);
+    const Table& netTable = inState ? m_tab121 : m_tab0;
+    const int netFirst = inState ? 16 : 33;
+    showText(QStringLiteral("editPexilNetId"),
+             netIdText(netTable[static_cast<size_t>(netFirst)], netTable[static_cast<size_t>(netFirst + 1)],
+                       netTable[static_cast<size_t>(netFirst + 2)]));
+    const int addressByte = highByte(netTable[static_cast<size_t>(netFirst + 1)]);
+
+    if (profiNetModel) {
+        setVisibleAll({"optDhcpIP", "optProfiNet", "optProfiNetIP"}, true);
+    } else {
+        m_dip->select(Option::SpecIp);
+        setVisibleAll({"optDhcpIP", "optProfiNet", "optProfiNetIP"}, false);
+    }
+
+    EthernetBlock block{};
+    const int32_t macResult = service().ReadEthernetBlockReq(devCom().get(), block.data());
+    if (macResult != 0) {
+        clearInUse();
+        report(pick(QStringLiteral("Die MAC-ID wurde nicht gelesen (Ergebnis %1)."),
+                    QStringLiteral("The MAC id was not read (result %1)."))
+                   .arg(macResult));
+        render();
+        return;
+    }
+    showText(QStringLiteral("editMacId"), couplerMacText(block));
+
+    auto* status = findControl<QLineEdit>(this, QStringLiteral("txtStatus"));
+    int32_t switches = 0;
+    std::optional<SwitchMode> mode;
+    if (service().ReadEthernetValueReq(devCom().get(), switches) == 0) {
+        mode = switchMode(switches, profiNetModel);
+        if (status) {
+            status->setText(switchStatusText(*mode));
+            status->setStyleSheet(QStringLiteral("background-color: #0000ff; color: #ffffff;"));
+        }
+    } else {
+        showText(QStringLiteral("txtStatus"), QString());
+        report(pick(QStringLiteral("Die Adressschalter wurden nicht gelesen."),
+                    QStringLiteral("The address switches were not read.")));
+    }
+
+    setTicked(QStringLiteral("chkSpeed"), cell(16) & kSpeedBit);
+    setTicked(QStringLiteral("chkANEG"), cell(16) & kAnegBit);
+    setTicked(QStringLiteral("chkDuplex"), cell(16) & kDuplexBit);
+
+    showAddress(12, cell(0), cell(1));
+    showNumber(ip(15), addressByte);
+    setEnabledAll({"editIpAddr_15"}, false);
+    showAddress(16, cell(2), cell(3));
+    showAddress(24, cell(17), cell(18));
+
+    QString profiNetName;
+    if (profiNetModel || m_suffix == QLatin1String("B903")) {
+        setVisibleAll({"lblProfiNetName", "lblValuePNname"}, true);
+        if ((m_tab122[0] & 0xFFFF) != 0)
+            profiNetName = unpackName(std::span<const int32_t>(m_tab122.data() + 1, 120));
+        setCaption(this, QStringLiteral("lblValuePNname"), profiNetName);
+    }
+    m_dip->setHasProfiNetName(!profiNetName.isEmpty());
+
+    showText(QStringLiteral("editDHCPName"),
+             unpackName(std::span<const int32_t>(&cell(kNameFirst), kNameShownRegs)));
+
+    const SwitchMode shown = mode.value_or(SwitchMode::Specific);
+    if (shown == SwitchMode::Specific || (shown == SwitchMode::ProfiNet && !profiNetModel)) {
+        const QString byte15 = fieldText(ip(15));
+        m_dip->copyLastAddressByte(byte15);
+        m_module->copyAddressByte(byte15);
+        m_dip->select(Option::SpecIp);
+        render();
+        return;
+    }
+    if (shown != SwitchMode::BootP)
+        setEnabledAll({"fraDHCP"}, true);
+    readTable(kStateTable, m_tab121);
+    if ((m_tab121[0] & 0xFFFF) != family::kIdentWord) {
+        if (status) {
+            status->setText(inProcessText(shown));
+            status->setStyleSheet(QStringLiteral("background-color: #ffff00; color: #ffffff;"));
+            status->setEnabled(false);
+        }
+        clearInUse();
+        render();
+        return;
+    }
+    showAddress(0, m_tab121[2], m_tab121[3]);
+    showAddress(4, m_tab121[4], m_tab121[5]);
+    const bool registerOrder = m_model == QLatin1String("9570") && shown != SwitchMode::ProfiNet;
+    const auto dns = dnsBytes(m_tab121[8], m_tab121[9], registerOrder);
+    for (int i = 0; i < 4; ++i)
+        showNumber(ip(8 + i), dns[static_cast<size_t>(i)]);
+    showAddress(20, m_tab121[6], m_tab121[7]);
+
+    if (shown == SwitchMode::BootP) {
+        m_dip->setModeSwitches(Option::BootP);
+        m_module->showBootP();
+        m_dip->select(Option::BootP);
+        render();
+        return;
+    }
+    const bool dhcp = shown == SwitchMode::Dhcp;
+    if (dhcp)
+        m_module->showDhcp();
+    if (profiNetName.isEmpty()) {
+        m_dip->setText(QStringLiteral("0"));
+        m_dip->setModeSwitches(dhcp ? Option::Dhcp : Option::ProfiNet);
+        m_dip->clearAddressSwitches();
+        m_dip->select(dhcp ? Option::Dhcp : Option::ProfiNet);
+    } else {
+        m_dip->setText(profiNetName.mid(7, 3));
+        m_dip->setModeSwitches(dhcp ? Option::Dhcp : Option::ProfiNet);
+        m_dip->showLastByteOnSwitches();
+        m_dip->select(dhcp ? Option::DhcpIp : Option::ProfiNetIp);
+    }
+    render();
+}
+
+bool clsSpecificHV9550::ViewToData()
+{
+    std::array<int, 28> bytes{};
+    for (int f : {12, 13, 14, 15, 16, 17, 18, 19, 24, 25, 26, 27}) {
+        const char* label = f < 16 ? "lblNW9x00_1" : f < 20 ? "lblNW9x00_4" : "lblNW9x00_9";
+        const auto v = takeNumber(ip(f), QString::fromLatin1(label), 0, 255);
+        if (!v)
+            return false;
+        bytes[static_cast<size_t>(f)] = static_cast<int>(*v);
+    }
+    const auto reg = [&](int f) { return packBytes(bytes[static_cast<size_t>(f)], bytes[static_cast<size_t>(f + 1)]); };
+    cell(0) = reg(12);
+    cell(1) = reg(14);
+    cell(2) = reg(16);
+    cell(3) = reg(18);
+    int32_t v = cell(16);
+    v = isTicked(QStringLiteral("chkSpeed")) ? (v | kSpeedBit) : (v & (0xFFFF & ~kSpeedBit));
+    v = isTicked(QStringLiteral("chkANEG")) ? (v | kAnegBit) : (v & (0xFFFF & ~kAnegBit));
+    v = isTicked(QStringLiteral("chkDuplex")) ? (v | kDuplexBit) : (v & (0xFFFF & ~kDuplexBit));
+    cell(16) = v;
+    cell(17) = reg(24);
+    cell(18) = reg(26);
+    std::array<int32_t, kNameRegs> name{};
+    packName(fieldText(QStringLiteral("editDHCPName")), 19, name);
+    for (int i = 0; i < kNameRegs; ++i)
+        cell(kNameFirst + i) = name[static_cast<size_t>(i)];
+    return true;
+}
+
+} // namespace tvk::term::ethernet

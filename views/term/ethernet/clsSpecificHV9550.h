@@ -1,0 +1,57 @@
+#pragma once
+// The view of the Ethernet bus couplers and the Ethernet bus terminal controllers that keep their
+// network settings in table 100 (specific IP address R0..R3, DHCP name R4..R14, link R16, gateway
+// R17..R18): beside them it shows what the device reports (tables 0, 121 and 122, the MAC id and
+// its address switches) and pictures the switches for a chosen mode and last address byte.
+#include <array>
+#include <memory>
+
+#include "views/term/coupler/CouplerViewBase.h"
+#include "views/term/ethernet/DipSwitches.h"
+
+class QLineEdit;
+class QRadioButton;
+
+namespace tvk::term::ethernet {
+
+class DipPicture;
+
+class clsSpecificHV9550 : public coupler::CouplerViewBase {
+    Q_OBJECT
+public:
+    explicit clsSpecificHV9550(QWidget* parent = nullptr);
+    ~clsSpecificHV9550() override;
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+
+protected:
+    void InitControls() override;
+    void InitLanguage(int32_t languageId) override;
+    void DataToView() override;
+    bool ViewToData() override;
+
+private:
+    using Table = std::array<int32_t, 256>;
+    void buildCouplerFrame(QGroupBox* frame0);
+    void buildModuleFrame(QGroupBox* frame0);
+    void render();
+    void readTable(int number, Table& image);
+    void showAddress(int firstField, int32_t r0, int32_t r1);
+    void clearInUse();
+    void report(const QString& text);
+
+    std::unique_ptr<CouplerDip> m_dip;
+    std::unique_ptr<ModuleDip> m_module;
+    std::array<DipPicture*, 21> m_pictures{};
+    std::array<DipPicture*, 19> m_modulePictures{};
+    std::array<QRadioButton*, 6> m_options{};
+    QLineEdit* m_entry = nullptr;
+    QLineEdit* m_moduleEntry = nullptr;
+    QString m_model;
+    QString m_suffix;
+    Table m_tab0{};
+    Table m_tab121{};
+    Table m_tab122{};
+};
+
+} // namespace tvk::term::ethernet
