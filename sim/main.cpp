@@ -21,6 +21,7 @@
 #include "sim/lib/RequestLog.h"
 #include "sim/lib/SerialServer.h"
 #include "sim/lib/SimFirmwarePeer.h"
+#include "sim/lib/SimPanel.h"
 #include "sim/lib/Station.h"
 
 using namespace tvk::sim;
@@ -159,6 +160,8 @@ private:
             return QStringLiteral("ok quit");
         }
         if (const auto answer = firmwareConsoleCommand(m_station, m_peer, w))
+            return *answer;
+        if (const auto answer = panelConsoleCommand(m_station, w))
             return *answer;
         return QStringLiteral("error: unknown command \"%1\"").arg(cmd);
     }
