@@ -101,7 +101,7 @@ TEST(PanelTexts, DataKeyDump)
     EXPECT_EQ(dataKeyAscii(chars), "A. .  ");
 }
 
-TEST(PanelMap, GridOfOneHundredTwips)
+TEST(PanelGrid, OneHundredTwips)
 {
     struct Case {
         int twips, grid;

@@ -40,13 +40,13 @@ public:
     // Writes the widgets' positions into the device list; false when an element ends it.
     bool SaveDeviceSettings();
     // The mouse over PanelFrame at X, Y twips: a captured widget moves to the nearest grid point.
-    void PanelFrame_MouseMove(int button, int shift, int x, int y);
+    Q_INVOKABLE void PanelFrame_MouseMove(int button, int shift, int x, int y);
 
     // Widget number i of a kind (1 key, 2 LOFO, 3 dual-port window); element 0 is the template.
     PanelWidget* widget(int kind, int number) const;
     bool isPolling() const { return m_timer->isActive(); }
     // One tick of the poll (Timer1).
-    void Timer1_Timer();
+    Q_INVOKABLE void Timer1_Timer();
 
 protected:
     std::span<const CaptionId> englishCaptions() const override;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "viewkit/NumberText.h"
+#include "viewkit/Params.h"
 
 namespace tvk::panel {
 
@@ -103,6 +104,16 @@ QString netIdText(std::span<const uint8_t> six, bool decrementLast)
 int snapToGrid(int twips)
 {
     return static_cast<int>(std::nearbyint(static_cast<double>(twips) / 100.0)) * 100;
+}
+
+std::optional<int32_t> boxNumberOf(const QVariant& userData)
+{
+    const Params::Reading reading = Params::parse(userData);
+    if (reading.ok) {
+        const QString text = reading.params.UserData.trimmed();
+        return text.isEmpty() ? std::optional<int32_t>(0) : parseWholeNumber(text);
+    }
+    return toWholeNumber(userData);
 }
 
 const QStringList& upsDelayEntries()

@@ -9,6 +9,7 @@
 #include <vector>
 #include <QColor>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 
 #include "platform/xml/Xml.h"
@@ -55,6 +56,10 @@ QString netIdText(std::span<const uint8_t> six, bool decrementLast = false);
 // X or Y of the map in twips to the 100-twip grid: divided by 100, rounded to the nearest whole
 // number (halves to the even one), times 100.
 int snapToGrid(int twips);
+
+// The box number that the host hands the VD9500 view in UserData: the number in the Params text's
+// UserData (empty: 0), or UserData itself when it is a number; nothing when it is neither.
+std::optional<int32_t> boxNumberOf(const QVariant& userData);
 
 // The UPS power-off delays by index 0..15.
 const QStringList& upsDelayEntries();

@@ -72,21 +72,11 @@ std::span<const CaptionId> clsVD9500Settings::englishCaptions() const
     return captions;
 }
 
-std::optional<int32_t> clsVD9500Settings::boxNumber(const QVariant& userData)
-{
-    const Params::Reading reading = Params::parse(userData);
-    if (reading.ok) {
-        const QString text = reading.params.UserData.trimmed();
-        return text.isEmpty() ? std::optional<int32_t>(0) : parseWholeNumber(text);
-    }
-    return toWholeNumber(userData);
-}
-
 QVariant clsVD9500Settings::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
 {
     takeRefreshArguments(objDeviceNode, objDevCom, UserData);
     lblValueType->setText(typeCaption(objDeviceNode, 0, 0));
-    const auto box = boxNumber(UserData);
+    const auto box = boxNumberOf(UserData);
     if (!box)
         return {};
     lblValueBoxNo->setText(QStringLiteral("Box ") + QString::number(*box));

@@ -17,10 +17,6 @@ public:
 
     QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
 
-    // The box number of UserData: the number in Params/UserData (empty: 0), or UserData itself
-    // when it is a number; nothing when it is neither.
-    static std::optional<int32_t> boxNumber(const QVariant& userData);
-
 protected:
     std::span<const CaptionId> englishCaptions() const override;
 

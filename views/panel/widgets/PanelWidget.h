@@ -19,6 +19,10 @@ namespace tvk::panel {
 
 class PanelWidget : public QWidget, public IView {
     Q_OBJECT
+    Q_PROPERTY(int leftTwips READ leftTwips)
+    Q_PROPERTY(int topTwips READ topTwips)
+    Q_PROPERTY(bool refused READ isRefused)
+    Q_PROPERTY(bool captured READ isCaptured)
 public:
     explicit PanelWidget(int kind, QWidget* parent = nullptr);
 
