@@ -61,6 +61,7 @@ void fInitDeviceChannel();
 struct ChannelFactories {
     std::function<DevComPtr()> serial;
     std::function<DevComPtr()> nelm;
+    std::function<DevComPtr()> panel;
     std::function<std::shared_ptr<IService>()> service;
 };
 void setChannelFactories(ChannelFactories factories);
@@ -68,6 +69,8 @@ void setChannelFactories(ChannelFactories factories);
 // it (through the factories when set); null when it cannot be made.
 DevComPtr createSerialChannel();
 DevComPtr createNelmChannel();
+// The panel-link channel's device object (the device-access values address its station).
+DevComPtr createPanelChannel();
 
 // The end of the program, after its main window has gone: releases the device objects, the
 // project and the settings object (which stores the language once more).
