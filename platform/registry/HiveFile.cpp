@@ -268,7 +268,9 @@ HiveFile HiveFile::parse(const QByteArray& data)
     for (const QByteArray& physical : content.split('\n')) {
         ++lineNo;
         QByteArray raw = physical;
-        if (raw.endsWith('\r'))
+        // Every carriage return before the line feed belongs to the line end: one left in the text
+        // would read differently once the file is written again.
+        while (raw.endsWith('\r'))
             raw.chop(1);
         // The file's byte order mark is gone: a U+FEFF at the start of a line belongs to it.
         QStringDecoder decoder(QStringDecoder::Utf8,
@@ -332,6 +334,10 @@ QByteArray HiveFile::serialize(const QString& title) const
     QByteArray out;
     if (m_preamble.empty() && !title.isEmpty())
         out += "; " + title.toUtf8() + '\n';
+    // A first line that starts with a byte order mark would lose it to the file when read again:
+    // the file then gets a mark of its own in front.
+    if (!m_preamble.empty() && m_preamble.front().startsWith("\xEF\xBB\xBF"))
+        out += "\xEF\xBB\xBF";
     for (const QByteArray& raw : m_preamble)
         out += raw + '\n';
     for (const Section& s : m_sections) {
