@@ -61,8 +61,8 @@ void fInitDeviceChannel();
 struct ChannelFactories {
     std::function<DevComPtr()> serial;
     std::function<DevComPtr()> nelm;
-    std::function<DevComPtr()> panel;
     std::function<std::shared_ptr<IService>()> service;
+    std::function<DevComPtr()> panel;
 };
 void setChannelFactories(ChannelFactories factories);
 // A new device object of the serial or the device-access channel, made as fInitDeviceChannel makes

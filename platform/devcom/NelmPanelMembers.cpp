@@ -81,7 +81,7 @@ int32_t NelmDeviceObj::MbxRead(QString& netId, int32_t port, int32_t& flag, int3
 {
     if (length <= 0 || length > nelm::kMaxData || offset < 0 || buffer.size() < static_cast<size_t>(length))
         fail("MbxRead", E_INVALIDARG, QStringLiteral("the buffer does not hold %1 bytes").arg(length));
-    const auto id = panel::parseNetIdBytes(netId);
+    const auto id = nelm::parseNetId(netId);
     if (!id)
         return static_cast<int32_t>(panel::kMailboxErrorNetId);
     panel::MailboxHeader header{*id, static_cast<uint16_t>(port), static_cast<uint16_t>(flag)};
@@ -102,7 +102,7 @@ int32_t NelmDeviceObj::MbxWrite(const QString& netId, int32_t port, int32_t inde
 {
     if (length < 0 || length > nelm::kMaxData - 64 || block.size() < static_cast<size_t>(length))
         fail("MbxWrite", E_INVALIDARG, QStringLiteral("the block does not hold %1 bytes").arg(length));
-    const auto id = panel::parseNetIdBytes(netId);
+    const auto id = nelm::parseNetId(netId);
     if (!id)
         return static_cast<int32_t>(panel::kMailboxErrorNetId);
     QByteArray data = panel::encodeMailboxHeader({*id, static_cast<uint16_t>(port), 0});
@@ -114,13 +114,13 @@ int32_t NelmDeviceObj::MbxWrite(const QString& netId, int32_t port, int32_t inde
 
 QString NelmDeviceObj::PexilNetId()
 {
-    return panel::netIdText(
+    return nelm::formatNetId(
         statusOf("PexilNetId", panelCall("PexilNetId", nelm::kCmdRead, panel::kGroupPanelStatus, 0, {}, 256)).pexilNetId);
 }
 
 void NelmDeviceObj::setPexilNetId(const QString& netId)
 {
-    const auto id = panel::parseNetIdBytes(netId);
+    const auto id = nelm::parseNetId(netId);
     if (!id)
         fail("PexilNetId", E_INVALIDARG, QStringLiteral("not a net id: \"%1\"").arg(netId));
     panelCall("PexilNetId", nelm::kCmdWrite, panel::kGroupPanelSetting,

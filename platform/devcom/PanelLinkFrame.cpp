@@ -1,7 +1,5 @@
 #include "platform/devcom/PanelLinkFrame.h"
 
-#include <QStringList>
-
 #include "platform/devcom/FrameScanner.h"
 
 namespace tvk::devcom::panel {
@@ -84,30 +82,6 @@ std::optional<MailboxHeader> decodeMailboxHeader(const QByteArray& b)
     h.port = getLe16(b, 6);
     h.flag = getLe16(b, 8);
     return h;
-}
-
-QString netIdText(const NetIdBytes& bytes)
-{
-    QStringList parts;
-    for (uint8_t v : bytes)
-        parts << QString::number(v);
-    return parts.join(QLatin1Char('.'));
-}
-
-std::optional<NetIdBytes> parseNetIdBytes(const QString& text)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
-    if (parts.size() != 6)
-        return std::nullopt;
-    NetIdBytes bytes{};
-    for (int i = 0; i < 6; ++i) {
-        bool ok = false;
-        const int v = parts[i].toInt(&ok, 10);
-        if (!ok || v < 0 || v > 255 || parts[i].trimmed() != parts[i])
-            return std::nullopt;
-        bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(v);
-    }
-    return bytes;
 }
 
 } // namespace tvk::devcom::panel

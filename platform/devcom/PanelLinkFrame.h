@@ -20,6 +20,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/devcom/NelmFrame.h"
+
 namespace tvk::devcom::panel {
 
 inline constexpr uint32_t kGroupPanelDpram = 0x5200;
@@ -56,7 +58,7 @@ enum class PanelCommand : uint32_t {
     VendorSettings = 7,
 };
 
-using NetIdBytes = std::array<uint8_t, 6>;
+using NetIdBytes = nelm::NetId;
 
 // The panel's status as one record.
 struct PanelStatus {
@@ -92,8 +94,6 @@ inline constexpr int kMailboxHeaderSize = 10;
 QByteArray encodeMailboxHeader(const MailboxHeader& header);
 std::optional<MailboxHeader> decodeMailboxHeader(const QByteArray& bytes);
 
-// The net id text of six bytes ("5.1.200.7.1.1") and back (six whole numbers 0..255).
-QString netIdText(const NetIdBytes& bytes);
-std::optional<NetIdBytes> parseNetIdBytes(const QString& text);
+// The net id text of six bytes ("5.1.200.7.1.1") and back: nelm::formatNetId and nelm::parseNetId.
 
 } // namespace tvk::devcom::panel

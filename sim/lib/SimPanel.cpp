@@ -83,7 +83,7 @@ void SimPanel::configure(Station& s)
     status.firmware = option(s, "panelFirmware").isEmpty() ? QStringLiteral("V1.07 B12") : option(s, "panelFirmware");
     status.address = static_cast<uint32_t>(number(option(s, "panelAddress")).value_or(0x1234));
     status.identSwitch = static_cast<uint16_t>(number(option(s, "panelIdentSwitch")).value_or(0));
-    status.pexilNetId = panel::parseNetIdBytes(option(s, "panelNetId")).value_or(panel::NetIdBytes{5, 1, 200, 7, 1, 1});
+    status.pexilNetId = nelm::parseNetId(option(s, "panelNetId")).value_or(panel::NetIdBytes{5, 1, 200, 7, 1, 1});
     status.mbxSupport = option(s, "panelMailbox") != QLatin1String("off");
     status.plcIntfSupport = option(s, "panelPlcIntf") != QLatin1String("off");
     status.upsDelay = static_cast<uint16_t>(number(option(s, "panelUpsDelay")).value_or(7));
@@ -297,7 +297,7 @@ std::optional<QString> panelConsoleCommand(Station& station, const QStringList& 
         if (const auto it = flags.find(name); it != flags.end())
             return QStringLiteral("ok %1").arg(p->status.*(it->second) ? 1 : 0);
         const std::map<QString, QString> values = {
-            {QStringLiteral("netid"), panel::netIdText(p->status.pexilNetId)},
+            {QStringLiteral("netid"), nelm::formatNetId(p->status.pexilNetId)},
             {QStringLiteral("upsdelay"), QString::number(p->status.upsDelay)},
             {QStringLiteral("dpramwrites"), QString::number(p->dpramWrites)},
             {QStringLiteral("couplerresets"), QString::number(p->couplerResets)},
@@ -319,7 +319,7 @@ std::optional<QString> panelConsoleCommand(Station& station, const QStringList& 
             return QStringLiteral("ok %1").arg(value);
         }
         if (name == QLatin1String("netid")) {
-            if (const auto id = panel::parseNetIdBytes(value)) {
+            if (const auto id = nelm::parseNetId(value)) {
                 p->status.pexilNetId = *id;
                 return QStringLiteral("ok %1").arg(value);
             }

@@ -33,21 +33,8 @@ TEST(PanelLinkRecords, StatusRecordRoundTrip)
     EXPECT_FALSE(decodeStatus(QByteArray()));
 }
 
-TEST(PanelLinkRecords, NetIdTexts)
+TEST(PanelLinkRecords, MailboxHeader)
 {
-    struct Case {
-        const char* text;
-        bool ok;
-    };
-    const Case cases[] = {{"5.1.200.7.1.1", true}, {"0.0.0.0.0.0", true},  {"5.1.256.7.1.1", false},
-                          {"5.1.2.7.1", false},    {"5.1.2.7.1.1.1", false}, {"a.1.2.3.4.5", false},
-                          {"5.1.-2.7.1.1", false}, {"", false}};
-    for (const Case& c : cases) {
-        const auto id = parseNetIdBytes(QString::fromLatin1(c.text));
-        EXPECT_EQ(id.has_value(), c.ok) << c.text;
-        if (id)
-            EXPECT_EQ(netIdText(*id), c.text);
-    }
     MailboxHeader h{{1, 2, 3, 4, 5, 6}, 210, 1};
     const auto back = decodeMailboxHeader(encodeMailboxHeader(h));
     ASSERT_TRUE(back);

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (data[0] == 1) {
         (void)panel::decodeMailboxHeader(rest);
-        (void)panel::parseNetIdBytes(QString::fromLatin1(rest));
+        (void)nelm::parseNetId(QString::fromLatin1(rest));
         return 0;
     }
     if (rest.size() < 10)
