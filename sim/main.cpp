@@ -21,6 +21,7 @@
 #include "sim/lib/RequestLog.h"
 #include "sim/lib/SerialServer.h"
 #include "sim/lib/SimFirmwarePeer.h"
+#include "sim/lib/SimPanel.h"
 #include "sim/lib/Station.h"
 
 using namespace tvk::sim;
@@ -65,6 +66,8 @@ const char* kDescription =
     "  bootstrap               the coupler waits in boot-strap mode for a firmware load\n"
     "  firmware-fault KIND [after N]   boot loader and UDP firmware peer fault: none noanswer\n"
     "                          badsum writeerror erasenever otheraddress empty\n"
+    "  panel key ADDR BIT on|off   a key of the control panel pressed or released (a station with a panel)\n"
+    "  panel peek|poke|get|set ...  the panel's dual-port memory, status and counters\n"
     "  quit                    end the program\n"
     "\n"
     "Station files: docs/station-file.md; protocols: docs/devcom-protocol.md.";
@@ -159,6 +162,8 @@ private:
             return QStringLiteral("ok quit");
         }
         if (const auto answer = firmwareConsoleCommand(m_station, m_peer, w))
+            return *answer;
+        if (const auto answer = panelConsoleCommand(m_station, w))
             return *answer;
         return QStringLiteral("error: unknown command \"%1\"").arg(cmd);
     }

@@ -13,6 +13,7 @@ void Globals::clearObjects()
     gobjDevCom.reset();
     gobjDevComSerial.reset();
     gobjDevComNelm.reset();
+    gobjDevComPanel.reset();
     gobjService.reset();
     gobjStationNode = xml::Node();
     gobjTreeStation = xml::Node();

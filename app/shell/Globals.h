@@ -17,6 +17,7 @@ struct Globals {
     DevComPtr gobjDevCom;           // the selected channel's device object (objDevCom); empty offline
     DevComPtr gobjDevComSerial;     // serial channel
     DevComPtr gobjDevComNelm;       // device-access channel
+    DevComPtr gobjDevComPanel;      // panel-link channel
     std::shared_ptr<IService> gobjService;
     xml::Node gobjStationNode;      // the scanned station element
     xml::Node gobjTreeStation;      // the station shown in the tree

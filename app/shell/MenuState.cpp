@@ -45,9 +45,9 @@ QList<MenuStateEntry> MenuState::compute(bool developer, bool online, int compan
         developer ? kLeave : std::optional<bool>(false));
     set(onlineMenu, 15, online, kLeave);
 
-    // The channel can only be changed offline; the third channel is never offered.
+    // The channel can only be changed offline.
     set(QStringLiteral("mnuOptionItem"), 1, !online, kLeave);
-    set(QStringLiteral("mnuDevChannelItem"), 2, false, kLeave);
+    set(QStringLiteral("mnuDevChannelItem"), 2, !online, kLeave);
 
     // Toolbar, by position.
     for (int position : {1, 2, 3})

@@ -446,9 +446,7 @@ void frmMain::MDIForm_Load()
     resize(std::max(1, twipsToPixels(width)), std::max(1, twipsToPixels(height)));
     forms::fitToScreen(this);   // the first start's 20000 twips exceed most screens
 
-    // 2. The third channel is not offered.
-    if (QAction* vd = menuItem(kChannel, 2))
-        vd->setVisible(false);
+    // 2. The panel-link channel is offered beside the other two.
 
     // 3. Caption (the language switch below gives the full one).
     setWindowTitle(QStringLiteral("Tarvik"));
@@ -1225,16 +1223,18 @@ void frmMain::mnuLanguageItem_Click(int index)
 
 void frmMain::mnuDevChannelItem_Click(int index)
 {
-    if (index != 0 && index != 1)
-        return;   // the other channels have no dialog
+    if (index < 0 || index > 2)
+        return;   // the older device-access channel has no dialog
     fCloseDocuments();
     Globals& g = globals();
-    DevComPtr& channel = index == 0 ? g.gobjDevComSerial : g.gobjDevComNelm;
+    const QString shortName = index == 0 ? QStringLiteral("COM") : index == 1 ? QStringLiteral("Nelm") : QStringLiteral("VD9590");
+    DevComPtr& channel = index == 0 ? g.gobjDevComSerial : index == 1 ? g.gobjDevComNelm : g.gobjDevComPanel;
     if (!channel)
-        channel = index == 0 ? modStartup::createSerialChannel() : modStartup::createNelmChannel();
+        channel = index == 0 ? modStartup::createSerialChannel()
+            : index == 1     ? modStartup::createNelmChannel()
+                             : modStartup::createPanelChannel();
     if (!channel) {
-        modLogger::writeLog(QStringLiteral("Device communication channel %1: the channel object cannot be created")
-                                .arg(index == 0 ? QStringLiteral("COM") : QStringLiteral("Nelm"))
+        modLogger::writeLog(QStringLiteral("Device communication channel %1: the channel object cannot be created").arg(shortName)
                             + kCrLf);
         return;
     }
@@ -1244,11 +1244,13 @@ void frmMain::mnuDevChannelItem_Click(int index)
     else
         dialog = new channels::frmParamHvDcNelmGX3(this);
     // The channel is chosen when the user confirms the dialog: only then the check mark moves and
-    // the report box tells it.
-    connect(dialog, &channels::ChannelDialogBase::Confirmed, this, [index] {
+    // the report box tells it. The panel link is set up with the device-access dialog.
+    connect(dialog, &channels::ChannelDialogBase::Confirmed, this, [index, shortName] {
+        if (index == 2)   // the dialog stored its own channel's number: the panel link is chosen
+            RegAccess().WriteRegString(HKEY_CURRENT_USER, clsCommon::instance().CompanyRegKey(), QStringLiteral("Device"),
+                                       QStringLiteral("2"));
         clsCommon::instance().setDevChannel(index);
-        modLogger::writeLog(QStringLiteral("Device communication channel switched to ")
-                            + (index == 0 ? QStringLiteral("COM") : QStringLiteral("Nelm")) + kCrLf);
+        modLogger::writeLog(QStringLiteral("Device communication channel switched to ") + shortName + kCrLf);
     });
     xml::Node none;
     QVariant userData = clsCommon::instance().CompanyName();

@@ -25,6 +25,7 @@
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/HvService.h"
 #include "platform/devcom/NelmDeviceObj.h"
+#include "platform/devcom/PanelLinkDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
@@ -131,6 +132,11 @@ DevComPtr createNelmChannel()
     return create(factories().nelm, [] { return std::make_shared<devcom::NelmDeviceObj>(); });
 }
 
+DevComPtr createPanelChannel()
+{
+    return create(factories().panel, [] { return std::make_shared<devcom::PanelLinkDeviceObj>(); });
+}
+
 uint32_t userDefaultLocaleId()
 {
     return localeIdOf(QLocale::system());
@@ -197,15 +203,17 @@ void fInitDeviceChannel()
             if (const auto v = parseWholeNumber(multiPoint))
                 params->setMultiPoint(*v);
         }
-    } else if (device == QLatin1String("1")) {
+    } else if (device == QLatin1String("1") || device == QLatin1String("2")) {
+        // The panel link (2) reaches the panel's station on the device-access values as well.
         const QString timeout = readWithDefault(reg, key, QStringLiteral("Timeout"), QStringLiteral("500"));
         readWithDefault(reg, key, QStringLiteral("MultiPoint"), QStringLiteral("0"));
         const QString netId = readWithDefault(reg, key, QStringLiteral("NelmPexilNetId"), QStringLiteral("169.12.1.106.1.1"));
         const QString port = readWithDefault(reg, key, QStringLiteral("NelmPexilPort"), QStringLiteral("100"));
 
-        if (!g.gobjDevComNelm)
-            g.gobjDevComNelm = createNelmChannel();
-        g.gobjDevCom = g.gobjDevComNelm;
+        DevComPtr& channel = device == QLatin1String("1") ? g.gobjDevComNelm : g.gobjDevComPanel;
+        if (!channel)
+            channel = device == QLatin1String("1") ? createNelmChannel() : createPanelChannel();
+        g.gobjDevCom = channel;
         if (INelmLinkParams* params = g.gobjDevCom ? g.gobjDevCom->nelmParams() : nullptr) {
             params->setNetId(netId);
             if (const auto v = parseWholeNumber(port))

@@ -62,12 +62,15 @@ struct ChannelFactories {
     std::function<DevComPtr()> serial;
     std::function<DevComPtr()> nelm;
     std::function<std::shared_ptr<IService>()> service;
+    std::function<DevComPtr()> panel;
 };
 void setChannelFactories(ChannelFactories factories);
 // A new device object of the serial or the device-access channel, made as fInitDeviceChannel makes
 // it (through the factories when set); null when it cannot be made.
 DevComPtr createSerialChannel();
 DevComPtr createNelmChannel();
+// The panel-link channel's device object (the device-access values address its station).
+DevComPtr createPanelChannel();
 
 // The end of the program, after its main window has gone: releases the device objects, the
 // project and the settings object (which stores the language once more).

@@ -174,37 +174,4 @@ int32_t NelmDeviceObj::readBytes(uint8_t* buffer, int count)
     return reply.data.size() < count ? ComErrTimeout2 : ComErrNo;
 }
 
-void NelmDeviceObj::notImplemented(const char* member) const
-{
-    throw ComError(E_NOTIMPL, std::string("NelmDeviceObj.") + member + ": not implemented",
-                   "NelmDeviceObj");
-}
-
-bool NelmDeviceObj::MbxSupport() { notImplemented("MbxSupport"); }
-bool NelmDeviceObj::PLCIntfSupport() { notImplemented("PLCIntfSupport"); }
-int32_t NelmDeviceObj::PLCIntfRead(int16_t, int16_t, int16_t, int16_t, std::vector<uint8_t>&)
-{
-    notImplemented("PLCIntfRead");
-}
-int32_t NelmDeviceObj::PLCIntfRead(int16_t, int16_t, int16_t, int16_t, std::vector<uint16_t>&)
-{
-    notImplemented("PLCIntfRead");
-}
-int32_t NelmDeviceObj::MbxRead(QString&, int32_t, int32_t&, int32_t&, int32_t, std::vector<uint8_t>&)
-{
-    notImplemented("MbxRead");
-}
-int32_t NelmDeviceObj::MbxWrite(const QString&, int32_t, int32_t, int32_t&, int32_t, const std::vector<uint8_t>&)
-{
-    notImplemented("MbxWrite");
-}
-QString NelmDeviceObj::PexilNetId() { notImplemented("PexilNetId"); }
-void NelmDeviceObj::setPexilNetId(const QString&) { notImplemented("PexilNetId"); }
-int16_t NelmDeviceObj::UpsDelay() { notImplemented("UpsDelay"); }
-void NelmDeviceObj::setUpsDelay(int16_t) { notImplemented("UpsDelay"); }
-int32_t NelmDeviceObj::PLCIntfCouplerReset() { notImplemented("PLCIntfCouplerReset"); }
-int32_t NelmDeviceObj::PLCIntfYBusReset() { notImplemented("PLCIntfYBusReset"); }
-int32_t NelmDeviceObj::PLCIntfWriteProtection(bool) { notImplemented("PLCIntfWriteProtection"); }
-int32_t NelmDeviceObj::PLCIntfVendorSettings() { notImplemented("PLCIntfVendorSettings"); }
-
 } // namespace tvk::devcom

@@ -57,8 +57,9 @@ public:
     int32_t syncRequest(uint8_t command, uint32_t indexGroup, uint32_t indexOffset, const QByteArray& writeData,
                         uint32_t readLength, QByteArray* readData);
 
-    // Members of the control panel link. They are declared for the panel views; until those views
-    // come they fail as calls (ComError with E_NOTIMPL).
+    // Members of the control panel link that the panel views call by name (NelmPanelMembers.cpp,
+    // wire format in PanelLinkFrame.h). They throw ComError when the call fails; the panel's own
+    // codes (mailbox) are returned.
     bool MbxSupport();
     bool PLCIntfSupport();
     int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
@@ -86,10 +87,15 @@ protected:
     int32_t writeBytes(const uint8_t* buffer, int count) override;
     int32_t readBytes(uint8_t* buffer, int count) override;
 
+protected:
+    // One request of the panel link; throws ComError naming member when it fails as a call or the
+    // station refuses it. Returns the reply's data.
+    QByteArray panelCall(const char* member, uint8_t command, uint32_t indexGroup, uint32_t indexOffset,
+                         const QByteArray& writeData = {}, uint32_t readLength = 0);
+
 private:
     // Sends one request to the addressed station; a transport failure gives its device error code.
     int32_t exchange(nelm::Frame& request, int timeoutMs, nelm::Frame& reply);
-    [[noreturn]] void notImplemented(const char* member) const;
 
     NelmLinkParams m_params;
     NelmLink m_link;

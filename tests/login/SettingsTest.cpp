@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "interfaces/PanelLink.h"
+
 #include "app/shell/Globals.h"
 #include "app/shell/clsCommon.h"
 #include "app/shell/modStartup.h"
@@ -159,15 +161,20 @@ TEST_F(Settings, ReleasingTheSettingsStoresTheLanguage)
     EXPECT_EQ(env.userValue(QStringLiteral("Language")), QStringLiteral("1 "));
 }
 
-TEST_F(Settings, ChannelTwoTouchesNoObject)
+TEST_F(Settings, ChannelTwoIsThePanelLinkOnTheDeviceAccessValues)
 {
     env.setUserValue(QStringLiteral("Device"), QStringLiteral("2"));
+    env.setUserValue(QStringLiteral("NelmPexilNetId"), QStringLiteral("127.0.0.1.1.1"));
     QSignalSpy changed(&clsCommon::instance(), &clsCommon::ChangedDevChannel);
     modStartup::fInitDeviceChannel();
     EXPECT_EQ(clsCommon::instance().devChannel(), 2);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_FALSE(globals().gobjDevCom);
+    ASSERT_TRUE(globals().gobjDevComPanel);
+    EXPECT_EQ(globals().gobjDevCom, globals().gobjDevComPanel);
+    EXPECT_NE(panelLinkOf(globals().gobjDevCom), nullptr);
     EXPECT_FALSE(globals().gobjDevComSerial);
+    EXPECT_FALSE(globals().gobjDevComNelm);
+    EXPECT_EQ(globals().gobjDevCom->nelmParams()->netId(), QStringLiteral("127.0.0.1.1.1"));
     EXPECT_TRUE(globals().gobjService);
     bool exists = true;
     env.userValue(QStringLiteral("Port"), &exists);

@@ -80,9 +80,9 @@ TEST_F(Lifecycle, EmptyRegistryGivesTheWindowsDefaults)
     EXPECT_EQ(optionValue(QStringLiteral("Messagebox")), QStringLiteral("1"));
     EXPECT_EQ(optionValue(QStringLiteral("TreeView")), QStringLiteral("1"));
 
-    // Channel 0 checked, the third channel hidden; no picture-upload view, so no "Loader...".
+    // Channel 0 checked, the panel link offered; no picture-upload view, so no "Loader...".
     EXPECT_TRUE(window.menuItem(QStringLiteral("mnuDevChannelItem"), 0)->isChecked());
-    EXPECT_FALSE(window.menuItem(QStringLiteral("mnuDevChannelItem"), 2)->isVisible());
+    EXPECT_TRUE(window.menuItem(QStringLiteral("mnuDevChannelItem"), 2)->isVisible());
     EXPECT_FALSE(window.menuItem(QStringLiteral("mnuOnlineItem"), 15)->isVisible());
 
     // Offline: an empty tree, and the load's empty document closed by the tree refresh.

@@ -224,11 +224,23 @@ TEST_F(MenuCommands, ChannelCheckMarkMovesOnlyWhenTheDialogIsConfirmed)
     EXPECT_EQ(checked(), 0);
     EXPECT_EQ(report().count(QStringLiteral("Device communication channel switched to COM")), 1);
 
-    // The other channels have no dialog.
+    // The panel link is set up with the device-access dialog on its own object and stored as 2.
     window.mnuDevChannelItem_Click(2);
+    auto* panel = topLevel<QDialog>(QStringLiteral("frmParamHvDcNelmGX3"));
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(g.gobjDevComPanel);
+    EXPECT_NE(g.gobjDevComPanel, g.gobjDevComNelm);
+    tvk::forms::findControl<QLineEdit>(panel, QStringLiteral("editIpAddr"), 0)->setText(QStringLiteral("127.0.0.1.1.1"));
+    tvk::forms::findControl<QPushButton>(panel, QStringLiteral("cmdOK"))->click();
+    flushDeletes();
+    EXPECT_EQ(checked(), 2);
+    EXPECT_EQ(env.userValue(QStringLiteral("Device")), QStringLiteral("2"));
+    EXPECT_EQ(report().count(QStringLiteral("Device communication channel switched to VD9590")), 1);
+
+    // The older device-access channel has no dialog.
     window.mnuDevChannelItem_Click(3);
     EXPECT_FALSE(topLevel<QDialog>(QStringLiteral("frmParamHvDcCOM")));
-    EXPECT_EQ(checked(), 0);
+    EXPECT_EQ(checked(), 2);
 }
 
 // ---- Views opened by the menus --------------------------------------------------------------------

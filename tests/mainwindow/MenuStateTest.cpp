@@ -104,7 +104,7 @@ TEST_P(MenuStateWindow, ShowsTheStatesOfTheLevelAndTheOnlineState)
     const Row rows[] = {
         {"mnuOnlineItem", 1, !online},   {"mnuOnlineItem", 2, online},  {"mnuOnlineItem", 7, online},
         {"mnuOnlineItem", 8, online},    {"mnuOnlineItem", 15, online}, {"mnuOptionItem", 1, !online},
-        {"mnuDevChannelItem", 2, false}, {"mnuOnlineItem", 12, false},
+        {"mnuDevChannelItem", 2, !online}, {"mnuOnlineItem", 12, false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(item(row.array, row.index)->isEnabled(), row.enabled) << row.array << " " << row.index;

@@ -1,0 +1,119 @@
+#pragma once
+// A panel view created by its ProgID, on the device node of the shipped panel description, against
+// the simulated station's panel reached through the panel-link device object; the simulated
+// station's console tells what reached the panel.
+#include <memory>
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "interfaces/ViewContract.h"
+#include "platform/com/ComponentRegistry.h"
+#include "platform/devcom/PanelLinkDeviceObj.h"
+#include "platform/xml/Xml.h"
+#include "support/SimProcess.h"
+#include "viewkit/Params.h"
+
+namespace tvk::test {
+
+class PanelFixture : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QString error;
+        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_PANELVIEWS_LIBRARY), &error))
+            << error.toStdString();
+    }
+
+    void SetUp() override
+    {
+        m_sim = std::make_unique<SimProcess>(QStringLiteral("panel-vd9590.xml"));
+        ASSERT_TRUE(m_sim->ok()) << m_sim->error().toStdString();
+        qputenv("TARVIK_NELM_TCP_PORT", QByteArray::number(m_sim->tcpPort()));
+        m_link = std::make_shared<devcom::PanelLinkDeviceObj>();
+        m_link->params().setNetId(QStringLiteral("127.0.0.1.1.1"));
+        m_link->params().setPort(100);
+        m_link->params().setTimeout(2000);
+        ASSERT_EQ(m_link->PortOpen(), 1) << m_link->lastOpenError().toStdString();
+        loadDescription();
+    }
+
+    void TearDown() override
+    {
+        m_view.reset();
+        if (m_link)
+            m_link->PortClose();
+        qunsetenv("TARVIK_NELM_TCP_PORT");
+    }
+
+    // The shipped description of the panel as the device node.
+    void loadDescription()
+    {
+        m_doc = std::make_shared<xml::Document>();
+        ASSERT_TRUE(m_doc->load(QStringLiteral(TVK_SHARE_DIR "/Panels/VD9590.xml")));
+        m_node = m_doc->documentElement();
+    }
+    xml::Node devices() const { return m_node.selectSingleNode(QStringLiteral("CfgTool/Devices")); }
+    xml::Node listElement(int i) const { return m_node.selectNodes(QStringLiteral("CfgTool/Devices/Device"))[static_cast<size_t>(i - 1)]; }
+
+    // Creates the view and calls RefreshData (online unless told).
+    template <class View = QWidget>
+    View* open(const QString& className, bool online = true, int languageId = 7, const QString& userData = {})
+    {
+        QString error;
+        QObject* obj = com::ComponentRegistry::instance().create(QStringLiteral("TvkPanelViews.") + className, &error);
+        EXPECT_NE(obj, nullptr) << error.toStdString();
+        m_view.reset(qobject_cast<QWidget*>(obj));
+        m_view->show();
+        auto* view = dynamic_cast<IView*>(m_view.get());
+        EXPECT_NE(view, nullptr);
+        DevComPtr dev = online ? DevComPtr(m_link) : DevComPtr();
+        Params p;
+        p.LanguageId = languageId;
+        p.UserData = userData;
+        QVariant params = p.fullText();
+        view->RefreshData(m_node, dev, params);
+        return dynamic_cast<View*>(m_view.get());
+    }
+
+    template <class T = QWidget>
+    T* ctl(const QString& name) const
+    {
+        T* w = m_view->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << "no control " << name.toStdString();
+        return w;
+    }
+    QString text(const QString& name) const
+    {
+        QWidget* w = ctl(name);
+        if (auto* l = qobject_cast<QLabel*>(w))
+            return l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            return b->text();
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            return e->text();
+        return {};
+    }
+    bool ticked(const QString& name) const { return ctl<QAbstractButton>(name)->isChecked(); }
+    void click(const QString& name) { ctl<QAbstractButton>(name)->click(); }
+
+    // The simulated panel's console: "panel ..." answered "ok VALUE".
+    QString panel(const QString& command)
+    {
+        const QString answer = m_sim->command(QStringLiteral("panel ") + command);
+        EXPECT_TRUE(answer.startsWith(QLatin1String("ok"))) << answer.toStdString();
+        return answer.mid(3);
+    }
+    int dpram(int address) { return panel(QStringLiteral("peek %1").arg(address)).toInt(); }
+
+    std::unique_ptr<SimProcess> m_sim;
+    std::shared_ptr<devcom::PanelLinkDeviceObj> m_link;
+    std::shared_ptr<xml::Document> m_doc;
+    xml::Node m_node;
+    std::unique_ptr<QWidget> m_view;
+};
+
+} // namespace tvk::test

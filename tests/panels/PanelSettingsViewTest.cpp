@@ -1,0 +1,181 @@
+// The VD9500 settings, VD9590 UPS settings and data-key views against the simulated panel.
+#include <QComboBox>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "PanelFixture.h"
+#include "platform/forms/MsgBox.h"
+#include "views/panel/rules/PanelRules.h"
+
+using namespace tvk;
+
+using PanelSettings = test::PanelFixture;
+
+TEST_F(PanelSettings, VD9500ShowsTheImageAndTheBoxNumberOfParams)
+{
+    open(QStringLiteral("clsVD9500Settings"), true, 7, QStringLiteral("3"));
+    EXPECT_EQ(text("lblValueType"), "VD9590-0000     (Control panel with UPS)");
+    EXPECT_EQ(text("lblValueBoxNo"), "Box 3");
+    EXPECT_EQ(text("lblValueRelease"), "0x12");
+    EXPECT_EQ(text("lblValueRevision"), "0x12");
+    EXPECT_EQ(text("lblInputLength"), "18");
+    EXPECT_EQ(text("lblOutputLength"), "2");
+    EXPECT_EQ(text("lblPLCIntfState"), "PLC interface state: 0xC 0x3");
+    EXPECT_EQ(text("lblYBusDiagState"), "Y Bus diagnosis state: 0x1 0x80");
+    EXPECT_EQ(text("editPexilNetId"), "5.1.200.7.1.1");
+    auto* list = ctl<QListWidget>("List1");
+    ASSERT_EQ(list->count(), 10);
+    EXPECT_EQ(list->item(0)->text(), "Terminal 0: 0xF28 (3880)");
+    EXPECT_EQ(list->item(1)->text(), "Terminal 1: 0x8401 (-31743)");
+}
+
+TEST_F(PanelSettings, VD9500BoxNumberRules)
+{
+    Params p;
+    p.UserData = QStringLiteral("12");
+    EXPECT_EQ(panel::boxNumberOf(p.fullText()), 12);
+    p.UserData.clear();
+    EXPECT_EQ(panel::boxNumberOf(p.fullText()), 0);
+    p.UserData = QStringLiteral("x");
+    EXPECT_FALSE(panel::boxNumberOf(p.fullText()));
+    EXPECT_EQ(panel::boxNumberOf(QVariant(7)), 7);
+}
+
+TEST_F(PanelSettings, VD9500CommandsAndApplyReachThePanel)
+{
+    open(QStringLiteral("clsVD9500Settings"));
+    click("CouplerReset");
+    click("ProtectionOFF");
+    click("VendorSettings");
+    EXPECT_EQ(panel(QStringLiteral("get couplerresets")), "1");
+    EXPECT_EQ(panel(QStringLiteral("get writeprotection")), "0");
+    EXPECT_EQ(panel(QStringLiteral("get vendorsettings")), "1");
+    forms::ScopedMsgBoxAnswer answers;
+    click("cmdApply");
+    EXPECT_TRUE(answers.texts().isEmpty());
+    // Index group 0xF810, index offset 1, then six zeros and the net id.
+    EXPECT_EQ(panel(QStringLiteral("get mailboxwrite")), "10f80000010000000000000000000501c8070101");
+}
+
+TEST_F(PanelSettings, VD9500WithoutMailboxFlagNeitherReadsNorWritesTheNetId)
+{
+    devices().setAttribute("NelmPexil", "0");
+    open(QStringLiteral("clsVD9500Settings"));
+    EXPECT_EQ(text("editPexilNetId"), "0.0.0.0.0.0");
+    click("cmdApply");
+    EXPECT_EQ(panel(QStringLiteral("get mailboxwrite")), "");
+}
+
+TEST_F(PanelSettings, VD9500Offline)
+{
+    open(QStringLiteral("clsVD9500Settings"), false);
+    EXPECT_EQ(text("lblPLCIntfState"), "PLC interface state: 0x0 0x0");
+    EXPECT_EQ(text("lblValueRelease"), "0x0");
+    EXPECT_EQ(ctl<QListWidget>("List1")->count(), 0);
+    click("CouplerReset");
+    click("cmdApply");
+    EXPECT_EQ(panel(QStringLiteral("get couplerresets")), "0");
+}
+
+TEST_F(PanelSettings, VD9590ShowsThePropertiesAndApplyWritesWhatTheUserChose)
+{
+    open(QStringLiteral("clsVD9590Settings"));
+    EXPECT_EQ(text("lblValueFirmware"), "VD9590 V2.04");
+    EXPECT_EQ(text("lblValueAddress"), "0x1234");
+    EXPECT_TRUE(ticked("chkEnableUPS"));
+    EXPECT_TRUE(ticked("chkAkkuCharged"));
+    EXPECT_FALSE(ctl<QCheckBox>("chkAkkuCharged")->isEnabled());
+    EXPECT_EQ(text("lblInputLength"), "4");
+    auto* combo = ctl<QComboBox>("Combo1");
+    EXPECT_EQ(combo->currentText(), "60 sec.");
+    EXPECT_EQ(text("editPexilNetId"), "5.1.200.7.1.1");
+
+    combo->setCurrentIndex(15);
+    ctl<QCheckBox>("chkKbdOff")->setChecked(true);
+    click("cmdApply");
+    EXPECT_EQ(panel(QStringLiteral("get upsdelay")), "15");
+    EXPECT_EQ(panel(QStringLiteral("get kbdoff")), "1");
+    // The net id is written back as it was read: Apply after Apply leaves it as it is.
+    click("cmdApply");
+    EXPECT_EQ(panel(QStringLiteral("get netid")), "5.1.200.7.1.1");
+    EXPECT_EQ(text("editPexilNetId"), "5.1.200.7.1.1");
+}
+
+TEST_F(PanelSettings, VD9590EmptyDelaySelectionIsNotWritten)
+{
+    open(QStringLiteral("clsVD9590Settings"));
+    ctl<QComboBox>("Combo1")->setCurrentIndex(-1);
+    click("cmdApply");
+    EXPECT_EQ(panel(QStringLiteral("get upsdelay")), "7");
+    EXPECT_EQ(ctl<QComboBox>("Combo1")->currentText(), "60 sec.");
+}
+
+TEST_F(PanelSettings, VD9590CommandsAndOffline)
+{
+    open(QStringLiteral("clsVD9590Settings"));
+    click("AutoConfigCommand");
+    click("ResetCommand");
+    EXPECT_EQ(panel(QStringLiteral("get autoconfigs")), "1");
+    EXPECT_EQ(panel(QStringLiteral("get panelresets")), "1");
+    open(QStringLiteral("clsVD9590Settings"), false);
+    EXPECT_EQ(ctl<QComboBox>("Combo1")->currentIndex(), -1);
+    EXPECT_EQ(text("lblValueFirmware"), "Firmware");
+    click("cmdApply");
+    click("ResetCommand");
+    EXPECT_EQ(panel(QStringLiteral("get panelresets")), "1");
+    EXPECT_EQ(panel(QStringLiteral("get upsdelay")), "7");
+}
+
+TEST_F(PanelSettings, DataKeyShowsEveryByteOfTheKey)
+{
+    open(QStringLiteral("clsVd9500Datakey"));
+    EXPECT_EQ(text("lblValueRelease"), "0x12");
+    EXPECT_TRUE(ticked("chkLOFO"));
+    EXPECT_TRUE(ticked("chkBigKey"));
+    click("ReadKeyCommand");
+    auto* list = ctl<QTreeWidget>("ListView1");
+    ASSERT_EQ(list->topLevelItemCount(), 64);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "0x00");
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "0x010");
+    EXPECT_EQ(list->topLevelItem(16)->text(0), "0x100");
+    EXPECT_EQ(list->topLevelItem(63)->text(0), "0x3F0");
+    // The key begins "DATAKEY": its first byte stands under column 0.
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "44");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "41");
+    EXPECT_TRUE(list->topLevelItem(0)->text(17).startsWith("DATAKEY VD9500"));
+    EXPECT_EQ(ctl<QProgressBar>("ProgressBar1")->value(), 16);
+}
+
+TEST_F(PanelSettings, DataKeyReadFromAnOffsetAndItsErrors)
+{
+    open(QStringLiteral("clsVd9500Datakey"));
+    ctl<QLineEdit>("editReadOffset")->setText(QStringLiteral("8"));
+    click("ReadKeyCommand");
+    auto* list = ctl<QTreeWidget>("ListView1");
+    ASSERT_EQ(list->topLevelItemCount(), 64);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "0x08");
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "0x018");
+    EXPECT_EQ(list->topLevelItem(63)->text(0), "0x3F8");
+
+    // The key ends after two blocks: the third answers the panel's code.
+    ctl<QLineEdit>("editReadOffset")->setText(QStringLiteral("3968"));
+    forms::ScopedMsgBoxAnswer answers;
+    click("ReadKeyCommand");
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Mailbox interface error:1793")});
+    EXPECT_EQ(list->topLevelItemCount(), 8);
+
+    ctl<QLineEdit>("editReadOffset")->setText(QStringLiteral("abc"));
+    click("ReadKeyCommand");
+    EXPECT_EQ(answers.texts().last(), "Mailbox interface error:0");
+}
+
+TEST_F(PanelSettings, DataKeyOffline)
+{
+    open(QStringLiteral("clsVd9500Datakey"), false);
+    forms::ScopedMsgBoxAnswer answers;
+    click("ReadKeyCommand");
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Mailbox interface error:0")});
+    EXPECT_FALSE(ticked("chkLOFO"));
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The base of the panel views: the view contract with the panel link taken from objDevCom, the
+// language from Params, the type caption, the panel's dual-port image and the controls every panel
+// view shows (placed in twips inside ScrolledWindow1).
+#include <functional>
+#include <memory>
+#include <span>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "interfaces/PanelLink.h"
+#include "viewkit/Captions.h"
+#include "viewkit/ViewBase.h"
+#include "views/panel/rules/PanelRules.h"
+
+namespace tvk::panel {
+
+class PanelViewBase : public ViewBase {
+    Q_OBJECT
+public:
+    explicit PanelViewBase(QWidget* parent = nullptr);
+
+    // The panel link kept from objDevCom (null offline or when objDevCom has none).
+    IPanelLink* panelLink() const { return m_link.get(); }
+    int32_t languageId() const { return m_languageId; }
+    const PanelImage& image() const { return m_image; }
+
+protected:
+    // Keeps node, object and panel link, reads CompanyId and LanguageId of Params (a text that is no
+    // Params text leaves 0 and 7) and applies the English captions for language 9.
+    void takeRefreshArguments(const xml::Node& node, const DevComPtr& objDevCom, const QVariant& userData);
+    // The English captions of the view: (control, string id).
+    virtual std::span<const CaptionId> englishCaptions() const = 0;
+
+    // Reads the dual-port addresses [0, count) into the image, in ascending order; the first
+    // failing read ends it (the bytes after it keep their values). False when it failed.
+    bool ReadImage(int count);
+    // Writes back the addresses below `below` that the user changed.
+    bool WriteImage(int below);
+    PanelImage& mutableImage() { return m_image; }
+
+    // The net id of PLCIntfRead(0, 0, 33, 3) into a 7-byte buffer; nothing when the read fails.
+    std::optional<std::array<uint8_t, 6>> readNetId();
+
+    // Runs one statement against the panel; a failing call skips it. False when it failed.
+    bool step(const std::function<void()>& statement);
+
+    // Controls on ScrolledWindow1's surface (or inside parent).
+    QWidget* surface() const;
+    QLabel* label(QWidget* parent, const QString& name, const QString& text, int l, int t, int w, int h);
+    QCheckBox* check(QWidget* parent, const QString& name, const QString& text, int l, int t, int w, int h);
+    QPushButton* button(QWidget* parent, const QString& name, const QString& text, int l, int t, int w, int h);
+
+    void setCheck(QCheckBox* box, bool on) { box->setChecked(on); }
+
+private:
+    std::shared_ptr<IPanelLink> m_link;
+    int32_t m_companyId = 0;
+    int32_t m_languageId = 7;
+    PanelImage m_image;
+};
+
+} // namespace tvk::panel

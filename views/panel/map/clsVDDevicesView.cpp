@@ -1,0 +1,245 @@
+#include "views/panel/map/clsVDDevicesView.h"
+
+#include <QMouseEvent>
+
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/Hourglass.h"
+#include "viewkit/NumberText.h"
+#include "views/panel/widgets/PanelWidgets.h"
+
+namespace tvk::panel {
+
+namespace {
+
+const QString kArrayNames[] = {QString(), QStringLiteral("clsDeviceVDButtonX"), QStringLiteral("clsDeviceVDLOFOX"),
+                               QStringLiteral("clsDeviceVDDPRAMX")};
+
+} // namespace
+
+PanelMapFrame::PanelMapFrame(clsVDDevicesView* view, QWidget* parent) : QGroupBox(parent), m_view(view)
+{
+    setMouseTracking(true);
+}
+
+void PanelMapFrame::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    m_view->PanelFrame_MouseMove(static_cast<int>(event->buttons()), static_cast<int>(event->modifiers()),
+                                 forms::pixelsToTwips(p.x()), forms::pixelsToTwips(p.y()));
+    QGroupBox::mouseMoveEvent(event);
+}
+
+clsVDDevicesView::clsVDDevicesView(QWidget* parent) : PanelViewBase(parent)
+{
+    resize(forms::twipsToPixels(13605), forms::twipsToPixels(18000));
+    QWidget* s = surface();
+    InfoFrame = forms::makeControl<QGroupBox>(s, QStringLiteral("InfoFrame"), 240, 120, 8655, 2055);
+    label(InfoFrame, QStringLiteral("lblType"), QStringLiteral("Typ:"), 120, 240, 1095, 255);
+    lblValueType = label(InfoFrame, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 1320, 240, 3015, 255);
+    label(InfoFrame, QStringLiteral("lblFirmware"), QStringLiteral("Firmware:"), 120, 480, 1095, 255);
+    lblValueFirmware = label(InfoFrame, QStringLiteral("lblValueFirmware"), QStringLiteral("Firmware"), 1320, 480, 3135, 255);
+    label(InfoFrame, QStringLiteral("lblAddress"), QStringLiteral("Adresse:"), 120, 720, 975, 255);
+    lblValueAddress = label(InfoFrame, QStringLiteral("lblValueAddress"), QStringLiteral("Adresse"), 1320, 720, 2775, 255);
+    label(InfoFrame, QStringLiteral("lblIdentSwitch"), QStringLiteral("Ident schalter:"), 120, 960, 1095, 255);
+    lblValueIdentSwitch =
+        label(InfoFrame, QStringLiteral("lblValueIdentSwitch"), QStringLiteral("identSwitch"), 1320, 960, 3015, 255);
+    chkMailboxSupport = check(InfoFrame, QStringLiteral("chkMailboxSupport"), QStringLiteral("NelmPexil mailbox"), 120, 1320, 3255, 255);
+    chkPLCInterfaceSupport =
+        check(InfoFrame, QStringLiteral("chkPLCInterfaceSupport"), QStringLiteral("2 Byte PLC interface "), 120, 1560, 3015, 255);
+    chkConfErr = check(InfoFrame, QStringLiteral("chkConfErr"), QStringLiteral("Fehler: Konfiguration"), 5040, 240, 3375, 255);
+    chkComErr = check(InfoFrame, QStringLiteral("chkComErr"), QStringLiteral("Fehler: Kommunikation"), 5040, 480, 3255, 255);
+    chkYBusErr = check(InfoFrame, QStringLiteral("chkYBusErr"), QStringLiteral("Fehler: Y-Bus"), 5040, 720, 3375, 255);
+    chkPDLenErr = check(InfoFrame, QStringLiteral("chkPDLenErr"), QString::fromUtf8("Fehler: Prozesdatenlänge"), 5040, 960, 3135, 255);
+    label(InfoFrame, QStringLiteral("Label1"), QStringLiteral("VD9590 PexilNetId:"), 5040, 1320, 2775, 255);
+    editPexilNetId = forms::makeControl<QLineEdit>(InfoFrame, QStringLiteral("editPexilNetId"), 5040, 1560, 2295, 285);
+    editPexilNetId->setText(QStringLiteral("0.0.0.0.0.0"));
+    PanelFrame = new PanelMapFrame(this, s);
+    PanelFrame->setObjectName(QStringLiteral("PanelFrame"));
+    forms::placeTwips(PanelFrame, 240, 2280, 8655, 10120);
+    cmdCancel = button(s, QStringLiteral("cmdCancel"), QStringLiteral("&Abbrechen"), 9000, 2400, 1215, 375);
+    cmdApply = button(s, QStringLiteral("cmdApply"), QString::fromUtf8("&Übernehmen"), 9000, 2880, 1215, 375);
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    connect(m_timer, &QTimer::timeout, this, &clsVDDevicesView::Timer1_Timer);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { raiseReqUnload(); });
+    connect(cmdApply, &QPushButton::clicked, this, &clsVDDevicesView::cmdApply_Click);
+    // The templates, element 0 of each array.
+    for (int kind = 1; kind <= 3; ++kind)
+        createWidget(kind, 0)->hide();
+    InitControls();
+}
+
+std::span<const CaptionId> clsVDDevicesView::englishCaptions() const
+{
+    static const CaptionId captions[] = {{"cmdCancel", 104}, {"cmdApply", 105},   {"lblType", 2000},
+                                         {"lblFirmware", 2001}, {"lblAddress", 2002}, {"lblIdentSwitch", 2003},
+                                         {"chkConfErr", 2004}, {"chkComErr", 2005}, {"chkYBusErr", 2006},
+                                         {"chkPDLenErr", 2007}};
+    return captions;
+}
+
+void clsVDDevicesView::InitControls()
+{
+    InfoFrame->setEnabled(false);
+    m_timer->setInterval(100);
+    m_timer->stop();
+    cmdApply->setEnabled(false);
+    m_captureFlag = false;
+    m_capturedNumber = 0;
+    m_capturedKind = 0;
+}
+
+PanelWidget* clsVDDevicesView::createWidget(int kind, int number)
+{
+    PanelWidget* w = nullptr;
+    switch (kind) {
+    case 1: w = new clsDeviceVDButton(PanelFrame); break;
+    case 2: w = new clsDeviceVDLOFO(PanelFrame); break;
+    case 3: w = new clsDeviceVDDPRAM(PanelFrame); break;
+    default: return nullptr;
+    }
+    w->setObjectName(forms::controlName(kArrayNames[kind], number));
+    w->hide();
+    connect(w, &PanelWidget::OnCapture, this, [this, number](int deviceType, bool captured) {
+        onCapture(number, deviceType, captured);
+    });
+    m_widgets[kind][number] = w;
+    return w;
+}
+
+PanelWidget* clsVDDevicesView::widget(int kind, int number) const
+{
+    const auto k = m_widgets.find(kind);
+    if (k == m_widgets.end())
+        return nullptr;
+    const auto n = k->second.find(number);
+    return n == k->second.end() ? nullptr : n->second;
+}
+
+QVariant clsVDDevicesView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
+{
+    takeRefreshArguments(objDeviceNode, objDevCom, UserData);
+    lblValueType->setText(typeCaption(objDeviceNode, 0, languageId()));
+    const DeviceList list = readDeviceList(objDeviceNode);
+    if (list.writeProtection)
+        cmdApply->setEnabled(*list.writeProtection != 1);
+    m_devices = list.devices;
+    m_nelmPexil = list.nelmPexil;
+    forms::Hourglass hourglass;
+    ReadImage(512);
+    PanelStatusRead(true);
+    m_timer->start();
+    return {};
+}
+
+bool clsVDDevicesView::LoadDeviceSettings()
+{
+    for (int i = 1; i <= static_cast<int>(m_devices.size()); ++i) {
+        const xml::Node& device = m_devices[static_cast<size_t>(i - 1)];
+        const auto placement = readPlacement(device);
+        if (!placement)
+            return false;
+        if (placement->kind < 1 || placement->kind > 3)
+            continue;
+        PanelWidget* w = widget(placement->kind, i);
+        if (!w)
+            w = createWidget(placement->kind, i);
+        QString error;
+        const bool sound = w->refresh(device, panelLink() ? devCom() : DevComPtr(), &error);
+        if (!sound && !w->isRefused())
+            return false;   // a missing attribute: the widget stays hidden and the list ends here
+        w->moveTwips(placement->posX, placement->posY);
+        w->show();
+    }
+    return true;
+}
+
+void clsVDDevicesView::PanelStatusRead(bool loadWidgets)
+{
+    if (loadWidgets && !LoadDeviceSettings())
+        return;
+    IPanelLink* link = panelLink();
+    if (!link)
+        return;
+    try {
+        lblValueFirmware->setText(link->Firmware());
+        lblValueAddress->setText(hexText(link->Address(), 8));
+        lblValueIdentSwitch->setText(hexText(link->IdentSwitch(), 4));
+        chkConfErr->setChecked(link->ConfErr());
+        chkComErr->setChecked(link->ComErr());
+        chkYBusErr->setChecked(link->YBusErr());
+        chkPDLenErr->setChecked(link->PDLenErr());
+        chkMailboxSupport->setChecked(link->MbxSupport());
+        chkPLCInterfaceSupport->setChecked(link->PLCIntfSupport());
+    } catch (const ComError&) {
+        return;
+    }
+    if (chkMailboxSupport->isChecked() && m_nelmPexil) {
+        if (const auto id = readNetId())
+            editPexilNetId->setText(netIdText(*id, true));
+    }
+}
+
+void clsVDDevicesView::Timer1_Timer()
+{
+    m_timer->stop();
+    try {
+        for (int i = 1; i <= static_cast<int>(m_devices.size()); ++i) {
+            const auto kind = parseWholeNumber(m_devices[static_cast<size_t>(i - 1)].attribute(QStringLiteral("DeviceTypeID")));
+            if (!kind)
+                return;   // a list element without its kind stops the polling
+            if (PanelWidget* w = widget(*kind, i); w && w->isVisible())
+                w->TriggerDevice();
+        }
+    } catch (const ComError&) {
+        return;   // the panel link failed: polling stays stopped until the next RefreshData
+    }
+    m_timer->start();
+}
+
+void clsVDDevicesView::onCapture(int number, int kind, bool captured)
+{
+    if (!cmdApply->isEnabled())
+        return;
+    m_captureFlag = captured;
+    m_capturedNumber = number;
+    m_capturedKind = kind;
+}
+
+void clsVDDevicesView::PanelFrame_MouseMove(int, int, int x, int y)
+{
+    if (!m_captureFlag)
+        return;
+    if (PanelWidget* w = widget(m_capturedKind, m_capturedNumber))
+        w->moveTwips(snapToGrid(x), snapToGrid(y));
+}
+
+bool clsVDDevicesView::SaveDeviceSettings()
+{
+    for (int i = 1; i <= static_cast<int>(m_devices.size()); ++i) {
+        xml::Node device = m_devices[static_cast<size_t>(i - 1)];
+        const auto kind = parseWholeNumber(device.attribute(QStringLiteral("DeviceTypeID")));
+        if (!kind)
+            return false;
+        if (*kind < 1 || *kind > 3)
+            continue;
+        PanelWidget* w = widget(*kind, i);
+        if (!w || !device.hasAttribute(QStringLiteral("DevicePosX")) || !device.hasAttribute(QStringLiteral("DevicePosY")))
+            return false;
+        device.setAttribute(QStringLiteral("DevicePosX"), QString::number(w->leftTwips()));
+        device.setAttribute(QStringLiteral("DevicePosY"), QString::number(w->topTwips()));
+    }
+    return true;
+}
+
+void clsVDDevicesView::cmdApply_Click()
+{
+    SaveDeviceSettings();
+    // Only what the user changed goes back to the panel; the panel's live bytes stay as they are.
+    WriteImage(256);
+    ReadImage(512);
+    // The widgets exist already: the status alone is read again.
+    PanelStatusRead(false);
+}
+
+} // namespace tvk::panel

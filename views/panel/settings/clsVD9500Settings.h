@@ -1,0 +1,45 @@
+#pragma once
+// The settings view of a VD9500 panel: identification and diagnosis bytes of the dual-port image,
+// PLC interface and mailbox support, the net id and terminal list of the PLC interface, the PLC
+// interface's commands, and Apply sending the net id block through the mailbox.
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "views/panel/base/PanelViewBase.h"
+
+namespace tvk::panel {
+
+class clsVD9500Settings : public PanelViewBase {
+    Q_OBJECT
+public:
+    explicit clsVD9500Settings(QWidget* parent = nullptr);
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+
+protected:
+    std::span<const CaptionId> englishCaptions() const override;
+
+private:
+    void DataToView();
+    void WriteSettings();
+    void cmdApply_Click();
+    void command(const std::function<void(IPanelLink&)>& call);
+
+    QLabel* lblValueType;
+    QLabel* lblValueBoxNo;
+    QLabel* lblValueRelease;
+    QLabel* lblValueRevision;
+    QLabel* lblPLCIntfState;
+    QLabel* lblYBusDiagState;
+    QLabel* lblInputLength;
+    QLabel* lblOutputLength;
+    QCheckBox* chkPLCInterfaceSupport;
+    QCheckBox* chkMailboxSupport;
+    QLineEdit* editPexilNetId;
+    QListWidget* List1;
+    QPushButton* cmdApply;
+    bool m_mailbox = false;
+};
+
+} // namespace tvk::panel

@@ -1,0 +1,42 @@
+#pragma once
+// The settings view of a VD9590 panel with its UPS: identification, error flags, UPS and charger
+// state, process-data lengths, mailbox and PLC interface support and the net id, read from the
+// panel link's properties; UPS, display and keyboard switches, the power-off delay, automatic
+// configuration and reset.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+
+#include "views/panel/base/PanelViewBase.h"
+
+namespace tvk::panel {
+
+class clsVD9590Settings : public PanelViewBase {
+    Q_OBJECT
+public:
+    explicit clsVD9590Settings(QWidget* parent = nullptr);
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+
+protected:
+    std::span<const CaptionId> englishCaptions() const override;
+
+private:
+    void DataToView();
+    void WriteSettings();
+    void cmdApply_Click();
+    void runCommand(const std::function<void(IPanelLink&)>& call);
+
+    QLabel* lblValueType;
+    QLabel* lblValueFirmware;
+    QLabel* lblValueAddress;
+    QLabel* lblValueIdentSwitch;
+    QLabel* lblInputLength;
+    QLabel* lblOutputLength;
+    QLineEdit* editPexilNetId;
+    QComboBox* Combo1;
+    std::map<QString, QCheckBox*> m_checks;
+    bool m_mailbox = false;
+};
+
+} // namespace tvk::panel
