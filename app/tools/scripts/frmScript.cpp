@@ -19,6 +19,7 @@
 #include "app/tools/scripts/ScriptValues.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/Twips.h"
 #include "viewkit/ScrolledWindow.h"
 
 namespace tvk::tools::scripts {
@@ -109,6 +110,12 @@ void frmScript::Load()
 {
     setWindowTitle(QString());
     container()->growToText();
+    // The window takes in what grew (the German captions are longer), so nothing needs scrolling.
+    int right = 0;
+    int bottom = 0;
+    if (container()->contentsExtent(right, bottom))
+        resize(std::max(width(), forms::twipsToPixels(right + 360)), std::max(height(), forms::twipsToPixels(bottom + 360)));
+    container()->fitToHost();
     container()->ArrangeConstituentControls();
 }
 
