@@ -1,7 +1,7 @@
 #pragma once
-// A script run or dialog on the in-process simulated station: the demo station or one given as
-// text, the registry in a temporary folder, message boxes answered by the test, file choices from
-// a list of paths.
+// A script run or dialog on the in-process simulated station (the tool windows' fixture: the demo
+// station or one given as text, the registry in a temporary folder), message boxes answered by the
+// test, file choices from a list of paths.
 #include <deque>
 #include <memory>
 #include <QDir>
@@ -9,25 +9,18 @@
 #include <QSignalSpy>
 #include <QString>
 
-#include <gtest/gtest.h>
-
 #include "app/shell/Globals.h"
 #include "app/shell/clsCommon.h"
 #include "app/tools/scripts/ScriptDialogBase.h"
-#include "platform/forms/ControlNames.h"
-#include "platform/forms/MsgBox.h"
-#include "platform/registry/RegAccess.h"
-#include "sim/lib/SimDeviceObj.h"
-#include "sim/lib/Station.h"
-#include "support/TempDir.h"
+#include "tools/ToolFixture.h"
 
 namespace tvk::test {
 
-class ScriptTest : public testing::Test {
+class ScriptTest : public ToolTest {
 protected:
     void SetUp() override
     {
-        LanguageHelper().SetThreadLanguage(7, 1);
+        ToolTest::SetUp();
         m_previousHook = tools::scripts::ScriptDialogBase::setFileDialogHook(
             [this](const QString& title, const QString& folder, const QString& filter) -> std::optional<QString> {
                 m_choices.push_back({title, folder, filter});
@@ -47,6 +40,7 @@ protected:
     void TearDown() override
     {
         m_window.reset();
+        ToolTest::TearDown();
         tools::scripts::ScriptDialogBase::setFileDialogHook(m_previousHook);
         forms::MsgBox::setHook({});
         app::clsCommon::instance().setAccessLevel(2);
@@ -54,23 +48,7 @@ protected:
         LanguageHelper().SetThreadLanguage(7, 1);
     }
 
-    void demoStation() { m_dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_STATIONS_DIR "/demo.xml")); }
-
-    void stationFromXml(const QString& text)
-    {
-        QString error;
-        std::shared_ptr<sim::Station> s(sim::Station::fromXml(text, &error).release());
-        ASSERT_TRUE(s) << error.toStdString();
-        m_dev = std::make_shared<sim::SimDeviceObj>(s);
-    }
-
-    sim::Station& station() { return m_dev->station(); }
-
-    int reg(int position, int table, int r)
-    {
-        uint16_t v = 0;
-        return station().peek(position, table, r, v) ? v : -1;
-    }
+    void demoStation() { loadStation(QStringLiteral("demo.xml")); }
 
     // A script file in the temporary folder.
     QString scriptFile(const QString& text, const QString& name = QStringLiteral("script.xml"))
@@ -107,14 +85,6 @@ protected:
         return !spy.isEmpty() && spy.first().first().toBool();
     }
 
-    template <class T = QWidget>
-    T* control(const QString& name)
-    {
-        T* c = m_window->findChild<T*>(name);
-        EXPECT_NE(c, nullptr) << name.toStdString();
-        return c;
-    }
-
     // The log box's lines as the runs write them (CR LF line ends).
     QString logOf(tools::scripts::ScriptDialogBase* w) const
     {
@@ -125,10 +95,7 @@ protected:
     struct Choice {
         QString title, folder, filter;
     };
-    ScopedRegistry m_registry;
     QTemporaryDir m_dir;
-    std::shared_ptr<sim::SimDeviceObj> m_dev;
-    std::unique_ptr<tools::ToolWindow> m_window;
     std::deque<QString> m_paths;
     std::vector<Choice> m_choices;
     QStringList m_messages;
