@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Builds Tarvik with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan and runs the whole
-# suite there (extra arguments go to ctest, e.g. -L foundation). Any sanitizer report fails its test.
+# suite there (extra arguments go to ctest, e.g. -L foundation; TARVIK_JOBS sets the parallel jobs).
+# Any sanitizer report fails its test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${TARVIK_ASAN_BUILD:-build-asan}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_SANITIZE=ON >/dev/null
-cmake --build "$BUILD" -j"$(nproc)"
+JOBS=${TARVIK_JOBS:-$(nproc)}
+# -O1 with line tables only: the reports keep file and line, the build takes far less time.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
+cmake --build "$BUILD" -j"$JOBS"
 export QT_QPA_PLATFORM=offscreen
 # Leak reports are off: Qt's plugins and font caches keep memory to the end of the process on purpose.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-ctest --test-dir "$BUILD" --output-on-failure --timeout 600 -j"$(nproc)" "$@"
+ctest --test-dir "$BUILD" --output-on-failure --timeout 600 -j"$JOBS" "$@"

@@ -268,7 +268,9 @@ HiveFile HiveFile::parse(const QByteArray& data)
     for (const QByteArray& physical : content.split('\n')) {
         ++lineNo;
         QByteArray raw = physical;
-        if (raw.endsWith('\r'))
+        // Every carriage return before the line feed belongs to the line end: one left in the text
+        // would read differently once the file is written again.
+        while (raw.endsWith('\r'))
             raw.chop(1);
         // The file's byte order mark is gone: a U+FEFF at the start of a line belongs to it.
         QStringDecoder decoder(QStringDecoder::Utf8,

@@ -467,6 +467,20 @@ TEST_F(RegistryTest, MalformedLinesAreSkippedAndSurviveWrites)
     EXPECT_TRUE(reg.ReadRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Other"), QStringLiteral("After"), number));
 }
 
+TEST_F(RegistryTest, LinesEndingInSeveralCarriageReturnsReadTheSameBeforeAndAfterAWrite)
+{
+    setFileText(HKEY_CURRENT_USER, "[Software\\Test]\r\r\nGood=sz:yes\r\r\r\n[Software\\Other]\r\nN=dword:5\r\r\n");
+    for (int pass = 0; pass < 2; ++pass) {
+        QString value;
+        EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("Good"), value)) << pass;
+        EXPECT_EQ(value, QStringLiteral("yes")) << pass;
+        uint32_t number = 0;
+        EXPECT_TRUE(reg.ReadRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Other"), QStringLiteral("N"), number)) << pass;
+        EXPECT_EQ(number, 5u) << pass;
+        ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Third"), QStringLiteral("V"), QStringLiteral("x")));
+    }
+}
+
 TEST_F(RegistryTest, ControlCharactersInKeyPathsAreRefused)
 {
     EXPECT_FALSE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Two\nLines"), QStringLiteral("V"), QStringLiteral("x")));
