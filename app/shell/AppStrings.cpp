@@ -159,6 +159,17 @@ StringTable makeTable()
         {730, QStringLiteral("Firmware")},
         {731, QStringLiteral("Select a firmware-file")},
         {732, QStringLiteral("File is not a firmware-file")},
+        // The script dialogs.
+        {403, QStringLiteral("Reboot ?")},
+        {404, QStringLiteral("Terminal position")},
+        {506, QStringLiteral("Abort")},
+        {741, QStringLiteral("Script")},
+        {742, QStringLiteral("Select a script-file")},
+        {743, QStringLiteral("File is not a Script-file")},
+        {744, QStringLiteral("Script-Init")},
+        {745, QStringLiteral("Start script with terminal")},
+        {746, QStringLiteral("End script with terminal")},
+        {750, QStringLiteral("Abolish protection")},
     };
     for (int n = 0; n <= 127; ++n)
         table.insert(3000 + n, couplerTableName(n));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "app/shell/modHighlight.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
@@ -109,8 +110,10 @@ void frmVersionsNummer::fFillVersionList()
 
 void frmVersionsNummer::XMLschreiben()
 {
+    modHighlight::fInitHighlight();
     m_text = ResourceReport::XMLschreiben(m_rows);
     richtxtXMLschreiben->setPlainText(m_text);
+    modHighlight::fHighlightText(richtxtXMLschreiben, QStringLiteral("Verdana"), 10, 0);
 }
 
 QString frmVersionsNummer::reportText() const

@@ -9,6 +9,7 @@
 #include "app/tools/frmControllerSetting.h"
 #include "app/tools/frmProcData.h"
 #include "app/tools/frmTable.h"
+#include "app/tools/scripts/ScriptDialogBase.h"
 
 namespace tvk::tools {
 
@@ -35,6 +36,7 @@ void registerToolWindows()
     const auto* list = windows(count);
     for (int i = 0; i < count; ++i)
         app::InternalViews::registerWindow(QString::fromLatin1(list[i].first), list[i].second);
+    scripts::registerScriptTools();
 }
 
 void unregisterToolWindows()
@@ -43,6 +45,7 @@ void unregisterToolWindows()
     const auto* list = windows(count);
     for (int i = 0; i < count; ++i)
         app::InternalViews::unregisterWindow(QString::fromLatin1(list[i].first));
+    scripts::unregisterScriptTools();
 }
 
 } // namespace tvk::tools

@@ -1,0 +1,40 @@
+#pragma once
+// Reading of INI profile files as the old register scripts were read: sections "[name]" in file
+// order, "key=value" lines, names compared without regard to case, blanks and tabs around keys and
+// values dropped, one pair of matching quotes around a value removed. Lines before the first
+// section, lines without "=" and comment lines (";") carry no key. The first of two equal keys
+// counts. Nothing is ever written.
+#include <optional>
+#include <vector>
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace tvk::tools::scripts {
+
+class IniProfile {
+public:
+    // The file's text: UTF-8 when it is valid UTF-8, else Latin-1. A file that cannot be read gives
+    // an empty profile.
+    static IniProfile fromFile(const QString& path);
+    static IniProfile fromBytes(const QByteArray& bytes);
+
+    // The value of a key, or nothing when the section or the key is missing.
+    std::optional<QString> value(const QString& section, const QString& key) const;
+    // The value, or the default text.
+    QString value(const QString& section, const QString& key, const QString& defaultText) const;
+
+    // The section names in file order (each name once, as first written), as far as they fit
+    // whole into a list of `capacity` characters in which every name ends in a NUL and the list in
+    // one more. A name that does not fit whole is left out with all that follow it.
+    QStringList sectionNames(int capacity = 255) const;
+
+private:
+    struct Section {
+        QString name;
+        std::vector<std::pair<QString, QString>> keys;
+    };
+    std::vector<Section> m_sections;
+};
+
+} // namespace tvk::tools::scripts

@@ -1,0 +1,94 @@
+#include "app/tools/scripts/ScriptConversion.h"
+
+#include <algorithm>
+
+#include "app/tools/scripts/ScriptValues.h"
+
+namespace tvk::tools::scripts {
+
+namespace {
+
+const QString kMissing = QStringLiteral("Unbekannt");
+
+QString escaped(const QString& text)
+{
+    QString out = text;
+    out.replace(u'&', QStringLiteral("&amp;"));
+    out.replace(u'<', QStringLiteral("&lt;"));
+    out.replace(u'>', QStringLiteral("&gt;"));
+    return out;
+}
+
+// The register block of one present key at the given indentation (terminal 5, coupler 10 blanks).
+QString registerBlock(const QString& entry, int indent)
+{
+    const qsizetype comma = entry.indexOf(u',');
+    const QString offset = comma < 0 ? QString() : entry.left(comma);
+    const QString value = entry.mid(comma + 1, 50);
+    const QString outer(indent, u' ');
+    const QString inner(indent + 5, u' ');
+    return outer + QStringLiteral("<Register>") + kCrLf                                          //
+        + inner + QStringLiteral("<Offset>") + escaped(offset) + QStringLiteral("</Offset>") + kCrLf    //
+        + inner + QStringLiteral("<Value>") + escaped(value) + QStringLiteral("</Value>") + kCrLf       //
+        + inner + QStringLiteral("<!--  optional: description -->") + kCrLf                     //
+        + inner + QStringLiteral("<Desc></Desc>") + kCrLf                                          //
+        + outer + QStringLiteral("</Register>") + kCrLf;
+}
+
+QString blocksOf(const IniProfile& ini, const QString& section, int lastKey, int indent)
+{
+    QString blocks;
+    for (int k = 1; k <= lastKey; ++k) {
+        const QString entry = ini.value(section, QStringLiteral("Init") + QString::number(k), kMissing);
+        if (entry != kMissing)
+            blocks += registerBlock(entry, indent);
+    }
+    return blocks;
+}
+
+} // namespace
+
+QString buildStamp(const QDateTime& when, const QLocale& locale)
+{
+    return locale.toString(when.date(), QLocale::ShortFormat) + u' ' + locale.toString(when.time(), QLocale::ShortFormat);
+}
+
+QString scriptName(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    const QString file = path.mid(slash + 1);
+    const qsizetype point = file.indexOf(u'.');
+    return point < 0 ? file : file.left(point);
+}
+
+QString convertTerminalScript(const IniProfile& ini, const QString& name, const QString& stamp)
+{
+    return QStringLiteral("<!-- XML-syntax for terminal script init -->") + kCrLf
+        + QStringLiteral("<!-- Build: ") + stamp + QStringLiteral(" -->") + kCrLf
+        + QStringLiteral("<!-- Terminal: ") + name + QStringLiteral("  -->") + kCrLf
+        + QStringLiteral("<Script>") + kCrLf
+        + QStringLiteral("     <!--  Optional entry for description -->") + kCrLf
+        + QStringLiteral("     <Desc>Terminal-script-initialisation for ") + escaped(name) + QStringLiteral("</Desc>")
+        + kCrLf + blocksOf(ini, QStringLiteral("Initialisierung"), 1001, 5) + QStringLiteral("</Script>");
+}
+
+QString convertCouplerScript(const IniProfile& ini, const QString& name, const QString& stamp)
+{
+    QString tables;
+    for (const QString& section : ini.sectionNames()) {
+        if (section.isEmpty() || section == QLatin1String("Init"))
+            continue;
+        tables += QStringLiteral("     <Table>") + kCrLf + QStringLiteral("          <Nummer>")
+            + escaped(section.mid(4, 255)) + QStringLiteral("</Nummer>") + kCrLf + blocksOf(ini, section, 5, 10)
+            + QStringLiteral("     </Table>") + kCrLf;
+    }
+    return QStringLiteral("<!-- XML-syntax for Coupler script init -->") + kCrLf
+        + QStringLiteral("<!-- Build: ") + stamp + QStringLiteral(" -->") + kCrLf
+        + QStringLiteral("<!-- Coupler: ") + name + QStringLiteral("  -->") + kCrLf
+        + QStringLiteral("<Script>") + kCrLf
+        + QStringLiteral("<!--  Optional entry for description -->") + kCrLf
+        + QStringLiteral("     <Desc>Coupler-script-initialisation for ") + escaped(name) + QStringLiteral("</Desc>")
+        + kCrLf + QStringLiteral("     <!--  Coupler-tables  -->") + kCrLf + tables + QStringLiteral("</Script>");
+}
+
+} // namespace tvk::tools::scripts

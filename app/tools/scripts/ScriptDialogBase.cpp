@@ -1,0 +1,256 @@
+#include "app/tools/scripts/ScriptDialogBase.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QThread>
+
+#include "app/shell/AppStrings.h"
+#include "app/shell/ToolWindows.h"
+#include "app/shell/clsCommon.h"
+#include "app/shell/modLogger.h"
+#include "app/tools/ToolControls.h"
+#include "app/tools/scripts/ScriptValues.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/MsgBox.h"
+#include "viewkit/ScrolledWindow.h"
+
+namespace tvk::tools::scripts {
+
+namespace {
+
+ScriptDialogBase::FileDialogHook& fileHook()
+{
+    static ScriptDialogBase::FileDialogHook hook;
+    return hook;
+}
+
+} // namespace
+
+QString scriptString(int id, const char* fallback)
+{
+    const QString t = app::appString(id);
+    return t.isEmpty() ? QString::fromUtf8(fallback) : t;
+}
+
+ScriptDialogBase::FileDialogHook ScriptDialogBase::setFileDialogHook(FileDialogHook hook)
+{
+    FileDialogHook previous = std::move(fileHook());
+    fileHook() = std::move(hook);
+    return previous;
+}
+
+ScriptDialogBase::ScriptDialogBase(Kind kind, QWidget* parent) : ToolWindow(parent), m_kind(std::move(kind))
+{
+    setWindowFlag(Qt::Window);
+}
+
+ScriptDialogBase::~ScriptDialogBase()
+{
+    if (m_worker) {
+        m_worker->wait();
+        delete m_worker;
+    }
+}
+
+void ScriptDialogBase::buildCommon(int startTop, int logTop)
+{
+    QWidget* c = createContainer()->contents();
+    m_frame = makeFrame(c, m_kind.frameName, QStringLiteral("Script"), 120, 120, 6720, 1800);
+    m_txtSelScript = forms::makeControl<QLineEdit>(m_frame, QStringLiteral("txtSelScript"), 240, 360, 4680, 345);
+    m_txtSelScript->setReadOnly(true);
+    m_txtSelScript->setText(QStringLiteral("Script-Datei"));
+    m_cmdBrowse = makeButton(m_frame, QStringLiteral("cmdBrowse"), QStringLiteral("Aus&wahl..."), 5040, 330, 1500, 405);
+    m_txtDesc = forms::makeControl<QPlainTextEdit>(m_frame, QStringLiteral("txtDesc"), 240, 840, 6300, 840);
+    m_txtDesc->setReadOnly(true);
+    m_txtDesc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    m_cmdScriptStart = makeButton(c, QStringLiteral("cmdScriptStart"), QStringLiteral("St&art"), 120, startTop, 1500, 405);
+    m_fraScriptLog = makeFrame(c, QStringLiteral("fraScriptLog"), m_kind.logCaption, 120, logTop, 6720, 3000);
+    m_txtLogBox = forms::makeControl<QPlainTextEdit>(m_fraScriptLog, QStringLiteral("txtLogBox"), 120, 300, 6480, 2580);
+    m_txtLogBox->setReadOnly(true);
+    m_txtLogBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_cmdExit = makeButton(c, QStringLiteral("cmdExit"), QStringLiteral("&Beenden"), 5340, logTop + 3120, 1500, 405);
+
+    connect(m_cmdBrowse, &QPushButton::clicked, this, &ScriptDialogBase::cmdBrowse_Click);
+    connect(m_cmdScriptStart, &QPushButton::clicked, this, &ScriptDialogBase::cmdScriptStart_Click);
+    connect(m_cmdExit, &QPushButton::clicked, this, &ScriptDialogBase::cmdExit_Click);
+    resize(forms::twipsSize(7200, logTop + 3120 + 405 + 480));
+}
+
+void ScriptDialogBase::initCommonLanguage()
+{
+    m_txtSelScript->setEnabled(false);
+    m_txtDesc->setEnabled(false);
+    m_txtDesc->clear();
+    m_txtLogBox->clear();
+    setWindowTitle(QString());
+    m_cmdBrowse->setText(scriptString(503, "&Select..."));
+    m_cmdScriptStart->setText(scriptString(504, "St&art"));
+    m_fraScriptLog->setTitle(scriptString(723, "Log"));
+    m_cmdExit->setText(scriptString(502, "&Exit"));
+}
+
+QVariant ScriptDialogBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& /*UserData*/)
+{
+    keepRefreshArguments(objDeviceNode, objDevCom);
+    if (!m_loaded) {
+        m_loaded = true;
+        loadOnce();
+    }
+    show();
+    cmdBrowse_Click();
+    return {};
+}
+
+bool ScriptDialogBase::fSelectScript(QString& path)
+{
+    const QString title = scriptString(742, "Select a script-file");
+    const QString folder = app::clsCommon::instance().PathFolderResCommon() + u'/' + m_kind.subFolder;
+    const QString filter = m_kind.filter + QStringLiteral(" (*.XML *.xml)");
+    std::optional<QString> chosen;
+    if (fileHook()) {
+        chosen = fileHook()(title, folder, filter);
+    } else {
+        QFileDialog dialog(this, title, folder, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QStringLiteral("XML"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().constFirst();
+    }
+    path.clear();
+    if (!chosen || chosen->isEmpty())
+        return true;   // cancelled
+    if (QFileInfo(*chosen).suffix().toUpper() != QLatin1String("XML")) {
+        forms::MsgBox::show(this, scriptString(743, "File is not a Script-file"), scriptString(744, "Script-Init"),
+                            forms::MsgBox::Icon::Critical);
+        return false;
+    }
+    path = *chosen;
+    return true;
+}
+
+void ScriptDialogBase::dropScript()
+{
+    m_script = xml::Node();
+    m_document.reset();
+    m_txtDesc->clear();
+}
+
+void ScriptDialogBase::cmdBrowse_Click()
+{
+    if (m_worker)
+        return;
+    QString path;
+    if (!fSelectScript(path)) {
+        m_txtSelScript->clear();
+        dropScript();
+        return;
+    }
+    m_txtSelScript->setText(path);
+    if (path.isEmpty()) {
+        dropScript();
+        return;
+    }
+    auto document = std::make_shared<xml::Document>();
+    if (!document->load(path)) {
+        dropScript();
+        m_txtLogBox->setPlainText(path + QStringLiteral(": ") + document->parseError().text());
+        return;
+    }
+    m_document = document;
+    m_script = scriptElement(*m_document);
+    QString description;
+    fGetScriptDesc(m_script, description);
+    m_txtDesc->setPlainText(description);
+}
+
+void ScriptDialogBase::cmdScriptStart_Click()
+{
+    if (m_worker)
+        return;
+    m_txtLogBox->clear();
+    QCoreApplication::processEvents();
+    const std::function<bool(const LogSink&)> run = prepareRun();
+    if (m_script.isNull()) {
+        // Nothing is shown, so nothing runs: the run's own abort line, and the coupler is not touched.
+        run([this](const QString& text) { log(text); });
+        emit runFinished(false);
+        return;
+    }
+    m_status = service()->WriteProtectionReq(device(), 0);
+    if (m_status != 0) {
+        m_txtLogBox->setPlainText(scriptString(401, "Error") + u' ' + scriptString(750, "Abolish protection"));
+        emit runFinished(false);
+        return;
+    }
+    setBusy(true);
+    auto result = std::make_shared<bool>(false);
+    QPointer<ScriptDialogBase> self(this);
+    const LogSink sink = [self](const QString& text) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, text] {
+                if (self)
+                    self->log(text);
+            },
+            Qt::QueuedConnection);
+    };
+    m_worker = QThread::create([run, sink, result] { *result = run(sink); });
+    connect(m_worker, &QThread::finished, this, [this, result] {
+        // The log lines queued by the run come first.
+        QCoreApplication::processEvents();
+        m_worker->deleteLater();
+        m_worker = nullptr;
+        setBusy(false);
+        afterRun(*result);
+        emit runFinished(*result);
+    });
+    m_worker->start();
+}
+
+void ScriptDialogBase::cmdExit_Click()
+{
+    if (!m_worker)
+        unload();
+}
+
+void ScriptDialogBase::closeEvent(QCloseEvent* event)
+{
+    if (m_worker) {
+        event->ignore();
+        return;
+    }
+    ToolWindow::closeEvent(event);
+}
+
+void ScriptDialogBase::setBusy(bool busy)
+{
+    if (busy)
+        m_hourglass = std::make_unique<forms::Hourglass>();
+    else
+        m_hourglass.reset();
+    m_cmdBrowse->setEnabled(!busy);
+    m_cmdScriptStart->setEnabled(!busy);
+    m_cmdExit->setEnabled(!busy);
+}
+
+void ScriptDialogBase::log(const QString& text)
+{
+    app::modLogger::fWriteLog(m_txtLogBox, text);
+}
+
+QString ScriptDialogBase::logText() const
+{
+    return m_txtLogBox->toPlainText();
+}
+
+} // namespace tvk::tools::scripts

@@ -1,0 +1,113 @@
+#pragma once
+// The base of the two script dialogs (coupler and terminal): the script box (file field, description,
+// file choice), Start, the log box and Exit. The file choice loads the script at once; Start lifts
+// the coupler's write protection and runs the script on a worker thread, its log lines reaching the
+// window as they are written, then hands over to the dialog's own end of a run.
+//
+// Start runs only the script the dialog shows: a cancelled or refused file choice, or a file that
+// does not load, leaves no script behind.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <QString>
+
+#include "app/tools/ToolWindow.h"
+#include "app/tools/scripts/modScript.h"
+
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QThread;
+
+namespace tvk::forms {
+class Hourglass;
+}
+
+namespace tvk::tools::scripts {
+
+class ScriptDialogBase : public ToolWindow {
+    Q_OBJECT
+public:
+    ~ScriptDialogBase() override;
+
+    // The file choice in place of the window (tests): the chosen path, or nothing when cancelled.
+    using FileDialogHook = std::function<std::optional<QString>(const QString& title, const QString& folder,
+                                                                const QString& filter)>;
+    static FileDialogHook setFileDialogHook(FileDialogHook hook);
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+
+    const xml::Node& scriptNode() const { return m_script; }
+    int32_t statusWord() const { return m_status; }
+    bool isRunning() const { return m_worker != nullptr; }
+    // The log box's text, line breaks as "\n".
+    QString logText() const;
+
+    void cmdBrowse_Click();
+    void cmdScriptStart_Click();
+    void cmdExit_Click();
+
+signals:
+    // A run (or a Start that found nothing to run) ended; ok as the run returned it.
+    void runFinished(bool ok);
+
+protected:
+    struct Kind {
+        QString frameName;       // "Frame2" (coupler) or "Frame1" (terminal)
+        QString subFolder;       // below the common resource folder
+        QString filter;          // the file choice's filter entry
+        QString logCaption;      // German caption of the log frame
+    };
+    ScriptDialogBase(Kind kind, QWidget* parent);
+
+    // Builds the common controls; the script box at the top, the rest from logTop down.
+    void buildCommon(int startTop, int logTop);
+    // English captions shared by both dialogs.
+    void initCommonLanguage();
+
+    // Called once by the first RefreshData, before the file choice (the terminal dialog reads its
+    // type list there).
+    virtual void loadOnce() {}
+    // The run itself, on the worker thread: only what it is given and the device object.
+    virtual std::function<bool(const LogSink&)> prepareRun() = 0;
+    // After the run, on the window's thread.
+    virtual void afterRun(bool ok) = 0;
+
+    void log(const QString& text);
+    IHvDeviceObj* device() const { return devCom().get(); }
+    void setStatus(int32_t status) { m_status = status; }
+
+    void closeEvent(QCloseEvent* event) override;
+
+    QGroupBox* m_frame = nullptr;
+    QLineEdit* m_txtSelScript = nullptr;
+    QPlainTextEdit* m_txtDesc = nullptr;
+    QPushButton* m_cmdBrowse = nullptr;
+    QPushButton* m_cmdScriptStart = nullptr;
+    QGroupBox* m_fraScriptLog = nullptr;
+    QPlainTextEdit* m_txtLogBox = nullptr;
+    QPushButton* m_cmdExit = nullptr;
+
+private:
+    bool fSelectScript(QString& path);
+    void dropScript();
+    void setBusy(bool busy);
+
+    Kind m_kind;
+    bool m_loaded = false;
+    std::shared_ptr<xml::Document> m_document;
+    xml::Node m_script;
+    int32_t m_status = 0;
+    QThread* m_worker = nullptr;
+    std::unique_ptr<forms::Hourglass> m_hourglass;
+};
+
+// The English text of a program string id, or the fallback.
+QString scriptString(int id, const char* fallback);
+
+// Registers the coupler and terminal script dialogs and the script conversion as tool windows.
+void registerScriptTools();
+void unregisterScriptTools();
+
+} // namespace tvk::tools::scripts

@@ -1,0 +1,30 @@
+#pragma once
+// The number forms of register scripts. A coupler script and a terminal script read their Value
+// texts differently, and stored scripts rely on both forms:
+// - coupler: hexadecimal whenever the text reads as hexadecimal (blanks trimmed, case ignored, one
+//   "0X" cut off), so "10", "0x10" and "0X10" all mean 16; any other text is decimal ("-5");
+// - terminal: hexadecimal only behind a leading lower-case "0x"; any other text is decimal, so
+//   "0X10" and "1F" are errors.
+// Table numbers and register offsets are decimal in both. A conversion that fails gives nothing.
+#include <cstdint>
+#include <optional>
+#include <QString>
+
+namespace tvk::tools::scripts {
+
+// Blanks trimmed, an optional sign, then decimal digits only, within the 32-bit range.
+std::optional<int32_t> decimalValue(const QString& text);
+std::optional<int32_t> couplerValue(const QString& text);
+std::optional<int32_t> terminalValue(const QString& text);
+
+// A number with at least `digits` digits, zero-padded behind its sign ("005", "-00001", "1000").
+QString paddedNumber(int64_t value, int digits);
+
+// The front of a register's log line, up to and including "Verify : ":
+// "Register: 005<TAB>Datum : 01F4 (00500)<TAB>Verify : ".
+QString registerLine(int32_t reg, int32_t value);
+
+// The line break of the log texts.
+inline const QString kCrLf = QStringLiteral("\r\n");
+
+} // namespace tvk::tools::scripts

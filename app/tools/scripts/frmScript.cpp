@@ -1,0 +1,209 @@
+#include "app/tools/scripts/frmScript.h"
+
+#include <algorithm>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "app/shell/ToolWindows.h"
+#include "app/shell/modHighlight.h"
+#include "app/tools/ToolControls.h"
+#include "app/tools/scripts/IniProfile.h"
+#include "app/tools/scripts/ScriptConversion.h"
+#include "app/tools/scripts/ScriptDialogBase.h"
+#include "app/tools/scripts/ScriptValues.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/Twips.h"
+#include "viewkit/ScrolledWindow.h"
+
+namespace tvk::tools::scripts {
+
+namespace {
+
+frmScript::FileDialogHook& fileHook()
+{
+    static frmScript::FileDialogHook hook;
+    return hook;
+}
+
+frmScript::Clock& clock()
+{
+    static frmScript::Clock c;
+    return c;
+}
+
+const QString kFont = QStringLiteral("Verdana");
+constexpr int kFontSize = 10;
+
+} // namespace
+
+frmScript::FileDialogHook frmScript::setFileDialogHook(FileDialogHook hook)
+{
+    FileDialogHook previous = std::move(fileHook());
+    fileHook() = std::move(hook);
+    return previous;
+}
+
+frmScript::Clock frmScript::setClock(Clock c)
+{
+    Clock previous = std::move(clock());
+    clock() = std::move(c);
+    return previous;
+}
+
+frmScript::frmScript(QWidget* parent) : ToolWindow(parent)
+{
+    setObjectName(QLatin1String(app::ToolWindows::kScript));
+    setWindowFlag(Qt::Window);
+    QWidget* c = createContainer()->contents();
+    m_labelKonvertieren = makeLabel(c, QStringLiteral("labelKonvertieren"),
+                                    QStringLiteral("Konvertierung von Script Dateien (Version 3) in XML Script Dateien "
+                                                   "(Version 4)"),
+                                    120, 120, 8640, 285);
+    m_labelKlemmen = makeLabel(c, QStringLiteral("labelKlemmen"), QStringLiteral("Klemmen:"), 120, 600, 1080, 285);
+    m_cmdTSIOeffnen = makeButton(c, QStringLiteral("cmdTSIOeffnen"), QStringLiteral("Öffne Klemmen Script Datei V3 (*.tsi)"),
+                                 1320, 540, 3660, 375);
+    m_cmdTSISpeichern = makeButton(c, QStringLiteral("cmdTSISpeichern"),
+                                   QStringLiteral("Speichere Klemmen Script Datei V4 (*.xml)"), 5100, 540, 3660, 375);
+    m_labelKoppler = makeLabel(c, QStringLiteral("labelKoppler"), QStringLiteral("Koppler:"), 120, 1080, 1080, 285);
+    m_cmdCSIOeffnen = makeButton(c, QStringLiteral("cmdCSIOeffnen"), QStringLiteral("Öffne Koppler Script Datei V3 (*.csi)"),
+                                 1320, 1020, 3660, 375);
+    m_cmdCSISpeichern = makeButton(c, QStringLiteral("cmdCSISpeichern"),
+                                   QStringLiteral("Speichere Koppler Script Datei V4 (*.xml)"), 5100, 1020, 3660, 375);
+    m_richtxtInit = forms::makeControl<QTextEdit>(c, QStringLiteral("richtxtInit"), 120, 1560, 8640, 4440);
+    m_richtxtInit->setAcceptRichText(false);
+    m_richtxtInit->setLineWrapMode(QTextEdit::NoWrap);
+    m_cmdBeenden = makeButton(c, QStringLiteral("cmdBeenden"), QStringLiteral("Beenden"), 7260, 6120, 1500, 375);
+    resize(forms::twipsSize(9120, 7080));
+
+    connect(m_cmdTSIOeffnen, &QPushButton::clicked, this, &frmScript::cmdTSIOeffnen_Click);
+    connect(m_cmdCSIOeffnen, &QPushButton::clicked, this, &frmScript::cmdCSIOeffnen_Click);
+    connect(m_cmdTSISpeichern, &QPushButton::clicked, this, &frmScript::cmdTSISpeichern_Click);
+    connect(m_cmdCSISpeichern, &QPushButton::clicked, this, &frmScript::cmdCSISpeichern_Click);
+    connect(m_cmdBeenden, &QPushButton::clicked, this, &frmScript::cmdBeenden_Click);
+    connect(m_richtxtInit, &QTextEdit::textChanged, this, &frmScript::richtxtInit_Change);
+
+    if (english())
+        InitLanguage();
+    Load();
+}
+
+void frmScript::InitLanguage()
+{
+    m_labelKonvertieren->setText(QStringLiteral("Conversion of Script Files (Version 3) in XML Script Files (Version 4)"));
+    m_labelKlemmen->setText(QStringLiteral("Terminal: "));
+    m_cmdTSIOeffnen->setText(QStringLiteral("Open Terminal Script File V3 (*.tsi)"));
+    m_cmdTSISpeichern->setText(QStringLiteral("Save Terminal Script File V4 (*.xml)"));
+    m_labelKoppler->setText(QStringLiteral("Coupler: "));
+    m_cmdCSIOeffnen->setText(QStringLiteral("Open Coupler Script File V3 (*.csi)"));
+    m_cmdCSISpeichern->setText(QStringLiteral("Save Coupler Script File V4 (*.xml)"));
+    m_cmdBeenden->setText(scriptString(502, "&Exit"));
+}
+
+void frmScript::Load()
+{
+    setWindowTitle(QString());
+    container()->growToText();
+    // The window takes in what grew (the German captions are longer), so nothing needs scrolling.
+    int right = 0;
+    int bottom = 0;
+    if (container()->contentsExtent(right, bottom))
+        resize(std::max(width(), forms::twipsToPixels(right + 360)), std::max(height(), forms::twipsToPixels(bottom + 360)));
+    container()->fitToHost();
+    container()->ArrangeConstituentControls();
+}
+
+QVariant frmScript::RefreshData(xml::Node& /*objDeviceNode*/, DevComPtr& /*objDevCom*/, QVariant& /*UserData*/)
+{
+    return {};
+}
+
+void frmScript::open(bool coupler)
+{
+    app::modHighlight::fInitHighlight();
+    m_richtxtInit->setPlainText(QStringLiteral(" "));
+    const QString filter = coupler ? QStringLiteral("Coupler Script Ini(*.csi)") : QStringLiteral("Terminal Script Ini(*.tsi)");
+    std::optional<QString> chosen;
+    if (fileHook()) {
+        chosen = fileHook()(false, filter);
+    } else {
+        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+        if (!path.isEmpty())
+            chosen = path;
+    }
+    if (!chosen || chosen->isEmpty())
+        return;
+    m_iniPath = *chosen;
+    const IniProfile ini = IniProfile::fromFile(m_iniPath);
+    const QString name = scriptName(m_iniPath);
+    const QString stamp = buildStamp(clock() ? clock()() : QDateTime::currentDateTime(), QLocale());
+    m_converted = coupler ? convertCouplerScript(ini, name, stamp) : convertTerminalScript(ini, name, stamp);
+    m_richtxtInit->setPlainText(m_converted);
+}
+
+void frmScript::save(const QString& filter)
+{
+    std::optional<QString> chosen;
+    if (fileHook()) {
+        chosen = fileHook()(true, filter);
+    } else {
+        const QString path = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("*.xml"), filter);
+        if (!path.isEmpty())
+            chosen = path;
+    }
+    if (!chosen || chosen->isEmpty())
+        return;
+    m_savePath = *chosen;
+    QFile file(m_savePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write((m_converted + kCrLf).toUtf8()) < 0 || !file.flush()) {
+        forms::MsgBox::show(this, m_savePath + QStringLiteral(": ") + file.errorString(), QString(),
+                            forms::MsgBox::Icon::Critical);
+    }
+}
+
+void frmScript::cmdTSIOeffnen_Click()
+{
+    open(false);
+}
+
+void frmScript::cmdCSIOeffnen_Click()
+{
+    open(true);
+}
+
+void frmScript::cmdTSISpeichern_Click()
+{
+    save(QStringLiteral("Terminal script XML(*.xml)"));
+}
+
+void frmScript::cmdCSISpeichern_Click()
+{
+    save(QStringLiteral("Coupler script XML(*.xml)"));
+}
+
+void frmScript::cmdBeenden_Click()
+{
+    unload();
+}
+
+void frmScript::richtxtInit_Change()
+{
+    QTextCursor cursor = m_richtxtInit->textCursor();
+    const int anchor = cursor.anchor();
+    const int position = cursor.position();
+    app::modHighlight::fHighlightText(m_richtxtInit, kFont, kFontSize, 0);
+    cursor = m_richtxtInit->textCursor();
+    const int end = static_cast<int>(m_richtxtInit->document()->characterCount()) - 1;
+    cursor.setPosition(std::min(anchor, end));
+    cursor.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
+    m_richtxtInit->setTextCursor(cursor);
+}
+
+} // namespace tvk::tools::scripts

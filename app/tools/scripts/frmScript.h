@@ -1,0 +1,64 @@
+#pragma once
+// The conversion of old INI register scripts (terminal "*.tsi", coupler "*.csi") into XML scripts.
+// Opening a file converts it at once and shows the result coloured as XML; a save button writes
+// the text of the last conversion, whichever kind it was, to an XML file. It never touches a device.
+#include <functional>
+#include <optional>
+#include <QDateTime>
+#include <QString>
+
+#include "app/tools/ToolWindow.h"
+
+class QLabel;
+class QPushButton;
+class QTextEdit;
+
+namespace tvk::tools::scripts {
+
+class frmScript : public ToolWindow {
+    Q_OBJECT
+public:
+    explicit frmScript(QWidget* parent = nullptr);
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+
+    // The file choices in place of the windows (tests): save is true for the save dialog; the chosen
+    // path or nothing when cancelled.
+    using FileDialogHook = std::function<std::optional<QString>(bool save, const QString& filter)>;
+    static FileDialogHook setFileDialogHook(FileDialogHook hook);
+    // The clock of the build stamp (tests fix it); an empty function restores the system clock.
+    using Clock = std::function<QDateTime()>;
+    static Clock setClock(Clock clock);
+
+    // Clears the caption and fits the controls.
+    void Load();
+
+    QString convertedText() const { return m_converted; }
+
+    void cmdTSIOeffnen_Click();
+    void cmdCSIOeffnen_Click();
+    void cmdTSISpeichern_Click();
+    void cmdCSISpeichern_Click();
+    void cmdBeenden_Click();
+
+private:
+    void InitLanguage();
+    void open(bool coupler);
+    void save(const QString& filter);
+    void richtxtInit_Change();
+
+    QString m_iniPath;
+    QString m_converted;
+    QString m_savePath;
+    QLabel* m_labelKonvertieren = nullptr;
+    QLabel* m_labelKlemmen = nullptr;
+    QLabel* m_labelKoppler = nullptr;
+    QPushButton* m_cmdTSIOeffnen = nullptr;
+    QPushButton* m_cmdTSISpeichern = nullptr;
+    QPushButton* m_cmdCSIOeffnen = nullptr;
+    QPushButton* m_cmdCSISpeichern = nullptr;
+    QPushButton* m_cmdBeenden = nullptr;
+    QTextEdit* m_richtxtInit = nullptr;
+};
+
+} // namespace tvk::tools::scripts

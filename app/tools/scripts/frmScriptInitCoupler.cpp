@@ -1,0 +1,56 @@
+#include "app/tools/scripts/frmScriptInitCoupler.h"
+
+#include <QGroupBox>
+
+#include "app/shell/Globals.h"
+#include "app/shell/ToolWindows.h"
+#include "app/shell/clsCommon.h"
+#include "platform/forms/MsgBox.h"
+#include "viewkit/ScrolledWindow.h"
+
+namespace tvk::tools::scripts {
+
+frmScriptInitCoupler::frmScriptInitCoupler(QWidget* parent)
+    : ScriptDialogBase(Kind{QStringLiteral("Frame2"), QStringLiteral("Scripts/Coupler"),
+                            QStringLiteral("Coupler XML Script *.xml"), QStringLiteral("Script Log")},
+                       parent)
+{
+    setObjectName(QLatin1String(app::ToolWindows::kScriptInitCoupler));
+    buildCommon(2040, 2580);
+    if (english())
+        InitLanguage();
+    container()->ArrangeConstituentControls();
+}
+
+void frmScriptInitCoupler::InitLanguage()
+{
+    initCommonLanguage();
+}
+
+std::function<bool(const LogSink&)> frmScriptInitCoupler::prepareRun()
+{
+    const xml::Node script = scriptNode();
+    DevComPtr dev = devCom();
+    return [script, dev](const LogSink& log) { return fRunCouplerScript(script, dev.get(), log); };
+}
+
+void frmScriptInitCoupler::afterRun(bool /*ok*/)
+{
+    // The next steps follow a completed and a stopped run alike.
+    const QString question = scriptString(728, "You have to reboot to activate new settings !") + QStringLiteral("\n\n")
+        + scriptString(403, "Reboot ?");
+    const auto answer = forms::MsgBox::show(this, question, scriptString(741, "Script"), forms::MsgBox::Icon::None,
+                                            forms::MsgBox::Buttons::YesNo);
+    if (answer != forms::MsgBox::Result::Yes) {
+        // Without a reboot nothing else restores the protection.
+        setStatus(service()->WriteProtectionReq(device(), -1));
+        return;
+    }
+    setStatus(service()->ResetSoftwareReq(device()));
+    // At the developer level the protection is lifted again at once (callers rely on it).
+    const auto& shellService = app::globals().gobjService;
+    if (app::clsCommon::instance().AccessLevel() == 1 && shellService)
+        setStatus(shellService->WriteProtectionReq(device(), 0));
+}
+
+} // namespace tvk::tools::scripts

@@ -1,0 +1,105 @@
+#include "app/tools/scripts/frmScriptInitTerm.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "app/shell/ToolWindows.h"
+#include "app/tools/ToolControls.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/NumericEdit.h"
+#include "platform/forms/SpinButton.h"
+#include "viewkit/ScrolledWindow.h"
+
+namespace tvk::tools::scripts {
+
+frmScriptInitTerm::frmScriptInitTerm(QWidget* parent)
+    : ScriptDialogBase(Kind{QStringLiteral("Frame1"), QStringLiteral("Scripts/Terminal"),
+                            QStringLiteral("Terminal XML Script (*.xml)"), QStringLiteral("ScriptLog")},
+                       parent)
+{
+    setObjectName(QLatin1String(app::ToolWindows::kScriptInitTerm));
+    // Closing unloads the dialog; the next opening loads it anew and reads the type list again.
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildCommon(3720, 4260);
+    QWidget* c = container()->contents();
+    m_frmSettings = makeFrame(c, QStringLiteral("frmSettings"), QStringLiteral("Einstellungen"), 120, 2040, 6720, 1560);
+    m_lblStartPos = makeLabel(m_frmSettings, QStringLiteral("lblStartPos"), QStringLiteral("Start Script mit der Klemme"),
+                              240, 375, 3600, 285);
+    m_fpStartPos = forms::makeControl<forms::NumericEdit>(m_frmSettings, QStringLiteral("fpStartPos"), 3960, 330, 900, 345);
+    m_UpDownStartPos = forms::makeControl<forms::SpinButton>(m_frmSettings, QStringLiteral("UpDownStartPos"), 4860, 330,
+                                                             255, 345);
+    m_lblEndPos = makeLabel(m_frmSettings, QStringLiteral("lblEndPos"), QStringLiteral("Beende Script mit der Klemme"),
+                            240, 795, 3600, 285);
+    m_fpEndPos = forms::makeControl<forms::NumericEdit>(m_frmSettings, QStringLiteral("fpEndPos"), 3960, 750, 900, 345);
+    m_UpDownEndPos = forms::makeControl<forms::SpinButton>(m_frmSettings, QStringLiteral("UpDownEndPos"), 4860, 750,
+                                                           255, 345);
+    m_chkResume = makeCheck(m_frmSettings, QStringLiteral("chkResume"), QStringLiteral("Bei Ignorieren fortsetzen"), 240,
+                            1170, 4500);
+    m_chkResume->setChecked(false);
+    m_UpDownStartPos->setBuddy(m_fpStartPos);
+    m_UpDownEndPos->setBuddy(m_fpEndPos);
+    m_fpStartPos->setRange(1, 1);
+    m_fpEndPos->setRange(1, 1);
+    m_UpDownStartPos->setRange(1, 1);
+    m_UpDownEndPos->setRange(1, 1);
+    m_fpStartPos->setValue(1);
+    m_fpEndPos->setValue(1);
+    connect(m_fpEndPos, &forms::NumericEdit::valueChanged, this, [this] { fpEndPos_Change(); });
+    if (english())
+        InitLanguage();
+    container()->ArrangeConstituentControls();
+}
+
+void frmScriptInitTerm::InitLanguage()
+{
+    initCommonLanguage();
+    m_txtSelScript->setText(QStringLiteral("Script-file"));
+    m_frmSettings->setTitle(QStringLiteral("Settings"));
+    m_lblStartPos->setText(scriptString(745, "Start script with terminal"));
+    m_lblEndPos->setText(scriptString(746, "End script with terminal"));
+    m_chkResume->setText(QStringLiteral("Resume on ignore"));
+}
+
+void frmScriptInitTerm::loadOnce()
+{
+    setStatus(readTypeList(device(), m_types));
+    const int last = defaultLastPosition(m_types);
+    m_fpStartPos->setRange(1, last);
+    m_fpStartPos->setValue(1);
+    m_UpDownStartPos->setRange(1, last);
+    m_UpDownEndPos->setRange(1, last);
+    m_fpEndPos->setRange(1, last);
+    m_fpEndPos->setValue(last);
+    fpEndPos_Change();
+}
+
+void frmScriptInitTerm::fpEndPos_Change()
+{
+    const int end = static_cast<int>(m_fpEndPos->value());
+    m_UpDownStartPos->setMaximum(end);
+    m_fpStartPos->setMaxValue(end);
+}
+
+std::function<bool(const LogSink&)> frmScriptInitTerm::prepareRun()
+{
+    const xml::Node script = scriptNode();
+    DevComPtr dev = devCom();
+    const TypeList types = m_types;
+    TerminalRun run;
+    run.firstPosition = static_cast<int>(m_fpStartPos->value());
+    run.lastPosition = static_cast<int>(m_fpEndPos->value());
+    run.resumeOnIgnore = m_chkResume->isChecked();
+    run.codeWord = devcom::terminalCodeWord();
+    return [script, dev, types, run](const LogSink& log) { return fScriptInitTerminal(script, dev.get(), types, run, log); };
+}
+
+void frmScriptInitTerm::afterRun(bool /*ok*/)
+{
+    // No reboot follows a terminal script, so the protection is set again here.
+    setStatus(service()->WriteProtectionReq(device(), -1));
+}
+
+} // namespace tvk::tools::scripts

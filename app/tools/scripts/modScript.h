@@ -1,0 +1,57 @@
+#pragma once
+// Applying register scripts to the station, as plain code that works on the device object and
+// writes its log through a function:
+// - a coupler script (root Script, Table elements with Nummer and Register/Offset/Value/Desc) is
+//   written register by register into the coupler's tables, each read back and compared;
+// - a terminal script (root Script, Register elements) is written into every channel of every
+//   intelligent terminal of a range of positions, each channel between setting and clearing its
+//   code word in R31. Register elements inside Channel elements are only listed.
+// The log texts are the system's own, line breaks as CR LF.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <QString>
+
+#include "interfaces/DeviceObj.h"
+#include "platform/xml/Xml.h"
+
+namespace tvk::tools::scripts {
+
+using LogSink = std::function<void(const QString&)>;
+
+// The description: empty first; false for a null script node; else the text of its Desc child
+// (empty without one) and true.
+bool fGetScriptDesc(const xml::Node& script, QString& description);
+
+// The Script element of a loaded document (null when the root is not Script).
+xml::Node scriptElement(const xml::Document& document);
+
+// Writes, reads back and verifies every register of the coupler script at position 0. True when
+// every register was verified; false when the run stopped (a mismatch, a missing or unreadable
+// number, a missing script node, a device call that failed as a call).
+bool fRunCouplerScript(const xml::Node& script, IHvDeviceObj* dev, const LogSink& log);
+
+// The coupler's terminal type list (table 9): cell n the entry of position n; cell 255 stays 0.
+using TypeList = std::array<int32_t, 256>;
+// Reads 255 registers of table 9 into the list; returns the device error code (the list keeps its
+// cells where the read did not fill them). A call that fails as a call leaves the list as it was.
+int32_t readTypeList(IHvDeviceObj* dev, TypeList& list);
+// An intelligent terminal: an entry that is not 0, not 0xFFFF and has bit 15 clear.
+bool isIntelligent(int32_t entry);
+// The default last position of a run: counting from position 1 up to the first entry 0 or 0xFFFF,
+// the last intelligent terminal's position (1 when there is none).
+int defaultLastPosition(const TypeList& list);
+
+struct TerminalRun {
+    int firstPosition = 1;
+    int lastPosition = 1;
+    bool resumeOnIgnore = false;   // go on after a mismatch
+    uint16_t codeWord = 0;         // written to R31 around each channel
+};
+
+// Applies the terminal script to the range. True when it reached the end of the range. A stopped
+// run clears R31 of the channel it was writing before it returns, so no code word stays behind.
+bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeList& types,
+                         const TerminalRun& run, const LogSink& log);
+
+} // namespace tvk::tools::scripts

@@ -1,0 +1,227 @@
+// The coupler script: the run on the simulated station with its exact log, and the dialog around
+// it (file choice, write protection, reboot question).
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "ScriptFixture.h"
+#include "app/tools/scripts/frmScriptInitCoupler.h"
+#include "app/tools/scripts/modScript.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/devcom/HvService.h"
+
+namespace tvk::test {
+
+namespace {
+
+using tools::scripts::fRunCouplerScript;
+using tools::scripts::frmScriptInitCoupler;
+
+class CouplerScript : public ScriptTest {
+protected:
+    // Runs a script text on the coupler (its protection lifted first, as the dialog does).
+    bool run(const QString& text, QString& log)
+    {
+        xml::Document doc;
+        EXPECT_TRUE(doc.loadXML(text)) << doc.parseError().text().toStdString();
+        station().setWriteProtected(false);
+        return fRunCouplerScript(tools::scripts::scriptElement(doc), m_dev.get(), [&log](const QString& t) { log += t; });
+    }
+
+    int tableWrites(int table)
+    {
+        int n = 0;
+        for (const auto& c : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+            n += c.position == 0 && c.tableOrChannel == table ? 1 : 0;
+        return n;
+    }
+
+    const QString kAbort = QStringLiteral("Error script-init ! Abort.\r\n");
+};
+
+} // namespace
+
+TEST_F(CouplerScript, WritesEveryTableAndVerifiesEachRegister)
+{
+    demoStation();
+    QString log;
+    EXPECT_TRUE(run(QStringLiteral("<Script><Desc>d</Desc>"
+                                   "<Table><Nummer>100</Nummer>"
+                                   "<Register><Offset>5</Offset><Value>1F4</Value><Desc>five</Desc></Register>"
+                                   "<Register><Value>10</Value><Offset>6</Offset></Register></Table>"
+                                   "<!-- a comment --><Table><Nummer>1</Nummer>"
+                                   "<Register><Offset>2</Offset><Value> 0X0a </Value><Desc>two</Desc></Register></Table>"
+                                   "<Table><Nummer>1</Nummer></Table></Script>"),
+                    log));
+    EXPECT_EQ(log, QStringLiteral("\r\nTabelle: 100\r\n"
+                                  "Register: 005\tDatum : 01F4 (00500)\tVerify : OK\tfive\r\n"
+                                  "Register: 006\tDatum : 0010 (00016)\tVerify : OK\t\r\n"
+                                  "\r\nTabelle: 001\r\n"
+                                  "Register: 002\tDatum : 000A (00010)\tVerify : OK\ttwo\r\n"
+                                  "\r\nTabelle: 001\r\n"));
+    EXPECT_EQ(reg(0, 100, 5), 500);
+    EXPECT_EQ(reg(0, 100, 6), 16);
+    EXPECT_EQ(reg(0, 1, 2), 10);
+}
+
+TEST_F(CouplerScript, AMismatchOrABadEntryStopsTheRunAndKeepsWhatWasWritten)
+{
+    const struct {
+        const char* name;
+        const char* registers;   // of table 100
+        const char* logTail;     // after the table line and the first register's line
+    } cases[] = {
+        {"a value beyond 16 bits never verifies", "<Register><Offset>7</Offset><Value>10000</Value><Desc>big</Desc></Register>",
+         "Register: 007\tDatum : 0000 (65536)\tVerify : Fehler\tbig\r\n"},
+        {"a negative value reads back as 65535", "<Register><Offset>7</Offset><Value>-1</Value></Register>",
+         "Register: 007\tDatum : FFFF (-00001)\tVerify : Fehler\t\r\n"},
+        {"a value that is no number", "<Register><Offset>7</Offset><Value>12G</Value></Register>", ""},
+        {"a register without Offset", "<Register><Value>1</Value></Register>", ""},
+    };
+    for (const auto& c : cases) {
+        demoStation();
+        QString log;
+        const QString script = QStringLiteral("<Script><Table><Nummer>100</Nummer>"
+                                              "<Register><Offset>5</Offset><Value>2</Value></Register>%1"
+                                              "<Register><Offset>6</Offset><Value>3</Value></Register></Table>"
+                                              "<Table><Nummer>1</Nummer><Register><Offset>0</Offset><Value>1</Value>"
+                                              "</Register></Table></Script>")
+                                   .arg(QLatin1String(c.registers));
+        EXPECT_FALSE(run(script, log)) << c.name;
+        EXPECT_EQ(log, QStringLiteral("\r\nTabelle: 100\r\nRegister: 005\tDatum : 0002 (00002)\tVerify : OK\t\r\n")
+                           + QLatin1String(c.logTail) + kAbort)
+            << c.name;
+        EXPECT_EQ(reg(0, 100, 5), 2) << c.name;
+        EXPECT_NE(reg(0, 100, 6), 3) << c.name << ": nothing after the stop is written";
+        EXPECT_EQ(tableWrites(1), 0) << c.name;
+    }
+}
+
+TEST_F(CouplerScript, NoScriptOrAFailingDeviceAborts)
+{
+    demoStation();
+    QString log;
+    EXPECT_FALSE(fRunCouplerScript(xml::Node(), m_dev.get(), [&log](const QString& t) { log += t; }));
+    EXPECT_EQ(log, kAbort);
+
+    log.clear();
+    m_dev->throwNext(QStringLiteral("VbRegSyncWriteReq"), 7);
+    EXPECT_FALSE(run(QStringLiteral("<Script><Table><Nummer>100</Nummer><Register><Offset>5</Offset><Value>2</Value>"
+                                    "</Register></Table></Script>"),
+                     log));
+    EXPECT_EQ(log, QStringLiteral("\r\nTabelle: 100\r\n") + kAbort);
+
+    log.clear();
+    EXPECT_TRUE(run(QStringLiteral("<Script/>"), log)) << "no table: nothing to do";
+    EXPECT_EQ(log, QString());
+}
+
+// ---- The dialog ------------------------------------------------------------------------------------
+
+TEST_F(CouplerScript, SampleScriptVerifiesOnTheDemoStationAndNoToTheRebootSetsTheProtectionAgain)
+{
+    demoStation();
+    ASSERT_TRUE(station().writeProtected());
+    auto* w = open<frmScriptInitCoupler>(QStringLiteral(TVK_SCRIPTS_DIR "/Coupler/DemoHV3880.xml"));
+    ASSERT_EQ(m_choices.size(), 1u) << "the file choice opens at once";
+    EXPECT_TRUE(m_choices[0].folder.endsWith(QStringLiteral("/Scripts/Coupler")));
+    EXPECT_EQ(m_choices[0].title, "Select a script-file");
+    EXPECT_TRUE(control<QPlainTextEdit>(QStringLiteral("txtDesc"))->toPlainText().startsWith("Coupler-script-initialisation"));
+
+    m_answer = forms::MsgBox::Result::No;
+    EXPECT_TRUE(start(w));
+    const QString log = logOf(w);
+    EXPECT_EQ(log.count(QStringLiteral("Verify : OK")), 4) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Fehler")));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_messages[0], "Script: You have to reboot to activate new settings !\n\nReboot ?");
+    EXPECT_TRUE(station().writeProtected()) << "no reboot: the protection is set again";
+    EXPECT_EQ(reg(0, 100, 4), 100);
+}
+
+TEST_F(CouplerScript, YesRebootsAndOnlyTheDeveloperLevelLiftsTheProtectionAfterwards)
+{
+    const QString script = QStringLiteral("<Script><Table><Nummer>100</Nummer><Register><Offset>5</Offset>"
+                                          "<Value>7</Value></Register></Table></Script>");
+    for (int level : {2, 1}) {
+        demoStation();
+        app::clsCommon::instance().setAccessLevel(level);
+        app::globals().gobjService = std::make_shared<devcom::HvService>();
+        auto* w = open<frmScriptInitCoupler>(scriptFile(script));
+        m_answer = forms::MsgBox::Result::Yes;
+        EXPECT_TRUE(start(w));
+        bool reset = false;
+        for (const auto& c : m_dev->callsOf(QStringLiteral("RegSyncWriteReq")))
+            reset = reset || (c.tableOrChannel == family::kCommandTable && !c.data.empty()
+                              && c.data[0] == family::kCmdSoftwareReset);
+        EXPECT_TRUE(reset) << level;
+        EXPECT_EQ(station().writeProtected(), level != 1) << "level " << level;
+        EXPECT_EQ(reg(0, 100, 5), 7);
+    }
+}
+
+TEST_F(CouplerScript, ProtectionThatCannotBeLiftedStopsBeforeAnyWrite)
+{
+    demoStation();
+    auto* w = open<frmScriptInitCoupler>(scriptFile(QStringLiteral(
+        "<Script><Table><Nummer>100</Nummer><Register><Offset>5</Offset><Value>7</Value></Register></Table></Script>")));
+    m_dev->failNext(QStringLiteral("RegSyncWriteReq"), ComErrTimeout1);
+    EXPECT_FALSE(start(w));
+    EXPECT_EQ(w->logText(), "Error Abolish protection");
+    EXPECT_EQ(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).size(), 0u);
+    EXPECT_TRUE(m_messages.isEmpty()) << "no reboot question";
+    EXPECT_NE(w->statusWord(), 0);
+}
+
+TEST_F(CouplerScript, StartRunsOnlyTheScriptTheDialogShows)
+{
+    demoStation();
+    const QString good = scriptFile(QStringLiteral("<Script><Desc>first</Desc><Table><Nummer>100</Nummer><Register>"
+                                                   "<Offset>5</Offset><Value>7</Value></Register></Table></Script>"));
+    const QString broken = scriptFile(QStringLiteral("<Script><Table>"), QStringLiteral("broken.xml"));
+    const QString other = scriptFile(QStringLiteral("<Script/>"), QStringLiteral("other.txt"));
+    const struct {
+        const char* name;
+        std::optional<QString> path;
+        const char* message;
+    } cases[] = {
+        {"cancelled choice", std::nullopt, nullptr},
+        {"file of another kind", other, "Script-Init: File is not a Script-file"},
+        {"file that does not load", broken, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto* w = open<frmScriptInitCoupler>(good);
+        ASSERT_FALSE(w->scriptNode().isNull());
+        m_messages.clear();
+        if (c.path)
+            m_paths.push_back(*c.path);
+        w->cmdBrowse_Click();
+        if (c.message)
+            EXPECT_EQ(m_messages.value(0), QLatin1String(c.message)) << c.name;
+        EXPECT_TRUE(w->scriptNode().isNull()) << c.name;
+        EXPECT_EQ(control<QPlainTextEdit>(QStringLiteral("txtDesc"))->toPlainText(), QString()) << c.name;
+        if (c.path == broken)
+            EXPECT_EQ(control<QLineEdit>(QStringLiteral("txtSelScript"))->text(), broken) << c.name;
+        else
+            EXPECT_EQ(control<QLineEdit>(QStringLiteral("txtSelScript"))->text(), QString()) << c.name;
+        m_dev->clearCalls();
+        EXPECT_FALSE(start(w));
+        EXPECT_TRUE(m_dev->calls().empty()) << c.name << ": the coupler is not touched";
+        EXPECT_EQ(logOf(w), "Error script-init ! Abort.\r\n") << c.name;
+    }
+}
+
+TEST_F(CouplerScript, EnglishCaptions)
+{
+    LanguageHelper().SetThreadLanguage(9, 1);
+    demoStation();
+    open<frmScriptInitCoupler>(std::nullopt);
+    EXPECT_EQ(control<QAbstractButton>(QStringLiteral("cmdBrowse"))->text(), "&Select...");
+    EXPECT_EQ(control<QGroupBox>(QStringLiteral("fraScriptLog"))->title(), "Log");
+    EXPECT_EQ(control<QAbstractButton>(QStringLiteral("cmdExit"))->text(), "&Exit");
+    EXPECT_EQ(control<QGroupBox>(QStringLiteral("Frame2"))->title(), "Script");
+    EXPECT_FALSE(control<QLineEdit>(QStringLiteral("txtSelScript"))->isEnabled());
+}
+
+} // namespace tvk::test

@@ -1,0 +1,106 @@
+#pragma once
+// A script run or dialog on the in-process simulated station (the tool windows' fixture: the demo
+// station or one given as text, the registry in a temporary folder), message boxes answered by the
+// test, file choices from a list of paths.
+#include <deque>
+#include <memory>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QString>
+
+#include "app/shell/Globals.h"
+#include "app/shell/clsCommon.h"
+#include "app/tools/scripts/ScriptDialogBase.h"
+#include "tools/ToolFixture.h"
+
+namespace tvk::test {
+
+class ScriptTest : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        ToolTest::SetUp();
+        m_previousHook = tools::scripts::ScriptDialogBase::setFileDialogHook(
+            [this](const QString& title, const QString& folder, const QString& filter) -> std::optional<QString> {
+                m_choices.push_back({title, folder, filter});
+                if (m_paths.empty())
+                    return std::nullopt;
+                const QString p = m_paths.front();
+                m_paths.pop_front();
+                return p;
+            });
+        forms::MsgBox::setHook([this](const QString& text, const QString& title, forms::MsgBox::Icon,
+                                      forms::MsgBox::Buttons) -> std::optional<forms::MsgBox::Result> {
+            m_messages.push_back(title + QStringLiteral(": ") + text);
+            return m_answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        ToolTest::TearDown();
+        tools::scripts::ScriptDialogBase::setFileDialogHook(m_previousHook);
+        forms::MsgBox::setHook({});
+        app::clsCommon::instance().setAccessLevel(2);
+        app::globals().gobjService.reset();
+        LanguageHelper().SetThreadLanguage(7, 1);
+    }
+
+    void demoStation() { loadStation(QStringLiteral("demo.xml")); }
+
+    // A script file in the temporary folder.
+    QString scriptFile(const QString& text, const QString& name = QStringLiteral("script.xml"))
+    {
+        const QString path = m_dir.path() + u'/' + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+        return path;
+    }
+
+    // Creates the dialog and opens it as the shell does, the file choice answering with path.
+    template <class W>
+    W* open(const std::optional<QString>& path)
+    {
+        if (path)
+            m_paths.push_back(*path);
+        auto* w = new W;
+        m_window.reset(w);
+        xml::Node none;
+        DevComPtr dev = m_dev;
+        QVariant data;
+        w->RefreshData(none, dev, data);
+        return w;
+    }
+
+    // Presses Start and waits for the run's end.
+    bool start(tools::scripts::ScriptDialogBase* w)
+    {
+        QSignalSpy spy(w, &tools::scripts::ScriptDialogBase::runFinished);
+        control<QAbstractButton>(QStringLiteral("cmdScriptStart"))->click();
+        if (spy.isEmpty())
+            EXPECT_TRUE(spy.wait(10000)) << "the run ends";
+        return !spy.isEmpty() && spy.first().first().toBool();
+    }
+
+    // The log box's lines as the runs write them (CR LF line ends).
+    QString logOf(tools::scripts::ScriptDialogBase* w) const
+    {
+        QString t = w->logText();
+        return t.replace(u'\n', QStringLiteral("\r\n"));
+    }
+
+    struct Choice {
+        QString title, folder, filter;
+    };
+    QTemporaryDir m_dir;
+    std::deque<QString> m_paths;
+    std::vector<Choice> m_choices;
+    QStringList m_messages;
+    forms::MsgBox::Result m_answer = forms::MsgBox::Result::No;
+    tools::scripts::ScriptDialogBase::FileDialogHook m_previousHook;
+};
+
+} // namespace tvk::test

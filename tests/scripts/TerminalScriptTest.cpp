@@ -1,0 +1,198 @@
+// The terminal script: the type list and the default range, the run over the intelligent terminals
+// of a range with its exact log, and the dialog (range, resume option, write protection).
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "ScriptFixture.h"
+#include "app/tools/scripts/frmScriptInitTerm.h"
+#include "app/tools/scripts/modScript.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/forms/NumericEdit.h"
+
+namespace tvk::test {
+
+namespace {
+
+using tools::scripts::TypeList;
+
+// Position 1 digital, 2 an intelligent terminal of two channels, 3 digital, 4 one of one channel.
+const QString kStation = QStringLiteral("<Station name=\"t\"><Coupler type=\"3880\"/>"
+                                        "<Terminal word=\"0x8401\"/>"
+                                        "<Terminal type=\"4552\" channels=\"2\"/>"
+                                        "<Terminal word=\"0x8402\"/>"
+                                        "<Terminal type=\"2752\"/></Station>");
+
+class TerminalScript : public ScriptTest {
+protected:
+    bool run(const QString& text, bool resume, QString& log, int first = 1, int last = 4)
+    {
+        xml::Document doc;
+        EXPECT_TRUE(doc.loadXML(text)) << doc.parseError().text().toStdString();
+        TypeList types{};
+        tools::scripts::readTypeList(m_dev.get(), types);
+        tools::scripts::TerminalRun r;
+        r.firstPosition = first;
+        r.lastPosition = last;
+        r.resumeOnIgnore = resume;
+        r.codeWord = family::kTerminalCodeWord;
+        return tools::scripts::fScriptInitTerminal(tools::scripts::scriptElement(doc), m_dev.get(), types, r,
+                                                   [&log](const QString& t) { log += t; });
+    }
+
+    static QString position(int i) { return QStringLiteral("\r\nTerminal position: %1\r\n").arg(i); }
+    static QString channelStart(int c) { return QStringLiteral("\r\nChannel: %1\r\n\r\nSet codeword\r\n\r\n").arg(c); }
+    static QString channelEnd() { return QStringLiteral("\r\nDelete codeword\r\n\r\n") + QString(80, u'-') + "\r\n"; }
+
+    const QString kAbort = QStringLiteral("Error Script-Init Abort \r\n");
+    // R40 is written freely behind the code word; R8 (the type) never takes a write.
+    const QString kScript = QStringLiteral("<Script><Register><Offset>40</Offset><Value>0x0A</Value><Desc>forty</Desc>"
+                                           "</Register><Register><Offset>8</Offset><Value>1234</Value></Register>"
+                                           "<Register><Offset>41</Offset><Value>7</Value></Register></Script>");
+};
+
+} // namespace
+
+TEST_F(TerminalScript, DefaultLastPositionAndTheIntelligentEntries)
+{
+    const struct {
+        const char* name;
+        std::vector<int32_t> entries;   // from position 1
+        int last;
+    } cases[] = {
+        {"empty list", {}, 1},
+        {"list beginning with 0", {0, 4552}, 1},
+        {"intelligent terminals only", {4552, 2752}, 2},
+        {"digital terminals after the last intelligent one count on", {0x8401, 4552, 0x8402, 0x8801}, 4},
+        {"digital terminals only", {0x8401, 0x8402}, 3},
+        {"0xFFFF ends the list", {4552, 0xFFFF, 2752}, 1},
+    };
+    for (const auto& c : cases) {
+        TypeList list{};
+        for (size_t i = 0; i < c.entries.size(); ++i)
+            list[i + 1] = c.entries[i];
+        EXPECT_EQ(tools::scripts::defaultLastPosition(list), c.last) << c.name;
+    }
+    for (int32_t entry : {4552, 1})
+        EXPECT_TRUE(tools::scripts::isIntelligent(entry)) << entry;
+    for (int32_t entry : {0, 0xFFFF, 0x8401})
+        EXPECT_FALSE(tools::scripts::isIntelligent(entry)) << entry;
+}
+
+TEST_F(TerminalScript, WritesEveryChannelOfEveryIntelligentTerminalWithResume)
+{
+    stationFromXml(kStation);
+    QString log;
+    EXPECT_TRUE(run(kScript, true, log));
+    const QString ch = QStringLiteral("Register: 040\tDatum : 000A (00010)\tVerify : OK\tforty\r\n"
+                                      "Register: 008\tDatum : 04D2 (01234)\tVerify : Ignore\t\r\n"
+                                      "Register: 041\tDatum : 0007 (00007)\tVerify : OK\t\r\n");
+    EXPECT_EQ(log, position(2) + channelStart(1) + ch + channelEnd() + channelStart(2) + ch + channelEnd() + position(4)
+                       + channelStart(1) + ch + channelEnd());
+    for (const auto& [pos, channel] : std::initializer_list<std::pair<int, int>>{{2, 0}, {2, 1}, {4, 0}}) {
+        uint16_t v = 0;
+        ASSERT_TRUE(station().peek(pos, channel, 41, v));
+        EXPECT_EQ(v, 7);
+        ASSERT_TRUE(station().peek(pos, channel, 31, v));
+        EXPECT_EQ(v, 0) << "code word deleted";
+    }
+}
+
+TEST_F(TerminalScript, AMismatchWithoutResumeStopsAndClearsTheCodeWord)
+{
+    stationFromXml(kStation);
+    QString log;
+    EXPECT_FALSE(run(kScript, false, log));
+    EXPECT_EQ(log, position(2) + channelStart(1)
+                       + "Register: 040\tDatum : 000A (00010)\tVerify : OK\tforty\r\n"
+                         "Register: 008\tDatum : 04D2 (01234)\tVerify : Ignore\t\r\n"
+                       + kAbort);
+    uint16_t v = 0;
+    ASSERT_TRUE(station().peek(2, 0, 31, v));
+    EXPECT_EQ(v, 0) << "no code word stays behind";
+    ASSERT_TRUE(station().peek(2, 0, 41, v));
+    EXPECT_NE(v, 7);
+    ASSERT_TRUE(station().peek(2, 1, 40, v));
+    EXPECT_NE(v, 10) << "the next channel is not written";
+}
+
+TEST_F(TerminalScript, AbortsOnAnUnreadableValueAndOnlyListsChannelElements)
+{
+    stationFromXml(kStation);
+    QString log;
+    EXPECT_FALSE(run(QStringLiteral("<Script><Register><Offset>40</Offset><Value>0X0A</Value></Register></Script>"), true,
+                     log, 4, 4));
+    EXPECT_EQ(log, position(4) + channelStart(1) + kAbort);
+    uint16_t v = 0;
+    ASSERT_TRUE(station().peek(4, 0, 31, v));
+    EXPECT_EQ(v, 0);
+
+    log.clear();
+    EXPECT_TRUE(run(QStringLiteral("<Script><Channel><Number>1</Number><Register><Offset>40</Offset><Value>0x0001</Value>"
+                                   "<Desc>x</Desc></Register></Channel></Script>"),
+                    false, log, 4, 4));
+    EXPECT_EQ(log, QStringLiteral("Register node read: 400x0001x\r\n") + position(4) + channelStart(1) + channelEnd());
+
+    log.clear();
+    EXPECT_TRUE(run(kScript, false, log, 3, 2)) << "a first position above the last runs nothing";
+    EXPECT_EQ(log, QString());
+}
+
+TEST_F(TerminalScript, DialogRangeResumeOptionAndProtection)
+{
+    for (int language : {7, 9}) {
+        LanguageHelper().SetThreadLanguage(language, 1);
+        stationFromXml(kStation);
+        auto* w = open<tools::scripts::frmScriptInitTerm>(
+            scriptFile(QStringLiteral("<Script><Register><Offset>40</Offset><Value>5</Value></Register></Script>")));
+        EXPECT_TRUE(m_choices.back().folder.endsWith(QStringLiteral("/Scripts/Terminal")));
+        auto* resume = control<QCheckBox>(QStringLiteral("chkResume"));
+        EXPECT_FALSE(resume->isChecked()) << "language " << language;
+        EXPECT_EQ(resume->text(), language == 9 ? "Resume on ignore" : "Bei Ignorieren fortsetzen");
+        auto* startPos = control<forms::NumericEdit>(QStringLiteral("fpStartPos"));
+        auto* endPos = control<forms::NumericEdit>(QStringLiteral("fpEndPos"));
+        EXPECT_EQ(startPos->value(), 1);
+        EXPECT_EQ(endPos->value(), 4);
+        EXPECT_EQ(endPos->maxValue(), 4);
+
+        endPos->setValue(3);
+        EXPECT_EQ(startPos->maxValue(), 3) << "the start may not pass the end";
+        endPos->setValue(4);
+        EXPECT_EQ(startPos->maxValue(), 4);
+        startPos->setValue(3);
+
+        ASSERT_TRUE(station().writeProtected());
+        EXPECT_TRUE(start(w));
+        EXPECT_TRUE(station().writeProtected()) << "set again after the run";
+        EXPECT_FALSE(logOf(w).contains(QStringLiteral("Terminal position: 2")));
+        EXPECT_TRUE(logOf(w).contains(QStringLiteral("Terminal position: 4")));
+        uint16_t v = 0;
+        ASSERT_TRUE(station().peek(4, 0, 40, v));
+        EXPECT_EQ(v, 5);
+    }
+}
+
+TEST_F(TerminalScript, ProtectionIsSetAgainAfterAStoppedRun)
+{
+    stationFromXml(kStation);
+    auto* w = open<tools::scripts::frmScriptInitTerm>(scriptFile(kScript));
+    EXPECT_FALSE(start(w));
+    EXPECT_TRUE(logOf(w).endsWith(QStringLiteral("Error Script-Init Abort \r\n")));
+    EXPECT_TRUE(station().writeProtected());
+}
+
+TEST_F(TerminalScript, SampleScriptOnTheDemoStation)
+{
+    demoStation();
+    auto* w = open<tools::scripts::frmScriptInitTerm>(QStringLiteral(TVK_SCRIPTS_DIR "/Terminal/DemoQT2752.xml"));
+    EXPECT_EQ(control<forms::NumericEdit>(QStringLiteral("fpEndPos"))->value(),
+              tools::scripts::defaultLastPosition(w->typeList()));
+    control<forms::NumericEdit>(QStringLiteral("fpStartPos"))->setValue(4);
+    control<forms::NumericEdit>(QStringLiteral("fpEndPos"))->setValue(4);
+    EXPECT_TRUE(start(w));
+    const QString log = logOf(w);
+    EXPECT_EQ(log.count(QStringLiteral("Verify : OK")), 4) << log.toStdString();
+    EXPECT_EQ(reg(4, 1, 35), 1000);
+    EXPECT_EQ(reg(4, 1, 36), 0x3FFF);
+}
+
+} // namespace tvk::test
