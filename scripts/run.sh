@@ -26,7 +26,10 @@ cleanup() {
 trap cleanup EXIT
 if [ -z "${TARVIK_DEVICE:-}" ] && [ -x "$BIN/tarvik-sim" ]; then
   RUNDIR=$(mktemp -d)
-  start_sim "$BIN" "$BUILD/share/tarvik/stations/demo.xml" "$RUNDIR" --tcp-port 0
+  # TARVIK_STATION names another shipped station file (e.g. drives.xml).
+  STATION_FILE="$BUILD/share/tarvik/stations/$(basename "${TARVIK_STATION:-demo.xml}")"
+  [ -f "$STATION_FILE" ] || { echo "No station file $STATION_FILE" >&2; exit 1; }
+  start_sim "$BIN" "$STATION_FILE" "$RUNDIR" --tcp-port 0
   export TARVIK_DEVICE="$SIM_LINK"
   # The device-access channel reaches the simulated station through the port it chose.
   [ -n "$SIM_TCP_PORT" ] && export TARVIK_NELM_TCP_PORT="$SIM_TCP_PORT"

@@ -42,7 +42,7 @@ TEST_F(CfgData, EveryShippedStationGetsTheProcessDataOfItsGoldenCopy)
 {
     // Couplers whose class the mapping does not know get no mapping.
     const QStringList unmapped{QStringLiteral("box-naming.xml"), QStringLiteral("couplers-nj.xml"),
-                               QStringLiteral("couplers-vk.xml")};
+                               QStringLiteral("couplers-vk.xml"), QStringLiteral("ethernet-nj9550.xml")};
     const QStringList files =
         QDir(QStringLiteral(TVK_RESOURCES_DIR "/stations")).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty());
