@@ -39,6 +39,8 @@ public:
         return it == m_items.end() ? nullptr : it->second;
     }
     int nextFree() const { return m_next; }
+    // Moves the next free identifier on by n (a clash repaired while reading).
+    void advanceNextFree(int n) { m_next += n; }
     size_t size() const { return m_items.size(); }
     void clear()
     {
