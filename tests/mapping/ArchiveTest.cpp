@@ -9,6 +9,7 @@
 #include "services/mapping/archive/ItemExchange.h"
 #include "services/mapping/catalogue/TermDesc.h"
 #include "services/mapping/catalogue/TermDescriptions.h"
+#include "services/mapping/model/CatalogueEditing.h"
 #include "services/mapping/model/Devices.h"
 #include "services/mapping/model/IoConfigDoc.h"
 #include "services/mapping/model/TermDef.h"
@@ -383,6 +384,42 @@ TEST_F(ArchiveModel, NegativeVersionsAreBadSchema)
     } catch (const ArchiveError& e) {
         EXPECT_EQ(e.cause(), ArchiveError::BadSchema);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArchiveModel, DescriptionInUseIsNotDeletedAndAFreeOneOnlyWhenConfirmed)
+{
+    TermDesc* used = doc->catalogue().findByTypeWord(1002);
+    TermDesc* unused = doc->catalogue().findByTypeWord(5851);
+    auto term = terminal(1002, QStringLiteral("Term 1"));
+    ASSERT_EQ(term->description, used);
+    QStringList questions;
+    auto answer = [&questions](bool yes) {
+        return [&questions, yes](const QString& q) {
+            questions << q;
+            return yes;
+        };
+    };
+    QString message;
+    EXPECT_EQ(deleteDescription(*doc, used, answer(true), &message), DeleteOutcome::InUse);
+    EXPECT_TRUE(message.contains(QStringLiteral("1 terminal")));
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(doc->catalogue().findByTypeWord(1002), used);
+
+    EXPECT_EQ(deleteDescription(*doc, unused, answer(false), &message), DeleteOutcome::Cancelled);
+    EXPECT_EQ(doc->catalogue().findByTypeWord(5851), unused);
+    EXPECT_EQ(deleteDescription(*doc, unused, answer(true), &message), DeleteOutcome::Deleted);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("QT5851")));
+    EXPECT_EQ(doc->catalogue().findByTypeWord(5851), nullptr);
+    EXPECT_EQ(deleteDescription(*doc, unused, answer(true), &message), DeleteOutcome::NotFound);
+
+    // Once the terminal is gone its description may go too.
+    term.reset();
+    EXPECT_EQ(deleteDescription(*doc, used, answer(true), &message), DeleteOutcome::Deleted);
 }
 
 } // namespace

@@ -33,6 +33,12 @@ public:
         if (id < m_next)
             m_next = id;
     }
+    template <class Visit>
+    void forEach(Visit visit) const
+    {
+        for (const auto& [id, item] : m_items)
+            visit(id, item);
+    }
     TreeItem* lookup(int id) const
     {
         auto it = m_items.find(id);
