@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "MappingFixture.h"
+
 #include "services/mapping/archive/Archive.h"
 #include "services/mapping/archive/ItemExchange.h"
 #include "services/mapping/catalogue/TermDesc.h"
@@ -18,13 +20,9 @@
 #include "services/mapping/model/couplers/FieldbusCouplers.h"
 
 using namespace tvk::mapping;
+using tvk::test::hexBytes;
 
 namespace {
-
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 // A document over a small catalogue, a CANopen coupler under a card device, and terminals of it.
 class ArchiveModel : public ::testing::Test {
@@ -92,12 +90,12 @@ TEST(ArchiveText, LengthPrefixesAndRoundTrip)
                           {0xFFFE, "FF FF FF FE FF 00 00"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
-        EXPECT_EQ(archiveTextPrefix(static_cast<uint32_t>(c.length)), hex(c.prefix));
+        EXPECT_EQ(archiveTextPrefix(static_cast<uint32_t>(c.length)), hexBytes(c.prefix));
         const QString text(c.length, QLatin1Char('n'));
         Archive out(nullptr);
         out.writeText(text);
         out.writeI32(-7);
-        EXPECT_TRUE(out.data().startsWith(hex(c.prefix)));
+        EXPECT_TRUE(out.data().startsWith(hexBytes(c.prefix)));
         Archive in(out.data(), nullptr);
         EXPECT_EQ(in.readText(), text);
         EXPECT_EQ(in.readI32(), -7);
@@ -123,7 +121,7 @@ TEST(ArchiveText, ShortDataAndImpossibleCountsAreErrors)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
-        Archive in(hex(c.bytes), nullptr);
+        Archive in(hexBytes(c.bytes), nullptr);
         try {
             c.read(in);
             ADD_FAILURE() << "no error";
@@ -141,7 +139,7 @@ TEST_F(ArchiveModel, TerminalExportReadsBackIntoAnotherDocument)
     term->comment = QStringLiteral("left of the coupler");
     term->iconBytes = QByteArray("BM\x01\x02", 4);
     const QByteArray bytes = exportItemBytes(*term);
-    EXPECT_EQ(bytes.left(8), hex("64 19 11 29 06 00 00 00"));
+    EXPECT_EQ(bytes.left(8), hexBytes("64 19 11 29 06 00 00 00"));
 
     IoConfigDoc other(std::make_unique<TermDescriptions>());
     other.initDataTypes();

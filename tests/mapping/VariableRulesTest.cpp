@@ -3,6 +3,8 @@
 // and ranges, and the tree operations on names and drops.
 #include <gtest/gtest.h>
 
+#include "MappingFixture.h"
+
 #include "services/mapping/archive/Archive.h"
 #include "services/mapping/catalogue/TermDescriptions.h"
 #include "services/mapping/model/IoConfigDoc.h"
@@ -11,13 +13,9 @@
 #include "services/mapping/model/VarValues.h"
 
 using namespace tvk::mapping;
+using tvk::test::hexBytes;
 
 namespace {
-
-QByteArray hexBytes(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 class Variables : public ::testing::Test {
 protected:
