@@ -39,9 +39,10 @@ VarDef::~VarDef()
         document->setConfigChanged();
     m_subVariables.clear();
     if (document) {
+        // The partners only drop their links here: their owners may be going away as well.
         for (const VarLink& link : links)
             if (VarDef* other = link.linkedVariable(document); other && other != this)
-                other->removeLinksTo(*this);
+                std::erase_if(other->links, [this](const VarLink& l) { return l.isLinkTo(id); });
         document->forgetPending(this);
     }
     releaseOwnId();
