@@ -1,6 +1,7 @@
 // The radio terminal's view: its mode and slaves as read from the terminal, Apply, and the slave
 // scan through the coupler's output image against the simulated station, with a clock the test
 // drives: only the control word is touched, and output word 0 gets its value back on every path.
+#include <algorithm>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
