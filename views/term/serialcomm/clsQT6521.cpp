@@ -1,5 +1,7 @@
 #include "views/term/serialcomm/clsQT6521.h"
 
+#include "views/term/serialcomm/BasicSerialForm.h"
+
 #include "platform/forms/MsgBox.h"
 
 namespace tvk::term {
@@ -17,28 +19,14 @@ SerialForm form6521()
     SerialForm f;
     const QString frames = QStringLiteral("QT6521_Frame");
     f.optionArray = QStringLiteral("opt6521Frame");
-    f.lengthFrame = {frames, 0};
-    f.featureFrame = {frames, 1};
-    f.baudFrame = {frames, 2};
-    f.dataFrame = {frames, 3};
-    f.stopFrame = {frames, 4};
+    setFrames(f, frames);
     f.timeoutFrame = FrameName{frames, 5};
     f.actionFrame = FrameName{frames, 6};
     f.actionEnglish = QStringLiteral("Action");
     f.factoryEnglish = QStringLiteral("Set Factory Settings");
     f.baudOptions = {4, 5, 6, 7, 8, 9};
     f.lengthOptions = lengthOptions(LengthRule::Coupled);
-    f.features = {
-        {0, "Halbduplex", 0, "Half duplex"},
-        {1, "Alternatives Ausgabeformat", 2961, ""},
-        {2, "Statusbyte einen Zyklus später", 2998, ""},
-        {3, "XON/XOFF beim Senden der Daten", 2995, ""},
-        {4, "XON/XOFF beim Empfang der Daten", 2996, ""},
-        {5, "Kontinuierliches Senden der FIFO Daten", 3441, ""},
-        {6, "Erweitertes Prozessdateninterface", 0, "Extended process data interface"},
-        {7, "Transferratenoptimierung", 0, "Transfer rate optimization"},
-        {8, "Punkt zu Punkt Verbindung (RS422)", 0, "Point to point connection (RS422)"},
-    };
+    f.features = nineFeatures("Halbduplex", 0, "Half duplex");
     f.tab1German = QStringLiteral("RS485-Schnittstellenparameter");
     f.tab1EnglishLiteral = QStringLiteral("RS485 Interface Parameters");
     return f;

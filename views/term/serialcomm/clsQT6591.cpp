@@ -1,5 +1,7 @@
 #include "views/term/serialcomm/clsQT6591.h"
 
+#include "views/term/serialcomm/BasicSerialForm.h"
+
 namespace tvk::term {
 
 using namespace serial;
@@ -21,17 +23,7 @@ SerialForm form6591()
     f.factoryEnglish = QStringLiteral("Set factory settings");
     f.baudOptions = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     f.lengthOptions = lengthOptions(LengthRule::Coupled);
-    f.features = {
-        {0, "RTS/CTS aktiviert", 2994, ""},
-        {1, "Alternatives Ausgabeformat", 2961, ""},
-        {2, "Statusbyte einen Zyklus später", 2998, ""},
-        {3, "XON/XOFF beim Senden der Daten", 2995, ""},
-        {4, "XON/XOFF beim Empfang der Daten", 2996, ""},
-        {5, "Kontinuierliches Senden der FIFO Daten", 3441, ""},
-        {6, "Erweitertes Prozessdateninterface", 0, "Extended process data interface"},
-        {7, "Transferratenoptimierung", 0, "Transfer rate optimization"},
-        {8, "Punkt zu Punkt Verbindung (RS422)", 0, "Point to point connection (RS422)"},
-    };
+    f.features = nineFeatures("RTS/CTS aktiviert", 2994, "");
     f.tab1German = QStringLiteral("RS232-Schnittstellenparameter");
     f.tab1EnglishId = 2979;
     return f;
