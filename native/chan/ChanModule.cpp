@@ -3,6 +3,8 @@
 #include <array>
 #include <QCoreApplication>
 
+#include "native/support/pd/VarTables.h"
+
 namespace tvk::native {
 
 NativeModule& chanModule()
@@ -96,6 +98,30 @@ QString formatName(int format, int language)
 QString processDataCaption(int format, int language)
 {
     return chanText(kChProcessData, language) + QStringLiteral(" (") + formatName(format, language) + QLatin1Char(')');
+}
+
+bool readStationProcessData(const xml::Node& node, CastResult& cast, ProcessDataGlobal& global, QString& message)
+{
+    LOG_CReport& log = chanModule().log();
+    cast = CastDeviceNode(node, log);
+    if (cast.status != 0) {
+        message = cast.message;
+        return false;
+    }
+    global = PD_ParseProcessDataGlobal(node, log);
+    if (global.status != 0) {
+        message = global.message;
+        return false;
+    }
+    return true;
+}
+
+DYN_CWatch* addVariableOf(DYN_CDispatcher& dispatcher, DYN_CNotify* receiver, const CVarType& var, int endian)
+{
+    const int bits = bitSizeOf(var.type);
+    if (var.offset < 0 || bits <= 0)
+        return nullptr;
+    return dispatcher.AddVariable(receiver, var.offset / 16, var.offset % 16, (bits + 15) / 16, bits, var.table, endian);
 }
 
 } // namespace tvk::native

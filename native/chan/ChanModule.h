@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "native/support/NativeModule.h"
+#include "native/support/pd/ProcessData.h"
 #include "native/support/poll/Polling.h"
 
 namespace tvk::native {
@@ -29,5 +30,13 @@ QString chanText(int id, int language);
 QString formatName(int format, int language);
 // "Process Data (Hex.)": the caption of the process-data box.
 QString processDataCaption(int format, int language);
+
+// What both live views read first: the node's document and ProcessDataGlobal. false with the
+// message to show.
+bool readStationProcessData(const xml::Node& node, CastResult& cast, ProcessDataGlobal& global, QString& message);
+
+// Registers a variable's receiver with the dispatcher (register, bit and counts from its offset
+// and type); null for a variable that cannot be polled (no offset, a type without a size).
+DYN_CWatch* addVariableOf(DYN_CDispatcher& dispatcher, DYN_CNotify* receiver, const CVarType& var, int endian);
 
 } // namespace tvk::native

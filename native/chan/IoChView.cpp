@@ -10,7 +10,6 @@
 #include "native/chan/ChanModule.h"
 #include "native/chan/SettingsDialog.h"
 #include "native/chan/ValueBox.h"
-#include "native/support/pd/VarTables.h"
 #include "platform/forms/MsgBox.h"
 
 namespace tvk::native {
@@ -63,7 +62,10 @@ CIoChView::CIoChView(QWidget* parent) : ViewBase(parent), DYN_CDispatcher(chanMe
 
 CIoChView::~CIoChView()
 {
-    // The records go before the engine lets the dispatcher go; nothing is delivered in between.
+    // The list goes before its model; the records before the engine lets the dispatcher go
+    // (nothing is delivered in between).
+    delete m_list;
+    m_list = nullptr;
     m_selected = nullptr;
 }
 
@@ -106,12 +108,10 @@ QVariant CIoChView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, 
             }
         }
     }
-    const CastResult cast = CastDeviceNode(objDeviceNode, log);
-    if (cast.status != 0)
-        return fail(cast.message);
-    const ProcessDataGlobal global = PD_ParseProcessDataGlobal(objDeviceNode, log);
-    if (global.status != 0)
-        return fail(global.message);
+    CastResult cast;
+    ProcessDataGlobal global;
+    if (!readStationProcessData(objDeviceNode, cast, global, message))
+        return fail(message);
 
     PD_CDevice device;
     if (PD_ParseDevice(objDeviceNode, device) != 0 || PD_ParseProcessData(objDeviceNode, device.channels, log) != 0)
@@ -140,10 +140,7 @@ QVariant CIoChView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, 
             const CVarType& v = c.variables[i];
             auto record = std::make_unique<IO_CVarRecord>(*this, v, c.number, static_cast<int>(i), &v == main);
             record->row = row;
-            const int bits = bitSizeOf(v.type);
-            if (v.offset >= 0 && bits > 0
-                && AddVariable(record.get(), v.offset / 16, v.offset % 16, (bits + 15) / 16, bits, v.table, global.endian)
-                && record->output)
+            if (addVariableOf(*this, record.get(), v, global.endian) && record->output)
                 record->writer = static_cast<int>(entries().size()) - 1;
             m_records.push_back(std::move(record));
         }

@@ -6,7 +6,6 @@
 #include "interfaces/HResult.h"
 #include "native/chan/ChanModule.h"
 #include "native/support/pd/ProcessData.h"
-#include "native/support/pd/VarTables.h"
 #include "platform/forms/MsgBox.h"
 
 namespace tvk::native {
@@ -48,6 +47,13 @@ CTraceView::CTraceView(QWidget* parent) : ViewBase(parent), DYN_CDispatcher(chan
     splitPanes();
 }
 
+CTraceView::~CTraceView()
+{
+    // The list goes before its model.
+    delete m_list;
+    m_list = nullptr;
+}
+
 QVariant CTraceView::fail(const QString& message)
 {
     forms::MsgBox::show(this, message, chanText(kChTraceView, kLanguage), forms::MsgBox::Icon::Critical);
@@ -63,12 +69,10 @@ QVariant CTraceView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
     QString message;
     if (!log.CheckDirectory(message))
         return fail(message);
-    const CastResult cast = CastDeviceNode(objDeviceNode, log);
-    if (cast.status != 0)
-        return fail(cast.message);
-    const ProcessDataGlobal global = PD_ParseProcessDataGlobal(objDeviceNode, log);
-    if (global.status != 0)
-        return fail(global.message);
+    CastResult cast;
+    ProcessDataGlobal global;
+    if (!readStationProcessData(objDeviceNode, cast, global, message))
+        return fail(message);
     const xml::Node devices = cast.document.selectSingleNode(QStringLiteral("/Station/Devices"));
     if (devices.isNull())
         return fail(QStringLiteral("<Devices>"));
@@ -92,9 +96,7 @@ QVariant CTraceView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
             for (const CVarType& v : c.variables) {
                 ++row;
                 auto record = std::make_unique<TV_CVarRecord>(v.type, row);
-                const int bits = bitSizeOf(v.type);
-                if (v.offset >= 0 && bits > 0)
-                    AddVariable(record.get(), v.offset / 16, v.offset % 16, (bits + 15) / 16, bits, v.table, global.endian);
+                addVariableOf(*this, record.get(), v, global.endian);
                 m_model->setValueIcon(row, kUntouchedIcon);
                 m_records[row] = std::move(record);
             }

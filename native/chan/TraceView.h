@@ -34,6 +34,7 @@ public:
     static constexpr int kTracedIcon = 113;
 
     explicit CTraceView(QWidget* parent = nullptr);
+    ~CTraceView() override;
 
     QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
 

@@ -30,12 +30,12 @@ TEST(History, KeepsChangesHoldsTheOldValueAcrossQuietCyclesAndWrapsAt1024)
 
     IO_CHistory ring;
     for (uint32_t i = 0; i < IO_CHistory::kCapacity; ++i)
-        ring.addSample(i, i, i, 1);
+        ring.addSample(i, i, i - 1, 1);
     EXPECT_EQ(ring.size(), IO_CHistory::kCapacity);
     EXPECT_TRUE(ring.wrapped()) << "the 1024th sample fills the ring";
     EXPECT_EQ(ring.at(0).value, 0u);
     for (uint32_t i = IO_CHistory::kCapacity; i < IO_CHistory::kCapacity + 76; ++i)
-        ring.addSample(i, i, i, 1);
+        ring.addSample(i, i, i - 1, 1);
     EXPECT_EQ(ring.size(), IO_CHistory::kCapacity);
     EXPECT_EQ(ring.at(0).value, 76u) << "the oldest samples are overwritten";
     EXPECT_EQ(ring.at(IO_CHistory::kCapacity - 1).value, static_cast<uint32_t>(IO_CHistory::kCapacity + 75));
@@ -107,13 +107,13 @@ TEST(History, GeometryAndPointsOfATrace)
 
 TEST(History, SixTraceSlotsHighestFirst)
 {
-    TraceSlots<int> slots;
+    TraceSlots<int> chart;
     int traces[7];
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(slots.add(&traces[i]), 5 - i);
-    EXPECT_EQ(slots.add(&traces[6]), -1) << "a seventh trace is refused";
-    slots.remove(&traces[2]);
-    EXPECT_EQ(slots.slotOf(&traces[2]), -1);
-    EXPECT_EQ(slots.add(&traces[6]), 3) << "the freed slot is taken";
-    EXPECT_EQ(slots.count(), 6);
+        EXPECT_EQ(chart.add(&traces[i]), 5 - i);
+    EXPECT_EQ(chart.add(&traces[6]), -1) << "a seventh trace is refused";
+    chart.remove(&traces[2]);
+    EXPECT_EQ(chart.slotOf(&traces[2]), -1);
+    EXPECT_EQ(chart.add(&traces[6]), 3) << "the freed slot is taken";
+    EXPECT_EQ(chart.count(), 6);
 }
