@@ -2,6 +2,7 @@
 // with its reference, polling only with the focus, a click on an output lamp reaching table 110,
 // the display modes of the Params text, printing and the snapshot file.
 #include <QAction>
+#include <QFile>
 #include <QFocusEvent>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -225,4 +226,49 @@ TEST_F(StationGraph, PrintAndExportWriteThePicture)
     CATLGfxObj::setSaveHook({});
     EXPECT_FALSE(QFile::exists(bmp));
     EXPECT_EQ(m_quiet.texts().size(), shown);
+}
+
+TEST_F(StationGraph, LosingTheFocusZeroesTheLeasedOutputsButKeepsTheTimer)
+{
+    // The demo station with a coupler that answers the online-monitoring feature word: polling
+    // then keeps the process-data lease.
+    QFile demo(QStringLiteral(TVK_RESOURCES_DIR "/stations/demo.xml"));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(demo.readAll());
+    text.replace(QStringLiteral("<Coupler type=\"3880\""), QStringLiteral("<Coupler monitoring=\"true\" type=\"3880\""));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("monitored.xml"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+    out.close();
+    m_sim = sim::SimDeviceObj::fromFile(file);
+    ASSERT_TRUE(m_sim);
+    m_dev = m_sim;
+    m_station = m_scan->scan(m_dev.get());
+    ASSERT_FALSE(m_station.isNull());
+    CHvCfgData data;
+    ASSERT_EQ(data.refresh(m_station, m_dev).status, S_OK);
+    m_device = std::make_shared<test::RefusingDevice>(m_dev, [](int, int, int) { return false; });
+
+    auto ctl = open(2);
+    DYN_CMeasure& measure = gfxModule().measure();
+    ASSERT_TRUE(ctl->monitoring());
+    ASSERT_EQ(measure.mode(), 0) << "lease mode";
+    focus(*ctl, true);
+    measure.Tick();
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 0));
+    ASSERT_EQ(peek(110, 4) & 0x0100, 0x0100);
+
+    m_device->writes.clear();
+    focus(*ctl, false);
+    EXPECT_EQ(peek(110, 4), 0) << "the outputs fall back to 0";
+    const bool leaseReleased = std::any_of(m_device->writes.begin(), m_device->writes.end(), [](const auto& w) {
+        return w.table == 99;
+    });
+    EXPECT_TRUE(leaseReleased);
+    EXPECT_TRUE(measure.running()) << "the timer keeps running";
+    const int reads = m_device->reads;
+    measure.Tick();
+    EXPECT_EQ(m_device->reads, reads) << "nothing is read in the background";
 }
