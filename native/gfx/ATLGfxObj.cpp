@@ -247,7 +247,7 @@ QImage CATLGfxObj::renderFrame()
     QPainter p(&back);
     p.fillRect(QRect(0, 0, width(), height()), QColor::fromRgb(module.currentBackground));
     DrawState state;
-    state.showValues = monitoring() && module.focus && hasFocus();
+    state.showValues = monitoring() && module.focus;
     state.background = module.currentBackground;
     m_view.Draw(p, width(), height(), state);
     p.end();

@@ -141,6 +141,12 @@ TEST_F(StationGraph, PollingRunsOnlyWhileTheControlHasTheFocus)
     const QPoint p = lamp(*ctl, 1, 0);
     EXPECT_EQ(ctl->renderFrame().pixel(p), qRgb(40, 200, 60)) << "the lit input lamp";
     EXPECT_NE(ctl->renderFrame().pixel(lamp(*ctl, 1, 1)), qRgb(40, 200, 60));
+    // The README's picture of the monitored station (TARVIK_GFX_PICTURE=path).
+    if (qEnvironmentVariableIsSet("TARVIK_GFX_PICTURE")) {
+        QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 1));
+        measure.Tick();
+        ctl->grab().save(qEnvironmentVariable("TARVIK_GFX_PICTURE"));
+    }
 
     focus(*ctl, false);
     const int after = m_device->reads;

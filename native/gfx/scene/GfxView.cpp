@@ -101,7 +101,9 @@ bool CGfxView::AddDevice(const xml::Node& device, DYN_CDispatcher* dispatcher, i
                     if (v.direction != varDirByName(dir))
                         continue;
                     auto line = std::make_shared<Gfx_PDT_C>(v.type, v.output, &log);
-                    line->SetText(QStringLiteral(" "));
+                    // The line starts with the text of the value 0, so that the picture is as wide
+                    // as its value texts and the lines of neighbouring pictures do not overlap.
+                    line->VDeliverValue(0);
                     const int bits = std::max(1, bitSizeOf(v.type));
                     if (!dispatcher->AddVariable(line.get(), v.offset / 16, v.offset % 16, (bits + 15) / 16, bits,
                                                  v.table, endian))
