@@ -236,27 +236,7 @@ TEST_F(StationGraph, PrintAndExportWriteThePicture)
 
 TEST_F(StationGraph, LosingTheFocusZeroesTheLeasedOutputsButKeepsTheTimer)
 {
-    // The demo station with a coupler that answers the online-monitoring feature word: polling
-    // then keeps the process-data lease.
-    QFile demo(QStringLiteral(TVK_RESOURCES_DIR "/stations/demo.xml"));
-    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(demo.readAll());
-    text.replace(QStringLiteral("<Coupler type=\"3880\""), QStringLiteral("<Coupler monitoring=\"true\" type=\"3880\""));
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("monitored.xml"));
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(text.toUtf8());
-    out.close();
-    m_sim = sim::SimDeviceObj::fromFile(file);
-    ASSERT_TRUE(m_sim);
-    m_dev = m_sim;
-    m_station = m_scan->scan(m_dev.get());
-    ASSERT_FALSE(m_station.isNull());
-    CHvCfgData data;
-    ASSERT_EQ(data.refresh(m_station, m_dev).status, S_OK);
-    m_device = std::make_shared<test::RefusingDevice>(m_dev, [](int, int, int) { return false; });
-
+    // The demo coupler answers the online-monitoring feature word: polling keeps the lease.
     auto ctl = open(2);
     DYN_CMeasure& measure = gfxModule().measure();
     ASSERT_TRUE(ctl->monitoring());
