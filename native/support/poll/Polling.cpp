@@ -165,6 +165,8 @@ void DYN_CMeasure::Tick()
 {
     if (!m_running || !m_dispatcher)
         return;
+    if (m_tickGate && !m_tickGate())
+        return;
     const uint32_t now = m_clock();
     if (m_mode == 0 && now - m_lastLease >= kLeaseRenewMs && KeepAlive(kLeaseMs, m_dispatcher) == 0)
         m_lastLease = now;
@@ -284,6 +286,24 @@ void DYN_CMeasure::StopMeasure()
             KeepAlive(0, nullptr);
         }
     }
+}
+
+void DYN_CMeasure::ReleaseLease()
+{
+    if (!m_running || m_mode != 0)
+        return;
+    for (const DYN_CWatch& w : m_watches)
+        zero(w);
+    KeepAlive(0, nullptr);
+    m_lastLease = m_clock() - kLeaseRenewMs;   // renewed at the next step that runs
+}
+
+bool DYN_CMeasure::RestartMeasure()
+{
+    if (!m_device || !m_dispatcher)
+        return false;
+    startTimer();
+    return true;
 }
 
 void DYN_CMeasure::ForgetWatches(DYN_CDispatcher* dispatcher)

@@ -111,6 +111,15 @@ public:
     DYN_CWatch* AddWatch(DYN_CDispatcher* dispatcher, int table, int first, int count);
     LOG_CReport& log() { return m_log; }
 
+    // A gate asked before every timer step: while it answers false the step does nothing (no
+    // lease renewal, no read, no delivery).
+    void setTickGate(std::function<bool()> gate) { m_tickGate = std::move(gate); }
+    // In lease mode 0 with the timer running: zeroes every watched output and releases the lease;
+    // the timer keeps running.
+    void ReleaseLease();
+    // Starts the timer again for the dispatcher already added (after StopMeasure); false without one.
+    bool RestartMeasure();
+
 private:
     bool readWatch(DYN_CWatch& watch);
     void deliver(DYN_CDispatcher& dispatcher, const DYN_CWatch* only);
@@ -131,6 +140,7 @@ private:
     int m_backOff = 0;
     int m_skipped = 0;
     int m_interval = 1;
+    std::function<bool()> m_tickGate;
 };
 
 } // namespace tvk::native

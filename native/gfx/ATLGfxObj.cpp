@@ -1,0 +1,484 @@
+#include "native/gfx/ATLGfxObj.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+#include "interfaces/HResult.h"
+#include "native/gfx/GfxModule.h"
+#include "native/gfx/draw/GfxOutput.h"
+#include "platform/forms/MsgBox.h"
+
+namespace tvk::native::gfx {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Station Graph");
+
+CATLGfxObj::PrintHook& printHook()
+{
+    static CATLGfxObj::PrintHook h;
+    return h;
+}
+
+CATLGfxObj::SaveHook& saveHook()
+{
+    static CATLGfxObj::SaveHook h;
+    return h;
+}
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+class PrinterPages : public PageDevice {
+public:
+    explicit PrinterPages(QPrinter& printer) : m_printer(printer) {}
+    int horzRes() const override { return m_printer.pageRect(QPrinter::DevicePixel).toRect().width(); }
+    int dpiX() const override { return m_printer.resolution(); }
+    int dpiY() const override { return m_printer.resolution(); }
+    bool startPage() override
+    {
+        if (!m_painter.isActive())
+            return m_painter.begin(&m_printer);
+        return m_printer.newPage();
+    }
+    void drawPage(const QImage& page, const QRect& target) override { m_painter.drawImage(target, page); }
+    bool endPage() override { return m_painter.isActive(); }
+    bool finish() { return !m_painter.isActive() || m_painter.end(); }
+
+private:
+    QPrinter& m_printer;
+    QPainter m_painter;
+};
+
+} // namespace
+
+class CATLGfxObj::Dispatcher : public DYN_CDispatcher {
+public:
+    Dispatcher(DYN_CMeasure& m, CATLGfxObj& owner) : DYN_CDispatcher(m), m_owner(owner) {}
+    void OnDataChanged(bool changed) override
+    {
+        if (changed)
+            m_owner.update();
+    }
+    void OnUpdate() override { m_owner.update(); }
+
+private:
+    CATLGfxObj& m_owner;
+};
+
+void CATLGfxObj::setPrintHook(PrintHook hook)
+{
+    printHook() = std::move(hook);
+}
+
+void CATLGfxObj::setSaveHook(SaveHook hook)
+{
+    saveHook() = std::move(hook);
+}
+
+CATLGfxObj::CATLGfxObj(QWidget* parent) : ViewBase(parent)
+{
+    GfxModule& module = gfxModule();
+    module.log().Put("Ctor: CATLGfxObj called\n");
+    setObjectName(QStringLiteral("ATLGfxObj"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_dispatcher = std::make_unique<Dispatcher>(module.measure(), *this);
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("mnuPopup"));
+    const struct {
+        const char* name;
+        const char* text;
+        int command;
+    } items[] = {{"mnuPrint", "&Print", kCmdPrint},
+                 {"mnuExport", "&Export", kCmdExport},
+                 {"mnuOnline", "&Online", kCmdOnline},
+                 {"mnuLog", "&Log", kCmdLog}};
+    for (const auto& item : items) {
+        QAction* a = m_menu->addAction(QString::fromLatin1(item.text));
+        a->setObjectName(QString::fromLatin1(item.name));
+        const int command = item.command;
+        connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
+        if (command == kCmdOnline) {
+            a->setCheckable(true);
+            m_online = a;
+        }
+    }
+    updateMenu();
+
+    // The first control of the module loads the scene.
+    module.module().SetMsgBoxOwner(this);
+    if (module.graphicsState == kGfxNotLoaded) {
+        WaitCursor wait;
+        module.setUpGraphics(this);
+    }
+    setCursor(Qt::OpenHandCursor);
+    resize(640, 240);
+}
+
+CATLGfxObj::~CATLGfxObj()
+{
+    gfxModule().log().Put("FinalRelease\n");
+    gfxModule().registerWindowSize(this, QSize());
+}
+
+bool CATLGfxObj::monitoring() const
+{
+    return m_dispatcher->online() && gfxModule().measure().running();
+}
+
+bool CATLGfxObj::readDisplayMode(const xml::Document& params, int& mode, LOG_CReport& log)
+{
+    const xml::Node root = params.documentElement();
+    if (root.isNull() || root.nodeName() != QLatin1String("Params"))
+        return false;
+    const xml::Node first = root.firstChild();
+    if (first.isNull() || !first.isElement() || first.nodeName() != QLatin1String("DisplayMode"))
+        return false;
+    const QByteArray text = first.text().toLatin1();
+    char* end = nullptr;
+    const long v = std::strtol(text.constData(), &end, 0);
+    const bool scanned = end && end != text.constData();
+    if (!scanned || v < 0 || v > 2) {
+        log.Put("CDisplayMode: scan failed\n");
+        mode = -2;
+        return false;
+    }
+    mode = v == 1 ? 0 : static_cast<int>(v);
+    return true;
+}
+
+QVariant CATLGfxObj::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
+{
+    GfxModule& module = gfxModule();
+    LOG_CReport& log = module.log();
+    log.Put("RD: Gfx-RefreshData start\n");
+    int result = E_FAIL;
+    auto end = [&] {
+        log.Put("RD: Gfx-RefreshData end\n");
+        return QVariant(result);
+    };
+    QString message;
+    if (!log.CheckDirectory(message)) {
+        forms::MsgBox::show(this, message, kCaption, forms::MsgBox::Icon::Exclamation);
+        return end();
+    }
+    const CastResult cast = CastDeviceNode(objDeviceNode, log);
+    if (cast.status != 0) {
+        const QString text = cast.status == -32767   ? QStringLiteral("Fatal error")
+                             : cast.status == -32766 ? QStringLiteral("Out of memory error")
+                             : cast.message.isEmpty() ? QStringLiteral("No memory to allocate error description")
+                                                      : cast.message;
+        forms::MsgBox::show(this, text, kCaption, forms::MsgBox::Icon::Critical);
+        raiseReqUnload();   // the host closes the document window
+        return end();
+    }
+    keepRefreshArguments(objDeviceNode, objDevCom);
+    const ProcessDataGlobal global = PD_ParseProcessDataGlobal(objDeviceNode, log);
+    if (global.status != 0)
+        log.Printf("%s\n", qPrintable(global.message));
+    const xml::Node devices = cast.document.selectSingleNode(QStringLiteral("/Station/Devices"));
+    if (devices)
+        for (const xml::Node& d : devices.selectNodes(QStringLiteral("./Device")))
+            m_view.AddDevice(d, m_dispatcher.get(), global.endian, module.scene(), log);
+    for (const auto& p : m_view.pictures())
+        p->SurfaceKind();
+
+    CUserDataXml params;
+    if (params.Load(UserData, message) != 0) {
+        forms::MsgBox::show(this, QStringLiteral("Online monitoring not possible\n") + message, kCaption,
+                            forms::MsgBox::Icon::Exclamation);
+    } else {
+        int mode = m_displayMode;
+        const bool read = readDisplayMode(params.document(), mode, log);
+        m_displayMode = mode;
+        if (read) {
+            if (m_displayMode == 2)
+                m_dispatcher->RD_GoOnline(objDevCom, 1);
+            result = S_OK;
+        }
+    }
+    updateMenu();
+    update();
+    return end();
+}
+
+int CATLGfxObj::DEBUGRefreshData()
+{
+    xml::Document doc;
+    if (!doc.load(gfxModule().graphFolder + QStringLiteral("xml/debug.xml")))
+        return S_FALSE;
+    const xml::Node root = doc.documentElement();
+    if (root.isNull())
+        return S_FALSE;
+    xml::Node node = root.firstChild();
+    if (node.isNull())
+        return S_FALSE;
+    DevComPtr none;
+    QVariant userData(QStringLiteral("<Params><DisplayMode>0</DisplayMode></Params>"));
+    RefreshData(node, none, userData);
+    return S_OK;
+}
+
+QImage CATLGfxObj::renderFrame()
+{
+    GfxModule& module = gfxModule();
+    if (size() != m_lastSize) {
+        m_lastSize = size();
+        module.registerWindowSize(this, size());
+    }
+    QImage& back = module.backBuffer();
+    QPainter p(&back);
+    p.fillRect(QRect(0, 0, width(), height()), QColor::fromRgb(module.currentBackground));
+    DrawState state;
+    state.showValues = monitoring() && module.focus;
+    state.background = module.currentBackground;
+    m_view.Draw(p, width(), height(), state);
+    p.end();
+    return back.copy(0, 0, width(), height());
+}
+
+void CATLGfxObj::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (gfxModule().graphicsState != kGfxReady) {
+        paintPlaceholder(painter);
+        return;
+    }
+    const QImage frame = renderFrame();
+    painter.drawImage(0, 0, frame);
+}
+
+void CATLGfxObj::paintPlaceholder(QPainter& painter)
+{
+    const QRect r = rect();
+    painter.fillRect(r, QColor(0, 0, 255));
+    painter.setPen(Qt::white);
+    painter.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    const QFontMetrics fm = painter.fontMetrics();
+    const QPoint c = r.center();
+    for (const auto& [text, dy] : {std::pair{QStringLiteral("ATLGfxObj"), -10}, {QStringLiteral("ATLGfxObj Class"), 10}})
+        painter.drawText(c.x() - fm.horizontalAdvance(text) / 2, c.y() + dy, text);
+}
+
+void CATLGfxObj::focusInEvent(QFocusEvent* event)
+{
+    GfxModule& module = gfxModule();
+    module.log().Put("WM_SETFOCUS\n");
+    module.focus = true;
+    module.currentBackground = module.backgrounds.focused;
+    ViewBase::focusInEvent(event);
+    update();
+}
+
+void CATLGfxObj::focusOutEvent(QFocusEvent* event)
+{
+    GfxModule& module = gfxModule();
+    module.log().Put("WM_KILLFOCUS\n");
+    module.focus = false;
+    module.currentBackground = module.backgrounds.unfocused;
+    // The outputs the lease switched fall back to 0 while nobody watches them.
+    if (m_dispatcher->online() && module.measure().running() && module.measure().mode() == 0)
+        module.measure().ReleaseLease();
+    ViewBase::focusOutEvent(event);
+    update();
+}
+
+void CATLGfxObj::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;   // right button presses are swallowed; the menu comes with the context menu event
+    const QPoint p = event->position().toPoint();
+    CGfxFragment* item = nullptr;
+    if (monitoring() && m_view.ClickTest(p.x(), p.y(), &item) == kHitClickable) {
+        setCursor(Qt::PointingHandCursor);
+        m_pressed = item;
+        return;
+    }
+    setCursor(Qt::ClosedHandCursor);
+    m_dragPoint = p;
+    m_dragging = true;
+}
+
+void CATLGfxObj::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint p = event->position().toPoint();
+    CGfxFragment* item = nullptr;
+    CGfxFragment* pressed = std::exchange(m_pressed, nullptr);
+    if (monitoring() && m_view.ClickTest(p.x(), p.y(), &item) == kHitClickable && item == pressed) {
+        if (auto* m = dynamic_cast<CGfxDYNManipulator*>(item))
+            m->Switch(gfxModule().log());
+        return;
+    }
+    setCursor(Qt::OpenHandCursor);
+    m_dragging = false;
+}
+
+void CATLGfxObj::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (!m_dragging) {
+        setCursor(monitoring() && m_view.HoverTest(p.x(), p.y()) == kHitClickable ? Qt::PointingHandCursor
+                                                                                  : Qt::OpenHandCursor);
+        return;
+    }
+    if (event->buttons() & Qt::LeftButton) {
+        m_view.Scroll(p.x() - m_dragPoint.x(), p.y() - m_dragPoint.y());
+        setCursor(Qt::ClosedHandCursor);
+        m_dragPoint = p;
+        update();
+    } else {
+        setCursor(Qt::OpenHandCursor);
+        m_dragging = false;
+    }
+}
+
+void CATLGfxObj::mouseDoubleClickEvent(QMouseEvent*) {}
+
+void CATLGfxObj::wheelEvent(QWheelEvent*) {}
+
+void CATLGfxObj::updateMenu()
+{
+    m_online->setChecked(m_displayMode == 2);
+    m_online->setEnabled(m_displayMode == 1 || m_displayMode == 2);
+}
+
+void CATLGfxObj::contextMenuEvent(QContextMenuEvent* event)
+{
+    updateMenu();
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(10, 10)) : event->globalPos();
+    const QCursor previous = cursor();
+    setCursor(Qt::ArrowCursor);
+    m_menu->exec(at);
+    setCursor(previous);
+}
+
+void CATLGfxObj::runCommand(int command)
+{
+    GfxModule& module = gfxModule();
+    switch (command) {
+    case kCmdPrint:
+        OnPrintView();
+        break;
+    case kCmdExport:
+        OnSaveView();
+        break;
+    case kCmdOnline:
+        if (m_displayMode == 2) {
+            m_displayMode = 1;
+            module.measure().StopMeasure();
+        } else if (m_displayMode == 1) {
+            m_displayMode = 2;
+            // Only a control that went online restarts the timer.
+            if (m_dispatcher->online())
+                module.measure().RestartMeasure();
+        }
+        updateMenu();
+        update();
+        break;
+    case kCmdLog:
+        showLog();
+        break;
+    default:
+        module.module().MsgBoxInfo(QStringLiteral("CMD_EvaluateSelection\ninvalid menu-id"));
+        break;
+    }
+}
+
+void CATLGfxObj::showLog()
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dlgLog"));
+    dialog.setWindowTitle(QStringLiteral("HvGfxSvr"));
+    auto* text = new QPlainTextEdit(&dialog);
+    text->setObjectName(QStringLiteral("txtLog"));
+    text->setReadOnly(true);
+    text->setPlainText(QString::fromUtf8(gfxModule().log().text()));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(text);
+    dialog.resize(560, 360);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        dialog.exec();
+}
+
+int CATLGfxObj::OnPrintView()
+{
+    NativeModule& module = gfxModule().module();
+    if (m_view.Extent().isEmpty()) {
+        module.MsgBoxInfo(QStringLiteral("View is empty"));
+        return S_OK;
+    }
+    QPrinter printer;
+    printer.setDocName(QStringLiteral("Tarvik - StationGraph"));
+    printer.setCopyCount(1);
+    if (printHook()) {
+        if (!printHook()(printer))
+            return S_OK;
+    } else {
+        QPrintDialog dialog(&printer, this);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        if (dialog.exec() != QDialog::Accepted)
+            return S_OK;
+    }
+    WaitCursor wait;
+    update();
+    PrinterPages pages(printer);
+    QString error;
+    if (printView(m_view, pages, error) < 0)
+        forms::MsgBox::show(this, error, QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
+    if (!pages.finish())
+        forms::MsgBox::show(this, QStringLiteral("Finish print job failed"), QStringLiteral("Error"),
+                            forms::MsgBox::Icon::Critical);
+    return S_OK;
+}
+
+int CATLGfxObj::OnSaveView()
+{
+    NativeModule& module = gfxModule().module();
+    if (m_view.Extent().isEmpty()) {
+        module.MsgBoxInfo(QStringLiteral("View is empty"));
+        return S_OK;
+    }
+    gfxModule().log().Put("SG_WV: CreateSurface: ");
+    const QImage image = snapshotImage(m_view);
+    if (image.isNull()) {
+        module.MsgBoxInfo(QStringLiteral("SaveView: CreateSurface failed.\nMaybe not enough system-memory available."));
+        return S_OK;
+    }
+    gfxModule().log().Put("OK\n");
+    QString path;
+    if (saveHook())
+        path = saveHook()();
+    else
+        path = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("Snap.bmp"),
+                                            QStringLiteral("Bitmap File (*.bmp)"));
+    if (path.isEmpty())
+        return S_OK;
+    if (!path.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) && !path.contains(QLatin1Char('.')))
+        path += QStringLiteral(".bmp");
+    WaitCursor wait;
+    QString step;
+    if (!writeBmp8(image, path, step))
+        module.MsgBoxInfo(step);
+    return S_OK;
+}
+
+} // namespace tvk::native::gfx

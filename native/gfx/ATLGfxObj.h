@@ -1,0 +1,81 @@
+#pragma once
+// HvGfxSvr.ATLGfxObj: the station graphics. Every device of the station drawn as its picture,
+// side by side; with display mode 2 the pictures follow the live process data and a click on an
+// output lamp switches it. Drag to scroll; the popup menu prints, exports, switches monitoring
+// and shows the log.
+#include <functional>
+#include <memory>
+#include <QPoint>
+
+#include "native/gfx/scene/GfxView.h"
+#include "viewkit/ViewBase.h"
+
+class QAction;
+class QMenu;
+class QPrinter;
+
+namespace tvk::native::gfx {
+
+class CATLGfxObj : public ViewBase {
+    Q_OBJECT
+public:
+    // Menu commands.
+    enum Command { kCmdPrint = 32770, kCmdExport = 32773, kCmdOnline = 32778, kCmdLog = 32779 };
+
+    explicit CATLGfxObj(QWidget* parent = nullptr);
+    ~CATLGfxObj() override;
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+    int DEBUGRefreshData();
+    int OnPrintView();
+    int OnSaveView();
+
+    // The menu command's action (CMD_EvaluateSelection).
+    void runCommand(int command);
+
+    int displayMode() const { return m_displayMode; }
+    CGfxView& view() { return m_view; }
+    bool monitoring() const;
+    // The picture as the screen shows it (the back buffer's client part).
+    QImage renderFrame();
+
+    // Tests answer the print dialog (set the printer up, true to print) and the save dialog (the
+    // file name, empty for cancel) through these hooks.
+    using PrintHook = std::function<bool(QPrinter& printer)>;
+    using SaveHook = std::function<QString()>;
+    static void setPrintHook(PrintHook hook);
+    static void setSaveHook(SaveHook hook);
+
+    // "<Params><DisplayMode>n</DisplayMode></Params>": n as a C integer (0, 1 or 2; 1 is taken as
+    // 0). false when the text holds no display mode first or the value is not 0..2 (mode -2).
+    static bool readDisplayMode(const xml::Document& params, int& mode, LOG_CReport& log);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    class Dispatcher;
+    void paintPlaceholder(QPainter& painter);
+    void updateMenu();
+    void showLog();
+
+    std::unique_ptr<Dispatcher> m_dispatcher;
+    CGfxView m_view;
+    int m_displayMode = -1;
+    QPoint m_dragPoint;
+    bool m_dragging = false;
+    CGfxFragment* m_pressed = nullptr;
+    QSize m_lastSize;
+    QMenu* m_menu = nullptr;
+    QAction* m_online = nullptr;
+};
+
+} // namespace tvk::native::gfx

@@ -1,0 +1,48 @@
+#pragma once
+// The device pictures of one station graphics control: one clone of a composite per device, side
+// by side from left to right (each picture's right edge is its width), aligned at the top, moved
+// by the scroll position; hit tests, extent and drawing over all of them.
+#include <memory>
+#include <vector>
+#include <QStringList>
+
+#include "native/gfx/scene/SceneItems.h"
+#include "platform/xml/Xml.h"
+
+namespace tvk::native::gfx {
+
+class CGfxView {
+public:
+    // The composite ids tried for a device name, in order (empty: no family rule).
+    static QStringList compositeCandidates(const QString& name);
+    // The composite that draws a device, or none; logs "id = "<name>" not found" when the exact
+    // candidate is missing (for "RJ" names the first two) or no rule matches.
+    static std::shared_ptr<CGfxKompositum> FindComposite(const QString& name, const Scene& scene, LOG_CReport& log);
+
+    // Adds the picture of one device; false when the device gets none.
+    bool AddDevice(const xml::Node& device, DYN_CDispatcher* dispatcher, int endian, const Scene& scene,
+                   LOG_CReport& log);
+
+    void Draw(QPainter& painter, int clientWidth, int clientHeight, const DrawState& state) const;
+    Rect Extent() const;
+    int HoverTest(int px, int py) const;
+    int ClickTest(int px, int py, CGfxFragment** item) const;
+    void Scroll(int dx, int dy)
+    {
+        m_scrollX += dx;
+        m_scrollY += dy;
+    }
+    int scrollX() const { return m_scrollX; }
+    int scrollY() const { return m_scrollY; }
+
+    const std::vector<std::shared_ptr<CGfxKompositum>>& pictures() const { return m_pictures; }
+    // Picture i's origin without scrolling.
+    int originOf(size_t index) const;
+
+private:
+    int m_scrollX = 0;
+    int m_scrollY = 0;
+    std::vector<std::shared_ptr<CGfxKompositum>> m_pictures;
+};
+
+} // namespace tvk::native::gfx

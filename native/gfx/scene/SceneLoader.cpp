@@ -1,0 +1,477 @@
+#include "native/gfx/scene/SceneLoader.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "native/gfx/scene/SceneItems.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/paths/AppPaths.h"
+
+namespace tvk::native::gfx {
+
+namespace {
+
+const QString kId = QStringLiteral("id");
+
+bool scanUnsigned(const QString& text, unsigned& out)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*\\+?(\\d{1,9})"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    out = m.captured(1).toUInt();
+    return true;
+}
+
+bool scanHex(const QString& text, uint32_t& out)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(?:0[xX])?([0-9a-fA-F]{1,8})"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    out = m.captured(1).toUInt(nullptr, 16);
+    return true;
+}
+
+QString exceptionText(uint32_t code)
+{
+    return QStringLiteral("Ausnahme mit dem Code 0x%1 gefangen.").arg(code, 0, 16);
+}
+
+} // namespace
+
+const CGfxDYNSwitch* chooseSwitch(const CGfxDYNAnimator& animator, uint32_t value)
+{
+    if (animator.switches.empty())
+        return nullptr;
+    const uint32_t v = value & 0xFFFFu;
+    for (size_t i = 0; i + 1 < animator.switches.size(); ++i)
+        if (animator.switches[i].mask & v)
+            return &animator.switches[i];
+    return &animator.switches.back();
+}
+
+int SceneLoader::checkVersion(const QString& text)
+{
+    uint16_t parts[4] = {};
+    int part = 0;
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            parts[part] = static_cast<uint16_t>(parts[part] * 10 + (c.unicode() - '0'));
+            digit = true;
+        } else if (c == QLatin1Char('.') && part < 3) {
+            ++part;
+        } else {
+            return -1;
+        }
+    }
+    if (part != 3 || !digit)
+        return -1;
+    return parts[0] == 1 && parts[1] == 0 ? 1 : 0;
+}
+
+bool SceneLoader::parseRect(const QString& text, Rect& out)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,6}),\\s*(\\d{1,6}),\\s*(\\d{1,6}),\\s*(\\d{1,6})\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    out = Rect{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
+    return true;
+}
+
+bool SceneLoader::parseUnsignedPos(const QString& text, int& x, int& y)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*\\+?(\\d{1,6}),\\s*\\+?(\\d{1,6})"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    x = m.captured(1).toInt();
+    y = m.captured(2).toInt();
+    return true;
+}
+
+bool SceneLoader::parseKompositumPos(const QString& text, int& x, int& y)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([+-]?\\d{1,9})([mpux]*),\\s*([+-]?\\d{1,9})([mpux]*)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    const QString u1 = m.captured(2);
+    const QString u2 = m.captured(4);
+    long long vx = m.captured(1).toLongLong();
+    long long vy = m.captured(3).toLongLong();
+    if (u1.isEmpty() && u2.isEmpty()) {
+        // plain pixels
+    } else if (u1 == u2 && u1 == QLatin1String("px")) {
+        // pixels
+    } else if (u1 == u2 && u1 == QLatin1String("um")) {
+        vx = vx * 560 / 175000;   // the zoom: 175000 micrometres are 560 pixels
+        vy = vy * 560 / 175000;
+    } else {
+        return false;
+    }
+    x = static_cast<int>(vx);
+    y = static_cast<int>(vy);
+    return true;
+}
+
+QImage SceneLoader::keyed(const QImage& picture)
+{
+    QImage img = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int yy = 0; yy < img.height(); ++yy) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(yy));
+        for (int xx = 0; xx < img.width(); ++xx)
+            if ((line[xx] & 0xFFFFFF) == 0xFF00FF)
+                line[xx] = 0;
+    }
+    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void SceneLoader::info(const QString& text)
+{
+    m_module.MsgBoxInfo(text);
+}
+
+void SceneLoader::error(const QString& text)
+{
+    m_module.MsgBoxError(text);
+}
+
+bool SceneLoader::load(const QString& graphFolder, Scene& scene)
+{
+    LOG_CReport& log = m_module.log();
+    const QString path = graphFolder + QStringLiteral("xml/gfx.xml");
+    xml::Document doc;
+    if (!doc.load(path)) {
+        log.Printf("Load of %s failed\n", qPrintable(path));
+        log.Flush();
+        forms::MsgBox::show(m_module.msgBoxOwner(), QStringLiteral("Load of ") + path + QStringLiteral(" failed\n")
+                                                      + doc.parseError().text(),
+                            m_caption, forms::MsgBox::Icon::Critical);
+        return false;
+    }
+    log.Printf("Scan XML \"%s\" ...\n", qPrintable(path));
+    log.Flush();
+    m_folder = graphFolder;
+    return walk(doc.documentElement(), scene);
+}
+
+bool SceneLoader::loadText(const QString& text, const QString& graphFolder, Scene& scene)
+{
+    xml::Document doc;
+    if (!doc.loadXML(text))
+        return false;
+    m_folder = graphFolder;
+    return walk(doc.documentElement(), scene);
+}
+
+bool SceneLoader::walk(const xml::Node& root, Scene& scene)
+{
+    if (root.isNull() || root.nodeName() != QLatin1String("gfx"))
+        return false;
+    const int version = root.hasAttribute(QStringLiteral("version"))
+                            ? checkVersion(root.attribute(QStringLiteral("version")))
+                            : -1;
+    if (version < 0) {
+        forms::MsgBox::show(m_module.msgBoxOwner(), QStringLiteral("No or invalid <gfx> version attribute"), m_caption,
+                            forms::MsgBox::Icon::Critical);
+        return false;
+    }
+    if (version == 0) {
+        forms::MsgBox::show(m_module.msgBoxOwner(), QStringLiteral("Incompatible <gfx> version"), m_caption,
+                            forms::MsgBox::Icon::Critical);
+        return false;
+    }
+    bool ok = true;
+    for (xml::Node n = root.firstChild(); n && ok; n = n.nextSibling()) {
+        const QString name = n.isElement() ? n.nodeName() : QString();
+        if (name == QLatin1String("modeDef"))
+            ok = readModeDef(n, scene);
+        else if (name == QLatin1String("surfaceDef"))
+            ok = readSurfaceDef(n, scene);
+        else if (name == QLatin1String("animatorDef"))
+            ok = readAnimatorDef(n, scene);
+        else if (name == QLatin1String("spriteDef"))
+            ok = readSpriteDef(n, scene);
+        else if (name == QLatin1String("kompositumDef"))
+            ok = readKompositumDef(n, scene);
+        else {
+            info(QStringLiteral("unknown tag"));
+            ok = false;
+        }
+    }
+    if (!ok)
+        m_module.log().Put("scan <gfx> failed\n");
+    return ok;
+}
+
+bool SceneLoader::readModeDef(const xml::Node& def, Scene& scene)
+{
+    for (const xml::Node& n : def.childElements(QStringLiteral("mode"))) {
+        const QString type = n.attribute(QStringLiteral("type"));
+        const int kind = type == QLatin1String("BMP") ? kKindBitmap : type == QLatin1String("EMF") ? kKindMetafile : 0;
+        if (!n.hasAttribute(kId) || !n.hasAttribute(QStringLiteral("dir")) || kind == 0) {
+            info(QStringLiteral("parse of  <mode>  failed"));
+            continue;
+        }
+        auto m = std::make_unique<CGfxSurfaceModeInfo>();
+        m->id = n.attribute(kId);
+        m->kind = kind;
+        m->dir = n.attribute(QStringLiteral("dir"));
+        scene.modes.push_back(std::move(m));
+    }
+    return true;
+}
+
+bool SceneLoader::readSurfaceDef(const xml::Node& def, Scene& scene)
+{
+    for (xml::Node n = def.firstChild(); n; n = n.nextSibling()) {
+        if (!n.isElement() || n.nodeName() != QLatin1String("surface") || !createSurface(n, scene)) {
+            info(QStringLiteral("Parse of <surfaceDef> failed."));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SceneLoader::createSurface(const xml::Node& n, Scene& scene)
+{
+    LOG_CReport& log = m_module.log();
+    const CGfxSurfaceModeInfo* mode = scene.mode(n.attribute(QStringLiteral("modeRef")));
+    if (!mode || !n.hasAttribute(kId) || !n.hasAttribute(QStringLiteral("entry"))) {
+        log.Put("CGfxSurfaceModeInfoList::CSI_XML_Create:  mode info not defined\n");
+        return false;
+    }
+    auto s = std::make_unique<CGfxSurfaceMode>();
+    s->id = n.attribute(kId);
+    s->mode = mode;
+    const QString geometry = mode->kind == kKindBitmap ? QStringLiteral("rect") : QStringLiteral("emf");
+    for (xml::Node f = n.firstChild(); f; f = f.nextSibling()) {
+        CGfxVODSurfaceFrame frame;
+        bool ok = f.isElement() && f.nodeName() == QLatin1String("frame") && f.hasAttribute(kId)
+                  && f.hasAttribute(geometry);
+        if (ok) {
+            frame.id = f.attribute(kId);
+            if (mode->kind == kKindBitmap)
+                ok = parseRect(f.attribute(geometry), frame.rect);
+            else
+                frame.emf = f.attribute(geometry);
+        }
+        if (!ok) {
+            info(QStringLiteral("parse of <frame> failed"));
+            continue;
+        }
+        s->frames.push_back(frame);
+    }
+    const QString entry = n.attribute(QStringLiteral("entry"));
+    const QString relative = mode->kind == kKindBitmap || s->frames.empty()
+                                 ? mode->dir + entry + (mode->kind == kKindBitmap ? QStringLiteral(".bmp") : QStringLiteral(".emf"))
+                                 : mode->dir + entry;
+    // The names come from the file: they must stay inside the graph folder.
+    s->file = paths::resolveInside(m_folder, relative);
+    if (s->file.isEmpty()) {
+        log.Put("CGfxSurfaceModeInfoList::CSI_XML_Create_Alloc:  parse of <surfaceDef> failed\n");
+        return false;
+    }
+    if (!initGraphics(*s)) {
+        log.Put("CGfxSurfaceModeInfoList::CSI_XML_Create_Alloc:  InitGraphics failed\n");
+        return false;
+    }
+    scene.surfaces.push_back(std::move(s));
+    return true;
+}
+
+bool SceneLoader::initGraphics(CGfxSurfaceMode& s)
+{
+    if (s.mode->kind != kKindBitmap) {
+        m_module.log().Put("CGfxSurfaceMode::InitGraphics: metafile pictures are not available\n");
+        return false;
+    }
+    QImage picture;
+    if (!QFileInfo(s.file).isFile() || !picture.load(s.file, "BMP")) {
+        forms::MsgBox::show(m_module.msgBoxOwner(), QStringLiteral("LoadImage\n") + s.file, QStringLiteral("Error"),
+                            forms::MsgBox::Icon::Critical);
+        return false;
+    }
+    s.image = keyed(picture);
+    s.whole = Rect{0, 0, picture.width(), picture.height()};
+    return true;
+}
+
+bool SceneLoader::readAnimatorDef(const xml::Node& def, Scene& scene)
+{
+    for (xml::Node n = def.firstChild(); n; n = n.nextSibling()) {
+        unsigned size = 0;
+        const QString type = n.attribute(QStringLiteral("type"));
+        const bool ok = n.isElement() && n.nodeName() == QLatin1String("animator") && n.hasAttribute(kId)
+                        && n.hasAttribute(QStringLiteral("surfaceRef"))
+                        && scanUnsigned(n.attribute(QStringLiteral("size")), size)
+                        && (type == QLatin1String("INPUT") || type == QLatin1String("OUTPUT"));
+        if (!ok) {
+            info(QStringLiteral("parse of  <animator>  failed"));
+            continue;
+        }
+        auto a = std::make_unique<CGfxDYNAnimator>();
+        a->id = n.attribute(kId);
+        a->surface = scene.surface(n.attribute(QStringLiteral("surfaceRef")));
+        a->size = size;
+        a->type = type == QLatin1String("OUTPUT") ? 1 : 0;
+        for (xml::Node sw = n.firstChild(); sw; sw = sw.nextSibling()) {
+            CGfxDYNSwitch s;
+            const bool swOk = a->surface && sw.isElement() && sw.nodeName() == QLatin1String("switch")
+                              && sw.hasAttribute(QStringLiteral("frameRef"))
+                              && (!sw.hasAttribute(QStringLiteral("mask"))
+                                  || scanHex(sw.attribute(QStringLiteral("mask")), s.mask));
+            if (!swOk) {
+                info(QStringLiteral("parse of <switch> failed"));
+                continue;
+            }
+            s.frame = a->surface->frameRect(sw.attribute(QStringLiteral("frameRef")));
+            a->switches.push_back(s);
+        }
+        scene.animators.push_back(std::move(a));
+    }
+    return true;
+}
+
+bool SceneLoader::readSpriteDef(const xml::Node& def, Scene& scene)
+{
+    for (xml::Node n = def.firstChild(); n; n = n.nextSibling()) {
+        if (n.type() == xml::NodeType::Comment)
+            continue;
+        if (!n.isElement() || n.nodeName() != QLatin1String("sprite")) {
+            info(QStringLiteral("tag must either be <sprite> or <!-- comment -->"));
+            continue;
+        }
+        if (!n.hasAttribute(kId) || !n.hasAttribute(QStringLiteral("surfaceRef"))) {
+            error(exceptionText(1));
+            continue;
+        }
+        auto sprite = std::make_shared<CGfxSprite>();
+        sprite->id = n.attribute(kId);
+        sprite->surface = scene.surface(n.attribute(QStringLiteral("surfaceRef")));
+        if (!sprite->surface) {
+            info(QStringLiteral("parse of <sprite> failed"));
+            continue;
+        }
+        if (n.hasAttribute(QStringLiteral("frameRef"))) {
+            sprite->frame = sprite->surface->frameRect(n.attribute(QStringLiteral("frameRef")));
+        } else if (n.hasAttribute(QStringLiteral("animatorRef"))) {
+            sprite->animator = scene.animator(n.attribute(QStringLiteral("animatorRef")));
+            if (!sprite->animator) {
+                error(exceptionText(0x80004005u));
+                continue;
+            }
+            // An animator without a switch has no frame for any value.
+            const CGfxDYNSwitch* first = chooseSwitch(*sprite->animator, 0);
+            if (!first) {
+                info(QStringLiteral("parse of <sprite> failed"));
+                continue;
+            }
+            sprite->frame = first->frame;
+        } else if (sprite->surface->frames.empty()) {
+            sprite->frame = sprite->surface->whole;
+        } else {
+            // Which frame of several would be meant is unknown.
+            info(QStringLiteral("parse of <sprite> failed"));
+            continue;
+        }
+        int px = 0;
+        int py = 0;
+        if (n.hasAttribute(QStringLiteral("pos")) && !parseUnsignedPos(n.attribute(QStringLiteral("pos")), px, py)) {
+            info(QStringLiteral("parse of <sprite> failed"));
+            continue;
+        }
+        sprite->place(sprite->surface->convert(px), sprite->surface->convert(py));
+        scene.sprites.push_back(std::move(sprite));
+    }
+    return true;
+}
+
+bool SceneLoader::readKompositumDef(const xml::Node& def, Scene& scene)
+{
+    for (const xml::Node& n : def.childElements(QStringLiteral("kompositum"))) {
+        auto k = std::make_shared<CGfxKompositum>();
+        bool ok = n.hasAttribute(kId);
+        if (ok && n.hasAttribute(QStringLiteral("pos")))
+            ok = parseKompositumPos(n.attribute(QStringLiteral("pos")), k->x, k->y);
+        if (!ok) {
+            info(QStringLiteral("parse of <kompositum> failed"));
+            info(QStringLiteral("parse of  kompositumDef  failed"));
+            return false;
+        }
+        k->id = n.attribute(kId);
+        for (const xml::Node& f : n.childElements(QStringLiteral("fragment"))) {
+            const QString ref = f.attribute(QStringLiteral("ref"));
+            std::shared_ptr<CGfxFragment> part = f.hasAttribute(QStringLiteral("ref")) ? scene.sprite(ref) : nullptr;
+            if (!part && f.hasAttribute(QStringLiteral("ref")))
+                part = scene.composite(ref);
+            if (!part) {
+                info(QStringLiteral("parse of <fragment> failed"));
+                continue;
+            }
+            k->addPart(std::move(part));
+        }
+        k->SurfaceKind();
+        scene.composites.push_back(std::move(k));
+    }
+    return true;
+}
+
+// ---- scene lookups ----------------------------------------------------------------------------
+
+Scene::Scene() = default;
+Scene::~Scene() = default;
+
+const CGfxVODSurfaceFrame* CGfxSurfaceMode::frame(const QString& frameId) const
+{
+    for (const auto& f : frames)
+        if (f.id == frameId)
+            return &f;
+    return nullptr;
+}
+
+Rect CGfxSurfaceMode::frameRect(const QString& frameId) const
+{
+    const CGfxVODSurfaceFrame* f = frame(frameId);
+    return f ? f->rect : whole;
+}
+
+namespace {
+template <typename List>
+auto findById(const List& list, const QString& id) -> decltype(list.front().get())
+{
+    for (const auto& item : list)
+        if (item->id == id)
+            return item.get();
+    return nullptr;
+}
+template <typename List>
+auto findShared(const List& list, const QString& id) -> typename List::value_type
+{
+    for (const auto& item : list)
+        if (item->id == id)
+            return item;
+    return nullptr;
+}
+} // namespace
+
+const CGfxSurfaceModeInfo* Scene::mode(const QString& id) const { return findById(modes, id); }
+const CGfxSurfaceMode* Scene::surface(const QString& id) const { return findById(surfaces, id); }
+const CGfxDYNAnimator* Scene::animator(const QString& id) const { return findById(animators, id); }
+std::shared_ptr<CGfxSprite> Scene::sprite(const QString& id) const { return findShared(sprites, id); }
+std::shared_ptr<CGfxKompositum> Scene::composite(const QString& id) const { return findShared(composites, id); }
+
+void Scene::clear()
+{
+    composites.clear();
+    sprites.clear();
+    animators.clear();
+    surfaces.clear();
+    modes.clear();
+}
+
+} // namespace tvk::native::gfx

@@ -1,0 +1,52 @@
+#pragma once
+// Reads the scene file "xml/gfx.xml" of the graph folder into a Scene: syntax of every element and
+// attribute, references resolved in file order, the pictures loaded with magenta as their
+// transparent colour. Faults are reported with the module's boxes and log, as the station
+// graphics have always named them.
+#include <QImage>
+#include <QString>
+
+#include "native/gfx/scene/SceneDefs.h"
+#include "native/support/NativeModule.h"
+
+namespace tvk::native::gfx {
+
+class SceneLoader {
+public:
+    // caption: of the version boxes ("Station Graph").
+    SceneLoader(NativeModule& module, QString caption) : m_module(module), m_caption(std::move(caption)) {}
+
+    // Loads graphFolder + "xml/gfx.xml"; false when the scene cannot be used.
+    bool load(const QString& graphFolder, Scene& scene);
+    // The same from a text (the fuzz target and tests); pictures are looked up below graphFolder.
+    bool loadText(const QString& text, const QString& graphFolder, Scene& scene);
+
+    // "1.0.x.y": four 16-bit decimal parts joined by exactly three dots. -1 malformed, 0 not
+    // compatible, 1 compatible.
+    static int checkVersion(const QString& text);
+    // Attribute syntaxes; false when the text does not scan.
+    static bool parseRect(const QString& text, Rect& out);
+    static bool parseUnsignedPos(const QString& text, int& x, int& y);
+    static bool parseKompositumPos(const QString& text, int& x, int& y);
+
+    // magenta (0xFF00FF) made transparent.
+    static QImage keyed(const QImage& picture);
+
+private:
+    bool walk(const xml::Node& root, Scene& scene);
+    bool readModeDef(const xml::Node& n, Scene& scene);
+    bool readSurfaceDef(const xml::Node& n, Scene& scene);
+    bool readAnimatorDef(const xml::Node& n, Scene& scene);
+    bool readSpriteDef(const xml::Node& n, Scene& scene);
+    bool readKompositumDef(const xml::Node& n, Scene& scene);
+    bool createSurface(const xml::Node& n, Scene& scene);
+    bool initGraphics(CGfxSurfaceMode& s);
+    void info(const QString& text);
+    void error(const QString& text);
+
+    NativeModule& m_module;
+    QString m_caption;
+    QString m_folder;
+};
+
+} // namespace tvk::native::gfx

@@ -1,0 +1,260 @@
+// The station graphics control against the simulated demo station: the static picture compared
+// with its reference, polling only with the focus, a click on an output lamp reaching table 110,
+// the display modes of the Params text, printing and the snapshot file.
+#include <QAction>
+#include <QFile>
+#include <QFocusEvent>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "NativeFixture.h"
+#include "interfaces/HResult.h"
+#include "native/cfgterm/HvCfgData.h"
+#include "native/gfx/ATLGfxObj.h"
+#include "native/gfx/GfxModule.h"
+#include "platform/forms/MsgBox.h"
+
+using namespace tvk;
+using namespace tvk::native;
+using namespace tvk::native::gfx;
+
+namespace {
+
+QString params(int mode)
+{
+    return QStringLiteral("<Params><DisplayMode>%1</DisplayMode></Params>").arg(mode);
+}
+
+class StationGraph : public test::NativeTest {
+protected:
+    void SetUp() override
+    {
+        openStation(QStringLiteral("demo.xml"));
+        CHvCfgData data;
+        ASSERT_EQ(data.refresh(m_station, m_dev).status, S_OK);
+        gfxModule().focus = false;
+        m_device = std::make_shared<test::RefusingDevice>(m_dev, [](int, int, int) { return false; });
+    }
+
+    std::unique_ptr<CATLGfxObj> open(int mode, QVariant* result = nullptr)
+    {
+        auto ctl = std::make_unique<CATLGfxObj>();
+        ctl->resize(800, 170);
+        xml::Node node = m_station;
+        DevComPtr dev = m_device;
+        QVariant userData(params(mode));
+        const QVariant r = ctl->RefreshData(node, dev, userData);
+        if (result)
+            *result = r;
+        return ctl;
+    }
+
+    static void focus(CATLGfxObj& ctl, bool in)
+    {
+        QFocusEvent e(in ? QEvent::FocusIn : QEvent::FocusOut);
+        QApplication::sendEvent(&ctl, &e);
+    }
+
+    uint16_t peek(int table, int reg)
+    {
+        uint16_t v = 0;
+        EXPECT_TRUE(m_sim->station().peek(0, table, reg, v));
+        return v;
+    }
+
+    // The centre of lamp n of picture i (the lamps stand at (7, 16 + 9 n), 6 x 6).
+    static QPoint lamp(CATLGfxObj& ctl, size_t picture, int n)
+    {
+        return QPoint(ctl.view().scrollX() + ctl.view().originOf(picture) + 10, ctl.view().scrollY() + 19 + 9 * n);
+    }
+
+    std::shared_ptr<test::RefusingDevice> m_device;
+    forms::ScopedMsgBoxAnswer m_quiet;
+};
+
+} // namespace
+
+TEST_F(StationGraph, TheDemoStationIsDrawnAsItsReferencePicture)
+{
+    QVariant result;
+    auto ctl = open(0, &result);
+    EXPECT_EQ(result.toInt(), S_OK);
+    ASSERT_EQ(gfxModule().graphicsState, kGfxReady) << m_quiet.texts().join('|').toStdString();
+    EXPECT_EQ(ctl->view().pictures().size(), 12u) << "every device of the demo station";
+    const QImage frame = ctl->renderFrame().convertToFormat(QImage::Format_RGB32);
+    const QString reference = QStringLiteral(TVK_GFX_REFERENCE_DIR "/demo-station.png");
+    if (qEnvironmentVariableIsSet("TARVIK_UPDATE_GOLDEN"))
+        ASSERT_TRUE(frame.save(reference));
+    QImage expected;
+    ASSERT_TRUE(expected.load(reference));
+    expected = expected.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(frame.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb a = frame.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 || std::abs(qBlue(a) - qBlue(b)) > 8)
+                ++differing;
+        }
+    EXPECT_LE(differing, frame.width() * frame.height() / 200) << "pixels that differ from the reference";
+}
+
+TEST_F(StationGraph, ClickingAnOutputLampSwitchesItsBitInTable110)
+{
+    auto ctl = open(2);
+    ASSERT_TRUE(ctl->monitoring());
+    const uint16_t before = peek(110, 4);
+    // Picture 2 is the digital output terminal; its channel 0 is bit 4.8 of table 110.
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 0));
+    EXPECT_EQ(peek(110, 4), before | 0x0100);
+    // The next read cycle (with the focus) shows the new state; a second click switches it back.
+    focus(*ctl, true);
+    gfxModule().measure().Tick();
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 1));
+    EXPECT_EQ(peek(110, 4), before | 0x0300) << "channel 1 is bit 4.9; bit 8 stays";
+    gfxModule().measure().Tick();
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 0));
+    EXPECT_EQ(peek(110, 4), before | 0x0200);
+    // A click on an input lamp writes nothing.
+    const size_t writes = m_device->writes.size();
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 1, 0));
+    EXPECT_EQ(m_device->writes.size(), writes);
+}
+
+TEST_F(StationGraph, PollingRunsOnlyWhileTheControlHasTheFocus)
+{
+    auto ctl = open(2);
+    ASSERT_TRUE(ctl->monitoring());
+    DYN_CMeasure& measure = gfxModule().measure();
+    const int reads = m_device->reads;
+    measure.Tick();
+    EXPECT_EQ(m_device->reads, reads) << "no focus, no read";
+
+    // An input that comes on lights its lamp at the next step with the focus.
+    ASSERT_TRUE(m_sim->station().poke(0, 114, 4, 0x0100));
+    focus(*ctl, true);
+    measure.Tick();
+    EXPECT_GT(m_device->reads, reads);
+    const QPoint p = lamp(*ctl, 1, 0);
+    EXPECT_EQ(ctl->renderFrame().pixel(p), qRgb(40, 200, 60)) << "the lit input lamp";
+    EXPECT_NE(ctl->renderFrame().pixel(lamp(*ctl, 1, 1)), qRgb(40, 200, 60));
+    // The README's picture of the monitored station (TARVIK_GFX_PICTURE=path).
+    if (qEnvironmentVariableIsSet("TARVIK_GFX_PICTURE")) {
+        QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 1));
+        measure.Tick();
+        ctl->grab().save(qEnvironmentVariable("TARVIK_GFX_PICTURE"));
+    }
+
+    focus(*ctl, false);
+    const int after = m_device->reads;
+    measure.Tick();
+    EXPECT_EQ(m_device->reads, after);
+}
+
+TEST_F(StationGraph, TheParamsTextChoosesTheDisplayMode)
+{
+    struct Case {
+        const char* text;
+        bool read;
+        int mode;
+    } cases[] = {
+        {"<Params><DisplayMode>0</DisplayMode></Params>", true, 0},
+        {"<Params><DisplayMode>1</DisplayMode></Params>", true, 0},
+        {"<Params><DisplayMode>2</DisplayMode></Params>", true, 2},
+        {"<Params><DisplayMode>0x2</DisplayMode></Params>", true, 2},
+        {"<Params><DisplayMode>7</DisplayMode></Params>", false, -2},
+        {"<Params><DisplayMode>two</DisplayMode></Params>", false, -2},
+        {"<Params><LanguageId>9</LanguageId><DisplayMode>2</DisplayMode></Params>", false, -1},
+        {"<Other><DisplayMode>2</DisplayMode></Other>", false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        xml::Document doc;
+        ASSERT_TRUE(doc.loadXML(QString::fromLatin1(c.text)));
+        LOG_CReport log;
+        int mode = -1;
+        EXPECT_EQ(CATLGfxObj::readDisplayMode(doc, mode, log), c.read);
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(log.text().contains("CDisplayMode: scan failed"), c.mode == -2);
+    }
+    // The host's display mode 1 is static: "&Online" disabled. With 2 it is checked; switching it
+    // off stops the timer and leaves the item enabled, switching it on starts it again.
+    auto statics = open(1);
+    auto* online = statics->findChild<QAction*>(QStringLiteral("mnuOnline"));
+    ASSERT_TRUE(online);
+    EXPECT_FALSE(online->isEnabled());
+    EXPECT_FALSE(statics->monitoring());
+    statics.reset();
+
+    auto live = open(2);
+    online = live->findChild<QAction*>(QStringLiteral("mnuOnline"));
+    EXPECT_TRUE(online->isChecked());
+    online->trigger();
+    EXPECT_EQ(live->displayMode(), 1);
+    EXPECT_FALSE(live->monitoring());
+    EXPECT_TRUE(online->isEnabled());
+    EXPECT_FALSE(online->isChecked());
+    online->trigger();
+    EXPECT_TRUE(live->monitoring());
+}
+
+TEST_F(StationGraph, PrintAndExportWriteThePicture)
+{
+    auto ctl = open(0);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("graph.pdf"));
+    CATLGfxObj::setPrintHook([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    ctl->findChild<QAction*>(QStringLiteral("mnuPrint"))->trigger();
+    CATLGfxObj::setPrintHook({});
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+
+    const QString bmp = dir.filePath(QStringLiteral("Snap.bmp"));
+    CATLGfxObj::setSaveHook([&] { return bmp; });
+    ctl->findChild<QAction*>(QStringLiteral("mnuExport"))->trigger();
+    QImage saved;
+    ASSERT_TRUE(saved.load(bmp, "BMP"));
+    const Rect extent = ctl->view().Extent();
+    EXPECT_EQ(saved.size(), QSize(extent.right, extent.bottom));
+    EXPECT_EQ(saved.depth(), 8);
+
+    // Cancelled: nothing written, nothing shown.
+    QFile::remove(bmp);
+    const auto shown = m_quiet.texts().size();
+    CATLGfxObj::setSaveHook([] { return QString(); });
+    ctl->OnSaveView();
+    CATLGfxObj::setSaveHook({});
+    EXPECT_FALSE(QFile::exists(bmp));
+    EXPECT_EQ(m_quiet.texts().size(), shown);
+}
+
+TEST_F(StationGraph, LosingTheFocusZeroesTheLeasedOutputsButKeepsTheTimer)
+{
+    // The demo coupler answers the online-monitoring feature word: polling keeps the lease.
+    auto ctl = open(2);
+    DYN_CMeasure& measure = gfxModule().measure();
+    ASSERT_TRUE(ctl->monitoring());
+    ASSERT_EQ(measure.mode(), 0) << "lease mode";
+    focus(*ctl, true);
+    measure.Tick();
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 0));
+    ASSERT_EQ(peek(110, 4) & 0x0100, 0x0100);
+
+    m_device->writes.clear();
+    focus(*ctl, false);
+    EXPECT_EQ(peek(110, 4), 0) << "the outputs fall back to 0";
+    const bool leaseReleased = std::any_of(m_device->writes.begin(), m_device->writes.end(), [](const auto& w) {
+        return w.table == 99;
+    });
+    EXPECT_TRUE(leaseReleased);
+    EXPECT_TRUE(measure.running()) << "the timer keeps running";
+    const int reads = m_device->reads;
+    measure.Tick();
+    EXPECT_EQ(m_device->reads, reads) << "nothing is read in the background";
+}
