@@ -3,10 +3,13 @@
 // its register), the error paths (nothing written after a failed read, R31 back at 0 after a
 // failed write), the value boxes, offline, and the two languages.
 #include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
 #include "PageFixture.h"
+#include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/registry/RegAccess.h"
 #include "views/termhw/measure/TriggerEditor.h"
 
@@ -274,6 +277,17 @@ TEST_F(ScopePages, CaptionsAndListsInBothLanguages)
     open(page("configQT3912", "QT3912-0000"));
     lang.SetThreadLanguage(7, 1);
     auto* tabs = ctl<QTabWidget>(QStringLiteral("SSTab"));
+    // TVK_PAGE_PICTURES names a folder for a picture of each tab, to look at the layout.
+    const QString pictures = qEnvironmentVariable("TVK_PAGE_PICTURES");
+    auto picture = [&](const QString& name) {
+        auto* t = ctl<QTabWidget>(QStringLiteral("SSTab"));
+        for (int i = 0; !pictures.isEmpty() && i < t->count(); ++i) {
+            t->setCurrentIndex(i);
+            m_view->grab().save(pictures + QStringLiteral("/%1-%2.png").arg(name).arg(i));
+        }
+        t->setCurrentIndex(0);
+    };
+    picture(QStringLiteral("qt3912-en"));
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Trigger logic"));
     EXPECT_EQ(tabs->tabText(4), QStringLiteral("Oscilloscope"));
     EXPECT_EQ(tabs->currentIndex(), 0);
@@ -292,6 +306,7 @@ TEST_F(ScopePages, CaptionsAndListsInBothLanguages)
     }
 
     open(page("configQT3911", "QT3911-0000"));
+    picture(QStringLiteral("qt3911-de"));
     EXPECT_EQ(ctl<QTabWidget>(QStringLiteral("SSTab"))->tabText(1), QStringLiteral("Triggerwerte"));
     EXPECT_EQ(ctl(QStringLiteral("imgInput_1"))->toolTip(), QStringLiteral("Zeitgeber"));
     EXPECT_EQ(ctl<QComboBox>(QStringLiteral("cmbPzdIn_1"))->itemText(19), QString::fromUtf8("Fehlerzähler äussere Hüllkurve"));
