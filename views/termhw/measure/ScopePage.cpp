@@ -144,7 +144,7 @@ QGroupBox* ScopePage::addFrame(QWidget* parent, int index, const Caption& captio
     frame->setObjectName(controlName(QStringLiteral("Frame"), index));
     frame->setTitle(lang::isEnglish(m_languageId) ? english(caption) : caption.german);
     auto* grid = new QGridLayout(frame);
-    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(3, 1);
     if (auto* g = qobject_cast<QGridLayout*>(parent->layout()))
         g->addWidget(frame, row, column, rowSpan, 1, Qt::AlignTop);
     return frame;
@@ -348,7 +348,13 @@ void ScopePage::finishForm(bool twoChannels)
     }
     fillLists();
     m_tabs->setCurrentIndex(0);
-    resize(forms::twipsSize(buttonLeft + kButtonWidth + 240, kTabsTop + kTabsHeight + 240));
+    // The tabs grow to what their frames need (German captions are longer); the buttons follow.
+    const QSize need = m_tabs->minimumSizeHint().expandedTo(m_tabs->size());
+    m_tabs->resize(need);
+    const int right = m_tabs->geometry().right() + forms::twipsToPixels(105);
+    apply->move(right, apply->y());
+    cancel->move(right, cancel->y());
+    resize(right + apply->width() + forms::twipsToPixels(240), m_tabs->geometry().bottom() + forms::twipsToPixels(240));
     ResizeScrolledWindow();
     fitControlsToText();
 }

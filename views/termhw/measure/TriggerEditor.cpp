@@ -91,8 +91,9 @@ void TriggerPicture::paintEvent(QPaintEvent*)
     f.setPixelSize(std::max(6, int(r.height() / 3)));
     p.setFont(f);
     const QRectF inner = r.adjusted(3, 3, -3, -3);
-    const QRectF left = QRectF(inner.left(), inner.top(), inner.width() * 0.45, inner.height());
-    const QRectF right = QRectF(inner.left() + inner.width() * 0.5, inner.top(), inner.width() * 0.5, inner.height());
+    // Labelled pictures: the name above, the signal below.
+    const QRectF left = QRectF(inner.left(), inner.top() - 2, inner.width(), inner.height() * 0.5);
+    const QRectF right = QRectF(inner.left(), inner.top() + inner.height() * 0.5, inner.width(), inner.height() * 0.5);
 
     switch (m_kind) {
     case Kind::Source:
