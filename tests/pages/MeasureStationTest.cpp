@@ -1,4 +1,4 @@
-// The shipped station of the measurement terminals, scanned as the program scans it: every page of
+// A station of the measurement terminals, scanned as the program scans it: every page of
 // its tree opens in a document window from its tree entry, shows its terminal's values, and writes
 // a change that the station keeps, with R31 back at 0.
 #include <QCheckBox>
@@ -14,7 +14,7 @@ using MeasureStation = PageTest;
 TEST_F(MeasureStation, EveryPageOfTheStationOpensFromItsTreeEntryAndWritesAChange)
 {
     const std::shared_ptr<sim::SimDeviceObj> dev =
-        sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/measure.xml"));
+        sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SOURCE_DIR "/tests/pages/measure-station.xml"));
     ASSERT_TRUE(dev);
     ScannedStation scanned(dev.get());
     ASSERT_TRUE(scanned.stationNode());
