@@ -5,6 +5,7 @@
 #include "platform/com/ComponentRegistry.h"
 #include "viewkit/NoConfigurationView.h"
 #include "views/termhw/drive/Registration.h"
+#include "views/termhw/measure/Registration.h"
 
 TVK_COMPONENT_ENTRY(reg)
 {
@@ -14,4 +15,5 @@ TVK_COMPONENT_ENTRY(reg)
     reg.registerClass<NoConfigurationView>(QStringLiteral("TvkTermHw.AdminTool"),
                                            QUuid("{b2e47c90-5d13-4f8a-9e62-7a1c4d0b8e35}"));
     tvk::termhw::registerDrivePages(reg);
+    tvk::termhw::registerMeasurePages(reg);
 }

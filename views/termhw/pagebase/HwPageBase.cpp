@@ -24,6 +24,7 @@
 #include "viewkit/NumberText.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/termhw/pagebase/HwStrings.h"
+#include "views/termhw/pagebase/RegisterCall.h"
 
 namespace tvk::termhw {
 
@@ -431,16 +432,7 @@ bool HwPageBase::eventFilter(QObject* watched, QEvent* event)
 
 int32_t HwPageBase::deviceCall(bool write, int channel, int reg, int32_t& value, QString& why)
 {
-    int32_t err = ComErrNo;
-    try {
-        err = write ? devCom()->VbRegSyncWriteReq(m_position, channel, reg, 1, &value)
-                    : devCom()->VbRegSyncReadReq(m_position, channel, reg, 1, &value);
-        why = comErrText(err);
-    } catch (const ComError& e) {
-        err = e.number() != ComErrNo ? e.number() : -1;
-        why = QString::fromStdString(e.what());
-    }
-    return err;
+    return registerCall(devCom(), write, m_position, channel, reg, value, why);
 }
 
 bool HwPageBase::readRegister(int channel, int reg, int32_t& value)

@@ -1,0 +1,321 @@
+// The oscilloscope-type input pages against the simulated station: what opening reads and shows,
+// what Apply writes (an unchanged Apply writes back exactly what was read, a change reaches only
+// its register), the error paths (nothing written after a failed read, R31 back at 0 after a
+// failed write), the value boxes, offline, and the two languages.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "PageFixture.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/registry/RegAccess.h"
+#include "views/termhw/measure/TriggerEditor.h"
+
+namespace tvk::test {
+namespace {
+
+// Registers of both channels that no control shows as read: unknown mode bits, a sample amount
+// beyond its spin, process-image bytes and list values without an option or item, trigger words
+// with bits no picture stands for, -32768 in a signed box, the registers never shown.
+const std::vector<std::tuple<int, int, uint16_t>> kOdd = {
+    {0, 32, 0xF4AF}, {1, 32, 0x1234}, {0, 33, 0x8000}, {1, 33, 0xFFF6}, {0, 34, 7}, {1, 34, 8},
+    {0, 35, 100},    {1, 35, 200},    {0, 36, 5000},   {1, 36, 7},      {0, 37, 0x001C}, {1, 37, 0x2A2B},
+    {0, 38, 30},     {0, 39, 21},     {1, 38, 22},     {1, 39, 3},      {0, 40, 0x1000}, {0, 46, 0x0300},
+    {1, 40, 0x0701}, {1, 46, 0xF580}, {0, 45, 0x4545}, {1, 51, 0x5151}, {0, 52, 9},      {1, 52, 10},
+    {0, 53, 0x5353}, {1, 55, 0x5555}, {0, 56, 11},     {1, 56, 12},
+};
+
+class ScopePages : public PageTest {
+protected:
+    void twoChannelStation()
+    {
+        station(terminal("3912", 2));
+        for (const auto& [ch, r, v] : kOdd)
+            poke(1, ch, r, v);
+    }
+    void oneChannelStation(int channels = 1) { station(terminal("3911", channels)); }
+    // The editor of the page (its class is compiled into this test as well).
+    termhw::TriggerEditor* editor() const { return static_cast<termhw::TriggerEditor*>(ctl(QStringLiteral("trgEditor"))); }
+    std::vector<uint16_t> registers(int channel) const
+    {
+        std::vector<uint16_t> out;
+        for (int r = 31; r <= 56; ++r)
+            out.push_back(reg(1, channel, r));
+        return out;
+    }
+    bool selected(const QString& name) const { return ctl<QAbstractButton>(name)->isChecked(); }
+};
+
+TEST_F(ScopePages, TwoChannelsOpenedAndAppliedUnchangedWriteBackExactlyWhatWasRead)
+{
+    twoChannelStation();
+    const auto before0 = registers(0), before1 = registers(1);
+    open(page("configQT3912", "QT3912-0000", 1));
+    EXPECT_EQ(text(QStringLiteral("lblValueChannel")), QStringLiteral("1 + 2"));
+    EXPECT_EQ(reads().size(), 51u);
+    EXPECT_EQ(reads().front().tableOrChannel, 1) << "the firmware of the page's channel";
+    EXPECT_TRUE(ctl(QStringLiteral("lblDeviceState"))->isHidden());
+
+    // What the odd values show.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(selected(QStringLiteral("optMode_%1").arg(i)));
+    EXPECT_TRUE(ticked(QStringLiteral("chkMode_1")));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_14")), QStringLiteral("-32768"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_0")), QStringLiteral("-10"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_3")), QStringLiteral("5000"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_13")), QStringLiteral("11"));
+    EXPECT_TRUE(selected(QStringLiteral("optPzd_4")));
+    EXPECT_TRUE(selected(QStringLiteral("optPzd_12")));
+    EXPECT_TRUE(selected(QStringLiteral("optPzd_16")));
+    EXPECT_EQ(ctl<QComboBox>(QStringLiteral("cmbPzdIn_0"))->currentIndex(), -1);
+    EXPECT_EQ(ctl<QComboBox>(QStringLiteral("cmbPzdIn_1"))->currentIndex(), 21);
+    EXPECT_EQ(ctl<QComboBox>(QStringLiteral("cmbPzdIn_0"))->count(), 22);
+
+    m_dev->clearCalls();
+    apply();
+    EXPECT_EQ(writeCount(), 54);
+    const auto seq = writeSequence();
+    EXPECT_EQ(seq[0], std::make_tuple(0, 31, int(devcom::terminalCodeWord())));
+    EXPECT_EQ(seq[1], std::make_tuple(1, 31, int(devcom::terminalCodeWord())));
+    EXPECT_EQ(seq[2], std::make_tuple(0, 32, 0xF4AF));
+    EXPECT_EQ(seq[3], std::make_tuple(1, 32, 0x1234));
+    EXPECT_EQ(seq[52], std::make_tuple(0, 31, 0));
+    EXPECT_EQ(seq[53], std::make_tuple(1, 31, 0));
+    EXPECT_EQ(registers(0), before0);
+    EXPECT_EQ(registers(1), before1);
+    EXPECT_TRUE(reads().empty()) << "Apply does not read back";
+
+    // A second Apply starts from what the first wrote.
+    apply();
+    EXPECT_EQ(registers(0), before0);
+    EXPECT_EQ(registers(1), before1);
+}
+
+TEST_F(ScopePages, AChangeReachesOnlyItsRegisterAndTheChannelZeroControlsReachBothChannels)
+{
+    twoChannelStation();
+    open(page("configQT3912", "QT3912-0000"));
+    click(QStringLiteral("optMode_0"));                 // Pre-Trigger
+    type(QStringLiteral("lblRegValue_2"), QStringLiteral("300"));
+    click(QStringLiteral("optPzd_2"));                  // data word 0: pulse width
+    choose(QStringLiteral("cmbPzdIn_3"), 5);
+    click(QStringLiteral("cmdUnit_2"));                 // unit 3, R40 of channel 1
+    click(QStringLiteral("imgLogic_2"));
+    click(QStringLiteral("cmdUnit_0"));
+    click(QStringLiteral("imgInput_3"));                // unit 1 leaves snapshot for analog input 1
+    click(QStringLiteral("chkMode_3"));
+    apply();
+
+    EXPECT_EQ(reg(1, 0, 32), 0xF1AF);
+    EXPECT_EQ(reg(1, 1, 32), 0x1134);
+    EXPECT_EQ(reg(1, 0, 35), 300);
+    EXPECT_EQ(reg(1, 1, 35), 300);
+    EXPECT_EQ(reg(1, 0, 36), 5000);
+    EXPECT_EQ(reg(1, 1, 36), 7) << "channel 1 keeps its own sample amount";
+    EXPECT_EQ(reg(1, 1, 52), 10);
+    EXPECT_EQ(reg(1, 0, 37), 0x002B);
+    EXPECT_EQ(reg(1, 1, 37), 0x2A2B);
+    EXPECT_EQ(reg(1, 0, 38), 30);
+    EXPECT_EQ(reg(1, 1, 39), 5);
+    EXPECT_EQ(reg(1, 1, 40), 0x0603);
+    EXPECT_EQ(reg(1, 0, 40), 0x0541) << "analog input 1, rising edge, time window; the snapshot's release dropped";
+    EXPECT_EQ(reg(1, 0, 46), 0x0300);
+    EXPECT_EQ(reg(1, 1, 46), 0xF580);
+    EXPECT_EQ(reg(1, 0, 33), 0x8000);
+    EXPECT_EQ(reg(1, 0, 31), 0);
+    EXPECT_EQ(reg(1, 1, 31), 0);
+}
+
+TEST_F(ScopePages, TheEditorShowsTheSelectedUnit)
+{
+    twoChannelStation();
+    open(page("configQT3912", "QT3912-0000"));
+    termhw::TriggerEditor* editor = this->editor();
+    EXPECT_EQ(editor->selectedUnit(), 0);
+    EXPECT_TRUE(ctl<QPushButton>(QStringLiteral("cmdUnit_0"))->font().bold());
+    EXPECT_TRUE(ctl<QPushButton>(QStringLiteral("cmdUnit_1"))->font().italic());
+    EXPECT_TRUE(ctl(QStringLiteral("imgTarget_4"))->isVisibleTo(m_view.get()));
+    click(QStringLiteral("cmdUnit_3"));
+    EXPECT_EQ(editor->selectedUnit(), 3);
+    EXPECT_FALSE(ctl(QStringLiteral("imgTarget_4"))->isVisibleTo(m_view.get()));
+    EXPECT_EQ(editor->visibleLines().count(117), 0u);
+    click(QStringLiteral("cmdUnit_2"));
+    // Unit 2 read with two events shows both until the next event click.
+    EXPECT_TRUE(editor->visibleLines().count(101) && editor->visibleLines().count(104));
+    click(QStringLiteral("imgLogic_5"));
+    EXPECT_FALSE(editor->visibleLines().count(101));
+    EXPECT_TRUE(editor->visibleLines().count(106));
+}
+
+TEST_F(ScopePages, AFailedReadIsShownAndNothingIsWritten)
+{
+    for (const int channel : {0, 1}) {
+        SCOPED_TRACE(channel);
+        twoChannelStation();
+        m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), 1, channel, 44, 1, false, ComErrTimeout1});
+        open(page("configQT3912", "QT3912-0000"));
+        EXPECT_FALSE(ctl(QStringLiteral("lblDeviceState"))->isHidden());
+        EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("R44")));
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        apply();
+        EXPECT_EQ(writeCount(), 0);
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].icon, forms::MsgBox::Icon::Critical);
+    }
+}
+
+TEST_F(ScopePages, EveryFailedWriteIsReportedAndLeavesTheCodeWordRegisterAtZero)
+{
+    struct Case {
+        const char* cls;
+        int channel;   // the write that fails
+        int reg;
+        int writtenAfter;   // a register the failure keeps from being written
+    };
+    const Case cases[] = {
+        {"configQT3912", 1, 31, 32}, {"configQT3912", 0, 31, 32}, {"configQT3912", 0, 40, 41}, {"configQT3912", 1, 56, -1},
+        {"configQT3911", 0, 31, 32}, {"configQT3911", 0, 40, 41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + " R" + std::to_string(c.reg) + " of channel " + std::to_string(c.channel));
+        const bool two = QLatin1String(c.cls).endsWith(QLatin1String("12"));
+        if (two)
+            twoChannelStation();
+        else
+            oneChannelStation();
+        open(page(c.cls, two ? "QT3912-0000" : "QT3911-0000"));
+        type(QStringLiteral("lblRegValue_5"), QStringLiteral("77"));
+        m_dev->clearCalls();
+        m_dev->addFailure({QStringLiteral("VbRegSyncWriteReq"), 1, c.channel, c.reg, 1, false, ComErrTimeout1});
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("Error: ViewToData")));
+        for (int ch = 0; ch < (two ? 2 : 1); ++ch)
+            EXPECT_EQ(reg(1, ch, 31), 0);
+        for (const auto& [ch, r, v] : writeSequence())
+            EXPECT_FALSE(r == c.writtenAfter) << "R" << r << " written after the failure";
+    }
+}
+
+TEST_F(ScopePages, OneChannelWorksOnThePagesChannelOnly)
+{
+    oneChannelStation(2);
+    poke(1, 1, 40, 0x0901);   // a source without a picture on this terminal
+    poke(1, 1, 37, 0x2A2B);
+    open(page("configQT3911", "QT3911-0000", 1));
+    EXPECT_EQ(text(QStringLiteral("lblValueChannel")), QStringLiteral("2"));
+    EXPECT_EQ(reads().size(), 26u);
+    for (const auto& r : reads())
+        EXPECT_EQ(r.tableOrChannel, 1);
+    EXPECT_TRUE(selected(QStringLiteral("optPzd_2")));
+    EXPECT_TRUE(selected(QStringLiteral("optPzd_5")));
+    EXPECT_EQ(ctl<QTabWidget>(QStringLiteral("SSTab"))->count(), 3);
+    m_dev->clearCalls();
+    apply();
+    EXPECT_EQ(writeCount(), 27);
+    for (const auto& [ch, r, v] : writeSequence())
+        EXPECT_EQ(ch, 1);
+    EXPECT_EQ(reg(1, 1, 40), 0x0901);
+    EXPECT_EQ(reg(1, 1, 37), 0x2A2B);
+
+    // "keine Vorgabe" of data word 0 is option 8.
+    click(QStringLiteral("optPzd_8"));
+    apply();
+    EXPECT_EQ(reg(1, 1, 37), 0x2A00);
+}
+
+TEST_F(ScopePages, ValueBoxesTakeWholeNumbersWithinTheirSpin)
+{
+    oneChannelStation();
+    poke(1, 0, 34, 20);
+    poke(1, 0, 41, 20);
+    open(page("configQT3911", "QT3911-0000"));
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"lblRegValue_1", "70000", "20"},  {"lblRegValue_4", "-32768", "20"}, {"lblRegValue_4", "-32767", "-32767"},
+        {"lblRegValue_1", "12.5", "12"},   {"lblRegValue_1", "13.5", "14"},   {"lblRegValue_1", "abc", "14"},
+        {"lblRegValue_1", "", "14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " <- " + c.typed);
+        type(QLatin1String(c.box), QLatin1String(c.typed));
+        EXPECT_EQ(shown(QLatin1String(c.box)), QLatin1String(c.shown));
+    }
+    ctl<forms::SpinButton>(QStringLiteral("RegSpin_1"))->stepUp();
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_1")), QStringLiteral("15"));
+    apply();
+    EXPECT_EQ(reg(1, 0, 34), 15);
+    EXPECT_EQ(reg(1, 0, 41), 0x8001);
+}
+
+TEST_F(ScopePages, OfflineThePageShowsItsHeaderAndAccessesNothing)
+{
+    twoChannelStation();
+    Opening o = page("configQT3912", "QT3912-0000");
+    o.online = false;
+    open(o);
+    EXPECT_EQ(text(QStringLiteral("lblValuePos")), QStringLiteral("1"));
+    EXPECT_EQ(text(QStringLiteral("lblValueChannel")), QStringLiteral("1 + 2"));
+    EXPECT_EQ(text(QStringLiteral("lblFirmwareValue")), QStringLiteral("ValueFirmware"));
+    apply();
+    EXPECT_TRUE(m_dev->calls().empty());
+}
+
+TEST_F(ScopePages, CaptionsAndListsInBothLanguages)
+{
+    station(terminal("3912", 2));
+    LanguageHelper lang;
+    lang.SetThreadLanguage(9, 1);
+    open(page("configQT3912", "QT3912-0000"));
+    lang.SetThreadLanguage(7, 1);
+    auto* tabs = ctl<QTabWidget>(QStringLiteral("SSTab"));
+    // TVK_PAGE_PICTURES names a folder for a picture of each tab, to look at the layout.
+    const QString pictures = qEnvironmentVariable("TVK_PAGE_PICTURES");
+    auto picture = [&](const QString& name) {
+        auto* t = ctl<QTabWidget>(QStringLiteral("SSTab"));
+        for (int i = 0; !pictures.isEmpty() && i < t->count(); ++i) {
+            t->setCurrentIndex(i);
+            m_view->grab().save(pictures + QStringLiteral("/%1-%2.png").arg(name).arg(i));
+        }
+        t->setCurrentIndex(0);
+    };
+    picture(QStringLiteral("qt3912-en"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Trigger logic"));
+    EXPECT_EQ(tabs->tabText(4), QStringLiteral("Oscilloscope"));
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(text(QStringLiteral("Label4_0")), QStringLiteral("This function is actually not available."));
+    EXPECT_EQ(text(QStringLiteral("cmdUnit_3")), QStringLiteral("Unit 4"));
+    EXPECT_EQ(text(QStringLiteral("optPzd_1")), QStringLiteral("Threshold 2"));
+    EXPECT_EQ(text(QStringLiteral("optMode_3")), QStringLiteral("Fast-Sampling"));
+    EXPECT_EQ(ctl<QGroupBox>(QStringLiteral("Frame_19"))->title(), QStringLiteral("Scale channel 2"));
+    EXPECT_EQ(ctl(QStringLiteral("imgInput_3"))->toolTip(), ctl(QStringLiteral("imgInput_4"))->toolTip());
+    for (int k = 0; k < 4; ++k) {
+        auto* list = ctl<QComboBox>(QStringLiteral("cmbPzdIn_%1").arg(k));
+        ASSERT_EQ(list->count(), 22);
+        EXPECT_EQ(list->itemText(0), QStringLiteral("Current measurement reading"));
+        EXPECT_EQ(list->itemText(16), QStringLiteral("Latched value timer 2"));
+        EXPECT_EQ(list->itemText(12), QStringLiteral("Jitter Tmittel"));
+    }
+
+    open(page("configQT3911", "QT3911-0000"));
+    picture(QStringLiteral("qt3911-de"));
+    EXPECT_EQ(ctl<QTabWidget>(QStringLiteral("SSTab"))->tabText(1), QStringLiteral("Triggerwerte"));
+    EXPECT_EQ(ctl(QStringLiteral("imgInput_1"))->toolTip(), QStringLiteral("Zeitgeber"));
+    EXPECT_EQ(ctl<QComboBox>(QStringLiteral("cmbPzdIn_1"))->itemText(19), QString::fromUtf8("Fehlerzähler äussere Hüllkurve"));
+    lang.SetThreadLanguage(9, 1);
+    open(page("configQT3911", "QT3911-0000"));
+    lang.SetThreadLanguage(7, 1);
+    EXPECT_EQ(ctl<QGroupBox>(QStringLiteral("Frame_12"))->title(), QStringLiteral("Scale"));
+    EXPECT_EQ(ctl<QGroupBox>(QStringLiteral("Frame_4"))->title(), QStringLiteral("Data word 0"));
+}
+
+} // namespace
+} // namespace tvk::test

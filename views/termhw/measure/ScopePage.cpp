@@ -1,0 +1,627 @@
+#include "views/termhw/measure/ScopePage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "interfaces/DevErr.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/SpinButton.h"
+#include "platform/registry/RegAccess.h"
+#include "viewkit/Captions.h"
+#include "viewkit/ConvertXml.h"
+#include "viewkit/NumberText.h"
+#include "viewkit/ScrolledWindow.h"
+#include "views/termhw/measure/TriggerEditor.h"
+#include "views/termhw/pagebase/HwPageBase.h"
+#include "views/termhw/pagebase/HwStrings.h"
+#include "views/termhw/pagebase/RegisterCall.h"
+
+namespace tvk::termhw {
+
+using forms::controlName;
+using forms::findControl;
+using forms::makeControl;
+
+namespace {
+
+// Layout of the form, twips.
+constexpr int kLeft = 240;
+constexpr int kHeaderTop = 150;
+constexpr int kHeaderHeight = 1215;
+constexpr int kTabsTop = 1500;
+constexpr int kTabsWidth = 9000;
+constexpr int kTabsHeight = 6300;
+constexpr int kButtonWidth = 1215;
+constexpr int kButtonHeight = 375;
+
+constexpr int kControlRegister[2] = {40, 46};
+
+// The registers of a channel shown as signed values.
+bool isSignedRegister(int reg)
+{
+    return reg == 33 || reg == 41 || reg == 42 || reg == 47 || reg == 48;
+}
+
+struct ListItem {
+    const char* german;
+    int englishId;
+    const char* english;   // a literal (no id) or the suffix of the id's text
+};
+const ListItem kInputImageTexts[kInputImageItems] = {
+    {"aktueller Messwert", 4132, ""},
+    {"Maximalwert", 4133, ""},
+    {"Minimalwert", 4134, ""},
+    {"Effektivwert", 4135, ""},
+    {"Mittelwert", 4136, ""},
+    {"Spitze-Spitze Wert", 4137, ""},
+    {"Periodendauer", 4138, ""},
+    {"Pulsbreite HIGH", 4139, ""},
+    {"Pulsbreite LOW", 4140, ""},
+    {"Tastverhältnis", 4141, ""},
+    {"Jitter Tmax", 0, "Jitter Tmax"},
+    {"Jitter Tmin", 0, "Jitter Tmin"},
+    {"Jitter Tmittel", 0, "Jitter Tmittel"},
+    {"Histogramm Max", 0, "Histogramm Max"},
+    {"eingelesener Wert Timer 1", 4142, " 1"},
+    {"aktueller Wert Timer 1", 4143, " 1"},
+    {"eingelesener Wert Timer 2", 4142, " 2"},
+    {"aktueller Wert Timer 2", 4143, " 2"},
+    {"Fehlerzähler innere Hüllkurve", 4144, ""},
+    {"Fehlerzähler äussere Hüllkurve", 4145, ""},
+    {"Anzahl Samples bis Analogwert grösser als Schaltschwelle", 4146, ""},
+    {"Anzahl Samples bis Analogwert kleiner als Schaltschwelle", 4147, ""},
+};
+
+void uncheck(QAbstractButton* b)
+{
+    const bool exclusive = b->autoExclusive();
+    b->setAutoExclusive(false);
+    b->setChecked(false);
+    b->setAutoExclusive(exclusive);
+}
+
+} // namespace
+
+ScopePage::ScopePage(const ScopeVariant& variant, QWidget* parent)
+    : ViewBase(parent), m_variant(variant), m_read(variant.channels), m_sel(size_t(variant.units))
+{
+    LanguageHelper helper;
+    int32_t sub = 0;
+    helper.GetThreadLanguage(m_languageId, sub);
+
+    ScrolledWindow* sw = createScrolledWindow();
+    m_tabs = makeControl<QTabWidget>(sw->contents(), QStringLiteral("SSTab"), kLeft, kTabsTop, kTabsWidth, kTabsHeight);
+}
+
+ScopePage::~ScopePage() = default;
+
+// --- The form --------------------------------------------------------------------------------
+
+QString ScopePage::pick(const QString& german, const QString& english) const
+{
+    return lang::pick(m_languageId, german, english);
+}
+
+QString ScopePage::english(const Caption& caption) const
+{
+    if (caption.englishId != 0) {
+        if (const auto t = hwStrings().text(caption.englishId))
+            return *t + caption.english;
+    }
+    return caption.english.isEmpty() ? caption.german : caption.english;
+}
+
+void ScopePage::setCaptionOf(const QString& name, const QString& text)
+{
+    setCaption(this, name, text);
+}
+
+QWidget* ScopePage::addTab(const Caption& caption)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tab%1").arg(m_tabs->count()));
+    m_tabs->addTab(page, lang::isEnglish(m_languageId) ? english(caption) : caption.german);
+    new QGridLayout(page);
+    return page;
+}
+
+QGroupBox* ScopePage::addFrame(QWidget* parent, int index, const Caption& caption, int row, int column, int rowSpan)
+{
+    auto* frame = new QGroupBox(parent);
+    frame->setObjectName(controlName(QStringLiteral("Frame"), index));
+    frame->setTitle(lang::isEnglish(m_languageId) ? english(caption) : caption.german);
+    auto* grid = new QGridLayout(frame);
+    grid->setColumnStretch(3, 1);
+    if (auto* g = qobject_cast<QGridLayout*>(parent->layout()))
+        g->addWidget(frame, row, column, rowSpan, 1, Qt::AlignTop);
+    return frame;
+}
+
+void ScopePage::addValueBox(QGroupBox* frame, const BoxSpec& spec)
+{
+    auto* grid = static_cast<QGridLayout*>(frame->layout());
+    const int row = grid->rowCount();
+    if (spec.label >= 0) {
+        auto* label = new QLabel(frame);
+        label->setObjectName(controlName(QStringLiteral("lblValue"), spec.label));
+        label->setText(lang::isEnglish(m_languageId) ? english(spec.caption) : spec.caption.german);
+        grid->addWidget(label, row, 0);
+    }
+    auto* edit = new QLineEdit(frame);
+    edit->setObjectName(controlName(QStringLiteral("lblRegValue"), spec.box));
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit->setText(QStringLiteral("0"));
+    edit->setFixedWidth(forms::twipsToPixels(1200));
+    edit->installEventFilter(this);
+    auto* spin = new forms::SpinButton(frame);
+    spin->setObjectName(controlName(QStringLiteral("RegSpin"), spec.box));
+    spin->setFixedSize(forms::twipsSize(255, 285));
+    const int min = spec.isSigned ? -32767 : 0;
+    spin->setRange(min, spec.max);
+    grid->addWidget(edit, row, 1);
+    grid->addWidget(spin, row, 2);
+
+    FieldSpec fs{spec.reg, {}, min, spec.max, 1, 0, spec.isSigned};
+    m_boxes.push_back({spec, EditField(fs)});
+    const int box = spec.box;
+    connect(spin, &forms::SpinButton::valueChanged, this, [this, box](int v) {
+        if (m_loading)
+            return;
+        for (Box& b : m_boxes) {
+            if (b.spec.box == box && b.field.setSpin(v))
+                setCaptionOf(controlName(QStringLiteral("lblRegValue"), box), b.field.text(QLocale()));
+        }
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, box] { commitEntry(box); });
+}
+
+void ScopePage::addModeControls(QGroupBox* frame, int delayBox)
+{
+    auto* grid = static_cast<QGridLayout*>(frame->layout());
+    static const char* const modes[] = {"Pre-Trigger", "Mid-Trigger", "Post-Trigger", "Fast-Sampling"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QRadioButton(QLatin1String(modes[i]), frame);
+        b->setObjectName(controlName(QStringLiteral("optMode"), i));
+        grid->addWidget(b, grid->rowCount(), 0, 1, 3);
+    }
+    static const char* const boxes[] = {"Triggerverzögerung aktiv", "Testmodus aktiv", "Autotrigger aktiv"};
+    for (int i = 0; i < 3; ++i) {
+        auto* c = new QCheckBox(QString::fromUtf8(boxes[i]), frame);
+        c->setObjectName(controlName(QStringLiteral("chkMode"), i));
+        grid->addWidget(c, grid->rowCount(), 0, 1, 3);
+        if (i == 0)
+            addValueBox(frame, {delayBox, 52, 0, false, 65535, true, -1, {}});
+    }
+}
+
+void ScopePage::addTimeWindowBox(QGroupBox* frame, int unit)
+{
+    auto* grid = static_cast<QGridLayout*>(frame->layout());
+    auto* c = new QCheckBox(QStringLiteral("Zeitfenster aktiv"), frame);
+    c->setObjectName(controlName(QStringLiteral("chkMode"), 3 + unit));
+    grid->addWidget(c, grid->rowCount(), 0, 1, 3);
+}
+
+void ScopePage::addOutputGroup(QGroupBox* frame, int channel, bool highByte, const std::array<int, 5>& options)
+{
+    auto* grid = static_cast<QGridLayout*>(frame->layout());
+    static const char* const texts[] = {"Schaltschwelle 1", "Schaltschwelle 2", "Pulsbreite", "gültige Triggerzeit", "keine Vorgabe"};
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new QRadioButton(QString::fromUtf8(texts[i]), frame);
+        b->setObjectName(controlName(QStringLiteral("optPzd"), options[size_t(i)]));
+        grid->addWidget(b, i, 0);
+    }
+    m_outputs.push_back({channel, highByte, options});
+}
+
+QComboBox* ScopePage::addInputList(QWidget* parent, int index, int channel, int reg)
+{
+    auto* cb = new QComboBox(parent);
+    cb->setObjectName(controlName(QStringLiteral("cmbPzdIn"), index));
+    m_inputs.push_back({index, channel, reg});
+    return cb;
+}
+
+void ScopePage::addEditorTab(int selectionFrame, const QStringList& inputTips, const QStringList& eventTips)
+{
+    QWidget* tab = addTab({QStringLiteral("Triggerlogik"), 4126, {}});
+    auto* frame = new QGroupBox(tab);
+    frame->setObjectName(controlName(QStringLiteral("Frame"), 0));
+    static_cast<QGridLayout*>(tab->layout())->addWidget(frame, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+    frame->setMinimumSize(forms::twipsSize(8100, 5500));
+    m_editor = new TriggerEditor(m_variant, m_sel, frame);
+    m_editor->setObjectName(QStringLiteral("trgEditor"));
+    m_editor->move(0, 0);
+
+    const bool two = m_variant.inputCount() == 12;
+    auto head = [this, frame](const char* name, const char* german, int left, int top) {
+        auto* l = makeControl<QLabel>(frame, QLatin1String(name), left, top, 1000, 255);
+        l->setText(QLatin1String(german));
+    };
+    head("lblSource", "Quelle", 1380, two ? 0 : 240);
+    head("lblEnable", "Freigabe", 2190, 3840);
+    head("lblLogic", "Ereignis", 3390, 420);
+    head("lblEvent", "Aktion", 6870, 480);
+
+    for (int k = 0; k < inputTips.size(); ++k) {
+        if (auto* p = findControl<QWidget>(m_editor, QStringLiteral("imgInput"), k))
+            p->setToolTip(inputTips[k]);
+    }
+    for (int k = 0; k < eventTips.size(); ++k) {
+        if (auto* p = findControl<QWidget>(m_editor, QStringLiteral("imgLogic"), k))
+            p->setToolTip(eventTips[k]);
+    }
+    static const char* const actions[] = {"Timer auf Null setzen", "Timer speichern", "digitalen Ausgang setzen",
+                                          "Aufzeichnung starten", "nächstes Triggermodul freischalten"};
+    for (int k = 0; k < kActions; ++k)
+        findControl<QWidget>(m_editor, QStringLiteral("imgTarget"), k)->setToolTip(QString::fromUtf8(actions[k]));
+
+    auto* sel = makeControl<QGroupBox>(frame, controlName(QStringLiteral("Frame"), selectionFrame), 5520, 4260, 2505,
+                                       m_variant.units > 2 ? 1095 : 735);
+    sel->setTitle(QStringLiteral("Auswahl"));
+    for (int u = 0; u < m_variant.units; ++u) {
+        auto* b = makeControl<QPushButton>(sel, controlName(QStringLiteral("cmdUnit"), u), 120 + (u % 2) * 1170,
+                                           255 + (u / 2) * 375, 1110, 330);
+        b->setText(QStringLiteral("Modul %1").arg(u + 1));
+        connect(b, &QPushButton::clicked, this, [this, u] { cmdUnit_Click(u); });
+    }
+    cmdUnit_Click(0);
+}
+
+void ScopePage::finishForm(bool twoChannels)
+{
+    QWidget* c = scrolledWindow()->contents();
+    auto* header = makeControl<QGroupBox>(c, QStringLiteral("fraHeader"), kLeft, kHeaderTop, kTabsWidth, kHeaderHeight);
+    auto label = [header](const char* name, const QString& text, int l, int t, int w, Qt::Alignment a = Qt::AlignLeft) {
+        auto* lab = makeControl<QLabel>(header, QLatin1String(name), l, t, w, 255);
+        lab->setText(text);
+        lab->setAlignment(a | Qt::AlignVCenter);
+        return lab;
+    };
+    label("lblPos", QStringLiteral("Pos.:"), 240, 300, 570);
+    label("lblValuePos", QStringLiteral("ValuePos"), 810, 300, 1125);
+    label("lblChannel", QStringLiteral("Kanal:"), 1980, 300, 1035, Qt::AlignRight);
+    label("lblValueChannel", QStringLiteral("ValueKanal"), 3060, 300, 1000);
+    label("lblFirmware", QStringLiteral("Firmware:"), 4110, 300, 795, Qt::AlignRight);
+    label("lblFirmwareValue", QStringLiteral("ValueFirmware"), 4950, 300, 3405);
+    label("lblType", QStringLiteral("Typ:"), 240, 720, 570);
+    label("lblValueType", QStringLiteral("ValueType"), 810, 720, 3300);
+    m_state = label("lblDeviceState", QString(), 4200, 720, kTabsWidth - 4320);
+    m_state->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_state->setWordWrap(true);
+    m_state->hide();
+
+    const int buttonLeft = kLeft + kTabsWidth + 105;
+    auto* apply = makeControl<QPushButton>(c, QStringLiteral("cmdApply"), buttonLeft, kTabsTop + 300, kButtonWidth, kButtonHeight);
+    apply->setText(QStringLiteral("&Übernehmen"));
+    auto* cancel = makeControl<QPushButton>(c, QStringLiteral("cmdCancel"), buttonLeft, kTabsTop + 780, kButtonWidth, kButtonHeight);
+    cancel->setText(QStringLiteral("&Abbrechen"));
+    connect(apply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { raiseReqUnload(); });
+
+    if (lang::isEnglish(m_languageId)) {
+        static const CaptionId common[] = {{"cmdApply", 4020}, {"cmdCancel", 4021}, {"lblType", 111}, {"lblChannel", 112}};
+        applyEnglishCaptions(this, m_languageId, hwStrings(), common);
+        setCaptionOf(QStringLiteral("lblSource"), english({{}, 4120, {}}));
+        setCaptionOf(QStringLiteral("lblEnable"), english({{}, 4121, {}}));
+        setCaptionOf(QStringLiteral("lblLogic"), english({{}, 4122, {}}));
+        setCaptionOf(QStringLiteral("lblEvent"), english({{}, 4123, {}}));
+        for (int u = 0; u < m_variant.units; ++u)
+            setCaptionOf(controlName(QStringLiteral("cmdUnit"), u), english({{}, 4119, QStringLiteral(" %1").arg(u + 1)}));
+        static const int modeIds[] = {4154, 4155, 4156};
+        for (int i = 0; i < 3; ++i)
+            setCaptionOf(controlName(QStringLiteral("chkMode"), i), english({{}, modeIds[i], {}}));
+        for (int u = 0; u < m_variant.units; ++u)
+            setCaptionOf(controlName(QStringLiteral("chkMode"), 3 + u), english({{}, 4152, {}}));
+        static const int outputIds[][2] = {{4130, 1}, {4130, 2}, {4131, 0}, {4153, 0}, {4163, 0}};
+        for (const OutputGroup& g : m_outputs) {
+            for (int i = 0; i < 5; ++i) {
+                const int id = outputIds[i][0];
+                const QString suffix = outputIds[i][1] ? QStringLiteral(" %1").arg(outputIds[i][1]) : QString();
+                setCaptionOf(controlName(QStringLiteral("optPzd"), g.options[size_t(i)]), english({{}, id, suffix}));
+            }
+        }
+        static const int inputIds[] = {4162, 4100, 4101, 4102, 4102, 4103, 4104, 4105, 4105, 4106, 4107, 4107};
+        static const int oneInputIds[] = {4162, 4100, 4101, 4102, 4103, 4104, 4105, 4106, 4107};
+        for (int k = 0; k < m_variant.inputCount(); ++k) {
+            const int id = twoChannels ? inputIds[k] : oneInputIds[k];
+            findControl<QWidget>(m_editor, QStringLiteral("imgInput"), k)->setToolTip(english({{}, id, {}}));
+        }
+        for (int k = 0; k < kEvents; ++k)
+            findControl<QWidget>(m_editor, QStringLiteral("imgLogic"), k)->setToolTip(english({{}, 4108 + k, {}}));
+        for (int k = 0; k < kActions; ++k)
+            findControl<QWidget>(m_editor, QStringLiteral("imgTarget"), k)->setToolTip(english({{}, 4114 + k, {}}));
+        InitLanguage();
+    }
+    fillLists();
+    m_tabs->setCurrentIndex(0);
+    // The tabs grow to what their frames need (German captions are longer); the buttons follow.
+    const QSize need = m_tabs->minimumSizeHint().expandedTo(m_tabs->size());
+    m_tabs->resize(need);
+    const int right = m_tabs->geometry().right() + forms::twipsToPixels(105);
+    apply->move(right, apply->y());
+    cancel->move(right, cancel->y());
+    resize(right + apply->width() + forms::twipsToPixels(240), m_tabs->geometry().bottom() + forms::twipsToPixels(240));
+    ResizeScrolledWindow();
+    fitControlsToText();
+}
+
+void ScopePage::fillLists()
+{
+    const bool en = lang::isEnglish(m_languageId);
+    for (const InputList& l : m_inputs) {
+        QComboBox* cb = findControl<QComboBox>(this, QStringLiteral("cmbPzdIn"), l.index);
+        for (const ListItem& item : kInputImageTexts)
+            cb->addItem(en ? english({QString::fromUtf8(item.german), item.englishId, QLatin1String(item.english)})
+                           : QString::fromUtf8(item.german));
+        cb->setCurrentIndex(0);
+    }
+}
+
+// --- Value boxes -----------------------------------------------------------------------------
+
+bool ScopePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* e = qobject_cast<QLineEdit*>(watched); e && controlName(QStringLiteral("lblRegValue"), forms::controlIndex(e->objectName())) == e->objectName())
+            e->clear();
+    }
+    return ViewBase::eventFilter(watched, event);
+}
+
+void ScopePage::commitEntry(int box)
+{
+    for (Box& b : m_boxes) {
+        if (b.spec.box != box)
+            continue;
+        auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), box);
+        if (b.field.enter(e->text(), QLocale()) == EditField::Entry::Taken) {
+            if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("RegSpin"), box)) {
+                m_loading = true;
+                s->setValue(b.field.spin());
+                m_loading = false;
+            }
+        }
+        e->setText(b.field.text(QLocale()));
+    }
+}
+
+// --- Device access ---------------------------------------------------------------------------
+
+int ScopePage::terminalChannel(int channelIndex) const
+{
+    return m_variant.channels == 1 ? m_channel : channelIndex;
+}
+
+bool ScopePage::access(bool write, int channel, int reg, int32_t& value)
+{
+    QString why;
+    const int ch = terminalChannel(channel);
+    if (registerCall(devCom(), write, m_position, ch, reg, value, why) == ComErrNo)
+        return true;
+    m_problems << (write ? pick(QStringLiteral("Kanal %1: R%2 nicht geschrieben (%3)"), QStringLiteral("Channel %1: R%2 not written (%3)"))
+                         : pick(QStringLiteral("Kanal %1: R%2 nicht gelesen (%3)"), QStringLiteral("Channel %1: R%2 not read (%3)")))
+                      .arg(ch + 1)
+                      .arg(reg)
+                      .arg(why);
+    return false;
+}
+
+void ScopePage::showState()
+{
+    m_state->setText(m_problems.join(QStringLiteral("; ")));
+    m_state->setVisible(!m_problems.isEmpty());
+}
+
+// --- RefreshData -----------------------------------------------------------------------------
+
+QVariant ScopePage::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
+{
+    keepRefreshArguments(objDeviceNode, objDevCom);
+    const Params::Reading params = Params::parse(UserData);
+    const auto channel = params.hasUserData ? parseWholeNumber(params.params.UserData) : std::nullopt;
+    if (!params.ok || !channel)
+        return {};
+    m_channel = *channel;
+    m_online = objDevCom != nullptr;
+
+    clsConvertXml convert;
+    int32_t position = -1;
+    convert.GetDevicePos(objDeviceNode, position);
+    m_position = position;
+    if (m_position == -1)
+        return {};
+    convert.GetDeviceDesc(objDeviceNode, m_languageId, m_desc);
+    setCaptionOf(QStringLiteral("lblValuePos"), QString::number(m_position));
+    setCaptionOf(QStringLiteral("lblValueChannel"),
+                 m_variant.channels == 2 ? QStringLiteral("1 + 2") : QString::number(qint64(m_channel) + 1));
+    setCaptionOf(QStringLiteral("lblValueType"), m_desc);
+    if (!m_online) {
+        fitControlsToText();
+        return {};
+    }
+    m_problems.clear();
+    int32_t r9 = 0;
+    QString why;
+    if (registerCall(devCom(), false, m_position, m_channel, family::kRegFirmware, r9, why) == ComErrNo)
+        setCaptionOf(QStringLiteral("lblFirmwareValue"), HwPageBase::firmwareText(r9));
+    else
+        setCaptionOf(QStringLiteral("lblFirmwareValue"), QStringLiteral("?"));
+    DataToView();
+    fitControlsToText();
+    return {};
+}
+
+// --- Device to controls and back ---------------------------------------------------------------
+
+void ScopePage::DataToView()
+{
+    forms::Hourglass hourglass;
+    if (!m_online || m_position == -1)
+        return;
+    m_problems.clear();
+    m_registersRead = m_read.readAll([this](bool w, int ch, int reg, int32_t& v) { return access(w, ch, reg, v); });
+    if (!m_registersRead) {
+        // Nothing of a failed read is shown or kept for writing.
+        showState();
+        return;
+    }
+    m_loading = true;
+    const int32_t r32 = m_read.cell(0, 32);
+    const int mode = scopeModeOf(r32);
+    for (int i = 0; i < 4; ++i) {
+        auto* b = findControl<QRadioButton>(this, QStringLiteral("optMode"), i);
+        if (i == mode)
+            b->setChecked(true);
+        else
+            uncheck(b);
+    }
+    for (int i = 0; i < 3; ++i)
+        findControl<QCheckBox>(this, QStringLiteral("chkMode"), i)->setChecked(r32 & (0x0010 << i));
+    for (int u = 0; u < m_variant.units; ++u) {
+        const uint16_t word = static_cast<uint16_t>(m_read.cell(u / 2, kControlRegister[u % 2]));
+        m_sel[size_t(u)] = decodeTrigger(word, m_variant);
+        findControl<QCheckBox>(this, QStringLiteral("chkMode"), 3 + u)->setChecked(word & 0x0040);
+    }
+    for (Box& b : m_boxes) {
+        b.field.load(m_read.cell(b.spec.channel, b.spec.reg));
+        if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("RegSpin"), b.spec.box))
+            s->setValue(b.field.spin());
+        setCaptionOf(controlName(QStringLiteral("lblRegValue"), b.spec.box), b.field.text(QLocale()));
+    }
+    for (const OutputGroup& g : m_outputs) {
+        const int32_t r37 = m_read.cell(g.channel, 37);
+        const int option = outputOptionOf(g.high ? (r37 >> 8) & 0xFF : r37 & 0xFF);
+        findControl<QRadioButton>(this, QStringLiteral("optPzd"), g.options[size_t(option)])->setChecked(true);
+    }
+    for (const InputList& l : m_inputs)
+        findControl<QComboBox>(this, QStringLiteral("cmbPzdIn"), l.index)->setCurrentIndex(inputImageIndexOf(m_read.cell(l.channel, l.reg)));
+    m_loading = false;
+    cmdUnit_Click(0);
+    showState();
+}
+
+int ScopePage::checkedMode() const
+{
+    for (int i = 0; i < 4; ++i) {
+        if (findControl<QRadioButton>(const_cast<ScopePage*>(this), QStringLiteral("optMode"), i)->isChecked())
+            return i;
+    }
+    return -1;
+}
+
+int ScopePage::checkedOption(const OutputGroup& g) const
+{
+    for (int i = 0; i < 5; ++i) {
+        if (findControl<QRadioButton>(const_cast<ScopePage*>(this), QStringLiteral("optPzd"), g.options[size_t(i)])->isChecked())
+            return i;
+    }
+    return -1;
+}
+
+void ScopePage::ViewToData()
+{
+    forms::Hourglass hourglass;
+    ScopeImage out = m_read;
+    const int mode = checkedMode();
+    std::array<bool, 3> boxes{};
+    for (int i = 0; i < 3; ++i)
+        boxes[size_t(i)] = findControl<QCheckBox>(this, QStringLiteral("chkMode"), i)->isChecked();
+    // The channel-0 controls stand for both channels: a change the user made goes to each.
+    const int32_t shown = m_read.cell(0, 32);
+    for (int ch = 0; ch < m_variant.channels; ++ch)
+        out.setCell(ch, 32, composeScopeFeature(m_read.cell(ch, 32), shown, mode, boxes));
+    for (const Box& b : m_boxes) {
+        const int32_t value = b.field.cell() & 0xFFFF;
+        out.setCell(b.spec.channel, b.spec.reg, value);
+        if (b.spec.bothChannels && value != (m_read.cell(0, b.spec.reg) & 0xFFFF)) {
+            for (int ch = 1; ch < m_variant.channels; ++ch)
+                out.setCell(ch, b.spec.reg, value);
+        }
+    }
+    for (int u = 0; u < m_variant.units; ++u) {
+        const int ch = u / 2, reg = kControlRegister[u % 2];
+        const bool window = findControl<QCheckBox>(this, QStringLiteral("chkMode"), 3 + u)->isChecked();
+        out.setCell(ch, reg, encodeTrigger(m_sel[size_t(u)], window, static_cast<uint16_t>(m_read.cell(ch, reg)), m_variant));
+    }
+    for (int ch = 0; ch < m_variant.channels; ++ch) {
+        int low = -1, high = -1;
+        for (const OutputGroup& g : m_outputs) {
+            if (g.channel == ch)
+                (g.high ? high : low) = checkedOption(g);
+        }
+        out.setCell(ch, 37, composeOutputImage(m_read.cell(ch, 37), low, high));
+    }
+    for (const InputList& l : m_inputs) {
+        const int index = findControl<QComboBox>(this, QStringLiteral("cmbPzdIn"), l.index)->currentIndex();
+        out.setCell(l.channel, l.reg, composeInputImage(m_read.cell(l.channel, l.reg), index));
+    }
+
+    m_problems.clear();
+    const bool ok = out.writeAll([this](bool w, int ch, int reg, int32_t& v) { return access(w, ch, reg, v); },
+                                 devcom::terminalCodeWord());
+    if (ok) {
+        // The terminal now holds what was written: a further Apply starts from it.
+        m_read = out;
+        for (Box& b : m_boxes)
+            b.field.load(m_read.cell(b.spec.channel, b.spec.reg));
+        return;
+    }
+    hourglass.release();
+    forms::MsgBox::show(this, QStringLiteral("Error: ViewToData\n") + m_problems.join(u'\n'), QString(),
+                        forms::MsgBox::Icon::Critical, forms::MsgBox::Buttons::Ok);
+}
+
+void ScopePage::cmdApply_Click()
+{
+    if (!m_online || m_position == -1)
+        return;
+    if (!m_registersRead) {
+        forms::MsgBox::show(this,
+                            pick(QStringLiteral("Die Register dieser Klemme konnten nicht gelesen werden. Es wurde nichts "
+                                                "geschrieben; die Register werden neu gelesen."),
+                                 QStringLiteral("The registers of this terminal could not be read. Nothing was written; the "
+                                                "registers are read again.")),
+                            QString(), forms::MsgBox::Icon::Critical, forms::MsgBox::Buttons::Ok);
+        DataToView();
+        return;
+    }
+    // A text still being typed counts as left.
+    for (const Box& b : m_boxes) {
+        auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), b.spec.box);
+        if (e && e->text() != b.field.text(QLocale()))
+            commitEntry(b.spec.box);
+    }
+    ViewToData();
+}
+
+void ScopePage::cmdUnit_Click(int index)
+{
+    if (!m_editor || index < 0 || index >= m_variant.units)
+        return;
+    for (int u = 0; u < m_variant.units; ++u) {
+        auto* b = findControl<QPushButton>(this, QStringLiteral("cmdUnit"), u);
+        if (!b)
+            continue;
+        QFont f = b->font();
+        f.setBold(u == index);
+        f.setItalic(u != index);
+        b->setFont(f);
+    }
+    m_editor->showUnit(index);
+}
+
+} // namespace tvk::termhw

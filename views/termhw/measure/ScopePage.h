@@ -1,0 +1,138 @@
+#pragma once
+// The base of the oscilloscope-type analog input pages: the two-channel terminal (both channels,
+// four trigger units) and the one-channel terminal (the page's channel, two units) as variants of
+// one page. Tabs with the trigger-logic editor, the trigger mode and sampling settings, the user
+// scaling, the four values of each trigger unit, and the process-image choices (output image R37,
+// input image R38/R39). The registers R32 to R56 are read one per call on opening; Apply writes
+// them between code-word writes of R31 and does not read back.
+//
+// Every control changes its register only when the user changes it: an Apply without a change
+// writes back exactly what was read (bits the page does not show, values no option or list item
+// stands for, channel 1's own sampling values included). A page whose read failed says so and
+// writes nothing; a failed write stops the block, is reported, and R31 is set back to 0 anyway.
+#include <array>
+#include <cstdint>
+#include <vector>
+#include <QString>
+
+#include "viewkit/ViewBase.h"
+#include "views/termhw/measure/ScopeImage.h"
+#include "views/termhw/measure/TriggerWord.h"
+#include "views/termhw/pagebase/EditPattern.h"
+#include "views/termhw/pagebase/RegisterMap.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+class QTabWidget;
+
+namespace tvk::termhw {
+
+class TriggerEditor;
+
+class ScopePage : public ViewBase {
+    Q_OBJECT
+public:
+    ~ScopePage() override;
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+
+    int32_t Channel() const { return m_channel; }
+    int32_t DevicePos() const { return m_position; }
+    int32_t LanguageId() const { return m_languageId; }
+    bool registersRead() const { return m_registersRead; }
+    // The registers as read (or as last written), and the selections of the trigger units.
+    const ScopeImage& image() const { return m_read; }
+    const std::vector<TriggerSelection>& selections() const { return m_sel; }
+    TriggerEditor* editor() const { return m_editor; }
+    const ScopeVariant& variant() const { return m_variant; }
+
+protected:
+    ScopePage(const ScopeVariant& variant, QWidget* parent);
+
+    // --- Building blocks of the tabs, for the pages ---
+    QWidget* addTab(const Caption& caption);
+    QGroupBox* addFrame(QWidget* parent, int index, const Caption& caption, int row, int column, int rowSpan = 1);
+    // A value box lblRegValue(box) with its spin RegSpin(box) and label lblValue(label) (-1: none).
+    struct BoxSpec {
+        int box;
+        int reg;
+        int channel;        // channel index of the page (0 or 1)
+        bool isSigned;
+        int max;
+        bool bothChannels;  // the box stands for both channels' register
+        int label;
+        Caption caption;
+    };
+    void addValueBox(QGroupBox* frame, const BoxSpec& spec);
+    // The trigger mode options optMode(0..3) and the boxes chkMode(0..2) with the trigger-delay box.
+    void addModeControls(QGroupBox* frame, int delayBox);
+    // The time-window box chkMode(3 + unit) of a trigger-unit frame.
+    void addTimeWindowBox(QGroupBox* frame, int unit);
+    // A group of five output-image options: the optPzd indices for 41, 42, 43, 44 and "nothing".
+    void addOutputGroup(QGroupBox* frame, int channel, bool highByte, const std::array<int, 5>& options);
+    // An input-image list cmbPzdIn(index) for R38 or R39 of a channel.
+    QComboBox* addInputList(QWidget* parent, int index, int channel, int reg);
+    // The editor tab: editor, column heads, unit buttons in the selection frame.
+    void addEditorTab(int selectionFrame, const QStringList& inputTips, const QStringList& eventTips);
+    // The header and buttons; then language and lists. Called at the end of a page's constructor.
+    void finishForm(bool englishChannelInFrames);
+
+    QString pick(const QString& german, const QString& english) const;
+    QString english(const Caption& caption) const;
+    // The English texts of the page (language 9).
+    virtual void InitLanguage() = 0;
+    void setCaptionOf(const QString& name, const QString& text);
+
+    void DataToView();
+    void ViewToData();
+    void cmdApply_Click();
+    void cmdUnit_Click(int index);
+
+private:
+    struct Box {
+        BoxSpec spec;
+        EditField field;
+    };
+    struct OutputGroup {
+        int channel;
+        bool high;
+        std::array<int, 5> options;
+    };
+    struct InputList {
+        int index;
+        int channel;
+        int reg;
+    };
+
+    bool access(bool write, int channel, int reg, int32_t& value);
+    int terminalChannel(int channelIndex) const;
+    void commitEntry(int box);
+    void showState();
+    int checkedMode() const;
+    int checkedOption(const OutputGroup& g) const;
+    void fillLists();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    const ScopeVariant& m_variant;
+    ScopeImage m_read;
+    std::vector<TriggerSelection> m_sel;
+    std::vector<Box> m_boxes;
+    std::vector<OutputGroup> m_outputs;
+    std::vector<InputList> m_inputs;
+    QTabWidget* m_tabs = nullptr;
+    TriggerEditor* m_editor = nullptr;
+    QLabel* m_state = nullptr;
+    bool m_online = false;
+    bool m_registersRead = false;
+    bool m_loading = false;
+    int32_t m_channel = 0;
+    int32_t m_position = -1;
+    int32_t m_languageId = 7;
+    QString m_desc;
+    QStringList m_problems;
+};
+
+} // namespace tvk::termhw
