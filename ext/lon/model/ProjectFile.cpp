@@ -64,15 +64,17 @@ QString openResultText(OpenResult result)
     return {};
 }
 
-QString projectSavePath(const QString& chosen)
+QString pathWithExtension(const QString& chosen, const QString& extension)
 {
     const QString name = QFileInfo(chosen).fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot < 0 ? QString() : name.mid(dot + 1);
-    if (dot >= 0 && (ext == QLatin1String("hlc") || ext == QLatin1String("HLC")))
+    if (dot >= 0 && (ext == extension || ext == extension.toUpper()))
         return chosen;
-    return chosen + QStringLiteral(".hlc");
+    return chosen + QLatin1Char('.') + extension;
 }
+
+QString projectSavePath(const QString& chosen) { return pathWithExtension(chosen, QStringLiteral("hlc")); }
 
 QString textExportPath(const QString& chosen)
 {

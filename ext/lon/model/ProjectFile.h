@@ -23,6 +23,9 @@ OpenResult openProjectFile(const QString& path, LonProject& project);
 // The log line of a failed open (empty for Ok and BadCount).
 QString openResultText(OpenResult result);
 
+// The chosen path, with "." and the extension appended unless it ends in the extension in lower
+// or upper case.
+QString pathWithExtension(const QString& chosen, const QString& extension);
 // The path a project is saved under: ".hlc" is appended unless the extension is "hlc" or "HLC".
 QString projectSavePath(const QString& chosen);
 // The text export beside it: the chosen file name up to its last point, with ".txt".

@@ -1,6 +1,5 @@
 #include "ext/lon/model/XifWriter.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
 #include "ext/lon/model/NvImage.h"
@@ -53,14 +52,6 @@ QString xifText(const LonProject& project, const SnvtList& snvt, const QString& 
     return t;
 }
 
-QString xifSavePath(const QString& chosen)
-{
-    const QString name = QFileInfo(chosen).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString ext = dot < 0 ? QString() : name.mid(dot + 1);
-    if (dot >= 0 && (ext == QLatin1String("xif") || ext == QLatin1String("XIF")))
-        return chosen;
-    return chosen + QStringLiteral(".xif");
-}
+QString xifSavePath(const QString& chosen) { return pathWithExtension(chosen, QStringLiteral("xif")); }
 
 } // namespace tvk::lon
