@@ -1,5 +1,7 @@
 #include "ext/lon/view/QT6251.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -93,24 +95,19 @@ void QT6251::buildForm()
     setFont(f);
 
     QGroupBox* term = group(this, QStringLiteral("fraTerminal"), {8, 4, 290, 116});
-    label(term, QStringLiteral("lblFirmwareCaption"), QStringLiteral("FW-VERSION:"), {10, 16, 90, 18});
-    m_lblFirmware = label(term, QStringLiteral("lblFirmware"), QString(), {100, 16, 180, 18});
-    m_lblProgId = label(term, QStringLiteral("lblProgId"), QStringLiteral("PROG ID:"), {10, 36, 275, 18});
-    m_lblNeuronId = label(term, QStringLiteral("lblNeuronId"), QStringLiteral("NEURON ID:"), {10, 56, 275, 18});
+    label(term, QStringLiteral("lblFirmwareCaption"), QStringLiteral("FW-VERSION:"), {10, 14, 90, 18});
+    m_lblFirmware = label(term, QStringLiteral("lblFirmware"), QString(), {100, 14, 180, 18});
+    m_lblProgId = label(term, QStringLiteral("lblProgId"), QStringLiteral("PROG ID:"), {10, 32, 275, 18});
+    m_lblNeuronId = label(term, QStringLiteral("lblNeuronId"), QStringLiteral("NEURON ID:"), {10, 50, 275, 18});
     m_lblNeuronId->hide();
-    connect(button(term, QStringLiteral("cmdResetNeuron"), QStringLiteral("RESET NEURON"), {10, 80, 64, 28}),
+    connect(button(term, QStringLiteral("cmdResetNeuron"), QStringLiteral("RESET NEURON"), {10, 68, 132, 22}),
             &QPushButton::clicked, this, [this] { if (!refuseWhileBusy()) runCommand(kCmdResetNeuron, 0, true, false); });
-    connect(button(term, QStringLiteral("cmdSendService"), QStringLiteral("SEND  SERVICE"), {78, 80, 64, 28}),
+    connect(button(term, QStringLiteral("cmdSendService"), QStringLiteral("SEND  SERVICE"), {146, 68, 132, 22}),
             &QPushButton::clicked, this, [this] { if (!refuseWhileBusy()) runCommand(kCmdServicePin, 0, true, false); });
     // Blocked while a transfer runs: it empties the slots the transfer works on.
-    connect(button(term, QStringLiteral("cmdFactorySettings"), QStringLiteral("FACTORY SETTINGS"), {146, 80, 78, 28}),
+    connect(button(term, QStringLiteral("cmdFactorySettings"), QStringLiteral("FACTORY SETTINGS"), {10, 92, 132, 22}),
             &QPushButton::clicked, this, [this] { if (!refuseWhileBusy()) runCommand(kCmdFactorySettings, 0, false, true); });
-    button(term, QStringLiteral("cmdNa"), QStringLiteral("N/A"), {228, 80, 54, 28})->setEnabled(false);
-    for (auto* b : term->findChildren<QPushButton*>()) {
-        QFont small = b->font();
-        small.setPixelSize(9);
-        b->setFont(small);
-    }
+    button(term, QStringLiteral("cmdNa"), QStringLiteral("N/A"), {146, 92, 132, 22})->setEnabled(false);
 
     QGroupBox* slotsBox = group(this, QStringLiteral("fraSlots"), {304, 4, 290, 116});
     m_slotPanel = new QWidget(slotsBox);
@@ -149,7 +146,7 @@ void QT6251::buildForm()
 
     QGroupBox* nv = group(this, QStringLiteral("fraNv"), {8, 124, 586, 252});
     label(nv, QStringLiteral("lblProjectNameCaption"), QStringLiteral("PROJECTNAME:"), {10, 14, 90, 18});
-    m_lblProjectName = label(nv, QStringLiteral("lblProjectName"), QString(), {100, 14, 150, 18});
+    m_lblProjectName = label(nv, QStringLiteral("lblProjectName"), QString(), {106, 14, 150, 18});
     label(nv, QStringLiteral("lblProgIdCaption"), QStringLiteral("PROG ID:"), {260, 14, 60, 18});
     m_lblPrefix = label(nv, QStringLiteral("lblProgIdPrefix"), QString(), {320, 14, 130, 18});
     m_lblModel = label(nv, QStringLiteral("lblModel"), QString(), {452, 14, 30, 18});
@@ -575,7 +572,9 @@ void QT6251::BeginNvEdit(int row)
     QTreeWidgetItem* item = m_list->topLevelItem(row);
     auto place = [&](QWidget* w, int column) {
         const QRect cell = m_list->visualItemRect(item);
-        w->setGeometry(m_list->header()->sectionViewportPosition(column), cell.top(), m_list->columnWidth(column), 20);
+        // The direction list is wider than its column so that "out" stays readable.
+        w->setGeometry(m_list->header()->sectionViewportPosition(column), cell.top(),
+                       std::max(m_list->columnWidth(column), 60), 20);
         w->show();
         w->setFocus();
     };
@@ -612,8 +611,10 @@ void QT6251::EndNvEdit()
         r.direction = m_cboDir->currentIndex() == 1 ? 1 : 0;
         updateRow(m_editRow);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{m_edName, m_cboType, m_cboDir})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_edName, m_cboType, m_cboDir}) {
+        w->hide();
         w->deleteLater();
+    }
     m_edName = nullptr;
     m_cboType = nullptr;
     m_cboDir = nullptr;
@@ -677,12 +678,14 @@ void QT6251::closeProjectEditors()
     if (m_edProjectName) {
         m_project.name = TextToName(m_edProjectName->text());
         m_lblProjectName->setText(m_project.nameText());
+        m_edProjectName->hide();
         m_edProjectName->deleteLater();
         m_edProjectName = nullptr;
     }
     if (m_cboModel) {
         m_project.setModel(static_cast<uint8_t>(m_cboModel->currentIndex()));
         m_lblModel->setText(hex2(m_project.model()));
+        m_cboModel->hide();
         m_cboModel->deleteLater();
         m_cboModel = nullptr;
     }
