@@ -1,0 +1,51 @@
+#pragma once
+// The project file ".hlc" (the project record, guarded by its checksum) and its text export.
+#include <QDateTime>
+#include <QString>
+
+#include "ext/lon/model/LonProject.h"
+
+namespace tvk::lon {
+
+class SnvtList;
+
+enum class OpenResult {
+    Ok,
+    Unreadable,       // the file could not be opened or read
+    Damaged,          // unknown magic or not one whole record
+    DamagedChecksum,  // magic 0x0815 with a checksum that does not match
+    BadCount,         // more than 62 variables (refused without a message)
+};
+
+// Reads a project record; on anything but Ok the project is left as it was.
+OpenResult readProjectRecord(const QByteArray& bytes, LonProject& project);
+OpenResult openProjectFile(const QString& path, LonProject& project);
+// The log line of a failed open (empty for Ok and BadCount).
+QString openResultText(OpenResult result);
+
+// The chosen path, with "." and the extension appended unless it ends in the extension in lower
+// or upper case.
+QString pathWithExtension(const QString& chosen, const QString& extension);
+// The path a project is saved under: ".hlc" is appended unless the extension is "hlc" or "HLC".
+QString projectSavePath(const QString& chosen);
+// The text export beside it: the chosen file name up to its last point, with ".txt".
+QString textExportPath(const QString& chosen);
+
+// Sets the magic and checksum of the project and writes its record; false when the file cannot be
+// written (the project then keeps its new magic and checksum all the same).
+bool saveProjectFile(const QString& path, LonProject& project);
+
+// "Mon Dec  7 09:05:03 2026": English weekday and month, day padded to two characters.
+QString calendarText(const QDateTime& when);
+
+// The text export with LF line ends (writeTextFile turns them into CR LF).
+QString textExport(const LonProject& project, const SnvtList& snvt, const QString& projectPath, const QDateTime& when);
+// One variable's line of the export, beginning with its line feed.
+QString textExportLine(const NvRecord& record, const QString& typeName);
+bool writeTextFile(const QString& path, const QString& text);
+
+// The type name of a record for lists and exports: the SNVT list entry's name, "?" when the
+// index is not in the list.
+QString snvtNameOf(const SnvtList& snvt, const NvRecord& record);
+
+} // namespace tvk::lon

@@ -1,0 +1,827 @@
+#include "ext/lon/view/QT6251.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "ext/lon/model/NvImage.h"
+#include "ext/lon/model/ProjectFile.h"
+#include "ext/lon/model/XifWriter.h"
+#include "interfaces/HResult.h"
+#include "platform/forms/MsgBox.h"
+
+namespace tvk::lon {
+
+namespace {
+
+const QString kWait = QStringLiteral("sorry, please wait until the running task is finished!");
+const QString kPrefixText = QStringLiteral("8F F9 C2 46 00 02 04");
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, QRect geometry)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(geometry);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, QRect geometry)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(geometry);
+    return l;
+}
+
+QGroupBox* group(QWidget* parent, const QString& name, QRect geometry)
+{
+    auto* g = new QGroupBox(parent);
+    g->setObjectName(name);
+    g->setGeometry(geometry);
+    return g;
+}
+
+// The slot icons: green active, yellow holding a project, grey empty.
+QPixmap slotIcon(const QColor& colour, bool framed)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setBrush(colour);
+    p.setPen(framed ? QPen(Qt::black, 2) : QPen(colour.darker(150)));
+    p.drawRoundedRect(QRectF(1, 1, 14, 14), 3, 3);
+    return pm;
+}
+
+QString hex2(int v) { return QString::asprintf("%.2X", v & 0xFF); }
+
+} // namespace
+
+QT6251::QT6251(QWidget* parent)
+    : ViewBase(parent)
+{
+    setObjectName(QStringLiteral("QT6251"));
+    buildForm();
+    OnInitView();
+}
+
+QT6251::~QT6251() = default;
+
+void QT6251::buildForm()
+{
+    setMinimumSize(602, 486);
+    resize(602, 486);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(12);
+    setFont(f);
+
+    QGroupBox* term = group(this, QStringLiteral("fraTerminal"), {8, 4, 290, 116});
+    label(term, QStringLiteral("lblFirmwareCaption"), QStringLiteral("FW-VERSION:"), {10, 14, 90, 18});
+    m_lblFirmware = label(term, QStringLiteral("lblFirmware"), QString(), {100, 14, 180, 18});
+    m_lblProgId = label(term, QStringLiteral("lblProgId"), QStringLiteral("PROG ID:"), {10, 32, 275, 18});
+    m_lblNeuronId = label(term, QStringLiteral("lblNeuronId"), QStringLiteral("NEURON ID:"), {10, 50, 275, 18});
+    m_lblNeuronId->hide();
+    connect(button(term, QStringLiteral("cmdResetNeuron"), QStringLiteral("RESET NEURON"), {10, 68, 132, 22}),
+            &QPushButton::clicked, this, [this] { if (!refuseWhileBusy()) runCommand(kCmdResetNeuron, 0, true, false); });
+    connect(button(term, QStringLiteral("cmdSendService"), QStringLiteral("SEND  SERVICE"), {146, 68, 132, 22}),
+            &QPushButton::clicked, this, [this] { if (!refuseWhileBusy()) runCommand(kCmdServicePin, 0, true, false); });
+    // Blocked while a transfer runs: it empties the slots the transfer works on.
+    connect(button(term, QStringLiteral("cmdFactorySettings"), QStringLiteral("FACTORY SETTINGS"), {10, 92, 132, 22}),
+            &QPushButton::clicked, this, [this] { if (!refuseWhileBusy()) runCommand(kCmdFactorySettings, 0, false, true); });
+    button(term, QStringLiteral("cmdNa"), QStringLiteral("N/A"), {146, 92, 132, 22})->setEnabled(false);
+
+    QGroupBox* slotsBox = group(this, QStringLiteral("fraSlots"), {304, 4, 290, 116});
+    m_slotPanel = new QWidget(slotsBox);
+    m_slotPanel->setObjectName(QStringLiteral("picSlots"));
+    m_slotPanel->setGeometry(10, 14, 160, 22);
+    for (int i = 0; i < kSlotCount; ++i) {
+        m_slotIcons[static_cast<size_t>(i)] = label(m_slotPanel, QStringLiteral("imgSlot_%1").arg(i), QString(), {2 + 19 * i, 3, 16, 16});
+    }
+    connect(button(slotsBox, QStringLiteral("cmdPrevSlot"), QStringLiteral("<<<"), {174, 12, 34, 24}), &QPushButton::clicked,
+            this, [this] { selectSlot(-1); });
+    connect(button(slotsBox, QStringLiteral("cmdNextSlot"), QStringLiteral(">>>"), {210, 12, 34, 24}), &QPushButton::clicked,
+            this, [this] { selectSlot(1); });
+    connect(button(slotsBox, QStringLiteral("cmdSetActive"), QStringLiteral("SET ACTIVE PROJECT"), {10, 84, 130, 26}),
+            &QPushButton::clicked, this, [this] {
+                if (!refuseWhileBusy())
+                    runCommand(kCmdSetActive, static_cast<uint16_t>(m_selectedSlot), false, true);
+            });
+    m_lblSlot = label(slotsBox, QStringLiteral("lblSlot"), QString(), {10, 38, 270, 18});
+    m_lblSlot->setFrameShape(QFrame::Box);
+    m_cmdRead = button(slotsBox, QStringLiteral("cmdRead"), QStringLiteral("READ"), {10, 58, 60, 24});
+    m_cmdWrite = button(slotsBox, QStringLiteral("cmdWrite"), QStringLiteral("WRITE"), {150, 58, 60, 24});
+    m_prgUpload = new QProgressBar(slotsBox);
+    m_prgUpload->setObjectName(QStringLiteral("prgUpload"));
+    m_prgUpload->setGeometry(74, 62, 70, 14);
+    m_prgUpload->setTextVisible(false);
+    m_prgDownload = new QProgressBar(slotsBox);
+    m_prgDownload->setObjectName(QStringLiteral("prgDownload"));
+    m_prgDownload->setGeometry(214, 62, 70, 14);
+    m_prgDownload->setTextVisible(false);
+    m_lblUpload = label(slotsBox, QStringLiteral("lblUploadPercent"), QStringLiteral("0%"), {146, 86, 50, 18});
+    m_lblDownload = label(slotsBox, QStringLiteral("lblDownloadPercent"), QStringLiteral("0%"), {230, 86, 50, 18});
+    for (QWidget* w : std::initializer_list<QWidget*>{m_prgUpload, m_prgDownload, m_lblUpload, m_lblDownload})
+        w->hide();
+    connect(m_cmdRead, &QPushButton::clicked, this, &QT6251::onRead);
+    connect(m_cmdWrite, &QPushButton::clicked, this, &QT6251::onWrite);
+
+    QGroupBox* nv = group(this, QStringLiteral("fraNv"), {8, 124, 586, 252});
+    label(nv, QStringLiteral("lblProjectNameCaption"), QStringLiteral("PROJECTNAME:"), {10, 14, 90, 18});
+    m_lblProjectName = label(nv, QStringLiteral("lblProjectName"), QString(), {106, 14, 150, 18});
+    label(nv, QStringLiteral("lblProgIdCaption"), QStringLiteral("PROG ID:"), {260, 14, 60, 18});
+    m_lblPrefix = label(nv, QStringLiteral("lblProgIdPrefix"), QString(), {320, 14, 130, 18});
+    m_lblModel = label(nv, QStringLiteral("lblModel"), QString(), {452, 14, 30, 18});
+    for (QLabel* l : nv->findChildren<QLabel*>())
+        l->installEventFilter(this);
+    m_list = new QTreeWidget(nv);
+    m_list->setObjectName(QStringLiteral("lvNv"));
+    m_list->setGeometry(10, 36, 566, 176);
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setHeaderLabels({QString(), QStringLiteral("Id"), QStringLiteral("Nv Name"), QStringLiteral("Snvt Type"),
+                             QStringLiteral("Dir"), QString(), QString()});
+    const int widths[] = {0, 30, 120, 160, 40, 5, 5};
+    for (int i = 0; i < 7; ++i)
+        m_list->setColumnWidth(i, widths[i]);
+    m_list->setColumnHidden(0, true);
+    connect(m_list, &QTreeWidget::itemClicked, this, [this] { EndNvEdit(); closeProjectEditors(); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] {
+        EndNvEdit();
+        BeginNvEdit(currentRow());
+    });
+    m_lblCount = label(nv, QStringLiteral("lblNvCount"), QStringLiteral("NV COUNT: 0 OF 62"), {10, 218, 140, 22});
+    struct Tool {
+        const char* name;
+        const char* text;
+        void (QT6251::*slot)();
+    };
+    const Tool tools[] = {{"cmdNew", "New", &QT6251::onNew},       {"cmdOpen", "Open", &QT6251::onOpen},
+                          {"cmdSave", "Save", &QT6251::onSave},    {"cmdAdd", "Add", &QT6251::onAdd},
+                          {"cmdDelete", "Delete", &QT6251::onDelete}, {"cmdEdit", "Edit", nullptr},
+                          {"cmdXif", "XIF", &QT6251::onXif},       {"cmdHelp", "Help", &QT6251::onHelp},
+                          {"cmdAbout", "About", &QT6251::onAbout}};
+    int x = 160;
+    for (const Tool& t : tools) {
+        QPushButton* b = button(nv, QLatin1String(t.name), QLatin1String(t.text), {x, 216, 44, 26});
+        x += 46;
+        if (t.slot)
+            connect(b, &QPushButton::clicked, this, t.slot);
+    }
+    connect(findChild<QPushButton*>(QStringLiteral("cmdEdit")), &QPushButton::clicked, this, [this] {
+        if (m_list->currentItem() || m_editRow >= 0) {
+            EndNvEdit();
+            BeginNvEdit(currentRow());
+        }
+    });
+
+    QGroupBox* logBox = group(this, QStringLiteral("fraLog"), {8, 380, 586, 100});
+    m_log = new QListWidget(logBox);
+    m_log->setObjectName(QStringLiteral("lstLog"));
+    m_log->setGeometry(8, 10, 570, 84);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("tmrTransfer"));
+    m_timer->setInterval(0);
+    connect(m_timer, &QTimer::timeout, this, &QT6251::onTimer);
+}
+
+void QT6251::OnInitView()
+{
+    m_selectedSlot = 0;
+    m_paths = ViewPaths::resolve();
+    if (m_paths.flags & ViewPaths::SnvtNotFound) {
+        messageBox(errorText(kErrNoSnvtList), true);
+        m_snvt.setEntries({});
+    } else {
+        m_snvt.load(m_paths.snvtList);
+    }
+    m_lblProjectName->clear();
+    m_lblPrefix->clear();
+    m_lblModel->clear();
+    m_slots = SlotTable{};
+    DrawSlots();
+    m_project = LonProject{};
+    updateCount();
+    EnableEditing(m_snvt.count() > 0);
+}
+
+void QT6251::EnableEditing(bool on)
+{
+    for (const char* name : {"cmdAdd", "cmdEdit", "cmdDelete", "cmdOpen", "cmdSave", "cmdXif", "cmdNew"})
+        findChild<QPushButton*>(QLatin1String(name))->setEnabled(on);
+    m_cmdRead->setEnabled(on);
+    m_cmdWrite->setEnabled(on);
+    m_list->setEnabled(on);
+}
+
+QVariant QT6251::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
+{
+    (void)UserData;
+    if (!objDeviceNode || !objDevCom)
+        return static_cast<int32_t>(E_POINTER);
+    // A node without a position would send every request to the coupler: stay offline.
+    const xml::Node pos = objDeviceNode.selectSingleNode(QStringLiteral("./@Pos"));
+    const QString text = pos ? pos.nodeValue().trimmed() : QString();
+    int digits = 0;
+    while (digits < text.size() && digits < 6 && text.at(digits).isDigit())
+        ++digits;
+    if (digits == 0) {
+        LogMessage(QStringLiteral("sorry, the device has no bus position; the terminal is not read."), 0x0010);
+        return static_cast<int32_t>(E_POINTER);
+    }
+    keepRefreshArguments(objDeviceNode, objDevCom);
+    m_regs = std::make_unique<LonRegisters>(objDevCom, text.left(digits).toInt());
+    LonIdentity id;
+    const LonRegisters::IdentStep failed = m_regs->readIdentity(id);
+    if (failed != LonRegisters::IdentStep::None) {
+        connectionMessage(0, failed != LonRegisters::IdentStep::ProgramId);
+        return static_cast<int32_t>(S_OK);
+    }
+    showIdentity(id);
+    RefreshSlots();
+    return static_cast<int32_t>(S_OK);
+}
+
+void QT6251::showIdentity(const LonIdentity& id)
+{
+    m_firmware = id.firmware;
+    const bool current = firmwareCurrent(id.firmware);
+    m_lblFirmware->setText(current ? QString::asprintf("%.4X", id.firmware) : QString::asprintf("%.4X (!)", id.firmware));
+    QPalette pal = m_lblFirmware->palette();
+    pal.setColor(QPalette::WindowText, current ? Qt::black : Qt::red);
+    m_lblFirmware->setPalette(pal);
+    if (!current) {
+        messageBox(QStringLiteral("ATTENTION: To enable all features a Firmwareupdate is required!\n (Version B1FF or newer)"), false);
+        LogMessage(QStringLiteral("ATTENTION: TO ENABLE ALL FEATURES A FIRMWARE-UPDATE IS REQUIRED! (Version B1FF or newer)"));
+    }
+    QStringList idBytes;
+    for (uint8_t b : id.programId)
+        idBytes << hex2(b);
+    m_lblProgId->setText(QStringLiteral("PROG ID: ") + idBytes.join(QLatin1Char(' ')));
+    QStringList neuron;
+    for (uint8_t b : id.neuronId)
+        neuron << hex2(b);
+    m_lblNeuronId->setText(QStringLiteral("NEURON ID: ") + neuron.join(QLatin1Char(' ')));
+    m_lblNeuronId->setVisible(neuronIdShown(id.firmware));
+}
+
+QStringList QT6251::logLines() const
+{
+    QStringList out;
+    for (int i = 0; i < m_log->count(); ++i)
+        out << m_log->item(i)->text();
+    return out;
+}
+
+void QT6251::LogMessage(const QString& text, int flags, bool stamped)
+{
+    const QString line = stamped ? QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss: ")) + text : text;
+    m_log->addItem(line);
+    m_log->scrollToBottom();
+    if (flags & 0x0410)
+        messageBox(text, flags & 0x0001);
+}
+
+void QT6251::messageBox(const QString& text, bool errorIcon)
+{
+    forms::MsgBox::show(this, text, QStringLiteral(" "), errorIcon ? forms::MsgBox::Icon::Critical : forms::MsgBox::Icon::Exclamation);
+}
+
+void QT6251::connectionMessage(int code, bool errorIcon)
+{
+    QString text = QStringLiteral("Connection to fieldbus device failed.\nTry to reconnect via Tarvik \"Reboot\".");
+    if (code != 0)
+        text += QStringLiteral(" (Err. %1)").arg(code);
+    messageBox(text, errorIcon);
+}
+
+void QT6251::reportError(int code, bool errorIcon)
+{
+    if (isConnectionError(code))
+        connectionMessage(code, true);
+    LogMessage(errorText(code), errorIcon ? 0x0011 : 0);
+}
+
+bool QT6251::refuseWhileBusy()
+{
+    if (!transferBusy())
+        return false;
+    LogMessage(kWait);
+    return true;
+}
+
+// ---- Slots and commands ----------------------------------------------------------------------
+
+int QT6251::RefreshSlots()
+{
+    if (!online())
+        return kErrSlotRead;
+    bool pageFailed = false;
+    const int result = m_regs->readSlots(m_slots, pageFailed);
+    if (pageFailed || result != 0)
+        connectionMessage(0, false);
+    DrawSlots();
+    return result;
+}
+
+void QT6251::DrawSlots()
+{
+    for (int i = 0; i < kSlotCount; ++i) {
+        const QColor colour = i == m_slots.active ? QColor(0x30, 0xB0, 0x40)
+                              : m_slots.holdsProject(i) ? QColor(0xF0, 0xD0, 0x30)
+                                                        : QColor(0xA0, 0xA0, 0xA0);
+        m_slotIcons[static_cast<size_t>(i)]->setPixmap(slotIcon(colour, i == m_selectedSlot));
+    }
+    const uint16_t w = m_slots.words[static_cast<size_t>(m_selectedSlot)];
+    m_lblSlot->setText(m_slots.holdsProject(m_selectedSlot)
+                           ? QStringLiteral(" Slot %1: 8F F9 C2 46 00 02 %2 %3").arg(m_selectedSlot).arg(hex2(w >> 8), hex2(w))
+                           : QStringLiteral(" Slot %1: no Project available").arg(m_selectedSlot));
+}
+
+void QT6251::selectSlot(int delta)
+{
+    if (refuseWhileBusy())
+        return;
+    m_selectedSlot = (m_selectedSlot + delta + kSlotCount) % kSlotCount;
+    DrawSlots();
+}
+
+void QT6251::runCommand(uint16_t command, uint16_t parameter, bool checkPage, bool refreshAfter)
+{
+    if (!online()) {
+        LogMessage(QStringLiteral("sorry, the terminal is not connected."));
+        return;
+    }
+    int32_t pageError = 0;
+    const int32_t result = m_regs->command(command, parameter, pageError);
+    const bool failed = result != 0 || (checkPage && pageError != 0);
+    if (failed)
+        connectionMessage(0, false);
+    if (refreshAfter && (!failed || command == kCmdFactorySettings))
+        RefreshSlots();
+}
+
+void QT6251::onRead()
+{
+    if (refuseWhileBusy())
+        return;
+    if (!online()) {
+        LogMessage(QStringLiteral("sorry, the terminal is not connected."));
+        return;
+    }
+    LogMessage(QStringLiteral("Start uploading from slot %1 ...").arg(m_selectedSlot), 0, false);
+    m_task.startUpload(m_selectedSlot, transferPairs(m_firmware));
+    m_timer->start();
+}
+
+void QT6251::onWrite()
+{
+    if (refuseWhileBusy())
+        return;
+    if (m_project.count == 0 || m_project.nameText().isEmpty()) {
+        LogMessage(errorText(kErrProjectEmpty));
+        return;
+    }
+    if (!allTypesKnown(m_project, m_snvt)) {
+        LogMessage(QStringLiteral("sorry, a network variable has a type that is not in the SNVT list (\"?\")."));
+        return;
+    }
+    if (!online()) {
+        LogMessage(QStringLiteral("sorry, the terminal is not connected."));
+        return;
+    }
+    EndNvEdit();
+    const int pairs = transferPairs(m_firmware);
+    BuildImage(m_project, m_snvt, m_task.buffer(), pairs == 576);
+    LogMessage(QStringLiteral("Start downloading to slot %1 ...").arg(m_selectedSlot), 0, false);
+    m_task.startDownload(m_selectedSlot, pairs, m_slots.active == m_selectedSlot);
+    m_timer->start();
+}
+
+void QT6251::onTimer()
+{
+    if (m_task.state() == 0) {
+        m_task.stepOnce(*m_regs, m_slots, {});
+        m_cmdRead->show();
+        m_cmdWrite->show();
+        m_timer->stop();
+        return;
+    }
+    TransferTask::Hooks hooks;
+    bool dumpShown = false;
+    hooks.progress = [&](bool upload, int k, int n) {
+        (m_task.state() == 3 ? m_cmdWrite : m_cmdRead)->hide();
+        QProgressBar* bar = upload ? m_prgUpload : m_prgDownload;
+        QLabel* percent = upload ? m_lblUpload : m_lblDownload;
+        bar->setRange(0, n);
+        bar->setValue(k);
+        bar->show();
+        percent->setText(QString::asprintf(" %.0f%%", k * 100.0 / n));
+        percent->show();
+    };
+    hooks.dump = [&](const QString& line) {
+        if (m_log->count() > 0 && m_log->item(m_log->count() - 1)->data(Qt::UserRole).toBool())
+            delete m_log->takeItem(m_log->count() - 1);
+        LogMessage(line, 0, false);
+        m_log->item(m_log->count() - 1)->setData(Qt::UserRole, true);
+        dumpShown = true;
+    };
+    hooks.checksum = [&](uint16_t sum, bool upload) {
+        if (m_log->count() > 0 && m_log->item(m_log->count() - 1)->data(Qt::UserRole).toBool())
+            delete m_log->takeItem(m_log->count() - 1);
+        LogMessage(QString::asprintf(upload ? "CHKSUM = 0x%.4X" : "CHKSUM = 0x%.4X ", sum), 0, false);
+        stopTransferUi();
+    };
+    hooks.uploaded = [&] {
+        LonProject p = m_project;
+        if (TakeOverImage(m_task.buffer(), m_snvt, m_task.pairs() == 576, p)) {
+            EndNvEdit();
+            m_project = p;
+            rebuildList();
+            showProjectHeader();
+        }
+    };
+    hooks.downloaded = [&] { RefreshSlots(); };
+    const int code = m_task.stepOnce(*m_regs, m_slots, hooks);
+    (void)dumpShown;
+    if (code != 0) {
+        stopTransferUi();
+        reportError(code);
+        if (code == kErrEndDownload)
+            RefreshSlots();
+    }
+}
+
+void QT6251::stopTransferUi()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{m_prgUpload, m_prgDownload, m_lblUpload, m_lblDownload})
+        w->hide();
+    m_cmdRead->show();
+    m_cmdWrite->show();
+    DrawSlots();
+}
+
+// ---- Variables and project -------------------------------------------------------------------
+
+QString QT6251::typeText(const NvRecord& record) const
+{
+    const SnvtEntry* e = m_snvt.at(record.snvtIndex);
+    return e ? QStringLiteral("%1 (%2)").arg(e->name).arg(e->number) : QStringLiteral("?");
+}
+
+void QT6251::AddNvItem(const NvRecord& record)
+{
+    auto* item = new QTreeWidgetItem(m_list);
+    item->setText(1, QString::number(record.id));
+    item->setText(2, NameToText(record.name));
+    item->setText(3, typeText(record));
+    item->setText(4, record.isOutput() ? QStringLiteral("out") : QStringLiteral("in"));
+}
+
+void QT6251::updateRow(int row)
+{
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    if (!item || row >= m_project.count)
+        return;
+    const NvRecord& r = m_project.records[static_cast<size_t>(row)];
+    item->setText(2, NameToText(r.name));
+    item->setText(3, typeText(r));
+    item->setText(4, r.isOutput() ? QStringLiteral("out") : QStringLiteral("in"));
+}
+
+void QT6251::rebuildList()
+{
+    m_list->clear();
+    for (const NvRecord& r : m_project.used())
+        AddNvItem(r);
+    if (m_project.count > 0) {
+        m_list->setCurrentItem(m_list->topLevelItem(m_project.count - 1));
+        m_list->scrollToItem(m_list->currentItem());
+    }
+    updateCount();
+}
+
+void QT6251::updateCount()
+{
+    m_lblCount->setText(QStringLiteral("NV COUNT: %1 OF 62").arg(m_project.count));
+}
+
+int QT6251::currentRow() const
+{
+    QTreeWidgetItem* item = m_list->currentItem();
+    if (item && item->isSelected())
+        return m_list->indexOfTopLevelItem(item);
+    return m_project.count - 1;
+}
+
+void QT6251::onAdd()
+{
+    EndNvEdit();
+    QTreeWidgetItem* selected = m_list->currentItem();
+    const int after = (selected && selected->isSelected()) ? m_list->indexOfTopLevelItem(selected) : -1;
+    if (m_project.insertNew(after, kDefaultSnvtIndex)) {
+        const int row = after < 0 ? m_project.count - 1 : after + 1;
+        rebuildList();
+        m_list->setCurrentItem(m_list->topLevelItem(row));
+        m_list->scrollToItem(m_list->currentItem());
+    }
+    BeginNvEdit(currentRow());
+}
+
+void QT6251::onDelete()
+{
+    EndNvEdit();
+    if (m_project.count > 0) {
+        const int row = currentRow();
+        m_project.remove(row);
+        rebuildList();
+        if (row < m_project.count)
+            m_list->setCurrentItem(m_list->topLevelItem(row));
+        else
+            m_list->setCurrentItem(nullptr);
+    }
+    updateCount();
+    m_list->setFocus();
+}
+
+void QT6251::BeginNvEdit(int row)
+{
+    if (row < 0 || row >= m_project.count)
+        return;
+    closeProjectEditors();
+    const NvRecord& r = m_project.records[static_cast<size_t>(row)];
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    auto place = [&](QWidget* w, int column) {
+        const QRect cell = m_list->visualItemRect(item);
+        // The direction list is wider than its column so that "out" stays readable.
+        w->setGeometry(m_list->header()->sectionViewportPosition(column), cell.top(),
+                       std::max(m_list->columnWidth(column), 60), 20);
+        w->show();
+        w->setFocus();
+    };
+    m_editRow = row;
+    m_edName = new QLineEdit(NameToText(r.name), m_list->viewport());
+    m_edName->setObjectName(QStringLiteral("edNvName"));
+    m_edName->setMaxLength(kNameLength);
+    place(m_edName, 2);
+    m_cboType = new QComboBox(m_list->viewport());
+    m_cboType->setObjectName(QStringLiteral("cboNvType"));
+    for (const SnvtEntry& e : m_snvt.entries())
+        m_cboType->addItem(QStringLiteral("%1 (%2)").arg(e.name).arg(e.number));
+    if (m_snvt.at(r.snvtIndex))
+        m_cboType->setCurrentIndex(static_cast<int>(r.snvtIndex));
+    else
+        m_cboType->setCurrentIndex(-1);   // an unknown type stays as it is unless one is chosen
+    place(m_cboType, 3);
+    m_cboDir = new QComboBox(m_list->viewport());
+    m_cboDir->setObjectName(QStringLiteral("cboNvDir"));
+    m_cboDir->addItems({QStringLiteral("in"), QStringLiteral("out")});
+    m_cboDir->setCurrentIndex(r.isOutput() ? 1 : 0);
+    place(m_cboDir, 4);
+}
+
+void QT6251::EndNvEdit()
+{
+    if (m_editRow < 0 || !m_edName)
+        return;
+    if (m_editRow < m_project.count) {
+        NvRecord& r = m_project.records[static_cast<size_t>(m_editRow)];
+        r.name = TextToName(m_edName->text());
+        if (m_cboType->currentIndex() >= 0)
+            r.snvtIndex = static_cast<uint32_t>(m_cboType->currentIndex());
+        r.direction = m_cboDir->currentIndex() == 1 ? 1 : 0;
+        updateRow(m_editRow);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{m_edName, m_cboType, m_cboDir}) {
+        w->hide();
+        w->deleteLater();
+    }
+    m_edName = nullptr;
+    m_cboType = nullptr;
+    m_cboDir = nullptr;
+    m_editRow = -1;
+}
+
+bool QT6251::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        const QString name = watched->objectName();
+        if (name == QLatin1String("lblProjectName") || name == QLatin1String("lblProjectNameCaption")) {
+            toggleNameEditor();
+            return true;
+        }
+        if (name == QLatin1String("lblModel") || name == QLatin1String("lblProgIdCaption")
+            || name == QLatin1String("lblProgIdPrefix")) {
+            toggleModelEditor();
+            return true;
+        }
+    }
+    return ViewBase::eventFilter(watched, event);
+}
+
+void QT6251::toggleNameEditor()
+{
+    EndNvEdit();
+    if (m_edProjectName) {
+        closeProjectEditors();
+        return;
+    }
+    closeProjectEditors();
+    m_edProjectName = new QLineEdit(m_project.nameText(), m_lblProjectName->parentWidget());
+    m_edProjectName->setObjectName(QStringLiteral("edProjectName"));
+    m_edProjectName->setMaxLength(kNameLength);
+    m_edProjectName->setGeometry(m_lblProjectName->geometry().adjusted(0, -2, 0, 2));
+    m_edProjectName->show();
+    m_edProjectName->setFocus();
+}
+
+void QT6251::toggleModelEditor()
+{
+    EndNvEdit();
+    if (m_cboModel) {
+        closeProjectEditors();
+        return;
+    }
+    closeProjectEditors();
+    m_lblPrefix->setText(kPrefixText);
+    m_cboModel = new QComboBox(m_lblModel->parentWidget());
+    m_cboModel->setObjectName(QStringLiteral("cboModel"));
+    for (int i = 0; i < 256; ++i)
+        m_cboModel->addItem(hex2(i));
+    m_cboModel->setCurrentIndex(m_project.model());
+    m_cboModel->setGeometry(m_lblModel->x(), m_lblModel->y() - 2, 50, 22);
+    m_cboModel->show();
+    m_cboModel->setFocus();
+}
+
+void QT6251::closeProjectEditors()
+{
+    if (m_edProjectName) {
+        m_project.name = TextToName(m_edProjectName->text());
+        m_lblProjectName->setText(m_project.nameText());
+        m_edProjectName->hide();
+        m_edProjectName->deleteLater();
+        m_edProjectName = nullptr;
+    }
+    if (m_cboModel) {
+        m_project.setModel(static_cast<uint8_t>(m_cboModel->currentIndex()));
+        m_lblModel->setText(hex2(m_project.model()));
+        m_cboModel->hide();
+        m_cboModel->deleteLater();
+        m_cboModel = nullptr;
+    }
+}
+
+void QT6251::showProjectHeader()
+{
+    m_lblProjectName->setText(m_project.nameText());
+    m_lblPrefix->setText(kPrefixText);
+    m_lblModel->setText(hex2(m_project.model()));
+}
+
+void QT6251::onNew()
+{
+    EndNvEdit();
+    closeProjectEditors();
+    m_list->clear();
+    m_project = LonProject{};
+    m_lblProjectName->clear();
+    m_lblPrefix->clear();
+    m_lblModel->clear();
+    updateCount();
+}
+
+QString QT6251::chooseFile(bool save, const QString& filter)
+{
+    if (m_chooseFile)
+        return m_chooseFile(save, filter);
+    return save ? QFileDialog::getSaveFileName(this, QString(), QString(), filter)
+                : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+}
+
+void QT6251::onOpen()
+{
+    EndNvEdit();
+    closeProjectEditors();
+    const QString path = chooseFile(false, QStringLiteral("Halvren Lon Config ( *.hlc ) (*.hlc)"));
+    if (path.isEmpty()) {
+        LogMessage(errorText(kErrNoFile));
+        return;
+    }
+    const OpenResult r = openProjectFile(path, m_project);
+    if (r == OpenResult::Ok) {
+        rebuildList();
+        showProjectHeader();
+    } else if (r != OpenResult::BadCount) {
+        LogMessage(openResultText(r), 0, r == OpenResult::Unreadable);
+    }
+}
+
+void QT6251::onSave()
+{
+    EndNvEdit();
+    closeProjectEditors();
+    if (m_project.nameText().isEmpty()) {
+        LogMessage(errorText(kErrNoName));
+        return;
+    }
+    const QString chosen = chooseFile(true, QStringLiteral("Halvren Lon Config ( *.hlc ) (*.hlc)"));
+    if (chosen.isEmpty()) {
+        LogMessage(errorText(kErrNotSaved));
+        return;
+    }
+    const QString path = projectSavePath(chosen);
+    if (!saveProjectFile(path, m_project)) {
+        LogMessage(QStringLiteral("sorry, the file \"%1\" could not be written.").arg(path));
+        return;
+    }
+    if (!writeTextFile(textExportPath(chosen), textExport(m_project, m_snvt, path, QDateTime::currentDateTime())))
+        LogMessage(QStringLiteral("sorry, the file \"%1\" could not be written.").arg(textExportPath(chosen)));
+}
+
+void QT6251::onXif()
+{
+    if (refuseWhileBusy())
+        return;
+    if (m_paths.flags & ViewPaths::SnvtNotFound) {
+        LogMessage(errorText(kErrNoSnvtList), 0x0011);
+        return;
+    }
+    EndNvEdit();
+    closeProjectEditors();
+    if (m_project.count == 0) {
+        LogMessage(errorText(kErrProjectEmpty));
+        return;
+    }
+    const QString chosen = chooseFile(true, QStringLiteral("Halvren QT6251 - XIF File ( *.xif ) (*.xif)"));
+    if (chosen.isEmpty()) {
+        LogMessage(errorText(kErrCancelled));
+        return;
+    }
+    const QString name = QFileInfo(chosen).fileName();
+    if (!writeTextFile(xifSavePath(chosen), xifText(m_project, m_snvt, name, QDateTime::currentDateTime()))) {
+        LogMessage(QStringLiteral("sorry, the file \"%1\" could not be written.").arg(xifSavePath(chosen)));
+        return;
+    }
+    LogMessage(QStringLiteral("XIF File: %1 successful generated and saved!").arg(name));
+}
+
+void QT6251::onHelp()
+{
+    if (m_paths.flags & ViewPaths::HelpNotFound) {
+        LogMessage(errorText(kErrNoHelp), 0x0010);
+        return;
+    }
+    auto* help = new QDialog(this);
+    help->setObjectName(QStringLiteral("frmLonHelp"));
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    help->setWindowTitle(QStringLiteral("QT6251"));
+    auto* browser = new QTextBrowser(help);
+    browser->setObjectName(QStringLiteral("txtHelp"));
+    browser->setSource(QUrl::fromLocalFile(m_paths.help));
+    auto* layout = new QVBoxLayout(help);
+    layout->addWidget(browser);
+    help->resize(640, 480);
+    help->show();
+}
+
+void QT6251::onAbout()
+{
+    QDialog about(this);
+    about.setObjectName(QStringLiteral("frmLonAbout"));
+    about.setWindowTitle(QString());
+    auto* layout = new QVBoxLayout(&about);
+    auto* picture = new QLabel(&about);
+    picture->setPixmap(slotIcon(QColor(0x30, 0xB0, 0x40), false).scaled(48, 48));
+    layout->addWidget(picture);
+    auto* version = new QLabel(QStringLiteral("QT6251 LON terminal view v%1").arg(QCoreApplication::applicationVersion()), &about);
+    version->setObjectName(QStringLiteral("lblVersion"));
+    layout->addWidget(version);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &about);
+    connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
+    layout->addWidget(ok);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    about.exec();
+}
+
+} // namespace tvk::lon

@@ -1,0 +1,132 @@
+#pragma once
+// The view of the LON terminal: the terminal's identity and commands, the slot strip with the
+// transfers into and out of its eight memory slots, the network-variable list with its in-place
+// editors, the project, text and interface files, the log.
+#include <functional>
+#include <memory>
+#include <QWidget>
+
+#include "ext/lon/model/LonProject.h"
+#include "ext/lon/model/SnvtList.h"
+#include "ext/lon/protocol/LonRegisters.h"
+#include "ext/lon/view/ViewPaths.h"
+#include "viewkit/ViewBase.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class QTimer;
+
+namespace tvk::lon {
+
+class QT6251 : public ViewBase {
+    Q_OBJECT
+public:
+    explicit QT6251(QWidget* parent = nullptr);
+    ~QT6251() override;
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+
+    // Chooses the file of an open or save dialog: (save, caption, filter) -> path, empty when
+    // cancelled. Tests put their own in place of the system's dialogs.
+    using FileChooser = std::function<QString(bool save, const QString& filter)>;
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+
+    const LonProject& project() const { return m_project; }
+    const SnvtList& snvtList() const { return m_snvt; }
+    const SlotTable& slotTable() const { return m_slots; }
+    int selectedSlot() const { return m_selectedSlot; }
+    bool transferBusy() const { return m_task.busy() || m_task.state() != 0; }
+    QStringList logLines() const;
+
+    // The log (flags: 0x0410 also shows the message box, 0x0001 with the error icon).
+    void LogMessage(const QString& text, int flags = 0, bool stamped = true);
+
+private:
+    void buildForm();
+    void OnInitView();
+    void EnableEditing(bool on);
+    void showIdentity(const LonIdentity& id);
+    void reportError(int code, bool errorIcon = false);
+    void connectionMessage(int code, bool errorIcon);
+    void messageBox(const QString& text, bool errorIcon);
+    bool refuseWhileBusy();
+    bool online() const { return m_regs != nullptr; }
+
+    // Slots and commands.
+    int RefreshSlots();
+    void DrawSlots();
+    void selectSlot(int delta);
+    void runCommand(uint16_t command, uint16_t parameter, bool checkPage, bool refreshAfter);
+    void onRead();
+    void onWrite();
+    void onTimer();
+    void stopTransferUi();
+
+    // Variables and project.
+    void rebuildList();
+    void AddNvItem(const NvRecord& record);
+    void updateRow(int row);
+    void updateCount();
+    int currentRow() const;
+    void onAdd();
+    void onDelete();
+    void BeginNvEdit(int row);
+    void EndNvEdit();
+    void toggleNameEditor();
+    void toggleModelEditor();
+    void closeProjectEditors();
+    void showProjectHeader();
+    void onNew();
+    void onOpen();
+    void onSave();
+    void onXif();
+    void onHelp();
+    void onAbout();
+
+    QString typeText(const NvRecord& record) const;
+    QString chooseFile(bool save, const QString& filter);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    ViewPaths m_paths;
+    SnvtList m_snvt;
+    LonProject m_project;
+    std::unique_ptr<LonRegisters> m_regs;
+    SlotTable m_slots;
+    int m_selectedSlot = 0;
+    uint16_t m_firmware = 0;
+    TransferTask m_task;
+    FileChooser m_chooseFile;
+
+    QTimer* m_timer = nullptr;
+    QListWidget* m_log = nullptr;
+    QLabel* m_lblFirmware = nullptr;
+    QLabel* m_lblProgId = nullptr;
+    QLabel* m_lblNeuronId = nullptr;
+    QWidget* m_slotPanel = nullptr;
+    std::array<QLabel*, kSlotCount> m_slotIcons{};
+    QLabel* m_lblSlot = nullptr;
+    QPushButton* m_cmdRead = nullptr;
+    QPushButton* m_cmdWrite = nullptr;
+    QProgressBar* m_prgUpload = nullptr;
+    QProgressBar* m_prgDownload = nullptr;
+    QLabel* m_lblUpload = nullptr;
+    QLabel* m_lblDownload = nullptr;
+    QLabel* m_lblProjectName = nullptr;
+    QLabel* m_lblPrefix = nullptr;
+    QLabel* m_lblModel = nullptr;
+    QTreeWidget* m_list = nullptr;
+    QLabel* m_lblCount = nullptr;
+    QLineEdit* m_edName = nullptr;
+    QComboBox* m_cboType = nullptr;
+    QComboBox* m_cboDir = nullptr;
+    int m_editRow = -1;
+    QLineEdit* m_edProjectName = nullptr;
+    QComboBox* m_cboModel = nullptr;
+};
+
+} // namespace tvk::lon

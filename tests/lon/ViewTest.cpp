@@ -1,0 +1,230 @@
+// The LON terminal view against the simulated station: opened from the scanned station's tree
+// entry, it writes a project into a slot and reads it back; the refusals that guard the terminal.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "ext/lon/model/ProjectFile.h"
+#include "ext/lon/view/QT6251.h"
+#include "app/station/frmDocument.h"
+#include "platform/com/ComponentRegistry.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/registry/RegAccess.h"
+#include "sim/lib/LonTerminal.h"
+#include "sim/lib/SimDeviceObj.h"
+#include "support/StationScan.h"
+#include "support/TempDir.h"
+#include "viewkit/Params.h"
+
+namespace tvk::test {
+
+namespace {
+
+class LonView : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QString error;
+        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_LON_LIBRARY), &error))
+            << error.toStdString();
+    }
+
+    void SetUp() override
+    {
+        RegAccess().CreateRegString(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Common"),
+                                    QStringLiteral("InstallPath"), QStringLiteral(TVK_SHARE_DIR));
+        m_dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/lon.xml"));
+        StationScan scan{QStringLiteral(TVK_SHARE_DIR)};
+        m_station = scan.scan(m_dev.get());
+        ASSERT_TRUE(m_station);
+        m_node = m_station.selectSingleNode(QStringLiteral("Devices/Device[@Pos='2']"));
+        ASSERT_TRUE(m_node);
+    }
+
+    lon::QT6251* open(xml::Node node)
+    {
+        const xml::Node entry = m_node.selectSingleNode(QStringLiteral(".//View[@ProgID='HvTermLon.QT6251']"));
+        EXPECT_TRUE(entry) << "the terminal's tree entry names the LON view";
+        m_doc = std::make_unique<app::frmDocument>();
+        m_doc->setAttribute(Qt::WA_DeleteOnClose, false);
+        DevComPtr dev = m_dev;
+        m_doc->fKonstructor(node, dev, QStringLiteral("HvTermLon.QT6251"), Params().fullText());
+        auto* view = qobject_cast<lon::QT6251*>(m_doc->oControl());
+        EXPECT_NE(view, nullptr);
+        if (view)
+            view->setFileChooser([this](bool, const QString&) { return m_nextFile; });
+        return view;
+    }
+
+    template <class T = QAbstractButton>
+    T* control(QWidget* view, const char* name)
+    {
+        T* c = view->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+
+    void click(QWidget* view, const char* name) { control(view, name)->click(); }
+
+    void waitIdle(lon::QT6251* view)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (view->transferBusy() && t.elapsed() < 20000)
+            QApplication::processEvents();
+        ASSERT_FALSE(view->transferBusy());
+    }
+
+    bool logHas(lon::QT6251* view, const QString& text) const
+    {
+        for (const QString& line : view->logLines())
+            if (line.contains(text))
+                return true;
+        return false;
+    }
+
+    sim::LonTerminal& terminal() { return *sim::findLonTerminal(m_dev->station()); }
+
+    ScopedRegistry m_registry;
+    forms::MsgBoxRecorder m_messages;
+    std::shared_ptr<sim::SimDeviceObj> m_dev;
+    xml::Node m_station;
+    xml::Node m_node;
+    std::unique_ptr<app::frmDocument> m_doc;
+    QString m_nextFile;
+};
+
+} // namespace
+
+TEST_F(LonView, WritesAProjectIntoASlotAndReadsItBack)
+{
+    lon::QT6251* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->snvtList().count(), 210);
+    EXPECT_EQ(control<QLabel>(view, "lblFirmware")->text(), QStringLiteral("B200"));
+    EXPECT_TRUE(control<QLabel>(view, "lblNeuronId")->isVisibleTo(view));
+    EXPECT_TRUE(view->slotTable().holdsProject(0));
+
+    QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);
+    control<QLineEdit>(view, "edProjectName")->setText(QStringLiteral("AB"));
+    click(view, "cmdAdd");
+    EXPECT_EQ(control<QLineEdit>(view, "edNvName")->text(), QStringLiteral("nvoName0"));
+    EXPECT_EQ(control<QComboBox>(view, "cboNvType")->currentText(), QStringLiteral("SNVT_switch (95)"));
+    control<QLineEdit>(view, "edNvName")->setText(QStringLiteral("nvoLamp"));
+    for (int i = 0; i < 3; ++i)
+        click(view, "cmdNextSlot");
+    EXPECT_EQ(control<QLabel>(view, "lblSlot")->text(), QStringLiteral(" Slot 3: no Project available"));
+
+    click(view, "cmdWrite");
+    EXPECT_TRUE(view->transferBusy());
+    // FACTORY SETTINGS would empty the slot under the running transfer.
+    m_dev->clearCalls();
+    click(view, "cmdFactorySettings");
+    EXPECT_TRUE(logHas(view, QStringLiteral("sorry, please wait until the running task is finished!")));
+    waitIdle(view);
+    for (const auto& command : terminal().commands)
+        EXPECT_NE(command.first, 0x0401);
+    EXPECT_TRUE(terminal().lastDownloadTaken);
+    EXPECT_EQ(terminal().slotImages[3].mid(23, 3), QByteArray("AB\0", 3));
+    EXPECT_EQ(terminal().slotImages[3].mid(1280, 8), QByteArray("nvoLamp\0", 8));
+    EXPECT_TRUE(logHas(view, QStringLiteral("CHKSUM = 0x")));
+    EXPECT_TRUE(view->slotTable().holdsProject(3));
+    EXPECT_EQ(control<QLabel>(view, "lblSlot")->text(), QStringLiteral(" Slot 3: 8F F9 C2 46 00 02 04 00"));
+    for (const auto& c : m_dev->calls())
+        EXPECT_EQ(c.position, 2);
+
+    click(view, "cmdNew");
+    EXPECT_EQ(view->project().count, 0);
+    click(view, "cmdRead");
+    waitIdle(view);
+    EXPECT_EQ(view->project().nameText(), QStringLiteral("AB"));
+    ASSERT_EQ(view->project().count, 1);
+    auto* list = control<QTreeWidget>(view, "lvNv");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("nvoLamp"));
+    EXPECT_EQ(list->topLevelItem(0)->text(3), QStringLiteral("SNVT_switch (95)"));
+    EXPECT_EQ(list->topLevelItem(0)->text(4), QStringLiteral("out"));
+    uint16_t r31 = 1;
+    m_dev->station().peek(2, 0, 31, r31);
+    EXPECT_EQ(r31, 0);
+}
+
+TEST_F(LonView, RefusedSlotsAndTheReadOnlySlot)
+{
+    lon::QT6251* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    click(view, "cmdWrite");
+    EXPECT_TRUE(logHas(view, lon::errorText(lon::kErrProjectEmpty)));
+
+    QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);
+    control<QLineEdit>(view, "edProjectName")->setText(QStringLiteral("P"));
+    click(view, "cmdAdd");
+    click(view, "cmdWrite");   // slot 0
+    waitIdle(view);
+    EXPECT_TRUE(logHas(view, QStringLiteral("sorry,memoryslot 0 is read-only...")));
+    EXPECT_TRUE(control<QWidget>(view, "cmdRead")->isVisibleTo(view));
+    EXPECT_TRUE(control<QWidget>(view, "cmdWrite")->isVisibleTo(view));
+
+    click(view, "cmdNextSlot");
+    click(view, "cmdRead");   // slot 1 is empty
+    waitIdle(view);
+    EXPECT_TRUE(logHas(view, QStringLiteral("sorry, please select slot with a valid project!")));
+    EXPECT_EQ(view->project().nameText(), QStringLiteral("P"));
+}
+
+TEST_F(LonView, ANodeWithoutPositionStaysOffline)
+{
+    xml::Document doc;
+    doc.loadXML(QStringLiteral("<Device Name=\"QT6251\"/>"));
+    xml::Node node = doc.documentElement();
+    m_dev->clearCalls();
+    lon::QT6251* view = open(node);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(m_dev->calls().empty());
+    click(view, "cmdFactorySettings");
+    EXPECT_TRUE(m_dev->calls().empty());
+    EXPECT_TRUE(terminal().commands.empty());
+}
+
+TEST_F(LonView, AProjectWithAnUnknownTypeIsShownButNotWritten)
+{
+    QTemporaryDir dir;
+    lon::LonProject p;
+    p.name = lon::TextToName(QStringLiteral("Odd"));
+    p.insertNew(-1, 4000);
+    m_nextFile = dir.filePath(QStringLiteral("odd.hlc"));
+    ASSERT_TRUE(lon::saveProjectFile(m_nextFile, p));
+
+    lon::QT6251* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    click(view, "cmdOpen");
+    auto* list = control<QTreeWidget>(view, "lvNv");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(3), QStringLiteral("?"));
+    for (int i = 0; i < 2; ++i)
+        click(view, "cmdNextSlot");
+    m_dev->clearCalls();
+    click(view, "cmdWrite");
+    EXPECT_FALSE(view->transferBusy());
+    EXPECT_TRUE(logHas(view, QStringLiteral("not in the SNVT list")));
+    EXPECT_TRUE(m_dev->calls().empty());
+
+    // Saved back with its index unchanged, beside its text export.
+    m_nextFile = dir.filePath(QStringLiteral("again"));
+    click(view, "cmdSave");
+    lon::LonProject back;
+    ASSERT_EQ(lon::openProjectFile(dir.filePath(QStringLiteral("again.hlc")), back), lon::OpenResult::Ok);
+    EXPECT_EQ(back.records[0].snvtIndex, 4000u);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("again.txt"))));
+}
+
+} // namespace tvk::test
