@@ -141,7 +141,7 @@ TEST(OnlineAccess, ReadsTheStartUpDataOfTheCoupler)
     auto dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
     OnlineAccess access(dev.get());
     ASSERT_TRUE(access.readDeviceTypes().ok());
-    EXPECT_EQ(access.deviceTypes().length, 12);
+    EXPECT_EQ(access.deviceTypes().length, 11);   // the end terminal is not listed
     EXPECT_EQ(access.deviceTypes().cells[0].value, 3880);
     int32_t type = 0;
     ASSERT_TRUE(access.deviceTypeAt(4, type).ok());

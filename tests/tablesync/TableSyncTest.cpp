@@ -237,8 +237,8 @@ TEST_F(TableSyncTest, RefusesARestoreOntoAnotherStation)
     otherType.replace(QStringLiteral(", 2752,"), QStringLiteral(", 2701,"));
     const Case cases[] = {
         {"another terminal type", types, otherType, QStringLiteral("Devices don't match\n Pos 4 differs (2752 is not 2701)"), {}},
-        {"fewer devices in the file", QStringLiteral("Length=\"12\" Number=\"9\""), QStringLiteral("Length=\"11\" Number=\"9\""),
-         QStringLiteral("Station has more devices than the saved config"), {}},
+        {"more devices in the file", QStringLiteral("Length=\"11\" Number=\"9\""), QStringLiteral("Length=\"12\" Number=\"9\""),
+         QStringLiteral("Station has less devices than the saved config"), {}},
         {"another coupler class", QStringLiteral("0, 1, 0</Registers>"), QStringLiteral("0, 32, 0</Registers>"), {},
          QStringLiteral("Restore QT2752-0000\r\n Skipped (Coupler type does not match)\r\n")},
         {"an undefined coupler class", QStringLiteral("0, 1, 0</Registers>"), QStringLiteral("0, 3, 0</Registers>"), {},
@@ -251,11 +251,11 @@ TEST_F(TableSyncTest, RefusesARestoreOntoAnotherStation)
         writeSaved(text);
         auto target = station();
         target->station().poke(4, 0, 35, 999);
-        boxes.clear();
+        forms::MsgBoxRecorder rec;
         shown.clear();
         open(target, 2);
         if (!c.box.isEmpty()) {
-            EXPECT_EQ(boxes.texts(), QStringList{c.box}) << c.what;
+            EXPECT_EQ(rec.texts(), QStringList{c.box}) << c.what;
             EXPECT_TRUE(shown.empty()) << c.what;
         } else {
             ASSERT_EQ(shown.size(), 1u) << c.what;
@@ -306,12 +306,12 @@ TEST_F(TableSyncTest, ARunningFlowCannotBeClosedAndChangesAreAskedForOnClose)
     EXPECT_EQ(m_view->saved().station.devices[0].tables[0].name, QStringLiteral("Coupler settings"));
     table->setText(0, QString());   // an empty name is refused
     EXPECT_EQ(table->text(0), QStringLiteral("Coupler settings"));
-    boxes.clear();
+    forms::MsgBoxRecorder rec;
     m_host->show();
     EXPECT_FALSE(m_host->close());
     EXPECT_TRUE(m_host->close());
-    ASSERT_EQ(boxes.messages().size(), 2);
-    EXPECT_EQ(boxes.texts()[0], QStringLiteral("Do you want to save the changes you made to\n") + m_file + QLatin1Char('?'));
+    ASSERT_EQ(rec.messages().size(), 2);
+    EXPECT_EQ(rec.texts()[0], QStringLiteral("Do you want to save the changes you made to\n") + m_file + QLatin1Char('?'));
 }
 
 TEST_F(TableSyncTest, CancelledFileDialogClosesTheSaveAndANonNumberRunsNoFlow)
@@ -336,10 +336,10 @@ TEST_F(TableSyncTest, CancelledFileDialogClosesTheSaveAndANonNumberRunsNoFlow)
     m_view = new TableSync(m_host.get());
     xml::Node none;
     ud = params(2);
-    boxes.clear();
+    forms::MsgBoxRecorder rec;
     m_view->RefreshData(none, devCom, ud);
     EXPECT_TRUE(m_view->closeRequested());
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Populate online tree failed\nNo <Devices> node found")});
+    EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Populate online tree failed\nNo <Devices> node found")});
 }
 
 TEST_F(TableSyncTest, TheFileNameIsKeptBetweenUses)

@@ -31,7 +31,7 @@ namespace tvk::offline::sync {
 
 class ProgressWindow;
 
-class TableSync : public QWidget, public IView, private SyncPrompts {
+class TableSync : public QWidget, public IView, public SyncPrompts {
     Q_OBJECT
 public:
     static constexpr const char* kProgId = "HvOffline.TableSync";
