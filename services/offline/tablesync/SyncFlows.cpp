@@ -38,14 +38,20 @@ static MsgBox::Result box(QWidget* owner, const QString& text, MsgBox::Icon icon
 // ---------------------------------------------------------------------------------------------
 // The saved side.
 
+RegisterTable SyncFlows::onlineCouplerType() const
+{
+    RegisterTable record(SavedStation::kCouplerTypeLength);
+    for (int reg : {245, 246, 247})
+        record.set(reg, m_access.couplerRegister(reg));
+    if (m_access.couplerClass() == 2)
+        record.set(201, m_access.couplerRegister(201));
+    return record;
+}
+
 void SyncFlows::beginNewSavedStation()
 {
     m_saved.station.devices.clear();
-    m_saved.station.couplerType = RegisterTable(SavedStation::kCouplerTypeLength);
-    for (int reg : {245, 246, 247})
-        m_saved.station.couplerType.set(reg, m_access.couplerRegister(reg));
-    if (m_access.couplerClass() == 2)
-        m_saved.station.couplerType.set(201, m_access.couplerRegister(201));
+    m_saved.station.couplerType = onlineCouplerType();
     m_saved.station.deviceTypes = m_access.deviceTypes();
     m_saved.station.version = 1;
     m_saved.hasFile = false;
@@ -91,12 +97,7 @@ bool SyncFlows::readFile(const QString& name)
     m_saved.hasFile = true;
     m_saved.markSaved();
     if (r.noCouplerType) {
-        RegisterTable& ct = m_saved.station.couplerType;
-        ct = RegisterTable(SavedStation::kCouplerTypeLength);
-        for (int reg : {245, 246, 247})
-            ct.set(reg, m_access.couplerRegister(reg));
-        if (m_access.couplerClass() == 2)
-            ct.set(201, m_access.couplerRegister(201));
+        m_saved.station.couplerType = onlineCouplerType();
         m_saved.markChanged();
     }
     changed();

@@ -104,6 +104,8 @@ private:
     };
     // The position and type checks of the menu commands with their questions; false: stop.
     bool confirmTarget(DeviceImage& device, int onlinePos);
+    // The coupler-type record of the online coupler (R245..R247, and R201 for class 2).
+    RegisterTable onlineCouplerType() const;
     Result saveDevice(int onlineDevice, const Selection* selection);
     Result saveTable(const OnlineItem& table, DeviceImage& device);
     void changed();
