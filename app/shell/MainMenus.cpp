@@ -101,7 +101,7 @@ QList<MenuItemDef> buildItems()
     r.both(online, -1, oItem, 10, QStringLiteral("Station")).hasSubmenu = true;
     const QString station = QStringLiteral("mnuOnlineStationItem");
     r.both(oItem, 10, station, 0, QStringLiteral("Einstellung speichern in Datei..."));
-    r.both(oItem, 10, station, 1, QStringLiteral("Einstellungen aus Datei übertragen...")).visible = false;
+    r.both(oItem, 10, station, 1, QStringLiteral("Einstellungen aus Datei übertragen..."));
     r.separator(online, -1, oItem, 11);
     r.item(online, -1, oItem, 12, QStringLiteral("&DevOnly"), 621).hasSubmenu = true;
     const QString devOnly = QStringLiteral("mnuDevOnlyItem");

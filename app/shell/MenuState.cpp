@@ -36,7 +36,7 @@ QList<MenuStateEntry> MenuState::compute(bool developer, bool online, int compan
     set(onlineMenu, 6, kLeave, false);
     set(onlineMenu, 7, online, kLeave);
     set(onlineMenu, 8, online, kLeave);
-    set(onlineMenu, 10, false, false);
+    set(onlineMenu, 10, online, true);   // the station menu: save and restore the station's registers
     set(onlineMenu, 11, kLeave, false);
     // Developer items: the developer submenu is shown but never enabled.
     set(onlineMenu, 12, false, developer);

@@ -1141,6 +1141,8 @@ void frmMain::menuTriggered(const QString& array, int index)
         mnuOnlineTerminalItem_Click(index);
     else if (array == QLatin1String("mnuOnlineCouplerItem"))
         mnuOnlineCouplerItem_Click(index);
+    else if (array == QLatin1String("mnuOnlineStationItem"))
+        mnuOnlineStationItem_Click(index);
     else if (array == QLatin1String("mnuHelpItem"))
         mnuHelpItem_Click(index);
 }
@@ -1285,6 +1287,26 @@ void frmMain::mnuOnlineCouplerItem_Click(int index)
     default:
         break;
     }
+}
+
+void frmMain::mnuOnlineStationItem_Click(int index)
+{
+    // Item 0 saves the station's registers into a file, item 1 restores them; both work on the
+    // station shown in the tree.
+    if (index != 0 && index != 1)
+        return;
+    modStartup::fInitDeviceChannel();
+    fCloseDocuments();
+    const clsCommon& common = clsCommon::instance();
+    const QString params = QStringLiteral("<Params><CompanyId>%1</CompanyId><LanguageId>%2</LanguageId>"
+                                          "<UserData>%3</UserData></Params>")
+                               .arg(common.CompanyID())
+                               .arg(common.ThreadLocale())
+                               .arg(index == 0 ? 0 : 2);
+    frmDocument* doc = newDocumentWindow(QString());
+    xml::Node station = globals().gobjTreeStation;
+    DevComPtr devCom = globals().gobjDevCom;
+    doc->fKonstructor(station, devCom, QStringLiteral("HvOffline.TableSync"), params);
 }
 
 void frmMain::mnuHelpItem_Click(int index)

@@ -191,6 +191,7 @@ public slots:
     void mnuDevChannelItem_Click(int index);
     void mnuOnlineTerminalItem_Click(int index);
     void mnuOnlineCouplerItem_Click(int index);
+    void mnuOnlineStationItem_Click(int index);
     void mnuHelpItem_Click(int index);
     void tbToolBar_ButtonClick(const QString& key);
 

@@ -104,13 +104,13 @@ TEST_P(MenuStateWindow, ShowsTheStatesOfTheLevelAndTheOnlineState)
     const Row rows[] = {
         {"mnuOnlineItem", 1, !online},   {"mnuOnlineItem", 2, online},  {"mnuOnlineItem", 7, online},
         {"mnuOnlineItem", 8, online},    {"mnuOnlineItem", 15, online}, {"mnuOptionItem", 1, !online},
-        {"mnuDevChannelItem", 2, !online}, {"mnuOnlineItem", 12, false},
+        {"mnuDevChannelItem", 2, !online}, {"mnuOnlineItem", 12, false}, {"mnuOnlineItem", 10, online},
     };
     for (const Row& row : rows)
         EXPECT_EQ(item(row.array, row.index)->isEnabled(), row.enabled) << row.array << " " << row.index;
 
     EXPECT_FALSE(item("mnuOnlineItem", 4)->isVisible());
-    EXPECT_FALSE(item("mnuOnlineItem", 10)->isVisible());
+    EXPECT_TRUE(item("mnuOnlineItem", 10)->isVisible());
     EXPECT_EQ(item("mnuOnlineItem", 12)->isVisible(), developer);
     EXPECT_EQ(item("mnuOnlineItem", 13)->isVisible(), developer);
     EXPECT_EQ(item("mnuOnlineItem", 14)->isVisible(), developer);

@@ -1,0 +1,269 @@
+#include "services/offline/tablesync/OnlineAccess.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "interfaces/ComError.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+
+namespace tvk::offline::sync {
+
+namespace {
+
+constexpr int kCodeWordRegister = 31;
+constexpr int kCouplerTypeTable = 9;
+
+QString place(const OnlineTable& t)
+{
+    return t.pos == 0 ? QStringLiteral("Table %1").arg(t.table.number)
+                      : QStringLiteral("Pos %1, Channel %2").arg(t.pos).arg(t.table.number);
+}
+
+QString registers(int first, int last)
+{
+    return first == last ? QStringLiteral("register %1").arg(first)
+                         : QStringLiteral("registers %1... %2").arg(first).arg(last);
+}
+
+} // namespace
+
+OnlineTable::OnlineTable(int32_t position, int32_t numberOrChannel, int32_t length)
+    : table(std::clamp(length, 0, RegisterTable::kCapacity)), pos(position)
+{
+    table.number = numberOrChannel;
+}
+
+uint16_t OnlineAccess::terminalCodeWord() { return devcom::terminalCodeWord(); }
+
+int32_t OnlineAccess::read(int32_t pos, int32_t table, int32_t first, int32_t count, uint16_t* out)
+{
+    if (!m_device)
+        return m_lastError = -1;
+    try {
+        m_lastError = m_device->RegSyncReadReq(pos, table, first, count, out);
+    } catch (const ComError& e) {
+        m_lastError = e.number() != 0 ? e.number() : -1;
+    }
+    return m_lastError;
+}
+
+int32_t OnlineAccess::write(int32_t pos, int32_t table, int32_t first, int32_t count, const uint16_t* in)
+{
+    if (!m_device)
+        return m_lastError = -1;
+    try {
+        m_lastError = m_device->RegSyncWriteReq(pos, table, first, count, in);
+    } catch (const ComError& e) {
+        m_lastError = e.number() != 0 ? e.number() : -1;
+    }
+    return m_lastError;
+}
+
+Result OnlineAccess::readRegisters(OnlineTable& t, int first, int count)
+{
+    if (count == 0)
+        count = t.table.length;
+    first = std::clamp(first, 0, RegisterTable::kCapacity);
+    count = std::clamp(count, 0, RegisterTable::kCapacity - first);
+    std::vector<uint16_t> words(static_cast<size_t>(std::max(count, 1)), 0);
+    const int32_t err = read(t.pos, t.table.number, first, count, words.data());
+    if (err != 0)
+        return {ResultReadFailed, QStringLiteral("Register download failed: Pos %1, Table %2 (Code = %3)")
+                                      .arg(t.pos)
+                                      .arg(t.table.number)
+                                      .arg(static_cast<uint32_t>(err))};
+    for (int i = 0; i < count; ++i)
+        t.table.cells[static_cast<size_t>(first + i)] = RegisterCell{words[static_cast<size_t>(i)], 1};
+    return {};
+}
+
+bool OnlineAccess::mayWrite(const OnlineTable& t)
+{
+    if (t.pos != 0)
+        return true;
+    const int n = t.table.number;
+    return n != 99 && !(n >= 110 && n <= 117);
+}
+
+Result OnlineAccess::writeRegisters(OnlineTable& t, int first, int count)
+{
+    if (!mayWrite(t))
+        return {ResultDenied, QStringLiteral("Denied")};
+    first = std::clamp(first, 0, RegisterTable::kCapacity);
+    count = std::clamp(count, 0, RegisterTable::kCapacity - first);
+    if (count == 0)
+        return {};
+    const bool terminal = t.pos != 0;
+    const int channel = t.table.number;
+    if (terminal) {
+        uint16_t r31 = 0;
+        if (read(t.pos, channel, kCodeWordRegister, 1, &r31) != 0)
+            return {ResultReadFailed, QStringLiteral("Reading write-protection state error")};
+        t.savedR31 = r31;
+        const uint16_t code = terminalCodeWord();
+        if (write(t.pos, channel, kCodeWordRegister, 1, &code) != 0)
+            return {ResultWriteFailed, QStringLiteral("Can't disable write protection")};
+    }
+    std::vector<uint16_t> buffer(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        buffer[static_cast<size_t>(i)] = t.table.cells[static_cast<size_t>(first + i)].value;
+    const int last = first + count - 1;
+    Result result;
+    auto refused = [&](int from, int to) {
+        return Result{ResultWriteFailed, QStringLiteral("The selected registers failed to upload. (%1, %2, Code = %3)")
+                                             .arg(place(t), registers(from, to))
+                                             .arg(static_cast<uint32_t>(m_lastError))};
+    };
+    if (!terminal || first > kCodeWordRegister || last < kCodeWordRegister) {
+        if (write(t.pos, channel, first, count, buffer.data()) != 0)
+            result = refused(first, last);
+    } else {
+        if (first < kCodeWordRegister && write(t.pos, channel, first, kCodeWordRegister - first, buffer.data()) != 0)
+            result = refused(first, kCodeWordRegister - 1);
+        if (result.ok() && last > kCodeWordRegister
+            && write(t.pos, channel, kCodeWordRegister + 1, last - kCodeWordRegister,
+                     buffer.data() + (kCodeWordRegister + 1 - first)) != 0)
+            result = refused(kCodeWordRegister + 1, last);
+        // R31 of the saved data is what the bracket's end leaves in the register.
+        t.savedR31 = buffer[static_cast<size_t>(kCodeWordRegister - first)];
+    }
+    if (terminal) {
+        const uint16_t restore = t.savedR31;
+        if (write(t.pos, channel, kCodeWordRegister, 1, &restore) != 0 && result.ok())
+            result = {ResultWriteFailed, QStringLiteral("Restore write protection failed.")};
+    }
+    return result;
+}
+
+Result OnlineAccess::readDeviceTypes()
+{
+    m_types = RegisterTable(RegisterTable::kCapacity);
+    m_types.number = kCouplerTypeTable;
+    m_typeCache.clear();
+    int found = -1;
+    for (int first = 0; first < RegisterTable::kCapacity && found < 0; first += 16) {
+        const int count = std::min(16, RegisterTable::kCapacity - first);
+        uint16_t block[16] = {};
+        if (read(0, kCouplerTypeTable, first, count, block) != 0) {
+            m_types = RegisterTable(0);
+            m_typeCache.clear();
+            return {ResultReadFailed, QStringLiteral("Read device types failed.")};
+        }
+        for (int i = 0; i < count; ++i) {
+            if (block[i] == 0) {
+                found = first + i;
+                break;
+            }
+            m_typeCache.push_back(block[i]);
+        }
+    }
+    const int length = found < 0 ? RegisterTable::kCapacity : found;
+    m_types.length = length;
+    for (int i = 0; i < length; ++i)
+        m_types.cells[static_cast<size_t>(i)] = RegisterCell{m_typeCache[static_cast<size_t>(i)], 1};
+    m_typeCache.resize(static_cast<size_t>(length));
+    if (length == 0)
+        return {ResultFailed, QStringLiteral("No device types")};
+    return {};
+}
+
+Result OnlineAccess::deviceTypeAt(int n, int32_t& type)
+{
+    if (n < 0 || n >= RegisterTable::kCapacity)
+        return {ResultReadFailed, QStringLiteral("Reading device-type failed")};
+    const int count = static_cast<int>(m_typeCache.size());
+    if (count < n + 1) {
+        std::vector<uint16_t> more(static_cast<size_t>(n + 1 - count));
+        if (read(0, kCouplerTypeTable, count, n + 1 - count, more.data()) != 0)
+            return {ResultReadFailed, QStringLiteral("Reading device-type failed")};
+        m_typeCache.insert(m_typeCache.end(), more.begin(), more.end());
+    }
+    type = m_typeCache[static_cast<size_t>(n)];
+    return {};
+}
+
+Result OnlineAccess::readProcessImageInfo()
+{
+    uint16_t words[4] = {};
+    if (read(0, 0, 3, 4, words) != 0)
+        return {ResultReadFailed, QStringLiteral("Read process image info failed")};
+    m_marker = 'x';
+    for (uint16_t w : words)
+        if (w % 4 == 1)
+            m_marker = '+';
+    return {};
+}
+
+Result OnlineAccess::readCouplerType()
+{
+    uint16_t words[3] = {};
+    if (read(0, 0, 245, 3, words) != 0)
+        return {ResultReadFailed, QStringLiteral("Read coupler type failed")};
+    m_r245 = words[0];
+    m_r246 = words[1];
+    m_r247 = words[2];
+    if (m_r247 != 0)
+        return {ResultFailed, QStringLiteral("Unsupported coupler generation")};
+    if (m_r246 == 2 && read(0, 0, 201, 1, &m_r201) != 0)
+        return {ResultReadFailed, QStringLiteral("Read coupler type failed")};
+    return {};
+}
+
+uint16_t OnlineAccess::couplerRegister(int reg) const
+{
+    switch (reg) {
+    case 245: return m_r245;
+    case 246: return m_r246;
+    case 247: return m_r247;
+    case 201: return m_r201;
+    default: return 0;
+    }
+}
+
+bool OnlineAccess::defaultChoice(int position, int table) const
+{
+    if (position != 0)
+        return true;
+    if (table == 0 || table == 1 || table == 2 || table == 100)
+        return true;
+    if (m_marker != '+')
+        return false;
+    return table == 8 || table == 120 || (table >= 10 && table <= 21) || (table >= 30 && table <= 41)
+        || (table >= 50 && table <= 61) || (table >= 70 && table <= 81);
+}
+
+void OnlineAccess::savedRange(int position, int number, int length, int& first, int& count)
+{
+    if (position != 0) {
+        first = 32;
+        count = 32;
+    } else if (number == 0) {
+        first = 0;
+        count = std::min(200, std::max(length, 0));
+    } else {
+        first = 0;
+        count = std::clamp(length, 0, RegisterTable::kCapacity);
+    }
+}
+
+int couplerClassesCompatible(int a, int b)
+{
+    auto group = [](int v) {
+        switch (v) {
+        case 1: case 256: case 512: case 1024: return 0;
+        case 32: case 288: return 1;
+        case 2: return 2;
+        case 4: return 3;
+        case 8: return 4;
+        case 16: return 5;
+        case 64: return 6;
+        default: return -1;
+        }
+    };
+    const int ga = group(a), gb = group(b);
+    if (ga < 0 || gb < 0)
+        return -1;
+    return ga == gb ? 1 : 0;
+}
+
+} // namespace tvk::offline::sync

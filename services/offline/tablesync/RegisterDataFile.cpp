@@ -1,0 +1,297 @@
+#include "services/offline/tablesync/RegisterDataFile.h"
+
+#include <algorithm>
+#include <limits>
+#include <QStringList>
+#include <QFile>
+#include <QSaveFile>
+
+namespace tvk::offline::sync {
+
+namespace {
+
+// A signed decimal number at the start of text (leading blanks allowed); the text after its digits
+// is left in rest. False when there are no digits. Values beyond 32 bits are saturated and flagged.
+struct Number {
+    bool ok = false;
+    bool overflow = false;
+    int64_t value = 0;
+    int end = 0;   // index after the number
+};
+
+Number leadingNumber(const QString& text, int from = 0)
+{
+    Number n;
+    int i = from;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')
+                               || text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    const int digitsStart = i;
+    int64_t v = 0;
+    while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
+        if (v <= int64_t{1} << 40)
+            v = v * 10 + (text[i].unicode() - '0');
+        ++i;
+    }
+    if (i == digitsStart)
+        return n;
+    n.ok = true;
+    n.value = negative ? -v : v;
+    if (n.value > std::numeric_limits<int32_t>::max()) {
+        n.overflow = true;
+        n.value = std::numeric_limits<int32_t>::max();
+    } else if (n.value < std::numeric_limits<int32_t>::min()) {
+        n.overflow = true;
+        n.value = std::numeric_limits<int32_t>::min();
+    }
+    n.end = i;
+    return n;
+}
+
+bool digitsOnly(const QString& text)
+{
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool blankFrom(const QString& text, int from)
+{
+    for (int i = from; i < text.size(); ++i)
+        if (!text[i].isSpace())
+            return false;
+    return true;
+}
+
+const QString kScanTable = QStringLiteral("Scan <Table> failed.");
+
+} // namespace
+
+QString RegisterDataFile::valuesText(const RegisterTable& table, int first, int count)
+{
+    QStringList values;
+    for (int i = first; i < first + count; ++i)
+        values << QString::number(table.cells[static_cast<size_t>(i)].value);
+    return values.join(QStringLiteral(", "));
+}
+
+void RegisterDataFile::writeTable(xml::Node parent, const RegisterTable& table)
+{
+    xml::Node element = parent.appendElement(QStringLiteral("Table"));
+    const int length = std::clamp(table.length, 0, RegisterTable::kCapacity);
+    int i = 0;
+    while (i < length) {
+        if (!table.cells[static_cast<size_t>(i)].written) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < length && table.cells[static_cast<size_t>(end)].written)
+            ++end;
+        xml::Node regs = element.appendElement(QStringLiteral("Registers"), valuesText(table, i, end - i));
+        regs.setAttribute(QStringLiteral("Offset"), QString::number(i));
+        i = end;
+    }
+    if (!table.name.isEmpty())
+        element.setAttribute(QStringLiteral("Name"), table.name);
+    element.setAttribute(QStringLiteral("Length"), QString::number(table.length));
+    if (table.number >= 0 && table.number <= 127)
+        element.setAttribute(QStringLiteral("Number"), QString::number(table.number));
+}
+
+Result RegisterDataFile::readTable(const xml::Node& element, RegisterTable& table)
+{
+    if (!element.isElement())
+        return {ResultFailed, kScanTable};
+    if (element.hasAttribute(QStringLiteral("Name")))
+        table.name = element.attribute(QStringLiteral("Name"));
+    if (element.hasAttribute(QStringLiteral("Length"))) {
+        const Number n = leadingNumber(element.attribute(QStringLiteral("Length")));
+        if (!n.ok || n.overflow || n.value < 1 || n.value > 256)
+            return {ResultFailed, kScanTable + QStringLiteral("\nTable length out of range (1..256)")};
+        table.length = static_cast<int32_t>(n.value);
+    } else {
+        table.length = RegisterTable::kCapacity;
+    }
+    if (element.hasAttribute(QStringLiteral("Number"))) {
+        const Number n = leadingNumber(element.attribute(QStringLiteral("Number")));
+        if (!n.ok || n.overflow || n.value < 0 || n.value > 127)
+            return {ResultFailed, kScanTable + QStringLiteral("\nTable number out of range (0..127)")};
+        table.number = static_cast<int32_t>(n.value);
+    }
+    for (const xml::Node& child : element.childNodes()) {
+        if (!child.isElement() || !child.hasAttribute(QStringLiteral("Offset")))
+            return {ResultFailed, QStringLiteral("Scan <Registers> failed")};
+        const QString offsetText = child.attribute(QStringLiteral("Offset"));
+        if (!digitsOnly(offsetText) || offsetText.size() > 9)
+            return {ResultFailed, QStringLiteral("Scan Offset failed")};
+        int index = offsetText.isEmpty() ? 0 : offsetText.toInt();
+        const QString values = child.text();
+        int pos = 0;
+        // An empty text holds no value; every number is stored at the next cell, one separator
+        // character skipped after it. Cells beyond the table's length are refused.
+        while (pos < values.size()) {
+            const Number n = leadingNumber(values, pos);
+            if (!n.ok) {
+                if (blankFrom(values, pos))
+                    break;
+                return {ResultFailed, QStringLiteral("Scan <Registers> failed")};
+            }
+            if (index >= table.length)
+                return {ResultFailed, QStringLiteral("Scan <Registers> failed\nRegister %1 lies beyond the table (length %2)")
+                                          .arg(index)
+                                          .arg(table.length)};
+            table.cells[static_cast<size_t>(index)] = RegisterCell{static_cast<uint16_t>(n.value & 0xFFFF), 1};
+            ++index;
+            pos = n.end + 1;
+        }
+    }
+    return {};
+}
+
+QString RegisterDataFile::toText(const SavedStation& station)
+{
+    xml::Document doc;
+    xml::Node root = doc.createRoot(QStringLiteral("RegisterDataInfo"));
+    root.setAttribute(QStringLiteral("Version"), QString::number(station.version));
+    xml::Node st = root.appendElement(QStringLiteral("Station"));
+    writeTable(st.appendElement(QStringLiteral("DeviceTypes")), station.deviceTypes);
+    writeTable(st.appendElement(QStringLiteral("CouplerType")), station.couplerType);
+    xml::Node devices = st.appendElement(QStringLiteral("Devices"));
+    for (const DeviceImage& device : station.devices) {
+        xml::Node d = devices.appendElement(QStringLiteral("Device"));
+        d.setAttribute(QStringLiteral("Name"), nameOf(device));
+        if (posOf(device) >= 0 && posOf(device) <= 255)
+            d.setAttribute(QStringLiteral("Pos"), QString::number(posOf(device)));
+        if (typeOf(device) >= 0)
+            d.setAttribute(QStringLiteral("Type"), QString::number(typeOf(device)));
+        xml::Node tables = d.appendElement(QStringLiteral("Tables"));
+        for (const RegisterTable& table : device.tables)
+            writeTable(tables, table);
+    }
+    return doc.xml();
+}
+
+bool RegisterDataFile::write(const SavedStation& station, const QString& path, QString* message)
+{
+    const QString text = toText(station);
+    if (text.isEmpty()) {
+        if (message)
+            *message = QStringLiteral("Save: Create XML failed");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        if (message)
+            *message = file.errorString() + QLatin1Char('\n') + path;
+        return false;
+    }
+    return true;
+}
+
+RegisterDataFile::Reading RegisterDataFile::read(const QString& path, SavedStation& station,
+                                                 const CouplerTypeQuestion& ask)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        station = SavedStation{};
+        return {Outcome::Failed, QStringLiteral("Load of XML file failed."), false};
+    }
+    return fromText(QString::fromUtf8(file.readAll()), station, ask);
+}
+
+RegisterDataFile::Reading RegisterDataFile::fromText(const QString& text, SavedStation& station,
+                                                     const CouplerTypeQuestion& ask)
+{
+    station = SavedStation{};
+    Reading reading;
+    auto fail = [&](const QString& message) {
+        station = SavedStation{};
+        reading.outcome = Outcome::Failed;
+        reading.message = message;
+        return reading;
+    };
+    xml::Document doc;
+    if (!doc.loadXML(text))
+        return fail(QStringLiteral("Load of XML file failed."));
+    const xml::Node root = doc.selectSingleNode(QStringLiteral("/RegisterDataInfo"));
+    const xml::Node st = root ? root.childElement(QStringLiteral("Station")) : xml::Node();
+    const xml::Node devices = st ? st.childElement(QStringLiteral("Devices")) : xml::Node();
+    if (!devices)
+        return fail(QStringLiteral("Wrong file form"));
+
+    if (!root.hasAttribute(QStringLiteral("Version")))
+        return fail(QStringLiteral("This file version isn't supported anymore (No file version)"));
+    const QString versionText = root.attribute(QStringLiteral("Version"));
+    if (versionText.isEmpty() || !digitsOnly(versionText) || versionText.size() > 9)
+        return fail(QStringLiteral("Scan file version failed"));
+    if (versionText.toInt() != 1)
+        return fail(QStringLiteral("Undefined file version (%1)").arg(versionText.toInt()));
+    station.version = 1;
+
+    const xml::Node types = st.childElement(QStringLiteral("DeviceTypes"));
+    if (!types)
+        return fail(QStringLiteral("No <DeviceTypes> found"));
+    const xml::Node typesTable = types.childElement(QStringLiteral("Table"));
+    if (!typesTable)
+        return fail(QStringLiteral("Invalid <DeviceTypes> found<Table> not found"));
+    RegisterTable list = emptyTable();
+    if (Result r = readTable(typesTable, list); !r.ok())
+        return fail(QStringLiteral("Invalid <DeviceTypes> found\n ") + r.text);
+
+    RegisterTable coupler = emptyTable();
+    const xml::Node couplerNode = st.childElement(QStringLiteral("CouplerType"));
+    if (!couplerNode) {
+        reading.noCouplerType = true;
+        if (!ask || !ask()) {
+            station = SavedStation{};
+            reading.outcome = Outcome::Declined;
+            return reading;
+        }
+    } else {
+        const xml::Node couplerTable = couplerNode.childElement(QStringLiteral("Table"));
+        if (!couplerTable)
+            return fail(QStringLiteral("Invalid <CouplerType> found."));
+        if (Result r = readTable(couplerTable, coupler); !r.ok())
+            return fail(QStringLiteral("Invalid <CouplerType> found.\n") + r.text);
+    }
+
+    std::vector<DeviceImage> read;
+    const QString scanFailed = QStringLiteral("Scan of <Devices> failed");
+    for (const xml::Node& node : devices.childNodes()) {
+        const xml::Node tables = node.isElement() ? node.childElement(QStringLiteral("Tables")) : xml::Node();
+        if (!tables || !node.hasAttribute(QStringLiteral("Name")) || !node.hasAttribute(QStringLiteral("Type"))
+            || !node.hasAttribute(QStringLiteral("Pos")))
+            return fail(scanFailed);
+        const Number type = leadingNumber(node.attribute(QStringLiteral("Type")));
+        if (!type.ok || type.overflow || type.value < 0 || type.value > 65535)
+            return fail(scanFailed + QStringLiteral("\nType is out of range"));
+        // A terminal may stand at position 255, as the writer writes it.
+        const Number pos = leadingNumber(node.attribute(QStringLiteral("Pos")));
+        const int lowest = read.empty() ? 0 : 1;
+        if (!pos.ok || pos.overflow || pos.value < lowest || pos.value > 255)
+            return fail(scanFailed + QStringLiteral("\nPos out of range"));
+        DeviceImage device = savedDevice(node.attribute(QStringLiteral("Name")), static_cast<int32_t>(pos.value),
+                                         static_cast<int32_t>(type.value));
+        for (const xml::Node& t : tables.childNodes()) {
+            RegisterTable table = emptyTable();
+            if (Result r = readTable(t, table); !r.ok())
+                return fail(scanFailed + QLatin1Char('\n') + r.text);
+            device.tables.push_back(std::move(table));
+        }
+        read.push_back(std::move(device));
+    }
+    station.deviceTypes = list;
+    station.couplerType = coupler;
+    station.devices = std::move(read);
+    reading.outcome = Outcome::Ok;
+    return reading;
+}
+
+} // namespace tvk::offline::sync

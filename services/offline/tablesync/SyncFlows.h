@@ -1,0 +1,125 @@
+#pragma once
+// The flows of the table synchroniser: save the online station's registers into a saved station
+// and its file, restore a file's registers into the online station, restore one saved device or
+// one saved table. Questions go to message boxes (forms::MsgBox, which tests answer) and to the
+// prompts below; progress goes to a progress sink. Everything runs in the caller's thread; between
+// devices and tables the sink lets pending events through.
+#include <functional>
+#include <optional>
+#include <QString>
+#include <QStringList>
+
+#include "services/offline/tablesync/OnlineAccess.h"
+#include "services/offline/tablesync/OnlineTree.h"
+#include "services/offline/tablesync/SavedStation.h"
+#include "services/offline/tablesync/SelectionTree.h"
+
+class QWidget;
+
+namespace tvk::offline::sync {
+
+// The file dialogs and the selection dialog of the flows.
+class SyncPrompts {
+public:
+    virtual ~SyncPrompts() = default;
+    virtual std::optional<QString> saveFileName(const QString& current) = 0;
+    virtual std::optional<QString> openFileName(const QString& current) = 0;
+    // Shows the choice; false when cancelled.
+    virtual bool choose(SelectionTree& tree) = 0;
+};
+
+// The progress window of a flow.
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    virtual void open(const QString& title, int steps) = 0;
+    virtual void log(const QString& text) = 0;
+    virtual void step(int n) = 0;
+    virtual void pump() = 0;
+    // Enables Close and returns once the user pressed it.
+    virtual void waitForClose() = 0;
+    // Waits a moment, then returns (the window closes by itself).
+    virtual void linger(int milliseconds) = 0;
+    virtual void close() = 0;
+};
+
+// The saved side: the saved station, its file and whether it changed since it was read or written.
+struct SavedSide {
+    SavedStation station;
+    QString fileName;
+    bool hasFile = false;
+    std::optional<std::vector<DeviceImage>> lastSaved;
+
+    bool isChanged() const { return !station.devices.empty() && (!lastSaved || *lastSaved != station.devices); }
+    void markSaved() { lastSaved = station.devices; }
+    void markChanged() { lastSaved.reset(); }
+};
+
+class SyncFlows {
+public:
+    SyncFlows(OnlineAccess& access, const OnlineTree& online, SavedSide& saved, SyncPrompts& prompts,
+              ProgressSink& progress, int language, QWidget* owner = nullptr);
+
+    // Runs while a flow or command is under way: closing and logging out wait for its end.
+    bool running() const { return m_running > 0; }
+    // Called whenever the saved station's devices or tables changed (the window shows them anew).
+    std::function<void()> savedChanged;
+    // Called after registers of an online table were written (the window reads its grid anew).
+    std::function<void(int pos, int number)> onlineWritten;
+
+    // False when cancelled or failed: the control then closes.
+    bool saveStation();
+    // False when the file could not be read, the station does not fit, or a write failed.
+    bool restoreStation();
+    // The context-menu commands of the saved tree; the target is an online device (by index in
+    // the online tree) and, for a table command, optionally one of its tables.
+    void restoreDeviceCommand(int savedDevice, int onlineDevice);
+    void restoreTableCommand(int savedDevice, int savedTable, int onlineDevice, int onlineTable);
+
+    // Save-changes question; false when the user cancelled (only with withCancel).
+    bool askSaveChanges(bool withCancel);
+    // Empties the saved station and begins a new one from the online coupler.
+    void beginNewSavedStation();
+    // Writes the saved station to a file (a box on failure).
+    bool writeFile(const QString& name);
+    // Reads a file into the saved station (a box on failure, none when declined).
+    bool readFile(const QString& name);
+
+    // The checks, public for their tests.
+    Result compareDeviceTypes() const;
+    Result typeCheck(int position, const DeviceImage& saved, int32_t& onlineType);
+    Result couplerTypeCheck(int savedPos) const;
+    Result positionCheck(const DeviceImage& saved, int onlinePos) const;
+    Result restoreDevice(int savedDevice, const Selection* selection, std::optional<int> position);
+    Result restoreTable(OnlineTable& online, const RegisterTable& saved, int first, int count);
+
+    // Writes that the station refused during the last flow, one line each.
+    const QStringList& refusals() const { return m_refusals; }
+
+private:
+    struct Busy {
+        explicit Busy(int& n) : m_n(n) { ++m_n; }
+        ~Busy() { --m_n; }
+        int& m_n;
+    };
+    // The position and type checks of the menu commands with their questions; false: stop.
+    bool confirmTarget(DeviceImage& device, int onlinePos);
+    // The coupler-type record of the online coupler (R245..R247, and R201 for class 2).
+    RegisterTable onlineCouplerType() const;
+    Result saveDevice(int onlineDevice, const Selection* selection);
+    Result saveTable(const OnlineItem& table, DeviceImage& device);
+    void changed();
+    QString t(int pair) const;
+
+    OnlineAccess& m_access;
+    const OnlineTree& m_online;
+    SavedSide& m_saved;
+    SyncPrompts& m_prompts;
+    ProgressSink& m_progress;
+    int m_language = 0;
+    QWidget* m_owner = nullptr;
+    int m_running = 0;
+    QStringList m_refusals;
+};
+
+} // namespace tvk::offline::sync

@@ -1,0 +1,42 @@
+#include "services/offline/tablesync/SyncTexts.h"
+
+namespace tvk::offline::sync {
+
+QString text(int pair, int language)
+{
+    static const char* const kTexts[TxtPairCount][2] = {
+        {"Pos", "Pos"},
+        {"Type", "Typ"},
+        {"Channel", "Kanal"},
+        {"XML Files (*.xml)", "XML Dateien (*.xml)"},
+        {"Cancel", "Abbrechen"},
+        {"Save Station", "Station speichern"},
+        {"Saving Station...", "Station speichern..."},
+        {"Save register", "Speichern Register"},
+        {"Appending ", "Anfügen "},
+        {"Close", "Schließen"},
+        {"Table", "Tabelle"},
+        {"Offline - Settings", "Offline - Einstellungen"},
+        {"Reboot to take settings", "Reboot um Einstellungen zu übernehmen"},
+        {"Restore Station", "Station wiederherstellen"},
+        {"Restore Station...", "Station wiederherstellen..."},
+        {"Restore ", "Übertragen "},
+        {"Restore Coupler", "Koppler wiederherstellen"},
+        {"Coupler Properties", "Eigenschaften Koppler"},
+        {"Restore Terminal", "Klemme wiederherstellen"},
+        {"Terminal Properties", "Eigenschaften Klemme"},
+        {"Restore Table", "Tabelle wiederherstellen"},
+        {"Table Properties", "Eigenschaften Tabelle"},
+        {"Restore Channel", "Kanal wiederherstellen"},
+        {"Channel Properties", "Eigenschaften Kanal"},
+        {"Restore Coupler...", "Koppler wiederherstellen..."},
+        {"Restore Terminal...", "Klemme wiederherstellen..."},
+        {"Length", "Länge"},
+        {"Number", "Nummer"},
+    };
+    if (pair < 0 || pair >= TxtPairCount)
+        return {};
+    return QString::fromUtf8(kTexts[pair][language == 1 ? 1 : 0]);
+}
+
+} // namespace tvk::offline::sync

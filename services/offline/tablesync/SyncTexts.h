@@ -1,0 +1,25 @@
+#pragma once
+// The window texts of the table synchroniser and the offline editor, English and German pairs
+// addressed by number. Messages and log texts are English only and stand where they are used.
+#include <QString>
+
+namespace tvk::offline::sync {
+
+enum TextPair {
+    TxtPos = 0, TxtType, TxtChannel, TxtXmlFilter, TxtCancel, TxtSaveStation, TxtSavingStation,
+    TxtSaveRegister, TxtAppending, TxtClose, TxtTable, TxtOfflineSettings, TxtReboot, TxtRestoreStation,
+    TxtRestoringStation, TxtRestore, TxtRestoreCoupler, TxtCouplerProperties, TxtRestoreTerminal,
+    TxtTerminalProperties, TxtRestoreTable, TxtTableProperties, TxtRestoreChannel, TxtChannelProperties,
+    TxtRestoringCoupler, TxtRestoringTerminal, TxtLength, TxtNumber,
+    TxtPairCount
+};
+
+// Language index: 0 English, 1 German.
+QString text(int pair, int language);
+// The language index of a host's LanguageId: German only for 7.
+inline int languageOf(int languageId) { return languageId == 7 ? 1 : 0; }
+
+// Caption of every message box of the table synchroniser.
+inline QString caption() { return QStringLiteral("TableSync"); }
+
+} // namespace tvk::offline::sync

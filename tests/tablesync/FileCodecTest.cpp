@@ -1,0 +1,182 @@
+// The register data file: runs of set cells to Registers elements and back, and the files the
+// reader refuses with their messages.
+#include <gtest/gtest.h>
+
+#include "services/offline/tablesync/RegisterDataFile.h"
+
+namespace {
+
+using namespace tvk::offline;
+using namespace tvk::offline::sync;
+
+SavedStation station()
+{
+    SavedStation s;
+    s.deviceTypes = RegisterTable(3);
+    s.deviceTypes.number = 9;
+    for (int i = 0; i < 3; ++i)
+        s.deviceTypes.set(i, static_cast<uint16_t>(3880 + i));
+    s.couplerType = RegisterTable(248);
+    s.couplerType.set(245, 0);
+    s.couplerType.set(246, 1);
+    s.couplerType.set(247, 0);
+    DeviceImage coupler = savedDevice(QStringLiteral("HV3880"), 0, 3880);
+    RegisterTable t(8);
+    t.number = 100;
+    t.name = QStringLiteral("Table 100");
+    t.set(3, 0);
+    t.set(4, 512);
+    t.set(7, 17);
+    t.cells[9] = RegisterCell{99, 1};   // beyond the length: never written
+    coupler.tables.push_back(t);
+    RegisterTable unnumbered(4);
+    unnumbered.set(0, 65535);
+    coupler.tables.push_back(unnumbered);
+    s.devices.push_back(coupler);
+    DeviceImage last = savedDevice(QStringLiteral("QT2752"), 255, 2752);
+    RegisterTable ch(65);
+    ch.number = 1;
+    ch.name = QStringLiteral("Channel 1");
+    ch.set(32, 4);
+    last.tables.push_back(ch);
+    s.devices.push_back(last);
+    return s;
+}
+
+TEST(RegisterDataFile, WritesRunsOfSetCellsAndReadsThemBack)
+{
+    const SavedStation s = station();
+    const QString text = RegisterDataFile::toText(s);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<RegisterDataInfo Version=\"1\"><Station><DeviceTypes>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Table Name=\"Table 100\" Length=\"8\" Number=\"100\">"
+                                             "<Registers Offset=\"3\">0, 512</Registers>"
+                                             "<Registers Offset=\"7\">17</Registers></Table>")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<Table Length=\"4\"><Registers Offset=\"0\">65535</Registers></Table>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<CouplerType><Table Length=\"248\"><Registers Offset=\"245\">0, 1, 0"
+                                             "</Registers></Table></CouplerType>")));
+
+    SavedStation back;
+    const auto reading = RegisterDataFile::fromText(text, back, {});
+    ASSERT_EQ(reading.outcome, RegisterDataFile::Outcome::Ok) << reading.message.toStdString();
+    // Everything written comes back, the terminal at position 255 included; cell 9 beyond the
+    // length was not written.
+    SavedStation expected = s;
+    expected.devices[0].tables[0].cells[9] = RegisterCell{};
+    EXPECT_TRUE(back.sameDevices(expected));
+    EXPECT_EQ(back.devices[0].tables[1].number, -1);
+    EXPECT_EQ(back.deviceTypes, s.deviceTypes);
+    EXPECT_EQ(back.couplerType, s.couplerType);
+}
+
+QString file(const QString& devices, const QString& root = QStringLiteral("<RegisterDataInfo Version=\"1\">"),
+             const QString& head = QStringLiteral("<DeviceTypes><Table Length=\"1\" Number=\"9\"><Registers Offset=\"0\">3880"
+                                                  "</Registers></Table></DeviceTypes><CouplerType><Table Length=\"248\"/>"
+                                                  "</CouplerType>"))
+{
+    return root + QStringLiteral("<Station>") + head + QStringLiteral("<Devices>") + devices
+        + QStringLiteral("</Devices></Station></RegisterDataInfo>");
+}
+
+QString device(const QString& tables, const QString& pos = QStringLiteral("0"))
+{
+    return QStringLiteral("<Device Name=\"d\" Pos=\"%1\" Type=\"3880\"><Tables>%2</Tables></Device>").arg(pos, tables);
+}
+
+struct Refused {
+    const char* what;
+    QString text;
+    QString message;
+};
+
+TEST(RegisterDataFile, RefusesMalformedFilesWithTheirMessage)
+{
+    const QString ok = device(QString());
+    const Refused cases[] = {
+        {"not XML", QStringLiteral("<RegisterDataInfo"), QStringLiteral("Load of XML file failed.")},
+        {"no Devices", QStringLiteral("<RegisterDataInfo Version=\"1\"><Station/></RegisterDataInfo>"),
+         QStringLiteral("Wrong file form")},
+        {"no version", file(ok, QStringLiteral("<RegisterDataInfo>")),
+         QStringLiteral("This file version isn't supported anymore (No file version)")},
+        {"version text", file(ok, QStringLiteral("<RegisterDataInfo Version=\"1a\">")), QStringLiteral("Scan file version failed")},
+        {"version 2", file(ok, QStringLiteral("<RegisterDataInfo Version=\"2\">")), QStringLiteral("Undefined file version (2)")},
+        {"no device types", file(ok, QStringLiteral("<RegisterDataInfo Version=\"1\">"), QString()),
+         QStringLiteral("No <DeviceTypes> found")},
+        {"length 300", file(device(QStringLiteral("<Table Length=\"300\"/>"))),
+         QStringLiteral("Scan of <Devices> failed\nScan <Table> failed.\nTable length out of range (1..256)")},
+        {"number 128", file(device(QStringLiteral("<Table Number=\"128\"/>"))),
+         QStringLiteral("Scan of <Devices> failed\nScan <Table> failed.\nTable number out of range (0..127)")},
+        {"offset letter", file(device(QStringLiteral("<Table><Registers Offset=\"a\">1</Registers></Table>"))),
+         QStringLiteral("Scan of <Devices> failed\nScan Offset failed")},
+        {"beyond the length", file(device(QStringLiteral("<Table Length=\"8\"><Registers Offset=\"7\">1, 2</Registers></Table>"))),
+         QStringLiteral("Scan of <Devices> failed\nScan <Registers> failed\nRegister 8 lies beyond the table (length 8)")},
+        {"beyond the record", file(device(QStringLiteral("<Table><Registers Offset=\"999999\">1</Registers></Table>"))),
+         QStringLiteral("Scan of <Devices> failed\nScan <Registers> failed\nRegister 999999 lies beyond the table (length 256)")},
+        {"no Pos", file(QStringLiteral("<Device Name=\"d\" Type=\"1\"><Tables/></Device>")),
+         QStringLiteral("Scan of <Devices> failed")},
+        {"two couplers", file(ok + ok), QStringLiteral("Scan of <Devices> failed\nPos out of range")},
+        {"Pos 256", file(ok + device(QString(), QStringLiteral("256"))), QStringLiteral("Scan of <Devices> failed\nPos out of range")},
+        {"type 65536", file(QStringLiteral("<Device Name=\"d\" Pos=\"0\" Type=\"65536\"><Tables/></Device>")),
+         QStringLiteral("Scan of <Devices> failed\nType is out of range")},
+    };
+    for (const Refused& c : cases) {
+        SavedStation s;
+        s.devices.push_back(savedDevice(QStringLiteral("old"), 0, 1));
+        const auto reading = RegisterDataFile::fromText(c.text, s, {});
+        EXPECT_EQ(reading.outcome, RegisterDataFile::Outcome::Failed) << c.what;
+        EXPECT_EQ(reading.message, c.message) << c.what;
+        EXPECT_TRUE(s.devices.empty()) << c.what;
+    }
+}
+
+TEST(RegisterDataFile, ReadsValueTextsAsWritten)
+{
+    struct Case {
+        QString text;
+        std::vector<std::pair<int, int>> cells;   // index, value; -1 value: not set
+    };
+    const Case cases[] = {
+        {QStringLiteral("5,6"), {{2, 5}, {3, 6}}},
+        {QStringLiteral(" -1, 70000"), {{2, 65535}, {3, 70000 & 0xFFFF}}},
+        {QString(), {{2, -1}}},   // an empty text holds no value
+        {QStringLiteral("7, "), {{2, 7}, {3, -1}}},
+    };
+    for (const Case& c : cases) {
+        RegisterTable t = emptyTable();
+        tvk::xml::Document doc;
+        ASSERT_TRUE(doc.loadXML(QStringLiteral("<Table Length=\"8\"><Registers Offset=\"2\">") + c.text
+                                + QStringLiteral("</Registers></Table>")));
+        ASSERT_TRUE(RegisterDataFile::readTable(doc.documentElement(), t).ok()) << c.text.toStdString();
+        for (const auto& [index, value] : c.cells) {
+            const RegisterCell cell = t.cells[static_cast<size_t>(index)];
+            if (value < 0)
+                EXPECT_FALSE(cell.written) << c.text.toStdString();
+            else
+                EXPECT_EQ(cell, (RegisterCell{static_cast<uint16_t>(value), 1})) << c.text.toStdString();
+        }
+    }
+    RegisterTable t = emptyTable();
+    tvk::xml::Document doc;
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<Table/>")));
+    ASSERT_TRUE(RegisterDataFile::readTable(doc.documentElement(), t).ok());
+    EXPECT_EQ(t.length, 256);
+    EXPECT_EQ(t.number, -1);
+}
+
+TEST(RegisterDataFile, MissingCouplerTypeAsksAndStopsQuietlyWhenDeclined)
+{
+    const QString text = file(device(QString()), QStringLiteral("<RegisterDataInfo Version=\"1\">"),
+                              QStringLiteral("<DeviceTypes><Table Length=\"1\" Number=\"9\"/></DeviceTypes>"));
+    int asked = 0;
+    SavedStation s;
+    auto reading = RegisterDataFile::fromText(text, s, [&] { return ++asked, false; });
+    EXPECT_EQ(reading.outcome, RegisterDataFile::Outcome::Declined);
+    EXPECT_TRUE(reading.message.isEmpty());
+    reading = RegisterDataFile::fromText(text, s, [&] { return ++asked, true; });
+    EXPECT_EQ(reading.outcome, RegisterDataFile::Outcome::Ok);
+    EXPECT_TRUE(reading.noCouplerType);
+    EXPECT_EQ(s.devices.size(), 1u);
+    EXPECT_EQ(asked, 2);
+}
+
+} // namespace

@@ -1,0 +1,409 @@
+// The table synchroniser headless against the in-process simulated station: the demo station saved
+// to a file and restored onto a changed station register by register, the restores it refuses,
+// the write bracket as the device sees it, the selection rules and both languages.
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "platform/forms/MsgBox.h"
+#include "platform/registry/RegAccess.h"
+#include "services/offline/archive/ArchiveStore.h"
+#include "services/offline/tablesync/ProgressWindow.h"
+#include "services/offline/tablesync/PropertyDialog.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include "services/offline/tablesync/SelectionDialog.h"
+#include "services/offline/tablesync/TableSync.h"
+#include "sim/lib/SimDeviceObj.h"
+#include "support/StationScan.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace tvk;
+using namespace tvk::offline;
+using namespace tvk::offline::sync;
+using forms::MsgBox;
+
+QString demoFile() { return QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"); }
+
+QString params(int userData, int languageId = 9)
+{
+    return QStringLiteral("<Params><CompanyId>0</CompanyId><LanguageId>%1</LanguageId><UserData>%2</UserData></Params>")
+        .arg(languageId)
+        .arg(userData);
+}
+
+// What the progress window showed when the flow waited for its Close button.
+struct Shown {
+    QString title;
+    QString button;
+    QString log;
+    bool closeRefused = false;
+};
+
+class TableSyncTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegAccess().CreateKey(HKEY_CURRENT_USER, ArchiveStore::key());
+        m_file = m_dir.path() + QStringLiteral("/station.xml");
+        m_oldFiles = TableSync::setFileChooser([this](bool save, const QString&) -> std::optional<QString> {
+            fileDialogs << (save ? QStringLiteral("save") : QStringLiteral("open"));
+            if (cancelFile)
+                return std::nullopt;
+            return m_file;
+        });
+        m_oldSelection = SelectionDialog::setHook([this](SelectionDialog& dialog) {
+            if (onSelection)
+                onSelection(dialog);
+            dialog.okButton()->click();
+        });
+        m_oldWait = ProgressWindow::setWaitHook([this](ProgressWindow& window) {
+            shown.push_back(Shown{window.windowTitle(), window.closeButton()->text(), window.logText(),
+                                  m_host && !m_host->close()});
+            window.closeButton()->click();
+        });
+    }
+    void TearDown() override
+    {
+        m_view = nullptr;
+        m_host.reset();
+        TableSync::setFileChooser(m_oldFiles);
+        SelectionDialog::setHook(m_oldSelection);
+        ProgressWindow::setWaitHook(m_oldWait);
+    }
+
+    std::shared_ptr<sim::SimDeviceObj> station()
+    {
+        auto dev = sim::SimDeviceObj::fromFile(demoFile());
+        dev->station().setWriteProtected(false);
+        return dev;
+    }
+
+    // Opens the control in a host window as the program does and runs its flow.
+    TableSync* open(const std::shared_ptr<sim::SimDeviceObj>& dev, int userData, int languageId = 9)
+    {
+        if (!m_document) {
+            test::StationScan scan(QStringLiteral(TVK_SHARE_DIR));
+            m_document = scan.scan(dev.get());
+        }
+        m_view = nullptr;
+        m_host = std::make_unique<QWidget>();
+        m_view = new TableSync(m_host.get());
+        xml::Node node = m_document;
+        DevComPtr devCom = dev;
+        QVariant ud = params(userData, languageId);
+        m_view->RefreshData(node, devCom, ud);
+        return m_view;
+    }
+
+    QString savedText() const
+    {
+        QFile f(m_file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    void writeSaved(const QString& text)
+    {
+        QFile f(m_file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+
+    test::ScopedRegistry m_registry;
+    QTemporaryDir m_dir;
+    QString m_file;
+    xml::Node m_document;
+    std::unique_ptr<QWidget> m_host;
+    TableSync* m_view = nullptr;
+    QStringList fileDialogs;
+    bool cancelFile = false;
+    std::function<void(SelectionDialog&)> onSelection;
+    std::vector<Shown> shown;
+
+private:
+    TableSync::FileChooser m_oldFiles;
+    SelectionDialog::Hook m_oldSelection;
+    ProgressWindow::WaitHook m_oldWait;
+};
+
+// The registers a save takes, compared between two stations; returns the differences.
+QStringList differences(sim::Station& a, sim::Station& b)
+{
+    QStringList diff;
+    auto compare = [&](int pos, int table, int first, int last) {
+        for (int r = first; r <= last; ++r) {
+            uint16_t va = 0, vb = 0;
+            a.peek(pos, table, r, va);
+            b.peek(pos, table, r, vb);
+            if (va != vb)
+                diff << QStringLiteral("Pos %1 table %2 R%3: %4 != %5").arg(pos).arg(table).arg(r).arg(va).arg(vb);
+        }
+    };
+    compare(0, 0, 0, 199);
+    compare(0, 1, 0, a.table(1)->length() - 1);
+    compare(0, 100, 0, 255);
+    for (const auto& t : a.terminals())
+        for (int ch = 0; ch < t->channelCount(); ++ch)
+            compare(t->position, ch, 32, 63);
+    return diff;
+}
+
+TEST_F(TableSyncTest, SavesTheDemoStationAndRestoresItOntoAChangedStation)
+{
+    auto original = station();
+    forms::ScopedMsgBoxAnswer boxes;
+    TableSync* view = open(original, 1);
+    ASSERT_FALSE(view->closeRequested());
+    EXPECT_TRUE(boxes.messages().isEmpty()) << boxes.texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].log.startsWith(QStringLiteral("Appending HV3880-0000, Pos: 0\r\n Table 0: Save registers: 0... 199\r\n")))
+        << shown[0].log.toStdString();
+    EXPECT_TRUE(shown[0].log.contains(QStringLiteral("Appending QT2752-0000, Pos: 4\r\n Channel 0: Save registers: 32... 63\r\n")));
+    // The coupler's default tables, then every intelligent terminal with its channels.
+    const QTreeWidget* saved = view->savedTree();
+    ASSERT_EQ(saved->topLevelItemCount(), 8);
+    QStringList couplerTables;
+    for (int i = 0; i < saved->topLevelItem(0)->childCount(); ++i)
+        couplerTables << saved->topLevelItem(0)->child(i)->text(0);
+    EXPECT_EQ(couplerTables, (QStringList{"Table 0", "Table 1", "Table 100"}));
+    EXPECT_TRUE(savedText().startsWith(QStringLiteral("<RegisterDataInfo Version=\"1\">")));
+
+    // Another station of the same kind whose settings changed since.
+    auto target = station();
+    sim::Station& b = target->station();
+    b.poke(4, 1, 35, 1234);
+    b.poke(7, 0, 33, 4321);
+    b.poke(0, 100, 1, 77);
+    b.poke(0, 1, 12, 5);
+    ASSERT_FALSE(differences(original->station(), b).isEmpty());
+
+    shown.clear();
+    view = open(target, 2);
+    EXPECT_TRUE(boxes.messages().isEmpty()) << boxes.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(view->closeRequested());
+    EXPECT_EQ(differences(original->station(), b), QStringList());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].log.contains(QStringLiteral("Restore QT2752-0000, Pos: 4\r\n Channel 0: 32... 63\r\n")))
+        << shown[0].log.toStdString();
+    EXPECT_EQ(fileDialogs, (QStringList{"save", "open"}));
+}
+
+TEST_F(TableSyncTest, RefusedCouplerWritesAreNamedAndFailTheRestore)
+{
+    auto original = station();
+    forms::ScopedMsgBoxAnswer boxes;
+    open(original, 1);
+    auto target = station();
+    target->station().setWriteProtected(true);   // the coupler refuses its parameter tables
+    target->station().poke(4, 0, 35, 999);
+    shown.clear();
+    TableSync* view = open(target, 2);
+    ASSERT_EQ(shown.size(), 1u);
+    const QString& log = shown[0].log;
+    EXPECT_TRUE(log.contains(QStringLiteral("Table 0, registers 0... 199")) && log.contains(QStringLiteral("Table 100")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Restore failed: the station refused these writes:")));
+    EXPECT_FALSE(view->flows().refusals().isEmpty());
+    // The terminals were still restored.
+    uint16_t value = 0;
+    target->station().peek(4, 0, 35, value);
+    uint16_t expected = 0;
+    original->station().peek(4, 0, 35, expected);
+    EXPECT_EQ(value, expected);
+}
+
+TEST_F(TableSyncTest, RefusesARestoreOntoAnotherStation)
+{
+    auto original = station();
+    forms::ScopedMsgBoxAnswer boxes;
+    open(original, 1);
+    const QString good = savedText();
+    ASSERT_TRUE(good.contains(QStringLiteral("<Registers Offset=\"245\">0, 1, 0</Registers>"))) << good.toStdString();
+    const QString types = good.mid(good.indexOf(QStringLiteral("<DeviceTypes>")),
+                                   good.indexOf(QStringLiteral("</DeviceTypes>")) - good.indexOf(QStringLiteral("<DeviceTypes>")));
+
+    struct Case {
+        const char* what;
+        QString from;
+        QString to;
+        QString box;        // the message shown, or empty
+        QString logLine;    // a line of the log, or empty
+    };
+    QString otherType = types;
+    otherType.replace(QStringLiteral(", 2752,"), QStringLiteral(", 2701,"));
+    const Case cases[] = {
+        {"another terminal type", types, otherType, QStringLiteral("Devices don't match\n Pos 4 differs (2752 is not 2701)"), {}},
+        {"more devices in the file", QStringLiteral("Length=\"11\" Number=\"9\""), QStringLiteral("Length=\"12\" Number=\"9\""),
+         QStringLiteral("Station has less devices than the saved config"), {}},
+        {"another coupler class", QStringLiteral("0, 1, 0</Registers>"), QStringLiteral("0, 32, 0</Registers>"), {},
+         QStringLiteral("Restore QT2752-0000\r\n Skipped (Coupler type does not match)\r\n")},
+        {"an undefined coupler class", QStringLiteral("0, 1, 0</Registers>"), QStringLiteral("0, 3, 0</Registers>"), {},
+         QStringLiteral("Restore QT2752-0000\r\n Skipped (Undefined coupler class)\r\n")},
+    };
+    for (const Case& c : cases) {
+        QString text = good;
+        ASSERT_TRUE(text.contains(c.from)) << c.what;
+        text.replace(c.from, c.to);
+        writeSaved(text);
+        auto target = station();
+        target->station().poke(4, 0, 35, 999);
+        forms::MsgBoxRecorder rec;
+        shown.clear();
+        open(target, 2);
+        if (!c.box.isEmpty()) {
+            EXPECT_EQ(rec.texts(), QStringList{c.box}) << c.what;
+            EXPECT_TRUE(shown.empty()) << c.what;
+        } else {
+            ASSERT_EQ(shown.size(), 1u) << c.what;
+            EXPECT_TRUE(shown[0].log.contains(c.logLine)) << c.what << "\n" << shown[0].log.toStdString();
+        }
+        uint16_t value = 0;
+        target->station().peek(4, 0, 35, value);
+        EXPECT_EQ(value, 999) << c.what << ": nothing of the terminal was written";
+    }
+}
+
+TEST_F(TableSyncTest, TextsFollowTheLanguage)
+{
+    auto dev = station();
+    forms::ScopedMsgBoxAnswer boxes;
+    struct Case {
+        int languageId;
+        QString title, button, line, pane;
+    };
+    const Case cases[] = {
+        {9, "Saving Station...", "Close", " Channel 0: Save registers: 32... 63", "Offline - Settings"},
+        {7, "Station speichern...", "Schließen", " Kanal 0: Speichern Register: 32... 63", "Offline - Einstellungen"},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        QString selectionTitle;
+        onSelection = [&](SelectionDialog& d) { selectionTitle = d.windowTitle(); };
+        TableSync* view = open(dev, 0, c.languageId);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, c.title);
+        EXPECT_EQ(shown[0].button, c.button);
+        EXPECT_TRUE(shown[0].log.contains(c.line)) << shown[0].log.toStdString();
+        EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("CSyncTreeWindowTitle"))->text(), c.pane);
+        EXPECT_EQ(selectionTitle, c.languageId == 7 ? QStringLiteral("Station speichern") : QStringLiteral("Save Station"));
+    }
+}
+
+TEST_F(TableSyncTest, ARunningFlowCannotBeClosedAndChangesAreAskedForOnClose)
+{
+    auto dev = station();
+    forms::ScopedMsgBoxAnswer boxes{MsgBox::Result::Cancel, MsgBox::Result::No};
+    open(dev, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].closeRefused);
+    // Renaming a saved table makes the station changed: closing asks, Cancel keeps it open, No closes.
+    QTreeWidgetItem* table = m_view->savedTree()->topLevelItem(0)->child(0);
+    table->setText(0, QStringLiteral("Coupler settings"));
+    EXPECT_EQ(m_view->saved().station.devices[0].tables[0].name, QStringLiteral("Coupler settings"));
+    table->setText(0, QString());   // an empty name is refused
+    EXPECT_EQ(table->text(0), QStringLiteral("Coupler settings"));
+    forms::MsgBoxRecorder rec;
+    m_host->show();
+    EXPECT_FALSE(m_host->close());
+    EXPECT_TRUE(m_host->close());
+    ASSERT_EQ(rec.messages().size(), 2);
+    EXPECT_EQ(rec.texts()[0], QStringLiteral("Do you want to save the changes you made to\n") + m_file + QLatin1Char('?'));
+}
+
+TEST_F(TableSyncTest, CancelledFileDialogClosesTheSaveAndANonNumberRunsNoFlow)
+{
+    auto dev = station();
+    forms::ScopedMsgBoxAnswer boxes;
+    cancelFile = true;
+    EXPECT_TRUE(open(dev, 1)->closeRequested());
+    EXPECT_FALSE(QFile::exists(m_file));
+    cancelFile = false;
+    m_view = nullptr;
+    m_host = std::make_unique<QWidget>();
+    m_view = new TableSync(m_host.get());
+    xml::Node node = m_document;
+    DevComPtr devCom = dev;
+    QVariant ud = QStringLiteral("<Params><CompanyId>0</CompanyId><LanguageId>9</LanguageId><UserData>x</UserData></Params>");
+    m_view->RefreshData(node, devCom, ud);
+    EXPECT_TRUE(m_view->closeRequested());
+    EXPECT_TRUE(fileDialogs.size() == 1);
+    // Without a station document the control says why and closes.
+    m_host = std::make_unique<QWidget>();
+    m_view = new TableSync(m_host.get());
+    xml::Node none;
+    ud = params(2);
+    forms::MsgBoxRecorder rec;
+    m_view->RefreshData(none, devCom, ud);
+    EXPECT_TRUE(m_view->closeRequested());
+    EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Populate online tree failed\nNo <Devices> node found")});
+}
+
+TEST_F(TableSyncTest, TheFileNameIsKeptBetweenUses)
+{
+    EXPECT_EQ(TableSync::decodeSettings(TableSync::encodeSettings(QStringLiteral("/tmp/a.xml"))), QStringLiteral("/tmp/a.xml"));
+    const QString longName = QString(300, QLatin1Char('x'));
+    EXPECT_EQ(TableSync::encodeSettings(longName).mid(1, 3), QByteArray("\xFF\x2C\x01", 3));
+    EXPECT_EQ(TableSync::decodeSettings(TableSync::encodeSettings(longName)), longName);
+    EXPECT_EQ(TableSync::decodeSettings(QByteArray("\x01\x05" "ab", 4)), std::nullopt);
+
+    auto dev = station();
+    forms::ScopedMsgBoxAnswer boxes;
+    open(dev, 1);
+    m_host.reset();   // the control is destroyed and stores the name
+    QStringList asked;
+    TableSync::setFileChooser([&](bool, const QString& current) -> std::optional<QString> {
+        asked << current;
+        return std::nullopt;
+    });
+    open(dev, 1);
+    EXPECT_EQ(asked, QStringList{m_file});
+}
+
+TEST(PropertyDialog, OkFollowsTheRangeOfTheTypedValue)
+{
+    using Kind = PropertyDialog::Kind;
+    struct Case {
+        Kind kind;
+        QString text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {Kind::Position, "0", false}, {Kind::Position, "255", true}, {Kind::Position, "256", false},
+        {Kind::Position, "12ab", true}, {Kind::Length, "300", false}, {Kind::Length, "128", true}, {Kind::Length, "", false},
+    };
+    for (const Case& c : cases) {
+        PropertyDialog dialog(c.kind, 0, 5, 2752, 1, nullptr);
+        dialog.choice()->setEditText(c.text);
+        EXPECT_EQ(dialog.okButton()->isEnabled(), c.ok) << c.text.toStdString();
+    }
+    PropertyDialog position(Kind::Position, 1, 0, 3880, 0, nullptr);
+    EXPECT_EQ(position.windowTitle(), QStringLiteral("Eigenschaften Koppler"));
+    EXPECT_EQ(position.choice()->currentText(), QStringLiteral("0"));
+}
+
+TEST_F(TableSyncTest, ALengthChangedInThePropertiesLimitsWhatTheFileHolds)
+{
+    auto dev = station();
+    forms::ScopedMsgBoxAnswer boxes{MsgBox::Result::Yes};
+    open(dev, 1);
+    m_view->savedTree()->setCurrentItem(m_view->savedTree()->topLevelItem(0)->child(2));   // table 100
+    auto oldMenu = TableSync::setMenuChooser([](QMenu& menu) { return menu.findChild<QAction*>(QStringLiteral("mnuTableProperties")); });
+    auto oldDialog = PropertyDialog::setHook([](PropertyDialog& d) {
+        d.choice()->setEditText(QStringLiteral("64"));
+        d.okButton()->click();
+    });
+    m_view->showSavedMenu(QPoint(10, 10));
+    TableSync::setMenuChooser(oldMenu);
+    PropertyDialog::setHook(oldDialog);
+    EXPECT_EQ(m_view->saved().station.devices[0].tables[2].length, 64);
+    // Closing asks to save the change; Yes writes the file with only R0..R63 of the table.
+    EXPECT_TRUE(m_host->close());
+    const QString text = savedText();
+    EXPECT_TRUE(text.contains(QStringLiteral("<Table Name=\"Table 100\" Length=\"64\" Number=\"100\">"))) << text.toStdString();
+}
+
+} // namespace
