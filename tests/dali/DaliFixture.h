@@ -26,7 +26,11 @@ class DaliLinkTest : public testing::Test {
 protected:
     void open(const QString& ballasts, const DaliPlacement& placement = {"byte", false, false},
               const QString& moreOptions = {}, const QString& firmware = QStringLiteral("1L"));
+public:
     // Binds a link to the words the placement gives.
+    static void bindTo(dali::DaliLink& link, const DaliPlacement& placement) { bind(link, placement); }
+
+protected:
     static void bind(dali::DaliLink& link, const DaliPlacement& placement);
     sim::SimDaliLine& line() { return sim::findDaliMaster(m_sim->station())->line; }
     // A query to a short address: the result and the answer.

@@ -165,6 +165,22 @@ INSTANTIATE_TEST_SUITE_P(Placements, DaliHandshake,
                                          DaliPlacement{"word", true, false}, DaliPlacement{"wordMotorola", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(DaliStationFile, TheDaliStationCarriesItsLineBehindTheMaster)
+{
+    auto dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_DALI_TEST_DIR "/dali-station.xml"));
+    ASSERT_TRUE(dev);
+    sim::DaliMasterTerminal* master = sim::findDaliMaster(dev->station(), 1);
+    ASSERT_NE(master, nullptr);
+    ASSERT_EQ(master->line.ballasts.size(), 4u);
+    DaliLink link;
+    link.device = dev;
+    DaliLinkTest::bindTo(link, {"byte", false, false});
+    link.setSleeper([](int) {});
+    uint8_t data = 0;
+    ASSERT_EQ(link.SendDALICommand(cmd::QueryBallast, data, kShort, 3, nullptr), kOk);
+    EXPECT_EQ(link.ReceiveDALIData(data, nullptr), kOk);
+}
+
 class DaliFailures : public DaliLinkTest {};
 
 TEST_F(DaliFailures, AnUnacknowledgedToggleIsReportedAndBoundedInTime)
