@@ -6,11 +6,13 @@
 #include "app/shell/clsCommon.h"
 #include "app/shell/modLogger.h"
 #include "app/station/DiagnosticCheck.h"
+#include "app/station/PanelDevice.h"
 #include "app/station/RefList.h"
 #include "app/station/clsProject.h"
 #include "app/station/modDevice.h"
 #include "interfaces/ComError.h"
 #include "interfaces/DeviceFamily.h"
+#include "interfaces/PanelLink.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
@@ -248,8 +250,10 @@ void OnlineHandler::login()
         for (const QString& line : scanIncompleteLines(german, lost))
             writeLine(line);
     }
-    if (g.gobjStationNode)
+    if (g.gobjStationNode) {
+        attachPanel(german);
         m_ops.fReadTextInfos(g.gobjStationNode);
+    }
     m_ops.fRefreshTree();
 
     if (developer && g.gobjService) {
@@ -314,6 +318,37 @@ void OnlineHandler::login()
             m_ops.fShowStationGraph(true, 0);
         }
     }
+}
+
+void OnlineHandler::attachPanel(bool german)
+{
+    Globals& g = globals();
+    const std::shared_ptr<IPanelLink> link = panelLinkOf(g.gobjDevCom);
+    if (!link)
+        return;
+    QString error;
+    QString firmware;
+    try {
+        firmware = link->Firmware();
+    } catch (const ComError& e) {
+        error = QString::fromStdString(e.what());
+    }
+    const QString type = station::PanelDevice::panelType(firmware);
+    if (error.isEmpty() && type.isEmpty())
+        error = german ? QStringLiteral("die Firmware \"%1\" nennt keinen Paneltyp").arg(firmware)
+                       : QStringLiteral("the firmware \"%1\" names no panel type").arg(firmware);
+    if (error.isEmpty()) {
+        xml::Node coupler;
+        for (const xml::Node& device : g.gobjStationNode.selectNodes(QStringLiteral("Devices/Device"))) {
+            if (device.attribute(QStringLiteral("Pos")) == QLatin1String("0")) {
+                coupler = device;
+                break;
+            }
+        }
+        station::PanelDevice::attach(coupler, clsCommon::instance().PathFolderResCommon(), type, &error);
+    }
+    if (!error.isEmpty())
+        writeLine((german ? QStringLiteral("Bedienpanel: ") : QStringLiteral("Control panel: ")) + error);
 }
 
 void OnlineHandler::logout()

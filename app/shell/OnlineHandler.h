@@ -77,6 +77,8 @@ public:
 
 private:
     void login();
+    // Over the panel link the station's control panel joins the tree below the coupler.
+    void attachPanel(bool german);
     void logout();
     // One register read of the coupler into cells; the cells stay 0 unless the read succeeded.
     int32_t readCoupler(int table, int first, int count, int32_t* cells);

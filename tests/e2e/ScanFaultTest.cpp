@@ -129,6 +129,9 @@ TEST_P(ScanFault, IsReportedLeavesNoPartialFilesAndTheProgramStaysUsable)
         after.erase(scanOutput);
     }
     for (const auto& [name, bytes] : before) {
+        // The native modules' logs (the mapping after the login) go on growing.
+        if (name.startsWith(QLatin1String("Report/")) && name.endsWith(QLatin1String(".log")))
+            continue;
         ASSERT_TRUE(after.count(name)) << name.toStdString();
         EXPECT_EQ(after.at(name), bytes) << name.toStdString();
     }

@@ -17,6 +17,7 @@
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/xml/Xml.h"
 #include "support/DemoStation.h"
 #include "support/SimProcess.h"
 
@@ -93,8 +94,18 @@ TEST_F(Session, SerialLoginViewApplyAndLogout)
                            "Check diagnostic data finished"}));
     expectDemoTree(session);
 
-    // "test2b.xml" beside the program holds the station.
+    // "test2b.xml" beside the program holds the station; the demo coupler answers the online-monitoring
+    // word, so the login mapped the process image into it: each digital input bit of position 1.
     EXPECT_EQ(stationFileDevices(session.dataFolder() + QStringLiteral("/test2b.xml")), demoStationFile());
+    {
+        xml::Document saved;
+        ASSERT_TRUE(saved.load(session.dataFolder() + QStringLiteral("/test2b.xml")));
+        EXPECT_TRUE(saved.selectSingleNode(QStringLiteral("/Station/Devices/ProcessDataGlobal")));
+        const auto inputs = saved.selectNodes(QStringLiteral("/Station/Devices/Device[@Pos='1']/ProcessData/Channel/Variable"));
+        ASSERT_EQ(inputs.size(), 4u);
+        EXPECT_EQ(inputs[0].attribute(QStringLiteral("Name")), QStringLiteral("Input"));
+        EXPECT_EQ(inputs[0].attribute(QStringLiteral("Type")), QStringLiteral("BIT"));
+    }
 
     // A terminal channel's view: QT2752, channel 1, its settings.
     QTreeWidgetItem* settings = session.viewNode(QStringLiteral("TvkTerm.clsQT2752"), QStringLiteral("0"), 4);

@@ -37,13 +37,13 @@ TEST(LoginEndToEnd, SerialLoginScansBuildsTheTreeAndSaves)
     clsProject::instance().setOnline(true);
     ASSERT_TRUE(clsProject::instance().Online()) << window->txtLogBox->toPlainText().toStdString();
 
-    // Report box: "Online", the diagnostic verdict, the monitoring lines (the demo coupler lacks the
-    // feature word).
+    // Report box: "Online" and the diagnostic verdict; the demo coupler holds the online-monitoring
+    // feature word, so nothing is said about monitoring.
     const QStringList lines = test::boxLines(window->txtLogBox);
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines.mid(0, 4), (QStringList{"Online", "Check diagnostic data ...", "Check diagnostic data is OK",
                                             "Check diagnostic data finished"}));
-    EXPECT_TRUE(lines.contains(OnlineHandler::monitoringUnsupportedText(false)));
+    EXPECT_FALSE(lines.contains(OnlineHandler::monitoringUnsupportedText(false)));
 
     // The tree: one top node per device, keys counting on from the last one given out.
     QTreeWidget* tree = window->tvTreeView;
@@ -109,6 +109,15 @@ TEST(LoginEndToEnd, SerialLoginScansBuildsTheTreeAndSaves)
     auto* serial = dynamic_cast<devcom::SerialDeviceObj*>(globals().gobjDevCom.get());
     ASSERT_NE(serial, nullptr);
     EXPECT_FALSE(serial->isOpen());
+
+    // A coupler without the feature word: the report box says that monitoring is off.
+    ASSERT_TRUE(sim.command(QStringLiteral("poke 0 0 244 0")).startsWith(QLatin1String("ok")));
+    clsProject::instance().setOnline(true);
+    ASSERT_TRUE(clsProject::instance().Online());
+    const QStringList again = test::boxLines(window->txtLogBox);
+    EXPECT_TRUE(again.contains(OnlineHandler::monitoringUnsupportedText(false))) << again.join(u'|').toStdString();
+    EXPECT_TRUE(again.contains(OnlineHandler::monitoringDeactivatedText(false)));
+    clsProject::instance().setOnline(false);
 
     // A station that does not answer: the report box names the port and its device path.
     ASSERT_TRUE(sim.command(QStringLiteral("fault noanswer")).startsWith(QLatin1String("ok")));

@@ -34,6 +34,11 @@ QString goldenPath(const QString& name)
     return QStringLiteral(TVK_MAPPING_GOLDEN_DIR "/") + name;
 }
 
+QByteArray hexBytes(const char* text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
 std::string recordHex(const mapping::MapInfo& record)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&record);

@@ -44,6 +44,8 @@ QString shippedCatalogue();
 QString goldenPath(const QString& name);
 // The record's 68 bytes as upper-case hexadecimal, 4 bytes a group.
 std::string recordHex(const mapping::MapInfo& record);
+// Bytes from hexadecimal digits in groups separated by blanks ("FF 2C 01").
+QByteArray hexBytes(const char* text);
 std::string name(const char* field, size_t size);
 
 class MappingTest : public ::testing::Test {

@@ -84,10 +84,20 @@ inline bool makeUserChange(QWidget* view)
         option->click();
         return true;
     }
-    for (const char* name : {"editReg35", "editReg34"}) {
+    for (const char* name : {"editReg35", "editReg34", "txtChannelNumberValue", "gridUint_0"}) {
         if (auto* field = view->findChild<QLineEdit*>(QLatin1String(name))) {
             field->setText(QStringLiteral("1230"));
             return true;
+        }
+    }
+    // Another option of a choice: a baud rate, the number of connections.
+    for (const char* array : {"optBaud", "opt6654"}) {
+        for (int k = 0; k < 16; ++k) {
+            auto* o = view->findChild<QRadioButton*>(QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(k));
+            if (o && o->isEnabled() && !o->isHidden() && !o->isChecked()) {
+                o->click();
+                return true;
+            }
         }
     }
     return false;
@@ -106,12 +116,12 @@ inline std::set<QString> openEveryTerminalViewAndWrite(const QString& stationFil
     }
     ScannedStation scanned(dev.get());
     EXPECT_TRUE(scanned.stationNode());
-    // The user registers a view may show: R5..R7 and R32..R63.
+    // The user registers a view may show: R5..R7 and R16..R63 (not the code word R31).
     auto userRegisters = [&dev](int position, int channel) {
         std::vector<uint16_t> out;
         for (int r = 5; r < 64; ++r) {
             uint16_t v = 0;
-            if ((r <= 7 || r >= 32) && dev->station().peek(position, channel, r, v))
+            if ((r <= 7 || (r >= 16 && r != family::kRegCodeWord)) && dev->station().peek(position, channel, r, v))
                 out.push_back(v);
         }
         return out;
@@ -134,7 +144,11 @@ inline std::set<QString> openEveryTerminalViewAndWrite(const QString& stationFil
 
             // The header shows the terminal, read without a problem.
             auto* firmware = view->findChild<QLabel*>(QStringLiteral("lblFirmwareValue"));
-            EXPECT_TRUE(firmware && firmware->text().startsWith(QStringLiteral("Version ")));
+            // The radio terminal's view shows the firmware's two characters alone.
+            if (progId == QLatin1String("TvkTerm.clsQV6771"))
+                EXPECT_TRUE(firmware && firmware->text().size() == 2);
+            else
+                EXPECT_TRUE(firmware && firmware->text().startsWith(QStringLiteral("Version ")));
             auto* pos = view->findChild<QLabel*>(QStringLiteral("lblValuePos"));
             EXPECT_TRUE(pos && pos->text() == QString::number(position));
             auto* state = view->findChild<QLabel*>(QStringLiteral("lblDeviceState"));

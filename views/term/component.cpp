@@ -12,6 +12,7 @@
 #include "views/term/ethernet/EthernetViews.h"
 #include "views/term/intelligent/clsQT5851.h"
 #include "views/term/intelligent/clsQT5881.h"
+#include "views/term/serialcomm/Registration.h"
 
 TVK_COMPONENT_ENTRY(reg)
 {
@@ -39,4 +40,5 @@ TVK_COMPONENT_ENTRY(reg)
     reg.registerClass<coupler::clsSpecificHV7950>(QStringLiteral("TvkTerm.clsSpecificHV7950"), QUuid("{fcecef30-5c91-49fd-8676-6bcae92a17b9}"));
     reg.registerClass<coupler::clsSpecificHV7970>(QStringLiteral("TvkTerm.clsSpecificHV7970"), QUuid("{1855db68-dbee-42b8-9686-e5843f86e2e8}"));
     ethernet::registerEthernetViews(reg);
+    registerSerialViews(reg);
 }

@@ -17,7 +17,7 @@ COnlineValueListModel::COnlineValueListModel(LOG_CReport& log, int language, QOb
 {
 }
 
-void COnlineValueListModel::ii_InsertDevice(const PD_CDevice& device, DYN_CDispatcher* dispatcher, int endian)
+int COnlineValueListModel::ii_InsertDevice(const PD_CDevice& device, DYN_CDispatcher* dispatcher, int endian)
 {
     const bool german = m_language == 7;
     std::vector<Row> rows;
@@ -59,7 +59,7 @@ void COnlineValueListModel::ii_InsertDevice(const PD_CDevice& device, DYN_CDispa
         m_rows.push_back(std::move(r));
     endInsertRows();
     if (!dispatcher)
-        return;
+        return base;
     for (const Pending& p : pending) {
         const CVarType& v = *p.var;
         const int bits = bitSizeOf(v.type);
@@ -69,11 +69,24 @@ void COnlineValueListModel::ii_InsertDevice(const PD_CDevice& device, DYN_CDispa
         if (dispatcher->AddVariable(receiver.get(), v.offset / 16, v.offset % 16, (bits + 15) / 16, bits, v.table, endian))
             m_receivers.push_back(std::move(receiver));
     }
+    return base;
 }
 
 void COnlineValueListModel::setSelectedRow(int row)
 {
+    const int old = m_selected;
     m_selected = row;
+    for (int r : {old, row})
+        if (r >= 0 && r < rowCount())
+            emit dataChanged(index(r, kInValue), index(r, kOutValue));
+}
+
+void COnlineValueListModel::setValueIcon(int row, int icon)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    m_rows[static_cast<size_t>(row)].valueIcon = icon;
+    emit dataChanged(index(row, kInValue), index(row, kOutValue));
 }
 
 void COnlineValueListModel::setValueText(int row, int column, uint32_t cell, int type)
@@ -107,7 +120,7 @@ QVariant COnlineValueListModel::data(const QModelIndex& index, int role) const
         if (index.column() == kType)
             return r.icon;
         if (index.column() == kInValue || index.column() == kOutValue)
-            return index.row() == m_selected ? 118 : 95;
+            return r.valueIcon >= 0 ? r.valueIcon : index.row() == m_selected ? 118 : 95;
         return {};
     case kIndentRole:
         return r.indent;

@@ -35,14 +35,17 @@ public:
 
     COnlineValueListModel(LOG_CReport& log, int language, QObject* parent = nullptr);
 
-    // Adds the device's rows and registers a receiver per variable with the dispatcher.
-    void ii_InsertDevice(const PD_CDevice& device, DYN_CDispatcher* dispatcher, int endian);
+    // Adds the device's rows and registers a receiver per variable with the dispatcher; answers the
+    // index of the device row (its channel and variable rows follow in document order).
+    int ii_InsertDevice(const PD_CDevice& device, DYN_CDispatcher* dispatcher, int endian);
 
     // Display format of the value texts (1 hex, 2 decimal, 3 binary); the caller has the engine
     // deliver every value again.
     void setDisplayFormat(int format) { m_format = format; }
     int displayFormat() const { return m_format; }
     void setSelectedRow(int row);
+    // A value-cell picture of its own for a row (-1: the one of the selection).
+    void setValueIcon(int row, int icon);
 
     void setValueText(int row, int column, uint32_t cell, int type);
 
@@ -57,6 +60,7 @@ private:
         int icon = -1;
         int indent = 0;
         int itemData = -1;
+        int valueIcon = -1;
     };
     LOG_CReport& m_log;
     int m_language;

@@ -38,6 +38,7 @@ DYN_CDispatcher::~DYN_CDispatcher()
 bool DYN_CDispatcher::RD_GoOnline(const DevComPtr& device, int intervalMs)
 {
     if (!m_measure.StartMeasure(device, this, intervalMs)) {
+        m_measure.log().Put("RD_GoOnline: Can't start Measure.\n");
         return false;
     }
     m_online = true;

@@ -100,6 +100,12 @@ public:
 
     int mode() const { return m_mode; }
     int backOff() const { return m_backOff; }
+    // Ticks (ms) of the latest and the previous complete read cycle, the timer interval and the
+    // engine's clock now.
+    uint32_t thisCycle() const { return m_thisCycle; }
+    uint32_t previousCycle() const { return m_previousCycle; }
+    int interval() const { return m_interval; }
+    uint32_t now() const { return m_clock(); }
     bool running() const { return m_running; }
     const std::list<DYN_CWatch>& watches() const { return m_watches; }
     DYN_CWatch* AddWatch(DYN_CDispatcher* dispatcher, int table, int first, int count);

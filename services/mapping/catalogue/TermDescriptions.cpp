@@ -1,5 +1,7 @@
 #include "services/mapping/catalogue/TermDescriptions.h"
 
+#include <algorithm>
+
 namespace tvk::mapping {
 
 TermDesc* TermDescriptions::findByTypeWord(uint32_t typeWord) const
@@ -15,6 +17,20 @@ TermDesc* TermDescriptions::add(std::unique_ptr<TermDesc> desc)
     m_terminals.push_back(std::move(desc));
     m_byTypeWord[raw->typeWord] = raw;
     return raw;
+}
+
+bool TermDescriptions::remove(const TermDesc* desc)
+{
+    auto it = std::find_if(m_terminals.begin(), m_terminals.end(), [desc](const auto& d) { return d.get() == desc; });
+    if (it == m_terminals.end())
+        return false;
+    const uint32_t word = desc->typeWord;
+    m_terminals.erase(it);
+    m_byTypeWord.erase(word);
+    for (const auto& d : m_terminals)
+        if (d->typeWord == word)
+            m_byTypeWord[word] = d.get();
+    return true;
 }
 
 void TermDescriptions::clear()

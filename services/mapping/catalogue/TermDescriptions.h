@@ -35,6 +35,9 @@ public:
     TermDesc* findByTypeWord(uint32_t typeWord) const;
     // Appends a description and enters it under its type word.
     TermDesc* add(std::unique_ptr<TermDesc> desc);
+    // Takes a description out and destroys it; the type word then finds an earlier description of
+    // the same word, if any. False when it is not in the catalogue.
+    bool remove(const TermDesc* desc);
     void clear();
 
 private:

@@ -7,6 +7,8 @@
 
 namespace tvk::mapping {
 
+class Archive;
+
 struct TypeMember {
     int type = 0;
     int bits = 0;
@@ -31,7 +33,21 @@ struct DataType {
 
     // The IEC name when there is one, else the type's own name.
     QString displayName() const { return iecName.isEmpty() ? name : iecName; }
+    // A display name "base#12345678" splits into its base and its 8-character suffix.
+    QString baseName() const;
+    QString nameSuffix() const;
+    bool isEqual(const DataType& other) const;
+    bool isSameDefinition(const DataType& other) const;
+    void serialize(Archive& ar);
 };
+
+// Members compare by type and size (names aside).
+bool membersEqual(const TypeMember& a, const TypeMember& b);
+void serializeMember(TypeMember& member, Archive& ar);
+
+class TypeCatalogue;
+// The 32-bit layout signature of a type; the element and member types are looked up in types.
+uint32_t typeSignature(const DataType& type, const TypeCatalogue& types, bool nested);
 
 // The 34 built-in types in the order they are entered.
 const std::vector<DataType>& builtInDataTypes();

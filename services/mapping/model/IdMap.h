@@ -33,12 +33,20 @@ public:
         if (id < m_next)
             m_next = id;
     }
+    template <class Visit>
+    void forEach(Visit visit) const
+    {
+        for (const auto& [id, item] : m_items)
+            visit(id, item);
+    }
     TreeItem* lookup(int id) const
     {
         auto it = m_items.find(id);
         return it == m_items.end() ? nullptr : it->second;
     }
     int nextFree() const { return m_next; }
+    // Moves the next free identifier on by n (a clash repaired while reading).
+    void advanceNextFree(int n) { m_next += n; }
     size_t size() const { return m_items.size(); }
     void clear()
     {

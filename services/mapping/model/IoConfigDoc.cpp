@@ -1,6 +1,9 @@
 #include "services/mapping/model/IoConfigDoc.h"
 
+#include <algorithm>
+
 #include "platform/registry/RegAccess.h"
+#include "services/mapping/model/VarDef.h"
 
 namespace tvk::mapping {
 
@@ -45,7 +48,18 @@ void IoConfigDoc::deleteContents()
     for (IdMap& map : m_kindIds)
         map.clear();
     m_nextUserType = 4096;
+    m_pendingLinks.clear();
     m_configChanged = true;
+}
+
+VarDef* IoConfigDoc::findVariableById(int id) const
+{
+    return id == 0 ? nullptr : dynamic_cast<VarDef*>(m_variableIds.lookup(id));
+}
+
+void IoConfigDoc::forgetPending(VarDef* variable)
+{
+    m_pendingLinks.erase(std::remove(m_pendingLinks.begin(), m_pendingLinks.end(), variable), m_pendingLinks.end());
 }
 
 int IoConfigDoc::applicationLanguage() const

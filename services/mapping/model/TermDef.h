@@ -15,6 +15,8 @@ class TermDef : public TreeItem {
 public:
     // englishOnly: the terminal uses the English texts whatever the application's language.
     TermDef(CouplerDef* coupler, uint32_t typeWord, const QString& name, const QString& comment, int englishOnly);
+    // An empty terminal that an archive fills.
+    TermDef();
     ~TermDef() override;
 
     uint32_t typeWord = 0;
@@ -22,7 +24,15 @@ public:
     int fieldbusIndex = 0;
     int languageIndex = 0;
 
+    QString className() const override { return QStringLiteral("CTermDef"); }
+    void serialize(Archive& ar) override;
+    bool acceptsSibling(const TreeItem& item) const override;
     IdMap* idMap() override;
+    // The descriptions the terminal's type may be exchanged for (same fieldbus support, table-9
+    // word and group, another type word), in catalogue order.
+    std::vector<TermDesc*> typeCandidates() const;
+    // Takes the candidate's type: the abbreviation in the name, the type word and the description.
+    void exchangeType(TermDesc* candidate);
     void updateItem(int flag) override;
     const std::vector<std::unique_ptr<VarGrpDef>>& channels() const { return m_channels; }
     CouplerDef* coupler() const;
@@ -30,6 +40,7 @@ public:
     uint32_t subType() const { return typeWord >> 24; }
 
 private:
+    void convertOldLayouts(int version);
     std::vector<std::unique_ptr<VarGrpDef>> m_channels;
 };
 

@@ -1,11 +1,16 @@
 #pragma once
 // The base of every node of the I/O configuration model: kind, identifier, name, comment, owner,
-// document, disabled flag. The model has no window: nothing shows this tree.
+// document, disabled flag, icon bytes, and its archive form. The model has no window: the tree
+// operations (labels, unique names, drop effects) work on the items and their siblings' names.
 #include <cstdint>
+#include <memory>
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace tvk::mapping {
 
+class Archive;
 class IoConfigDoc;
 class IdMap;
 
@@ -16,6 +21,10 @@ enum ModelError : uint32_t {
     kErrWrongGroup = 0x98510004u,
     kErrPendingReferences = 0x98510006u,
 };
+
+// Drag-and-drop effects and the key-state bits they depend on.
+enum DropEffect : int { kDropNone = 0, kDropCopy = 1, kDropMove = 2, kDropLink = 4 };
+enum KeyState : int { kKeyShift = 4, kKeyControl = 8 };
 
 class TreeItem {
 public:
@@ -32,14 +41,45 @@ public:
     QString comment;
     TreeItem* owner = nullptr;
     int itemCode = -1;
+    int carried2 = 1;
     IoConfigDoc* document = nullptr;
+    int carried3 = 142;
     bool disabled = false;
+    int carried4 = 0;
+    bool deletable = true;
+    bool chainFlag = false;
+    QByteArray iconBytes;
+
+    // The class name and version under which the item is archived as an object.
+    virtual QString className() const { return QStringLiteral("CTreeItem"); }
+    virtual int classSchema() const { return 1; }
+    // The item's archive form; derived classes append their own data after the base part.
+    virtual void serialize(Archive& ar);
 
     // The identifier map the item's id belongs to; none for kinds without one.
     virtual IdMap* idMap() { return nullptr; }
     // Recomputes what depends on the item's children.
     virtual void updateItem(int flag) { (void)flag; }
     virtual int itemType() const { return 0; }
+    virtual void setName(const QString& text) { name = text; }
+    void setId(int value) { id = value; }
+
+    // Owners: whether a child or sibling is accepted, and the insertion of a child (true when done).
+    virtual bool acceptsChild(const TreeItem& item) const { (void)item; return false; }
+    virtual bool acceptsSibling(const TreeItem& item) const { (void)item; return false; }
+    virtual bool insertChild(int flag, std::unique_ptr<TreeItem>& item, TreeItem* after);
+
+    // The label of the tree entry: the name, or "[name]" when disabled; its overlay: 1 disabled,
+    // 2 an owner above disabled, 0 none.
+    QString label() const;
+    int overlay() const;
+    bool isFlaggedInChain() const;
+    bool isOwnerDisabled() const;
+    // Makes the name unique among the siblings' labels; true when it was changed.
+    bool makeUniqueName(const QStringList& siblingLabels);
+    // The effect of dropping item here with the keys given.
+    virtual int dropEffect(const TreeItem& item, int keyState) const;
+
     // Keeps the failure of an automation method and answers its code, so that the method reports
     // the failure to its caller.
     virtual int32_t reportError(uint32_t code, const QString& text);
@@ -51,9 +91,18 @@ protected:
     void takeNewId();
     // Returns the identifier to idMap() (call from that class's destructor).
     void releaseOwnId();
+    // The map whose identifiers the base part reconciles when it is read; variables keep their own
+    // rules and answer none.
+    virtual IdMap* archiveIdMap() { return idMap(); }
 
 private:
+    void registerReadId(IdMap& map, int readId);
     QString m_lastErrorText;
 };
+
+// The name made unique among the labels given: a trailing number counts up, else "_1" is appended.
+QString uniqueName(const QString& name, const QStringList& siblingLabels);
+// The effect of a drop that the target accepts (or not) with the keys given.
+int dropEffectFor(bool accepted, int keyState);
 
 } // namespace tvk::mapping

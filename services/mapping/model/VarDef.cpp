@@ -1,6 +1,10 @@
 #include "services/mapping/model/VarDef.h"
 
+#include <algorithm>
+
+#include "services/mapping/archive/Archive.h"
 #include "services/mapping/model/IoConfigDoc.h"
+#include "services/mapping/model/VarGrpDef.h"
 
 namespace tvk::mapping {
 
@@ -10,28 +14,37 @@ VarDef::VarDef(TreeItem* owner_, const QString& name_, const QString& comment_, 
 {
     kind = 7;
     itemCode = 14;
+    direction = direction_;
+    varType = type;
     if (document && !name.isEmpty()) {
         takeNewId();
         if (const DataType* t = document->types().find(type)) {
-            const bool arrayType = t->dimensions > 0;
-            const bool structType = !arrayType && !t->members.empty();
-            const int base = arrayType ? 20 : structType ? 22 : (direction_ == 0 ? 12 : 14);
-            image = (arrayType || structType) ? base + (direction_ == 0 ? 0 : 1) : base;
+            imageFromType();
             if (size == 0)
                 size = t->bits;
         }
     }
-    direction = direction_;
-    varType = type;
     bitSize = size;
     byteOffset = byteOffset_;
     bitInByte = bitOffset_;
     varFlags = flags;
     relatedId = related;
+    if (document && type != 0 && !(flags & kFixed))
+        createSubVariables();
 }
 
 VarDef::~VarDef()
 {
+    if (document && hasLinks())
+        document->setConfigChanged();
+    m_subVariables.clear();
+    if (document) {
+        // The partners only drop their links here: their owners may be going away as well.
+        for (const VarLink& link : links)
+            if (VarDef* other = link.linkedVariable(document); other && other != this)
+                std::erase_if(other->links, [this](const VarLink& l) { return l.isLinkTo(id); });
+        document->forgetPending(this);
+    }
     releaseOwnId();
 }
 
@@ -40,10 +53,260 @@ IdMap* VarDef::idMap()
     return document ? &document->variableIds() : nullptr;
 }
 
+void VarDef::imageFromType()
+{
+    const DataType* t = document ? document->types().find(varType) : nullptr;
+    if (!t) {
+        image = 0;
+        return;
+    }
+    const bool arrayType = t->dimensions > 0;
+    const bool structType = !arrayType && !t->members.empty();
+    const int base = arrayType ? 20 : structType ? 22 : (direction == 0 ? 12 : 14);
+    image = (arrayType || structType) ? base + (direction == 0 ? 0 : 1) : base;
+}
+
+void VarDef::createSubVariables()
+{
+    const DataType* t = document ? document->types().find(varType) : nullptr;
+    if (!t || !(t->flags & 1) || (varFlags & kNoSubVariables))
+        return;
+    // A type nested deeper than this refers to itself: it has no layout to expand.
+    int depth = 0;
+    for (const TreeItem* up = owner; dynamic_cast<const VarDef*>(up); up = up->owner)
+        if (++depth > 32)
+            return;
+    const DataType type = *t;   // the catalogue may grow while the members are made
+    const int fixed = varFlags & kFixed;
+    int k = 0;
+    auto place = [&](std::unique_ptr<VarDef> sub, int extraFlags, int bits) {
+        sub->byteOffset = byteOffset + (bitInByte + k) / 8;
+        sub->bitInByte = (bitInByte + k) % 8;
+        sub->varFlags |= kSubVariable | extraFlags;
+        m_subVariables.push_back(std::move(sub));
+        k += bits;
+    };
+    if (type.dimensions >= 1) {
+        const DataType* element = document->types().find(type.elementType);
+        const int elementBits = element ? element->bits : 0;
+        const int dims = std::min(type.dimensions, 4);
+        int index[4] = {0, 0, 0, 0};
+        for (int d = 0; d < dims; ++d) {
+            if (type.upperBounds[d] < type.lowerBounds[d])
+                return;
+            index[d] = type.lowerBounds[d];
+        }
+        for (;;) {
+            QString elementName = name;
+            for (int d = 0; d < dims; ++d)
+                elementName += QStringLiteral("[%1]").arg(index[d]);
+            place(std::make_unique<VarDef>(this, elementName, comment, direction, type.elementType, elementBits, 0, 0, 0, 0),
+                  fixed, elementBits);
+            int d = dims - 1;
+            while (d >= 0 && ++index[d] > type.upperBounds[d]) {
+                index[d] = type.lowerBounds[d];
+                --d;
+            }
+            if (d < 0)
+                break;
+        }
+        return;
+    }
+    for (const TypeMember& m : type.members) {
+        const int flags = ((m.flags & 1) ? 0 : kNoSubVariables) | fixed;
+        place(std::make_unique<VarDef>(this, m.name, comment, direction, m.type, m.bits, 0, 0, flags, 0),
+              (m.flags & 2) ? kHidden : 0, m.bits);
+    }
+}
+
+bool VarDef::removeSubVariable(VarDef* sub)
+{
+    auto it = std::find_if(m_subVariables.begin(), m_subVariables.end(), [sub](const auto& v) { return v.get() == sub; });
+    if (it == m_subVariables.end())
+        return false;
+    m_subVariables.erase(it);
+    return true;
+}
+
 void VarDef::setOffset(int byte, int bit)
 {
     byteOffset = byte + bit / 8;
     bitInByte = bit % 8;
+    int runByte = byteOffset;
+    int runBit = bitInByte;
+    for (const auto& sub : m_subVariables) {
+        sub->setOffset(runByte, runBit);
+        if (byteOffset != -1) {
+            runByte += sub->bitSize / 8;
+            runBit += sub->bitSize % 8;
+        }
+    }
+}
+
+TreeItem* VarDef::ownerItem() const
+{
+    TreeItem* item = owner;
+    while (dynamic_cast<VarDef*>(item))
+        item = item->owner;
+    return item;
+}
+
+VarDef* VarDef::rootVariable()
+{
+    VarDef* v = this;
+    while (auto* up = dynamic_cast<VarDef*>(v->owner))
+        v = up;
+    return v;
+}
+
+QString VarDef::pathName() const
+{
+    QString text = name;
+    for (const TreeItem* item = owner; item && item->owner; item = item->owner)
+        text += QStringLiteral(" . ") + item->name;
+    return text;
+}
+
+QString VarDef::qualifiedName() const
+{
+    QString text = name;
+    for (const VarDef* v = dynamic_cast<const VarDef*>(owner); v; v = dynamic_cast<const VarDef*>(v->owner))
+        text = v->name + QStringLiteral(" . ") + text;
+    return text;
+}
+
+bool VarDef::hasLinks() const
+{
+    return std::any_of(links.begin(), links.end(), [](const VarLink& l) { return l.isSet(); });
+}
+
+bool VarDef::hasLinksDeep() const
+{
+    if (hasLinks())
+        return true;
+    return std::any_of(m_subVariables.begin(), m_subVariables.end(), [](const auto& v) { return v->hasLinksDeep(); });
+}
+
+int VarDef::findLinkTo(const VarDef& other) const
+{
+    for (size_t i = 0; i < links.size(); ++i)
+        if (links[i].isLinkTo(other.id))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void VarDef::linkWith(VarDef& other, int offsetHere, int offsetThere, int bitCount)
+{
+    if (bitCount == 0)
+        bitCount = std::min(bitSize, other.bitSize);
+    VarLink here;
+    here.set(other.id, offsetThere, bitCount);
+    links.push_back(here);
+    VarLink there;
+    there.set(id, offsetHere, bitCount);
+    other.links.push_back(there);
+}
+
+void VarDef::removeLinksTo(const VarDef& other)
+{
+    links.erase(std::remove_if(links.begin(), links.end(), [&](const VarLink& l) { return l.isLinkTo(other.id); }),
+                links.end());
+    if (owner)
+        owner->updateItem(1);
+}
+
+bool VarDef::clearLinks()
+{
+    if (varFlags & kFixed)
+        return false;
+    const std::vector<VarLink> old = links;
+    links.clear();
+    for (const VarLink& link : old)
+        if (VarDef* other = link.linkedVariable(document); other && other != this)
+            other->removeLinksTo(*this);
+    if (document)
+        document->setConfigChanged();
+    return true;
+}
+
+bool VarDef::clearLinksDeep()
+{
+    if (varFlags & kFixed)
+        return false;
+    clearLinks();
+    for (const auto& sub : m_subVariables)
+        sub->clearLinksDeep();
+    return true;
+}
+
+QString VarDef::linkText(int mode) const
+{
+    QString text;
+    bool first = true;
+    for (const VarLink& link : links) {
+        const VarDef* other = link.linkedVariable(document);
+        if (!other)
+            continue;
+        if (first) {
+            if (mode == 0)
+                text = other->name;
+            else if (mode == 1)
+                text = links.size() == 1 ? other->fullName() : other->name;
+            else if (mode == 2 || mode == 3)
+                text = other->fullName();
+            first = false;
+            continue;
+        }
+        if (mode == 0 || mode == 1)
+            text += QStringLiteral(", ") + other->name;
+        else if (mode == 2)
+            text += QStringLiteral(", ") + other->fullName();
+        else if (mode == 3)
+            text += QStringLiteral("\n") + other->fullName();
+    }
+    return text;
+}
+
+bool VarDef::updateValueText()
+{
+    const QString text = valueMarked ? QStringLiteral("><") : QString();
+    if (text == valueText)
+        return false;
+    valueText = text;
+    return true;
+}
+
+void VarDef::clearValueText()
+{
+    valueText.clear();
+    for (const auto& sub : m_subVariables)
+        sub->clearValueText();
+}
+
+VarDef* VarLink::linkedVariable(const IoConfigDoc* doc) const
+{
+    return doc ? doc->findVariableById(id) : nullptr;
+}
+
+void VarLink::serialize(Archive& ar, const IoConfigDoc* doc)
+{
+    if (ar.isStoring()) {
+        ar.writeI32(260);
+        ar.writeI32(id);
+        ar.writeI32(bitOffset);
+        ar.writeI32(bitCount);
+        // Every item of this system gives an empty link name.
+        (void)doc;
+        ar.writeText(QString());
+        ar.writeI32(partnerOffset);
+        return;
+    }
+    const int schema = ar.readSchema("a variable link");
+    id = ar.readI32();
+    bitOffset = ar.readI32();
+    bitCount = ar.readI32();
+    name = schema > 1 ? ar.readText() : QString();
+    partnerOffset = schema > 2 ? ar.readI32() : 0;
 }
 
 } // namespace tvk::mapping

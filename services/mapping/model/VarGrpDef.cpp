@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "services/mapping/archive/Archive.h"
+#include "services/mapping/model/IoConfigDoc.h"
+
 namespace tvk::mapping {
 
 VarGrpDef::VarGrpDef(TreeItem* owner_, int type, const QString& name_, const QString& comment_, bool editable_)
@@ -42,6 +45,112 @@ void VarGrpDef::updateItem(int flag)
     recalcSizeOnly();
     if (flag && owner)
         owner->updateItem(1);
+}
+
+void VarGrpDef::serialize(Archive& ar)
+{
+    if (ar.isStoring()) {
+        TreeItem::serialize(ar);
+        ar.writeI32(260);
+        ar.writeI32(groupType);
+        ar.writeI32(groupSize);
+        ar.writeI32(editable ? 1 : 0);
+        ar.writeI32(static_cast<int32_t>(m_variables.size()));
+        for (const auto& v : m_variables)
+            v->serialize(ar);
+        return;
+    }
+    TreeItem::serialize(ar);
+    const int schema = ar.readSchema("a variable group");
+    groupType = ar.readI32();
+    groupSize = ar.readI32();
+    if (schema == 2)
+        editable = ar.readI32() == 0;
+    else if (schema > 2)
+        editable = ar.readI32() != 0;
+    m_variables.clear();
+    const int count = ar.readRecordCount(VarDef::kMinArchiveBytes, "variables");
+    for (int i = 0; i < count; ++i) {
+        auto v = std::make_unique<VarDef>(this, QString(), QString(), 0, 0, 0, 0, 0, 0, 0);
+        v->serialize(ar);
+        m_variables.push_back(std::move(v));
+    }
+    image = groupType == kInputs ? 13 : groupType == kOutputs ? 15 : 16;
+}
+
+bool VarGrpDef::acceptsChild(const TreeItem& item) const
+{
+    return dynamic_cast<const VarDef*>(&item) != nullptr;
+}
+
+bool VarGrpDef::insertChild(int flag, std::unique_ptr<TreeItem>& item, TreeItem* after)
+{
+    (void)flag;
+    (void)after;
+    auto* variable = dynamic_cast<VarDef*>(item.get());
+    if (!variable)
+        return false;
+    item.release();
+    std::unique_ptr<VarDef> owned(variable);
+    QStringList names;
+    for (const auto& v : m_variables)
+        names << v->label();
+    owned->makeUniqueName(names);
+    owned->document = document;
+    VarDef* placed = owned.get();
+    insertSorted(std::move(owned));
+    if (document)
+        document->setConfigChanged();
+    placed->updateItem(1);
+    return true;
+}
+
+TreeItem* VarGrpDef::boxOwner() const
+{
+    for (TreeItem* item = owner; item; item = item->owner)
+        if (item->kind == 1 || item->kind == 2)
+            return item;
+    return nullptr;
+}
+
+int VarGrpDef::dropEffect(const TreeItem& item, int keyState) const
+{
+    const auto* variable = dynamic_cast<const VarDef*>(&item);
+    if (!variable)
+        return kDropNone;
+    if (!editable) {
+        if (variable->varFlags & VarDef::kSubVariable)
+            return kDropNone;
+        const TreeItem* box = boxOwner();
+        if (!box || !box->owner || box->owner->kind != 13)
+            return kDropNone;
+    }
+    const bool accepted = (groupType == kInputs && variable->direction == 0)
+        || (groupType == kOutputs && variable->direction == 1);
+    if (!accepted)
+        return kDropNone;
+    // Copy and link are offered only on a group whose variables the user may change.
+    return dropEffectFor(true, editable ? keyState : 0);
+}
+
+bool VarGrpDef::hasLinksDeep() const
+{
+    return std::any_of(m_variables.begin(), m_variables.end(), [](const auto& v) { return v->hasLinksDeep(); });
+}
+
+bool VarGrpDef::removeVariable(VarDef* variable, std::unique_ptr<VarDef>* keep)
+{
+    auto it = std::find_if(m_variables.begin(), m_variables.end(), [variable](const auto& v) { return v.get() == variable; });
+    if (it == m_variables.end())
+        return false;
+    std::unique_ptr<VarDef> taken = std::move(*it);
+    m_variables.erase(it);
+    if (keep)
+        *keep = std::move(taken);
+    updateItem(1);
+    if (document)
+        document->setConfigChanged();
+    return true;
 }
 
 } // namespace tvk::mapping

@@ -13,6 +13,19 @@ public:
     enum GroupType { kInputs = 1, kOutputs = 2, kChannel = 3 };
 
     VarGrpDef(TreeItem* owner, int groupType, const QString& name, const QString& comment, bool editable);
+    VarGrpDef() : VarGrpDef(nullptr, kChannel, QString(), QString(), false) {}
+
+    QString className() const override { return QStringLiteral("CVarGrpDef"); }
+    void serialize(Archive& ar) override;
+    bool acceptsChild(const TreeItem& item) const override;
+    // Takes a variable in position order and makes its name unique among the group's variables.
+    bool insertChild(int flag, std::unique_ptr<TreeItem>& item, TreeItem* after) override;
+    int dropEffect(const TreeItem& item, int keyState) const override;
+    // The nearest owner of item kind 1 or 2; none when there is none.
+    TreeItem* boxOwner() const;
+    bool hasLinksDeep() const;
+    // Takes the variable out of the group; deleted unless keep is given. False when not there.
+    bool removeVariable(VarDef* variable, std::unique_ptr<VarDef>* keep = nullptr);
 
     int groupType = 0;
     int groupSize = 0;   // bytes
@@ -25,6 +38,8 @@ public:
     void insertAt(int index, std::unique_ptr<VarDef> variable);
     void recalcSizeOnly();
     void updateItem(int flag) override;
+    // Removes the variables, for an owner that reads the group anew.
+    void clearVariables() { m_variables.clear(); }
 
 private:
     std::vector<std::unique_ptr<VarDef>> m_variables;

@@ -7,10 +7,16 @@
 namespace tvk::term {
 
 OptionGroup::OptionGroup(QWidget* root, const QString& array, CodeField field)
+    : OptionGroup(root, array, {}, std::move(field))
+{
+}
+
+OptionGroup::OptionGroup(QWidget* root, const QString& array, std::vector<int> indexes, CodeField field)
     : QObject(root), m_field(std::move(field))
 {
     for (int k = 0; k < m_field.optionCount(); ++k) {
-        QRadioButton* option = forms::findControl<QRadioButton>(root, array, k);
+        const int index = k < static_cast<int>(indexes.size()) ? indexes[static_cast<size_t>(k)] : k;
+        QRadioButton* option = forms::findControl<QRadioButton>(root, array, index);
         m_options.push_back(option);
         if (!option)
             continue;

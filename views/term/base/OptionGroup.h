@@ -20,6 +20,9 @@ class OptionGroup : public QObject {
 public:
     // The options are looked up below root by their names; root owns the group.
     OptionGroup(QWidget* root, const QString& array, CodeField field);
+    // Option k of the field is the array's member indexes[k] (arrays whose members are spread over
+    // several frames, or that lack some indexes).
+    OptionGroup(QWidget* root, const QString& array, std::vector<int> indexes, CodeField field);
 
     const CodeField& field() const { return m_field; }
     // Selects the option of the cell's code (the fallback for a code without option) and forgets

@@ -459,7 +459,7 @@ void TermViewBase::WriteRegisters()
         channels.push_back(m_channel);
     std::sort(channels.begin(), channels.end());
 
-    const int32_t codeWord = devcom::terminalCodeWord();
+    const int32_t codeWord = writeCodeWord();
     const int32_t zero = 0;
     QStringList problems;
     for (int c : channels) {
@@ -475,6 +475,16 @@ void TermViewBase::WriteRegisters()
     hourglass.release();
     if (!problems.isEmpty())
         tell(problems.join(u'\n'), true);
+}
+
+int32_t TermViewBase::writeCodeWord() const
+{
+    return devcom::terminalCodeWord();
+}
+
+bool TermViewBase::allChannelsTicked() const
+{
+    return m_chkAllChannels && m_chkAllChannels->isChecked();
 }
 
 void TermViewBase::showDeviceState()

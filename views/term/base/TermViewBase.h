@@ -162,19 +162,26 @@ protected:
     bool isRefreshed() const { return m_refreshed; }
 
     // --- The procedures of the pattern ---
-    void ReadRegisters();
-    void WriteRegisters();
+    virtual void ReadRegisters();
+    virtual void WriteRegisters();
     void cmdApply_Click();
     void cmdCancel_Click();
+
+    // The word written to R31 before the register window (the terminal's code word).
+    virtual int32_t writeCodeWord() const;
+    // One device access of the view's terminal; a failure fills problem with what was not read or
+    // written and why.
+    int32_t deviceRead(int channel, int first, int count, int32_t* cells, QString& problem);
+    int32_t deviceWrite(int channel, int first, int count, const int32_t* cells, QString& problem);
+    // A message box: a device error (critical icon) or a wrong input.
+    void tell(const QString& text, bool deviceError);
+    bool allChannelsTicked() const;
 
 private:
     void initLanguage(int32_t languageId);
     // R11 (channel count), R9 (firmware), the register window and DataToView.
     void fetchFromDevice();
-    int32_t deviceRead(int channel, int first, int count, int32_t* cells, QString& problem);
-    int32_t deviceWrite(int channel, int first, int count, const int32_t* cells, QString& problem);
     void showDeviceState();
-    void tell(const QString& text, bool deviceError);
     QString registersText(int first, int count) const;
 
     Generation m_generation;

@@ -1,0 +1,242 @@
+#include "native/chan/ValueBox.h"
+
+#include <algorithm>
+#include <iterator>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+#include "native/chan/ChanModule.h"
+#include "native/chan/History.h"
+#include "platform/forms/MsgBox.h"
+
+namespace tvk::native {
+
+namespace {
+
+constexpr int kFormats[3] = {kDecimal, kHex, kBinary};
+const char* const kEditNames[3] = {"edtDecimal", "edtHexadecimal", "edtBinary"};
+const char* const kLabelNames[3] = {"lblDecimal", "lblHexadecimal", "lblBinary"};
+
+int indexOfFormat(int format)
+{
+    return format == kDecimal ? 0 : format == kHex ? 1 : 2;
+}
+
+} // namespace
+
+IO_CValueBox::IO_CValueBox(QWidget* parent) : QGroupBox(parent)
+{
+    setObjectName(QStringLiteral("grpValue"));
+    setTitle(QStringLiteral("IDS_VALUE"));
+    for (int i = 0; i < 3; ++i) {
+        m_labels[i] = new QLabel(this);
+        m_labels[i]->setObjectName(QLatin1String(kLabelNames[i]));
+        m_edits[i] = new QLineEdit(this);
+        m_edits[i]->setObjectName(QLatin1String(kEditNames[i]));
+        m_edits[i]->setEnabled(false);
+        m_edits[i]->installEventFilter(this);
+        QLineEdit* e = m_edits[i];
+        connect(e, &QLineEdit::textEdited, this, [this, e] { m_editing = e; });
+    }
+    m_slider = new QSlider(Qt::Vertical, this);
+    m_slider->setObjectName(QStringLiteral("sldValue"));
+    m_slider->setRange(0, 65535);
+    // Position 0 at the top: the slider shows 65535 - the scaled value, so the top is the largest.
+    m_slider->setInvertedAppearance(true);
+    m_slider->setInvertedControls(true);
+    m_slider->setTickPosition(QSlider::NoTicks);
+    m_slider->hide();
+    connect(m_slider, &QSlider::sliderPressed, this, [this] { m_tracking = true; });
+    connect(m_slider, &QSlider::sliderReleased, this, [this] { m_tracking = false; });
+    connect(m_slider, &QSlider::actionTriggered, this, &IO_CValueBox::sliderAction);
+    setLanguage(0);
+    clearValue();
+}
+
+void IO_CValueBox::setLanguage(int language)
+{
+    m_language = language;
+    setTitle(chanText(kChValue, language));
+    for (int i = 0; i < 3; ++i)
+        m_labels[i]->setText(formatName(kFormats[i], language));
+}
+
+QLineEdit* IO_CValueBox::edit(int format) const
+{
+    return m_edits[indexOfFormat(format)];
+}
+
+void IO_CValueBox::setVariable(int type, bool writable, Writer writer)
+{
+    m_type = type;
+    m_writable = writable && type >= 0;
+    m_writer = std::move(writer);
+    m_editing = nullptr;
+    m_hasValue = false;
+    for (QLineEdit* e : m_edits)
+        e->setEnabled(m_writable);
+    for (QLabel* l : m_labels)
+        l->setEnabled(m_writable);
+    m_slider->setVisible(m_writable);
+    m_slider->setEnabled(m_writable);
+    const SliderSteps steps = sliderStepsOf(type);
+    if (steps.line > 0) {
+        m_slider->setSingleStep(steps.line);
+        m_slider->setPageStep(steps.page);
+    }
+    clearValue();
+}
+
+void IO_CValueBox::clearValue()
+{
+    for (QLineEdit* e : m_edits)
+        if (e != m_editing)
+            e->setText(QStringLiteral("?"));
+}
+
+void IO_CValueBox::showTexts(uint32_t cell, bool all)
+{
+    LOG_CReport& log = chanModule().log();
+    for (int i = 0; i < 3; ++i) {
+        if (!all && m_edits[i] == m_editing)
+            continue;
+        m_edits[i]->setText(DYN_CValue::GetValStr(cell, m_type, kFormats[i], log));
+    }
+}
+
+void IO_CValueBox::refresh(uint32_t cell, bool force)
+{
+    if (m_type < 0)
+        return;
+    m_value = cell;
+    m_hasValue = true;
+    if (force)
+        m_editing = nullptr;
+    showTexts(cell, force);
+    if (m_writable && !m_tracking) {
+        const QSignalBlocker block(m_slider);
+        m_slider->setValue(sliderPositionOf(cell, m_type));
+    }
+}
+
+bool IO_CValueBox::applyEdit(QLineEdit* edit)
+{
+    if (!m_writable || !edit)
+        return false;
+    const QString caption = chanText(kChScopeView, m_language);
+    const QString text = edit->text();
+    if (text.size() > kMaxInput) {
+        forms::MsgBox::show(this, chanText(kChInputLineExceeded, m_language), caption, forms::MsgBox::Icon::Critical);
+        return false;
+    }
+    const int format = kFormats[std::find(std::begin(m_edits), std::end(m_edits), edit) - std::begin(m_edits)];
+    uint32_t cell = 0;
+    const int code = DYN_CValue::ScanVal(cell, m_type, format, text, chanModule().log());
+    if (code != 0) {
+        forms::MsgBox::show(this,
+                            chanText(kChInvalidInput, m_language) + QStringLiteral(" (")
+                                + chanText(kChScanBase + code, m_language) + QLatin1Char(')'),
+                            caption, forms::MsgBox::Icon::Critical);
+        return false;
+    }
+    if (!m_writer || m_writer(cell) != 0) {
+        forms::MsgBox::show(this, chanText(kChWriteFailed, m_language), caption, forms::MsgBox::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+void IO_CValueBox::sliderAction(int action)
+{
+    if (action == QAbstractSlider::SliderNoAction || !m_writable || m_writing)
+        return;
+    m_writing = true;
+    const uint32_t cell = valueOfSliderPosition(m_slider->sliderPosition(), m_type);
+    if (!m_writer || m_writer(cell) != 0)
+        forms::MsgBox::show(this, chanText(kChWriteFailed, m_language), chanText(kChScopeView, m_language),
+                            forms::MsgBox::Icon::Critical);
+    m_writing = false;
+}
+
+bool IO_CValueBox::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* e = qobject_cast<QLineEdit*>(watched);
+    if (!e)
+        return QGroupBox::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        m_editing = e;
+        e->selectAll();
+        break;
+    case QEvent::FocusOut:
+        m_editing = nullptr;
+        if (m_hasValue)
+            showTexts(m_value, true);
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_editing == e) {
+            applyEdit(e);
+            return true;
+        }
+        if (key == Qt::Key_Escape && m_editing == e) {
+            if (m_hasValue)
+                refresh(m_value, true);
+            else
+                clearValue();
+            m_editing = e->hasFocus() ? e : nullptr;
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+int IO_CValueBox::editWidth(int format) const
+{
+    const QFontMetrics fm(m_edits[0]->font());
+    if (m_type < 0)
+        return 294;
+    LOG_CReport& log = chanModule().log();
+    int w = 0;
+    for (int p : {0, 65535})
+        w = std::max(w, fm.horizontalAdvance(DYN_CValue::GetValStr(valueOfSliderPosition(p, m_type), m_type, format, log)));
+    // The frame and margins of the edit.
+    return w + 10 + 2 * fm.horizontalAdvance(QLatin1Char(' '));
+}
+
+QSize IO_CValueBox::layoutControls()
+{
+    int labelWidth = 0;
+    for (QLabel* l : m_labels)
+        labelWidth = std::max(labelWidth, l->sizeHint().width());
+    int editW = 0;
+    for (int f : kFormats)
+        editW = std::max(editW, editWidth(f));
+    const int editH = m_edits[0]->sizeHint().height();
+    const int sliderH = kSliderHeight;
+    const int decY = 16;
+    const int binY = sliderH - editH + 16;
+    const int hexY = (binY + 16) / 2;
+    const int ys[3] = {decY, hexY, binY};
+    const int editX = labelWidth + 14;
+    for (int i = 0; i < 3; ++i) {
+        m_edits[i]->setGeometry(editX, ys[i], editW, editH);
+        const int lh = m_labels[i]->sizeHint().height();
+        m_labels[i]->setGeometry(7, ys[i] + (editH - lh) / 2, labelWidth, lh);
+    }
+    int width = labelWidth + editW + 21;
+    if (m_slider->isVisibleTo(this))
+        width += kSliderWidth + 7;
+    m_slider->setGeometry(width - kSliderWidth - 7, 16, kSliderWidth, sliderH);
+    return {width, sliderH + 23};
+}
+
+} // namespace tvk::native

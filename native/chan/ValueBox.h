@@ -1,0 +1,70 @@
+#pragma once
+// The value box of the I/O channel view: the selected variable's latest value as decimal,
+// hexadecimal and binary text, each edit taking a new value in its own format (Enter writes it,
+// Escape restores the shown value), and a slider over the variable's range for outputs.
+#include <cstdint>
+#include <functional>
+#include <QGroupBox>
+
+class QLabel;
+class QLineEdit;
+class QSlider;
+
+namespace tvk::native {
+
+class IO_CValueBox : public QGroupBox {
+public:
+    static constexpr int kSliderWidth = 26;
+    static constexpr int kSliderHeight = 96;
+    static constexpr int kMaxInput = 259;
+
+    explicit IO_CValueBox(QWidget* parent = nullptr);
+
+    // Writes a value of the shown variable; 0 or a failure status.
+    using Writer = std::function<int(uint32_t cell)>;
+
+    // The shown variable (type -1: none), whether it can be written, and how.
+    void setVariable(int type, bool writable, Writer writer);
+    void setLanguage(int language);
+    // A value arrived: the edits not being edited and the slider (unless dragged) show it; force
+    // also rewrites the edit being edited and ends its editing.
+    void refresh(uint32_t cell, bool force);
+    // The texts shown without a value ("?").
+    void clearValue();
+
+    // Enter in the edit: scans its text in the edit's format and writes the value; false when the
+    // text was refused or the write failed (a message says which).
+    bool applyEdit(QLineEdit* edit);
+
+    int type() const { return m_type; }
+    bool writable() const { return m_writable; }
+    bool editing() const { return m_editing != nullptr; }
+    QLineEdit* edit(int format) const;
+    QSlider* slider() const { return m_slider; }
+
+    // Lays the controls out and answers the box's size.
+    QSize layoutControls();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showTexts(uint32_t cell, bool all);
+    void sliderAction(int action);
+    int editWidth(int format) const;
+
+    QLabel* m_labels[3]{};
+    QLineEdit* m_edits[3]{};   // decimal, hexadecimal, binary
+    QSlider* m_slider = nullptr;
+    int m_type = -1;
+    bool m_writable = false;
+    bool m_hasValue = false;
+    uint32_t m_value = 0;
+    Writer m_writer;
+    QLineEdit* m_editing = nullptr;
+    bool m_tracking = false;
+    bool m_writing = false;
+    int m_language = 0;
+};
+
+} // namespace tvk::native

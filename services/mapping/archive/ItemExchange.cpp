@@ -1,0 +1,180 @@
+#include "services/mapping/archive/ItemExchange.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "services/mapping/model/IoConfigDoc.h"
+#include "services/mapping/model/TermDef.h"
+#include "services/mapping/model/VarDef.h"
+#include "services/mapping/model/VarGrpDef.h"
+
+namespace tvk::mapping {
+
+namespace {
+
+// A tree item of no other kind than the base: a file name.
+class FileNameDef : public TreeItem {
+public:
+    FileNameDef() { kind = 33; }
+    QString className() const override { return QStringLiteral("CFileNameDef"); }
+};
+
+class BaseItem : public TreeItem {
+public:
+    QString className() const override { return QStringLiteral("CTreeItem"); }
+};
+
+ItemClassRegistry buildRegistry()
+{
+    ItemClassRegistry r;
+    r.add(QStringLiteral("CTreeItem"), 1, [] { return std::make_unique<BaseItem>(); });
+    r.add(QStringLiteral("CFileNameDef"), 1, [] { return std::make_unique<FileNameDef>(); });
+    r.add(QStringLiteral("CVarDef"), 1, [] { return std::make_unique<VarDef>(); });
+    r.add(QStringLiteral("CVarGrpDef"), 1, [] { return std::make_unique<VarGrpDef>(); });
+    r.add(QStringLiteral("CTermDef"), 1, [] { return std::make_unique<TermDef>(); });
+    return r;
+}
+
+// Sets the document's import state for the duration of a read.
+class ImportScope {
+public:
+    ImportScope(IoConfigDoc* doc, int option) : m_doc(doc)
+    {
+        if (m_doc) {
+            m_doc->pendingLinks().clear();
+            m_doc->setImport(true, option);
+        }
+    }
+    ~ImportScope()
+    {
+        if (m_doc)
+            m_doc->setImport(false, 0);
+    }
+
+private:
+    IoConfigDoc* m_doc;
+};
+
+int insertRead(TreeItem& target, ItemReadResult read, TreeItem* after, QString* error)
+{
+    if (!read.item) {
+        if (error)
+            *error = read.error;
+        return -1;
+    }
+    if (!target.acceptsChild(*read.item)) {
+        if (error)
+            *error = QStringLiteral("the item \"%1\" (class %2) cannot be inserted here")
+                         .arg(read.item->name, read.item->className());
+        return -1;
+    }
+    if (!target.insertChild(1, read.item, after)) {
+        if (error)
+            *error = QStringLiteral("the item could not be inserted");
+        return -1;
+    }
+    if (target.document)
+        target.document->setModifiedFlag(true);
+    return 0;
+}
+
+} // namespace
+
+const ItemClassRegistry& itemClasses()
+{
+    static const ItemClassRegistry registry = buildRegistry();
+    return registry;
+}
+
+QByteArray exportItemBytes(TreeItem& item)
+{
+    IoConfigDoc* doc = item.document;
+    if (doc)
+        doc->setExportFlag(true);
+    Archive ar(doc);
+    ar.writeU32(kItemExportMagic);
+    ar.writeI32(item.kind);
+    ar.writeObject(&item);
+    if (doc)
+        doc->setExportFlag(false);
+    return ar.data();
+}
+
+ItemReadResult readItemBytes(const QByteArray& data, IoConfigDoc* document, int importOption)
+{
+    ItemReadResult result;
+    ImportScope scope(document, importOption);
+    Archive ar(data, document);
+    try {
+        if (ar.readU32() != kItemExportMagic)
+            ar.fail(ArchiveError::BadIndex, QStringLiteral("not an exported item (wrong magic number)"));
+        ar.readI32();   // the kind, repeated by the item itself
+        result.item = ar.readObject(itemClasses());
+        if (!result.item)
+            ar.fail(ArchiveError::BadIndex, QStringLiteral("the export holds no item"));
+    } catch (const ArchiveError& e) {
+        // The reader raises only this error; the partly read item is dropped.
+        result.item.reset();
+        result.error = e.text();
+    }
+    return result;
+}
+
+bool exportItem(const QString& fileName, TreeItem& item, QString* error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = exportItemBytes(item);
+    if (file.write(bytes) != bytes.size()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+int importItem(TreeItem& target, const QString& fileName, TreeItem* after, int importOption, QString* error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        return -1;
+    }
+    ItemReadResult read = readItemBytes(file.readAll(), target.document, importOption);
+    if (!read.item)
+        read.error = QStringLiteral("%1: %2").arg(fileName, read.error);
+    return insertRead(target, std::move(read), after, error);
+}
+
+bool exportItemToClipboard(TreeItem& item)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    auto* mime = new QMimeData;
+    mime->setData(QLatin1String(kItemClipboardFormat), exportItemBytes(item));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    return true;
+}
+
+int importItemFromClipboard(TreeItem& target, TreeItem* after, int importOption, QString* error)
+{
+    const QMimeData* mime = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        ? QGuiApplication::clipboard()->mimeData()
+        : nullptr;
+    if (!mime || !mime->hasFormat(QLatin1String(kItemClipboardFormat))) {
+        if (error)
+            *error = QStringLiteral("the clipboard holds no exported item");
+        return -1;
+    }
+    return insertRead(target, readItemBytes(mime->data(QLatin1String(kItemClipboardFormat)), target.document, importOption),
+                      after, error);
+}
+
+} // namespace tvk::mapping

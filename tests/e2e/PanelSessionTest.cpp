@@ -1,0 +1,125 @@
+// A login over the panel link to the simulated control-panel station: the panel joins the tree below
+// the coupler with its views, its device map opens from the tree, and a key pressed on the panel shows.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include "ProgramSession.h"
+#include "app/station/PanelDevice.h"
+#include "app/station/frmDocument.h"
+#include "support/SimProcess.h"
+
+using namespace tvk;
+using namespace tvk::test;
+
+namespace {
+
+QTreeWidgetItem* childNamed(QTreeWidgetItem* parent, const QString& text)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    }
+    return nullptr;
+}
+
+TEST(PanelSession, LoginOverThePanelLinkShowsThePanelAndItsMap)
+{
+    ProgramSession::loadComponentLibraries();
+    SimProcess sim(QStringLiteral("panel-vd9590.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    qputenv("TARVIK_NELM_TCP_PORT", QByteArray::number(sim.tcpPort()));
+    ProgramSession session({{QStringLiteral("Device"), QStringLiteral("2")},
+                            {QStringLiteral("NelmPexilNetId"), QStringLiteral("127.0.0.1.1.1")},
+                            {QStringLiteral("NelmPexilPort"), QStringLiteral("100")},
+                            {QStringLiteral("DeleteDevices"), QStringLiteral("0")}});
+    ASSERT_NO_FATAL_FAILURE(session.start());
+    ASSERT_TRUE(session.clickOnlineItem(1));
+    ASSERT_TRUE(session.online()) << session.reportLines().join(QLatin1Char('\n')).toStdString();
+
+    QTreeWidgetItem* coupler = session.tree()->topLevelItem(0);
+    ASSERT_TRUE(coupler);
+    QTreeWidgetItem* panel = childNamed(coupler, QStringLiteral("Pos 0: VD9590-0000  (Control panel with UPS)"));
+    ASSERT_TRUE(panel) << ProgramSession::childTexts(coupler).join(QLatin1Char('|')).toStdString() << "\n"
+                       << session.reportLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ProgramSession::childTexts(panel),
+              (QStringList{"Control panel", "Settings", "UPS settings", "Data key"}));
+
+    session.doubleClick(panel->child(0));
+    const auto docs = session.viewDocuments();
+    ASSERT_EQ(docs.size(), 1);
+    EXPECT_EQ(docs[0]->progId(), QStringLiteral("TvkPanelViews.clsVDDevicesView"));
+    QWidget* map = docs[0]->oControl();
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->findChild<QLabel*>(QStringLiteral("lblValueFirmware"))->text(), QStringLiteral("VD9590 V2.04"));
+    QWidget* key = map->findChild<QWidget*>(QStringLiteral("clsDeviceVDButtonX_1"));
+    ASSERT_TRUE(key);
+    auto* shown = key->findChild<QCheckBox*>(QStringLiteral("chkButton"));
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->isChecked());
+    ASSERT_TRUE(sim.command(QStringLiteral("panel key 0 0 on")).startsWith(QLatin1String("ok")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->isChecked(); }, 3000));
+
+    // Every view of the panel opens from the tree (pictures to TARVIK_SCREENSHOT_DIR when it is set).
+    const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
+    for (int i = 0; i < panel->childCount(); ++i) {
+        session.doubleClick(panel->child(i));
+        const auto open = session.viewDocuments();
+        ASSERT_EQ(open.size(), 1) << i;
+        ASSERT_TRUE(open[0]->oControl()) << i;
+        if (!pictures.isEmpty())
+            open[0]->window()->grab().save(QDir(pictures).filePath(QStringLiteral("panel-%1.png").arg(i)));
+    }
+
+    ASSERT_TRUE(session.clickOnlineItem(2));
+    EXPECT_EQ(session.tree()->topLevelItemCount(), 0);
+    qunsetenv("TARVIK_NELM_TCP_PORT");
+}
+
+// The description found for a panel type: only a panel type picks a file, and a file that is no
+// panel description attaches nothing.
+TEST(PanelDescription, TypeAndDescriptionChecks)
+{
+    const struct {
+        const char* firmware;
+        const char* type;
+    } types[] = {{"VD9590 V2.04", "VD9590"}, {"VD9500", "VD9500"}, {"  VD9590 V1", "VD9590"},
+                 {"VD959", ""},               {"../VD9590", ""},  {"VD9590x V1", ""}, {"", ""}};
+    for (const auto& c : types)
+        EXPECT_EQ(station::PanelDevice::panelType(QString::fromLatin1(c.firmware)), QString::fromLatin1(c.type))
+            << c.firmware;
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Panels")));
+    auto write = [&](const char* name, const char* text) {
+        QFile file(folder.path() + QStringLiteral("/Panels/") + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write("VD9500.xml", "<Device Name=\"VD9500-0000\"><Desc1031>a</Desc1031><Desc1033>b</Desc1033></Device>");
+    write("VD9501.xml", "<Device Name=\"VD9501");
+
+    xml::Document station;
+    ASSERT_TRUE(station.loadXML(QStringLiteral("<Station><Devices><Device Name=\"x\" Pos=\"0\"/></Devices></Station>")));
+    xml::Node coupler = station.selectSingleNode(QStringLiteral("Station/Devices/Device"));
+    for (const char* type : {"VD9500", "VD9501", "VD9502", "../x"}) {
+        QString error;
+        EXPECT_FALSE(station::PanelDevice::attach(coupler, folder.path(), QString::fromLatin1(type), &error)) << type;
+        EXPECT_FALSE(error.isEmpty()) << type;
+    }
+    EXPECT_FALSE(coupler.selectSingleNode(QStringLiteral("SubDevice/Device")));
+
+    // The shipped description, attached twice, stands there once.
+    QString error;
+    ASSERT_TRUE(station::PanelDevice::attach(coupler, QStringLiteral(TVK_SHARE_DIR), QStringLiteral("VD9590"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(station::PanelDevice::attach(coupler, QStringLiteral(TVK_SHARE_DIR), QStringLiteral("VD9590"), &error));
+    EXPECT_EQ(coupler.selectNodes(QStringLiteral("SubDevice/Device")).size(), 1u);
+    EXPECT_TRUE(coupler.selectSingleNode(QStringLiteral("SubDevice/Device/CfgTool/Devices")));
+}
+
+} // namespace

@@ -1,0 +1,396 @@
+// The I/O channel view and the trace view against a mapped demo station of the simulated station:
+// inputs that move appear in the list, outputs set in the value box reach the output image and are
+// zeroed when the view goes, traces switched on and off by clicks. One view polls at a time.
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "NativeFixture.h"
+#include "interfaces/HResult.h"
+#include "native/cfgterm/HvCfgData.h"
+#include "native/chan/ChanModule.h"
+#include "native/chan/IoChView.h"
+#include "native/chan/SettingsDialog.h"
+#include "native/chan/TraceView.h"
+#include "native/chan/ValueBox.h"
+#include "platform/com/ComponentRegistry.h"
+#include "platform/forms/MsgBox.h"
+#include "viewkit/Params.h"
+
+using namespace tvk;
+using namespace tvk::native;
+
+namespace {
+
+QVariant params(int languageId, const QString& userData)
+{
+    Params p;
+    p.LanguageId = languageId;
+    p.UserData = userData;
+    return QVariant(p.fullText());
+}
+
+class ChanViews : public test::NativeTest {
+protected:
+    void SetUp() override
+    {
+        setChanDisplayFormat(kHex);
+        openStation(QStringLiteral("demo.xml"));
+        forms::ScopedMsgBoxAnswer quiet;
+        CHvCfgData data;
+        ASSERT_EQ(data.refresh(m_station, m_dev).status, S_OK);
+    }
+
+    xml::Node device(int pos) const
+    {
+        return m_station.ownerDocument().selectSingleNode(QStringLiteral("//Device[@Pos='%1']").arg(pos));
+    }
+
+    std::unique_ptr<CIoChView> openChannel(int pos, const QString& channel, int languageId = 9)
+    {
+        auto view = std::make_unique<CIoChView>();
+        QObject::connect(view.get(), &ViewBase::ObjectEvent, [this](const QString& name, const QVariantList&) { events << name; });
+        xml::Node node = device(pos);
+        QVariant userData = params(languageId, channel);
+        result = view->RefreshData(node, m_dev, userData).toInt();
+        view->resize(700, 520);
+        view->show();
+        return view;
+    }
+
+    // Station time passes and the engine reads once.
+    void poll(int ms)
+    {
+        m_sim->station().advance(ms);
+        chanMeasure().Tick();
+    }
+
+    uint16_t outputRegister(int reg) const
+    {
+        uint16_t v = 0xDEAD;
+        m_sim->station().peek(0, 110, reg, v);
+        return v;
+    }
+
+    QString cell(const COnlineValueListModel* model, int row, int column) const
+    {
+        return model->data(model->index(row, column), Qt::DisplayRole).toString();
+    }
+
+    static void press(QLineEdit* edit, const QString& text)
+    {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    static void clickRow(QAbstractItemView* list, int row)
+    {
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    }
+
+    int result = 0;
+    QStringList events;
+};
+
+} // namespace
+
+TEST_F(ChanViews, AMovingInputAppearsInTheListTheValueBoxAndTheHistory)
+{
+    // QT2752 channel 1: its main variable is the input (the first process variable).
+    auto view = openChannel(4, QStringLiteral("0"));
+    ASSERT_EQ(result, S_OK);
+    ASSERT_TRUE(view->online());
+    const IO_CVarRecord* input = view->selected();
+    ASSERT_NE(input, nullptr);
+    EXPECT_FALSE(input->output);
+    EXPECT_EQ(input->row, 2);
+    const COnlineValueListModel* model = view->listModel();
+    EXPECT_EQ(cell(model, 1, COnlineValueListModel::kType).trimmed(), QStringLiteral("Channel 1"));
+    EXPECT_EQ(model->data(model->index(2, COnlineValueListModel::kInValue), COnlineValueListModel::kIconRole).toInt(), 118)
+        << "the selected row is marked";
+
+    QLineEdit* dec = view->findChild<QLineEdit*>(QStringLiteral("edtDecimal"));
+    EXPECT_FALSE(dec->isEnabled()) << "an input cannot be set";
+    EXPECT_FALSE(view->findChild<QSlider*>(QStringLiteral("sldValue"))->isVisible());
+
+    const QString before = cell(model, 2, COnlineValueListModel::kInValue);
+    poll(100);
+    uint16_t word = 0;
+    ASSERT_TRUE(m_sim->station().peek(0, 114, 0, word));
+    ASSERT_NE(word & 0xFF, 0) << "the station's input moved";
+    const QString after = cell(model, 2, COnlineValueListModel::kInValue);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, QString::asprintf("0x%02X", word & 0xFF));
+    EXPECT_EQ(dec->text(), QString::number(word & 0xFF));
+    EXPECT_EQ(input->history.latestValue(), static_cast<uint32_t>(word & 0xFF));
+    EXPECT_EQ(view->chart()->traceSlots().slotOf(input), 5) << "the selected variable is traced";
+}
+
+TEST_F(ChanViews, AnOutputSetInTheValueBoxReachesTheStationAndIsZeroedWhenTheViewCloses)
+{
+    // QT2xx4 channel 3: a bit output at 4.10 of table 110.
+    auto view = openChannel(2, QStringLiteral("2"));
+    ASSERT_EQ(result, S_OK);
+    ASSERT_TRUE(view->selected() && view->selected()->output);
+    QLineEdit* dec = view->findChild<QLineEdit*>(QStringLiteral("edtDecimal"));
+    ASSERT_TRUE(dec->isEnabled());
+    QSlider* slider = view->findChild<QSlider*>(QStringLiteral("sldValue"));
+    EXPECT_TRUE(slider->isVisible());
+
+    press(dec, QStringLiteral("1"));
+    EXPECT_EQ(outputRegister(4), 1u << 10);
+    poll(10);
+    EXPECT_EQ(view->findChild<QLineEdit*>(QStringLiteral("edtBinary"))->text(), QStringLiteral("1"));
+
+    // Slider to the bottom: 0.
+    slider->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(outputRegister(4), 0u);
+    slider->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(outputRegister(4), 1u << 10) << "the top of the slider sets the bit";
+
+    view.reset();
+    EXPECT_EQ(outputRegister(4), 0u) << "leaving the view zeroes the outputs it watched";
+}
+
+TEST_F(ChanViews, ValueBoxTextsInTheThreeFormats)
+{
+    // QT2752, last channel (UserData beyond the channel count); its UINT8 output is chosen in the list.
+    auto view = openChannel(4, QStringLiteral("5"));
+    ASSERT_EQ(result, S_OK);
+    EXPECT_EQ(view->selectedChannel(), 1);
+    EXPECT_EQ(view->selected()->channel, 1);
+    auto* list = view->findChild<QAbstractItemView*>(QStringLiteral("PDList"));
+    clickRow(list, 6);   // OutVar 1 of channel 2 at 0.8 of table 110
+    ASSERT_TRUE(view->selected() && view->selected()->output);
+    EXPECT_EQ(view->selected()->channel, 1);
+
+    const struct {
+        const char* edit;
+        const char* text;
+        int written;           // the high byte of register 0, -1 when refused
+        const char* message;
+    } cases[] = {
+        {"edtDecimal", "200", 200, ""},
+        {"edtHexadecimal", "  0x1F", 0x1F, ""},
+        {"edtBinary", "1010 0101", 0xA5, ""},
+        {"edtDecimal", "300", -1, "Invalid input value (Out of range 0..255)"},
+        {"edtDecimal", "-1", -1, "Invalid input value (Invalid character)"},
+        {"edtHexadecimal", "0x1G", -1, "Invalid input value (Invalid character)"},
+        {"edtBinary", "102", -1, "Invalid input value (Invalid character)"},
+        {"edtDecimal", "", -1, "Input line exceeded"},   // 300 digits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        forms::ScopedMsgBoxAnswer answers;
+        const uint16_t before = outputRegister(0);
+        const QString text = *c.text ? QString::fromLatin1(c.text) : QString(300, QLatin1Char('1'));
+        press(view->findChild<QLineEdit*>(QLatin1String(c.edit)), text);
+        if (c.written >= 0) {
+            EXPECT_TRUE(answers.texts().isEmpty());
+            EXPECT_EQ(outputRegister(0) >> 8, c.written);
+        } else {
+            EXPECT_EQ(answers.texts(), QStringList{QString::fromLatin1(c.message)});
+            ASSERT_FALSE(answers.messages().isEmpty());
+            EXPECT_EQ(answers.messages()[0].title, QStringLiteral("Scope View"));
+            EXPECT_EQ(outputRegister(0), before) << "a refused text writes nothing";
+        }
+    }
+}
+
+TEST_F(ChanViews, TheSettingsChangeTheFormatOfEveryValueAtOnce)
+{
+    auto view = openChannel(4, QStringLiteral("0"), 7);
+    auto* box = view->findChild<QGroupBox*>(QStringLiteral("grpProcessData"));
+    EXPECT_EQ(box->title(), QStringLiteral("Prozessdaten (Hex.)"));
+    poll(100);
+    IO_CSettingsDialog::setHook([](IO_CSettingsDialog& d) {
+        d.findChild<QRadioButton*>(QStringLiteral("optBinary"))->click();
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("cmdSettings")), Qt::LeftButton);
+    IO_CSettingsDialog::setHook({});
+    EXPECT_EQ(box->title(), QStringLiteral("Prozessdaten (Bin.)"));
+    const QString text = cell(view->listModel(), 2, COnlineValueListModel::kInValue);
+    EXPECT_EQ(text.size(), 9) << text.toStdString() << ": eight digits in two groups";
+    EXPECT_EQ(view->listModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("E-Adresse"));
+}
+
+TEST_F(ChanViews, WithoutProcessDataTheViewSaysSoAndCloses)
+{
+    openStation(QStringLiteral("demo.xml"));   // scanned, not mapped
+    forms::ScopedMsgBoxAnswer answers;
+    auto view = openChannel(4, QStringLiteral("0"));
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Mapping data not available")});
+    EXPECT_EQ(events, QStringList{QStringLiteral("ReqUnload")});
+    EXPECT_FALSE(view->online());
+}
+
+TEST_F(ChanViews, TheTraceViewListsEveryTerminalWithProcessDataAndTracesClickedRows)
+{
+    auto view = std::make_unique<CTraceView>();
+    xml::Node node = m_station;
+    QVariant none;
+    ASSERT_EQ(view->RefreshData(node, m_dev, none).toInt(), S_OK);
+    view->resize(700, 700);
+    view->show();
+    ASSERT_TRUE(view->online());
+    const COnlineValueListModel* model = view->listModel();
+    QStringList devices;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (!model->data(model->index(r, COnlineValueListModel::kPos), Qt::DisplayRole).toString().isEmpty())
+            devices << cell(model, r, 0);
+    EXPECT_EQ(devices.size(), 10) << "neither the coupler nor the end terminal: " << devices.join(',').toStdString();
+    EXPECT_EQ(devices.first(), QStringLiteral("QT1xx4-0000"));
+
+    // A moving input, in decimal.
+    int inputRow = -1;
+    for (int r = 0; r < model->rowCount() && inputRow < 0; ++r)
+        if (cell(model, r, 0).trimmed() == QStringLiteral("InVar 1"))
+            inputRow = r;
+    ASSERT_GE(inputRow, 0);
+    poll(100);
+    uint16_t word = 0;
+    m_sim->station().peek(0, 114, 0, word);
+    EXPECT_EQ(cell(model, inputRow, COnlineValueListModel::kInValue), QString::number(word & 0xFF));
+
+    // Seven variable rows: six traces, the seventh refused; a second click frees a slot.
+    std::vector<int> rows;
+    for (int r = 0; r < model->rowCount() && rows.size() < 7; ++r)
+        if (view->recordOfRow(r))
+            rows.push_back(r);
+    ASSERT_EQ(rows.size(), 7u);
+    auto icon = [&](int row) {
+        return model->data(model->index(row, COnlineValueListModel::kInValue), COnlineValueListModel::kIconRole).toInt();
+    };
+    EXPECT_EQ(icon(rows[0]), CTraceView::kUntouchedIcon);
+    auto* list = view->findChild<QAbstractItemView*>(QStringLiteral("TraceList"));
+    for (int r : rows)
+        clickRow(list, r);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(icon(rows[static_cast<size_t>(i)]), CTraceView::kTracedIcon + 5 - i) << i;
+    EXPECT_EQ(icon(rows[6]), CTraceView::kOffIcon);
+    EXPECT_EQ(view->chart()->traceSlots().count(), 6);
+
+    clickRow(list, rows[6]);   // the same row again: still no free slot
+    EXPECT_EQ(icon(rows[6]), CTraceView::kOffIcon);
+    clickRow(list, rows[0]);   // a row that is traced: its slot is freed
+    EXPECT_EQ(icon(rows[0]), CTraceView::kOffIcon);
+    EXPECT_EQ(view->recordOfRow(rows[0])->slot, -1);
+    clickRow(list, rows[6]);
+    EXPECT_EQ(icon(rows[6]), CTraceView::kTracedIcon + 5);
+    clickRow(list, 0);   // a device row toggles nothing
+    EXPECT_EQ(view->chart()->traceSlots().count(), 6);
+}
+
+TEST_F(ChanViews, OnlyOneViewPollsAtATime)
+{
+    auto first = openChannel(2, QStringLiteral("0"));
+    ASSERT_TRUE(first->online());
+    auto second = std::make_unique<CTraceView>();
+    xml::Node node = m_station;
+    QVariant none;
+    EXPECT_EQ(second->RefreshData(node, m_dev, none).toInt(), S_OK) << "the structure is shown all the same";
+    EXPECT_FALSE(second->online());
+    EXPECT_TRUE(chanModule().log().text().contains("Dyn: Only one added Dispatcher allowed"));
+    poll(100);
+    EXPECT_TRUE(cell(second->listModel(), 2, COnlineValueListModel::kInValue).isEmpty()) << "no live values";
+    first.reset();
+    second.reset();
+    auto again = openChannel(2, QStringLiteral("0"));
+    EXPECT_TRUE(again->online()) << "the engine is free again";
+}
+
+TEST_F(ChanViews, TheTraceViewNeedsATerminalWithProcessData)
+{
+    const struct {
+        const char* name;
+        const char* devices;
+        const char* message;
+    } cases[] = {
+        {"coupler only", "<Device Name=\"HV3880-0000\" Pos=\"0\"/>", "No <Device> to monitor found"},
+        {"a terminal without process data, one with",
+         "<Device Name=\"HV3880-0000\" Pos=\"0\"/><Device Name=\"QT9580-0000\" Pos=\"1\"/>"
+         "<Device Name=\"QT1xx4-0000\" Pos=\"2\"><ProcessData><Channel Number=\"0\">"
+         "<Variable Name=\"Input\" Dir=\"INPUT\" Type=\"BIT\" Offset=\"0.0\" Table=\"114\"/></Channel></ProcessData></Device>",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        xml::Document doc;
+        ASSERT_TRUE(doc.loadXML(QStringLiteral("<Station><Devices><ProcessDataGlobal EndianFormat=\"INTEL\"/>%1</Devices></Station>")
+                                    .arg(QString::fromLatin1(c.devices))));
+        forms::ScopedMsgBoxAnswer answers;
+        CTraceView view;
+        xml::Node node = doc.documentElement();
+        QVariant none;
+        const int r = view.RefreshData(node, m_dev, none).toInt();
+        if (*c.message) {
+            EXPECT_EQ(r, E_FAIL);
+            EXPECT_EQ(answers.texts(), QStringList{QString::fromLatin1(c.message)});
+            ASSERT_EQ(answers.messages().size(), 1);
+            EXPECT_EQ(answers.messages()[0].title, QStringLiteral("Trace View"));
+        } else {
+            EXPECT_EQ(r, S_OK);
+            EXPECT_EQ(view.listModel()->rowCount(), 3) << "device, channel and variable of the second terminal";
+            EXPECT_EQ(cell(view.listModel(), 0, 0), QStringLiteral("QT1xx4-0000"));
+        }
+    }
+}
+
+TEST_F(ChanViews, TheTreeEntriesOpenTheRegisteredViewsByProgId)
+{
+    QString error;
+    ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_PLUGIN_DIR "/libHvChanSrv.so"), &error))
+        << error.toStdString();
+    for (const char* progId : {"HvChanSrv.IoChView", "HvChanSrv.TraceView"}) {
+        SCOPED_TRACE(progId);
+        std::unique_ptr<QObject> object(com::ComponentRegistry::instance().create(QLatin1String(progId), &error));
+        ASSERT_NE(object, nullptr) << error.toStdString();
+        auto* view = dynamic_cast<IView*>(object.get());
+        ASSERT_NE(view, nullptr);
+        xml::Node node = device(4);
+        QVariant userData = params(9, QStringLiteral("1"));
+        EXPECT_EQ(view->RefreshData(node, m_dev, userData).toInt(), S_OK);
+    }
+}
+
+// Pictures of the windows in both languages for a look (TARVIK_SHOTS_DIR); not a check.
+TEST_F(ChanViews, PicturesOfTheWindows)
+{
+    const QString dir = qEnvironmentVariable("TARVIK_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TARVIK_SHOTS_DIR not set";
+    for (int language : {7, 9}) {
+        auto view = openChannel(4, QStringLiteral("0"), language);
+        clickRow(view->findChild<QAbstractItemView*>(QStringLiteral("PDList")), 3);
+        for (int i = 0; i < 30; ++i) {
+            poll(100);
+            QTest::qWait(20);
+        }
+        view->grab().save(dir + QStringLiteral("/iochannel-%1.png").arg(language));
+        view.reset();
+    }
+    auto trace = std::make_unique<CTraceView>();
+    xml::Node node = m_station;
+    QVariant none;
+    trace->RefreshData(node, m_dev, none);
+    trace->resize(700, 600);
+    trace->show();
+    auto* list = trace->findChild<QAbstractItemView*>(QStringLiteral("TraceList"));
+    for (int r : {2, 13, 28, 30})
+        clickRow(list, r);
+    for (int i = 0; i < 30; ++i) {
+        poll(100);
+        QTest::qWait(20);
+    }
+    trace->grab().save(dir + QStringLiteral("/trace.png"));
+}

@@ -1,0 +1,259 @@
+// The motor-management gateway: the grid's rules as tables, the page handshake against the
+// simulated terminal with a clock the test drives, and the view reading and writing pages.
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMetaObject>
+
+#include "TermViewFixture.h"
+#include "views/term/serialcomm/PageHandshake.h"
+#include "views/term/serialcomm/UltimaRules.h"
+
+namespace tvk::test {
+
+using term::ultima::Column;
+
+TEST(GatewayGrid, EntriesAreCheckedAndCutTo16Bits)
+{
+    const struct {
+        Column column;
+        const char* text;
+        std::optional<int32_t> value;
+    } cases[] = {
+        {Column::Unsigned, "70000", 4464},
+        {Column::Unsigned, " 450 ", 450},
+        {Column::Unsigned, "99999999999999999999", 65535},
+        {Column::Unsigned, "", std::nullopt},
+        {Column::Unsigned, "12a", std::nullopt},
+        {Column::Unsigned, "   ", std::nullopt},
+        {Column::Unsigned, "-1", std::nullopt},
+        {Column::Hex, "0x1170", 0x1170},
+        {Column::Hex, " 0x12 34 ", 0x1234},
+        {Column::Hex, "1c2", 0x01C2},
+        {Column::Hex, "FFFFF", 0xFFFF},
+        {Column::Hex, "   ", 0},
+        {Column::Hex, "0xG1", std::nullopt},
+        {Column::Binary, " 0000 0001 1100 0010", 450},
+        {Column::Binary, "10000000000000001", 1},
+        {Column::Binary, "   ", 0},
+        {Column::Binary, "0102", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(term::ultima::parseEntry(c.column, QLatin1String(c.text)), c.value);
+    }
+}
+
+TEST(GatewayGrid, AddressesZonesAndDescriptions)
+{
+    EXPECT_EQ(term::ultima::addressText(450), "450 [0x01C2]");
+    EXPECT_EQ(term::ultima::hexText(655359), "0x9FFFF");
+    EXPECT_EQ(term::ultima::binText(450), " 0000 0001 1100 0010");
+    const struct {
+        int address;
+        const char* zone;
+        const char* description;
+    } cases[] = {
+        {0, "Identification", "-"},          {50, "Identification", "Significant"},
+        {121, "Statistics", "total"},        {122, "Statistics", "-"},
+        {277, "Statistics", "fault n-4"},    {473, "Monitoring", "fault, status, warning, measurement"},
+        {474, "Monitoring", "-"},            {499, "Monitoring", "K7 monitoring"},
+        {550, "undefined", "-"},             {652, "Setting", "MOP settings"},
+        {705, "Command", "MOP command"},     {715, "undefined", "-"},
+        {1150, "HMI Command", "-"},          {19999, "undefined", "-"},
+        {20000, "only in super user mode", "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(term::ultima::zoneOf(c.address), QLatin1String(c.zone));
+        EXPECT_EQ(term::ultima::descriptionOf(c.address), QLatin1String(c.description));
+    }
+}
+
+TEST(GatewayHandshake, PollsR6WhileThePageChanges)
+{
+    const struct {
+        const char* what;
+        const char* options;
+        bool failRead;
+        bool ready;
+        int reads;
+        int waited;
+    } cases[] = {
+        {"ready after 250 ms", "<Option name=\"busyReads\" value=\"100\"/><Option name=\"busyMs\" value=\"250\"/>", false,
+         true, 4, 300},
+        {"ready at the second read", "<Option name=\"busyReads\" value=\"2\"/>", false, true, 2, 100},
+        {"never ready: ten reads, then given up", "<Option name=\"neverReady\" value=\"on\"/>", false, false, 10, 1000},
+        {"a failed read ends the polls", "", true, false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        std::unique_ptr<sim::Station> station = sim::Station::fromXml(
+            QStringLiteral("<Station name=\"t\"><Coupler type=\"3880\"/><Terminal type=\"8180\" firmware=\"1A\">")
+                + QLatin1String(c.options) + QStringLiteral("</Terminal></Station>"),
+            &error);
+        ASSERT_TRUE(station) << error.toStdString();
+        const uint16_t page = 45;
+        ASSERT_EQ(station->write(1, 0, family::kRegPageSelect, 1, &page), 0);
+        int reads = 0;
+        int waited = 0;
+        const term::PageHandshake shake(
+            [&](int32_t& value) -> int32_t {
+                ++reads;
+                if (c.failRead)
+                    return ComErrTimeout1;
+                uint16_t v = 0;
+                const int32_t err = station->read(1, 0, 6, 1, &v);
+                value = v;
+                return err;
+            },
+            [&](int ms) {
+                waited += ms;
+                station->advance(ms);
+            });
+        EXPECT_EQ(shake.waitReady(), c.ready);
+        EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(waited, c.waited);
+        if (c.ready) {
+            uint16_t first = 0;
+            station->peek(1, 0, 32, first);
+            EXPECT_EQ(first, 450);   // the page's first device register
+        }
+    }
+}
+
+class GatewayView : public TermViewTest {
+protected:
+    void openGateway(const QString& options = {}, bool online = true)
+    {
+        station(QStringLiteral("<Terminal type=\"8180\" firmware=\"1A\" channels=\"2\">") + options
+                + QStringLiteral("</Terminal>"));
+        open({QStringLiteral("TvkTerm.clsQT8180"), 1, 0, 7, QString(), online});
+    }
+    void leaveCell(const QString& name) { QMetaObject::invokeMethod(ctl<QLineEdit>(name), "editingFinished"); }
+    void readPage(const char* page)
+    {
+        setText("editReg4", QLatin1String(page));
+        click("cmdRead");
+    }
+};
+
+TEST_F(GatewayView, ReadShowsThePageInTheGrid)
+{
+    openGateway();
+    EXPECT_TRUE(ctl("cmdApply")->isHidden());
+    readPage("45");
+    EXPECT_EQ(reg(1, 0, family::kRegPageSelect), 45);
+    EXPECT_EQ(text("editReg4"), "45");
+    EXPECT_EQ(text("grid_0"), "450 [0x01C2]");
+    EXPECT_EQ(text("grid_29"), "479 [0x01DF]");
+    EXPECT_EQ(text("gridUint_0"), "450");
+    EXPECT_EQ(text("gridHex_0"), "0x01C2");
+    EXPECT_EQ(text("gridBin_0"), " 0000 0001 1100 0010");
+    EXPECT_EQ(text("gridZone_23"), "Monitoring");
+    EXPECT_EQ(text("gridDesc_23"), "fault, status, warning, measurement");
+    EXPECT_EQ(text("gridDesc_24"), "-");
+
+    // An empty page box selects page 0.
+    readPage("");
+    EXPECT_EQ(reg(1, 0, family::kRegPageSelect), 0);
+    EXPECT_EQ(text("grid_1"), "1 [0x0001]");
+}
+
+TEST_F(GatewayView, WriteGoesIntoThePageTheGridShows)
+{
+    openGateway();
+    readPage("45");
+    setText("gridUint_3", QStringLiteral("70000"));
+    leaveCell(QStringLiteral("gridUint_3"));
+    EXPECT_EQ(text("gridHex_3"), "0x1170");
+    EXPECT_EQ(text("gridBin_3"), " 0001 0001 0111 0000");
+
+    // A page typed but not read: Write still goes into page 45.
+    setText("editReg4", QStringLiteral("46"));
+    m_dev->clearCalls();
+    click("cmdWrite");
+    const auto w = writes();
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(w[0].first, family::kRegCodeWord);
+    EXPECT_EQ((std::vector<int>{w[1].first, w[1].data.at(0)}), (std::vector<int>{family::kRegPageSelect, 45}));
+    EXPECT_EQ((std::vector<int>{w[2].first, w[2].count, w[2].data.at(3)}), (std::vector<int>{32, 30, 4464}));
+    EXPECT_EQ(w[3].data, std::vector<int32_t>{0});
+    EXPECT_EQ(text("editReg4"), "45");
+    EXPECT_EQ(text("gridUint_3"), "4464");
+
+    // Page 45 of the device keeps it: read another page and come back.
+    readPage("44");
+    EXPECT_EQ(text("grid_13"), "453 [0x01C5]");
+    EXPECT_EQ(text("gridUint_13"), "4464");
+    readPage("45");
+    EXPECT_EQ(text("gridUint_3"), "4464");
+}
+
+TEST_F(GatewayView, TheGridTellsWhichPageItShowsAndRefusesBadEntries)
+{
+    openGateway();
+    readPage("45");
+    setText("editReg4", QStringLiteral("46"));
+    QFocusEvent focus(QEvent::FocusIn);
+    QCoreApplication::sendEvent(ctl("gridHex_0"), &focus);
+    EXPECT_EQ(text("editReg4"), "45");
+
+    const struct {
+        const char* cell;
+        const char* entry;
+        const char* restored;
+    } cases[] = {{"gridUint_0", "12a", "450"}, {"gridUint_0", "", "450"}, {"gridHex_0", "0xZZ", "0x01C2"},
+                 {"gridBin_0", "2", " 0000 0001 1100 0010"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        setText(QLatin1String(c.cell), QLatin1String(c.entry));
+        forms::ScopedMsgBoxAnswer answers;
+        leaveCell(QLatin1String(c.cell));
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(answers.messages()[0].text, "Invalid Entry\r\rOriginal value will be recovered !");
+        EXPECT_EQ(text(QLatin1String(c.cell)), QLatin1String(c.restored));
+    }
+}
+
+TEST_F(GatewayView, APageThatNeverBecomesReadyIsNeitherReadNorWritten)
+{
+    openGateway(QStringLiteral("<Option name=\"neverReady\" value=\"on\"/>"));
+    const QString before = text("grid_0");
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        readPage("45");
+        EXPECT_EQ(answers.messages().size(), 1);
+    }
+    EXPECT_EQ(text("grid_0"), before);
+    m_dev->clearCalls();
+    forms::ScopedMsgBoxAnswer answers;
+    click("cmdWrite");
+    for (const auto& w : writes())
+        EXPECT_NE(w.first, 32);
+    EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
+}
+
+TEST_F(GatewayView, WriteToEveryChannelAndOffline)
+{
+    openGateway();
+    readPage("2");
+    ctl<QCheckBox>("chkAllChannels")->setChecked(true);
+    setText("gridUint_0", QStringLiteral("7"));
+    leaveCell(QStringLiteral("gridUint_0"));
+    click("cmdWrite");
+    EXPECT_EQ(reg(1, 1, family::kRegPageSelect), 2);
+    EXPECT_EQ(reg(1, 1, 32), 7);
+
+    openGateway({}, false);
+    EXPECT_FALSE(ctl("chkAllChannels")->isEnabled());
+    setText("gridUint_1", QStringLiteral("9"));
+    leaveCell(QStringLiteral("gridUint_1"));
+    click("cmdRead");
+    click("cmdWrite");
+    EXPECT_EQ(text("gridUint_1"), "9");
+    EXPECT_EQ(text("grid_1"), "1 [0x0001]");
+}
+
+} // namespace tvk::test

@@ -1,0 +1,140 @@
+#include "views/term/serialcomm/UltimaRegisters.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/MsgBox.h"
+
+namespace tvk::term {
+
+using ultima::Column;
+
+namespace {
+
+const int kColumnLeft[] = {120, 1455, 2775, 3975, 5790, 8205};
+const int kColumnWidth[] = {1335, 1320, 1200, 1815, 2415, 3855};
+const char* const kHeaders[] = {"TeSys Register", "HEX", "UINT", "BIN", "TeSys Zone", "Description"};
+const char* const kArrays[] = {"grid", "gridHex", "gridUint", "gridBin", "gridZone", "gridDesc"};
+constexpr int kHeaderTop = 120;
+constexpr int kRowTop = 405;
+constexpr int kRowHeight = 285;
+
+const char* arrayOf(Column c)
+{
+    return c == Column::Hex ? "gridHex" : (c == Column::Unsigned ? "gridUint" : "gridBin");
+}
+
+} // namespace
+
+UltimaRegisters::UltimaRegisters(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("UltimaRegisters1"));
+    for (int c = 0; c < 6; ++c) {
+        auto* header = forms::makeControl<QLabel>(this, forms::controlName(QStringLiteral("col"), c), kColumnLeft[c],
+                                                  kHeaderTop, kColumnWidth[c], 255);
+        header->setText(QLatin1String(kHeaders[c]));
+    }
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < 6; ++c) {
+            auto* edit = forms::makeControl<QLineEdit>(this, forms::controlName(QLatin1String(kArrays[c]), r),
+                                                       kColumnLeft[c], kRowTop + kRowHeight * r, kColumnWidth[c],
+                                                       kRowHeight);
+            const bool editable = c >= 1 && c <= 3;
+            edit->setEnabled(editable);
+            if (editable) {
+                edit->installEventFilter(this);
+                const Column column = c == 1 ? Column::Hex : (c == 2 ? Column::Unsigned : Column::Binary);
+                connect(edit, &QLineEdit::editingFinished, this, [this, column, r] { checkCell(column, r); });
+            }
+        }
+        cell("grid", r)->setText(QStringLiteral("0"));
+        cell("gridHex", r)->setText(QStringLiteral("0x0000"));
+        cell("gridUint", r)->setText(QStringLiteral("0"));
+        cell("gridBin", r)->setText(QStringLiteral("0000 0000 0000 0000"));
+        cell("gridZone", r)->setText(QStringLiteral("-"));
+        cell("gridDesc", r)->setText(QStringLiteral("-"));
+    }
+    // Tab order row by row: hex, unsigned, binary.
+    QWidget* previous = nullptr;
+    for (int r = 0; r < kRows; ++r) {
+        for (const char* a : {"gridHex", "gridUint", "gridBin"}) {
+            if (previous)
+                setTabOrder(previous, cell(a, r));
+            previous = cell(a, r);
+        }
+    }
+    resize(forms::twipsSize(kColumnLeft[5] + kColumnWidth[5] + 120, kRowTop + kRowHeight * kRows + 120));
+}
+
+QLineEdit* UltimaRegisters::cell(const char* array, int row) const
+{
+    return forms::findControl<QLineEdit>(const_cast<UltimaRegisters*>(this), QLatin1String(array), row);
+}
+
+void UltimaRegisters::showRow(int row, int32_t value)
+{
+    cell("gridHex", row)->setText(ultima::hexText(value));
+    cell("gridUint", row)->setText(QString::number(value));
+    cell("gridBin", row)->setText(ultima::binText(value));
+}
+
+void UltimaRegisters::UltimaDataToView(int32_t page, std::span<const int32_t> tableData, int startOffset, int dataLen)
+{
+    for (int i = 0; i < dataLen && i < kRows; ++i) {
+        const size_t index = static_cast<size_t>(startOffset + i);
+        if (index >= tableData.size())
+            break;
+        const int address = page * 10 + i;
+        cell("grid", i)->setText(ultima::addressText(address));
+        showRow(i, tableData[index]);
+        if (address >= 0) {
+            cell("gridZone", i)->setText(ultima::zoneOf(address));
+            cell("gridDesc", i)->setText(ultima::descriptionOf(address));
+        }
+    }
+}
+
+void UltimaRegisters::ViewToUltlimaData(std::span<int32_t> tableData, int startOffset, int dataLen) const
+{
+    for (int i = 0; i < dataLen && i < kRows; ++i) {
+        const size_t index = static_cast<size_t>(startOffset + i);
+        if (index >= tableData.size())
+            break;
+        // The check keeps the unsigned cell a number of 0 to 65535.
+        tableData[index] = static_cast<int32_t>(cell("gridUint", i)->text().trimmed().toLongLong() & 0xFFFF);
+    }
+}
+
+void UltimaRegisters::checkCell(Column column, int row)
+{
+    if (m_checking || row < 0 || row >= kRows)
+        return;
+    m_checking = true;
+    QLineEdit* edit = cell(arrayOf(column), row);
+    if (const auto value = ultima::parseEntry(column, edit->text())) {
+        showRow(row, *value);
+    } else {
+        forms::MsgBox::show(this, QStringLiteral("Invalid Entry\r\rOriginal value will be recovered !"), QString(),
+                            forms::MsgBox::Icon::Information);
+        // Put back from another cell of the row.
+        if (column == Column::Unsigned) {
+            const auto fromHex = ultima::parseEntry(Column::Hex, cell("gridHex", row)->text());
+            edit->setText(QString::number(fromHex.value_or(0)));
+        } else {
+            const int32_t value = static_cast<int32_t>(cell("gridUint", row)->text().trimmed().toLongLong() & 0xFFFF);
+            edit->setText(column == Column::Hex ? ultima::hexText(value) : ultima::binText(value));
+        }
+    }
+    m_checking = false;
+}
+
+bool UltimaRegisters::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        emit gotFocus();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tvk::term

@@ -1,0 +1,258 @@
+#include "views/term/serialcomm/clsQT8180.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QThread>
+
+#include "interfaces/DeviceFamily.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/Hourglass.h"
+#include "views/term/serialcomm/PageHandshake.h"
+#include "views/term/serialcomm/UltimaRegisters.h"
+
+namespace tvk::term {
+
+namespace {
+
+constexpr int kRegStatus = 6;
+constexpr int kFirstPageRegister = 32;
+constexpr int kPageRegisters = 30;
+// The terminal needs this long after the page change before it takes the page's registers.
+constexpr int kBeforePageWriteMs = 200;
+
+// Waits while the window keeps painting; the user's input waits until the device access is done.
+void waitMs(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+} // namespace
+
+clsQT8180::clsQT8180(QWidget* parent) : TermViewBase(Generation::Second, parent)
+{
+    QGroupBox* frame0 = buildForm(12600, 6600);
+    auto* tabs = forms::makeControl<QTabWidget>(frame0, QStringLiteral("SSTab1"), 120, 180, 12360, 6300);
+    QWidget* pages[3];
+    const char* captions[] = {"TeSys Register", "TeSys Exception-Liste", "TBD"};
+    for (int t = 0; t < 3; ++t) {
+        pages[t] = new QWidget;
+        pages[t]->setObjectName(QStringLiteral("SSTab1Page%1").arg(t));
+        tabs->addTab(pages[t], QLatin1String(captions[t]));
+    }
+    auto* frame1 = forms::makeControl<QGroupBox>(pages[0], QStringLiteral("Frame1"), 120, 60, 12000, 615);
+    addLabel(frame1, QStringLiteral("lblPage"), QStringLiteral("TeSys register page:"), 120, 240, 2400);
+    addField(frame1, QStringLiteral("editReg4"), 2640, 210, 1200);
+    addSpin(frame1, QStringLiteral("upDownReg4"), 3840, 210);
+    auto* read = forms::makeControl<QPushButton>(frame1, QStringLiteral("cmdRead"), 4440, 180, 1215, 345);
+    read->setText(QStringLiteral("Read"));
+    auto* write = forms::makeControl<QPushButton>(frame1, QStringLiteral("cmdWrite"), 5760, 180, 1215, 345);
+    write->setText(QStringLiteral("Write"));
+    connect(read, &QPushButton::clicked, this, [this] { cmdRead_Click(); });
+    connect(write, &QPushButton::clicked, this, [this] { cmdWrite_Click(); });
+
+    auto* scroll = forms::makeControl<QScrollArea>(pages[0], QStringLiteral("ScrolledWindow2"), 120, 780, 12000, 5040);
+    m_grid = new UltimaRegisters;
+    scroll->setWidget(m_grid);
+    connect(m_grid, &UltimaRegisters::gotFocus, this, [this] { UltimaRegisters1_GotFocus(); });
+    forms::makeControl<QListWidget>(pages[1], QStringLiteral("ListView1"), 120, 120, 12000, 5600);
+
+    // The view writes with its Write button; the pattern's Apply button stays hidden and does the same.
+    if (auto* apply = findChild<QPushButton*>(QStringLiteral("cmdApply"))) {
+        apply->hide();
+        apply->disconnect(this);
+        connect(apply, &QPushButton::clicked, this, [this] { cmdWrite_Click(); });
+    }
+    UserControl_Initialize();
+}
+
+void clsQT8180::InitControls()
+{
+    setRegisterWindow(kFirstPageRegister, kPageRegisters);
+    bindSpin(QStringLiteral("upDownReg4"), QStringLiteral("editReg4"), 1, 0, 65535);
+}
+
+void clsQT8180::InitLanguage(int32_t languageId)
+{
+    if (!lang::isEnglish(languageId))
+        return;
+    if (auto* tabs = findChild<QTabWidget*>(QStringLiteral("SSTab1"))) {
+        tabs->setTabText(0, QStringLiteral("TeSys registers"));
+        tabs->setTabText(1, QStringLiteral("TeSys exception list"));
+    }
+}
+
+std::optional<int32_t> clsQT8180::pageOfBox()
+{
+    auto* box = findChild<QLineEdit*>(QStringLiteral("editReg4"));
+    if (box->text().trimmed().isEmpty())
+        return 0;
+    const auto page = fieldNumber(QStringLiteral("editReg4"), captionOf(QStringLiteral("lblPage")));
+    if (!page)
+        return std::nullopt;
+    if (!inRange(*page, 0, 65535, captionOf(QStringLiteral("lblPage"))))
+        return std::nullopt;
+    return static_cast<int32_t>(*page);
+}
+
+bool clsQT8180::handshake(int channel, QStringList& problems)
+{
+    QString lastProblem;
+    const PageHandshake shake(
+        [&](int32_t& value) {
+            lastProblem.clear();
+            return deviceRead(channel, kRegStatus, 1, &value, lastProblem);
+        },
+        waitMs);
+    if (shake.waitReady())
+        return true;
+    problems << (lastProblem.isEmpty()
+                     ? pick(QStringLiteral("Kanal %1: Die Seite %2 wurde nicht bereit (R6 Bit 4)."),
+                            QStringLiteral("Channel %1: page %2 did not become ready (R6 bit 4)."))
+                           .arg(channel + 1)
+                           .arg(cell(family::kRegPageSelect))
+                     : lastProblem);
+    return false;
+}
+
+bool clsQT8180::SetRegisterPage(int channel, int32_t page, QStringList& problems)
+{
+    forms::Hourglass hourglass;
+    QString problem;
+    if (deviceWrite(channel, family::kRegPageSelect, 1, &page, problem) != 0) {
+        problems << problem;
+        return false;
+    }
+    return handshake(channel, problems);
+}
+
+bool clsQT8180::GetRegisterPage(QStringList& problems)
+{
+    forms::Hourglass hourglass;
+    QString problem;
+    if (deviceRead(channel(), family::kRegPageSelect, 1, &cell(family::kRegPageSelect), problem) != 0) {
+        problems << problem;
+        return false;
+    }
+    showNumber(QStringLiteral("editReg4"), cell(family::kRegPageSelect) & 0xFFFF);
+    return handshake(channel(), problems);
+}
+
+void clsQT8180::ReadRegisters()
+{
+    if (!isOnline() || position() == -1)
+        return;
+    QStringList problems;
+    if (GetRegisterPage(problems)) {
+        forms::Hourglass hourglass;
+        QString problem;
+        if (deviceRead(channel(), kFirstPageRegister, kPageRegisters, &cell(kFirstPageRegister), problem) != 0)
+            problems << problem;
+    }
+    report(problems);
+}
+
+void clsQT8180::WriteRegisters()
+{
+    if (!isOnline() || position() == -1)
+        return;
+    std::vector<int> channels;
+    if (allChannelsTicked()) {
+        for (int c = 0; c < channelCount(); ++c)
+            channels.push_back(c);
+    }
+    if (std::find(channels.begin(), channels.end(), channel()) == channels.end())
+        channels.push_back(channel());
+    std::sort(channels.begin(), channels.end());
+
+    // The grid's values belong to the page it shows.
+    const int32_t page = cell(family::kRegPageSelect);
+    const int32_t codeWord = writeCodeWord();
+    const int32_t zero = 0;
+    QStringList problems;
+    for (int c : channels) {
+        QString problem;
+        if (deviceWrite(c, family::kRegCodeWord, 1, &codeWord, problem) != 0)
+            problems << problem;
+        if (SetRegisterPage(c, page, problems)) {
+            waitMs(kBeforePageWriteMs);
+            problem.clear();
+            if (deviceWrite(c, kFirstPageRegister, kPageRegisters, &cell(kFirstPageRegister), problem) != 0)
+                problems << problem;
+        }
+        problem.clear();
+        if (deviceWrite(c, family::kRegCodeWord, 1, &zero, problem) != 0)
+            problems << problem;
+    }
+    report(problems);
+}
+
+void clsQT8180::report(const QStringList& problems)
+{
+    if (!problems.isEmpty())
+        tell(problems.join(u'\n'), true);
+}
+
+void clsQT8180::DataToView()
+{
+    m_grid->UltimaDataToView(cell(family::kRegPageSelect), std::span<const int32_t>(image().data(), image().size()),
+                             kFirstPageRegister, kPageRegisters);
+}
+
+bool clsQT8180::ViewToData()
+{
+    m_grid->ViewToUltlimaData(std::span<int32_t>(&cell(0), image().size()), kFirstPageRegister, kPageRegisters);
+    return true;
+}
+
+void clsQT8180::cmdRead_Click()
+{
+    if (!isOnline() || position() == -1)
+        return;
+    const auto page = pageOfBox();
+    if (!page)
+        return;
+    QStringList problems;
+    if (!SetRegisterPage(channel(), *page, problems)) {
+        report(problems);
+        return;
+    }
+    ReadRegisters();
+    DataToView();
+}
+
+void clsQT8180::cmdWrite_Click()
+{
+    // The page box names the page the grid shows, which the grid is written into.
+    showNumber(QStringLiteral("editReg4"), cell(family::kRegPageSelect) & 0xFFFF);
+    ViewToData();
+    WriteRegisters();
+    ReadRegisters();
+    DataToView();
+}
+
+void clsQT8180::UltimaRegisters1_GotFocus()
+{
+    auto* box = findChild<QLineEdit*>(QStringLiteral("editReg4"));
+    bool ok = false;
+    const int shownInBox = box->text().trimmed().toInt(&ok);
+    if (!ok || shownInBox != cell(family::kRegPageSelect))
+        showNumber(QStringLiteral("editReg4"), cell(family::kRegPageSelect) & 0xFFFF);
+}
+
+} // namespace tvk::term

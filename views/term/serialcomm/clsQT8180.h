@@ -1,0 +1,41 @@
+#pragma once
+// The view of the motor-management gateway terminal: one register page of the outside device (R4
+// selects it, R6 bit 4 tells when the terminal has fetched it, R32..R61 hold its 30 registers) in
+// the register grid. Read selects the page in the page box and reads it; Write writes the grid
+// into the page the grid shows.
+#include "views/term/base/TermViewBase.h"
+
+namespace tvk::term {
+
+class UltimaRegisters;
+
+class clsQT8180 : public TermViewBase {
+    Q_OBJECT
+public:
+    explicit clsQT8180(QWidget* parent = nullptr);
+
+protected:
+    void InitControls() override;
+    void InitLanguage(int32_t languageId) override;
+    void DataToView() override;
+    bool ViewToData() override;
+    void ReadRegisters() override;
+    void WriteRegisters() override;
+
+private:
+    // R4 := page, then the handshake; true when the page became ready.
+    bool SetRegisterPage(int channel, int32_t page, QStringList& problems);
+    // R4 into image cell 4 and the page box, then the handshake.
+    bool GetRegisterPage(QStringList& problems);
+    bool handshake(int channel, QStringList& problems);
+    void cmdRead_Click();
+    void cmdWrite_Click();
+    void UltimaRegisters1_GotFocus();
+    // The page number in the page box; nothing (the user is told) when it is none.
+    std::optional<int32_t> pageOfBox();
+    void report(const QStringList& problems);
+
+    UltimaRegisters* m_grid = nullptr;
+};
+
+} // namespace tvk::term
