@@ -12,6 +12,7 @@
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
+#include "views/dali/subviews/DaliWidgets.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
 #include "viewkit/ScrolledWindow.h"
@@ -29,15 +30,6 @@ namespace {
 // The coupler's command that keeps the process-image lease of table 99 alive.
 constexpr uint16_t kWatchdogCommand = 0x0100;
 constexpr int kWatchdogLeaseMs = 15000;
-
-template <class W>
-W* make(QWidget* parent, const char* name, int l, int t, int w, int h)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    forms::placeTwips(widget, l, t, w, h);
-    return widget;
-}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h)
 {

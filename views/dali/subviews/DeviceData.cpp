@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "platform/forms/Twips.h"
+#include "views/dali/subviews/DaliWidgets.h"
 #include "views/dali/protocol/DaliProtocol.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/protocol/DaliTexts.h"
@@ -10,15 +11,6 @@
 namespace tvk::dali {
 
 namespace {
-
-template <class W>
-W* make(QWidget* parent, const char* name, int l, int t, int w, int h)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    forms::placeTwips(widget, l, t, w, h);
-    return widget;
-}
 
 QPushButton* refreshButton(QWidget* parent)
 {

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 
 #include "platform/forms/Twips.h"
+#include "views/dali/subviews/DaliWidgets.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/protocol/DaliTexts.h"
 
@@ -30,15 +31,6 @@ constexpr ButtonRow kButtons[] = {{"btnOff", 5023, 0},          {"btnUp", 5024, 
                                   {"btnStepDown", 5027, 4},     {"bntnRecallMaxLevel", 5028, 5},
                                   {"bntnRecallMinLevel", 5029, 6}, {"btnStepDownAndOff", 5030, 7},
                                   {"btnOnAndStepUp", 5031, 8}};
-
-template <class W>
-W* make(QWidget* parent, const char* name, int l, int t, int w, int h)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    forms::placeTwips(widget, l, t, w, h);
-    return widget;
-}
 
 } // namespace
 
