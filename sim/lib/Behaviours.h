@@ -29,6 +29,8 @@ public:
     virtual void advance(Terminal&, int /*milliseconds*/) {}
     // Terminal-bus reset and coupler restart, after the registers were set back.
     virtual void reset(Terminal&) {}
+    // True when the terminal keeps its own words of the process images (the live inputs leave them).
+    virtual bool ownsProcessImage() const { return false; }
 };
 
 class CouplerBehaviour {

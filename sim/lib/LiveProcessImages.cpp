@@ -43,6 +43,12 @@ void putBits(std::vector<uint16_t>& image, int bit, int count, uint32_t value)
     }
 }
 
+bool ownsImage(Station& station, int position)
+{
+    const Terminal* t = station.terminal(position);
+    return t && t->behaviour && t->behaviour->ownsProcessImage();
+}
+
 } // namespace
 
 std::vector<LiveProcessImages::Slot> LiveProcessImages::layout(Station& station)
@@ -118,7 +124,7 @@ void LiveProcessImages::driveInputs(Station& station)
         if (!table)
             continue;
         for (const Slot& s : layout(station)) {
-            if (s.inBit < 0)
+            if (s.inBit < 0 || ownsImage(station, s.position))
                 continue;
             const uint32_t value = s.digital
                 ? static_cast<uint32_t>(counts + s.position)

@@ -1,0 +1,332 @@
+// The scan and the addressing methods as plain state machines against a simulated line.
+#include <functional>
+
+#include "DaliFixture.h"
+#include "views/dali/main/Addressing.h"
+#include "views/dali/protocol/DaliStrings.h"
+
+namespace tvk::test {
+
+using namespace tvk::dali;
+
+class DaliAddressing : public DaliLinkTest {
+protected:
+    void SetUp() override
+    {
+        dali::setEnglish(true);
+        m_ctx.link = &m_link;
+        m_ctx.devices = &m_devices;
+        m_ctx.status = [this](const QString& s) { m_status = s; };
+        m_ctx.addRow = [this](int count, int address) { m_rows.push_back({count, address}); };
+        m_ctx.message = [this](const QString& text, const QString&, forms::MsgBox::Icon icon) {
+            m_messages << text;
+            m_icons.push_back(icon);
+        };
+        m_ctx.rebuild = [this] { ++m_rebuilds; };
+    }
+    // Steps until finished; false when it did not finish within the limit.
+    static bool runToEnd(const std::function<bool()>& step, int limit = 5000)
+    {
+        for (int i = 0; i < limit; ++i)
+            if (step())
+                return true;
+        return false;
+    }
+    std::vector<int> lineAddresses()
+    {
+        std::vector<int> out;
+        for (const sim::SimBallast& b : line().ballasts)
+            out.push_back(b.shortAddress);
+        return out;
+    }
+    std::vector<int> known()
+    {
+        std::vector<int> out;
+        for (const clsDevice& d : m_devices.list())
+            out.push_back(d.m_nShortAddress);
+        return out;
+    }
+
+    KnownDevices m_devices;
+    AddressingContext m_ctx;
+    QString m_status;
+    std::vector<std::pair<int, int>> m_rows;
+    QStringList m_messages;
+    std::vector<forms::MsgBox::Icon> m_icons;
+    int m_rebuilds = 0;
+};
+
+TEST_F(DaliAddressing, TheScanRecordsEveryAnsweringAddressAndMarksSharedOnes)
+{
+    open(QStringLiteral("4:1;4:2;9:3"));
+    m_devices.add(KnownDevices::at(30));
+    DeviceScan scan(m_ctx);
+    m_devices.clear();   // the view empties the list when a scan starts
+    EXPECT_EQ(scan.step(true, false), 0);
+    int steps = 0;
+    int result = 0;
+    while ((result = scan.step(false, false)) == 0 && steps < 100)
+        ++steps;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(steps, 64) << "one step per address, then the end";
+    EXPECT_EQ(known(), (std::vector<int>{4, 9}));
+    EXPECT_TRUE(m_devices.find(4)->m_bDALIConflict);
+    EXPECT_FALSE(m_devices.find(9)->m_bDALIConflict);
+    EXPECT_EQ(m_rebuilds, 1);
+}
+
+TEST_F(DaliAddressing, CancellingTheScanKeepsWhatWasFound)
+{
+    open(QStringLiteral("2:1;40:3"));
+    DeviceScan scan(m_ctx);
+    scan.step(true, false);
+    for (int i = 0; i < 21; ++i)
+        scan.step(false, false);
+    EXPECT_EQ(scan.step(false, true), 1);
+    EXPECT_EQ(known(), (std::vector<int>{2}));
+    EXPECT_EQ(scan.state(), 0);
+}
+
+TEST_F(DaliAddressing, RandomAddressingGivesTheFreeAddressesToTheUnaddressedDevices)
+{
+    open(QStringLiteral("3:0x0A0000;-:0x200000;-:0x7F1234;-:0xC00001"));
+    RandomAddressing run(m_ctx);
+    run.options.newInstallation = false;
+    run.options.startAddress = 2;
+    EXPECT_FALSE(run.step(true, false));
+    ASSERT_TRUE(runToEnd([&] { return run.step(false, false); }));
+    run.step(false, true);
+    std::vector<int> addresses = lineAddresses();
+    std::sort(addresses.begin(), addresses.end());
+    EXPECT_EQ(addresses, (std::vector<int>{2, 3, 4, 5})) << "3 was in use and skipped";
+    EXPECT_EQ(known(), (std::vector<int>{2, 4, 5}));
+    EXPECT_EQ(m_rows.size(), 3u);
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_EQ(line().frames.back(), 0xA100) << "the stop terminates";
+}
+
+TEST_F(DaliAddressing, ANewInstallationReaddressesEveryDeviceFromTheStartAddress)
+{
+    open(QStringLiteral("3:1;7:2;-:3"));
+    m_devices.add(KnownDevices::at(7));
+    RandomAddressing run(m_ctx);
+    run.options.newInstallation = true;
+    run.options.deleteGroups = true;
+    line().ballasts[0].groups = 0xFFFF;
+    run.step(true, false);
+    ASSERT_TRUE(runToEnd([&] { return run.step(false, false); }));
+    std::vector<int> addresses = lineAddresses();
+    std::sort(addresses.begin(), addresses.end());
+    EXPECT_EQ(addresses, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(known(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(line().ballasts[0].groups, 0);
+}
+
+TEST_F(DaliAddressing, RandomAddressingStopsAtTheAddressLimit)
+{
+    open(QStringLiteral("62:1;63:2;-:3"));
+    RandomAddressing run(m_ctx);
+    run.options.newInstallation = false;
+    run.options.startAddress = 62;
+    run.step(true, false);
+    ASSERT_TRUE(runToEnd([&] { return run.step(false, false); }));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_messages[0], QStringLiteral("The maximal address (63) was reached!\r\nThe addressing will be terminate."));
+    EXPECT_EQ(line().ballasts[2].shortAddress, 0xFF) << "nothing was programmed";
+}
+
+TEST_F(DaliAddressing, ALineWithoutTakingPartDevicesEndsAtTheFirstCompare)
+{
+    open(QStringLiteral("1:1"));
+    RandomAddressing run(m_ctx);
+    run.options.newInstallation = false;
+    m_devices.add(KnownDevices::at(1));
+    run.step(true, false);
+    EXPECT_TRUE(run.step(false, false));
+    EXPECT_TRUE(m_rows.empty());
+    EXPECT_EQ(known(), (std::vector<int>{1}));
+}
+
+TEST_F(DaliAddressing, TheSearchHalvesWithRoundingToEven)
+{
+    EXPECT_EQ(RandomAddressing::middle(0, 0xFFFFFF), 0x800000u);
+    EXPECT_EQ(RandomAddressing::middle(0x200000, 0xFFFFFF), 0x900000u);
+    EXPECT_EQ(RandomAddressing::middle(0, 1), 0u);    // 0.5 goes to 0
+    EXPECT_EQ(RandomAddressing::middle(0, 3), 2u);    // 1.5 goes to 2
+}
+
+TEST_F(DaliAddressing, PhysicalSelectionAddressesTheDeviceWhoseLampIsTakenOut)
+{
+    open(QStringLiteral("-:1;-:2"));
+    PhysicalSelection run(m_ctx);
+    run.options.startAddress = 10;
+    run.step(true, false);
+    for (int i = 0; i < 20; ++i)
+        run.step(false, false);
+    EXPECT_EQ(run.state(), 30) << "waits for a removed lamp";
+    line().ballasts[1].lampRemoved = true;
+    for (int i = 0; i < 20 && run.state() != 50; ++i)
+        run.step(false, false);
+    ASSERT_EQ(run.state(), 50) << "programmed, waits for the lamp";
+    EXPECT_EQ(line().ballasts[1].shortAddress, 10);
+    for (int i = 0; i < 10; ++i)
+        run.step(false, false);
+    EXPECT_EQ(run.state(), 50);
+    line().ballasts[1].lampRemoved = false;
+    for (int i = 0; i < 10 && run.state() != 30; ++i)
+        run.step(false, false);
+    EXPECT_EQ(run.state(), 30) << "and waits for the next lamp";
+    EXPECT_EQ(m_rows, (std::vector<std::pair<int, int>>{{1, 10}}));
+    EXPECT_EQ(known(), (std::vector<int>{10}));
+    EXPECT_EQ(line().ballasts[1].actualLevel, 1) << "the next cycle dims it again";
+    EXPECT_EQ(line().ballasts[0].shortAddress, 0xFF);
+    run.step(false, true);
+    EXPECT_EQ(line().frames.back(), 0xA100);
+}
+
+TEST_F(DaliAddressing, SingleAssignmentRecordsWhatAnswersEvenWhenSeveralDo)
+{
+    struct Case {
+        const char* name;
+        const char* options;
+        int address;
+        std::vector<int> known;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {"one device", "", 5, {5}, false},
+        {"garbled answers", "", 5, {5}, true},
+        {"colliding answers", "<Option name=\"multiAnswer\" value=\"collision\"/>", 5, {5}, true},
+        {"mask", "", 255, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool one = std::string(c.name) == "one device";
+        open(one ? QStringLiteral("1:1") : QStringLiteral("1:1;2:2"), {"byte", false, false}, QString::fromLatin1(c.options));
+        m_devices.clear();
+        m_devices.add(KnownDevices::at(40));
+        singleAssignment(m_ctx, c.address);
+        EXPECT_EQ(known(), c.known);
+        if (!c.known.empty())
+            EXPECT_EQ(m_devices.find(c.address)->m_bDALIConflict, c.conflict);
+        for (int a : lineAddresses())
+            EXPECT_EQ(a, c.address);
+    }
+}
+
+TEST_F(DaliAddressing, AddressChangeSwapsThroughAFreeAddressAndKeepsConflictFlags)
+{
+    open(QStringLiteral("1:1;2:2;5:3;5:4"));
+    m_devices.add(KnownDevices::at(1));
+    m_devices.add(KnownDevices::at(2));
+    m_devices.add(KnownDevices::at(5, true));
+    m_devices.find(1)->m_nNewShortAddress = 2;
+    m_devices.find(2)->m_nNewShortAddress = 1;
+    ChangeAddresses run(m_ctx);
+    EXPECT_FALSE(run.step(true, false));
+    ASSERT_TRUE(runToEnd([&] { return run.step(false, false); }, 100));
+    EXPECT_EQ(lineAddresses(), (std::vector<int>{2, 1, 5, 5}));
+    EXPECT_EQ(known(), (std::vector<int>{1, 2, 5}));
+    EXPECT_TRUE(m_devices.find(5)->m_bDALIConflict);
+    EXPECT_EQ(m_messages, QStringList{QStringLiteral("All addresses were changed!")});
+    // The three moves of the swap went through 63.
+    std::vector<uint16_t> dtr;
+    for (uint16_t f : line().frames)
+        if ((f >> 8) == 0xA3)
+            dtr.push_back(f & 0xFF);
+    EXPECT_EQ(dtr, (std::vector<uint16_t>{127, 3, 5}));
+}
+
+TEST_F(DaliAddressing, AddressChangeRefusesDuplicatesAndRemovesMaskedDevices)
+{
+    open(QStringLiteral("1:1;2:2;3:3"));
+    for (int a : {1, 2, 3})
+        m_devices.add(KnownDevices::at(a));
+    m_devices.find(1)->m_nNewShortAddress = 3;
+    ChangeAddresses run(m_ctx);
+    EXPECT_TRUE(run.step(true, false));
+    EXPECT_EQ(m_messages, QStringList{QStringLiteral("the following address is double: 3")});
+    EXPECT_TRUE(line().frames.empty());
+
+    m_messages.clear();
+    m_devices.find(1)->m_nNewShortAddress = 1;
+    m_devices.find(2)->m_nNewShortAddress = 255;
+    run.step(true, false);
+    ASSERT_TRUE(runToEnd([&] { return run.step(false, false); }, 100));
+    EXPECT_EQ(lineAddresses(), (std::vector<int>{1, 0xFF, 3}));
+    EXPECT_EQ(known(), (std::vector<int>{1, 3}));
+}
+
+TEST_F(DaliAddressing, TheFirmwareRunHandsOverItsOptionsAndReportsTheResult)
+{
+    AddressingOptions o;
+    o.newInstallation = true;
+    o.opticalFeedback = true;
+    o.startAddress = 5;
+    EXPECT_EQ(FirmwareRandomAddressing::optionsWord(o), 0x0509);
+
+    open(QStringLiteral("-:1;-:2;9:3"), {"byte", false, false}, {}, QStringLiteral("1M"));
+    FirmwareRandomAddressing run(m_ctx);
+    run.options.newInstallation = false;
+    run.options.startAddress = 9;
+    m_devices.add(KnownDevices::at(9));
+    EXPECT_FALSE(run.step(true, false, false));
+    EXPECT_FALSE(run.step(false, false, false)) << "still running";
+    m_sim->station().advance(5000);
+    EXPECT_TRUE(run.step(false, false, false));
+    EXPECT_EQ(m_messages, QStringList{QStringLiteral("Account of addressed ballasts: 2")});
+    EXPECT_EQ(m_icons.back(), forms::MsgBox::Icon::Information);
+    std::vector<int> addresses = lineAddresses();
+    std::sort(addresses.begin(), addresses.end());
+    EXPECT_EQ(addresses, (std::vector<int>{9, 10, 11}));
+}
+
+TEST_F(DaliAddressing, AFirmwareRunThatNeverStartsOrNeverEndsIsReported)
+{
+    open(QStringLiteral("-:1"), {"byte", false, false}, {}, QStringLiteral("1M"));
+    FirmwareRandomAddressing run(m_ctx);
+    m_link.image[kStatus] = {115, 3, 0};   // a status byte nobody sets
+    EXPECT_TRUE(run.step(true, false, false));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].startsWith(QStringLiteral("The terminal did not start its random addressing")));
+
+    m_messages.clear();
+    ASSERT_TRUE(m_sim->station().poke(0, 115, 3, 0x08));   // a run that never ends
+    int polls = 1;
+    EXPECT_FALSE(run.step(false, false, true));
+    while (!run.step(false, false, false) && polls < 1000)
+        ++polls;
+    EXPECT_EQ(polls + 1, FirmwareRandomAddressing::kMaxPolls);
+    EXPECT_EQ(m_messages, QStringList{QStringLiteral("The terminal did not answer.")});
+}
+
+TEST(DaliFirmwareResult, EachResultByteHasItsMessage)
+{
+    dali::setEnglish(true);
+    struct Case {
+        int result;
+        const char* text;
+        forms::MsgBox::Icon icon;
+    };
+    const Case cases[] = {
+        {0, "Account of addressed ballasts: 0", forms::MsgBox::Icon::Information},
+        {63, "Account of addressed ballasts: 63", forms::MsgBox::Icon::Information},
+        {0xDE, "internal error (Statemachine).", forms::MsgBox::Icon::Critical},
+        {0xE0, "no free short address available.", forms::MsgBox::Icon::Critical},
+        {0xF0, "Two ballast have the same short address.", forms::MsgBox::Icon::Critical},
+        {0xF8, "selected ballast don't reply after the COMPARE command.", forms::MsgBox::Icon::Critical},
+        {0xFE, "after the assignment of the short address the ballast don't reply.", forms::MsgBox::Icon::Critical},
+        {255, "internal error: 255", forms::MsgBox::Icon::Critical},
+        {64, "internal error: 64", forms::MsgBox::Icon::Critical},
+    };
+    for (const Case& c : cases) {
+        QString text;
+        QString title;
+        forms::MsgBox::Icon icon{};
+        FirmwareRandomAddressing::resultMessage(c.result, text, title, icon);
+        EXPECT_EQ(text, QString::fromLatin1(c.text));
+        EXPECT_EQ(icon, c.icon);
+    }
+}
+
+} // namespace tvk::test

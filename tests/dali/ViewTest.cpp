@@ -1,0 +1,328 @@
+// The DALI main view against the simulated DALI master: entry, options, scan, addressing, the
+// sub-views and the known-device list it keeps in the registry.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "DaliFixture.h"
+#include "platform/com/ComponentRegistry.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/registry/RegAccess.h"
+#include "support/TempDir.h"
+#include "views/dali/main/configMain.h"
+#include "views/dali/protocol/DaliStrings.h"
+#include "views/dali/subviews/DaliSubView.h"
+#include "views/dali/subviews/LightControl.h"
+
+namespace tvk::test {
+
+using namespace tvk::dali;
+
+namespace {
+
+// The terminal's node as the mapping writes it for the first complex terminal of a byte coupler.
+const char* kDocument = R"(<Station><Devices>
+  <ProcessDataGlobal EndianFormat="%1"/>
+  <Device Pos="0" Name="HV3880-0000"/>
+  <Device Pos="1" Name="QT6481-0000"><ProcessData><Channel Number="0">
+    <Variable Name="Status" Dir="STATUS" Type="UINT8" Offset="0.0" Table="114"/>
+    <Variable Name="Data In" Dir="INPUT" Type="INT16" Offset="0.8" Table="114"/>
+    <Variable Name="Control" Dir="CONTROL" Type="UINT8" Offset="0.0" Table="110"/>
+    <Variable Name="Data Out" Dir="OUTPUT" Type="UINT16" Offset="0.8" Table="110"/>
+  </Channel></ProcessData></Device>
+  <Device Pos="2" Name="QT6481-0000"/>
+</Devices></Station>)";
+
+const QString kParams = QStringLiteral("<Params><CompanyId>1</CompanyId><LanguageId>9</LanguageId><UserData>0</UserData></Params>");
+
+} // namespace
+
+class DaliView : public testing::Test {
+protected:
+    void SetUp() override { LanguageHelper().SetThreadLanguage(9, 1); }
+    void TearDown() override { LanguageHelper().SetThreadLanguage(7, 1); }
+
+    void open(const QString& ballasts, const QString& firmware = QStringLiteral("1L"), const QString& more = {},
+              const DaliVariant& variant = DaliVariant::qt6481(), int pos = 1, bool online = true)
+    {
+        m_sim = daliStation(ballasts, {"byte", false, false}, more, firmware);
+        ASSERT_TRUE(m_sim);
+        ASSERT_TRUE(m_doc.loadXML(QString::fromLatin1(kDocument).arg(QStringLiteral("INTEL"))));
+        m_node = m_doc.selectSingleNode(QStringLiteral("//Device[@Pos='%1']").arg(pos));
+        m_view = std::make_unique<configMain>(variant);
+        m_view->link().setSleeper([](int) {});
+        m_view->resize(700, 660);
+        m_view->show();
+        DevComPtr dev = online ? DevComPtr(m_sim) : DevComPtr();
+        QVariant params = kParams;
+        m_view->RefreshData(m_node, dev, params);
+    }
+    template <class T>
+    T* ctl(const char* name)
+    {
+        T* w = m_view->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void click(const char* name) { ctl<QAbstractButton>(name)->click(); }
+    // Runs the timer's ticks at once until it stops.
+    void runTimer(const char* name, int limit = 10000)
+    {
+        auto* t = ctl<QTimer>(name);
+        for (int i = 0; i < limit && t->isActive(); ++i) {
+            t->stop();
+            QMetaObject::invokeMethod(t, "timeout");
+        }
+        EXPECT_FALSE(t->isActive()) << name;
+    }
+    QTreeWidgetItem* node(const QString& key)
+    {
+        auto* tree = ctl<QTreeWidget>("treeDevices");
+        QList<QTreeWidgetItem*> all;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == key)
+                return *it;
+        return nullptr;
+    }
+    void clickNode(const QString& key)
+    {
+        QTreeWidgetItem* item = node(key);
+        ASSERT_NE(item, nullptr) << key.toStdString();
+        ctl<QTreeWidget>("treeDevices")->setCurrentItem(item);
+        emit ctl<QTreeWidget>("treeDevices")->itemClicked(item, 0);
+    }
+    QStringList treeTexts()
+    {
+        QStringList out;
+        for (QTreeWidgetItemIterator it(ctl<QTreeWidget>("treeDevices")); *it; ++it)
+            if (!(*it)->parent() || !(*it)->parent()->parent())
+                out << (*it)->text(0);
+        return out;
+    }
+    sim::SimDaliLine& line() { return sim::findDaliMaster(m_sim->station())->line; }
+    QString stored(int pos, int n, const char* value)
+    {
+        RegAccess reg;
+        QString text;
+        DeviceStore store(reg, QStringLiteral("TvkTermQT6481"));
+        reg.ReadRegString(HKEY_CURRENT_USER, store.slotKey(pos, n), QString::fromLatin1(value), text);
+        return text;
+    }
+
+    ScopedRegistry m_registry;
+    forms::ScopedMsgBoxAnswer m_answers;
+    std::shared_ptr<sim::SimDeviceObj> m_sim;
+    xml::Document m_doc;
+    xml::Node m_node;
+    std::unique_ptr<configMain> m_view;
+};
+
+TEST_F(DaliView, RefreshDataShowsTheTerminalAndReadsItsOptions)
+{
+    open(QStringLiteral("3:1"), QStringLiteral("1L"), QStringLiteral("<Channel><Register address=\"32\" value=\"0x1008\"/></Channel>"));
+    EXPECT_TRUE(m_answers.texts().isEmpty()) << m_answers.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ctl<QLabel>("lblValuePos")->text(), QStringLiteral("1"));
+    EXPECT_EQ(ctl<QLabel>("lblValueChannel")->text(), QStringLiteral("1"));
+    EXPECT_EQ(ctl<QLabel>("lblValueOffset")->text(), QStringLiteral("0 [Byte]"));
+    EXPECT_EQ(ctl<QLabel>("lblValueFormat")->text(), QStringLiteral("Intel"));
+    EXPECT_EQ(ctl<QLabel>("lblFirmwareVersion")->text(), QStringLiteral("0x314C  (1L)"));
+    EXPECT_FALSE(ctl<QAbstractButton>("chkPowerSupplyUnit")->isChecked());
+    EXPECT_TRUE(ctl<QAbstractButton>("chkCountDALIDevices")->isChecked());
+    EXPECT_TRUE(ctl<QAbstractButton>("Option5")->isChecked());
+    EXPECT_EQ(m_view->link().operationMode, 1);
+    EXPECT_TRUE(ctl<QTimer>("timerWatchdog")->isActive());
+    EXPECT_TRUE(m_sim->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty()) << "setting the controls writes nothing";
+
+    // Checking the power supply writes 0x1000 in the terminal's write bracket; DALI mode then 0.
+    click("chkPowerSupplyUnit");
+    click("Option4");
+    std::vector<std::pair<int, int>> writes;
+    for (const auto& c : m_sim->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+        if (c.position == 1)
+            writes.push_back({c.first, c.data.at(0)});
+    EXPECT_EQ(writes, (std::vector<std::pair<int, int>>{{31, 0x7A3C}, {32, 0x1000}, {31, 0}, {31, 0x7A3C}, {32, 0x0000}, {31, 0}}));
+    EXPECT_EQ(m_view->link().operationMode, 0);
+}
+
+TEST_F(DaliView, WithoutProcessDataOrOfflineNothingStarts)
+{
+    open(QStringLiteral("3:1"), QStringLiteral("1L"), {}, DaliVariant::qt6481(), 2);
+    EXPECT_EQ(m_answers.texts(),
+              (QStringList{QStringLiteral("The process image of the QT6481 has not been determined.\nIs the option 'Enable setup mode' under the menu 'Options' active?"),
+                           QStringLiteral("Error: RefreshData!")}));
+    EXPECT_TRUE(m_sim->calls().empty());
+    EXPECT_FALSE(ctl<QTimer>("timerWatchdog")->isActive());
+
+    open(QStringLiteral("3:1"), QStringLiteral("1L"), {}, DaliVariant::qt6481(), 1, false);
+    EXPECT_EQ(m_answers.texts().last(), QStringLiteral("Error: RefreshData!"));
+    EXPECT_EQ(ctl<QLabel>("lblValueOffset")->text(), QStringLiteral("0 [Byte]"));
+}
+
+TEST_F(DaliView, TheScanFindsTheBallastsAndMarksSharedAddresses)
+{
+    open(QStringLiteral("4:1;4:2;9:3"));
+    click("cmdScanDevices");
+    EXPECT_EQ(ctl<QAbstractButton>("cmdScanDevices")->text(), QStringLiteral("Cancel"));
+    runTimer("timerScanDevices");
+    EXPECT_EQ(treeTexts(), (QStringList{QStringLiteral("Devices"), QStringLiteral("Device #04"), QStringLiteral("Device #09")}));
+    EXPECT_EQ(ctl<QAbstractButton>("cmdScanDevices")->text(), QStringLiteral("Scan Devices"));
+    EXPECT_EQ(m_view->subViewName(), QStringLiteral("configQT6481Commands")) << "the scan ends on the root";
+    EXPECT_TRUE(m_view->devices().find(4)->m_bDALIConflict);
+}
+
+TEST_F(DaliView, FromAScanToAScene)
+{
+    open(QStringLiteral("3:0x0A0000;-:0x200000;-:0x7F1234"));
+    click("cmdScanDevices");
+    runTimer("timerScanDevices");
+    ctl<QAbstractButton>("chkRndAddrCompleteNewInstallation")->click();   // keep device 3
+    click("cmdRndAddrStart");
+    runTimer("timerRndAddr");
+    EXPECT_EQ(treeTexts(), (QStringList{QStringLiteral("Devices"), QStringLiteral("Device #00"),
+                                        QStringLiteral("Device #01"), QStringLiteral("Device #03")}));
+    EXPECT_EQ(ctl<QListWidget>("lstRndAddrView")->count(), 2);
+    EXPECT_EQ(ctl<QAbstractButton>("cmdRndAddrStart")->text(), QStringLiteral("Start"));
+
+    // Scene 5 of device 1 at level 100, then the light control page goes to it.
+    clickNode(QStringLiteral("01Scenes"));
+    ASSERT_EQ(m_view->subViewName(), QStringLiteral("configQT6481Scenes"));
+    auto* scenes = m_view->subView();
+    auto* list = scenes->findChild<QListWidget*>(QStringLiteral("lstViewScenes"));
+    list->setCurrentRow(5);
+    scenes->findChild<QLineEdit*>(QStringLiteral("txtValue"))->setText(QStringLiteral("100"));
+    scenes->findChild<QAbstractButton*>(QStringLiteral("btnSaveToDevice"))->click();
+    EXPECT_TRUE(list->item(5)->text().startsWith(QStringLiteral("Scene 5: 100")));
+
+    clickNode(QStringLiteral("01Device"));
+    ASSERT_EQ(m_view->subViewName(), QStringLiteral("configQT6481LightControl"));
+    auto* light = m_view->subView();
+    EXPECT_EQ(light->DALIAddr(), 1);
+    light->findChild<QComboBox*>(QStringLiteral("cboGotoScene"))->setCurrentIndex(5);
+    light->findChild<QAbstractButton*>(QStringLiteral("btnGotoScene"))->click();
+    sim::SimBallast* ballast = line().byShortAddress(1);
+    ASSERT_NE(ballast, nullptr);
+    EXPECT_EQ(ballast->actualLevel, 100);
+    EXPECT_EQ(line().frames.back(), 0x0315);
+
+    // A query through the page's event.
+    light->findChild<QAbstractButton*>(QStringLiteral("btnSendQuery"))->click();
+    EXPECT_EQ(light->findChild<QLabel*>(QStringLiteral("lblQueryAnswer"))->text(), QStringLiteral("Yes"));
+}
+
+TEST_F(DaliView, SubViewsFollowTheTreeAndFeedbackLightsTheChosenDevice)
+{
+    open(QStringLiteral("3:1;7:2"));
+    click("cmdScanDevices");
+    runTimer("timerScanDevices");
+    clickNode(QStringLiteral("03Groups"));
+    DaliSubView* first = m_view->subView();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), QStringLiteral("configQT6481Groups"));
+    const size_t frames = line().frames.size();
+    clickNode(QStringLiteral("03Groups"));
+    EXPECT_EQ(m_view->subView(), first) << "the same node keeps its page";
+    EXPECT_EQ(line().frames.size(), frames) << "and reads nothing again";
+    clickNode(QStringLiteral("07Groups"));
+    EXPECT_NE(m_view->subView(), first);
+    EXPECT_EQ(m_view->subView()->DALIAddr(), 7);
+
+    clickNode(QStringLiteral("Root"));
+    ctl<QAbstractButton>("chkOpticalSelectionFeedback")->click();
+    line().frames.clear();
+    clickNode(QStringLiteral("03Device"));
+    clickNode(QStringLiteral("03Scenes"));
+    EXPECT_EQ(line().frames.front(), 0xFF06) << "all to minimum";
+    EXPECT_EQ(line().frames.at(1), 0x0705) << "device 3 to maximum";
+    EXPECT_EQ(line().byShortAddress(3)->actualLevel, 254);
+    EXPECT_EQ(line().byShortAddress(7)->actualLevel, 1);
+}
+
+TEST_F(DaliView, SingleAssignmentAsksFirstAndRecordsTheAnsweringDevices)
+{
+    open(QStringLiteral("1:1;2:2"));
+    ctl<QComboBox>("cboSingleAssignAddress")->setCurrentIndex(5);
+    m_answers.push(forms::MsgBox::Result::Cancel);
+    click("cmdSingleAssignStart");
+    EXPECT_TRUE(line().frames.empty());
+    m_answers.push(forms::MsgBox::Result::Ok);
+    click("cmdSingleAssignStart");
+    EXPECT_EQ(treeTexts(), (QStringList{QStringLiteral("Devices"), QStringLiteral("Device #05")}));
+    EXPECT_TRUE(m_view->devices().find(5)->m_bDALIConflict);
+}
+
+TEST_F(DaliView, TheFirmwareRunIsStartedAndItsResultShown)
+{
+    open(QStringLiteral("-:1;-:2"), QStringLiteral("1M"));
+    EXPECT_FALSE(ctl<QWidget>("chkRndAddrOpticalFeedback")->isHidden());
+    EXPECT_TRUE(ctl<QWidget>("lstRndAddrView")->isHidden());
+    click("cmdRndAddrStart");
+    EXPECT_FALSE(ctl<QWidget>("tabMain")->isEnabled());
+    m_sim->station().advance(5000);
+    runTimer("timerRndAddrFirmware");
+    EXPECT_EQ(m_answers.texts().last(), QStringLiteral("Account of addressed ballasts: 2"));
+    EXPECT_TRUE(ctl<QWidget>("tabMain")->isEnabled());
+}
+
+TEST_F(DaliView, TheKnownDevicesAreSavedOnlyWhenTheyWereLoaded)
+{
+    {
+        RegAccess reg;
+        DeviceStore store(reg, QStringLiteral("TvkTermQT6481"));
+        KnownDevices list;
+        list.add(KnownDevices::at(7));
+        list.find(7)->m_nRandomAddress = 9000000;
+        store.save(1, list);
+    }
+    // A view that went offline keeps its hands off the stored list.
+    open(QStringLiteral("3:1"), QStringLiteral("1L"), {}, DaliVariant::qt6481(), 1, false);
+    m_view.reset();
+    EXPECT_EQ(stored(1, 7, "Short Address"), QStringLiteral("7"));
+
+    // Online the stored device is shown and comes back with its random address.
+    open(QStringLiteral("3:1"));
+    EXPECT_EQ(treeTexts(), (QStringList{QStringLiteral("Devices"), QStringLiteral("Device #07")}));
+    EXPECT_EQ(m_view->devices().find(7)->m_nRandomAddress, 9000000);
+    click("cmdScanDevices");
+    runTimer("timerScanDevices");
+    m_view.reset();
+    EXPECT_EQ(stored(1, 7, "Short Address"), QStringLiteral("-1"));
+    EXPECT_EQ(stored(1, 3, "Short Address"), QStringLiteral("3"));
+    EXPECT_EQ(stored(1, 3, "DALI Conflict"), QStringLiteral("0"));
+}
+
+TEST_F(DaliView, RandomAddressingIsRefusedInDsiModeAndOldFirmware)
+{
+    open(QStringLiteral("-:1"), QStringLiteral("1G"));
+    click("cmdRndAddrStart");
+    EXPECT_EQ(m_answers.texts().last(), QStringLiteral("This function will not be supported by this firmware. Update the terminal."));
+    open(QStringLiteral("-:1"), QStringLiteral("1H"), QStringLiteral("<Channel><Register address=\"32\" value=\"0x1000\"/></Channel>"));
+    click("cmdRndAddrStart");
+    click("cmdScanDevices");
+    EXPECT_EQ(m_answers.texts().last(), QStringLiteral("The QT6481 is not in the DALI-Mode!"));
+    EXPECT_TRUE(line().frames.empty());
+}
+
+TEST(DaliLibraries, BothViewsComeByTheirProgIds)
+{
+    ScopedRegistry registry;
+    forms::ScopedMsgBoxAnswer quiet;
+    for (const auto& [library, progId, feedback] :
+         {std::tuple{TVK_DALI_6481_LIBRARY, "TvkTermQT6481.configQT6481", true},
+          std::tuple{TVK_DALI_6401_LIBRARY, "TvkTermQT6401.configQT6401", false}}) {
+        QString error;
+        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QString::fromLatin1(library), &error)) << error.toStdString();
+        std::unique_ptr<QObject> view(com::ComponentRegistry::instance().create(QString::fromLatin1(progId), &error));
+        ASSERT_TRUE(view) << error.toStdString();
+        auto* widget = qobject_cast<QWidget*>(view.get());
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->findChild<QWidget*>(QStringLiteral("chkRndAddrOpticalFeedback")) != nullptr, feedback);
+        EXPECT_NE(widget->findChild<QWidget*>(QStringLiteral("treeDevices")), nullptr);
+        for (const char* sub : {"Commands", "LightControl", "Variables", "Groups", "Scenes"})
+            EXPECT_TRUE(com::ComponentRegistry::instance().isRegistered(QString::fromLatin1(progId) + QString::fromLatin1(sub))) << sub;
+    }
+}
+
+} // namespace tvk::test

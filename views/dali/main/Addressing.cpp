@@ -1,0 +1,597 @@
+#include "views/dali/main/Addressing.h"
+
+#include <cmath>
+
+#include "views/dali/protocol/DaliStrings.h"
+#include "views/dali/protocol/DaliTexts.h"
+
+namespace tvk::dali {
+
+using Icon = forms::MsgBox::Icon;
+
+int16_t AddressingContext::send(int16_t id, uint8_t data, int16_t type, int16_t addr) const
+{
+    return link->SendDALICommand(id, data, type, addr, log);
+}
+
+int16_t AddressingContext::receive(uint8_t& answer) const
+{
+    return link->ReceiveDALIData(answer, log);
+}
+
+void AddressingContext::addressLimit() const
+{
+    say(daliText(5114) + QStringLiteral("!\r\n") + daliText(5115) + QLatin1Char('.'), daliText(5112), Icon::Exclamation);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scan
+
+int DeviceScan::step(bool start, bool stop)
+{
+    if (start)
+        m_state = 10;
+    if (stop)
+        m_state = 1000;
+    switch (m_state) {
+    case 0:
+        return 0;
+    case 10:
+        m_address = 0;
+        m_state = 20;
+        return 0;
+    case 20: {
+        if (m_ctx.progress)
+            m_ctx.progress(m_address);
+        uint8_t data = 0;
+        m_ctx.link->SendDALICommand(cmd::QueryBallast, data, kShort, static_cast<int16_t>(m_address), nullptr);
+        uint8_t answer = 0;
+        const int16_t r = m_ctx.link->ReceiveDALIData(answer, nullptr);
+        if (r == kOk || r == kCorruptFrame || r == kCollision) {
+            m_ctx.devices->remove(m_address);
+            m_ctx.devices->add(KnownDevices::at(m_address, r != kOk));
+            if (m_ctx.deviceFound)
+                m_ctx.deviceFound();
+        }
+        if (++m_address > 63)
+            m_state = 1000;
+        return 0;
+    }
+    case 1000:
+        m_ctx.done();
+        if (m_ctx.progress)
+            m_ctx.progress(0);
+        m_state = 0;
+        return 1;
+    default:
+        m_state = 0;
+        return -1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shared start
+
+void startAddressing(const AddressingContext& ctx, const AddressingOptions& o)
+{
+    ctx.send(cmd::Terminate, 0);
+    ctx.send(cmd::RecallMin, 0);
+    if (o.newInstallation) {
+        ctx.send(cmd::Initialise, 0);
+        ctx.send(cmd::Dtr, 255);
+        ctx.send(cmd::StoreDtrAsShortAddress, 0);
+        ctx.devices->clear();
+    } else {
+        ctx.send(cmd::Initialise, 255);
+    }
+    if (o.deleteGroups)
+        for (int g = 0; g <= 15; ++g)
+            ctx.send(cmd::RemoveFromGroup, static_cast<uint8_t>(g));
+    if (o.deleteScenes)
+        for (int s = 0; s <= 15; ++s)
+            ctx.send(cmd::RemoveFromScene, static_cast<uint8_t>(s));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random addressing
+
+uint32_t RandomAddressing::middle(uint32_t lower, uint32_t upper)
+{
+    const double half = std::nearbyint((static_cast<double>(upper) - static_cast<double>(lower)) / 2.0);
+    return (static_cast<uint32_t>(half) + lower) & 0xFFFFFF;
+}
+
+void RandomAddressing::sendSearch(bool all)
+{
+    const int bytes[3] = {static_cast<int>((m_search >> 16) & 0xFF), static_cast<int>((m_search >> 8) & 0xFF),
+                          static_cast<int>(m_search & 0xFF)};
+    const int16_t ids[3] = {cmd::SearchAddrH, cmd::SearchAddrM, cmd::SearchAddrL};
+    for (int i = 0; i < 3; ++i) {
+        if (all || bytes[i] != m_lastSent[static_cast<size_t>(i)]) {
+            m_ctx.send(ids[i], static_cast<uint8_t>(bytes[i]), kShort, 0);
+            m_lastSent[static_cast<size_t>(i)] = bytes[i];
+        }
+    }
+}
+
+void RandomAddressing::record(bool conflict)
+{
+    ++m_count;
+    if (m_ctx.addRow)
+        m_ctx.addRow(m_count, m_short);
+    m_ctx.devices->remove(m_short);
+    m_ctx.devices->add(KnownDevices::at(m_short, conflict));
+}
+
+bool RandomAddressing::step(bool start, bool stop)
+{
+    if (start)
+        m_state = 10;
+    if (stop)
+        m_state = 1000;
+    uint8_t answer = 0;
+    switch (m_state) {
+    case 0:
+        return false;
+    case 10:
+        startAddressing(m_ctx, options);
+        m_ctx.send(cmd::Randomise, 0);
+        m_ctx.show(daliText(5117) + QStringLiteral("..."));
+        m_short = options.startAddress;
+        m_count = 0;
+        m_state = 15;
+        return false;
+    case 15:
+        m_search = 0xFFFFFF;
+        sendSearch(true);
+        m_ctx.send(cmd::Compare, 0);
+        if (m_ctx.receive(answer) == kNoAnswer) {
+            m_state = 0;
+            return true;
+        }
+        m_upper = 0xFFFFFF;
+        m_lower = 0;
+        m_lastSent = {255, 255, 255};
+        m_search = middle(m_lower, m_upper);
+        m_state = 20;
+        return false;
+    case 20:
+        m_ctx.show(daliText(5119) + QStringLiteral(": 0x") + QString::number(m_search, 16).toUpper());
+        sendSearch(false);
+        m_state = 30;
+        return false;
+    case 30: {
+        m_ctx.send(cmd::Compare, 0);
+        const bool yes = m_ctx.receive(answer) != kNoAnswer;
+        if (yes)
+            m_upper = m_search;
+        else
+            m_lower = m_search + 1;
+        m_search = middle(m_lower, m_upper);
+        if (m_upper != m_lower) {
+            m_state = 20;
+        } else {
+            m_search = m_upper;
+            sendSearch(true);
+            m_state = 40;
+        }
+        return false;
+    }
+    case 40: {
+        m_ctx.send(cmd::QueryBallast, 0, kShort, static_cast<int16_t>(m_short));
+        if (m_ctx.receive(answer) == kNoAnswer) {
+            m_state = 45;
+            return false;
+        }
+        if (++m_short > 63) {
+            m_ctx.addressLimit();
+            m_state = 0;
+            return true;
+        }
+        return false;
+    }
+    case 45:
+        m_ctx.send(cmd::ProgramShortAddress, static_cast<uint8_t>(m_short * 2 + 1), kShort, 0);
+        m_ctx.show(daliText(5118) + QStringLiteral(": ") + QString::number(m_short));
+        m_state = 50;
+        return false;
+    case 50: {
+        m_ctx.send(cmd::VerifyShortAddress, static_cast<uint8_t>(m_short * 2 + 1), kShort, 0);
+        const int16_t r = m_ctx.receive(answer);
+        if (r != kOk) {
+            // The device may still have taken the address: record what answers there, and say so.
+            m_ctx.send(cmd::QueryBallast, 0, kShort, static_cast<int16_t>(m_short));
+            const int16_t q = m_ctx.receive(answer);
+            if (q == kOk || q == kCorruptFrame || q == kCollision)
+                record(q != kOk);
+            m_ctx.say(daliText(5903) + QStringLiteral(": ") + QString::number(m_short) + QStringLiteral(" (")
+                          + resultLogText(r) + QStringLiteral(")."),
+                      daliText(5112), Icon::Exclamation);
+            m_state = 0;
+            return true;
+        }
+        record(false);
+        m_state = 60;
+        return false;
+    }
+    case 60:
+        m_ctx.send(cmd::RecallMax, 0, kShort, static_cast<int16_t>(m_short));
+        m_ctx.send(cmd::Withdraw, 0, kShort, 0);
+        m_lastSent = {-1, -1, -1};
+        m_search = 0xFFFFFF;
+        sendSearch(true);
+        m_state = 70;
+        return false;
+    case 70:
+        m_ctx.send(cmd::Compare, 0);
+        if (m_ctx.receive(answer) == kNoAnswer) {
+            m_state = 0;
+            return true;
+        }
+        if (++m_short > 63) {
+            m_ctx.addressLimit();
+            m_state = 0;
+            return true;
+        }
+        m_ctx.send(cmd::Initialise, 255);
+        m_upper = 0xFFFFFF;
+        m_search = middle(m_lower, m_upper);
+        m_lastSent = {255, 255, 255};
+        m_state = 20;
+        return false;
+    case 1000:
+        m_ctx.show(QString());
+        m_ctx.send(cmd::Terminate, 0);
+        m_ctx.done();
+        m_state = 0;
+        return false;
+    default:
+        m_ctx.show(daliText(5112));
+        m_state = 0;
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Physical selection
+
+bool PhysicalSelection::step(bool start, bool stop)
+{
+    if (start)
+        m_state = 10;
+    if (stop)
+        m_state = 1000;
+    uint8_t answer = 0;
+    const auto shortAddr = [this] { return static_cast<int16_t>(m_short); };
+    switch (m_state) {
+    case 0:
+        return false;
+    case 10:
+        startAddressing(m_ctx, options);
+        m_short = options.startAddress;
+        m_count = 0;
+        m_state = 20;
+        return false;
+    case 20:
+        m_ctx.send(cmd::PhysicalSelection, 0);
+        m_ctx.send(cmd::RecallMin, 0);
+        ++m_count;
+        m_answers = 0;
+        m_ctx.show(daliText(5081) + QStringLiteral("..."));
+        m_state = 30;
+        return false;
+    case 30:
+        m_ctx.send(cmd::QueryShortAddress, 0);
+        if (m_ctx.receive(answer) == kOk)
+            ++m_answers;
+        if (m_answers > 4) {
+            m_ctx.show(daliText(5082) + QStringLiteral("..."));
+            m_state = 40;
+        }
+        return false;
+    case 40:
+        m_ctx.send(cmd::QueryBallast, 0, kShort, shortAddr());
+        if (m_ctx.receive(answer) == kNoAnswer) {
+            m_state = 45;
+        } else if (++m_short > 63) {
+            m_ctx.addressLimit();
+            m_state = 0;
+            return true;
+        }
+        return false;
+    case 45:
+        m_ctx.send(cmd::ProgramShortAddress, static_cast<uint8_t>(m_short * 2 + 1), kShort, 0);
+        m_answers = 0;
+        m_state = 50;
+        return false;
+    case 50:
+        m_ctx.send(cmd::QueryLampFailure, 0, kShort, shortAddr());
+        if (m_ctx.receive(answer) != kOk)
+            ++m_answers;
+        if (m_answers > 4) {
+            if (m_ctx.addRow)
+                m_ctx.addRow(m_count, m_short);
+            m_ctx.show(daliText(5083) + QStringLiteral("..."));
+            m_state = 60;
+        }
+        return false;
+    case 60:
+        for (int i = 0; i < 5; ++i) {
+            if (i > 0)
+                m_ctx.link->pause(200);
+            m_ctx.send(i % 2 == 0 ? cmd::RecallMax : cmd::RecallMin, 0, kShort, shortAddr());
+        }
+        m_ctx.devices->remove(m_short);
+        m_ctx.devices->add(KnownDevices::at(m_short));
+        if (++m_short > 63) {
+            m_ctx.send(cmd::RecallMin, 0);
+            m_ctx.addressLimit();
+            m_state = 0;
+            return true;
+        }
+        m_ctx.send(cmd::Initialise, 255);
+        m_state = 20;
+        return false;
+    case 1000:
+        m_ctx.show(QString());
+        m_ctx.send(cmd::Terminate, 0);
+        m_ctx.done();
+        m_state = 0;
+        return false;
+    default:
+        m_ctx.show(daliText(5112));
+        m_state = 0;
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The terminal's own random addressing
+
+uint16_t FirmwareRandomAddressing::optionsWord(const AddressingOptions& o)
+{
+    uint16_t word = 0;
+    if (o.newInstallation)
+        word |= 0x0001;
+    if (o.opticalFeedback)
+        word |= 0x0008;
+    return static_cast<uint16_t>(word | (o.startAddress & 0x3F) << 8);
+}
+
+void FirmwareRandomAddressing::resultMessage(int result, QString& text, QString& title, forms::MsgBox::Icon& icon)
+{
+    icon = Icon::Critical;
+    title = daliText(5113);
+    switch (result) {
+    case 0xDE: text = daliText(5146) + QLatin1Char('.'); return;
+    case 0xE0: text = daliText(5144) + QLatin1Char('.'); return;
+    case 0xF0: text = daliText(5142) + QLatin1Char('.'); return;
+    case 0xF8: text = daliText(5143) + QLatin1Char('.'); return;
+    case 0xFE: text = daliText(5145) + QLatin1Char('.'); return;
+    default: break;
+    }
+    if (result >= 0 && result <= 63) {
+        text = daliText(5140) + QStringLiteral(": ") + QString::number(result);
+        title = daliText(5098);
+        icon = Icon::Information;
+    } else {
+        text = daliText(5095) + QStringLiteral(": ") + QString::number(result);
+    }
+}
+
+bool FirmwareRandomAddressing::step(bool start, bool stop, bool resume)
+{
+    if (start)
+        m_state = 10;
+    if (stop)
+        m_state = 1000;
+    if (resume) {
+        m_state = 15;
+        m_polls = 0;
+    }
+    switch (m_state) {
+    case 0:
+        return false;
+    case 10: {
+        if (options.newInstallation)
+            m_ctx.devices->clear();
+        for (int n = 0; n <= 15; ++n) {
+            uint8_t data = static_cast<uint8_t>(n);
+            if (options.deleteGroups)
+                m_ctx.link->SendDALICommand(cmd::RemoveFromGroup, data, kBroadcast, 0, nullptr);
+        }
+        for (int n = 0; n <= 15; ++n) {
+            uint8_t data = static_cast<uint8_t>(n);
+            if (options.deleteScenes)
+                m_ctx.link->SendDALICommand(cmd::RemoveFromScene, data, kBroadcast, 0, nullptr);
+        }
+        const int16_t written = m_ctx.link->WriteDataOut(optionsWord(options));
+        m_ctx.link->pause(1000);
+        const int16_t started = written == kOk ? m_ctx.link->StartRandomAddressing() : written;
+        if (started != kOk) {
+            m_ctx.say(daliText(5902) + QStringLiteral(" (") + resultLogText(started) + QStringLiteral(")."), daliText(5113),
+                      Icon::Critical);
+            m_state = 0;
+            return true;
+        }
+        m_polls = 0;
+        m_state = 15;
+        return false;
+    }
+    case 15: {
+        uint8_t status = 0;
+        const int16_t r = m_ctx.link->ReadStatusByte(status);
+        if (r == kOk && (status & kStatusFirmwareAddressing)) {
+            if (++m_polls < kMaxPolls)
+                return false;
+            m_ctx.say(daliText(5905) + QLatin1Char('.'), daliText(5113), Icon::Critical);
+            m_state = 0;
+            return true;
+        }
+        uint16_t word = 0;
+        const int16_t read = r == kOk ? m_ctx.link->ReadDataIn(word) : r;
+        if (read != kOk) {
+            m_ctx.say(daliText(5905) + QStringLiteral(" (") + resultLogText(read) + QStringLiteral(")."), daliText(5113), Icon::Critical);
+        } else {
+            QString text;
+            QString title;
+            Icon icon = Icon::None;
+            resultMessage(word & 0xFF, text, title, icon);
+            m_ctx.say(text, title, icon);
+        }
+        m_state = 0;
+        return true;
+    }
+    case 1000:
+        m_ctx.show(QString());
+        m_ctx.done();
+        m_state = 0;
+        return false;
+    default:
+        m_ctx.show(daliText(5112));
+        m_state = 0;
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Single assignment and address change
+
+namespace {
+
+uint8_t shortAddressByte(int address)
+{
+    return address == 255 ? 255 : static_cast<uint8_t>((fShiftLeft(address, 1) | 1) & 0x7F);
+}
+
+} // namespace
+
+void singleAssignment(const AddressingContext& ctx, int address)
+{
+    ctx.send(cmd::Dtr, shortAddressByte(address));
+    ctx.send(cmd::StoreDtrAsShortAddress, 0);
+    ctx.devices->clear();
+    if (address != 255) {
+        ctx.send(cmd::QueryBallast, 0, kShort, static_cast<int16_t>(address));
+        uint8_t answer = 0;
+        const int16_t r = ctx.receive(answer);
+        // A clean answer is one device; a garbled or colliding answer is several.
+        if (r == kOk || r == kCorruptFrame || r == kCollision)
+            ctx.devices->add(KnownDevices::at(address, r != kOk));
+    }
+}
+
+void ChangeAddresses::changeAddr(int from, int to)
+{
+    m_ctx.send(cmd::Dtr, shortAddressByte(to));
+    m_ctx.send(cmd::StoreDtrAsShortAddress, 0, kShort, static_cast<int16_t>(from));
+}
+
+void ChangeAddresses::swapAddresses(int a, int b, int free)
+{
+    changeAddr(a, free);
+    changeAddr(b, a);
+    changeAddr(free, b);
+}
+
+bool ChangeAddresses::step(bool start, bool stop)
+{
+    if (start)
+        m_state = 10;
+    if (stop)
+        m_state = 1000;
+    switch (m_state) {
+    case 0:
+        return false;
+    case 10: {
+        int counters[64] = {};
+        for (const clsDevice& d : m_ctx.devices->list()) {
+            if (d.m_nNewShortAddress < 0 || d.m_nNewShortAddress > 63)
+                continue;
+            if (++counters[d.m_nNewShortAddress] == 2) {
+                m_ctx.say(daliText(5104) + QStringLiteral(": ") + QString::number(d.m_nNewShortAddress), daliText(5112),
+                          Icon::Exclamation);
+                m_state = 0;
+                return true;
+            }
+        }
+        m_noFreeAddress = false;
+        m_ctx.show(daliText(5106) + QStringLiteral("..."));
+        m_state = 20;
+        return false;
+    }
+    case 20:
+        for (const clsDevice& d : m_ctx.devices->list()) {
+            if (d.m_nNewShortAddress == 255 && d.m_nShortAddress >= 0 && d.m_nShortAddress <= 63) {
+                changeAddr(d.m_nShortAddress, 255);
+                m_ctx.devices->remove(d.m_nShortAddress);
+            }
+        }
+        m_ctx.show(daliText(5108) + QStringLiteral("..."));
+        m_state = 30;
+        return false;
+    case 30: {
+        m_free = -1;
+        for (int a = 63; a >= 0 && m_free < 0; --a) {
+            m_ctx.send(cmd::QueryBallast, 0, kShort, static_cast<int16_t>(a));
+            uint8_t answer = 0;
+            if (m_ctx.link->ReceiveDALIData(answer, nullptr) != kNoAnswer)
+                continue;
+            bool wanted = false;
+            for (const clsDevice& d : m_ctx.devices->list())
+                wanted = wanted || d.m_nNewShortAddress == a;
+            if (!wanted)
+                m_free = a;
+        }
+        if (m_free >= 0) {
+            m_ctx.show(daliText(5109) + QStringLiteral("..."));
+            m_state = 40;
+        } else {
+            m_ctx.say(daliText(5110) + QLatin1Char('!'), daliText(5112), Icon::Exclamation);
+            m_noFreeAddress = true;
+            m_state = 900;
+        }
+        return false;
+    }
+    case 40: {
+        bool moved = false;
+        for (clsDevice* d : m_ctx.devices->records()) {
+            const int from = d->m_nShortAddress;
+            const int to = d->m_nNewShortAddress;
+            if (from == to || from < 0 || from > 63 || to < 0 || to > 63)
+                continue;
+            swapAddresses(from, to, m_free);
+            if (clsDevice* other = m_ctx.devices->find(to))
+                other->m_nShortAddress = static_cast<int16_t>(from);
+            d->m_nShortAddress = static_cast<int16_t>(to);
+            moved = true;
+            break;
+        }
+        // Key the records by their short addresses again; the conflict flags go along.
+        const std::vector<clsDevice> all = m_ctx.devices->list();
+        m_ctx.devices->clear();
+        for (const clsDevice& d : all)
+            m_ctx.devices->add(d);
+        if (moved) {
+            m_state = 30;
+        } else {
+            m_ctx.done();
+            m_state = 900;
+        }
+        return false;
+    }
+    case 900:
+        if (!m_noFreeAddress)
+            m_ctx.say(daliText(5111) + QLatin1Char('!'), daliText(5098), Icon::Information);
+        m_state = 0;
+        return true;
+    case 1000:
+        m_state = 0;
+        return false;
+    default:
+        m_state = 0;
+        return true;
+    }
+}
+
+} // namespace tvk::dali

@@ -1,0 +1,146 @@
+#pragma once
+// The long work of the DALI main view as plain state machines: the device scan, physical
+// selection, random addressing (the view's own search and the terminal's firmware run), single
+// assignment and address change. Each step() runs one state and returns; the view's timer calls it
+// again after its interval, so steps never overlap and the window stays usable between them.
+// What a step shows goes through the context's callbacks.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <QString>
+#include <QTextStream>
+
+#include "platform/forms/MsgBox.h"
+#include "views/dali/main/KnownDevices.h"
+#include "views/dali/protocol/DaliProtocol.h"
+
+namespace tvk::dali {
+
+struct AddressingContext {
+    DaliLink* link = nullptr;
+    KnownDevices* devices = nullptr;
+    QTextStream* log = nullptr;   // the addressing log while one is open
+    std::function<void(const QString&)> status;
+    std::function<void(int count, int shortAddress)> addRow;
+    std::function<void(const QString& text, const QString& title, forms::MsgBox::Icon icon)> message;
+    // Rebuilds the change-address list, the archive grids and the tree from the known devices.
+    std::function<void()> rebuild;
+    // A device was found (the scan's tree grows while it runs).
+    std::function<void()> deviceFound;
+    std::function<void(int)> progress;
+
+    int16_t send(int16_t id, uint8_t data, int16_t type = kBroadcast, int16_t addr = 0) const;
+    int16_t receive(uint8_t& answer) const;
+    void show(const QString& text) const { if (status) status(text); }
+    void say(const QString& text, const QString& title, forms::MsgBox::Icon icon) const { if (message) message(text, title, icon); }
+    void done() const { if (rebuild) rebuild(); }
+    void addressLimit() const;
+};
+
+struct AddressingOptions {
+    bool newInstallation = true;
+    bool deleteGroups = false;
+    bool deleteScenes = false;
+    int startAddress = 0;
+    bool opticalFeedback = false;
+};
+
+// The scan: QUERY BALLAST at 0..63, one address a step.
+class DeviceScan {
+public:
+    explicit DeviceScan(AddressingContext& ctx) : m_ctx(ctx) {}
+    // 0 continue, 1 ended, -1 must be ended.
+    int step(bool start, bool stop);
+    int state() const { return m_state; }
+    int address() const { return m_address; }
+
+private:
+    AddressingContext& m_ctx;
+    int m_state = 0;
+    int m_address = 0;
+};
+
+// Common start of physical selection and random addressing: TERMINATE, RECALL MIN LEVEL, the
+// initialisation the options ask for and the removal of groups and scenes.
+void startAddressing(const AddressingContext& ctx, const AddressingOptions& options);
+
+class RandomAddressing {
+public:
+    explicit RandomAddressing(AddressingContext& ctx) : m_ctx(ctx) {}
+    AddressingOptions options;
+    // True when the run has ended.
+    bool step(bool start, bool stop);
+    int state() const { return m_state; }
+    uint32_t searchAddress() const { return m_search; }
+    int count() const { return m_count; }
+
+    // Half of the distance between the bounds, rounded half to even, plus the lower bound.
+    static uint32_t middle(uint32_t lower, uint32_t upper);
+
+private:
+    void sendSearch(bool all);
+    void record(bool conflict);
+
+    AddressingContext& m_ctx;
+    int m_state = 0;
+    int m_short = 0;
+    int m_count = 0;
+    uint32_t m_search = 0;
+    uint32_t m_upper = 0;
+    uint32_t m_lower = 0;
+    std::array<int, 3> m_lastSent{255, 255, 255};
+};
+
+class PhysicalSelection {
+public:
+    explicit PhysicalSelection(AddressingContext& ctx) : m_ctx(ctx) {}
+    AddressingOptions options;
+    bool step(bool start, bool stop);
+    int state() const { return m_state; }
+
+private:
+    AddressingContext& m_ctx;
+    int m_state = 0;
+    int m_short = 0;
+    int m_answers = 0;
+    int m_count = 0;
+};
+
+// The terminal's own random addressing: the options word, the start and a poll a step.
+class FirmwareRandomAddressing {
+public:
+    explicit FirmwareRandomAddressing(AddressingContext& ctx) : m_ctx(ctx) {}
+    AddressingOptions options;
+    static constexpr int kMaxPolls = 300;   // five minutes at one poll a second
+    bool step(bool start, bool stop, bool resume);
+    int state() const { return m_state; }
+    static uint16_t optionsWord(const AddressingOptions& options);
+    // The message of a result byte: text, title and icon.
+    static void resultMessage(int result, QString& text, QString& title, forms::MsgBox::Icon& icon);
+
+private:
+    AddressingContext& m_ctx;
+    int m_state = 0;
+    int m_polls = 0;
+};
+
+// Gives every device on the line the address (255 removes it) and records what answers there.
+void singleAssignment(const AddressingContext& ctx, int address);
+
+class ChangeAddresses {
+public:
+    explicit ChangeAddresses(AddressingContext& ctx) : m_ctx(ctx) {}
+    bool step(bool start, bool stop);
+    int state() const { return m_state; }
+    // Moves the device at from to to (through DTR and STORE DTR AS SHORT ADDRESS).
+    void changeAddr(int from, int to);
+    void swapAddresses(int a, int b, int free);
+
+private:
+    AddressingContext& m_ctx;
+    int m_state = 0;
+    int m_free = -1;
+    bool m_noFreeAddress = false;
+};
+
+} // namespace tvk::dali

@@ -1,0 +1,146 @@
+// The archive page of the DALI main view: upload, download, save and load of the two grids.
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMenu>
+
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/Twips.h"
+#include "viewkit/ScrolledWindow.h"
+#include "views/dali/main/configMain.h"
+#include "views/dali/protocol/DaliStrings.h"
+
+namespace tvk::dali {
+
+namespace {
+
+// The writing library's version in the archive.
+QString archiveVersion(const DaliVariant& v)
+{
+    return v.firmwareAddressing ? QStringLiteral("1.2.40") : QStringLiteral("2.0.0");
+}
+
+} // namespace
+
+ArchiveGrids configMain::gridsFromView() const
+{
+    ArchiveGrids g;
+    for (int a = 0; a < 64; ++a)
+        for (int n = 0; n < 16; ++n) {
+            const QTableWidgetItem* s = gridScenes->item(a, n);
+            const QTableWidgetItem* gr = gridGroups->item(a, n);
+            g.scenes[a][n] = s ? s->text() : QString();
+            g.groups[a][n] = gr ? gr->text() : QString();
+        }
+    return g;
+}
+
+void configMain::gridsToView(const ArchiveGrids& g)
+{
+    for (int a = 0; a < 64; ++a)
+        for (int n = 0; n < 16; ++n) {
+            gridScenes->setItem(a, n, new QTableWidgetItem(g.scenes[a][n]));
+            gridGroups->setItem(a, n, new QTableWidgetItem(g.groups[a][n]));
+        }
+}
+
+void configMain::lockArchive(bool locked)
+{
+    tabMain->setEnabled(!locked);
+    tabArchiv->setEnabled(!locked);
+    cmdArchivOptions->setEnabled(!locked);
+    chkArchivOpticalSelectionFeedback->setEnabled(!locked);
+    chkArchivOpticalSelectionFeedback->setVisible(!locked);
+    prgArchiv->setVisible(locked);
+    prgArchiv->setValue(0);
+}
+
+void configMain::archiveUpload()
+{
+    if (m_busy || m_link.operationMode != 0)
+        return;
+    lockArchive(true);
+    m_busy = true;
+    ArchiveGrids g = gridsFromView();
+    uploadArchive(m_link, g, [this](int a) {
+        prgArchiv->setValue(a);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    });
+    m_busy = false;
+    gridsToView(g);
+    lockArchive(false);
+}
+
+void configMain::archiveDownload()
+{
+    if (m_busy || m_link.operationMode != 0)
+        return;
+    lockArchive(true);
+    m_busy = true;
+    downloadArchive(m_link, gridsFromView(), [this](int a) {
+        prgArchiv->setValue(a);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    });
+    m_busy = false;
+    lockArchive(false);
+}
+
+bool configMain::archiveSave(const QString& path)
+{
+    lockArchive(true);
+    QString error;
+    const bool ok = saveArchive(path, gridsFromView(), archiveVersion(m_variant), &error);
+    lockArchive(false);
+    if (!ok)
+        forms::MsgBox::show(this, QStringLiteral("Error: ArchivSave: ") + error, daliText(5113), forms::MsgBox::Icon::Critical);
+    return ok;
+}
+
+bool configMain::archiveLoad(const QString& path)
+{
+    lockArchive(true);
+    ArchiveGrids g = gridsFromView();
+    QString error;
+    const bool ok = loadArchive(path, g, &error);
+    if (ok)
+        gridsToView(g);
+    lockArchive(false);
+    if (!ok)
+        forms::MsgBox::show(this, QStringLiteral("Your XML Document failed to load due the following error.\n") + error,
+                            daliText(5113), forms::MsgBox::Icon::Critical);
+    return ok;
+}
+
+void configMain::cmdArchivOptions_Click()
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnuArchivOptions"));
+    QAction* load = menu.addAction(daliText(5132));
+    load->setObjectName(QStringLiteral("mnuArchivOptionsLoad"));
+    QAction* save = menu.addAction(daliText(5133));
+    save->setObjectName(QStringLiteral("mnuArchivOptionsSave"));
+    menu.addSeparator();
+    QAction* download = menu.addAction(daliText(5131));
+    download->setObjectName(QStringLiteral("mnuArchivOptionsDownload"));
+    QAction* upload = menu.addAction(daliText(5130));
+    upload->setObjectName(QStringLiteral("mnuArchivOptionsUpload"));
+    const QPoint at = mapToGlobal(QPoint(forms::twipsToPixels(400), forms::twipsToPixels(8560)));
+    QAction* chosen = menu.exec(at);
+    const QString filter = QStringLiteral("XML File (*.xml)");
+    if (chosen == load) {
+        const QString path = QFileDialog::getOpenFileName(this, daliText(5132), QString(), filter);
+        if (!path.isEmpty())
+            archiveLoad(path);
+    } else if (chosen == save) {
+        const QString path = QFileDialog::getSaveFileName(this, daliText(5133), QString(), filter);
+        if (!path.isEmpty())
+            archiveSave(path);
+    } else if (chosen == download) {
+        archiveDownload();
+    } else if (chosen == upload) {
+        archiveUpload();
+    }
+}
+
+} // namespace tvk::dali

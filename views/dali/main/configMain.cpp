@@ -1,0 +1,775 @@
+#include "views/dali/main/configMain.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QThread>
+
+#include "interfaces/ComError.h"
+#include "platform/com/ComponentRegistry.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/Twips.h"
+#include "views/dali/subviews/DaliWidgets.h"
+#include "platform/paths/AppPaths.h"
+#include "platform/registry/RegAccess.h"
+#include "viewkit/ScrolledWindow.h"
+#include "views/dali/main/DaliIcons.h"
+#include "views/dali/protocol/DaliStrings.h"
+#include "views/dali/subviews/DaliSubView.h"
+#include "views/dali/subviews/SubViews.h"
+
+namespace tvk::dali {
+
+using Icon = forms::MsgBox::Icon;
+
+namespace {
+
+// The coupler's command that keeps the process-image lease of table 99 alive.
+constexpr uint16_t kWatchdogCommand = 0x0100;
+constexpr int kWatchdogLeaseMs = 15000;
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h)
+{
+    auto* lbl = make<QLabel>(parent, name, l, t, w, h);
+    lbl->setText(text);
+    return lbl;
+}
+
+QCheckBox* check(QWidget* parent, const char* name, int textId, bool on, int l, int t, int w, int h)
+{
+    auto* box = make<QCheckBox>(parent, name, l, t, w, h);
+    box->setText(daliText(textId));
+    box->setChecked(on);
+    return box;
+}
+
+QPushButton* button(QWidget* parent, const char* name, int textId, int l, int t, int w, int h)
+{
+    auto* b = make<QPushButton>(parent, name, l, t, w, h);
+    b->setText(daliText(textId));
+    return b;
+}
+
+QComboBox* addressList(QWidget* parent, const char* name, bool mask, int l, int t, int w, int h)
+{
+    auto* cbo = make<QComboBox>(parent, name, l, t, w, h);
+    for (int i = 0; i <= 63; ++i)
+        cbo->addItem(QString::number(i));
+    if (mask)
+        cbo->addItem(QStringLiteral("255 (") + daliText(5092) + QLatin1Char(')'));
+    return cbo;
+}
+
+QTimer* timer(QObject* parent, const char* name)
+{
+    auto* t = new QTimer(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setSingleShot(true);
+    return t;
+}
+
+QString errorText(const QString& procedure, const std::exception& e)
+{
+    QString source;
+    int32_t number = 0;
+    if (const auto* c = dynamic_cast<const ComError*>(&e)) {
+        source = QString::fromStdString(c->source());
+        number = c->number();
+    }
+    return QStringLiteral("Error: %1: %2\nSource: %3\nNumber: %4").arg(procedure, QString::fromStdString(e.what()), source).arg(number);
+}
+
+} // namespace
+
+DaliVariant DaliVariant::built()
+{
+#ifdef TVK_DALI_FIRMWARE_ADDRESSING
+    return qt6481();
+#else
+    return qt6401();
+#endif
+}
+
+configMain::configMain(const DaliVariant& variant, QWidget* parent) : ViewBase(parent), m_variant(variant)
+{
+    readLanguage();
+    setObjectName(variant.firmwareAddressing ? QStringLiteral("configQT6481") : QStringLiteral("configQT6401"));
+    // Waits inside an exchange keep the window painted but take no clicks.
+    m_link.setSleeper([](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QThread::msleep(static_cast<unsigned long>(std::min<qint64>(5, ms - clock.elapsed() + 1)));
+        }
+    });
+    m_ctx.link = &m_link;
+    m_ctx.devices = &m_devices;
+    m_ctx.message = [this](const QString& text, const QString& title, Icon icon) { forms::MsgBox::show(this, text, title, icon); };
+
+    ScrolledWindow* sw = createScrolledWindow();
+    QWidget* c = sw->contents();
+    buildHeader(c);
+    auto* frame2 = make<QGroupBox>(c, "Frame2", 120, 1440, 9135, 7335);
+    tabMain = make<QTabWidget>(frame2, "tabMain", 120, 240, 8880, 6975);
+    tabMain->addTab(buildDevicePage(), daliText(5000));
+    tabMain->addTab(buildAddressingPage(), daliText(5001));
+    tabMain->addTab(buildOptionsPage(), daliText(5070));
+    tabMain->addTab(buildArchivePage(), daliText(5125));
+
+    timerWatchdog = timer(this, "timerWatchdog");
+    timerWatchdog->setInterval(500);
+    timerScanDevices = timer(this, "timerScanDevices");
+    timerPhySel = timer(this, "timerPhySel");
+    timerRndAddr = timer(this, "timerRndAddr");
+    timerRndAddrFirmware = timer(this, "timerRndAddrFirmware");
+    timerChangeAddr = timer(this, "timerChangeAddr");
+    connect(timerWatchdog, &QTimer::timeout, this, [this] { timerWatchdog_Timer(); });
+    connect(timerScanDevices, &QTimer::timeout, this, [this] { timerScanDevices_Timer(); });
+    connect(timerPhySel, &QTimer::timeout, this, [this] { timerPhySel_Timer(); });
+    connect(timerRndAddr, &QTimer::timeout, this, [this] { timerRndAddr_Timer(); });
+    connect(timerRndAddrFirmware, &QTimer::timeout, this, [this] { timerRndAddrFirmware_Timer(); });
+    connect(timerChangeAddr, &QTimer::timeout, this, [this] { timerChangeAddr_Timer(); });
+
+    m_ctx.rebuild = [this] { rebuildAll(); };
+    m_ctx.deviceFound = [this] { CreateTreeDevices(); };
+    m_ctx.progress = [this](int value) { prgState->setValue(value); };
+    CreateScenesView();
+    CreateGroupsView();
+    sw->ArrangeConstituentControls();
+}
+
+configMain::~configMain()
+{
+    timerWatchdog->stop();
+    SaveSettingsToRegistry();
+}
+
+void configMain::closeEvent(QCloseEvent* event)
+{
+    timerWatchdog->stop();
+    ViewBase::closeEvent(event);
+}
+
+void configMain::buildHeader(QWidget* c)
+{
+    auto* frame1 = make<QGroupBox>(c, "Frame1", 120, 120, 9135, 1215);
+    label(frame1, "lblPos", daliText(110) + QLatin1Char(':'), 240, 300, 555, 255);
+    lblValuePos = label(frame1, "lblValuePos", {}, 900, 300, 975, 255);
+    label(frame1, "lblChannel", daliText(112) + QLatin1Char(':'), 3300, 300, 675, 255);
+    lblValueChannel = label(frame1, "lblValueChannel", {}, 4140, 300, 1095, 255);
+    label(frame1, "lblOffset", daliText(113) + QLatin1Char(':'), 6480, 300, 675, 255);
+    lblValueOffset = label(frame1, "lblValueOffset", {}, 7320, 300, 1635, 255);
+    label(frame1, "lblType", daliText(111) + QLatin1Char(':'), 240, 720, 555, 255);
+    lblValueType = label(frame1, "lblValueType", {}, 900, 720, 3255, 255);
+    label(frame1, "lblFormat", QStringLiteral("Format:"), 6480, 720, 615, 255);
+    lblValueFormat = label(frame1, "lblValueFormat", {}, 7320, 720, 1635, 255);
+}
+
+QWidget* configMain::buildDevicePage()
+{
+    auto* page = new QWidget;
+    treeDevices = make<QTreeWidget>(page, "treeDevices", 120, 480, 3015, 5895);
+    treeDevices->setHeaderHidden(true);
+    treeDevices->setIndentation(forms::twipsToPixels(200));
+    connect(treeDevices, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { treeDevices_NodeClick(item); });
+    cmdScanDevices = button(page, "cmdScanDevices", 5071, 120, 6480, 3015, 375);
+    connect(cmdScanDevices, &QPushButton::clicked, this, [this] { cmdScanDevices_Click(); });
+    chkOpticalSelectionFeedback = check(page, "chkOpticalSelectionFeedback", 5100, false, 3240, 6585, 5055, 315);
+    connect(chkOpticalSelectionFeedback, &QCheckBox::clicked, this, [this] {
+        if (m_link.operationMode == 0 && chkOpticalSelectionFeedback->isChecked()) {
+            uint8_t data = 0;
+            m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr);
+        }
+    });
+    prgState = make<QProgressBar>(page, "prgState", 3240, 6585, 5535, 255);
+    prgState->setRange(0, 63);
+    prgState->setTextVisible(false);
+    prgState->hide();
+    m_subViewArea = make<QWidget>(page, "subViewArea", 3240, 480, 5415, 6015);
+    return page;
+}
+
+QListWidget* configMain::resultList(QWidget* page, const char* name)
+{
+    auto* list = make<QListWidget>(page, name, 6240, 480, 2295, 5535);
+    list->setFrameShape(QFrame::NoFrame);
+    return list;
+}
+
+QWidget* configMain::buildAddressingPage()
+{
+    auto* page = new QWidget;
+    tabAddressing = make<QTabWidget>(page, "tabAddressing", 120, 360, 8655, 6495);
+    buildAddressingPages(tabAddressing);
+    return page;
+}
+
+void configMain::buildAddressingPages(QTabWidget* tabs)
+{
+    auto infoLabel = [](QWidget* p, const char* name, int id, int top = 480, int height = 855) {
+        QLabel* l = label(p, name, daliText(id), 240, top, 5775, height);
+        l->setWordWrap(true);
+        return l;
+    };
+    auto status = [](QWidget* p, const char* name) {
+        QLabel* l = label(p, name, {}, 120, 6120, 8415, 255);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        return l;
+    };
+
+    // Physical selection
+    auto* phy = new QWidget;
+    infoLabel(phy, "lblPhySelInfo", 5072);
+    auto* phyFrame = make<QGroupBox>(phy, "fraPhySelOptions", 240, 1440, 5895, 2055);
+    phyFrame->setTitle(daliText(5070));
+    m_phyOptions = phyFrame;
+    chkPhySelCompleteNewInstallation = check(phyFrame, "chkPhySelCompleteNewInstallation", 5085, true, 240, 360, 5535, 255);
+    chkPhySelDeleteAllGroupAssignments = check(phyFrame, "chkPhySelDeleteAllGroupAssignments", 5086, false, 240, 720, 5535, 255);
+    chkPhySelDeleteAllScenes = check(phyFrame, "chkPhySelDeleteAllScenes", 5105, false, 240, 1080, 5535, 255);
+    label(phyFrame, "lblPhySelStartAddress", daliText(5087) + QLatin1Char(':'), 240, 1560, 1815, 255);
+    cboPhySelStartAddress = addressList(phyFrame, "cboPhySelStartAddress", false, 2160, 1500, 735, 315);
+    cmdPhySelStart = button(phy, "cmdPhySelStart", 5075, 240, 3600, 1335, 375);
+    lstPhySelView = resultList(phy, "lstPhySelView");
+    lblPhySelStatus = status(phy, "lblPhySelStatus");
+    connect(cmdPhySelStart, &QPushButton::clicked, this, [this] { cmdPhySelStart_Click(); });
+    tabs->addTab(phy, daliText(5089));
+
+    // Random addressing
+    auto* rnd = new QWidget;
+    infoLabel(rnd, "lblRndAddrInfo", 5073);
+    auto* rndFrame = make<QGroupBox>(rnd, "fraRndAddrOptions", 240, 1440, 5895, 2415);
+    rndFrame->setTitle(daliText(5070));
+    m_rndOptions = rndFrame;
+    chkRndAddrCompleteNewInstallation = check(rndFrame, "chkRndAddrCompleteNewInstallation", 5085, true, 240, 360, 5535, 255);
+    chkRndAddrDeleteAllGroupAssignments = check(rndFrame, "chkRndAddrDeleteAllGroupAssignments", 5086, false, 240, 720, 5535, 255);
+    chkRndAddrDeleteAllScenes = check(rndFrame, "chkRndAddrDeleteAllScenes", 5105, false, 240, 1080, 5535, 255);
+    if (m_variant.firmwareAddressing)
+        chkRndAddrOpticalFeedback = check(rndFrame, "chkRndAddrOpticalFeedback", 5138, false, 240, 1440, 5535, 255);
+    label(rndFrame, "lblRndAddrStartAddress", daliText(5087) + QLatin1Char(':'), 240, 1920, 1815, 255);
+    cboRndAddrStartAddress = addressList(rndFrame, "cboRndAddrStartAddress", false, 2160, 1860, 735, 315);
+    cmdRndAddrStart = button(rnd, "cmdRndAddrStart", 5075, 240, 3960, 1335, 375);
+    lstRndAddrView = resultList(rnd, "lstRndAddrView");
+    lblRndAddrStatus = status(rnd, "lblRndAddrStatus");
+    connect(cmdRndAddrStart, &QPushButton::clicked, this, [this] { cmdRndAddrStart_Click(); });
+    tabs->addTab(rnd, daliText(5090));
+
+    // Single assignment
+    auto* single = new QWidget;
+    infoLabel(single, "lblSingleAssignInfo", 5074);
+    auto* singleFrame = make<QGroupBox>(single, "fraSingleAssignOptions", 240, 1440, 5895, 855);
+    singleFrame->setTitle(daliText(5070));
+    label(singleFrame, "lblSingleAssignStartAddress", daliText(5088) + QLatin1Char(':'), 240, 360, 1815, 255);
+    cboSingleAssignAddress = addressList(singleFrame, "cboSingleAssignAddress", true, 2160, 300, 1695, 315);
+    cmdSingleAssignStart = button(single, "cmdSingleAssignStart", 5075, 240, 2400, 1335, 375);
+    connect(cmdSingleAssignStart, &QPushButton::clicked, this, [this] { cmdSingleAssignStart_Click(); });
+    tabs->addTab(single, daliText(5091));
+
+    // Address change
+    auto* change = new QWidget;
+    infoLabel(change, "lblChangeAddrInfo0", 5120);
+    QLabel* note = infoLabel(change, "lblChangeAddrInfo1", 5121, 1440, 615);
+    QFont bold = note->font();
+    bold.setBold(true);
+    note->setFont(bold);
+    cmdChangeAddrStart = button(change, "cmdChangeAddrStart", 5075, 240, 2160, 1335, 375);
+    label(change, "lblChangeAddrNewAddress", daliText(5088), 4200, 5400, 1935, 255);
+    cboChangeAddrNewAddress = addressList(change, "cboChangeAddrNewAddress", true, 4200, 5640, 1935, 315);
+    cboChangeAddrNewAddress->setCurrentIndex(-1);
+    chkChangeAddrOpticalSelectionFeedback = check(change, "chkChangeAddrOpticalSelectionFeedback", 5100, false, 120, 5760, 4000, 255);
+    lstChangeAddrView = resultList(change, "lstChangeAddrView");
+    lblChangeAddrStatus = status(change, "lblChangeAddrStatus");
+    connect(cmdChangeAddrStart, &QPushButton::clicked, this, [this] { cmdChangeAddrStart_Click(); });
+    connect(lstChangeAddrView, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { lstChangeAddrView_ItemClick(item); });
+    connect(cboChangeAddrNewAddress, QOverload<int>::of(&QComboBox::activated), this, [this] { cboChangeAddrNewAddress_Click(); });
+    connect(chkChangeAddrOpticalSelectionFeedback, &QCheckBox::clicked, this, [this] {
+        if (m_link.operationMode == 0 && chkChangeAddrOpticalSelectionFeedback->isChecked()) {
+            uint8_t data = 0;
+            m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr);
+        }
+    });
+    tabs->addTab(change, daliText(5101));
+    for (QListWidget* list : {lstPhySelView, lstRndAddrView, lstChangeAddrView})
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+QWidget* configMain::buildOptionsPage()
+{
+    auto* page = new QWidget;
+    QLabel* info = label(page, "lblOptions", daliText(5126), 240, 480, 8415, 495);
+    info->setWordWrap(true);
+    auto* mode = make<QGroupBox>(page, "fraOperationMode", 240, 1080, 2175, 855);
+    mode->setTitle(daliText(5067));
+    Option4 = make<QRadioButton>(mode, "Option4", 120, 240, 1575, 255);
+    Option4->setText(QStringLiteral("DALI"));
+    Option5 = make<QRadioButton>(mode, "Option5", 120, 480, 1575, 255);
+    Option5->setText(QStringLiteral("DSI"));
+    auto* psu = make<QGroupBox>(page, "fraPowerSupplyUnit", 240, 2040, 2175, 735);
+    psu->setTitle(daliText(5068));
+    chkPowerSupplyUnit = check(psu, "chkPowerSupplyUnit", 5069, false, 120, 240, 1575, 255);
+    auto* count = make<QGroupBox>(page, "fraCountDALIDevices", 240, 2880, 2175, 735);
+    count->setTitle(daliText(5094));
+    chkCountDALIDevices = check(count, "chkCountDALIDevices", 5069, false, 120, 240, 1455, 255);
+    auto* fw = make<QGroupBox>(page, "fraFirmwareVersion", 240, 3720, 2175, 855);
+    fw->setTitle(daliText(5116));
+    lblFirmwareVersion = label(fw, "lblFirmwareVersion", {}, 240, 360, 1700, 255);
+
+    // Each option is written the moment it is clicked.
+    connect(chkPowerSupplyUnit, &QCheckBox::clicked, this, [this] {
+        writeFeature(0x08, chkPowerSupplyUnit->isChecked() ? 0 : 0x08);
+    });
+    connect(chkCountDALIDevices, &QCheckBox::clicked, this, [this] {
+        writeFeature(0x10, chkCountDALIDevices->isChecked() ? 0 : 0x10);
+    });
+    connect(Option4, &QRadioButton::clicked, this, [this] {
+        if (Option4->isChecked()) {
+            writeFeature(0xF000, 0);
+        }
+    });
+    connect(Option5, &QRadioButton::clicked, this, [this] {
+        if (Option5->isChecked())
+            writeFeature(0xF000, 0x1000);
+    });
+    return page;
+}
+
+QWidget* configMain::buildArchivePage()
+{
+    auto* page = new QWidget;
+    tabArchiv = make<QTabWidget>(page, "tabArchiv", 120, 360, 8655, 6015);
+    gridScenes = new QTableWidget(65 - 1, 16);
+    gridScenes->setObjectName(QStringLiteral("gridScenes"));
+    gridGroups = new QTableWidget(65 - 1, 16);
+    gridGroups->setObjectName(QStringLiteral("gridGroups"));
+    for (QTableWidget* grid : {gridScenes, gridGroups}) {
+        QFont mono(QStringLiteral("Courier New"), 8);
+        grid->setFont(mono);
+        for (int col = 0; col < 16; ++col)
+            grid->setHorizontalHeaderItem(col, new QTableWidgetItem(QString::number(col)));
+        for (int row = 0; row < 64; ++row)
+            grid->setVerticalHeaderItem(row, new QTableWidgetItem(QString::number(row)));
+        grid->horizontalHeader()->setDefaultSectionSize(forms::twipsToPixels(42 * 15));
+        grid->verticalHeader()->setDefaultSectionSize(forms::twipsToPixels(17 * 15));
+    }
+    tabArchiv->addTab(gridScenes, daliText(5018));
+    tabArchiv->addTab(gridGroups, daliText(5017));
+    cmdArchivOptions = button(page, "cmdArchivOptions", 5070, 120, 6480, 1695, 375);
+    chkArchivOpticalSelectionFeedback = check(page, "chkArchivOpticalSelectionFeedback", 5100, false, 1920, 6600, 5055, 315);
+    prgArchiv = make<QProgressBar>(page, "prgArchiv", 120, 6600, 8655, 255);
+    prgArchiv->setRange(0, 63);
+    prgArchiv->hide();
+    connect(cmdArchivOptions, &QPushButton::clicked, this, [this] { cmdArchivOptions_Click(); });
+    connect(chkArchivOpticalSelectionFeedback, &QCheckBox::clicked, this, [this] {
+        if (m_link.operationMode == 0 && chkArchivOpticalSelectionFeedback->isChecked()) {
+            uint8_t data = 0;
+            m_link.SendDALICommand(cmd::Off, data, kBroadcast, 0, nullptr);
+        }
+    });
+    return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry
+
+void configMain::fail(const QString& text)
+{
+    forms::MsgBox::show(this, text, daliText(5113), Icon::Critical);
+}
+
+bool configMain::bindProcessImage(const xml::Node& node)
+{
+    const char* directions[4] = {"STATUS", "INPUT", "CONTROL", "OUTPUT"};
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) {
+        ProcessVariable& v = m_link.image[i];
+        v = {};
+        const xml::Node var = node.selectSingleNode(QStringLiteral("ProcessData/Channel/Variable[@Dir='%1']").arg(QLatin1String(directions[i])));
+        bool good = !var.isNull();
+        if (good) {
+            const QStringList offset = var.attribute(QStringLiteral("Offset")).split(QLatin1Char('.'));
+            bool okOffset = false;
+            bool okBit = false;
+            bool okTable = false;
+            if (offset.size() == 2) {
+                v.offset = offset[0].toInt(&okOffset);
+                v.bit = offset[1].toInt(&okBit);
+            }
+            v.table = var.attribute(QStringLiteral("Table")).toInt(&okTable);
+            good = okOffset && okBit && okTable && v.offset >= 0 && v.bit >= 0 && v.table >= 0;
+            if (!good)
+                v = {};
+        }
+        if (!good) {
+            fail(QStringLiteral("Error: RefreshData.GetChannelVariableInfo()!\nnRet: 1"));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void configMain::writeLogFiles(const xml::Node& node, const QVariant& userData)
+{
+    auto write = [this](const QString& suffix, const QString& text) {
+        QFile f(paths::userDataFile(m_variant.library + suffix));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        QTextStream out(&f);
+        out.setEncoding(QStringConverter::Utf16);
+        out.setGenerateByteOrderMark(true);
+        out << text;
+    };
+    if (m_logging.mappingData)
+        write(QStringLiteral(".Logging.MappingData.xml"), node.xml());
+    if (m_logging.userData)
+        write(QStringLiteral(".Logging.UserData.xml"), userData.toString());
+}
+
+QVariant configMain::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
+{
+    keepRefreshArguments(objDeviceNode, objDevCom);
+    m_link.device = objDevCom;
+    const Params::Reading params = Params::parse(UserData);
+    if (!params.ok || !params.hasUserData || !params.hasCompanyId) {
+        tabMain->setEnabled(false);
+        cmdScanDevices->setEnabled(false);
+        chkOpticalSelectionFeedback->setEnabled(false);
+        fail(QStringLiteral("Error: RefreshData: %1\nSource: %2\nNumber: 5").arg(
+            params.error.isEmpty() ? QStringLiteral("Params/UserData or Params/CompanyId missing") : params.error, m_variant.library));
+        return {};
+    }
+    m_channel = params.params.UserData.toInt();
+
+    RegAccess reg;
+    DeviceStore store(reg, m_variant.library);
+    m_logging = {};
+    store.readLogging(m_logging);
+    writeLogFiles(objDeviceNode, UserData);
+
+    bool failed = false;
+    const xml::Node global = objDeviceNode.parentNode().selectSingleNode(QStringLiteral("ProcessDataGlobal"));
+    m_link.motorola = !global.isNull() && global.attribute(QStringLiteral("EndianFormat")).toUpper() == QLatin1String("MOTOROLA");
+    lblValueFormat->setText(m_link.motorola ? QStringLiteral("Motorola") : QStringLiteral("Intel"));
+
+    bool posOk = false;
+    m_terminalPos = objDeviceNode.isNull() ? -1 : objDeviceNode.attribute(QStringLiteral("Pos")).toInt(&posOk);
+    if (!posOk || m_terminalPos < 0) {
+        m_terminalPos = -1;
+        failed = true;
+        fail(QStringLiteral("Error: RefreshData.GetDevicePos()!\nnRet: %1").arg(objDeviceNode.isNull() ? 1 : 0));
+    }
+    if (objDeviceNode.isNull() || objDeviceNode.selectSingleNode(QStringLiteral("ProcessData")).isNull()) {
+        failed = true;
+        forms::MsgBox::show(this, daliText(5135) + QLatin1Char('\n') + daliText(5136), daliText(5112), Icon::Exclamation);
+    } else {
+        failed = !bindProcessImage(objDeviceNode) || failed;
+        lblValuePos->setText(QString::number(m_terminalPos));
+        lblValueChannel->setText(QString::number(m_channel + 1));
+        lblValueType->setText(objDeviceNode.attribute(QStringLiteral("Name")));
+        const ProcessVariable& st = m_link.image[kStatus];
+        lblValueOffset->setText(QString::number(st.offset * 2 + st.bit / 8) + QStringLiteral(" [Byte]"));
+    }
+    if (!m_link.device || failed) {
+        fail(QStringLiteral("Error: RefreshData!"));
+        return {};
+    }
+
+    try {
+        m_refreshing = true;
+        int32_t cell = 0;
+        if (m_link.device->VbRegSyncReadReq(m_terminalPos, 0, 32, 1, &cell) != 0)
+            throw ComError(5, "the terminal's feature register R32 could not be read", m_variant.library.toStdString());
+        chkPowerSupplyUnit->setChecked((cell & 0x08) == 0);
+        chkCountDALIDevices->setChecked((cell & 0x10) == 0);
+        const int mode = (cell >> 12) & 0x0F;
+        if (mode == 0) {
+            Option4->setChecked(true);
+            m_link.operationMode = 0;
+        } else if (mode == 1) {
+            Option5->setChecked(true);
+            m_link.operationMode = 1;
+        }
+        if (m_link.device->VbRegSyncReadReq(m_terminalPos, 0, 9, 1, &cell) != 0)
+            throw ComError(5, "the terminal's firmware register R9 could not be read", m_variant.library.toStdString());
+        m_link.firmwareVersion = cell & 0xFFFF;
+        lblFirmwareVersion->setText(QStringLiteral("0x") + QString::number(m_link.firmwareVersion, 16).toUpper()
+                                    + QStringLiteral("  (") + QChar((m_link.firmwareVersion >> 8) & 0xFF)
+                                    + QChar(m_link.firmwareVersion & 0xFF) + QLatin1Char(')'));
+        if (chkRndAddrOpticalFeedback) {
+            const bool firmwareRun = m_link.firmwareVersion >= 0x314D;
+            chkRndAddrOpticalFeedback->setVisible(firmwareRun);
+            lstRndAddrView->setVisible(!firmwareRun);
+        }
+        QString error;
+        m_listLoaded = store.read(m_terminalPos, m_devices, &error);
+        if (!m_listLoaded)
+            fail(QStringLiteral("Error: ReadSettingsFromRegistry: %1\nSource: %2\nNumber: 13").arg(error, m_variant.library));
+        CreateTreeDevices();
+        CreateChangeAddrListView();
+        CreateScenesView();
+        CreateGroupsView();
+        m_online = true;
+
+        if (m_variant.firmwareAddressing) {
+            uint8_t status = 0;
+            if (m_link.ReadStatusByte(status) == kOk && (status & kStatusFirmwareAddressing)) {
+                chkRndAddrOpticalFeedback->show();
+                lstRndAddrView->hide();
+                tabMain->setCurrentIndex(1);
+                tabAddressing->setCurrentIndex(1);
+                closeLog({});
+                EnableRndAddrOptions(false);
+                tabMain->setEnabled(false);
+                tabAddressing->setEnabled(false);
+                cmdRndAddrStart->setEnabled(false);
+                lblRndAddrStatus->setText(daliText(5141));
+                ClearAddressingLists();
+                m_fw.step(false, false, true);
+                m_bRndAddrActive = true;
+                timerRndAddrFirmware->start(1000);
+            }
+        }
+        timerWatchdog->start(500);
+        m_refreshing = false;
+    } catch (const std::exception& e) {
+        tabMain->setEnabled(false);
+        cmdScanDevices->setEnabled(false);
+        chkOpticalSelectionFeedback->setEnabled(false);
+        fail(errorText(QStringLiteral("RefreshData"), e));
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options and watchdog
+
+void configMain::writeFeature(uint16_t clearMask, uint16_t setBits)
+{
+    if (!m_link.device || m_refreshing)
+        return;
+    int32_t cell = 0;
+    if (m_link.device->VbRegSyncReadReq(m_terminalPos, 0, 32, 1, &cell) != 0) {
+        fail(QStringLiteral("Error: R32 of the terminal could not be read."));
+        return;
+    }
+    const int32_t value = (cell & ~clearMask) | setBits;
+    const int32_t bracket[3] = {static_cast<int32_t>(devcom::terminalCodeWord()), value, 0};
+    const int32_t regs[3] = {31, 32, 31};
+    for (int i = 0; i < 3; ++i) {
+        if (m_link.device->VbRegSyncWriteReq(m_terminalPos, 0, regs[i], 1, &bracket[i]) != 0) {
+            fail(QStringLiteral("Error: R%1 of the terminal could not be written.").arg(regs[i]));
+            return;
+        }
+    }
+    if (clearMask == 0xF000)
+        m_link.operationMode = setBits == 0x1000 ? 1 : 0;
+}
+
+void configMain::timerWatchdog_Timer()
+{
+    if (m_link.device && !m_busy) {
+        const int32_t cells[3] = {kWatchdogCommand, 1, kWatchdogLeaseMs};
+        try {
+            m_link.device->VbRegSyncWriteReq(0, 99, 0, 3, cells);
+        } catch (const std::exception&) {
+            // The next tick tries again; the lease lapses only after 15 s.
+        }
+    }
+    timerWatchdog->start(500);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Known devices and displays
+
+void configMain::CreateTreeDevices()
+{
+    treeDevices->clear();
+    auto* root = new QTreeWidgetItem(treeDevices, {daliText(5014)});
+    root->setData(0, Qt::UserRole, QStringLiteral("Root"));
+    root->setIcon(0, daliIcon(QStringLiteral("DALI")));
+    for (const clsDevice& d : m_devices.list()) {
+        const QString nn = QStringLiteral("%1").arg(d.m_nShortAddress, 2, 10, QLatin1Char('0'));
+        auto* node = new QTreeWidgetItem(root, {daliText(5015) + QStringLiteral(" #") + nn});
+        node->setData(0, Qt::UserRole, nn + QStringLiteral("Device"));
+        node->setIcon(0, daliIcon(d.m_bDALIConflict ? QStringLiteral("LampDALIError") : QStringLiteral("LampDALI")));
+        const std::pair<const char*, int> children[] = {{"Variables", 5016}, {"Groups", 5017}, {"Scenes", 5018}};
+        const char* icons[] = {"LampFade", "Groups", "Scenes"};
+        for (int i = 0; i < 3; ++i) {
+            auto* child = new QTreeWidgetItem(node, {daliText(children[i].second)});
+            child->setData(0, Qt::UserRole, nn + QString::fromLatin1(children[i].first));
+            child->setIcon(0, daliIcon(QString::fromLatin1(icons[i])));
+        }
+    }
+    root->setExpanded(true);
+}
+
+void configMain::CreateChangeAddrListView()
+{
+    lstChangeAddrView->clear();
+    for (const clsDevice& d : m_devices.list()) {
+        auto* item = new QListWidgetItem(daliIcon(QStringLiteral("Lamp")),
+                                         QStringLiteral("%1\t%2").arg(d.m_nShortAddress).arg(d.m_nNewShortAddress == 255 ? QStringLiteral("255 (") + daliText(5092) + QLatin1Char(')') : QString::number(d.m_nNewShortAddress)),
+                                         lstChangeAddrView);
+        item->setData(Qt::UserRole, d.m_nShortAddress);
+    }
+    if (lstChangeAddrView->count() > 0)
+        lstChangeAddrView->setCurrentRow(0);
+}
+
+void configMain::CreateScenesView()
+{
+    gridScenes->clearContents();
+}
+
+void configMain::CreateGroupsView()
+{
+    gridGroups->clearContents();
+}
+
+void configMain::ClearAddressingLists()
+{
+    lstPhySelView->clear();
+    lstRndAddrView->clear();
+    lstChangeAddrView->clear();
+}
+
+void configMain::rebuildAll()
+{
+    m_listLoaded = true;   // the list now is what the line answered
+    CreateChangeAddrListView();
+    CreateScenesView();
+    CreateGroupsView();
+    CreateTreeDevices();
+}
+
+void configMain::SaveSettingsToRegistry()
+{
+    // Only a list that was loaded from the store or found on the line replaces the stored one.
+    if (!m_listLoaded || m_terminalPos < 0)
+        return;
+    RegAccess reg;
+    DeviceStore(reg, m_variant.library).save(m_terminalPos, m_devices);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sub-views
+
+QString configMain::subViewName() const
+{
+    return m_subView ? m_subView->objectName() : QString();
+}
+
+void configMain::RemoveSubViews()
+{
+    if (m_subView) {
+        m_subView->hide();
+        m_subView->deleteLater();
+        m_subView->setParent(nullptr);
+        m_subView = nullptr;
+        m_subViewKind.clear();
+    }
+}
+
+void configMain::showSubView(const QString& kind, int address)
+{
+    static const std::map<QString, QString> classes{{QStringLiteral("Root"), QStringLiteral("Commands")},
+                                                    {QStringLiteral("Device"), QStringLiteral("LightControl")},
+                                                    {QStringLiteral("Variables"), QStringLiteral("Variables")},
+                                                    {QStringLiteral("Groups"), QStringLiteral("Groups")},
+                                                    {QStringLiteral("Scenes"), QStringLiteral("Scenes")}};
+    const QString model = m_variant.firmwareAddressing ? QStringLiteral("QT6481") : QStringLiteral("QT6401");
+    const QString name = QStringLiteral("config") + model + classes.at(kind);
+    if (m_subView && m_subViewKind != kind)
+        RemoveSubViews();
+    if (m_subView && kind != QLatin1String("Root") && (m_subView->DALIAddr() != address || m_link.operationMode != 0))
+        RemoveSubViews();
+    if (!m_subView && (kind == QLatin1String("Root") || m_link.operationMode == 0)) {
+        QString error;
+        QObject* o = com::ComponentRegistry::instance().create(m_variant.library + QLatin1Char('.') + name, &error);
+        m_subView = qobject_cast<DaliSubView*>(o);
+        if (!m_subView) {
+            delete o;
+            m_subView = createSubView(classes.at(kind));
+        }
+        if (m_subView) {
+            m_subView->setObjectName(name);
+            m_subView->setParent(m_subViewArea);
+            m_subView->setGeometry(0, 0, m_subViewArea->width(), m_subViewArea->height());
+            m_subView->setEventSink([this](const QString& event, QVariantMap& args) { HandleObjectEvents(event, args); });
+            m_subView->show();
+            m_subViewKind = kind;
+        }
+    }
+    if (m_subView && kind != QLatin1String("Root")) {
+        m_subView->setDALIAddrType(0);
+        m_subView->setDALIAddr(address);
+    }
+    chkOpticalSelectionFeedback->setVisible(kind == QLatin1String("Root"));
+}
+
+void configMain::treeDevices_NodeClick(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const QString key = item->data(0, Qt::UserRole).toString();
+    uint8_t data = 0;
+    if (chkOpticalSelectionFeedback->isChecked() && m_link.operationMode == 0) {
+        if (key == QLatin1String("Root")) {
+            m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr);
+            m_highlighted = -1;
+        } else {
+            bool ok = false;
+            const int a = key.left(2).toInt(&ok);
+            if (ok && a != m_highlighted) {
+                m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr);
+                m_link.SendDALICommand(cmd::RecallMax, data, kShort, static_cast<int16_t>(a), nullptr);
+                m_highlighted = a;
+            }
+        }
+    }
+    if (key == QLatin1String("Root")) {
+        showSubView(key, -1);
+        return;
+    }
+    bool ok = false;
+    const int address = key.left(2).toInt(&ok);
+    const QString kind = key.mid(2);
+    static const QStringList kinds{QStringLiteral("Device"), QStringLiteral("Variables"), QStringLiteral("Groups"),
+                                   QStringLiteral("Scenes")};
+    if (!ok || !kinds.contains(kind)) {
+        fail(QStringLiteral("Error: treeDevices_NodeClick:") + key);
+        RemoveSubViews();
+        return;
+    }
+    showSubView(kind, address);
+}
+
+void configMain::HandleObjectEvents(const QString& name, QVariantMap& args)
+{
+    if (name == QLatin1String("SendDALICommand")) {
+        uint8_t data = static_cast<uint8_t>(args.value(QStringLiteral("nData")).toInt());
+        const auto id = static_cast<int16_t>(args.value(QStringLiteral("nCommandId")).toInt());
+        const auto type = static_cast<int16_t>(args.value(QStringLiteral("nAddrType")).toInt());
+        const auto addr = static_cast<int16_t>(args.value(QStringLiteral("nAddr")).toInt());
+        m_busy = true;
+        args[QStringLiteral("nRet")] = m_link.SendDALICommand(id, data, type, addr, nullptr);
+        m_busy = false;
+    } else if (name == QLatin1String("ReceiveDALIData")) {
+        uint8_t data = 0;
+        m_busy = true;
+        const int16_t r = m_link.ReceiveDALIData(data, nullptr);
+        m_busy = false;
+        args[QStringLiteral("nRet")] = r;
+        args[QStringLiteral("nData")] = data;
+    } else if (name == QLatin1String("SendDSICommand")) {
+        m_busy = true;
+        args[QStringLiteral("nRet")] = m_link.SendDSICommand(static_cast<uint8_t>(args.value(QStringLiteral("nData")).toInt()));
+        m_busy = false;
+    }
+}
+
+} // namespace tvk::dali

@@ -1,0 +1,194 @@
+#pragma once
+// The DALI main view of a DALI master terminal: the device header, the device tree with the
+// sub-view of the chosen node, the four addressing methods, the terminal's options and the
+// archive of scene levels and group memberships. Both view libraries build it; the variant tells
+// the library's name and whether the terminal's firmware can run the random addressing.
+#include <memory>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextStream>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "viewkit/ViewBase.h"
+#include "views/dali/main/Addressing.h"
+#include "views/dali/main/Archive.h"
+#include "views/dali/main/KnownDevices.h"
+#include "views/dali/protocol/DaliProtocol.h"
+
+namespace tvk::dali {
+
+class DaliSubView;
+
+struct DaliVariant {
+    QString library;            // "TvkTermQT6481" or "TvkTermQT6401"
+    bool firmwareAddressing;    // the terminal's own random addressing (and its controls)
+
+    static DaliVariant built();   // the variant this library is built as
+    static DaliVariant qt6481() { return {QStringLiteral("TvkTermQT6481"), true}; }
+    static DaliVariant qt6401() { return {QStringLiteral("TvkTermQT6401"), false}; }
+};
+
+class configMain : public ViewBase {
+    Q_OBJECT
+public:
+    explicit configMain(QWidget* parent = nullptr) : configMain(DaliVariant::built(), parent) {}
+    configMain(const DaliVariant& variant, QWidget* parent = nullptr);
+    ~configMain() override;
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+
+    DaliLink& link() { return m_link; }
+    KnownDevices& devices() { return m_devices; }
+    // The sub-view shown right of the tree, or null.
+    DaliSubView* subView() const { return m_subView; }
+    QString subViewName() const;
+    bool refreshed() const { return m_online; }
+
+    // The archive page's commands; the page is locked while one runs and unlocked on every path.
+    void archiveUpload();
+    void archiveDownload();
+    bool archiveSave(const QString& path);
+    bool archiveLoad(const QString& path);
+    ArchiveGrids gridsFromView() const;
+    void gridsToView(const ArchiveGrids& grids);
+
+    // Serves one event of a sub-view.
+    void HandleObjectEvents(const QString& name, QVariantMap& args);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Layout
+    void buildHeader(QWidget* parent);
+    QWidget* buildDevicePage();
+    QWidget* buildAddressingPage();
+    QWidget* buildOptionsPage();
+    QWidget* buildArchivePage();
+    void buildAddressingPages(QTabWidget* tabs);
+    QListWidget* resultList(QWidget* page, const char* name);
+
+    // Entry
+    bool bindProcessImage(const xml::Node& node);
+    void readTerminal();
+    void fail(const QString& text);
+    void writeLogFiles(const xml::Node& node, const QVariant& userData);
+
+    // Options and watchdog
+    void writeFeature(uint16_t clearMask, uint16_t setBits);
+    void timerWatchdog_Timer();
+
+    // Known devices and displays
+    void CreateTreeDevices();
+    void CreateChangeAddrListView();
+    void CreateScenesView();
+    void CreateGroupsView();
+    void ClearAddressingLists();
+    void rebuildAll();
+    void SaveSettingsToRegistry();
+
+    // Sub-views
+    void treeDevices_NodeClick(QTreeWidgetItem* item);
+    void RemoveSubViews();
+    void showSubView(const QString& kind, int address);
+
+    // Scan
+    void cmdScanDevices_Click();
+    void timerScanDevices_Timer();
+    void EnableScanControls(bool enable);
+
+    // Addressing
+    bool refuseAddressing();
+    void openLog(const QString& startText);
+    void closeLog(const QString& endText);
+    AddressingOptions optionsOf(QCheckBox* newInstallation, QCheckBox* groups, QCheckBox* scenes, QComboBox* start) const;
+    void cmdRndAddrStart_Click();
+    void timerRndAddr_Timer();
+    void timerRndAddrFirmware_Timer();
+    void EnableRndAddrOptions(bool enable);
+    void cmdPhySelStart_Click();
+    void timerPhySel_Timer();
+    void EnablePhySelOptions(bool enable);
+    void cmdSingleAssignStart_Click();
+    void cmdChangeAddrStart_Click();
+    void timerChangeAddr_Timer();
+    void EnableChangeAddrOptions(bool enable);
+    void lstChangeAddrView_ItemClick(QListWidgetItem* item);
+    void cboChangeAddrNewAddress_Click();
+    // Runs one step of a machine unless another step is waiting for the terminal.
+    bool busyGuard(QTimer* timer);
+    void lockArchive(bool locked);
+    void cmdArchivOptions_Click();
+
+    DaliVariant m_variant;
+    DaliLink m_link;
+    KnownDevices m_devices;
+    LoggingSwitches m_logging;
+    bool m_listLoaded = false;   // the list came from the store or the line: closing may save it
+    bool m_online = false;
+    bool m_refreshing = false;
+    bool m_busy = false;
+    int m_terminalPos = 0;
+    int m_channel = 0;
+    AddressingContext m_ctx;
+    DeviceScan m_scan{m_ctx};
+    RandomAddressing m_rnd{m_ctx};
+    FirmwareRandomAddressing m_fw{m_ctx};
+    PhysicalSelection m_phy{m_ctx};
+    ChangeAddresses m_chg{m_ctx};
+    bool m_bScanDevices = false;
+    bool m_bRndAddrActive = false;
+    bool m_bPhySelActive = false;
+    bool m_bChangeAddrActive = false;
+    int m_highlighted = -1;
+    int m_feedbackAddress = 0;
+    std::unique_ptr<QFile> m_logFile;
+    std::unique_ptr<QTextStream> m_log;
+    DaliSubView* m_subView = nullptr;
+    QString m_subViewKind;
+
+    QLabel *lblValuePos, *lblValueChannel, *lblValueOffset, *lblValueType, *lblValueFormat, *lblFirmwareVersion;
+    QTabWidget *tabMain, *tabAddressing, *tabArchiv;
+    QTreeWidget* treeDevices;
+    QPushButton* cmdScanDevices;
+    QCheckBox* chkOpticalSelectionFeedback;
+    QProgressBar* prgState;
+    QWidget* m_subViewArea;
+    QCheckBox *chkPhySelCompleteNewInstallation, *chkPhySelDeleteAllGroupAssignments, *chkPhySelDeleteAllScenes;
+    QComboBox* cboPhySelStartAddress;
+    QPushButton* cmdPhySelStart;
+    QListWidget* lstPhySelView;
+    QLabel* lblPhySelStatus;
+    QCheckBox *chkRndAddrCompleteNewInstallation, *chkRndAddrDeleteAllGroupAssignments, *chkRndAddrDeleteAllScenes;
+    QCheckBox* chkRndAddrOpticalFeedback = nullptr;
+    QComboBox* cboRndAddrStartAddress;
+    QPushButton* cmdRndAddrStart;
+    QListWidget* lstRndAddrView;
+    QLabel* lblRndAddrStatus;
+    QComboBox* cboSingleAssignAddress;
+    QPushButton* cmdSingleAssignStart;
+    QPushButton* cmdChangeAddrStart;
+    QComboBox* cboChangeAddrNewAddress;
+    QCheckBox* chkChangeAddrOpticalSelectionFeedback;
+    QListWidget* lstChangeAddrView;
+    QLabel* lblChangeAddrStatus;
+    QCheckBox *chkPowerSupplyUnit, *chkCountDALIDevices;
+    QRadioButton *Option4, *Option5;
+    QTableWidget *gridScenes, *gridGroups;
+    QPushButton* cmdArchivOptions;
+    QCheckBox* chkArchivOpticalSelectionFeedback;
+    QProgressBar* prgArchiv;
+    QWidget *m_phyOptions, *m_rndOptions;
+    QTimer *timerWatchdog, *timerScanDevices, *timerPhySel, *timerRndAddr, *timerRndAddrFirmware, *timerChangeAddr;
+};
+
+} // namespace tvk::dali

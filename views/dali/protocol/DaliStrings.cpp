@@ -1,0 +1,208 @@
+#include "views/dali/protocol/DaliStrings.h"
+
+#include <map>
+#include <utility>
+
+#include "platform/registry/RegAccess.h"
+
+namespace tvk::dali {
+
+namespace {
+
+bool g_english = false;
+
+const std::map<int, std::pair<const char*, const char*>>& table()
+{
+    // id: English, German
+    static const std::map<int, std::pair<const char*, const char*>> t{
+        {110, {"Pos", "Pos"}},
+        {111, {"Type", "Typ"}},
+        {112, {"Channel", "Kanal"}},
+        {113, {"Offset", "Offset"}},
+        {5000, {"Device settings", "Geräte Einstellungen"}},
+        {5001, {"Addressing", "Adressierung"}},
+        {5014, {"Devices", "Geräte"}},
+        {5015, {"Device", "Gerät"}},
+        {5016, {"Variables", "Variablen"}},
+        {5017, {"Groups", "Gruppen"}},
+        {5018, {"Scenes", "Szenen"}},
+        {5011, {"Answer", "Antwort"}},
+        {5019, {"Broadcast", "Broadcast"}},
+        {5020, {"Refresh", "Aktualisieren"}},
+        {5910, {"Actual level", "Aktueller Wert"}},
+        {5911, {"Max level", "Maximalwert"}},
+        {5912, {"Min level", "Minimalwert"}},
+        {5913, {"Power on level", "Einschaltwert"}},
+        {5914, {"System failure level", "Wert bei Systemfehler"}},
+        {5915, {"Fade time / fade rate", "Überblendzeit / -rate"}},
+        {5916, {"Group", "Gruppe"}},
+        {5917, {"Save to device", "Im Gerät speichern"}},
+        {5918, {"Command", "Kommando"}},
+        {5919, {"Data", "Daten"}},
+        {5920, {"Send DALI command", "DALI-Kommando senden"}},
+        {5921, {"Send DSI command", "DSI-Kommando senden"}},
+        {5023, {"Off", "Aus"}},
+        {5024, {"Up", "Heller"}},
+        {5025, {"Down", "Dunkler"}},
+        {5026, {"Step Up", "Schritt heller"}},
+        {5027, {"Step Down", "Schritt dunkler"}},
+        {5028, {"Recall MAX LEVEL", "MAX LEVEL abrufen"}},
+        {5029, {"Recall MIN LEVEL", "MIN LEVEL abrufen"}},
+        {5030, {"Step Down and Off", "Schritt dunkler und aus"}},
+        {5031, {"On and Step Up", "Ein und Schritt heller"}},
+        {5032, {"Go to Scene", "Gehe zu Szene"}},
+        {5035, {"Direct Light Control", "Direkte Lichtsteuerung"}},
+        {5036, {"Indirect Light Control", "Indirekte Lichtsteuerung"}},
+        {5037, {"Light Level", "Lichtwert"}},
+        {5038, {"Query", "Abfrage"}},
+        {5039, {"Scene", "Szene"}},
+        {5040, {"Query Ballast", "Abfrage Vorschaltgerät"}},
+        {5041, {"Query Lamp Failure", "Abfrage Lampenausfall"}},
+        {5042, {"Query Lamp Power On", "Abfrage Stromvers. Lampe eingeschaltet"}},
+        {5043, {"Query Limit Error", "Abfrage Grenzwertfehler"}},
+        {5044, {"Query Reset State", "Abfrage Rücksetzzustand"}},
+        {5045, {"Query Missing Short Address", "Abfrage Kurzadresse fehlt"}},
+        {5046, {"Query Content DTR", "Abfrage Inhalt DTR"}},
+        {5047, {"Query Device Type", "Abfrage Gerätetyp"}},
+        {5048, {"Query Power Failure", "Abfrage Störung der Stromversorgung"}},
+        {5049, {"Send Query", "Abfrage senden"}},
+        {5065, {"Yes", "Ja"}},
+        {5066, {"No", "Nein"}},
+        {5067, {"Operation mode", "Betriebsart"}},
+        {5068, {"Power Supply Unit", "Netzteil"}},
+        {5069, {"active", "aktiv"}},
+        {5070, {"Options", "Optionen"}},
+        {5071, {"Scan Devices", "Geräte suchen"}},
+        {5072, {"By using this method devices are addressed by removing and reinserting the lamp. Addresses will be "
+                "assigned in the same order the lamps are removed and reinserted.",
+                "Bei dieser Methode werden die Geräte dadurch adressiert, in dem das Leuchtmittel aus der Lampe "
+                "entfernt und anschließend wieder eingebaut wird. Die Adressen werden in der gleichen Reihenfolge "
+                "vergeben, wie die Leuchtmittel aus- und wieder eingebaut wurden."}},
+        {5073, {"By using this method devices are addressed by accident. The user has no influence on the order of "
+                "the addresses.",
+                "Bei dieser Methode werden die Adressen per Zufall vergeben. Der Bediener hat keinen Einfluss auf "
+                "die Reihenfolge der Adressen."}},
+        {5074, {"By using this method all devices at the terminal will get the new address. The address 255 (MASK) "
+                "will remove the address from the device.",
+                "Bei dieser Methode bekommen alle Geräte, die an der Busklemme angeschlossen sind, die neue Adresse. "
+                "Durch die Adresse 255 (MASKE) wird die Adresse aus dem Gerät gelöscht."}},
+        {5075, {"Start", "Start"}},
+        {5076, {"Cancel", "Abbrechen"}},
+        {5077, {"Short Address", "Kurzaddresse"}},
+        {5078, {"No.", "Nr."}},
+        {5079, {"Start physical selection", "Starte physikalische Auswahl"}},
+        {5080, {"Start randomize addressing", "Starte zufällige Adressierung"}},
+        {5081, {"Waiting for a device to be selected, remove lamp", "Warte auf Auswahl eines Gerätes, Leuchtmittel entfernen"}},
+        {5082, {"The device has been programmed, waiting for reinsertion of the lamp",
+                "Das Gerät wurde programmiert, warte auf das Wiedereinsetzen des Leuchtmittels"}},
+        {5083, {"The programmed device should now blink three times", "Das programmierte Gerät sollte jetzt dreimal blinken"}},
+        {5085, {"complete new installation (all addresses will be removed)",
+                "komplette Neuinstallation (alle Adressen werden zuvor gelöscht)"}},
+        {5086, {"delete all group assignments", "alle Gruppenzuordungen löschen"}},
+        {5087, {"Start with address", "Beginne bei Adresse"}},
+        {5088, {"new address", "neue Adresse"}},
+        {5089, {"Physical selection", "physikalische Auswahl"}},
+        {5090, {"Random addressing", "zufällige Adressierung"}},
+        {5091, {"Single assignment", "Einzelzuweisung"}},
+        {5092, {"MASK", "MASKE"}},
+        {5094, {"Count DALI Devices ", "DALI-Geräte zählen"}},
+        {5096, {"All devices will be set to the following address", "Alle Geräte erhalten die folgende Adresse"}},
+        {5097, {"Are you sure", "Sind Sie sicher"}},
+        {5098, {"Information", "Hinweis"}},
+        {5099, {"The short address will be delete on all devices", "Die Kurzadresse wird in allen Geräten gelöscht"}},
+        {5100, {"optical selection feedback", "optische Auswahlrückmeldung"}},
+        {5101, {"Change address", "Adressen ändern"}},
+        {5102, {"Addr.", "Adr."}},
+        {5103, {"new addr.", "neue Adr."}},
+        {5104, {"the following address is double", "die folgende Adresse ist doppelt vergeben"}},
+        {5105, {"delete all scene definitions", "alle Szenendefinitionen löschen"}},
+        {5106, {"delete all used addresses", "lösche alle benutzten Adressen"}},
+        {5107, {"Start address changing", "Starte Adressänderung"}},
+        {5108, {"searching free address", "suche freie Adresse"}},
+        {5109, {"change addresses", "ändere Adressen"}},
+        {5110, {"no free address", "keine freie Adresse"}},
+        {5111, {"All addresses were changed", "Alle Adressen wurden geändert"}},
+        {5112, {"Exclamation", "Fehler"}},
+        {5113, {"System failure", "Systemfehler"}},
+        {5114, {"The maximal address (63) was reached", "Die höchste Adresse (63) wurde erreicht"}},
+        {5115, {"The addressing will be terminate", "Die Adressierung wird beendet"}},
+        {5116, {"Firmware version", "Firmware Version"}},
+        {5117, {"randomise new random addresses", "neue Zufallsadressen werden erzeugt"}},
+        {5118, {"program and verify short address", "programmiere und prüfe Kurzadresse"}},
+        {5119, {"compare random address with search address", "vergleiche Zufallsadresse mit Suchadresse"}},
+        {5120, {"Select the device in the right list where do you want to change the address. With the select box "
+                "next to the list you may change it. Press 'Start' after choosing the new addresses.",
+                "Markieren sie in der rechten Liste das Gerät, bei der sie die Adresse ändern möchten. Über die "
+                "Auswahlbox neben der Liste, können sie dem Gerät eine neue Adresse zuweisen.  Drücken sie auf "
+                "'Start', nachdem sie alle gewünschten Adressen neu vergeben haben."}},
+        {5121, {"Note: There must be at least one unused address in the DALI network to change the address.",
+                "Anmerkung: Damit die Adressen geändert werden können, muss mindestens eine unbenutzte Adresse im "
+                "DALI-Netzwerk vorhanden sein."}},
+        {5122, {"The QT6481 is not in the DALI-Mode", "Die QT6481 befindet sich nicht im DALI-Modus"}},
+        {5124, {"This function will not be supported by this firmware. Update the terminal.",
+                "Diese Funktion wird von dieser Firmware nicht unterstützt. Aktualisieren Sie die Busklemme."}},
+        {5125, {"Archiv", "Archiv"}},
+        {5126, {"To get more information about the options, read the manual of the QT6481.",
+                "Mehr Informationen zu den Optionen finden sie in der Anleitung zu der QT6481."}},
+        {5130, {"Upload", "Upload"}},
+        {5131, {"Download", "Download"}},
+        {5132, {"Open", "Öffnen"}},
+        {5133, {"Save", "Speichern"}},
+        {5135, {"The process image of the QT6481 has not been determined.",
+                "Das Prozessabbild der QT6481 wurde nicht ermittelt."}},
+        {5136, {"Is the option 'Enable setup mode' under the menu 'Options' active?",
+                "Ist die Option 'Online Monitoring' im Menü 'Optionen' aktiviert?"}},
+        {5138, {"optical feedback", "optische Rückmeldung"}},
+        {5095, {"internal error", "interner Fehler"}},
+        {5139, {"Random addressing is active", "Zufällige Adressierung ist aktiv"}},
+        {5140, {"Account of addressed ballasts", "Anzahl der adressierten Geräte"}},
+        {5142, {"Two ballast have the same short address", "Zwei Geräte haben dieselbe Kurzadresse"}},
+        {5143, {"selected ballast don't reply after the COMPARE command", "Das ausgewählte Gerät antwortet nicht auf das COMPARE-Kommando"}},
+        {5144, {"no free short address available", "keine freie Kurzadresse verfügbar"}},
+        {5145, {"after the assignment of the short address the ballast don't reply",
+                "nach der Zuweisung der Kurzadresse antwortet das Gerät nicht"}},
+        {5146, {"internal error (Statemachine)", "interner Fehler (Zustandsautomat)"}},
+        {5141, {"Random addressing is active...retry later", "Zufällige Adressierung ist aktiv...später wiederholen"}},
+        // Texts of this program's own: reports of failures the line or the terminal gave.
+        {5900, {"The terminal did not acknowledge the command", "Die Busklemme hat das Kommando nicht quittiert"}},
+        {5901, {"The coupler refused the access to the process image", "Der Koppler hat den Zugriff auf das Prozessabbild abgelehnt"}},
+        {5902, {"The terminal did not start its random addressing", "Die Busklemme hat die zufällige Adressierung nicht gestartet"}},
+        {5903, {"The verification of the short address failed", "Die Prüfung der Kurzadresse ist fehlgeschlagen"}},
+        {5904, {"The random addressing is not possible while offline", "Die zufällige Adressierung ist offline nicht möglich"}},
+        {5905, {"The terminal did not answer", "Die Busklemme hat nicht geantwortet"}},
+    };
+    return t;
+}
+
+} // namespace
+
+QString daliText(int id, bool en)
+{
+    const auto& t = table();
+    const auto it = t.find(id);
+    if (it == t.end())
+        return QStringLiteral("#%1").arg(id);
+    return QString::fromUtf8(en ? it->second.first : it->second.second);
+}
+
+QString daliText(int id)
+{
+    return daliText(id, g_english);
+}
+
+bool english()
+{
+    return g_english;
+}
+
+void readLanguage()
+{
+    g_english = LanguageHelper::current() == 9;
+}
+
+void setEnglish(bool on)
+{
+    g_english = on;
+}
+
+} // namespace tvk::dali

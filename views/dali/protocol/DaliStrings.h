@@ -1,0 +1,17 @@
+#pragma once
+// The DALI views' string table: each text by number in English and German. The language is the
+// user-interface language read when a main view is created.
+#include <QString>
+
+namespace tvk::dali {
+
+// The text of an id in the current language; "#<id>" for an id the table lacks.
+QString daliText(int id);
+QString daliText(int id, bool english);
+// True when the DALI views show English.
+bool english();
+// Reads the user-interface language (done by every new main view).
+void readLanguage();
+void setEnglish(bool on);
+
+} // namespace tvk::dali

@@ -1,0 +1,69 @@
+#include "views/dali/subviews/DaliSubView.h"
+
+namespace tvk::dali {
+
+DaliSubView::DaliSubView(QWidget* parent) : QWidget(parent) {}
+
+void DaliSubView::setDALIAddrType(int type)
+{
+    if (type >= 0 && type <= 2)
+        m_addrType = type;
+}
+
+void DaliSubView::setDALIAddr(int addr)
+{
+    if (addr < 0 || addr > 63)
+        return;
+    const bool changed = addr != m_addr;
+    m_addr = addr;
+    if (changed)
+        addressChanged();
+}
+
+void DaliSubView::showEvent(QShowEvent* event)
+{
+    m_shown = true;
+    QWidget::showEvent(event);
+}
+
+int DaliSubView::sendCommandTo(int commandId, int data, int addrType, int addr)
+{
+    QVariantMap args{{QStringLiteral("nCommandId"), commandId}, {QStringLiteral("nData"), data},
+                     {QStringLiteral("nAddrType"), addrType}, {QStringLiteral("nAddr"), addr},
+                     {QStringLiteral("nRet"), 0}};
+    if (m_sink)
+        m_sink(QStringLiteral("SendDALICommand"), args);
+    return args.value(QStringLiteral("nRet")).toInt();
+}
+
+int DaliSubView::sendCommand(int commandId, int data)
+{
+    return sendCommandTo(commandId, data, m_addrType, m_addr);
+}
+
+int DaliSubView::receive(int& data)
+{
+    QVariantMap args{{QStringLiteral("nData"), 0}, {QStringLiteral("nRet"), 0}};
+    if (m_sink)
+        m_sink(QStringLiteral("ReceiveDALIData"), args);
+    data = args.value(QStringLiteral("nData")).toInt();
+    return args.value(QStringLiteral("nRet")).toInt();
+}
+
+int DaliSubView::sendDsi(int data)
+{
+    QVariantMap args{{QStringLiteral("nData"), data}, {QStringLiteral("nRet"), 0}};
+    if (m_sink)
+        m_sink(QStringLiteral("SendDSICommand"), args);
+    return args.value(QStringLiteral("nRet")).toInt();
+}
+
+bool DaliSubView::query(int commandId, int& answer, int data)
+{
+    answer = 0;
+    if (sendCommand(commandId, data) != 0)
+        return false;
+    return receive(answer) == 0;
+}
+
+} // namespace tvk::dali

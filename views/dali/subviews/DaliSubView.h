@@ -1,0 +1,51 @@
+#pragma once
+// What the sub-views of the DALI main view share: the address properties and the events through
+// which they reach the DALI line. A sub-view never talks to the line itself: it raises an event
+// with named arguments, the hosting main view serves it before the raise returns and writes the
+// results back into the arguments.
+#include <functional>
+#include <QVariantMap>
+#include <QWidget>
+
+namespace tvk::dali {
+
+class DaliSubView : public QWidget {
+    Q_OBJECT
+public:
+    using EventSink = std::function<void(const QString& name, QVariantMap& args)>;
+
+    explicit DaliSubView(QWidget* parent = nullptr);
+
+    int DALIAddrType() const { return m_addrType; }
+    int DALIAddr() const { return m_addr; }
+    // 0, 1 or 2; other values are ignored.
+    void setDALIAddrType(int type);
+    // 0..63; other values are ignored. A new address may make the page read its device.
+    void setDALIAddr(int addr);
+
+    // The host's end of the events.
+    void setEventSink(EventSink sink) { m_sink = std::move(sink); }
+    // True between the page being shown and its end: every command path is skipped before.
+    bool shown() const { return m_shown; }
+    void setShown(bool on) { m_shown = on; }
+
+protected:
+    // Raises SendDALICommand to the page's address; the result code.
+    int sendCommand(int commandId, int data = 0);
+    int sendCommandTo(int commandId, int data, int addrType, int addr);
+    // Raises ReceiveDALIData; the result code, the answer in data.
+    int receive(int& data);
+    int sendDsi(int data);
+    // A query: the answer byte, or nothing.
+    bool query(int commandId, int& answer, int data = 0);
+    virtual void addressChanged() {}
+    void showEvent(QShowEvent* event) override;
+
+private:
+    EventSink m_sink;
+    int m_addrType = 0;
+    int m_addr = -1;
+    bool m_shown = false;
+};
+
+} // namespace tvk::dali

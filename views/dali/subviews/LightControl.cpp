@@ -1,0 +1,171 @@
+#include "views/dali/subviews/LightControl.h"
+
+#include <cmath>
+#include <QGroupBox>
+
+#include "platform/forms/Twips.h"
+#include "views/dali/subviews/DaliWidgets.h"
+#include "views/dali/protocol/DaliStrings.h"
+#include "views/dali/protocol/DaliTexts.h"
+
+namespace tvk::dali {
+
+namespace {
+
+struct QueryRow {
+    int textId;
+    int command;
+    bool yesNo;
+};
+constexpr QueryRow kQueries[] = {{5040, 145, true}, {5041, 146, true}, {5042, 147, true},
+                                 {5043, 148, true}, {5044, 149, true}, {5045, 150, true},
+                                 {5046, 152, false}, {5047, 153, false}, {5048, 155, false}};
+
+struct ButtonRow {
+    const char* name;
+    int textId;
+    int command;
+};
+constexpr ButtonRow kButtons[] = {{"btnOff", 5023, 0},          {"btnUp", 5024, 1},
+                                  {"btnDown", 5025, 2},         {"btnStepUp", 5026, 3},
+                                  {"btnStepDown", 5027, 4},     {"bntnRecallMaxLevel", 5028, 5},
+                                  {"bntnRecallMinLevel", 5029, 6}, {"btnStepDownAndOff", 5030, 7},
+                                  {"btnOnAndStepUp", 5031, 8}};
+
+} // namespace
+
+configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
+{
+    auto* direct = make<QGroupBox>(this, "fraDirectLightControl", 0, 0, 5415, 1455);
+    direct->setTitle(daliText(5035));
+    auto* lbl = make<QLabel>(direct, "lblLightLevel", 120, 300, 1200, 255);
+    lbl->setText(daliText(5037) + QLatin1Char(':'));
+    txtLightLevel = make<QLineEdit>(direct, "txtLightLevel", 1440, 270, 615, 315);
+    txtLightLevel->setAlignment(Qt::AlignRight);
+    txtLightLevel->setMaxLength(3);
+    txtLightLevel->setText(QStringLiteral("0"));
+    make<QLabel>(direct, "lblLevelRange", 2160, 300, 1000, 255)->setText(QStringLiteral("[0...255]"));
+    sliLightLevel = make<QSlider>(direct, "sliLightLevel", 120, 660, 3300, 450);
+    sliLightLevel->setOrientation(Qt::Horizontal);
+    sliLightLevel->setRange(0, 255);
+    sliLightLevel->setSingleStep(1);
+    sliLightLevel->setPageStep(25);
+    sliLightLevel->setTickInterval(10);
+    sliLightLevel->setTickPosition(QSlider::TicksBelow);
+    lblLightLevelPerCent = make<QLabel>(direct, "lblLightLevelPerCent", 3540, 720, 735, 285);
+    lblLightLevelPerCent->setFrameShape(QFrame::Box);
+    lblLightLevelPerCent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblLightLevelPerCent->setText(QStringLiteral("0"));
+    make<QLabel>(direct, "lblPercentRange", 4320, 720, 1050, 255)->setText(QStringLiteral("[0%...100%]"));
+
+    auto* indirect = make<QGroupBox>(this, "fraIndirectLightControl", 0, 1560, 5415, 2895);
+    indirect->setTitle(daliText(5036));
+    int i = 0;
+    for (const ButtonRow& b : kButtons) {
+        auto* button = make<QPushButton>(indirect, b.name, 120 + (i % 2) * 2640, 300 + (i / 2) * 420, 2535, 375);
+        button->setText(daliText(b.textId));
+        const int command = b.command;
+        connect(button, &QPushButton::clicked, this, [this, command] {
+            if (shown())
+                sendCommand(command);
+        });
+        m_commandControls.push_back(button);
+        ++i;
+    }
+    cboGotoScene = make<QComboBox>(indirect, "cboGotoScene", 2760, 2400, 1215, 315);
+    for (int s = 0; s <= 15; ++s)
+        cboGotoScene->addItem(daliText(5039) + QStringLiteral(" %1").arg(s));
+    auto* gotoScene = make<QPushButton>(indirect, "btnGotoScene", 4035, 2370, 1260, 375);
+    gotoScene->setText(daliText(5032));
+    connect(gotoScene, &QPushButton::clicked, this, [this] {
+        const int index = cboGotoScene->currentIndex();
+        if (shown() && index >= 0 && index <= 15)
+            sendCommand(16 + index);
+    });
+
+    auto* queries = make<QGroupBox>(this, "fraQuery", 0, 4560, 5415, 1455);
+    queries->setTitle(daliText(5038));
+    cboQuery = make<QComboBox>(queries, "cboQuery", 120, 300, 3375, 315);
+    for (const QueryRow& q : kQueries)
+        cboQuery->addItem(daliText(q.textId));
+    auto* sendQuery = make<QPushButton>(queries, "btnSendQuery", 3600, 270, 1695, 375);
+    sendQuery->setText(daliText(5049));
+    make<QLabel>(queries, "lblAnswer", 120, 840, 1200, 255)->setText(daliText(5011) + QLatin1Char(':'));
+    lblQueryAnswer = make<QLabel>(queries, "lblQueryAnswer", 1440, 840, 3000, 255);
+    lblQueryAnswer->setText(QStringLiteral("..."));
+    m_commandControls.insert(m_commandControls.end(), {txtLightLevel, sliLightLevel, cboGotoScene, gotoScene, cboQuery, sendQuery});
+
+    connect(txtLightLevel, &QLineEdit::textChanged, this, [this] { txtLightLevel_Change(); });
+    connect(sliLightLevel, &QSlider::valueChanged, this, [this] { sliLightLevel_Change(); });
+    connect(sendQuery, &QPushButton::clicked, this, [this] { btnSendQuery_Click(); });
+}
+
+void configLightControl::txtLightLevel_Change()
+{
+    if (!shown())
+        return;
+    const QString text = txtLightLevel->text().trimmed();
+    bool numeric = false;
+    const double value = text.toDouble(&numeric);
+    if (numeric) {
+        const double rounded = std::nearbyint(value);
+        if (rounded < 0 || rounded > 255) {
+            m_level = 0;
+            txtLightLevel->setText(QStringLiteral("0"));   // runs these steps again and sends 0
+            sliLightLevel->setValue(0);
+            return;
+        }
+        m_level = static_cast<int>(rounded);
+        const QString back = QString::number(m_level);
+        if (txtLightLevel->text() != back) {
+            txtLightLevel->setText(back);
+            return;
+        }
+    } else if (text.isEmpty()) {
+        m_level = 0;
+    } else {
+        txtLightLevel->setText(QString::number(m_level));
+        return;
+    }
+    sliLightLevel->setValue(m_level);
+    sendCommand(-1, m_level);
+}
+
+void configLightControl::sliLightLevel_Change()
+{
+    m_level = sliLightLevel->value();
+    lblLightLevelPerCent->setText(LevelToPercentText(static_cast<int16_t>(m_level)));
+    if (txtLightLevel->text() != QString::number(m_level) && !(m_level == 0 && txtLightLevel->text().isEmpty()))
+        txtLightLevel->setText(QString::number(m_level));
+}
+
+void configLightControl::EnableControls(bool on)
+{
+    for (QWidget* w : m_commandControls)
+        w->setEnabled(on);
+}
+
+void configLightControl::btnSendQuery_Click()
+{
+    lblQueryAnswer->setText(QStringLiteral("-"));
+    if (!shown())
+        return;
+    EnableControls(false);
+    const int index = cboQuery->currentIndex();
+    if (index >= 0 && index < static_cast<int>(std::size(kQueries))) {
+        const QueryRow& q = kQueries[index];
+        if (sendCommand(q.command) != 0) {
+            lblQueryAnswer->setText(QStringLiteral("?"));
+        } else {
+            int answer = 0;
+            const bool got = receive(answer) == 0;
+            if (q.yesNo)
+                lblQueryAnswer->setText(daliText(got ? 5065 : 5066));
+            else
+                lblQueryAnswer->setText(got ? QString::number(answer) : QStringLiteral("?"));
+        }
+    }
+    EnableControls(true);
+}
+
+} // namespace tvk::dali

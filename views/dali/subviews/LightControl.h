@@ -1,0 +1,37 @@
+#pragma once
+// The page of one DALI device: its light level by slider or text (sent at once as direct arc
+// power), the lamp commands, go to scene and nine queries.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include "views/dali/subviews/DaliSubView.h"
+
+namespace tvk::dali {
+
+class configLightControl : public DaliSubView {
+    Q_OBJECT
+public:
+    explicit configLightControl(QWidget* parent = nullptr);
+
+    int lightLevel() const { return m_level; }
+
+private:
+    void txtLightLevel_Change();
+    void sliLightLevel_Change();
+    void btnSendQuery_Click();
+    void EnableControls(bool on);
+
+    QLineEdit* txtLightLevel;
+    QSlider* sliLightLevel;
+    QLabel* lblLightLevelPerCent;
+    QComboBox* cboGotoScene;
+    QComboBox* cboQuery;
+    QLabel* lblQueryAnswer;
+    std::vector<QWidget*> m_commandControls;
+    int m_level = 0;
+};
+
+} // namespace tvk::dali
