@@ -3,6 +3,9 @@
 // not built yet).
 #include <set>
 #include <QDir>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QFileInfo>
 
 #include "DescriptionFixture.h"
@@ -91,6 +94,15 @@ TEST_F(StationScanDescriptions, EveryTestStationReachesItsBranches)
 TEST_F(StationScanDescriptions, EveryViewOfEveryTestStationOpens)
 {
     com::ComponentRegistry::instance().loadLibraries(QStringLiteral(TVK_PLUGIN_DIR));
+    // A view that starts with a dialog (the table synchroniser asks for its file at once) is
+    // answered with Cancel: this test only checks that every view opens.
+    QTimer dismiss;
+    dismiss.setInterval(50);
+    QObject::connect(&dismiss, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    dismiss.start();
     const QStringList files = QDir(QStringLiteral(TVK_STATIONS_DIR)).entryList({"*.xml"}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 10);
     int hosted = 0;

@@ -10,9 +10,22 @@ namespace {
 
 const QString kMissing = QStringLiteral("Unbekannt");
 
+// Markup characters escaped; characters that an XML file cannot hold at all (control characters
+// other than tab, line feed and carriage return, U+FFFE, U+FFFF, lone surrogates) become U+FFFD, so
+// the converted file still loads and the odd value shows where it was.
 QString escaped(const QString& text)
 {
     QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t c = out.at(i).unicode();
+        const bool high = QChar::isHighSurrogate(c) && i + 1 < out.size() && QChar::isLowSurrogate(out.at(i + 1).unicode());
+        if (high) {
+            ++i;
+            continue;
+        }
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF || QChar::isSurrogate(c))
+            out[i] = QChar(QChar::ReplacementCharacter);
+    }
     out.replace(u'&', QStringLiteral("&amp;"));
     out.replace(u'<', QStringLiteral("&lt;"));
     out.replace(u'>', QStringLiteral("&gt;"));

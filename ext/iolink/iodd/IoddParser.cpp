@@ -62,6 +62,21 @@ void fillItems(const IoddSelector& my, IOLINKVARIABLE& v, IOLINKDATAITEM& scratc
                const xml::NodeList& texts, const xml::NodeList* datatypes, const xml::NodeList* infos,
                const QString& defaultValue, const QString& access)
 {
+    if (xsiAttribute(datatype, QStringLiteral("type")) == QLatin1String("ArrayT")) {
+        // The elements of an array are one item: it is read once, and only the subindex and the
+        // offset move (reading each again made a large count cost seconds).
+        if (!FillDataItem(my, 0, datatype, texts, datatypes, infos, defaultValue, access, scratch))
+            return;
+        const IOLINKDATAITEM first = scratch;
+        const int64_t count = ParseNumberText(attr(datatype, "count"));
+        for (int pos = 0; pos < kMaxItems && pos < count; ++pos) {
+            scratch = first;
+            scratch.subindex = pos + 1;
+            scratch.bitOffset = static_cast<int32_t>((count - scratch.subindex) * scratch.bitLength);
+            v.items.push_back(scratch);
+        }
+        return;
+    }
     for (int pos = 0; pos < kMaxItems; ++pos) {
         if (!FillDataItem(my, pos, datatype, texts, datatypes, infos, defaultValue, access, scratch))
             break;

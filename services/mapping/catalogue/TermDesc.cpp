@@ -97,7 +97,9 @@ uint16_t TermDesc::table9Word(bool recompute) const
         if (t == 1082 || t == 1052)
             word |= 4;
         const int larger = std::max(c.sizeIn, c.sizeOut) & 0xFF;
-        word = static_cast<uint16_t>(word + larger * 256 * channelCount);
+        // The word is 16 bits wide: the product wraps as it does there (a broken record's channel
+        // count may be huge, and signed arithmetic would overflow).
+        word = static_cast<uint16_t>(word + static_cast<uint32_t>(larger) * 256u * static_cast<uint32_t>(channelCount));
         return word;
     }
     }

@@ -43,8 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const QByteArray rest(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
     if (data[0] == 0) {
-        if (const auto status = panel::decodeStatus(rest); status && panel::encodeStatus(*status) != rest)
-            std::abort();
+        // Reserved bits and bytes are not kept, so the record read, written and read again must give
+        // the same record (not necessarily the same bytes as the panel sent).
+        if (const auto status = panel::decodeStatus(rest)) {
+            const QByteArray written = panel::encodeStatus(*status);
+            const auto again = panel::decodeStatus(written);
+            if (!again || panel::encodeStatus(*again) != written)
+                std::abort();
+        }
         return 0;
     }
     if (data[0] == 1) {
