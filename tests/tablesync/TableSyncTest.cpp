@@ -1,6 +1,8 @@
 // The table synchroniser headless against the in-process simulated station: the demo station saved
 // to a file and restored onto a changed station register by register, the restores it refuses,
 // the write bracket as the device sees it, the selection rules and both languages.
+#include <QCoreApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -282,8 +284,20 @@ TEST_F(TableSyncTest, TextsFollowTheLanguage)
     for (const Case& c : cases) {
         shown.clear();
         QString selectionTitle;
-        onSelection = [&](SelectionDialog& d) { selectionTitle = d.windowTitle(); };
+        const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
+        onSelection = [&](SelectionDialog& d) {
+            selectionTitle = d.windowTitle();
+            if (!pictures.isEmpty())
+                d.grab().save(QDir(pictures).filePath(QStringLiteral("tablesync-selection-%1.png").arg(c.languageId)));
+        };
         TableSync* view = open(dev, 0, c.languageId);
+        if (!pictures.isEmpty()) {
+            m_host->resize(900, 600);
+            view->resize(900, 600);
+            m_host->show();
+            QCoreApplication::processEvents();
+            view->grab().save(QDir(pictures).filePath(QStringLiteral("tablesync-%1.png").arg(c.languageId)));
+        }
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].title, c.title);
         EXPECT_EQ(shown[0].button, c.button);
