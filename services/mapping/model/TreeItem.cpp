@@ -32,7 +32,9 @@ void TreeItem::takeNewId()
 
 void TreeItem::releaseOwnId()
 {
-    if (IdMap* map = idMap(); map && id != 0) {
+    // Identifier 0 counts too: an item read from an archive may hold it, and a map entry left behind
+    // would point at the destroyed item.
+    if (IdMap* map = idMap()) {
         if (map->lookup(id) == this)
             map->releaseId(id);
     }
