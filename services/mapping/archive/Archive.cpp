@@ -203,6 +203,15 @@ int Archive::readRecordCount(int minBytes, const char* what)
     return count;
 }
 
+uint32_t Archive::readArrayCount(int recordBytes, const char* what)
+{
+    const uint32_t count = readCount();
+    if (static_cast<uint64_t>(count) * static_cast<uint64_t>(std::max(recordBytes, 1)) > static_cast<uint64_t>(remaining()))
+        fail(ArchiveError::EndOfFile,
+             QStringLiteral("%1 %2 cannot fit the rest of the archive").arg(count).arg(QLatin1String(what)));
+    return count;
+}
+
 int Archive::readSchema(const char* what)
 {
     const int32_t schema = readI32();

@@ -88,6 +88,9 @@ public:
     // A number of records of at least minBytes each; a negative count or more records than the
     // remaining data can hold is refused.
     int readRecordCount(int minBytes, const char* what);
+    // The element count of an array of fixed-size records (a platform count); more records than
+    // the remaining data can hold is refused.
+    uint32_t readArrayCount(int recordBytes, const char* what);
     // A schema number read before a record; a negative one is refused as a bad schema.
     int readSchema(const char* what);
 

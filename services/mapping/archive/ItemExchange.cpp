@@ -9,6 +9,7 @@
 #include "services/mapping/model/TermDef.h"
 #include "services/mapping/model/VarDef.h"
 #include "services/mapping/model/VarGrpDef.h"
+#include "services/mapping/model/couplers/FieldbusCouplers.h"
 
 namespace tvk::mapping {
 
@@ -34,6 +35,7 @@ ItemClassRegistry buildRegistry()
     r.add(QStringLiteral("CVarDef"), 1, [] { return std::make_unique<VarDef>(); });
     r.add(QStringLiteral("CVarGrpDef"), 1, [] { return std::make_unique<VarGrpDef>(); });
     r.add(QStringLiteral("CTermDef"), 1, [] { return std::make_unique<TermDef>(); });
+    addCouplerClasses(r);
     return r;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/xml/Xml.h"
 #include "services/mapping/model/VarGrpDef.h"
 
 namespace tvk::mapping {
@@ -12,6 +13,8 @@ class DevBoxDef;
 class BoxDef : public TreeItem {
 public:
     BoxDef(DevBoxDef* device, int boxType, const QString& name, const QString& comment);
+    // An empty box that an archive fills.
+    BoxDef() : BoxDef(nullptr, 0, QString(), QString()) {}
     ~BoxDef() override;
 
     int boxType = 0;
@@ -19,16 +22,43 @@ public:
     int outputImageSize = 0;
     uint16_t pexilPort = 0;
     uint16_t pexilTimeout = 5;
+    QString texts[3];
 
+    QString className() const override { return QStringLiteral("CBoxDef"); }
     IdMap* idMap() override;
     int itemType() const override { return 16; }
     DevBoxDef* ownerDevice() const;
     std::vector<std::unique_ptr<VarGrpDef>>& groups() { return m_groups; }
-    // The box's offset in its device's image (0: the devices here list no boxes).
-    int bitOffset(int direction) const { (void)direction; return 0; }
+    const std::vector<std::unique_ptr<VarGrpDef>>& groups() const { return m_groups; }
+
+    // The n-th variable (from 0) of a direction across the box's own groups; none when fewer.
+    VarDef* findOwnVariable(int direction, int n) const;
+    int countOwnVariables(int direction) const;
+    // The box's offset in its device's image: the image sizes of the enabled boxes before it.
+    int bitOffset(int direction) const;
+    int byteOffset(int direction) const { return (bitOffset(direction) + 7) / 8; }
+    // The description of the box's type from the box-type table; empty for an unknown type.
+    QString typeDescription() const;
+
+    // The box's address on its fieldbus: -1 none; families that have one store it and answer 1.
+    virtual int fieldbusAddress() const { return -1; }
+    virtual int setFieldbusAddress(int address) { (void)address; return 0; }
+
+    // XML form below the item's node: TreeItem/BoxDef with the address and the port settings.
+    // Both answer 0, or E_POINTER for a missing node or element.
+    virtual int32_t saveXml(xml::Node node, int extra);
+    virtual int32_t loadXml(const xml::Node& node);
 
 private:
     std::vector<std::unique_ptr<VarGrpDef>> m_groups;
 };
+
+// The XML writing helpers of the model: an element with text under a parent.
+xml::Node addElement(xml::Node parent, const QString& name);
+xml::Node addTextElement(xml::Node parent, const QString& name, const QString& text);
+xml::Node addIntElement(xml::Node parent, const QString& name, long long value);
+// Reads the integer text of an element below node; false (value unchanged) when it is missing or
+// not a number.
+bool readIntElement(const xml::Node& node, const QString& path, long long& value);
 
 } // namespace tvk::mapping

@@ -20,6 +20,68 @@ CouplerDef::~CouplerDef()
     m_terminals.clear();
 }
 
+bool CouplerDef::isPlaced(const TermDef* terminal)
+{
+    return terminal && !terminal->disabled && terminal->description && !terminal->description->isControllerGroup();
+}
+
+int CouplerDef::terminalBits(const TermDef& terminal, int direction) const
+{
+    return terminal.description ? terminal.description->processBits(direction, *this) : 0;
+}
+
+void CouplerDef::updateAddresses()
+{
+    for (const auto& t : m_terminals)
+        if (isPlaced(t.get()))
+            t->assignOffsets();
+}
+
+bool CouplerDef::checkConfig(QStringList& messages) const
+{
+    bool ok = true;
+    int enabled = 0;
+    int withChannels = 0;
+    for (const auto& t : m_terminals) {
+        if (!t || t->disabled)
+            continue;
+        ++enabled;
+        if (!t->channels().empty())
+            ++withChannels;
+    }
+    if (enabled == 0 && !(featureFlags & kEmptyListAllowed)) {
+        messages << QStringLiteral("The coupler %1 has no terminals.").arg(name);
+        ok = false;
+    }
+    for (size_t i = 0; i < m_terminals.size(); ++i) {
+        if (!m_terminals[i])
+            continue;
+        for (size_t j = 0; j < i; ++j)
+            if (m_terminals[j] && m_terminals[j]->name == m_terminals[i]->name) {
+                messages << QStringLiteral("The name %1 is used by two terminals.").arg(m_terminals[i]->name);
+                ok = false;
+                j = i;
+            }
+    }
+    if (ok && withChannels > 256) {
+        messages << QStringLiteral("The coupler %1 has more than 256 terminals.").arg(name);
+        ok = false;
+    }
+    return ok;
+}
+
+int32_t CouplerDef::saveXml(xml::Node node, int extra)
+{
+    const int32_t hr = BoxDef::saveXml(node, extra);
+    if (hr != S_OK)
+        return hr;
+    xml::Node box = node.selectSingleNode(QStringLiteral("TreeItem/BoxDef"));
+    if (box.isNull())
+        return E_POINTER;
+    addElement(box, QStringLiteral("CouplerDef"));
+    return S_OK;
+}
+
 int CouplerDef::ownTypeNumber() const
 {
     switch (boxType) {

@@ -40,6 +40,8 @@ public:
     };
 
     CouplerDef(DevBoxDef* device, int boxType, const QString& name, const QString& comment);
+    // An empty coupler that an archive fills.
+    CouplerDef() : CouplerDef(nullptr, 0, QString(), QString()) {}
     ~CouplerDef() override;
 
     int firstOwnData = 0;
@@ -65,6 +67,29 @@ public:
     int terminalCount() const { return static_cast<int>(m_terminals.size()); }
     int ownTypeNumber() const;
     void updateItem(int flag) override;
+
+    // Whether a terminal takes part in the image: enabled, with a description outside the
+    // controller groups.
+    static bool isPlaced(const TermDef* terminal);
+    // The terminal's total bits of a direction on this coupler's fieldbus (0 without description).
+    int terminalBits(const TermDef& terminal, int direction) const;
+    // The bit offset of a terminal's data in the box image (0 inputs, 1 outputs); the families
+    // that lay out an image answer it.
+    virtual int terminalBitOffset(int direction, const TermDef* terminal) const
+    {
+        (void)direction;
+        (void)terminal;
+        return 0;
+    }
+    // Places the terminals' variables (and a family's own variables).
+    virtual void updateAddresses();
+    // Removes own variables a family does not keep.
+    virtual void trimOwnVariables() {}
+    // The configuration check; false with the messages of what is wrong.
+    virtual bool checkConfig(QStringList& messages) const;
+
+    // XML form: the box part, then an empty CouplerDef element below TreeItem/BoxDef.
+    int32_t saveXml(xml::Node node, int extra) override;
 
     // Builds the terminals from the tables; the number of terminals added.
     int buildTerminals(const BuildTables& tables);

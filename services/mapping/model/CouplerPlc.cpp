@@ -1,5 +1,7 @@
 #include "services/mapping/model/CouplerPlc.h"
 
+#include "services/mapping/model/CouplerDef.h"
+
 #include <algorithm>
 
 namespace tvk::mapping {
@@ -41,6 +43,20 @@ void CouplerPlcVarsDef::updateItem(int flag)
     updateAreaSizes();
     if (flag && owner)
         owner->updateItem(1);
+}
+
+ControllerPlc::ControllerPlc(CouplerDef* controller)
+    : m_vars(std::make_unique<CouplerPlcVarsDef>(controller, QStringLiteral("PLC-Variables"), QString()))
+{
+}
+
+void ControllerPlc::updateBlock()
+{
+    m_vars->updateAreaSizes();
+    block[0] = static_cast<uint16_t>(m_vars->outputLimit);
+    block[1] = static_cast<uint16_t>((m_vars->outputAreaSize + 7) / 8);
+    block[2] = static_cast<uint16_t>(m_vars->inputLimit);
+    block[3] = static_cast<uint16_t>((m_vars->inputAreaSize + 7) / 8);
 }
 
 } // namespace tvk::mapping

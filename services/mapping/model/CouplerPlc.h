@@ -34,4 +34,20 @@ private:
     std::array<std::unique_ptr<VarGrpDef>, 2> m_groups;
 };
 
+class CouplerDef;
+
+// What the two controller families share: the PLC variables item and the PLC block.
+class ControllerPlc {
+public:
+    explicit ControllerPlc(CouplerDef* controller);
+    CouplerPlcVarsDef* vars() { return m_vars.get(); }
+    std::array<uint16_t, 16> block{};
+    std::array<int32_t, 2> furtherData{};
+    // Words 0..3 of the block from the PLC variables' limits and area sizes.
+    void updateBlock();
+
+private:
+    std::unique_ptr<CouplerPlcVarsDef> m_vars;
+};
+
 } // namespace tvk::mapping

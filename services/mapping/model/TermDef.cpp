@@ -109,4 +109,21 @@ bool hexTextToBytes(const QString& text, uint8_t* buffer, int& size)
     return true;
 }
 
+void TermDef::assignOffsets()
+{
+    CouplerDef* c = coupler();
+    if (!c || !description)
+        return;
+    const ChannelDesc& layout = description->busChannel(*c);
+    const int base[2] = {c->terminalBitOffset(0, this) + c->bitOffset(0), c->terminalBitOffset(1, this) + c->bitOffset(1)};
+    for (size_t ch = 0; ch < m_channels.size(); ++ch) {
+        const auto& vars = m_channels[ch]->variables();
+        for (size_t v = 0; v < vars.size() && v < layout.variables.size(); ++v) {
+            const int d = vars[v]->direction == 0 ? 0 : 1;
+            const int stride = d == 0 ? layout.sizeIn : layout.sizeOut;
+            vars[v]->setBitOffset(base[d] + static_cast<int>(ch) * stride + layout.variables[v].offs);
+        }
+    }
+}
+
 } // namespace tvk::mapping

@@ -34,6 +34,8 @@ public:
     // Takes the candidate's type: the abbreviation in the name, the type word and the description.
     void exchangeType(TermDesc* candidate);
     void updateItem(int flag) override;
+    // Places the channels' variables in the coupler's image from the description's layout.
+    void assignOffsets();
     const std::vector<std::unique_ptr<VarGrpDef>>& channels() const { return m_channels; }
     CouplerDef* coupler() const;
     uint32_t typeNumber() const { return typeWord & 0xFFFFFFu; }

@@ -6,42 +6,28 @@
 
 #include "services/mapping/model/CouplerDef.h"
 #include "services/mapping/model/CouplerPlc.h"
+#include "services/mapping/model/couplers/CanOpen.h"
+#include "services/mapping/model/couplers/Ethernet.h"
+#include "services/mapping/model/couplers/Raylink.h"
+#include "services/mapping/model/couplers/Sercos.h"
 
 namespace tvk::mapping {
 
-// CANopen bus couplers.
-class CanOpenCoupler : public CouplerDef {
-public:
-    // builtInType: type word of the built-in terminal of a box (0: none). suppressGroups: no
-    // variable group of its own (the mapping passes 1).
-    CanOpenCoupler(DevBoxDef* device, int boxType, const QString& name, const QString& comment,
-                   uint32_t builtInType, int suppressGroups);
-    int fieldbusIndex() const override { return 4; }
-    int maxPdos = 0;
-};
-
-// DeviceNet bus couplers.
+// DeviceNet bus couplers: the slave data are kept, not laid out; every terminal starts at 0.
 class DeviceNetCoupler : public CouplerDef {
 public:
     DeviceNetCoupler(DevBoxDef* device, int boxType, const QString& name, const QString& comment,
                      uint32_t builtInType);
+    // An empty coupler that an archive fills.
+    DeviceNetCoupler() = default;
+    QString className() const override { return QStringLiteral("CHv50x0Def"); }
     int fieldbusIndex() const override { return 5; }
-};
-
-// SERCOS bus couplers. A named coupler starts with an end terminal when the catalogue knows it.
-class SercosCoupler : public CouplerDef {
-public:
-    SercosCoupler(DevBoxDef* device, int boxType, const QString& name, const QString& comment, int unused);
-    int fieldbusIndex() const override { return 8; }
-};
-
-// Raylink bus couplers and box modules.
-class RaylinkCoupler : public CouplerDef {
-public:
-    // moduleKey: catalogue type word of a box's built-in I/O (0: none); flag: handed to its terminal.
-    RaylinkCoupler(DevBoxDef* device, int boxType, const QString& name, const QString& text,
-                   uint32_t moduleKey, int flag);
-    int fieldbusIndex() const override { return 0; }
+    int fieldbusAddress() const override { return nodeId; }
+    int setFieldbusAddress(int address) override { nodeId = address; return 1; }
+    void updateItem(int flag) override { (void)flag; }
+    void updateAddresses() override {}
+    int nodeId = 1;
+    int connectionWord = 14;
 };
 
 // PROFIBUS bus couplers and box modules.
@@ -50,20 +36,6 @@ public:
     ProfibusCoupler(DevBoxDef* device, int boxType, const QString& name, const QString& text,
                     uint32_t moduleKey, int flag);
     int fieldbusIndex() const override { return 1; }
-};
-
-// What the two controller families share: the PLC variables item and the PLC block.
-class ControllerPlc {
-public:
-    explicit ControllerPlc(CouplerDef* controller);
-    CouplerPlcVarsDef* vars() { return m_vars.get(); }
-    std::array<uint16_t, 16> block{};
-    std::array<int32_t, 2> furtherData{};
-    // Words 0..3 of the block from the PLC variables' limits and area sizes.
-    void updateBlock();
-
-private:
-    std::unique_ptr<CouplerPlcVarsDef> m_vars;
 };
 
 // A bus terminal controller: a coupler of its family with a PLC part.
@@ -88,14 +60,11 @@ protected:
     ControllerPlc m_plc;
 };
 
-// Raylink bus terminal controllers: their PLC block starts with words 12..15 set.
-class RaylinkController : public Controller<RaylinkCoupler> {
-public:
-    RaylinkController(DevBoxDef* device, int boxType, const QString& name, const QString& text,
-                      uint32_t moduleKey, int flag);
-};
-
 // PROFIBUS bus terminal controllers.
 using ProfibusController = Controller<ProfibusCoupler>;
+
+class ItemClassRegistry;
+// Enters the box and coupler classes an archive may create.
+void addCouplerClasses(ItemClassRegistry& registry);
 
 } // namespace tvk::mapping
