@@ -20,25 +20,6 @@ DeviceNetCoupler::DeviceNetCoupler(DevBoxDef* device, int type, const QString& n
         addBuiltInTerminal(builtInType, 1);
 }
 
-ProfibusCoupler::ProfibusCoupler(DevBoxDef* device, int type, const QString& name_, const QString& text,
-                                 uint32_t moduleKey, int flag)
-    : CouplerDef(device, type, name_, text)
-{
-    static const ModelRow rows[] = {
-        {1001, 5, 0, 1, 0},     {1002, 5, 0, 1, 0},     {1004, 57, 0, 0, 1},    {1005, 57, 0, 0, 1},
-        {1006, 5, 0, 1, 1},     {1007, 56, 0, 0, 1},    {1009, 5, 0, 1, 1},     {1010, 5, 0x20, 1, 1},
-        {1011, 55, 0, 1, 1},    {1030, 72, 0x0E, 1, 1}, {1031, 73, 0x06, 1, 1}, {1032, 74, 0x06, 1, 1},
-    };
-    image = 5;
-    applyModel(*this, rows, type);
-    if (!flag) {
-        groups().push_back(std::make_unique<VarGrpDef>(this, VarGrpDef::kInputs, QStringLiteral("Inputs"), QString(), true));
-        groups().push_back(std::make_unique<VarGrpDef>(this, VarGrpDef::kOutputs, QStringLiteral("Outputs"), QString(), true));
-    }
-    if ((featureFlags & kFieldbusBox) && type != 1032)
-        addBuiltInTerminal(moduleKey, flag);
-}
-
 void addCouplerClasses(ItemClassRegistry& r)
 {
     r.add(QStringLiteral("CBoxDef"), 1, [] { return std::make_unique<BoxDef>(); });
@@ -49,6 +30,8 @@ void addCouplerClasses(ItemClassRegistry& r)
     r.add(QStringLiteral("CNw9550Def"), 1, [] { return std::make_unique<EthernetController>(); });
     r.add(QStringLiteral("CHv2550Def"), 1, [] { return std::make_unique<RaylinkCoupler>(); });
     r.add(QStringLiteral("CNw2550Def"), 1, [] { return std::make_unique<RaylinkController>(); });
+    r.add(QStringLiteral("CHv3x50Def"), 1, [] { return std::make_unique<ProfibusCoupler>(); });
+    r.add(QStringLiteral("CNw3x50Def"), 1, [] { return std::make_unique<ProfibusController>(); });
 }
 
 } // namespace tvk::mapping

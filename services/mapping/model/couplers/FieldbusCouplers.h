@@ -8,6 +8,7 @@
 #include "services/mapping/model/CouplerPlc.h"
 #include "services/mapping/model/couplers/CanOpen.h"
 #include "services/mapping/model/couplers/Ethernet.h"
+#include "services/mapping/model/couplers/Profibus.h"
 #include "services/mapping/model/couplers/Raylink.h"
 #include "services/mapping/model/couplers/Sercos.h"
 
@@ -29,39 +30,6 @@ public:
     int nodeId = 1;
     int connectionWord = 14;
 };
-
-// PROFIBUS bus couplers and box modules.
-class ProfibusCoupler : public CouplerDef {
-public:
-    ProfibusCoupler(DevBoxDef* device, int boxType, const QString& name, const QString& text,
-                    uint32_t moduleKey, int flag);
-    int fieldbusIndex() const override { return 1; }
-};
-
-// A bus terminal controller: a coupler of its family with a PLC part.
-template <class Coupler>
-class Controller : public Coupler {
-public:
-    Controller(DevBoxDef* device, int boxType, const QString& name, const QString& text, uint32_t moduleKey, int flag)
-        : Coupler(device, boxType, name, text, moduleKey, flag), m_plc(this)
-    {
-        this->itemCode = 17;
-    }
-    CouplerPlcVarsDef* plcVars() override { return m_plc.vars(); }
-    void setPlcBlock(const std::array<uint16_t, 16>& block) override { m_plc.block = block; }
-    const std::array<uint16_t, 16>& plcBlock() const { return m_plc.block; }
-    void updateItem(int flag) override
-    {
-        Coupler::updateItem(flag);
-        m_plc.updateBlock();
-    }
-
-protected:
-    ControllerPlc m_plc;
-};
-
-// PROFIBUS bus terminal controllers.
-using ProfibusController = Controller<ProfibusCoupler>;
 
 class ItemClassRegistry;
 // Enters the box and coupler classes an archive may create.
