@@ -421,3 +421,49 @@ TEST_F(ArchiveModel, DescriptionInUseIsNotDeletedAndAFreeOneOnlyWhenConfirmed)
 }
 
 } // namespace
+
+namespace {
+
+// An exported variable names its link partners; importing it re-links them by name, on both sides,
+// when the question is answered yes, and drops links to names the document does not have.
+TEST_F(ArchiveModel, ImportedLinksAreResolvedByName)
+{
+    VarGrpDef inputs(coupler.get(), VarGrpDef::kInputs, QStringLiteral("Inputs"), QString(), true);
+    VarGrpDef outputs(coupler.get(), VarGrpDef::kOutputs, QStringLiteral("Outputs"), QString(), true);
+    inputs.insertAt(0, std::make_unique<VarDef>(&inputs, QStringLiteral("Speed"), QString(), 0, 5, 0, 0, 0, 0, 0));
+    outputs.insertAt(0, std::make_unique<VarDef>(&outputs, QStringLiteral("Setpoint"), QString(), 1, 5, 0, 0, 0, 0, 0));
+    outputs.insertAt(1, std::make_unique<VarDef>(&outputs, QStringLiteral("Gone"), QString(), 1, 5, 0, 2, 0, 0, 0));
+    VarDef& speed = *inputs.variables()[0];
+    VarDef& setpoint = *outputs.variables()[0];
+    speed.linkWith(setpoint, 0, 4, 8);
+    speed.linkWith(*outputs.variables()[1], 0, 0, 0);
+    const QByteArray bytes = exportItemBytes(speed);
+    outputs.removeVariable(outputs.variables()[1].get());   // its name is gone from the document
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("speed.gce"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    QString error;
+    int asked = 0;
+    ASSERT_EQ(importItem(inputs, path, nullptr, 0, &error, [&](int n) { asked = n; return false; }), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(inputs.variables()[1]->hasLinks());
+    EXPECT_TRUE(doc->pendingLinks().empty());
+
+    ASSERT_EQ(importItem(inputs, path, nullptr, 0, &error, [](int) { return true; }), 0) << error.toStdString();
+    ASSERT_EQ(inputs.variables().size(), 3u);
+    const VarDef& copy = *inputs.variables()[2];
+    ASSERT_EQ(copy.links.size(), 1u);
+    EXPECT_EQ(copy.links[0].id, setpoint.id);
+    EXPECT_EQ(copy.links[0].bitOffset, 4);
+    EXPECT_EQ(copy.links[0].bitCount, 8);
+    EXPECT_EQ(setpoint.findLinkTo(copy), 1);   // the back link, behind the original's
+    EXPECT_EQ(setpoint.links[1].bitOffset, 0);
+    EXPECT_TRUE(copy.pendingLinks.empty());
+    EXPECT_TRUE(doc->pendingLinks().empty());
+}
+
+} // namespace

@@ -59,7 +59,7 @@ private:
     IoConfigDoc* m_doc;
 };
 
-int insertRead(TreeItem& target, ItemReadResult read, TreeItem* after, QString* error)
+int insertRead(TreeItem& target, ItemReadResult read, TreeItem* after, QString* error, const RelinkQuestion& ask)
 {
     if (!read.item) {
         if (error)
@@ -77,12 +77,58 @@ int insertRead(TreeItem& target, ItemReadResult read, TreeItem* after, QString* 
             *error = QStringLiteral("the item could not be inserted");
         return -1;
     }
-    if (target.document)
-        target.document->setModifiedFlag(true);
+    if (IoConfigDoc* doc = target.document) {
+        doc->setModifiedFlag(true);
+        const int pending = static_cast<int>(doc->pendingLinks().size());
+        if (pending > 0 && (!ask || ask(pending)))
+            resolvePendingLinks(*doc);
+        for (VarDef* v : doc->pendingLinks())
+            v->pendingLinks.clear();
+        doc->pendingLinks().clear();
+    }
     return 0;
 }
 
 } // namespace
+
+int resolvePendingLinks(IoConfigDoc& document)
+{
+    // Every variable of the document by its full name.
+    std::vector<std::pair<QString, VarDef*>> byName;
+    document.variableIds().forEach([&](int, TreeItem* item) {
+        if (auto* v = dynamic_cast<VarDef*>(item))
+            byName.emplace_back(v->fullName(), v);
+    });
+    int made = 0;
+    const std::vector<VarDef*> pending = document.pendingLinks();
+    for (VarDef* v : pending) {
+        for (const VarLink& link : v->pendingLinks) {
+            if (link.name.isEmpty())
+                continue;
+            auto it = std::find_if(byName.begin(), byName.end(),
+                                   [&](const auto& e) { return e.first == link.name && e.second != v; });
+            if (it == byName.end())
+                continue;
+            VarDef* partner = it->second;
+            VarLink own;
+            own.set(partner->id, link.bitOffset, link.bitCount);
+            own.partnerOffset = link.partnerOffset;
+            v->links.push_back(own);
+            if (partner->findLinkTo(*v) < 0) {
+                VarLink back;
+                back.set(v->id, link.partnerOffset, link.bitCount);
+                back.partnerOffset = link.bitOffset;
+                partner->links.push_back(back);
+            }
+            ++made;
+        }
+        v->pendingLinks.clear();
+    }
+    document.pendingLinks().clear();
+    if (made)
+        document.setConfigChanged();
+    return made;
+}
 
 const ItemClassRegistry& itemClasses()
 {
@@ -141,7 +187,8 @@ bool exportItem(const QString& fileName, TreeItem& item, QString* error)
     return true;
 }
 
-int importItem(TreeItem& target, const QString& fileName, TreeItem* after, int importOption, QString* error)
+int importItem(TreeItem& target, const QString& fileName, TreeItem* after, int importOption, QString* error,
+               const RelinkQuestion& ask)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -152,7 +199,7 @@ int importItem(TreeItem& target, const QString& fileName, TreeItem* after, int i
     ItemReadResult read = readItemBytes(file.readAll(), target.document, importOption);
     if (!read.item)
         read.error = QStringLiteral("%1: %2").arg(fileName, read.error);
-    return insertRead(target, std::move(read), after, error);
+    return insertRead(target, std::move(read), after, error, ask);
 }
 
 bool exportItemToClipboard(TreeItem& item)
@@ -165,7 +212,8 @@ bool exportItemToClipboard(TreeItem& item)
     return true;
 }
 
-int importItemFromClipboard(TreeItem& target, TreeItem* after, int importOption, QString* error)
+int importItemFromClipboard(TreeItem& target, TreeItem* after, int importOption, QString* error,
+                            const RelinkQuestion& ask)
 {
     const QMimeData* mime = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
         ? QGuiApplication::clipboard()->mimeData()
@@ -176,7 +224,7 @@ int importItemFromClipboard(TreeItem& target, TreeItem* after, int importOption,
         return -1;
     }
     return insertRead(target, readItemBytes(mime->data(QLatin1String(kItemClipboardFormat)), target.document, importOption),
-                      after, error);
+                      after, error, ask);
 }
 
 } // namespace tvk::mapping

@@ -2,6 +2,7 @@
 // Export and import of one tree item as a ".gce" file or through the clipboard: u32 magic
 // 0x29111964, u32 the item's kind, then the item as a tagged archive object. Only the classes of
 // the model can be created from such data; anything else is refused with a clear error.
+#include <functional>
 #include <memory>
 #include <QByteArray>
 #include <QString>
@@ -28,13 +29,24 @@ struct ItemReadResult {
 // Reads an exported item against a document (its import flag and option set for the duration).
 ItemReadResult readItemBytes(const QByteArray& data, IoConfigDoc* document, int importOption);
 
+// Asked after an import whose variables have links to re-establish (the number of such
+// variables); true re-links them. Without a question they are re-linked.
+using RelinkQuestion = std::function<bool(int pendingVariables)>;
+
 // File forms; false or -1 with the reason in error. importItem inserts the item into target
 // (after the item given) and answers 0, or -1 when nothing was inserted.
 bool exportItem(const QString& fileName, TreeItem& item, QString* error);
-int importItem(TreeItem& target, const QString& fileName, TreeItem* after, int importOption, QString* error);
+int importItem(TreeItem& target, const QString& fileName, TreeItem* after, int importOption, QString* error,
+               const RelinkQuestion& ask = {});
 
 // Clipboard forms (need a running application object).
 bool exportItemToClipboard(TreeItem& item);
-int importItemFromClipboard(TreeItem& target, TreeItem* after, int importOption, QString* error);
+int importItemFromClipboard(TreeItem& target, TreeItem* after, int importOption, QString* error,
+                            const RelinkQuestion& ask = {});
+
+// Links the variables of the document's pending list with the partners their links name (by full
+// name), on both sides, and empties the list; the number of links made. A name that no variable
+// of the document has is dropped.
+int resolvePendingLinks(IoConfigDoc& document);
 
 } // namespace tvk::mapping

@@ -295,9 +295,9 @@ void VarLink::serialize(Archive& ar, const IoConfigDoc* doc)
         ar.writeI32(id);
         ar.writeI32(bitOffset);
         ar.writeI32(bitCount);
-        // Every item of this system gives an empty link name.
-        (void)doc;
-        ar.writeText(QString());
+        // An export names the partner, so that an import can find it again by its full name.
+        const VarDef* partner = doc && doc->exportFlag() ? linkedVariable(doc) : nullptr;
+        ar.writeText(partner ? partner->fullName() : QString());
         ar.writeI32(partnerOffset);
         return;
     }
