@@ -39,6 +39,12 @@ public:
     // the same word, if any. False when it is not in the catalogue.
     bool remove(const TermDesc* desc);
     void clear();
+    // Inserts at a list position (clamped) and enters the type word.
+    TermDesc* insert(size_t index, std::unique_ptr<TermDesc> desc);
+    // Takes a description out of the list, leaving the type-word map as it is; none when absent.
+    std::unique_ptr<TermDesc> take(const TermDesc* desc);
+    // Moves a description's map entry from an old type word to its current one.
+    void rekey(uint32_t oldTypeWord, TermDesc* desc);
 
 private:
     bool loadDocument(class LoadContext& context);

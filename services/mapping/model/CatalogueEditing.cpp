@@ -1,5 +1,6 @@
 #include "services/mapping/model/CatalogueEditing.h"
 
+#include "services/mapping/catalogue/DescriptionArchive.h"
 #include "services/mapping/catalogue/TermDesc.h"
 #include "services/mapping/catalogue/TermDescriptions.h"
 #include "services/mapping/model/IoConfigDoc.h"
@@ -41,6 +42,125 @@ DeleteOutcome deleteDescription(IoConfigDoc& doc, const TermDesc* desc,
     doc.catalogue().remove(desc);
     say(QString());
     return DeleteOutcome::Deleted;
+}
+
+int pictureForGroup(int group)
+{
+    static const std::pair<std::initializer_list<int>, int> table[] = {
+        {{0}, 7},           {{1}, 31},          {{2, 7}, 33},         {{3, 8}, 34},         {{10}, 50},
+        {{11}, 51},         {{12, 17}, 52},     {{13, 18}, 53},       {{14, 15, 16, 19}, 54}, {{20, 56}, 58},
+        {{21, 57}, 59},     {{22}, 62},         {{23, 34, 36}, 66},   {{24, 35, 37}, 67},   {{25, 38}, 68},
+        {{26, 31, 39}, 69}, {{27, 32, 40}, 70}, {{28, 29, 30, 33}, 71}, {{43, 54}, 89},     {{44, 55}, 90},
+        {{45}, 91},         {{46, 51}, 92},     {{47, 52}, 93},       {{48, 49, 50, 53}, 94},
+    };
+    for (const auto& [groups, picture] : table)
+        for (int g : groups)
+            if (g == group)
+                return picture;
+    return 32;
+}
+
+QString checkDescriptionFields(const TermDescriptions& catalogue, const TermDesc& desc, const DescriptionFields& f)
+{
+    if (f.subType < 0 || f.subType > 127)
+        return QStringLiteral("The sub-type must lie between 0 and 127.");
+    if (f.typeNumber > 0xFFFFFFu)
+        return QStringLiteral("The type number must lie between 1 and 16777215.");
+    const uint32_t word = (static_cast<uint32_t>(f.subType) << 24) + f.typeNumber;
+    const TermDesc* other = catalogue.findByTypeWord(word);
+    if (other && other != &desc)
+        return QStringLiteral("Terminal type already in use!");
+    if (f.typeNumber == 0)
+        return QStringLiteral("Terminal type must not be 0!");
+    return QString();
+}
+
+void storeDescriptionFields(TermDesc& desc, const DescriptionFields& f)
+{
+    desc.bitTerm = f.bitTerm ? 1 : 0;
+    desc.channelCount = f.channelCount;
+    if (f.language >= 0 && f.language < desc.names.size())
+        desc.names[f.language] = f.name;
+    desc.typeWord = (static_cast<uint32_t>(f.subType) << 24) + f.typeNumber;
+    desc.abbreviation = f.abbreviation;
+    if (f.group >= 0)
+        desc.group = f.group;
+    desc.image = pictureForGroup(desc.group);
+}
+
+int insertPosition(const TermDescriptions& catalogue, const TermDesc& desc, bool anyGroup, const TermDesc* except)
+{
+    const QByteArray key = desc.abbreviation.toLatin1();
+    const auto& list = catalogue.terminals();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const TermDesc* d = list[i].get();
+        if (d == except || d == &desc)
+            continue;
+        const QByteArray other = d->abbreviation.toLatin1();
+        if (other > key)
+            return static_cast<int>(i);
+        if (other == key && (anyGroup || d->group == desc.group))
+            return -1;
+    }
+    return static_cast<int>(list.size());
+}
+
+TermDesc* insertNewDescription(TermDescriptions& catalogue, std::unique_ptr<TermDesc> desc, QString* message)
+{
+    const int at = insertPosition(catalogue, *desc, false);
+    if (at < 0) {
+        if (message)
+            *message = QStringLiteral("Terminal abbreviation must be unique (in one group)!");
+        return nullptr;
+    }
+    return catalogue.insert(static_cast<size_t>(at), std::move(desc));
+}
+
+bool reinsertEditedDescription(TermDescriptions& catalogue, TermDesc* desc, uint32_t oldTypeWord, QString* message)
+{
+    if (insertPosition(catalogue, *desc, false, desc) < 0) {
+        if (message)
+            *message = QStringLiteral("Terminal abbreviation must be unique (in one group)!");
+        return false;
+    }
+    std::unique_ptr<TermDesc> taken = catalogue.take(desc);
+    if (!taken)
+        return false;
+    const int at = insertPosition(catalogue, *desc, false);
+    catalogue.insert(static_cast<size_t>(std::max(at, 0)), std::move(taken));
+    catalogue.rekey(oldTypeWord, desc);
+    return true;
+}
+
+TermDesc* importDescriptionFile(TermDescriptions& catalogue, const QString& path, QString* message)
+{
+    QString error;
+    std::unique_ptr<TermDesc> desc = readDescriptionFile(path, &error);
+    if (!desc) {
+        if (message)
+            *message = error;
+        return nullptr;
+    }
+    const int at = insertPosition(catalogue, *desc, true);
+    if (at < 0) {
+        if (message)
+            *message = QStringLiteral("Terminal abbreviation already exists! Import will be aborted");
+        return nullptr;
+    }
+    return catalogue.insert(static_cast<size_t>(at), std::move(desc));
+}
+
+void setVariableCount(ChannelDesc& channel, int count)
+{
+    count = std::clamp(count, 0, 100);
+    while (static_cast<int>(channel.variables.size()) > count)
+        channel.variables.pop_back();
+    while (static_cast<int>(channel.variables.size()) < count) {
+        VarDesc v;
+        const QString name = QStringLiteral("Var %1").arg(channel.variables.size());
+        v.names = QStringList{name, name};
+        channel.variables.push_back(v);
+    }
 }
 
 } // namespace tvk::mapping
