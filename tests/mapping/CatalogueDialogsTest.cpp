@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "DialogControls.h"
+
 #include "platform/forms/MsgBox.h"
 #include "services/mapping/catalogue/TermDescriptions.h"
 #include "services/mapping/dialogs/CatalogueDialogs.h"
@@ -16,16 +18,11 @@
 
 using namespace tvk;
 using namespace tvk::mapping;
+using test::clickOk;
+using test::control;
 
 namespace {
 
-template <class T>
-T* control(QWidget& dialog, const char* name)
-{
-    T* w = dialog.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
 
 class CatalogueDialogs : public ::testing::Test {
 protected:

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "DialogControls.h"
+
 #include "platform/forms/MsgBox.h"
 #include "services/mapping/catalogue/TermDescriptions.h"
 #include "services/mapping/dialogs/DescriptionDialogs.h"
@@ -20,21 +22,12 @@
 
 using namespace tvk;
 using namespace tvk::mapping;
+using test::clickOk;
+using test::control;
 
 namespace {
 
-template <class T>
-T* control(QWidget& dialog, const char* name)
-{
-    T* w = dialog.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
 
-void clickOk(QDialog& dialog)
-{
-    control<QPushButton>(dialog, "cmdOK")->click();
-}
 
 class EditingDialogs : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "platform/forms/MsgBox.h"
+#include "services/mapping/dialogs/DialogParts.h"
 #include "services/mapping/catalogue/DescriptionArchive.h"
 #include "services/mapping/catalogue/GroupTable.h"
 #include "services/mapping/catalogue/TermDescriptions.h"
@@ -29,26 +30,9 @@ namespace {
 const char* const kBusNames[kFieldbusCount] = {"II/O Raylink", "Profibus DP", "InterBus-S", "Serial", "CANopen",
                                                "DeviceNet",    "VD-YBus",     "Ethernet",   "Sercos", "USB"};
 
-template <class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QPushButton* button(QWidget* parent, const char* name, const QString& text)
 {
     return named(new QPushButton(text, parent), name);
-}
-
-QDialogButtonBox* okCancel(QDialog* dialog)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
 }
 
 void message(QWidget* parent, const QString& text)

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/forms/MsgBox.h"
+#include "services/mapping/dialogs/DialogParts.h"
 #include "services/mapping/model/CatalogueEditing.h"
 #include "services/mapping/model/DataTypes.h"
 #include "services/mapping/model/TermDef.h"
@@ -19,13 +20,6 @@
 namespace tvk::mapping {
 
 namespace {
-
-template <class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QComboBox* languageBox(QWidget* parent)
 {
@@ -39,16 +33,6 @@ QSpinBox* spin(QWidget* parent, const char* name, int low, int high)
     auto* s = named(new QSpinBox(parent), name);
     s->setRange(low, high);
     return s;
-}
-
-QDialogButtonBox* okCancel(QDialog* dialog)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
 }
 
 QString nameIn(const QStringList& names, int language)

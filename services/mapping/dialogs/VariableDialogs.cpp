@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "platform/forms/MsgBox.h"
+#include "services/mapping/dialogs/DialogParts.h"
 #include "services/mapping/model/IoConfigDoc.h"
 
 namespace tvk::mapping {
@@ -21,16 +22,6 @@ namespace tvk::mapping {
 namespace {
 
 int g_lastChosenType = 1;
-
-QDialogButtonBox* okCancel(QDialog* dialog)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
 
 } // namespace
 

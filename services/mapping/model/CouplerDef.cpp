@@ -82,6 +82,17 @@ int32_t CouplerDef::saveXml(xml::Node node, int extra)
     return S_OK;
 }
 
+xml::Node CouplerDef::saveCouplerXml(xml::Node node, int extra, int32_t& hr)
+{
+    hr = CouplerDef::saveXml(node, extra);
+    if (hr != S_OK)
+        return xml::Node();
+    xml::Node box = node.selectSingleNode(QStringLiteral("TreeItem/BoxDef"));
+    if (box.isNull())
+        hr = E_POINTER;
+    return box;
+}
+
 int CouplerDef::ownTypeNumber() const
 {
     switch (boxType) {

@@ -90,6 +90,9 @@ public:
 
     // XML form: the box part, then an empty CouplerDef element below TreeItem/BoxDef.
     int32_t saveXml(xml::Node node, int extra) override;
+    // Runs the coupler's XML save and answers the TreeItem/BoxDef element that a family writes its
+    // own elements into; a null node with the failure in hr.
+    xml::Node saveCouplerXml(xml::Node node, int extra, int32_t& hr);
 
     // Builds the terminals from the tables; the number of terminals added.
     int buildTerminals(const BuildTables& tables);

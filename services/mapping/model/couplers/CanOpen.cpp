@@ -507,12 +507,10 @@ void CanOpenCoupler::serialize(Archive& ar)
 
 int32_t CanOpenCoupler::saveXml(xml::Node node, int extra)
 {
-    const int32_t hr = CouplerDef::saveXml(node, extra);
-    if (hr != S_OK)
-        return hr;
-    xml::Node box = node.selectSingleNode(QStringLiteral("TreeItem/BoxDef"));
+    int32_t hr = S_OK;
+    xml::Node box = saveCouplerXml(node, extra, hr);
     if (box.isNull())
-        return E_POINTER;
+        return hr;
     xml::Node own = addElement(box, QStringLiteral("Hv58xxDef"));
     addIntElement(own, QStringLiteral("TransTypeDigital"), transTypeDigital);
     addIntElement(own, QStringLiteral("TransTypeAnalog"), transTypeAnalog);

@@ -124,12 +124,10 @@ void EthernetCoupler::serialize(Archive& ar)
 
 int32_t EthernetCoupler::saveXml(xml::Node node, int extra)
 {
-    const int32_t hr = CouplerDef::saveXml(node, extra);
-    if (hr != S_OK)
-        return hr;
-    xml::Node box = node.selectSingleNode(QStringLiteral("TreeItem/BoxDef"));
+    int32_t hr = S_OK;
+    xml::Node box = saveCouplerXml(node, extra, hr);
     if (box.isNull())
-        return E_POINTER;
+        return hr;
     addTextElement(addElement(box, QStringLiteral("EthernetSlave")), QStringLiteral("HostName"), hostName);
     return S_OK;
 }

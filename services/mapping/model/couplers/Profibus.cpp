@@ -407,12 +407,10 @@ void ProfibusCoupler::serialize(Archive& ar)
 
 int32_t ProfibusCoupler::saveXml(xml::Node node, int extra)
 {
-    const int32_t hr = CouplerDef::saveXml(node, extra);
-    if (hr != S_OK)
-        return hr;
-    xml::Node box = node.selectSingleNode(QStringLiteral("TreeItem/BoxDef"));
+    int32_t hr = S_OK;
+    xml::Node box = saveCouplerXml(node, extra, hr);
     if (box.isNull())
-        return E_POINTER;
+        return hr;
     slave.saveXml(box);
     return S_OK;
 }

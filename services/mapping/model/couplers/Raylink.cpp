@@ -173,12 +173,10 @@ void RaylinkCoupler::serialize(Archive& ar)
 
 int32_t RaylinkCoupler::saveXml(xml::Node node, int extra)
 {
-    const int32_t hr = CouplerDef::saveXml(node, extra);
-    if (hr != S_OK)
-        return hr;
-    xml::Node box = node.selectSingleNode(QStringLiteral("TreeItem/BoxDef"));
+    int32_t hr = S_OK;
+    xml::Node box = saveCouplerXml(node, extra, hr);
     if (box.isNull())
-        return E_POINTER;
+        return hr;
     addIntElement(addElement(box, QStringLiteral("Hv25xxDef")), QStringLiteral("CheckState"), checkState);
     return S_OK;
 }
