@@ -13,12 +13,33 @@
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "sim/lib/StepperTerminal.h"
 #include "viewkit/TimedWait.h"
-#include "views/termhw/stepper/configQT2791.h"
 
 namespace tvk::test {
 namespace {
 
-using termhw::configQT2791;
+// The page as the tests see it: it lives in the component library, reached through its meta-object.
+class Probe {
+public:
+    explicit Probe(QObject* page = nullptr) : m_page(page) {}
+    bool holdsLease() const { return m_page->property("holdsLease").toBool(); }
+    bool manufacturerMode() const { return m_page->property("manufacturerMode").toBool(); }
+    bool processDataInfo() const { return m_page->property("processDataInfo").toBool(); }
+    bool driveReady() const { return m_page->property("driveReady").toBool(); }
+    QStringList reports() const { return m_page->property("reports").toStringList(); }
+    int userRegister(int n) const { return call("userRegister", n); }
+    int veloAccRegister(int n) const { return call("veloAccRegister", n); }
+    int currentTableValue(int n) const { return call("currentTableValue", n); }
+    void Terminate() { QMetaObject::invokeMethod(m_page, "Terminate", Qt::DirectConnection); }
+
+private:
+    int call(const char* method, int n) const
+    {
+        int r = -1;
+        EXPECT_TRUE(QMetaObject::invokeMethod(m_page, method, Qt::DirectConnection, Q_RETURN_ARG(int, r), Q_ARG(int, n)));
+        return r;
+    }
+    QObject* m_page;
+};
 
 // The process-data variables of a stepper terminal at word 0 of the images, byte-packed.
 const char* const kProcessData =
@@ -69,7 +90,7 @@ protected:
         bool online = true;
         QString name = QStringLiteral("QT2791-0000");
     };
-    configQT2791* openPage(const Open& o)
+    Probe openPage(const Open& o)
     {
         m_doc = std::make_shared<xml::Document>();
         QString error;
@@ -94,7 +115,7 @@ protected:
         m_messages = answers.messages().size();
         return page();
     }
-    configQT2791* page() const { return qobject_cast<configQT2791*>(m_view.get()); }
+    Probe page() const { return Probe(m_view.get()); }
 
     // Writes of one table of the coupler (position 0), as (first, values).
     std::vector<std::pair<int, std::vector<int32_t>>> couplerWrites(int table) const
@@ -122,7 +143,12 @@ protected:
         }
         return out;
     }
-    void advance(int ms) { m_clock.advance(ms); }
+    // Time passes in steps of 100 ms, as the page's timers see it.
+    void advance(int ms)
+    {
+        for (; ms > 0; ms -= 100)
+            m_clock.advance(std::min(ms, 100));
+    }
     QAbstractButton* button(const QString& name) { return ctl<QAbstractButton>(name); }
     // The last outputs written to the process image: Ctrl, Velocity.
     std::pair<int, int> lastOutputs() const
@@ -142,7 +168,7 @@ protected:
     {
         commissioningTab();
         click(QStringLiteral("cmdEnable"));
-        ASSERT_TRUE(page()->driveReady());
+        ASSERT_TRUE(page().driveReady());
         ASSERT_EQ(lastOutputs().first & 1, 1);
     }
 
@@ -155,8 +181,8 @@ protected:
 TEST_F(StepperPage, LeaseIsTakenRenewedAndReleasedOnlyWithMonitoring)
 {
     stepperStation(true);
-    configQT2791* p = openPage({0, 1});
-    ASSERT_TRUE(p->holdsLease());
+    Probe p = openPage({0, 1});
+    ASSERT_TRUE(p.holdsLease());
     const int command = devcom::onlineMonitorCommand();
     using W = std::vector<std::pair<int, std::vector<int32_t>>>;
     EXPECT_EQ(couplerWrites(family::kCommandTable), (W{{1, {1, 60000}}, {0, {command}}}));
@@ -170,15 +196,15 @@ TEST_F(StepperPage, LeaseIsTakenRenewedAndReleasedOnlyWithMonitoring)
     advance(55000);
     EXPECT_EQ(couplerWrites(family::kCommandTable),
               (W{{1, {1, 60000}}, {0, {command}}, {0, {command}}, {0, {command}}, {0, {command}}}));
-    p->Terminate();
+    p.Terminate();
     const W all = couplerWrites(family::kCommandTable);
     EXPECT_EQ((W{all.end() - 2, all.end()}), (W{{1, {0, 0}}, {0, {0}}}));
-    EXPECT_FALSE(p->holdsLease());
+    EXPECT_FALSE(p.holdsLease());
 
     // Without online monitoring in the program, or a coupler without the feature: no lease.
     for (const auto& [monitoring, displayMode] : {std::pair{true, 0}, std::pair{false, 1}}) {
         stepperStation(monitoring);
-        EXPECT_FALSE(openPage({0, displayMode})->holdsLease());
+        EXPECT_FALSE(openPage({0, displayMode}).holdsLease());
         EXPECT_TRUE(couplerWrites(family::kCommandTable).empty());
     }
 }
@@ -187,18 +213,20 @@ TEST_F(StepperPage, ALeaseWhoseWriteFailedIsNotHeld)
 {
     stepperStation(true);
     m_dev->addFailure({QStringLiteral("VbRegSyncWriteReq"), 0, family::kCommandTable, 1, 1, false, ComErrTimeout1});
-    configQT2791* p = openPage({0, 1});
-    EXPECT_FALSE(p->holdsLease());
-    EXPECT_FALSE(p->reports().isEmpty());
+    Probe p = openPage({0, 1});
+    EXPECT_FALSE(p.holdsLease());
+    EXPECT_FALSE(p.reports().isEmpty());
     advance(60000);
-    EXPECT_TRUE(couplerWrites(family::kCommandTable).empty());
+    // The one failed attempt, and no command after it.
+    using W = std::vector<std::pair<int, std::vector<int32_t>>>;
+    EXPECT_EQ(couplerWrites(family::kCommandTable), (W{{1, {1, 60000}}}));
 }
 
 TEST_F(StepperPage, ReadAllWalksTheFourRegisterPagesInsideTheBracket)
 {
     stepperStation(false);
     m_dev->clearCalls();
-    configQT2791* p = openPage({});
+    Probe p = openPage({});
     const std::vector<std::string> seq = terminalAccesses();
     // Firmware, process inputs (R0..R9), then the read-all.
     const auto start = std::find(seq.begin(), seq.end(), "w4=0");
@@ -209,9 +237,9 @@ TEST_F(StepperPage, ReadAllWalksTheFourRegisterPagesInsideTheBracket)
     for (const char* s : {"w4=2", "r32x32", "w4=3", "r32x32", "w4=0", "r32x32", "w31=0"})
         expect.push_back(s);
     EXPECT_EQ((std::vector<std::string>{start, seq.end()}), expect);
-    EXPECT_EQ(p->userRegister(39), 1049);
-    EXPECT_EQ(p->currentTable()[63], 15);
-    EXPECT_EQ(p->veloAccRegister(32), 100);
+    EXPECT_EQ(p.userRegister(39), 1049);
+    EXPECT_EQ(p.currentTableValue(63), 15);
+    EXPECT_EQ(p.veloAccRegister(32), 100);
     EXPECT_EQ(ctl<QComboBox>(QStringLiteral("cmbOpMode"))->currentIndex(), 3);
     EXPECT_EQ(text(QStringLiteral("lblValueChannel")), QStringLiteral("1"));
     EXPECT_EQ(text(QStringLiteral("lblFirmwareValue")), QStringLiteral("Version 3 D"));
@@ -220,14 +248,14 @@ TEST_F(StepperPage, ReadAllWalksTheFourRegisterPagesInsideTheBracket)
 TEST_F(StepperPage, ApplyWritesEveryPageAndTheTerminalKeepsThem)
 {
     stepperStation(false);
-    configQT2791* p = openPage({});
+    Probe p = openPage({});
     type(QStringLiteral("txtTargetPos_0"), QStringLiteral("-1"));
     type(QStringLiteral("txtTargetPos_1"), QStringLiteral("65536"));
     type(QStringLiteral("txtTargetVelo_2"), QStringLiteral("3000"));
     type(QStringLiteral("lblRegValue_43"), QStringLiteral("10"));
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_43")), QStringLiteral("15 %"));
     type(QStringLiteral("lblRegValue_35"), QStringLiteral("150"));   // beyond 100: refused
-    EXPECT_EQ(p->userRegister(35), 50);
+    EXPECT_EQ(p.userRegister(35), 50);
     m_dev->clearCalls();
     apply();
     const std::vector<std::string> seq = terminalAccesses();
@@ -256,20 +284,20 @@ TEST_F(StepperPage, NothingIsWrittenBackWhenTheRegistersCouldNotBeRead)
 {
     stepperStation(false);
     m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), 1, 0, 32, -1, false, ComErrTimeout1});
-    configQT2791* p = openPage({});
+    Probe p = openPage({});
     m_dev->clearFailures();
     m_dev->clearCalls();
     apply();
     for (const auto& c : writes())
         EXPECT_FALSE(c.position == 1 && c.first >= 32) << c.first;
-    EXPECT_FALSE(p->reports().isEmpty());
+    EXPECT_FALSE(p.reports().isEmpty());
 }
 
 TEST_F(StepperPage, ManufacturerCommandsReachTheTerminal)
 {
     stepperStation(false);
-    configQT2791* p = openPage({static_cast<int>(devcom::manufacturerModeValue())});
-    EXPECT_TRUE(p->manufacturerMode());
+    Probe p = openPage({static_cast<int>(devcom::manufacturerModeValue())});
+    EXPECT_TRUE(p.manufacturerMode());
     EXPECT_FALSE(ctl(QStringLiteral("cmdSWReset"))->isHidden());
     EXPECT_EQ(text(QStringLiteral("lblValueChannel")), QStringLiteral("1"));
     click(QStringLiteral("cmdSWReset"));
@@ -289,7 +317,7 @@ TEST_F(StepperPage, ManufacturerCommandsReachTheTerminal)
     forms::ScopedMsgBoxAnswer yes{forms::MsgBox::Result::Yes};
     click(QStringLiteral("cmdFactorySettings"));
     EXPECT_EQ(motor().page(0, 33), 200);
-    EXPECT_EQ(p->userRegister(33), 200);
+    EXPECT_EQ(p.userRegister(33), 200);
 
     // Not in manufacturer mode: the commands stay hidden.
     openPage({1});
@@ -299,25 +327,25 @@ TEST_F(StepperPage, ManufacturerCommandsReachTheTerminal)
 TEST_F(StepperPage, PathControlFieldWritesItsRegisterInsideTheBracketAndRefusesText)
 {
     stepperStation(false);
-    configQT2791* p = openPage({});
+    Probe p = openPage({});
     ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
     m_dev->clearCalls();
     type(QStringLiteral("txtControlData_1"), QStringLiteral("abc"));
     EXPECT_TRUE(writes().empty());
-    EXPECT_EQ(p->userRegister(39), 1049);
+    EXPECT_EQ(p.userRegister(39), 1049);
     type(QStringLiteral("txtControlData_1"), QStringLiteral("0"));
     EXPECT_EQ(shown(QStringLiteral("txtControlData_1")), QStringLiteral("0.000"));
     EXPECT_EQ(terminalAccesses(),
               (std::vector<std::string>{"w4=0", "w31=" + std::to_string(devcom::stepperPageCodeWord()), "w39", "w31=0"}));
     EXPECT_EQ(motor().page(0, 39), 1);
-    EXPECT_EQ(p->userRegister(39), 1);
+    EXPECT_EQ(p.userRegister(39), 1);
 }
 
 TEST_F(StepperPage, OpeningWritesNothingToTheDrive)
 {
     stepperStation(false);
-    configQT2791* p = openPage({});
-    EXPECT_TRUE(p->processDataInfo());
+    Probe p = openPage({});
+    EXPECT_TRUE(p.processDataInfo());
     EXPECT_EQ(m_messages, 0);
     EXPECT_TRUE(ctl(QStringLiteral("Frame_5"))->isHidden());   // path control with process data: open
     commissioningTab();
@@ -325,7 +353,7 @@ TEST_F(StepperPage, OpeningWritesNothingToTheDrive)
     EXPECT_TRUE(couplerWrites(family::kOutputImageTable).empty());
     EXPECT_FALSE(motor().enabled());
     // Closing a page that never drove the motor writes nothing to it either.
-    p->Terminate();
+    p.Terminate();
     EXPECT_TRUE(couplerWrites(family::kOutputImageTable).empty());
 }
 
@@ -394,40 +422,40 @@ TEST_F(StepperPage, FastJogDoublesEveryThreeSecondsWhileHeld)
 TEST_F(StepperPage, ClosingDisablesTheDriveAndBoundsTheStandstillWait)
 {
     stepperStation(false);
-    configQT2791* p = openPage({});
+    Probe p = openPage({});
     enableMotor();
     QTest::mousePress(button(QStringLiteral("cmdRight_1")), Qt::LeftButton);
     advance(400);
-    p->Terminate();
+    p.Terminate();
     EXPECT_EQ(lastOutputs(), std::make_pair(0, 0));
     EXPECT_FALSE(motor().enabled());
     const int32_t at = motor().position();
     advance(1000);
     EXPECT_EQ(motor().position(), at);
-    EXPECT_TRUE(p->reports().isEmpty()) << p->reports().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(p.reports().isEmpty()) << p.reports().join(QLatin1Char('\n')).toStdString();
 
     // A motor that keeps turning: the wait ends after its bound with a message.
     stepperStation(false, QStringLiteral("<Option name=\"stuck\" value=\"on\"/>"));
-    configQT2791* stuck = openPage({});
+    Probe stuck = openPage({});
     {
         forms::ScopedMsgBoxAnswer answers;
         enableMotor();
-        EXPECT_FALSE(answers.messages().isEmpty());
     }
-    stuck->Terminate();
-    EXPECT_FALSE(stuck->reports().isEmpty());
+    EXPECT_EQ(stuck.reports().size(), 1);
+    stuck.Terminate();
+    EXPECT_EQ(stuck.reports().size(), 2);
 }
 
 TEST_F(StepperPage, SetPositionRefusesTextThatIsNoNumber)
 {
     stepperStation(false);
-    configQT2791* p = openPage({});
+    Probe p = openPage({});
     enableMotor();
     setText(QStringLiteral("txtPosition_0"), QStringLiteral("abc"));
     m_dev->clearCalls();
     click(QStringLiteral("cmdSetPos"));
     EXPECT_TRUE(writes().empty());
-    EXPECT_FALSE(p->reports().isEmpty());
+    EXPECT_FALSE(p.reports().isEmpty());
     // 10 mm at 100 mm per revolution, 200 full steps of 1/32: 640 counts.
     setText(QStringLiteral("txtPosition_0"), QStringLiteral("10"));
     click(QStringLiteral("cmdSetPos"));
@@ -450,7 +478,7 @@ TEST_F(StepperPage, ApplicationParametersAreSavedAndReadWithEitherSeparator)
     ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
     type(QStringLiteral("txtCalcValue_1"), QStringLiteral("50"));
     EXPECT_EQ(shown(QStringLiteral("txtCalcValue_1")), QStringLiteral("50.0"));
-    page()->Terminate();
+    page().Terminate();
     EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Feedrate"), value));
     EXPECT_EQ(value, QStringLiteral("50.0"));
     // Read back under a comma as well as a point.

@@ -199,7 +199,7 @@ TEST(StepperDrive, ErrorList)
     EXPECT_EQ(errorInfoText(0x4000, false), QStringLiteral("\n- keine Steuerspannung\t\n"));
 }
 
-TEST(StepperPage, FirmwareAndType)
+TEST(StepperTypes, FirmwareAndType)
 {
     const std::tuple<int32_t, bool, bool, bool> cases[] = {{0, true, true, true},
                                                            {0x3341, false, true, true},
@@ -218,7 +218,7 @@ TEST(StepperPage, FirmwareAndType)
     EXPECT_DOUBLE_EQ(maxCoilCurrent(QString()), 5.0);
 }
 
-TEST(StepperPage, ModeMatrix)
+TEST(StepperTypes, ModeMatrix)
 {
     struct Row {
         int mode;

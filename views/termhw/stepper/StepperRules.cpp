@@ -411,6 +411,25 @@ ModeControls modeControls(int mode, bool decelerationTicked, bool processDataInf
     return c;
 }
 
+QLocale numberLocale()
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return l;
+}
+
+QString formatNumber(double value, int minDecimals, int maxDecimals)
+{
+    const QLocale l = numberLocale();
+    QString t = l.toString(value, 'f', maxDecimals);
+    const qsizetype point = t.indexOf(l.decimalPoint());
+    while (point >= 0 && t.size() - point - 1 > minDecimals && t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (point >= 0 && t.size() - 1 == point)
+        t.chop(1);
+    return t;
+}
+
 std::optional<double> readNumber(const QString& text, const QLocale& locale)
 {
     const QString t = text.trimmed();

@@ -205,8 +205,15 @@ struct ModeControls {
 };
 ModeControls modeControls(int mode, bool decelerationTicked, bool processDataInfo);
 
+// The user's locale for the numbers of the page: decimal separator as the user has it, no group
+// separators.
+QLocale numberLocale();
+// A number in that locale with at least minDecimals and at most maxDecimals digits after the
+// separator ("0.0##" is 1, 3).
+QString formatNumber(double value, int minDecimals, int maxDecimals);
+
 // A number of a text in the user's locale; also accepts '.' and ',' as the decimal separator
 // (saved texts may carry either). Nothing for a text that is no number.
-std::optional<double> readNumber(const QString& text, const QLocale& locale = QLocale());
+std::optional<double> readNumber(const QString& text, const QLocale& locale = numberLocale());
 
 } // namespace tvk::termhw::stepper

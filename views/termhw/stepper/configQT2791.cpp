@@ -358,12 +358,15 @@ void configQT2791::Terminate()
 
 bool configQT2791::waitStandstill(int pauseMs)
 {
-    // Two reads in a row with the same position: the motor stands still. Bounded.
+    // Two reads a pause apart with the same position: the motor stands still. Bounded. The wait
+    // remembers its own reading, so that a refresh running during the pause cannot take its place.
+    int32_t previous = m_lPosition;
     for (int i = 0; i < kStandstillReads; ++i) {
         pause(pauseMs);
         ReadProcessData();
-        if (m_lLastPosition == m_lPosition)
+        if (m_lPosition == previous)
             return true;
+        previous = m_lPosition;
     }
     return false;
 }

@@ -60,6 +60,12 @@ class CurrentChart;
 
 class configQT2791 : public ViewBase {
     Q_OBJECT
+    Q_PROPERTY(bool online READ online)
+    Q_PROPERTY(bool manufacturerMode READ manufacturerMode)
+    Q_PROPERTY(bool holdsLease READ holdsLease)
+    Q_PROPERTY(bool processDataInfo READ processDataInfo)
+    Q_PROPERTY(bool driveReady READ driveReady)
+    Q_PROPERTY(QStringList reports READ reports)
 public:
     explicit configQT2791(QWidget* parent = nullptr);
     ~configQT2791() override;
@@ -69,7 +75,7 @@ public:
     // Closing: the application parameters are saved, a drive the page enabled is disabled and
     // brought to a standstill (bounded wait), and a held lease is released. Runs once; the
     // destructor runs it when nobody did.
-    void Terminate();
+    Q_INVOKABLE void Terminate();
 
     // The page's state, for the host and the tests.
     bool online() const { return m_bOnline; }
@@ -77,9 +83,10 @@ public:
     bool holdsLease() const { return m_bOnlineMonitor; }
     bool processDataInfo() const { return m_bProcessDataInfo; }
     bool isQT2791() const { return m_bQT2791; }
-    int32_t userRegister(int n) const { return m_alUserReg[static_cast<size_t>(n)]; }
-    double targetPosition(int k) const { return m_adblTargetPos[static_cast<size_t>(k)]; }
-    int32_t veloAccRegister(int n) const { return m_alVeloAccReg[static_cast<size_t>(n)]; }
+    Q_INVOKABLE int userRegister(int n) const { return m_alUserReg[static_cast<size_t>(n & 63)]; }
+    Q_INVOKABLE double targetPosition(int k) const { return m_adblTargetPos[static_cast<size_t>(k % 17)]; }
+    Q_INVOKABLE int veloAccRegister(int n) const { return m_alVeloAccReg[static_cast<size_t>(n & 63)]; }
+    Q_INVOKABLE int currentTableValue(int n) const { return m_alCurrentTable[static_cast<size_t>(n & 63)]; }
     const stepper::CurrentTable& currentTable() const { return m_alCurrentTable; }
     int32_t ctrl() const { return m_lCtrl; }
     int32_t velocityOutput() const { return m_lVelocity; }

@@ -29,7 +29,7 @@ const QString kErrorColour = QStringLiteral("background: #ffc0c0; font-weight: b
 
 QString mmText(std::optional<double> mm)
 {
-    return QLocale().toString(mm.value_or(0.0), 'f', 3);
+    return numberLocale().toString(mm.value_or(0.0), 'f', 3);
 }
 
 } // namespace
@@ -304,7 +304,7 @@ void configQT2791::cmdSetPos_Click()
     if (*counts == INT32_MIN)
         *counts = INT32_MIN + 1;
     if (const std::optional<double> back = countsToMm(*counts, mechanics(), encoderFeedback()))
-        e->setText(QLocale().toString(*back, 'f', QLocale::FloatingPointShortest));
+        e->setText(numberLocale().toString(*back, 'f', QLocale::FloatingPointShortest));
     std::array<int32_t, 2> words{};
     splitSigned(*counts, words[0], words[1]);
     call(true, m_lPos, 0, kRegSetpointLow, 2, words.data());

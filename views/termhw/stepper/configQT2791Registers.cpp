@@ -32,7 +32,7 @@ QString numberText(double v)
 {
     if (v == std::floor(v) && std::fabs(v) < 1e15)
         return QString::number(static_cast<qint64>(v));
-    return QLocale().toString(v, 'f', QLocale::FloatingPointShortest);
+    return numberLocale().toString(v, 'f', QLocale::FloatingPointShortest);
 }
 
 // A whole number of a text (the fraction rounded half to even); nothing outside 32 bits.
@@ -45,21 +45,6 @@ std::optional<int32_t> wholeNumber(const QString& text)
     if (r < INT32_MIN || r > INT32_MAX)
         return std::nullopt;
     return static_cast<int32_t>(r);
-}
-
-QString format(double v, int decimals)
-{
-    return QLocale().toString(v, 'f', decimals);
-}
-
-// "0.0##": one to three decimals.
-QString format0x(double v)
-{
-    QString t = QLocale().toString(v, 'f', 3);
-    const QChar dp = QLocale().decimalPoint().at(0);
-    while (t.endsWith(QLatin1Char('0')) && t.indexOf(dp) >= 0 && t.indexOf(dp) < t.size() - 2)
-        t.chop(1);
-    return t;
 }
 
 } // namespace
@@ -179,13 +164,13 @@ void configQT2791::showTargets()
 void configQT2791::showCalcFromRegisters()
 {
     auto box = [this](int i) { return ctl<QLineEdit>(QStringLiteral("txtCalcValue"), i); };
-    box(0)->setText(QLocale().toString(m_alUserReg[35] * m_dblMaxCoilCurrent / 100.0, 'f', QLocale::FloatingPointShortest));
+    box(0)->setText(numberLocale().toString(m_alUserReg[35] * m_dblMaxCoilCurrent / 100.0, 'f', QLocale::FloatingPointShortest));
     box(2)->setText(QString::number(m_alUserReg[33]));
     box(3)->setText(QString::number(m_alUserReg[34]));
     const std::pair<int, int> fromRegisters[] = {{kMinVelocity, 4}, {kMaxVelocity, 5}, {kMaxAcceleration, 6}, {kMaxDeceleration, 8}};
     for (const auto& [quantity, b] : fromRegisters) {
         CalcParameters(0);
-        box(b)->setText(format0x(m_calc.q[static_cast<size_t>(quantity)][1]));
+        box(b)->setText(formatNumber(m_calc.q[static_cast<size_t>(quantity)][1], 1, 3));
     }
     CalcParameters(2);
     for (int i = 0; i < 3; ++i)
@@ -308,13 +293,13 @@ void configQT2791::txtControlData_LostFocus(int i)
         const double shown = i == 2 ? accelFromRegister(reg, m_dblFactorAccel, m_dblFactorSpeed, m_dblClock)
                                     : velocityFromRegister(reg, m_dblFactorSpeed, m_dblClock);
         const std::optional<double> mm = countsToMm(shown, mechanics(), false);
-        e->setText(format(mm.value_or(0), 3));
+        e->setText(formatNumber(mm.value_or(0), 3, 3));
         return;
     }
     const double cap = i == 2 ? m_calc.accelLimit[1] : m_calc.q[kVelocityLimit][1];
     if (cap > 0 && *v > cap)
         v = cap;
-    e->setText(format(*v, 3));
+    e->setText(formatNumber(*v, 3, 3));
     const std::optional<int32_t> r = pathControlRegister(*v, i, mechanics());
     if (!r) {
         report(pick("Ohne Vorschub und Schrittzahl kein Registerwert.", "No register value without feed and step count."));

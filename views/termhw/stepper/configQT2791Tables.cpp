@@ -35,22 +35,6 @@ const AppValue kAppValues[] = {{"Feedrate", 1, "100,0"},
                                {"MinVelocity", 4, "10,000"},
                                {"MaxVelocity", 5, "1000,000"}};
 
-QString fmt(double v, int decimals)
-{
-    return QLocale().toString(v, 'f', decimals);
-}
-
-// "0.0##"-style formats: at least min, at most max decimals.
-QString fmtRange(double v, int minDecimals, int maxDecimals)
-{
-    QString t = QLocale().toString(v, 'f', maxDecimals);
-    const QString dp = QLocale().decimalPoint();
-    const int point = static_cast<int>(t.indexOf(dp));
-    while (point >= 0 && t.size() - point - 1 > minDecimals && t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    return t;
-}
-
 } // namespace
 
 void configQT2791::cmbCurrent_Click()
@@ -181,7 +165,7 @@ void configQT2791::txtCalcValue_LostFocus(int box)
     if (box == 0) {
         const std::optional<double> v = readNumber(e->text());
         if (v && *v > m_dblMaxCoilCurrent)
-            e->setText(fmtRange(m_dblMaxCoilCurrent, 1, 3));
+            e->setText(formatNumber(m_dblMaxCoilCurrent, 1, 3));
     }
     CalcParameters(2);
     CalcToRegisters();
@@ -203,15 +187,15 @@ void configQT2791::showCalcResults()
 {
     const StepperCalculator& c = m_calc;
     auto box = [this](int i, const QString& text) { ctl<QLineEdit>(QStringLiteral("txtCalcValue"), i)->setText(text); };
-    box(0, fmtRange(c.box[kBoxCurrent], 1, 2));
-    box(1, fmtRange(c.box[kBoxFeed], 1, 3));
-    box(2, fmt(c.box[kBoxFullSteps], 0));
-    box(3, fmt(c.box[kBoxEncoder], 0));
-    box(4, fmt(c.box[kBoxMinVelocity], 3));
-    box(5, fmt(c.box[kBoxMaxVelocity], 3));
-    box(6, fmt(c.box[kBoxMaxAccel], 3));
-    box(7, fmt(c.box[kBoxProcessData], 0));
-    box(8, fmt(c.box[kBoxMaxDecel], 3));
+    box(0, formatNumber(c.box[kBoxCurrent], 1, 2));
+    box(1, formatNumber(c.box[kBoxFeed], 1, 3));
+    box(2, formatNumber(c.box[kBoxFullSteps], 0, 0));
+    box(3, formatNumber(c.box[kBoxEncoder], 0, 0));
+    box(4, formatNumber(c.box[kBoxMinVelocity], 3, 3));
+    box(5, formatNumber(c.box[kBoxMaxVelocity], 3, 3));
+    box(6, formatNumber(c.box[kBoxMaxAccel], 3, 3));
+    box(7, formatNumber(c.box[kBoxProcessData], 0, 0));
+    box(8, formatNumber(c.box[kBoxMaxDecel], 3, 3));
     auto val = [this](int i, const QString& text) {
         if (auto* l = ctl<QLabel>(QStringLiteral("lblMotorParamVal"), i))
             l->setText(text);
@@ -221,22 +205,22 @@ void configQT2791::showCalcResults()
     const std::tuple<int, int, int, int> rates[] = {{kMinVelocity, 1, 2, 13}, {kMaxVelocity, 3, 4, 14},
                                                     {kMaxAcceleration, 5, 6, 15}, {kMaxDeceleration, 20, 21, 22}};
     for (const auto& [q, mm, fs, reg] : rates) {
-        val(mm, fmt(c.q[static_cast<size_t>(q)][1], 3));
-        val(fs, fmt(c.q[static_cast<size_t>(q)][3], 3));
-        val(reg, fmt(c.q[static_cast<size_t>(q)][0], 0));
+        val(mm, formatNumber(c.q[static_cast<size_t>(q)][1], 3, 3));
+        val(fs, formatNumber(c.q[static_cast<size_t>(q)][3], 3, 3));
+        val(reg, formatNumber(c.q[static_cast<size_t>(q)][0], 0, 0));
     }
     val(7, QStringLiteral("1/") + QString::number(1 << std::clamp(c.stepCode, 0, 6)));
     if (c.fullSteps != 0)
-        val(8, fmtRange(360.0 / c.fullSteps, 1, 8) + QString::fromUtf8("°"));
+        val(8, formatNumber(360.0 / c.fullSteps, 1, 8) + QString::fromUtf8("°"));
     if (c.microstepsPerRev != 0)
-        val(9, fmtRange(360.0 / c.microstepsPerRev, 1, 8) + QString::fromUtf8("°"));
+        val(9, formatNumber(360.0 / c.microstepsPerRev, 1, 8) + QString::fromUtf8("°"));
     val(10, QString::number(c.microstepsPerRev));
-    val(16, fmt(c.actualPercent, 2));
-    val(17, fmt(c.q[kActVelocity][1], 3));
-    val(11, fmt(c.q[kActVelocity][3], 3));
-    val(12, fmt(c.q[kActVelocity][4], 3));
-    val(18, fmt(c.scaleFactor, 8));
-    val(19, fmt(c.referenceVelocity, 8));
+    val(16, formatNumber(c.actualPercent, 2, 2));
+    val(17, formatNumber(c.q[kActVelocity][1], 3, 3));
+    val(11, formatNumber(c.q[kActVelocity][3], 3, 3));
+    val(12, formatNumber(c.q[kActVelocity][4], 3, 3));
+    val(18, formatNumber(c.scaleFactor, 8, 8));
+    val(19, formatNumber(c.referenceVelocity, 8, 8));
     // The texts saved as application parameters.
     const int boxes[] = {1, 6, 8, 4, 5};
     for (size_t i = 0; i < 5; ++i)
@@ -285,7 +269,7 @@ void configQT2791::loadApplicationParameters()
         // A saved text with the other decimal separator is shown in the user's own.
         const std::optional<double> v = readNumber(text);
         ctl<QLineEdit>(QStringLiteral("txtCalcValue"), kAppValues[i].box)
-            ->setText(v ? fmtRange(*v, 1, 3) : text);
+            ->setText(v ? formatNumber(*v, 1, 3) : text);
     }
     m_bAppLoaded = true;
 }
