@@ -305,7 +305,8 @@ void configQT2791::txtControlData_LostFocus(int i)
         report(pick("Ohne Vorschub und Schrittzahl kein Registerwert.", "No register value without feed and step count."));
         return;
     }
-    if (!m_bOnline)
+    // Only a page that read the terminal writes a limit into it.
+    if (!m_bOnline || !m_bRegistersRead)
         return;
     writeReg(family::kRegPageSelect, kPageUser);
     writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord());
