@@ -103,4 +103,12 @@ inline constexpr int kRegBusSelect = 1;
 inline constexpr uint16_t kBusFirmwareSelect = 0xFFFE;
 inline constexpr uint16_t kBusFirmwareRestore = 0x0602;
 
+// Stepper motor terminals. Their user registers open to the page code word in R31, the value that
+// coupler table 0 R244 holds when the stepper page may take the coupler's online-monitor lease.
+inline constexpr uint16_t kStepperPageCodeWord = kOnlineMonitoringWord;
+// Command of table 99 that takes and renews the online-monitor lease (R1 1, R2 the lease in ms).
+inline constexpr uint16_t kCmdOnlineMonitor = 11;
+// A view's UserData equal to this value opens the stepper page's manufacturer mode.
+inline constexpr uint16_t kManufacturerModeValue = kTerminalCodeWord;
+
 } // namespace tvk::family

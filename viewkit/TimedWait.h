@@ -18,6 +18,7 @@ public:
 
     // Tests: the clock stands still until advanced; every wait looks at it at once.
     void setManual(bool manual);
+    bool manual() const { return m_manual; }
     void advance(qint64 milliseconds);
 
 signals:

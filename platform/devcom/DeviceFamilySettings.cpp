@@ -138,4 +138,22 @@ QString staticRoutesFile()
     return paths::resolveInside(paths::userDataFolder(), QStringLiteral("Gantrix3/") + relative);
 }
 
+uint16_t stepperPageCodeWord()
+{
+    return static_cast<uint16_t>(
+        numberSetting(nullptr, QStringLiteral("StepperPageCodeWord"), 0xFFFF, family::kStepperPageCodeWord));
+}
+
+uint16_t onlineMonitorCommand()
+{
+    return static_cast<uint16_t>(
+        numberSetting(nullptr, QStringLiteral("OnlineMonitorCommand"), 0xFFFF, family::kCmdOnlineMonitor));
+}
+
+uint16_t manufacturerModeValue()
+{
+    return static_cast<uint16_t>(
+        numberSetting(nullptr, QStringLiteral("ManufacturerModeValue"), 0xFFFF, family::kManufacturerModeValue));
+}
+
 } // namespace tvk::devcom

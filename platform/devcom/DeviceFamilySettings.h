@@ -51,4 +51,12 @@ QString staticRoutesFile();
 // the range 0..max.
 bool parseSettingNumber(const QString& text, uint32_t max, uint32_t& value);
 
+// "StepperPageCodeWord": the stepper page's code word (default family::kStepperPageCodeWord).
+uint16_t stepperPageCodeWord();
+// "OnlineMonitorCommand": the command of the online-monitor lease (default family::kCmdOnlineMonitor).
+uint16_t onlineMonitorCommand();
+// "ManufacturerModeValue": the UserData of the stepper page's manufacturer mode (default
+// family::kManufacturerModeValue).
+uint16_t manufacturerModeValue();
+
 } // namespace tvk::devcom

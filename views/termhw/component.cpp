@@ -6,6 +6,7 @@
 #include "viewkit/NoConfigurationView.h"
 #include "views/termhw/drive/Registration.h"
 #include "views/termhw/measure/Registration.h"
+#include "views/termhw/stepper/Registration.h"
 
 TVK_COMPONENT_ENTRY(reg)
 {
@@ -16,4 +17,5 @@ TVK_COMPONENT_ENTRY(reg)
                                            QUuid("{b2e47c90-5d13-4f8a-9e62-7a1c4d0b8e35}"));
     tvk::termhw::registerDrivePages(reg);
     tvk::termhw::registerMeasurePages(reg);
+    tvk::termhw::registerStepperPages(reg);
 }

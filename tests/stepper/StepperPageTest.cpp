@@ -1,0 +1,508 @@
+// The stepper page against the in-process simulated station: the lease in the coupler's command
+// table, the read-all and write-all of the four register pages, the manufacturer commands, the
+// path-control fields, the jog through the process image and the close, and the calculator's
+// saved parameters.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QSlider>
+#include <QTest>
+
+#include "PageFixture.h"
+#include "StationScan.h"
+#include "interfaces/RegAccess.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+#include "sim/lib/StepperTerminal.h"
+#include "viewkit/TimedWait.h"
+
+namespace tvk::test {
+namespace {
+
+// The page as the tests see it: it lives in the component library, reached through its meta-object.
+class Probe {
+public:
+    explicit Probe(QObject* page = nullptr) : m_page(page) {}
+    bool holdsLease() const { return m_page->property("holdsLease").toBool(); }
+    bool manufacturerMode() const { return m_page->property("manufacturerMode").toBool(); }
+    bool processDataInfo() const { return m_page->property("processDataInfo").toBool(); }
+    bool driveReady() const { return m_page->property("driveReady").toBool(); }
+    QStringList reports() const { return m_page->property("reports").toStringList(); }
+    int userRegister(int n) const { return call("userRegister", n); }
+    int veloAccRegister(int n) const { return call("veloAccRegister", n); }
+    int currentTableValue(int n) const { return call("currentTableValue", n); }
+    void Terminate() { QMetaObject::invokeMethod(m_page, "Terminate", Qt::DirectConnection); }
+
+private:
+    int call(const char* method, int n) const
+    {
+        int r = -1;
+        EXPECT_TRUE(QMetaObject::invokeMethod(m_page, method, Qt::DirectConnection, Q_RETURN_ARG(int, r), Q_ARG(int, n)));
+        return r;
+    }
+    QObject* m_page;
+};
+
+// The process-data variables of a stepper terminal at word 0 of the images, byte-packed.
+const char* const kProcessData =
+    "<ProcessData><Channel Number=\"0\">"
+    "<Variable Name=\"Ctrl\" Offset=\"0.0\" Table=\"110\"/><Variable Name=\"Velocity\" Offset=\"0.8\" Table=\"110\"/>"
+    "<Variable Name=\"ExtCtrl\" Offset=\"1.8\" Table=\"110\"/><Variable Name=\"Status\" Offset=\"0.0\" Table=\"114\"/>"
+    "<Variable Name=\"Position\" Offset=\"0.8\" Table=\"114\"/><Variable Name=\"ExtStatus\" Offset=\"1.8\" Table=\"114\"/>"
+    "</Channel></ProcessData>";
+
+class StepperPage : public PageTest {
+protected:
+    void SetUp() override
+    {
+        m_clockConnection = QObject::connect(&WaitClock::instance(), &WaitClock::advanced, [this] {
+            const qint64 now = WaitClock::instance().now();
+            if (m_dev && now > m_stationNow)
+                m_dev->station().advance(static_cast<int>(now - m_stationNow));
+            m_stationNow = now;
+        });
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        QObject::disconnect(m_clockConnection);
+    }
+
+    // A coupler (with or without online monitoring) and one stepper terminal.
+    void stepperStation(bool monitoring = true, const QString& options = {}, const char* firmware = "3D")
+    {
+        const QString text = QStringLiteral("<Station name=\"stepper\"><Coupler type=\"3880\"%1/>"
+                                            "<Terminal type=\"2791\" firmware=\"%2\">%3</Terminal></Station>")
+                                 .arg(monitoring ? QStringLiteral(" monitoring=\"true\"") : QString(),
+                                      QLatin1String(firmware), options);
+        QString error;
+        std::shared_ptr<sim::Station> s(sim::Station::fromXml(text, &error).release());
+        ASSERT_TRUE(s) << error.toStdString();
+        m_dev = std::make_shared<sim::SimDeviceObj>(s);
+    }
+    sim::StepperTerminal& motor()
+    {
+        return *dynamic_cast<sim::StepperTerminal*>(m_dev->station().terminal(1)->behaviour.get());
+    }
+
+    struct Open {
+        int userData = 0;
+        int displayMode = 0;
+        bool processData = true;
+        bool online = true;
+        QString name = QStringLiteral("QT2791-0000");
+    };
+    Probe openPage(const Open& o)
+    {
+        m_doc = std::make_shared<xml::Document>();
+        QString error;
+        const QString text = QStringLiteral("<Station><Devices><ProcessDataGlobal EndianFormat=\"INTEL\"/>"
+                                            "<Device Name=\"%1\" Pos=\"1\">%2</Device></Devices></Station>")
+                                 .arg(o.name, o.processData ? QLatin1String(kProcessData) : QString());
+        EXPECT_TRUE(m_doc->loadXML(text)) << m_doc->errorString().toStdString();
+        xml::Node node = m_doc->selectSingleNode(QStringLiteral("/Station/Devices/Device"));
+        QObject* obj = com::ComponentRegistry::instance().create(QStringLiteral("TvkTermHw.configQT2791"), &error);
+        EXPECT_NE(obj, nullptr) << error.toStdString();
+        m_view.reset(qobject_cast<QWidget*>(obj));
+        m_view->resize(1100, 800);
+        m_view->show();
+        Params p;
+        p.LanguageId = 9;
+        p.UserData = QString::number(o.userData);
+        p.DisplayMode = o.displayMode;
+        QVariant userData(p.fullText());
+        DevComPtr dev = o.online ? DevComPtr(m_dev) : DevComPtr();
+        forms::ScopedMsgBoxAnswer answers;
+        dynamic_cast<IView*>(obj)->RefreshData(node, dev, userData);
+        m_messages = answers.messages().size();
+        return page();
+    }
+    Probe page() const { return Probe(m_view.get()); }
+
+    // Writes of one table of the coupler (position 0), as (first, values).
+    std::vector<std::pair<int, std::vector<int32_t>>> couplerWrites(int table) const
+    {
+        std::vector<std::pair<int, std::vector<int32_t>>> out;
+        for (const auto& c : writes())
+            if (c.position == 0 && c.tableOrChannel == table)
+                out.emplace_back(c.first, c.data);
+        return out;
+    }
+    // The terminal's register accesses as "w4=1", "r32x32", ... in order.
+    std::vector<std::string> terminalAccesses() const
+    {
+        std::vector<std::string> out;
+        for (const auto& c : m_dev->calls()) {
+            if (c.position != 1 || (c.method != QLatin1String("VbRegSyncReadReq") && c.method != QLatin1String("VbRegSyncWriteReq")))
+                continue;
+            const bool write = c.method == QLatin1String("VbRegSyncWriteReq");
+            std::string s = (write ? "w" : "r") + std::to_string(c.first);
+            if (c.count != 1)
+                s += "x" + std::to_string(c.count);
+            else if (write && (c.first == 4 || c.first == 31))
+                s += "=" + std::to_string(c.data[0] & 0xFFFF);
+            out.push_back(s);
+        }
+        return out;
+    }
+    // Time passes in steps of 100 ms, as the page's timers see it.
+    void advance(int ms)
+    {
+        for (; ms > 0; ms -= 100)
+            m_clock.advance(std::min(ms, 100));
+    }
+    QAbstractButton* button(const QString& name) { return ctl<QAbstractButton>(name); }
+    // The last outputs written to the process image: Ctrl, Velocity.
+    std::pair<int, int> lastOutputs() const
+    {
+        const auto w = couplerWrites(family::kOutputImageTable);
+        if (w.empty())
+            return {-1, 0};
+        const auto& d = w.back().second;
+        return {d[0] & 0xFF, static_cast<int16_t>(static_cast<uint16_t>(((d[0] >> 8) & 0xFF) | ((d[1] & 0xFF) << 8)))};
+    }
+    void commissioningTab()
+    {
+        ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(0);
+        ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(4);
+    }
+    void enableMotor()
+    {
+        commissioningTab();
+        click(QStringLiteral("cmdEnable"));
+        ASSERT_TRUE(page().driveReady());
+        ASSERT_EQ(lastOutputs().first & 1, 1);
+    }
+
+    ScopedWaitClock m_clock;
+    qint64 m_stationNow = 0;
+    QMetaObject::Connection m_clockConnection;
+    qsizetype m_messages = 0;
+};
+
+TEST_F(StepperPage, LeaseIsTakenRenewedAndReleasedOnlyWithMonitoring)
+{
+    stepperStation(true);
+    Probe p = openPage({0, 1});
+    ASSERT_TRUE(p.holdsLease());
+    const int command = devcom::onlineMonitorCommand();
+    using W = std::vector<std::pair<int, std::vector<int32_t>>>;
+    EXPECT_EQ(couplerWrites(family::kCommandTable), (W{{1, {1, 60000}}, {0, {command}}}));
+    advance(1999);
+    EXPECT_EQ(couplerWrites(family::kCommandTable).size(), 2u);
+    advance(1);
+    EXPECT_EQ(couplerWrites(family::kCommandTable).size(), 3u);
+    advance(54999);
+    EXPECT_EQ(couplerWrites(family::kCommandTable).size(), 3u);
+    advance(1);
+    advance(55000);
+    EXPECT_EQ(couplerWrites(family::kCommandTable),
+              (W{{1, {1, 60000}}, {0, {command}}, {0, {command}}, {0, {command}}, {0, {command}}}));
+    p.Terminate();
+    const W all = couplerWrites(family::kCommandTable);
+    EXPECT_EQ((W{all.end() - 2, all.end()}), (W{{1, {0, 0}}, {0, {0}}}));
+    EXPECT_FALSE(p.holdsLease());
+
+    // Without online monitoring in the program, or a coupler without the feature: no lease.
+    for (const auto& [monitoring, displayMode] : {std::pair{true, 0}, std::pair{false, 1}}) {
+        stepperStation(monitoring);
+        EXPECT_FALSE(openPage({0, displayMode}).holdsLease());
+        EXPECT_TRUE(couplerWrites(family::kCommandTable).empty());
+    }
+}
+
+TEST_F(StepperPage, ALeaseWhoseWriteFailedIsNotHeld)
+{
+    stepperStation(true);
+    m_dev->addFailure({QStringLiteral("VbRegSyncWriteReq"), 0, family::kCommandTable, 1, 1, false, ComErrTimeout1});
+    Probe p = openPage({0, 1});
+    EXPECT_FALSE(p.holdsLease());
+    EXPECT_FALSE(p.reports().isEmpty());
+    advance(60000);
+    // The one failed attempt, and no command after it.
+    using W = std::vector<std::pair<int, std::vector<int32_t>>>;
+    EXPECT_EQ(couplerWrites(family::kCommandTable), (W{{1, {1, 60000}}}));
+}
+
+TEST_F(StepperPage, ReadAllWalksTheFourRegisterPagesInsideTheBracket)
+{
+    stepperStation(false);
+    m_dev->clearCalls();
+    Probe p = openPage({});
+    const std::vector<std::string> seq = terminalAccesses();
+    // Firmware, process inputs (R0..R9), then the read-all.
+    const auto start = std::find(seq.begin(), seq.end(), "w4=0");
+    ASSERT_NE(start, seq.end());
+    std::vector<std::string> expect{"w4=0", "w31=" + std::to_string(devcom::stepperPageCodeWord()), "r32", "r52", "r18", "w4=1"};
+    for (int r = 32; r < 48; ++r)
+        expect.push_back("r" + std::to_string(r));
+    for (const char* s : {"w4=2", "r32x32", "w4=3", "r32x32", "w4=0", "r32x32", "w31=0"})
+        expect.push_back(s);
+    EXPECT_EQ((std::vector<std::string>{start, seq.end()}), expect);
+    EXPECT_EQ(p.userRegister(39), 1049);
+    EXPECT_EQ(p.currentTableValue(63), 15);
+    EXPECT_EQ(p.veloAccRegister(32), 100);
+    EXPECT_EQ(ctl<QComboBox>(QStringLiteral("cmbOpMode"))->currentIndex(), 3);
+    EXPECT_EQ(text(QStringLiteral("lblValueChannel")), QStringLiteral("1"));
+    EXPECT_EQ(text(QStringLiteral("lblFirmwareValue")), QStringLiteral("Version 3 D"));
+}
+
+TEST_F(StepperPage, ApplyWritesEveryPageAndTheTerminalKeepsThem)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    type(QStringLiteral("txtTargetPos_0"), QStringLiteral("-1"));
+    type(QStringLiteral("txtTargetPos_1"), QStringLiteral("65536"));
+    type(QStringLiteral("txtTargetVelo_2"), QStringLiteral("3000"));
+    type(QStringLiteral("lblRegValue_43"), QStringLiteral("10"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_43")), QStringLiteral("15 %"));
+    type(QStringLiteral("lblRegValue_35"), QStringLiteral("150"));   // beyond 100: refused
+    EXPECT_EQ(p.userRegister(35), 50);
+    m_dev->clearCalls();
+    apply();
+    const std::vector<std::string> seq = terminalAccesses();
+    std::vector<std::string> expect{"w31=" + std::to_string(devcom::stepperPageCodeWord()), "w4=1"};
+    for (int r = 32; r < 48; ++r)
+        expect.push_back("w" + std::to_string(r));
+    for (const char* s : {"w4=2", "w32x32", "w4=3", "w32x32", "w4=0", "w33x31", "w32", "w52", "w31=0"})
+        expect.push_back(s);
+    ASSERT_GE(seq.size(), expect.size());
+    EXPECT_EQ((std::vector<std::string>{seq.begin(), seq.begin() + static_cast<long>(expect.size())}), expect);
+    EXPECT_EQ(motor().page(2, 32), 0xFFFF);
+    EXPECT_EQ(motor().page(2, 33), 0xFFFF);
+    EXPECT_EQ(motor().page(2, 34), 0);
+    EXPECT_EQ(motor().page(2, 35), 1);
+    EXPECT_EQ(motor().page(3, 34), 2047);
+    EXPECT_EQ(motor().page(0, 43), 15);
+    // The QT2791 has no encoder feedback: an unchanged Apply writes bit 11 of R32.
+    EXPECT_EQ(motor().page(0, 32) & 0x0818, 0x0818);
+    EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
+    EXPECT_EQ(reg(1, 0, family::kRegPageSelect), 0);
+    // The read-back shows the signed form.
+    EXPECT_EQ(shown(QStringLiteral("txtTargetPos_0")), QStringLiteral("-1"));
+}
+
+TEST_F(StepperPage, NothingIsWrittenBackWhenTheRegistersCouldNotBeRead)
+{
+    stepperStation(false);
+    m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), 1, 0, 32, -1, false, ComErrTimeout1});
+    Probe p = openPage({});
+    m_dev->clearFailures();
+    m_dev->clearCalls();
+    apply();
+    for (const auto& c : writes())
+        EXPECT_FALSE(c.position == 1 && c.first >= 32) << c.first;
+    EXPECT_FALSE(p.reports().isEmpty());
+}
+
+TEST_F(StepperPage, ManufacturerCommandsReachTheTerminal)
+{
+    stepperStation(false);
+    Probe p = openPage({static_cast<int>(devcom::manufacturerModeValue())});
+    EXPECT_TRUE(p.manufacturerMode());
+    EXPECT_FALSE(ctl(QStringLiteral("cmdSWReset"))->isHidden());
+    EXPECT_EQ(text(QStringLiteral("lblValueChannel")), QStringLiteral("1"));
+    click(QStringLiteral("cmdSWReset"));
+    EXPECT_EQ(motor().softwareResets, 1);
+    EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
+
+    // Factory settings after Yes bring back the terminal's defaults; No writes nothing.
+    type(QStringLiteral("lblRegValue_33"), QStringLiteral("400"));
+    apply();
+    ASSERT_EQ(motor().page(0, 33), 400);
+    {
+        forms::ScopedMsgBoxAnswer no{forms::MsgBox::Result::No};
+        m_dev->clearCalls();
+        click(QStringLiteral("cmdFactorySettings"));
+        EXPECT_TRUE(writes().empty());
+    }
+    forms::ScopedMsgBoxAnswer yes{forms::MsgBox::Result::Yes};
+    click(QStringLiteral("cmdFactorySettings"));
+    EXPECT_EQ(motor().page(0, 33), 200);
+    EXPECT_EQ(p.userRegister(33), 200);
+
+    // Not in manufacturer mode: the commands stay hidden.
+    openPage({1});
+    EXPECT_TRUE(ctl(QStringLiteral("cmdSWReset"))->isHidden());
+}
+
+TEST_F(StepperPage, PathControlFieldWritesItsRegisterInsideTheBracketAndRefusesText)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
+    m_dev->clearCalls();
+    type(QStringLiteral("txtControlData_1"), QStringLiteral("abc"));
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(p.userRegister(39), 1049);
+    type(QStringLiteral("txtControlData_1"), QStringLiteral("0"));
+    EXPECT_EQ(shown(QStringLiteral("txtControlData_1")), QStringLiteral("0.000"));
+    EXPECT_EQ(terminalAccesses(),
+              (std::vector<std::string>{"w4=0", "w31=" + std::to_string(devcom::stepperPageCodeWord()), "w39", "w31=0"}));
+    EXPECT_EQ(motor().page(0, 39), 1);
+    EXPECT_EQ(p.userRegister(39), 1);
+}
+
+TEST_F(StepperPage, OpeningWritesNothingToTheDrive)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    EXPECT_TRUE(p.processDataInfo());
+    EXPECT_EQ(m_messages, 0);
+    EXPECT_TRUE(ctl(QStringLiteral("Frame_5"))->isHidden());   // path control with process data: open
+    commissioningTab();
+    advance(2000);
+    EXPECT_TRUE(couplerWrites(family::kOutputImageTable).empty());
+    EXPECT_FALSE(motor().enabled());
+    // Closing a page that never drove the motor writes nothing to it either.
+    p.Terminate();
+    EXPECT_TRUE(couplerWrites(family::kOutputImageTable).empty());
+}
+
+TEST_F(StepperPage, JogMovesTheMotorAndStopsOnReleaseAndFocusLoss)
+{
+    stepperStation(false);
+    openPage({});
+    enableMotor();
+    QAbstractButton* plus = button(QStringLiteral("cmdRight_0"));
+    ASSERT_TRUE(plus->isEnabled());
+
+    QTest::mousePress(plus, Qt::LeftButton);
+    EXPECT_EQ(lastOutputs(), std::make_pair(1, 50));
+    const int32_t before = motor().position();
+    advance(1000);
+    EXPECT_GT(motor().position(), before + 100);
+    QTest::mouseRelease(plus, Qt::LeftButton);
+    EXPECT_EQ(lastOutputs(), std::make_pair(1, 0));
+    advance(500);
+    const int32_t stopped = motor().position();
+    advance(1000);
+    EXPECT_EQ(motor().position(), stopped);
+
+    // "-" backwards, then the page loses the focus: the jog stops.
+    QAbstractButton* minus = button(QStringLiteral("cmdLeft_0"));
+    QTest::mousePress(minus, Qt::LeftButton);
+    EXPECT_EQ(lastOutputs().second, -50);
+    advance(1000);
+    EXPECT_LT(motor().position(), stopped);
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(minus, &out);
+    EXPECT_EQ(lastOutputs().second, 0);
+    minus->setDown(false);
+
+    // A release that never comes: the next tick finds the button up and stops the jog.
+    QTest::mousePress(plus, Qt::LeftButton);
+    EXPECT_EQ(lastOutputs().second, 50);
+    plus->setDown(false);
+    advance(1000);
+    EXPECT_EQ(lastOutputs().second, 0);
+    EXPECT_EQ(ctl<QSlider>(QStringLiteral("sldSpeed"))->value(), 0);
+}
+
+TEST_F(StepperPage, FastJogDoublesEveryThreeSecondsWhileHeld)
+{
+    stepperStation(false);
+    openPage({});
+    enableMotor();
+    QAbstractButton* fast = button(QStringLiteral("cmdRight_1"));
+    QTest::mousePress(fast, Qt::LeftButton);
+    auto* slider = ctl<QSlider>(QStringLiteral("sldSpeed"));
+    EXPECT_EQ(slider->value(), 200);
+    advance(2999);
+    EXPECT_EQ(slider->value(), 200);
+    advance(1);
+    EXPECT_EQ(slider->value(), 400);
+    advance(3000);
+    EXPECT_EQ(slider->value(), 800);
+    EXPECT_EQ(lastOutputs().second, 800);
+    QTest::mouseRelease(fast, Qt::LeftButton);
+    EXPECT_EQ(slider->value(), 0);
+    advance(6000);
+    EXPECT_EQ(slider->value(), 0);
+}
+
+TEST_F(StepperPage, ClosingDisablesTheDriveAndBoundsTheStandstillWait)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    enableMotor();
+    QTest::mousePress(button(QStringLiteral("cmdRight_1")), Qt::LeftButton);
+    advance(400);
+    p.Terminate();
+    EXPECT_EQ(lastOutputs(), std::make_pair(0, 0));
+    EXPECT_FALSE(motor().enabled());
+    const int32_t at = motor().position();
+    advance(1000);
+    EXPECT_EQ(motor().position(), at);
+    EXPECT_TRUE(p.reports().isEmpty()) << p.reports().join(QLatin1Char('\n')).toStdString();
+
+    // A motor that keeps turning: the wait ends after its bound with a message.
+    stepperStation(false, QStringLiteral("<Option name=\"stuck\" value=\"on\"/>"));
+    Probe stuck = openPage({});
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        enableMotor();
+    }
+    EXPECT_EQ(stuck.reports().size(), 1);
+    stuck.Terminate();
+    EXPECT_EQ(stuck.reports().size(), 2);
+}
+
+TEST_F(StepperPage, SetPositionRefusesTextThatIsNoNumber)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    enableMotor();
+    setText(QStringLiteral("txtPosition_0"), QStringLiteral("abc"));
+    m_dev->clearCalls();
+    click(QStringLiteral("cmdSetPos"));
+    EXPECT_TRUE(writes().empty());
+    EXPECT_FALSE(p.reports().isEmpty());
+    // 10 mm at 100 mm per revolution, 200 full steps of 1/32: 640 counts.
+    setText(QStringLiteral("txtPosition_0"), QStringLiteral("10"));
+    click(QStringLiteral("cmdSetPos"));
+    advance(10);
+    EXPECT_EQ(motor().position(), 640);
+}
+
+TEST_F(StepperPage, ApplicationParametersAreSavedAndReadWithEitherSeparator)
+{
+    stepperStation(false);
+    RegAccess reg;
+    const QString key = QStringLiteral("Software\\Halvren\\Tarvik_V4\\Terminals\\QT2791");
+    // The first opening creates the defaults.
+    openPage({0, 0, true, false});
+    QString value;
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Feedrate"), value));
+    EXPECT_EQ(value, QStringLiteral("100,0"));
+    EXPECT_EQ(shown(QStringLiteral("txtCalcValue_1")), QStringLiteral("100.0"));
+    // A feed of 50 mm: the calculator's registers follow, and the close saves the box's text.
+    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
+    type(QStringLiteral("txtCalcValue_1"), QStringLiteral("50"));
+    EXPECT_EQ(shown(QStringLiteral("txtCalcValue_1")), QStringLiteral("50.0"));
+    page().Terminate();
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Feedrate"), value));
+    EXPECT_EQ(value, QStringLiteral("50.0"));
+    // Read back under a comma as well as a point.
+    reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Feedrate"), QStringLiteral("75,5"));
+    openPage({0, 0, true, false});
+    EXPECT_EQ(shown(QStringLiteral("txtCalcValue_1")), QStringLiteral("75.5"));
+}
+
+TEST_F(StepperPage, OpensFromTheTreeOfAScannedStation)
+{
+    stepperStation(true);
+    ScannedStation scanned(m_dev.get());
+    ASSERT_TRUE(scanned.stationNode());
+    const xml::Node device = scanned.stationNode().selectSingleNode(QStringLiteral("Devices/Device[@Pos='1']"));
+    ASSERT_FALSE(device.isNull());
+    const xml::Node entry = device.selectSingleNode(QStringLiteral(".//View[@ProgID='TvkTermHw.configQT2791']"));
+    ASSERT_FALSE(entry.isNull());
+    forms::ScopedMsgBoxAnswer answers;
+    const std::unique_ptr<app::frmDocument> doc = openTreeView(device, entry, m_dev);
+    QWidget* view = doc->oControl();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("lblValuePos"))->text(), QStringLiteral("1"));
+    EXPECT_TRUE(view->findChild<QLabel*>(QStringLiteral("lblFirmwareValue"))->text().startsWith(QStringLiteral("Version ")));
+}
+
+} // namespace
+} // namespace tvk::test

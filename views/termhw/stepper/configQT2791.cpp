@@ -1,0 +1,417 @@
+// The stepper page's core: opening, operating modes, the manufacturer commands, the coupler's
+// online-monitor lease and closing.
+#include "views/termhw/stepper/configQT2791.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QThread>
+
+#include "interfaces/DeviceFamily.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/SpinButton.h"
+#include "platform/registry/RegAccess.h"
+#include "viewkit/ConvertXml.h"
+#include "viewkit/TimedWait.h"
+#include "views/termhw/pagebase/RegisterCall.h"
+#include "views/termhw/stepper/ClockTimer.h"
+
+namespace tvk::termhw {
+
+using namespace stepper;
+
+configQT2791::configQT2791(QWidget* parent)
+    : ViewBase(parent)
+    , m_convert(std::make_unique<clsConvertXml>())
+{
+    LanguageHelper helper;
+    int32_t sub = 0;
+    helper.GetThreadLanguage(m_lLanguageId, sub);
+    m_bEnglish = m_lLanguageId == 9;
+    m_leaseTimer = new ClockTimer(this, kLeaseFirstMs, [this] { OnlineMonitorTimer_Timer(); });
+    m_driveTimer = new ClockTimer(this, kDriveTickMs, [this] { Timer_Timer(); });
+    m_jogTimer = new ClockTimer(this, kJogDoubleMs, [this] { TimerManu_Timer(); });
+    m_bLoading = true;
+    buildForm();
+    m_bLoading = false;
+}
+
+configQT2791::~configQT2791()
+{
+    Terminate();
+}
+
+void configQT2791::report(const QString& text)
+{
+    m_reports << text;
+}
+
+bool configQT2791::call(bool write, int position, int tableOrChannel, int first, int count, int32_t* cells)
+{
+    if (!m_bOnline)
+        return false;
+    QString why;
+    m_lError = registerCall(devCom(), write, position, tableOrChannel, first, count, cells, why);
+    return m_lError == ComErrNo;
+}
+
+bool configQT2791::writeReg(int reg, int32_t value)
+{
+    return call(true, m_lPos, m_lChannel, reg, 1, &value);
+}
+
+bool configQT2791::readReg(int reg, int32_t& value)
+{
+    return call(false, m_lPos, m_lChannel, reg, 1, &value);
+}
+
+void configQT2791::pause(int ms)
+{
+    if (WaitClock::instance().manual())
+        WaitClock::instance().advance(ms);
+    else
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+QVariant configQT2791::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
+{
+    keepRefreshArguments(objDeviceNode, objDevCom);
+    // Params: UserData (the channel, or the manufacturer-mode value) and DisplayMode.
+    const Params params = readParams(UserData);
+    bool ok = false;
+    const int32_t userData = params.UserData.trimmed().toInt(&ok);
+    m_lDisplayMode = params.DisplayMode;
+    if (ok && static_cast<uint32_t>(userData) == devcom::manufacturerModeValue()) {
+        m_bManufacturer = true;
+        for (const QString& n : {QStringLiteral("chkMixedDecay"), QStringLiteral("lblTemperature"),
+                                 QStringLiteral("cmdSWReset"), QStringLiteral("cmdFactorySettings")})
+            ctl(n)->show();
+    }
+    m_lChannel = 0;
+    m_bOnline = objDevCom != nullptr;
+
+    int32_t cell = 0;
+    call(false, 0, 0, family::kCouplerRegFeature, 1, &cell);
+    if (cell == devcom::stepperPageCodeWord() && m_lDisplayMode == 1)
+        takeLease();
+
+    m_convert->GetDevicePos(objDeviceNode, m_lPos);
+    if (m_lPos == -1)
+        return {};
+    m_convert->GetDeviceDesc(objDeviceNode, m_lLanguageId, m_szDeviceName);
+    m_bQT2791 = stepper::isQT2791(m_szDeviceName);
+    m_dblMaxCoilCurrent = stepper::maxCoilCurrent(m_szDeviceName);
+    m_calc.maxCoilCurrent = m_dblMaxCoilCurrent;
+    ctl<QLabel>(QStringLiteral("lblValuePos"))->setText(QString::number(m_lPos));
+    ctl<QLabel>(QStringLiteral("lblValueChannel"))->setText(QString::number(m_lChannel + 1));
+    ctl<QLabel>(QStringLiteral("lblValueType"))->setText(m_szDeviceName);
+    m_bMotorola = m_convert->GetEndianFormat(objDeviceNode);
+
+    // Firmware: R9 of channel 0; the cell keeps 0 when the read fails.
+    cell = 0;
+    int32_t r9 = 0;
+    if (call(false, m_lPos, 0, family::kRegFirmware, 1, &r9))
+        cell = r9;
+    ctl<QLabel>(QStringLiteral("lblFirmwareValue"))
+        ->setText(QStringLiteral("Version ") + QChar((cell >> 8) & 0xFF) + QLatin1Char(' ') + QChar(cell & 0xFF));
+    applyFirmwareGate(cell);
+
+    // Process-data variables.
+    int32_t missing = 0;
+    for (size_t i = 0; i < m_pd.size(); ++i) {
+        PdPlace& p = m_pd[i];
+        missing |= m_convert->GetChannelVariableInfo(objDeviceNode, 0, QLatin1String(pdNames()[i]), p.word, p.bit, p.table);
+    }
+    m_bProcessDataInfo = missing == 0;
+    if (!m_bProcessDataInfo)
+        forms::MsgBox::show(this, pick("Keine Prozessdateninformation verfügbar !", "No mapping info available !"),
+                            pick("Information zur Inbetriebnahme", "Information for commissioning"),
+                            forms::MsgBox::Icon::Exclamation);
+    InitPage();
+    DataToView(true);
+    fitControlsToText();
+    return {};
+}
+
+void configQT2791::applyFirmwareGate(int32_t cell)
+{
+    const FirmwareGate g = firmwareGate(cell);
+    auto hide = [this](const QString& base, int index) {
+        if (QWidget* w = ctl(base, index))
+            w->hide();
+    };
+    if (g.below3A) {
+        for (int i : {0, 1, 14, 15})
+            hide(QStringLiteral("chkFeature2"), i);
+        for (const char* n : {"lblRegister", "lblRegValue", "UpDownReg"})
+            hide(QLatin1String(n), 58);
+        hide(QStringLiteral("Frame"), 14);
+        hide(QStringLiteral("Frame"), 15);
+        hide(QStringLiteral("cmdHoming"), -1);
+        hide(QStringLiteral("lblMotorParam"), 14);
+        for (int i = 20; i <= 22; ++i)
+            hide(QStringLiteral("lblMotorParamVal"), i);
+    }
+    if (g.below3C) {
+        hide(QStringLiteral("chkFeature2"), 2);
+        hide(QStringLiteral("chkFeature2"), 3);
+    }
+    if (g.below3D) {
+        hide(QStringLiteral("chkFeature2"), 4);
+        hide(QStringLiteral("chkFeature2"), 5);
+    }
+}
+
+void configQT2791::cmbOpMode_Click()
+{
+    if (m_bLoading)
+        return;
+    const int mode = ctl<QComboBox>(QStringLiteral("cmbOpMode"))->currentIndex();
+    auto* decel = ctl<QCheckBox>(QStringLiteral("chkFeature2"), 1);
+    const ModeControls c = modeControls(mode, decel && decel->isChecked(), m_bProcessDataInfo);
+    auto enable = [this](const QString& base, int index, bool on) {
+        if (QWidget* w = ctl(base, index))
+            w->setEnabled(on);
+    };
+    auto row = [&](int reg, bool on) {
+        enable(QStringLiteral("lblRegValue"), reg, on);
+        enable(QStringLiteral("UpDownReg"), reg, on);
+    };
+    enable(QStringLiteral("optRamp"), 0, c.ramps);
+    enable(QStringLiteral("optRamp"), 1, c.ramps);
+    if (c.forceLinear)
+        ctl<QRadioButton>(QStringLiteral("optRamp"), 0)->setChecked(true);
+    for (int reg : {38, 39, 40, 41})
+        row(reg, c.velocityRows);
+    row(50, c.emergencyRow);
+    row(53, c.homingRows);
+    row(54, c.homingRows);
+    row(58, c.decelerationRow);
+    for (int k = 0; k <= 16; ++k) {
+        enable(QStringLiteral("txtTargetPos"), k, c.targets);
+        enable(QStringLiteral("UpDownPos"), k, c.targets);
+        enable(QStringLiteral("txtTargetVelo"), k, c.targets);
+        enable(QStringLiteral("UpDownVelo"), k, c.targets);
+        enable(QStringLiteral("txtTargetAccel"), k, c.targets);
+        enable(QStringLiteral("UpDownAccel"), k, c.targets);
+    }
+    for (int k = 17; k <= 19; ++k)
+        enable(QStringLiteral("lblTargetPos"), k, c.targets);
+    enable(QStringLiteral("chkFeature"), 0, c.autoStart);
+    enable(QStringLiteral("chkFeature"), 1, c.autoStop);
+    for (int k : {0, 1, 4, 5})
+        enable(QStringLiteral("chkFeature2"), k, c.feature2);
+    QWidget* calc = ctl(QStringLiteral("Frame"), 12);
+    QWidget* comm = ctl(QStringLiteral("Frame"), 5);
+    calc->setVisible(c.calculationsCovered);
+    comm->setVisible(c.commissioningCovered);
+    calc->raise();
+    comm->raise();
+}
+
+void configQT2791::chkFeature_Click()
+{
+    if (m_bLoading)
+        return;
+    auto* latch = ctl<QCheckBox>(QStringLiteral("chkFeature"), 9);
+    auto* encoder = ctl<QCheckBox>(QStringLiteral("chkFeature"), 11);
+    for (const char* n : {"lblRegValue", "UpDownReg"}) {
+        ctl(QLatin1String(n), 37)->setEnabled(latch->isChecked());
+        ctl(QLatin1String(n), 34)->setEnabled(encoder->isChecked());
+    }
+}
+
+void configQT2791::chkFeature2_Click()
+{
+    if (m_bLoading)
+        return;
+    const bool on = ctl<QCheckBox>(QStringLiteral("chkFeature2"), 1)->isChecked();
+    for (const char* n : {"lblRegValue", "UpDownReg"})
+        ctl(QLatin1String(n), 58)->setEnabled(on);
+}
+
+void configQT2791::cmdSWReset_Click()
+{
+    forms::Hourglass hourglass;
+    if (!m_bOnline)
+        return;
+    writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord());
+    writeReg(family::kRegCommand, kCmdSoftwareReset);
+    writeReg(family::kRegCommand, 0);
+    writeReg(family::kRegCodeWord, 0);
+}
+
+void configQT2791::cmdFactorySettings_Click()
+{
+    if (forms::MsgBox::show(this, QStringLiteral("Hersteller Einstellungen setzen ?"), QStringLiteral("Hersteller Einstellungen"),
+                            forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo)
+        != forms::MsgBox::Result::Yes)
+        return;
+    forms::Hourglass hourglass;
+    if (!m_bOnline)
+        return;
+    writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord());
+    writeReg(family::kRegCommand, kCmdFactorySettings);
+    writeReg(family::kRegCommand, 0);
+    writeReg(family::kRegCodeWord, 0);
+    DataToView(true);
+}
+
+void configQT2791::takeLease()
+{
+    int32_t lease[2] = {kLeaseArgument, kLeaseDurationMs};
+    const bool taken = call(true, 0, family::kCommandTable, 1, 2, lease);
+    int32_t command = devcom::onlineMonitorCommand();
+    // A lease counts as held only when the coupler took both writes.
+    if (taken && call(true, 0, family::kCommandTable, 0, 1, &command)) {
+        m_bOnlineMonitor = true;
+        m_leaseTimer->setInterval(kLeaseFirstMs);
+        m_leaseTimer->start();
+    } else {
+        report(pick("Die Online-Überwachung der Station konnte nicht übernommen werden.",
+                    "The station's online monitoring could not be taken."));
+    }
+}
+
+void configQT2791::OnlineMonitorTimer_Timer()
+{
+    m_leaseTimer->stop();
+    if (m_leaseTimer->interval() != kLeaseEveryMs)
+        m_leaseTimer->setInterval(kLeaseEveryMs);
+    QCoreApplication::processEvents();
+    if (m_bOnlineMonitor) {
+        int32_t command = devcom::onlineMonitorCommand();
+        call(true, 0, family::kCommandTable, 0, 1, &command);
+    }
+    if (m_bOnlineMonitor)
+        m_leaseTimer->start();
+}
+
+void configQT2791::releaseLease()
+{
+    if (!m_bOnlineMonitor)
+        return;
+    m_leaseTimer->stop();
+    int32_t lease[2] = {0, 0};
+    call(true, 0, family::kCommandTable, 1, 2, lease);
+    int32_t zero = 0;
+    call(true, 0, family::kCommandTable, 0, 1, &zero);
+    m_bOnlineMonitor = false;
+}
+
+void configQT2791::cmdApply_Click()
+{
+    ViewToData();
+    DataToView(false);
+}
+
+void configQT2791::cmdCancel_Click()
+{
+    m_wait->show();
+    m_wait->raise();
+    m_wait->repaint();
+    raiseReqUnload();
+}
+
+void configQT2791::Terminate()
+{
+    if (m_bTerminated)
+        return;
+    m_bTerminated = true;
+    m_driveTimer->stop();
+    m_jogTimer->stop();
+    // Parameters that were never loaded (a page that stopped early) are not saved over the user's.
+    if (m_bAppLoaded)
+        saveApplicationParameters();
+    if (m_wait) {
+        m_wait->show();
+        m_wait->raise();
+    }
+    // A drive the page enabled or moved is stopped and disabled; one it never touched stays as it is.
+    if (m_bDriveTouched && m_bOnline && m_bProcessDataInfo) {
+        m_bJogging = false;
+        m_lVelocity = 0;
+        {
+            const QSignalBlocker block(m_slider);
+            m_slider->setValue(0);
+        }
+        m_lCtrl = 0;
+        m_lExtCtrl &= ~kExtCtrlSetPosition;
+        WriteProcessData();
+        if (!waitStandstill(kPauseMs))
+            report(pick("Der Motor steht nicht still.", "The motor does not come to a standstill."));
+    }
+    releaseLease();
+}
+
+bool configQT2791::waitStandstill(int pauseMs)
+{
+    // Two reads a pause apart with the same position: the motor stands still. Bounded. The wait
+    // remembers its own reading, so that a refresh running during the pause cannot take its place.
+    int32_t previous = m_lPosition;
+    for (int i = 0; i < kStandstillReads; ++i) {
+        pause(pauseMs);
+        ReadProcessData();
+        if (m_lPosition == previous)
+            return true;
+        previous = m_lPosition;
+    }
+    return false;
+}
+
+void configQT2791::focusOutEvent(QFocusEvent* event)
+{
+    ViewBase::focusOutEvent(event);
+    if (m_bJogging)
+        jogRelease();
+}
+
+void configQT2791::hideEvent(QHideEvent* event)
+{
+    ViewBase::hideEvent(event);
+    if (m_bJogging)
+        jogRelease();
+}
+
+void configQT2791::changeEvent(QEvent* event)
+{
+    ViewBase::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_bJogging)
+        jogRelease();
+}
+
+bool configQT2791::eventFilter(QObject* watched, QEvent* event)
+{
+    const QString name = watched->objectName();
+    if (event->type() == QEvent::FocusOut && m_bJogging
+        && (name.startsWith(QLatin1String("cmdLeft")) || name.startsWith(QLatin1String("cmdRight"))))
+        jogRelease();
+    if (event->type() == QEvent::KeyPress && (name.startsWith(QLatin1String("cmdLeft")) || name.startsWith(QLatin1String("cmdRight")))) {
+        // Every key press (also the repeats of a held key) renews the jog.
+        jogPress(name.startsWith(QLatin1String("cmdRight")), forms::controlIndex(name));
+        return true;
+    }
+    if (event->type() == QEvent::KeyRelease && (name.startsWith(QLatin1String("cmdLeft")) || name.startsWith(QLatin1String("cmdRight")))) {
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            jogRelease();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && forms::controlIndex(name) == 0
+        && (name == QLatin1String("lblStatus_0") || name == QLatin1String("StatusLed_0")))
+        ShowErrorInfo();
+    return ViewBase::eventFilter(watched, event);
+}
+
+} // namespace tvk::termhw

@@ -1,0 +1,284 @@
+#pragma once
+// The commissioning page of the stepper motor terminals (1.5 A QT2791 and the 5 A models): five
+// tabs over the terminal's four register pages (motor and register settings, homing and target
+// positions, the coil current table, the application-parameter calculator) and the online drive
+// through the coupler's process image. While the program runs with online monitoring and the
+// coupler allows it, the page holds the coupler's online-monitor lease.
+//
+// One class in several files: the core (this header's RefreshData, operating modes, commands,
+// lease and close), the register set, the target inputs and jog, the online drive, the form and
+// its texts, the coil current table with its chart, and the calculator.
+//
+// Beyond the plain pattern: opening the page writes nothing to the drive until the user acts, and
+// closing it disables a drive the page enabled and waits a bounded time for the standstill; a jog
+// stops when its button is released, when the page loses the focus or closes, and when no press
+// renews it within a tick; a lease counts as taken only when its writes succeeded; values that the
+// page never read are not written back (parameters of a page that stopped early, a coil current
+// table that was never read); numbers that are no numbers, negative rates and zero divisors are
+// refused instead of written.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <map>
+#include <QString>
+#include <QStringList>
+
+#include "interfaces/DeviceObj.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/xml/Xml.h"
+#include "viewkit/ViewBase.h"
+#include "views/termhw/stepper/StepperCalculator.h"
+#include "views/termhw/stepper/StepperRules.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+
+namespace tvk {
+class clsConvertXml;
+namespace forms {
+class SpinButton;
+}
+} // namespace tvk
+
+namespace tvk::termhw {
+
+class MyProgBar;
+
+namespace stepper {
+class ClockTimer;
+class CurrentChart;
+} // namespace stepper
+
+class configQT2791 : public ViewBase {
+    Q_OBJECT
+    Q_PROPERTY(bool online READ online)
+    Q_PROPERTY(bool manufacturerMode READ manufacturerMode)
+    Q_PROPERTY(bool holdsLease READ holdsLease)
+    Q_PROPERTY(bool processDataInfo READ processDataInfo)
+    Q_PROPERTY(bool driveReady READ driveReady)
+    Q_PROPERTY(QStringList reports READ reports)
+public:
+    explicit configQT2791(QWidget* parent = nullptr);
+    ~configQT2791() override;
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+
+    // Closing: the application parameters are saved, a drive the page enabled is disabled and
+    // brought to a standstill (bounded wait), and a held lease is released. Runs once; the
+    // destructor runs it when nobody did.
+    Q_INVOKABLE void Terminate();
+
+    // The page's state, for the host and the tests.
+    bool online() const { return m_bOnline; }
+    bool manufacturerMode() const { return m_bManufacturer; }
+    bool holdsLease() const { return m_bOnlineMonitor; }
+    bool processDataInfo() const { return m_bProcessDataInfo; }
+    bool isQT2791() const { return m_bQT2791; }
+    Q_INVOKABLE int userRegister(int n) const { return m_alUserReg[static_cast<size_t>(n & 63)]; }
+    Q_INVOKABLE double targetPosition(int k) const { return m_adblTargetPos[static_cast<size_t>(k % 17)]; }
+    Q_INVOKABLE int veloAccRegister(int n) const { return m_alVeloAccReg[static_cast<size_t>(n & 63)]; }
+    Q_INVOKABLE int currentTableValue(int n) const { return m_alCurrentTable[static_cast<size_t>(n & 63)]; }
+    const stepper::CurrentTable& currentTable() const { return m_alCurrentTable; }
+    int32_t ctrl() const { return m_lCtrl; }
+    int32_t velocityOutput() const { return m_lVelocity; }
+    int32_t actualPosition() const { return m_lPosition; }
+    bool driveReady() const { return m_bDriveReady; }
+    const stepper::StepperCalculator& calculator() const { return m_calc; }
+    // Messages the page reported (device problems, refused entries), newest last.
+    const QStringList& reports() const { return m_reports; }
+
+    // Standstill waits: at most this many reads, kPauseMs apart, before the page reports that the
+    // motor does not stop.
+    static constexpr int kStandstillReads = 10;
+    static constexpr int kPauseMs = 500;
+    static constexpr int kStopPauseMs = 50;
+
+    // The handlers the controls call.
+    void cmdApply_Click();
+    void cmdCancel_Click();
+    void cmdSWReset_Click();
+    void cmdFactorySettings_Click();
+    void cmbOpMode_Click();
+    void DataToView(bool readAll);
+    void ViewToData();
+    void cmdEnable_Click();
+    void cmdStop_Click();
+    void cmdReset_Click();
+    void cmdGoPosition_Click(int index);
+    void cmdHoming_Click();
+    void cmdSetPos_Click();
+    void jogPress(bool right, int index);
+    void jogRelease();
+    void Timer_Timer();
+    void TimerManu_Timer();
+    void OnlineMonitorTimer_Timer();
+    void ReadProcessData();
+    void WriteProcessData();
+    void SSTab_Click(int tab);
+    void cmdReload_Click();
+    void cmdSetSinus_Click();
+    void optStepMode_Click(int m);
+    void ShowErrorInfo();
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Form and texts.
+    void buildForm();
+    void buildSettings1(QWidget* tab);
+    void buildSettings2(QWidget* tab);
+    void buildCurrentTab(QWidget* tab);
+    void buildCalcTab(QWidget* tab);
+    void buildDriveTab(QWidget* tab);
+    void InitPage();
+    void InitLanguage();
+    QString pick(const char* german, const char* english) const;
+
+    // Core.
+    void applyFirmwareGate(int32_t cell);
+    void chkFeature_Click();
+    void chkFeature2_Click();
+    void takeLease();
+    void releaseLease();
+    void report(const QString& text);
+    // One device call; the error code goes to m_lError. Offline: no call, ComErrNo is not returned.
+    bool call(bool write, int position, int tableOrChannel, int first, int count, int32_t* cells);
+    bool writeReg(int reg, int32_t value);
+    bool readReg(int reg, int32_t& value);
+    // A pause of the page: real time, or the wait clock while a test runs it by hand.
+    void pause(int ms);
+
+    // Register set.
+    void RefreshRegisterList();
+    void lblRegValue_LostFocus(int n);
+    void UpDownReg_Change(int n, int value);
+    void setRegisterSpin(int n, int32_t value);
+    void txtControlData_LostFocus(int i);
+    void showTargets();
+    void showCalcFromRegisters();
+
+    // Targets.
+    void txtTargetPos_LostFocus(int k);
+    void UpDownPos_Click(int k, bool up);
+    void txtTargetRate_LostFocus(bool velocity, int k);
+    void UpDownRate_Click(bool velocity, int k, bool up);
+    void txtTargetPosition_LostFocus(int i);
+
+    // Online drive.
+    void sldSpeed_Change();
+    void setSlider(int32_t value);
+    void ShowDriveStatus();
+    void enableMovement(bool on);
+    bool motorShownEnabled() const { return m_bMotorEnabled; }
+    stepper::Mechanics mechanics() const;
+    bool encoderFeedback() const;
+    bool waitStandstill(int pauseMs);
+
+    // Current table.
+    void cmbCurrent_Click();
+    void UpDownCurrent_Change(int k);
+    void txtCurrent_LostFocus(int k);
+    void redrawChart();
+
+    // Calculator.
+    void txtCalcValue_LostFocus(int box);
+    void CalcParameters(int mode);
+    void CalcToRegisters();
+    void showCalcResults();
+    void loadApplicationParameters();
+    void saveApplicationParameters();
+
+    template <class T = QWidget>
+    T* ctl(const QString& base, int index = -1) const
+    {
+        return findChild<T*>(forms::controlName(base, index));
+    }
+
+    std::unique_ptr<clsConvertXml> m_convert;
+    QStringList m_reports;
+
+    // Page state.
+    bool m_bOnline = false;
+    bool m_bEnglish = false;
+    bool m_bManufacturer = false;
+    bool m_bOnlineMonitor = false;
+    bool m_bQT2791 = false;
+    bool m_bMotorola = false;
+    bool m_bProcessDataInfo = false;
+    bool m_bInitDone = false;
+    bool m_bTerminated = false;
+    bool m_bLoading = false;
+    int32_t m_lPos = -1;
+    int32_t m_lChannel = 0;
+    int32_t m_lDisplayMode = 0;
+    int32_t m_lError = 0;
+    int32_t m_lLanguageId = 7;
+    QString m_szDeviceName;
+    double m_dblMaxCoilCurrent = 5.0;
+    std::array<stepper::PdPlace, 6> m_pd{};
+
+    // Register image.
+    int32_t m_lFeature = 0;
+    int32_t m_lFeature2 = 0;
+    std::array<int32_t, 64> m_alUserReg{};
+    stepper::CurrentTable m_alCurrentTable{};
+    bool m_bCurrentTableRead = false;
+    std::array<int32_t, 64> m_alPosReg{};
+    std::array<double, 17> m_adblTargetPos{};
+    std::array<int32_t, 64> m_alVeloAccReg{};
+    bool m_bRegistersRead = false;
+    double m_dblFactorAccel = stepper::kDefaultFactorAccel;
+    double m_dblFactorSpeed = stepper::kDefaultFactorSpeed;
+    double m_dblClock = stepper::kClock;
+    bool m_bUpdating = false;
+    int m_iStepMode = 0;
+
+    // Drive.
+    int32_t m_lCtrl = 0;
+    int32_t m_lVelocity = 0;
+    int32_t m_lExtCtrl = 0;
+    int32_t m_lStatus = 0;
+    int32_t m_lExtStatus = 0;
+    int32_t m_lPosition = 0;
+    int32_t m_lLastPosition = 0;
+    int32_t m_lPosition2 = 0;
+    bool m_bDriveReady = false;
+    bool m_bGoPosition = false;
+    int m_bytGoTarget = 0;
+    bool m_bMotorEnabled = false;
+    bool m_bDriveTouched = false;
+    bool m_bJogging = false;
+    bool m_bJogRenewed = false;
+    QAbstractButton* m_jogButton = nullptr;
+
+    // Calculator.
+    stepper::StepperCalculator m_calc;
+    std::array<QString, 5> m_appTexts;   // Feedrate, MaxAcceleration, MaxDeceleration, MinVelocity, MaxVelocity
+    bool m_bAppLoaded = false;
+
+    // Controls.
+    QTabWidget* m_tab = nullptr;
+    QTabWidget* m_subTab = nullptr;
+    QSlider* m_slider = nullptr;
+    MyProgBar* m_stall = nullptr;
+    stepper::CurrentChart* m_chart = nullptr;
+    QFrame* m_wait = nullptr;
+    stepper::ClockTimer* m_leaseTimer = nullptr;
+    stepper::ClockTimer* m_driveTimer = nullptr;
+    stepper::ClockTimer* m_jogTimer = nullptr;
+};
+
+} // namespace tvk::termhw

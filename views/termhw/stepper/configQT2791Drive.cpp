@@ -1,0 +1,403 @@
+// The stepper page's online drive through the coupler's process image: enable, speed and jog,
+// stop, reset, target runs, homing, setting the position, and the status display.
+#include <initializer_list>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+
+#include "interfaces/DeviceFamily.h"
+#include "platform/forms/MsgBox.h"
+#include "viewkit/ModDataConvert.h"
+#include "views/termhw/pagebase/MyProgBar.h"
+#include "views/termhw/stepper/ClockTimer.h"
+#include "views/termhw/stepper/configQT2791.h"
+
+namespace tvk::termhw {
+
+using namespace stepper;
+
+namespace {
+
+const QString kDisabledColour = QStringLiteral("background: #ffe0c0;");
+const QString kEnabledColour = QStringLiteral("background: #c0ffc0;");
+const QString kErrorColour = QStringLiteral("background: #ffc0c0; font-weight: bold;");
+
+QString mmText(std::optional<double> mm)
+{
+    return numberLocale().toString(mm.value_or(0.0), 'f', 3);
+}
+
+} // namespace
+
+Mechanics configQT2791::mechanics() const
+{
+    Mechanics m = m_calc.mechanics();
+    m.ev = m_dblFactorSpeed;
+    m.ea = m_dblFactorAccel;
+    m.clock = m_dblClock;
+    return m;
+}
+
+bool configQT2791::encoderFeedback() const
+{
+    auto* b = ctl<QCheckBox>(QStringLiteral("chkFeature"), 11);
+    return b && b->isChecked();
+}
+
+void configQT2791::WriteProcessData()
+{
+    if (ctl<QCheckBox>(QStringLiteral("chkMixedDecay"))->isChecked())
+        m_lExtCtrl &= ~kExtCtrlNoMixedDecay;
+    else
+        m_lExtCtrl |= kExtCtrlNoMixedDecay;
+    const std::array<uint16_t, 3> w =
+        packOutputs(m_lCtrl, m_lVelocity, m_lExtCtrl, m_pd[0].bit, m_pd[1].bit, m_pd[2].bit, m_bMotorola);
+    const bool decimal = ctl<QCheckBox>(QStringLiteral("chkFormat"))->isChecked();
+    auto show = [this](int i, const QString& text) { ctl<QLabel>(QStringLiteral("lblPzDValue"), i)->setText(text); };
+    if (decimal) {
+        show(3, QString::number(m_lCtrl & 0xFF));
+        show(4, QString::number(m_lVelocity));
+        show(5, QString::number(m_lExtCtrl));
+    } else {
+        show(3, QStringLiteral("0x") + ModDataConvert::fValToHex4(m_lCtrl).right(2));
+        show(4, QStringLiteral("0x") + ModDataConvert::fValToHex4(m_lVelocity));
+        show(5, QStringLiteral("0x") + ModDataConvert::fValToHex4(m_lExtCtrl));
+    }
+    if (!m_bProcessDataInfo)
+        return;
+    std::array<int32_t, 3> cells{w[0], w[1], w[2]};
+    call(true, 0, m_pd[0].table, m_pd[0].word, 3, cells.data());
+}
+
+void configQT2791::ReadProcessData()
+{
+    std::array<int32_t, 3> in{};
+    if (m_bProcessDataInfo && !call(false, 0, m_pd[3].table, m_pd[3].word, 3, in.data()))
+        in.fill(0);
+    m_lLastPosition = m_lPosition;
+    const DriveInputs inputs = unpackInputs(in, m_pd[3].bit, m_pd[4].bit, m_pd[5].bit, m_bMotorola);
+    m_lStatus = inputs.status;
+    m_lExtStatus = inputs.extStatus;
+    if (m_lExtStatus & kExtStatusPositionTaken)
+        m_lExtCtrl &= ~kExtCtrlSetPositionClear;
+    if ((m_lExtStatus & kExtStatusTargetReached) && (m_lCtrl & kCtrlStart)) {
+        m_lCtrl &= 0xFB;
+        const bool wasRun = m_bGoPosition;
+        m_bGoPosition = false;
+        if (m_bMotorEnabled)
+            enableMovement(true);
+        ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(QStringLiteral("0.000"));
+        if (wasRun) {
+            const bool relative = ctl<QCheckBox>(QStringLiteral("chkIncremental"))->isChecked();
+            const int next = relative ? m_bytGoTarget : 1 - m_bytGoTarget;
+            ctl(QStringLiteral("cmdGoPosition"), next)->setFocus();
+        }
+    }
+    std::array<int32_t, 10> r{};
+    if (!call(false, m_lPos, 0, 0, 10, r.data()))
+        r.fill(0);
+    ctl<QLabel>(QStringLiteral("lblTemperature"))->setText(QString::number(r[6]) + QString::fromUtf8(" °C"));
+    m_lPosition = joinSigned(r[0], r[1]);
+    m_lPosition2 = joinSigned(r[2], r[3]);
+    m_bDriveReady = (m_lStatus & kStatusReady) != 0;
+    const bool decimal = ctl<QCheckBox>(QStringLiteral("chkFormat"))->isChecked();
+    auto show = [this](int i, const QString& text) { ctl<QLabel>(QStringLiteral("lblPzDValue"), i)->setText(text); };
+    if (decimal) {
+        show(0, QString::number(m_lStatus & 0xFF));
+        show(1, QString::number(m_lPosition & 0xFFFF));
+        show(2, QString::number(m_lExtStatus));
+    } else {
+        show(0, QStringLiteral("0x") + ModDataConvert::fValToHex4(m_lStatus).right(2));
+        show(1, QStringLiteral("0x") + ModDataConvert::fValToHex4(m_lPosition));
+        show(2, QStringLiteral("0x") + ModDataConvert::fValToHex4(m_lExtStatus));
+    }
+}
+
+void configQT2791::ShowDriveStatus()
+{
+    auto lamp = [this](int i, const char* colour) {
+        ctl<QLabel>(QStringLiteral("StatusLed"), i)
+            ->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(QLatin1String(colour)));
+    };
+    for (int i = 0; i < 5; ++i)
+        lamp(i, "#c0c0c0");
+    auto* reset = ctl<QPushButton>(QStringLiteral("cmdReset"));
+    reset->setStyleSheet(kEnabledColour);
+    const int angle = (m_lStatus & kStatusLoadAngle) / 2;
+    m_stall->setValue(angle);
+    ctl<QLabel>(QStringLiteral("lblStallValue"))->setText(QString::number(angle));
+    if (m_lStatus & kStatusError) {
+        reset->setStyleSheet(kErrorColour);
+        lamp(0, "#ff0000");
+        m_lCtrl &= ~kCtrlEnable;
+        if (m_bMotorEnabled) {
+            reset->setFocus();
+            cmdEnable_Click();
+        }
+    }
+    if (m_lStatus & kStatusWarning)
+        lamp(1, "#ffff00");
+    if (m_lStatus & kStatusReady)
+        lamp(2, "#00c000");
+    if (m_lExtStatus & kExtStatusInput1)
+        lamp(3, "#00c000");
+    if (m_lExtStatus & kExtStatusInput2)
+        lamp(4, "#00c000");
+    const Mechanics m = mechanics();
+    ctl<QLabel>(QStringLiteral("lblPosition"), 1)->setText(mmText(countsToMm(m_lPosition, m, encoderFeedback())));
+    ctl<QLabel>(QStringLiteral("lblSollPosition"), 1)->setText(mmText(countsToMm(m_lPosition2, m, encoderFeedback())));
+}
+
+void configQT2791::ShowErrorInfo()
+{
+    forms::MsgBox::show(this, errorInfoText(m_lExtStatus, m_bEnglish), pick("Fehlerinformation", "Error information"),
+                        forms::MsgBox::Icon::Information);
+}
+
+void configQT2791::setSlider(int32_t value)
+{
+    m_slider->setValue(value);
+}
+
+void configQT2791::sldSpeed_Change()
+{
+    if (m_bLoading)
+        return;
+    int32_t value = m_slider->value();
+    if (!m_bDriveReady && value != 0) {
+        setSlider(0);
+        return;
+    }
+    const int32_t limited = limitSlider(value, m_alUserReg[39]);
+    if (limited != value) {
+        setSlider(limited);
+        return;
+    }
+    m_lVelocity = value;
+    ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(mmText(sliderSpeed(m_lVelocity, mechanics())));
+    if (m_bDriveTouched)
+        WriteProcessData();
+}
+
+void configQT2791::enableMovement(bool on)
+{
+    for (const auto& [name, index] : std::initializer_list<std::pair<const char*, int>>{
+             {"cmdLeft", 0}, {"cmdLeft", 1}, {"cmdRight", 0}, {"cmdRight", 1}, {"cmdStop", -1}, {"cmdSetPos", -1},
+             {"cmdHoming", -1}, {"cmdGoPosition", 0}, {"cmdGoPosition", 1}, {"chkIncremental", -1}, {"txtPosition", 0},
+             {"txtTargetPosition", 0}, {"txtTargetPosition", 1}, {"txtControlData", 0}, {"txtControlData", 1},
+             {"txtControlData", 2}})
+        if (QWidget* w = ctl(QLatin1String(name), index))
+            w->setEnabled(on);
+    m_slider->setEnabled(on);
+}
+
+void configQT2791::cmdEnable_Click()
+{
+    m_bDriveTouched = true;
+    cmdStop_Click();
+    auto* b = ctl<QPushButton>(QStringLiteral("cmdEnable"));
+    m_bMotorEnabled = !m_bMotorEnabled;
+    if (m_bMotorEnabled) {
+        m_lCtrl |= kCtrlEnable;
+        b->setStyleSheet(kEnabledColour);
+        b->setText(pick("Motor deaktivieren", "Disable motor"));
+    } else {
+        m_lCtrl &= ~kCtrlEnable;
+        b->setStyleSheet(kDisabledColour);
+        b->setText(pick("Motor aktivieren", "Enable motor"));
+        if (m_bJogging)
+            jogRelease();
+    }
+    enableMovement(m_bMotorEnabled);
+    WriteProcessData();
+}
+
+void configQT2791::cmdStop_Click()
+{
+    m_bDriveTouched = true;
+    m_jogTimer->stop();
+    m_bJogging = false;
+    if (m_bMotorEnabled)
+        enableMovement(true);
+    setSlider(0);
+    m_lVelocity = 0;
+    ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(QStringLiteral("0.000"));
+    m_bGoPosition = false;
+    m_lCtrl &= ~kCtrlStart;
+    WriteProcessData();
+    if (!m_bOnline || !m_bProcessDataInfo)
+        return;
+    if (!waitStandstill(kStopPauseMs)) {
+        const QString text = pick("Der Motor kommt nicht zum Stillstand.", "The motor does not come to a standstill.");
+        report(text);
+        forms::MsgBox::show(this, text, pick("Achtung !", "Attention !"), forms::MsgBox::Icon::Exclamation);
+    }
+}
+
+void configQT2791::cmdReset_Click()
+{
+    m_bDriveTouched = true;
+    m_lCtrl |= kCtrlReset;
+    WriteProcessData();
+    pause(100);
+    m_lCtrl &= ~kCtrlReset;
+    WriteProcessData();
+}
+
+void configQT2791::cmdGoPosition_Click(int index)
+{
+    if (!m_bDriveReady)
+        return;
+    const Mechanics m = mechanics();
+    const std::optional<double> mm = readNumber(ctl<QLineEdit>(QStringLiteral("txtTargetPosition"), index)->text());
+    std::optional<int32_t> target = mm ? mmToCounts(*mm, m, encoderFeedback()) : std::nullopt;
+    if (target && ctl<QCheckBox>(QStringLiteral("chkIncremental"))->isChecked()) {
+        const std::optional<double> actual = readNumber(ctl<QLabel>(QStringLiteral("lblPosition"), 1)->text());
+        const std::optional<int32_t> counts = actual ? mmToCounts(*actual, m, encoderFeedback()) : std::nullopt;
+        target = counts ? std::optional<int32_t>(static_cast<int32_t>(static_cast<int64_t>(*target) + *counts)) : std::nullopt;
+    }
+    if (!target) {
+        report(pick("Keine gültige Zielposition.", "No valid target position."));
+        return;
+    }
+    cmdStop_Click();
+    m_bGoPosition = true;
+    for (const auto& [name, i] : std::initializer_list<std::pair<const char*, int>>{
+             {"cmdGoPosition", 0}, {"cmdGoPosition", 1}, {"cmdHoming", -1}, {"cmdSetPos", -1}, {"cmdLeft", 0},
+             {"cmdLeft", 1}, {"cmdRight", 0}, {"cmdRight", 1}, {"chkIncremental", -1}})
+        ctl(QLatin1String(name), i)->setEnabled(false);
+    ctl(QStringLiteral("cmdStop"))->setFocus();
+    ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(ctl<QLineEdit>(QStringLiteral("txtControlData"), 1)->text());
+    m_bytGoTarget = index;
+    std::array<int32_t, 2> words{};
+    splitSigned(*target, words[0], words[1]);
+    call(true, m_lPos, 0, kRegSetpointLow, 2, words.data());
+    m_lCtrl |= kCtrlStart;
+    WriteProcessData();
+}
+
+void configQT2791::cmdHoming_Click()
+{
+    cmdStop_Click();
+    int32_t command = kCmdHoming;
+    call(true, m_lPos, 0, family::kRegCommand, 1, &command);
+    m_lCtrl |= kCtrlStart;
+    WriteProcessData();
+}
+
+void configQT2791::cmdSetPos_Click()
+{
+    auto* e = ctl<QLineEdit>(QStringLiteral("txtPosition"), 0);
+    const std::optional<double> mm = readNumber(e->text());
+    std::optional<int32_t> counts = mm ? mmToCounts(*mm, mechanics(), encoderFeedback()) : std::nullopt;
+    if (!counts) {
+        // Not a number (or no mechanics to convert it): the position is left as it is.
+        report(pick("Keine gültige Position: ", "No valid position: ") + e->text());
+        return;
+    }
+    m_bDriveTouched = true;
+    if (*counts == INT32_MIN)
+        *counts = INT32_MIN + 1;
+    if (const std::optional<double> back = countsToMm(*counts, mechanics(), encoderFeedback()))
+        e->setText(numberLocale().toString(*back, 'f', QLocale::FloatingPointShortest));
+    std::array<int32_t, 2> words{};
+    splitSigned(*counts, words[0], words[1]);
+    call(true, m_lPos, 0, kRegSetpointLow, 2, words.data());
+    m_lExtCtrl |= kExtCtrlSetPosition;
+    WriteProcessData();
+    words = {0, 0};
+    call(true, m_lPos, 0, kRegSetpointLow, 2, words.data());
+}
+
+void configQT2791::jogPress(bool right, int index)
+{
+    auto* button = ctl<QAbstractButton>(right ? QStringLiteral("cmdRight") : QStringLiteral("cmdLeft"), index);
+    if (!button || !button->isEnabled())
+        return;
+    m_bDriveTouched = true;
+    m_bJogging = true;
+    m_bJogRenewed = true;
+    m_jogButton = button;
+    if (index == 1 && !m_jogTimer->isActive())
+        m_jogTimer->start();
+    setSlider(jogValue(right, index));
+}
+
+void configQT2791::jogRelease()
+{
+    m_jogTimer->stop();
+    m_bJogging = false;
+    m_jogButton = nullptr;
+    setSlider(0);
+}
+
+void configQT2791::TimerManu_Timer()
+{
+    if (!m_bJogging) {
+        m_jogTimer->stop();
+        return;
+    }
+    setSlider(jogDoubled(m_slider->value()));
+}
+
+void configQT2791::Timer_Timer()
+{
+    m_driveTimer->stop();
+    // A jog whose release never came: neither the button is still down nor did a key renew it.
+    if (m_bJogging && !(m_jogButton && m_jogButton->isDown()) && !m_bJogRenewed)
+        jogRelease();
+    m_bJogRenewed = false;
+    QCoreApplication::processEvents();
+    if (!m_bGoPosition)
+        sldSpeed_Change();
+    QCoreApplication::processEvents();
+    ReadProcessData();
+    ShowDriveStatus();
+    if (m_tab->currentIndex() == 4 && !m_bTerminated)
+        m_driveTimer->start();
+}
+
+void configQT2791::SSTab_Click(int tab)
+{
+    m_driveTimer->stop();
+    if (m_bJogging)
+        jogRelease();
+    switch (tab) {
+    case 0:
+        ctl(QStringLiteral("cmbOpMode"))->setFocus();
+        break;
+    case 1:
+        ctl(QStringLiteral("chkFeature2"), 0)->setFocus();
+        break;
+    case 2:
+        ctl<QComboBox>(QStringLiteral("cmbCurrent"))->setCurrentIndex(0);
+        cmbCurrent_Click();
+        redrawChart();
+        break;
+    case 3:
+        if (m_bAppLoaded) {
+            const std::pair<int, int> boxes[] = {{1, 0}, {4, 3}, {5, 4}, {6, 1}, {8, 2}};
+            for (const auto& [box, text] : boxes)
+                ctl<QLineEdit>(QStringLiteral("txtCalcValue"), box)->setText(m_appTexts[static_cast<size_t>(text)]);
+        }
+        txtCalcValue_LostFocus(0);
+        txtCalcValue_LostFocus(0);
+        break;
+    case 4:
+        ctl<QCheckBox>(QStringLiteral("chkIncremental"))->setChecked(false);
+        m_driveTimer->start();
+        for (int i = 0; i < 3; ++i)
+            txtControlData_LostFocus(i);
+        ctl(QStringLiteral("cmdEnable"))->setFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace tvk::termhw

@@ -1,0 +1,365 @@
+// The stepper page's register set: the read-all and write-all of the four register pages, the
+// register list, the path-control fields and the target inputs.
+#include <cmath>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "interfaces/DeviceFamily.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/forms/ControlNames.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/SpinButton.h"
+#include "views/termhw/pagebase/EditPattern.h"
+#include "views/termhw/stepper/configQT2791.h"
+
+namespace tvk::termhw {
+
+using namespace stepper;
+
+namespace {
+
+const int kListRegisters[] = {33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 47, 50, 51, 53, 54, 58};
+
+bool isPercent(int n)
+{
+    return n == 35 || n == 36 || (n >= 42 && n <= 45);
+}
+
+QString numberText(double v)
+{
+    if (v == std::floor(v) && std::fabs(v) < 1e15)
+        return QString::number(static_cast<qint64>(v));
+    return numberLocale().toString(v, 'f', QLocale::FloatingPointShortest);
+}
+
+// A whole number of a text (the fraction rounded half to even); nothing outside 32 bits.
+std::optional<int32_t> wholeNumber(const QString& text)
+{
+    const std::optional<double> v = readNumber(text);
+    if (!v)
+        return std::nullopt;
+    const int64_t r = roundHalfEven(*v);
+    if (r < INT32_MIN || r > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(r);
+}
+
+} // namespace
+
+void configQT2791::DataToView(bool readAll)
+{
+    forms::Hourglass hourglass;
+    if (!m_bOnline)
+        return;
+    bool ok = writeReg(family::kRegPageSelect, kPageUser);
+    ok = writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord()) && ok;
+    int32_t v = 0;
+    if (readReg(kRegFirst, v))
+        m_lFeature = v;
+    else
+        ok = false;
+    if (readReg(52, v))
+        m_lFeature2 = v;
+    else
+        ok = false;
+    if (readAll) {
+        if (readReg(kRegScaling, v)) {
+            m_dblFactorAccel = v & 0x000F;
+            m_dblFactorSpeed = (v & 0x00F0) / 16;
+        }
+        m_dblClock = kClock;
+        writeReg(family::kRegPageSelect, kPageCurrentTable);
+        // The table is taken only when every register of it was read.
+        CurrentTable table = m_alCurrentTable;
+        bool tableOk = true;
+        for (int r = 0; r < 16; ++r) {
+            int32_t cell = 0;
+            if (readReg(kRegFirst + r, cell))
+                unpackCurrentRegister(table, r, cell);
+            else
+                tableOk = false;
+        }
+        if (tableOk) {
+            m_alCurrentTable = table;
+            m_bCurrentTableRead = true;
+        } else {
+            report(pick("Die Stromtabelle konnte nicht gelesen werden.", "The current table could not be read."));
+        }
+    }
+    writeReg(family::kRegPageSelect, kPageTargets);
+    std::array<int32_t, 32> block{};
+    if (call(false, m_lPos, m_lChannel, kRegFirst, 32, block.data())) {
+        std::copy(block.begin(), block.end(), m_alPosReg.begin() + kRegFirst);
+        for (int k = 0; k < 16; ++k)
+            m_adblTargetPos[static_cast<size_t>(k)] = joinUnsigned(m_alPosReg[static_cast<size_t>(32 + 2 * k)],
+                                                                   m_alPosReg[static_cast<size_t>(33 + 2 * k)]);
+    } else {
+        ok = false;
+    }
+    writeReg(family::kRegPageSelect, kPageVeloAccel);
+    block.fill(0);
+    if (call(false, m_lPos, m_lChannel, kRegFirst, 32, block.data()))
+        std::copy(block.begin(), block.end(), m_alVeloAccReg.begin() + kRegFirst);
+    else
+        ok = false;
+    writeReg(family::kRegPageSelect, kPageUser);
+
+    ctl<QComboBox>(QStringLiteral("cmbOpMode"))->setCurrentIndex(modeOfFeature(m_lFeature));
+    cmbOpMode_Click();
+    for (int bit : featureBits()) {
+        if (auto* b = ctl<QCheckBox>(QStringLiteral("chkFeature"), bit))
+            b->setChecked(boxChecked(m_lFeature, bit, featureInverted(bit)));
+    }
+    ctl<QRadioButton>(QStringLiteral("optRamp"), 0)->setChecked(true);
+    if (m_lFeature & 0x20)
+        ctl<QRadioButton>(QStringLiteral("optRamp"), 1)->setChecked(true);
+    if (m_bQT2791) {
+        ctl<QCheckBox>(QStringLiteral("chkFeature"), 11)->setChecked(false);
+        chkFeature_Click();
+    }
+    for (int bit : feature2Bits()) {
+        if (auto* b = ctl<QCheckBox>(QStringLiteral("chkFeature2"), bit))
+            b->setChecked(boxChecked(m_lFeature2, bit, feature2Inverted(bit)));
+    }
+    block.fill(0);
+    if (call(false, m_lPos, m_lChannel, kRegFirst, 32, block.data()))
+        std::copy(block.begin(), block.end(), m_alUserReg.begin() + kRegFirst);
+    else
+        ok = false;
+    ok = writeReg(family::kRegCodeWord, 0) && ok;
+    m_bRegistersRead = ok;
+    if (!ok)
+        report(pick("Die Register der Klemme konnten nicht vollständig gelesen werden.",
+                    "The terminal's registers could not all be read."));
+
+    m_adblTargetPos[16] = joinUnsigned(m_alUserReg[55], m_alUserReg[56]);
+    showTargets();
+    for (int n : kListRegisters)
+        setRegisterSpin(n, m_alUserReg[static_cast<size_t>(n)]);
+    const int32_t r46 = m_alUserReg[46];
+    if (r46 >= 0 && r46 <= 6)
+        ctl<QRadioButton>(QStringLiteral("optStepMode"), 6 - r46)->setChecked(true);
+    m_calc.clock = m_dblClock;
+    m_calc.ev = m_dblFactorSpeed;
+    m_calc.ea = m_dblFactorAccel;
+    showCalcFromRegisters();
+    cmbCurrent_Click();
+    redrawChart();
+    RefreshRegisterList();
+}
+
+void configQT2791::showTargets()
+{
+    for (int k = 0; k <= 16; ++k)
+        ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k)->setText(numberText(signedView(m_adblTargetPos[static_cast<size_t>(k)])));
+    for (int k = 0; k < 16; ++k) {
+        ctl<QLineEdit>(QStringLiteral("txtTargetVelo"), k)->setText(QString::number(m_alVeloAccReg[static_cast<size_t>(32 + k)]));
+        ctl<QLineEdit>(QStringLiteral("txtTargetAccel"), k)->setText(QString::number(m_alVeloAccReg[static_cast<size_t>(48 + k)]));
+    }
+}
+
+void configQT2791::showCalcFromRegisters()
+{
+    auto box = [this](int i) { return ctl<QLineEdit>(QStringLiteral("txtCalcValue"), i); };
+    box(0)->setText(numberLocale().toString(m_alUserReg[35] * m_dblMaxCoilCurrent / 100.0, 'f', QLocale::FloatingPointShortest));
+    box(2)->setText(QString::number(m_alUserReg[33]));
+    box(3)->setText(QString::number(m_alUserReg[34]));
+    const std::pair<int, int> fromRegisters[] = {{kMinVelocity, 4}, {kMaxVelocity, 5}, {kMaxAcceleration, 6}, {kMaxDeceleration, 8}};
+    for (const auto& [quantity, b] : fromRegisters) {
+        CalcParameters(0);
+        box(b)->setText(formatNumber(m_calc.q[static_cast<size_t>(quantity)][1], 1, 3));
+    }
+    CalcParameters(2);
+    for (int i = 0; i < 3; ++i)
+        ctl<QLineEdit>(QStringLiteral("txtControlData"), i)->setText(box(4 + i)->text());
+}
+
+void configQT2791::ViewToData()
+{
+    forms::Hourglass hourglass;
+    if (!m_bOnline)
+        return;
+    if (!m_bRegistersRead) {
+        // Writing back registers that were never read would blank the terminal's settings.
+        report(pick("Die Register wurden nicht gelesen: es wird nichts geschrieben.",
+                    "The registers were not read: nothing is written."));
+        return;
+    }
+    bool ok = true;
+    m_lFeature = 0;
+    m_lFeature2 = feature2Kept(m_lFeature2);
+    ok = writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord()) && ok;
+    if (m_bCurrentTableRead) {
+        ok = writeReg(family::kRegPageSelect, kPageCurrentTable) && ok;
+        for (int r = 0; r < 16; ++r)
+            ok = writeReg(kRegFirst + r, packCurrentRegister(m_alCurrentTable, r)) && ok;
+    } else {
+        report(pick("Die Stromtabelle wurde nie gelesen und wird nicht geschrieben.",
+                    "The current table was never read and is not written."));
+    }
+    ok = writeReg(family::kRegPageSelect, kPageTargets) && ok;
+    for (int k = 0; k < 16; ++k)
+        splitHeld(m_adblTargetPos[static_cast<size_t>(k)], m_alPosReg[static_cast<size_t>(32 + 2 * k)],
+                  m_alPosReg[static_cast<size_t>(33 + 2 * k)]);
+    splitHeld(m_adblTargetPos[16], m_alUserReg[55], m_alUserReg[56]);
+    ok = call(true, m_lPos, m_lChannel, kRegFirst, 32, m_alPosReg.data() + kRegFirst) && ok;
+    ok = writeReg(family::kRegPageSelect, kPageVeloAccel) && ok;
+    ok = call(true, m_lPos, m_lChannel, kRegFirst, 32, m_alVeloAccReg.data() + kRegFirst) && ok;
+    ok = writeReg(family::kRegPageSelect, kPageUser) && ok;
+
+    m_lFeature = featureOfMode(ctl<QComboBox>(QStringLiteral("cmbOpMode"))->currentIndex());
+    for (int bit : featureBits()) {
+        if (auto* b = ctl<QCheckBox>(QStringLiteral("chkFeature"), bit))
+            m_lFeature = withBox(m_lFeature, bit, featureInverted(bit), b->isChecked());
+    }
+    if (ctl<QRadioButton>(QStringLiteral("optRamp"), 1)->isChecked())
+        m_lFeature |= 0x20;
+    for (int bit : feature2Bits()) {
+        if (auto* b = ctl<QCheckBox>(QStringLiteral("chkFeature2"), bit))
+            m_lFeature2 = withBox(m_lFeature2, bit, feature2Inverted(bit), b->isChecked());
+    }
+    for (int n = 33; n <= kRegLast; ++n)
+        m_alUserReg[static_cast<size_t>(n)] &= 0xFFFF;
+    ok = call(true, m_lPos, m_lChannel, 33, 31, m_alUserReg.data() + 33) && ok;
+    ok = writeReg(kRegFirst, m_lFeature) && ok;
+    ok = writeReg(52, m_lFeature2) && ok;
+    ok = writeReg(family::kRegCodeWord, 0) && ok;
+    if (!ok)
+        report(pick("Nicht alle Register konnten geschrieben werden.", "Not every register could be written."));
+}
+
+void configQT2791::RefreshRegisterList()
+{
+    for (int n : kListRegisters) {
+        QString text = QString::number(m_alUserReg[static_cast<size_t>(n)]);
+        if (isPercent(n))
+            text += QStringLiteral(" %");
+        ctl<QLineEdit>(QStringLiteral("lblRegValue"), n)->setText(text);
+    }
+}
+
+void configQT2791::setRegisterSpin(int n, int32_t value)
+{
+    auto* s = ctl<forms::SpinButton>(QStringLiteral("UpDownReg"), n);
+    if (!s || value < s->minimum() || value > s->maximum())
+        return;   // a value outside the spin's range stays in the image and is shown as read
+    const bool updating = m_bUpdating;
+    m_bUpdating = true;
+    const QSignalBlocker block(s);
+    s->setValue(value);
+    m_bUpdating = updating;
+}
+
+void configQT2791::UpDownReg_Change(int n, int value)
+{
+    if (m_bLoading)
+        return;
+    m_alUserReg[static_cast<size_t>(n)] = value;
+    if (!m_bUpdating)
+        RefreshRegisterList();
+}
+
+void configQT2791::lblRegValue_LostFocus(int n)
+{
+    auto* e = ctl<QLineEdit>(QStringLiteral("lblRegValue"), n);
+    auto* s = ctl<forms::SpinButton>(QStringLiteral("UpDownReg"), n);
+    QString text = e->text().trimmed();
+    if (text.endsWith(QLatin1Char('%')))
+        text = text.chopped(1).trimmed();
+    std::optional<int32_t> v = wholeNumber(text);
+    if (v && n >= 42 && n <= 45 && *v < 15)
+        v = 15;
+    if (!v || *v < s->minimum() || *v > s->maximum()) {
+        setRegisterSpin(n, m_alUserReg[static_cast<size_t>(n)]);
+        RefreshRegisterList();
+        return;
+    }
+    m_alUserReg[static_cast<size_t>(n)] = *v;
+    setRegisterSpin(n, *v);
+    RefreshRegisterList();
+}
+
+void configQT2791::txtControlData_LostFocus(int i)
+{
+    auto* e = ctl<QLineEdit>(QStringLiteral("txtControlData"), i);
+    std::optional<double> v = readNumber(e->text());
+    if (!v || *v < 0) {
+        // Not a number, or a negative limit: refused; the register keeps its value.
+        report(pick("Ungültige Eingabe: ", "Invalid entry: ") + e->text());
+        const int32_t reg = m_alUserReg[static_cast<size_t>(38 + i)];
+        const double shown = i == 2 ? accelFromRegister(reg, m_dblFactorAccel, m_dblFactorSpeed, m_dblClock)
+                                    : velocityFromRegister(reg, m_dblFactorSpeed, m_dblClock);
+        const std::optional<double> mm = countsToMm(shown, mechanics(), false);
+        e->setText(formatNumber(mm.value_or(0), 3, 3));
+        return;
+    }
+    const double cap = i == 2 ? m_calc.accelLimit[1] : m_calc.q[kVelocityLimit][1];
+    if (cap > 0 && *v > cap)
+        v = cap;
+    e->setText(formatNumber(*v, 3, 3));
+    const std::optional<int32_t> r = pathControlRegister(*v, i, mechanics());
+    if (!r) {
+        report(pick("Ohne Vorschub und Schrittzahl kein Registerwert.", "No register value without feed and step count."));
+        return;
+    }
+    // Only a page that read the terminal writes a limit into it.
+    if (!m_bOnline || !m_bRegistersRead)
+        return;
+    writeReg(family::kRegPageSelect, kPageUser);
+    writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord());
+    if (writeReg(38 + i, *r))
+        m_alUserReg[static_cast<size_t>(38 + i)] = *r;
+    writeReg(family::kRegCodeWord, 0);
+}
+
+void configQT2791::txtTargetPos_LostFocus(int k)
+{
+    auto* e = ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k);
+    const std::optional<double> v = readNumber(e->text());
+    if (!v) {
+        e->setText(numberText(m_adblTargetPos[static_cast<size_t>(k)]));
+        return;
+    }
+    m_adblTargetPos[static_cast<size_t>(k)] = positionEntry(*v);
+}
+
+void configQT2791::UpDownPos_Click(int k, bool up)
+{
+    double& held = m_adblTargetPos[static_cast<size_t>(k)];
+    held = positionStep(held, up);
+    ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k)->setText(numberText(signedView(held)));
+}
+
+void configQT2791::txtTargetRate_LostFocus(bool velocity, int k)
+{
+    auto* e = ctl<QLineEdit>(velocity ? QStringLiteral("txtTargetVelo") : QStringLiteral("txtTargetAccel"), k);
+    int32_t& stored = m_alVeloAccReg[static_cast<size_t>((velocity ? 32 : 48) + k)];
+    const std::optional<int32_t> typed = wholeNumber(e->text());
+    const std::optional<int32_t> v = typed ? rateEntry(*typed) : std::nullopt;
+    if (v)
+        stored = *v;
+    e->setText(QString::number(stored));
+}
+
+void configQT2791::UpDownRate_Click(bool velocity, int k, bool up)
+{
+    auto* e = ctl<QLineEdit>(velocity ? QStringLiteral("txtTargetVelo") : QStringLiteral("txtTargetAccel"), k);
+    int32_t& stored = m_alVeloAccReg[static_cast<size_t>((velocity ? 32 : 48) + k)];
+    // The step starts from the text; a text that is no number starts from the stored value.
+    const std::optional<int32_t> typed = wholeNumber(e->text());
+    const int32_t a = rateStep(typed && *typed >= 0 ? *typed : stored, up);
+    stored = a;
+    e->setText(QString::number(a));
+}
+
+void configQT2791::txtTargetPosition_LostFocus(int i)
+{
+    auto* e = ctl<QLineEdit>(QStringLiteral("txtTargetPosition"), i);
+    if (!readNumber(e->text()))
+        e->setText(QStringLiteral("0"));
+}
+
+} // namespace tvk::termhw

@@ -1,0 +1,284 @@
+// The stepper page's coil current table (banks, reload, sine template, step width, chart) and its
+// application-parameter calculator with the per-user saved parameters.
+#include <algorithm>
+#include <cmath>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "interfaces/DeviceFamily.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/SpinButton.h"
+#include "platform/registry/RegAccess.h"
+#include "views/termhw/pagebase/EditPattern.h"
+#include "views/termhw/stepper/CurrentChart.h"
+#include "views/termhw/stepper/configQT2791.h"
+
+namespace tvk::termhw {
+
+using namespace stepper;
+
+namespace {
+
+const QString kRegistryKey = QStringLiteral("Software\\Halvren\\Tarvik_V4\\Terminals\\QT2791");
+// Value names in the order of m_appTexts, their boxes and defaults.
+struct AppValue {
+    const char* name;
+    int box;
+    const char* fallback;
+};
+const AppValue kAppValues[] = {{"Feedrate", 1, "100,0"},
+                               {"MaxAcceleration", 6, "200,000"},
+                               {"MaxDeceleration", 8, "200,000"},
+                               {"MinVelocity", 4, "10,000"},
+                               {"MaxVelocity", 5, "1000,000"}};
+
+} // namespace
+
+void configQT2791::cmbCurrent_Click()
+{
+    if (m_bLoading)
+        return;
+    const int b = ctl<QComboBox>(QStringLiteral("cmbCurrent"))->currentIndex();
+    if (b < 0 || b > 3)
+        return;
+    for (int k = 0; k < 16; ++k) {
+        ctl<QLabel>(QStringLiteral("lblCurrent"), k)->setText(QString::number(16 * b + k + 1));
+        auto* s = ctl<forms::SpinButton>(QStringLiteral("UpDownCurrent"), k);
+        const QSignalBlocker block(s);
+        s->setValue(m_alCurrentTable[static_cast<size_t>(16 * b + k)]);
+        UpDownCurrent_Change(k);
+    }
+}
+
+void configQT2791::UpDownCurrent_Change(int k)
+{
+    if (m_bLoading)
+        return;
+    const int b = ctl<QComboBox>(QStringLiteral("cmbCurrent"))->currentIndex();
+    const int value = ctl<forms::SpinButton>(QStringLiteral("UpDownCurrent"), k)->value();
+    ctl<QLineEdit>(QStringLiteral("txtCurrent"), k)->setText(QString::number(value));
+    if (b < 0 || b > 3)
+        return;
+    int32_t& cell = m_alCurrentTable[static_cast<size_t>(16 * b + k)];
+    if (cell == value)
+        return;
+    cell = value;
+    m_bCurrentTableRead = true;   // the user's table from now on
+    redrawChart();
+}
+
+void configQT2791::txtCurrent_LostFocus(int k)
+{
+    auto* e = ctl<QLineEdit>(QStringLiteral("txtCurrent"), k);
+    auto* s = ctl<forms::SpinButton>(QStringLiteral("UpDownCurrent"), k);
+    const std::optional<double> v = readNumber(e->text());
+    const int64_t r = v ? roundHalfEven(*v) : -1;
+    if (!v || r < 0 || r > 15) {
+        e->setText(QString::number(s->value()));
+        return;
+    }
+    {
+        const QSignalBlocker block(s);
+        s->setValue(static_cast<int>(r));
+    }
+    UpDownCurrent_Change(k);
+    auto* bank = ctl<QComboBox>(QStringLiteral("cmbCurrent"));
+    if (k == 15 && bank->currentIndex() >= 0 && bank->currentIndex() < 3) {
+        bank->setCurrentIndex(bank->currentIndex() + 1);
+        ctl(QStringLiteral("txtCurrent"), 0)->setFocus();
+    }
+}
+
+void configQT2791::redrawChart()
+{
+    m_chart->setTable(m_alCurrentTable, m_iStepMode);
+}
+
+void configQT2791::cmdReload_Click()
+{
+    if (forms::MsgBox::show(this, pick("Die aktuellen Stromwerte ersetzen ?", "Really replace the actual current values ?"),
+                            pick("Achtung !", "Attention !"), forms::MsgBox::Icon::None, forms::MsgBox::Buttons::YesNo)
+        != forms::MsgBox::Result::Yes)
+        return;
+    forms::Hourglass hourglass;
+    if (!m_bOnline) {
+        report(pick("Ohne Verbindung kann die Stromtabelle nicht geladen werden.", "The current table cannot be loaded offline."));
+        return;
+    }
+    writeReg(family::kRegPageSelect, kPageCurrentTable);
+    // A register that cannot be read leaves the whole table as it was.
+    CurrentTable table = m_alCurrentTable;
+    bool ok = true;
+    for (int r = 0; r < 16; ++r) {
+        int32_t cell = 0;
+        if (readReg(kRegFirst + r, cell))
+            unpackCurrentRegister(table, r, cell);
+        else
+            ok = false;
+    }
+    writeReg(family::kRegPageSelect, kPageUser);
+    if (ok) {
+        m_alCurrentTable = table;
+        m_bCurrentTableRead = true;
+    } else {
+        report(pick("Die Stromtabelle konnte nicht gelesen werden.", "The current table could not be read."));
+    }
+    ctl<QComboBox>(QStringLiteral("cmbCurrent"))->setCurrentIndex(0);
+    cmbCurrent_Click();
+    redrawChart();
+}
+
+void configQT2791::cmdSetSinus_Click()
+{
+    if (forms::MsgBox::show(this, pick("Die aktuellen Stromwerte ersetzen ?", "Really replace the actual current values ?"),
+                            pick("Achtung !", "Attention !"), forms::MsgBox::Icon::None, forms::MsgBox::Buttons::YesNo)
+        != forms::MsgBox::Result::Yes)
+        return;
+    const auto& sine = sineTemplate();
+    for (size_t i = 0; i < 64; ++i)
+        m_alCurrentTable[i] = sine[i];
+    m_bCurrentTableRead = true;
+    ctl<QComboBox>(QStringLiteral("cmbCurrent"))->setCurrentIndex(0);
+    cmbCurrent_Click();
+    redrawChart();
+}
+
+void configQT2791::optStepMode_Click(int m)
+{
+    m_iStepMode = m;
+    m_alUserReg[46] = stepCodeOfOption(m);
+    for (int k = 0; k < 16; ++k) {
+        for (const char* n : {"txtCurrent", "UpDownCurrent"})
+            if (QWidget* w = ctl(QLatin1String(n), k))
+                w->setEnabled(m == 0);
+    }
+    if (m_chart)
+        redrawChart();
+}
+
+void configQT2791::txtCalcValue_LostFocus(int box)
+{
+    auto* e = ctl<QLineEdit>(QStringLiteral("txtCalcValue"), box);
+    if (box == 0) {
+        const std::optional<double> v = readNumber(e->text());
+        if (v && *v > m_dblMaxCoilCurrent)
+            e->setText(formatNumber(m_dblMaxCoilCurrent, 1, 3));
+    }
+    CalcParameters(2);
+    CalcToRegisters();
+}
+
+void configQT2791::CalcParameters(int mode)
+{
+    std::array<std::optional<double>, kBoxCount> boxes{};
+    for (int i = 0; i < kBoxCount; ++i)
+        boxes[static_cast<size_t>(i)] = readNumber(ctl<QLineEdit>(QStringLiteral("txtCalcValue"), i)->text());
+    m_calc.clock = m_dblClock;
+    m_calc.ev = m_dblFactorSpeed;
+    m_calc.ea = m_dblFactorAccel;
+    m_calc.calculate(mode, 0, 0, m_alUserReg, boxes);
+    showCalcResults();
+}
+
+void configQT2791::showCalcResults()
+{
+    const StepperCalculator& c = m_calc;
+    auto box = [this](int i, const QString& text) { ctl<QLineEdit>(QStringLiteral("txtCalcValue"), i)->setText(text); };
+    box(0, formatNumber(c.box[kBoxCurrent], 1, 2));
+    box(1, formatNumber(c.box[kBoxFeed], 1, 3));
+    box(2, formatNumber(c.box[kBoxFullSteps], 0, 0));
+    box(3, formatNumber(c.box[kBoxEncoder], 0, 0));
+    box(4, formatNumber(c.box[kBoxMinVelocity], 3, 3));
+    box(5, formatNumber(c.box[kBoxMaxVelocity], 3, 3));
+    box(6, formatNumber(c.box[kBoxMaxAccel], 3, 3));
+    box(7, formatNumber(c.box[kBoxProcessData], 0, 0));
+    box(8, formatNumber(c.box[kBoxMaxDecel], 3, 3));
+    auto val = [this](int i, const QString& text) {
+        if (auto* l = ctl<QLabel>(QStringLiteral("lblMotorParamVal"), i))
+            l->setText(text);
+    };
+    const long percent = std::lround(c.currentPercent);
+    val(0, (percent == 0 ? QString() : QString::number(percent)) + QStringLiteral("%"));
+    const std::tuple<int, int, int, int> rates[] = {{kMinVelocity, 1, 2, 13}, {kMaxVelocity, 3, 4, 14},
+                                                    {kMaxAcceleration, 5, 6, 15}, {kMaxDeceleration, 20, 21, 22}};
+    for (const auto& [q, mm, fs, reg] : rates) {
+        val(mm, formatNumber(c.q[static_cast<size_t>(q)][1], 3, 3));
+        val(fs, formatNumber(c.q[static_cast<size_t>(q)][3], 3, 3));
+        val(reg, formatNumber(c.q[static_cast<size_t>(q)][0], 0, 0));
+    }
+    val(7, QStringLiteral("1/") + QString::number(1 << std::clamp(c.stepCode, 0, 6)));
+    if (c.fullSteps != 0)
+        val(8, formatNumber(360.0 / c.fullSteps, 1, 8) + QString::fromUtf8("°"));
+    if (c.microstepsPerRev != 0)
+        val(9, formatNumber(360.0 / c.microstepsPerRev, 1, 8) + QString::fromUtf8("°"));
+    val(10, QString::number(c.microstepsPerRev));
+    val(16, formatNumber(c.actualPercent, 2, 2));
+    val(17, formatNumber(c.q[kActVelocity][1], 3, 3));
+    val(11, formatNumber(c.q[kActVelocity][3], 3, 3));
+    val(12, formatNumber(c.q[kActVelocity][4], 3, 3));
+    val(18, formatNumber(c.scaleFactor, 8, 8));
+    val(19, formatNumber(c.referenceVelocity, 8, 8));
+    // The texts saved as application parameters.
+    const int boxes[] = {1, 6, 8, 4, 5};
+    for (size_t i = 0; i < 5; ++i)
+        m_appTexts[i] = ctl<QLineEdit>(QStringLiteral("txtCalcValue"), boxes[i])->text();
+}
+
+void configQT2791::CalcToRegisters()
+{
+    m_bUpdating = true;
+    const std::map<int, int32_t> regs = m_calc.registerValues();
+    for (const auto& [reg, value] : regs) {
+        if (reg == 46) {
+            if (value >= 0 && value <= 6)
+                ctl<QRadioButton>(QStringLiteral("optStepMode"), 6 - value)->setChecked(true);
+            continue;
+        }
+        if (reg == 41)
+            continue;
+        // The register controls take only what lies in their range; the image keeps its value.
+        auto* s = ctl<forms::SpinButton>(QStringLiteral("UpDownReg"), reg);
+        if (s && value >= s->minimum() && value <= s->maximum()) {
+            m_alUserReg[static_cast<size_t>(reg)] = value;
+            setRegisterSpin(reg, value);
+        }
+    }
+    m_bUpdating = false;
+    if (const auto it = regs.find(41); it != regs.end() && it->second >= 0 && it->second <= 2047) {
+        m_alUserReg[41] = it->second;
+        setRegisterSpin(41, it->second);
+    }
+    RefreshRegisterList();
+    for (int i = 0; i < 3; ++i)
+        ctl<QLineEdit>(QStringLiteral("txtControlData"), i)->setText(ctl<QLineEdit>(QStringLiteral("txtCalcValue"), 4 + i)->text());
+}
+
+void configQT2791::loadApplicationParameters()
+{
+    RegAccess reg;
+    for (size_t i = 0; i < 5; ++i) {
+        QString text;
+        if (!reg.ReadRegString(HKEY_CURRENT_USER, kRegistryKey, QLatin1String(kAppValues[i].name), text)) {
+            text = QString::fromUtf8(kAppValues[i].fallback);
+            reg.CreateRegString(HKEY_CURRENT_USER, kRegistryKey, QLatin1String(kAppValues[i].name), text);
+        }
+        m_appTexts[i] = text;
+        // A saved text with the other decimal separator is shown in the user's own.
+        const std::optional<double> v = readNumber(text);
+        ctl<QLineEdit>(QStringLiteral("txtCalcValue"), kAppValues[i].box)
+            ->setText(v ? formatNumber(*v, 1, 3) : text);
+    }
+    m_bAppLoaded = true;
+}
+
+void configQT2791::saveApplicationParameters()
+{
+    RegAccess reg;
+    for (size_t i = 0; i < 5; ++i)
+        reg.WriteRegString(HKEY_CURRENT_USER, kRegistryKey, QLatin1String(kAppValues[i].name), m_appTexts[i]);
+}
+
+} // namespace tvk::termhw
