@@ -190,11 +190,14 @@ TEST_F(DaliView, FromAScanToAScene)
     clickNode(QStringLiteral("01Scenes"));
     ASSERT_EQ(m_view->subViewName(), QStringLiteral("configQT6481Scenes"));
     auto* scenes = m_view->subView();
-    auto* list = scenes->findChild<QListWidget*>(QStringLiteral("lstViewScenes"));
-    list->setCurrentRow(5);
+    auto* list = scenes->findChild<QTreeWidget*>(QStringLiteral("lstViewScenes"));
+    list->setCurrentItem(list->topLevelItem(5));
+    emit list->itemClicked(list->topLevelItem(5), 0);
     scenes->findChild<QLineEdit*>(QStringLiteral("txtValue"))->setText(QStringLiteral("100"));
     scenes->findChild<QAbstractButton*>(QStringLiteral("btnSaveToDevice"))->click();
-    EXPECT_TRUE(list->item(5)->text().startsWith(QStringLiteral("Scene 5: 100")));
+    EXPECT_EQ(list->topLevelItem(5)->text(1), QStringLiteral("100"));
+    EXPECT_EQ(line().byShortAddress(1)->scenes[5], 100);
+    EXPECT_EQ(line().byShortAddress(0)->scenes[5], 255) << "only the page's device";
 
     clickNode(QStringLiteral("01Device"));
     ASSERT_EQ(m_view->subViewName(), QStringLiteral("configQT6481LightControl"));
@@ -238,6 +241,23 @@ TEST_F(DaliView, SubViewsFollowTheTreeAndFeedbackLightsTheChosenDevice)
     EXPECT_EQ(line().frames.at(1), 0x0705) << "device 3 to maximum";
     EXPECT_EQ(line().byShortAddress(3)->actualLevel, 254);
     EXPECT_EQ(line().byShortAddress(7)->actualLevel, 1);
+}
+
+TEST_F(DaliView, TheCommandsPageFollowsTheTerminalsOperationMode)
+{
+    open(QStringLiteral("3:1"), QStringLiteral("1L"), QStringLiteral("<Channel><Register address=\"32\" value=\"0x1000\"/></Channel>"));
+    clickNode(QStringLiteral("Root"));
+    ASSERT_EQ(m_view->subViewName(), QStringLiteral("configQT6481Commands"));
+    DaliSubView* page = m_view->subView();
+    page->findChild<QAbstractButton*>(QStringLiteral("btnSendDALICommand"))->click();
+    EXPECT_EQ(m_answers.texts().last(), QStringLiteral("The QT6481 is not in the DALI-Mode!"));
+    EXPECT_TRUE(line().frames.empty());
+
+    click("Option4");
+    page->findChild<QComboBox*>(QStringLiteral("cboCommand"))->setCurrentIndex(6);   // recall max level
+    page->findChild<QAbstractButton*>(QStringLiteral("btnSendDALICommand"))->click();
+    ASSERT_FALSE(line().frames.empty());
+    EXPECT_EQ(line().frames.back(), 0xFF05);
 }
 
 TEST_F(DaliView, SingleAssignmentAsksFirstAndRecordsTheAnsweringDevices)

@@ -700,6 +700,7 @@ void configMain::showSubView(const QString& kind, int address)
             m_subView->setParent(m_subViewArea);
             m_subView->setGeometry(0, 0, m_subViewArea->width(), m_subViewArea->height());
             m_subView->setEventSink([this](const QString& event, QVariantMap& args) { HandleObjectEvents(event, args); });
+            m_subView->setModeSource([this] { return static_cast<int>(m_link.operationMode); });
             m_subView->show();
             m_subViewKind = kind;
         }
