@@ -1,6 +1,8 @@
 #pragma once
 // A control of the DALI views made with its name and its place in twips.
 #include <QPalette>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +17,16 @@ W* make(QWidget* parent, const char* name, int l, int t, int w, int h)
     widget->setObjectName(QString::fromLatin1(name));
     forms::placeTwips(widget, l, t, w, h);
     return widget;
+}
+
+// The forms place a tab page's controls from the top of the tab control, its tab strip included:
+// moves the controls of every page up by the strip's height. Called once all tabs are added.
+inline void placeOnTabPages(QTabWidget* tabs)
+{
+    const int strip = tabs->tabBar()->sizeHint().height();
+    for (int i = 0; i < tabs->count(); ++i)
+        for (QWidget* w : tabs->widget(i)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            w->move(w->x(), w->y() - strip);
 }
 
 // Enables a box with the window's background or disables it with the button face's grey.

@@ -64,6 +64,7 @@ void configScenes::ReadScenes()
         }
     }
     prgState->setValue(0);
+    fitColumns();
     EnableControls(true);
 }
 

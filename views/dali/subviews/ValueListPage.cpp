@@ -8,6 +8,10 @@
 
 namespace tvk::dali {
 
+namespace {
+constexpr int kColumnWidths[] = {2750, 1000, 1200};   // twips
+}
+
 ValueListPage::ValueListPage(const char* listName, const QStringList& rows, int firstHeaderId, const char* saveName,
                              QWidget* parent)
     : DaliSubView(parent)
@@ -41,9 +45,8 @@ ValueListPage::ValueListPage(const char* listName, const QStringList& rows, int 
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setColumnCount(3);
     m_list->setHeaderLabels({daliText(firstHeaderId), daliText(5051), QString()});
-    const int widths[] = {2750, 1000, 1200};
     for (int c = 0; c < 3; ++c)
-        m_list->setColumnWidth(c, forms::twipsToPixels(widths[c]));
+        m_list->setColumnWidth(c, forms::twipsToPixels(kColumnWidths[c]));
     m_list->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     m_list->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     for (const QString& text : rows) {
@@ -51,6 +54,7 @@ ValueListPage::ValueListPage(const char* listName, const QStringList& rows, int 
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
+    fitColumns();
     prgState = make<QProgressBar>(this, "prgState", 0, 5640, 3735, 255);
     prgState->setRange(0, static_cast<int>(rows.size()));
     prgState->setValue(0);
@@ -90,6 +94,18 @@ void ValueListPage::blankRows()
 {
     for (int row = 0; row < m_list->topLevelItemCount(); ++row)
         setRowTexts(row, QStringLiteral(" "), QStringLiteral(" "));
+}
+
+void ValueListPage::fitColumns()
+{
+    for (int c = 0; c < 3; ++c) {
+        const QFontMetrics metrics = m_list->fontMetrics();
+        int need = metrics.horizontalAdvance(m_list->headerItem()->text(c));
+        for (int r = 0; r < m_list->topLevelItemCount(); ++r)
+            need = std::max(need, metrics.horizontalAdvance(m_list->topLevelItem(r)->text(c)));
+        need += 8;   // the cell's margins
+        m_list->setColumnWidth(c, std::max(forms::twipsToPixels(kColumnWidths[c]), need));
+    }
 }
 
 void ValueListPage::EnableControls(bool on)

@@ -31,6 +31,8 @@ protected:
     // Both value columns of every row blanked, at the start of a read.
     void blankRows();
     void EnableControls(bool on);
+    // Widens a column whose texts need more than its design width (German row names, bit texts).
+    void fitColumns();
     // A click on a row of the list.
     virtual void rowClicked(int row) = 0;
 

@@ -137,6 +137,7 @@ void configVariables::ReadVariables()
         readRow(row);
     }
     prgState->setValue(0);
+    fitColumns();
     EnableControls(true);
 }
 
