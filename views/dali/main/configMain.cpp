@@ -147,6 +147,11 @@ configMain::configMain(const DaliVariant& variant, QWidget* parent) : ViewBase(p
     for (QTabWidget* tabs : {tabMain, tabAddressing, tabArchiv})
         placeOnTabPages(tabs);
     fitControlsToText();
+    // Where German captions widened a page, the two frames follow the tab control.
+    const int needed = tabMain->geometry().right() + 1 + forms::twipsToPixels(120);
+    for (QWidget* frame : {static_cast<QWidget*>(frame2), c->findChild<QWidget*>(QStringLiteral("Frame1"))})
+        if (frame && frame->width() < needed)
+            frame->resize(needed, frame->height());
     sw->ArrangeConstituentControls();
 }
 
