@@ -29,14 +29,6 @@ using Icon = forms::MsgBox::Icon;
 
 namespace {
 
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h)
-{
-    auto* lbl = make<QLabel>(parent, name, l, t, w, h);
-    lbl->setText(text);
-    return lbl;
-}
-
 QCheckBox* check(QWidget* parent, const char* name, int textId, bool on, int l, int t, int w, int h)
 {
     auto* box = make<QCheckBox>(parent, name, l, t, w, h);
@@ -175,16 +167,16 @@ void configMain::buildHeader(QWidget* c)
     const bool logo = !m_variant.firmwareAddressing;
     const int channelLeft = logo ? 2220 : 3300, channelValueLeft = logo ? 2940 : 4140;
     const int rightLeft = logo ? 4200 : 6480, rightValueLeft = logo ? 4920 : 7320;
-    label(frame1, "lblPos", daliText(110) + QLatin1Char(':'), 240, 300, 555, 255);
-    lblValuePos = label(frame1, "lblValuePos", {}, 900, 300, 975, 255);
-    label(frame1, "lblChannel", daliText(112) + QLatin1Char(':'), channelLeft, 300, 675, 255);
-    lblValueChannel = label(frame1, "lblValueChannel", {}, channelValueLeft, 300, 1095, 255);
-    label(frame1, "lblOffset", daliText(113) + QLatin1Char(':'), rightLeft, 300, 675, 255);
-    lblValueOffset = label(frame1, "lblValueOffset", {}, rightValueLeft, 300, 1635, 255);
-    label(frame1, "lblType", daliText(111) + QLatin1Char(':'), 240, 720, 555, 255);
-    lblValueType = label(frame1, "lblValueType", {}, 900, 720, 3255, 255);
-    label(frame1, "lblFormat", QStringLiteral("Format:"), rightLeft, 720, 615, 255);
-    lblValueFormat = label(frame1, "lblValueFormat", {}, rightValueLeft, 720, 1635, 255);
+    makeLabel(frame1, "lblPos", daliText(110) + QLatin1Char(':'), 240, 300, 555, 255);
+    lblValuePos = makeLabel(frame1, "lblValuePos", {}, 900, 300, 975, 255);
+    makeLabel(frame1, "lblChannel", daliText(112) + QLatin1Char(':'), channelLeft, 300, 675, 255);
+    lblValueChannel = makeLabel(frame1, "lblValueChannel", {}, channelValueLeft, 300, 1095, 255);
+    makeLabel(frame1, "lblOffset", daliText(113) + QLatin1Char(':'), rightLeft, 300, 675, 255);
+    lblValueOffset = makeLabel(frame1, "lblValueOffset", {}, rightValueLeft, 300, 1635, 255);
+    makeLabel(frame1, "lblType", daliText(111) + QLatin1Char(':'), 240, 720, 555, 255);
+    lblValueType = makeLabel(frame1, "lblValueType", {}, 900, 720, 3255, 255);
+    makeLabel(frame1, "lblFormat", QStringLiteral("Format:"), rightLeft, 720, 615, 255);
+    lblValueFormat = makeLabel(frame1, "lblValueFormat", {}, rightValueLeft, 720, 1635, 255);
     if (logo) {
         auto* picture = make<QLabel>(frame1, "imgDaliLogo", 6615, 195, 2415, 900);
         picture->setPixmap(daliLogo());
@@ -248,7 +240,7 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     // options frame below them and the height down to it, and grow upwards into the page's top
     // margin where the text needs still more lines.
     auto infoLabel = [](QWidget* p, const char* name, int id, int top = 480, int height = 945) {
-        QLabel* l = label(p, name, daliText(id), 240, top, 5895, height);
+        QLabel* l = makeLabel(p, name, daliText(id), 240, top, 5895, height);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->ensurePolished();
@@ -260,7 +252,7 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
         return l;
     };
     auto status = [](QWidget* p, const char* name) {
-        QLabel* l = label(p, name, {}, 120, 6120, 8415, 255);
+        QLabel* l = makeLabel(p, name, {}, 120, 6120, 8415, 255);
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
@@ -276,7 +268,7 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     chkPhySelCompleteNewInstallation = check(phyFrame, "chkPhySelCompleteNewInstallation", 5085, true, 240, 360, 5535, 255);
     chkPhySelDeleteAllGroupAssignments = check(phyFrame, "chkPhySelDeleteAllGroupAssignments", 5086, false, 240, 720, 5535, 255);
     chkPhySelDeleteAllScenes = check(phyFrame, "chkPhySelDeleteAllScenes", 5105, false, 240, 1080, 5535, 255);
-    label(phyFrame, "lblPhySelStartAddress", daliText(5087) + QLatin1Char(':'), 240, 1560, 1815, 255);
+    makeLabel(phyFrame, "lblPhySelStartAddress", daliText(5087) + QLatin1Char(':'), 240, 1560, 1815, 255);
     cboPhySelStartAddress = addressList(phyFrame, "cboPhySelStartAddress", false, 2160, 1500, 735, 315);
     cmdPhySelStart = button(phy, "cmdPhySelStart", 5075, 240, 3600, 1335, 375);
     lstPhySelView = resultList(phy, "lstPhySelView", 5078, 700, 5077, 1500, true);
@@ -297,7 +289,7 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     chkRndAddrDeleteAllScenes = check(rndFrame, "chkRndAddrDeleteAllScenes", 5105, false, 240, 1080, 5535, 255);
     if (m_variant.firmwareAddressing)
         chkRndAddrOpticalFeedback = check(rndFrame, "chkRndAddrOpticalFeedback", 5138, false, 240, 1440, 5535, 255);
-    label(rndFrame, "lblRndAddrStartAddress", daliText(5087) + QLatin1Char(':'), 240, 1920 + rndShift, 1815, 255);
+    makeLabel(rndFrame, "lblRndAddrStartAddress", daliText(5087) + QLatin1Char(':'), 240, 1920 + rndShift, 1815, 255);
     cboRndAddrStartAddress = addressList(rndFrame, "cboRndAddrStartAddress", false, 2160, 1860 + rndShift, 735, 315);
     cmdRndAddrStart = button(rnd, "cmdRndAddrStart", 5075, 240, 3960 + rndShift, 1335, 375);
     lstRndAddrView = resultList(rnd, "lstRndAddrView", 5078, 700, 5077, 1500, true);
@@ -310,7 +302,7 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     infoLabel(single, "lblSingleAssignInfo", 5074);
     auto* singleFrame = make<QGroupBox>(single, "fraSingleAssignOptions", 240, 1440, 5895, 855);
     singleFrame->setTitle(daliText(5070));
-    label(singleFrame, "lblSingleAssignStartAddress", daliText(5088) + QLatin1Char(':'), 240, 360, 1815, 255);
+    makeLabel(singleFrame, "lblSingleAssignStartAddress", daliText(5088) + QLatin1Char(':'), 240, 360, 1815, 255);
     cboSingleAssignAddress = addressList(singleFrame, "cboSingleAssignAddress", true, 2160, 300, 1695, 315);
     cmdSingleAssignStart = button(single, "cmdSingleAssignStart", 5075, 240, 2400, 1335, 375);
     connect(cmdSingleAssignStart, &QPushButton::clicked, this, [this] { cmdSingleAssignStart_Click(); });
@@ -324,7 +316,7 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     bold.setBold(true);
     note->setFont(bold);
     cmdChangeAddrStart = button(change, "cmdChangeAddrStart", 5075, 240, 2160, 1335, 375);
-    label(change, "lblChangeAddrNewAddress", daliText(5088), 4200, 5400, 1935, 255);
+    makeLabel(change, "lblChangeAddrNewAddress", daliText(5088), 4200, 5400, 1935, 255);
     cboChangeAddrNewAddress = addressList(change, "cboChangeAddrNewAddress", true, 4200, 5640, 1935, 315);
     cboChangeAddrNewAddress->setCurrentIndex(-1);
     chkChangeAddrOpticalSelectionFeedback = check(change, "chkChangeAddrOpticalSelectionFeedback", 5100, false, 120, 5760, 4000, 255);
@@ -345,7 +337,7 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
 QWidget* configMain::buildOptionsPage()
 {
     auto* page = new QWidget;
-    QLabel* info = label(page, "lblOptions", daliText(5126), 240, 480, 8415, 495);
+    QLabel* info = makeLabel(page, "lblOptions", daliText(5126), 240, 480, 8415, 495);
     info->setWordWrap(true);
     auto* mode = make<QGroupBox>(page, "fraOperationMode", 240, 1080, 2175, 855);
     mode->setTitle(daliText(5067));
@@ -361,7 +353,7 @@ QWidget* configMain::buildOptionsPage()
     chkCountDALIDevices = check(count, "chkCountDALIDevices", 5069, false, 120, 240, 1455, 255);
     auto* fw = make<QGroupBox>(page, "fraFirmwareVersion", 240, 3720, 2175, 855);
     fw->setTitle(daliText(5116));
-    lblFirmwareVersion = label(fw, "lblFirmwareVersion", {}, 240, 360, 1700, 255);
+    lblFirmwareVersion = makeLabel(fw, "lblFirmwareVersion", {}, 240, 360, 1700, 255);
 
     // Each option is written the moment it is clicked.
     connect(chkPowerSupplyUnit, &QCheckBox::clicked, this, [this] {

@@ -24,13 +24,6 @@ constexpr CommandEntry kTail[] = {{5033, 32}, {5034, 33}};
 constexpr int kFirstScene = 10;
 constexpr int kResetId = 32;
 
-QLabel* fixedLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h)
-{
-    auto* label = make<QLabel>(parent, name, l, t, w, h);
-    label->setText(text);
-    return label;
-}
-
 QLineEdit* numberBox(QWidget* parent, const char* name, int maxLength, bool right, int l, int t, int w, int h)
 {
     auto* box = make<QLineEdit>(parent, name, l, t, w, h);
@@ -112,16 +105,16 @@ configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
 
     auto* command = make<QGroupBox>(dali, "frmCommandAndData", 120, 1560, 5175, 3975);
     command->setTitle(daliText(5007));
-    fixedLabel(command, "lblCommand", daliText(5008) + QLatin1Char(':'), 240, 360, 1815, 255);
+    makeLabel(command, "lblCommand", daliText(5008) + QLatin1Char(':'), 240, 360, 1815, 255);
     cboCommand = make<QComboBox>(command, "cboCommand", 240, 660, 3975, 315);
     lblCommandId = make<QLabel>(command, "lblCommandId", 4320, 660, 615, 315);
     lblCommandId->setFrameShape(QFrame::Box);
     lblCommandId->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    fixedLabel(command, "lblData", daliText(5009) + QLatin1Char(':'), 240, 1200, 1815, 255);
+    makeLabel(command, "lblData", daliText(5009) + QLatin1Char(':'), 240, 1200, 1815, 255);
     txtDataDec = numberBox(command, "txtDataDec", 3, true, 240, 1500, 735, 315);
-    fixedLabel(command, "lblDataDecUnit", QStringLiteral("dec"), 1035, 1530, 435, 255);
+    makeLabel(command, "lblDataDecUnit", QStringLiteral("dec"), 1035, 1530, 435, 255);
     lblDataHex = hexLabel(command, "lblDataHex", 240, 1920, 735, 315);
-    fixedLabel(command, "lblDataHexUnit", QStringLiteral("hex"), 1035, 1950, 435, 255);
+    makeLabel(command, "lblDataHexUnit", QStringLiteral("hex"), 1035, 1950, 435, 255);
     sliDALIData = dataSlider(command, "sliDALIData", 1680, 1140, 615, 2655);
     auto* sendDali = make<QPushButton>(command, "btnSendDALICommand", 2520, 3420, 2415, 375);
     sendDali->setText(daliText(5010));
@@ -131,11 +124,11 @@ configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
     auto* dsi = new QWidget;
     auto* dsiFrame = make<QGroupBox>(dsi, "frmDataDSI", 120, 120, 5175, 3615);
     dsiFrame->setTitle(daliText(5013));
-    fixedLabel(dsiFrame, "lblDataDSI", daliText(5009) + QLatin1Char(':'), 240, 360, 1815, 255);
+    makeLabel(dsiFrame, "lblDataDSI", daliText(5009) + QLatin1Char(':'), 240, 360, 1815, 255);
     txtDSIDataDec = numberBox(dsiFrame, "txtDSIDataDec", 3, true, 240, 660, 735, 315);
-    fixedLabel(dsiFrame, "lblDSIDataDecUnit", QStringLiteral("dec"), 1035, 690, 435, 255);
+    makeLabel(dsiFrame, "lblDSIDataDecUnit", QStringLiteral("dec"), 1035, 690, 435, 255);
     lblDSIDataHex = hexLabel(dsiFrame, "lblDSIDataHex", 240, 1080, 735, 315);
-    fixedLabel(dsiFrame, "lblDSIDataHexUnit", QStringLiteral("hex"), 1035, 1110, 435, 255);
+    makeLabel(dsiFrame, "lblDSIDataHexUnit", QStringLiteral("hex"), 1035, 1110, 435, 255);
     sliDSIData = dataSlider(dsiFrame, "sliDSIData", 1680, 300, 615, 2775);
     auto* sendDsi = make<QPushButton>(dsiFrame, "btnSendDSICommand", 2520, 3060, 2415, 375);
     sendDsi->setText(daliText(5012));

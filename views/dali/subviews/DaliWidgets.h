@@ -1,5 +1,6 @@
 #pragma once
 // A control of the DALI views made with its name and its place in twips.
+#include <QLabel>
 #include <QPalette>
 #include <QTabBar>
 #include <QTabWidget>
@@ -17,6 +18,14 @@ W* make(QWidget* parent, const char* name, int l, int t, int w, int h)
     widget->setObjectName(QString::fromLatin1(name));
     forms::placeTwips(widget, l, t, w, h);
     return widget;
+}
+
+// A label with its text.
+inline QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h)
+{
+    auto* label = make<QLabel>(parent, name, l, t, w, h);
+    label->setText(text);
+    return label;
 }
 
 // The forms place a tab page's controls from the top of the tab control, its tab strip included:
