@@ -110,5 +110,11 @@ inline constexpr uint16_t kStepperPageCodeWord = kOnlineMonitoringWord;
 inline constexpr uint16_t kCmdOnlineMonitor = 11;
 // A view's UserData equal to this value opens the stepper page's manufacturer mode.
 inline constexpr uint16_t kManufacturerModeValue = kTerminalCodeWord;
+// Command table 99 lease of the process image: R0 the watchdog command word, R1 = 1, R2 the lease
+// in milliseconds, written again before the lease lapses (the DALI master view every 500 ms). The
+// family's command word for it is not documented: this value stands in for it and is the setting
+// "WatchdogCommandWord".
+inline constexpr uint16_t kWatchdogCommandWord = 0x0100;
+inline constexpr uint16_t kWatchdogLeaseMs = 15000;
 
 } // namespace tvk::family

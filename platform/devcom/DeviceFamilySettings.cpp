@@ -67,6 +67,12 @@ uint16_t safetyCodeWord()
         numberSetting(nullptr, QStringLiteral("SafetyCodeWord"), 0xFFFF, family::kSafetyCodeWord));
 }
 
+uint16_t watchdogCommandWord()
+{
+    return static_cast<uint16_t>(
+        numberSetting(nullptr, QStringLiteral("WatchdogCommandWord"), 0xFFFF, family::kWatchdogCommandWord));
+}
+
 uint16_t terminalUserCodeWord()
 {
     return static_cast<uint16_t>(

@@ -21,6 +21,10 @@ uint16_t safetyCodeWord();
 // "TerminalUserCodeWord": the terminal user code word (default family::kTerminalUserCodeWord).
 uint16_t terminalUserCodeWord();
 
+// "WatchdogCommandWord": the command word of the command-table lease (default
+// family::kWatchdogCommandWord).
+uint16_t watchdogCommandWord();
+
 // "EraseGuardWord": the guard word of the boot loader's firmware-entry and erase commands (default
 // family::kEraseGuardWord).
 uint16_t eraseGuardWord();

@@ -1,6 +1,10 @@
 // The DALI main view against the simulated DALI master: entry, options, scan, addressing, the
 // sub-views and the known-device list it keeps in the registry.
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -9,7 +13,10 @@
 
 #include "DaliFixture.h"
 #include "platform/com/ComponentRegistry.h"
+#include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/TextFit.h"
+#include "platform/forms/Twips.h"
 #include "platform/registry/RegAccess.h"
 #include "support/TempDir.h"
 #include "views/dali/main/configMain.h"
@@ -147,6 +154,31 @@ TEST_F(DaliView, RefreshDataShowsTheTerminalAndReadsItsOptions)
     EXPECT_EQ(m_view->link().operationMode, 0);
 }
 
+TEST_F(DaliView, TheWatchdogRenewsTheLeaseWithTheFamilysCommandWord)
+{
+    open(QStringLiteral("3:1"));
+    auto leases = [this] {
+        std::vector<std::vector<int32_t>> out;
+        for (const auto& c : m_sim->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+            if (c.position == 0 && c.tableOrChannel == 99 && c.first == 0)
+                out.push_back(c.data);
+        return out;
+    };
+    auto tick = [this] {
+        auto* t = ctl<QTimer>("timerWatchdog");
+        t->stop();
+        QMetaObject::invokeMethod(t, "timeout");
+    };
+    tick();
+    ASSERT_EQ(leases().size(), 1u);
+    EXPECT_EQ(leases().back(), (std::vector<int32_t>{0x0100, 1, 15000}));
+    EXPECT_TRUE(ctl<QTimer>("timerWatchdog")->isActive()) << "the next tick is due";
+    ASSERT_TRUE(RegAccess().CreateRegString(HKEY_CURRENT_USER, devcom::commonKey(), QStringLiteral("WatchdogCommandWord"),
+                                            QStringLiteral("0x0A5A")));
+    tick();
+    EXPECT_EQ(leases().back(), (std::vector<int32_t>{0x0A5A, 1, 15000}));
+}
+
 TEST_F(DaliView, WithoutProcessDataOrOfflineNothingStarts)
 {
     open(QStringLiteral("3:1"), QStringLiteral("1L"), {}, DaliVariant::qt6481(), 2);
@@ -183,18 +215,21 @@ TEST_F(DaliView, FromAScanToAScene)
     runTimer("timerRndAddr");
     EXPECT_EQ(treeTexts(), (QStringList{QStringLiteral("Devices"), QStringLiteral("Device #00"),
                                         QStringLiteral("Device #01"), QStringLiteral("Device #03")}));
-    EXPECT_EQ(ctl<QListWidget>("lstRndAddrView")->count(), 2);
+    EXPECT_EQ(ctl<QTreeWidget>("lstRndAddrView")->topLevelItemCount(), 2);
     EXPECT_EQ(ctl<QAbstractButton>("cmdRndAddrStart")->text(), QStringLiteral("Start"));
 
     // Scene 5 of device 1 at level 100, then the light control page goes to it.
     clickNode(QStringLiteral("01Scenes"));
     ASSERT_EQ(m_view->subViewName(), QStringLiteral("configQT6481Scenes"));
     auto* scenes = m_view->subView();
-    auto* list = scenes->findChild<QListWidget*>(QStringLiteral("lstViewScenes"));
-    list->setCurrentRow(5);
+    auto* list = scenes->findChild<QTreeWidget*>(QStringLiteral("lstViewScenes"));
+    list->setCurrentItem(list->topLevelItem(5));
+    emit list->itemClicked(list->topLevelItem(5), 0);
     scenes->findChild<QLineEdit*>(QStringLiteral("txtValue"))->setText(QStringLiteral("100"));
     scenes->findChild<QAbstractButton*>(QStringLiteral("btnSaveToDevice"))->click();
-    EXPECT_TRUE(list->item(5)->text().startsWith(QStringLiteral("Scene 5: 100")));
+    EXPECT_EQ(list->topLevelItem(5)->text(1), QStringLiteral("100"));
+    EXPECT_EQ(line().byShortAddress(1)->scenes[5], 100);
+    EXPECT_EQ(line().byShortAddress(0)->scenes[5], 255) << "only the page's device";
 
     clickNode(QStringLiteral("01Device"));
     ASSERT_EQ(m_view->subViewName(), QStringLiteral("configQT6481LightControl"));
@@ -238,6 +273,23 @@ TEST_F(DaliView, SubViewsFollowTheTreeAndFeedbackLightsTheChosenDevice)
     EXPECT_EQ(line().frames.at(1), 0x0705) << "device 3 to maximum";
     EXPECT_EQ(line().byShortAddress(3)->actualLevel, 254);
     EXPECT_EQ(line().byShortAddress(7)->actualLevel, 1);
+}
+
+TEST_F(DaliView, TheCommandsPageFollowsTheTerminalsOperationMode)
+{
+    open(QStringLiteral("3:1"), QStringLiteral("1L"), QStringLiteral("<Channel><Register address=\"32\" value=\"0x1000\"/></Channel>"));
+    clickNode(QStringLiteral("Root"));
+    ASSERT_EQ(m_view->subViewName(), QStringLiteral("configQT6481Commands"));
+    DaliSubView* page = m_view->subView();
+    page->findChild<QAbstractButton*>(QStringLiteral("btnSendDALICommand"))->click();
+    EXPECT_EQ(m_answers.texts().last(), QStringLiteral("The QT6481 is not in the DALI-Mode!"));
+    EXPECT_TRUE(line().frames.empty());
+
+    click("Option4");
+    page->findChild<QComboBox*>(QStringLiteral("cboCommand"))->setCurrentIndex(6);   // recall max level
+    page->findChild<QAbstractButton*>(QStringLiteral("btnSendDALICommand"))->click();
+    ASSERT_FALSE(line().frames.empty());
+    EXPECT_EQ(line().frames.back(), 0xFF05);
 }
 
 TEST_F(DaliView, SingleAssignmentAsksFirstAndRecordsTheAnsweringDevices)
@@ -305,6 +357,65 @@ TEST_F(DaliView, RandomAddressingIsRefusedInDsiModeAndOldFirmware)
     EXPECT_TRUE(line().frames.empty());
 }
 
+// Every page of the view and every sub-view, in English and German: each caption fits its control
+// (TARVIK_SCREENSHOT_DIR=folder saves the pictures).
+TEST_F(DaliView, EveryPageShowsItsTextsWholeInBothLanguages)
+{
+    const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
+    auto checkFits = [this](const QString& where) {
+        for (QWidget* w : m_view->findChildren<QWidget*>()) {
+            if (!w->isVisible())
+                continue;
+            const auto* label = qobject_cast<QLabel*>(w);
+            if (label && label->wordWrap()) {
+                EXPECT_LE(label->heightForWidth(label->width()), label->height())
+                    << where.toStdString() << ": " << w->objectName().toStdString();
+                continue;
+            }
+            if (!label && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QGroupBox*>(w))
+                continue;
+            EXPECT_LE(forms::textWidthNeeded(w), w->width()) << where.toStdString() << ": " << w->objectName().toStdString();
+        }
+    };
+    for (const auto& [language, variant] : {std::pair{9, DaliVariant::qt6481()}, std::pair{7, DaliVariant::qt6481()},
+                                            std::pair{7, DaliVariant::qt6401()}}) {
+        LanguageHelper().SetThreadLanguage(language, 1);
+        open(QStringLiteral("3:1;-:2"), QStringLiteral("1L"), {}, variant);
+        m_view->resize(forms::twipsToPixels(9375) + 40, forms::twipsToPixels(8895) + 40);
+        click("cmdScanDevices");
+        runTimer("timerScanDevices");
+        auto* tabMain = ctl<QTabWidget>("tabMain");
+        auto* tabAddressing = ctl<QTabWidget>("tabAddressing");
+        auto* tabArchiv = ctl<QTabWidget>("tabArchiv");
+        std::vector<std::pair<QString, std::function<void()>>> pages;
+        for (const char* key : {"Root", "03Device", "03Variables", "03Groups", "03Scenes"})
+            pages.emplace_back(QString::fromLatin1(key), [=, this] {
+                tabMain->setCurrentIndex(0);
+                clickNode(QString::fromLatin1(key));
+            });
+        for (int i = 0; i < 4; ++i)
+            pages.emplace_back(QStringLiteral("addressing%1").arg(i), [=] {
+                tabMain->setCurrentIndex(1);
+                tabAddressing->setCurrentIndex(i);
+            });
+        pages.emplace_back(QStringLiteral("options"), [=] { tabMain->setCurrentIndex(2); });
+        for (int i = 0; i < 2; ++i)
+            pages.emplace_back(QStringLiteral("archive%1").arg(i), [=] {
+                tabMain->setCurrentIndex(3);
+                tabArchiv->setCurrentIndex(i);
+            });
+        for (const auto& [name, show] : pages) {
+            show();
+            QCoreApplication::processEvents();
+            const QString where = QStringLiteral("%1-%2-%3").arg(m_view->objectName()).arg(language).arg(name);
+            checkFits(where);
+            if (!pictures.isEmpty())
+                m_view->grab().save(QDir(pictures).filePath(QStringLiteral("dali-%1.png").arg(where)));
+        }
+        m_view.reset();
+    }
+}
+
 TEST(DaliLibraries, BothViewsComeByTheirProgIds)
 {
     ScopedRegistry registry;
@@ -320,6 +431,7 @@ TEST(DaliLibraries, BothViewsComeByTheirProgIds)
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->findChild<QWidget*>(QStringLiteral("chkRndAddrOpticalFeedback")) != nullptr, feedback);
         EXPECT_NE(widget->findChild<QWidget*>(QStringLiteral("treeDevices")), nullptr);
+        EXPECT_EQ(widget->findChild<QWidget*>(QStringLiteral("imgDaliLogo")) != nullptr, !feedback) << "the logo of the header";
         for (const char* sub : {"Commands", "LightControl", "Variables", "Groups", "Scenes"})
             EXPECT_TRUE(com::ComponentRegistry::instance().isRegistered(QString::fromLatin1(progId) + QString::fromLatin1(sub))) << sub;
     }

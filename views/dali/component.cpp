@@ -4,8 +4,11 @@
 
 #include "platform/com/ComponentRegistry.h"
 #include "views/dali/main/configMain.h"
-#include "views/dali/subviews/DeviceData.h"
+#include "views/dali/subviews/Commands.h"
+#include "views/dali/subviews/Groups.h"
 #include "views/dali/subviews/LightControl.h"
+#include "views/dali/subviews/Scenes.h"
+#include "views/dali/subviews/Variables.h"
 
 TVK_COMPONENT_ENTRY(reg)
 {

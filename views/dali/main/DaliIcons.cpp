@@ -76,4 +76,21 @@ QIcon daliIcon(const QString& key)
     return QIcon(pm);
 }
 
+QPixmap daliLogo()
+{
+    QPixmap pm(161, 60);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 128), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(1, 1, 159, 58), 6, 6);
+    letters(p, QRect(0, 2, 161, 34), QStringLiteral("DALI"), 28);
+    p.setPen(QPen(QColor(0, 0, 128), 1));
+    p.drawLine(12, 44, 149, 44);
+    for (int i = 0; i < 5; ++i)
+        bulb(p, QRectF(22 + i * 26, 38, 10, 10));
+    return pm;
+}
+
 } // namespace tvk::dali

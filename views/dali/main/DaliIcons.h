@@ -7,5 +7,7 @@
 namespace tvk::dali {
 
 QIcon daliIcon(const QString& key);
+// The DALI logo of the header (161 x 60): the word DALI over a line of lit lamps.
+QPixmap daliLogo();
 
 } // namespace tvk::dali

@@ -15,9 +15,11 @@ using Icon = forms::MsgBox::Icon;
 
 namespace {
 
-void addRow(QListWidget* list, int count, int address)
+void addRow(QTreeWidget* list, int count, int address)
 {
-    new QListWidgetItem(daliIcon(QStringLiteral("Lamp")), QStringLiteral("%1\t%2").arg(count).arg(address), list);
+    auto* item = new QTreeWidgetItem(list, {QString::number(count), QString::number(address)});
+    item->setIcon(0, daliIcon(QStringLiteral("Lamp")));
+    item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void pump()
@@ -360,11 +362,11 @@ void configMain::EnableChangeAddrOptions(bool enable)
     }
 }
 
-void configMain::lstChangeAddrView_ItemClick(QListWidgetItem* item)
+void configMain::lstChangeAddrView_ItemClick(QTreeWidgetItem* item)
 {
     if (!item || m_link.operationMode != 0)
         return;
-    clsDevice* d = m_devices.find(item->data(Qt::UserRole).toInt());
+    clsDevice* d = m_devices.find(item->data(0, Qt::UserRole).toInt());
     if (!d)
         return;
     cboChangeAddrNewAddress->setCurrentIndex(d->m_nNewShortAddress == 255 ? 64 : d->m_nNewShortAddress);
@@ -381,16 +383,15 @@ void configMain::lstChangeAddrView_ItemClick(QListWidgetItem* item)
 
 void configMain::cboChangeAddrNewAddress_Click()
 {
-    QListWidgetItem* item = lstChangeAddrView->currentItem();
+    QTreeWidgetItem* item = lstChangeAddrView->currentItem();
     const int index = cboChangeAddrNewAddress->currentIndex();
     if (!item || index < 0)
         return;
-    clsDevice* d = m_devices.find(item->data(Qt::UserRole).toInt());
+    clsDevice* d = m_devices.find(item->data(0, Qt::UserRole).toInt());
     if (!d)
         return;
     d->m_nNewShortAddress = static_cast<int16_t>(index >= 64 ? 255 : index);
-    item->setText(QStringLiteral("%1\t%2").arg(d->m_nShortAddress).arg(
-        index >= 64 ? QStringLiteral("255 (") + daliText(5092) + QLatin1Char(')') : QString::number(index)));
+    item->setText(1, cboChangeAddrNewAddress->itemText(index));
 }
 
 void configMain::cmdChangeAddrStart_Click()

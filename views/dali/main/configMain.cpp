@@ -8,9 +8,11 @@
 #include <QThread>
 
 #include "interfaces/ComError.h"
+#include "interfaces/DeviceFamily.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/TextFit.h"
 #include "platform/forms/Twips.h"
 #include "views/dali/subviews/DaliWidgets.h"
 #include "platform/paths/AppPaths.h"
@@ -26,17 +28,6 @@ namespace tvk::dali {
 using Icon = forms::MsgBox::Icon;
 
 namespace {
-
-// The coupler's command that keeps the process-image lease of table 99 alive.
-constexpr uint16_t kWatchdogCommand = 0x0100;
-constexpr int kWatchdogLeaseMs = 15000;
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h)
-{
-    auto* lbl = make<QLabel>(parent, name, l, t, w, h);
-    lbl->setText(text);
-    return lbl;
-}
 
 QCheckBox* check(QWidget* parent, const char* name, int textId, bool on, int l, int t, int w, int h)
 {
@@ -69,6 +60,12 @@ QTimer* timer(QObject* parent, const char* name)
     t->setObjectName(QString::fromLatin1(name));
     t->setSingleShot(true);
     return t;
+}
+
+// The new-address column of the address-change list: the address, or "255 (MASK)".
+QString newAddressText(int address)
+{
+    return address == 255 ? QStringLiteral("255 (") + daliText(5092) + QLatin1Char(')') : QString::number(address);
 }
 
 QString errorText(const QString& procedure, const std::exception& e)
@@ -139,6 +136,14 @@ configMain::configMain(const DaliVariant& variant, QWidget* parent) : ViewBase(p
     m_ctx.progress = [this](int value) { prgState->setValue(value); };
     CreateScenesView();
     CreateGroupsView();
+    for (QTabWidget* tabs : {tabMain, tabAddressing, tabArchiv})
+        placeOnTabPages(tabs);
+    fitControlsToText();
+    // Where German captions widened a page, the two frames follow the tab control.
+    const int needed = tabMain->geometry().right() + 1 + forms::twipsToPixels(120);
+    for (QWidget* frame : {static_cast<QWidget*>(frame2), c->findChild<QWidget*>(QStringLiteral("Frame1"))})
+        if (frame && frame->width() < needed)
+            frame->resize(needed, frame->height());
     sw->ArrangeConstituentControls();
 }
 
@@ -157,16 +162,26 @@ void configMain::closeEvent(QCloseEvent* event)
 void configMain::buildHeader(QWidget* c)
 {
     auto* frame1 = make<QGroupBox>(c, "Frame1", 120, 120, 9135, 1215);
-    label(frame1, "lblPos", daliText(110) + QLatin1Char(':'), 240, 300, 555, 255);
-    lblValuePos = label(frame1, "lblValuePos", {}, 900, 300, 975, 255);
-    label(frame1, "lblChannel", daliText(112) + QLatin1Char(':'), 3300, 300, 675, 255);
-    lblValueChannel = label(frame1, "lblValueChannel", {}, 4140, 300, 1095, 255);
-    label(frame1, "lblOffset", daliText(113) + QLatin1Char(':'), 6480, 300, 675, 255);
-    lblValueOffset = label(frame1, "lblValueOffset", {}, 7320, 300, 1635, 255);
-    label(frame1, "lblType", daliText(111) + QLatin1Char(':'), 240, 720, 555, 255);
-    lblValueType = label(frame1, "lblValueType", {}, 900, 720, 3255, 255);
-    label(frame1, "lblFormat", QStringLiteral("Format:"), 6480, 720, 615, 255);
-    lblValueFormat = label(frame1, "lblValueFormat", {}, 7320, 720, 1635, 255);
+    // The variant without the terminal's own addressing shows the DALI logo on the right and
+    // moves the header's middle and right columns left to make room for it.
+    const bool logo = !m_variant.firmwareAddressing;
+    const int channelLeft = logo ? 2220 : 3300, channelValueLeft = logo ? 2940 : 4140;
+    const int rightLeft = logo ? 4200 : 6480, rightValueLeft = logo ? 4920 : 7320;
+    makeLabel(frame1, "lblPos", daliText(110) + QLatin1Char(':'), 240, 300, 555, 255);
+    lblValuePos = makeLabel(frame1, "lblValuePos", {}, 900, 300, 975, 255);
+    makeLabel(frame1, "lblChannel", daliText(112) + QLatin1Char(':'), channelLeft, 300, 675, 255);
+    lblValueChannel = makeLabel(frame1, "lblValueChannel", {}, channelValueLeft, 300, 1095, 255);
+    makeLabel(frame1, "lblOffset", daliText(113) + QLatin1Char(':'), rightLeft, 300, 675, 255);
+    lblValueOffset = makeLabel(frame1, "lblValueOffset", {}, rightValueLeft, 300, 1635, 255);
+    makeLabel(frame1, "lblType", daliText(111) + QLatin1Char(':'), 240, 720, 555, 255);
+    lblValueType = makeLabel(frame1, "lblValueType", {}, 900, 720, 3255, 255);
+    makeLabel(frame1, "lblFormat", QStringLiteral("Format:"), rightLeft, 720, 615, 255);
+    lblValueFormat = makeLabel(frame1, "lblValueFormat", {}, rightValueLeft, 720, 1635, 255);
+    if (logo) {
+        auto* picture = make<QLabel>(frame1, "imgDaliLogo", 6615, 195, 2415, 900);
+        picture->setPixmap(daliLogo());
+        picture->setAlignment(Qt::AlignCenter);
+    }
 }
 
 QWidget* configMain::buildDevicePage()
@@ -193,10 +208,21 @@ QWidget* configMain::buildDevicePage()
     return page;
 }
 
-QListWidget* configMain::resultList(QWidget* page, const char* name)
+QTreeWidget* configMain::resultList(QWidget* page, const char* name, int firstId, int firstWidth, int secondId,
+                                    int secondWidth, bool secondRight)
 {
-    auto* list = make<QListWidget>(page, name, 6240, 480, 2295, 5535);
+    auto* list = make<QTreeWidget>(page, name, 6240, 480, 2295, 5535);
     list->setFrameShape(QFrame::NoFrame);
+    list->setRootIsDecorated(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setColumnCount(2);
+    list->setHeaderLabels({daliText(firstId), daliText(secondId)});
+    list->setColumnWidth(0, forms::twipsToPixels(firstWidth));
+    list->setColumnWidth(1, forms::twipsToPixels(secondWidth));
+    if (secondRight)
+        list->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     return list;
 }
 
@@ -210,13 +236,23 @@ QWidget* configMain::buildAddressingPage()
 
 void configMain::buildAddressingPages(QTabWidget* tabs)
 {
-    auto infoLabel = [](QWidget* p, const char* name, int id, int top = 480, int height = 855) {
-        QLabel* l = label(p, name, daliText(id), 240, top, 5775, height);
+    // The explanations are German longer than the design's 5775 x 855: they take the width of the
+    // options frame below them and the height down to it, and grow upwards into the page's top
+    // margin where the text needs still more lines.
+    auto infoLabel = [](QWidget* p, const char* name, int id, int top = 480, int height = 945) {
+        QLabel* l = makeLabel(p, name, daliText(id), 240, top, 5895, height);
         l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->ensurePolished();
+        const int missing = l->heightForWidth(l->width()) - l->height();
+        if (missing > 0 && top == 480) {
+            const int up = std::min(missing, l->y() - forms::twipsToPixels(120));
+            l->setGeometry(l->x(), l->y() - up, l->width(), l->height() + up);
+        }
         return l;
     };
     auto status = [](QWidget* p, const char* name) {
-        QLabel* l = label(p, name, {}, 120, 6120, 8415, 255);
+        QLabel* l = makeLabel(p, name, {}, 120, 6120, 8415, 255);
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
@@ -232,10 +268,10 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     chkPhySelCompleteNewInstallation = check(phyFrame, "chkPhySelCompleteNewInstallation", 5085, true, 240, 360, 5535, 255);
     chkPhySelDeleteAllGroupAssignments = check(phyFrame, "chkPhySelDeleteAllGroupAssignments", 5086, false, 240, 720, 5535, 255);
     chkPhySelDeleteAllScenes = check(phyFrame, "chkPhySelDeleteAllScenes", 5105, false, 240, 1080, 5535, 255);
-    label(phyFrame, "lblPhySelStartAddress", daliText(5087) + QLatin1Char(':'), 240, 1560, 1815, 255);
+    makeLabel(phyFrame, "lblPhySelStartAddress", daliText(5087) + QLatin1Char(':'), 240, 1560, 1815, 255);
     cboPhySelStartAddress = addressList(phyFrame, "cboPhySelStartAddress", false, 2160, 1500, 735, 315);
     cmdPhySelStart = button(phy, "cmdPhySelStart", 5075, 240, 3600, 1335, 375);
-    lstPhySelView = resultList(phy, "lstPhySelView");
+    lstPhySelView = resultList(phy, "lstPhySelView", 5078, 700, 5077, 1500, true);
     lblPhySelStatus = status(phy, "lblPhySelStatus");
     connect(cmdPhySelStart, &QPushButton::clicked, this, [this] { cmdPhySelStart_Click(); });
     tabs->addTab(phy, daliText(5089));
@@ -243,7 +279,9 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     // Random addressing
     auto* rnd = new QWidget;
     infoLabel(rnd, "lblRndAddrInfo", 5073);
-    auto* rndFrame = make<QGroupBox>(rnd, "fraRndAddrOptions", 240, 1440, 5895, 2415);
+    // Without the optical-feedback box the page takes the places of the physical-selection page.
+    const int rndShift = m_variant.firmwareAddressing ? 0 : -360;
+    auto* rndFrame = make<QGroupBox>(rnd, "fraRndAddrOptions", 240, 1440, 5895, 2415 + rndShift);
     rndFrame->setTitle(daliText(5070));
     m_rndOptions = rndFrame;
     chkRndAddrCompleteNewInstallation = check(rndFrame, "chkRndAddrCompleteNewInstallation", 5085, true, 240, 360, 5535, 255);
@@ -251,10 +289,10 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     chkRndAddrDeleteAllScenes = check(rndFrame, "chkRndAddrDeleteAllScenes", 5105, false, 240, 1080, 5535, 255);
     if (m_variant.firmwareAddressing)
         chkRndAddrOpticalFeedback = check(rndFrame, "chkRndAddrOpticalFeedback", 5138, false, 240, 1440, 5535, 255);
-    label(rndFrame, "lblRndAddrStartAddress", daliText(5087) + QLatin1Char(':'), 240, 1920, 1815, 255);
-    cboRndAddrStartAddress = addressList(rndFrame, "cboRndAddrStartAddress", false, 2160, 1860, 735, 315);
-    cmdRndAddrStart = button(rnd, "cmdRndAddrStart", 5075, 240, 3960, 1335, 375);
-    lstRndAddrView = resultList(rnd, "lstRndAddrView");
+    makeLabel(rndFrame, "lblRndAddrStartAddress", daliText(5087) + QLatin1Char(':'), 240, 1920 + rndShift, 1815, 255);
+    cboRndAddrStartAddress = addressList(rndFrame, "cboRndAddrStartAddress", false, 2160, 1860 + rndShift, 735, 315);
+    cmdRndAddrStart = button(rnd, "cmdRndAddrStart", 5075, 240, 3960 + rndShift, 1335, 375);
+    lstRndAddrView = resultList(rnd, "lstRndAddrView", 5078, 700, 5077, 1500, true);
     lblRndAddrStatus = status(rnd, "lblRndAddrStatus");
     connect(cmdRndAddrStart, &QPushButton::clicked, this, [this] { cmdRndAddrStart_Click(); });
     tabs->addTab(rnd, daliText(5090));
@@ -264,7 +302,7 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     infoLabel(single, "lblSingleAssignInfo", 5074);
     auto* singleFrame = make<QGroupBox>(single, "fraSingleAssignOptions", 240, 1440, 5895, 855);
     singleFrame->setTitle(daliText(5070));
-    label(singleFrame, "lblSingleAssignStartAddress", daliText(5088) + QLatin1Char(':'), 240, 360, 1815, 255);
+    makeLabel(singleFrame, "lblSingleAssignStartAddress", daliText(5088) + QLatin1Char(':'), 240, 360, 1815, 255);
     cboSingleAssignAddress = addressList(singleFrame, "cboSingleAssignAddress", true, 2160, 300, 1695, 315);
     cmdSingleAssignStart = button(single, "cmdSingleAssignStart", 5075, 240, 2400, 1335, 375);
     connect(cmdSingleAssignStart, &QPushButton::clicked, this, [this] { cmdSingleAssignStart_Click(); });
@@ -273,19 +311,19 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     // Address change
     auto* change = new QWidget;
     infoLabel(change, "lblChangeAddrInfo0", 5120);
-    QLabel* note = infoLabel(change, "lblChangeAddrInfo1", 5121, 1440, 615);
+    QLabel* note = infoLabel(change, "lblChangeAddrInfo1", 5121, 1440, 675);
     QFont bold = note->font();
     bold.setBold(true);
     note->setFont(bold);
     cmdChangeAddrStart = button(change, "cmdChangeAddrStart", 5075, 240, 2160, 1335, 375);
-    label(change, "lblChangeAddrNewAddress", daliText(5088), 4200, 5400, 1935, 255);
+    makeLabel(change, "lblChangeAddrNewAddress", daliText(5088), 4200, 5400, 1935, 255);
     cboChangeAddrNewAddress = addressList(change, "cboChangeAddrNewAddress", true, 4200, 5640, 1935, 315);
     cboChangeAddrNewAddress->setCurrentIndex(-1);
     chkChangeAddrOpticalSelectionFeedback = check(change, "chkChangeAddrOpticalSelectionFeedback", 5100, false, 120, 5760, 4000, 255);
-    lstChangeAddrView = resultList(change, "lstChangeAddrView");
+    lstChangeAddrView = resultList(change, "lstChangeAddrView", 5102, 800, 5103, 1400, false);
     lblChangeAddrStatus = status(change, "lblChangeAddrStatus");
     connect(cmdChangeAddrStart, &QPushButton::clicked, this, [this] { cmdChangeAddrStart_Click(); });
-    connect(lstChangeAddrView, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { lstChangeAddrView_ItemClick(item); });
+    connect(lstChangeAddrView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lstChangeAddrView_ItemClick(item); });
     connect(cboChangeAddrNewAddress, QOverload<int>::of(&QComboBox::activated), this, [this] { cboChangeAddrNewAddress_Click(); });
     connect(chkChangeAddrOpticalSelectionFeedback, &QCheckBox::clicked, this, [this] {
         if (m_link.operationMode == 0 && chkChangeAddrOpticalSelectionFeedback->isChecked()) {
@@ -294,14 +332,12 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
         }
     });
     tabs->addTab(change, daliText(5101));
-    for (QListWidget* list : {lstPhySelView, lstRndAddrView, lstChangeAddrView})
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
 QWidget* configMain::buildOptionsPage()
 {
     auto* page = new QWidget;
-    QLabel* info = label(page, "lblOptions", daliText(5126), 240, 480, 8415, 495);
+    QLabel* info = makeLabel(page, "lblOptions", daliText(5126), 240, 480, 8415, 495);
     info->setWordWrap(true);
     auto* mode = make<QGroupBox>(page, "fraOperationMode", 240, 1080, 2175, 855);
     mode->setTitle(daliText(5067));
@@ -317,7 +353,7 @@ QWidget* configMain::buildOptionsPage()
     chkCountDALIDevices = check(count, "chkCountDALIDevices", 5069, false, 120, 240, 1455, 255);
     auto* fw = make<QGroupBox>(page, "fraFirmwareVersion", 240, 3720, 2175, 855);
     fw->setTitle(daliText(5116));
-    lblFirmwareVersion = label(fw, "lblFirmwareVersion", {}, 240, 360, 1700, 255);
+    lblFirmwareVersion = makeLabel(fw, "lblFirmwareVersion", {}, 240, 360, 1700, 255);
 
     // Each option is written the moment it is clicked.
     connect(chkPowerSupplyUnit, &QCheckBox::clicked, this, [this] {
@@ -572,7 +608,7 @@ void configMain::writeFeature(uint16_t clearMask, uint16_t setBits)
 void configMain::timerWatchdog_Timer()
 {
     if (m_link.device && !m_busy) {
-        const int32_t cells[3] = {kWatchdogCommand, 1, kWatchdogLeaseMs};
+        const int32_t cells[3] = {devcom::watchdogCommandWord(), 1, family::kWatchdogLeaseMs};
         try {
             m_link.device->VbRegSyncWriteReq(0, 99, 0, 3, cells);
         } catch (const std::exception&) {
@@ -611,13 +647,12 @@ void configMain::CreateChangeAddrListView()
 {
     lstChangeAddrView->clear();
     for (const clsDevice& d : m_devices.list()) {
-        auto* item = new QListWidgetItem(daliIcon(QStringLiteral("Lamp")),
-                                         QStringLiteral("%1\t%2").arg(d.m_nShortAddress).arg(d.m_nNewShortAddress == 255 ? QStringLiteral("255 (") + daliText(5092) + QLatin1Char(')') : QString::number(d.m_nNewShortAddress)),
-                                         lstChangeAddrView);
-        item->setData(Qt::UserRole, d.m_nShortAddress);
+        auto* item = new QTreeWidgetItem(lstChangeAddrView, {QString::number(d.m_nShortAddress), newAddressText(d.m_nNewShortAddress)});
+        item->setIcon(0, daliIcon(QStringLiteral("Lamp")));
+        item->setData(0, Qt::UserRole, d.m_nShortAddress);
     }
-    if (lstChangeAddrView->count() > 0)
-        lstChangeAddrView->setCurrentRow(0);
+    if (lstChangeAddrView->topLevelItemCount() > 0)
+        lstChangeAddrView->setCurrentItem(lstChangeAddrView->topLevelItem(0));
 }
 
 void configMain::CreateScenesView()
@@ -699,7 +734,9 @@ void configMain::showSubView(const QString& kind, int address)
             m_subView->setObjectName(name);
             m_subView->setParent(m_subViewArea);
             m_subView->setGeometry(0, 0, m_subViewArea->width(), m_subViewArea->height());
+            forms::growToText(m_subView);
             m_subView->setEventSink([this](const QString& event, QVariantMap& args) { HandleObjectEvents(event, args); });
+            m_subView->setModeSource([this] { return static_cast<int>(m_link.operationMode); });
             m_subView->show();
             m_subViewKind = kind;
         }

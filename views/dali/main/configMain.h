@@ -75,7 +75,8 @@ private:
     QWidget* buildOptionsPage();
     QWidget* buildArchivePage();
     void buildAddressingPages(QTabWidget* tabs);
-    QListWidget* resultList(QWidget* page, const char* name);
+    QTreeWidget* resultList(QWidget* page, const char* name, int firstId, int firstWidth, int secondId, int secondWidth,
+                            bool secondRight);
 
     // Entry
     bool bindProcessImage(const xml::Node& node);
@@ -122,7 +123,7 @@ private:
     void cmdChangeAddrStart_Click();
     void timerChangeAddr_Timer();
     void EnableChangeAddrOptions(bool enable);
-    void lstChangeAddrView_ItemClick(QListWidgetItem* item);
+    void lstChangeAddrView_ItemClick(QTreeWidgetItem* item);
     void cboChangeAddrNewAddress_Click();
     // Runs one step of a machine unless another step is waiting for the terminal.
     bool busyGuard(QTimer* timer);
@@ -166,20 +167,20 @@ private:
     QCheckBox *chkPhySelCompleteNewInstallation, *chkPhySelDeleteAllGroupAssignments, *chkPhySelDeleteAllScenes;
     QComboBox* cboPhySelStartAddress;
     QPushButton* cmdPhySelStart;
-    QListWidget* lstPhySelView;
+    QTreeWidget* lstPhySelView;
     QLabel* lblPhySelStatus;
     QCheckBox *chkRndAddrCompleteNewInstallation, *chkRndAddrDeleteAllGroupAssignments, *chkRndAddrDeleteAllScenes;
     QCheckBox* chkRndAddrOpticalFeedback = nullptr;
     QComboBox* cboRndAddrStartAddress;
     QPushButton* cmdRndAddrStart;
-    QListWidget* lstRndAddrView;
+    QTreeWidget* lstRndAddrView;
     QLabel* lblRndAddrStatus;
     QComboBox* cboSingleAssignAddress;
     QPushButton* cmdSingleAssignStart;
     QPushButton* cmdChangeAddrStart;
     QComboBox* cboChangeAddrNewAddress;
     QCheckBox* chkChangeAddrOpticalSelectionFeedback;
-    QListWidget* lstChangeAddrView;
+    QTreeWidget* lstChangeAddrView;
     QLabel* lblChangeAddrStatus;
     QCheckBox *chkPowerSupplyUnit, *chkCountDALIDevices;
     QRadioButton *Option4, *Option5;

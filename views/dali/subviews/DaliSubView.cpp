@@ -1,5 +1,7 @@
 #include "views/dali/subviews/DaliSubView.h"
 
+#include <QCoreApplication>
+
 namespace tvk::dali {
 
 DaliSubView::DaliSubView(QWidget* parent) : QWidget(parent) {}
@@ -18,6 +20,11 @@ void DaliSubView::setDALIAddr(int addr)
     m_addr = addr;
     if (changed)
         addressChanged();
+}
+
+void DaliSubView::letEventsRun()
+{
+    QCoreApplication::processEvents();
 }
 
 void DaliSubView::showEvent(QShowEvent* event)

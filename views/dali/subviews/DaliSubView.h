@@ -25,6 +25,9 @@ public:
 
     // The host's end of the events.
     void setEventSink(EventSink sink) { m_sink = std::move(sink); }
+    // Where the page reads the terminal's operation mode (0 DALI, 1 DSI); DALI without one.
+    void setModeSource(std::function<int()> source) { m_mode = std::move(source); }
+    int operationMode() const { return m_mode ? m_mode() : 0; }
     // True between the page being shown and its end: every command path is skipped before.
     bool shown() const { return m_shown; }
     void setShown(bool on) { m_shown = on; }
@@ -39,10 +42,13 @@ protected:
     // A query: the answer byte, or nothing.
     bool query(int commandId, int& answer, int data = 0);
     virtual void addressChanged() {}
+    // Lets pending window events run (the reads do so between their steps).
+    static void letEventsRun();
     void showEvent(QShowEvent* event) override;
 
 private:
     EventSink m_sink;
+    std::function<int()> m_mode;
     int m_addrType = 0;
     int m_addr = -1;
     bool m_shown = false;

@@ -58,11 +58,14 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
     lblLightLevelPerCent->setText(QStringLiteral("0"));
     make<QLabel>(direct, "lblPercentRange", 4320, 720, 1050, 255)->setText(QStringLiteral("[0%...100%]"));
 
-    auto* indirect = make<QGroupBox>(this, "fraIndirectLightControl", 0, 1560, 5415, 2895);
+    auto* indirect = make<QGroupBox>(this, "fraIndirectLightControl", 0, 1560, 5415, 2535);
     indirect->setTitle(daliText(5036));
     int i = 0;
     for (const ButtonRow& b : kButtons) {
-        auto* button = make<QPushButton>(indirect, b.name, 120 + (i % 2) * 2640, 300 + (i / 2) * 420, 2535, 375);
+        // Two columns: the five short captions on the left, the four long ones on the right.
+        const bool left = i < 5;
+        auto* button = make<QPushButton>(indirect, b.name, left ? 120 : 2160, 300 + (left ? i : i - 5) * 420,
+                                         left ? 1935 : 3135, 375);
         button->setText(daliText(b.textId));
         const int command = b.command;
         connect(button, &QPushButton::clicked, this, [this, command] {
@@ -72,10 +75,10 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
         m_commandControls.push_back(button);
         ++i;
     }
-    cboGotoScene = make<QComboBox>(indirect, "cboGotoScene", 2760, 2400, 1215, 315);
+    cboGotoScene = make<QComboBox>(indirect, "cboGotoScene", 2160, 2010, 1215, 315);
     for (int s = 0; s <= 15; ++s)
         cboGotoScene->addItem(daliText(5039) + QStringLiteral(" %1").arg(s));
-    auto* gotoScene = make<QPushButton>(indirect, "btnGotoScene", 4035, 2370, 1260, 375);
+    auto* gotoScene = make<QPushButton>(indirect, "btnGotoScene", 3435, 1980, 1860, 375);
     gotoScene->setText(daliText(5032));
     connect(gotoScene, &QPushButton::clicked, this, [this] {
         const int index = cboGotoScene->currentIndex();
@@ -83,7 +86,7 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
             sendCommand(16 + index);
     });
 
-    auto* queries = make<QGroupBox>(this, "fraQuery", 0, 4560, 5415, 1455);
+    auto* queries = make<QGroupBox>(this, "fraQuery", 0, 4200, 5415, 1455);
     queries->setTitle(daliText(5038));
     cboQuery = make<QComboBox>(queries, "cboQuery", 120, 300, 3375, 315);
     for (const QueryRow& q : kQueries)

@@ -1,7 +1,10 @@
 #include "views/dali/subviews/SubViews.h"
 
-#include "views/dali/subviews/DeviceData.h"
+#include "views/dali/subviews/Commands.h"
+#include "views/dali/subviews/Groups.h"
 #include "views/dali/subviews/LightControl.h"
+#include "views/dali/subviews/Scenes.h"
+#include "views/dali/subviews/Variables.h"
 
 namespace tvk::dali {
 

@@ -1,0 +1,289 @@
+#include "views/dali/subviews/Variables.h"
+
+#include <cmath>
+#include <QLocale>
+
+#include "views/dali/protocol/DaliProtocol.h"
+#include "views/dali/protocol/DaliStrings.h"
+#include "views/dali/protocol/DaliTexts.h"
+#include "views/dali/subviews/NumberBox.h"
+
+namespace tvk::dali {
+
+namespace {
+
+struct VariableRow {
+    const char* key;
+    int textId;
+    int query;
+};
+constexpr VariableRow kTable[configVariables::kRows] = {
+    {"ACTUAL DIM LEVEL", 5052, cmd::QueryActualLevel},   {"POWER ON LEVEL", 5053, cmd::QueryPowerOnLevel},
+    {"SYSTEM FAILURE LEVEL", 5054, cmd::QuerySystemFailureLevel}, {"MIN LEVEL", 5055, cmd::QueryMinLevel},
+    {"MAX LEVEL", 5056, cmd::QueryMaxLevel},             {"FADE RADE", 5057, cmd::QueryFadeTimeRate},
+    {"FADE TIME", 5058, cmd::QueryFadeTimeRate},         {"RANDOM ADDRESS", 5059, cmd::QueryRandomH},
+    {"STATUS INFORMATION", 5060, cmd::QueryStatus},      {"VERSION NUMBER", 5061, 151},
+    {"DEVICE TYPE", 5137, 153},                          {"PHYSICAL MIN LEVEL", 5062, 154}};
+
+// How the editable rows 0..6 are edited and stored.
+struct EditRow {
+    int min, max, smallStep, largeStep, ticks;
+    const char* unit;
+    const char* subUnit;
+    int caret;
+    int store;   // the command after the DTR; direct arc power (no DTR) for the actual level
+};
+constexpr EditRow kEdit[7] = {
+    {0, 255, 1, 25, 10, "[0...255]", "[0%...100%]", 3, cmd::DirectArcPower},
+    {0, 255, 1, 25, 10, "[0...255]", "[0%...100%]", 3, cmd::StoreDtrAsPowerOn},
+    {0, 255, 1, 25, 10, "[0...255]", "[0%...100%]", 3, cmd::StoreDtrAsSystemFailure},
+    {0, 255, 1, 25, 10, "[0...255]", "[0%...100%]", 3, cmd::StoreDtrAsMin},
+    {0, 255, 1, 25, 10, "[0...255]", "[0%...100%]", 3, cmd::StoreDtrAsMax},
+    {1, 15, 1, 3, 3, "[1...15]", "[Steps/s]", 2, cmd::StoreDtrAsFadeRate},
+    {0, 15, 1, 2, 2, "[0...15]", "[s]", 2, cmd::StoreDtrAsFadeTime}};
+constexpr int kFadeRate = 5;
+constexpr int kFadeTime = 6;
+constexpr int kRandom = 7;
+constexpr int kStatusRow = 8;
+constexpr int kVersion = 9;
+
+QString oneDecimal(double value)
+{
+    const double rounded = std::nearbyint(value * 10.0) / 10.0;   // a half to the even neighbour
+    QString text = QLocale().toString(rounded, 'f', 1);
+    const QChar point = QLocale().decimalPoint().at(0);
+    if (text.endsWith(QLatin1Char('0')) && text.contains(point)) {
+        text.chop(1);
+        if (text.endsWith(point))
+            text.chop(1);
+    }
+    return text;
+}
+
+// The level column: the percentage and " %", or "MASK" alone from 255 on.
+QString levelColumn(int value)
+{
+    const QString text = LevelToPercentText(static_cast<int16_t>(std::min(value, 255)));
+    return value < 255 ? text + QStringLiteral(" %") : text;
+}
+
+QStringList variableRows()
+{
+    QStringList rows;
+    for (const VariableRow& r : kTable)
+        rows << daliText(r.textId).toUpper();
+    return rows;
+}
+
+} // namespace
+
+QString FadeRateText(int32_t code)
+{
+    if (code < 1 || code > 15)
+        return {};
+    return oneDecimal(506.0 / std::sqrt(std::pow(2.0, code)));
+}
+
+QString FadeTimeText(int32_t code)
+{
+    if (code < 0 || code > 15)
+        return {};
+    return oneDecimal(0.5 * std::sqrt(std::pow(2.0, code)));
+}
+
+QString configVariables::keyOf(int row)
+{
+    return row >= 0 && row < kRows ? QString::fromLatin1(kTable[row].key) : QString();
+}
+
+configVariables::configVariables(QWidget* parent)
+    : ValueListPage("lstViewVariables", variableRows(), 5064, "btnSaveVariable", parent)
+{
+    lblCaption->setText(daliText(5051) + QLatin1Char(':'));
+    prgState->setRange(0, kRows);
+    for (int row = 0; row < kRows; ++row)
+        m_list->topLevelItem(row)->setData(0, Qt::UserRole, keyOf(row));
+    connect(sliValue, &QSlider::valueChanged, this, [this] { sliValue_Change(); });
+    connect(txtValue, &QLineEdit::textChanged, this, [this] { txtValue_Change(); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveVariable_Click(); });
+    connect(btnRefreshList, &QPushButton::clicked, this, [this] { addressChanged(); });
+}
+
+void configVariables::addressChanged()
+{
+    ReadVariables();
+    selectRow(0);
+    lstViewVariables_ItemClick(0);
+}
+
+QString configVariables::converted(int row, int value)
+{
+    if (row == kFadeRate)
+        return FadeRateText(value);
+    if (row == kFadeTime)
+        return FadeTimeText(value);
+    return LevelToPercentText(static_cast<int16_t>(value));
+}
+
+void configVariables::ReadVariables()
+{
+    EnableControls(false);
+    prgState->setValue(0);
+    blankRows();
+    letEventsRun();
+    for (int row = 0; row < kRows; ++row) {
+        prgState->setValue(row + 1);
+        letEventsRun();
+        readRow(row);
+    }
+    prgState->setValue(0);
+    fitColumns();
+    EnableControls(true);
+}
+
+void configVariables::readRow(int row)
+{
+    int32_t& stored = m_nValues[static_cast<size_t>(row)];
+    int answer = 0;
+    if (row == kRandom) {
+        int h = 0, m = 0, l = 0;
+        const bool gotH = query(cmd::QueryRandomH, h);
+        const bool gotM = query(cmd::QueryRandomM, m);
+        const bool gotL = query(cmd::QueryRandomL, l);
+        if (gotH && gotM && gotL) {
+            stored = h * 65536 + m * 256 + l;
+            setRowTexts(row, QString::number(stored),
+                        fByteToHex2(h) + QLatin1Char(' ') + fByteToHex2(m) + QLatin1Char(' ') + fByteToHex2(l));
+        } else {
+            stored = -1;
+            setRowTexts(row, QStringLiteral("?"), QStringLiteral("?? ?? ??"));
+        }
+        return;
+    }
+    const bool got = query(kTable[row].query, answer);
+    if (!got) {
+        stored = 0;
+        if (row == kStatusRow)
+            setRowTexts(row, QStringLiteral("???? ????"), QStringLiteral(" "));
+        else if (row == kVersion)
+            setRowTexts(row, QStringLiteral("V?.?"), QStringLiteral(" "));
+        else if (row == kFadeRate)
+            setRowTexts(row, QStringLiteral("?"), QStringLiteral(" Steps/s"));
+        else if (row == kFadeTime)
+            setRowTexts(row, QStringLiteral("?"), FadeTimeText(0) + QStringLiteral(" s"));
+        else if (row == 10)
+            setRowTexts(row, QStringLiteral("?"), QStringLiteral(" "));
+        else
+            setRowTexts(row, QStringLiteral("?"), levelColumn(0));
+        return;
+    }
+    switch (row) {
+    case kFadeRate:
+        stored = answer & 0x0F;
+        setRowTexts(row, QString::number(stored), FadeRateText(stored) + QStringLiteral(" Steps/s"));
+        break;
+    case kFadeTime:
+        stored = (answer & 0xF0) / 16;
+        setRowTexts(row, QString::number(stored), FadeTimeText(stored) + QStringLiteral(" s"));
+        break;
+    case kStatusRow:
+        stored = answer;
+        setRowTexts(row, fByteToBin(answer), QStringLiteral(" "));
+        break;
+    case kVersion:
+        stored = answer;
+        setRowTexts(row, QStringLiteral("%1.%2").arg(answer >> 4).arg(answer & 0x0F), QStringLiteral(" "));
+        break;
+    case 10:
+        stored = answer;
+        setRowTexts(row, QString::number(answer), QStringLiteral(" "));
+        break;
+    default:
+        stored = answer;
+        setRowTexts(row, QString::number(answer), levelColumn(answer));
+        break;
+    }
+}
+
+void configVariables::lstViewVariables_ItemClick(int row)
+{
+    if (row < 0 || row >= kRows)
+        return;
+    fraVariables->setTitle(daliText(kTable[row].textId));
+    const bool editable = row < 7;
+    for (QWidget* w : std::initializer_list<QWidget*>{lblCaption, txtValue, lblValueUnit, lblValueSub, lblValueSubUnit, sliValue, btnSave})
+        w->setVisible(editable);
+    if (!editable)
+        return;
+    const EditRow& e = kEdit[row];
+    lblValueUnit->setText(QString::fromLatin1(e.unit));
+    lblValueSubUnit->setText(QString::fromLatin1(e.subUnit));
+    sliValue->setRange(e.min, e.max);
+    sliValue->setSingleStep(e.smallStep);
+    sliValue->setPageStep(e.largeStep);
+    sliValue->setTickInterval(e.ticks);
+    const int stored = m_nValues[static_cast<size_t>(row)];
+    sliValue->setValue(stored);
+    txtValue->setText(QString::number(stored));
+    lblValueSub->setText(converted(row, std::clamp(stored, e.min, e.max)));
+}
+
+void configVariables::sliValue_Change()
+{
+    const int row = selectedRow();
+    if (row < 0 || row >= 7)
+        return;
+    const int value = sliValue->value();
+    txtValue->setText(QString::number(value));
+    lblValueSub->setText(converted(row, value));
+}
+
+void configVariables::txtValue_Change()
+{
+    const int row = selectedRow();
+    if (row < 0 || row >= 7)
+        return;
+    const EditRow& e = kEdit[row];
+    const QString text = txtValue->text();
+    if (const auto number = numericValue(text)) {
+        if (const auto whole = wholeNumberIn(*number, -32768, 32767)) {
+            const int value = std::clamp(*whole, e.min, e.max);
+            writeBack(txtValue, QString::number(value), e.caret);
+            sliValue->setValue(value);
+            return;
+        }
+        writeBack(txtValue, QStringLiteral("0"), 3);   // too large to convert
+        sliValue->setValue(e.min);
+        return;
+    }
+    if (!text.isEmpty())
+        writeBack(txtValue, QStringLiteral("0"), e.caret);
+    sliValue->setValue(e.min);
+}
+
+void configVariables::btnSaveVariable_Click()
+{
+    const int i = selectedRow();
+    if (i < 0 || i >= 7)
+        return;
+    const int value = sliValue->value();
+    m_nValues[static_cast<size_t>(i)] = value;
+    bool saved = false;
+    if (i == 0) {
+        saved = sendCommand(cmd::DirectArcPower, value) == kOk;
+    } else if (sendCommand(cmd::Dtr, value) == kOk) {
+        saved = sendCommand(kEdit[i].store, 0) == kOk;
+    }
+    if (!saved)
+        m_nValues[static_cast<size_t>(i)] = -1;
+    QString unit;
+    if (i == kFadeRate)
+        unit = FadeRateText(value) + QStringLiteral(" Steps/s");
+    else if (i == kFadeTime)
+        unit = FadeTimeText(value) + QStringLiteral(" s");
+    else
+        unit = levelColumn(value);
+    setRowTexts(i, saved ? QString::number(value) : QStringLiteral("?"), unit);
+}
+
+} // namespace tvk::dali
