@@ -16,6 +16,7 @@
 // user did not change is written back as it was read, so an unchanged Apply writes the same word,
 // whatever bits the pictures cannot show.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
