@@ -44,7 +44,7 @@ RegisterMap powerMap()
     m.allChannels = true;
     m.emptyOnFocus = true;
     m.frames = {modeFrame(), registersFrame(),
-                {2, {QStringLiteral("Passwort"), 0, QStringLiteral("Code word")}, 0, 4},
+                {2, {QStringLiteral("Passwort"), 0, QStringLiteral("Code word")}, 0, 4, 4800},
                 {3, {QStringLiteral("Energiespeicher"), 0, QStringLiteral("Energy consumption")}, 1, 2}};
     m.boxes = {
         box(0, false, "Anwender Skalierung aktiv", 2900, ""),

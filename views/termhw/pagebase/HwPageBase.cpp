@@ -87,7 +87,7 @@ void HwPageBase::buildForm()
     std::map<int, int> lines;
     std::map<int, int> widths;
     for (const FrameDef& f : m_map.frames)
-        widths[f.index] = kBoxFrameWidth;
+        widths[f.index] = std::max(kBoxFrameWidth, f.minWidth);
     auto takeLine = [&lines](int frame, int line) {
         const int l = line >= 0 ? line : lines[frame];
         lines[frame] = std::max(lines[frame], l + 1);

@@ -28,6 +28,7 @@ struct FrameDef {
     Caption caption;
     int column = 0;
     int minLines = 0;            // lines the frame holds at least (for controls a page adds itself)
+    int minWidth = 0;            // twips; the frame is at least this wide
 };
 
 // A check box `array`(index) that shows one bit of a register; an inverted box is checked when
