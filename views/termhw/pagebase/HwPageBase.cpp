@@ -87,7 +87,7 @@ void HwPageBase::buildForm()
     std::map<int, int> lines;
     std::map<int, int> widths;
     for (const FrameDef& f : m_map.frames)
-        widths[f.index] = kBoxFrameWidth;
+        widths[f.index] = std::max(kBoxFrameWidth, f.minWidth);
     auto takeLine = [&lines](int frame, int line) {
         const int l = line >= 0 ? line : lines[frame];
         lines[frame] = std::max(lines[frame], l + 1);
@@ -95,7 +95,7 @@ void HwPageBase::buildForm()
     };
     std::vector<std::pair<const BoxDef*, int>> boxLines;
     for (const BoxDef& b : m_map.boxes)
-        boxLines.emplace_back(&b, takeLine(b.frame, -1));
+        boxLines.emplace_back(&b, takeLine(b.frame, b.line));
     std::vector<std::pair<const RowDef*, int>> rowLines;
     for (const RowDef& r : m_map.rows) {
         rowLines.emplace_back(&r, takeLine(r.frame, r.line));
@@ -122,7 +122,7 @@ void HwPageBase::buildForm()
     int areaHeight = 0;
     for (const FrameDef& f : m_map.frames) {
         const int top = columnTop.count(f.column) ? columnTop[f.column] : 240;
-        const int height = kFirstLine + std::max(1, lines[f.index]) * kLine + 60;
+        const int height = kFirstLine + std::max({1, lines[f.index], f.minLines}) * kLine + 60;
         auto* g = makeControl<QGroupBox>(area, forms::controlName(QStringLiteral("Frame"), f.index),
                                          columnLeft[f.column], top, columnWidth[f.column], height);
         g->setTitle(f.caption.german);
@@ -375,7 +375,21 @@ void HwPageBase::ShowRegValues()
 {
     for (const auto& [row, f] : m_fields) {
         if (auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row))
-            e->setText(f.text(locale()));
+            e->setText(fieldText(row, f));
+    }
+}
+
+void HwPageBase::loadField(int row, int32_t value)
+{
+    EditField* f = fieldOf(row);
+    if (!f)
+        return;
+    f->load(value);
+    if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("UpDownReg"), row)) {
+        const bool was = m_loading;
+        m_loading = true;
+        s->setValue(f->spin());
+        m_loading = was;
     }
 }
 
@@ -396,6 +410,8 @@ void HwPageBase::commitEntry(int row)
     auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row);
     if (!f || !e)
         return;
+    if (e->text() == fieldText(row, *f))
+        return;
     if (f->enter(e->text(), locale()) == EditField::Entry::Taken) {
         if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("UpDownReg"), row)) {
             const bool was = m_loading;
@@ -411,7 +427,7 @@ void HwPageBase::commitPendingEntries()
 {
     for (auto& [row, f] : m_fields) {
         auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row);
-        if (e && e->text() != f.text(locale()))
+        if (e && e->text() != fieldText(row, f))
             commitEntry(row);
     }
 }
@@ -544,6 +560,8 @@ void HwPageBase::DataToView()
     std::array<int32_t, 64> read = m_read;
     bool ok = true;
     for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg) {
+        if (!inBlock(reg))
+            continue;
         int32_t v = 0;
         if (!readRegister(dataChannel(), reg, v))
             ok = false;
@@ -557,7 +575,8 @@ void HwPageBase::DataToView()
     }
     m_read = read;
     for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg)
-        setCell(reg, EditField::fromRegister(static_cast<uint16_t>(m_read[size_t(reg)]), m_map.isSigned(reg)));
+        if (inBlock(reg))
+            setCell(reg, EditField::fromRegister(static_cast<uint16_t>(m_read[size_t(reg)]), m_map.isSigned(reg)));
 
     m_loading = true;
     for (const BoxDef& b : m_map.boxes) {
@@ -575,6 +594,8 @@ void HwPageBase::DataToView()
             continue;
         }
         EditField* f = fieldOf(r.index);
+        if (r.field.reg < 0 || r.field.reg >= int(m_read.size()))
+            continue;   // a field the page unpacks itself (showExtra)
         f->load(m_read[size_t(r.field.reg)]);
         if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("UpDownReg"), r.index))
             s->setValue(f->spin());
@@ -611,10 +632,18 @@ void HwPageBase::ViewToData()
     } else {
         channels.push_back(dataChannel());
     }
+    writeBlock(channels);
+}
+
+void HwPageBase::writeBlock(const std::vector<int>& channels)
+{
     for (int ch : channels) {
         writeRegister(ch, family::kRegCodeWord, bracketCodeWord());
-        for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg)
-            writeRegister(ch, reg, cell(reg) & 0xFFFF);
+        afterCodeWord(ch);
+        for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg) {
+            if (inBlock(reg))
+                writeRegister(ch, reg, cell(reg) & 0xFFFF);
+        }
         writesAfterRegisters(ch);
         writeRegister(ch, family::kRegCodeWord, 0);
     }

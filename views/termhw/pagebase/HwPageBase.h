@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -95,6 +96,13 @@ protected:
     virtual bool confirmApply() { return true; }
     // Writes after the registers of a channel, before R31 <- 0.
     virtual void writesAfterRegisters(int /*channel*/) {}
+    // Inside the bracket of a channel, after the code word and before R32 is written.
+    virtual void afterCodeWord(int /*channel*/) {}
+    // The bracket and the registers for the channels chosen (default: each channel in turn, R31
+    // code word, R32 and the user registers, writesAfterRegisters, R31 <- 0).
+    virtual void writeBlock(const std::vector<int>& channels);
+    // The text a field shows (default: its cell by its display scale).
+    virtual QString fieldText(int /*row*/, const EditField& f) const { return f.text(locale()); }
     // After Apply has written (and read back), before the write problems are reported.
     virtual void afterApply() {}
 
@@ -122,6 +130,10 @@ protected:
     static int fieldLeft(int column);
     static int lineTop(int line);
     void setRowCaption(int row, const QString& text);
+    // A field (and its spin) loaded with a value the page unpacked itself.
+    void loadField(int row, int32_t value);
+    // Whether the page reads and writes a register of the block R32 .. lastRegister.
+    bool inBlock(int reg) const { return reg == 32 || (reg >= m_map.firstUserRegister && reg <= m_map.lastRegister); }
     QCheckBox* box(int index, const QString& array = QStringLiteral("chkFeature")) const;
     QComboBox* combo(const QString& name) const;
     QGroupBox* frame(int index) const;
@@ -140,6 +152,7 @@ protected:
 
     // The English captions of the map and the page, for language 9.
     void initLanguage();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildForm();
@@ -149,7 +162,6 @@ private:
     void showDeviceState();
     // One register read or written; the device error code, and its text in why.
     int32_t deviceCall(bool write, int channel, int reg, int32_t& value, QString& why);
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     RegisterMap m_map;
     std::unique_ptr<clsConvertXml> m_convert;

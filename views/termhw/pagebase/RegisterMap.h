@@ -27,6 +27,8 @@ struct FrameDef {
     int index = 0;
     Caption caption;
     int column = 0;
+    int minLines = 0;            // lines the frame holds at least (for controls a page adds itself)
+    int minWidth = 0;            // twips; the frame is at least this wide
 };
 
 // A check box `array`(index) that shows one bit of a register; an inverted box is checked when
@@ -39,6 +41,7 @@ struct BoxDef {
     int frame = 0;
     int reg = 32;
     QString array = QStringLiteral("chkFeature");
+    int line = -1;               // -1: the next line of its frame
 };
 
 // A row of the register area: the caption `lblRegister`(caption, default index) and either an edit
@@ -67,6 +70,7 @@ struct EnableRule {
 
 struct RegisterMap {
     int lastRegister = 32;       // the page reads and writes R32 .. lastRegister
+    int firstUserRegister = 33;  // registers between R32 and this one are neither read nor written
     int dataChannel = -1;        // -1: the page's own channel; else this channel for R32 onwards
     bool allChannels = false;    // the page offers chkAllChannels
     bool readBack = true;        // Apply reads the registers again after writing
