@@ -113,6 +113,8 @@ QList<MenuItemDef> buildItems()
     r.both(online, -1, oItem, 15, QStringLiteral("Loader..."));
     r.item(online, -1, oItem, 16, QStringLiteral("&Konvertierung von Script Dateien in XML ..."), 0,
            QStringLiteral("&Conversion of script files in XML ..."));
+    r.item(online, -1, oItem, 17, QStringLiteral("SPS Deklarations-Generator..."), 0,
+           QStringLiteral("PLC Declaration-Generator..."));
 
     const QString option = QStringLiteral("mnuMainItemOption");
     const QString opItem = QStringLiteral("mnuOptionItem");

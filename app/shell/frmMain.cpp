@@ -82,6 +82,7 @@ constexpr int kTreeIndent = 200;
 const char kPlaceholderProgId[] = "clsNotAvailable";
 const char kPictureUploadProgId[] = "ImageSendCtrl.View";
 const char kServicesProgId[] = "TvkTerm.Functions";
+const char kPlcVarsProgId[] = "TvkPlcVars.clsListSPSVariables";
 const QString kCrLf = QStringLiteral("\r\n");
 
 const QString kProject = QStringLiteral("mnuProjectItem");
@@ -501,6 +502,9 @@ void frmMain::MDIForm_Load()
         if (QAction* loader = menuItem(kOnline, 15))
             loader->setVisible(available);
     }
+    // The declaration generator reads a file at creation, so it is offered without a probe.
+    if (QAction* generator = menuItem(kOnline, 17))
+        generator->setVisible(com::ComponentRegistry::instance().isRegistered(QLatin1String(kPlcVarsProgId)));
 
     // 11. Channel check marks.
     TorvCommon_ChangedDevChannel(common.devChannel());
@@ -1180,6 +1184,9 @@ void frmMain::mnuOnlineItem_Click(int index)
     case 16:   // conversion of old scripts
         modStartup::fInitDeviceChannel();
         openToolWindow(QLatin1String(ToolWindows::kScript), QString());
+        break;
+    case 17:   // the PLC declaration generator: reads the last scanned station itself
+        fOpenDocument(QLatin1String(kPlcVarsProgId), QVariant());
         break;
     default:   // item 4 has no command
         break;

@@ -6,6 +6,7 @@
 
 #include "app/station/clsNotAvailable.h"
 #include "interfaces/ComError.h"
+#include "interfaces/HostedControl.h"
 #include "interfaces/ViewContract.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/Twips.h"
@@ -102,7 +103,7 @@ int32_t frmDocument::fKonstructor(xml::Node& objDeviceNode, DevComPtr& objDevCom
         } catch (...) {
             reportLine(failed + QStringLiteral("unknown error"));
         }
-    } else {
+    } else if (!control->property(kNoRefreshDataProperty).toBool()) {
         reportLine(failed + QStringLiteral("the control offers no view contract"));
     }
     // The view may hand back another node.

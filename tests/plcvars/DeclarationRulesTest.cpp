@@ -1,0 +1,184 @@
+// The declaration generator's rules without a window: generated names, declaration lines and text,
+// the duplicate report and the bytes of a saved declaration file.
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "views/plcvars/rules/DeclarationFile.h"
+#include "views/plcvars/rules/PlcTable.h"
+
+namespace tvk::plcvars {
+
+namespace {
+
+PlcRow row(const QString& pos, const QString& terminal, const QString& channel, const QString& kind,
+           const QString& type, const QString& address, const QString& name = {}, const QString& comment = {})
+{
+    return PlcRow{pos, terminal, channel, kind, type, address, name, comment};
+}
+
+std::string visible(QString text)
+{
+    text.replace(QLatin1Char('\t'), QStringLiteral("<TAB>"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("<CRLF>"));
+    return text.toStdString();
+}
+
+TEST(PlcNames, TheDigitalInputOfTheExampleGetsItsNameAndComment)
+{
+    PlcRows rows{row("Pos 1", "QT1552-0000", "2", "Input", "BIT", "0.1")};
+    generateNames(rows, kEnglish);
+    EXPECT_EQ(rows[0][ColName], QStringLiteral("bPos1QT1552ICh2"));
+    EXPECT_EQ(rows[0][ColComment], QStringLiteral("No Info"));
+
+    PlcRows german{row("Pos 12", "QT2xx4-0000", "3", "Data Out", "INT16", "7.0")};
+    generateNames(german, kGerman);
+    EXPECT_EQ(german[0][ColName], QStringLiteral("iPos12QT2xx4QCh3"));
+    EXPECT_EQ(german[0][ColComment], QStringLiteral("Kein Info"));
+}
+
+TEST(PlcNames, WhatIsThereStaysAndASecondRunChangesNothing)
+{
+    PlcRows rows{row("Pos 1", "QT1552-0000", "1", "Input", "BIT", "0.0", "Start", "Button"),
+                 row("Pos 1", "QT1552-0000", "2", "Input", "BIT", "0.1")};
+    generateNames(rows, kEnglish);
+    EXPECT_EQ(rows[0][ColName], QStringLiteral("Start"));
+    EXPECT_EQ(rows[0][ColComment], QStringLiteral("Button"));
+    const PlcRows once = rows;
+    generateNames(rows, kEnglish);
+    EXPECT_EQ(rows, once);
+}
+
+TEST(PlcNames, DirectionPrefixAndLanguageRules)
+{
+    // Names take the kind word only as the grid spells it: "output" is a memory flag here.
+    PlcRows rows{row("", "Lamp", "", "output", "BIT", "1.0"),
+                 // A type the rule does not know keeps the prefix of the row before.
+                 row("", "Motor", "", "Memory", "INT32", "2.0"), row("", "Speed", "", "Output", "UINT8", "3.0")};
+    generateNames(rows, kGerman);
+    EXPECT_EQ(rows[0][ColName], QStringLiteral("bPosLampMCh"));
+    EXPECT_EQ(rows[1][ColName], QStringLiteral("bPosMotorMCh"));
+    EXPECT_EQ(rows[2][ColName], QStringLiteral("iPosSpeedQCh"));
+
+    PlcRows other{row("Pos 1", "QT1552-0000", "2", "Input", "BIT", "0.1")};
+    generateNames(other, 2);
+    EXPECT_TRUE(other[0][ColName].isEmpty());
+    EXPECT_TRUE(other[0][ColComment].isEmpty());
+}
+
+TEST(PlcDeclaration, TheExampleLineByteForByte)
+{
+    const PlcRow r = row("Pos 1", "QT1552-0000", "2", "Input", "BIT", "0.1", "bPos1QT1552ICh2", "No Info");
+    EXPECT_EQ(visible(declarationLine(r)),
+              visible(QStringLiteral("\tbPos1QT1552ICh2\t  AT%IX0.1\t : BOOL;\t(*Pos 1: QT1552-Channel2-No Info *)\r\n")));
+}
+
+TEST(PlcDeclaration, LocatedAddressesAndTabsByNameLength)
+{
+    struct Case {
+        const char* what;
+        PlcRow row;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"short name: two tabs", row("", "Lamp", "", "Output", "BIT", "3.5", "Lamp1", "x"),
+         "\tLamp1\t\t  AT%QX3.5\t : BOOL;\t(*: Lamp-Channel-x *)\r\n"},
+        {"seven characters: one tab", row("", "", "", "Input", "BIT", "0.0", "Switch1", "x"),
+         "\tSwitch1\t  AT%IX0.0\t : BOOL;\t(*: -Channel-x *)\r\n"},
+        {"byte output without its bit", row("Pos 4", "QT2752-0000", "1", "Output", "UINT8", "4.0", "iOut", "c"),
+         "\tiOut\t\t  AT%QB4\t : BYTE;\t(*Pos 4: QT2752-Channel1-c *)\r\n"},
+        {"second byte of a register shares the address", row("", "", "", "Output", "UINT8", "4.8", "iOut2", "c"),
+         "\tiOut2\t\t  AT%QB4\t : BYTE;\t(*: -Channel-c *)\r\n"},
+        {"word input without a point", row("", "", "", "Input", "INT16", "12", "iWordInput", "c"),
+         "\tiWordInput\t  AT%IW12\t : INT;\t\t(*: -Channel-c *)\r\n"},
+        {"memory flag", row("", "", "", "Memory", "BIT", "10.3", "bFlag", "c"),
+         "\tbFlag\t\t  AT%MX10.3\t : BOOL;\t(*: -Channel-c *)\r\n"},
+        {"kind in small letters", row("", "", "", "output", "BIT", "1.0", "b", "c"),
+         "\tb\t\t  AT%QX1.0\t : BOOL;\t(*: -Channel-c *)\r\n"},
+        {"kind in capitals", row("", "", "", "INPUT", "BIT", "1.1", "b", "c"),
+         "\tb\t\t  AT%IX1.1\t : BOOL;\t(*: -Channel-c *)\r\n"},
+        {"analog data in", row("", "", "", "Data In", "INT16", "9.0", "iAnalogIn", "c"),
+         "\tiAnalogIn\t  AT%IW9\t : INT;\t\t(*: -Channel-c *)\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(visible(declarationLine(c.row)), visible(QString::fromLatin1(c.line))) << c.what;
+}
+
+TEST(PlcDeclaration, WholeTextAndRowsOfUnknownType)
+{
+    EXPECT_EQ(visible(declarationText({})), visible(QStringLiteral("VAR_GLOBAL\r\n\r\n\r\nEND_VAR")));
+
+    // A row of another type has no line and lends nothing to the rows after it.
+    const PlcRows rows{row("", "", "", "Output", "UINT8", "4.0", "iA", "c"),
+                       row("", "", "", "Output", "INT32", "6.0", "iB", "c"),
+                       row("", "", "", "Input", "", "", "", ""),
+                       row("", "", "", "Input", "BIT", "1.2", "bC", "c")};
+    EXPECT_FALSE(isDeclarableType(QStringLiteral("INT32")));
+    EXPECT_FALSE(isDeclarableType(QStringLiteral("bit")));
+    EXPECT_TRUE(declarationLine(rows[1]).isEmpty());
+    EXPECT_EQ(visible(declarationText(rows)),
+              visible(QStringLiteral("VAR_GLOBAL\r\n\r\n"
+                                     "\tiA\t\t  AT%QB4\t : BYTE;\t(*: -Channel-c *)\r\n"
+                                     "\tbC\t\t  AT%IX1.2\t : BOOL;\t(*: -Channel-c *)\r\n"
+                                     "\r\nEND_VAR")));
+}
+
+TEST(PlcDuplicates, AddressesAndNames)
+{
+    const LanguageTexts german = textsFor(kGerman);
+    const LanguageTexts english = textsFor(kEnglish);
+    struct Case {
+        const char* what;
+        PlcRows rows;
+        const LanguageTexts& texts;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"same address and kind", {row("", "", "", "Input", "BIT", "4.8"), row("", "", "", "Input", "BIT", "4.8")}, german,
+         "Doppelte Adressen in den Zeilen:   1-->2  2-->1"},
+        {"same address, other kind", {row("", "", "", "Input", "BIT", "4.8"), row("", "", "", "Output", "BIT", "4.8")},
+         german, ""},
+        {"empty names are no duplicates",
+         {row("", "", "", "Input", "BIT", "1.0"), row("", "", "", "Input", "BIT", "2.0")}, english, ""},
+        {"rows 2 and 5 of five",
+         {row("", "", "", "Input", "BIT", "1.0"), row("", "", "", "Input", "BIT", "2.0", "bX"),
+          row("", "", "", "Input", "BIT", "3.0"), row("", "", "", "Input", "BIT", "4.0"),
+          row("", "", "", "Input", "BIT", "5.0", "bX")},
+         english, "Double variable in the rows:   2-->5  5-->2"},
+        {"names first, then addresses",
+         {row("", "", "", "Input", "BIT", "1.0", "a"), row("", "", "", "Input", "BIT", "1.0", "a")}, english,
+         "Double variable in the rows:   1-->2  2-->1\r\nDouble address in the rows:   1-->2  2-->1"},
+        {"case matters", {row("", "", "", "Input", "BIT", "1.0", "a"), row("", "", "", "input", "BIT", "1.0", "A")},
+         english, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(visible(duplicateReport(c.rows, c.texts)), visible(QString::fromLatin1(c.report))) << c.what;
+
+    // A language other than 0 or 1 has no prefixes: the pairs stand alone.
+    EXPECT_EQ(duplicateReport(cases[0].rows, textsFor(2)), QStringLiteral("  1-->2  2-->1"));
+}
+
+TEST(PlcDeclarationFile, LineEndsCodePageAndWrite)
+{
+    // The box gives its lines with LF; the file has CR LF and one CR LF after the last line.
+    EXPECT_EQ(declarationFileBytes(QStringLiteral("VAR_GLOBAL\n\n\tx\nEND_VAR")),
+              QByteArray("VAR_GLOBAL\r\n\r\n\tx\r\nEND_VAR\r\n"));
+    EXPECT_EQ(declarationFileBytes(QStringLiteral("a\r\nb")), QByteArray("a\r\nb\r\n"));
+    // Windows-1252: umlauts and the euro sign as single bytes, what it lacks as "?".
+    EXPECT_EQ(declarationFileBytes(QStringLiteral("K\u00fchler \u20ac \u4e00")), QByteArray("K\xfchler \x80 ?\r\n"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("decl.exp"));
+    ASSERT_TRUE(writeDeclarationFile(path, QStringLiteral("VAR_GLOBAL\nEND_VAR")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("VAR_GLOBAL\r\nEND_VAR\r\n"));
+
+    QString error;
+    EXPECT_FALSE(writeDeclarationFile(dir.filePath(QStringLiteral("missing/decl.exp")), QStringLiteral("x"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
+
+} // namespace tvk::plcvars

@@ -1,0 +1,397 @@
+// The declaration generator's window, driven by its controls: start-up from the data folder's
+// "test2b.xml", captions, the duplicate report, adding rows, editing cells in place, the context
+// menu, generating and saving the declaration, and closing.
+#include <QAbstractButton>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include "PlcVarsFixture.h"
+#include "platform/forms/MsgBox.h"
+
+namespace tvk::test {
+
+namespace {
+
+// Two digital inputs at 4.8 and 4.9, and two digital outputs that share 4.8.
+const char* kStation =
+    "<?xml version=\"1.0\" ?>\n"
+    "<Station Name=\"Plant\">\n"
+    "  <Comment/>\n"
+    "  <Devices>\n"
+    "    <ProcessDataGlobal EndianFormat=\"INTEL\"/>\n"
+    "    <Device Name=\"HV3880-0000\" Pos=\"0\"/>\n"
+    "    <Device Name=\"QT1552-0000\" Pos=\"1\"><ProcessData>\n"
+    "      <Channel Number=\"0\"><Variable Name=\"Input\" Dir=\"INPUT\" Type=\"BIT\" Offset=\"4.8\" Table=\"114\"/></Channel>\n"
+    "      <Channel Number=\"1\"><Variable Name=\"Input\" Dir=\"INPUT\" Type=\"BIT\" Offset=\"4.9\" Table=\"114\"/></Channel>\n"
+    "    </ProcessData></Device>\n"
+    "    <Device Name=\"QT2xx2-0000\" Pos=\"2\"><ProcessData>\n"
+    "      <Channel Number=\"0\"><Variable Name=\"Output\" Dir=\"OUTPUT\" Type=\"BIT\" Offset=\"4.8\" Table=\"110\"/></Channel>\n"
+    "      <Channel Number=\"1\"><Variable Name=\"Output\" Dir=\"OUTPUT\" Type=\"BIT\" Offset=\"4.8\" Table=\"110\"/></Channel>\n"
+    "    </ProcessData></Device>\n"
+    "  </Devices>\n"
+    "</Station>\n";
+
+QString caption(QWidget* w)
+{
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return button->text();
+    if (auto* box = qobject_cast<QGroupBox*>(w))
+        return box->title();
+    return {};
+}
+
+QStringList headers(const QTableWidget* grid)
+{
+    QStringList out;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        out << grid->horizontalHeaderItem(c)->text();
+    return out;
+}
+
+class GeneratorView : public PlcVarsTest {
+protected:
+    QString report() const { return find<QPlainTextEdit>(QStringLiteral("txtLogger"))->toPlainText(); }
+    QString declaration() const { return find<QPlainTextEdit>(QStringLiteral("richtxtVarList"))->toPlainText(); }
+    void click(const QString& button) const { QTest::mouseClick(find<QAbstractButton>(button), Qt::LeftButton); }
+    void type(const QString& field, const QString& text) const { find<QLineEdit>(field)->setText(text); }
+    // The open cell editor (a closed one may linger until it is deleted).
+    QLineEdit* cellEditor() const
+    {
+        for (QLineEdit* e : grid()->findChildren<QLineEdit*>(QStringLiteral("Text1"))) {
+            if (e->isVisible())
+                return e;
+        }
+        return nullptr;
+    }
+    // A double click as the mouse gives it: a click, then the second press.
+    void doubleClick(const QPoint& at) const
+    {
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // Opens the context menu with the right button on a cell and chooses the entry with this
+    // text (an empty text dismisses the menu); the entries shown are returned.
+    QStringList contextMenu(const QString& choice)
+    {
+        const QPoint at = grid()->rowCount() > 0 ? cellPoint(0, 1) : QPoint(5, 5);
+        QStringList entries;
+        whenModalOpens([&entries, choice](QWidget* w) {
+            auto* menu = qobject_cast<QMenu*>(w);
+            ASSERT_NE(menu, nullptr);
+            entries = menuEntries(menu);
+            for (QAction* a : menu->actions()) {
+                if (!choice.isEmpty() && a->text() == choice) {
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            }
+            menu->close();
+        });
+        QTest::mouseClick(grid()->viewport(), Qt::RightButton, {}, at);
+        return entries;
+    }
+
+    // Clicks a save button and answers its dialog with a file in the folder (an empty name
+    // cancels); the dialog's filters are returned.
+    QStringList save(const QString& button, const QString& path)
+    {
+        QStringList filters;
+        whenModalOpens([&filters, path](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("CommonDialogRTF"));
+            filters = dialog->nameFilters();
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();   // the file dialog's own accept is protected
+        });
+        click(button);
+        return filters;
+    }
+};
+
+TEST_F(GeneratorView, WithoutAStationFileItSaysSoAndKeepsOneEmptyRow)
+{
+    forms::ScopedMsgBoxAnswer answers;
+    ASSERT_TRUE(open(QString()));   // no language value: German
+    ASSERT_EQ(answers.messages().size(), 1);
+    const forms::MsgBoxMessage& m = answers.messages().first();
+    EXPECT_EQ(m.title, QStringLiteral("SPS Deklarations-Generator - PLC Declaration-Generator"));
+    EXPECT_EQ(m.text, QStringLiteral("Die Daten aus der Prozeßdatenberechnung können nicht verwendet werden. "
+                                     "The data of the mapping report can't be used."));
+    EXPECT_EQ(m.icon, forms::MsgBox::Icon::Exclamation);
+
+    EXPECT_EQ(grid()->rowCount(), 1);
+    EXPECT_EQ(headers(grid()), (QStringList{"Position", "Busklemme", "Kanal", "Kanalart", "Bitlänge", "Adresse",
+                                            "Variabelname", "Kommentar"}));
+    EXPECT_EQ(report(), QString());
+    // The empty row has no type: it is marked and gives no declaration line.
+    EXPECT_FALSE(grid()->item(0, 4)->toolTip().isEmpty());
+    click(QStringLiteral("cmdMakeGlobaleVariables"));
+    EXPECT_EQ(declaration(), QStringLiteral("VAR_GLOBAL\n\n\nEND_VAR"));
+}
+
+TEST_F(GeneratorView, CaptionsByLanguage)
+{
+    writeStation(QString::fromLatin1(kStation));
+    struct Case {
+        const char* language;
+        QStringList texts;   // title, cancel, tab 0, tab 2, variable-name label, memory option, header 6
+    };
+    const Case cases[] = {
+        {"0", {"SPS Deklarations-Generator", "&Abbrechen", "Tabelle der Globalen Variablen", "Globale Variablen generieren",
+               "Variablename", "Merker", "Variabelname"}},
+        {"1", {"PLC Declaration-Generator", "Cancel", "Table of Global Variables", "Generate Global Variables",
+               "Variabelname", "Memory", "Variablename"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(open(QString::fromLatin1(c.language)));
+        auto* tabs = find<QTabWidget>(QStringLiteral("SSTab1"));
+        EXPECT_EQ((QStringList{caption(find<QWidget>(QStringLiteral("lblTitle"))),
+                               caption(find<QWidget>(QStringLiteral("cmdCancel"))), tabs->tabText(0), tabs->tabText(2),
+                               caption(find<QWidget>(QStringLiteral("lblVarName"))),
+                               caption(find<QWidget>(QStringLiteral("optMemory"))), grid()->horizontalHeaderItem(6)->text()}),
+                  c.texts)
+            << c.language;
+    }
+}
+
+TEST_F(GeneratorView, ListsTheStationAndReportsDuplicateAddresses)
+{
+    writeStation(QString::fromLatin1(kStation));
+    forms::ScopedMsgBoxAnswer answers;
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(answers.messages().isEmpty());
+    ASSERT_EQ(grid()->rowCount(), 4);
+    QStringList rows;
+    for (int r = 0; r < 4; ++r) {
+        QStringList cells;
+        for (int c = 0; c < 8; ++c)
+            cells << cell(r, c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(rows, (QStringList{"Pos 1|QT1552-0000|1|Input|BIT|4.8||", "Pos 1|QT1552-0000|2|Input|BIT|4.9||",
+                                 "Pos 2|QT2xx2-0000|1|Output|BIT|4.8||", "Pos 2|QT2xx2-0000|2|Output|BIT|4.8||"}));
+    EXPECT_EQ(report(), QStringLiteral("Double address in the rows:   3-->4  4-->3"));
+    EXPECT_TRUE(grid()->item(0, 4)->toolTip().isEmpty());
+}
+
+TEST_F(GeneratorView, AddedRowsAndTheGeneratedDeclaration)
+{
+    writeStation(QString::fromLatin1(kStation));
+    ASSERT_TRUE(open());
+    auto* tabs = find<QTabWidget>(QStringLiteral("SSTab1"));
+
+    // A memory flag added by hand; the fields keep their texts.
+    tabs->setCurrentIndex(1);
+    type(QStringLiteral("txtBusterminal"), QStringLiteral("Lamp"));
+    type(QStringLiteral("txtChannel"), QStringLiteral("7"));
+    QTest::mouseClick(find<QRadioButton>(QStringLiteral("optMemory")), Qt::LeftButton);
+    type(QStringLiteral("txtBitsize"), QStringLiteral("BIT"));
+    type(QStringLiteral("txtAddress"), QStringLiteral("10.3"));
+    type(QStringLiteral("txtVarName"), QStringLiteral("Lamp1"));
+    type(QStringLiteral("txtComment"), QString());
+    click(QStringLiteral("cmdAdd"));
+    // The same name once more makes a duplicate name.
+    click(QStringLiteral("cmdAdd"));
+    ASSERT_EQ(grid()->rowCount(), 6);
+    EXPECT_EQ(cell(4, 0), QString());
+    EXPECT_EQ(cell(4, 2), QStringLiteral("7"));
+    EXPECT_EQ(cell(4, 3), QStringLiteral("Memory"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("txtVarName"))->text(), QStringLiteral("Lamp1"));
+    EXPECT_EQ(report(), QStringLiteral("Double variable in the rows:   5-->6  6-->5\n"
+                                       "Double address in the rows:   3-->4  4-->3  5-->6  6-->5"));
+
+    // Changing to the generate tab names the rows and writes the declaration.
+    tabs->setCurrentIndex(2);
+    EXPECT_EQ(cell(0, 6), QStringLiteral("bPos1QT1552ICh1"));
+    EXPECT_EQ(cell(0, 7), QStringLiteral("No Info"));
+    EXPECT_EQ(cell(4, 6), QStringLiteral("Lamp1"));
+    EXPECT_EQ(cell(4, 7), QStringLiteral("No Info"));
+    const QStringList lines = declaration().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines[0], QStringLiteral("VAR_GLOBAL"));
+    EXPECT_EQ(lines[2], QStringLiteral("\tbPos1QT1552ICh1\t  AT%IX4.8\t : BOOL;\t(*Pos 1: QT1552-Channel1-No Info *)"));
+    EXPECT_EQ(lines[6], QStringLiteral("\tLamp1\t\t  AT%MX10.3\t : BOOL;\t(*: Lamp-Channel7-No Info *)"));
+    EXPECT_EQ(lines[9], QStringLiteral("END_VAR"));
+
+    // A row of a type the declaration does not know is marked and has no line.
+    tabs->setCurrentIndex(1);
+    type(QStringLiteral("txtBitsize"), QStringLiteral("INT32"));
+    type(QStringLiteral("txtVarName"), QStringLiteral("dCount"));
+    click(QStringLiteral("cmdAdd"));
+    EXPECT_FALSE(grid()->item(6, 4)->toolTip().isEmpty());
+    tabs->setCurrentIndex(2);
+    EXPECT_FALSE(declaration().contains(QStringLiteral("dCount")));
+    EXPECT_EQ(declaration().split(QLatin1Char('\n')).size(), 10);
+}
+
+TEST_F(GeneratorView, ContextMenuSwitchesTabsAndDeletesTheLastRow)
+{
+    writeStation(QString::fromLatin1(kStation));
+    ASSERT_TRUE(open(QStringLiteral("0")));
+    auto* tabs = find<QTabWidget>(QStringLiteral("SSTab1"));
+
+    EXPECT_EQ(contextMenu(QString()),
+              (QStringList{"Globale Variable hinzufügen", "Globale Variable generieren", "-", "Letzte Zeile löschen"}));
+    EXPECT_EQ(grid()->rowCount(), 4);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblZeile2"))->text(), QStringLiteral("1"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblSpalte2"))->text(), QStringLiteral("2"));
+
+    contextMenu(QStringLiteral("Letzte Zeile löschen"));
+    EXPECT_EQ(grid()->rowCount(), 3);
+    EXPECT_EQ(report(), QString()) << "the duplicate went with the row";
+
+    contextMenu(QStringLiteral("Globale Variable generieren"));
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_TRUE(declaration().contains(QStringLiteral("bPos2QT2xx2QCh1")));
+    tabs->setCurrentIndex(0);
+    contextMenu(QStringLiteral("Globale Variable hinzufügen"));
+    EXPECT_EQ(tabs->currentIndex(), 1);
+
+    // Deleting on and on ends with the header alone.
+    tabs->setCurrentIndex(0);
+    for (int i = 0; i < 3; ++i)
+        contextMenu(QStringLiteral("Letzte Zeile löschen"));
+    EXPECT_EQ(grid()->rowCount(), 0);
+    contextMenu(QStringLiteral("Letzte Zeile löschen"));
+    EXPECT_EQ(grid()->rowCount(), 0);
+}
+
+TEST_F(GeneratorView, CellsAreEditedInPlace)
+{
+    writeStation(QString::fromLatin1(kStation));
+    ASSERT_TRUE(open());
+    QTableWidget* g = grid();
+
+    // A double click opens the editor over the cell with its whole text selected.
+    doubleClick(cellPoint(2, 5));
+    auto* editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("4.8"));
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("4.8"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblZeile2"))->text(), QStringLiteral("3"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblSpalte2"))->text(), QStringLiteral("6"));
+    // Enter writes it, the row below becomes current and the duplicate is gone.
+    QTest::keyClicks(editor, QStringLiteral("5.0"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(cell(2, 5), QStringLiteral("5.0"));
+    EXPECT_EQ(g->currentRow(), 3);
+    EXPECT_EQ(report(), QString());
+
+    // In the last row the row stays; Tab confirms as well.
+    doubleClick(cellPoint(3, 6));
+    editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("bMotor"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(cell(3, 6), QStringLiteral("bMotor"));
+    EXPECT_EQ(g->currentRow(), 3);
+
+    // Leaving the editor drops what was typed.
+    doubleClick(cellPoint(0, 1));
+    editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("changed"));
+    const QPointer<QLineEdit> leaving = editor;
+    find<QPlainTextEdit>(QStringLiteral("txtLogger"))->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(cell(0, 1), QStringLiteral("QT1552-0000"));
+    EXPECT_TRUE(!leaving || !leaving->isVisible()) << "the editor closed";
+}
+
+TEST_F(GeneratorView, ALetterKeyOpensTheEditorAndRunsTheChecks)
+{
+    writeStation(QString::fromLatin1(kStation));
+    ASSERT_TRUE(open());
+    QTableWidget* g = grid();
+    // A change the report has not seen yet.
+    g->item(3, 5)->setText(QStringLiteral("9.9"));
+    EXPECT_FALSE(report().isEmpty());
+    g->setFocus();
+    g->setCurrentCell(1, 3);
+    QTest::keyClick(g, Qt::Key_K);
+    auto* editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Input"));
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("Input"));
+    EXPECT_EQ(report(), QString());
+}
+
+TEST_F(GeneratorView, ClickingARowFillsTheAddFields)
+{
+    writeStation(QString::fromLatin1(kStation));
+    ASSERT_TRUE(open());
+    auto* output = find<QRadioButton>(QStringLiteral("optOutput"));
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellPoint(2, 0));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("txtBusterminal"))->text(), QStringLiteral("QT2xx2-0000"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("txtChannel"))->text(), QStringLiteral("1"));
+    EXPECT_TRUE(output->isChecked());
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("txtBitsize"))->text(), QStringLiteral("BIT"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("txtAddress"))->text(), QStringLiteral("4.8"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblZeile2"))->text(), QStringLiteral("3"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblSpalte2"))->text(), QStringLiteral("1"));
+}
+
+TEST_F(GeneratorView, SavesTheDeclarationAndNothingWhenCancelled)
+{
+    writeStation(QString::fromLatin1(kStation));
+    ASSERT_TRUE(open());
+    click(QStringLiteral("cmdMakeGlobaleVariables"));
+    QTemporaryDir dir;
+
+    EXPECT_EQ(save(QStringLiteral("cmdEXP"), QString()), QStringList{"Gantrix PLC File (*.exp)"});
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    const QString exp = dir.filePath(QStringLiteral("plant.exp"));
+    save(QStringLiteral("cmdEXP"), exp);
+    QFile file(exp);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("VAR_GLOBAL\r\n\r\n\tbPos1QT1552ICh1\t  AT%IX4.8\t : BOOL;\t(*Pos 1: QT1552-Channel1-No Info *)\r\n"));
+    EXPECT_TRUE(bytes.endsWith("\r\n\r\nEND_VAR\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), 8);
+    EXPECT_FALSE(bytes.contains("\n\n"));
+
+    // The box's text as it stands, edited or not; the ".rtf" dialog adds its extension.
+    find<QPlainTextEdit>(QStringLiteral("richtxtVarList"))->setPlainText(QStringLiteral("Kühler"));
+    EXPECT_EQ(save(QStringLiteral("cmdSaveRTF"), dir.filePath(QStringLiteral("plant"))),
+              QStringList{"Rich Text File (*.rtf)"});
+    QFile rtf(dir.filePath(QStringLiteral("plant.rtf")));
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(rtf.readAll(), QByteArray("K\xfchler\r\n"));
+}
+
+TEST_F(GeneratorView, CancelAsksTheHostToClose)
+{
+    writeStation(QString::fromLatin1(kStation));
+    QWidget* view = open();
+    ASSERT_TRUE(view);
+    QSignalSpy events(view, SIGNAL(ObjectEvent(QString, QVariantList)));
+    click(QStringLiteral("cmdCancel"));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.first().first().toString(), QStringLiteral("ReqUnload"));
+    // The grid stays until the host destroys the control.
+    EXPECT_EQ(grid()->rowCount(), 4);
+}
+
+} // namespace
+
+} // namespace tvk::test
