@@ -31,7 +31,16 @@
 
 namespace tvk::test {
 
+using namespace iolink;
+
 namespace {
+
+void selectTreeItem(QTreeWidget* tree, const QString& text)
+{
+    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty()) << text.toStdString();
+    tree->setCurrentItem(found.front());
+}
 
 class IoLinkView : public IoddFolderFixture {
 protected:
@@ -76,12 +85,6 @@ protected:
         return c;
     }
 
-    static void selectTreeItem(QTreeWidget* tree, const QString& text)
-    {
-        const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_FALSE(found.isEmpty()) << text.toStdString();
-        tree->setCurrentItem(found.front());
-    }
 
     static QString cell(QTreeWidget* list, const QString& name, int column)
     {
@@ -92,7 +95,8 @@ protected:
     sim::IoLinkMasterTerminal& terminal() { return *sim::findIoLinkMaster(m_dev->station()); }
 
     ScopedRegistry m_registry;
-    forms::ScopedMsgBoxAnswer m_answers;
+    forms::ScopedMsgBoxAnswer m_answers;   // no window opens
+    forms::MsgBoxRecorder m_messages;
     std::shared_ptr<sim::SimDeviceObj> m_dev;
     xml::Node m_station;
     xml::Node m_node;
@@ -140,7 +144,7 @@ TEST_F(IoLinkView, ShowsThePortsTheirDevicesAndParameters)
     edit->setText(QStringLiteral("256"));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_TRUE(m_answers.texts().contains(QStringLiteral("unsigned int-value have to be in range of 0 to 255")));
+    EXPECT_TRUE(m_messages.texts().contains(QStringLiteral("unsigned int-value have to be in range of 0 to 255")));
     list->setCurrentItem(list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2).front());
     page->OnListDoubleClick();
     edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
@@ -175,9 +179,9 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
     terminal().devices[3].mode = 3;   // a device without description appears on port 4
     terminal().devices[3].vendorId = 0x0777;
     terminal().devices[3].deviceId = 0x123456;
-    m_answers.clear();
+    m_messages.clear();
     control(general, "cmdScan")->click();
-    const QString report = m_answers.texts().join(QLatin1Char('|'));
+    const QString report = m_messages.texts().join(QLatin1Char('|'));
     EXPECT_TRUE(report.contains(QStringLiteral("Port1: Found Device Sim Devices Ltd. Sim Sensor S1")));
     EXPECT_TRUE(report.contains(QStringLiteral("Port2: Can't read Device data. Please check EtherCAT communication")));
     EXPECT_TRUE(report.contains(QStringLiteral("Port4: Found Device Vendor(0x0777) Device(0x00123456)"))) << report.toStdString();
@@ -196,12 +200,12 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
     EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
     EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10.0"));
     // Shorter than the device allows, or negative: refused, nothing written.
-    m_answers.clear();
+    m_messages.clear();
     for (const char* text : {"1", "-5"}) {
         control<QLineEdit>(settings, "txtCycleTime")->setText(QLatin1String(text));
         control(settings, "cmdSetCycleTime")->click();
     }
-    EXPECT_EQ(m_answers.texts(), (QStringList{"CycleTime too short", "CycleTime too short"}));
+    EXPECT_EQ(m_messages.texts(), (QStringList{"CycleTime too short", "CycleTime too short"}));
     EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
     EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10.0"));
 
@@ -298,10 +302,10 @@ TEST_F(IoLinkView, CatalogueDialogChoosesADevice)
         if (drive())
             timer.stop();
     });
-    m_answers.clear();
+    m_messages.clear();
     timer.start(20);
     control(general, "cmdCatalog_1")->click();
-    EXPECT_TRUE(m_answers.texts().contains(QStringLiteral("No Item selected")));
+    EXPECT_TRUE(m_messages.texts().contains(QStringLiteral("No Item selected")));
     EXPECT_EQ(control<QLineEdit>(general, "txtPort_1")->text(), QStringLiteral("  "));
     EXPECT_EQ(view->master().ports[0].portSetting, 0) << "written and cleared by the apply";
     EXPECT_EQ(seen.mid(0, 2), (QStringList{"none", "Std-I/O"}));
@@ -371,7 +375,7 @@ TEST(IoLinkHost, ExtensionObjectsAndPagesInTheHost)
     it.accessRights = QStringLiteral("rw");
     v.items = {it};
     pages->master().ports[0].variables = {v};
-    pages->master().ports[0].portSetting = port::portChanged;
+    pages->master().ports[0].portSetting = iolink::port::portChanged;
     pages->master().ApplyPortConfiguration();
     pages->showPage(QStringLiteral("Port1::Parameter"));
     auto* param = static_cast<iolink::dlgIOLinkParameter*>(pages->page(QStringLiteral("Port1::Parameter")));
