@@ -21,6 +21,7 @@
 #include "ext/iolink/view/GeneralPage.h"
 #include "ext/iolink/view/GxExtPPControl.h"
 #include "ext/iolink/view/ParameterPage.h"
+#include "ext/iolink/view/SettingsPage.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "sim/lib/IoLinkMaster.h"
@@ -169,6 +170,19 @@ TEST_F(IoLinkView, ShowsThePortsTheirDevicesAndParameters)
     const QString log = control<QPlainTextEdit>(sensor, "txtLog")->toPlainText();
     EXPECT_TRUE(log.startsWith(QStringLiteral("001: Error while reading from index 0x0042:01 Errorcode: 0x"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("004: Error while reading from index 0x0042:04"))) << log.toStdString();
+
+    // TVK_PAGE_PICTURES names a folder for a picture of each page, to look at the layout.
+    const QString pictures = qEnvironmentVariable("TVK_PAGE_PICTURES");
+    if (!pictures.isEmpty()) {
+        for (const char* caption : {"General", "Port1::Settings", "Port3::Parameter", "Port1::Parameter"}) {
+            view->showPage(QLatin1String(caption));
+            view->grab().save(pictures + QLatin1Char('/') + QString::fromLatin1(caption).replace(QLatin1String("::"), QLatin1String("-")) + QStringLiteral(".png"));
+        }
+        iolink::dlgDeviceCatalog catalog;
+        catalog.grab().save(pictures + QStringLiteral("/catalog.png"));
+        iolink::dlgCreateDevice create;
+        create.grab().save(pictures + QStringLiteral("/create.png"));
+    }
 }
 
 TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
@@ -211,6 +225,30 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
 
     control<QCheckBox>(settings, "chkInputZero")->click();
     EXPECT_EQ(terminal().pages[4][41 - 32] & 0x80, 0x80);
+
+    // Revision 1.0: the Advanced dialog offers no data storage; the time stamp it sets is applied.
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<iolink::dlgSettingsAdvanced*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer.stop();
+        EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("chkDataStorage"))->isEnabled());
+        EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("chkDataStorageUpload"))->isEnabled());
+        dialog->findChild<QCheckBox*>(QStringLiteral("chkTimestampInput"))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    timer.start(20);
+    control(settings, "cmdAdvanced")->click();
+    EXPECT_NE(view->master().ports[0].portSetting & iolink::port::timestampInput, 0);
+    EXPECT_EQ(view->master().ports[0].portSetting & iolink::port::dataStorage, 0);
+
+    // The hidden settings export has no host document here: the user is told, nothing throws.
+    iolink::KeySequence::reset();
+    m_messages.clear();
+    QTest::keyClicks(control<QLineEdit>(general, "txtPort_1"), QStringLiteral("qrbwlempda"));
+    ASSERT_EQ(m_messages.texts().size(), 1);
+    EXPECT_TRUE(m_messages.texts().front().contains(QStringLiteral("could not be created"))) << m_messages.texts().front().toStdString();
 }
 
 TEST_F(IoLinkView, ScaledValuesAreShownAndEnteredInTheDevicesUnit)

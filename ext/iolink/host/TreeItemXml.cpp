@@ -172,6 +172,21 @@ QString childText(const xml::Node& e, const char* name)
 }
 bool hasChild(const xml::Node& e, const char* name) { return !e.childElement(QLatin1String(name)).isNull(); }
 
+// One menu reference; the older form holds its reals as plain decimal texts.
+IOLINKMENUREF readRef(const xml::Node& v, bool olderForm)
+{
+    IOLINKMENUREF r;
+    r.variableId = childText(v, "ObjectId");
+    r.subindex = static_cast<int32_t>(ParseNumberText(childText(v, "Subindex")));
+    r.gradient = olderForm ? childText(v, "Gradient").trimmed().toDouble() : ParseRealText(childText(v, "Gradient"));
+    r.offset = olderForm ? childText(v, "Offset").trimmed().toDouble() : ParseRealText(childText(v, "Offset"));
+    r.unitText = childText(v, "Unit");
+    r.accessRightRestriction = childText(v, "Access");
+    r.displayFormat = childText(v, "DisplayFormat");
+    r.buttonValue = childText(v, "ButtonValue");
+    return r;
+}
+
 std::vector<IOLINKMENU> readRoleMenus(const xml::Node& role)
 {
     std::vector<IOLINKMENU> out;
@@ -184,18 +199,8 @@ std::vector<IOLINKMENU> readRoleMenus(const xml::Node& role)
         menu.conditionVariableId = childText(m, "ConditionObjId");
         menu.conditionSubindex = static_cast<int32_t>(ParseNumberText(childText(m, "ConditionSubindex")));
         menu.conditionValue = static_cast<int32_t>(ParseNumberText(childText(m, "ConditionValue")));
-        for (const xml::Node& v : m.childElements(QStringLiteral("Variable"))) {
-            IOLINKMENUREF r;
-            r.variableId = childText(v, "ObjectId");
-            r.subindex = static_cast<int32_t>(ParseNumberText(childText(v, "Subindex")));
-            r.gradient = ParseRealText(childText(v, "Gradient"));
-            r.offset = ParseRealText(childText(v, "Offset"));
-            r.unitText = childText(v, "Unit");
-            r.accessRightRestriction = childText(v, "Access");
-            r.displayFormat = childText(v, "DisplayFormat");
-            r.buttonValue = childText(v, "ButtonValue");
-            menu.refs.push_back(r);
-        }
+        for (const xml::Node& v : m.childElements(QStringLiteral("Variable")))
+            menu.refs.push_back(readRef(v, false));
         menu.subMenus = readRoleMenus(m);
         out.push_back(std::move(menu));
     }
@@ -206,18 +211,8 @@ std::vector<IOLINKMENU> readRoleMenus(const xml::Node& role)
 void readOldRole(const xml::Node& ui, const char* role, std::vector<IOLINKMENU>& into)
 {
     IOLINKMENU menu;
-    for (const xml::Node& v : ui.childElements(QLatin1String(role))) {
-        IOLINKMENUREF r;
-        r.variableId = childText(v, "ObjectId");
-        r.subindex = static_cast<int32_t>(ParseNumberText(childText(v, "Subindex")));
-        r.gradient = childText(v, "Gradient").trimmed().toDouble();
-        r.offset = childText(v, "Offset").trimmed().toDouble();
-        r.unitText = childText(v, "Unit");
-        r.accessRightRestriction = childText(v, "Access");
-        r.displayFormat = childText(v, "DisplayFormat");
-        r.buttonValue = childText(v, "ButtonValue");
-        menu.refs.push_back(r);
-    }
+    for (const xml::Node& v : ui.childElements(QLatin1String(role)))
+        menu.refs.push_back(readRef(v, true));
     if (!menu.refs.empty())
         into.push_back(std::move(menu));
 }

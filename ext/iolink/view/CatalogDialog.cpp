@@ -2,6 +2,8 @@
 
 #include <map>
 #include <QCheckBox>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include "ext/iolink/iodd/IoddParser.h"
 #include "ext/iolink/view/PageBase.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/TextFit.h"
 
 namespace tvk::iolink {
 
@@ -24,27 +27,6 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, i
     return b;
 }
 
-QLineEdit* edit(QWidget* parent, const QString& name, int x, int y, int w, int h, const QString& text = {})
-{
-    auto* e = new QLineEdit(text, parent);
-    e->setObjectName(name);
-    placeDlu(e, x, y, w, h);
-    return e;
-}
-
-void label(QWidget* parent, const QString& text, int x, int y, int w, int h)
-{
-    auto* l = new QLabel(text, parent);
-    placeDlu(l, x, y, w, h);
-}
-
-void group(QWidget* parent, const QString& text, int x, int y, int w, int h)
-{
-    auto* g = new QGroupBox(text, parent);
-    placeDlu(g, x, y, w, h);
-    g->lower();
-}
-
 } // namespace
 
 dlgDeviceCatalog::dlgDeviceCatalog(QWidget* parent)
@@ -52,7 +34,7 @@ dlgDeviceCatalog::dlgDeviceCatalog(QWidget* parent)
 {
     setObjectName(QStringLiteral("dlgDeviceCatalog"));
     setWindowTitle(QStringLiteral("IO-Link Device catalog"));
-    setFixedSize(dluRect(0, 0, 335, 240).size());
+    resize(dluRect(0, 0, 335, 240).size());
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("treeCatalog"));
     m_tree->setHeaderHidden(true);
@@ -70,6 +52,7 @@ dlgDeviceCatalog::dlgDeviceCatalog(QWidget* parent)
         if (item && item->data(0, Qt::UserRole).toInt() != kCatalogNode)
             choose(item);
     });
+    forms::growToText(this);
     buildTree();
 }
 
@@ -140,38 +123,69 @@ void dlgDeviceCatalog::OnCreateDevice()
 dlgCreateDevice::dlgCreateDevice(QWidget* parent)
     : QDialog(parent)
 {
+    // The three groups of the form side by side, each laid out so that its texts fit.
     setObjectName(QStringLiteral("dlgCreateDevice"));
     setWindowTitle(QStringLiteral("create Device"));
-    setFixedSize(dluRect(0, 0, 468, 88).size());
-    group(this, QStringLiteral("Identification"), 7, 7, 204, 53);
-    label(this, QStringLiteral("Vendor Name"), 12, 24, 44, 8);
-    m_vendorName = edit(this, QStringLiteral("txtVendorName"), 60, 24, 60, 14);
-    label(this, QStringLiteral("Device Name"), 12, 42, 42, 8);
-    m_deviceName = edit(this, QStringLiteral("txtDeviceName"), 60, 42, 60, 14);
-    label(this, QStringLiteral("Vendor ID"), 126, 24, 33, 8);
-    m_vendorId = edit(this, QStringLiteral("txtVendorId"), 162, 24, 40, 14);
-    label(this, QStringLiteral("Device ID"), 126, 42, 32, 8);
-    m_deviceId = edit(this, QStringLiteral("txtDeviceId"), 162, 42, 40, 14);
-    group(this, QStringLiteral("Processdata length"), 222, 7, 76, 52);
-    label(this, QStringLiteral("in"), 228, 24, 8, 8);
-    m_pdIn = edit(this, QStringLiteral("txtPdIn"), 246, 24, 30, 14, QStringLiteral("0"));
-    label(this, QStringLiteral("bit"), 282, 24, 9, 8);
-    label(this, QStringLiteral("out"), 228, 42, 12, 8);
-    m_pdOut = edit(this, QStringLiteral("txtPdOut"), 246, 42, 30, 14, QStringLiteral("0"));
-    label(this, QStringLiteral("bit"), 282, 42, 9, 8);
-    group(this, QStringLiteral("Settings"), 307, 7, 148, 52);
-    label(this, QStringLiteral("min Cycle Time"), 312, 24, 48, 8);
-    m_cycle = edit(this, QStringLiteral("txtMinCycleTime"), 366, 24, 40, 14, QStringLiteral("2.3"));
-    label(this, QStringLiteral("ms"), 408, 24, 10, 8);
+    auto field = [this](const QString& name, const QString& text, int widthDlu) {
+        auto* e = new QLineEdit(text, this);
+        e->setObjectName(name);
+        e->setMinimumWidth(dluRect(0, 0, widthDlu, 0).width());
+        return e;
+    };
+    m_vendorName = field(QStringLiteral("txtVendorName"), {}, 60);
+    m_deviceName = field(QStringLiteral("txtDeviceName"), {}, 60);
+    m_vendorId = field(QStringLiteral("txtVendorId"), {}, 40);
+    m_deviceId = field(QStringLiteral("txtDeviceId"), {}, 40);
+    m_pdIn = field(QStringLiteral("txtPdIn"), QStringLiteral("0"), 30);
+    m_pdOut = field(QStringLiteral("txtPdOut"), QStringLiteral("0"), 30);
+    m_cycle = field(QStringLiteral("txtMinCycleTime"), QStringLiteral("2.3"), 40);
     m_isdu = new QCheckBox(QStringLiteral("S-Pdu supported"), this);
     m_isdu->setObjectName(QStringLiteral("chkIsdu"));
-    placeDlu(m_isdu, 312, 42, 69, 10);
     m_revision11 = new QCheckBox(QStringLiteral("Revision V1.1"), this);
     m_revision11->setObjectName(QStringLiteral("chkRevision11"));
-    placeDlu(m_revision11, 391, 41, 59, 10);
-    QPushButton* ok = button(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), 343, 68, 50, 14);
+
+    auto* identification = new QGroupBox(QStringLiteral("Identification"), this);
+    auto* g1 = new QGridLayout(identification);
+    g1->addWidget(new QLabel(QStringLiteral("Vendor Name")), 0, 0);
+    g1->addWidget(m_vendorName, 0, 1);
+    g1->addWidget(new QLabel(QStringLiteral("Vendor ID")), 0, 2);
+    g1->addWidget(m_vendorId, 0, 3);
+    g1->addWidget(new QLabel(QStringLiteral("Device Name")), 1, 0);
+    g1->addWidget(m_deviceName, 1, 1);
+    g1->addWidget(new QLabel(QStringLiteral("Device ID")), 1, 2);
+    g1->addWidget(m_deviceId, 1, 3);
+    auto* lengths = new QGroupBox(QStringLiteral("Processdata length"), this);
+    auto* g2 = new QGridLayout(lengths);
+    g2->addWidget(new QLabel(QStringLiteral("in")), 0, 0);
+    g2->addWidget(m_pdIn, 0, 1);
+    g2->addWidget(new QLabel(QStringLiteral("bit")), 0, 2);
+    g2->addWidget(new QLabel(QStringLiteral("out")), 1, 0);
+    g2->addWidget(m_pdOut, 1, 1);
+    g2->addWidget(new QLabel(QStringLiteral("bit")), 1, 2);
+    auto* settings = new QGroupBox(QStringLiteral("Settings"), this);
+    auto* g3 = new QGridLayout(settings);
+    g3->addWidget(new QLabel(QStringLiteral("min Cycle Time")), 0, 0);
+    g3->addWidget(m_cycle, 0, 1);
+    g3->addWidget(new QLabel(QStringLiteral("ms")), 0, 2);
+    g3->addWidget(m_isdu, 1, 0);
+    g3->addWidget(m_revision11, 1, 1, 1, 2);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
-    QPushButton* cancel = button(this, QStringLiteral("cmdCancel"), QStringLiteral("Abbrechen"), 405, 68, 50, 14);
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(identification);
+    groups->addWidget(lengths);
+    groups->addWidget(settings);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(groups);
+    all->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &dlgCreateDevice::onOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

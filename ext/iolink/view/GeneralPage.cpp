@@ -12,6 +12,7 @@
 #include "interfaces/ComError.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/TextFit.h"
 #include "platform/paths/AppPaths.h"
 
 namespace tvk::iolink {
@@ -77,7 +78,7 @@ dlgIOLinkGen::dlgIOLinkGen(CGxExtPP& master, QWidget* parent)
     : PageBase(master, 0, parent)
 {
     setObjectName(QStringLiteral("General"));
-    setFixedSize(dluRect(0, 0, 420, 230).size());
+    resize(dluRect(0, 0, 420, 230).size());
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("picLogo"));
     placeDlu(picture, 246, 205, 58, 12);
@@ -111,7 +112,7 @@ dlgIOLinkGen::dlgIOLinkGen(CGxExtPP& master, QWidget* parent)
     placeDlu(version, 41, 207, 31, 8);
     m_busGroup = new QGroupBox(QStringLiteral("YBus Settings"), this);
     m_busGroup->setObjectName(QStringLiteral("fraYBus"));
-    placeDlu(m_busGroup, 38, 148, 102, 48);
+    placeDlu(m_busGroup, 38, 148, 110, 48);   // holds "Use fix 14 Byte YBus" in full
     m_optimized = new QCheckBox(QStringLiteral("optimized Mode"), this);
     m_optimized->setObjectName(QStringLiteral("chkOptimizedMode"));
     placeDlu(m_optimized, 51, 162, 65, 10);
@@ -120,6 +121,8 @@ dlgIOLinkGen::dlgIOLinkGen(CGxExtPP& master, QWidget* parent)
     m_fix14->setObjectName(QStringLiteral("chkFix14ByteYBus"));
     placeDlu(m_fix14, 52, 178, 82, 10);
     connect(m_fix14, &QCheckBox::clicked, this, &dlgIOLinkGen::OnFixed14ByteYBus);
+    forms::growToText(this);
+    setMinimumSize(size());
 }
 
 void dlgIOLinkGen::onSetActive()

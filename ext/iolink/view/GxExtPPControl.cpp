@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "ext/iolink/master/NumberText.h"
 #include "ext/iolink/view/GeneralPage.h"
@@ -134,6 +135,11 @@ void GxExtPP::showPage(const QString& caption)
         return;
     if (m_stack->currentWidget() != p)
         m_stack->setCurrentWidget(p);
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == caption && m_tree->currentItem() != *it) {
+            const QSignalBlocker block(m_tree);
+            m_tree->setCurrentItem(*it);
+        }
     p->onSetActive();
 }
 

@@ -1,5 +1,8 @@
 #include "ext/iolink/view/PageBase.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+
 #include "interfaces/ComError.h"
 #include "platform/forms/MsgBox.h"
 
@@ -7,7 +10,12 @@ namespace tvk::iolink {
 
 QRect dluRect(int x, int y, int w, int h)
 {
-    return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
+    // A dialog unit is a quarter of the font's average character width across and an eighth of
+    // its height down, so the forms keep their proportions in the font they are shown in.
+    const QFontMetrics metrics(QApplication::font());
+    const int cx = qMax(metrics.averageCharWidth(), 6);
+    const int cy = qMax(metrics.height(), 13);
+    return QRect(x * cx / 4, y * cy / 8, w * cx / 4, h * cy / 8);
 }
 
 void placeDlu(QWidget* w, int x, int y, int width, int height)

@@ -14,6 +14,7 @@
 #include "ext/iolink/master/NumberText.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/TextFit.h"
 
 namespace tvk::iolink {
 
@@ -29,7 +30,7 @@ dlgIOLinkParameter::dlgIOLinkParameter(CGxExtPP& master, int port, QWidget* pare
     : PageBase(master, port, parent), m_model(master.ports[static_cast<size_t>(port & 3)])
 {
     setObjectName(QStringLiteral("Port%1::Parameter").arg(port + 1));
-    setFixedSize(dluRect(0, 0, 420, 230).size());
+    resize(dluRect(0, 0, 420, 230).size());
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("splVariables"));
     m_splitter->setGeometry(dluRect(8, 9, 392, 148));
@@ -104,6 +105,8 @@ dlgIOLinkParameter::dlgIOLinkParameter(CGxExtPP& master, int port, QWidget* pare
             m_log->clear();
     });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnListDoubleClick(); });
+    forms::growToText(this);
+    setMinimumSize(size());
 }
 
 dlgIOLinkParameter::~dlgIOLinkParameter() = default;

@@ -11,6 +11,7 @@
 #include "ext/iolink/master/CycleTime.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/TextFit.h"
 
 namespace tvk::iolink {
 
@@ -56,7 +57,7 @@ dlgSettingsAdvanced::dlgSettingsAdvanced(QWidget* parent)
 {
     setObjectName(QStringLiteral("dlgSettingsAdvanced"));
     setWindowTitle(QStringLiteral("Advanced"));
-    setFixedSize(dluRect(0, 0, 223, 133).size());
+    resize(dluRect(0, 0, 223, 133).size());
     auto* ok = control(this, QStringLiteral("cmdOK"), 160, 110, 50, 14, new QPushButton(QStringLiteral("OK")));
     ok->setDefault(true);
     auto* cancel = control(this, QStringLiteral("cmdCancel"), 100, 110, 50, 14, new QPushButton(QStringLiteral("Cancel")));
@@ -70,6 +71,7 @@ dlgSettingsAdvanced::dlgSettingsAdvanced(QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &dlgSettingsAdvanced::onOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_storage, &QCheckBox::clicked, this, &dlgSettingsAdvanced::OnDataStorageEnable);
+    forms::growToText(this);
 }
 
 int dlgSettingsAdvanced::exec()
@@ -102,7 +104,7 @@ dlgIOLinkSettings::dlgIOLinkSettings(CGxExtPP& master, int port, QWidget* parent
     : PageBase(master, port, parent)
 {
     setObjectName(QStringLiteral("Port%1::Settings").arg(port + 1));
-    setFixedSize(dluRect(0, 0, 420, 230).size());
+    resize(dluRect(0, 0, 420, 230).size());
     group(this, QStringLiteral("Information"), 35, 7, 252, 72);
     label(this, QStringLiteral("DeviceDescription:"), 47, 25, 60, 8);
     m_fileName = readOnly(this, QStringLiteral("txtDeviceDescription"), 113, 25, 150, 14);
@@ -122,7 +124,7 @@ dlgIOLinkSettings::dlgIOLinkSettings(CGxExtPP& master, int port, QWidget* parent
     m_cycle = control(this, QStringLiteral("txtCycleTime"), 198, 117, 42, 14, new QLineEdit);
     m_setCycle = control(this, QStringLiteral("cmdSetCycleTime"), 246, 117, 24, 14, new QPushButton(QStringLiteral("set")));
     group(this, QStringLiteral("Communication mode"), 36, 147, 102, 42);
-    m_mode = control(this, QStringLiteral("cboPortMode"), 54, 163, 66, 14, new QComboBox);
+    m_mode = control(this, QStringLiteral("cboPortMode"), 54, 163, 80, 14, new QComboBox);   // wide enough for "communication"
     group(this, QStringLiteral("Error Reaction"), 179, 150, 107, 40);
     m_inputZero = control(this, QStringLiteral("chkInputZero"), 191, 166, 78, 10, new QCheckBox(QStringLiteral("Set Input Data to 0")));
     m_advanced = control(this, QStringLiteral("cmdAdvanced"), 35, 200, 102, 14, new QPushButton(QStringLiteral("Advanced")));
@@ -136,6 +138,8 @@ dlgIOLinkSettings::dlgIOLinkSettings(CGxExtPP& master, int port, QWidget* parent
     });
     connect(m_inputZero, &QCheckBox::clicked, this, &dlgIOLinkSettings::OnInputZero);
     connect(m_advanced, &QPushButton::clicked, this, &dlgIOLinkSettings::OnAdvanced);
+    forms::growToText(this);
+    setMinimumSize(size());
 }
 
 void dlgIOLinkSettings::showCycleTime()
