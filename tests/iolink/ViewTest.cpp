@@ -435,3 +435,38 @@ TEST(IoLinkHost, ExtensionObjectsAndPagesInTheHost)
 }
 
 } // namespace tvk::test
+
+namespace tvk::test {
+
+TEST(IoLinkViewEntry, PositionFromTheDeviceNode)
+{
+    forms::ScopedMsgBoxAnswer answers;
+    const struct {
+        const char* pos;
+        int16_t position;
+    } cases[] = {{"3", 3}, {"0x3", 3}, {"65539", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pos);
+        xml::Document doc;
+        ASSERT_TRUE(doc.loadXML(QStringLiteral("<Device Pos=\"%1\"/>").arg(QLatin1String(c.pos))));
+        iolink::GxExtPP view;
+        xml::Node node = doc.documentElement();
+        DevComPtr offline;
+        QVariant userData;
+        EXPECT_EQ(view.RefreshData(node, offline, userData).toInt(), 0);
+        EXPECT_EQ(view.master().position, c.position);
+        EXPECT_TRUE(view.master().registerMode);
+        EXPECT_NE(view.page(QStringLiteral("Port4::Parameter")), nullptr);
+    }
+    // A node that is no element: refused, and no sheet is built.
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<Device>text</Device>")));
+    xml::Node text = doc.documentElement().firstChild();
+    iolink::GxExtPP view;
+    DevComPtr offline;
+    QVariant userData;
+    EXPECT_EQ(view.RefreshData(text, offline, userData).toInt(), static_cast<int>(E_POINTER));
+    EXPECT_EQ(view.page(QStringLiteral("General")), nullptr);
+}
+
+} // namespace tvk::test
