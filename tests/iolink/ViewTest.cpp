@@ -356,6 +356,47 @@ TEST_F(IoLinkView, CatalogueDialogChoosesADevice)
     EXPECT_EQ(terminal().pages[4][37 - 32], 0x17);
 }
 
+TEST_F(IoLinkView, ADeviceDescribedByHand)
+{
+    // The catalogue's "create Device": a length out of range is refused and the catalogue stays
+    // open; then a valid entry becomes the port's device.
+    // One timer per dialog: a timer does not fire again while its own handler runs the nested one.
+    int round = 0;
+    QTimer createTimer;
+    QObject::connect(&createTimer, &QTimer::timeout, [&] {
+        auto* create = qobject_cast<iolink::dlgCreateDevice*>(QApplication::activeModalWidget());
+        if (!create)
+            return;
+        create->findChild<QLineEdit*>(QStringLiteral("txtPdIn"))->setText(round == 0 ? QStringLiteral("300") : QStringLiteral("16"));
+        create->findChild<QLineEdit*>(QStringLiteral("txtVendorId"))->setText(QStringLiteral("0x599"));
+        create->findChild<QLineEdit*>(QStringLiteral("txtMinCycleTime"))->setText(QStringLiteral("10"));
+        create->findChild<QCheckBox*>(QStringLiteral("chkRevision11"))->setChecked(true);
+        ++round;
+        create->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* catalog = qobject_cast<iolink::dlgDeviceCatalog*>(QApplication::activeModalWidget());
+        if (catalog && round < 2)
+            catalog->findChild<QPushButton*>(QStringLiteral("cmdCreateDevice"))->click();
+    });
+    createTimer.start(20);
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    m_messages.clear();
+    timer.start(20);
+    control(view->page(QStringLiteral("General")), "cmdCatalog_4")->click();
+    timer.stop();
+    EXPECT_EQ(m_messages.texts().value(0), QStringLiteral("length of Procesdata In too large ( max 256Bit)"));
+    const IOLINKDEVICEDESCRIPTION& d = view->master().ports[3];
+    EXPECT_EQ(d.productName, QStringLiteral("IO-Link Device"));
+    EXPECT_EQ(d.vendorId, 1433u);
+    EXPECT_EQ(d.pdInLengthCode, 16);
+    EXPECT_EQ(d.minCycleTimeCode, 0x49);
+    EXPECT_EQ(d.portSetting, 0x49 | 0x700 | 0x600000) << "revision 1.1, applied";
+    EXPECT_EQ(terminal().pages[7][37 - 32], 0x49);
+}
+
 TEST(IoLinkHost, ExtensionObjectsAndPagesInTheHost)
 {
     QString error;
