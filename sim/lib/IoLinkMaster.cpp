@@ -118,6 +118,7 @@ IoLinkMasterTerminal::IoLinkMasterTerminal(Terminal& t)
     actuator.parameters[key(0x10, 0)] = text("Sim Devices Ltd.", 16);
     actuator.parameters[key(0x12, 0)] = text("Sim Actuator A3", 15);
     actuator.parameters[key(0x18, 0)] = QByteArray(32, '\0');
+    actuator.parameters[key(0x40, 0)] = QByteArray::fromHex("800011");   // a record: a flag and a value
     actuator.readOnly = {0x10, 0x12};
 
     for (int n = 0; n < 4; ++n) {

@@ -28,9 +28,14 @@ void initialisationFailed(QWidget* owner)
 
 bool CGxExtPP::LoadPortConfiguration()
 {
-    if (hostMode)
-        return false;   // the host's tree-item XML is read by the host side of the extension
+    if (hostMode) {
+        ReadTreeItemXml();
+        return true;
+    }
     if (registerMode) {
+        // Offline, or without a position on the terminal bus, there are no registers to read.
+        if (!deviceObject)
+            return false;
         ReadPortRegisters();
         return true;
     }
@@ -41,9 +46,9 @@ bool CGxExtPP::LoadPortConfiguration()
 bool CGxExtPP::ApplyPortConfiguration()
 {
     if (hostMode)
-        return false;
+        return WriteTreeItemXml();
     if (registerMode)
-        return WritePortRegisters();
+        return deviceObject ? WritePortRegisters() : false;
     initialisationFailed(messageOwner);
     return false;
 }

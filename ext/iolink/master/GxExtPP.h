@@ -11,6 +11,8 @@
 #include "ext/iolink/iodd/DeviceDescription.h"
 #include "ext/iolink/master/PortSetting.h"
 #include "interfaces/DeviceObj.h"
+#include "interfaces/GxSmHost.h"
+#include "platform/xml/Xml.h"
 #include "platform/devcom/GxNelmDll.h"
 
 class QWidget;
@@ -34,6 +36,8 @@ class CGxExtPP {
 public:
     CGxExtPP();
 
+    // The host's tree item of the master (host mode only; not owned).
+    IGxSmTreeItem* hostTreeItem = nullptr;
     PexilAddress masterAddress;
     std::array<uint8_t, 6> masterNetId{};
     std::array<IOLINKDEVICEDESCRIPTION, 4> ports;
@@ -66,6 +70,16 @@ public:
     void ReadPortRegisters();
     bool WritePortRegisters();
     int32_t SetTerminalBusMode(int16_t code);
+
+    // The configuration in the host's tree-item XML (host mode). Without a tree item, or when the
+    // host gives no description, these raise a ComError.
+    bool WriteTreeItemXml();
+    void ReadTreeItemXml();
+    xml::Document GetHostDocument();
+    bool PutHostDocument(const xml::Document& document);
+    // Parameter values of port n in the host's description.
+    void UpdateHostValue(int port, const IOLINKVARIABLE& variable, const IOLINKDATAITEM& item);
+    void ResetHostValues(int port);
 
 private:
     uint32_t hostRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,

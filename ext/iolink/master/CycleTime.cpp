@@ -1,0 +1,101 @@
+#include "ext/iolink/master/CycleTime.h"
+
+#include "ext/iolink/iodd/Encodings.h"
+#include "ext/iolink/master/NumberText.h"
+
+namespace tvk::iolink {
+
+double cycleTimeMs(uint8_t code)
+{
+    const int m = code & 0x3F;
+    switch (code >> 6) {
+    case 0: return 0.1 * m;
+    case 1: return 6.4 + 0.4 * m;
+    case 2: return 32 + 1.6 * m;
+    default: return 134.4 + 6.4 * m;
+    }
+}
+
+std::optional<uint8_t> deviceCycleTimeCode(double milliseconds, QString* error)
+{
+    const double f = milliseconds + 0.05;
+    auto fail = [&](const char* text) -> std::optional<uint8_t> {
+        if (error)
+            *error = QString::fromLatin1(text);
+        return std::nullopt;
+    };
+    if (!(f >= 0.4))
+        return fail("CycleTime too short");
+    if (f < 6.4)
+        return static_cast<uint8_t>(static_cast<int>(f / 0.1));
+    if (f < 32)
+        return static_cast<uint8_t>(0x40 + static_cast<int>((f - 6.4) / 0.4));
+    if (f < 134.4)
+        return static_cast<uint8_t>(0x80 + static_cast<int>((f - 32) / 1.6));
+    if (f < 400.5)
+        return static_cast<uint8_t>(0xC0 + static_cast<int>((f - 134.4) / 6.4));
+    return fail("CycleTime too large");
+}
+
+std::optional<uint8_t> masterCycleTimeCode(double milliseconds, QString* error)
+{
+    if (milliseconds < 0) {
+        if (error)
+            *error = QStringLiteral("CycleTime too short");
+        return std::nullopt;
+    }
+    const double t = milliseconds + 0.01;
+    if (t < 6.4)
+        return static_cast<uint8_t>(static_cast<int>(t / 0.1));
+    if (t < 32)
+        return static_cast<uint8_t>(0x40 + (static_cast<int>((t - 6.4) / 0.4) & 0x3F));
+    if (t < 134.4)
+        return static_cast<uint8_t>(0x80 + (static_cast<int>((t - 32) / 1.6) & 0x3F));
+    if (t < 400)
+        return static_cast<uint8_t>(0xC0 + static_cast<int>((t - 134.4) / 6.4));
+    return uint8_t{0};
+}
+
+QString makeGenericDevice(const GenericDeviceInput& in, IOLINKDEVICEDESCRIPTION& d)
+{
+    d.fileName.clear();
+    d.variables.clear();
+    d.processDataIn.items.clear();
+    d.processDataOut.items.clear();
+    d.clearNumbers();
+    d.ioLinkRevision = in.revision11 ? 0x11 : 0x10;
+    const auto inCode = processDataLengthCode(in.pdInBits, false);
+    if (!inCode)
+        return QStringLiteral("length of Procesdata In too large ( max 256Bit)");
+    d.pdInLengthCode = *inCode;
+    const auto outCode = processDataLengthCode(in.pdOutBits, false);
+    if (!outCode)
+        return QStringLiteral("length of Procesdata Out too large ( max 256Bit)");
+    d.pdOutLengthCode = *outCode;
+    if (in.isduSupported)
+        d.isduSupported = 1;
+    QString error;
+    const auto cycle = deviceCycleTimeCode(in.minCycleTimeMs, &error);
+    if (!cycle)
+        return error;
+    d.minCycleTimeCode = *cycle;
+    const int64_t vendor = ParseNumberText(in.vendorId);
+    if (vendor < 0 || vendor > 0xFFFF)
+        return QStringLiteral("Vendor ID out of Range (0 - 0xFFFF)");
+    d.vendorId = static_cast<uint32_t>(vendor);
+    const int64_t device = ParseNumberText(in.deviceId);
+    if (device < 0 || device > 0xFFFFFF)
+        return QStringLiteral("Device ID out of Range (0 - 0x0FFFFFF)");
+    d.deviceId = static_cast<uint32_t>(device);
+    d.vendorName = in.vendorName;
+    d.productName = in.deviceName.isEmpty() ? QStringLiteral("IO-Link Device") : in.deviceName;
+    d.deviceFamily.clear();
+    d.vendorLogoPath.clear();
+    d.deviceIconPath.clear();
+    d.deviceSymbolPath.clear();
+    d.roleMenus = {};
+    d.portSetting = 0;
+    return QString();
+}
+
+} // namespace tvk::iolink

@@ -1,0 +1,42 @@
+#pragma once
+// The IO-Link time code of a cycle time: bits 7 and 6 the time base, bits 5 to 0 a multiplier m.
+// Base 0: 0.1 ms × m; base 1: 6.4 ms + 0.4 ms × m; base 2: 32 ms + 1.6 ms × m; base 3 (this
+// program's extension): 134.4 ms + 6.4 ms × m.
+#include <cstdint>
+#include <optional>
+#include <QString>
+
+#include "ext/iolink/iodd/DeviceDescription.h"
+
+namespace tvk::iolink {
+
+// The milliseconds of a time code.
+double cycleTimeMs(uint8_t code);
+
+// The code of a device's minimum cycle time typed in the create-device dialog (0.4 to 400.4 ms; a
+// value within 0.05 ms below a step counts as that step). Empty with the message otherwise.
+std::optional<uint8_t> deviceCycleTimeCode(double milliseconds, QString* error = nullptr);
+
+// The code of the master cycle time typed on the settings page (0.01 ms tolerance); 0 for 400 ms
+// and more, which stands for the device's minimum. Empty with "CycleTime too short" for a negative
+// time, which no code stands for.
+std::optional<uint8_t> masterCycleTimeCode(double milliseconds, QString* error = nullptr);
+
+// What the user typed for a device without a description file.
+struct GenericDeviceInput {
+    QString vendorName;
+    QString vendorId;
+    QString deviceName;
+    QString deviceId;
+    uint32_t pdInBits = 0;
+    uint32_t pdOutBits = 0;
+    double minCycleTimeMs = 2.3;
+    bool isduSupported = false;
+    bool revision11 = false;
+};
+
+// Describes the device in the standard's encodings. Returns the message of the first input that is
+// out of range (and leaves the description partly written), or an empty text.
+QString makeGenericDevice(const GenericDeviceInput& input, IOLINKDEVICEDESCRIPTION& description);
+
+} // namespace tvk::iolink

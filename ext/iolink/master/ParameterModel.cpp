@@ -1,0 +1,390 @@
+#include "ext/iolink/master/ParameterModel.h"
+
+#include <QRegularExpression>
+
+#include "ext/iolink/master/GxExtPP.h"
+#include "ext/iolink/master/NumberText.h"
+#include "ext/iolink/master/ValueCodec.h"
+
+namespace tvk::iolink {
+
+namespace {
+
+QString hex4(uint32_t v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
+QString hex2(uint32_t v) { return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper(); }
+
+QString variableText(const IOLINKVARIABLE& v)
+{
+    return QStringLiteral("(0x%1) %2").arg(hex4(static_cast<uint32_t>(v.index) & 0xFFFF), v.name);
+}
+
+bool scalable(const QString& typeName)
+{
+    return typeName.contains(QLatin1String("INT")) || typeName.contains(QLatin1String("Float"))
+           || typeName.contains(QLatin1String("Double"));
+}
+
+// The bit count after a type prefix ("UINT16" -> 16); 64 when none is given or it is out of range.
+int bitsAfter(const QString& typeName, const QString& prefix)
+{
+    const qsizetype at = typeName.indexOf(prefix);
+    const int n = typeName.mid(at + prefix.size()).toInt();
+    return n > 0 && n <= 64 ? n : 64;
+}
+
+bool isHex(const QString& t)
+{
+    return t.contains(QLatin1String("0x")) || t.contains(QLatin1String("0X")) || t.contains(QLatin1String("#x"))
+           || t.contains(QLatin1String("#X"));
+}
+
+// An unsigned 64-bit number; a minus sign or an overflow gives the largest value (out of range).
+uint64_t readUnsigned(const QString& text)
+{
+    if (isHex(text))
+        return static_cast<uint64_t>(ParseNumberText(text));
+    const QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char('-')))
+        return ~0ULL;
+    uint64_t v = 0;
+    for (QChar c : t.startsWith(QLatin1Char('+')) ? t.mid(1) : t) {
+        if (!c.isDigit())
+            break;
+        const uint64_t d = static_cast<uint64_t>(c.unicode() - '0');
+        if (v > (~0ULL - d) / 10)
+            return ~0ULL;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+uint16_t errorCode(uint32_t result) { return static_cast<uint16_t>(result >> 16); }
+
+bool wholeVariable(const IOLINKVARIABLE& v, const char* upper, const char* lower)
+{
+    if (v.items.empty())
+        return false;
+    const QString& a = v.items.front().accessRights;
+    return a.contains(QLatin1Char('s'))
+           && (a.contains(QLatin1String(upper)) || a.contains(QLatin1String(lower)));
+}
+
+} // namespace
+
+std::vector<IOLINKMENU>& ParameterModel::roleMenus()
+{
+    switch (mode) {
+    case ViewMode::Observer: return m_d.roleMenus.observer;
+    case ViewMode::Maintenance: return m_d.roleMenus.maintenance;
+    default: return m_d.roleMenus.specialist;
+    }
+}
+
+const std::vector<IOLINKMENU>& ParameterModel::roleMenus() const
+{
+    return const_cast<ParameterModel*>(this)->roleMenus();
+}
+
+void ParameterModel::addMenu(IOLINKMENU& menu, int parent, std::vector<TreeEntry>& out)
+{
+    if (!menu.name.isEmpty()) {
+        out.push_back({menu.name, -1, parent});
+        parent = static_cast<int>(out.size()) - 1;
+    }
+    int lastIndex = -1;
+    bool any = false;
+    for (IOLINKMENUREF& ref : menu.refs) {
+        for (size_t i = 0; i < m_d.variables.size(); ++i) {
+            const IOLINKVARIABLE& v = m_d.variables[i];
+            if (v.id != ref.variableId)
+                continue;
+            if (!any || v.index != lastIndex) {
+                out.push_back({variableText(v), static_cast<int>(i), parent});
+                ref.treeItem = out.size();
+                lastIndex = v.index;
+                any = true;
+            }
+            break;
+        }
+    }
+    for (IOLINKMENU& sub : menu.subMenus)
+        addMenu(sub, parent, out);
+}
+
+std::vector<TreeEntry> ParameterModel::buildTree()
+{
+    std::vector<TreeEntry> out;
+    if (mode == ViewMode::AllObjects) {
+        for (size_t i = 0; i < m_d.variables.size(); ++i)
+            out.push_back({variableText(m_d.variables[i]), static_cast<int>(i), -1});
+        return out;
+    }
+    for (IOLINKMENU& menu : roleMenus())
+        addMenu(menu, -1, out);
+    return out;
+}
+
+namespace {
+
+const IOLINKMENU* findIn(const std::vector<IOLINKMENU>& menus, quintptr entry)
+{
+    for (const IOLINKMENU& m : menus) {
+        for (const IOLINKMENUREF& r : m.refs)
+            if (r.treeItem == entry)
+                return &m;
+        if (const IOLINKMENU* sub = findIn(m.subMenus, entry))
+            return sub;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const IOLINKMENU* ParameterModel::findShownMenu(int entryNumber) const
+{
+    if (mode == ViewMode::AllObjects || entryNumber <= 0)
+        return nullptr;
+    return findIn(roleMenus(), static_cast<quintptr>(entryNumber));
+}
+
+std::vector<ListRow> ParameterModel::fillList(int variable, int entryNumber)
+{
+    std::vector<ListRow> rows;
+    if (variable < 0 || variable >= static_cast<int>(m_d.variables.size()))
+        return rows;
+    IOLINKVARIABLE& v = m_d.variables[static_cast<size_t>(variable)];
+    int buttons = 0;
+    auto add = [&](int pos, const QString& access, const IOLINKMENUREF* ref) {
+        IOLINKDATAITEM& item = v.items[static_cast<size_t>(pos)];
+        ListRow row;
+        row.itemPos = pos;
+        row.number = QStringLiteral("%1").arg(rows.size(), 2, 10, QLatin1Char('0'));
+        row.subindex = QStringLiteral("%1").arg(item.subindex, 2, 10, QLatin1Char('0'));
+        row.name = item.name;
+        row.access = access;
+        row.type = item.typeName;
+        row.ref = ref;
+        bool scale = false;
+        if (ref && ref->displayFormat.contains(QLatin1String("Button"))) {
+            row.value = ref->buttonValue;
+            if (buttons < kMaxListButtons) {
+                ++buttons;
+                row.button = true;
+                row.buttonCaption = ref->buttonValue;
+                const int64_t wanted = ParseNumberText(ref->buttonValue);
+                for (const IOLINKSINGLEVALUE& sv : item.singleValues)
+                    if (sv.value == wanted) {
+                        row.buttonCaption = sv.text;
+                        break;
+                    }
+            }
+        } else if (!item.singleValues.empty()) {
+            row.value = item.value;
+            const int32_t low = static_cast<int32_t>(ParseNumberText(item.value));
+            for (const IOLINKSINGLEVALUE& sv : item.singleValues)
+                if (sv.value == low) {
+                    row.value = sv.text;
+                    break;
+                }
+        } else if (item.typeName.contains(QLatin1String("INT"))) {
+            const int64_t n = ParseNumberText(item.value);
+            if (hexView)
+                item.value = QStringLiteral("0x") + QString::number(static_cast<quint64>(n), 16).toUpper();
+            else if (item.typeName.startsWith(QLatin1Char('U')))
+                item.value = QString::number(static_cast<quint64>(n));
+            else
+                item.value = QString::number(static_cast<qint64>(n));
+            row.value = item.value;
+            scale = true;
+        } else {
+            row.value = item.value;
+            scale = true;
+        }
+        if (scale && ref && scaledView)
+            row.value = ScaledText(row.value, item.typeName, ref->gradient, ref->offset, ref->unitText);
+        rows.push_back(row);
+    };
+    if (mode == ViewMode::AllObjects) {
+        for (size_t i = 0; i < v.items.size(); ++i)
+            add(static_cast<int>(i), v.items[i].accessRights, nullptr);
+        return rows;
+    }
+    const IOLINKMENU* menu = findShownMenu(entryNumber);
+    if (!menu)
+        return rows;
+    for (const IOLINKMENUREF& cref : menu->refs) {
+        IOLINKMENUREF& ref = const_cast<IOLINKMENUREF&>(cref);
+        ref.listRow = 0;
+        if (ref.variableId != v.id)
+            continue;
+        for (size_t i = 0; i < v.items.size(); ++i) {
+            if (ref.subindex != 0 && v.items[i].subindex != ref.subindex)
+                continue;
+            add(static_cast<int>(i), ref.accessRightRestriction.isEmpty() ? v.items[i].accessRights
+                                                                          : ref.accessRightRestriction, &ref);
+            ref.listRow = static_cast<int32_t>(rows.size()) - 1;
+        }
+    }
+    return rows;
+}
+
+QString ScaledText(const QString& value, const QString& typeName, double gradient, double offset, const QString& unit)
+{
+    QString out = value;
+    if (gradient != 0 && scalable(typeName))
+        out = QString::asprintf("%.4lf", ParseRealText(value) * gradient + offset);
+    if (!unit.isEmpty())
+        out += QLatin1Char(' ') + unit;
+    return out;
+}
+
+QString InverseScaledText(const QString& text, const QString& typeName, double gradient, double offset)
+{
+    if (gradient == 0 || !scalable(typeName))
+        return text;
+    const double v = (ParseRealText(text) - offset) / gradient;
+    return typeName.contains(QLatin1String("INT")) ? QString::asprintf("%.0lf", v) : QString::asprintf("%lf", v);
+}
+
+CommitResult commitValue(IOLINKDATAITEM& item, const QString& text)
+{
+    const QString& type = item.typeName;
+    if (type.contains(QLatin1String("BOOL"))) {
+        const QString t = text.toLower();
+        if (t.contains(QLatin1String("true")) || ParseNumberText(t) == 1)
+            item.value = QStringLiteral("1");
+        else if (t.contains(QLatin1String("false")) || ParseNumberText(t) == 0)
+            item.value = QStringLiteral("0");
+        else
+            return {QStringLiteral("bool-value have to be 0 or 1"), false};
+        return {};
+    }
+    if (type.contains(QLatin1String("UINT"))) {
+        const int n = bitsAfter(type, QStringLiteral("UINT"));
+        const uint64_t max = n >= 64 ? ~0ULL : (1ULL << n) - 1;
+        const uint64_t v = readUnsigned(text);
+        if (text.trimmed().isEmpty() || v > max)
+            return {QStringLiteral("unsigned int-value have to be in range of %1 to %2").arg(0).arg(max), false};
+        item.value = QString::number(v);
+        return {};
+    }
+    if (type.contains(QLatin1String("INT"))) {
+        const int n = bitsAfter(type, QStringLiteral("INT"));
+        const int64_t max = n >= 64 ? INT64_MAX : (int64_t{1} << (n - 1)) - 1;
+        const int64_t min = n >= 64 ? INT64_MIN : -(int64_t{1} << (n - 1));
+        const int64_t v = ParseNumberText(text);
+        if (text.trimmed().isEmpty() || v < min || v > max)
+            return {QStringLiteral("int-value have to be in range of %1 to %2").arg(min).arg(max), false};
+        item.value = QString::number(v);
+        return {};
+    }
+    if (type.contains(QLatin1String("Float"))) {
+        item.value = QString::asprintf("%lf", text.trimmed().toDouble());
+        return {};
+    }
+    if (type == QLatin1String("String")) {
+        item.value = text;
+        return {};
+    }
+    static const QRegularExpression hexDigit(QStringLiteral("^[0-9a-fA-F]$"));
+    for (qsizetype k = 0; k + 1 < text.size(); k += 3)
+        for (qsizetype j = k; j < k + 2; ++j)
+            if (!hexDigit.match(text.mid(j, 1)).hasMatch())
+                return {QStringLiteral("Wrong Format for OctetString!\n Only chars 0..9, a..f and A..F are allowed, "
+                                       "f.e.: 89 Ab 5F"),
+                        true};
+    item.value = text;
+    return {};
+}
+
+QStringList readVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const std::vector<ListRow>& rows)
+{
+    QStringList log;
+    const PexilAddress address = master.portAddress(port);
+    const uint32_t base = static_cast<uint32_t>(v.index & 0xFFFF) << 16;
+    if (wholeVariable(v, "R", "r")) {
+        QByteArray buffer(250, '\0');
+        const uint32_t rc = master.ReadDeviceData(address, kGroupParameter, base, 250,
+                                                  reinterpret_cast<uint8_t*>(buffer.data()));
+        if (rc != 0)
+            log << QStringLiteral("Error while reading from index 0x%1:00 Errorcode: 0x%2").arg(hex4(v.index & 0xFFFF), hex4(errorCode(rc)));
+        else
+            decodeVariable(v, buffer);
+        return log;
+    }
+    for (const ListRow& row : rows) {
+        if (!row.access.contains(QLatin1Char('r')) && !row.access.contains(QLatin1Char('R')))
+            continue;
+        if (row.itemPos < 0 || row.itemPos >= static_cast<int>(v.items.size()))
+            continue;
+        IOLINKDATAITEM& item = v.items[static_cast<size_t>(row.itemPos)];
+        QByteArray buffer(250, '\0');
+        const uint32_t rc = master.ReadDeviceData(address, kGroupParameter, base | (item.subindex & 0xFF), 250,
+                                                  reinterpret_cast<uint8_t*>(buffer.data()));
+        if (rc != 0)
+            log << QStringLiteral("Error while reading from index 0x%1:%2 Errorcode: 0x%3")
+                       .arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF), hex4(errorCode(rc)));
+        else
+            decodeItem(item, buffer);
+    }
+    return log;
+}
+
+QStringList writeVariable(CGxExtPP& master, int port, const IOLINKVARIABLE& v, const std::vector<ListRow>& rows)
+{
+    QStringList log;
+    const PexilAddress address = master.portAddress(port);
+    const uint32_t base = static_cast<uint32_t>(v.index & 0xFFFF) << 16;
+    if (wholeVariable(v, "W", "w")) {
+        const QByteArray bytes = encodeVariable(v);
+        const uint32_t rc = master.WriteDeviceData(address, kGroupParameter, base, static_cast<uint32_t>(bytes.size()),
+                                                   reinterpret_cast<const uint8_t*>(bytes.constData()));
+        if (rc != 0)
+            log << QStringLiteral("Error while writing to index 0x%1:00 Errorcode: 0x%2").arg(hex4(v.index & 0xFFFF), hex4(errorCode(rc)));
+        return log;
+    }
+    for (const ListRow& row : rows) {
+        if (!row.access.contains(QLatin1Char('w')) && !row.access.contains(QLatin1Char('W')))
+            continue;
+        if (row.itemPos < 0 || row.itemPos >= static_cast<int>(v.items.size()))
+            continue;
+        const IOLINKDATAITEM& item = v.items[static_cast<size_t>(row.itemPos)];
+        const QByteArray bytes = encodeItem(item);
+        const uint32_t rc = master.WriteDeviceData(address, kGroupParameter, base | (item.subindex & 0xFF),
+                                                   static_cast<uint32_t>(bytes.size()),
+                                                   reinterpret_cast<const uint8_t*>(bytes.constData()));
+        if (rc != 0)
+            log << QStringLiteral("Error while writing to index 0x%1:%2 Errorcode: 0x%3")
+                       .arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF), hex4(errorCode(rc)));
+    }
+    return log;
+}
+
+QString sendButtonValue(CGxExtPP& master, int port, const IOLINKVARIABLE& v, const IOLINKDATAITEM& item,
+                        const QString& value)
+{
+    const uint64_t n = static_cast<uint64_t>(ParseNumberText(value));
+    const int count = (qMax(item.bitLength, 0) + 7) / 8;
+    QByteArray bytes(count, '\0');
+    for (int i = 0; i < count; ++i) {
+        const int shift = 8 * (count - 1 - i);
+        bytes[i] = static_cast<char>(shift < 64 ? n >> shift : 0);
+    }
+    const uint32_t rc = master.WriteDeviceData(master.portAddress(port), kGroupParameter,
+                                               (static_cast<uint32_t>(v.index & 0xFFFF) << 16) | (item.subindex & 0xFF),
+                                               static_cast<uint32_t>(count),
+                                               reinterpret_cast<const uint8_t*>(bytes.constData()));
+    if (rc == 0)
+        return QString();
+    return QStringLiteral("Error while writing to index 0x%1:%2 Errorcode: 0x%3")
+        .arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF), hex4(errorCode(rc)));
+}
+
+void setToDefault(IOLINKDEVICEDESCRIPTION& d)
+{
+    for (IOLINKVARIABLE& v : d.variables)
+        for (IOLINKDATAITEM& item : v.items)
+            item.value = item.defaultValue;
+}
+
+} // namespace tvk::iolink

@@ -1,0 +1,88 @@
+#pragma once
+// The rules behind the parameter page of a port: the tree of variables (all of them, or arranged
+// by the menus of a user role), the rows of the list for the selected variable with their value
+// texts (single values, integers in decimal or hexadecimal, scaled values with units), the checks
+// of an edited value, and the transfers of a variable's values to and from the device.
+#include <vector>
+#include <QString>
+#include <QStringList>
+
+#include "ext/iolink/iodd/DeviceDescription.h"
+
+namespace tvk::iolink {
+
+class CGxExtPP;
+
+enum class ViewMode { AllObjects = 1, Observer = 2, Maintenance = 3, Specialist = 4 };
+
+// One item of the tree: its text, the variable's position (-1 for a menu item) and its parent entry
+// (-1 at the root). Menu references point at the entry that shows them by number (index + 1).
+struct TreeEntry {
+    QString text;
+    int data = -1;
+    int parent = -1;
+};
+
+struct ListRow {
+    int itemPos = 0;          // position of the data item in the variable's items
+    QString number;           // running row number, "%02d"
+    QString subindex;
+    QString name;
+    QString access;
+    QString type;
+    QString value;            // as shown
+    bool button = false;      // a push button over the value sends buttonValue
+    QString buttonCaption;
+    const IOLINKMENUREF* ref = nullptr;   // the menu reference that produced the row
+};
+
+inline constexpr int kMaxListButtons = 100;
+
+class ParameterModel {
+public:
+    explicit ParameterModel(IOLINKDEVICEDESCRIPTION& description) : m_d(description) {}
+
+    ViewMode mode = ViewMode::AllObjects;
+    bool hexView = false;
+    bool scaledView = false;
+
+    std::vector<TreeEntry> buildTree();
+    // The menu of the current role that shows the tree entry (number = index + 1), or null.
+    const IOLINKMENU* findShownMenu(int entryNumber) const;
+    // Rows of the list for the variable at that position, shown by the tree entry; rewrites the
+    // integer values of the model in the current notation.
+    std::vector<ListRow> fillList(int variable, int entryNumber);
+
+    IOLINKDEVICEDESCRIPTION& description() { return m_d; }
+
+private:
+    std::vector<IOLINKMENU>& roleMenus();
+    const std::vector<IOLINKMENU>& roleMenus() const;
+    void addMenu(IOLINKMENU& menu, int parent, std::vector<TreeEntry>& out);
+
+    IOLINKDEVICEDESCRIPTION& m_d;
+};
+
+QString ScaledText(const QString& value, const QString& typeName, double gradient, double offset, const QString& unit);
+QString InverseScaledText(const QString& text, const QString& typeName, double gradient, double offset);
+
+// The result of an edit: the message of a refused value, and whether the edit ends without the
+// host's copy being updated.
+struct CommitResult {
+    QString error;
+    bool ended = false;
+};
+// Checks the text against the item's type and stores it as its value.
+CommitResult commitValue(IOLINKDATAITEM& item, const QString& text);
+
+// Transfers of the variable's values; each failure gives one line of the returned log. Rows are the
+// list's rows (item position and access text) for item-by-item transfers.
+QStringList readVariable(CGxExtPP& master, int port, IOLINKVARIABLE& variable, const std::vector<ListRow>& rows);
+QStringList writeVariable(CGxExtPP& master, int port, const IOLINKVARIABLE& variable, const std::vector<ListRow>& rows);
+// Sends the number of the value text as the item's bytes; an empty text on success.
+QString sendButtonValue(CGxExtPP& master, int port, const IOLINKVARIABLE& variable, const IOLINKDATAITEM& item,
+                        const QString& value);
+// Every value of the description becomes its default.
+void setToDefault(IOLINKDEVICEDESCRIPTION& description);
+
+} // namespace tvk::iolink

@@ -1,0 +1,281 @@
+#include "ext/iolink/view/GeneralPage.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "ext/iolink/iodd/IoddFolder.h"
+#include "ext/iolink/view/CatalogDialog.h"
+#include "interfaces/ComError.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/TextFit.h"
+#include "platform/paths/AppPaths.h"
+
+namespace tvk::iolink {
+
+namespace {
+
+constexpr char kSequence[] = "qrbwlempda";
+constexpr int kSequenceLength = 10;
+int g_sequencePosition = 0;
+
+// The port setting after a device was assigned to the port.
+int32_t assignedSetting(uint8_t revision, uint8_t cycleCode)
+{
+    if (revision == 0)
+        return port::portChanged;
+    int32_t s = cycleCode | port::checkDeviceId | port::checkVendorId | port::communicationMode | port::portChanged;
+    if (revision > 0x10)
+        s |= port::dataStorage | port::dataStorageUpload;
+    return s;
+}
+
+QString fieldText(const IOLINKDEVICEDESCRIPTION& d) { return d.vendorName + QStringLiteral("  ") + d.productName; }
+
+} // namespace
+
+CMyEdit::CMyEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setReadOnly(true);
+}
+
+void CMyEdit::keyPressEvent(QKeyEvent* event)
+{
+    for (QChar c : event->text())
+        emit typed(c);
+    QLineEdit::keyPressEvent(event);
+}
+
+bool KeySequence::check(QChar c)
+{
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        c = c.toLower();
+    const bool match = c == QLatin1Char(kSequence[g_sequencePosition]);
+    ++g_sequencePosition;
+    if (!match) {
+        if (c == QLatin1Char(kSequence[0])) {
+            g_sequencePosition = 1;
+            return false;
+        }
+        g_sequencePosition = 0;
+    }
+    if (g_sequencePosition == kSequenceLength) {
+        g_sequencePosition = 0;
+        return true;
+    }
+    return false;
+}
+
+int KeySequence::position() { return g_sequencePosition; }
+void KeySequence::reset() { g_sequencePosition = 0; }
+
+dlgIOLinkGen::dlgIOLinkGen(CGxExtPP& master, QWidget* parent)
+    : PageBase(master, 0, parent)
+{
+    setObjectName(QStringLiteral("General"));
+    resize(dluRect(0, 0, 420, 230).size());
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("picLogo"));
+    placeDlu(picture, 246, 205, 58, 12);
+    m_title = new QLabel(QStringLiteral("Halvren xx6004"), this);
+    m_title->setObjectName(QStringLiteral("lblTitle"));
+    QFont big = m_title->font();
+    big.setPointSizeF(big.pointSizeF() * 3 / 2);
+    m_title->setFont(big);
+    placeDlu(m_title, 150, 205, 96, 12);
+    for (int n = 0; n < 4; ++n) {
+        auto* l = new QLabel(QStringLiteral("Port%1:").arg(n + 1), this);
+        placeDlu(l, 6, 36 + 18 * n, 20, 8);
+        m_ports[static_cast<size_t>(n)] = new CMyEdit(this);
+        m_ports[static_cast<size_t>(n)]->setObjectName(QStringLiteral("txtPort_%1").arg(n + 1));
+        placeDlu(m_ports[static_cast<size_t>(n)], 42, 36 + 18 * n, 192, 14);
+        connect(m_ports[static_cast<size_t>(n)], &CMyEdit::typed, this, &dlgIOLinkGen::CheckKeySequence);
+        auto* catalog = new QPushButton(QStringLiteral("Catalog"), this);
+        catalog->setObjectName(QStringLiteral("cmdCatalog_%1").arg(n + 1));
+        placeDlu(catalog, 240, 36 + 18 * n, 50, 14);
+        connect(catalog, &QPushButton::clicked, this, [this, n] { OnCatalog(n); });
+    }
+    auto* import = new QPushButton(QStringLiteral("Import Devicedescription"), this);
+    import->setObjectName(QStringLiteral("cmdImport"));
+    placeDlu(import, 43, 121, 90, 14);
+    connect(import, &QPushButton::clicked, this, &dlgIOLinkGen::OnImportDeviceDescription);
+    auto* scan = new QPushButton(QStringLiteral("Scan devices"), this);
+    scan->setObjectName(QStringLiteral("cmdScan"));
+    placeDlu(scan, 163, 121, 72, 14);
+    connect(scan, &QPushButton::clicked, this, &dlgIOLinkGen::OnScanDevices);
+    auto* version = new QLabel(QStringLiteral("V 1,1,0,3"), this);
+    placeDlu(version, 41, 207, 31, 8);
+    m_busGroup = new QGroupBox(QStringLiteral("YBus Settings"), this);
+    m_busGroup->setObjectName(QStringLiteral("fraYBus"));
+    placeDlu(m_busGroup, 38, 148, 110, 48);   // holds "Use fix 14 Byte YBus" in full
+    m_optimized = new QCheckBox(QStringLiteral("optimized Mode"), this);
+    m_optimized->setObjectName(QStringLiteral("chkOptimizedMode"));
+    placeDlu(m_optimized, 51, 162, 65, 10);
+    connect(m_optimized, &QCheckBox::clicked, this, &dlgIOLinkGen::OnOptimizedMode);
+    m_fix14 = new QCheckBox(QStringLiteral("Use fix 14 Byte YBus"), this);
+    m_fix14->setObjectName(QStringLiteral("chkFix14ByteYBus"));
+    placeDlu(m_fix14, 52, 178, 82, 10);
+    connect(m_fix14, &QCheckBox::clicked, this, &dlgIOLinkGen::OnFixed14ByteYBus);
+    forms::growToText(this);
+    setMinimumSize(size());
+}
+
+void dlgIOLinkGen::onSetActive()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    guarded([this] { m_master.LoadPortConfiguration(); });
+    ShowPortDevices();
+}
+
+void dlgIOLinkGen::ShowPortDevices()
+{
+    for (int n = 0; n < 4; ++n)
+        m_ports[static_cast<size_t>(n)]->setText(fieldText(m_master.ports[static_cast<size_t>(n)]));
+    const bool bus = m_master.registerMode;
+    m_busGroup->setVisible(bus);
+    m_optimized->setVisible(bus);
+    m_fix14->setVisible(bus);
+    m_optimized->setChecked((m_master.ports[0].portSetting & port::optimizedMode) != 0);
+    m_fix14->setChecked(m_master.terminalBusMode == 3);
+}
+
+void dlgIOLinkGen::OnCatalog(int n)
+{
+    guarded([&] {
+        forms::Hourglass wait;
+        dlgDeviceCatalog dialog(this);
+        wait.release();
+        if (dialog.exec() == QDialog::Accepted) {
+            forms::Hourglass busy;
+            IOLINKDEVICEDESCRIPTION& d = m_master.ports[static_cast<size_t>(n)];
+            d = dialog.selectedDescription;
+            d.portSetting = assignedSetting(d.ioLinkRevision, d.minCycleTimeCode);
+            m_master.ApplyPortConfiguration();
+        }
+    });
+    m_ports[static_cast<size_t>(n)]->setText(fieldText(m_master.ports[static_cast<size_t>(n)]));
+}
+
+void dlgIOLinkGen::OnImportDeviceDescription()
+{
+    ImportDeviceDescription(this);
+}
+
+void dlgIOLinkGen::OnScanDevices()
+{
+    guarded([this] {
+        DeviceCatalog catalog;
+        catalog.messageOwner = this;
+        QString report;
+        forms::Hourglass wait;
+        for (int n = 0; n < 4; ++n) {
+            IOLINKDEVICEDESCRIPTION& d = m_master.ports[static_cast<size_t>(n)];
+            uint8_t b[10] = {};
+            const uint32_t rc = m_master.ReadDeviceData(m_master.portAddress(n), kGroupIdentification, 0, sizeof b, b);
+            if (rc != 0) {
+                report += rc == 1810
+                              ? QStringLiteral("Port%1: Can't read Device data because port is in communication    \n").arg(n + 1)
+                              : QStringLiteral("Port%1: Can't read Device data. Please check EtherCAT communication    \n").arg(n + 1);
+                continue;
+            }
+            d.fileName.clear();
+            d.vendorName.clear();
+            d.productName.clear();
+            d.minCycleTimeCode = b[0];
+            d.isduSupported = b[1];
+            d.ioLinkRevision = b[2];
+            d.pdInLengthCode = b[3];
+            d.pdOutLengthCode = b[4];
+            d.vendorId = static_cast<uint32_t>(b[5] << 8 | b[6]);
+            d.deviceId = static_cast<uint32_t>(b[7] << 16 | b[8] << 8 | b[9]);
+            catalog.FindByIds(d);
+            d.portSetting = assignedSetting(d.ioLinkRevision, b[0]);
+            if (d.deviceId != 0) {
+                if (d.vendorName.isEmpty())
+                    d.vendorName = QStringLiteral("Vendor(0x%1)").arg(QStringLiteral("%1").arg(d.vendorId, 4, 16, QLatin1Char('0')).toUpper());
+                if (d.productName.isEmpty())
+                    d.productName = QStringLiteral("Device(0x%1)").arg(QStringLiteral("%1").arg(d.deviceId, 8, 16, QLatin1Char('0')).toUpper());
+            }
+            if (d.ioLinkRevision != 0) {
+                if (d.productName.isEmpty())
+                    d.productName = QStringLiteral("IO-Link Device");
+                report += QStringLiteral("Port%1: Found Device %2 %3    \n").arg(n + 1).arg(d.vendorName, d.productName);
+            } else {
+                report += QStringLiteral("Port%1: no Device found    \n").arg(n + 1);
+            }
+        }
+        forms::MsgBox::show(this, report, QStringLiteral("Information"), forms::MsgBox::Icon::Information);
+        for (int n = 0; n < 4; ++n)
+            m_ports[static_cast<size_t>(n)]->setText(fieldText(m_master.ports[static_cast<size_t>(n)]));
+        m_master.ApplyPortConfiguration();
+    });
+}
+
+void dlgIOLinkGen::OnOptimizedMode()
+{
+    guarded([this] {
+        forms::Hourglass wait;
+        for (IOLINKDEVICEDESCRIPTION& d : m_master.ports) {
+            if (m_optimized->isChecked())
+                d.portSetting |= port::optimizedMode;
+            else
+                d.portSetting &= ~port::optimizedMode;
+            d.portSetting |= port::portChanged;
+        }
+        m_master.ApplyPortConfiguration();
+    });
+}
+
+void dlgIOLinkGen::OnFixed14ByteYBus()
+{
+    guarded([this] {
+        forms::Hourglass wait;
+        if (m_fix14->isChecked()) {
+            m_master.SetTerminalBusMode(3);
+            wait.release();
+            forms::MsgBox::show(this, QStringLiteral("set YBus Interface fix to 14"), QStringLiteral("Info"));
+        } else {
+            m_master.SetTerminalBusMode(1);
+            for (IOLINKDEVICEDESCRIPTION& d : m_master.ports)
+                d.portSetting |= port::portChanged;
+            m_master.ApplyPortConfiguration();
+        }
+    });
+}
+
+QString dlgIOLinkGen::exportPath() const
+{
+    const QString folder = m_exportFolder.isEmpty() ? paths::userDataFolder() : m_exportFolder;
+    return QDir(folder).filePath(QStringLiteral("GxSmIoLinkSettings.xml"));
+}
+
+void dlgIOLinkGen::CheckKeySequence(QChar c)
+{
+    if (!KeySequence::check(c))
+        return;
+    // The export of the host's description: without a host, or when the file cannot be written,
+    // the user is told so.
+    const QString path = exportPath();
+    try {
+        const xml::Document doc = m_master.GetHostDocument();
+        if (doc.isEmpty() || !doc.save(path)) {
+            forms::MsgBox::show(this, QStringLiteral("File:\n\"%1\"\ncould not be created").arg(path), QStringLiteral("Info"),
+                                forms::MsgBox::Icon::Exclamation);
+            return;
+        }
+    } catch (const ComError& e) {
+        forms::MsgBox::show(this, QStringLiteral("File:\n\"%1\"\ncould not be created: %2").arg(path, QString::fromStdString(e.what())),
+                            QStringLiteral("Info"), forms::MsgBox::Icon::Exclamation);
+        return;
+    }
+    forms::MsgBox::show(this, QStringLiteral("File:\n\"%1\"\nsuccessful created").arg(path), QStringLiteral("Info"));
+}
+
+} // namespace tvk::iolink

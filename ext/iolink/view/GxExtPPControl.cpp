@@ -1,0 +1,164 @@
+#include "ext/iolink/view/GxExtPPControl.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include "ext/iolink/master/NumberText.h"
+#include "ext/iolink/view/GeneralPage.h"
+#include "ext/iolink/view/ParameterPage.h"
+#include "ext/iolink/view/SettingsPage.h"
+
+namespace tvk::iolink {
+
+GxExtPP::GxExtPP(QWidget* parent)
+    : ViewBase(parent)
+{
+    setObjectName(QStringLiteral("GxExtPP"));
+    m_master.messageOwner = this;
+}
+
+GxExtPP::~GxExtPP()
+{
+    // The pages borrow the master object: they go before it.
+    delete m_sheet;
+}
+
+QVariant GxExtPP::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)
+{
+    m_master.registerMode = true;
+    bool positioned = false;
+    if (!objDeviceNode.isNull()) {
+        if (!objDeviceNode.isElement())
+            return QVariant(static_cast<int>(E_POINTER));
+        if (objDeviceNode.hasAttribute(QStringLiteral("Pos"))) {
+            m_master.position = static_cast<int16_t>(ParseNumberText(objDeviceNode.attribute(QStringLiteral("Pos"))) & 0xFFFF);
+            positioned = true;
+        }
+    }
+    // Without a position there is no terminal whose registers could be reached.
+    if (positioned)
+        m_master.deviceObject = objDevCom;
+    keepRefreshArguments(objDeviceNode, objDevCom);
+    buildSheet();
+    return QVariant(static_cast<int>(S_OK));
+}
+
+int32_t GxExtPP::GetTitle(QString* title)
+{
+    if (!title)
+        return E_POINTER;
+    *title = QStringLiteral("IO-Link");
+    return S_OK;
+}
+
+int32_t GxExtPP::CreatePages(const QVariant&, IGxSmTreeItem* item, const QVariant&, const QVariant&, const QVariant&,
+                             const QVariant&)
+{
+    m_master.hostTreeItem = item;
+    m_master.hostMode = true;
+    buildSheet();
+    return S_OK;
+}
+
+void GxExtPP::buildSheet()
+{
+    if (m_sheet)
+        return;
+    m_sheet = new QWidget(this);
+    m_sheet->setObjectName(QStringLiteral("Halvren IO-Link Master"));
+    m_sheet->setWindowTitle(QStringLiteral("Halvren IO-Link Master"));
+    auto* layout = new QHBoxLayout(m_sheet);
+    m_tree = new QTreeWidget(m_sheet);
+    m_tree->setObjectName(QStringLiteral("treePages"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setFixedWidth(130);
+    m_stack = new QStackedWidget(m_sheet);
+    m_stack->setObjectName(QStringLiteral("stkPages"));
+    layout->addWidget(m_tree);
+    layout->addWidget(m_stack);
+
+    m_pages.push_back(new dlgIOLinkGen(m_master, m_stack));
+    for (int p = 0; p < 4; ++p)
+        m_pages.push_back(new dlgIOLinkSettings(m_master, p, m_stack));
+    for (int p = 0; p < 4; ++p)
+        m_pages.push_back(new dlgIOLinkParameter(m_master, p, m_stack));
+    std::map<QString, QTreeWidgetItem*> portNodes;
+    for (PageBase* page : m_pages) {
+        m_stack->addWidget(page);
+        const QString caption = page->objectName();
+        QTreeWidgetItem* item;
+        if (caption.contains(QLatin1String("::"))) {
+            const QString portName = caption.section(QStringLiteral("::"), 0, 0);
+            QTreeWidgetItem*& parent = portNodes[portName];
+            if (!parent) {
+                parent = new QTreeWidgetItem(m_tree, {portName});
+                parent->setData(0, Qt::UserRole, QString());
+            }
+            item = new QTreeWidgetItem(parent, {caption.section(QStringLiteral("::"), 1)});
+        } else {
+            item = new QTreeWidgetItem(m_tree, {caption});
+        }
+        item->setData(0, Qt::UserRole, caption);
+    }
+    m_tree->expandAll();
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!item)
+            return;
+        QString caption = item->data(0, Qt::UserRole).toString();
+        if (caption.isEmpty() && item->childCount() > 0)
+            caption = item->child(0)->data(0, Qt::UserRole).toString();
+        showPage(caption);
+    });
+    m_sheet->adjustSize();
+    m_sheet->move(0, 0);
+    m_sheet->show();
+    resize(m_sheet->size());
+    setMinimumSize(m_sheet->size());
+    m_tree->setCurrentItem(m_tree->topLevelItem(0));
+}
+
+PageBase* GxExtPP::page(const QString& caption) const
+{
+    for (PageBase* p : m_pages)
+        if (p->objectName() == caption)
+            return p;
+    return nullptr;
+}
+
+void GxExtPP::showPage(const QString& caption)
+{
+    PageBase* p = page(caption);
+    if (!p)
+        return;
+    if (m_stack->currentWidget() != p)
+        m_stack->setCurrentWidget(p);
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == caption && m_tree->currentItem() != *it) {
+            const QSignalBlocker block(m_tree);
+            m_tree->setCurrentItem(*it);
+        }
+    p->onSetActive();
+}
+
+int32_t extensionObj::GetPageProgId(int32_t kind, int32_t variant, QString* progId)
+{
+    if (kind != 0 || variant != 0)
+        return E_INVALIDARG;
+    if (!progId)
+        return E_POINTER;
+    *progId = kPageProgId + QStringLiteral(".1");
+    return S_OK;
+}
+
+int32_t extensionObj::HasPages(int32_t flag, int32_t* answer)
+{
+    if (!answer)
+        return E_POINTER;
+    *answer = flag == 0 ? 1 : 0;
+    return S_OK;
+}
+
+} // namespace tvk::iolink

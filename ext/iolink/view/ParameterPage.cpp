@@ -1,0 +1,362 @@
+#include "ext/iolink/view/ParameterPage.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+
+#include "ext/iolink/master/NumberText.h"
+#include "platform/forms/Hourglass.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/TextFit.h"
+
+namespace tvk::iolink {
+
+namespace {
+
+int g_logLine = 0;
+
+enum Column { ColNumber, ColSubindex, ColName, ColAccess, ColType, ColValue };
+
+} // namespace
+
+dlgIOLinkParameter::dlgIOLinkParameter(CGxExtPP& master, int port, QWidget* parent)
+    : PageBase(master, port, parent), m_model(master.ports[static_cast<size_t>(port & 3)])
+{
+    setObjectName(QStringLiteral("Port%1::Parameter").arg(port + 1));
+    resize(dluRect(0, 0, 420, 230).size());
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("splVariables"));
+    m_splitter->setGeometry(dluRect(8, 9, 392, 148));
+    m_tree = new QTreeWidget(m_splitter);
+    m_tree->setObjectName(QStringLiteral("treeVariables"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list = new QTreeWidget(m_splitter);
+    m_list->setObjectName(QStringLiteral("lstItems"));
+    m_list->setRootIsDecorated(false);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setHeaderLabels({QStringLiteral("I"), QStringLiteral("SubI"), QStringLiteral("Name"), QStringLiteral("Fl"),
+                             QStringLiteral("Type"), QStringLiteral("Value")});
+    m_list->setColumnWidth(ColNumber, 0);
+    m_list->setColumnHidden(ColNumber, true);
+    m_list->setColumnWidth(ColSubindex, 35);
+    m_list->setColumnWidth(ColName, 105);
+    m_list->setColumnWidth(ColAccess, 30);
+    m_list->setColumnWidth(ColType, 50);
+    m_list->setColumnWidth(ColValue, 160);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_splitter->setSizes({dluRect(0, 0, 96, 0).width(), dluRect(0, 0, 291, 0).width()});
+    m_log = new QPlainTextEdit(this);
+    m_log->setObjectName(QStringLiteral("txtLog"));
+    m_log->setReadOnly(true);
+    m_log->setContextMenuPolicy(Qt::CustomContextMenu);
+    placeDlu(m_log, 156, 166, 226, 51);
+    auto button = [this](const QString& name, const QString& text, int y) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        placeDlu(b, 12, y, 105, 15);
+        return b;
+    };
+    connect(button(QStringLiteral("cmdRead"), QStringLiteral("Read"), 165), &QPushButton::clicked, this, &dlgIOLinkParameter::OnRead);
+    connect(button(QStringLiteral("cmdWrite"), QStringLiteral("Write"), 184), &QPushButton::clicked, this, &dlgIOLinkParameter::OnWrite);
+    connect(button(QStringLiteral("cmdSetToDefault"), QStringLiteral("Set to Default"), 202), &QPushButton::clicked, this,
+            &dlgIOLinkParameter::OnSetToDefault);
+
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &dlgIOLinkParameter::onTreeSelection);
+    connect(m_tree, &QWidget::customContextMenuRequested, this, [this] {
+        QMenu menu;
+        const char* names[] = {"All Objects", "Observer", "Maintenance", "Specialist"};
+        for (int i = 0; i < 4; ++i) {
+            QAction* a = menu.addAction(QString::fromLatin1(names[i]));
+            a->setCheckable(true);
+            a->setChecked(static_cast<int>(m_model.mode) == i + 1);
+            a->setData(i + 1);
+        }
+        QAction* chosen = menu.exec(QCursor::pos());
+        setViewMode(chosen ? static_cast<ViewMode>(chosen->data().toInt()) : m_model.mode);
+    });
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this] {
+        QMenu menu;
+        QAction* hex = menu.addAction(QStringLiteral("HexView"));
+        hex->setCheckable(true);
+        hex->setChecked(m_model.hexView);
+        QAction* scaled = menu.addAction(QStringLiteral("ScaledView"));
+        scaled->setCheckable(true);
+        scaled->setChecked(m_model.scaledView);
+        QAction* chosen = menu.exec(QCursor::pos());
+        if (chosen == hex)
+            toggleHexView();
+        else if (chosen == scaled)
+            toggleScaledView();
+        else
+            FillList();
+    });
+    connect(m_log, &QWidget::customContextMenuRequested, this, [this] {
+        QMenu menu;
+        QAction* clear = menu.addAction(QStringLiteral("clear"));
+        if (menu.exec(QCursor::pos()) == clear)
+            m_log->clear();
+    });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnListDoubleClick(); });
+    forms::growToText(this);
+    setMinimumSize(size());
+}
+
+dlgIOLinkParameter::~dlgIOLinkParameter() = default;
+
+void dlgIOLinkParameter::onSetActive()
+{
+    BuildTree();
+    destroyEditors();
+}
+
+void dlgIOLinkParameter::setViewMode(ViewMode mode)
+{
+    m_model.mode = mode;
+    BuildTree();
+}
+
+void dlgIOLinkParameter::toggleHexView()
+{
+    m_model.hexView = !m_model.hexView;
+    FillList();
+}
+
+void dlgIOLinkParameter::toggleScaledView()
+{
+    m_model.scaledView = !m_model.scaledView;
+    FillList();
+}
+
+void dlgIOLinkParameter::destroyEditors()
+{
+    delete m_edit;
+    m_edit = nullptr;
+    delete m_combo;
+    m_combo = nullptr;
+    m_editRow = -1;
+    for (QPushButton* b : m_buttons)
+        delete b;
+    m_buttons.clear();
+}
+
+void dlgIOLinkParameter::BuildTree()
+{
+    m_selected = -1;
+    const QSignalBlocker block(m_tree);
+    m_tree->clear();
+    m_treeItems.clear();
+    for (const TreeEntry& e : m_model.buildTree()) {
+        QTreeWidgetItem* item = e.parent < 0 ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(m_treeItems[static_cast<size_t>(e.parent)]);
+        item->setText(0, e.text);
+        item->setData(0, Qt::UserRole, e.data);
+        item->setData(0, Qt::UserRole + 1, static_cast<int>(m_treeItems.size()) + 1);
+        m_treeItems.push_back(item);
+    }
+    m_tree->expandAll();
+    destroyEditors();
+    m_list->clear();
+    m_rows.clear();
+}
+
+void dlgIOLinkParameter::onTreeSelection()
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item)
+        return;
+    m_selected = item->data(0, Qt::UserRole).toInt();
+    FillList();
+}
+
+QRect dlgIOLinkParameter::valueCell(int row) const
+{
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    return item ? m_list->visualItemRect(item).adjusted(0, -1, 0, 2).intersected(
+                      QRect(m_list->header()->sectionViewportPosition(ColValue), -10000, m_list->columnWidth(ColValue), 20000))
+                : QRect();
+}
+
+void dlgIOLinkParameter::FillList()
+{
+    destroyEditors();
+    m_list->clear();
+    const QTreeWidgetItem* current = m_tree->currentItem();
+    const int entry = current ? current->data(0, Qt::UserRole + 1).toInt() : 0;
+    m_rows = m_model.fillList(m_selected, entry);
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const ListRow& row = m_rows[r];
+        auto* item = new QTreeWidgetItem(m_list, {row.number, row.subindex, row.name, row.access, row.type, row.value});
+        item->setData(0, Qt::UserRole, row.itemPos);
+        if (row.button) {
+            auto* b = new QPushButton(row.buttonCaption, m_list->viewport());
+            b->setObjectName(QStringLiteral("cmdListButton_%1").arg(r));
+            b->setGeometry(valueCell(static_cast<int>(r)));
+            b->show();
+            const int index = static_cast<int>(r);
+            connect(b, &QPushButton::clicked, this, [this, index] { OnListButton(index); });
+            m_buttons.push_back(b);
+        }
+    }
+}
+
+void dlgIOLinkParameter::LogLine(const QString& text)
+{
+    if (m_log->toPlainText().isEmpty())
+        g_logLine = 1;
+    m_log->appendPlainText(QStringLiteral("%1: %2").arg(g_logLine, 3, 10, QLatin1Char('0')).arg(text));
+    ++g_logLine;
+}
+
+void dlgIOLinkParameter::OnRead()
+{
+    guarded([this] {
+        forms::Hourglass wait;
+        if (m_selected >= 0) {
+            for (const QString& line : readVariable(m_master, m_port, description().variables[static_cast<size_t>(m_selected)], m_rows))
+                LogLine(line);
+        }
+        FillList();
+    });
+}
+
+void dlgIOLinkParameter::OnWrite()
+{
+    guarded([this] {
+        forms::Hourglass wait;
+        if (m_selected < 0)
+            return;
+        for (const QString& line : writeVariable(m_master, m_port, description().variables[static_cast<size_t>(m_selected)], m_rows))
+            LogLine(line);
+    });
+}
+
+void dlgIOLinkParameter::OnListButton(int row)
+{
+    guarded([&] {
+        forms::Hourglass wait;
+        if (m_selected < 0 || row < 0 || row >= static_cast<int>(m_rows.size()))
+            return;
+        const IOLINKVARIABLE& v = description().variables[static_cast<size_t>(m_selected)];
+        const int pos = m_rows[static_cast<size_t>(row)].itemPos;
+        if (pos < 0 || pos >= static_cast<int>(v.items.size()))
+            return;
+        const QString error = sendButtonValue(m_master, m_port, v, v.items[static_cast<size_t>(pos)],
+                                              m_rows[static_cast<size_t>(row)].value);
+        if (!error.isEmpty())
+            LogLine(error);
+    });
+    m_list->setFocus();
+}
+
+void dlgIOLinkParameter::OnSetToDefault()
+{
+    setToDefault(description());
+    FillList();
+    if (m_master.hostMode)
+        guarded([this] { m_master.ResetHostValues(m_port); });
+}
+
+void dlgIOLinkParameter::OnListDoubleClick()
+{
+    QTreeWidgetItem* current = m_list->currentItem();
+    if (m_selected < 0 || !current)
+        return;
+    const int row = m_list->indexOfTopLevelItem(current);
+    const QString access = current->text(ColAccess);
+    if (!access.contains(QLatin1Char('w')) && !access.contains(QLatin1Char('W')))
+        return;
+    const IOLINKVARIABLE& v = description().variables[static_cast<size_t>(m_selected)];
+    const int pos = m_rows[static_cast<size_t>(row)].itemPos;
+    const IOLINKDATAITEM& item = v.items[static_cast<size_t>(pos)];
+    const QRect cell = valueCell(row);
+    m_editRow = row;
+    if (!item.singleValues.empty()) {
+        delete m_combo;
+        m_combo = new QComboBox(m_list->viewport());
+        m_combo->setObjectName(QStringLiteral("cboListEdit"));
+        m_combo->setGeometry(cell);
+        const int32_t low = static_cast<int32_t>(ParseNumberText(item.value));
+        for (size_t i = 0; i < item.singleValues.size(); ++i) {
+            m_combo->addItem(item.singleValues[i].text, static_cast<int>(i));
+            if (item.singleValues[i].value == low)
+                m_combo->setCurrentIndex(static_cast<int>(i));
+        }
+        m_combo->installEventFilter(this);
+        connect(m_combo, &QComboBox::activated, this, [this] { QMetaObject::invokeMethod(this, [this] { commitChoice(); }, Qt::QueuedConnection); });
+        m_combo->show();
+        m_combo->setFocus();
+    } else {
+        delete m_edit;
+        m_edit = new QLineEdit(current->text(ColValue), m_list->viewport());
+        m_edit->setObjectName(QStringLiteral("txtListEdit"));
+        m_edit->setGeometry(cell);
+        m_edit->installEventFilter(this);
+        m_edit->show();
+        m_edit->setFocus();
+        m_edit->selectAll();
+    }
+}
+
+bool dlgIOLinkParameter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_edit || watched == m_combo)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_edit)
+                QMetaObject::invokeMethod(this, [this] { commitEdit(); }, Qt::QueuedConnection);
+            else
+                QMetaObject::invokeMethod(this, [this] { commitChoice(); }, Qt::QueuedConnection);
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            QMetaObject::invokeMethod(this, [this] {
+                destroyEditors();
+                FillList();
+                m_list->setFocus();
+            }, Qt::QueuedConnection);
+            return true;
+        }
+    }
+    return PageBase::eventFilter(watched, event);
+}
+
+void dlgIOLinkParameter::commitEdit()
+{
+    if (!m_edit || m_selected < 0 || m_editRow < 0 || m_editRow >= static_cast<int>(m_rows.size()))
+        return;
+    IOLINKVARIABLE& v = description().variables[static_cast<size_t>(m_selected)];
+    const ListRow row = m_rows[static_cast<size_t>(m_editRow)];
+    IOLINKDATAITEM& item = v.items[static_cast<size_t>(row.itemPos)];
+    QString text = m_edit->text();
+    if (m_model.scaledView && m_model.mode != ViewMode::AllObjects && row.ref)
+        text = InverseScaledText(text, item.typeName, row.ref->gradient, row.ref->offset);
+    const CommitResult result = commitValue(item, text);
+    if (!result.error.isEmpty())
+        forms::MsgBox::show(this, result.error, QStringLiteral("Error"), forms::MsgBox::Icon::Exclamation);
+    if (!result.ended && m_master.hostMode)
+        guarded([&] { m_master.UpdateHostValue(m_port, v, item); });
+    FillList();
+    m_list->setFocus();
+}
+
+void dlgIOLinkParameter::commitChoice()
+{
+    if (!m_combo || m_selected < 0 || m_editRow < 0 || m_editRow >= static_cast<int>(m_rows.size()))
+        return;
+    IOLINKVARIABLE& v = description().variables[static_cast<size_t>(m_selected)];
+    IOLINKDATAITEM& item = v.items[static_cast<size_t>(m_rows[static_cast<size_t>(m_editRow)].itemPos)];
+    const int chosen = m_combo->currentData().toInt();
+    if (chosen >= 0 && chosen < static_cast<int>(item.singleValues.size()))
+        item.value = QString::number(item.singleValues[static_cast<size_t>(chosen)].value);
+    FillList();
+    m_list->setFocus();
+}
+
+} // namespace tvk::iolink

@@ -1,0 +1,71 @@
+#pragma once
+// The Parameter page of a port: the variables of the assigned device in a tree (all of them or by
+// the menus of a user role), the data items of the selected variable in a list with their values,
+// editing in place, and the transfers to and from the device with a log of their failures.
+#include <memory>
+#include <vector>
+
+#include "ext/iolink/master/ParameterModel.h"
+#include "ext/iolink/view/PageBase.h"
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tvk::iolink {
+
+class dlgIOLinkParameter : public PageBase {
+    Q_OBJECT
+public:
+    dlgIOLinkParameter(CGxExtPP& master, int port, QWidget* parent = nullptr);
+    ~dlgIOLinkParameter() override;
+
+    void onSetActive() override;
+
+    // What the pop-up menus of the tree and the list choose.
+    void setViewMode(ViewMode mode);
+    void toggleHexView();
+    void toggleScaledView();
+    ViewMode viewMode() const { return m_model.mode; }
+
+    void BuildTree();
+    void FillList();
+    void LogLine(const QString& text);
+
+    void OnRead();
+    void OnWrite();
+    void OnSetToDefault();
+    void OnListButton(int row);
+    // In-place editing of the row (as a double click does); the editor commits on Enter.
+    void OnListDoubleClick();
+
+    int selectedVariable() const { return m_selected; }
+    const std::vector<ListRow>& rows() const { return m_rows; }
+
+private:
+    void onTreeSelection();
+    void destroyEditors();
+    void commitEdit();
+    void commitChoice();
+    QRect valueCell(int row) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    ParameterModel m_model;
+    int m_selected = -1;
+    std::vector<ListRow> m_rows;
+    std::vector<QTreeWidgetItem*> m_treeItems;
+    QTreeWidget* m_tree;
+    QTreeWidget* m_list;
+    QPlainTextEdit* m_log;
+    QSplitter* m_splitter;
+    QLineEdit* m_edit = nullptr;
+    QComboBox* m_combo = nullptr;
+    int m_editRow = -1;
+    std::vector<QPushButton*> m_buttons;
+};
+
+} // namespace tvk::iolink

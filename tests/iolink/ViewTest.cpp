@@ -1,0 +1,513 @@
+// The IO-Link master view against the simulated station: opened from the scanned station's tree
+// entry of the QT6004, it shows the ports' devices, scans the ports, applies a port's settings to
+// the terminal's registers and reads and writes a device's parameters; in the host it keeps the
+// configuration in the stand-in host's tree item.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "IoddFixture.h"
+#include "StandInHost.h"
+#include "app/station/frmDocument.h"
+#include "ext/iolink/view/CatalogDialog.h"
+#include "ext/iolink/view/GeneralPage.h"
+#include "ext/iolink/view/GxExtPPControl.h"
+#include "ext/iolink/view/ParameterPage.h"
+#include "ext/iolink/view/SettingsPage.h"
+#include "platform/com/ComponentRegistry.h"
+#include "platform/forms/MsgBox.h"
+#include "sim/lib/IoLinkMaster.h"
+#include "sim/lib/SimDeviceObj.h"
+#include "support/StationScan.h"
+#include "support/TempDir.h"
+#include "viewkit/Params.h"
+
+namespace tvk::test {
+
+using namespace iolink;
+
+namespace {
+
+void selectTreeItem(QTreeWidget* tree, const QString& text)
+{
+    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty()) << text.toStdString();
+    tree->setCurrentItem(found.front());
+}
+
+class IoLinkView : public IoddFolderFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        QString error;
+        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_IOLINK_LIBRARY), &error))
+            << error.toStdString();
+    }
+
+    void SetUp() override
+    {
+        IoddFolderFixture::SetUp();
+        install({QStringLiteral("sensor-v101.xml"), QStringLiteral("actuator-v11.xml"), iolink::kStandardDefinitions,
+                 iolink::kSchema101, iolink::kSchema11});
+        m_dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/iolink.xml"));
+        StationScan scan{QStringLiteral(TVK_SHARE_DIR)};
+        m_station = scan.scan(m_dev.get());
+        ASSERT_TRUE(m_station);
+        m_node = m_station.selectSingleNode(QStringLiteral("Devices/Device[@Pos='2']"));
+        ASSERT_TRUE(m_node);
+    }
+
+    iolink::GxExtPP* open(xml::Node node)
+    {
+        const xml::Node entry = m_node.selectSingleNode(QStringLiteral(".//View[@ProgID='GxSmIOLinkExtension.GxExtPP']"));
+        EXPECT_TRUE(entry) << "the terminal's tree entry names the IO-Link view";
+        m_doc = std::make_unique<app::frmDocument>();
+        m_doc->setAttribute(Qt::WA_DeleteOnClose, false);
+        DevComPtr dev = m_dev;
+        m_doc->fKonstructor(node, dev, QStringLiteral("GxSmIOLinkExtension.GxExtPP"), Params().fullText());
+        auto* view = qobject_cast<iolink::GxExtPP*>(m_doc->oControl());
+        EXPECT_NE(view, nullptr);
+        return view;
+    }
+
+    template <class T = QPushButton>
+    static T* control(QWidget* page, const char* name)
+    {
+        T* c = page->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+
+
+    static QString cell(QTreeWidget* list, const QString& name, int column)
+    {
+        const auto found = list->findItems(name, Qt::MatchExactly, 2);
+        return found.isEmpty() ? QStringLiteral("<none>") : found.front()->text(column);
+    }
+
+    sim::IoLinkMasterTerminal& terminal() { return *sim::findIoLinkMaster(m_dev->station()); }
+
+    ScopedRegistry m_registry;
+    forms::ScopedMsgBoxAnswer m_answers;   // no window opens
+    forms::MsgBoxRecorder m_messages;
+    std::shared_ptr<sim::SimDeviceObj> m_dev;
+    xml::Node m_station;
+    xml::Node m_node;
+    std::unique_ptr<app::frmDocument> m_doc;
+};
+
+} // namespace
+
+TEST_F(IoLinkView, ShowsThePortsTheirDevicesAndParameters)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->master().position, 2);
+    auto* pages = control<QTreeWidget>(view, "treePages");
+    QStringList top;
+    for (int i = 0; i < pages->topLevelItemCount(); ++i)
+        top << pages->topLevelItem(i)->text(0);
+    EXPECT_EQ(top, (QStringList{"General", "Port1", "Port2", "Port3", "Port4"}));
+    EXPECT_EQ(pages->topLevelItem(1)->child(0)->text(0), QStringLiteral("Settings"));
+    EXPECT_EQ(pages->topLevelItem(1)->child(1)->text(0), QStringLiteral("Parameter"));
+
+    // The General page loaded the ports from the terminal and found their descriptions.
+    QWidget* general = view->page(QStringLiteral("General"));
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(control<QLineEdit>(general, "txtPort_1")->text(), QStringLiteral("Sim Devices Ltd.  Sim Sensor S1"));
+    EXPECT_EQ(control<QLineEdit>(general, "txtPort_2")->text(), QStringLiteral("Std-I/O  dig in"));
+    EXPECT_EQ(control<QLineEdit>(general, "txtPort_3")->text(), QStringLiteral("Sim Devices Ltd.  Sim Actuator A3"));
+    EXPECT_TRUE(control<QCheckBox>(general, "chkOptimizedMode")->isVisibleTo(view));
+
+    // Parameters of port 3: a whole record read, one value changed in place, written and read back.
+    pages->setCurrentItem(pages->topLevelItem(3)->child(1));
+    auto* page = static_cast<iolink::dlgIOLinkParameter*>(view->page(QStringLiteral("Port3::Parameter")));
+    ASSERT_NE(page, nullptr);
+    auto* tree = control<QTreeWidget>(page, "treeVariables");
+    auto* list = control<QTreeWidget>(page, "lstItems");
+    selectTreeItem(tree, QStringLiteral("(0x0040) Record"));
+    control(page, "cmdRead")->click();
+    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("17"));
+    EXPECT_EQ(cell(list, QStringLiteral("Flag"), 5), QStringLiteral("1"));
+
+    list->setCurrentItem(list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2).front());
+    page->OnListDoubleClick();
+    auto* edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("256"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(m_messages.texts().contains(QStringLiteral("unsigned int-value have to be in range of 0 to 255")));
+    list->setCurrentItem(list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2).front());
+    page->OnListDoubleClick();
+    edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("43"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("43"));
+
+    control(page, "cmdWrite")->click();
+    EXPECT_EQ(terminal().devices[2].parameters.at(0x4000).toHex(), QByteArray("80002b"));
+    terminal().devices[2].parameters[0x4000] = QByteArray::fromHex("00002c");
+    control(page, "cmdRead")->click();
+    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("44"));
+    EXPECT_EQ(cell(list, QStringLiteral("Flag"), 5), QStringLiteral("0"));
+
+    // A variable the device does not have: each failed row goes to the log.
+    pages->setCurrentItem(pages->topLevelItem(1)->child(1));
+    auto* sensor = view->page(QStringLiteral("Port1::Parameter"));
+    selectTreeItem(control<QTreeWidget>(sensor, "treeVariables"), QStringLiteral("(0x0042) Levels"));
+    control(sensor, "cmdRead")->click();
+    const QString log = control<QPlainTextEdit>(sensor, "txtLog")->toPlainText();
+    EXPECT_TRUE(log.startsWith(QStringLiteral("001: Error while reading from index 0x0042:01 Errorcode: 0x"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("004: Error while reading from index 0x0042:04"))) << log.toStdString();
+
+    // TVK_PAGE_PICTURES names a folder for a picture of each page, to look at the layout.
+    const QString pictures = qEnvironmentVariable("TVK_PAGE_PICTURES");
+    if (!pictures.isEmpty()) {
+        for (const char* caption : {"General", "Port1::Settings", "Port3::Parameter", "Port1::Parameter"}) {
+            view->showPage(QLatin1String(caption));
+            view->grab().save(pictures + QLatin1Char('/') + QString::fromLatin1(caption).replace(QLatin1String("::"), QLatin1String("-")) + QStringLiteral(".png"));
+        }
+        iolink::dlgDeviceCatalog catalog;
+        catalog.grab().save(pictures + QStringLiteral("/catalog.png"));
+        iolink::dlgCreateDevice create;
+        create.grab().save(pictures + QStringLiteral("/create.png"));
+    }
+}
+
+TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    QWidget* general = view->page(QStringLiteral("General"));
+    terminal().devices[3].mode = 3;   // a device without description appears on port 4
+    terminal().devices[3].vendorId = 0x0777;
+    terminal().devices[3].deviceId = 0x123456;
+    m_messages.clear();
+    control(general, "cmdScan")->click();
+    const QString report = m_messages.texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(report.contains(QStringLiteral("Port1: Found Device Sim Devices Ltd. Sim Sensor S1")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Port2: Can't read Device data. Please check EtherCAT communication")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Port4: Found Device Vendor(0x0777) Device(0x00123456)"))) << report.toStdString();
+    // Revision 1.1: checks, communication and data storage; the apply cleared the change mark.
+    EXPECT_EQ(view->master().ports[3].portSetting, 0x600717);
+    // Applied: the scan wrote the changed ports to their register pages.
+    EXPECT_EQ(terminal().pages[4 + 3][41 - 32] & 0x0F, 3);
+
+    // Port 1's settings: a cycle time of 10 ms is stored as code 0x49 in R37 of its page.
+    view->showPage(QStringLiteral("Port1::Settings"));
+    QWidget* settings = view->page(QStringLiteral("Port1::Settings"));
+    EXPECT_EQ(control<QLineEdit>(settings, "txtVendorId")->text(), QStringLiteral("0x0123"));
+    EXPECT_EQ(control<QLineEdit>(settings, "txtRevision")->text(), QStringLiteral("V 1.0")) << "as its description says";
+    control<QLineEdit>(settings, "txtCycleTime")->setText(QStringLiteral("10"));
+    control(settings, "cmdSetCycleTime")->click();
+    EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
+    EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10.0"));
+    // Shorter than the device allows, or negative: refused, nothing written.
+    m_messages.clear();
+    for (const char* text : {"1", "-5"}) {
+        control<QLineEdit>(settings, "txtCycleTime")->setText(QLatin1String(text));
+        control(settings, "cmdSetCycleTime")->click();
+    }
+    EXPECT_EQ(m_messages.texts(), (QStringList{"CycleTime too short", "CycleTime too short"}));
+    EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
+    EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10.0"));
+
+    control<QCheckBox>(settings, "chkInputZero")->click();
+    EXPECT_EQ(terminal().pages[4][41 - 32] & 0x80, 0x80);
+
+    // Revision 1.0: the Advanced dialog offers no data storage; the time stamp it sets is applied.
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<iolink::dlgSettingsAdvanced*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer.stop();
+        EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("chkDataStorage"))->isEnabled());
+        EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("chkDataStorageUpload"))->isEnabled());
+        dialog->findChild<QCheckBox*>(QStringLiteral("chkTimestampInput"))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    timer.start(20);
+    control(settings, "cmdAdvanced")->click();
+    EXPECT_NE(view->master().ports[0].portSetting & iolink::port::timestampInput, 0);
+    EXPECT_EQ(view->master().ports[0].portSetting & iolink::port::dataStorage, 0);
+
+    // The hidden settings export has no host document here: the user is told, nothing throws.
+    iolink::KeySequence::reset();
+    m_messages.clear();
+    QTest::keyClicks(control<QLineEdit>(general, "txtPort_1"), QStringLiteral("qrbwlempda"));
+    ASSERT_EQ(m_messages.texts().size(), 1);
+    EXPECT_TRUE(m_messages.texts().front().contains(QStringLiteral("could not be created"))) << m_messages.texts().front().toStdString();
+}
+
+TEST_F(IoLinkView, ScaledValuesAreShownAndEnteredInTheDevicesUnit)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    IOLINKDEVICEDESCRIPTION& d = view->master().ports[0];
+    IOLINKVARIABLE v;
+    v.name = QStringLiteral("Temperature");
+    v.id = QStringLiteral("V_T");
+    v.index = 0x50;
+    v.byteLength = 2;
+    IOLINKDATAITEM t;
+    t.name = QStringLiteral("Value");
+    t.typeName = QStringLiteral("INT16");
+    t.bitLength = 16;
+    t.value = QStringLiteral("123");
+    t.accessRights = QStringLiteral("rw");
+    v.items = {t};
+    d.variables = {v};
+    IOLINKMENU menu;
+    IOLINKMENUREF ref;
+    ref.variableId = QStringLiteral("V_T");
+    ref.gradient = 0.1;
+    ref.unitText = QStringLiteral("°C");
+    menu.refs = {ref};
+    d.roleMenus.observer = {menu};
+
+    view->showPage(QStringLiteral("Port1::Parameter"));
+    auto* page = static_cast<iolink::dlgIOLinkParameter*>(view->page(QStringLiteral("Port1::Parameter")));
+    page->setViewMode(iolink::ViewMode::Observer);
+    page->toggleScaledView();
+    auto* tree = control<QTreeWidget>(page, "treeVariables");
+    selectTreeItem(tree, QStringLiteral("(0x0050) Temperature"));
+    auto* list = control<QTreeWidget>(page, "lstItems");
+    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("12.3000 °C"));
+    list->setCurrentItem(list->topLevelItem(0));
+    page->OnListDoubleClick();
+    auto* edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("12.3000 °C"));
+    edit->setText(QStringLiteral("12.5"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(d.variables[0].items[0].value, QStringLiteral("125"));
+    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("12.5000 °C"));
+}
+
+TEST_F(IoLinkView, WithoutAPositionNoRegisterIsTouched)
+{
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<Device Name=\"QT6004-0000\"/>")));
+    m_dev->clearCalls();
+    xml::Node node = doc.documentElement();
+    iolink::GxExtPP* view = open(node);
+    ASSERT_NE(view, nullptr);
+    control(view->page(QStringLiteral("General")), "cmdScan")->click();
+    view->showPage(QStringLiteral("Port1::Settings"));
+    EXPECT_TRUE(m_dev->calls().empty());
+}
+
+TEST_F(IoLinkView, CatalogueDialogChoosesADevice)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    QWidget* general = view->page(QStringLiteral("General"));
+    // Step by step: a vendor node is refused, "none" empties the port, a product assigns it.
+    QStringList seen;
+    int step = 0;
+    auto drive = [&] {
+        auto* dialog = qobject_cast<iolink::dlgDeviceCatalog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return false;
+        auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("treeCatalog"));
+        seen << tree->topLevelItem(0)->text(0) << tree->topLevelItem(1)->text(0);
+        if (step == 0) {
+            tree->setCurrentItem(tree->topLevelItem(1));   // a vendor
+            dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+            EXPECT_TRUE(dialog->isVisible());
+            tree->setCurrentItem(tree->topLevelItem(0));   // none
+        } else {
+            selectTreeItem(tree, QStringLiteral("Sim Sensor S3"));
+        }
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        return true;
+    };
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (drive())
+            timer.stop();
+    });
+    m_messages.clear();
+    timer.start(20);
+    control(general, "cmdCatalog_1")->click();
+    EXPECT_TRUE(m_messages.texts().contains(QStringLiteral("No Item selected")));
+    EXPECT_EQ(control<QLineEdit>(general, "txtPort_1")->text(), QStringLiteral("  "));
+    EXPECT_EQ(view->master().ports[0].portSetting, 0) << "written and cleared by the apply";
+    EXPECT_EQ(seen.mid(0, 2), (QStringList{"none", "Std-I/O"}));
+
+    step = 1;
+    timer.start(20);
+    control(general, "cmdCatalog_1")->click();
+    EXPECT_EQ(control<QLineEdit>(general, "txtPort_1")->text(), QStringLiteral("Sim Devices Ltd.  Sim Sensor S3"));
+    EXPECT_FALSE(view->master().ports[0].variables.empty()) << "completed from its description file";
+    EXPECT_EQ(terminal().pages[4][37 - 32], 0x17);
+}
+
+TEST_F(IoLinkView, ADeviceDescribedByHand)
+{
+    // The catalogue's "create Device": a length out of range is refused and the catalogue stays
+    // open; then a valid entry becomes the port's device.
+    // One timer per dialog: a timer does not fire again while its own handler runs the nested one.
+    int round = 0;
+    QTimer createTimer;
+    QObject::connect(&createTimer, &QTimer::timeout, [&] {
+        auto* create = qobject_cast<iolink::dlgCreateDevice*>(QApplication::activeModalWidget());
+        if (!create)
+            return;
+        create->findChild<QLineEdit*>(QStringLiteral("txtPdIn"))->setText(round == 0 ? QStringLiteral("300") : QStringLiteral("16"));
+        create->findChild<QLineEdit*>(QStringLiteral("txtVendorId"))->setText(QStringLiteral("0x599"));
+        create->findChild<QLineEdit*>(QStringLiteral("txtMinCycleTime"))->setText(QStringLiteral("10"));
+        create->findChild<QCheckBox*>(QStringLiteral("chkRevision11"))->setChecked(true);
+        ++round;
+        create->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* catalog = qobject_cast<iolink::dlgDeviceCatalog*>(QApplication::activeModalWidget());
+        if (catalog && round < 2)
+            catalog->findChild<QPushButton*>(QStringLiteral("cmdCreateDevice"))->click();
+    });
+    createTimer.start(20);
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    m_messages.clear();
+    timer.start(20);
+    control(view->page(QStringLiteral("General")), "cmdCatalog_4")->click();
+    timer.stop();
+    EXPECT_EQ(m_messages.texts().value(0), QStringLiteral("length of Procesdata In too large ( max 256Bit)"));
+    const IOLINKDEVICEDESCRIPTION& d = view->master().ports[3];
+    EXPECT_EQ(d.productName, QStringLiteral("IO-Link Device"));
+    EXPECT_EQ(d.vendorId, 1433u);
+    EXPECT_EQ(d.pdInLengthCode, 16);
+    EXPECT_EQ(d.minCycleTimeCode, 0x49);
+    EXPECT_EQ(d.portSetting, 0x49 | 0x700 | 0x600000) << "revision 1.1, applied";
+    EXPECT_EQ(terminal().pages[7][37 - 32], 0x49);
+}
+
+TEST(IoLinkHost, ExtensionObjectsAndPagesInTheHost)
+{
+    QString error;
+    ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_IOLINK_LIBRARY), &error));
+    std::unique_ptr<QObject> ext(com::ComponentRegistry::instance().create(QStringLiteral("GxSmIOLinkExtension.extensionObj")));
+    auto* extension = dynamic_cast<IGxSmExtension*>(ext.get());
+    ASSERT_NE(extension, nullptr);
+    QString progId;
+    EXPECT_EQ(extension->GetPageProgId(1, 0, &progId), E_INVALIDARG);
+    EXPECT_EQ(extension->GetPageProgId(0, 1, &progId), E_INVALIDARG);
+    EXPECT_TRUE(progId.isEmpty());
+    ASSERT_EQ(extension->GetPageProgId(0, 0, &progId), S_OK);
+    EXPECT_EQ(progId, QStringLiteral("GxSmIOLinkExtension.GxExtPP.1"));
+    int32_t answer = -1;
+    extension->HasPages(0, &answer);
+    EXPECT_EQ(answer, 1);
+    extension->HasPages(3, &answer);
+    EXPECT_EQ(answer, 0);
+
+    std::unique_ptr<QObject> pp(com::ComponentRegistry::instance().create(progId));
+    auto* pages = dynamic_cast<iolink::GxExtPP*>(pp.get());
+    ASSERT_NE(pages, nullptr);
+    QString title;
+    pages->GetTitle(&title);
+    EXPECT_EQ(title, QStringLiteral("IO-Link"));
+    StandInTreeItem item(slaveXml(QStringLiteral("<Xml><Port><DeviceName>Kept</DeviceName><VendorName>V</VendorName></Port>"
+                                                 "<Port/><Port/><Port/></Xml>")));
+    forms::ScopedMsgBoxAnswer answers;
+    ASSERT_EQ(pages->CreatePages(QVariant(), &item, 1, 2, 3, 4), S_OK);
+    QWidget* general = pages->page(QStringLiteral("General"));
+    EXPECT_EQ(general->findChild<QLineEdit*>(QStringLiteral("txtPort_1"))->text(), QStringLiteral("V  Kept"));
+    EXPECT_FALSE(general->findChild<QCheckBox*>(QStringLiteral("chkOptimizedMode"))->isVisibleTo(pages));
+
+    // The hidden key sequence saves the host's description.
+    QTemporaryDir dir;
+    static_cast<iolink::dlgIOLinkGen*>(general)->setExportFolder(dir.path());
+    auto* field = general->findChild<QLineEdit*>(QStringLiteral("txtPort_2"));
+    iolink::KeySequence::reset();
+    QTest::keyClicks(field, QStringLiteral("QQRBWLEMPDA"));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("GxSmIoLinkSettings.xml"))));
+    EXPECT_TRUE(answers.texts().last().endsWith(QStringLiteral("successful created")));
+
+    // An edited parameter value and "Set to Default" reach the host's copy.
+    pages->master().ports[0].variables.clear();
+    IOLINKVARIABLE v;
+    v.name = QStringLiteral("Tag");
+    v.id = QStringLiteral("V_Tag");
+    v.index = 0x18;
+    IOLINKDATAITEM it;
+    it.name = QStringLiteral("Tag");
+    it.typeName = QStringLiteral("String");
+    it.bitLength = 64;
+    it.value = QStringLiteral("one");
+    it.defaultValue = QStringLiteral("default");
+    it.accessRights = QStringLiteral("rw");
+    v.items = {it};
+    pages->master().ports[0].variables = {v};
+    pages->master().ports[0].portSetting = iolink::port::portChanged;
+    pages->master().ApplyPortConfiguration();
+    pages->showPage(QStringLiteral("Port1::Parameter"));
+    auto* param = static_cast<iolink::dlgIOLinkParameter*>(pages->page(QStringLiteral("Port1::Parameter")));
+    selectTreeItem(param->findChild<QTreeWidget*>(QStringLiteral("treeVariables")), QStringLiteral("(0x0018) Tag"));
+    auto* list = param->findChild<QTreeWidget*>(QStringLiteral("lstItems"));
+    list->setCurrentItem(list->topLevelItem(0));
+    param->OnListDoubleClick();
+    auto* edit = param->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("two"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadXML(item.text));
+    EXPECT_EQ(doc.selectSingleNode(QStringLiteral("TreeItem/Xml/Port[1]/Parameter/Items/Value")).text(), QStringLiteral("two"));
+    param->findChild<QPushButton*>(QStringLiteral("cmdSetToDefault"))->click();
+    ASSERT_TRUE(doc.loadXML(item.text));
+    EXPECT_EQ(doc.selectSingleNode(QStringLiteral("TreeItem/Xml/Port[1]/Parameter/Items/Value")).text(), QStringLiteral("default"));
+}
+
+} // namespace tvk::test
+
+namespace tvk::test {
+
+TEST(IoLinkViewEntry, PositionFromTheDeviceNode)
+{
+    forms::ScopedMsgBoxAnswer answers;
+    const struct {
+        const char* pos;
+        int16_t position;
+    } cases[] = {{"3", 3}, {"0x3", 3}, {"65539", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pos);
+        xml::Document doc;
+        ASSERT_TRUE(doc.loadXML(QStringLiteral("<Device Pos=\"%1\"/>").arg(QLatin1String(c.pos))));
+        iolink::GxExtPP view;
+        xml::Node node = doc.documentElement();
+        DevComPtr offline;
+        QVariant userData;
+        EXPECT_EQ(view.RefreshData(node, offline, userData).toInt(), 0);
+        EXPECT_EQ(view.master().position, c.position);
+        EXPECT_TRUE(view.master().registerMode);
+        EXPECT_NE(view.page(QStringLiteral("Port4::Parameter")), nullptr);
+    }
+    // A node that is no element: refused, and no sheet is built.
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<Device>text</Device>")));
+    xml::Node text = doc.documentElement().firstChild();
+    iolink::GxExtPP view;
+    DevComPtr offline;
+    QVariant userData;
+    EXPECT_EQ(view.RefreshData(text, offline, userData).toInt(), static_cast<int>(E_POINTER));
+    EXPECT_EQ(view.page(QStringLiteral("General")), nullptr);
+}
+
+} // namespace tvk::test
