@@ -6,6 +6,7 @@
 #include <functional>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -39,20 +40,7 @@ protected:
         m_dev->clearCalls();
         if (beforeRefresh)
             beforeRefresh();
-        QString error;
-        QObject* obj = com::ComponentRegistry::instance().create(progId, &error);
-        EXPECT_NE(obj, nullptr) << error.toStdString();
-        m_view.reset(qobject_cast<QWidget*>(obj));
-        m_view->resize(900, 800);
-        m_view->show();
-        auto* view = dynamic_cast<IView*>(m_view.get());
-        DevComPtr dev = online ? DevComPtr(m_dev) : DevComPtr();
-        Params p;
-        p.LanguageId = languageId;
-        p.UserData = QStringLiteral("0");
-        QVariant userData(p.fullText());
-        view->RefreshData(node, dev, userData);
-        return m_view.get();
+        return host(progId, node, QStringLiteral("0"), languageId, online, QSize(900, 800));
     }
 
     QTreeWidget* list() const { return ctl<QTreeWidget>(QStringLiteral("ListView1")); }
@@ -412,6 +400,20 @@ TEST_F(TableEditorTest, OfflineTheEditorChangesOnlyItsList)
     // Nothing to write and nothing to reboot.
     EXPECT_TRUE(answers.texts().isEmpty());
     EXPECT_TRUE(m_dev->calls().empty());
+}
+
+TEST_F(TableEditorTest, ExitAsksTheHostToCloseAndWritesNothing)
+{
+    openEditor(kRouting);
+    choose(1);
+    setFields("editIpAddr", QStringLiteral("1.2.3.4"));
+    QSignalSpy events(m_view.get(), SIGNAL(ObjectEvent(QString, QVariantList)));
+    forms::ScopedMsgBoxAnswer answers;
+    click(QStringLiteral("cmdCancel"));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0][0].toString(), QStringLiteral("ReqUnload"));
+    EXPECT_TRUE(answers.texts().isEmpty());
+    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
 }
 
 TEST_F(TableEditorTest, CaptionsInBothLanguages)
