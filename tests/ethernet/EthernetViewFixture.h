@@ -40,18 +40,25 @@ protected:
     {
         xml::Node node = scanCoupler();
         EXPECT_EQ(settingsProgId(node), progId);
+        return host(progId, node, QStringLiteral("100"), languageId, online, QSize(1000, 700));
+    }
+
+    // Creates the view by its ProgID, shows it and hands it the node as the host does.
+    QWidget* host(const QString& progId, xml::Node node, const QString& entryData, int languageId, bool online,
+                  QSize size)
+    {
         QString error;
         QObject* obj = com::ComponentRegistry::instance().create(progId, &error);
         EXPECT_NE(obj, nullptr) << error.toStdString();
         m_view.reset(qobject_cast<QWidget*>(obj));
-        m_view->resize(1000, 700);
+        m_view->resize(size);
         m_view->show();
         auto* view = dynamic_cast<IView*>(m_view.get());
         EXPECT_NE(view, nullptr);
         DevComPtr dev = online ? DevComPtr(m_dev) : DevComPtr();
         Params p;
         p.LanguageId = languageId;
-        p.UserData = QStringLiteral("100");
+        p.UserData = entryData;
         QVariant userData(p.fullText());
         view->RefreshData(node, dev, userData);
         return m_view.get();

@@ -8,6 +8,7 @@
 #include "views/term/intelligent/clsQT4552.h"
 #include "views/term/intelligent/clsQT5551.h"
 #include "views/term/intelligent/clsQT5801.h"
+#include "views/term/controllertables/Registration.h"
 #include "views/term/coupler/CouplerViews.h"
 #include "views/term/ethernet/EthernetViews.h"
 #include "views/term/intelligent/clsQT5851.h"
@@ -41,4 +42,5 @@ TVK_COMPONENT_ENTRY(reg)
     reg.registerClass<coupler::clsSpecificHV7970>(QStringLiteral("TvkTerm.clsSpecificHV7970"), QUuid("{1855db68-dbee-42b8-9686-e5843f86e2e8}"));
     ethernet::registerEthernetViews(reg);
     registerSerialViews(reg);
+    tables::registerControllerTableViews(reg);
 }

@@ -1,0 +1,455 @@
+// The routing table and access list editors of an Ethernet controller, opened from the scanned
+// shipped station against the simulated controller: the table as listed, entries chosen from the
+// list and the chooser, Add, Remove and Clean all reaching the controller (every register of the
+// table, one per call, under the write protection) and read back, and what happens when a write
+// or a read fails.
+#include <functional>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "EthernetViewFixture.h"
+#include "sim/lib/ControllerTables.h"
+
+namespace tvk::test {
+
+namespace {
+
+const QString kAccess = QStringLiteral("TvkTerm.clsSpecificNW9550Table3");
+const QString kRouting = QStringLiteral("TvkTerm.clsNW9550Table2");
+constexpr int kAccessTable = 3;
+constexpr int kRoutingTable = 2;
+using forms::MsgBox;
+
+} // namespace
+
+class TableEditorTest : public EthernetViewTest {
+protected:
+    void SetUp() override { station(QStringLiteral("ethernet-nw9550-tables.xml")); }
+
+    // The editor as the tree opens it: from the controller's entry in the scanned station. The
+    // call log starts after the scan; beforeRefresh runs just before RefreshData.
+    QWidget* openEditor(const QString& progId, int languageId = 7, bool online = true,
+                        const std::function<void()>& beforeRefresh = {})
+    {
+        xml::Node node = scanCoupler();
+        EXPECT_TRUE(node.selectSingleNode(QStringLiteral(".//View[@ProgID='%1']").arg(progId)))
+            << "the controller offers " << progId.toStdString();
+        m_dev->clearCalls();
+        if (beforeRefresh)
+            beforeRefresh();
+        return host(progId, node, QStringLiteral("0"), languageId, online, QSize(900, 800));
+    }
+
+    QTreeWidget* list() const { return ctl<QTreeWidget>(QStringLiteral("ListView1")); }
+    QString row(int n) const
+    {
+        QTreeWidgetItem* item = list()->topLevelItem(n - 1);
+        if (!item)
+            return QStringLiteral("<no row %1>").arg(n);
+        return QStringList{item->text(0), item->text(1), item->text(2)}.join(u'|');
+    }
+    void clickRow(int n)
+    {
+        QTreeWidgetItem* item = list()->topLevelItem(n - 1);
+        ASSERT_NE(item, nullptr);
+        list()->scrollToItem(item);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(item).center());
+    }
+    QString fields(const char* array, int count) const
+    {
+        QStringList parts;
+        for (int i = 0; i < count; ++i)
+            parts << text(QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(i));
+        return parts.join(u'.');
+    }
+    void setFields(const char* array, const QString& dotted)
+    {
+        const QStringList parts = dotted.split(u'.');
+        for (int i = 0; i < parts.size(); ++i)
+            setText(QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(i), parts[i]);
+    }
+    // Picks "PC n" in the chooser as the user does.
+    void choose(int entry) { pickEntry(QStringLiteral("comboDeviceName"), entry - 1); }
+
+    std::vector<sim::SimDeviceObj::Call> tableWrites(int table) const
+    {
+        std::vector<sim::SimDeviceObj::Call> out;
+        for (const auto& c : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+            if (c.tableOrChannel == table)
+                out.push_back(c);
+        return out;
+    }
+    size_t tableReads(int table) const
+    {
+        size_t n = 0;
+        for (const auto& c : m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")))
+            n += c.tableOrChannel == table ? 1 : 0;
+        return n;
+    }
+    std::vector<uint16_t> deviceTable(int table, int count) const
+    {
+        std::vector<uint16_t> v;
+        for (int r = 0; r < count; ++r)
+            v.push_back(tableReg(table, r));
+        return v;
+    }
+    // With TARVIK_SCREENSHOT_DIR set, the editor's picture goes there.
+    void savePicture(const QString& name) const
+    {
+        const QString dir = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            m_view->grab().save(dir + u'/' + name);
+    }
+    bool busy() const { return ctl<QProgressBar>(QStringLiteral("prgBusy"))->isVisibleTo(m_view.get()); }
+};
+
+TEST_F(TableEditorTest, BothEditorsListTheControllersTablesAsRead)
+{
+    openEditor(kAccess);
+    ASSERT_EQ(list()->topLevelItemCount(), 40);
+    EXPECT_EQ(row(1), QStringLiteral("PC 1|192.168.1.10|TCP/IP & UDP/IP"));
+    EXPECT_EQ(row(2), QStringLiteral("PC 2|10.0.0.1|TCP/IP"));
+    EXPECT_EQ(row(3), QStringLiteral("PC 3|0.0.0.0|"));
+    EXPECT_EQ(row(30), QStringLiteral("PC 30|10.10.10.10|UDP/IP"));
+    EXPECT_EQ(row(40), QStringLiteral("PC 40|0.0.0.0|"));
+    auto* chooser = ctl<QComboBox>(QStringLiteral("comboDeviceName"));
+    ASSERT_EQ(chooser->count(), 40);
+    EXPECT_EQ(chooser->itemText(39), QStringLiteral("PC 40"));
+    EXPECT_EQ(chooser->currentText(), QString());
+    // The whole table the description gives, read once.
+    const auto reads = m_dev->callsOf(QStringLiteral("VbRegSyncReadReq"));
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].tableOrChannel, kAccessTable);
+    EXPECT_EQ(reads[0].count, 241);
+    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+
+    openEditor(kRouting);
+    ASSERT_EQ(list()->topLevelItemCount(), 10);
+    EXPECT_EQ(row(1), QStringLiteral("PC 1|192.168.1.10|192.168.1.10.1.1"));
+    EXPECT_EQ(row(2), QStringLiteral("PC 2|192.168.1.20|192.168.1.20.1.1"));
+    EXPECT_EQ(row(10), QStringLiteral("PC 10|0.0.0.0|0.0.0.0.0.0"));
+    EXPECT_EQ(ctl<QComboBox>(QStringLiteral("comboDeviceName"))->count(), 10);
+    ASSERT_EQ(tableReads(kRoutingTable), 1u);
+    EXPECT_EQ(m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")).back().count, 111);
+}
+
+TEST_F(TableEditorTest, ChoosingAnEntryFillsTheFieldsFromItsRow)
+{
+    openEditor(kAccess);
+    clickRow(30);
+    EXPECT_EQ(text(QStringLiteral("comboDeviceName")), QStringLiteral("PC 30"));
+    EXPECT_EQ(fields("editIpAddr", 4), QStringLiteral("10.10.10.10"));
+    EXPECT_TRUE(ticked(QStringLiteral("optUDP")));
+    choose(1);
+    EXPECT_EQ(fields("editIpAddr", 4), QStringLiteral("192.168.1.10"));
+    EXPECT_TRUE(ticked(QStringLiteral("optTCP_UDP")));
+    // An empty flags cell leaves the protocol buttons as they were.
+    clickRow(5);
+    EXPECT_EQ(text(QStringLiteral("comboDeviceName")), QStringLiteral("PC 5"));
+    EXPECT_EQ(fields("editIpAddr", 4), QStringLiteral("0.0.0.0"));
+    EXPECT_TRUE(ticked(QStringLiteral("optTCP_UDP")));
+    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+
+    openEditor(kRouting);
+    clickRow(2);
+    EXPECT_EQ(text(QStringLiteral("comboDeviceName")), QStringLiteral("PC 2"));
+    EXPECT_EQ(fields("editIpAddr", 4), QStringLiteral("192.168.1.20"));
+    EXPECT_EQ(fields("editPexilNetId", 6), QStringLiteral("192.168.1.20.1.1"));
+    // A click below the last row changes nothing.
+    const QRect last = list()->visualItemRect(list()->topLevelItem(9));
+    ASSERT_LT(last.bottom() + 20, list()->viewport()->height());
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 15));
+    EXPECT_EQ(text(QStringLiteral("comboDeviceName")), QStringLiteral("PC 2"));
+    EXPECT_EQ(fields("editIpAddr", 4), QStringLiteral("192.168.1.20"));
+}
+
+TEST_F(TableEditorTest, AddWritesEveryRegisterOfTheAccessListSoLateEntriesReachTheController)
+{
+    openEditor(kAccess);
+    choose(25);
+    setFields("editIpAddr", QStringLiteral("10.1.2.3"));
+    click(QStringLiteral("optUDP"));
+    m_dev->clearCalls();
+    forms::ScopedMsgBoxAnswer answers{MsgBox::Result::No};
+    click(QStringLiteral("cmdSave"));
+
+    ASSERT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot to take settings ?")});
+    EXPECT_EQ(tableReg(kAccessTable, 145), 266);
+    EXPECT_EQ(tableReg(kAccessTable, 146), 770);
+    EXPECT_EQ(tableReg(kAccessTable, 149), 2);
+    EXPECT_EQ(tableReg(kAccessTable, 0), 4);
+    // R0 to R240, one register per call in rising order, under the write protection.
+    const auto writes = tableWrites(kAccessTable);
+    ASSERT_EQ(writes.size(), 241u);
+    for (size_t i = 0; i < writes.size(); ++i) {
+        EXPECT_EQ(writes[i].first, static_cast<int32_t>(i));
+        EXPECT_EQ(writes[i].count, 1);
+    }
+    EXPECT_TRUE(sim().writeProtected());
+    // No reboot: the controller still works with its old list; the editor read the table back.
+    EXPECT_EQ(sim::ControllerTables::inForce(sim(), kAccessTable)[145], 0);
+    EXPECT_EQ(tableReads(kAccessTable), 1u);
+    EXPECT_EQ(row(25), QStringLiteral("PC 25|10.1.2.3|UDP/IP"));
+    EXPECT_EQ(text(QStringLiteral("comboDeviceName")), QString());
+    EXPECT_FALSE(busy());
+}
+
+TEST_F(TableEditorTest, AfterARebootTheEditorWaitsThenReadsTheTableInForce)
+{
+    openEditor(kRouting);
+    choose(3);
+    setFields("editIpAddr", QStringLiteral("192.168.1.40"));
+    setFields("editPexilNetId", QStringLiteral("192.168.1.40.1.1"));
+    m_dev->clearCalls();
+    forms::ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
+    click(QStringLiteral("cmdSave"));
+
+    // The controller took the new table at its restart.
+    const auto inForce = sim::ControllerTables::inForce(sim(), kRoutingTable);
+    ASSERT_EQ(inForce.size(), 111u);
+    EXPECT_EQ(inForce[0], 3);
+    EXPECT_EQ(inForce[21], 0xA8C0);
+    EXPECT_EQ(inForce[25], 0x2801);
+    EXPECT_EQ(tableWrites(kRoutingTable).size(), 111u);
+    // The wait keeps the window alive and reads nothing before its time.
+    EXPECT_TRUE(busy());
+    EXPECT_FALSE(ctl(QStringLiteral("cmdSave"))->isEnabled());
+    EXPECT_EQ(tableReads(kRoutingTable), 0u);
+    advance(999);
+    EXPECT_EQ(tableReads(kRoutingTable), 0u);
+    advance(1);
+    EXPECT_EQ(tableReads(kRoutingTable), 1u);
+    EXPECT_FALSE(busy());
+    EXPECT_TRUE(ctl(QStringLiteral("cmdSave"))->isEnabled());
+    EXPECT_EQ(row(3), QStringLiteral("PC 3|192.168.1.40|192.168.1.40.1.1"));
+}
+
+TEST_F(TableEditorTest, RemoveClearsTheChosenEntryOnly)
+{
+    // Access list: the address goes, the flags take the protocol button that is set.
+    openEditor(kAccess);
+    clickRow(1);
+    click(QStringLiteral("optUDP"));
+    {
+        forms::ScopedMsgBoxAnswer answers{MsgBox::Result::No};
+        click(QStringLiteral("cmdRemove"));
+    }
+    EXPECT_EQ(fields("editIpAddr", 4), QStringLiteral("0.0.0.0"));
+    EXPECT_EQ(tableReg(kAccessTable, 1), 0);
+    EXPECT_EQ(tableReg(kAccessTable, 2), 0);
+    EXPECT_EQ(tableReg(kAccessTable, 5), 2);
+    EXPECT_EQ(tableReg(kAccessTable, 0), 2);
+    EXPECT_EQ(tableReg(kAccessTable, 7), 0x000A);
+    EXPECT_EQ(row(1), QStringLiteral("PC 1|0.0.0.0|UDP/IP"));
+
+    // Routing table: net id and address of the entry go, its other registers stay.
+    pokeTable(kRoutingTable, 16, 0x2222);
+    openEditor(kRouting);
+    choose(2);
+    {
+        forms::ScopedMsgBoxAnswer answers{MsgBox::Result::No};
+        click(QStringLiteral("cmdRemove"));
+    }
+    EXPECT_EQ(fields("editPexilNetId", 6), QStringLiteral("0.0.0.0.0.0"));
+    for (int r = 11; r <= 15; ++r)
+        EXPECT_EQ(tableReg(kRoutingTable, r), 0) << "R" << r;
+    EXPECT_EQ(tableReg(kRoutingTable, 16), 0x2222);
+    EXPECT_EQ(tableReg(kRoutingTable, 1), 0xA8C0);
+    EXPECT_EQ(tableReg(kRoutingTable, 0), 1);
+    EXPECT_EQ(row(2), QStringLiteral("PC 2|0.0.0.0|0.0.0.0.0.0"));
+}
+
+TEST_F(TableEditorTest, CleanAllAsksFirstAndThenClearsTheWholeTable)
+{
+    openEditor(kAccess);
+    const auto before = deviceTable(kAccessTable, 241);
+    m_dev->clearCalls();
+    {
+        forms::ScopedMsgBoxAnswer answers{MsgBox::Result::No};
+        click(QStringLiteral("cmdDefault"));
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Question);
+    }
+    EXPECT_TRUE(m_dev->calls().empty());
+    EXPECT_EQ(deviceTable(kAccessTable, 241), before);
+
+    forms::ScopedMsgBoxAnswer answers{MsgBox::Result::Yes, MsgBox::Result::No};
+    click(QStringLiteral("cmdDefault"));
+    EXPECT_EQ(answers.texts().size(), 2);
+    EXPECT_EQ(deviceTable(kAccessTable, 241), std::vector<uint16_t>(241, 0));
+    EXPECT_EQ(row(30), QStringLiteral("PC 30|0.0.0.0|"));
+    EXPECT_TRUE(sim().writeProtected());
+}
+
+TEST_F(TableEditorTest, AWriteFailureIsReportedByRegisterAndTheTableReadBack)
+{
+    for (const bool thrown : {false, true}) {
+        SCOPED_TRACE(thrown ? "the call throws" : "the call returns an error");
+        station(QStringLiteral("ethernet-nw9550-tables.xml"));
+        openEditor(kAccess);
+        choose(25);
+        setFields("editIpAddr", QStringLiteral("10.1.2.3"));
+        m_dev->addFailure({QStringLiteral("VbRegSyncWriteReq"), 0, kAccessTable, 19, 1, thrown, ComErrTimeout1});
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers;
+        click(QStringLiteral("cmdSave"));
+
+        // One message, naming the register; no reboot question after a failed write.
+        ASSERT_EQ(answers.texts().size(), 1);
+        const QString message = answers.texts().front();
+        EXPECT_TRUE(message.contains(QStringLiteral("R19 wurde nicht geschrieben"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("R0 bis R18 wurden geschrieben"))) << message.toStdString();
+        // Nothing past the failed register was tried, the protection is set again and the list
+        // shows what the controller holds.
+        const auto writes = tableWrites(kAccessTable);
+        ASSERT_EQ(writes.size(), 20u);
+        EXPECT_EQ(writes.back().first, 19);
+        EXPECT_TRUE(sim().writeProtected());
+        EXPECT_EQ(tableReads(kAccessTable), 1u);
+        EXPECT_EQ(tableReg(kAccessTable, 145), 0);
+        EXPECT_EQ(row(25), QStringLiteral("PC 25|0.0.0.0|"));
+        EXPECT_EQ(row(1), QStringLiteral("PC 1|192.168.1.10|TCP/IP & UDP/IP"));
+    }
+}
+
+TEST_F(TableEditorTest, NothingIsWrittenWhenTheProtectionCannotBeAbolished)
+{
+    openEditor(kRouting);
+    choose(3);
+    setFields("editPexilNetId", QStringLiteral("1.2.3.4.5.6"));
+    // The first request on the command table is the abolish.
+    m_dev->addFailure({QString(), 0, 99, -1, 1, false, ComErrTimeout1});
+    m_dev->clearCalls();
+    forms::ScopedMsgBoxAnswer answers;
+    click(QStringLiteral("cmdSave"));
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts().front().contains(QStringLiteral("Schreibschutz wurde nicht aufgehoben")));
+    EXPECT_TRUE(tableWrites(kRoutingTable).empty());
+    EXPECT_EQ(tableReg(kRoutingTable, 21), 0);
+    EXPECT_TRUE(sim().writeProtected());
+    EXPECT_EQ(row(3), QStringLiteral("PC 3|0.0.0.0|0.0.0.0.0.0"));
+}
+
+TEST_F(TableEditorTest, TheRoutingEditorWritesWhatTheDescriptionGives)
+{
+    // A shorter table 2: read and written as long as it is.
+    sim().addTable(kRoutingTable, 30).parameter = true;
+    sim().rebuildDerivedTables();
+    openEditor(kRouting);
+    choose(2);
+    setFields("editIpAddr", QStringLiteral("10.0.0.2"));
+    setFields("editPexilNetId", QStringLiteral("10.0.0.2.1.1"));
+    m_dev->clearCalls();
+    {
+        forms::ScopedMsgBoxAnswer answers{MsgBox::Result::No};
+        click(QStringLiteral("cmdSave"));
+        EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot to take settings ?")});
+    }
+    EXPECT_EQ(tableWrites(kRoutingTable).size(), 30u);
+    EXPECT_EQ(tableReg(kRoutingTable, 0), 1);
+    EXPECT_EQ(tableReg(kRoutingTable, 14), 0x000A);
+    EXPECT_EQ(row(2), QStringLiteral("PC 2|10.0.0.2|10.0.0.2.1.1"));
+
+    // Without table 2 nothing is read or written, and the editor says why.
+    sim().removeTable(kRoutingTable);
+    sim().rebuildDerivedTables();
+    openEditor(kRouting);
+    EXPECT_TRUE(ctl(QStringLiteral("lblDeviceState"))->isVisibleTo(m_view.get()));
+    choose(2);
+    m_dev->clearCalls();
+    forms::ScopedMsgBoxAnswer answers;
+    click(QStringLiteral("cmdSave"));
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts().front().contains(QStringLiteral("keine Tabelle 2")));
+    EXPECT_TRUE(m_dev->calls().empty());
+}
+
+TEST_F(TableEditorTest, AnUnreadTableIsNeverWritten)
+{
+    openEditor(kAccess, 7, true, [this] {
+        m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), 0, kAccessTable, -1, 1, false, ComErrTimeout1});
+    });
+    EXPECT_TRUE(ctl(QStringLiteral("lblDeviceState"))->isVisibleTo(m_view.get()));
+    EXPECT_EQ(row(1), QStringLiteral("PC 1|0.0.0.0|"));
+    choose(1);
+    m_dev->clearCalls();
+    forms::ScopedMsgBoxAnswer answers;
+    click(QStringLiteral("cmdRemove"));
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts().front().contains(QStringLiteral("nicht gelesen werden")));
+    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+    EXPECT_EQ(tableReg(kAccessTable, 1), 0xA8C0);
+    // It was read again: the list now shows the controller's table.
+    EXPECT_EQ(row(1), QStringLiteral("PC 1|192.168.1.10|TCP/IP & UDP/IP"));
+    EXPECT_FALSE(ctl(QStringLiteral("lblDeviceState"))->isVisibleTo(m_view.get()));
+}
+
+TEST_F(TableEditorTest, OfflineTheEditorChangesOnlyItsList)
+{
+    openEditor(kAccess, 7, false);
+    EXPECT_EQ(row(1), QStringLiteral("PC 1|0.0.0.0|"));
+    choose(2);
+    setFields("editIpAddr", QStringLiteral("10.0.0.9"));
+    click(QStringLiteral("optTCP"));
+    forms::ScopedMsgBoxAnswer answers;
+    click(QStringLiteral("cmdSave"));
+    EXPECT_EQ(row(2), QStringLiteral("PC 2|10.0.0.9|TCP/IP"));
+    // Nothing to write and nothing to reboot.
+    EXPECT_TRUE(answers.texts().isEmpty());
+    EXPECT_TRUE(m_dev->calls().empty());
+}
+
+TEST_F(TableEditorTest, ExitAsksTheHostToCloseAndWritesNothing)
+{
+    openEditor(kRouting);
+    choose(1);
+    setFields("editIpAddr", QStringLiteral("1.2.3.4"));
+    QSignalSpy events(m_view.get(), SIGNAL(ObjectEvent(QString, QVariantList)));
+    forms::ScopedMsgBoxAnswer answers;
+    click(QStringLiteral("cmdCancel"));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0][0].toString(), QStringLiteral("ReqUnload"));
+    EXPECT_TRUE(answers.texts().isEmpty());
+    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+}
+
+TEST_F(TableEditorTest, CaptionsInBothLanguages)
+{
+    const struct {
+        const char* control;
+        const char* german;
+        const char* english;
+    } access[] = {
+        {"cmdCancel", "Beenden", "Exit"},
+        {"cmdDefault", "Alle löschen", "Clean all"},
+        {"cmdSave", "Hinzufügen", "Add"},
+        {"cmdRemove", "Löschen", "Remove"},
+        {"lblDeviceName", "Geräte Name:", "Device Name:"},
+        {"lblIPadresse", "IP-Adresse:", "IP Address:"},
+        {"lblDevices", "Sicherheitseinstellungen (IP/UDP):", "Security Settings (IP/UDP):"},
+        {"frmZugriff", "Tabelle der zugriffsberechtigten Computer", "List of accessibility Computers"},
+        {"frmSettings", "Bearbeitung der Einträge", "Settings"},
+        {"frmFlags", "Flags", "Flags"},
+        {"optTCP_UDP", "TCP/IP && UDP/IP", "TCP/IP && UDP/IP"},
+    };
+    for (int languageId : {7, 9}) {
+        openEditor(kAccess, languageId);
+        for (const auto& c : access)
+            EXPECT_EQ(text(QString::fromLatin1(c.control)),
+                      QString::fromUtf8(languageId == 9 ? c.english : c.german))
+                << c.control << " " << languageId;
+        EXPECT_EQ(list()->headerItem()->text(1), languageId == 9 ? QStringLiteral("IP Address:") : QStringLiteral("IP-Adresse:"));
+        savePicture(QStringLiteral("access-list-%1.png").arg(languageId));
+        openEditor(kRouting, languageId);
+        EXPECT_EQ(text(QStringLiteral("lblDevices")),
+                  languageId == 9 ? QStringLiteral("Routingtable (Nelm):") : QStringLiteral("Routingtabelle (Nelm):"));
+        EXPECT_EQ(text(QStringLiteral("lblPexilnetID")), QStringLiteral("Pexil Net ID:"));
+        EXPECT_EQ(list()->headerItem()->text(2), QStringLiteral("Pexil Net ID:"));
+        savePicture(QStringLiteral("routing-table-%1.png").arg(languageId));
+    }
+}
+
+} // namespace tvk::test

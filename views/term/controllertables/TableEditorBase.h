@@ -1,0 +1,133 @@
+#pragma once
+// The base of the controller table editors: one table of the controller (position 0) in a register
+// image, listed entry by entry in ListView1, one entry at a time chosen in comboDeviceName and
+// edited in the fields below it. Add stores the fields into the chosen entry, Remove clears its
+// address, Clean all (after a question) clears the whole table; each writes the table back between
+// the two write-protection requests, offers to reboot the controller and reads the table back.
+//
+// What the table says goes: the editor reads and writes the registers that the device description
+// gives for the table, one register per call, and stops at the first register the controller
+// refuses, naming it; the protection is set again on every path and the table is read back. While
+// the table could not be read, nothing is written (the editor would overwrite the controller's
+// entries with what it never saw). Offline the commands change only the editor's image.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <QColor>
+#include <QPoint>
+
+#include "interfaces/DeviceObj.h"
+#include "interfaces/Service.h"
+#include "viewkit/ViewBase.h"
+#include "views/term/controllertables/TableLayouts.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QTreeWidget;
+
+namespace tvk {
+class clsConvertXml;
+class TimedWait;
+} // namespace tvk
+
+namespace tvk::term::tables {
+
+// The texts and the picture that tell the two editors apart.
+struct EditorLook {
+    const char* titleDe;     // lblDevices
+    const char* titleEn;
+    const char* listDe;      // frmZugriff
+    const char* listEn;
+    const char* column3De;   // third column of ListView1
+    const char* column3En;
+    const char* pictureText; // under the key of Picture1
+    QColor keyColor;
+};
+
+class TableEditorBase : public ViewBase {
+    Q_OBJECT
+public:
+    ~TableEditorBase() override;
+
+    QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+
+    // Shows the entry under the latest mouse press on the list.
+    void SelectEntryInList();
+    // "Clean all": asks, then clears the whole table on the controller.
+    void DefaultSettings();
+
+    const RegisterImage& image() const { return m_image; }
+    const TableLayout& layout() const { return m_layout; }
+    // The registers read and written from R0: the table's length in the device description.
+    int32_t readCount() const { return m_readCount; }
+    int chosenEntry() const { return m_chosen; }
+    // True while the editor waits for the controller after a reboot request.
+    bool waiting() const { return m_wait != nullptr; }
+
+protected:
+    TableEditorBase(const TableLayout& layout, const EditorLook& look, QWidget* parent = nullptr);
+
+    // Builds the common controls; returns frmSettings, on which the editor adds its own fields
+    // below the address fields (from top 1200 twips on) within the given frame height.
+    QGroupBox* buildForm(int settingsHeight);
+    // Runs once the editor's controls stand: the list of the all-zero image, no device call.
+    void UserControl_Initialize();
+
+    // What each editor adds to the entry's fields.
+    virtual void readOwnFields(EntryFields& fields) const = 0;
+    // The third column of the list row of the entry shown.
+    virtual void showOwnColumn(const QString& text) = 0;
+    // Remove: the fields that become "0" besides the address.
+    virtual void clearOwnFields() {}
+
+    void setFieldText(const QString& name, const QString& text);
+    QString fieldText(const QString& name) const;
+    QString pick(const QString& german, const QString& english) const;
+
+private:
+    void InitLanguage(int32_t languageId);
+    void ReadRegisters();
+    bool WriteRegisters();
+    void DataToView();
+    void ViewToData();
+    void refreshDisplay();
+    void showRow(int row);
+    bool mayChange();
+    void commit();
+    void readBack();
+    void setBusy(bool busy, int percent = 0);
+    void showState(const QString& problem);
+    void tell(const QString& text);
+
+    void cmdSave_Click();
+    void cmdRemove_Click();
+    void comboDeviceName_Click();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    const TableLayout& m_layout;
+    EditorLook m_look;
+    std::unique_ptr<IService> m_service;
+    std::unique_ptr<clsConvertXml> m_convert;
+    RegisterImage m_image{};
+    int32_t m_readCount = 0;
+    int32_t m_position = -1;
+    int32_t m_languageId = 7;
+    bool m_online = false;
+    bool m_tableRead = false;
+    int m_chosen = 0;
+    QPoint m_pressPosition;
+    TimedWait* m_wait = nullptr;
+
+    QTreeWidget* m_list = nullptr;
+    QComboBox* m_chooser = nullptr;
+    QGroupBox* m_listFrame = nullptr;
+    QGroupBox* m_settings = nullptr;
+    QLabel* m_state = nullptr;
+    QProgressBar* m_progress = nullptr;
+};
+
+} // namespace tvk::term::tables
