@@ -190,6 +190,10 @@ TEST(StepperDrive, ProcessDataPacking)
     const DriveInputs swapped = unpackInputs({0x0001, 0, 0x0180}, 0, 0, 0, true);
     EXPECT_EQ(swapped.extStatus, 0x8001);
     EXPECT_EQ(unpackInputs({0x0F00, 0, 0}, 8, 0, 0, false).status, 0x0F);
+    // A station without process data gives no bit offsets (-1): the words are taken as they stand.
+    EXPECT_EQ(unpackInputs({0x0F41, 0, 0x0180}, -1, -1, -1, false).status, 0x41);
+    EXPECT_EQ(unpackInputs({0x0F41, 0, 0x0180}, -1, -1, -1, false).extStatus, 0x0180);
+    EXPECT_EQ(packOutputs(0x05, -2, 0x0400, -1, -1, -1, false), (std::array<uint16_t, 3>{0x0005, 0xFFFE, 0x0400}));
 }
 
 TEST(StepperDrive, ErrorList)

@@ -312,9 +312,21 @@ uint16_t swapBytes(uint16_t value)
     return static_cast<uint16_t>((value >> 8) | (value << 8));
 }
 
+namespace {
+// A bit offset within a process-image word; a station without process data gives none (-1), and
+// then the words are taken as they stand.
+int wordBit(int bit)
+{
+    return bit >= 0 && bit < 16 ? bit : 0;
+}
+} // namespace
+
 std::array<uint16_t, 3> packOutputs(int32_t ctrl, int32_t velocity, int32_t extCtrl, int a, int b, int c,
                                     bool motorola)
 {
+    a = wordBit(a);
+    b = wordBit(b);
+    c = wordBit(c);
     uint32_t w0 = a == 0 ? static_cast<uint32_t>(ctrl & 0xFF) : (static_cast<uint32_t>(ctrl) << a) & ~0xFFu;
     uint32_t w1 = 0;
     uint32_t w2 = 0;
@@ -337,6 +349,9 @@ std::array<uint16_t, 3> packOutputs(int32_t ctrl, int32_t velocity, int32_t extC
 
 DriveInputs unpackInputs(const std::array<int32_t, 3>& i, int s, int p, int e, bool motorola)
 {
+    s = wordBit(s);
+    p = wordBit(p);
+    e = wordBit(e);
     DriveInputs in;
     in.status = s != 0 ? (i[0] >> s) & 0xFF : i[0] & 0xFF;
     if (p != 0)
