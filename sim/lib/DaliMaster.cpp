@@ -11,6 +11,9 @@ namespace tvk::sim {
 namespace {
 
 constexpr uint8_t kYes = 0xFF;
+constexpr int kRegLayoutKind = 13;
+constexpr uint16_t kLayoutBits = 24;
+constexpr uint16_t kLayoutByteAndWord = 7;
 
 // Passes the master's writes of the output images to the DALI master terminals and lets their
 // firmware runs take their time.
@@ -268,6 +271,16 @@ int SimDaliLine::firmwareAddressing(bool newInstallation, int start)
 
 DaliMasterTerminal::DaliMasterTerminal(Terminal& t)
 {
+    // The layout registers as the terminal answers them: per channel a status (control) byte and a
+    // data word in each direction, 24 bits (R11 low byte) laid out as byte and word (R13 kind 7).
+    // A station file that gives its own layout keeps it.
+    for (std::vector<ChannelRegisters>* registers : {&t.channels, &t.powerOn})
+        for (ChannelRegisters& r : *registers) {
+            if ((r[family::kRegLayout] & 0xFF) == 0)
+                r[family::kRegLayout] = static_cast<uint16_t>(r[family::kRegLayout] | kLayoutBits);
+            if (r[kRegLayoutKind] == 0)
+                r[kRegLayoutKind] = kLayoutByteAndWord;
+        }
     auto option = [&t](const char* name) {
         const auto it = t.options.find(QString::fromLatin1(name));
         return it == t.options.end() ? QString() : it->second;

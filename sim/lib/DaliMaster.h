@@ -10,6 +10,8 @@
 // the whole register after the control byte's; at bit 8 its low byte is the high byte of the
 // control byte's register and its high byte the low byte of the next. The input side likewise.
 // With the coupler's Motorola byte order (table 0 R3 bit 3) the data words' bytes are swapped.
+// The layout registers tell the mapping so: R11 low byte 24 (bits per channel) and R13 kind 7 (a
+// byte and a word), unless the station file gives them.
 //
 // Handshake: when the master flips bit 0 of the control byte the terminal sends the data-out word
 // as a forward frame (in DSI mode, R32 bits 12..15 = 1, it only takes it), puts a backward frame in
