@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QComboBox>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include "support/TempDir.h"
 #include "views/dali/main/configMain.h"
 #include "views/dali/protocol/DaliStrings.h"
+#include "views/dali/subviews/CaptionFrame.h"
 #include "views/dali/subviews/DaliSubView.h"
 #include "views/dali/subviews/LightControl.h"
 
@@ -357,6 +360,78 @@ TEST_F(DaliView, RandomAddressingIsRefusedInDsiModeAndOldFirmware)
     EXPECT_TRUE(line().frames.empty());
 }
 
+TEST_F(DaliView, TheNewAddressListStaysAboveTheFeedbackBoxThatReachesUnderIt)
+{
+    open(QStringLiteral("3:1"));
+    auto* box = ctl<QWidget>("chkChangeAddrOpticalSelectionFeedback");
+    auto* list = ctl<QWidget>("cboChangeAddrNewAddress");
+    EXPECT_EQ(box->width(), forms::twipsToPixels(5055));
+    const QRect shared = box->geometry().intersected(list->geometry());
+    ASSERT_FALSE(shared.isEmpty());
+    QWidget* page = box->parentWidget();
+    QWidget* hit = page->childAt(shared.center());
+    EXPECT_TRUE(hit == list || list->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "nothing");
+    EXPECT_FALSE(box->geometry().intersects(ctl<QWidget>("lstChangeAddrView")->geometry()));
+}
+
+TEST_F(DaliView, TheArchiveGridsHaveTheirHeadersAndCellSizes)
+{
+    open(QStringLiteral("3:1"));
+    for (const char* name : {"gridScenes", "gridGroups"}) {
+        SCOPED_TRACE(name);
+        auto* grid = ctl<QTableWidget>(name);
+        ASSERT_EQ(grid->rowCount(), 64);
+        ASSERT_EQ(grid->columnCount(), 16);
+        EXPECT_EQ(grid->horizontalHeaderItem(15)->text(), QStringLiteral("15"));
+        EXPECT_EQ(grid->verticalHeaderItem(63)->text(), QStringLiteral("63"));
+        EXPECT_EQ(grid->horizontalHeader()->height(), 20);
+        EXPECT_EQ(grid->verticalHeader()->width(), 55);
+        EXPECT_EQ(grid->rowHeight(0), 17);
+        EXPECT_EQ(grid->columnWidth(0), 42);
+        EXPECT_EQ(grid->font().family(), QStringLiteral("Courier New"));
+        EXPECT_EQ(grid->font().pointSize(), 8);
+    }
+}
+
+// The timers are off until their run starts them, each with its pause between steps.
+TEST_F(DaliView, EachRunStartsItsTimerWithItsInterval)
+{
+    open(QStringLiteral("3:1;-:2"));
+    const char* timers[] = {"timerScanDevices", "timerPhySel", "timerRndAddr", "timerRndAddrFirmware", "timerChangeAddr"};
+    for (const char* name : timers)
+        EXPECT_FALSE(ctl<QTimer>(name)->isActive()) << name;
+    EXPECT_EQ(ctl<QTimer>("timerWatchdog")->interval(), 500);
+    EXPECT_TRUE(ctl<QTimer>("timerWatchdog")->isActive());
+
+    auto started = [this](const char* button, const char* name, int interval) {
+        SCOPED_TRACE(name);
+        click(button);
+        auto* t = ctl<QTimer>(name);
+        EXPECT_TRUE(t->isActive());
+        EXPECT_EQ(t->interval(), interval);
+        click(button);   // the same button cancels the run
+        EXPECT_FALSE(t->isActive());
+    };
+    started("cmdScanDevices", "timerScanDevices", 50);
+    click("cmdScanDevices");
+    runTimer("timerScanDevices");
+    auto* changes = ctl<QTreeWidget>("lstChangeAddrView");
+    ASSERT_GT(changes->topLevelItemCount(), 0);
+    changes->setCurrentItem(changes->topLevelItem(0));
+    emit changes->itemClicked(changes->topLevelItem(0), 0);
+    auto* address = ctl<QComboBox>("cboChangeAddrNewAddress");
+    address->setCurrentIndex(9);
+    emit address->activated(9);
+    started("cmdChangeAddrStart", "timerChangeAddr", 50);
+    started("cmdPhySelStart", "timerPhySel", 50);
+    started("cmdRndAddrStart", "timerRndAddr", 200);
+
+    open(QStringLiteral("-:1"), QStringLiteral("1M"));
+    click("cmdRndAddrStart");
+    EXPECT_TRUE(ctl<QTimer>("timerRndAddrFirmware")->isActive());
+    EXPECT_EQ(ctl<QTimer>("timerRndAddrFirmware")->interval(), 1000);
+}
+
 // Every page of the view and every sub-view, in English and German: each caption fits its control
 // (TARVIK_SCREENSHOT_DIR=folder saves the pictures).
 TEST_F(DaliView, EveryPageShowsItsTextsWholeInBothLanguages)
@@ -371,6 +446,15 @@ TEST_F(DaliView, EveryPageShowsItsTextsWholeInBothLanguages)
                 EXPECT_LE(label->heightForWidth(label->width()), label->height())
                     << where.toStdString() << ": " << w->objectName().toStdString();
                 continue;
+            }
+            // A titled frame carries its caption in its top border line, its controls inside below it.
+            if (const auto* frame = qobject_cast<const CaptionFrame*>(w); frame && !frame->title().isEmpty()) {
+                const QRect caption = frame->captionRect();
+                EXPECT_TRUE(caption.top() <= frame->borderTop() && frame->borderTop() <= caption.bottom())
+                    << where.toStdString() << ": " << w->objectName().toStdString();
+                for (const QWidget* inside : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    EXPECT_TRUE(inside->y() > frame->borderTop() && frame->rect().contains(inside->geometry()))
+                        << where.toStdString() << ": " << inside->objectName().toStdString() << " in " << w->objectName().toStdString();
             }
             if (!label && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QGroupBox*>(w))
                 continue;

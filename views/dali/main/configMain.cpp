@@ -110,7 +110,7 @@ configMain::configMain(const DaliVariant& variant, QWidget* parent) : ViewBase(p
     ScrolledWindow* sw = createScrolledWindow();
     QWidget* c = sw->contents();
     buildHeader(c);
-    auto* frame2 = make<QGroupBox>(c, "Frame2", 120, 1440, 9135, 7335);
+    auto* frame2 = make<CaptionFrame>(c, "Frame2", 120, 1440, 9135, 7335);
     tabMain = make<QTabWidget>(frame2, "tabMain", 120, 240, 8880, 6975);
     tabMain->addTab(buildDevicePage(), daliText(5000));
     tabMain->addTab(buildAddressingPage(), daliText(5001));
@@ -161,7 +161,7 @@ void configMain::closeEvent(QCloseEvent* event)
 
 void configMain::buildHeader(QWidget* c)
 {
-    auto* frame1 = make<QGroupBox>(c, "Frame1", 120, 120, 9135, 1215);
+    auto* frame1 = make<CaptionFrame>(c, "Frame1", 120, 120, 9135, 1215);
     // The variant without the terminal's own addressing shows the DALI logo on the right and
     // moves the header's middle and right columns left to make room for it.
     const bool logo = !m_variant.firmwareAddressing;
@@ -262,7 +262,7 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     // Physical selection
     auto* phy = new QWidget;
     infoLabel(phy, "lblPhySelInfo", 5072);
-    auto* phyFrame = make<QGroupBox>(phy, "fraPhySelOptions", 240, 1440, 5895, 2055);
+    auto* phyFrame = make<CaptionFrame>(phy, "fraPhySelOptions", 240, 1440, 5895, 2055);
     phyFrame->setTitle(daliText(5070));
     m_phyOptions = phyFrame;
     chkPhySelCompleteNewInstallation = check(phyFrame, "chkPhySelCompleteNewInstallation", 5085, true, 240, 360, 5535, 255);
@@ -281,7 +281,7 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     infoLabel(rnd, "lblRndAddrInfo", 5073);
     // Without the optical-feedback box the page takes the places of the physical-selection page.
     const int rndShift = m_variant.firmwareAddressing ? 0 : -360;
-    auto* rndFrame = make<QGroupBox>(rnd, "fraRndAddrOptions", 240, 1440, 5895, 2415 + rndShift);
+    auto* rndFrame = make<CaptionFrame>(rnd, "fraRndAddrOptions", 240, 1440, 5895, 2415 + rndShift);
     rndFrame->setTitle(daliText(5070));
     m_rndOptions = rndFrame;
     chkRndAddrCompleteNewInstallation = check(rndFrame, "chkRndAddrCompleteNewInstallation", 5085, true, 240, 360, 5535, 255);
@@ -300,7 +300,7 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     // Single assignment
     auto* single = new QWidget;
     infoLabel(single, "lblSingleAssignInfo", 5074);
-    auto* singleFrame = make<QGroupBox>(single, "fraSingleAssignOptions", 240, 1440, 5895, 855);
+    auto* singleFrame = make<CaptionFrame>(single, "fraSingleAssignOptions", 240, 1440, 5895, 855);
     singleFrame->setTitle(daliText(5070));
     makeLabel(singleFrame, "lblSingleAssignStartAddress", daliText(5088) + QLatin1Char(':'), 240, 360, 1815, 255);
     cboSingleAssignAddress = addressList(singleFrame, "cboSingleAssignAddress", true, 2160, 300, 1695, 315);
@@ -316,10 +316,11 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     bold.setBold(true);
     note->setFont(bold);
     cmdChangeAddrStart = button(change, "cmdChangeAddrStart", 5075, 240, 2160, 1335, 375);
+    // The check box reaches under the new-address list, which stays on top of it.
+    chkChangeAddrOpticalSelectionFeedback = check(change, "chkChangeAddrOpticalSelectionFeedback", 5100, false, 120, 5760, 5055, 255);
     makeLabel(change, "lblChangeAddrNewAddress", daliText(5088), 4200, 5400, 1935, 255);
     cboChangeAddrNewAddress = addressList(change, "cboChangeAddrNewAddress", true, 4200, 5640, 1935, 315);
     cboChangeAddrNewAddress->setCurrentIndex(-1);
-    chkChangeAddrOpticalSelectionFeedback = check(change, "chkChangeAddrOpticalSelectionFeedback", 5100, false, 120, 5760, 4000, 255);
     lstChangeAddrView = resultList(change, "lstChangeAddrView", 5102, 800, 5103, 1400, false);
     lblChangeAddrStatus = status(change, "lblChangeAddrStatus");
     connect(cmdChangeAddrStart, &QPushButton::clicked, this, [this] { cmdChangeAddrStart_Click(); });
@@ -339,19 +340,19 @@ QWidget* configMain::buildOptionsPage()
     auto* page = new QWidget;
     QLabel* info = makeLabel(page, "lblOptions", daliText(5126), 240, 480, 8415, 495);
     info->setWordWrap(true);
-    auto* mode = make<QGroupBox>(page, "fraOperationMode", 240, 1080, 2175, 855);
+    auto* mode = make<CaptionFrame>(page, "fraOperationMode", 240, 1080, 2175, 855);
     mode->setTitle(daliText(5067));
     Option4 = make<QRadioButton>(mode, "Option4", 120, 240, 1575, 255);
     Option4->setText(QStringLiteral("DALI"));
     Option5 = make<QRadioButton>(mode, "Option5", 120, 480, 1575, 255);
     Option5->setText(QStringLiteral("DSI"));
-    auto* psu = make<QGroupBox>(page, "fraPowerSupplyUnit", 240, 2040, 2175, 735);
+    auto* psu = make<CaptionFrame>(page, "fraPowerSupplyUnit", 240, 2040, 2175, 735);
     psu->setTitle(daliText(5068));
     chkPowerSupplyUnit = check(psu, "chkPowerSupplyUnit", 5069, false, 120, 240, 1575, 255);
-    auto* count = make<QGroupBox>(page, "fraCountDALIDevices", 240, 2880, 2175, 735);
+    auto* count = make<CaptionFrame>(page, "fraCountDALIDevices", 240, 2880, 2175, 735);
     count->setTitle(daliText(5094));
     chkCountDALIDevices = check(count, "chkCountDALIDevices", 5069, false, 120, 240, 1455, 255);
-    auto* fw = make<QGroupBox>(page, "fraFirmwareVersion", 240, 3720, 2175, 855);
+    auto* fw = make<CaptionFrame>(page, "fraFirmwareVersion", 240, 3720, 2175, 855);
     fw->setTitle(daliText(5116));
     lblFirmwareVersion = makeLabel(fw, "lblFirmwareVersion", {}, 240, 360, 1700, 255);
 
@@ -389,8 +390,14 @@ QWidget* configMain::buildArchivePage()
             grid->setHorizontalHeaderItem(col, new QTableWidgetItem(QString::number(col)));
         for (int row = 0; row < 64; ++row)
             grid->setVerticalHeaderItem(row, new QTableWidgetItem(QString::number(row)));
+        // The grid's units are pixels: header row 20 and data rows 17 high, header column 55 and
+        // data columns 42 wide.
+        grid->horizontalHeader()->setMinimumSectionSize(1);
+        grid->verticalHeader()->setMinimumSectionSize(1);
         grid->horizontalHeader()->setDefaultSectionSize(forms::twipsToPixels(42 * 15));
         grid->verticalHeader()->setDefaultSectionSize(forms::twipsToPixels(17 * 15));
+        grid->horizontalHeader()->setFixedHeight(forms::twipsToPixels(20 * 15));
+        grid->verticalHeader()->setFixedWidth(forms::twipsToPixels(55 * 15));
     }
     tabArchiv->addTab(gridScenes, daliText(5018));
     tabArchiv->addTab(gridGroups, daliText(5017));

@@ -92,7 +92,7 @@ configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
 
     // DALI commands
     auto* dali = new QWidget;
-    auto* type = make<QGroupBox>(dali, "frmAddressType", 120, 120, 5175, 1335);
+    auto* type = make<CaptionFrame>(dali, "frmAddressType", 120, 120, 5175, 1335);
     type->setTitle(daliText(5004));
     Option1 = make<QRadioButton>(type, "Option1", 240, 300, 1815, 255);
     Option1->setText(daliText(5019));
@@ -103,7 +103,7 @@ configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
     Option3->setText(daliText(5006) + QLatin1Char(':'));
     txtShortAddr = numberBox(type, "txtShortAddr", 2, false, 2160, 930, 495, 315);
 
-    auto* command = make<QGroupBox>(dali, "frmCommandAndData", 120, 1560, 5175, 3975);
+    auto* command = make<CaptionFrame>(dali, "frmCommandAndData", 120, 1560, 5175, 3975);
     command->setTitle(daliText(5007));
     makeLabel(command, "lblCommand", daliText(5008) + QLatin1Char(':'), 240, 360, 1815, 255);
     cboCommand = make<QComboBox>(command, "cboCommand", 240, 660, 3975, 315);
@@ -122,7 +122,7 @@ configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
 
     // DSI commands
     auto* dsi = new QWidget;
-    auto* dsiFrame = make<QGroupBox>(dsi, "frmDataDSI", 120, 120, 5175, 3615);
+    auto* dsiFrame = make<CaptionFrame>(dsi, "frmDataDSI", 120, 120, 5175, 3615);
     dsiFrame->setTitle(daliText(5013));
     makeLabel(dsiFrame, "lblDataDSI", daliText(5009) + QLatin1Char(':'), 240, 360, 1815, 255);
     txtDSIDataDec = numberBox(dsiFrame, "txtDSIDataDec", 3, true, 240, 660, 735, 315);

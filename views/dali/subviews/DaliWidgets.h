@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/forms/Twips.h"
+#include "views/dali/subviews/CaptionFrame.h"
 
 namespace tvk::dali {
 

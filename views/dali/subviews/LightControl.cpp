@@ -36,7 +36,7 @@ constexpr ButtonRow kButtons[] = {{"btnOff", 5023, 0},          {"btnUp", 5024, 
 
 configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
 {
-    auto* direct = make<QGroupBox>(this, "fraDirectLightControl", 0, 0, 5415, 1455);
+    auto* direct = make<CaptionFrame>(this, "fraDirectLightControl", 0, 0, 5415, 1455);
     direct->setTitle(daliText(5035));
     auto* lbl = make<QLabel>(direct, "lblLightLevel", 120, 300, 1200, 255);
     lbl->setText(daliText(5037) + QLatin1Char(':'));
@@ -58,7 +58,7 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
     lblLightLevelPerCent->setText(QStringLiteral("0"));
     make<QLabel>(direct, "lblPercentRange", 4320, 720, 1050, 255)->setText(QStringLiteral("[0%...100%]"));
 
-    auto* indirect = make<QGroupBox>(this, "fraIndirectLightControl", 0, 1560, 5415, 2535);
+    auto* indirect = make<CaptionFrame>(this, "fraIndirectLightControl", 0, 1560, 5415, 2535);
     indirect->setTitle(daliText(5036));
     int i = 0;
     for (const ButtonRow& b : kButtons) {
@@ -86,7 +86,7 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
             sendCommand(16 + index);
     });
 
-    auto* queries = make<QGroupBox>(this, "fraQuery", 0, 4200, 5415, 1455);
+    auto* queries = make<CaptionFrame>(this, "fraQuery", 0, 4200, 5415, 1455);
     queries->setTitle(daliText(5038));
     cboQuery = make<QComboBox>(queries, "cboQuery", 120, 300, 3375, 315);
     for (const QueryRow& q : kQueries)

@@ -16,7 +16,7 @@ ValueListPage::ValueListPage(const char* listName, const QStringList& rows, int 
                              QWidget* parent)
     : DaliSubView(parent)
 {
-    fraVariables = make<QGroupBox>(this, "fraVariables", 0, 0, 5415, 1455);
+    fraVariables = make<CaptionFrame>(this, "fraVariables", 0, 0, 5415, 1455);
     lblCaption = make<QLabel>(fraVariables, "lblCaption", 120, 330, 1335, 255);
     txtValue = make<QLineEdit>(fraVariables, "txtValue", 1500, 300, 555, 315);
     txtValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
