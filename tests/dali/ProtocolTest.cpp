@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Placements, DaliHandshake,
 
 TEST(DaliStationFile, TheDaliStationCarriesItsLineBehindTheMaster)
 {
-    auto dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_DALI_TEST_DIR "/dali-station.xml"));
+    auto dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_DALI_STATION_FILE));
     ASSERT_TRUE(dev);
     sim::DaliMasterTerminal* master = sim::findDaliMaster(dev->station(), 1);
     ASSERT_NE(master, nullptr);

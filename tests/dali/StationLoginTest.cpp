@@ -3,70 +3,34 @@
 // view opened on the scanned terminal's node, online against the simulated line.
 #include <QAbstractButton>
 #include <QMetaObject>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "interfaces/ClassIds.h"
-#include "interfaces/HvCfgData.h"
-#include "platform/com/ComponentRegistry.h"
+#include "NativeFixture.h"
+#include "interfaces/HResult.h"
+#include "native/cfgterm/HvCfgData.h"
 #include "platform/forms/MsgBox.h"
 #include "sim/lib/DaliMaster.h"
-#include "sim/lib/SimDeviceObj.h"
-#include "support/StationScan.h"
-#include "support/TempDir.h"
 #include "views/dali/main/configMain.h"
 
 namespace tvk::test {
 
 using namespace tvk::dali;
 
-namespace {
-
-const QString kStationFile = QStringLiteral(TVK_DALI_STATION_FILE);
-
-} // namespace
-
-class DaliStationLogin : public testing::Test {
+class DaliStationLogin : public NativeTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        static QTemporaryDir data;
-        qputenv("TARVIK_DATA_DIR", data.path().toLocal8Bit());
-        qputenv("TARVIK_RESOURCE_DIR", QByteArray(TVK_SHARE_DIR));
-        for (const char* library : {"libHvMapping.so", "libHvConfigTerm.so"}) {
-            QString error;
-            ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_PLUGIN_DIR "/") + QLatin1String(library), &error))
-                << error.toStdString();
-        }
-    }
-
-    // Scans the station and maps its process image the way a login does.
+    // Scans the shipped DALI station and maps its process image the way a login does.
     void login()
     {
-        m_sim = sim::SimDeviceObj::fromFile(kStationFile);
-        ASSERT_TRUE(m_sim);
-        m_dev = m_sim;
-        m_scan = std::make_unique<StationScan>(QStringLiteral(TVK_SHARE_DIR));
-        m_station = m_scan->scan(m_dev.get());
-        ASSERT_FALSE(m_station.isNull());
-        QString error;
-        std::unique_ptr<QObject> object(com::ComponentRegistry::instance().create(clsid::kHvCfgData, &error));
-        auto* cfgData = dynamic_cast<IHvCfgData*>(object.get());
-        ASSERT_NE(cfgData, nullptr) << error.toStdString();
-        QVariant none;
-        cfgData->RefreshData(m_station, m_dev, none);
+        openStation(QStringLiteral("dali.xml"));
+        native::CHvCfgData cfgData;
+        const native::CfgOutcome outcome = cfgData.refresh(m_station, m_dev);
+        ASSERT_EQ(outcome.status, S_OK) << outcome.reason.toStdString();
         m_master = m_station.selectSingleNode(QStringLiteral("Devices/Device[@Pos='1']"));
         ASSERT_FALSE(m_master.isNull());
     }
 
-    ScopedRegistry m_registry;
     forms::ScopedMsgBoxAnswer m_answers;
-    std::shared_ptr<sim::SimDeviceObj> m_sim;
-    DevComPtr m_dev;
-    std::unique_ptr<StationScan> m_scan;
-    xml::Node m_station;
     xml::Node m_master;
 };
 
