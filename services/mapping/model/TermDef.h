@@ -43,6 +43,9 @@ public:
 
 private:
     void convertOldLayouts(int version);
+    void correctBits();
+    void regroupForDeviceNet();
+    VarDef* variableAt(int channel, int index) const;
     std::vector<std::unique_ptr<VarGrpDef>> m_channels;
 };
 
