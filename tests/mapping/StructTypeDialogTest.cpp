@@ -82,7 +82,7 @@ TEST_F(StructType, MembersAreAddedAndDeletedAfterTheQuestion)
     throughModal(control<QPushButton>(dialog, "cmdAddMember"),
                  [](QDialog& member) { control<QPushButton>(member, "cmdCancel")->click(); });
     ASSERT_EQ(list->count(), 3);
-    EXPECT_EQ(list->item(1)->text(), QStringLiteral("run : BIT (1 bits)"));
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("run : BIT (1 bit)"));
     EXPECT_EQ(memberLayout(dialog.type()), QStringList({"speed@0/16", "run@16/1", "pos@17/32"}));
     EXPECT_EQ(dialog.type().bits, 49);
 

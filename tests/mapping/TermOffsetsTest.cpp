@@ -60,6 +60,23 @@ protected:
     }
 };
 
+TEST_F(TermOffsets, ChannelsFollowTheChannelWidth)
+{
+    // Four channels of 16 input bits with two byte variables each: channel 3 lies 32 bits after
+    // channel 1. A terminal of a controller group has no channels and is not placed.
+    describeLayout(3408, 4, 16, 0, {{0, 0, 8}, {0, 8, 8}});
+    describeLayout(1810, 8, 1, 0, {{0, 0, 1}});
+    m_doc->catalogue().findByTypeWord(1810)->group = 10;
+    auto c = deviceNet();
+    TermDef* plc = add(*c, 1810);
+    TermDef* t = add(*c, 3408);
+    EXPECT_TRUE(plc->channels().empty());
+    EXPECT_FALSE(CouplerDef::isPlaced(plc));
+    EXPECT_TRUE(CouplerDef::isPlaced(t));
+    t->assignOffsets();
+    EXPECT_EQ(offsets(*t), (std::vector<int>{0, 8, 16, 24, 32, 40, 48, 56}));
+}
+
 TEST_F(TermOffsets, StatusBitsOfFourTypesMoveByOneBit)
 {
     // Two channels of 8 input bits; the variables at bits 0, 7 and 3 of each channel, so that the

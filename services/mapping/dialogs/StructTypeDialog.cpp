@@ -71,7 +71,7 @@ void StructTypeDialog::refresh()
     m_members->blockSignals(true);
     m_members->clear();
     for (const TypeMember& m : m_type.members)
-        m_members->addItem(QStringLiteral("%1 : %2 (%3 bits)").arg(m.name, typeName(m_doc, m.type)).arg(m.bits));
+        m_members->addItem(QStringLiteral("%1 : %2 (%3 bit)").arg(m.name, typeName(m_doc, m.type)).arg(m.bits));
     if (row >= 0 && row < m_members->count())
         m_members->setCurrentRow(row);
     m_members->blockSignals(false);
