@@ -59,20 +59,32 @@ function(tvk_use_pch target)
 endfunction()
 
 # tvk_component_library(<name> SOURCES ... [LIBS ...] [DESCRIPTION text])
-# A deliverable loaded at run time from the component folder. One of its sources holds
+# A deliverable loaded at run time from the component folder. Its component.cpp holds
 # TVK_COMPONENT_ENTRY, through which the loader lets it register its classes. Its version record
 # carries the description (default "Component library <name>").
+# Everything but component.cpp is compiled once into the static library <name>Code, which the
+# deliverable takes whole and test programs link for the classes they drive directly.
 function(tvk_component_library name)
   cmake_parse_arguments(ARG "" "DESCRIPTION" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_DESCRIPTION)
     set(ARG_DESCRIPTION "Component library ${name}")
   endif()
-  add_library(${name} SHARED ${ARG_SOURCES})
+  set(entry ${ARG_SOURCES})
+  list(FILTER entry INCLUDE REGEX "(^|/)component\\.cpp$")
+  set(code ${ARG_SOURCES})
+  list(FILTER code EXCLUDE REGEX "(^|/)component\\.cpp$")
+  add_library(${name}Code STATIC ${code} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  tvk_use_pch(${name}Code)
+  target_link_libraries(${name}Code PUBLIC TvkPlatform ${ARG_LIBS})
+  target_compile_definitions(${name}Code PRIVATE TVK_COMPONENT_NAME="${name}")
+
+  add_library(${name} SHARED ${entry})
   tvk_use_pch(${name})
   tvk_version_record(${name} ${name} "${ARG_DESCRIPTION}")
-  target_link_libraries(${name} PRIVATE TvkPlatform ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}Code>" TvkPlatform ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE TVK_COMPONENT_NAME="${name}")
   set_target_properties(${name} PROPERTIES
+    AUTOMOC OFF
     PREFIX "lib"
     LIBRARY_OUTPUT_DIRECTORY ${TVK_PLUGIN_DIR}
     BUILD_RPATH "$ORIGIN/.."

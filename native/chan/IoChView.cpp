@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QPushButton>
 
@@ -58,6 +60,24 @@ CIoChView::CIoChView(QWidget* parent) : ViewBase(parent), DYN_CDispatcher(chanMe
     chanModule().SetMsgBoxOwner(this);
     resize(640, 480);
     layoutControls();
+    // Key presses are looked at before the control with the focus gets them.
+    qApp->installEventFilter(this);
+}
+
+bool CIoChView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return ViewBase::eventFilter(watched, event);
+    auto* target = static_cast<QWidget*>(watched);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plainL = key->key() == Qt::Key_L
+                        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool inView = target == this || isAncestorOf(target);
+    if (plainL && inView && !m_valueBox->isEdit(target)) {
+        chanModule().log().ShowDialog(this);
+        return true;
+    }
+    return ViewBase::eventFilter(watched, event);
 }
 
 CIoChView::~CIoChView()

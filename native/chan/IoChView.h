@@ -68,6 +68,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The key L anywhere in the view but the value box's three edits opens the module's log.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QVariant fail(const QString& message);

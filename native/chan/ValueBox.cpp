@@ -40,7 +40,7 @@ IO_CValueBox::IO_CValueBox(QWidget* parent) : QGroupBox(parent)
         m_edits[i]->setEnabled(false);
         m_edits[i]->installEventFilter(this);
         QLineEdit* e = m_edits[i];
-        connect(e, &QLineEdit::textEdited, this, [this, e] { m_editing = e; });
+        connect(e, &QLineEdit::textEdited, this, [this, e] { setEditing(e); });
     }
     m_slider = new QSlider(Qt::Vertical, this);
     m_slider->setObjectName(QStringLiteral("sldValue"));
@@ -55,6 +55,28 @@ IO_CValueBox::IO_CValueBox(QWidget* parent) : QGroupBox(parent)
     connect(m_slider, &QSlider::actionTriggered, this, &IO_CValueBox::sliderAction);
     setLanguage(0);
     clearValue();
+    colourEdits();
+}
+
+void IO_CValueBox::setEditing(QLineEdit* edit)
+{
+    if (edit == m_editing)
+        return;
+    m_editing = edit;
+    colourEdits();
+}
+
+void IO_CValueBox::colourEdits()
+{
+    // Display state: grey text on the window colour; the edit being edited looks like any edit.
+    for (QLineEdit* e : m_edits) {
+        QPalette p = palette();
+        if (e != m_editing) {
+            p.setColor(QPalette::Text, p.color(QPalette::Disabled, QPalette::WindowText));
+            p.setColor(QPalette::Base, p.color(QPalette::Window));
+        }
+        e->setPalette(p);
+    }
 }
 
 void IO_CValueBox::setLanguage(int language)
@@ -75,7 +97,7 @@ void IO_CValueBox::setVariable(int type, bool writable, Writer writer)
     m_type = type;
     m_writable = writable && type >= 0;
     m_writer = std::move(writer);
-    m_editing = nullptr;
+    setEditing(nullptr);
     m_hasValue = false;
     for (QLineEdit* e : m_edits)
         e->setEnabled(m_writable);
@@ -115,7 +137,7 @@ void IO_CValueBox::refresh(uint32_t cell, bool force)
     m_value = cell;
     m_hasValue = true;
     if (force)
-        m_editing = nullptr;
+        setEditing(nullptr);
     showTexts(cell, force);
     if (m_writable && !m_tracking) {
         const QSignalBlocker block(m_slider);
@@ -169,11 +191,11 @@ bool IO_CValueBox::eventFilter(QObject* watched, QEvent* event)
         return QGroupBox::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        m_editing = e;
+        setEditing(e);
         e->selectAll();
         break;
     case QEvent::FocusOut:
-        m_editing = nullptr;
+        setEditing(nullptr);
         if (m_hasValue)
             showTexts(m_value, true);
         break;
@@ -188,7 +210,7 @@ bool IO_CValueBox::eventFilter(QObject* watched, QEvent* event)
                 refresh(m_value, true);
             else
                 clearValue();
-            m_editing = e->hasFocus() ? e : nullptr;
+            setEditing(e->hasFocus() ? e : nullptr);
             return true;
         }
         break;

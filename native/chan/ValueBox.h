@@ -40,6 +40,8 @@ public:
     bool writable() const { return m_writable; }
     bool editing() const { return m_editing != nullptr; }
     QLineEdit* edit(int format) const;
+    // Whether w is one of the three edits.
+    bool isEdit(const QObject* w) const { return w == m_edits[0] || w == m_edits[1] || w == m_edits[2]; }
     QSlider* slider() const { return m_slider; }
 
     // Lays the controls out and answers the box's size.
@@ -49,6 +51,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setEditing(QLineEdit* edit);
+    void colourEdits();
     void showTexts(uint32_t cell, bool all);
     void sliderAction(int action);
     int editWidth(int format) const;
@@ -61,7 +65,7 @@ private:
     bool m_hasValue = false;
     uint32_t m_value = 0;
     Writer m_writer;
-    QLineEdit* m_editing = nullptr;
+    QLineEdit* m_editing = nullptr;   // the edit in editing state; the others display
     bool m_tracking = false;
     bool m_writing = false;
     int m_language = 0;

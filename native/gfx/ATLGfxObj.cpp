@@ -3,16 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDialog>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QVBoxLayout>
 #include <cstdlib>
 
 #include "interfaces/HResult.h"
@@ -395,28 +392,12 @@ void CATLGfxObj::runCommand(int command)
         update();
         break;
     case kCmdLog:
-        showLog();
+        gfxModule().log().ShowDialog(this);
         break;
     default:
         module.module().MsgBoxInfo(QStringLiteral("CMD_EvaluateSelection\ninvalid menu-id"));
         break;
     }
-}
-
-void CATLGfxObj::showLog()
-{
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("dlgLog"));
-    dialog.setWindowTitle(QStringLiteral("HvGfxSvr"));
-    auto* text = new QPlainTextEdit(&dialog);
-    text->setObjectName(QStringLiteral("txtLog"));
-    text->setReadOnly(true);
-    text->setPlainText(QString::fromUtf8(gfxModule().log().text()));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(text);
-    dialog.resize(560, 360);
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        dialog.exec();
 }
 
 int CATLGfxObj::OnPrintView()

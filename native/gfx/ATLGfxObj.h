@@ -65,7 +65,6 @@ private:
     class Dispatcher;
     void paintPlaceholder(QPainter& painter);
     void updateMenu();
-    void showLog();
 
     std::unique_ptr<Dispatcher> m_dispatcher;
     CGfxView m_view;

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -18,6 +19,8 @@
 #include "native/chan/SettingsDialog.h"
 #include "native/chan/TraceView.h"
 #include "native/chan/ValueBox.h"
+#include "native/support/log/LogDialog.h"
+#include "native/support/log/ModuleLog.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/Params.h"
@@ -145,7 +148,18 @@ TEST_F(ChanViews, AnOutputSetInTheValueBoxReachesTheStationAndIsZeroedWhenTheVie
     QSlider* slider = view->findChild<QSlider*>(QStringLiteral("sldValue"));
     EXPECT_TRUE(slider->isVisible());
 
-    press(dec, QStringLiteral("1"));
+    // Display state: grey text on the window colour; the edit being typed in looks like any edit.
+    QLineEdit* bin = view->findChild<QLineEdit*>(QStringLiteral("edtBinary"));
+    auto grey = [](const QLineEdit* e) {
+        return e->palette().color(QPalette::Text) == e->palette().color(QPalette::Disabled, QPalette::WindowText)
+               && e->palette().color(QPalette::Base) == e->palette().color(QPalette::Window);
+    };
+    EXPECT_TRUE(grey(dec) && grey(bin));
+    dec->clear();
+    QTest::keyClicks(dec, QStringLiteral("1"));
+    EXPECT_FALSE(grey(dec));
+    EXPECT_TRUE(grey(bin));
+    QTest::keyClick(dec, Qt::Key_Return);
     EXPECT_EQ(outputRegister(4), 1u << 10);
     poll(10);
     EXPECT_EQ(view->findChild<QLineEdit*>(QStringLiteral("edtBinary"))->text(), QStringLiteral("1"));
@@ -203,6 +217,31 @@ TEST_F(ChanViews, ValueBoxTextsInTheThreeFormats)
             EXPECT_EQ(outputRegister(0), before) << "a refused text writes nothing";
         }
     }
+}
+
+TEST_F(ChanViews, TheKeyLOutsideTheEditsShowsTheModulesLog)
+{
+    auto view = openChannel(2, QStringLiteral("2"));
+    ASSERT_EQ(result, S_OK);
+    QStringList shown;
+    auto old = LogDialog::setHook([&shown](LogDialog& dialog) {
+        shown << dialog.windowTitle() << dialog.textBox()->toPlainText();
+        EXPECT_TRUE(dialog.textBox()->isReadOnly());
+        EXPECT_FALSE(dialog.reportButton()->isVisible());
+        dialog.okButton()->click();
+    });
+    // In the list: the log, with the lines the view logged.
+    QTest::keyClick(view->findChild<QAbstractItemView*>(QStringLiteral("PDList")), Qt::Key_L);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], QStringLiteral("Log"));
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("Ctor: CIoChView called\n"))) << shown[1].toStdString();
+    // In an edit the letter goes to the edit, and Ctrl+L is no log key.
+    QLineEdit* dec = view->findChild<QLineEdit*>(QStringLiteral("edtDecimal"));
+    dec->setFocus();
+    QTest::keyClick(dec, Qt::Key_L);
+    QTest::keyClick(view->findChild<QPushButton*>(QStringLiteral("cmdSettings")), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(shown.size(), 2);
+    LogDialog::setHook(old);
 }
 
 TEST_F(ChanViews, TheSettingsChangeTheFormatOfEveryValueAtOnce)
@@ -377,6 +416,12 @@ TEST_F(ChanViews, PicturesOfTheWindows)
             QTest::qWait(20);
         }
         view->grab().save(dir + QStringLiteral("/iochannel-%1.png").arg(language));
+        auto old = LogDialog::setHook([&dir](LogDialog& dialog) {
+            dialog.grab().save(dir + QStringLiteral("/log.png"));
+            dialog.okButton()->click();
+        });
+        QTest::keyClick(view->findChild<QAbstractItemView*>(QStringLiteral("PDList")), Qt::Key_L);
+        LogDialog::setHook(old);
         view.reset();
     }
     auto trace = std::make_unique<CTraceView>();

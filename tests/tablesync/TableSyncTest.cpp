@@ -12,6 +12,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
 #include "services/offline/archive/ArchiveStore.h"
+#include "services/offline/editor/HexWindow.h"
 #include "services/offline/tablesync/ProgressWindow.h"
 #include "services/offline/tablesync/PropertyDialog.h"
 #include <QComboBox>
@@ -418,6 +419,51 @@ TEST_F(TableSyncTest, ALengthChangedInThePropertiesLimitsWhatTheFileHolds)
     EXPECT_TRUE(m_host->close());
     const QString text = savedText();
     EXPECT_TRUE(text.contains(QStringLiteral("<Table Name=\"Table 100\" Length=\"64\" Number=\"100\">"))) << text.toStdString();
+}
+
+TEST_F(TableSyncTest, ANewGridKeepsTheRegisterSelectionOfTheGridItReplacesOrElseOfTheOtherSide)
+{
+    auto dev = station();
+    forms::ScopedMsgBoxAnswer boxes{MsgBox::Result::Yes};
+    open(dev, 1);
+    QTreeWidget* saved = m_view->savedTree();
+    QTreeWidget* online = m_view->onlineTree();
+    ASSERT_GE(saved->topLevelItemCount(), 2);
+    ASSERT_GE(saved->topLevelItem(0)->childCount(), 3);
+    auto selection = [](const HexWindow* grid) {
+        return grid->hasSelection() ? QStringLiteral("%1..%2").arg(grid->selectionAnchor()).arg(grid->selectionEnd())
+                                    : QStringLiteral("none");
+    };
+
+    // The grids only display (the mouse that selects is swallowed here), so the selection is set.
+    saved->setCurrentItem(saved->topLevelItem(0)->child(2));
+    HexWindow* savedGrid = m_view->savedGrid();
+    ASSERT_EQ(selection(savedGrid), QStringLiteral("none"));
+    savedGrid->setSelection(5, 3);
+    ASSERT_EQ(selection(savedGrid), QStringLiteral("5..3"));
+
+    // Another saved table keeps it; the online grid, which had none, takes the saved side's.
+    saved->setCurrentItem(saved->topLevelItem(0)->child(1));
+    EXPECT_EQ(selection(savedGrid), QStringLiteral("5..3"));
+    online->setCurrentItem(online->topLevelItem(0)->child(0));
+    EXPECT_EQ(selection(m_view->onlineGrid()), QStringLiteral("5..3"));
+
+    // A device item empties the saved pane; the next saved table takes the online side's selection,
+    // kept within its length.
+    m_view->onlineGrid()->setSelection(7, 100000);
+    const int last = m_view->onlineGrid()->table()->length - 1;
+    ASSERT_EQ(selection(m_view->onlineGrid()), QStringLiteral("7..%1").arg(last));
+    saved->setCurrentItem(saved->topLevelItem(1));
+    EXPECT_FALSE(savedGrid->hasSelection());
+    saved->setCurrentItem(saved->topLevelItem(1)->child(0));
+    ASSERT_NE(savedGrid->table(), nullptr);
+    EXPECT_EQ(selection(savedGrid), QStringLiteral("7..%1").arg(std::min(last, savedGrid->table()->length - 1)));
+
+    // Nothing selected anywhere: a new table shows none.
+    savedGrid->setSelection(0, -1);
+    m_view->onlineGrid()->setSelection(0, -1);
+    saved->setCurrentItem(saved->topLevelItem(0)->child(0));
+    EXPECT_EQ(selection(savedGrid), QStringLiteral("none"));
 }
 
 } // namespace

@@ -5,12 +5,13 @@
 #include <QWidget>
 
 #include "ext/iolink/master/GxExtPP.h"
+#include "platform/forms/DialogUnits.h"
 
 namespace tvk::iolink {
 
-// Dialog units of the pages' 8-point font in pixels.
-QRect dluRect(int x, int y, int w, int h);
-void placeDlu(QWidget* w, int x, int y, int width, int height);
+// The pages are laid out in dialog units.
+using forms::dluRect;
+using forms::placeDlu;
 
 class PageBase : public QWidget {
     Q_OBJECT

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QWidget;
+
 namespace tvk::native {
 
 class LOG_CReport {
@@ -42,6 +44,9 @@ public:
     // The text held (without the terminating NUL).
     QByteArray text() const;
     uint32_t discarded() const { return m_discarded; }
+
+    // The modal viewer of the text held (LogDialog), owned by owner; its result.
+    int ShowDialog(QWidget* owner) const;
 
     // The bounded formatter behind Printf and LOG_Format: the text, cut at capacity - 30 with the
     // truncation mark when it does not fit in capacity bytes.

@@ -68,6 +68,19 @@ bool HexWindow::isSelected(int index) const
     return index >= std::min(m_anchor, m_end) && index <= std::max(m_anchor, m_end);
 }
 
+void HexWindow::setSelection(int anchor, int end)
+{
+    const int last = length() - 1;
+    if (last < 0 || end < 0) {
+        m_anchor = 0;
+        m_end = -1;
+    } else {
+        m_anchor = std::clamp(anchor, 0, last);
+        m_end = std::clamp(end, 0, last);
+    }
+    repaintGrid();
+}
+
 QString HexWindow::cellText(int index) const
 {
     if (!m_table || index < 0 || index >= m_table->length)

@@ -47,6 +47,10 @@ public:
     int selectionAnchor() const { return m_anchor; }
     int selectionEnd() const { return m_end; }
     bool isSelected(int index) const;
+    bool hasSelection() const { return m_end >= 0; }
+    // Selects the registers between anchor and end (both included, either order), each kept within
+    // the shown table; nothing is selected when no table or an empty one is shown or end is below 0.
+    void setSelection(int anchor, int end);
     // What a cell and a row label show ("0ED8", "????"; "08").
     QString cellText(int index) const;
     QString rowLabel(int row) const;

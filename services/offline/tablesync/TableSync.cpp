@@ -413,9 +413,33 @@ std::pair<int, int> TableSync::savedCurrent() const
     return {m_savedTree->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)), -1};
 }
 
+namespace {
+
+// The register selection a newly shown table keeps: that of the grid showing the previous table,
+// or, when that had none, of the other side's grid.
+struct CarriedSelection {
+    bool any = false;
+    int anchor = 0;
+    int end = -1;
+
+    static CarriedSelection of(const HexWindow& replaced, const HexWindow& otherSide)
+    {
+        const HexWindow& from = replaced.hasSelection() ? replaced : otherSide;
+        return {from.hasSelection(), from.selectionAnchor(), from.selectionEnd()};
+    }
+    void applyTo(HexWindow& grid) const
+    {
+        if (any)
+            grid.setSelection(anchor, end);
+    }
+};
+
+} // namespace
+
 void TableSync::onlineSelected()
 {
     const auto [d, t] = onlineCurrent();
+    const CarriedSelection carried = CarriedSelection::of(*m_onlineGrid, *m_savedGrid);
     m_onlineGrid->setTable(nullptr);
     m_onlineGrid->hide();
     m_shownOnline.reset();
@@ -434,6 +458,7 @@ void TableSync::onlineSelected()
             break;
     }
     m_onlineGrid->setTable(&m_shownOnline->table);
+    carried.applyTo(*m_onlineGrid);
     m_onlineGrid->show();
 }
 
@@ -450,11 +475,13 @@ void TableSync::savedSelected()
     if (m_filling)
         return;
     const auto [d, t] = savedCurrent();
+    const CarriedSelection carried = CarriedSelection::of(*m_savedGrid, *m_onlineGrid);
     m_savedGrid->setTable(nullptr);
     m_savedGrid->hide();
     if (d < 0 || t < 0)
         return;
     m_savedGrid->setTable(&m_saved.station.devices[static_cast<size_t>(d)].tables[static_cast<size_t>(t)]);
+    carried.applyTo(*m_savedGrid);
     m_savedGrid->show();
 }
 
