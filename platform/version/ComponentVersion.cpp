@@ -132,8 +132,13 @@ std::optional<ComponentVersion> readFileVersion(const QString& path, const QStri
 
 QString platformLibraryPath()
 {
+    return fileHolding(reinterpret_cast<const void*>(&platformLibraryPath));
+}
+
+QString fileHolding(const void* address)
+{
     Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&platformLibraryPath), &info) == 0 || !info.dli_fname)
+    if (dladdr(address, &info) == 0 || !info.dli_fname)
         return {};
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
 }

@@ -42,6 +42,8 @@ std::optional<ComponentVersion> readFileVersion(const QString& path, const QStri
 // The file of the platform library that is loaded in this process, which carries the records of
 // the channel libraries built into it; empty when it cannot be told.
 QString platformLibraryPath();
+// The file of the loaded library (or the program) that holds address; empty when it cannot be told.
+QString fileHolding(const void* address);
 
 } // namespace tvk::version
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -14,11 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "ext/lon/model/ProjectFile.h"
+#include "ext/lon/view/AboutBox.h"
 #include "ext/lon/view/QT6251.h"
 #include "app/station/frmDocument.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/version/ComponentVersion.h"
 #include "sim/lib/LonTerminal.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "support/StationScan.h"
@@ -179,6 +182,35 @@ TEST_F(LonView, RefusedSlotsAndTheReadOnlySlot)
     waitIdle(view);
     EXPECT_TRUE(logHas(view, QStringLiteral("sorry, please select slot with a valid project!")));
     EXPECT_EQ(view->project().nameText(), QStringLiteral("P"));
+}
+
+TEST_F(LonView, TheToolButtonsShowPicturesAndAboutShowsTheLibrarysFileVersion)
+{
+    lon::QT6251* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    for (const char* name : {"cmdNew", "cmdOpen", "cmdSave", "cmdAdd", "cmdDelete", "cmdEdit", "cmdXif", "cmdHelp", "cmdAbout"}) {
+        SCOPED_TRACE(name);
+        QAbstractButton* b = control(view, name);
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_FALSE(b->toolTip().isEmpty());
+    }
+
+    const std::optional<version::ComponentVersion> record =
+        version::readFileVersion(QStringLiteral(TVK_LON_LIBRARY), QStringLiteral("HvTermLon"));
+    ASSERT_TRUE(record) << "the view library carries its version record";
+    QStringList shown;
+    const QString pictures = qEnvironmentVariable("TARVIK_SHOTS_DIR");
+    if (!pictures.isEmpty())
+        m_doc->grab().save(pictures + QStringLiteral("/lon-view.png"));
+    auto old = lon::AboutBox::setHook([&shown, &pictures](lon::AboutBox& box) {
+        if (!pictures.isEmpty())
+            box.grab().save(pictures + QStringLiteral("/lon-about.png"));
+        shown << box.windowTitle() << box.versionLabel()->text();
+        box.okButton()->click();
+    });
+    click(view, "cmdAbout");
+    lon::AboutBox::setHook(old);
+    EXPECT_EQ(shown, (QStringList{QString(), QStringLiteral("v") + record->fileVersion()}));
 }
 
 TEST_F(LonView, ANodeWithoutPositionStaysOffline)
