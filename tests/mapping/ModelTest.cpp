@@ -143,7 +143,8 @@ TEST_F(Model, ControllerPlcVariablesFromTable1)
     ASSERT_EQ(plc->inputs().variables().size(), 3u);
     ASSERT_EQ(plc->outputs().variables().size(), 2u);
     EXPECT_EQ(plc->inputs().variables()[2]->name, QStringLiteral("PlcInVar-2"));
-    EXPECT_EQ(plc->inputs().variables()[2]->byteOffset, 2);
+    EXPECT_EQ(plc->inputs().variables()[2]->ordinal, 2);   // its byte in the PLC input area
+    EXPECT_EQ(plc->inputs().variables()[2]->byteOffset, controller->terminalBitOffset(0, nullptr) / 8 + 2);
     EXPECT_EQ(plc->outputs().variables()[1]->name, QStringLiteral("PlcOutVar-1"));
     EXPECT_EQ(plc->inputAreaSize, 24);
     EXPECT_EQ(plc->outputAreaSize, 16);

@@ -72,6 +72,30 @@ ArrayDimensions ArrayDimensionsDialog::value() const
     return v;
 }
 
+ArrayDimensions dimensionsOf(const DataType& type)
+{
+    ArrayDimensions initial;
+    if (type.dimensions > 0) {
+        initial.count = std::min(type.dimensions, 3);
+        for (int d = 0; d < 3; ++d) {
+            initial.lower[d] = type.lowerBounds[d];
+            initial.upper[d] = type.upperBounds[d];
+        }
+    }
+    return initial;
+}
+
+void applyDimensions(DataType& type, const ArrayDimensions& dims)
+{
+    type.dimensions = dims.count;
+    for (int d = 0; d < 3; ++d) {
+        type.lowerBounds[d] = dims.lower[d];
+        type.upperBounds[d] = dims.upper[d];
+    }
+    if (dims.noSubVariables)
+        type.flags &= ~1;
+}
+
 NewMember makeStructMember(IoConfigDoc& doc, int typeCode, int kind, const QString& name, const DataType* arrayDims)
 {
     NewMember r;
@@ -122,11 +146,15 @@ StructMemberDialog::StructMemberDialog(IoConfigDoc& doc, QWidget* parent) : QDia
     setWindowTitle(QStringLiteral("Structure member"));
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("cboType"));
+    // Every type the catalogue offers: the built-in ones in their order, then those defined since.
     for (const DataType& t : builtInDataTypes()) {
         const DataType* held = doc.types().find(t.code);
         if (held && !(held->flags & 4))
             m_type->addItem(held->name, held->code);
     }
+    for (const auto& [code, t] : doc.types().all())
+        if (!findBuiltInDataType(code) && !(t.flags & 4))
+            m_type->addItem(t.name, code);
     m_type->setCurrentIndex(std::max(0, m_type->findData(g_lastChosenType)));
     m_plain = new QRadioButton(QStringLiteral("Member of this type"), this);
     m_plain->setObjectName(QStringLiteral("optMember"));
@@ -150,25 +178,9 @@ StructMemberDialog::StructMemberDialog(IoConfigDoc& doc, QWidget* parent) : QDia
     layout->addWidget(okCancel(this));
     connect(m_plain, &QRadioButton::toggled, this, [this] { updateButtons(); });
     connect(m_defineArray, &QPushButton::clicked, this, [this] {
-        ArrayDimensions initial;
-        if (m_array.dimensions > 0) {
-            initial.count = std::min(m_array.dimensions, 3);
-            for (int d = 0; d < 3; ++d) {
-                initial.lower[d] = m_array.lowerBounds[d];
-                initial.upper[d] = m_array.upperBounds[d];
-            }
-        }
-        ArrayDimensionsDialog dialog(initial, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        const ArrayDimensions v = dialog.value();
-        m_array.dimensions = v.count;
-        for (int d = 0; d < 3; ++d) {
-            m_array.lowerBounds[d] = v.lower[d];
-            m_array.upperBounds[d] = v.upper[d];
-        }
-        if (v.noSubVariables)
-            m_array.flags &= ~1;
+        ArrayDimensionsDialog dialog(dimensionsOf(m_array), this);
+        if (dialog.exec() == QDialog::Accepted)
+            applyDimensions(m_array, dialog.value());
     });
     updateButtons();
 }

@@ -24,6 +24,11 @@ struct ArrayDimensions {
     bool noSubVariables = false;
 };
 
+// The dimensions a type has (for the dialog to start from), and the dialog's values put into a
+// type: the count and bounds, and flag 1 cleared when sub-variables are suppressed.
+ArrayDimensions dimensionsOf(const DataType& type);
+void applyDimensions(DataType& type, const ArrayDimensions& dims);
+
 class ArrayDimensionsDialog : public QDialog {
 public:
     explicit ArrayDimensionsDialog(const ArrayDimensions& initial, QWidget* parent = nullptr);

@@ -134,4 +134,34 @@ bool readIntElement(const xml::Node& node, const QString& path, long long& value
     return ok;
 }
 
+bool BoxDef::acceptsSibling(const TreeItem& item) const
+{
+    const DevBoxDef* device = ownerDevice();
+    return device && device->acceptsChild(item);
+}
+
+void BoxDef::updateMenu(TreeMenu& menu)
+{
+    TreeItem::updateMenu(menu);
+    menu.enable(kCmdImportAfterBox);
+    menu.enable(kCmdExport);
+}
+
+void BoxDef::onCommand(int command, int value, const TreeUi& ui)
+{
+    if (command == kCmdImportAfterBox) {
+        if (owner)
+            owner->importItemFromFile(this, ui);
+        return;
+    }
+    TreeItem::onCommand(command, value, ui);
+}
+
+bool BoxDef::dropItem(TreeItem& child, int value, bool silent, const TreeUi& ui)
+{
+    if (child.kind == 5 && owner)
+        return owner->dropItem(child, value, silent, ui);
+    return false;
+}
+
 } // namespace tvk::mapping

@@ -40,6 +40,13 @@ public:
     // The description of the box's type from the box-type table; empty for an unknown type.
     QString typeDescription() const;
 
+    // Tree: a box's siblings are what its device takes; the box offers the import of an item
+    // behind it and its own export, and hands a box dropped on it to its device.
+    bool acceptsSibling(const TreeItem& item) const override;
+    void updateMenu(TreeMenu& menu) override;
+    void onCommand(int command, int value, const TreeUi& ui) override;
+    bool dropItem(TreeItem& child, int value, bool silent, const TreeUi& ui) override;
+
     // The box's address on its fieldbus: -1 none; families that have one store it and answer 1.
     virtual int fieldbusAddress() const { return -1; }
     virtual int setFieldbusAddress(int address) { (void)address; return 0; }

@@ -5,6 +5,7 @@
 #include "interfaces/HResult.h"
 #include "services/mapping/catalogue/TermDesc.h"
 #include "services/mapping/model/IoConfigDoc.h"
+#include "services/mapping/model/TerminalCandidates.h"
 
 namespace tvk::mapping {
 
@@ -257,6 +258,88 @@ int32_t CouplerDef::deleteChild(const QString& name_)
     if (document)
         document->setConfigChanged();
     return S_OK;
+}
+
+namespace {
+
+constexpr uint32_t kEndTerminal = 9580;
+
+bool sameLayout(const ChannelDesc& a, const ChannelDesc& b)
+{
+    if (a.variables.size() != b.variables.size())
+        return false;
+    for (size_t i = 0; i < a.variables.size(); ++i)
+        if (a.variables[i].inOut != b.variables[i].inOut || a.variables[i].size != b.variables[i].size)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool CouplerDef::acceptsChild(const TreeItem& item) const
+{
+    const auto* terminal = dynamic_cast<const TermDef*>(&item);
+    if (!terminal || !terminal->description)
+        return false;
+    const TermDesc& d = *terminal->description;
+    const int bus = fieldbusIndex();
+    if (terminal->fieldbusIndex != bus && !sameLayout(d.busChannel(terminal->fieldbusIndex), d.busChannel(bus)))
+        return false;
+    // A controller (it has PLC variables) takes controller terminals as well.
+    const bool controller = const_cast<CouplerDef*>(this)->plcVars() != nullptr;
+    int mask = standardFamilyMask(featureFlags);
+    if (controller)
+        mask |= controllerFamilyMask(featureFlags);
+    return (groupFamily(d.group) & mask) != 0;
+}
+
+bool CouplerDef::insertChild(int flag, std::unique_ptr<TreeItem>& item, TreeItem* after)
+{
+    (void)flag;
+    auto* terminal = dynamic_cast<TermDef*>(item.get());
+    if (!terminal)
+        return false;
+    item.release();
+    std::unique_ptr<TermDef> owned(terminal);
+    size_t at = m_terminals.size();
+    auto sibling = std::find_if(m_terminals.begin(), m_terminals.end(),
+                                [&](const auto& t) { return after && t.get() == after; });
+    if (sibling != m_terminals.end())
+        at = static_cast<size_t>(sibling - m_terminals.begin());
+    else if (!m_terminals.empty() && m_terminals.back() && m_terminals.back()->typeNumber() == kEndTerminal)
+        at = m_terminals.size() - 1;
+    owned->owner = this;
+    owned->document = document;
+    owned->fieldbusIndex = fieldbusIndex();
+    m_terminals.insert(m_terminals.begin() + static_cast<std::ptrdiff_t>(at), std::move(owned));
+    terminal->updateItem(1);
+    return true;
+}
+
+bool CouplerDef::dropItem(TreeItem& child, int value, bool silent, const TreeUi& ui)
+{
+    auto* terminal = dynamic_cast<TermDef*>(&child);
+    if (!terminal || child.kind != 6)
+        return BoxDef::dropItem(child, value, silent, ui);
+    if (!m_terminals.empty() && m_terminals.back().get() == terminal && terminal->typeNumber() == kEndTerminal) {
+        ui.tell(QStringLiteral("The end terminal %1 cannot be removed.").arg(terminal->name));
+        return false;
+    }
+    if (!silent && !ui.agrees(QStringLiteral("Delete the terminal %1?").arg(terminal->name)))
+        return false;
+    return removeTerminal(terminal);
+}
+
+bool CouplerDef::removeTerminal(TermDef* terminal)
+{
+    auto it = std::find_if(m_terminals.begin(), m_terminals.end(), [&](const auto& t) { return t && t.get() == terminal; });
+    if (it == m_terminals.end())
+        return false;
+    m_terminals.erase(it);
+    updateItem(1);
+    if (document)
+        document->setConfigChanged();
+    return true;
 }
 
 } // namespace tvk::mapping

@@ -97,6 +97,16 @@ public:
     // Builds the terminals from the tables; the number of terminals added.
     int buildTerminals(const BuildTables& tables);
 
+    // Tree: whether a dragged terminal may go into the coupler (its layout on this fieldbus must
+    // match its own, and its group must suit the coupler); inserting one (before after, or at the
+    // end but ahead of an end terminal); taking one away (never the end terminal at the end).
+    bool acceptsChild(const TreeItem& item) const override;
+    bool insertChild(int flag, std::unique_ptr<TreeItem>& item, TreeItem* after) override;
+    bool dropItem(TreeItem& child, int value, bool silent, const TreeUi& ui) override;
+    // Removes and destroys a terminal, updates the coupler and marks the document changed; false
+    // when it is not the coupler's.
+    bool removeTerminal(TermDef* terminal);
+
     // Automation of the coupler as a tree item. Each answers 0 or the failure's code.
     int childCount() const;
     int32_t childAt(int oneBasedIndex, TermDef** result);

@@ -17,12 +17,16 @@ CouplerPlcVarsDef::CouplerPlcVarsDef(TreeItem* controller, const QString& name_,
 
 void CouplerPlcVarsDef::fillFromTable1(int inputCount, int outputCount)
 {
-    for (int i = 0; i < std::min(inputCount, inputLimit); ++i)
-        inputs().insertSorted(std::make_unique<VarDef>(&inputs(), QStringLiteral("PlcInVar-%1").arg(i), QString(), 0,
-                                                       3, 0, i, 0, 0, 0));
-    for (int i = 0; i < std::min(outputCount, outputLimit); ++i)
-        outputs().insertSorted(std::make_unique<VarDef>(&outputs(), QStringLiteral("PlcOutVar-%1").arg(i), QString(),
-                                                        1, 3, 8, i, 0, 0, 0));
+    for (int i = 0; i < std::min(inputCount, inputLimit); ++i) {
+        auto v = std::make_unique<VarDef>(&inputs(), QStringLiteral("PlcInVar-%1").arg(i), QString(), 0, 3, 0, i, 0, 0, 0);
+        v->ordinal = i;
+        inputs().insertSorted(std::move(v));
+    }
+    for (int i = 0; i < std::min(outputCount, outputLimit); ++i) {
+        auto v = std::make_unique<VarDef>(&outputs(), QStringLiteral("PlcOutVar-%1").arg(i), QString(), 1, 3, 8, i, 0, 0, 0);
+        v->ordinal = i;
+        outputs().insertSorted(std::move(v));
+    }
     inputs().updateItem(1);
     outputs().updateItem(1);
 }
@@ -33,9 +37,20 @@ void CouplerPlcVarsDef::updateAreaSizes()
     for (int g = 0; g < 2; ++g) {
         int size = 0;
         for (const auto& v : m_groups[g]->variables())
-            size = std::max(size, v->byteOffset * 8 + v->bitSize);
+            size = std::max(size, areaByte(*v) * 8 + v->bitSize);
         *sizes[g] = (size + 7) / 8 * 8;
     }
+}
+
+void CouplerPlcVarsDef::updateAddresses()
+{
+    if (const auto* controller = dynamic_cast<const CouplerDef*>(owner))
+        for (int g = 0; g < 2; ++g) {
+            const int start = controller->terminalBitOffset(g, nullptr) / 8 + controller->byteOffset(g);
+            for (const auto& v : m_groups[static_cast<size_t>(g)]->variables())
+                v->setOffset(start + areaByte(*v), v->bitInByte);
+        }
+    updateAreaSizes();
 }
 
 void CouplerPlcVarsDef::updateItem(int flag)
@@ -52,7 +67,7 @@ ControllerPlc::ControllerPlc(CouplerDef* controller)
 
 void ControllerPlc::updateBlock()
 {
-    m_vars->updateAreaSizes();
+    m_vars->updateAddresses();
     block[0] = static_cast<uint16_t>(m_vars->outputLimit);
     block[1] = static_cast<uint16_t>((m_vars->outputAreaSize + 7) / 8);
     block[2] = static_cast<uint16_t>(m_vars->inputLimit);

@@ -27,8 +27,13 @@ public:
     // most kAreaLimit), then updates both groups.
     void fillFromTable1(int inputCount, int outputCount);
     void updateItem(int flag) override;
-    // Area sizes from the variables' own offsets.
+    // Area sizes from the variables' positions in their areas.
     void updateAreaSizes();
+    // Places each area behind the controller's terminal data of its direction (whole bytes) in the
+    // controller's part of the device image, then updates the area sizes. A variable's byte in its
+    // area is its ordinal, so that placing again never moves it further.
+    void updateAddresses();
+    static int areaByte(const VarDef& variable) { return variable.ordinal; }
 
 private:
     std::array<std::unique_ptr<VarGrpDef>, 2> m_groups;
@@ -43,7 +48,7 @@ public:
     CouplerPlcVarsDef* vars() { return m_vars.get(); }
     std::array<uint16_t, 16> block{};
     std::array<int32_t, 2> furtherData{};
-    // Words 0..3 of the block from the PLC variables' limits and area sizes.
+    // Places the PLC variables, then words 0..3 of the block from their limits and area sizes.
     void updateBlock();
 
 private:

@@ -127,4 +127,25 @@ const DataType* TypeCatalogue::find(int code) const
     return it == m_types.end() ? nullptr : &it->second;
 }
 
+void appendStructMember(DataType& type, const TypeMember& member)
+{
+    TypeMember m = member;
+    m.offset = type.bits;
+    type.members.push_back(m);
+    type.bits += m.bits;
+}
+
+bool removeStructMember(DataType& type, int index)
+{
+    if (index < 0 || index >= static_cast<int>(type.members.size()))
+        return false;
+    type.members.erase(type.members.begin() + index);
+    type.bits = 0;
+    for (TypeMember& m : type.members) {
+        m.offset = type.bits;
+        type.bits += m.bits;
+    }
+    return true;
+}
+
 } // namespace tvk::mapping

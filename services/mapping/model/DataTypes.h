@@ -49,6 +49,11 @@ class TypeCatalogue;
 // The 32-bit layout signature of a type; the element and member types are looked up in types.
 uint32_t typeSignature(const DataType& type, const TypeCatalogue& types, bool nested);
 
+// A structure type being defined: a member goes behind the last one and the type grows by its
+// size; removing one moves the members behind it up. removeStructMember is false for no such index.
+void appendStructMember(DataType& type, const TypeMember& member);
+bool removeStructMember(DataType& type, int index);
+
 // The 34 built-in types in the order they are entered.
 const std::vector<DataType>& builtInDataTypes();
 const DataType* findBuiltInDataType(int code);
@@ -63,6 +68,7 @@ public:
     const DataType* find(int code) const;
     void assign(const DataType& type) { m_types[type.code] = type; }
     size_t size() const { return m_types.size(); }
+    const std::map<int, DataType>& all() const { return m_types; }
 
 private:
     std::map<int, DataType> m_types;

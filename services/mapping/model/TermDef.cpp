@@ -124,6 +124,89 @@ void TermDef::assignOffsets()
             vars[v]->setBitOffset(base[d] + static_cast<int>(ch) * stride + layout.variables[v].offs);
         }
     }
+    correctBits();
+    regroupForDeviceNet();
+}
+
+VarDef* TermDef::variableAt(int channel, int index) const
+{
+    if (channel < 0 || channel >= static_cast<int>(m_channels.size()))
+        return nullptr;
+    const auto& vars = m_channels[static_cast<size_t>(channel)]->variables();
+    return index >= 0 && index < static_cast<int>(vars.size()) ? vars[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void TermDef::correctBits()
+{
+    // Four types whose description cannot say where their status bits really lie: a variable moves
+    // one bit (across a byte boundary where it has to). Channels and variables are 0-based here; a
+    // position the terminal does not hold is left alone, and nothing moves below the image's start.
+    struct Shift {
+        int channel;
+        int variable;
+        int bits;
+    };
+    static const std::vector<Shift> k1052{{1, 2, -1}, {0, 1, +1}, {1, 0, -1}};
+    static const std::vector<Shift> k1082{{0, 1, +1}, {1, 0, -1}};
+    static const std::vector<Shift> k2052{{1, 2, -1}};
+    const std::vector<Shift>* shifts = typeWord == 1052   ? &k1052
+                                       : typeWord == 1082 ? &k1082
+                                       : typeWord == 2052 || typeWord == 2082 ? &k2052
+                                                                              : nullptr;
+    if (!shifts)
+        return;
+    for (const Shift& s : *shifts)
+        if (VarDef* v = variableAt(s.channel, s.variable))
+            if (v->bitOffset() + s.bits >= 0)
+                v->setBitOffset(v->bitOffset() + s.bits);
+}
+
+void TermDef::regroupForDeviceNet()
+{
+    // A DeviceNet coupler in the packed format (sub type 0x66) sends like variables of all
+    // channels together: first every channel's first variable, then every channel's second, ...
+    if (fieldbusIndex != 5 || subType() != 0x66 || !description)
+        return;
+    const int n = description->channelCount;
+    if (n <= 0 || static_cast<int>(m_channels.size()) != n)
+        return;
+    const QString digits = QString::number(typeNumber());
+    if (digits.size() < 2)
+        return;
+    const QChar first = digits[0];
+    const QChar second = digits[1];
+    const ChannelDesc& layout = description->busChannel(fieldbusIndex);
+    const int described = static_cast<int>(layout.variables.size());
+    VarDef* anchor = variableAt(0, 0);
+    if (!anchor)
+        return;
+    const int b = anchor->bitOffset();
+    auto place = [this](int channel, int index, int bits) {
+        if (VarDef* v = variableAt(channel, index))
+            v->setBitOffset(bits);
+    };
+    if (first == QLatin1Char('1') && QStringLiteral("02589").contains(second) && described == 2) {
+        for (int i = 0; i < n; ++i) {
+            place(i, 0, b + i);
+            place(i, 1, b + n + i);
+        }
+    } else if (first == QLatin1Char('2') && (second == QLatin1Char('2') || second == QLatin1Char('9')) && described == 4) {
+        for (int i = 0; i < n; ++i) {
+            place(i, 0, b + i);
+            place(i, 1, b + n + i);
+            place(i, 2, b + 2 * n + i);
+        }
+    } else if (first == QLatin1Char('3') && described == 2) {
+        VarDef* second0 = variableAt(0, 1);
+        if (!second0)
+            return;
+        const int s1 = anchor->bitSize;
+        const int s2 = second0->bitSize;
+        for (int i = 0; i < n; ++i) {
+            place(i, 0, b + s1 * i);
+            place(i, 1, b + s1 * n + s2 * i);
+        }
+    }
 }
 
 } // namespace tvk::mapping

@@ -33,6 +33,10 @@ public:
     std::vector<TermDesc*> typeCandidates() const;
     // Takes the candidate's type: the abbreviation in the name, the type word and the description.
     void exchangeType(TermDesc* candidate);
+    // The context menu offers the candidates (in the application's language) under the exchange
+    // command; a candidate's command takes its type. Other commands are the base's.
+    void updateMenu(TreeMenu& menu) override;
+    void onCommand(int command, int value, const TreeUi& ui) override;
     void updateItem(int flag) override;
     // Places the channels' variables in the coupler's image from the description's layout.
     void assignOffsets();
@@ -43,7 +47,12 @@ public:
 
 private:
     void convertOldLayouts(int version);
+    void correctBits();
+    void regroupForDeviceNet();
+    VarDef* variableAt(int channel, int index) const;
     std::vector<std::unique_ptr<VarGrpDef>> m_channels;
+    // The candidates' type words as the menu last offered them (looked up again when chosen).
+    std::vector<uint32_t> m_menuCandidates;
 };
 
 // Byte strings as text: two upper-case hexadecimal digits per byte, separated by one blank.

@@ -208,6 +208,34 @@ std::vector<TermDesc*> TermDef::typeCandidates() const
     return result;
 }
 
+void TermDef::updateMenu(TreeMenu& menu)
+{
+    TreeItem::updateMenu(menu);
+    m_menuCandidates.clear();
+    menu.typeEntries.clear();
+    const bool german = document && (document->applicationLanguage() & 0x3FF) == 0x07;
+    for (const TermDesc* candidate : typeCandidates()) {
+        const int lang = german && candidate->names.size() > 1 ? 1 : 0;
+        menu.typeEntries.emplace_back(kCmdTypeCandidate + static_cast<int>(m_menuCandidates.size()),
+                                      candidate->names.value(lang));
+        m_menuCandidates.push_back(candidate->typeWord);
+    }
+    menu.enable(kCmdExchangeType, !m_menuCandidates.empty());
+}
+
+void TermDef::onCommand(int command, int value, const TreeUi& ui)
+{
+    const int position = command - kCmdTypeCandidate;
+    if (position >= 0 && position < static_cast<int>(m_menuCandidates.size())) {
+        if (document)
+            exchangeType(document->catalogue().findByTypeWord(m_menuCandidates[static_cast<size_t>(position)]));
+        return;
+    }
+    if (command == kCmdExchangeType)
+        return;
+    TreeItem::onCommand(command, value, ui);
+}
+
 void TermDef::exchangeType(TermDesc* candidate)
 {
     if (!candidate || !description)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "services/mapping/model/TreeCommands.h"
+
 namespace tvk::mapping {
 
 class Archive;
@@ -79,6 +81,24 @@ public:
     bool makeUniqueName(const QStringList& siblingLabels);
     // The effect of dropping item here with the keys given.
     virtual int dropEffect(const TreeItem& item, int keyState) const;
+
+    // Context-menu commands: what the item offers, and running one (value is passed on to the
+    // command's target). Delete hands the item to its owner's dropItem: the item may be gone after.
+    virtual void updateMenu(TreeMenu& menu);
+    virtual void onCommand(int command, int value, const TreeUi& ui);
+    virtual void onAddCommand(int value) { (void)value; }
+    virtual void onMemberAddCommand(int value) { (void)value; }
+    // An owner takes a child away (a drop elsewhere, or the delete command); silent skips the
+    // question. True when the child was removed (and destroyed).
+    virtual bool dropItem(TreeItem& child, int value, bool silent, const TreeUi& ui);
+    // The ".gce" file commands with the file name the user gives: export a child of this item,
+    // import an item into this one (behind after); -1 when cancelled or nothing was inserted.
+    bool exportItemToFile(TreeItem& item, const TreeUi& ui);
+    int importItemFromFile(TreeItem* after, const TreeUi& ui);
+    // The item's own icon: a bitmap file's bytes, and the icon added to a tree's image list (its
+    // index becomes the item's image). Both false when there is nothing to take.
+    bool loadIconFile(const QString& path);
+    bool addIconToImageList(TreeImageList* list);
 
     // Keeps the failure of an automation method and answers its code, so that the method reports
     // the failure to its caller.

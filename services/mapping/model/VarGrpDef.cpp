@@ -113,6 +113,36 @@ TreeItem* VarGrpDef::boxOwner() const
     return nullptr;
 }
 
+bool VarGrpDef::ownerTakesFixedVariables() const
+{
+    const TreeItem* box = boxOwner();
+    return box && box->owner && box->owner->kind == 13;
+}
+
+void VarGrpDef::updateMenu(TreeMenu& menu)
+{
+    TreeItem::updateMenu(menu);
+    menu.enable(kCmdAdd, editable);
+    menu.enable(kCmdGroupVariables, editable);
+}
+
+bool VarGrpDef::dropItem(TreeItem& child, int value, bool silent, const TreeUi& ui)
+{
+    (void)value;
+    auto* variable = dynamic_cast<VarDef*>(&child);
+    if (!variable || child.kind != 7)
+        return false;
+    if (!editable && !ownerTakesFixedVariables())
+        return false;
+    if (!silent && !ui.agrees(QStringLiteral("Delete the variable %1?").arg(variable->name)))
+        return false;
+    if (!removeVariable(variable))
+        return false;
+    if (document)
+        document->setConfigChanged();
+    return true;
+}
+
 int VarGrpDef::dropEffect(const TreeItem& item, int keyState) const
 {
     const auto* variable = dynamic_cast<const VarDef*>(&item);
@@ -121,8 +151,7 @@ int VarGrpDef::dropEffect(const TreeItem& item, int keyState) const
     if (!editable) {
         if (variable->varFlags & VarDef::kSubVariable)
             return kDropNone;
-        const TreeItem* box = boxOwner();
-        if (!box || !box->owner || box->owner->kind != 13)
+        if (!ownerTakesFixedVariables())
             return kDropNone;
     }
     const bool accepted = (groupType == kInputs && variable->direction == 0)

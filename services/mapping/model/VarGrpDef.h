@@ -21,6 +21,11 @@ public:
     // Takes a variable in position order and makes its name unique among the group's variables.
     bool insertChild(int flag, std::unique_ptr<TreeItem>& item, TreeItem* after) override;
     int dropEffect(const TreeItem& item, int keyState) const override;
+    // The add commands are offered in an editable group only.
+    void updateMenu(TreeMenu& menu) override;
+    // Deletes a variable of the group (after the question unless silent); a group that is not
+    // editable gives up variables only where its box's owner takes fixed variables.
+    bool dropItem(TreeItem& child, int value, bool silent, const TreeUi& ui) override;
     // The nearest owner of item kind 1 or 2; none when there is none.
     TreeItem* boxOwner() const;
     bool hasLinksDeep() const;
@@ -42,6 +47,7 @@ public:
     void clearVariables() { m_variables.clear(); }
 
 private:
+    bool ownerTakesFixedVariables() const;
     std::vector<std::unique_ptr<VarDef>> m_variables;
 };
 

@@ -159,7 +159,7 @@ void EthernetController::updateItem(int flag)
         plcByteOffset[g] = (g == 0 ? inputImageSize : outputImageSize) / 8;
     if (groupCount > 0)
         plcByteOffset[0] -= 6;
-    m_vars->updateAreaSizes();
+    m_vars->updateAddresses();
     plcBlock[0] = static_cast<uint16_t>(m_vars->outputLimit);
     plcBlock[1] = static_cast<uint16_t>((m_vars->outputAreaSize + 7) / 8);
     plcBlock[2] = static_cast<uint16_t>(m_vars->inputLimit);
@@ -173,6 +173,7 @@ void EthernetController::updateItem(int flag)
 void EthernetController::updateAddresses()
 {
     EthernetCoupler::updateAddresses();
+    m_vars->updateAddresses();
 }
 
 int EthernetController::terminalBitOffset(int direction, const TermDef* terminal) const

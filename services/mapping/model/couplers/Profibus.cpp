@@ -489,6 +489,12 @@ void ProfibusController::updateItem(int flag)
     (void)flag;
 }
 
+void ProfibusController::updateAddresses()
+{
+    ProfibusCoupler::updateAddresses();
+    m_plc.vars()->updateAddresses();
+}
+
 int ProfibusController::terminalBitOffset(int direction, const TermDef* terminal) const
 {
     if (!terminal)
@@ -505,7 +511,7 @@ void ProfibusController::serialize(Archive& ar)
     }
     const int version = ar.readSchema("PROFIBUS controller");
     if (version <= 260) {
-        m_plc.vars()->updateAreaSizes();
+        m_plc.vars()->updateAddresses();
         const int master = ownerDevice() ? ownerDevice()->deviceType : 0;
         const bool large = m_plc.vars()->inputAreaSize > 64 * 8 || m_plc.vars()->outputAreaSize > 64 * 8;
         if (large && (master == 34 || master == 4 || master == 13 || master == 19 || master == 23 || master == 27) && document)

@@ -90,6 +90,8 @@ public:
     const std::array<uint16_t, 16>& plcBlock() const { return m_plc.block; }
     void serialize(Archive& ar) override;
     void updateItem(int flag) override;
+    // The terminals, then the PLC variables behind their data.
+    void updateAddresses() override;
     int terminalBitOffset(int direction, const TermDef* terminal) const override;
 
 private:

@@ -233,6 +233,7 @@ void RaylinkController::updateItem(int flag)
 void RaylinkController::updateAddresses()
 {
     RaylinkCoupler::updateAddresses();
+    m_plc.vars()->updateAddresses();
     placeOwnVariables(false);
 }
 
