@@ -58,30 +58,36 @@ function(tvk_use_pch target)
   endif()
 endfunction()
 
-# tvk_component_library(<name> SOURCES ... [LIBS ...] [DESCRIPTION text])
+# tvk_component_library(<name> SOURCES ... [LIBS ...] [DESCRIPTION text] [CODE library])
 # A deliverable loaded at run time from the component folder. Its component.cpp holds
 # TVK_COMPONENT_ENTRY, through which the loader lets it register its classes. Its version record
 # carries the description (default "Component library <name>").
 # Everything but component.cpp is compiled once into the static library <name>Code, which the
-# deliverable takes whole and test programs link for the classes they drive directly.
+# deliverable takes whole and test programs link for the classes they drive directly. Deliverables
+# built from the same code name one static library as CODE; their SOURCES are then only their entries.
 function(tvk_component_library name)
-  cmake_parse_arguments(ARG "" "DESCRIPTION" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DESCRIPTION;CODE" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_DESCRIPTION)
     set(ARG_DESCRIPTION "Component library ${name}")
   endif()
   set(entry ${ARG_SOURCES})
-  list(FILTER entry INCLUDE REGEX "(^|/)component\\.cpp$")
-  set(code ${ARG_SOURCES})
-  list(FILTER code EXCLUDE REGEX "(^|/)component\\.cpp$")
-  add_library(${name}Code STATIC ${code} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-  tvk_use_pch(${name}Code)
-  target_link_libraries(${name}Code PUBLIC TvkPlatform ${ARG_LIBS})
-  target_compile_definitions(${name}Code PRIVATE TVK_COMPONENT_NAME="${name}")
+  if(ARG_CODE)
+    set(codeLibrary ${ARG_CODE})
+  else()
+    list(FILTER entry INCLUDE REGEX "(^|/)component\\.cpp$")
+    set(code ${ARG_SOURCES})
+    list(FILTER code EXCLUDE REGEX "(^|/)component\\.cpp$")
+    set(codeLibrary ${name}Code)
+    add_library(${codeLibrary} STATIC ${code} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    tvk_use_pch(${codeLibrary})
+    target_link_libraries(${codeLibrary} PUBLIC TvkPlatform ${ARG_LIBS})
+    target_compile_definitions(${codeLibrary} PRIVATE TVK_COMPONENT_NAME="${name}")
+  endif()
 
   add_library(${name} SHARED ${entry})
   tvk_use_pch(${name})
   tvk_version_record(${name} ${name} "${ARG_DESCRIPTION}")
-  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}Code>" TvkPlatform ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${codeLibrary}>" TvkPlatform ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE TVK_COMPONENT_NAME="${name}")
   set_target_properties(${name} PROPERTIES
     AUTOMOC OFF

@@ -81,15 +81,6 @@ QString errorText(const QString& procedure, const std::exception& e)
 
 } // namespace
 
-DaliVariant DaliVariant::built()
-{
-#ifdef TVK_DALI_FIRMWARE_ADDRESSING
-    return qt6481();
-#else
-    return qt6401();
-#endif
-}
-
 configMain::configMain(const DaliVariant& variant, QWidget* parent) : ViewBase(parent), m_variant(variant)
 {
     readLanguage();

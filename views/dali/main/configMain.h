@@ -32,7 +32,6 @@ struct DaliVariant {
     QString library;            // "TvkTermQT6481" or "TvkTermQT6401"
     bool firmwareAddressing;    // the terminal's own random addressing (and its controls)
 
-    static DaliVariant built();   // the variant this library is built as
     static DaliVariant qt6481() { return {QStringLiteral("TvkTermQT6481"), true}; }
     static DaliVariant qt6401() { return {QStringLiteral("TvkTermQT6401"), false}; }
 };
@@ -40,8 +39,7 @@ struct DaliVariant {
 class configMain : public ViewBase {
     Q_OBJECT
 public:
-    explicit configMain(QWidget* parent = nullptr) : configMain(DaliVariant::built(), parent) {}
-    configMain(const DaliVariant& variant, QWidget* parent = nullptr);
+    explicit configMain(const DaliVariant& variant, QWidget* parent = nullptr);
     ~configMain() override;
 
     QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
