@@ -70,8 +70,9 @@ uint16_t TermDesc::table9Word(bool recompute) const
     const ChannelDesc& c = busChannels[bus];
     switch (group) {
     case 23: case 24: case 25: case 30: case 36: case 37: case 38: case 43: case 44: case 45: {
-        uint16_t in = static_cast<uint16_t>(c.sizeIn * channelCount);
-        uint16_t out = static_cast<uint16_t>(c.sizeOut * channelCount);
+        // 16-bit sizes: the products wrap as the default word's does.
+        uint16_t in = static_cast<uint16_t>(static_cast<uint32_t>(c.sizeIn) * static_cast<uint32_t>(channelCount));
+        uint16_t out = static_cast<uint16_t>(static_cast<uint32_t>(c.sizeOut) * static_cast<uint32_t>(channelCount));
         uint16_t word = 0;
         if (group == 25 && in == 4 && out == 4)
             word |= 0x20;
