@@ -23,6 +23,8 @@ function(tvk_version_record target name description)
 TVK_VERSION_RECORD(\"${name}\", \"${TVK_FILE_VERSION}\", \"${description}\")
 ")
   target_sources(${target} PRIVATE ${file})
+  # Every record defines the same symbol: each stays a translation unit of its own.
+  set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # Precompiled headers. Two carriers hold the compiled headers: TvkPchLib for the libraries
