@@ -32,6 +32,11 @@ endfunction()
 # theirs, so the Qt headers are parsed twice per build instead of once per source. The headers are
 # named without a path, so the generated wrapper is the same in every checkout and ccache can reuse
 # the compiled header (and with it every object built on it) across checkouts.
+# Test programs are compiled with less optimisation than the program: they run briefly, and their
+# many small functions cost most of their compile time at -O2. (The test precompiled header carries
+# the same option, so that the tests can use it.)
+set(TVK_TEST_COMPILE_OPTIONS -O1)
+
 option(TARVIK_PCH "Use precompiled headers" ON)
 if(TARVIK_PCH)
   add_library(TvkPchLib STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
@@ -42,6 +47,7 @@ if(TARVIK_PCH)
   target_link_libraries(TvkPchTest PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest GTest::gmock)
   target_include_directories(TvkPchTest PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
   target_precompile_headers(TvkPchTest PRIVATE [["test_pch.h"]])
+  target_compile_options(TvkPchTest PRIVATE ${TVK_TEST_COMPILE_OPTIONS})
   set_target_properties(TvkPchTest PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/archive)
 endif()
 
@@ -106,6 +112,7 @@ function(tvk_add_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE TvkTestMain ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE ${TVK_TEST_COMPILE_OPTIONS})
   tvk_use_pch(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
