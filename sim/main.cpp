@@ -195,7 +195,11 @@ int main(int argc, char** argv)
             .arg(tvk::family::kNelmTcpPort), "port");
     const QCommandLineOption tcpAddressOpt("tcp-address", "Address to listen on (default 127.0.0.1).", "address");
     const QCommandLineOption baudOpt("baud",
-        "Delay serial answers as a line of this baud rate would (0: no delay, the default).", "rate");
+        "Run the serial line as a UART of this baud rate, 11 bits a byte each way (0: no delay, the default).",
+        "rate");
+    const QCommandLineOption turnaroundOpt("turnaround",
+        "The station's turnaround on the serial line: each answer starts this many microseconds after the "
+        "end of its request (default 0).", "us");
     const QCommandLineOption latencyOpt("latency", "Delay every answer by this many milliseconds.", "ms");
     const QCommandLineOption faultOpt("fault",
         "Inject a fault from the start: KIND, KIND:COUNT, optionally followed by @N to let the first N "
@@ -204,8 +208,8 @@ int main(int argc, char** argv)
     const QCommandLineOption firmwarePortOpt("firmware-port",
         QStringLiteral("UDP port of the firmware peer on 127.0.0.1 (default %1; 0 chooses a free port).")
             .arg(tvk::family::kFirmwareUdpPort), "port");
-    parser.addOptions({stationOpt, linkOpt, noSerialOpt, noTcpOpt, tcpPortOpt, tcpAddressOpt, baudOpt, latencyOpt,
-                       faultOpt, logOpt, firmwarePortOpt});
+    parser.addOptions({stationOpt, linkOpt, noSerialOpt, noTcpOpt, tcpPortOpt, tcpAddressOpt, baudOpt,
+                       turnaroundOpt, latencyOpt, faultOpt, logOpt, firmwarePortOpt});
     parser.process(app);
 
     auto fail = [](const QString& message) {
@@ -239,6 +243,9 @@ int main(int argc, char** argv)
     const int latency = intOption(latencyOpt, 0, 60000, ok);
     if (!ok)
         return fail(QStringLiteral("--latency needs milliseconds 0..60000"));
+    const int turnaround = intOption(turnaroundOpt, 0, 60000000, ok);
+    if (!ok)
+        return fail(QStringLiteral("--turnaround needs microseconds 0..60000000"));
 
     FaultPlan faults;
     if (parser.isSet(faultOpt)) {
@@ -272,7 +279,7 @@ int main(int argc, char** argv)
     if (!parser.isSet(noSerialOpt)) {
         serial = new SerialServer(*station, &faults, &log, &app);
         serial->setBaud(baud);
-        serial->setLatency(latency);
+        serial->setTurnaroundUs(int64_t{latency} * 1000 + turnaround);
         if (!serial->start(parser.value(linkOpt), &error))
             return fail(error);
         say(QStringLiteral("serial: %1").arg(serial->devicePath()));

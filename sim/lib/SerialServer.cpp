@@ -4,16 +4,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <QFileInfo>
-
-#include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "sim/lib/RequestLog.h"
 #include "sim/lib/Station.h"
@@ -23,28 +21,53 @@ namespace tvk::sim {
 SerialServer::SerialServer(Station& station, FaultPlan* faults, RequestLog* log, QObject* parent)
     : QObject(parent), m_station(station), m_log(log), m_endpoint(station, QStringLiteral("serial"), log, faults)
 {
-    m_clock.start();
-    m_sendTimer.setSingleShot(true);
-    m_sendTimer.setTimerType(Qt::PreciseTimer);   // a coarse timer may fire early
-    connect(&m_sendTimer, &QTimer::timeout, this, &SerialServer::sendDue);
-    // The boot loader may answer later than the bytes it was sent.
+    m_timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_timerFd >= 0) {
+        m_timerNotifier = new QSocketNotifier(m_timerFd, QSocketNotifier::Read, this);
+        connect(m_timerNotifier, &QSocketNotifier::activated, this, &SerialServer::onTimer);
+    }
+    // The boot loader may answer later than the bytes it was sent (a flash erase takes its time).
     m_pollTimer.setInterval(10);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         const QByteArray out = m_endpoint.pollOutput();
         if (!out.isEmpty())
-            queue(out, nowUs(), int64_t{m_latency} * 1000);
+            send(out, nowUs() + m_turnaroundUs);
+        pump();
     });
 }
 
 SerialServer::~SerialServer()
 {
     closePty();
+    delete m_timerNotifier;
+    if (m_timerFd >= 0)
+        ::close(m_timerFd);
     if (!m_link.isEmpty() && QFileInfo(m_link).isSymLink())
         ::unlink(m_link.toLocal8Bit().constData());
 }
 
+qint64 SerialServer::nowUs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<qint64>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+qint64 SerialServer::lineTimeUs(qint64 bytes, int baud)
+{
+    if (baud <= 0)
+        return 0;
+    const qint64 bits = bytes * 11 * 1000000;
+    return (bits + baud - 1) / baud;
+}
+
 bool SerialServer::start(const QString& linkPath, QString* error)
 {
+    if (m_baud > 0 && m_timerFd < 0) {
+        if (error)
+            *error = QStringLiteral("timer: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
     m_link = linkPath;
     if (!openPty(error))
         return false;
@@ -98,9 +121,8 @@ void SerialServer::closePty()
     if (m_slave >= 0)
         ::close(m_slave);
     m_master = m_slave = -1;
-    m_out.clear();
-    m_requestStartUs = -1;
-    m_requestBytes = 0;
+    m_toProgram.clear();
+    m_inFreeUs = m_outFreeUs = 0;
 }
 
 bool SerialServer::updateLink(QString* error)
@@ -127,7 +149,7 @@ bool SerialServer::updateLink(QString* error)
 
 void SerialServer::onReadable()
 {
-    char buf[1024];
+    char buf[4096];
     QByteArray in;
     for (;;) {
         const ssize_t n = ::read(m_master, buf, sizeof buf);
@@ -140,78 +162,114 @@ void SerialServer::onReadable()
     if (in.isEmpty())
         return;
     const qint64 now = nowUs();
-    // A partial request that the endpoint drops after a pause does not count.
-    if (m_requestStartUs < 0 || now - m_lastInputUs > int64_t{StreamEndpoint::kIdleResetMs} * 1000) {
-        m_requestStartUs = now;
-        m_requestBytes = 0;
-    }
-    m_lastInputUs = now;
-    m_requestBytes += in.size();
-    const qint64 requestStart = m_requestStartUs;
-    const qint64 requestBytes = m_requestBytes;
-    const QByteArray out = m_endpoint.input(in);
-    if (!m_endpoint.hasPartialRequest()) {
-        m_requestStartUs = -1;   // the next byte begins a new request
-        m_requestBytes = 0;
-    }
-    if (m_endpoint.takeDisconnect()) {
-        if (m_log)
-            m_log->write(QStringLiteral("serial"), QStringLiteral("disconnect: replacing %1").arg(m_path));
-        closePty();
-        QString error;
-        if (!openPty(&error) || !updateLink(&error)) {
-            if (m_log)
-                m_log->write(QStringLiteral("serial"), error);
-            return;
-        }
-        emit deviceChanged(m_path);
-        return;
-    }
-    if (out.isEmpty())
-        return;
-    const qint64 latency = int64_t{m_latency} * 1000;
     if (m_baud <= 0) {
-        queue(out, requestStart, latency);
+        const QByteArray out = m_endpoint.input(in);
+        if (handleDisconnect())
+            return;
+        send(out, now + m_turnaroundUs);
+        pump();
         return;
     }
-    // As on a line of that baud rate: the answer begins once the request has gone over the line
-    // and ends when all its bytes have, counted from the request's first byte.
-    queue(out.left(1), requestStart, latency + lineTimeUs(requestBytes + 1));
-    if (out.size() > 1)
-        queue(out.mid(1), requestStart, latency + lineTimeUs(requestBytes + out.size()));
-}
-
-qint64 SerialServer::lineTimeUs(qint64 bytes) const
-{
-    const qint64 bits = bytes * 11 * 1000000;
-    return (bits + m_baud - 1) / m_baud;
-}
-
-void SerialServer::queue(const QByteArray& bytes, qint64 fromUs, qint64 delayUs)
-{
-    qint64 due = fromUs + delayUs;
-    if (!m_out.empty() && m_out.back().first > due)
-        due = m_out.back().first;   // answers leave in the order of their requests
-    m_out.emplace_back(due, bytes);
-    sendDue();
-}
-
-void SerialServer::sendDue()
-{
-    while (!m_out.empty() && m_out.front().first <= nowUs()) {
-        const QByteArray bytes = m_out.front().second;
-        m_out.pop_front();
-        if (m_master < 0)
-            continue;
-        const ssize_t n = ::write(m_master, bytes.constData(), static_cast<size_t>(bytes.size()));
-        if (n != bytes.size() && m_log)
-            m_log->write(QStringLiteral("serial"), QStringLiteral("answer not written in full (nobody reads the line)"));
+    // However fast the program wrote them, the bytes follow each other on the line: each one is
+    // handed to the station with the time it is through, which times what the station answers.
+    const qint64 byte = byteUs();
+    qint64 at = std::max(now, m_inFreeUs);
+    for (const char c : std::as_const(in)) {
+        at += byte;
+        const QByteArray out = m_endpoint.input(QByteArray(1, c));
+        if (handleDisconnect())
+            return;
+        send(out, at + m_turnaroundUs);
     }
-    if (!m_out.empty()) {
-        // Whole milliseconds, rounded up: the check above holds back what is not due yet.
-        const qint64 waitUs = std::max<qint64>(0, m_out.front().first - nowUs());
-        m_sendTimer.start(static_cast<int>((waitUs + 999) / 1000));
+    m_inFreeUs = at;
+    pump();
+}
+
+void SerialServer::onTimer()
+{
+    uint64_t expirations = 0;
+    while (::read(m_timerFd, &expirations, sizeof expirations) > 0) {
     }
+    pump();
+}
+
+void SerialServer::send(const QByteArray& bytes, qint64 readyUs)
+{
+    if (bytes.isEmpty())
+        return;
+    Run run;
+    run.startUs = std::max(readyUs, m_outFreeUs);
+    run.bytes = bytes;
+    m_outFreeUs = run.startUs + lineTimeUs(bytes.size(), m_baud);
+    m_toProgram.push_back(std::move(run));
+}
+
+bool SerialServer::handleDisconnect()
+{
+    if (!m_endpoint.takeDisconnect())
+        return false;
+    if (m_log)
+        m_log->write(QStringLiteral("serial"), QStringLiteral("disconnect: replacing %1").arg(m_path));
+    closePty();
+    QString error;
+    if (!openPty(&error) || !updateLink(&error)) {
+        if (m_log)
+            m_log->write(QStringLiteral("serial"), error);
+        return true;
+    }
+    emit deviceChanged(m_path);
+    return true;
+}
+
+void SerialServer::pump()
+{
+    const qint64 now = nowUs();
+    const qint64 byte = byteUs();
+    while (!m_toProgram.empty()) {
+        Run& run = m_toProgram.front();
+        // Byte i is through at startUs + (i + 1) byte times (at once without a baud rate).
+        qsizetype upTo = run.done;
+        while (upTo < run.bytes.size() && run.startUs + (upTo + 1) * byte <= now)
+            ++upTo;
+        if (upTo > run.done) {
+            writeToProgram(run.bytes.constData() + run.done, upTo - run.done);
+            run.done = upTo;
+            m_lastWriteUs = now;
+        }
+        if (run.done < run.bytes.size())
+            break;
+        m_toProgram.pop_front();
+    }
+    armTimer();
+}
+
+void SerialServer::writeToProgram(const char* data, qsizetype size)
+{
+    if (m_master < 0)
+        return;
+    const ssize_t n = ::write(m_master, data, static_cast<size_t>(size));
+    if (n != size && m_log)
+        m_log->write(QStringLiteral("serial"), QStringLiteral("answer not written in full (nobody reads the line)"));
+}
+
+void SerialServer::armTimer()
+{
+    if (m_timerFd < 0)
+        return;
+    itimerspec spec{};   // all zero: disarmed
+    if (!m_toProgram.empty()) {
+        // The next byte when it is due, but no sooner than a millisecond after the last write
+        // unless that is later than the run's last byte: a run is written in few pieces, its last
+        // byte on time.
+        const qint64 byte = byteUs();
+        const Run& run = m_toProgram.front();
+        const qint64 nextByte = run.startUs + (run.done + 1) * byte;
+        const qint64 lastByte = run.startUs + run.bytes.size() * byte;
+        const qint64 due = std::max<qint64>(1, std::max(nextByte, std::min(m_lastWriteUs + 1000, lastByte)));
+        spec.it_value.tv_sec = static_cast<time_t>(due / 1000000);
+        spec.it_value.tv_nsec = static_cast<long>((due % 1000000) * 1000);
+    }
+    ::timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
 }
 
 } // namespace tvk::sim

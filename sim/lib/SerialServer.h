@@ -1,11 +1,20 @@
 #pragma once
 // Serves the station on a pseudo-terminal: the program opens its slave side ("/dev/pts/N") as a
-// serial port. With a link path, a symbolic link to the slave side is kept there. The answers can
-// be delayed as a line of the given baud rate would delay them (11 bits per byte), plus a latency:
-// timed in microseconds from the arrival of a request's first byte, and never sent early.
-// The disconnect fault replaces the pseudo-terminal by a new one (the link follows).
+// serial port. With a link path, a symbolic link to the slave side is kept there. The disconnect
+// fault replaces the pseudo-terminal by a new one (the link follows).
+//
+// With a baud rate the line behaves as a UART of that rate, 11 bits a byte, whatever the bytes
+// mean (telegrams, frames, the boot loader's stream): a byte the program writes counts as received
+// by the station one byte time after the one before it, however fast the program wrote them; an
+// answer starts no sooner than the turnaround after the byte that completed its request, and each of
+// its bytes reaches the program no sooner than one byte time after the one before (full duplex: each
+// direction has its own pace). The station works on the bytes as they come from the program, but
+// everything it says is timed from when the bytes would have arrived, in microseconds, and written
+// to the program at microsecond-timed wake-ups: nothing arrives early. (A run of answer bytes is
+// written at most every millisecond, its last byte exactly when it is due.) Without a baud rate
+// (0) bytes pass at once and answers leave after the turnaround.
 #include <deque>
-#include <QElapsedTimer>
+#include <QByteArray>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
@@ -28,24 +37,39 @@ public:
     bool start(const QString& linkPath, QString* error);
     QString devicePath() const { return m_path; }
     void setBaud(int baud) { m_baud = baud; }
-    void setLatency(int milliseconds) { m_latency = milliseconds; }
+    // The station's own time between the end of a request and the start of its answer.
+    void setTurnaroundUs(qint64 microseconds) { m_turnaroundUs = microseconds; }
+
+    // The time, in microseconds rounded up, that `bytes` take on a line of the baud rate (11 bits a byte).
+    static qint64 lineTimeUs(qint64 bytes, int baud);
 
 signals:
     // A new pseudo-terminal after a disconnect.
     void deviceChanged(const QString& path);
 
 private:
+    // Answer bytes on their way to the program: byte i of a run is through at startUs + (i + 1)
+    // byte times.
+    struct Run {
+        qint64 startUs = 0;
+        QByteArray bytes;
+        qsizetype done = 0;    // bytes already passed on
+    };
+
     bool openPty(QString* error);
     void closePty();
     bool updateLink(QString* error);
     void onReadable();
-    // Queues an answer to leave `delayUs` microseconds after `fromUs` (the server's clock), after
-    // every answer queued before it.
-    void queue(const QByteArray& bytes, qint64 fromUs, qint64 delayUs);
-    void sendDue();
-    qint64 nowUs() const { return m_clock.nsecsElapsed() / 1000; }
-    // The time, in microseconds rounded up, that `bytes` take on the line (11 bits a byte).
-    qint64 lineTimeUs(qint64 bytes) const;
+    void onTimer();
+    // Writes to the program what is through by now and sets the next wake-up.
+    void pump();
+    // An answer of the station, ready at readyUs, goes on the line to the program.
+    void send(const QByteArray& bytes, qint64 readyUs);
+    void writeToProgram(const char* data, qsizetype size);
+    bool handleDisconnect();
+    void armTimer();
+    static qint64 nowUs();
+    qint64 byteUs() const { return lineTimeUs(1, m_baud); }
 
     Station& m_station;
     RequestLog* m_log;
@@ -56,13 +80,13 @@ private:
     QString m_path;
     QString m_link;
     int m_baud = 0;
-    int m_latency = 0;
-    QElapsedTimer m_clock;
-    qint64 m_requestStartUs = -1;   // when the first byte of the request being received arrived
-    qint64 m_requestBytes = 0;      // the bytes received since
-    qint64 m_lastInputUs = 0;       // when the last bytes arrived
-    std::deque<std::pair<qint64, QByteArray>> m_out;   // due time (microseconds), bytes
-    QTimer m_sendTimer;
+    qint64 m_turnaroundUs = 0;
+    std::deque<Run> m_toProgram;   // the station's answers, on their way to the program
+    qint64 m_lastWriteUs = 0;      // when bytes were last written to the program
+    qint64 m_inFreeUs = 0;         // the program-to-station direction is busy until then
+    qint64 m_outFreeUs = 0;        // the station-to-program direction is busy until then
+    int m_timerFd = -1;            // one-shot wake-up at the next byte due (CLOCK_MONOTONIC)
+    QSocketNotifier* m_timerNotifier = nullptr;
     QTimer m_pollTimer;
 };
 

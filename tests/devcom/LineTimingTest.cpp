@@ -1,5 +1,6 @@
-// The simulated station's line and stream edges: answers on a timed serial line never come sooner
-// than the line could carry request and answer; a configuration telegram answer never claims a
+// The simulated station's line and stream edges: a timed serial line carries each byte of either
+// direction no sooner than one byte time after the one before, so answers never come sooner than
+// the line could carry request and answer, however fast the requests were written; a configuration telegram answer never claims a
 // length its length byte cannot hold; and a device-access peer that keeps sending cannot hold a
 // request up for ever.
 #include <arpa/inet.h>
@@ -18,6 +19,7 @@
 #include "platform/devcom/NelmLink.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/devcom/SerialFrame.h"
+#include "platform/devcom/SerialLine.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "support/SimProcess.h"
 
@@ -54,6 +56,103 @@ TEST(SimLine, AnswersAreNeverSoonerThanTheLineCarriesThem)
     dev.PortClose();
     qunsetenv("TARVIK_SERIAL_DEVICE_1");
     qunsetenv("TARVIK_REGISTRY_ROOT");
+}
+
+// A register-read frame of the serial register protocol.
+QByteArray readFrame(int first, int count, int sequence)
+{
+    serial::Frame f;
+    f.ident = family::kIdentWord;
+    f.sequence = static_cast<uint8_t>(sequence);
+    f.function = serial::kFnRead;
+    f.table = static_cast<uint8_t>(family::kTypeListTable);
+    f.first = static_cast<uint16_t>(first);
+    f.count = static_cast<uint16_t>(count);
+    return serial::encode(f);
+}
+
+QByteArray readTelegram(int position, int table, int first, int count);
+
+// Requests written to the line far faster than it carries them, in one write or one write each: the
+// station takes them one after the other as the line delivers them, and every byte of every answer
+// reaches the program no sooner than the line allows. Each case is the requests of one burst and the
+// length of each answer.
+TEST(SimLine, ABurstOfRequestsIsCarriedAtTheLinesPace)
+{
+    constexpr int kBaud = 19200;   // 573 us a byte: well above the timing of wake-ups
+    const auto lineUs = [](qint64 bytes) { return (bytes * 11 * 1000000 + kBaud - 1) / kBaud; };
+    const int frame = serial::kHeaderSize + 2;
+    struct Case {
+        const char* what;
+        std::vector<QByteArray> requests;
+        std::vector<int> answers;
+        bool oneWriteEach;   // else all in one write
+    };
+    const std::vector<QByteArray> frames{readFrame(0, 1, 1), readFrame(0, 8, 2), readFrame(1, 2, 3), readFrame(0, 20, 4)};
+    const std::vector<int> frameAnswers{frame + 2, frame + 16, frame + 4, frame + 40};
+    const std::vector<QByteArray> telegrams{readTelegram(0, family::kTypeListTable, 0, 1),
+                                            readTelegram(0, family::kTypeListTable, 0, 30)};
+    const std::vector<int> telegramAnswers{12 + 2, 12 + 60};
+    const Case cases[] = {
+        {"frames in one write", frames, frameAnswers, false},
+        {"frames, one write each", frames, frameAnswers, true},
+        {"telegrams in one write", telegrams, telegramAnswers, false},
+        {"telegrams, one write each", telegrams, telegramAnswers, true},
+    };
+    test::SimProcess sim(QStringLiteral("terminals.xml"), {QStringLiteral("--baud"), QString::number(kBaud)});
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SerialLine line;
+        QString error;
+        ASSERT_TRUE(line.open(sim.linkPath(), kBaud, &error)) << error.toStdString();
+        QByteArray burst;
+        std::vector<qint64> requestsEnd;   // the line time of the requests up to each one
+        for (const QByteArray& r : c.requests) {
+            burst += r;
+            requestsEnd.push_back(lineUs(burst.size()));
+        }
+        int expected = 0;
+        for (const int a : c.answers)
+            expected += a;
+
+        QElapsedTimer timer;
+        timer.start();
+        if (c.oneWriteEach) {
+            // A few milliseconds apart, so that the station gets them one by one, long before the line
+            // could have carried them.
+            for (const QByteArray& r : c.requests) {
+                ASSERT_TRUE(line.writeAll(reinterpret_cast<const uint8_t*>(r.constData()), static_cast<size_t>(r.size()),
+                                          1000));
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+        } else {
+            ASSERT_TRUE(line.writeAll(reinterpret_cast<const uint8_t*>(burst.constData()),
+                                      static_cast<size_t>(burst.size()), 1000));
+        }
+        QByteArray received;
+        size_t answer = 0;    // the answer being received
+        int answerStart = 0;  // where it starts in what was received
+        while (received.size() < expected) {
+            QByteArray chunk;
+            ASSERT_EQ(line.readSome(chunk, 3000), SerialLine::ReadStatus::Data) << received.size() << " bytes received";
+            const qint64 at = timer.nsecsElapsed() / 1000;
+            received += chunk;
+            // The first answer starts once the first request is through; from then on each byte
+            // needs its own time on the line.
+            EXPECT_GE(at, requestsEnd.front() + lineUs(std::min<qsizetype>(received.size(), expected)))
+                << received.size() << " bytes";
+            while (answer < c.answers.size() && received.size() >= answerStart + c.answers[answer]) {
+                // A whole answer: its request was through before it began.
+                EXPECT_GE(at, requestsEnd[answer] + lineUs(c.answers[answer])) << "answer " << answer;
+                answerStart += c.answers[answer++];
+            }
+        }
+        EXPECT_EQ(received.size(), expected);
+        // Not dawdling either: the whole exchange takes about what the line needs.
+        EXPECT_LT(timer.nsecsElapsed() / 1000, requestsEnd.back() + lineUs(expected) + 500000);
+        line.close();
+    }
 }
 
 // A register-read telegram of the configuration interface.
@@ -140,7 +239,7 @@ private:
             for (const int c : connections)
                 ::send(c, zeros.data(), zeros.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (connections.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
         for (const int c : connections)
             ::close(c);
