@@ -156,7 +156,8 @@ bool DeviceXmlBuilder::fCreateDeviceXml(IHvDeviceObj* objDevCom, const QString& 
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         return false;
-    return doc.save(path);
+    // A description the next scan cannot read is built anew: no need to wait for the disk.
+    return doc.save(path, xml::Document::SaveMode::Cache);
 }
 
 xml::Document DeviceXmlBuilder::buildDescription(IHvDeviceObj* objDevCom, const QString& name, int position,

@@ -1,6 +1,8 @@
 #include "platform/xml/Xml.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <pugixml.hpp>
 
@@ -998,7 +1001,7 @@ bool Document::loadXML(const QString& text)
 
 const ParseError& Document::parseError() const { return m_d->error; }
 
-bool Document::save(const QString& path) const
+bool Document::save(const QString& path, SaveMode mode) const
 {
     // Indentation grows with the depth: a limit on the depth keeps the file linear in the document's
     // size, and a deeper document could not be read back anyway.
@@ -1025,6 +1028,28 @@ bool Document::save(const QString& path) const
     if (path.isEmpty()) {
         m_d->errorString = QStringLiteral("No file name given");
         return false;
+    }
+    if (mode == SaveMode::Cache) {
+        // A temporary file beside the target, renamed over it: the same replacement as below
+        // without the wait for the disk.
+        const QFileInfo target(path);
+        QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+        // Readable as a file written directly would be (a temporary file is the owner's alone).
+        const QFileDevice::Permissions permissions = target.exists()
+            ? QFile::permissions(path)
+            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        if (!file.open() || !file.setPermissions(permissions) || file.write(w.bytes) != w.bytes.size()
+            || !file.flush()) {
+            m_d->errorString = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+            return false;
+        }
+        if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+            m_d->errorString = QStringLiteral("Cannot write \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        file.setAutoRemove(false);   // it is the target now
+        m_d->errorString.clear();
+        return true;
     }
     QSaveFile file(path);   // writes a temporary file beside the target and renames it on commit
     if (!file.open(QIODevice::WriteOnly)) {

@@ -145,10 +145,14 @@ public:
     bool loadXML(const QString& text);
     const ParseError& parseError() const;
 
+    // How a file is replaced: Durable waits until the new file is on the disk before it replaces
+    // the old one; Cache only replaces it whole (a file that a later run can build anew, such as a
+    // description cache: after a power cut it may be lost, never half written).
+    enum class SaveMode { Durable, Cache };
     // Writes the document as UTF-8, indented. False when the file cannot be written or the document
     // is nested deeper than kMaxDepth; errorString() says why. The file is replaced only when the
     // whole document was written.
-    bool save(const QString& path) const;
+    bool save(const QString& path, SaveMode mode = SaveMode::Durable) const;
     QString errorString() const;
 
     QString xml() const;                 // the whole document as text, without formatting

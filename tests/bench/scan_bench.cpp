@@ -2,7 +2,10 @@
 // transport, its answers delayed as on a line of the given baud rate, once with an empty
 // description cache and once with every description cached, and prints per scan the device round
 // trips, the wall time and its ratio to the link-time floor: the time the requests and answers of
-// those round trips take on the line (11 bits a byte), which no scan over that line can beat.
+// those round trips take on the line (11 bits a byte), which no scan over that line can beat. Where
+// the time goes: "in calls" is the time spent inside the device object's calls (the line, the
+// simulated station's turnaround and the wake-ups on either side), "own" the program's work between
+// the calls (descriptions built and written, the station document).
 //
 //   tarvik-scan-bench [--station FILE] [--baud RATE]      (defaults: stations/bench64.xml, 38400)
 #include <QCommandLineParser>
@@ -20,6 +23,7 @@
 #include "app/station/TerminalResource.h"
 #include "app/station/modDevice.h"
 #include "interfaces/DeviceFamily.h"
+#include "platform/devcom/DeviceObjForwarder.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/devcom/SerialFrame.h"
 #include "platform/paths/AppPaths.h"
@@ -71,6 +75,43 @@ Traffic trafficOf(const QString& logPath, int fromLine, int* lineCount)
     }
     return t;
 }
+
+// The device object of the scan, counting the time spent inside its register calls.
+class TimedDevice : public devcom::DeviceObjForwarder {
+public:
+    using DeviceObjForwarder::DeviceObjForwarder;
+    qint64 insideNs() const { return m_insideNs; }
+
+    int32_t VbRegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t c, int32_t* cells) override
+    {
+        return timed([&] { return DeviceObjForwarder::VbRegSyncReadReq(p, t, f, c, cells); });
+    }
+    int32_t VbRegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t c, const int32_t* cells) override
+    {
+        return timed([&] { return DeviceObjForwarder::VbRegSyncWriteReq(p, t, f, c, cells); });
+    }
+    int32_t RegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t c, uint16_t* words) override
+    {
+        return timed([&] { return DeviceObjForwarder::RegSyncReadReq(p, t, f, c, words); });
+    }
+    int32_t RegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t c, const uint16_t* words) override
+    {
+        return timed([&] { return DeviceObjForwarder::RegSyncWriteReq(p, t, f, c, words); });
+    }
+
+private:
+    template <typename Call>
+    int32_t timed(Call call)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const int32_t result = call();
+        m_insideNs += timer.nsecsElapsed();
+        return result;
+    }
+
+    qint64 m_insideNs = 0;
+};
 
 } // namespace
 
@@ -141,33 +182,39 @@ int main(int argc, char** argv)
 
     out() << "Scan of " << QFileInfo(stationFile).fileName() << " through the serial transport, answers delayed as at "
           << baud << " baud (11 bits a byte)\n";
-    out() << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+    out() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                  .arg(QStringLiteral("scan"), -12)
                  .arg(QStringLiteral("devices"), 8)
                  .arg(QStringLiteral("round trips"), 12)
                  .arg(QStringLiteral("wall time"), 10)
                  .arg(QStringLiteral("floor"), 10)
-                 .arg(QStringLiteral("wall/floor"), 11);
+                 .arg(QStringLiteral("wall/floor"), 11)
+                 .arg(QStringLiteral("in calls"), 10)
+                 .arg(QStringLiteral("own"), 8);
     int logLines = 0;
     trafficOf(log, 0, &logLines);
     int result = 0;
     for (const QString& scan : {QStringLiteral("cold cache"), QStringLiteral("warm cache")}) {
         xml::Node station;
+        TimedDevice timed(&device);
         QElapsedTimer wall;
         wall.start();
-        station::ModDevice(ctx).fScanStation(&device, station);
+        station::ModDevice(ctx).fScanStation(&timed, station);
         const double wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+        const double insideMs = static_cast<double>(timed.insideNs()) / 1e6;
         const int from = logLines;
         const Traffic t = trafficOf(log, from, &logLines);
         const double floorMs = static_cast<double>(t.bytes) * 11.0 * 1000.0 / baud;
         const int devices = station ? static_cast<int>(station.selectNodes(QStringLiteral("Devices/Device")).size()) : 0;
-        out() << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+        out() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                      .arg(scan, -12)
                      .arg(devices, 8)
                      .arg(t.roundTrips, 12)
                      .arg(QStringLiteral("%1 ms").arg(wallMs, 0, 'f', 0), 10)
                      .arg(QStringLiteral("%1 ms").arg(floorMs, 0, 'f', 0), 10)
-                     .arg(floorMs > 0 ? wallMs / floorMs : 0.0, 11, 'f', 2);
+                     .arg(floorMs > 0 ? wallMs / floorMs : 0.0, 11, 'f', 2)
+                     .arg(QStringLiteral("%1 ms").arg(insideMs, 0, 'f', 0), 10)
+                     .arg(QStringLiteral("%1 ms").arg(wallMs - insideMs, 0, 'f', 0), 8);
         if (ctx.storage.linkFailures.any()) {
             out() << "  the link lost " << ctx.storage.linkFailures.count << " requests: the figures do not count\n";
             result = 1;

@@ -497,38 +497,48 @@ TEST(XmlSave, RoundTripIsIndentedUtf8)
     EXPECT_EQ(readFile(path), QByteArray("<Bare />\n"));
 }
 
-TEST(XmlSave, FailedWriteReturnsFalseAndKeepsTheOldFile)
+// Both ways of replacing a file: a new file replaces the old one whole, with the permissions of a
+// file written directly; a write that fails keeps the old file and leaves nothing beside it.
+TEST(XmlSave, ReplacesWholeOrKeepsTheOldFileInEitherMode)
 {
-    Document doc;
-    Node root = doc.createRoot(QStringLiteral("Big"));
-    for (int i = 0; i < 2000; ++i)
-        root.appendElement(QStringLiteral("Item"), QString::number(i));
+    for (const Document::SaveMode mode : {Document::SaveMode::Durable, Document::SaveMode::Cache}) {
+        SCOPED_TRACE(mode == Document::SaveMode::Durable ? "durable" : "cache");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("keep.xml"));
+        const QByteArray old = "<Old/>";
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("keep.xml"));
-    const QByteArray old = "<Old/>";
-    writeFile(path, old);
+        Document small;
+        small.createRoot(QStringLiteral("New"));
+        ASSERT_TRUE(small.save(path, mode));
+        EXPECT_EQ(readFile(path), QByteArray("<New />\n"));
+        EXPECT_TRUE(QFile::permissions(path) & QFileDevice::ReadOther);
+        writeFile(path, old);
 
-    // A file system that runs out of room in the middle of the write (works for any user).
-    {
-        struct rlimit saved {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        struct rlimit small = saved;
-        small.rlim_cur = 1024;
-        auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool saved_ok = doc.save(path);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-        EXPECT_FALSE(saved_ok);
+        Document doc;
+        Node root = doc.createRoot(QStringLiteral("Big"));
+        for (int i = 0; i < 2000; ++i)
+            root.appendElement(QStringLiteral("Item"), QString::number(i));
+        // A file system that runs out of room in the middle of the write (works for any user).
+        {
+            struct rlimit saved {};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+            struct rlimit limited = saved;
+            limited.rlim_cur = 1024;
+            auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+            const bool saved_ok = doc.save(path, mode);
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+            EXPECT_FALSE(saved_ok);
+            EXPECT_FALSE(doc.errorString().isEmpty());
+            EXPECT_EQ(readFile(path), old);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.xml")});
+        }
+
+        // A folder that does not exist.
+        EXPECT_FALSE(doc.save(dir.filePath(QStringLiteral("no/such/folder/x.xml")), mode));
         EXPECT_FALSE(doc.errorString().isEmpty());
-        EXPECT_EQ(readFile(path), old);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.xml")});
     }
-
-    // A folder that does not exist.
-    EXPECT_FALSE(doc.save(dir.filePath(QStringLiteral("no/such/folder/x.xml"))));
-    EXPECT_FALSE(doc.errorString().isEmpty());
 }
 
 TEST(XmlSave, NonWritableFolderReturnsFalseAndKeepsTheOldFile)
