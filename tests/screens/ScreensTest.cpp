@@ -184,6 +184,36 @@ TEST_F(Screens, EveryViewOfTheDemoStation)
     EXPECT_GE(m_looked, 2 * 7);
 }
 
+TEST_F(Screens, RegisterDocumentationPageOfTheDemoStation)
+{
+    QString error;
+    ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMHW_LIBRARY), &error))
+        << error.toStdString();
+    QTemporaryDir dir;
+    ShippedCatalogues shipped(QStringLiteral(TVK_SHARE_DIR), dir.path());
+    std::shared_ptr<sim::SimDeviceObj> dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
+    xml::Node stationNode;
+    station::ModDevice(shipped.ctx).fScanStation(dev.get(), stationNode);
+    const xml::Node coupler = stationNode.selectSingleNode(QStringLiteral("Devices/Device[@Pos='0']"));
+    const xml::Node entry = coupler.selectSingleNode(QStringLiteral(".//View[@ProgID='TvkTermHw.ExportScript']"));
+    ASSERT_TRUE(entry);
+    for (int languageId : {7, 9}) {
+        // The pages of this library take their language from the thread.
+        LanguageHelper().SetThreadLanguage(languageId, 1);
+        Params params;
+        params.LanguageId = languageId;
+        params.UserData = entry.attribute(QStringLiteral("UserData"));
+        auto doc = std::make_unique<app::frmDocument>();
+        doc->setAttribute(Qt::WA_DeleteOnClose, false);
+        xml::Node node = coupler;
+        DevComPtr devCom = dev;
+        doc->fKonstructor(node, devCom, entry.attribute(QStringLiteral("ProgID")), params.fullText());
+        QWidget* view = doc->oControl();
+        ASSERT_NE(view, nullptr);
+        look(view, QStringLiteral("ExportScript-%1").arg(QLatin1String(languageName(languageId))));
+    }
+}
+
 TEST_F(Screens, MainWindowAndChannelDialogs)
 {
     // COM ports that lead nowhere, and no serial device of the machine in the list.
