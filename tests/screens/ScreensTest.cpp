@@ -122,6 +122,8 @@ protected:
         QString error;
         ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMVIEWS_LIBRARY), &error))
             << error.toStdString();
+        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMHW_LIBRARY), &error))
+            << error.toStdString();
     }
 
     void SetUp() override
@@ -163,8 +165,12 @@ TEST_F(Screens, EveryViewOfTheDemoStation)
     ASSERT_TRUE(stationNode);
 
     for (int languageId : {7, 9}) {
+        // The program's thread language follows its captions; the pages of TvkTermHw take theirs from it.
+        LanguageHelper().SetThreadLanguage(languageId, 1);
         for (const xml::Node& device : stationNode.selectNodes(QStringLiteral("Devices/Device"))) {
-            for (const xml::Node& entry : device.selectNodes(QStringLiteral(".//View[starts-with(@ProgID,'TvkTerm.clsQT')]"))) {
+            // Every terminal view, and the coupler's register documentation page.
+            for (const xml::Node& entry : device.selectNodes(QStringLiteral(
+                     ".//View[starts-with(@ProgID,'TvkTerm.clsQT') or @ProgID='TvkTermHw.ExportScript']"))) {
                 const QString progId = entry.attribute(QStringLiteral("ProgID"));
                 Params params;
                 params.LanguageId = languageId;
@@ -181,37 +187,7 @@ TEST_F(Screens, EveryViewOfTheDemoStation)
             }
         }
     }
-    EXPECT_GE(m_looked, 2 * 7);
-}
-
-TEST_F(Screens, RegisterDocumentationPageOfTheDemoStation)
-{
-    QString error;
-    ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMHW_LIBRARY), &error))
-        << error.toStdString();
-    QTemporaryDir dir;
-    ShippedCatalogues shipped(QStringLiteral(TVK_SHARE_DIR), dir.path());
-    std::shared_ptr<sim::SimDeviceObj> dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
-    xml::Node stationNode;
-    station::ModDevice(shipped.ctx).fScanStation(dev.get(), stationNode);
-    const xml::Node coupler = stationNode.selectSingleNode(QStringLiteral("Devices/Device[@Pos='0']"));
-    const xml::Node entry = coupler.selectSingleNode(QStringLiteral(".//View[@ProgID='TvkTermHw.ExportScript']"));
-    ASSERT_TRUE(entry);
-    for (int languageId : {7, 9}) {
-        // The pages of this library take their language from the thread.
-        LanguageHelper().SetThreadLanguage(languageId, 1);
-        Params params;
-        params.LanguageId = languageId;
-        params.UserData = entry.attribute(QStringLiteral("UserData"));
-        auto doc = std::make_unique<app::frmDocument>();
-        doc->setAttribute(Qt::WA_DeleteOnClose, false);
-        xml::Node node = coupler;
-        DevComPtr devCom = dev;
-        doc->fKonstructor(node, devCom, entry.attribute(QStringLiteral("ProgID")), params.fullText());
-        QWidget* view = doc->oControl();
-        ASSERT_NE(view, nullptr);
-        look(view, QStringLiteral("ExportScript-%1").arg(QLatin1String(languageName(languageId))));
-    }
+    EXPECT_GE(m_looked, 2 * 8);
 }
 
 TEST_F(Screens, MainWindowAndChannelDialogs)
