@@ -67,7 +67,7 @@ TEST(ExportScriptText, RegistersOfARangeAndPagedTerminals)
 
 // Position 1 digital, 2 the stepper motor terminal (four register pages), 3 an analog output of two
 // channels, 4 digital.
-const QString kTerminals = QStringLiteral(
+const QString kExportTerminals = QStringLiteral(
     "<Terminal word=\"0x8401\"/>"
     "<Terminal type=\"2791\" firmware=\"1A\"><Channel><Register address=\"30\" value=\"0x1234\"/></Channel></Terminal>"
     "<Terminal type=\"4552\" firmware=\"2A\" channels=\"2\"><Option name=\"defaults\" value=\"off\"/>"
@@ -171,7 +171,7 @@ protected:
 
 TEST_F(ExportPage, ListsTheIntelligentTerminalsAndOffersPagesWhereTheTerminalHasThem)
 {
-    station(kTerminals);
+    station(kExportTerminals);
     openPage();
     auto* list = pageCtl<QTreeWidget>(QStringLiteral("lvwTerminals"));
     ASSERT_EQ(list->topLevelItemCount(), 2) << "digital terminals have no registers";
@@ -217,7 +217,7 @@ protected:
     void SetUp() override
     {
         ExportPage::SetUp();
-        station(kTerminals);
+        station(kExportTerminals);
         openPage();
     }
 };

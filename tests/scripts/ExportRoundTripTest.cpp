@@ -14,7 +14,7 @@ namespace tvk::test {
 namespace {
 
 // Position 1 the stepper motor terminal (four register pages), 2 an analog output of two channels.
-const QString kStation = QStringLiteral(
+const QString kExportStation = QStringLiteral(
     "<Station name=\"t\"><Coupler type=\"3880\"/><Terminal type=\"2791\" firmware=\"1A\"/>"
     "<Terminal type=\"4552\" firmware=\"2A\" channels=\"2\"><Option name=\"defaults\" value=\"off\"/>"
     "<Channel><Values address=\"32\">0x0004 10 0x4000</Values></Channel></Terminal></Station>");
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(ExportRoundTrip, AFlatScriptWritesBackExactlyTheRegistersItRecorded)
 {
-    stationFromXml(kStation);
+    stationFromXml(kExportStation);
     std::vector<termhw::ExportedPage> pages;
     const QString path = exported({1, {0}, {0, 3}, 32, 63, true, 0}, pages);
     ASSERT_EQ(pages.size(), 2u);
@@ -97,7 +97,7 @@ TEST_F(ExportRoundTrip, AFlatScriptWritesBackExactlyTheRegistersItRecorded)
 
 TEST_F(ExportRoundTrip, APerChannelScriptIsListedAndWritesNothing)
 {
-    stationFromXml(kStation);
+    stationFromXml(kExportStation);
     std::vector<termhw::ExportedPage> pages;
     const QString path = exported({2, {0, 1}, {0}, 32, 34, false, 0}, pages);
     write(2, 0, family::kRegCodeWord, family::kTerminalCodeWord);

@@ -38,13 +38,13 @@ namespace exportpage {
 // Layout of the form, twips.
 constexpr int kFrameTop = 1020;
 constexpr int kFrameHeight = 4335;
-constexpr int kTerminalsWidth = 3390;
-constexpr int kSelectionLeft = 3780;
-constexpr int kSelectionWidth = 5490;
+constexpr int kTerminalsWidth = 3000;
+constexpr int kSelectionLeft = 3390;
+constexpr int kSelectionWidth = 4830;
 constexpr int kFormWidth = kSelectionLeft + kSelectionWidth - 240;
-constexpr int kBoxStep = 870;
-constexpr int kPageStep = 660;
-constexpr int kButtonLeft = 9420;
+constexpr int kBoxStep = 780;
+constexpr int kPageStep = 570;
+constexpr int kButtonLeft = kSelectionLeft + kSelectionWidth + 180;
 constexpr int kButtonWidth = 1455;
 constexpr int kButtonHeight = 375;
 // Entries of the coupler's type list (table 9) read at once: cell n is terminal position n.
@@ -144,6 +144,8 @@ void ExportScript::buildForm()
     m_txtDesc = makeControl<QLineEdit>(selection, QStringLiteral("txtDesc"), 120, 3240, kSelectionWidth - 240, 285);
 
     m_prgRead = makeControl<MyProgBar>(c, QStringLiteral("prgRead"), 240, kFrameTop + kFrameHeight + 135, kFormWidth, 255);
+    // An empty bar until a reading starts (a bar without a maximum would show full).
+    m_prgRead->setMax(1);
     m_lblState = makeControl<QLabel>(c, QStringLiteral("lblState"), 240, kFrameTop + kFrameHeight + 480, kFormWidth, 510);
     m_lblState->setWordWrap(true);
     m_lblState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -390,8 +392,10 @@ void ExportScript::finishReading(ExportReader::State state)
         tell(pick(QStringLiteral("Abgebrochen. "), QStringLiteral("Cancelled. ")) + nothingWritten + restore,
              !restore.isEmpty());
     }
-    if (!saved)
+    if (!saved) {
+        m_prgRead->setMax(1);
         m_prgRead->setValue(0);
+    }
     emit exportFinished(saved);
 }
 
