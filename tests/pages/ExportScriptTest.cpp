@@ -77,17 +77,12 @@ const QString kExportTerminals = QStringLiteral(
 
 class ExportPage : public PageTest {
 protected:
-    void SetUp() override
-    {
-        qputenv("TARVIK_DATA_DIR", m_data.path().toLocal8Bit());
-        LanguageHelper().SetThreadLanguage(9, 1);
-    }
+    void SetUp() override { LanguageHelper().SetThreadLanguage(9, 1); }
     void TearDown() override
     {
         m_page.reset();
         m_scanned.reset();
         PageTest::TearDown();
-        qunsetenv("TARVIK_DATA_DIR");
         LanguageHelper().SetThreadLanguage(7, 1);
     }
 
@@ -159,7 +154,6 @@ protected:
         ASSERT_EQ(pageAndCodeWord(2, 0).second, family::kTerminalCodeWord) << "the bracket is open";
     }
 
-    QTemporaryDir m_data;
     QTemporaryDir m_out;
     std::unique_ptr<ScannedStation> m_scanned;
     std::unique_ptr<ExportScript> m_page;
