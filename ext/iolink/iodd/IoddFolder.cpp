@@ -182,7 +182,8 @@ bool installIntoIoddFolder(const QString& from, const QString& to, QString* reas
         return false;
     }
     QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a write the disk cuts short shows in what write() returns.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *reason = out.errorString();
         return false;
     }
