@@ -80,9 +80,11 @@ bool SyncFlows::readFile(const QString& name)
                                             "configuration\n(%1),\ncompatible with the coupler type of the station "
                                             "currently logged in?")
                                  .arg(name);
-    auto ask = [&] {
-        return box(m_owner, question, MsgBox::Icon::Question, MsgBox::Buttons::OkCancel, MsgBox::Default::Second)
-            == MsgBox::Result::Ok;
+    auto ask = [&]() -> std::optional<RegisterTable> {
+        if (box(m_owner, question, MsgBox::Icon::Question, MsgBox::Buttons::OkCancel, MsgBox::Default::Second)
+            != MsgBox::Result::Ok)
+            return std::nullopt;
+        return onlineCouplerType();
     };
     const RegisterDataFile::Reading r = RegisterDataFile::read(name, m_saved.station, ask);
     if (r.outcome != RegisterDataFile::Outcome::Ok) {
@@ -97,10 +99,8 @@ bool SyncFlows::readFile(const QString& name)
     m_saved.fileName = name;
     m_saved.hasFile = true;
     m_saved.markSaved();
-    if (r.noCouplerType) {
-        m_saved.station.couplerType = onlineCouplerType();
-        m_saved.markChanged();
-    }
+    if (r.noCouplerType)
+        m_saved.markChanged();   // the coupler type came from the online coupler
     changed();
     return true;
 }
