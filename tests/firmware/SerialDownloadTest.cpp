@@ -115,6 +115,45 @@ TEST_F(SerialDownload, FailuresEndWithTheirCode)
     EXPECT_EQ(bytesSent(), 0u);
 }
 
+// A sector's data goes out in one write for each 64-byte piece, and a write that fails names the
+// piece it held.
+TEST_F(SerialDownload, SectorDataGoesOutAPieceAWriteAndAFailedWriteNamesItsPiece)
+{
+    makeStation(2);
+    ASSERT_EQ(update(write(type2Image())), 0) << m_service->lastDetail().toStdString();
+    // The first sector (0x000000): its header's last address byte, then its data.
+    const auto writes = m_dev->callsOf(QStringLiteral("PortSyncWriteReq"));
+    size_t firstData = 0;
+    while (firstData < writes.size() && writes[firstData].count != 64)
+        ++firstData;
+    ASSERT_LT(firstData + 1, writes.size());
+    const QByteArray sector = pattern(256, 1);
+    std::vector<int32_t> firstPiece;
+    for (int i = 0; i < 64; ++i)
+        firstPiece.push_back(static_cast<uint8_t>(sector[i]));
+    EXPECT_EQ(writes[firstData].data, firstPiece);
+    EXPECT_EQ(writes[firstData + 1].count, 64) << "the sector's second piece";
+
+    const struct {
+        const char* name;
+        size_t failingWrite;
+        int32_t result;
+    } cases[] = {
+        {"the first piece", firstData, code::kImageBytesA},
+        {"the second piece", firstData + 1, code::kImageBytesB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeStation(2);
+        sim::SimDeviceObj::Failure failure;
+        failure.method = QStringLiteral("PortSyncWriteReq");
+        failure.code = ComErrSendTel;
+        failure.after = static_cast<int>(c.failingWrite);
+        m_dev->addFailure(failure);
+        EXPECT_EQ(update(write(type2Image())), c.result);
+    }
+}
+
 TEST_F(SerialDownload, BoolArgumentsCountOnlyWithAllLowBitsSet)
 {
     makeStation(2);

@@ -433,17 +433,25 @@ int32_t FirmwareLoader::DownloadSectors(bool loadMode, bool readbackFollows, boo
             return code::kHeaderAddr2;
         m_port.onSectorStarted(address, address + sectorSize - 1, total);
 
+        // The data goes out in runs of bytes that share their failure code (the same 64-byte
+        // piece, table or image): one write a run instead of one a byte.
         QByteArray line = QByteArray::number(address, 16).toUpper() + ": ";
-        for (uint32_t i = 0; i < sectorSize; ++i) {
-            const int piece = static_cast<int>(i / kPiece);
-            if (sendByte(bytes[i]) != 0) {
-                if (isTable[i])
+        for (uint32_t from = 0; from < sectorSize;) {
+            const uint32_t piece = from / kPiece;
+            uint32_t to = from + 1;
+            while (to < sectorSize && to / kPiece == piece && isTable[to] == isTable[from])
+                ++to;
+            if (sendBytes(bytes + from, static_cast<int>(to - from)) != 0) {
+                if (isTable[from])
                     return piece % 2 == 0 ? code::kTableBytesA : code::kTableBytesB;
                 return piece % 2 == 0 ? code::kImageBytesA : code::kImageBytesB;
             }
-            line += hexByte(bytes[i]);
-            if (!isTable[i])
-                byteSum += bytes[i];
+            for (uint32_t i = from; i < to; ++i) {
+                line += hexByte(bytes[i]);
+                if (!isTable[i])
+                    byteSum += bytes[i];
+            }
+            from = to;
         }
         if (logging)
             log.write(line + '\n');

@@ -235,11 +235,19 @@ int32_t UdpFirmwareLoader::sendFrame()
 
 int32_t UdpFirmwareLoader::sendBytes(const uint8_t* buffer, int count)
 {
-    if (count != 1)
+    if (count < 1)
         return code::kFramingCount;
+    for (int i = 0; i < count; ++i) {
+        if (const int32_t e = takeByte(buffer[i]))
+            return e;
+    }
+    return code::kOk;
+}
+
+int32_t UdpFirmwareLoader::takeByte(uint8_t b)
+{
     if (m_pendingReply != 0)
         return code::kFramingPending;
-    const uint8_t b = buffer[0];
     if (m_headerIndex < m_headerLength) {
         const int index = m_headerIndex++ - (m_headerLength - 3);
         if (index < 0)

@@ -49,6 +49,8 @@ private:
     // or foreign datagrams in a row.
     int awaitReply(std::vector<uint8_t>& buffer);
     int32_t sendFrame();
+    // One byte of a sector header or of its data, gathered into the Download datagrams.
+    int32_t takeByte(uint8_t b);
     void closeSocket();
 
     int m_socket = -1;
