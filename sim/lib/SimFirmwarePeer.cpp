@@ -5,6 +5,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -94,6 +95,8 @@ void SimFirmwarePeer::setFault(const QString& fault, int after)
 
 void SimFirmwarePeer::run()
 {
+    // Replies are timed to the microsecond: no slack for this thread's sleeps.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     std::vector<uint8_t> buffer(65536);
     while (!m_stop) {
         pollfd pfd{m_socket, POLLIN, 0};
@@ -105,6 +108,7 @@ void SimFirmwarePeer::run()
                                      &fromLength);
         if (n < 0)
             continue;
+        m_received = std::chrono::steady_clock::now();
         answer(buffer.data(), static_cast<int>(n), &from, fromLength);
     }
 }
@@ -122,9 +126,10 @@ void SimFirmwarePeer::reply(const std::vector<uint16_t>& words, const void* to, 
         bytes.push_back(static_cast<uint8_t>(w >> 8));
     }
     if (const int64_t rate = m_linkRate.load(); rate > 0) {
-        // Request and reply as frames on the link (28 bytes of headers each).
+        // Request and reply as frames on the link (28 bytes of headers each), from the request's
+        // arrival on.
         const int64_t bits = static_cast<int64_t>(requestBytes + 28 + static_cast<int>(bytes.size()) + 28) * 8;
-        std::this_thread::sleep_for(std::chrono::microseconds(bits * 1000000 / rate));
+        std::this_thread::sleep_until(m_received + std::chrono::microseconds((bits * 1000000 + rate - 1) / rate));
     }
     const int fd = fault == QLatin1String("otheraddress") ? m_foreign : m_socket;
     ::sendto(fd, bytes.data(), bytes.size(), 0, static_cast<const sockaddr*>(to), toLength);

@@ -9,6 +9,7 @@
 // state never reports finished), otheraddress (replies come from another port), empty (empty
 // datagrams instead of the start reply).
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,7 @@ private:
     int m_foreign = -1;
     uint16_t m_port = 0;
     std::thread m_thread;
+    std::chrono::steady_clock::time_point m_received;   // when the request being answered arrived
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     QString m_fault;

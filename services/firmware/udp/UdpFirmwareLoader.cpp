@@ -181,13 +181,19 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
         }
     }
 
+    // Five seconds in steps of 100 ms, each ending at its place on the clock: a step that ends
+    // late shortens the next one instead of adding to the pause.
+    QElapsedTimer pause;
+    pause.start();
     for (int i = 0; i < 50; ++i) {
         if (timing().cancelled()) {
             closeSocket();
             return code::kCancelled;
         }
         port().keepAlive();
-        timing().wait(100);
+        const qint64 left = (i + 1) * 100 - pause.elapsed();
+        if (left > 0)
+            timing().wait(static_cast<int>(std::min<qint64>(left, 100)));
     }
 
     const int32_t result = DownloadSectors(false, false, false);
