@@ -1,0 +1,249 @@
+// Enhanced metafiles of the station graphics: drawn at one seventh of their recorded size with
+// their empty parts transparent, refused with a reason when their records are broken, too long or
+// not convertible, and in the scene: metafile surfaces with and without frames, and the messages of
+// a scene whose metafile cannot be drawn.
+#include <functional>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include "native/gfx/scene/EmfPicture.h"
+#include "native/gfx/scene/SceneItems.h"
+#include "native/gfx/scene/SceneLoader.h"
+#include "platform/forms/MsgBox.h"
+#include "support/TempDir.h"
+
+using namespace tvk;
+using namespace tvk::native;
+using namespace tvk::native::gfx;
+
+namespace {
+
+// The scene of metafiles only that scripts/gen-gfx-scene.py writes for the tests.
+const QString kEmfGraph = QStringLiteral(TVK_GFX_EMF_SCENE_DIR "/Resource/Graph/gfx/");
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+// A terminal 20 x 100 pixels: edge, face, stripe, ribs; its rounded corners stay empty.
+QByteArray terminalEmf()
+{
+    return readFile(kEmfGraph + QStringLiteral("emf/special.emf"));
+}
+
+QByteArray with32(QByteArray data, int at, uint32_t value)
+{
+    qToLittleEndian<quint32>(value, data.data() + at);
+    return data;
+}
+
+// Offsets in terminalEmf(): the header is 108 bytes; the first record selects the stock pen (12
+// bytes), the second creates a brush (24 bytes, object index at 128); the end record is the last
+// 20 bytes.
+constexpr int kFirstRecord = 108;
+constexpr int kFirstBrushIndex = 128;
+
+} // namespace
+
+TEST(EmfPicture, AMetafileIsDrawnAtASeventhOfItsSizeWithItsEmptyPartsTransparent)
+{
+    QImage picture;
+    QString why;
+    ASSERT_TRUE(EmfPicture::render(terminalEmf(), EmfPicture::kDefaultMaxBytes, picture, why)) << why.toStdString();
+    EXPECT_EQ(picture.size(), QSize(20, 100)) << "bounds 140 x 700";
+    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << "the rounded corner is left empty";
+    // Edges are smoothed a little where two shapes meet.
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 12 && std::abs(qGreen(a) - qGreen(b)) <= 12
+               && std::abs(qBlue(a) - qBlue(b)) <= 12;
+    };
+    EXPECT_TRUE(near(picture.pixel(0, 50), qRgb(90, 90, 90))) << "edge";
+    EXPECT_EQ(picture.pixel(10, 50), qRgb(200, 200, 196)) << "face";
+    EXPECT_EQ(picture.pixel(10, 5), qRgb(150, 150, 150)) << "stripe";
+    // No half-transparent fringe: every pixel is either drawn or keyed out.
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const int a = qAlpha(picture.pixel(x, y));
+            ASSERT_TRUE(a == 0 || a == 255) << x << "," << y;
+        }
+}
+
+TEST(EmfPicture, BrokenMetafilesAreRefusedWithTheirReason)
+{
+    const QByteArray good = terminalEmf();
+    ASSERT_GT(good.size(), 300);
+    const int end = static_cast<int>(good.size()) - 20;
+    struct Case {
+        const char* what;
+        std::function<QByteArray()> data;
+        const char* reason;
+    } cases[] = {
+        {"empty", [] { return QByteArray(); }, "shorter than a metafile header"},
+        {"half a header", [&] { return good.left(60); }, "shorter than a metafile header"},
+        {"no signature", [&] { return with32(good, 40, 0); }, "no enhanced metafile header"},
+        {"another record first", [&] { return with32(good, 0, 14); }, "no enhanced metafile header"},
+        {"header beyond the file", [&] { return with32(good, 4, 4096); }, "a metafile header of 4096 bytes"},
+        {"file shorter than its header says", [&] { return good.left(end); }, "the header gives"},
+        {"record of no size", [&] { return with32(good, kFirstRecord + 4, 0); }, "has the size 0"},
+        {"record size not in whole words", [&] { return with32(good, kFirstRecord + 4, 6); }, "has the size 6"},
+        {"record past the end", [&] { return with32(good, kFirstRecord + 4, 0x7FFFFFF0); }, "has the size"},
+        {"no end-of-file record", [&] { return with32(good, end, 37); }, "no end-of-file record"},
+        {"records after the end-of-file record", [&] { return with32(good, kFirstRecord, 14); },
+         "records after the end-of-file record"},
+        {"bounds without a picture", [&] { return with32(good, 16, 3); }, "the bounds hold no picture"},
+        {"bounds of a huge picture", [&] { return with32(good, 20, 7 * 5000); }, "larger than 4096 pixels"},
+        {"bounds reversed", [&] { return with32(good, 8, 0x7FFFFFFF); }, "the bounds hold no picture"},
+        // The records are whole, but a brush is stored beyond the object table the header gives.
+        {"refused by the converter", [&] { return with32(good, kFirstBrushIndex, 99); }, "libemf2svg cannot convert it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage picture;
+        QString why;
+        EXPECT_FALSE(EmfPicture::render(c.data(), EmfPicture::kDefaultMaxBytes, picture, why));
+        EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
+        EXPECT_TRUE(picture.isNull());
+    }
+    // The size limit comes first: one byte over it and nothing is looked at.
+    QImage picture;
+    QString why;
+    EXPECT_FALSE(EmfPicture::render(good, static_cast<uint32_t>(good.size()) - 1, picture, why));
+    EXPECT_EQ(why, QStringLiteral("longer than %1 bytes").arg(good.size() - 1));
+    EXPECT_TRUE(EmfPicture::render(good, static_cast<uint32_t>(good.size()), picture, why));
+}
+
+TEST(EmfPicture, TheSizeLimitIsASettingWithASensibleDefault)
+{
+    test::ScopedRegistry registry;
+    const QString key = QStringLiteral("SOFTWARE\\Halvren\\Gfx");
+    EXPECT_EQ(EmfPicture::maxBytes(), EmfPicture::kDefaultMaxBytes) << "nothing set";
+    struct Case {
+        QString value;
+        uint32_t limit;
+    } cases[] = {
+        {QStringLiteral("65536"), 65536},
+        {QStringLiteral("0"), EmfPicture::kDefaultMaxBytes},
+        {QString::number(EmfPicture::kLimitMaxBytes + 1), EmfPicture::kDefaultMaxBytes},
+        {QStringLiteral("a lot"), EmfPicture::kDefaultMaxBytes},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RegAccess().WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("MaxMetafileSize"), c.value));
+        EXPECT_EQ(EmfPicture::maxBytes(), c.limit) << c.value.toStdString();
+    }
+
+    // A file over the limit is refused before it is read.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.emf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(terminalEmf());
+    f.write(QByteArray(4096, '\0'));
+    f.close();
+    QImage picture;
+    QString why;
+    EXPECT_FALSE(EmfPicture::load(path, 1024, picture, why));
+    EXPECT_EQ(why, QStringLiteral("longer than 1024 bytes"));
+    EXPECT_FALSE(EmfPicture::load(dir.filePath(QStringLiteral("none.emf")), 1024, picture, why));
+    EXPECT_EQ(why, QStringLiteral("not found"));
+}
+
+TEST(EmfScene, MetafileSurfacesTakeASeventhOfTheirSizeAndTheirFramesStandSideBySide)
+{
+    NativeModule module(QStringLiteral("HvGfxSvr"), false);
+    Scene scene;
+    forms::ScopedMsgBoxAnswer answers;
+    ASSERT_TRUE(SceneLoader(module, QStringLiteral("Station Graph")).load(kEmfGraph, scene))
+        << module.log().text().constData();
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(QLatin1Char('|')).toStdString();
+
+    const CGfxSurfaceMode* coupler = scene.surface(QStringLiteral("coupler"));
+    ASSERT_TRUE(coupler);
+    EXPECT_EQ(coupler->whole, (Rect{0, 0, 50, 100}));
+    EXPECT_EQ(scene.surface(QStringLiteral("end"))->whole, (Rect{0, 0, 12, 100}));
+
+    // The lamps: one file a frame, each 6 x 6, one pixel apart.
+    const CGfxSurfaceMode* lamp = scene.surface(QStringLiteral("lamp"));
+    ASSERT_TRUE(lamp);
+    ASSERT_EQ(lamp->frames.size(), 3u);
+    EXPECT_EQ(lamp->frameRect(QStringLiteral("off")), (Rect{0, 0, 6, 6}));
+    EXPECT_EQ(lamp->frameRect(QStringLiteral("inOn")), (Rect{7, 0, 13, 6}));
+    EXPECT_EQ(lamp->frameRect(QStringLiteral("outOn")), (Rect{14, 0, 20, 6}));
+    EXPECT_EQ(lamp->whole, (Rect{0, 0, 20, 6}));
+    EXPECT_EQ(lamp->image.pixel(3, 3), qRgb(70, 70, 70));
+    EXPECT_EQ(lamp->image.pixel(10, 3), qRgb(40, 200, 60));
+    EXPECT_EQ(lamp->image.pixel(17, 3), qRgb(250, 150, 20));
+    EXPECT_EQ(qAlpha(lamp->image.pixel(6, 3)), 0) << "the pixel between two frames";
+
+    // Sprite positions on metafile surfaces are in 1/7 pixel: "49, 112" is 7, 16.
+    const auto sprite = scene.sprite(QStringLiteral("lampINPUT0"));
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->x, 7);
+    EXPECT_EQ(sprite->y, 16);
+    EXPECT_EQ(sprite->frame, (Rect{0, 0, 6, 6})) << "the frame of the value 0";
+    const auto dout = scene.composite(QStringLiteral("QT2xx4"));
+    ASSERT_TRUE(dout);
+    EXPECT_TRUE(dout->metafile);
+}
+
+TEST(EmfScene, AMetafileThatCannotBeDrawnFailsTheSceneWithItsMessages)
+{
+    test::ScopedRegistry registry;
+    const QByteArray lamp = readFile(kEmfGraph + QStringLiteral("emf/lamp/off.emf"));
+    struct Case {
+        const char* what;
+        QByteArray frameFile;   // written as emf/lamp/off.emf
+        QString frameName;      // the emf attribute of the frame
+        QString logged;
+    } cases[] = {
+        {"converted", lamp, QStringLiteral("off"), QString()},
+        {"refused by the converter", with32(lamp, kFirstBrushIndex, 99), QStringLiteral("off"),
+         QStringLiteral("off.emf: libemf2svg cannot convert it")},
+        {"truncated", lamp.left(100), QStringLiteral("off"), QStringLiteral("off.emf: a metafile header of 108 bytes")},
+        {"missing", lamp, QStringLiteral("none"), QStringLiteral("none.emf: not found")},
+        {"outside the graph folder", lamp, QStringLiteral("..\\..\\..\\off"),
+         QStringLiteral("CSI_XML_Create_Alloc:  parse of <surfaceDef> failed")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir graph;
+        ASSERT_TRUE(QDir(graph.path()).mkpath(QStringLiteral("emf/lamp")));
+        QFile f(graph.filePath(QStringLiteral("emf/lamp/off.emf")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.frameFile);
+        f.close();
+        const QString text = QStringLiteral("<gfx version=\"1.0.0.0\"><modeDef><mode id=\"e\" type=\"EMF\" dir=\"emf\\\"/></modeDef>"
+                                            "<surfaceDef><surface id=\"lamp\" entry=\"lamp\" modeRef=\"e\">"
+                                            "<frame id=\"f\" emf=\"%1\"/></surface></surfaceDef></gfx>")
+                                 .arg(c.frameName);
+        NativeModule module(QStringLiteral("HvGfxSvr"), false);
+        Scene scene;
+        forms::ScopedMsgBoxAnswer answers;
+        const bool loaded = SceneLoader(module, QStringLiteral("Station Graph")).loadText(text, graph.path() + QLatin1Char('/'), scene);
+        const QByteArray log = module.log().text();
+        if (c.logged.isEmpty()) {
+            EXPECT_TRUE(loaded) << log.constData();
+            EXPECT_TRUE(answers.texts().isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Parse of <surfaceDef> failed.")});
+        EXPECT_TRUE(log.contains(c.logged.toUtf8())) << log.constData();
+        EXPECT_TRUE(scene.surfaces.empty());
+    }
+
+    // A limit set below the file's length refuses it the same way.
+    ASSERT_TRUE(RegAccess().WriteRegDWord(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\Halvren\\Gfx"),
+                                          QStringLiteral("MaxMetafileSize"), 100));
+    NativeModule module(QStringLiteral("HvGfxSvr"), false);
+    Scene scene;
+    forms::ScopedMsgBoxAnswer answers;
+    EXPECT_FALSE(SceneLoader(module, QStringLiteral("Station Graph")).load(kEmfGraph, scene));
+    EXPECT_TRUE(module.log().text().contains("coupler.emf: longer than 100 bytes")) << module.log().text().constData();
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Parse of <surfaceDef> failed.")});
+}
