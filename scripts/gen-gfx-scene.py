@@ -335,11 +335,19 @@ def seeds():
     no_end = no_end[:48] + struct.pack("<I", len(no_end)) + no_end[52:]
     bad_record = bytearray(terminal)
     struct.pack_into("<I", bad_record, 108 + 4, 6)     # the first record's size, not a multiple of 4
+    # A header that names a description at the end of the file (libemf2svg reads past it).
+    description_outside = bytearray(lamp)
+    struct.pack_into("<II", description_outside, 60, 0, len(lamp))
+    # A monochrome brush record of 12 bytes: libemf2svg reads its bitmap fields past the record.
+    short_brush = bytearray(emf_coupler())
+    struct.pack_into("<I", short_brush, 108 + 12 + 24, 93)   # the second object selection
     beyond_handles = bytearray(terminal)
     struct.pack_into("<I", beyond_handles, 108 + 12 + 8, 99)   # the first brush's object index
     return {"lamp.emf": lamp, "terminal.emf": terminal, "coupler.emf": emf_coupler(),
             "truncated.emf": terminal[:200], "no-end-record.emf": no_end, "bad-record-size.emf": bytes(bad_record),
-            "object-beyond-handles.emf": bytes(beyond_handles)}
+            "object-beyond-handles.emf": bytes(beyond_handles),
+            "description-outside-header.emf": bytes(description_outside),
+            "brush-shorter-than-its-fields.emf": bytes(short_brush)}
 
 
 def main():

@@ -3,6 +3,7 @@
 // not convertible, and in the scene: metafile surfaces with and without frames, and the messages of
 // a scene whose metafile cannot be drawn.
 #include <functional>
+#include <vector>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "native/gfx/scene/EmfPicture.h"
+#include "native/gfx/scene/EmfRecords.h"
 #include "native/gfx/scene/SceneItems.h"
 #include "native/gfx/scene/SceneLoader.h"
 #include "platform/forms/MsgBox.h"
@@ -94,9 +96,19 @@ TEST(EmfPicture, BrokenMetafilesAreRefusedWithTheirReason)
         {"record size not in whole words", [&] { return with32(good, kFirstRecord + 4, 6); }, "has the size 6"},
         {"record past the end", [&] { return with32(good, kFirstRecord + 4, 0x7FFFFFF0); }, "has the size"},
         {"no end-of-file record", [&] { return with32(good, end, 37); }, "no end-of-file record"},
-        {"records after the end-of-file record", [&] { return with32(good, kFirstRecord, 14); },
+        {"records after the end-of-file record",
+         [&] { return with32(good + good.right(20), 48, static_cast<uint32_t>(good.size()) + 20); },
          "records after the end-of-file record"},
+        {"a record of no known type", [&] { return with32(good, kFirstRecord, 200); },
+         "record 200 at byte 108: a record of type 200, which is not drawn"},
+        // The object selection turned into a monochrome brush, whose bitmap fields would lie past it.
+        {"a record shorter than its fields", [&] { return with32(good, kFirstRecord, 93); },
+         "record 93 at byte 108: shorter than its 32 bytes"},
         {"bounds without a picture", [&] { return with32(good, 16, 3); }, "the bounds hold no picture"},
+        {"description beyond the file", [&] { return with32(with32(good, 60, 0), 64, static_cast<uint32_t>(good.size())); },
+         "a description outside the header"},
+        {"description longer than the header", [&] { return with32(with32(good, 60, 20), 64, 100); },
+         "a description outside the header"},
         {"bounds of a huge picture", [&] { return with32(good, 20, 7 * 5000); }, "larger than 4096 pixels"},
         {"bounds reversed", [&] { return with32(good, 8, 0x7FFFFFFF); }, "the bounds hold no picture"},
         // The records are whole, but a brush is stored beyond the object table the header gives.
@@ -116,6 +128,71 @@ TEST(EmfPicture, BrokenMetafilesAreRefusedWithTheirReason)
     EXPECT_FALSE(EmfPicture::render(good, static_cast<uint32_t>(good.size()) - 1, picture, why));
     EXPECT_EQ(why, QStringLiteral("longer than %1 bytes").arg(good.size() - 1));
     EXPECT_TRUE(EmfPicture::render(good, static_cast<uint32_t>(good.size()), picture, why));
+}
+
+namespace {
+
+// A record of the given type from 32-bit words after its type and size.
+QByteArray emfRecord(uint32_t type, const std::vector<uint32_t>& words)
+{
+    QByteArray b(8 + 4 * qsizetype(words.size()), '\0');
+    qToLittleEndian<quint32>(type, b.data());
+    qToLittleEndian<quint32>(static_cast<quint32>(b.size()), b.data() + 4);
+    for (size_t i = 0; i < words.size(); ++i)
+        qToLittleEndian<quint32>(words[i], b.data() + 8 + 4 * i);
+    return b;
+}
+
+// A stretched bitmap record of 2 x rows pixels at 24 bits, with room for 2 x 2 pixels.
+QByteArray stretchedBitmap(uint32_t offBmi, int32_t rows, uint16_t bitCount)
+{
+    std::vector<uint32_t> w = {0, 0, 9, 9, 0, 0, 0, 0, 2, 2, offBmi, 40, 120, 16, 0, 0x00CC0020, 2, 2};
+    const std::vector<uint32_t> header = {40, 2, static_cast<uint32_t>(rows), 1u | uint32_t(bitCount) << 16, 0, 0, 0, 0, 0, 0};
+    w.insert(w.end(), header.begin(), header.end());
+    w.insert(w.end(), {0, 0, 0, 0});
+    return emfRecord(81, w);
+}
+
+} // namespace
+
+// What each kind of record carries must lie inside it: the converter reads every count and offset.
+TEST(EmfPicture, EveryRecordHoldsWhatItCounts)
+{
+    struct Case {
+        const char* what;
+        QByteArray record;
+        QString broken;   // empty: whole
+    } cases[] = {
+        {"polygon of two 16-bit points", emfRecord(86, {0, 0, 9, 9, 2, 0x00010001, 0x00020002}), {}},
+        {"polygon counting a point more", emfRecord(86, {0, 0, 9, 9, 3, 0x00010001, 0x00020002}),
+         QStringLiteral("more points than it holds")},
+        {"polygons whose counts add up to more points",
+         emfRecord(91, {0, 0, 9, 9, 2, 3, 2, 2, 0x00010001, 0x00020002, 0x00030003}),
+         QStringLiteral("polygons of more points than it holds")},
+        {"comment longer than the record", emfRecord(70, {100, 0}), QStringLiteral("a comment longer than the record")},
+        {"bitmap of two rows", stretchedBitmap(80, 2, 24), {}},
+        {"bitmap of three rows in the pixels of two", stretchedBitmap(80, 3, 24),
+         QStringLiteral("fewer pixels than the bitmap's rows")},
+        {"bitmap header inside the fixed part", stretchedBitmap(8, 2, 24), QStringLiteral("a bitmap outside the record")},
+        {"palette bitmap without its colours", stretchedBitmap(80, 2, 8),
+         QStringLiteral("a colour table outside the bitmap header")},
+        {"text of more characters than it holds",
+         emfRecord(84, {0, 0, 9, 9, 1, 0, 0, 0, 0, 5, 76, 0, 0, 0, 9, 9, 0, 0x00420041, 0x00440043}),
+         QStringLiteral("a string outside the record")},
+        {"gradient naming a fourth of three points",
+         emfRecord(118, {0, 0, 9, 9, 3, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3}),
+         QStringLiteral("a gradient point that does not exist")},
+        {"region counting two rectangles in room for one",
+         emfRecord(71, {0, 0, 9, 9, 48, 1, 32, 1, 2, 32, 0, 0, 9, 9, 0, 0, 9, 9}),
+         QStringLiteral("a region of more rectangles than it holds")},
+        {"end record with a palette past it", emfRecord(14, {4, 16, 20}), QStringLiteral("a palette outside the record")},
+        {"rectangle without its corners", emfRecord(43, {0, 0}), QStringLiteral("shorter than its 24 bytes")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(emfrecord::checkRecord(c.record, 0, emfrecord::u32(c.record, 0), static_cast<uint32_t>(c.record.size())),
+                  c.broken);
+    }
 }
 
 TEST(EmfPicture, TheSizeLimitIsASettingWithASensibleDefault)

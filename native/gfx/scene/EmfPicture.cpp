@@ -9,27 +9,17 @@
 
 #include <emf2svg.h>
 
+#include "native/gfx/scene/EmfRecords.h"
 #include "platform/registry/RegAccess.h"
 
 namespace tvk::native::gfx {
 
-namespace emfrecord {
+namespace emfpicture {
 
-constexpr uint32_t kHeader = 1;          // EMR_HEADER
-constexpr uint32_t kEndOfFile = 14;      // EMR_EOF
 constexpr uint32_t kSignature = 0x464D4520;   // " EMF"
-constexpr qsizetype kHeaderMinSize = 88;  // the header without its optional tail
-constexpr qsizetype kRecordMinSize = 8;   // type and size
-
-uint32_t u32(const QByteArray& data, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(data.constData() + at);
-}
-
-int32_t i32(const QByteArray& data, qsizetype at)
-{
-    return qFromLittleEndian<qint32>(data.constData() + at);
-}
+constexpr qsizetype kHeaderMinSize = 88;       // the header without its optional tail
+constexpr qsizetype kPixelFormatHeaderSize = 100;   // the header with the pixel format fields
+constexpr qsizetype kRecordMinSize = 8;        // type and size
 
 // Anti-aliased edges become either the colour drawn or transparent, so that the colour key keeps
 // pictures crisp on every background; magenta is transparent.
@@ -49,7 +39,7 @@ QImage keyedPicture(const QImage& drawn)
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-} // namespace emfrecord
+} // namespace emfpicture
 
 uint32_t EmfPicture::maxBytes()
 {
@@ -64,19 +54,40 @@ uint32_t EmfPicture::maxBytes()
 
 bool EmfPicture::readHeader(const QByteArray& data, EmfHeader& header, QString& why)
 {
-    using namespace emfrecord;
+    using namespace emfpicture;
+    using emfrecord::i32;
+    using emfrecord::u32;
     if (data.size() < kHeaderMinSize) {
         why = QStringLiteral("shorter than a metafile header");
         return false;
     }
     const uint32_t headerSize = u32(data, 4);
-    if (u32(data, 0) != kHeader || u32(data, 40) != kSignature) {
+    if (u32(data, 0) != emfrecord::kHeader || u32(data, 40) != kSignature) {
         why = QStringLiteral("no enhanced metafile header");
         return false;
     }
     if (headerSize < kHeaderMinSize || headerSize % 4 != 0 || headerSize > static_cast<uint64_t>(data.size())) {
         why = QStringLiteral("a metafile header of %1 bytes").arg(headerSize);
         return false;
+    }
+    // The description (UTF-16 characters) lies inside the header record, or there is none.
+    const uint32_t descriptionLength = u32(data, 60);
+    const uint32_t descriptionOffset = u32(data, 64);
+    if ((descriptionLength != 0 || descriptionOffset != 0)
+        && (descriptionLength == 0 || descriptionOffset < kHeaderMinSize
+            || uint64_t(descriptionOffset) + 2 * uint64_t(descriptionLength) > headerSize)) {
+        why = QStringLiteral("a description outside the header");
+        return false;
+    }
+    // So does the pixel format of a header long enough to have one.
+    if (headerSize >= kPixelFormatHeaderSize) {
+        const uint32_t formatSize = u32(data, 88);
+        const uint32_t formatOffset = u32(data, 92);
+        if (formatSize != 0
+            && (formatOffset < kPixelFormatHeaderSize || uint64_t(formatOffset) + formatSize > headerSize)) {
+            why = QStringLiteral("a pixel format outside the header");
+            return false;
+        }
     }
     const uint32_t bytes = u32(data, 48);
     if (bytes > static_cast<uint64_t>(data.size()) || bytes < headerSize) {
@@ -97,9 +108,14 @@ bool EmfPicture::readHeader(const QByteArray& data, EmfHeader& header, QString& 
             why = QStringLiteral("record %1 at byte %2 has the size %3").arg(type).arg(at).arg(size);
             return false;
         }
+        const QString broken = emfrecord::checkRecord(data, at, type, size);
+        if (!broken.isEmpty()) {
+            why = QStringLiteral("record %1 at byte %2: %3").arg(type).arg(at).arg(broken);
+            return false;
+        }
         at += size;
         ++records;
-        if (type == kEndOfFile) {
+        if (type == emfrecord::kEndOfFile) {
             ended = true;
             break;
         }
@@ -175,7 +191,7 @@ bool EmfPicture::render(const QByteArray& data, uint32_t maxBytes, QImage& pictu
     QPainter painter(&drawn);
     renderer.render(&painter, QRectF(0, 0, size.width(), size.height()));
     painter.end();
-    picture = emfrecord::keyedPicture(drawn);
+    picture = emfpicture::keyedPicture(drawn);
     return true;
 }
 
