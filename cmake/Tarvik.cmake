@@ -23,6 +23,8 @@ function(tvk_version_record target name description)
 TVK_VERSION_RECORD(\"${name}\", \"${TVK_FILE_VERSION}\", \"${description}\")
 ")
   target_sources(${target} PRIVATE ${file})
+  # Every record defines the same symbol: each stays a translation unit of its own.
+  set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # Precompiled headers. Two carriers hold the compiled headers: TvkPchLib for the libraries
@@ -30,6 +32,11 @@ endfunction()
 # theirs, so the Qt headers are parsed twice per build instead of once per source. The headers are
 # named without a path, so the generated wrapper is the same in every checkout and ccache can reuse
 # the compiled header (and with it every object built on it) across checkouts.
+# Test programs are compiled with less optimisation than the program: they run briefly, and their
+# many small functions cost most of their compile time at -O2. (The test precompiled header carries
+# the same option, so that the tests can use it.)
+set(TVK_TEST_COMPILE_OPTIONS -O1)
+
 option(TARVIK_PCH "Use precompiled headers" ON)
 if(TARVIK_PCH)
   add_library(TvkPchLib STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
@@ -40,6 +47,7 @@ if(TARVIK_PCH)
   target_link_libraries(TvkPchTest PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest GTest::gmock)
   target_include_directories(TvkPchTest PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
   target_precompile_headers(TvkPchTest PRIVATE [["test_pch.h"]])
+  target_compile_options(TvkPchTest PRIVATE ${TVK_TEST_COMPILE_OPTIONS})
   set_target_properties(TvkPchTest PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/archive)
 endif()
 
@@ -104,6 +112,7 @@ function(tvk_add_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE TvkTestMain ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE ${TVK_TEST_COMPILE_OPTIONS})
   tvk_use_pch(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
@@ -111,4 +120,41 @@ function(tvk_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 300
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVIK_BUILD_DIR=${CMAKE_BINARY_DIR};TARVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# tvk_moc_only_where_needed(<folder>): turns AUTOMOC off for every target below the folder whose
+# sources have nothing for moc (no Q_OBJECT, Q_GADGET or Q_NAMESPACE, no included .moc file).
+# Such a target would otherwise run moc over its headers and compile an empty moc file.
+function(tvk_moc_only_where_needed folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(automoc ${target} AUTOMOC)
+    get_target_property(type ${target} TYPE)
+    if(NOT automoc OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(sourceDir ${target} SOURCE_DIR)
+    set(needed FALSE)
+    foreach(source ${sources})
+      if(source MATCHES "^\\$<")
+        continue()
+      endif()
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${sourceDir})
+      if(EXISTS ${path})
+        file(STRINGS ${path} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#include \"[^\"]*\\.moc\"")
+        if(hits)
+          set(needed TRUE)
+          break()
+        endif()
+      endif()
+    endforeach()
+    if(NOT needed)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${folders})
+    tvk_moc_only_where_needed(${sub})
+  endforeach()
 endfunction()

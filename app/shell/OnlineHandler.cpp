@@ -15,6 +15,7 @@
 #include "interfaces/PanelLink.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/Hourglass.h"
+#include "platform/forms/LineBreak.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
@@ -23,7 +24,7 @@ namespace tvk::app {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using forms::kCrLf;
 
 // The coupler types whose stations with a terminal 5551 get no mapping.
 const char* const kSpecialCouplers[] = {"3550", "3850", "3800", "3870", "5800",

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "platform/forms/LineBreak.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/version/ComponentVersion.h"
 #include "platform/xml/Xml.h"
@@ -14,7 +15,7 @@ namespace tvk::app {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using forms::kCrLf;
 
 } // namespace
 

@@ -6,7 +6,7 @@ namespace tvk::app {
 
 namespace {
 
-std::map<QString, ToolWindows::Factory>& windows()
+std::map<QString, ToolWindows::Factory>& toolWindows()
 {
     static std::map<QString, ToolWindows::Factory> map;
     return map;
@@ -25,19 +25,19 @@ bool ToolWindows::registerWindow(const QString& name, Factory factory)
 {
     if (!names().contains(name))
         return false;
-    windows()[name] = std::move(factory);
+    toolWindows()[name] = std::move(factory);
     return true;
 }
 
 void ToolWindows::unregisterWindow(const QString& name)
 {
-    windows().erase(name);
+    toolWindows().erase(name);
 }
 
 ToolWindows::Factory ToolWindows::factory(const QString& name)
 {
-    const auto it = windows().find(name);
-    return it == windows().end() ? Factory() : it->second;
+    const auto it = toolWindows().find(name);
+    return it == toolWindows().end() ? Factory() : it->second;
 }
 
 } // namespace tvk::app

@@ -8,7 +8,7 @@ namespace tvk::app {
 
 namespace {
 
-std::map<QString, InternalViews::Factory>& windows()
+std::map<QString, InternalViews::Factory>& internalViews()
 {
     static std::map<QString, InternalViews::Factory> map;
     return map;
@@ -55,19 +55,19 @@ bool InternalViews::registerWindow(const QString& name, Factory factory)
 {
     if (!ViewOpening::isInternalName(name))
         return false;
-    windows()[name] = std::move(factory);
+    internalViews()[name] = std::move(factory);
     return true;
 }
 
 void InternalViews::unregisterWindow(const QString& name)
 {
-    windows().erase(name);
+    internalViews().erase(name);
 }
 
 InternalViews::Factory InternalViews::factory(const QString& name)
 {
-    const auto it = windows().find(name);
-    return it == windows().end() ? Factory() : it->second;
+    const auto it = internalViews().find(name);
+    return it == internalViews().end() ? Factory() : it->second;
 }
 
 } // namespace tvk::app

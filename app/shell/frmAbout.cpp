@@ -10,6 +10,7 @@
 #include "app/shell/ProgramVersion.h"
 #include "app/shell/frmVersionsNummer.h"
 #include "platform/forms/ControlNames.h"
+#include "platform/forms/LineBreak.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 
@@ -17,13 +18,13 @@ namespace tvk::app {
 
 namespace {
 
-constexpr int kClientWidth = 6480;   // twips
-constexpr int kClientHeight = 4080;
+constexpr int kAboutWidth = 6480;   // twips
+constexpr int kAboutHeight = 4080;
 
 // The description lines of the about box (string table ids).
 constexpr int kDescriptionIds[] = {517, 518};
 
-const QString kCrLf = QStringLiteral("\r\n");
+using forms::kCrLf;
 
 // A label shows CR LF as one line break.
 QString shown(QString text)
@@ -39,7 +40,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About"));
     setModal(true);
-    setFixedSize(forms::twipsSize(kClientWidth, kClientHeight));
+    setFixedSize(forms::twipsSize(kAboutWidth, kAboutHeight));
     QFont tahoma = font();
     tahoma.setFamily(QStringLiteral("Tahoma"));
     setFont(tahoma);

@@ -53,6 +53,7 @@
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
+#include "platform/forms/LineBreak.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
@@ -83,7 +84,7 @@ const char kPlaceholderProgId[] = "clsNotAvailable";
 const char kPictureUploadProgId[] = "ImageSendCtrl.View";
 const char kServicesProgId[] = "TvkTerm.Functions";
 const char kPlcVarsProgId[] = "TvkPlcVars.clsListSPSVariables";
-const QString kCrLf = QStringLiteral("\r\n");
+using forms::kCrLf;
 
 const QString kProject = QStringLiteral("mnuProjectItem");
 const QString kOnline = QStringLiteral("mnuOnlineItem");

@@ -18,8 +18,8 @@ namespace tvk::app {
 namespace {
 
 // The design, in twips.
-constexpr int kClientWidth = 8250;
-constexpr int kClientHeight = 5010;
+constexpr int kVersionsWidth = 8250;
+constexpr int kVersionsHeight = 5010;
 constexpr int kFirstRowTop = 240;
 constexpr int kRowStep = 300;
 constexpr int kRowsPerColumn = 11;
@@ -45,7 +45,7 @@ frmVersionsNummer::frmVersionsNummer(QWidget* parent, ResourceReport::Folders fo
     setObjectName(QStringLiteral("frmVersionsNummer"));
     setWindowTitle(QStringLiteral("Resource Report"));
     setModal(true);
-    setFixedSize(forms::twipsSize(kClientWidth, kClientHeight));
+    setFixedSize(forms::twipsSize(kVersionsWidth, kVersionsHeight));
 
     lblTarvikVersionInformation =
         makeControl<QLabel>(this, QStringLiteral("lblTarvikVersionInformation"), 120, 120, 7995, 375);

@@ -27,6 +27,7 @@
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/PanelLinkDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
+#include "platform/forms/LineBreak.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
 #include "viewkit/NumberText.h"
@@ -36,7 +37,7 @@ namespace tvk::app::modStartup {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using forms::kCrLf;
 
 QPointer<QWidget>& mainWindow()
 {

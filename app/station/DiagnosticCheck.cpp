@@ -4,12 +4,13 @@
 
 #include "interfaces/ComError.h"
 #include "interfaces/DeviceFamily.h"
+#include "platform/forms/LineBreak.h"
 
 namespace tvk::station {
 
 namespace {
 constexpr int kRegisterCount = 65;
-const QString kCrLf = QStringLiteral("\r\n");
+using forms::kCrLf;
 } // namespace
 
 DiagnosticTexts DiagnosticTexts::forLanguage(int languageId)

@@ -9,6 +9,7 @@
 #include "app/station/LinkTarget.h"
 #include "interfaces/ComError.h"
 #include "interfaces/DeviceFamily.h"
+#include "platform/forms/LineBreak.h"
 #include "platform/registry/RegAccess.h"
 
 namespace tvk::app {
@@ -21,7 +22,7 @@ std::unique_ptr<clsProject>& slot()
     return s;
 }
 
-const QString kCrLf = QStringLiteral("\r\n");
+using forms::kCrLf;
 
 QString portOpenFailedText(const QString& why)
 {

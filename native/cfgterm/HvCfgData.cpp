@@ -28,11 +28,6 @@ uint32_t currentUser()
     return RegAccess::hiveFromName(QStringLiteral("HKEY_CURRENT_USER"));
 }
 
-QString fixedText(const char* bytes, size_t size)
-{
-    return QString::fromLatin1(bytes, static_cast<qsizetype>(strnlen(bytes, size)));
-}
-
 void DumpMapInfo(const std::vector<mapping::MapInfo>& records, int count, LOG_CReport& log)
 {
     for (int i = 0; i < count; ++i) {
@@ -41,9 +36,9 @@ void DumpMapInfo(const std::vector<mapping::MapInfo>& records, int count, LOG_CR
         const VarTypeRow* type = varTypeByCode(static_cast<int>(m.varType));
         log.Printf(" mapInfo[%u]\n", static_cast<unsigned>(i));
         log.Printf("  terminalNo = %d  terminalName = %s\n", static_cast<int>(m.terminalNo),
-                   fixedText(m.terminalName, sizeof m.terminalName).toLatin1().constData());
+                   mapInfoText(m.terminalName, sizeof m.terminalName).toLatin1().constData());
         log.Printf("  channelNo = %d\n", static_cast<int>(m.channelNo));
-        log.Printf("  varName = %s\n", fixedText(m.varName, sizeof m.varName).toLatin1().constData());
+        log.Printf("  varName = %s\n", mapInfoText(m.varName, sizeof m.varName).toLatin1().constData());
         log.Printf("  varDir = %s%s\n", dir ? "VARDIR_" : "", dir ? dir->name : "not found error");
         log.Printf("  varType = %s%s\n", type ? "VARTYPE_" : "", type ? type->name : "not found error");
         log.Printf("  table = %d  offset = %d\n", static_cast<int>(m.table), static_cast<int>(m.offset));

@@ -7,14 +7,10 @@
 
 namespace tvk::native {
 
-namespace {
-
-QString fixedText(const char* bytes, size_t size)
+QString mapInfoText(const char* bytes, size_t size)
 {
     return QString::fromLatin1(bytes, static_cast<qsizetype>(strnlen(bytes, size)));
 }
-
-} // namespace
 
 QString RCD_CFloatingPointWord_Convert(int64_t bitOffset, LOG_CReport& log)
 {
@@ -93,7 +89,7 @@ bool APD_CDevice::AppendVariable(xml::Node& channel, const mapping::MapInfo& r)
     const VarDirRow* dir = varDirByCode(static_cast<int>(r.varDir));
     const VarTypeRow* type = varTypeByCode(static_cast<int>(r.varType));
     LOG_CReport quiet;
-    v.setAttribute(QStringLiteral("Name"), fixedText(r.varName, sizeof r.varName));
+    v.setAttribute(QStringLiteral("Name"), mapInfoText(r.varName, sizeof r.varName));
     v.setAttribute(QStringLiteral("Dir"), dir ? QLatin1String(dir->name) : QStringLiteral("not found error"));
     v.setAttribute(QStringLiteral("Type"), type ? QLatin1String(type->name) : QStringLiteral("not found error"));
     v.setAttribute(QStringLiteral("Offset"), RCD_CFloatingPointWord_Convert(static_cast<int32_t>(r.offset), quiet));

@@ -37,6 +37,9 @@ struct APD_Devices {
     std::vector<APD_CDevice> devices;
 };
 
+// The text of a fixed-size name field of a mapping record: up to its first NUL, Latin-1.
+QString mapInfoText(const char* bytes, size_t size);
+
 // 0 success; 1 a device without Pos; E_FAIL a Pos that is not a number or no Devices element.
 // Nothing is written here.
 int32_t APD_ParseDevices(const xml::Node& station, APD_Devices& out, LOG_CReport& log);

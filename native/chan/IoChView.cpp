@@ -18,7 +18,7 @@ namespace tvk::native {
 
 namespace {
 
-constexpr int kPollIntervalMs = 1;
+constexpr int kChannelPollMs = 1;
 
 // The channel number of UserData as the C conversion "%i" reads it: decimal, 0x hexadecimal or 0
 // octal, with an optional sign; 0 when no number is there.
@@ -172,7 +172,7 @@ QVariant CIoChView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, 
         selectVariable(m_channel, -1);
     layoutControls();
     keepRefreshArguments(objDeviceNode, objDevCom);
-    RD_GoOnline(objDevCom, kPollIntervalMs);
+    RD_GoOnline(objDevCom, kChannelPollMs);
     return S_OK;
 }
 

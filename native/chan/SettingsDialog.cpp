@@ -21,7 +21,7 @@ IO_CSettingsDialog::Hook& hook()
 }
 
 // Hexadecimal, decimal, binary: the order of the radio buttons.
-constexpr int kFormats[3] = {kHex, kDecimal, kBinary};
+constexpr int kOptionFormats[3] = {kHex, kDecimal, kBinary};
 
 } // namespace
 
@@ -43,7 +43,7 @@ IO_CSettingsDialog::IO_CSettingsDialog(int format, int language, QWidget* parent
     for (int i = 0; i < 3; ++i) {
         m_options[i] = new QRadioButton(chanText(texts[i], language), group);
         m_options[i]->setObjectName(QLatin1String(names[i]));
-        m_options[i]->setChecked(kFormats[i] == format);
+        m_options[i]->setChecked(kOptionFormats[i] == format);
         inner->addWidget(m_options[i]);
     }
     layout->addWidget(group);
@@ -60,7 +60,7 @@ int IO_CSettingsDialog::format() const
 {
     for (int i = 0; i < 3; ++i)
         if (m_options[i]->isChecked())
-            return kFormats[i];
+            return kOptionFormats[i];
     return kHex;
 }
 

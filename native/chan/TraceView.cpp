@@ -12,7 +12,7 @@ namespace tvk::native {
 
 namespace {
 
-constexpr int kPollIntervalMs = 1;
+constexpr int kTracePollMs = 1;
 // The trace view's texts are always English.
 constexpr int kLanguage = 0;
 
@@ -107,7 +107,7 @@ QVariant CTraceView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
         return fail(QStringLiteral("No <Device> to monitor found"));
     splitPanes();
     keepRefreshArguments(objDeviceNode, objDevCom);
-    RD_GoOnline(objDevCom, kPollIntervalMs);
+    RD_GoOnline(objDevCom, kTracePollMs);
     return S_OK;
 }
 

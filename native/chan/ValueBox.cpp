@@ -17,7 +17,7 @@ namespace tvk::native {
 
 namespace {
 
-constexpr int kFormats[3] = {kDecimal, kHex, kBinary};
+constexpr int kBoxFormats[3] = {kDecimal, kHex, kBinary};
 const char* const kEditNames[3] = {"edtDecimal", "edtHexadecimal", "edtBinary"};
 const char* const kLabelNames[3] = {"lblDecimal", "lblHexadecimal", "lblBinary"};
 
@@ -84,7 +84,7 @@ void IO_CValueBox::setLanguage(int language)
     m_language = language;
     setTitle(chanText(kChValue, language));
     for (int i = 0; i < 3; ++i)
-        m_labels[i]->setText(formatName(kFormats[i], language));
+        m_labels[i]->setText(formatName(kBoxFormats[i], language));
 }
 
 QLineEdit* IO_CValueBox::edit(int format) const
@@ -126,7 +126,7 @@ void IO_CValueBox::showTexts(uint32_t cell, bool all)
     for (int i = 0; i < 3; ++i) {
         if (!all && m_edits[i] == m_editing)
             continue;
-        m_edits[i]->setText(DYN_CValue::GetValStr(cell, m_type, kFormats[i], log));
+        m_edits[i]->setText(DYN_CValue::GetValStr(cell, m_type, kBoxFormats[i], log));
     }
 }
 
@@ -155,7 +155,7 @@ bool IO_CValueBox::applyEdit(QLineEdit* edit)
         forms::MsgBox::show(this, chanText(kChInputLineExceeded, m_language), caption, forms::MsgBox::Icon::Critical);
         return false;
     }
-    const int format = kFormats[std::find(std::begin(m_edits), std::end(m_edits), edit) - std::begin(m_edits)];
+    const int format = kBoxFormats[std::find(std::begin(m_edits), std::end(m_edits), edit) - std::begin(m_edits)];
     uint32_t cell = 0;
     const int code = DYN_CValue::ScanVal(cell, m_type, format, text, chanModule().log());
     if (code != 0) {
@@ -240,7 +240,7 @@ QSize IO_CValueBox::layoutControls()
     for (QLabel* l : m_labels)
         labelWidth = std::max(labelWidth, l->sizeHint().width());
     int editW = 0;
-    for (int f : kFormats)
+    for (int f : kBoxFormats)
         editW = std::max(editW, editWidth(f));
     const int editH = m_edits[0]->sizeHint().height();
     const int sliderH = kSliderHeight;

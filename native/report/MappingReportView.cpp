@@ -22,7 +22,6 @@ CRepGlobDevMappingView::PrintHook& printHook()
     static CRepGlobDevMappingView::PrintHook h;
     return h;
 }
-constexpr int kIconRole = Qt::UserRole + 1;
 } // namespace
 
 void CRepGlobDevMappingView::setPrintHook(PrintHook hook)

@@ -18,8 +18,6 @@ namespace tvk::native {
 
 namespace {
 
-constexpr int kIconRole = Qt::UserRole + 1;
-
 // Ends an edit through the view's rules instead of storing the text as typed.
 class OrderNumberDelegate : public QStyledItemDelegate {
 public:

@@ -14,6 +14,9 @@ enum ReportText {
     kTxtPartsList, kTxtItems,
 };
 
+// The item data of a report row that holds the number of its icon.
+inline constexpr int kIconRole = Qt::UserRole + 1;
+
 // language: 1 German, 0 English.
 QString reportText(int id, int language);
 // 1 for the LanguageId 7, else 0.

@@ -105,8 +105,8 @@ const AnalogDefaults* defaultsFor(const QString& type, int suffix)
     return any;
 }
 
-struct Registrations {
-    Registrations()
+struct AnalogTerminalsRegistrations {
+    AnalogTerminalsRegistrations()
     {
         std::vector<QString> types;
         for (const AnalogDefaults& d : analogDefaults()) {
@@ -124,7 +124,7 @@ struct Registrations {
         }
     }
 };
-const Registrations registrations;
+const AnalogTerminalsRegistrations analogTerminalsRegistrations;
 
 } // namespace
 

@@ -32,7 +32,7 @@ std::vector<uint16_t> ControllerTables::inForce(Station& s, int table)
 
 namespace {
 
-const StationExtensionRegistration registration([](Station&) { return std::make_unique<ControllerTables>(); });
+const StationExtensionRegistration controllerTablesRegistration([](Station&) { return std::make_unique<ControllerTables>(); });
 
 } // namespace
 

@@ -105,8 +105,8 @@ public:
     int resets = 0;
 };
 
-struct Registrations {
-    Registrations()
+struct DriveTerminalsRegistrations {
+    DriveTerminalsRegistrations()
     {
         for (const DriveDefaults& d : driveDefaults()) {
             const QString type = QLatin1String(d.type);
@@ -120,7 +120,7 @@ struct Registrations {
         }
     }
 };
-const Registrations registrations;
+const DriveTerminalsRegistrations driveTerminalsRegistrations;
 
 } // namespace
 

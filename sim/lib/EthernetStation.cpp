@@ -16,6 +16,7 @@
 
 #include "interfaces/DeviceFamily.h"
 #include "interfaces/EthernetCommands.h"
+#include "sim/lib/Options.h"
 #include "sim/lib/Station.h"
 
 namespace tvk::sim {
@@ -23,16 +24,6 @@ namespace tvk::sim {
 using namespace tvk::family;
 
 namespace {
-
-std::optional<uint32_t> optionNumber(const Station& s, const char* name)
-{
-    const auto it = s.options.find(QString::fromLatin1(name));
-    if (it == s.options.end())
-        return std::nullopt;
-    bool ok = false;
-    const uint32_t v = it->second.trimmed().toUInt(&ok, 0);
-    return ok ? std::optional<uint32_t>(v) : std::nullopt;
-}
 
 // The bytes of a text "a<sep>b<sep>..." read as numbers of the given base; empty when malformed.
 std::vector<uint8_t> optionBytes(const Station& s, const char* name, QChar separator, int base, size_t count)
@@ -78,7 +69,7 @@ public:
             return true;
         }
         if (code == kCmdReadEthernetValue) {
-            result = optionNumber(s, "switches").value_or(0) & 0xFFFF;
+            result = optionNumber(s.options, QStringLiteral("switches")).value_or(0) & 0xFFFF;
             status = kCmdStatusDone;
             return true;
         }
@@ -132,7 +123,7 @@ private:
 
     static void applyCoupler(const Station& s, const RegisterTable* settings, RegisterTable* state)
     {
-        const uint32_t switches = optionNumber(s, "switches").value_or(0);
+        const uint32_t switches = optionNumber(s.options, QStringLiteral("switches")).value_or(0);
         const bool specific = (switches & 0x300) == 0;
         const auto leased = specific ? std::nullopt : lease(s);
         if (leased) {

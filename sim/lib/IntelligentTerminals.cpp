@@ -51,8 +51,8 @@ public:
     UserRegisterDefaults(Terminal& t, const UserDefaults& d) { applyFactoryValues(t, d.first, d.values); }
 };
 
-struct Registrations {
-    Registrations()
+struct IntelligentTerminalsRegistrations {
+    IntelligentTerminalsRegistrations()
     {
         for (const UserDefaults& d : userDefaults()) {
             registerTerminalBehaviour(QLatin1String(d.type), [&d](Terminal& t) -> std::unique_ptr<TerminalBehaviour> {
@@ -61,7 +61,7 @@ struct Registrations {
         }
     }
 };
-const Registrations registrations;
+const IntelligentTerminalsRegistrations intelligentTerminalsRegistrations;
 
 } // namespace
 

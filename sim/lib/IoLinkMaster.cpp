@@ -1,6 +1,7 @@
 #include "sim/lib/IoLinkMaster.h"
 
 #include "platform/devcom/NelmFrame.h"
+#include "sim/lib/Options.h"
 #include "sim/lib/Station.h"
 
 namespace tvk::sim {
@@ -17,16 +18,6 @@ QByteArray text(const char* s, int length)
     QByteArray b(s);
     b.resize(length, '\0');
     return b;
-}
-
-uint32_t optionNumber(const std::map<QString, QString>& options, const QString& name, uint32_t fallback)
-{
-    const auto it = options.find(name);
-    if (it == options.end())
-        return fallback;
-    bool ok = false;
-    const uint32_t v = it->second.toUInt(&ok, 0);
-    return ok ? v : fallback;
 }
 
 } // namespace
@@ -129,8 +120,8 @@ IoLinkMasterTerminal::IoLinkMasterTerminal(Terminal& t)
             const QString k = kind->second.toLower();
             d.mode = k == QLatin1String("iolink") ? 3 : k == QLatin1String("di") ? 1 : k == QLatin1String("do") ? 2 : 0;
         }
-        d.vendorId = optionNumber(m_options, p + QStringLiteral(".vendorId"), d.vendorId);
-        d.deviceId = optionNumber(m_options, p + QStringLiteral(".deviceId"), d.deviceId);
+        d.vendorId = optionNumber(m_options, p + QStringLiteral(".vendorId")).value_or(d.vendorId);
+        d.deviceId = optionNumber(m_options, p + QStringLiteral(".deviceId")).value_or(d.deviceId);
         d.stuck = m_options.count(p + QStringLiteral(".stuck"))
                   && m_options.at(p + QStringLiteral(".stuck")) == QLatin1String("true");
     }
@@ -140,7 +131,7 @@ IoLinkMasterTerminal::IoLinkMasterTerminal(Terminal& t)
 void IoLinkMasterTerminal::initPorts()
 {
     pages.clear();
-    page(2)[0] = static_cast<uint16_t>(optionNumber(m_options, QStringLiteral("busCode"), 4));
+    page(2)[0] = static_cast<uint16_t>(optionNumber(m_options, QStringLiteral("busCode")).value_or(4));
     for (int n = 0; n < 4; ++n) {
         const SimIoLinkDevice& d = devices[static_cast<size_t>(n)];
         auto& regs = page(4 + n);
@@ -152,7 +143,7 @@ void IoLinkMasterTerminal::initPorts()
             regs[38 - 32] = static_cast<uint16_t>(d.pdIn | (d.pdOut << 8));
         }
         regs[41 - 32] = d.mode;
-        regs[47 - 32] = static_cast<uint16_t>(optionNumber(m_options, QStringLiteral("port%1.cycleOverride").arg(n + 1), 0));
+        regs[47 - 32] = static_cast<uint16_t>(optionNumber(m_options, QStringLiteral("port%1.cycleOverride").arg(n + 1)).value_or(0));
     }
 }
 
@@ -381,7 +372,7 @@ struct HostServices {
 };
 const HostServices hostServices;
 
-const TerminalRegistration registration(QStringLiteral("6004"), [](Terminal& t) -> std::unique_ptr<TerminalBehaviour> {
+const TerminalRegistration ioLinkMasterRegistration(QStringLiteral("6004"), [](Terminal& t) -> std::unique_ptr<TerminalBehaviour> {
     return std::make_unique<IoLinkMasterTerminal>(t);
 });
 } // namespace

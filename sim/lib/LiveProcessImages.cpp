@@ -11,7 +11,7 @@ using namespace tvk::family;
 
 namespace {
 
-const StationExtensionRegistration registration(
+const StationExtensionRegistration liveProcessImagesRegistration(
     [](Station&) -> std::unique_ptr<CouplerBehaviour> { return std::make_unique<LiveProcessImages>(); });
 
 bool isDigital(const Terminal& t)

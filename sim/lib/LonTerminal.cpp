@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sim/lib/Options.h"
 #include "sim/lib/Station.h"
 
 namespace tvk::sim {
@@ -27,20 +28,12 @@ bool storedCrcHolds(const QByteArray& image)
     return LonTerminal::imageCrc(zeroed) == stored;
 }
 
-uint32_t optionNumber(const Terminal& t, const char* name, uint32_t fallback)
-{
-    const auto it = t.options.find(QString::fromLatin1(name));
-    bool ok = false;
-    const uint32_t v = it == t.options.end() ? 0 : it->second.toUInt(&ok, 0);
-    return ok ? v : fallback;
-}
-
 } // namespace
 
 LonTerminal::LonTerminal(Terminal& t)
 {
-    firmware = static_cast<uint16_t>(optionNumber(t, "lonFirmware", 0xB200));
-    activeSlot = static_cast<int>(optionNumber(t, "activeSlot", 0));
+    firmware = static_cast<uint16_t>(optionNumber(t.options, QStringLiteral("lonFirmware")).value_or(0xB200));
+    activeSlot = static_cast<int>(optionNumber(t.options, QStringLiteral("activeSlot")).value_or(0));
     slotImages[0] = factoryImage();
 }
 
@@ -216,7 +209,7 @@ LonTerminal* findLonTerminal(Station& station)
 }
 
 namespace {
-const TerminalRegistration registration(QStringLiteral("6251"), [](Terminal& t) -> std::unique_ptr<TerminalBehaviour> {
+const TerminalRegistration lonTerminalRegistration(QStringLiteral("6251"), [](Terminal& t) -> std::unique_ptr<TerminalBehaviour> {
     return std::make_unique<LonTerminal>(t);
 });
 } // namespace

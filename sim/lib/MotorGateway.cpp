@@ -106,7 +106,7 @@ private:
     std::map<int, uint16_t> m_device;
 };
 
-const TerminalRegistration registration(QStringLiteral("8180"),
+const TerminalRegistration motorGatewayRegistration(QStringLiteral("8180"),
                                         [](Terminal& t) { return std::make_unique<MotorGateway>(t); });
 
 } // namespace

@@ -74,7 +74,7 @@ public:
     uint16_t userCodeWord = 0;
 };
 
-const TerminalRegistration registration(QStringLiteral("3253"),
+const TerminalRegistration powerMeterTerminalRegistration(QStringLiteral("3253"),
                                         [](Terminal& t) { return std::make_unique<PowerMeter>(t); });
 
 } // namespace

@@ -5,6 +5,7 @@
 // takes the option "slaves" (default 0x0015: slaves 1, 3 and 5).
 #include "sim/lib/Behaviours.h"
 #include "sim/lib/LiveProcessImages.h"
+#include "sim/lib/Options.h"
 #include "sim/lib/Station.h"
 
 namespace tvk::sim {
@@ -15,14 +16,11 @@ constexpr int kRegMode = 16;
 constexpr int kRegSlaves = 40;
 constexpr int kRadioType = 6771;
 
-uint16_t optionNumber(const Terminal& t, const char* name, uint16_t fallback)
+// The slave bits the station file gives the radio master (0x0015 when it gives none that fits).
+uint16_t slaveBits(const Terminal& t)
 {
-    const auto it = t.options.find(QLatin1String(name));
-    if (it == t.options.end())
-        return fallback;
-    bool ok = false;
-    const uint v = it->second.trimmed().toUInt(&ok, 0);
-    return ok && v <= 0xFFFF ? static_cast<uint16_t>(v) : fallback;
+    const uint32_t v = optionNumber(t.options, QStringLiteral("slaves")).value_or(0x0015);
+    return v <= 0xFFFF ? static_cast<uint16_t>(v) : 0x0015;
 }
 
 class RadioTerminal : public TerminalBehaviour {
@@ -60,12 +58,12 @@ public:
                 continue;
             const uint16_t v = image->values[static_cast<size_t>(word)];
             if ((v & 0xFF) == 4 || (v >> 8) == 4)
-                t->channels[static_cast<size_t>(slot.channel)][kRegSlaves] = optionNumber(*t, "slaves", 0x0015);
+                t->channels[static_cast<size_t>(slot.channel)][kRegSlaves] = slaveBits(*t);
         }
     }
 };
 
-const TerminalRegistration registration(QString::number(kRadioType),
+const TerminalRegistration radioTerminalRegistration(QString::number(kRadioType),
                                         [](Terminal& t) { return std::make_unique<RadioTerminal>(t); });
 const StationExtensionRegistration scans([](Station&) { return std::make_unique<RadioScans>(); });
 

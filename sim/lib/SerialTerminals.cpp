@@ -56,8 +56,8 @@ public:
     }
 };
 
-struct Registrations {
-    Registrations()
+struct SerialTerminalsRegistrations {
+    SerialTerminalsRegistrations()
     {
         const struct {
             const char* type;
@@ -74,7 +74,7 @@ struct Registrations {
         registerTerminalBehaviour(QStringLiteral("6654"), [](Terminal& t) { return std::make_unique<SafetyConnections>(t); });
     }
 };
-const Registrations registrations;
+const SerialTerminalsRegistrations serialTerminalsRegistrations;
 
 } // namespace
 

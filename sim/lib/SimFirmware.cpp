@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "sim/lib/Options.h"
 #include "sim/lib/Station.h"
 
 namespace tvk::sim {
@@ -56,18 +57,6 @@ std::map<const Station*, std::shared_ptr<SimFlash>>& flashes()
 {
     static std::map<const Station*, std::shared_ptr<SimFlash>> map;
     return map;
-}
-
-uint32_t optionNumber(const Station& station, const char* name, uint32_t fallback)
-{
-    const auto it = station.options.find(QLatin1String(name));
-    if (it == station.options.end())
-        return fallback;
-    bool ok = false;
-    const QString t = it->second.trimmed();
-    const uint32_t v = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toUInt(&ok, 16)
-                                                                               : t.toUInt(&ok, 10);
-    return ok ? v : fallback;
 }
 
 // The boot loader's byte protocol. Input arrives in pieces of any size; the loader consumes it
@@ -302,16 +291,16 @@ std::shared_ptr<SimFlash> stationFlash(Station& station)
     if (typeOption == station.options.end())
         return nullptr;
     SimChip chip;
-    if (!simChip(static_cast<int>(optionNumber(station, "FlashType", 99)), chip))
+    if (!simChip(static_cast<int>(optionNumber(station.options, QStringLiteral("FlashType")).value_or(99)), chip))
         return nullptr;
     if (it != map.end() && it->second->chip.type == chip.type)
         return it->second;
     auto flash = std::make_shared<SimFlash>();
     flash->chip = chip;
-    flash->base = optionNumber(station, "FlashBase", 0);
-    flash->manufacturer = static_cast<uint8_t>(optionNumber(station, "FlashManufacturer", 0x1F));
-    flash->device = static_cast<uint8_t>(optionNumber(station, "FlashDevice", 0x13));
-    flash->eraseMs = static_cast<int>(optionNumber(station, "EraseMs", 200));
+    flash->base = optionNumber(station.options, QStringLiteral("FlashBase")).value_or(0);
+    flash->manufacturer = static_cast<uint8_t>(optionNumber(station.options, QStringLiteral("FlashManufacturer")).value_or(0x1F));
+    flash->device = static_cast<uint8_t>(optionNumber(station.options, QStringLiteral("FlashDevice")).value_or(0x13));
+    flash->eraseMs = static_cast<int>(optionNumber(station.options, QStringLiteral("EraseMs")).value_or(200));
     flash->bytes.assign(chip.flashSize, 0xFF);
     map[&station] = flash;
     return flash;
@@ -330,7 +319,7 @@ std::unique_ptr<RawHandler> makeBootLoader(Station& station, bool bootStrap)
         return nullptr;
     const auto fault = station.options.find(QStringLiteral("FirmwareFault"));
     flash->fault = fault == station.options.end() ? QString() : fault->second.trimmed().toLower();
-    flash->faultAfter = static_cast<int>(optionNumber(station, "FirmwareFaultAfter", 0));
+    flash->faultAfter = static_cast<int>(optionNumber(station.options, QStringLiteral("FirmwareFaultAfter")).value_or(0));
     flash->sectorsWritten = 0;
     flash->finished = false;
     return std::make_unique<BootLoader>(flash, bootStrap);

@@ -15,7 +15,7 @@ namespace panel = devcom::panel;
 
 class PanelExtension : public SimPanel {};
 
-const StationExtensionRegistration registration(
+const StationExtensionRegistration simPanelRegistration(
     [](Station&) -> std::unique_ptr<CouplerBehaviour> { return std::make_unique<PanelExtension>(); });
 
 uint32_t servePanel(Station& station, const NelmServiceRequest& request, QByteArray& replyData)

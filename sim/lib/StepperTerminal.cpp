@@ -6,6 +6,7 @@
 
 #include "interfaces/DeviceFamily.h"
 #include "sim/lib/LiveProcessImages.h"
+#include "sim/lib/Options.h"
 #include "sim/lib/Station.h"
 
 namespace tvk::sim {
@@ -34,14 +35,6 @@ bool optionOn(const Terminal& t, const char* name, bool fallback)
     return v == QLatin1String("on") || v == QLatin1String("true");
 }
 
-double optionNumber(const Terminal& t, const char* name, double fallback)
-{
-    const auto it = t.options.find(QLatin1String(name));
-    bool ok = false;
-    const double v = it == t.options.end() ? fallback : it->second.trimmed().toDouble(&ok);
-    return it == t.options.end() || !ok ? fallback : v;
-}
-
 // Microsteps per second of a velocity register value with Ev 2.
 double velocityOfRegister(double reg)
 {
@@ -59,11 +52,11 @@ bool opened(const Terminal& t, const ChannelRegisters& regs)
 
 StepperTerminal::StepperTerminal(Terminal& t)
 {
-    m_accel = optionNumber(t, "accel", 200000);
+    m_accel = optionReal(t.options, QStringLiteral("accel")).value_or(200000);
     m_stuck = optionOn(t, "stuck", false);
     m_ready = optionOn(t, "ready", true);
     m_zeroDefaults = !optionOn(t, "defaults", true);
-    imageWord = static_cast<int>(optionNumber(t, "imageWord", -1));
+    imageWord = static_cast<int>(optionReal(t.options, QStringLiteral("imageWord")).value_or(-1));
     factory();
     mirror(t);
 }
@@ -330,7 +323,7 @@ private:
 
 const StationExtensionRegistration images(
     [](Station&) -> std::unique_ptr<CouplerBehaviour> { return std::make_unique<StepperImages>(); });
-const TerminalRegistration registration(QStringLiteral("2791"),
+const TerminalRegistration stepperTerminalRegistration(QStringLiteral("2791"),
                                         [](Terminal& t) { return std::make_unique<StepperTerminal>(t); });
 
 } // namespace

@@ -14,7 +14,7 @@ namespace tables = station::tables;
 
 namespace {
 
-const char* const kHV3580 = R"(<Station name="c"><Coupler type="3580" class="0x0001" subClass="0" firmware="0xB500">
+const char* const kBareHV3580 = R"(<Station name="c"><Coupler type="3580" class="0x0001" subClass="0" firmware="0xB500">
   <Table number="1" length="64" parameter="true"/></Coupler></Station>)";
 
 const char* const kAnalog = R"(<Station name="t"><Coupler type="3880" class="0x0001"/>
@@ -139,7 +139,7 @@ TEST(DeviceTables, ChannelTypedEntries)
 
 TEST_F(DescriptionFixture, DeveloperEntryIsNotCachedAndFollowsTheAccessLevel)
 {
-    loadStation(kHV3580);
+    loadStation(kBareHV3580);
     m_ctx.developer = true;
     xml::Document doc = buildCached("HV3580-0000", 0);
     xml::Node device = doc.documentElement();
@@ -212,7 +212,7 @@ TEST_F(DescriptionFixture, FailedLayoutReadIsNotCached)
 
 TEST_F(DescriptionFixture, DescriptionsWithoutDeviceAreNotCached)
 {
-    loadStation(kHV3580);
+    loadStation(kBareHV3580);
     // No device object: the coupler's table list cannot be read, the terminal's layout neither.
     for (const auto& [name, position] : {std::pair<QString, int>{"HV3580-0000", 0}, {"QT3852-0000", 1}}) {
         DeviceXmlBuilder builder(m_ctx);
@@ -259,7 +259,7 @@ TEST_F(DescriptionFixture, FailedSubDeviceReadsAreNotCached)
 
 TEST_F(DescriptionFixture, TableDirectoryLengthsAndProbes)
 {
-    loadStation(kHV3580);
+    loadStation(kBareHV3580);
     // Lengths 0 and 65535 leave a table out; any other length is listed as it stands.
     m_dev->station().table(127)->values[100] = 0xFFFF;
     m_dev->station().table(127)->values[9] = 0;

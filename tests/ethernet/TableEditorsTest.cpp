@@ -20,7 +20,7 @@ namespace {
 const QString kAccess = QStringLiteral("TvkTerm.clsSpecificNW9550Table3");
 const QString kRouting = QStringLiteral("TvkTerm.clsNW9550Table2");
 constexpr int kAccessTable = 3;
-constexpr int kRoutingTable = 2;
+constexpr int kRoutingTableNumber = 2;
 using forms::MsgBox;
 
 } // namespace
@@ -132,7 +132,7 @@ TEST_F(TableEditorTest, BothEditorsListTheControllersTablesAsRead)
     EXPECT_EQ(row(2), QStringLiteral("PC 2|192.168.1.20|192.168.1.20.1.1"));
     EXPECT_EQ(row(10), QStringLiteral("PC 10|0.0.0.0|0.0.0.0.0.0"));
     EXPECT_EQ(ctl<QComboBox>(QStringLiteral("comboDeviceName"))->count(), 10);
-    ASSERT_EQ(tableReads(kRoutingTable), 1u);
+    ASSERT_EQ(tableReads(kRoutingTableNumber), 1u);
     EXPECT_EQ(m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")).back().count, 111);
 }
 
@@ -208,20 +208,20 @@ TEST_F(TableEditorTest, AfterARebootTheEditorWaitsThenReadsTheTableInForce)
     click(QStringLiteral("cmdSave"));
 
     // The controller took the new table at its restart.
-    const auto inForce = sim::ControllerTables::inForce(sim(), kRoutingTable);
+    const auto inForce = sim::ControllerTables::inForce(sim(), kRoutingTableNumber);
     ASSERT_EQ(inForce.size(), 111u);
     EXPECT_EQ(inForce[0], 3);
     EXPECT_EQ(inForce[21], 0xA8C0);
     EXPECT_EQ(inForce[25], 0x2801);
-    EXPECT_EQ(tableWrites(kRoutingTable).size(), 111u);
+    EXPECT_EQ(tableWrites(kRoutingTableNumber).size(), 111u);
     // The wait keeps the window alive and reads nothing before its time.
     EXPECT_TRUE(busy());
     EXPECT_FALSE(ctl(QStringLiteral("cmdSave"))->isEnabled());
-    EXPECT_EQ(tableReads(kRoutingTable), 0u);
+    EXPECT_EQ(tableReads(kRoutingTableNumber), 0u);
     advance(999);
-    EXPECT_EQ(tableReads(kRoutingTable), 0u);
+    EXPECT_EQ(tableReads(kRoutingTableNumber), 0u);
     advance(1);
-    EXPECT_EQ(tableReads(kRoutingTable), 1u);
+    EXPECT_EQ(tableReads(kRoutingTableNumber), 1u);
     EXPECT_FALSE(busy());
     EXPECT_TRUE(ctl(QStringLiteral("cmdSave"))->isEnabled());
     EXPECT_EQ(row(3), QStringLiteral("PC 3|192.168.1.40|192.168.1.40.1.1"));
@@ -246,7 +246,7 @@ TEST_F(TableEditorTest, RemoveClearsTheChosenEntryOnly)
     EXPECT_EQ(row(1), QStringLiteral("PC 1|0.0.0.0|UDP/IP"));
 
     // Routing table: net id and address of the entry go, its other registers stay.
-    pokeTable(kRoutingTable, 16, 0x2222);
+    pokeTable(kRoutingTableNumber, 16, 0x2222);
     openEditor(kRouting);
     choose(2);
     {
@@ -255,10 +255,10 @@ TEST_F(TableEditorTest, RemoveClearsTheChosenEntryOnly)
     }
     EXPECT_EQ(fields("editPexilNetId", 6), QStringLiteral("0.0.0.0.0.0"));
     for (int r = 11; r <= 15; ++r)
-        EXPECT_EQ(tableReg(kRoutingTable, r), 0) << "R" << r;
-    EXPECT_EQ(tableReg(kRoutingTable, 16), 0x2222);
-    EXPECT_EQ(tableReg(kRoutingTable, 1), 0xA8C0);
-    EXPECT_EQ(tableReg(kRoutingTable, 0), 1);
+        EXPECT_EQ(tableReg(kRoutingTableNumber, r), 0) << "R" << r;
+    EXPECT_EQ(tableReg(kRoutingTableNumber, 16), 0x2222);
+    EXPECT_EQ(tableReg(kRoutingTableNumber, 1), 0xA8C0);
+    EXPECT_EQ(tableReg(kRoutingTableNumber, 0), 1);
     EXPECT_EQ(row(2), QStringLiteral("PC 2|0.0.0.0|0.0.0.0.0.0"));
 }
 
@@ -327,8 +327,8 @@ TEST_F(TableEditorTest, NothingIsWrittenWhenTheProtectionCannotBeAbolished)
     click(QStringLiteral("cmdSave"));
     ASSERT_EQ(answers.texts().size(), 1);
     EXPECT_TRUE(answers.texts().front().contains(QStringLiteral("Schreibschutz wurde nicht aufgehoben")));
-    EXPECT_TRUE(tableWrites(kRoutingTable).empty());
-    EXPECT_EQ(tableReg(kRoutingTable, 21), 0);
+    EXPECT_TRUE(tableWrites(kRoutingTableNumber).empty());
+    EXPECT_EQ(tableReg(kRoutingTableNumber, 21), 0);
     EXPECT_TRUE(sim().writeProtected());
     EXPECT_EQ(row(3), QStringLiteral("PC 3|0.0.0.0|0.0.0.0.0.0"));
 }
@@ -336,7 +336,7 @@ TEST_F(TableEditorTest, NothingIsWrittenWhenTheProtectionCannotBeAbolished)
 TEST_F(TableEditorTest, TheRoutingEditorWritesWhatTheDescriptionGives)
 {
     // A shorter table 2: read and written as long as it is.
-    sim().addTable(kRoutingTable, 30).parameter = true;
+    sim().addTable(kRoutingTableNumber, 30).parameter = true;
     sim().rebuildDerivedTables();
     openEditor(kRouting);
     choose(2);
@@ -348,13 +348,13 @@ TEST_F(TableEditorTest, TheRoutingEditorWritesWhatTheDescriptionGives)
         click(QStringLiteral("cmdSave"));
         EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot to take settings ?")});
     }
-    EXPECT_EQ(tableWrites(kRoutingTable).size(), 30u);
-    EXPECT_EQ(tableReg(kRoutingTable, 0), 1);
-    EXPECT_EQ(tableReg(kRoutingTable, 14), 0x000A);
+    EXPECT_EQ(tableWrites(kRoutingTableNumber).size(), 30u);
+    EXPECT_EQ(tableReg(kRoutingTableNumber, 0), 1);
+    EXPECT_EQ(tableReg(kRoutingTableNumber, 14), 0x000A);
     EXPECT_EQ(row(2), QStringLiteral("PC 2|10.0.0.2|10.0.0.2.1.1"));
 
     // Without table 2 nothing is read or written, and the editor says why.
-    sim().removeTable(kRoutingTable);
+    sim().removeTable(kRoutingTableNumber);
     sim().rebuildDerivedTables();
     openEditor(kRouting);
     EXPECT_TRUE(ctl(QStringLiteral("lblDeviceState"))->isVisibleTo(m_view.get()));

@@ -3,6 +3,7 @@
 
 #include "app/station/DiagnosticCheck.h"
 #include "interfaces/DeviceFamily.h"
+#include "platform/forms/LineBreak.h"
 #include "sim/lib/SimDeviceObj.h"
 
 using namespace tvk;
@@ -10,7 +11,7 @@ using tvk::sim::SimDeviceObj;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using tvk::forms::kCrLf;
 
 class Diagnostic : public testing::Test {
 protected:

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/modLogger.h"
+#include "platform/forms/LineBreak.h"
 
 using namespace tvk::app;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using tvk::forms::kCrLf;
 
 struct PrepareCase {
     const char* name;

@@ -11,6 +11,10 @@
 
 namespace tvk::test {
 
+// Type words that several coupler tests describe.
+inline constexpr uint32_t kWord16 = 3116;   // one channel of 16 input bits
+inline constexpr uint32_t kBits20 = 1420;   // 20 input bits
+
 struct TermSpec {
     uint32_t typeWord;
     int group;

@@ -17,7 +17,7 @@ constexpr uint32_t kCombi48 = 5148;     // one channel, 48 bits each way
 constexpr uint32_t kTwo32 = 5232;       // two channels, 32 bits each way
 constexpr uint32_t kDigital40 = 1440;   // 40 input bits
 constexpr uint32_t kDigital2 = 1402;    // 2 input bits
-constexpr uint32_t kWord16 = 3116;      // one channel, 16 input bits
+using tvk::test::kWord16;
 
 class Boxes : public test::CouplerModel {
 protected:

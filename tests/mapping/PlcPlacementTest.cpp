@@ -11,8 +11,8 @@ using namespace tvk::mapping;
 
 namespace {
 
-constexpr uint32_t kWord16 = 3116;   // 16 input bits
-constexpr uint32_t kBits20 = 1420;   // 20 input bits
+using tvk::test::kWord16;
+using tvk::test::kBits20;
 
 class PlcPlacement : public test::CouplerModel {
 protected:

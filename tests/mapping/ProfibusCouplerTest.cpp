@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t kWordIn2 = 3102;     // identifier 0x51: two input words
 constexpr uint32_t kBytes4 = 5204;      // identifier 0x23: four output bytes
-constexpr uint32_t kBits20 = 1420;      // 20 input bits
+using tvk::test::kBits20;
 constexpr uint32_t kBits200 = 1499;     // 200 input bits
 constexpr uint32_t kMeasuring = 5559;
 

@@ -12,7 +12,7 @@ using namespace tvk::mapping;
 namespace {
 
 constexpr uint32_t kModule = 0x01000000u | 1408;   // a box module's built-in I/O
-constexpr uint32_t kWord16 = 3116;
+using tvk::test::kWord16;
 
 class Raylink : public test::CouplerModel {
 protected:

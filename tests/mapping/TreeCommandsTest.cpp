@@ -14,7 +14,7 @@ using namespace tvk::mapping;
 
 namespace {
 
-constexpr uint32_t kWord16 = 3116;      // group 2, one channel of 16 input bits
+using tvk::test::kWord16;
 constexpr uint32_t kWord16b = 3118;     // the same layout
 constexpr uint32_t kEnd = 9580;
 constexpr uint32_t kPlcIn = 1810;       // a controller group

@@ -14,7 +14,7 @@ using namespace tvk::station;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content)
+void writeBytes(const QString& path, const QByteArray& content)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -36,7 +36,7 @@ const QByteArray kCatalogue = R"(<?xml version="1.0"?>
 TEST(TerminalResourceCatalogue, RowsInDocumentOrderAndMatching)
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath("TerminalResource.xml"), kCatalogue);
+    writeBytes(dir.filePath("TerminalResource.xml"), kCatalogue);
     TerminalResource tr(dir.path());
     forms::ScopedMsgBoxAnswer boxes;
     ASSERT_TRUE(tr.fLoadTerminalResource());
@@ -70,7 +70,7 @@ TEST(TerminalResourceCatalogue, RowsInDocumentOrderAndMatching)
 TEST(TerminalResourceCatalogue, MissingOrMalformedGivesMessageAndKeepsTable)
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath("TerminalResource.xml"), kCatalogue);
+    writeBytes(dir.filePath("TerminalResource.xml"), kCatalogue);
     TerminalResource tr(dir.path());
     ASSERT_TRUE(tr.fLoadTerminalResource());
 
@@ -79,7 +79,7 @@ TEST(TerminalResourceCatalogue, MissingOrMalformedGivesMessageAndKeepsTable)
         if (content.isNull())
             QFile::remove(dir.filePath("TerminalResource.xml"));
         else
-            writeFile(dir.filePath("TerminalResource.xml"), content);
+            writeBytes(dir.filePath("TerminalResource.xml"), content);
         forms::ScopedMsgBoxAnswer boxes;
         EXPECT_FALSE(tr.fLoadTerminalResource());
         ASSERT_EQ(boxes.messages().size(), 1);
@@ -157,7 +157,7 @@ TEST(NameReferenceList, MissingOrMalformedFileLeavesListUnchanged)
         "<Devices><Device><NameCompID1>A</NameCompID1><NameCompID2>B</NameCompID2></Device></Devices>")));
     forms::ScopedMsgBoxAnswer boxes;
     EXPECT_FALSE(list.fLoadRefList(dir.filePath("RefList.xml")));
-    writeFile(dir.filePath("RefList.xml"), "<Devices><Device>");
+    writeBytes(dir.filePath("RefList.xml"), "<Devices><Device>");
     EXPECT_FALSE(list.fLoadRefList(dir.filePath("RefList.xml")));
     EXPECT_EQ(list.count(), 1);
     EXPECT_EQ(list.nameCompID2(QStringLiteral("A")), QStringLiteral("B"));

@@ -26,7 +26,7 @@ namespace tvk::tools::scripts {
 
 namespace {
 
-ScriptDialogBase::FileDialogHook& fileHook()
+ScriptDialogBase::FileDialogHook& dialogFileHook()
 {
     static ScriptDialogBase::FileDialogHook hook;
     return hook;
@@ -42,8 +42,8 @@ QString scriptString(int id, const char* fallback)
 
 ScriptDialogBase::FileDialogHook ScriptDialogBase::setFileDialogHook(FileDialogHook hook)
 {
-    FileDialogHook previous = std::move(fileHook());
-    fileHook() = std::move(hook);
+    FileDialogHook previous = std::move(dialogFileHook());
+    dialogFileHook() = std::move(hook);
     return previous;
 }
 
@@ -116,8 +116,8 @@ bool ScriptDialogBase::fSelectScript(QString& path)
     const QString folder = app::clsCommon::instance().PathFolderResCommon() + u'/' + m_kind.subFolder;
     const QString filter = m_kind.filter + QStringLiteral(" (*.XML *.xml)");
     std::optional<QString> chosen;
-    if (fileHook()) {
-        chosen = fileHook()(title, folder, filter);
+    if (dialogFileHook()) {
+        chosen = dialogFileHook()(title, folder, filter);
     } else {
         QFileDialog dialog(this, title, folder, filter);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -10,6 +10,8 @@
 #include <optional>
 #include <QString>
 
+#include "platform/forms/LineBreak.h"
+
 namespace tvk::tools::scripts {
 
 // Blanks trimmed, an optional sign, then decimal digits only, within the 32-bit range.
@@ -25,6 +27,6 @@ QString paddedNumber(int64_t value, int digits);
 QString registerLine(int32_t reg, int32_t value);
 
 // The line break of the log texts.
-inline const QString kCrLf = QStringLiteral("\r\n");
+using forms::kCrLf;
 
 } // namespace tvk::tools::scripts

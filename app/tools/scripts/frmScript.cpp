@@ -26,7 +26,7 @@ namespace tvk::tools::scripts {
 
 namespace {
 
-frmScript::FileDialogHook& fileHook()
+frmScript::FileDialogHook& scriptFileHook()
 {
     static frmScript::FileDialogHook hook;
     return hook;
@@ -45,8 +45,8 @@ constexpr int kFontSize = 10;
 
 frmScript::FileDialogHook frmScript::setFileDialogHook(FileDialogHook hook)
 {
-    FileDialogHook previous = std::move(fileHook());
-    fileHook() = std::move(hook);
+    FileDialogHook previous = std::move(scriptFileHook());
+    scriptFileHook() = std::move(hook);
     return previous;
 }
 
@@ -130,8 +130,8 @@ void frmScript::open(bool coupler)
     m_richtxtInit->setPlainText(QStringLiteral(" "));
     const QString filter = coupler ? QStringLiteral("Coupler Script Ini(*.csi)") : QStringLiteral("Terminal Script Ini(*.tsi)");
     std::optional<QString> chosen;
-    if (fileHook()) {
-        chosen = fileHook()(false, filter);
+    if (scriptFileHook()) {
+        chosen = scriptFileHook()(false, filter);
     } else {
         const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), filter);
         if (!path.isEmpty())
@@ -150,8 +150,8 @@ void frmScript::open(bool coupler)
 void frmScript::save(const QString& filter)
 {
     std::optional<QString> chosen;
-    if (fileHook()) {
-        chosen = fileHook()(true, filter);
+    if (scriptFileHook()) {
+        chosen = scriptFileHook()(true, filter);
     } else {
         const QString path = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("*.xml"), filter);
         if (!path.isEmpty())

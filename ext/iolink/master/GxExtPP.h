@@ -25,6 +25,9 @@ inline constexpr uint32_t kGroupIdentification = 0xF500; // port identification,
 inline constexpr uint16_t kFirstPortNumber = 0x1000;     // port n of the master: 0x1000 + n
 inline constexpr uint16_t kTunnelPort = 40;              // gateway service of tunnelled requests
 
+// The master terminal's page-select register (R4): the register page that R32 to R63 show.
+inline constexpr int kRegPage = 4;
+
 // Results of ReadDeviceData and WriteDeviceData besides 0 (success) and the device's error word.
 inline constexpr uint32_t kResultNoStatus = 1;           // the terminal gave no usable status
 inline constexpr uint32_t kResultNoPort = 0x0A01;        // the library port could not be opened

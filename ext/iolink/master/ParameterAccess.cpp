@@ -15,7 +15,6 @@ namespace tvk::iolink {
 namespace {
 
 // Registers of the command interface.
-constexpr int kRegPage = 4;
 constexpr int kRegCommand = 32;
 constexpr int kRegStatus = 33;
 constexpr int kRegIndex = 34;

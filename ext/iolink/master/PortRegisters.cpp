@@ -12,7 +12,6 @@ namespace tvk::iolink {
 
 namespace {
 
-constexpr int kRegPage = 4;
 constexpr uint16_t kBusPage = 2;
 constexpr int kRegPortMode = 41;
 constexpr int kRegCycleOverride = 47;

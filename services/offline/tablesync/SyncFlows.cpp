@@ -1,6 +1,7 @@
 #include "services/offline/tablesync/SyncFlows.h"
 
 #include "platform/forms/Hourglass.h"
+#include "platform/forms/LineBreak.h"
 #include "platform/forms/MsgBox.h"
 #include "services/offline/tablesync/RegisterDataFile.h"
 #include "services/offline/tablesync/SyncTexts.h"
@@ -10,7 +11,7 @@ namespace tvk::offline::sync {
 namespace {
 
 using forms::MsgBox;
-const QString kCrLf = QStringLiteral("\r\n");
+using forms::kCrLf;
 
 } // namespace
 

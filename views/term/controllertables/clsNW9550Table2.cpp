@@ -10,7 +10,7 @@ namespace tvk::term::tables {
 
 namespace {
 
-const EditorLook kLook{"Routingtabelle (Nelm):",
+const EditorLook kRoutingLook{"Routingtabelle (Nelm):",
                        "Routingtable (Nelm):",
                        "Routingtabelle der zugriffsberechtigten Computer",
                        "Routingtable of Accessibility Computers",
@@ -26,7 +26,7 @@ QString netId(int index)
 
 } // namespace
 
-clsNW9550Table2::clsNW9550Table2(QWidget* parent) : TableEditorBase(kRoutingTable, kLook, parent)
+clsNW9550Table2::clsNW9550Table2(QWidget* parent) : TableEditorBase(kRoutingTable, kRoutingLook, parent)
 {
     QGroupBox* settings = buildForm(1680);
     auto* label = forms::makeControl<QLabel>(settings, QStringLiteral("lblPexilnetID"), 120, 1230, 1800, 255);

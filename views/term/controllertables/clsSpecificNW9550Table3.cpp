@@ -9,7 +9,7 @@ namespace tvk::term::tables {
 
 namespace {
 
-const EditorLook kLook{"Sicherheitseinstellungen (IP/UDP):",
+const EditorLook kAccessLook{"Sicherheitseinstellungen (IP/UDP):",
                        "Security Settings (IP/UDP):",
                        "Tabelle der zugriffsberechtigten Computer",
                        "List of accessibility Computers",
@@ -20,7 +20,7 @@ const EditorLook kLook{"Sicherheitseinstellungen (IP/UDP):",
 
 } // namespace
 
-clsSpecificNW9550Table3::clsSpecificNW9550Table3(QWidget* parent) : TableEditorBase(kAccessList, kLook, parent)
+clsSpecificNW9550Table3::clsSpecificNW9550Table3(QWidget* parent) : TableEditorBase(kAccessList, kAccessLook, parent)
 {
     QGroupBox* settings = buildForm(2220);
     auto* flags = forms::makeControl<QGroupBox>(settings, QStringLiteral("frmFlags"), 120, 1200, 6240, 855);

@@ -105,6 +105,8 @@ protected:
     // A control's caption without its access key "&" (labels, buttons, frames).
     QString captionOf(const QString& name) const;
 
+    // The name of the number field of register reg of table 100 ("editTab100Reg<reg>").
+    static QString table100Field(int reg) { return QStringLiteral("editTab100Reg%1").arg(reg); }
     void showNumber(const QString& field, int64_t value);
     void showText(const QString& field, const QString& text);
     QString fieldText(const QString& field) const;

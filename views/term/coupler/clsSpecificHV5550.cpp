@@ -12,11 +12,6 @@ namespace {
 // The fields and the registers they show.
 constexpr int kFieldRegs[6] = {2, 3, 13, 14, 15, 16};
 
-QString field(int reg)
-{
-    return QStringLiteral("editTab100Reg%1").arg(reg);
-}
-
 } // namespace
 
 clsSpecificHV5550::clsSpecificHV5550(QWidget* parent) : CouplerViewBase(17, parent)
@@ -30,12 +25,12 @@ clsSpecificHV5550::clsSpecificHV5550(QWidget* parent) : CouplerViewBase(17, pare
     auto* rate = addCombo(left, QStringLiteral("comboHV5x50"), 0, canBitRates(), 2640, 240, 1455);
     auto* nodeClass = addCombo(left, QStringLiteral("comboHV5x50"), 1, {QStringLiteral("0"), QStringLiteral("2")}, 2640,
                                600, 1455);
-    addSpinField(left, field(2), QStringLiteral("Tab100Reg2UpDown"), 2640, 960, 1200);
-    addSpinField(left, field(3), QStringLiteral("Tab100Reg3UpDown"), 2640, 1320, 1200, 1, 0, 255);
+    addSpinField(left, table100Field(2), QStringLiteral("Tab100Reg2UpDown"), 2640, 960, 1200);
+    addSpinField(left, table100Field(3), QStringLiteral("Tab100Reg3UpDown"), 2640, 1320, 1200, 1, 0, 255);
     for (int t = 0; t < 4; ++t) {
         addLabel(right, QStringLiteral("lblHV5x50"), 4 + t, QStringLiteral("Timer %1 Modus Cycle [ms]").arg(t + 1), 120,
                  270 + t * 360, 2640);
-        addSpinField(right, field(13 + t), QStringLiteral("Tab100Reg%1UpDown").arg(13 + t), 2820, 240 + t * 360, 1200);
+        addSpinField(right, table100Field(13 + t), QStringLiteral("Tab100Reg%1UpDown").arg(13 + t), 2820, 240 + t * 360, 1200);
     }
     m_bitRate = new CodeCombo(rate, 0x7, {0, 1, 2, 3, 4, 5, 6, 7}, 0);
     // Node classes 1 and 3 are shown as "2".
@@ -47,7 +42,7 @@ clsSpecificHV5550::clsSpecificHV5550(QWidget* parent) : CouplerViewBase(17, pare
 void clsSpecificHV5550::InitControls()
 {
     for (int reg : kFieldRegs)
-        showText(field(reg), QStringLiteral("0"));
+        showText(table100Field(reg), QStringLiteral("0"));
 }
 
 void clsSpecificHV5550::InitLanguage(int32_t languageId)
@@ -69,8 +64,8 @@ void clsSpecificHV5550::comboHV5x50_Click(int index)
         return;
     const bool guarded = m_nodeClass->selected() != 0;
     if (!guarded) {
-        showText(field(2), QStringLiteral("0"));
-        showText(field(3), QStringLiteral("0"));
+        showText(table100Field(2), QStringLiteral("0"));
+        showText(table100Field(3), QStringLiteral("0"));
     }
     enableGuarding(guarded);
 }
@@ -81,7 +76,7 @@ void clsSpecificHV5550::DataToView()
     m_nodeClass->show(cell(1));
     enableGuarding((cell(1) & 3) != 0);
     for (int reg : kFieldRegs)
-        showNumber(field(reg), cell(reg));
+        showNumber(table100Field(reg), cell(reg));
 }
 
 bool clsSpecificHV5550::ViewToData()
@@ -90,7 +85,7 @@ bool clsSpecificHV5550::ViewToData()
     for (int i = 0; i < 6; ++i) {
         const int reg = kFieldRegs[i];
         const QString label = QStringLiteral("lblHV5x50_%1").arg(i + 2);
-        const auto v = takeNumber(field(reg), label);
+        const auto v = takeNumber(table100Field(reg), label);
         if (!v)
             return false;
         values[i] = *v;

@@ -8,11 +8,6 @@ namespace {
 
 const char* const kCaptions[3] = {"Watchdog [ms]", "Response delay [ms]", "Start delay [ms]"};
 
-QString field(int i)
-{
-    return QStringLiteral("editTab100Reg%1").arg(i);
-}
-
 } // namespace
 
 clsSpecificHV8550::clsSpecificHV8550(QWidget* parent) : CouplerViewBase(3, parent)
@@ -21,7 +16,7 @@ clsSpecificHV8550::clsSpecificHV8550(QWidget* parent) : CouplerViewBase(3, paren
     for (int i = 0; i < 3; ++i) {
         const int top = 300 + i * 390;
         addLabel(frame, QStringLiteral("lblHV8x50"), i, QString::fromLatin1(kCaptions[i]), 240, top + 30, 2600);
-        addSpinField(frame, field(i), QStringLiteral("Tab100Reg%1UpDown").arg(i), 2900, top, 1200);
+        addSpinField(frame, table100Field(i), QStringLiteral("Tab100Reg%1UpDown").arg(i), 2900, top, 1200);
     }
     UserControl_Initialize();
 }
@@ -29,7 +24,7 @@ clsSpecificHV8550::clsSpecificHV8550(QWidget* parent) : CouplerViewBase(3, paren
 void clsSpecificHV8550::InitControls()
 {
     for (int i = 0; i < 3; ++i)
-        showText(field(i), QStringLiteral("0"));
+        showText(table100Field(i), QStringLiteral("0"));
 }
 
 void clsSpecificHV8550::InitLanguage(int32_t) {}
@@ -37,13 +32,13 @@ void clsSpecificHV8550::InitLanguage(int32_t) {}
 void clsSpecificHV8550::DataToView()
 {
     for (int i = 0; i < 3; ++i)
-        showNumber(field(i), cell(i));
+        showNumber(table100Field(i), cell(i));
 }
 
 bool clsSpecificHV8550::ViewToData()
 {
     for (int i = 0; i < 3; ++i) {
-        const auto v = takeNumber(field(i), QStringLiteral("lblHV8x50_%1").arg(i));
+        const auto v = takeNumber(table100Field(i), QStringLiteral("lblHV8x50_%1").arg(i));
         if (!v)
             return false;
         cell(i) = static_cast<int32_t>(*v);

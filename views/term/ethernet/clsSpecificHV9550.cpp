@@ -26,8 +26,8 @@ namespace {
 
 constexpr int kStateTable = 121;
 constexpr int kProfiNetTable = 122;
-constexpr int kNameFirst = 4;
-constexpr int kNameRegs = 10;       // written: 19 characters and a 0
+constexpr int kCouplerNameFirst = 4;
+constexpr int kCouplerNameRegs = 10;       // written: 19 characters and a 0
 constexpr int kNameShownRegs = 11;  // shown: R4..R14
 constexpr int32_t kSpeedBit = 0x2000;
 constexpr int32_t kAnegBit = 0x1000;
@@ -417,7 +417,7 @@ void clsSpecificHV9550::DataToView()
     m_dip->setHasProfiNetName(!profiNetName.isEmpty());
 
     showText(QStringLiteral("editDHCPName"),
-             unpackName(std::span<const int32_t>(&cell(kNameFirst), kNameShownRegs)));
+             unpackName(std::span<const int32_t>(&cell(kCouplerNameFirst), kNameShownRegs)));
 
     const SwitchMode shown = mode.value_or(SwitchMode::Specific);
     if (shown == SwitchMode::Specific || (shown == SwitchMode::ProfiNet && !profiNetModel)) {
@@ -495,10 +495,10 @@ bool clsSpecificHV9550::ViewToData()
     cell(16) = v;
     cell(17) = reg(24);
     cell(18) = reg(26);
-    std::array<int32_t, kNameRegs> name{};
+    std::array<int32_t, kCouplerNameRegs> name{};
     packName(fieldText(QStringLiteral("editDHCPName")), 19, name);
-    for (int i = 0; i < kNameRegs; ++i)
-        cell(kNameFirst + i) = name[static_cast<size_t>(i)];
+    for (int i = 0; i < kCouplerNameRegs; ++i)
+        cell(kCouplerNameFirst + i) = name[static_cast<size_t>(i)];
     return true;
 }
 

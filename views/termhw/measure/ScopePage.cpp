@@ -31,6 +31,11 @@
 
 namespace tvk::termhw {
 
+Caption thresholdCaption(int n)
+{
+    return {QStringLiteral("Schaltschwelle %1").arg(n), 4130, QStringLiteral(" %1").arg(n)};
+}
+
 using forms::controlName;
 using forms::findControl;
 using forms::makeControl;

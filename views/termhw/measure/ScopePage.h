@@ -32,6 +32,9 @@ namespace tvk::termhw {
 
 class TriggerEditor;
 
+// The caption of the n-th switching threshold of the one-channel scope pages.
+Caption thresholdCaption(int n);
+
 class ScopePage : public ViewBase {
     Q_OBJECT
 public:

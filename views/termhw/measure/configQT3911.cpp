@@ -7,12 +7,6 @@
 
 namespace tvk::termhw {
 
-namespace {
-
-Caption thresholdCaption(int n) { return {QStringLiteral("Schaltschwelle %1").arg(n), 4130, QStringLiteral(" %1").arg(n)}; }
-
-} // namespace
-
 configQT3911::configQT3911(QWidget* parent)
     : ScopePage(ScopeVariant::oneChannel(), parent)
 {

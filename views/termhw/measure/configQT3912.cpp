@@ -10,7 +10,6 @@ namespace tvk::termhw {
 
 namespace {
 
-Caption thresholdCaption(int n) { return {QStringLiteral("Schaltschwelle %1").arg(n), 4130, QStringLiteral(" %1").arg(n)}; }
 const Caption kPulse{QStringLiteral("Pulsbreite"), 4131, {}};
 const Caption kValidTime{QString::fromUtf8("gültige Triggerzeit"), 4153, {}};
 const Caption kOffset{QStringLiteral("Anwender Offset"), 4159, {}};

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "services/mapping/model/couplers/Alignment.h"
+
 namespace tvk::mapping {
 
 namespace {
@@ -64,11 +66,6 @@ bool readIdentifier(const QByteArray& block, int at, Identifier& id)
         id.output = lengthByteArea(byte(at + 1));
     }
     return true;
-}
-
-int roundUp(int value, int multiple)
-{
-    return (value + multiple - 1) / multiple * multiple;
 }
 
 } // namespace

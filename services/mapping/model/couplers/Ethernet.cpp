@@ -4,17 +4,9 @@
 #include "services/mapping/archive/Archive.h"
 #include "services/mapping/catalogue/TermDesc.h"
 #include "services/mapping/model/IoConfigDoc.h"
+#include "services/mapping/model/couplers/Alignment.h"
 
 namespace tvk::mapping {
-
-namespace {
-
-int roundUp(int value, int to)
-{
-    return (value + to - 1) / to * to;
-}
-
-} // namespace
 
 int byteOrientedFirstOffset(const CouplerDef& coupler, int direction, const TermDef* terminal, bool ownWords)
 {

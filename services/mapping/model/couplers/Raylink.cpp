@@ -5,6 +5,7 @@
 #include "services/mapping/catalogue/TermDesc.h"
 #include "services/mapping/model/IoConfigDoc.h"
 #include "services/mapping/model/couplers/Ethernet.h"
+#include "services/mapping/model/couplers/Alignment.h"
 #include "services/mapping/model/couplers/ModelRows.h"
 
 namespace tvk::mapping {
@@ -20,11 +21,6 @@ const char* const kControlComment = "Bit 7 = Auto Y-Bus Reset\r\n";
 const char* const kControl2Comment = "Bit 4 = FreeRun Write (without Watchdog)\r\nBit 5 = FreeRun Write (with Watchdog)\r\n"
                                      "Bit 6 = FreeRun Read\r\nBit 7 = Autoreset after Diag\r\n";
 const char* const kOutputDiagComment = "Bit 0 = Quit\r\nBit 7 = Clear Fifo\r\n";
-
-int roundUp16(int bits)
-{
-    return (bits + 15) / 16 * 16;
-}
 
 std::unique_ptr<VarDef> termDiag(VarGrpDef& group, int direction, const char* comment)
 {
@@ -215,10 +211,10 @@ void RaylinkController::updateItem(int flag)
                 bits[d] += terminalBits(*t, d);
     const size_t groupCount = std::min<size_t>(groups().size(), 2);
     for (size_t g = 0; g < groupCount; ++g)
-        terminalBytes[g] = roundUp16(bits[g]) / 8;
+        terminalBytes[g] = roundUp(bits[g], 16) / 8;
     m_plc.updateBlock();
     CouplerPlcVarsDef* vars = m_plc.vars();
-    const int words = roundUp16(std::max(vars->inputAreaSize, vars->outputAreaSize)) / 16;
+    const int words = roundUp(std::max(vars->inputAreaSize, vars->outputAreaSize), 16) / 16;
     for (size_t g = 0; g < groupCount; ++g)
         (g == 0 ? inputImageSize : outputImageSize) += words * 16;
     int first = 0;
