@@ -36,23 +36,23 @@ void ensureTables()
 // replacements put in. A keyword run starts with a boundary that sets its colour and ends with one
 // that sets the plain colour again; the text inside a run is searched by the later keywords like
 // any other, so a keyword found inside an earlier one's run opens a run of its own there.
-struct Piece {
+struct HighlightPiece {
     enum Kind { Text, RunStart, RunEnd } kind = Text;
     int colour = 0;   // of a RunStart
     QString text;     // of a Text
 };
 
-std::vector<Piece> marked(const QString& plain, bool caseSensitive)
+std::vector<HighlightPiece> highlightPieces(const QString& plain, bool caseSensitive)
 {
-    std::vector<Piece> pieces{Piece{Piece::Text, 0, plain}};
+    std::vector<HighlightPiece> pieces{HighlightPiece{HighlightPiece::Text, 0, plain}};
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (const Keyword& k : tables().keywords) {
         if (k.text.isEmpty())
             continue;
-        std::vector<Piece> out;
+        std::vector<HighlightPiece> out;
         out.reserve(pieces.size());
-        for (Piece& p : pieces) {
-            if (p.kind != Piece::Text) {
+        for (HighlightPiece& p : pieces) {
+            if (p.kind != HighlightPiece::Text) {
                 out.push_back(std::move(p));
                 continue;
             }
@@ -62,14 +62,14 @@ std::vector<Piece> marked(const QString& plain, bool caseSensitive)
                 if (at < 0)
                     break;
                 if (at > from)
-                    out.push_back(Piece{Piece::Text, 0, p.text.mid(from, at - from)});
-                out.push_back(Piece{Piece::RunStart, k.colour, {}});
-                out.push_back(Piece{Piece::Text, 0, k.text});   // the keyword as the table spells it
-                out.push_back(Piece{Piece::RunEnd, 0, {}});
+                    out.push_back(HighlightPiece{HighlightPiece::Text, 0, p.text.mid(from, at - from)});
+                out.push_back(HighlightPiece{HighlightPiece::RunStart, k.colour, {}});
+                out.push_back(HighlightPiece{HighlightPiece::Text, 0, k.text});   // the keyword as the table spells it
+                out.push_back(HighlightPiece{HighlightPiece::RunEnd, 0, {}});
                 from = at + k.text.size();
             }
             if (from < p.text.size())
-                out.push_back(Piece{Piece::Text, 0, from == 0 ? std::move(p.text) : p.text.mid(from)});
+                out.push_back(HighlightPiece{HighlightPiece::Text, 0, from == 0 ? std::move(p.text) : p.text.mid(from)});
         }
         pieces = std::move(out);
     }
@@ -142,12 +142,12 @@ QString highlightRtf(const QString& plain, const QString& fontName, int fontSize
 
     QString body;
     body.reserve(plain.size() * 2);
-    for (const Piece& p : marked(plain, caseSensitive)) {
-        if (p.kind == Piece::RunStart) {
+    for (const HighlightPiece& p : highlightPieces(plain, caseSensitive)) {
+        if (p.kind == HighlightPiece::RunStart) {
             body += prefix + QStringLiteral("\\cf%1 ").arg(p.colour);
             continue;
         }
-        if (p.kind == Piece::RunEnd) {
+        if (p.kind == HighlightPiece::RunEnd) {
             body += prefix;
             continue;
         }
@@ -170,9 +170,9 @@ std::vector<Run> highlightRuns(const QString& plain, bool caseSensitive)
     ensureTables();
     std::vector<Run> runs;
     int colour = 0;
-    for (const Piece& p : marked(plain, caseSensitive)) {
-        if (p.kind != Piece::Text) {
-            colour = p.kind == Piece::RunStart ? p.colour : 0;
+    for (const HighlightPiece& p : highlightPieces(plain, caseSensitive)) {
+        if (p.kind != HighlightPiece::Text) {
+            colour = p.kind == HighlightPiece::RunStart ? p.colour : 0;
             continue;
         }
         if (p.text.isEmpty())

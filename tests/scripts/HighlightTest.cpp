@@ -80,7 +80,7 @@ TEST(Highlight, CaseInsensitiveKeywordsTakeTheirOwnSpellingAndEveryCharacterStay
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::pair<int, QString>> got;
-        for (const Run& r : highlightRuns(c.text, c.caseSensitive))
+        for (const modHighlight::Run& r : highlightRuns(c.text, c.caseSensitive))
             got.emplace_back(r.colour, r.text);
         EXPECT_EQ(got, c.runs);
     }
