@@ -122,6 +122,8 @@ protected:
         QString error;
         ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMVIEWS_LIBRARY), &error))
             << error.toStdString();
+        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMHW_LIBRARY), &error))
+            << error.toStdString();
     }
 
     void SetUp() override
@@ -163,8 +165,12 @@ TEST_F(Screens, EveryViewOfTheDemoStation)
     ASSERT_TRUE(stationNode);
 
     for (int languageId : {7, 9}) {
+        // The program's thread language follows its captions; the pages of TvkTermHw take theirs from it.
+        LanguageHelper().SetThreadLanguage(languageId, 1);
         for (const xml::Node& device : stationNode.selectNodes(QStringLiteral("Devices/Device"))) {
-            for (const xml::Node& entry : device.selectNodes(QStringLiteral(".//View[starts-with(@ProgID,'TvkTerm.clsQT')]"))) {
+            // Every terminal view, and the coupler's register documentation page.
+            for (const xml::Node& entry : device.selectNodes(QStringLiteral(
+                     ".//View[starts-with(@ProgID,'TvkTerm.clsQT') or @ProgID='TvkTermHw.ExportScript']"))) {
                 const QString progId = entry.attribute(QStringLiteral("ProgID"));
                 Params params;
                 params.LanguageId = languageId;
@@ -181,7 +187,7 @@ TEST_F(Screens, EveryViewOfTheDemoStation)
             }
         }
     }
-    EXPECT_GE(m_looked, 2 * 7);
+    EXPECT_GE(m_looked, 2 * 8);
 }
 
 TEST_F(Screens, MainWindowAndChannelDialogs)
