@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${TARVIK_BUILD:-build}
 if [ ! -f "$BUILD/build.ninja" ] && [ ! -f "$BUILD/Makefile" ]; then
-  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+  cmake -S . -B "$BUILD" -G Ninja > /dev/null
 fi
 cmake --build "$BUILD" --target tarvik-mapping-bench -j3 > /dev/null
 "$BUILD/bin/tarvik-mapping-bench" "$@"

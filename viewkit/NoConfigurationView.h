@@ -1,8 +1,8 @@
 #pragma once
-// A page that exists in the device tree but has nothing to configure in this system: the register
-// documentation and developer tools pages of the page library and the box module channel views. It
-// shows the device header (position, type, and the channel its UserData names) and says, in the
-// current language, that the page has no configuration here; Cancel asks the host to close it.
+// A page that exists in the device tree but has nothing to configure in this system: the developer
+// tools page of the page library and the box module channel views. It shows the device header
+// (position, type, and the channel its UserData names) and says, in the current language, that the
+// page has no configuration here; Cancel asks the host to close it.
 #include <cstdint>
 
 #include "viewkit/ViewBase.h"

@@ -152,6 +152,8 @@ protected:
         QString error;
         ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMVIEWS_LIBRARY), &error))
             << error.toStdString();
+        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMHW_LIBRARY), &error))
+            << error.toStdString();
     }
 
     void SetUp() override
@@ -198,7 +200,7 @@ protected:
 
     static const char* languageName(int languageId) { return languageId == 9 ? "en" : "de"; }
 
-    void lookAtStation(const QString& stationFile, const QString& prefix);
+    void lookAtStation(const QString& stationFile, const QString& which);
 
     ProgramEnvironment m_env;
     QTemporaryDir m_temp;
@@ -206,9 +208,9 @@ protected:
     int m_looked = 0;
 };
 
-// Scans a shipped station and looks at each view of its devices whose ProgID begins with prefix,
-// in both languages.
-void Screens::lookAtStation(const QString& stationFile, const QString& prefix)
+// Scans a shipped station and looks at each view of its devices that the XPath condition `which`
+// picks among the View entries, in both languages.
+void Screens::lookAtStation(const QString& stationFile, const QString& which)
 {
     QTemporaryDir dir;
     ShippedCatalogues shipped(QStringLiteral(TVK_SHARE_DIR), dir.path());
@@ -220,9 +222,10 @@ void Screens::lookAtStation(const QString& stationFile, const QString& prefix)
     ASSERT_TRUE(stationNode);
 
     for (int languageId : {7, 9}) {
+        // The program's thread language follows its captions; the pages of TvkTermHw take theirs from it.
+        LanguageHelper().SetThreadLanguage(languageId, 1);
         for (const xml::Node& device : stationNode.selectNodes(QStringLiteral("Devices/Device"))) {
-            const QString views = QStringLiteral(".//View[starts-with(@ProgID,'%1')]").arg(prefix);
-            for (const xml::Node& entry : device.selectNodes(views)) {
+            for (const xml::Node& entry : device.selectNodes(QStringLiteral(".//View[%1]").arg(which))) {
                 const QString progId = entry.attribute(QStringLiteral("ProgID"));
                 Params params;
                 params.LanguageId = languageId;
@@ -245,16 +248,19 @@ void Screens::lookAtStation(const QString& stationFile, const QString& prefix)
 
 TEST_F(Screens, EveryViewOfTheDemoStation)
 {
-    lookAtStation(QStringLiteral("demo.xml"), QStringLiteral("TvkTerm.clsQT"));
-    EXPECT_GE(m_looked, 2 * 7);
+    // Every terminal view, and the coupler's register documentation page.
+    lookAtStation(QStringLiteral("demo.xml"),
+                  QStringLiteral("starts-with(@ProgID,'TvkTerm.clsQT') or @ProgID='TvkTermHw.ExportScript'"));
+    EXPECT_GE(m_looked, 2 * 8);
 }
 
 TEST_F(Screens, EveryViewOfTheSerialStationAndTheEthernetCouplerViews)
 {
-    lookAtStation(QStringLiteral("serial.xml"), QStringLiteral("TvkTerm.cls"));
+    const QString termViews = QStringLiteral("starts-with(@ProgID,'TvkTerm.cls')");
+    lookAtStation(QStringLiteral("serial.xml"), termViews);
     EXPECT_GT(m_looked, 0);
     for (const char* file : {"ethernet-hv9853.xml", "ethernet-nw9550-tables.xml"})
-        lookAtStation(QLatin1String(file), QStringLiteral("TvkTerm.cls"));
+        lookAtStation(QLatin1String(file), termViews);
 }
 
 TEST_F(Screens, MainWindowAndChannelDialogs)

@@ -22,7 +22,7 @@ struct PageCase {
 };
 
 const PageCase kPages[] = {
-    {TVK_TERMHW_LIBRARY, "TvkTermHw.ExportScript"}, {TVK_TERMHW_LIBRARY, "TvkTermHw.AdminTool"},
+    {TVK_TERMHW_LIBRARY, "TvkTermHw.AdminTool"},
     {TVK_BOX_LIBRARY, "TvkBox.clsRq1752"},   {TVK_BOX_LIBRARY, "TvkBox.clsRq27xx"},
     {TVK_BOX_LIBRARY, "TvkBox.clsRq30xx"},   {TVK_BOX_LIBRARY, "TvkBox.clsRq39xx"},
     {TVK_BOX_LIBRARY, "TvkBox.clsRq3852"},   {TVK_BOX_LIBRARY, "TvkBox.clsRq3882"},

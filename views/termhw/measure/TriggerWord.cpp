@@ -4,8 +4,8 @@ namespace tvk::termhw {
 
 namespace {
 
-constexpr uint16_t kEdge = 0x0100;
-constexpr uint16_t kPulse = 0x0200;
+constexpr uint16_t kEdgeEventBit = 0x0100;
+constexpr uint16_t kPulseEventBit = 0x0200;
 constexpr uint16_t kSourceMask = 0x0C00;
 constexpr uint16_t kReleaseMask = 0x7000;
 constexpr uint16_t kEventMask = 0x0303;
@@ -81,7 +81,7 @@ TriggerSelection decodeTrigger(uint16_t c, const ScopeVariant& v)
 {
     TriggerSelection s;
     const int fr = v.firstRelease();
-    const bool snapshot = (c & (kEdge | kPulse)) == 0;
+    const bool snapshot = (c & (kEdgeEventBit | kPulseEventBit)) == 0;
     if (snapshot) {
         s.input[kSnapshot] = true;
         s.input[size_t(fr)] = true;
@@ -104,7 +104,7 @@ TriggerSelection decodeTrigger(uint16_t c, const ScopeVariant& v)
         }
     }
     if (!s.logic[0]) {
-        const bool b0 = c & 0x0001, b1 = c & 0x0002, b8 = c & kEdge, b9 = c & kPulse;
+        const bool b0 = c & 0x0001, b1 = c & 0x0002, b8 = c & kEdgeEventBit, b9 = c & kPulseEventBit;
         s.logic = {b0 && b8, !b0 && b8, b0 && b1 && b9, b0 && !b1 && b9, !b0 && b1 && b9, !b0 && !b1 && b9};
     }
     for (int k = 0; k < 4; ++k)

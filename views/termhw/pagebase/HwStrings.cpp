@@ -121,6 +121,16 @@ const StringTable& hwStrings()
         {4198, QStringLiteral("Stabilization of calibration active")},
         {4199, QStringLiteral("Calibration active")},
         {4200, QStringLiteral("Differential measurement active")},
+        // The register documentation page.
+        {4300, QStringLiteral("Terminals")},
+        {4301, QStringLiteral("Selection")},
+        {4302, QStringLiteral("Channels:")},
+        {4303, QStringLiteral("Register pages:")},
+        {4304, QStringLiteral("First register:")},
+        {4305, QStringLiteral("Last register:")},
+        {4306, QStringLiteral("Description:")},
+        {4307, QStringLiteral("&Export...")},
+        {4308, QStringLiteral("Type")},
     });
     return table;
 }

@@ -1,0 +1,391 @@
+// The register documentation page: the script text in its flat and per-channel form, and the page
+// on a scanned station of the in-process simulated device: its terminal list, the reading of
+// register pages inside the write bracket, the saved file compared whole, and the paths that save
+// nothing (a failed call, Cancel, a closed page, a cancelled dialog), each leaving R4 and R31 at 0.
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "PageFixture.h"
+#include "platform/forms/NumericEdit.h"
+#include "views/termhw/export/ExportRules.h"
+#include "views/termhw/export/ExportScript.h"
+
+namespace tvk::test {
+namespace {
+
+using termhw::ExportedPage;
+using termhw::ExportScript;
+
+TEST(ExportScriptText, FlatAndPerChannelFormsWholeText)
+{
+    const std::vector<ExportedPage> onePaged = {{0, 0, {{30, 0x1234}, {32, 0x18}}}, {0, 3, {{30, 0xFFFF}, {32, 100}}}};
+    const std::vector<ExportedPage> twoChannels = {{0, 0, {{32, 4}}}, {1, 0, {{32, 0xABC}}}};
+    const struct {
+        const char* name;
+        std::vector<ExportedPage> pages;
+        const char* desc;
+        bool german;
+        bool perChannel;
+        const char* text;
+    } cases[] = {
+        {"flat, English, two pages", onePaged, "axis <1> & 2", false, false,
+         "<Script><!--Build: 24.05.24 14:03--><!--Register values from termial--><Desc>axis &lt;1&gt; &amp; 2</Desc>"
+         "<Register><Offset>4</Offset><Value>0x0000</Value><Desc>Registerpage 0</Desc></Register>"
+         "<Register><Offset>30</Offset><Value>0x1234</Value><Desc></Desc></Register>"
+         "<Register><Offset>32</Offset><Value>0x0018</Value><Desc></Desc></Register>"
+         "<Register><Offset>4</Offset><Value>0x0003</Value><Desc>Registerpage 3</Desc></Register>"
+         "<Register><Offset>30</Offset><Value>0xFFFF</Value><Desc></Desc></Register>"
+         "<Register><Offset>32</Offset><Value>0x0064</Value><Desc></Desc></Register></Script>"},
+        {"per channel, German", twoChannels, "", true, true,
+         "<Script><!--erstellt: 24.05.24 14:03--><!--Registerwerte von Klemme--><Desc></Desc>"
+         "<Channel><Number>1</Number><Register><Offset>4</Offset><Value>0x0000</Value><Desc>Registerpage 0</Desc></Register>"
+         "<Register><Offset>32</Offset><Value>0x0004</Value><Desc></Desc></Register></Channel>"
+         "<Channel><Number>2</Number><Register><Offset>4</Offset><Value>0x0000</Value><Desc>Registerpage 0</Desc></Register>"
+         "<Register><Offset>32</Offset><Value>0x0ABC</Value><Desc></Desc></Register></Channel></Script>"},
+    };
+    for (const auto& c : cases) {
+        const QString text = termhw::exportScriptText(c.pages, QString::fromUtf8(c.desc), QStringLiteral("24.05.24 14:03"),
+                                                      c.german, c.perChannel);
+        EXPECT_EQ(text.toStdString(), c.text) << c.name;
+        xml::Document doc;
+        EXPECT_TRUE(doc.loadXML(text)) << c.name;
+    }
+}
+
+TEST(ExportScriptText, RegistersOfARangeAndPagedTerminals)
+{
+    EXPECT_EQ(termhw::exportedRegisters(30, 33), (std::vector<int>{30, 32, 33})) << "R31 is never recorded";
+    EXPECT_EQ(termhw::exportedRegisters(31, 31), std::vector<int>{});
+    EXPECT_EQ(termhw::exportedRegisters(0, 63).size(), 63u);
+    EXPECT_EQ(termhw::exportedRegisters(40, 64), std::vector<int>{}) << "beyond the channel's registers";
+    EXPECT_EQ(termhw::registerPageCount(2791), 4);
+    EXPECT_EQ(termhw::registerPageCount(4552), 1);
+}
+
+// Position 1 digital, 2 the stepper motor terminal (four register pages), 3 an analog output of two
+// channels, 4 digital.
+const QString kExportTerminals = QStringLiteral(
+    "<Terminal word=\"0x8401\"/>"
+    "<Terminal type=\"2791\" firmware=\"1A\"><Channel><Register address=\"30\" value=\"0x1234\"/></Channel></Terminal>"
+    "<Terminal type=\"4552\" firmware=\"2A\" channels=\"2\"><Option name=\"defaults\" value=\"off\"/>"
+    "<Channel index=\"0\"><Values address=\"32\">0x0004 10 0x4000</Values></Channel>"
+    "<Channel index=\"1\"><Values address=\"32\">0x0000 0xFFF6 0x2000</Values></Channel></Terminal>"
+    "<Terminal word=\"0x8402\"/>");
+
+class ExportPage : public PageTest {
+protected:
+    void SetUp() override { LanguageHelper().SetThreadLanguage(9, 1); }
+    void TearDown() override
+    {
+        m_page.reset();
+        m_scanned.reset();
+        PageTest::TearDown();
+        LanguageHelper().SetThreadLanguage(7, 1);
+    }
+
+    // The page on the scanned station, opened from the coupler's node as the tree opens it.
+    ExportScript* openPage(bool online = true)
+    {
+        m_scanned = std::make_unique<ScannedStation>(m_dev.get());
+        xml::Node coupler = m_scanned->stationNode().selectSingleNode(QStringLiteral("Devices/Device[@Pos='0']"));
+        EXPECT_TRUE(coupler);
+        m_page = std::make_unique<ExportScript>();
+        m_page->setClock([] { return QDateTime(QDate(2024, 5, 24), QTime(14, 3, 7)); });
+        m_page->setFileChooser([this](const QString& folder, const QString& filter) {
+            m_chooserFolder = folder;
+            m_chooserFilter = filter;
+            ++m_chooserCalls;
+            return m_nextFile;
+        });
+        m_page->resize(800, 500);
+        m_page->show();
+        DevComPtr dev = online ? DevComPtr(m_dev) : DevComPtr();
+        Params p;
+        QVariant params = p.fullText();
+        m_page->RefreshData(coupler, dev, params);
+        m_dev->clearCalls();
+        return m_page.get();
+    }
+
+    template <class T = QWidget>
+    T* pageCtl(const QString& name) const
+    {
+        T* w = m_page->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << "no control " << name.toStdString();
+        return w;
+    }
+    void chooseTerminal(int row) { pageCtl<QTreeWidget>(QStringLiteral("lvwTerminals"))->setCurrentItem(
+        pageCtl<QTreeWidget>(QStringLiteral("lvwTerminals"))->topLevelItem(row)); }
+    void tick(const QString& box, bool on) { pageCtl<QCheckBox>(box)->setChecked(on); }
+    void range(int first, int last)
+    {
+        pageCtl<forms::NumericEdit>(QStringLiteral("txtFirstRegister"))->setValue(first);
+        pageCtl<forms::NumericEdit>(QStringLiteral("txtLastRegister"))->setValue(last);
+    }
+    // Presses Export and waits for the reading's end; true when a file was saved.
+    bool exportNow()
+    {
+        QSignalSpy finished(m_page.get(), &ExportScript::exportFinished);
+        m_page->findChild<QAbstractButton*>(QStringLiteral("cmdExport"))->click();
+        if (finished.isEmpty())
+            EXPECT_TRUE(finished.wait(10000)) << "the reading ends";
+        return !finished.isEmpty() && finished.first().first().toBool();
+    }
+    static QString fileText(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<no file>");
+    }
+    // R4 and R31 of a channel.
+    std::pair<int, int> pageAndCodeWord(int position, int channel) const
+    {
+        return {reg(position, channel, family::kRegPageSelect), reg(position, channel, family::kRegCodeWord)};
+    }
+    // Starts the export and lets it make a few calls.
+    void startAndRunAWhile()
+    {
+        m_page->findChild<QAbstractButton*>(QStringLiteral("cmdExport"))->click();
+        for (int i = 0; i < 20 && writes().size() < 2; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(m_page->reading());
+        ASSERT_EQ(pageAndCodeWord(2, 0).second, family::kTerminalCodeWord) << "the bracket is open";
+    }
+
+    QTemporaryDir m_out;
+    std::unique_ptr<ScannedStation> m_scanned;
+    std::unique_ptr<ExportScript> m_page;
+    QString m_nextFile;
+    QString m_chooserFolder;
+    QString m_chooserFilter;
+    int m_chooserCalls = 0;
+};
+
+TEST_F(ExportPage, ListsTheIntelligentTerminalsAndOffersPagesWhereTheTerminalHasThem)
+{
+    station(kExportTerminals);
+    openPage();
+    auto* list = pageCtl<QTreeWidget>(QStringLiteral("lvwTerminals"));
+    ASSERT_EQ(list->topLevelItemCount(), 2) << "digital terminals have no registers";
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "2");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "QT2791-0000");
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "3");
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "QT4552-0000");
+    EXPECT_EQ(pageCtl<QLabel>(QStringLiteral("lblValuePos"))->text(), "0");
+
+    const struct {
+        int row;
+        int channels;
+        int pages;
+    } cases[] = {{0, 1, 4}, {1, 2, 1}};
+    for (const auto& c : cases) {
+        chooseTerminal(c.row);
+        for (int i = 0; i < termhw::kExportMaxChannels; ++i) {
+            auto* box = pageCtl<QCheckBox>(QStringLiteral("chkChannel_%1").arg(i));
+            EXPECT_EQ(box->isEnabled(), i < c.channels) << "row " << c.row << " channel " << i;
+            EXPECT_EQ(box->isChecked(), i == 0) << "row " << c.row << " channel " << i;
+        }
+        for (int i = 0; i < termhw::kExportMaxPages; ++i) {
+            auto* box = pageCtl<QCheckBox>(QStringLiteral("chkPage_%1").arg(i));
+            EXPECT_EQ(box->isEnabled(), i < c.pages) << "row " << c.row << " page " << i;
+            EXPECT_EQ(box->isChecked(), i == 0) << "row " << c.row << " page " << i;
+        }
+        EXPECT_TRUE(pageCtl(QStringLiteral("cmdExport"))->isEnabled());
+    }
+    EXPECT_TRUE(writes().empty()) << "choosing reads only";
+}
+
+TEST_F(ExportPage, OfflineListsNothingAndExportsNothing)
+{
+    station(QString());
+    openPage(false);
+    EXPECT_EQ(pageCtl<QTreeWidget>(QStringLiteral("lvwTerminals"))->topLevelItemCount(), 0);
+    EXPECT_FALSE(pageCtl(QStringLiteral("cmdExport"))->isEnabled());
+    EXPECT_TRUE(m_dev->calls().empty());
+}
+
+class ExportOfStation : public ExportPage {
+protected:
+    void SetUp() override
+    {
+        ExportPage::SetUp();
+        station(kExportTerminals);
+        openPage();
+    }
+};
+
+TEST_F(ExportOfStation, FlatScriptOfTwoRegisterPagesReadInsideTheBracket)
+{
+    chooseTerminal(0);
+    tick(QStringLiteral("chkPage_3"), true);
+    range(30, 33);
+    pageCtl<QLineEdit>(QStringLiteral("txtDesc"))->setText(QStringLiteral("Axis 1"));
+    m_nextFile = m_out.filePath(QStringLiteral("axis.xml"));
+    ASSERT_TRUE(exportNow());
+
+    // The stepper's factory values: page 0 R32 0x0018 and R33 200, page 3 R32 and R33 100.
+    const QString stamp = termhw::exportStamp(QDateTime(QDate(2024, 5, 24), QTime(14, 3, 7)), QLocale());
+    EXPECT_EQ(fileText(m_nextFile).toStdString(),
+              ("<Script><!--Build: " + stamp + "--><!--Register values from termial--><Desc>Axis 1</Desc>"
+               "<Register><Offset>4</Offset><Value>0x0000</Value><Desc>Registerpage 0</Desc></Register>"
+               "<Register><Offset>30</Offset><Value>0x1234</Value><Desc></Desc></Register>"
+               "<Register><Offset>32</Offset><Value>0x0018</Value><Desc></Desc></Register>"
+               "<Register><Offset>33</Offset><Value>0x00C8</Value><Desc></Desc></Register>"
+               "<Register><Offset>4</Offset><Value>0x0003</Value><Desc>Registerpage 3</Desc></Register>"
+               "<Register><Offset>30</Offset><Value>0x1234</Value><Desc></Desc></Register>"
+               "<Register><Offset>32</Offset><Value>0x0064</Value><Desc></Desc></Register>"
+               "<Register><Offset>33</Offset><Value>0x0064</Value><Desc></Desc></Register></Script>")
+                  .toStdString());
+    // The page is selected inside the bracket, and the terminal is left on page 0 with R31 at 0.
+    const int code = family::kTerminalCodeWord;
+    EXPECT_EQ(writeSequence(), (std::vector<std::tuple<int, int, int>>{{0, 31, code}, {0, 4, 0}, {0, 4, 3}, {0, 4, 0}, {0, 31, 0}}));
+    EXPECT_EQ(pageAndCodeWord(2, 0), std::make_pair(0, 0));
+    for (const auto& r : reads())
+        EXPECT_EQ(r.count, 1) << "one register per call";
+    EXPECT_EQ(m_chooserFilter, "Terminal XML Script (*.xml)");
+    EXPECT_TRUE(QDir(m_chooserFolder).exists());
+    EXPECT_TRUE(pageCtl<QLabel>(QStringLiteral("lblState"))->text().startsWith(QStringLiteral("Saved: ")));
+}
+
+TEST_F(ExportOfStation, PerChannelScriptInGermanWritesNothingToAnUnpagedTerminal)
+{
+    LanguageHelper().SetThreadLanguage(7, 1);
+    openPage();
+    chooseTerminal(1);
+    tick(QStringLiteral("chkChannel_1"), true);
+    range(32, 34);
+    m_nextFile = m_out.filePath(QStringLiteral("analog"));
+    ASSERT_TRUE(exportNow());
+
+    const QString stamp = termhw::exportStamp(QDateTime(QDate(2024, 5, 24), QTime(14, 3, 7)), QLocale());
+    EXPECT_EQ(fileText(m_nextFile + QStringLiteral(".xml")).toStdString(),
+              ("<Script><!--erstellt: " + stamp + "--><!--Registerwerte von Klemme--><Desc></Desc>"
+               "<Channel><Number>1</Number><Register><Offset>4</Offset><Value>0x0000</Value><Desc>Registerpage 0</Desc></Register>"
+               "<Register><Offset>32</Offset><Value>0x0004</Value><Desc></Desc></Register>"
+               "<Register><Offset>33</Offset><Value>0x000A</Value><Desc></Desc></Register>"
+               "<Register><Offset>34</Offset><Value>0x4000</Value><Desc></Desc></Register></Channel>"
+               "<Channel><Number>2</Number><Register><Offset>4</Offset><Value>0x0000</Value><Desc>Registerpage 0</Desc></Register>"
+               "<Register><Offset>32</Offset><Value>0x0000</Value><Desc></Desc></Register>"
+               "<Register><Offset>33</Offset><Value>0xFFF6</Value><Desc></Desc></Register>"
+               "<Register><Offset>34</Offset><Value>0x2000</Value><Desc></Desc></Register></Channel></Script>")
+                  .toStdString())
+        << "the default extension is added";
+    EXPECT_TRUE(writes().empty()) << "a terminal without pages is only read";
+}
+
+TEST_F(ExportOfStation, AFailedCallNamesThePlaceSavesNothingAndSetsTheBracketBack)
+{
+    // Pages 1 and 2 are read: the first call that matches fails, on page 1.
+    const struct {
+        const char* name;
+        sim::SimDeviceObj::Failure failure;
+        const char* message;
+    } cases[] = {
+        {"read", {QStringLiteral("VbRegSyncReadReq"), 2, 0, 33, 1, false, ComErrTimeout1},
+         "Read failed: Position 2, channel 1, page 1, register 33: ComErrTimeout1\nNo file was written."},
+        {"selection of the page", {QStringLiteral("VbRegSyncWriteReq"), 2, 0, 4, 1, false, ComErrRegResponse},
+         "The register page could not be selected: Position 2, channel 1, page 1, register 4: ComErrRegResponse\n"
+         "No file was written."},
+        {"read that fails as a call", {QStringLiteral("VbRegSyncReadReq"), 2, 0, 40, 1, true, ComErrTimeout2},
+         "Read failed: Position 2, channel 1, page 1, register 40: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chooseTerminal(0);
+        tick(QStringLiteral("chkPage_0"), false);
+        tick(QStringLiteral("chkPage_1"), true);
+        tick(QStringLiteral("chkPage_2"), true);
+        range(32, 63);
+        m_dev->clearFailures();
+        m_dev->clearCalls();
+        m_dev->addFailure(c.failure);
+        m_nextFile = m_out.filePath(QStringLiteral("failed.xml"));
+        m_chooserCalls = 0;
+        forms::ScopedMsgBoxAnswer answers;
+        EXPECT_FALSE(exportNow());
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages().first().text.startsWith(QString::fromUtf8(c.message)))
+            << answers.messages().first().text.toStdString();
+        EXPECT_EQ(answers.messages().first().icon, forms::MsgBox::Icon::Critical);
+        EXPECT_EQ(m_chooserCalls, 0) << "no save dialog after a failed reading";
+        EXPECT_FALSE(QFile::exists(m_nextFile));
+        EXPECT_EQ(pageAndCodeWord(2, 0), std::make_pair(0, 0));
+        const auto w = writeSequence();
+        ASSERT_GE(w.size(), 2u);
+        EXPECT_EQ(w.back(), std::make_tuple(0, 31, 0));
+    }
+}
+
+TEST_F(ExportOfStation, CancelStopsTheReadingAndTheNextCancelClosesThePage)
+{
+    chooseTerminal(0);
+    for (int p = 1; p < 4; ++p)
+        tick(QStringLiteral("chkPage_%1").arg(p), true);
+    range(0, 63);
+    m_nextFile = m_out.filePath(QStringLiteral("cancelled.xml"));
+    QSignalSpy events(m_page.get(), &ViewBase::ObjectEvent);
+    QSignalSpy finished(m_page.get(), &ExportScript::exportFinished);
+    startAndRunAWhile();
+    pageCtl<QAbstractButton>(QStringLiteral("cmdCancel"))->click();
+    EXPECT_FALSE(m_page->reading());
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_EQ(m_chooserCalls, 0);
+    EXPECT_FALSE(QFile::exists(m_nextFile));
+    EXPECT_EQ(pageAndCodeWord(2, 0), std::make_pair(0, 0));
+    EXPECT_EQ(pageCtl<QLabel>(QStringLiteral("lblState"))->text(), "Cancelled. No file was written.");
+    EXPECT_TRUE(events.isEmpty()) << "Cancel during the reading keeps the page open";
+    EXPECT_TRUE(pageCtl(QStringLiteral("cmdExport"))->isEnabled());
+
+    pageCtl<QAbstractButton>(QStringLiteral("cmdCancel"))->click();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.first().first().toString(), "ReqUnload");
+}
+
+TEST_F(ExportOfStation, AClosedPageLeavesNoCodeWordBehind)
+{
+    chooseTerminal(0);
+    tick(QStringLiteral("chkPage_2"), true);
+    startAndRunAWhile();
+    EXPECT_FALSE(pageCtl(QStringLiteral("fraSelection"))->isEnabled()) << "the choice stands while it reads";
+    m_page.reset();
+    EXPECT_EQ(pageAndCodeWord(2, 0), std::make_pair(0, 0));
+}
+
+TEST_F(ExportOfStation, ACancelledSaveDialogWritesNothing)
+{
+    chooseTerminal(1);
+    m_nextFile.clear();
+    EXPECT_FALSE(exportNow());
+    EXPECT_EQ(m_chooserCalls, 1);
+    EXPECT_TRUE(QDir(m_out.path()).isEmpty());
+    EXPECT_EQ(pageCtl<QLabel>(QStringLiteral("lblState"))->text(), "Not saved.");
+}
+
+using RegisterDocumentation = PageTest;
+
+TEST_F(RegisterDocumentation, OpensFromTheCouplersReportsFolderOfTheDemoStation)
+{
+    const std::shared_ptr<sim::SimDeviceObj> dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
+    ScannedStation scanned(dev.get());
+    const xml::Node coupler = scanned.stationNode().selectSingleNode(QStringLiteral("Devices/Device[@Pos='0']"));
+    const xml::Node entry = coupler.selectSingleNode(QStringLiteral(".//View[@ProgID='TvkTermHw.ExportScript']"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry.attribute(QStringLiteral("Desc1031")), "Klemmen: Register Dokumentation");
+    const std::unique_ptr<app::frmDocument> doc = openTreeView(coupler, entry, dev);
+    QWidget* view = doc->oControl();
+    ASSERT_NE(view, nullptr);
+    auto* list = view->findChild<QTreeWidget*>(QStringLiteral("lvwTerminals"));
+    ASSERT_NE(list, nullptr) << "the page itself, not a placeholder";
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(0) + u' ' + list->topLevelItem(i)->text(1);
+    EXPECT_EQ(rows.join(QStringLiteral(", ")).toStdString(),
+              "4 QT2752-0000, 5 QT5851-0000, 6 QT2701-0000, 7 QT4552-0000, 8 QT5551-0000, 9 QT5881-0000, 10 QT5801-0000");
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("cmdExport"))->isEnabled());
+}
+
+} // namespace
+} // namespace tvk::test

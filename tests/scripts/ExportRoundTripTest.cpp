@@ -1,0 +1,114 @@
+// Scripts of the terminal register export applied by the terminal script dialog to the terminal
+// they were read from: a flat script writes back exactly the registers it recorded, register pages
+// included; a per-channel script is listed and writes nothing.
+#include "ScriptFixture.h"
+#include "app/tools/scripts/frmScriptInitTerm.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/forms/NumericEdit.h"
+#include "sim/lib/StepperTerminal.h"
+#include "views/termhw/export/ExportReader.h"
+#include "views/termhw/export/ExportRules.h"
+
+namespace tvk::test {
+
+namespace {
+
+// Position 1 the stepper motor terminal (four register pages), 2 an analog output of two channels.
+const QString kExportStation = QStringLiteral(
+    "<Station name=\"t\"><Coupler type=\"3880\"/><Terminal type=\"2791\" firmware=\"1A\"/>"
+    "<Terminal type=\"4552\" firmware=\"2A\" channels=\"2\"><Option name=\"defaults\" value=\"off\"/>"
+    "<Channel><Values address=\"32\">0x0004 10 0x4000</Values></Channel></Terminal></Station>");
+
+class ExportRoundTrip : public ScriptTest {
+protected:
+    // The script the export writes of the choice, read from the station.
+    QString exported(termhw::ExportChoice choice, std::vector<termhw::ExportedPage>& pages)
+    {
+        choice.codeWord = family::kTerminalCodeWord;
+        termhw::ExportReader reader(m_dev, choice);
+        while (reader.step() == termhw::ExportReader::State::Reading) {
+        }
+        EXPECT_EQ(reader.state(), termhw::ExportReader::State::Done);
+        pages = reader.pages();
+        return scriptFile(termhw::exportScriptText(pages, QStringLiteral("round trip"), QStringLiteral("24.05.24 14:03"),
+                                                   false, choice.channels.size() > 1));
+    }
+
+    void write(int position, int channel, int reg, int32_t value)
+    {
+        ASSERT_EQ(m_dev->VbRegSyncWriteReq(position, channel, reg, 1, &value), 0);
+    }
+
+    // Applies the script to one position through the dialog; the registers it wrote there, in
+    // order, without the code-word bracket.
+    std::vector<std::pair<int, int>> apply(const QString& path, int position, QString& log)
+    {
+        m_dev->clearCalls();
+        auto* w = open<tools::scripts::frmScriptInitTerm>(path);
+        control<forms::NumericEdit>(QStringLiteral("fpEndPos"))->setValue(position);
+        control<forms::NumericEdit>(QStringLiteral("fpStartPos"))->setValue(position);
+        EXPECT_TRUE(start(w));
+        log = logOf(w);
+        std::vector<std::pair<int, int>> written;
+        for (const auto& c : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq"))) {
+            if (c.position == position && c.first != family::kRegCodeWord)
+                written.emplace_back(c.first, c.data.at(0) & 0xFFFF);
+        }
+        return written;
+    }
+};
+
+} // namespace
+
+TEST_F(ExportRoundTrip, AFlatScriptWritesBackExactlyTheRegistersItRecorded)
+{
+    stationFromXml(kExportStation);
+    std::vector<termhw::ExportedPage> pages;
+    const QString path = exported({1, {0}, {0, 3}, 32, 63, true, 0}, pages);
+    ASSERT_EQ(pages.size(), 2u);
+
+    // Another station setting on both pages.
+    write(1, 0, family::kRegCodeWord, family::kTerminalCodeWord);
+    write(1, 0, family::kRegPageSelect, 3);
+    write(1, 0, 32, 7);
+    write(1, 0, 63, 8);
+    write(1, 0, family::kRegPageSelect, 0);
+    write(1, 0, 33, 9);
+    write(1, 0, family::kRegCodeWord, 0);
+
+    QString log;
+    const std::vector<std::pair<int, int>> written = apply(path, 1, log);
+    std::vector<std::pair<int, int>> recorded;
+    for (const auto& p : pages) {
+        recorded.emplace_back(family::kRegPageSelect, p.page);
+        for (const auto& [r, v] : p.registers)
+            recorded.emplace_back(r, v);
+    }
+    EXPECT_EQ(written, recorded);
+    EXPECT_FALSE(log.contains(QStringLiteral("Ignore"))) << log.toStdString();
+    auto* stepper = dynamic_cast<sim::StepperTerminal*>(station().terminal(1)->behaviour.get());
+    ASSERT_NE(stepper, nullptr);
+    for (const auto& p : pages) {
+        for (const auto& [r, v] : p.registers)
+            EXPECT_EQ(stepper->page(p.page, r), v) << "page " << p.page << " R" << r;
+    }
+    EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
+}
+
+TEST_F(ExportRoundTrip, APerChannelScriptIsListedAndWritesNothing)
+{
+    stationFromXml(kExportStation);
+    std::vector<termhw::ExportedPage> pages;
+    const QString path = exported({2, {0, 1}, {0}, 32, 34, false, 0}, pages);
+    write(2, 0, family::kRegCodeWord, family::kTerminalCodeWord);
+    write(2, 0, 33, 99);
+    write(2, 0, family::kRegCodeWord, 0);
+
+    QString log;
+    EXPECT_TRUE(apply(path, 2, log).empty());
+    EXPECT_EQ(log.count(QStringLiteral("Register node read: ")), 8) << "two channels of four registers each";
+    EXPECT_TRUE(log.contains(QStringLiteral("Register node read: 40x0000Registerpage 0\r\n")));
+    EXPECT_EQ(reg(2, 0, 33), 99);
+}
+
+} // namespace tvk::test
