@@ -64,7 +64,7 @@ QFrame* overlay(QWidget* parent, int frameIndex, int labelIndex, const QString& 
     return f;
 }
 
-struct Caption {
+struct StepperCaption {
     const char* name;
     int index;
     const char* english;
@@ -72,9 +72,9 @@ struct Caption {
 };
 
 // The captions that InitLanguage sets, in its order; a string-table id takes precedence.
-const std::vector<Caption>& captions()
+const std::vector<StepperCaption>& captions()
 {
-    static const std::vector<Caption> c = {
+    static const std::vector<StepperCaption> c = {
         {"cmdApply", -1, "&Transfer", 4020}, {"cmdCancel", -1, "&Cancel", 4021}, {"lblType", -1, "Type:", 111},
         {"lblChannel", -1, "Channel:", 112}, {"Frame", 0, "Operation mode", 4001}, {"Frame", 1, "General", 4158},
         {"Frame", 3, "Register values", 4024}, {"Frame", 4, "Current values"}, {"Frame", 6, "Speed"},
@@ -591,7 +591,7 @@ void configQT2791::InitLanguage()
 {
     if (!m_bEnglish)
         return;
-    for (const Caption& c : captions()) {
+    for (const StepperCaption& c : captions()) {
         QWidget* w = findChild<QWidget*>(controlName(QLatin1String(c.name), c.index));
         if (!w)
             continue;
