@@ -390,6 +390,7 @@ void configQT2791::buildCalcTab(QWidget* tab)
         make<QLabel>(app, QStringLiteral("lblCalcValue"), label, u(labels[label]), 120, y, 3300, 255);
         auto* e = make<QLineEdit>(app, QStringLiteral("txtCalcValue"), box, u(initial), 3450, y - 30, 1500, 285);
         e->setAlignment(Qt::AlignRight);
+        m_calcTexts[static_cast<size_t>(box)] = e->text();
         make<QLabel>(app, QStringLiteral("lblUnit"), box, u(unit), 5000, y, 800, 255);
         const int b = box;
         connect(e, &QLineEdit::editingFinished, this, [this, b] { txtCalcValue_LostFocus(b); });
