@@ -88,7 +88,10 @@ bool SimDaliLine::addressed(const SimBallast& b, uint8_t a) const
 
 void SimDaliLine::command(SimBallast& b, uint8_t c, Reply& reply)
 {
-    auto answer = [&reply](uint8_t v) {
+    auto answer = [&reply, &b](uint8_t v) {
+        ++b.answersGiven;
+        if (b.dropEvery > 0 && b.answersGiven % b.dropEvery == 0)
+            return;
         ++reply.answers;
         reply.value = v;
     };
@@ -140,7 +143,7 @@ void SimDaliLine::command(SimBallast& b, uint8_t c, Reply& reply)
             b.shortAddress = static_cast<uint8_t>((b.dtr >> 1) & 0x3F);
         break;
     case 144: answer(b.status()); break;
-    case 145: answer(kYes); break;
+    case 145: answer(b.queryBallastAnswer); break;
     case 146: if (b.lampFailure || b.lampRemoved) answer(kYes); break;
     case 147: if (b.actualLevel > 0) answer(kYes); break;
     case 150: if (b.shortAddress == 0xFF) answer(kYes); break;

@@ -59,6 +59,9 @@ struct SimBallast {
     bool withdrawn = false;
     bool lampRemoved = false;      // physical selection: the lamp is out of its holder
     bool lampFailure = false;
+    uint8_t queryBallastAnswer = 0xFF;   // YES; a faulty device may answer another byte
+    int dropEvery = 0;             // a loose contact: every n-th answer is lost (0: none)
+    int answersGiven = 0;          // answers due so far (dropped ones included)
     uint8_t status() const;
 };
 

@@ -43,6 +43,10 @@ bool SimDeviceObj::injected(Call& call)
             || (f.tableOrChannel >= 0 && f.tableOrChannel != call.tableOrChannel)
             || (f.first >= 0 && f.first != call.first))
             continue;
+        if (it->after > 0) {
+            --it->after;
+            continue;
+        }
         const Failure hit = f;
         if (it->times > 0 && --it->times == 0)
             m_failures.erase(it);

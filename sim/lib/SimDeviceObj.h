@@ -45,6 +45,7 @@ public:
         int times = 1;               // how many matching calls fail; -1: all
         bool throwError = false;     // fail as a call (ComError with code as its number)
         int32_t code = ComErrTimeout1;
+        int after = 0;               // matching calls that pass first (a link lost on the way)
     };
 
     const std::vector<Call>& calls() const { return m_calls; }

@@ -58,21 +58,38 @@ protected:
 
 TEST_F(DaliAddressing, TheScanRecordsEveryAnsweringAddressAndMarksSharedOnes)
 {
-    open(QStringLiteral("4:1;4:2;9:3"));
-    m_devices.add(KnownDevices::at(30));
-    DeviceScan scan(m_ctx);
-    m_devices.clear();   // the view empties the list when a scan starts
-    EXPECT_EQ(scan.step(true, false), 0);
-    int steps = 0;
-    int result = 0;
-    while ((result = scan.step(false, false)) == 0 && steps < 100)
-        ++steps;
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(steps, 64) << "one step per address, then the end";
-    EXPECT_EQ(known(), (std::vector<int>{4, 9}));
-    EXPECT_TRUE(m_devices.find(4)->m_bDALIConflict);
-    EXPECT_FALSE(m_devices.find(9)->m_bDALIConflict);
-    EXPECT_EQ(m_rebuilds, 1);
+    // Two ballasts share address 4: their answers come garbled (a device there, in conflict) or
+    // as a collision, which the scan takes for no device.
+    struct Case {
+        const char* name;
+        const char* options;
+        std::vector<int> known;
+    };
+    const Case cases[] = {
+        {"garbled answers", "", {4, 9}},
+        {"colliding answers", "<Option name=\"multiAnswer\" value=\"collision\"/>", {9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(QStringLiteral("4:1;4:2;9:3"), {"byte", false, false}, QString::fromLatin1(c.options));
+        m_devices.clear();
+        m_devices.add(KnownDevices::at(30));
+        m_rebuilds = 0;
+        DeviceScan scan(m_ctx);
+        m_devices.clear();   // the view empties the list when a scan starts
+        EXPECT_EQ(scan.step(true, false), 0);
+        int steps = 0;
+        int result = 0;
+        while ((result = scan.step(false, false)) == 0 && steps < 100)
+            ++steps;
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(steps, 64) << "one step per address, then the end";
+        EXPECT_EQ(known(), c.known);
+        if (m_devices.find(4))
+            EXPECT_TRUE(m_devices.find(4)->m_bDALIConflict);
+        EXPECT_FALSE(m_devices.find(9)->m_bDALIConflict);
+        EXPECT_EQ(m_rebuilds, 1);
+    }
 }
 
 TEST_F(DaliAddressing, CancellingTheScanKeepsWhatWasFound)
@@ -184,25 +201,65 @@ TEST_F(DaliAddressing, PhysicalSelectionAddressesTheDeviceWhoseLampIsTakenOut)
     EXPECT_EQ(line().frames.back(), 0xA100);
 }
 
+// A lamp that is never taken out, or never put back, ends the run after a bounded wait.
+TEST_F(DaliAddressing, PhysicalSelectionWaitsForALampOnlySoLong)
+{
+    struct Case {
+        const char* name;
+        bool removeLamp;     // taken out (and never put back)
+        int waitingState;
+        QString message;
+        int address;         // the programmed short address, or 0xFF
+    };
+    const Case cases[] = {
+        {"no lamp is taken out", false, 30,
+         QStringLiteral("No lamp was removed in time!\r\nThe addressing will be terminate."), 0xFF},
+        {"the lamp is not put back", true, 50,
+         QStringLiteral("The lamp was not reinserted in time!\r\nThe addressing will be terminate."), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(QStringLiteral("-:1"));
+        m_messages.clear();
+        line().ballasts[0].lampRemoved = c.removeLamp;
+        PhysicalSelection run(m_ctx);
+        run.step(true, false);
+        int steps = 0;
+        while (!run.step(false, false) && steps < 2 * PhysicalSelection::kMaxPolls)
+            ++steps;
+        EXPECT_LT(steps, 2 * PhysicalSelection::kMaxPolls) << "the wait ends";
+        EXPECT_GE(steps, PhysicalSelection::kMaxPolls);
+        EXPECT_EQ(m_messages, QStringList{c.message});
+        EXPECT_EQ(run.state(), 0);
+        EXPECT_EQ(line().ballasts[0].shortAddress, c.address);
+        EXPECT_TRUE(m_rows.empty());
+        EXPECT_TRUE(known().empty());
+    }
+}
+
 TEST_F(DaliAddressing, SingleAssignmentRecordsWhatAnswersEvenWhenSeveralDo)
 {
     struct Case {
         const char* name;
+        const char* ballasts;
         const char* options;
         int address;
         std::vector<int> known;
         bool conflict;
+        uint8_t answer = 0xFF;   // what the ballasts answer QUERY BALLAST
     };
     const Case cases[] = {
-        {"one device", "", 5, {5}, false},
-        {"garbled answers", "", 5, {5}, true},
-        {"colliding answers", "<Option name=\"multiAnswer\" value=\"collision\"/>", 5, {5}, true},
-        {"mask", "", 255, {}, false},
+        {"one device", "1:1", "", 5, {5}, false},
+        {"garbled answers", "1:1;2:2", "", 5, {5}, true},
+        {"colliding answers", "1:1;2:2", "<Option name=\"multiAnswer\" value=\"collision\"/>", 5, {5}, true},
+        {"an answer that is not YES", "1:1", "", 5, {}, false, 0x00},
+        {"mask", "1:1;2:2", "", 255, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool one = std::string(c.name) == "one device";
-        open(one ? QStringLiteral("1:1") : QStringLiteral("1:1;2:2"), {"byte", false, false}, QString::fromLatin1(c.options));
+        open(QString::fromLatin1(c.ballasts), {"byte", false, false}, QString::fromLatin1(c.options));
+        for (sim::SimBallast& b : line().ballasts)
+            b.queryBallastAnswer = c.answer;
         m_devices.clear();
         m_devices.add(KnownDevices::at(40));
         singleAssignment(m_ctx, c.address);

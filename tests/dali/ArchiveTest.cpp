@@ -1,7 +1,10 @@
 // The archive: the file written and read back, and the grids moved to and from the line.
+#include <algorithm>
+#include <iterator>
 #include <QTemporaryDir>
 
 #include "DaliFixture.h"
+#include "platform/devcom/DeviceObjForwarder.h"
 #include "views/dali/main/Archive.h"
 
 namespace tvk::test {
@@ -74,12 +77,125 @@ TEST_F(DaliArchiveLine, UploadReadsTheLineAndDownloadWritesTheDevicesThatAnswer)
     // The picture of device 2 goes to device 5.
     grids.scenes[5] = grids.scenes[2];
     grids.groups[5] = grids.groups[2];
-    int last = -1;
-    downloadArchive(m_link, grids, [&](int a) { last = a; return true; });
-    EXPECT_EQ(last, 63);
+    downloadArchive(m_link, grids, {});
     EXPECT_EQ(line().byShortAddress(5)->scenes[4], 80);
     EXPECT_EQ(line().byShortAddress(5)->scenes[5], 255);
     EXPECT_EQ(line().byShortAddress(5)->groups, 0x8001);
+}
+
+// An address is read until its first unanswered scene query: a line with few devices costs one
+// query an empty address, and no row mixes levels with "?".
+TEST_F(DaliArchiveLine, UploadLeavesAnAddressAtItsFirstUnansweredScene)
+{
+    struct Case {
+        const char* name;
+        const char* ballasts;
+        int flaky;      // short address of a ballast that loses every third answer, or -1
+        size_t frames;
+    };
+    const Case cases[] = {
+        {"no device has an address", "-:1;-:2", -1, 64},
+        {"devices at 0 and 5", "0:1;5:2", -1, 2 * 18 + 62},
+        {"and one at 9 that answers now and then", "0:1;5:2;9:3", 9, 2 * 18 + 3 + 61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(QString::fromLatin1(c.ballasts));
+        if (c.flaky >= 0)
+            line().byShortAddress(c.flaky)->dropEvery = 3;   // answers scenes 0 and 1, not 2
+        if (sim::SimBallast* first = line().byShortAddress(0))
+            first->scenes[3] = 40;
+        ArchiveGrids grids;
+        grids.clear();
+        std::vector<int> progress;
+        uploadArchive(m_link, grids, [&](int done) { progress.push_back(done); return true; });
+        EXPECT_EQ(line().frames.size(), c.frames);
+        for (int a = 0; a < 64; ++a) {
+            const bool present = line().byShortAddress(a) && a != c.flaky;
+            for (int n = 0; n < 16; ++n) {
+                if (present)
+                    EXPECT_NE(grids.scenes[a][n], QStringLiteral("?")) << a << "/" << n;
+                else
+                    ASSERT_EQ(grids.scenes[a][n] + grids.groups[a][n], QStringLiteral("??")) << a << "/" << n;
+            }
+        }
+        if (line().byShortAddress(0)) {
+            EXPECT_EQ(grids.scenes[0][3], QStringLiteral("40"));
+            EXPECT_EQ(grids.groups[0][0], QStringLiteral("0"));
+        }
+        // One step a query; an address left early jumps to its next.
+        ASSERT_FALSE(progress.empty());
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_EQ(progress.front(), 1);
+        EXPECT_EQ(progress.back(), 63 * 16 + 1) << "63 is empty";
+        EXPECT_LE(m_sleptMs, static_cast<int>(c.frames) * (50 + 2 * 20 + 2 * 20)) << "no wait beyond the queries sent";
+        m_sleptMs = 0;
+    }
+}
+
+namespace {
+
+// Passes calls to the simulated station but refuses the data-out word of a DTR with one level
+// (the byte placement: the data byte in the high half of the first register, 0xA3 in the low half
+// of the second).
+class DtrRefusal : public devcom::DeviceObjForwarder {
+public:
+    DtrRefusal(std::shared_ptr<IHvDeviceObj> inner, uint8_t level)
+        : DeviceObjForwarder(inner.get()), m_inner(std::move(inner)), m_level(level) {}
+    int32_t VbRegSyncWriteReq(int32_t position, int32_t table, int32_t first, int32_t count, const int32_t* cells) override
+    {
+        if (count == 2 && (cells[1] & 0xFF) == 0xA3 && ((cells[0] >> 8) & 0xFF) == m_level)
+            return ComErrRegResponse;
+        return DeviceObjForwarder::VbRegSyncWriteReq(position, table, first, count, cells);
+    }
+
+private:
+    std::shared_ptr<IHvDeviceObj> m_inner;
+    uint8_t m_level;
+};
+
+} // namespace
+
+// What each cell text makes of a device's scene and group on a download.
+TEST_F(DaliArchiveLine, DownloadWritesWhatTheCellsSayAndLeavesTheRest)
+{
+    open(QStringLiteral("2:1"));
+    m_link.device = std::make_shared<DtrRefusal>(m_sim, 77);
+    sim::SimBallast& ballast = *line().byShortAddress(2);
+    std::fill(std::begin(ballast.scenes), std::end(ballast.scenes), uint8_t{100});
+    ballast.groups = 0x00F0;
+    struct Case {
+        const char* cell;
+        int before;     // group membership before (scenes are all at 100)
+        int scene;      // the level after
+        int member;     // the membership after
+    };
+    const Case cases[] = {
+        {"0", 1, 0, 0},         // level 0; not a member
+        {"", 1, 255, 1},        // not in the scene; an unread group cell is left
+        {"?", 1, 100, 1},       // no answer at the upload: left
+        {"abc", 1, 100, 1},     // not a number: left
+        {"300", 0, 100, 0},     // no byte: left
+        {"1", 0, 1, 1},
+        {"2", 0, 2, 1},         // any number but 0 makes a member
+        {"77", 0, 100, 1},      // the DTR of 77 is refused: nothing stored as the scene
+    };
+    ArchiveGrids grids;
+    grids.clear();
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        grids.scenes[2][i] = QString::fromLatin1(cases[i].cell);
+        grids.groups[2][i] = QString::fromLatin1(cases[i].cell);
+        ballast.groups = static_cast<uint16_t>((ballast.groups & ~(1u << i)) | (cases[i].before ? 1u << i : 0u));
+    }
+    std::vector<int> progress;
+    downloadArchive(m_link, grids, [&](int step) { progress.push_back(step); return true; });
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        EXPECT_EQ(ballast.scenes[i], cases[i].scene) << "scene cell \"" << cases[i].cell << '"';
+        EXPECT_EQ((ballast.groups >> i) & 1, cases[i].member) << "group cell \"" << cases[i].cell << '"';
+    }
+    // Address n × 32, then its scenes and groups; absent addresses only their first step.
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 2 * 32 + 16 + 15), 1);
+    EXPECT_EQ(progress.back(), 63 * 32);
 }
 
 } // namespace tvk::test

@@ -1,6 +1,7 @@
 // The DALI main view against the simulated DALI master: entry, options, scan, addressing, the
 // sub-views and the known-device list it keeps in the registry.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
@@ -10,6 +11,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -87,6 +91,31 @@ protected:
             QMetaObject::invokeMethod(t, "timeout");
         }
         EXPECT_FALSE(t->isActive()) << name;
+    }
+    // Opens the archive page's options menu and chooses the command with this name.
+    void chooseArchiveCommand(const char* name)
+    {
+        auto* poll = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, name] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible()) {
+                if (++*tries > 200)
+                    poll->deleteLater();
+                return;
+            }
+            poll->deleteLater();
+            for (QAction* a : menu->actions())
+                if (a->objectName() == QLatin1String(name)) {
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            ADD_FAILURE() << "no menu command " << name;
+            menu->close();
+        });
+        poll->start(10);
+        click("cmdArchivOptions");
     }
     QTreeWidgetItem* node(const QString& key)
     {
@@ -391,6 +420,49 @@ TEST_F(DaliView, TheArchiveGridsHaveTheirHeadersAndCellSizes)
         EXPECT_EQ(grid->font().family(), QStringLiteral("Courier New"));
         EXPECT_EQ(grid->font().pointSize(), 8);
     }
+}
+
+// Upload from the archive page's menu: an unused address costs one query, and the progress bar
+// counts the scenes of all 64 addresses.
+TEST_F(DaliView, TheArchiveUploadReadsOnlyTheAddressesThatAnswer)
+{
+    open(QStringLiteral("0:1;5:2"));
+    line().byShortAddress(5)->scenes[2] = 30;
+    line().byShortAddress(5)->groups = 0x0002;
+    int highest = 0;
+    auto* bar = ctl<QProgressBar>("prgArchiv");
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int v) { highest = std::max(highest, v); });
+    const size_t before = line().frames.size();
+    chooseArchiveCommand("mnuArchivOptionsUpload");
+    EXPECT_EQ(line().frames.size() - before, 2u * 18 + 62);
+    auto* scenes = ctl<QTableWidget>("gridScenes");
+    auto* groups = ctl<QTableWidget>("gridGroups");
+    EXPECT_EQ(scenes->item(5, 2)->text(), QStringLiteral("30"));
+    EXPECT_EQ(scenes->item(5, 3)->text(), QString());
+    EXPECT_EQ(groups->item(5, 1)->text(), QStringLiteral("1"));
+    EXPECT_EQ(groups->item(5, 0)->text(), QStringLiteral("0"));
+    EXPECT_EQ(scenes->item(1, 0)->text(), QStringLiteral("?"));
+    EXPECT_EQ(groups->item(63, 15)->text(), QStringLiteral("?"));
+    EXPECT_EQ(bar->maximum(), 1024);
+    EXPECT_EQ(highest, 63 * 16 + 1);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(ctl<QWidget>("tabMain")->isEnabled());
+}
+
+TEST_F(DaliView, TheArchivesLineCommandsAreRefusedInDsiMode)
+{
+    open(QStringLiteral("3:1"), QStringLiteral("1L"), QStringLiteral("<Channel><Register address=\"32\" value=\"0x1000\"/></Channel>"));
+    for (const char* name : {"mnuArchivOptionsUpload", "mnuArchivOptionsDownload"}) {
+        SCOPED_TRACE(name);
+        const int before = static_cast<int>(m_answers.messages().size());
+        chooseArchiveCommand(name);
+        ASSERT_EQ(static_cast<int>(m_answers.messages().size()), before + 1);
+        const forms::MsgBoxMessage& shown = m_answers.messages().last();
+        EXPECT_EQ(shown.text, QStringLiteral("The QT6481 is not in the DALI-Mode!"));
+        EXPECT_EQ(shown.title, QStringLiteral("Information"));
+        EXPECT_EQ(shown.icon, forms::MsgBox::Icon::Information);
+    }
+    EXPECT_TRUE(line().frames.empty());
 }
 
 // The timers are off until their run starts them, each with its pause between steps.

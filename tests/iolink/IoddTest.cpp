@@ -1,5 +1,7 @@
 // The IODD reader: catalogue scan, full parse with the standard definitions, menus, validation and
 // import.
+#include <csignal>
+#include <sys/resource.h>
 #include <QFileInfo>
 
 #include "IoddFixture.h"
@@ -85,6 +87,23 @@ TEST_F(IoLinkCatalog, ScansEveryVariantOfTheUsableFiles)
     EXPECT_TRUE(catalog.catalog[5].deviceSymbolPath.isEmpty());
     EXPECT_TRUE(catalog.catalog[6].vendorLogoPath.isEmpty());
     EXPECT_EQ(catalog.catalog[6].deviceId, 516u);
+}
+
+// A "minCycleTime" that is no unsigned number, or too long a time for a code, leaves its file out;
+// it never becomes the code of another time.
+TEST_F(IoLinkCatalog, ACycleTimeWithoutACodeLeavesTheFileOut)
+{
+    install({QStringLiteral("actuator-v11.xml")});
+    const char* const texts[] = {"-2300", "2147483648", "4294967296", "4294969596", "1000000"};
+    int n = 0;
+    for (const char* text : texts)
+        installEdited(QStringLiteral("actuator-v11.xml"), QStringLiteral("cycle-%1.xml").arg(n++),
+                      {{QStringLiteral("minCycleTime=\"10000\""), QStringLiteral("minCycleTime=\"%1\"").arg(QLatin1String(text))}});
+    DeviceCatalog catalog(folder);
+    catalog.LoadCatalog();
+    ASSERT_EQ(catalog.catalog.size(), 3u);
+    EXPECT_EQ(catalog.catalog[2].fileName, QStringLiteral("actuator-v11.xml"));
+    EXPECT_EQ(catalog.catalog[2].minCycleTimeCode, 0x49);
 }
 
 TEST_F(IoLinkCatalog, FindByIdsCompletesTheDescription)
@@ -335,6 +354,43 @@ TEST_F(IoLinkValidation, ImportCopiesOnlyPicturesBesideTheFile)
     // A file that its schema refuses is not copied.
     EXPECT_FALSE(importIoddFile(ioddData(QStringLiteral("invalid-v11.xml")), folder).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("invalid-v11.xml")));
+}
+
+// A copy that cannot be finished (here files may grow to a few bytes only, as on a full disk)
+// leaves the installed IODD and picture as they were, and the import says what it could not copy.
+TEST_F(IoLinkValidation, AFailedImportKeepsTheInstalledFilesAndSaysSo)
+{
+    install({QStringLiteral("IODD1.0.1.xsd"), QStringLiteral("IODD1.1.xsd")});
+    const QString source = root() + QStringLiteral("/source/");
+    QDir().mkpath(source);
+    ASSERT_TRUE(QFile::copy(ioddData(QStringLiteral("sensor-v101.xml")), source + QStringLiteral("sensor.xml")));
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    write(source + QStringLiteral("s1-icon.png"), QByteArray(200, 'n'));
+    write(folder + QStringLiteral("sensor.xml"), "old");
+    write(folder + QStringLiteral("s1-icon.png"), "old");
+    const QStringList installed = QDir(folder).entryList(QDir::Files, QDir::Name);
+
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{16, limit.rlim_max};
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString error = importIoddFile(source + QStringLiteral("sensor.xml"), folder);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_TRUE(error.contains(QStringLiteral("Can't copy 'sensor.xml'"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("Can't copy 's1-icon.png'"))) << error.toStdString();
+    for (const char* name : {"sensor.xml", "s1-icon.png"}) {
+        QFile f(folder + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(f.readAll(), QByteArray("old")) << name;
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), installed) << "no unfinished copy is left";
 }
 
 // IODD files, schemas and standard definitions that a developer installed beside the program.

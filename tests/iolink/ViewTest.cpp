@@ -251,6 +251,38 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
     EXPECT_TRUE(m_messages.texts().front().contains(QStringLiteral("could not be created"))) << m_messages.texts().front().toStdString();
 }
 
+// A device the catalogue does not know takes the place of one it knew: nothing of the former
+// device's description stays on the port, so nothing of it reaches the new device or the host.
+TEST_F(IoLinkView, AnUnknownDeviceKeepsNothingOfThePortsFormerDevice)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    QWidget* general = view->page(QStringLiteral("General"));
+    const IOLINKDEVICEDESCRIPTION& port = view->master().ports[0];
+    ASSERT_EQ(port.productName, QStringLiteral("Sim Sensor S1"));
+    ASSERT_FALSE(port.variables.empty());
+    ASSERT_FALSE(port.processDataIn.items.empty());
+    ASSERT_FALSE(port.deviceIconPath.isEmpty());
+
+    // The same device scanned again keeps its description.
+    control(general, "cmdScan")->click();
+    EXPECT_FALSE(port.variables.empty());
+
+    terminal().devices[0].vendorId = 0x0777;
+    terminal().devices[0].deviceId = 0x123456;
+    control(general, "cmdScan")->click();
+    EXPECT_EQ(port.vendorName, QStringLiteral("Vendor(0x0777)"));
+    EXPECT_EQ(port.productName, QStringLiteral("Device(0x00123456)"));
+    EXPECT_TRUE(port.fileName.isEmpty());
+    EXPECT_TRUE(port.variables.empty());
+    EXPECT_TRUE(port.processDataIn.items.empty());
+    EXPECT_TRUE(port.processDataOut.items.empty());
+    EXPECT_EQ(port.processDataIn.byteLength, 0);
+    EXPECT_TRUE(port.roleMenus.observer.empty() && port.roleMenus.maintenance.empty() && port.roleMenus.specialist.empty());
+    EXPECT_TRUE(port.vendorLogoPath.isEmpty() && port.deviceIconPath.isEmpty() && port.deviceSymbolPath.isEmpty());
+    EXPECT_TRUE(port.deviceFamily.isEmpty());
+}
+
 TEST_F(IoLinkView, ScaledValuesAreShownAndEnteredInTheDevicesUnit)
 {
     iolink::GxExtPP* view = open(m_node);

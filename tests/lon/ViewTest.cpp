@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,36 @@ TEST_F(LonView, WritesAProjectIntoASlotAndReadsItBack)
     uint16_t r31 = 1;
     m_dev->station().peek(2, 0, 31, r31);
     EXPECT_EQ(r31, 0);
+}
+
+// Closing the view in the middle of a transfer ends the transfer; the code word it put into R31
+// does not stay behind.
+TEST_F(LonView, ClosingTheViewDuringATransferClearsTheCodeWord)
+{
+    for (const char* button : {"cmdWrite", "cmdRead"}) {
+        SCOPED_TRACE(button);
+        lon::QT6251* view = open(m_node);
+        ASSERT_NE(view, nullptr);
+        if (QLatin1String(button) == QLatin1String("cmdWrite")) {
+            QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);
+            control<QLineEdit>(view, "edProjectName")->setText(QStringLiteral("AB"));
+            click(view, "cmdAdd");
+            click(view, "cmdNextSlot");   // slot 1; slot 0 holds a project to read
+        }
+        click(view, button);
+        auto* timer = view->findChild<QTimer*>(QStringLiteral("tmrTransfer"));
+        ASSERT_NE(timer, nullptr);
+        for (int i = 0; i < 10; ++i)
+            QMetaObject::invokeMethod(timer, "timeout");
+        ASSERT_TRUE(view->transferBusy());
+        uint16_t r31 = 0;
+        m_dev->station().peek(2, 0, 31, r31);
+        ASSERT_NE(r31, 0) << "the transfer runs with the code word";
+        m_doc.reset();
+        m_dev->station().peek(2, 0, 31, r31);
+        EXPECT_EQ(r31, 0);
+        EXPECT_FALSE(terminal().lastDownloadTaken);
+    }
 }
 
 TEST_F(LonView, RefusedSlotsAndTheReadOnlySlot)

@@ -163,20 +163,31 @@ TEST(RegisterDataFile, ReadsValueTextsAsWritten)
     EXPECT_EQ(t.number, -1);
 }
 
+// A file without a coupler type takes the one the question gives (the online coupler's), so the
+// station read writes back as a file that reads again.
 TEST(RegisterDataFile, MissingCouplerTypeAsksAndStopsQuietlyWhenDeclined)
 {
     const QString text = file(device(QString()), QStringLiteral("<RegisterDataInfo Version=\"1\">"),
                               QStringLiteral("<DeviceTypes><Table Length=\"1\" Number=\"9\"/></DeviceTypes>"));
     int asked = 0;
     SavedStation s;
-    auto reading = RegisterDataFile::fromText(text, s, [&] { return ++asked, false; });
+    auto reading = RegisterDataFile::fromText(text, s, [&]() -> std::optional<RegisterTable> { return ++asked, std::nullopt; });
     EXPECT_EQ(reading.outcome, RegisterDataFile::Outcome::Declined);
     EXPECT_TRUE(reading.message.isEmpty());
-    reading = RegisterDataFile::fromText(text, s, [&] { return ++asked, true; });
+    const RegisterTable online = station().couplerType;
+    reading = RegisterDataFile::fromText(text, s, [&]() -> std::optional<RegisterTable> { return ++asked, online; });
     EXPECT_EQ(reading.outcome, RegisterDataFile::Outcome::Ok);
     EXPECT_TRUE(reading.noCouplerType);
     EXPECT_EQ(s.devices.size(), 1u);
     EXPECT_EQ(asked, 2);
+    EXPECT_EQ(s.couplerType.length, 248);
+    EXPECT_EQ(s.couplerType.cells[246].value, 1);
+
+    SavedStation again;
+    reading = RegisterDataFile::fromText(RegisterDataFile::toText(s), again, {});
+    EXPECT_EQ(reading.outcome, RegisterDataFile::Outcome::Ok) << reading.message.toStdString();
+    EXPECT_FALSE(reading.noCouplerType);
+    EXPECT_TRUE(again.sameDevices(s));
 }
 
 } // namespace

@@ -136,6 +136,51 @@ TEST(OnlineAccess, WritesChannelRegistersInsideTheWriteBracket)
     EXPECT_EQ(dev->calls().size(), 1u);
 }
 
+// A data write that fails inside the bracket: the bracket's end puts back what R31 held before;
+// when the end fails as well, the result says that the write protection stays lifted, and a
+// station that did not answer is told from one that refused.
+TEST(OnlineAccess, AFailedWriteInsideTheBracketEndsItWithTheFormerR31)
+{
+    struct Case {
+        const char* name;
+        int32_t dataCode;       // what the write of R32..R33 gets
+        bool endFails;          // the bracket's end gets no answer either
+        bool unanswered;
+        uint16_t r31After;
+    };
+    const Case cases[] = {
+        {"refused", ComErrRegResponse, false, false, 0x0005},
+        {"no answer", ComErrTimeout1, false, true, 0x0005},
+        {"no answer, and the link is gone", ComErrTimeout1, true, true, family::kTerminalCodeWord},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
+        dev->station().poke(4, 1, 31, 0x0005);
+        sim::SimDeviceObj::Failure data{QStringLiteral("RegSyncWriteReq"), 4, 1, 32, -1, false, c.dataCode};
+        dev->addFailure(data);
+        if (c.endFails) {
+            sim::SimDeviceObj::Failure end{QStringLiteral("RegSyncWriteReq"), 4, 1, 31, -1, false, ComErrTimeout1};
+            end.after = 1;   // the code word still went through
+            dev->addFailure(end);
+        }
+        OnlineAccess access(dev.get());
+        OnlineTable t(4, 1, 64);
+        for (int r = 30; r <= 33; ++r)
+            t.table.set(r, static_cast<uint16_t>(r == 31 ? 0x1111 : 100 + r));
+        const Result r = access.writeRegisters(t, 30, 4);
+        EXPECT_EQ(r.code, ResultWriteFailed);
+        EXPECT_TRUE(r.text.startsWith(QStringLiteral("The selected registers failed to upload. (Pos 4, Channel 1, registers 32... 33")))
+            << r.text.toStdString();
+        EXPECT_EQ(r.unanswered, c.unanswered);
+        EXPECT_EQ(r.text.contains(QStringLiteral("The write protection of Pos 4, Channel 1 stays lifted.")), c.endFails);
+        EXPECT_EQ(r.unprotected, c.endFails ? QStringLiteral("Pos 4, Channel 1") : QString());
+        uint16_t v = 0;
+        dev->station().peek(4, 1, 31, v);
+        EXPECT_EQ(v, c.r31After);
+    }
+}
+
 TEST(OnlineAccess, ReadsTheStartUpDataOfTheCoupler)
 {
     auto dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));

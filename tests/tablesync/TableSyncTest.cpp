@@ -56,6 +56,10 @@ protected:
         m_file = m_dir.path() + QStringLiteral("/station.xml");
         m_oldFiles = TableSync::setFileChooser([this](bool save, const QString&) -> std::optional<QString> {
             fileDialogs << (save ? QStringLiteral("save") : QStringLiteral("open"));
+            if (!nextFiles.isEmpty()) {
+                const QString next = nextFiles.takeFirst();
+                return next.isEmpty() ? std::nullopt : std::optional<QString>(next);
+            }
             if (cancelFile)
                 return std::nullopt;
             return m_file;
@@ -123,6 +127,7 @@ protected:
     std::unique_ptr<QWidget> m_host;
     TableSync* m_view = nullptr;
     QStringList fileDialogs;
+    QStringList nextFiles;   // what the next file dialogs choose ("" cancels), before m_file
     bool cancelFile = false;
     std::function<void(SelectionDialog&)> onSelection;
     std::vector<Shown> shown;
@@ -256,7 +261,7 @@ TEST_F(TableSyncTest, RefusesARestoreOntoAnotherStation)
         target->station().poke(4, 0, 35, 999);
         forms::MsgBoxRecorder rec;
         shown.clear();
-        open(target, 2);
+        EXPECT_FALSE(open(target, 2)->closeRequested()) << c.what << ": the file was read, the control stays";
         if (!c.box.isEmpty()) {
             EXPECT_EQ(rec.texts(), QStringList{c.box}) << c.what;
             EXPECT_TRUE(shown.empty()) << c.what;
@@ -355,6 +360,101 @@ TEST_F(TableSyncTest, CancelledFileDialogClosesTheSaveAndANonNumberRunsNoFlow)
     m_view->RefreshData(none, devCom, ud);
     EXPECT_TRUE(m_view->closeRequested());
     EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Populate online tree failed\nNo <Devices> node found")});
+}
+
+// The registers just read stay when the chosen file cannot be written: another file is asked for,
+// and when that is cancelled too, the control stays open and asks to save them when it closes.
+TEST_F(TableSyncTest, ASaveIntoAFileThatCannotBeWrittenKeepsTheRegisters)
+{
+    const QString unwritable = m_dir.path() + QStringLiteral("/no such folder/station.xml");
+    {
+        auto dev = station();
+        forms::ScopedMsgBoxAnswer boxes;
+        nextFiles = {unwritable, unwritable};
+        TableSync* view = open(dev, 1);
+        EXPECT_FALSE(view->closeRequested());
+        EXPECT_EQ(fileDialogs, (QStringList{"save", "save", "save"}));
+        ASSERT_EQ(boxes.messages().size(), 2);
+        EXPECT_TRUE(boxes.messages()[0].text.endsWith(QLatin1Char('\n') + unwritable)) << boxes.texts()[0].toStdString();
+        EXPECT_TRUE(savedText().startsWith(QStringLiteral("<RegisterDataInfo Version=\"1\">")));
+        EXPECT_EQ(view->savedTree()->topLevelItemCount(), 8);
+    }
+    QFile::remove(m_file);
+    fileDialogs.clear();
+    auto dev = station();
+    forms::ScopedMsgBoxAnswer boxes{MsgBox::Result::Ok, MsgBox::Result::Yes};
+    nextFiles = {unwritable, QString()};
+    TableSync* view = open(dev, 1);
+    EXPECT_FALSE(view->closeRequested());
+    EXPECT_EQ(view->savedTree()->topLevelItemCount(), 8);
+    EXPECT_FALSE(QFile::exists(m_file));
+    m_host->show();
+    EXPECT_TRUE(m_host->close());
+    ASSERT_EQ(boxes.messages().size(), 2);
+    EXPECT_TRUE(boxes.messages()[1].text.startsWith(QStringLiteral("Do you want to save"))) << boxes.texts()[1].toStdString();
+    EXPECT_TRUE(savedText().startsWith(QStringLiteral("<RegisterDataInfo Version=\"1\">")));
+}
+
+// Without a file to restore from the control closes; once a file was read it stays open.
+TEST_F(TableSyncTest, ARestoreWithoutAFileCloses)
+{
+    auto dev = station();
+    forms::ScopedMsgBoxAnswer boxes;
+    open(dev, 1);
+    const QString good = savedText();
+    struct Case {
+        const char* what;
+        bool cancel;
+        QString file;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"the file dialog cancelled", true, good, true},
+        {"a file that is refused", false, QStringLiteral("<RegisterDataInfo/>"), true},
+        {"a file that is restored", false, good, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSaved(c.file);
+        cancelFile = c.cancel;
+        EXPECT_EQ(open(station(), 2)->closeRequested(), c.closes);
+    }
+}
+
+// A restore during which the station stops answering: the log tells a lost link from a refusal
+// and names the terminal channel whose write protection stays lifted.
+TEST_F(TableSyncTest, ARestoreThatLosesTheLinkSaysSo)
+{
+    forms::ScopedMsgBoxAnswer boxes;
+    open(station(), 1);
+    // Where the link goes: right after the code word of terminal 4's channel 0 was written.
+    auto probe = station();
+    open(probe, 2);
+    int after = 0;
+    for (const auto& call : probe->calls()) {
+        ++after;
+        if (call.method == QLatin1String("RegSyncWriteReq") && call.position == 4 && call.tableOrChannel == 0
+            && call.first == 31)
+            break;
+    }
+    ASSERT_LT(after, static_cast<int>(probe->calls().size()));
+
+    auto target = station();
+    sim::SimDeviceObj::Failure lost{QString(), -1, -1, -1, -1, false, ComErrTimeout1};
+    lost.after = after;
+    target->addFailure(lost);
+    shown.clear();
+    TableSync* view = open(target, 2);
+    ASSERT_EQ(shown.size(), 1u);
+    const QString& log = shown[0].log;
+    EXPECT_TRUE(log.contains(QStringLiteral("The write protection of Pos 4, Channel 0 stays lifted."))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Restore failed: the station did not answer (is the link lost?):")));
+    EXPECT_FALSE(log.contains(QStringLiteral("refused"))) << log.toStdString();
+    EXPECT_TRUE(view->flows().refusals().isEmpty());
+    EXPECT_EQ(view->flows().unprotected(), QStringList{QStringLiteral("Pos 4, Channel 0")});
+    uint16_t r31 = 0;
+    target->station().peek(4, 0, 31, r31);
+    EXPECT_EQ(r31, OnlineAccess::terminalCodeWord()) << "as the log says";
 }
 
 TEST_F(TableSyncTest, TheFileNameIsKeptBetweenUses)

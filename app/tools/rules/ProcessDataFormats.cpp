@@ -35,6 +35,23 @@ QString ProcessDataFormats::format(int format, int32_t value)
     }
 }
 
+bool ProcessDataFormats::failsTest(int format, const QString& text)
+{
+    switch (format) {
+    case Hexadecimal:
+    case HexPlain:
+        return !ModDataConvert::fIsHex(text);
+    case Integer16:
+        return !ModDataConvert::fIsDecSigned(text);
+    case Unsigned16:
+        return !ModDataConvert::fIsDec(text);
+    case Binary:
+        return !ModDataConvert::fIsBin(text);
+    default:
+        return false;
+    }
+}
+
 std::optional<uint16_t> ProcessDataFormats::parse(int format, const QString& text)
 {
     bool ok = false;

@@ -100,6 +100,19 @@ struct IOLINKDEVICEDESCRIPTION {
         processDataOut.items.clear();
         roleMenus = {};
     }
+    // Empties what a catalogue entry and its IODD gave beyond the identity read from the device:
+    // the parsed members, the family, the pictures and the compatible identifier.
+    void clearDescribed()
+    {
+        clearParsed();
+        processDataIn = {};
+        processDataOut = {};
+        deviceFamily.clear();
+        vendorLogoPath.clear();
+        deviceIconPath.clear();
+        deviceSymbolPath.clear();
+        compatibleId = 0;
+    }
     // Sets the plain numeric block (deviceId to pdOutLengthCode) to 0.
     void clearNumbers()
     {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
@@ -168,6 +169,41 @@ QString ValidateIodd(const QString& path, const QString& folder)
                           errors.column);
 }
 
+namespace {
+
+// Copies a file into the IODD folder. The copy is written beside its target and takes the
+// target's place only once it is whole, so an installed file of the same name survives a copy
+// that fails. False with the reason when the copy was not made.
+bool installIntoIoddFolder(const QString& from, const QString& to, QString* reason)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *reason = in.errorString();
+        return false;
+    }
+    QSaveFile out(to);
+    // Unbuffered, so that a write the disk cuts short shows in what write() returns.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *reason = out.errorString();
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(64 * 1024);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+            *reason = chunk.isEmpty() ? in.errorString() : out.errorString();
+            out.cancelWriting();   // the unfinished copy is dropped, the installed file stays
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        *reason = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString importIoddFile(const QString& path, const QString& folder)
 {
     const QString error = ValidateIodd(path, folder);
@@ -176,41 +212,44 @@ QString importIoddFile(const QString& path, const QString& folder)
     const QString target = withSlash(folder);
     QDir().mkpath(target);
     const QFileInfo source(path);
+    QStringList failures;
     auto copyReplacing = [&](const QString& from, const QString& name) {
         const QString to = target + name;
         if (QFileInfo(from).absoluteFilePath() == QFileInfo(to).absoluteFilePath())
             return;
-        QFile::remove(to);
-        QFile::copy(from, to);
+        QString reason;
+        if (!installIntoIoddFolder(from, to, &reason))
+            failures << QStringLiteral("Error: Can't copy '%1' into the IODD folder: %2").arg(name, reason);
     };
     copyReplacing(source.absoluteFilePath(), source.fileName());
 
     xml::Document doc;
-    if (!doc.load(path))
-        return {};
-    const IoddSelector my = IoddSelector::forDocument(doc);
-    const QString sourceFolder = source.absolutePath();
-    // A picture is copied only when the IODD names a plain file beside itself.
-    auto copyPicture = [&](const QString& name) {
-        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-            || name.contains(QLatin1Char(':')) || name == QLatin1String(".") || name == QLatin1String(".."))
-            return;
-        const QString from = paths::resolveInside(sourceFolder, name);
-        if (from.isEmpty() || !QFileInfo(from).isFile())
-            return;
-        copyReplacing(from, name);
-    };
-    const xml::Node root = doc.asNode();
-    if (const xml::Node logo = my.one(root, QStringLiteral("my:IODevice/my:ProfileBody/my:DeviceIdentity/my:VendorLogo")))
-        copyPicture(logo.attribute(QStringLiteral("name")));
-    for (const xml::Node& variant :
-         my.all(root, QStringLiteral("my:IODevice/my:ProfileBody/my:DeviceIdentity/my:DeviceVariantCollection/my:DeviceVariant"))) {
-        if (variant.hasAttribute(QStringLiteral("deviceIcon")))
-            copyPicture(variant.attribute(QStringLiteral("deviceIcon")));
-        if (variant.hasAttribute(QStringLiteral("deviceSymbol")))
-            copyPicture(variant.attribute(QStringLiteral("deviceSymbol")));
+    if (doc.load(path)) {
+        const IoddSelector my = IoddSelector::forDocument(doc);
+        const QString sourceFolder = source.absolutePath();
+        // A picture is copied only when the IODD names a plain file beside itself; one that is
+        // missing there is skipped.
+        auto copyPicture = [&](const QString& name) {
+            if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+                || name.contains(QLatin1Char(':')) || name == QLatin1String(".") || name == QLatin1String(".."))
+                return;
+            const QString from = paths::resolveInside(sourceFolder, name);
+            if (from.isEmpty() || !QFileInfo(from).isFile())
+                return;
+            copyReplacing(from, name);
+        };
+        const xml::Node root = doc.asNode();
+        if (const xml::Node logo = my.one(root, QStringLiteral("my:IODevice/my:ProfileBody/my:DeviceIdentity/my:VendorLogo")))
+            copyPicture(logo.attribute(QStringLiteral("name")));
+        for (const xml::Node& variant :
+             my.all(root, QStringLiteral("my:IODevice/my:ProfileBody/my:DeviceIdentity/my:DeviceVariantCollection/my:DeviceVariant"))) {
+            if (variant.hasAttribute(QStringLiteral("deviceIcon")))
+                copyPicture(variant.attribute(QStringLiteral("deviceIcon")));
+            if (variant.hasAttribute(QStringLiteral("deviceSymbol")))
+                copyPicture(variant.attribute(QStringLiteral("deviceSymbol")));
+        }
     }
-    return {};
+    return failures.join(QLatin1Char('\n'));
 }
 
 void ImportDeviceDescription(QWidget* owner)

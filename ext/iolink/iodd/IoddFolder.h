@@ -27,7 +27,9 @@ QString ValidateIodd(const QString& path, const QString& folder = ioddFolder());
 
 // Copies a validated IODD file into the folder under its own name, with the pictures it names
 // (vendor logo, device icons and symbols) from its own folder; only plain file names are copied.
-// Returns an error text (the validation's) when nothing was copied, else empty.
+// A file of the same name in the folder is replaced only by a whole copy. Returns an error text:
+// the validation's when nothing was copied, or one line for each copy that failed (the other
+// copies are made); empty when everything was copied.
 QString importIoddFile(const QString& path, const QString& folder = ioddFolder());
 // The interactive import: a file dialog, then importIoddFile; an error is shown in a message box.
 void ImportDeviceDescription(QWidget* owner);

@@ -185,6 +185,8 @@ void dlgIOLinkGen::OnScanDevices()
                               : QStringLiteral("Port%1: Can't read Device data. Please check EtherCAT communication    \n").arg(n + 1);
                 continue;
             }
+            const uint32_t formerVendor = d.vendorId;
+            const uint32_t formerDevice = d.deviceId;
             d.fileName.clear();
             d.vendorName.clear();
             d.productName.clear();
@@ -195,7 +197,10 @@ void dlgIOLinkGen::OnScanDevices()
             d.pdOutLengthCode = b[4];
             d.vendorId = static_cast<uint32_t>(b[5] << 8 | b[6]);
             d.deviceId = static_cast<uint32_t>(b[7] << 16 | b[8] << 8 | b[9]);
-            catalog.FindByIds(d);
+            // Another device without a catalogue entry keeps nothing of the one before: no
+            // variables, process data, menus or pictures that are not its own.
+            if (!catalog.FindByIds(d) && (d.vendorId != formerVendor || d.deviceId != formerDevice))
+                d.clearDescribed();
             d.portSetting = assignedSetting(d.ioLinkRevision, b[0]);
             if (d.deviceId != 0) {
                 if (d.vendorName.isEmpty())

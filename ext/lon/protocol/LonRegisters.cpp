@@ -144,6 +144,18 @@ int TransferTask::stepOnce(LonRegisters& regs, const SlotTable& table, const Hoo
     return code;
 }
 
+void TransferTask::abandon(LonRegisters& regs)
+{
+    if (m_codeWordOpen) {
+        regs.write(kRegCodeWord, {0});
+        m_codeWordOpen = false;
+    }
+    m_state = 0;
+    m_busy = false;
+    m_uploadRequested = false;
+    m_downloadRequested = false;
+}
+
 void TransferTask::dumpLine(const Hooks& hooks)
 {
     if (++m_dump < 4)
@@ -161,7 +173,10 @@ int TransferTask::run(LonRegisters& regs, const SlotTable& table, const Hooks& h
 {
     const int32_t codeWord = static_cast<int32_t>(devcom::terminalCodeWord());
     // The code word opens the data registers for the transfer only; every way out closes them.
-    auto closeCodeWord = [&] { regs.write(kRegCodeWord, {0}); };
+    auto closeCodeWord = [&] {
+        regs.write(kRegCodeWord, {0});
+        m_codeWordOpen = false;
+    };
     int code = 0;
     switch (m_state) {
     case 0:
@@ -171,6 +186,7 @@ int TransferTask::run(LonRegisters& regs, const SlotTable& table, const Hooks& h
         m_busy = true;
         m_k = 0;
         regs.write(kRegCodeWord, {static_cast<uint16_t>(codeWord)});
+        m_codeWordOpen = true;
         if (regs.write(kRegPage, {kPageSlots}) != 0)
             code = kErrPage;
         else if (m_slot > 7)

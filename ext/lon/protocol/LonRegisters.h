@@ -124,6 +124,11 @@ public:
     int stepOnce(LonRegisters& regs, const SlotTable& table, const Hooks& hooks);
     // State 0: idle, not busy.
     void stop() { m_state = 0; }
+    // Ends a transfer where it stands (its view goes away): nothing more is transferred and the
+    // code word, when this transfer opened it, is cleared as at every other end of a transfer.
+    void abandon(LonRegisters& regs);
+    // The code word opened the data registers and no end of the transfer has cleared it yet.
+    bool codeWordOpen() const { return m_codeWordOpen; }
 
 private:
     int run(LonRegisters& regs, const SlotTable& table, const Hooks& hooks);
@@ -134,6 +139,7 @@ private:
     bool m_uploadRequested = false;
     bool m_downloadRequested = false;
     bool m_slotActive = false;
+    bool m_codeWordOpen = false;
     int m_slot = 0;
     int m_pairs = 320;
     int m_k = 0;

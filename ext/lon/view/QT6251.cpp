@@ -86,7 +86,14 @@ QT6251::QT6251(QWidget* parent)
     OnInitView();
 }
 
-QT6251::~QT6251() = default;
+QT6251::~QT6251()
+{
+    // A transfer that is still running ends with the view: its timer stops with it, and the code
+    // word it put into R31 must not stay behind.
+    m_timer->stop();
+    if (m_regs && transferBusy())
+        m_task.abandon(*m_regs);
+}
 
 void QT6251::buildForm()
 {

@@ -19,6 +19,23 @@ QString place(const OnlineTable& t)
                       : QStringLiteral("Pos %1, Channel %2").arg(t.pos).arg(t.table.number);
 }
 
+// Device error codes of a request that got no (usable) answer: the station may not have seen it.
+bool isUnansweredCode(int32_t code)
+{
+    switch (code) {
+    case ComErrTimeout1:
+    case ComErrTimeout2:
+    case ComErrCRC:
+    case ComErrSendTel:
+    case ComErrStartPattern:
+    case ComErrIdent:
+    case ComErrMultipoint:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString registers(int first, int last)
 {
     return first == last ? QStringLiteral("register %1").arg(first)
@@ -37,10 +54,12 @@ uint16_t OnlineAccess::terminalCodeWord() { return devcom::terminalCodeWord(); }
 
 int32_t OnlineAccess::read(int32_t pos, int32_t table, int32_t first, int32_t count, uint16_t* out)
 {
+    m_lastUnanswered = true;
     if (!m_device)
         return m_lastError = -1;
     try {
         m_lastError = m_device->RegSyncReadReq(pos, table, first, count, out);
+        m_lastUnanswered = isUnansweredCode(m_lastError);
     } catch (const ComError& e) {
         m_lastError = e.number() != 0 ? e.number() : -1;
     }
@@ -49,10 +68,12 @@ int32_t OnlineAccess::read(int32_t pos, int32_t table, int32_t first, int32_t co
 
 int32_t OnlineAccess::write(int32_t pos, int32_t table, int32_t first, int32_t count, const uint16_t* in)
 {
+    m_lastUnanswered = true;
     if (!m_device)
         return m_lastError = -1;
     try {
         m_lastError = m_device->RegSyncWriteReq(pos, table, first, count, in);
+        m_lastUnanswered = isUnansweredCode(m_lastError);
     } catch (const ComError& e) {
         m_lastError = e.number() != 0 ? e.number() : -1;
     }
@@ -95,42 +116,58 @@ Result OnlineAccess::writeRegisters(OnlineTable& t, int first, int count)
         return {};
     const bool terminal = t.pos != 0;
     const int channel = t.table.number;
+    auto failed = [this](int32_t code, const QString& text) {
+        Result r{code, text};
+        r.unanswered = m_lastUnanswered;
+        return r;
+    };
     if (terminal) {
         uint16_t r31 = 0;
         if (read(t.pos, channel, kCodeWordRegister, 1, &r31) != 0)
-            return {ResultReadFailed, QStringLiteral("Reading write-protection state error")};
+            return failed(ResultReadFailed, QStringLiteral("Reading write-protection state error"));
         t.savedR31 = r31;
         const uint16_t code = terminalCodeWord();
         if (write(t.pos, channel, kCodeWordRegister, 1, &code) != 0)
-            return {ResultWriteFailed, QStringLiteral("Can't disable write protection")};
+            return failed(ResultWriteFailed, QStringLiteral("Can't disable write protection"));
     }
     std::vector<uint16_t> buffer(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         buffer[static_cast<size_t>(i)] = t.table.cells[static_cast<size_t>(first + i)].value;
     const int last = first + count - 1;
     Result result;
-    auto refused = [&](int from, int to) {
-        return Result{ResultWriteFailed, QStringLiteral("The selected registers failed to upload. (%1, %2, Code = %3)")
+    auto notWritten = [&](int from, int to) {
+        return failed(ResultWriteFailed, QStringLiteral("The selected registers failed to upload. (%1, %2, Code = %3)")
                                              .arg(place(t), registers(from, to))
-                                             .arg(static_cast<uint32_t>(m_lastError))};
+                                             .arg(static_cast<uint32_t>(m_lastError)));
     };
     if (!terminal || first > kCodeWordRegister || last < kCodeWordRegister) {
         if (write(t.pos, channel, first, count, buffer.data()) != 0)
-            result = refused(first, last);
+            result = notWritten(first, last);
     } else {
         if (first < kCodeWordRegister && write(t.pos, channel, first, kCodeWordRegister - first, buffer.data()) != 0)
-            result = refused(first, kCodeWordRegister - 1);
+            result = notWritten(first, kCodeWordRegister - 1);
         if (result.ok() && last > kCodeWordRegister
             && write(t.pos, channel, kCodeWordRegister + 1, last - kCodeWordRegister,
                      buffer.data() + (kCodeWordRegister + 1 - first)) != 0)
-            result = refused(kCodeWordRegister + 1, last);
-        // R31 of the saved data is what the bracket's end leaves in the register.
-        t.savedR31 = buffer[static_cast<size_t>(kCodeWordRegister - first)];
+            result = notWritten(kCodeWordRegister + 1, last);
+        // Once the data is written, the bracket's end leaves R31 of the saved data in the
+        // register; after a failed write it puts back what the register held before.
+        if (result.ok())
+            t.savedR31 = buffer[static_cast<size_t>(kCodeWordRegister - first)];
     }
     if (terminal) {
         const uint16_t restore = t.savedR31;
-        if (write(t.pos, channel, kCodeWordRegister, 1, &restore) != 0 && result.ok())
-            result = {ResultWriteFailed, QStringLiteral("Restore write protection failed.")};
+        if (write(t.pos, channel, kCodeWordRegister, 1, &restore) != 0) {
+            const QString lifted = QStringLiteral("Restore write protection failed.");
+            if (result.ok()) {
+                result = failed(ResultWriteFailed, lifted);
+            } else {
+                result.text += QStringLiteral("\r\n  ") + lifted;
+                result.unanswered = result.unanswered || m_lastUnanswered;
+            }
+            result.text += QStringLiteral(" The write protection of %1 stays lifted.").arg(place(t));
+            result.unprotected = place(t);
+        }
     }
     return result;
 }

@@ -31,7 +31,8 @@ public:
     // Reads count registers from first (count 0: the whole table) into the table's cells.
     Result readRegisters(OnlineTable& table, int first, int count);
     // Writes the table's cells first..first+count-1, channel registers inside the write bracket.
-    // A refused write names the table (or channel) and the registers.
+    // A failed write names the table (or channel) and the registers, and tells whether the station
+    // gave no answer; a bracket that could not be closed names the channel left unprotected.
     Result writeRegisters(OnlineTable& table, int first, int count);
     static bool mayWrite(const OnlineTable& table);
 
@@ -66,6 +67,7 @@ private:
     char m_marker = '?';
     uint16_t m_r245 = 0, m_r246 = 0, m_r247 = 0, m_r201 = 0;
     int32_t m_lastError = 0;
+    bool m_lastUnanswered = false;   // the last call got no answer (a timeout, a failed call)
 };
 
 // Whether two coupler classes (R246) may share saved terminal settings: 1 compatible, 0 not,

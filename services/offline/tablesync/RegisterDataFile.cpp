@@ -249,11 +249,13 @@ RegisterDataFile::Reading RegisterDataFile::fromText(const QString& text, SavedS
     const xml::Node couplerNode = st.childElement(QStringLiteral("CouplerType"));
     if (!couplerNode) {
         reading.noCouplerType = true;
-        if (!ask || !ask()) {
+        const std::optional<RegisterTable> given = ask ? ask() : std::nullopt;
+        if (!given) {
             station = SavedStation{};
             reading.outcome = Outcome::Declined;
             return reading;
         }
+        coupler = *given;
     } else {
         const xml::Node couplerTable = couplerNode.childElement(QStringLiteral("Table"));
         if (!couplerTable)

@@ -10,6 +10,7 @@
 // Every maximal run of set cells below a table's Length is one Registers element. All numbers are
 // decimal. The reader checks the document step by step and says what it refused.
 #include <functional>
+#include <optional>
 #include <QString>
 
 #include "platform/xml/Xml.h"
@@ -25,9 +26,10 @@ public:
     // Writes the file; false with the message for the box.
     static bool write(const SavedStation& station, const QString& path, QString* message);
 
-    // Asked when the file has no CouplerType: true goes on reading (the caller sets the coupler
-    // type), false ends the reading without a message.
-    using CouplerTypeQuestion = std::function<bool()>;
+    // Asked when the file has no CouplerType: the coupler-type record to go on with (the online
+    // coupler's, once the user agrees), or nothing to end the reading without a message. So a
+    // station read always has its coupler type and writes back as a file that reads again.
+    using CouplerTypeQuestion = std::function<std::optional<RegisterTable>()>;
 
     enum class Outcome { Ok, Failed, Declined };
     struct Reading {

@@ -80,9 +80,11 @@ bool SyncFlows::readFile(const QString& name)
                                             "configuration\n(%1),\ncompatible with the coupler type of the station "
                                             "currently logged in?")
                                  .arg(name);
-    auto ask = [&] {
-        return box(m_owner, question, MsgBox::Icon::Question, MsgBox::Buttons::OkCancel, MsgBox::Default::Second)
-            == MsgBox::Result::Ok;
+    auto ask = [&]() -> std::optional<RegisterTable> {
+        if (box(m_owner, question, MsgBox::Icon::Question, MsgBox::Buttons::OkCancel, MsgBox::Default::Second)
+            != MsgBox::Result::Ok)
+            return std::nullopt;
+        return onlineCouplerType();
     };
     const RegisterDataFile::Reading r = RegisterDataFile::read(name, m_saved.station, ask);
     if (r.outcome != RegisterDataFile::Outcome::Ok) {
@@ -97,10 +99,8 @@ bool SyncFlows::readFile(const QString& name)
     m_saved.fileName = name;
     m_saved.hasFile = true;
     m_saved.markSaved();
-    if (r.noCouplerType) {
-        m_saved.station.couplerType = onlineCouplerType();
-        m_saved.markChanged();
-    }
+    if (r.noCouplerType)
+        m_saved.markChanged();   // the coupler type came from the online coupler
     changed();
     return true;
 }
@@ -136,7 +136,7 @@ bool SyncFlows::askSaveChanges(bool withCancel)
 bool SyncFlows::saveStation()
 {
     Busy busy(m_running);
-    m_refusals.clear();
+    clearFailures();
     askSaveChanges(false);
     beginNewSavedStation();
     const std::optional<QString> name = m_prompts.saveFileName(m_saved.fileName);
@@ -187,13 +187,17 @@ bool SyncFlows::saveStation()
         }
     }
     m_progress.waitForClose();
-    bool ok = false;
-    if (aborted)
-        beginNewSavedStation();
-    else
-        ok = writeFile(*name);
     m_progress.close();
-    return ok;
+    if (aborted) {
+        beginNewSavedStation();
+        return false;
+    }
+    // The registers just read are kept until they are in a file: when this one cannot be written,
+    // the user chooses another. Cancelling keeps them shown, and closing asks to save them.
+    std::optional<QString> target = name;
+    while (target && !writeFile(*target))
+        target = m_prompts.saveFileName(*target);
+    return true;
 }
 
 Result SyncFlows::saveDevice(int d, const Selection* selection)
@@ -356,9 +360,8 @@ Result SyncFlows::restoreTable(OnlineTable& online, const RegisterTable& saved, 
             online.table.cells[static_cast<size_t>(k)] = saved.cells[static_cast<size_t>(k)];
         const Result r = m_access.writeRegisters(online, i, last - i + 1);
         if (!r.ok()) {
-            if (r.code == ResultWriteFailed)
-                m_refusals << r.text;
-            // The coupler has no write bracket: every refused run is reported, the others written.
+            noteFailure(r);
+            // The coupler has no write bracket: every failed run is reported, the others written.
             if (online.pos != 0 || r.code != ResultWriteFailed)
                 return r;
             refused << r.text;
@@ -425,20 +428,51 @@ Result SyncFlows::restoreDevice(int d, const Selection* selection, std::optional
     return {failed ? ResultPartly : ResultOk};
 }
 
-bool SyncFlows::restoreStation()
+void SyncFlows::noteFailure(const Result& r)
+{
+    if (r.unanswered)
+        m_unanswered << r.text;
+    else if (r.code == ResultWriteFailed)
+        m_refusals << r.text;
+    if (!r.unprotected.isEmpty())
+        m_unprotected << r.unprotected;
+}
+
+void SyncFlows::clearFailures()
+{
+    m_refusals.clear();
+    m_unanswered.clear();
+    m_unprotected.clear();
+}
+
+void SyncFlows::logFailures()
+{
+    auto list = [this](const QString& heading, const QStringList& lines) {
+        if (lines.isEmpty())
+            return;
+        m_progress.log(kCrLf + heading + kCrLf);
+        for (const QString& line : lines)
+            m_progress.log(QStringLiteral("  ") + line + kCrLf);
+    };
+    list(QStringLiteral("Restore failed: the station refused these writes:"), m_refusals);
+    list(QStringLiteral("Restore failed: the station did not answer (is the link lost?):"), m_unanswered);
+    list(QStringLiteral("The write protection of these terminal channels stays lifted:"), m_unprotected);
+}
+
+SyncFlows::RestoreEnd SyncFlows::restoreStation()
 {
     Busy busy(m_running);
-    m_refusals.clear();
+    clearFailures();
     const std::optional<QString> name = m_prompts.openFileName(m_saved.fileName);
     if (!name || !readFile(*name))
-        return false;
+        return RestoreEnd::NoFile;
     if (Result r = compareDeviceTypes(); !r.ok()) {
         box(m_owner, r.boxText(), MsgBox::Icon::Critical, MsgBox::Buttons::Ok);
-        return false;
+        return RestoreEnd::Incomplete;
     }
     SelectionTree tree = SelectionTree::forRestoring(m_saved.station);
     if (!m_prompts.choose(tree))
-        return false;
+        return RestoreEnd::Incomplete;
     const Selection selection = tree.result();
     forms::Hourglass hourglass;
     m_progress.open(t(TxtRestoringStation), m_saved.station.tableCount());
@@ -454,14 +488,10 @@ bool SyncFlows::restoreStation()
             ok = false;
         }
     }
-    if (!m_refusals.isEmpty()) {
-        m_progress.log(kCrLf + QStringLiteral("Restore failed: the station refused these writes:") + kCrLf);
-        for (const QString& line : m_refusals)
-            m_progress.log(QStringLiteral("  ") + line + kCrLf);
-    }
+    logFailures();
     m_progress.waitForClose();
     m_progress.close();
-    return ok;
+    return ok ? RestoreEnd::Restored : RestoreEnd::Incomplete;
 }
 
 bool SyncFlows::confirmTarget(DeviceImage& device, int onlinePos)
@@ -513,7 +543,7 @@ void SyncFlows::restoreDeviceCommand(int savedDevice, int onlineDevice)
         || onlineDevice >= static_cast<int>(m_online.size()))
         return;
     Busy busy(m_running);
-    m_refusals.clear();
+    clearFailures();
     DeviceImage& device = m_saved.station.devices[static_cast<size_t>(savedDevice)];
     const int onlinePos = m_online[static_cast<size_t>(onlineDevice)].pos;
     if (!confirmTarget(device, onlinePos))
@@ -543,7 +573,7 @@ void SyncFlows::restoreTableCommand(int savedDevice, int savedTable, int onlineD
     if (savedTable < 0 || savedTable >= static_cast<int>(device.tables.size()))
         return;
     Busy busy(m_running);
-    m_refusals.clear();
+    clearFailures();
     const OnlineItem& target = m_online[static_cast<size_t>(onlineDevice)];
     const int onlinePos = target.pos;
     if (!confirmTarget(device, onlinePos))

@@ -67,10 +67,13 @@ public:
     // Called after registers of an online table were written (the window reads its grid anew).
     std::function<void(int pos, int number)> onlineWritten;
 
-    // False when cancelled or failed: the control then closes.
+    // False when cancelled or aborted: the control then closes. A file that cannot be written
+    // keeps the registers read and asks for another one.
     bool saveStation();
-    // False when the file could not be read, the station does not fit, or a write failed.
-    bool restoreStation();
+    // NoFile when no file was chosen or the file was refused (the control then closes);
+    // Incomplete when the station does not fit, the choice was cancelled or a table failed.
+    enum class RestoreEnd { Restored, Incomplete, NoFile };
+    RestoreEnd restoreStation();
     // The context-menu commands of the saved tree; the target is an online device (by index in
     // the online tree) and, for a table command, optionally one of its tables.
     void restoreDeviceCommand(int savedDevice, int onlineDevice);
@@ -95,6 +98,10 @@ public:
 
     // Writes that the station refused during the last flow, one line each.
     const QStringList& refusals() const { return m_refusals; }
+    // Accesses that got no answer during the last flow (a lost link), one line each.
+    const QStringList& unanswered() const { return m_unanswered; }
+    // Terminal channels whose write protection the last flow could not put back.
+    const QStringList& unprotected() const { return m_unprotected; }
 
 private:
     struct Busy {
@@ -110,6 +117,10 @@ private:
     Result saveTable(const OnlineItem& table, DeviceImage& device);
     void changed();
     QString t(int pair) const;
+    // Keeps a failed table access for the summary at the end of a restore.
+    void noteFailure(const Result& r);
+    void clearFailures();
+    void logFailures();
 
     OnlineAccess& m_access;
     const OnlineTree& m_online;
@@ -120,6 +131,8 @@ private:
     QWidget* m_owner = nullptr;
     int m_running = 0;
     QStringList m_refusals;
+    QStringList m_unanswered;
+    QStringList m_unprotected;
 };
 
 } // namespace tvk::offline::sync

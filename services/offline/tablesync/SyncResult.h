@@ -26,6 +26,11 @@ enum ResultCode : int32_t {
 struct Result {
     int32_t code = ResultOk;
     QString text;
+    // A failed device access that got no answer (a lost link) rather than a refusal.
+    bool unanswered = false;
+    // A terminal channel ("Pos 4, Channel 0") whose write bracket could not be closed: its write
+    // protection stays lifted.
+    QString unprotected;
 
     Result() = default;
     Result(int32_t c, QString t = {}) : code(c), text(std::move(t)) {}

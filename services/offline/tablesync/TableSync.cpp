@@ -210,8 +210,8 @@ QVariant TableSync::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, 
         requestClose();
         return {};
     }
-    const bool ok = flow.toInt() == 2 ? m_flows->restoreStation() : m_flows->saveStation();
-    if (!ok && flow.toInt() != 2)
+    // A restore without a file to restore from closes; one that read its file stays open.
+    if (flow.toInt() == 2 ? m_flows->restoreStation() == SyncFlows::RestoreEnd::NoFile : !m_flows->saveStation())
         requestClose();
     return {};
 }

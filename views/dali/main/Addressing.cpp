@@ -47,9 +47,11 @@ int DeviceScan::step(bool start, bool stop)
         m_ctx.link->SendDALICommand(cmd::QueryBallast, data, kShort, static_cast<int16_t>(m_address), nullptr);
         uint8_t answer = 0;
         const int16_t r = m_ctx.link->ReceiveDALIData(answer, nullptr);
-        if (r == kOk || r == kCorruptFrame || r == kCollision) {
+        // An answer is a device; a garbled answer is several devices sharing the address. A
+        // collision, like no answer, records nothing.
+        if (r == kOk || r == kCorruptFrame) {
             m_ctx.devices->remove(m_address);
-            m_ctx.devices->add(KnownDevices::at(m_address, r != kOk));
+            m_ctx.devices->add(KnownDevices::at(m_address, r == kCorruptFrame));
             if (m_ctx.deviceFound)
                 m_ctx.deviceFound();
         }
@@ -255,6 +257,13 @@ bool RandomAddressing::step(bool start, bool stop)
 // ---------------------------------------------------------------------------------------------
 // Physical selection
 
+void PhysicalSelection::waitedTooLong(int textId)
+{
+    m_ctx.say(daliText(textId) + QStringLiteral("!\r\n") + daliText(5115) + QLatin1Char('.'), daliText(5112),
+              Icon::Exclamation);
+    m_state = 0;
+}
+
 bool PhysicalSelection::step(bool start, bool stop)
 {
     if (start)
@@ -277,6 +286,7 @@ bool PhysicalSelection::step(bool start, bool stop)
         m_ctx.send(cmd::RecallMin, 0);
         ++m_count;
         m_answers = 0;
+        m_polls = 0;
         m_ctx.show(daliText(5081) + QStringLiteral("..."));
         m_state = 30;
         return false;
@@ -287,6 +297,9 @@ bool PhysicalSelection::step(bool start, bool stop)
         if (m_answers > 4) {
             m_ctx.show(daliText(5082) + QStringLiteral("..."));
             m_state = 40;
+        } else if (++m_polls >= kMaxPolls) {
+            waitedTooLong(5906);
+            return true;
         }
         return false;
     case 40:
@@ -302,12 +315,17 @@ bool PhysicalSelection::step(bool start, bool stop)
     case 45:
         m_ctx.send(cmd::ProgramShortAddress, static_cast<uint8_t>(m_short * 2 + 1), kShort, 0);
         m_answers = 0;
+        m_polls = 0;
         m_state = 50;
         return false;
     case 50:
         m_ctx.send(cmd::QueryLampFailure, 0, kShort, shortAddr());
         if (m_ctx.receive(answer) != kOk)
             ++m_answers;
+        if (m_answers <= 4 && ++m_polls >= kMaxPolls) {
+            waitedTooLong(5907);
+            return true;
+        }
         if (m_answers > 4) {
             if (m_ctx.addRow)
                 m_ctx.addRow(m_count, m_short);
@@ -475,9 +493,12 @@ void singleAssignment(const AddressingContext& ctx, int address)
         ctx.send(cmd::QueryBallast, 0, kShort, static_cast<int16_t>(address));
         uint8_t answer = 0;
         const int16_t r = ctx.receive(answer);
-        // A clean answer is one device; a garbled or colliding answer is several.
-        if (r == kOk || r == kCorruptFrame || r == kCollision)
-            ctx.devices->add(KnownDevices::at(address, r != kOk));
+        // A device answers QUERY BALLAST with YES (0xFF); any other byte is no device. A garbled
+        // or colliding answer is several devices at the address.
+        if (r == kOk && answer == 0xFF)
+            ctx.devices->add(KnownDevices::at(address, false));
+        else if (r == kCorruptFrame || r == kCollision)
+            ctx.devices->add(KnownDevices::at(address, true));
     }
 }
 

@@ -95,14 +95,20 @@ class PhysicalSelection {
 public:
     explicit PhysicalSelection(AddressingContext& ctx) : m_ctx(ctx) {}
     AddressingOptions options;
+    // The waits for a removed and for a reinserted lamp poll at most this often (about five
+    // minutes at a step's pace) before the run ends with a message.
+    static constexpr int kMaxPolls = 1500;
     bool step(bool start, bool stop);
     int state() const { return m_state; }
 
 private:
+    void waitedTooLong(int textId);
+
     AddressingContext& m_ctx;
     int m_state = 0;
     int m_short = 0;
     int m_answers = 0;
+    int m_polls = 0;     // queries of the current wait (states 30 and 50)
     int m_count = 0;
 };
 

@@ -9,13 +9,24 @@ namespace tvk::dali {
 
 namespace {
 
-const QString kDeviceName = QStringLiteral("Kastel NW9550");
+const QString kArchiveDeviceName = QStringLiteral("Kastel NW9550");
 
-bool query(DaliLink& link, int16_t id, uint8_t data, int address, uint8_t& answer)
+bool archiveQuery(DaliLink& link, int16_t id, uint8_t data, int address, uint8_t& answer)
 {
     if (link.SendDALICommand(id, data, kShort, static_cast<int16_t>(address), nullptr) != kOk)
         return false;
     return link.ReceiveDALIData(answer, nullptr) == kOk;
+}
+
+// A cell that holds a number that fits a data byte.
+bool archiveCellByte(const QString& cell, uint8_t& value)
+{
+    bool ok = false;
+    const int v = cell.trimmed().toInt(&ok);
+    if (!ok || v < 0 || v > 255)
+        return false;
+    value = static_cast<uint8_t>(v);
+    return true;
 }
 
 } // namespace
@@ -41,7 +52,7 @@ QString archiveXml(const ArchiveGrids& grids, const QString& version)
     w.writeStartElement(QStringLiteral("hub"));
     w.writeStartElement(QStringLiteral("devices"));
     w.writeStartElement(QStringLiteral("device"));
-    w.writeAttribute(QStringLiteral("name"), kDeviceName);
+    w.writeAttribute(QStringLiteral("name"), kArchiveDeviceName);
     w.writeStartElement(QStringLiteral("loops"));
     w.writeStartElement(QStringLiteral("loop"));
     w.writeStartElement(QStringLiteral("ballasts"));
@@ -104,7 +115,7 @@ bool parseArchive(const QString& text, ArchiveGrids& grids, QString* error)
         return false;
     }
     const xml::Node loop = doc.selectSingleNode(
-        QStringLiteral("/physicaltree/hub/devices/device[@name='%1']/loops/loop").arg(kDeviceName));
+        QStringLiteral("/physicaltree/hub/devices/device[@name='%1']/loops/loop").arg(kArchiveDeviceName));
     if (loop.isNull())
         return true;
     for (int a = 0; a < 64; ++a) {
@@ -148,17 +159,28 @@ bool loadArchive(const QString& path, ArchiveGrids& grids, QString* error)
 void uploadArchive(DaliLink& link, ArchiveGrids& grids, const std::function<bool(int)>& progress)
 {
     for (int a = 0; a < 64; ++a) {
-        if (progress && !progress(a))
-            return;
-        for (int s = 0; s < 16; ++s) {
+        bool answered = true;
+        for (int s = 0; s < 16 && answered; ++s) {
             uint8_t level = 0;
-            grids.scenes[a][s] = query(link, cmd::QuerySceneLevel, static_cast<uint8_t>(s), a, level)
-                ? (level == 255 ? QString() : QString::number(level))
-                : QStringLiteral("?");
+            answered = archiveQuery(link, cmd::QuerySceneLevel, static_cast<uint8_t>(s), a, level);
+            if (answered) {
+                grids.scenes[a][s] = level > 254 ? QString() : QString::number(level);
+            } else {
+                // An address that misses a scene query is unreadable as a whole: no row mixes
+                // levels read with "?", and the rest of its queries are not sent.
+                grids.scenes[a].fill(QStringLiteral("?"));
+                grids.groups[a].fill(QStringLiteral("?"));
+            }
+            if (progress && !progress(a * 16 + s + 1))
+                return;
         }
+        if (!answered)
+            continue;
+        // A failed group query leaves "?" (never "0"), so that a later download does not take the
+        // device out of groups it was never asked about.
         for (int half = 0; half < 2; ++half) {
             uint8_t bits = 0;
-            const bool got = query(link, half == 0 ? cmd::QueryGroups0to7 : cmd::QueryGroups8to15, 0, a, bits);
+            const bool got = archiveQuery(link, half == 0 ? cmd::QueryGroups0to7 : cmd::QueryGroups8to15, 0, a, bits);
             for (int b = 0; b < 8; ++b)
                 grids.groups[a][half * 8 + b] = got ? QString::number((bits >> b) & 1) : QStringLiteral("?");
         }
@@ -168,28 +190,35 @@ void uploadArchive(DaliLink& link, ArchiveGrids& grids, const std::function<bool
 void downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::function<bool(int)>& progress)
 {
     for (int a = 0; a < 64; ++a) {
-        if (progress && !progress(a))
+        if (progress && !progress(a * 32))
             return;
         uint8_t answer = 0;
-        if (!query(link, cmd::QueryBallast, 0, a, answer))
+        if (!archiveQuery(link, cmd::QueryBallast, 0, a, answer))
             continue;
+        const auto address = static_cast<int16_t>(a);
+        // Scene cells: a level, empty for "not in the scene" (DTR 255); any other text ("?" among
+        // them) is left alone.
         for (int s = 0; s < 16; ++s) {
-            bool ok = false;
-            const int level = grids.scenes[a][s].toInt(&ok);
-            uint8_t dtr = static_cast<uint8_t>(ok && level >= 0 && level <= 254 ? level : 255);
-            if (grids.scenes[a][s] == QLatin1String("?"))
+            if (progress && !progress(a * 32 + s))
+                return;
+            const QString& cell = grids.scenes[a][s];
+            uint8_t level = 255;
+            if (!cell.isEmpty() && !archiveCellByte(cell, level))
                 continue;
-            link.SendDALICommand(cmd::Dtr, dtr, kBroadcast, 0, nullptr);
+            if (link.SendDALICommand(cmd::Dtr, level, kBroadcast, 0, nullptr) != kOk)
+                continue;
             uint8_t scene = static_cast<uint8_t>(s);
-            link.SendDALICommand(cmd::StoreDtrAsScene, scene, kShort, static_cast<int16_t>(a), nullptr);
+            link.SendDALICommand(cmd::StoreDtrAsScene, scene, kShort, address, nullptr);
         }
+        // Group cells: any number other than 0 is a member, 0 is none; other texts are left alone.
         for (int g = 0; g < 16; ++g) {
-            const QString& cell = grids.groups[a][g];
-            if (cell != QLatin1String("0") && cell != QLatin1String("1"))
+            if (progress && !progress(a * 32 + 16 + g))
+                return;
+            uint8_t member = 0;
+            if (!archiveCellByte(grids.groups[a][g], member))
                 continue;
             uint8_t group = static_cast<uint8_t>(g);
-            link.SendDALICommand(cell == QLatin1String("1") ? cmd::AddToGroup : cmd::RemoveFromGroup, group, kShort,
-                                 static_cast<int16_t>(a), nullptr);
+            link.SendDALICommand(member != 0 ? cmd::AddToGroup : cmd::RemoveFromGroup, group, kShort, address, nullptr);
         }
     }
 }

@@ -27,10 +27,14 @@ bool saveArchive(const QString& path, const ArchiveGrids& grids, const QString& 
 bool loadArchive(const QString& path, ArchiveGrids& grids, QString* error);
 bool parseArchive(const QString& text, ArchiveGrids& grids, QString* error);
 
-// Reads every address's scene levels and groups from the line; progress gets 0..63 and may
-// return false to stop.
+// Reads every address's scene levels and groups from the line. The first scene query an address
+// does not answer marks its whole row "?" and the upload goes on with the next address. progress
+// gets the queries done, address × 16 + scene + 1 (up to kUploadSteps), and may return false to stop.
+inline constexpr int kUploadSteps = 64 * 16;
 void uploadArchive(DaliLink& link, ArchiveGrids& grids, const std::function<bool(int)>& progress);
-// Writes the grids into the devices that answer QUERY BALLAST.
+// Writes the grids into the devices that answer QUERY BALLAST; progress gets address × 32 plus the
+// scene, or 16 plus the group, being written (below kDownloadSteps).
+inline constexpr int kDownloadSteps = 64 * 32;
 void downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::function<bool(int)>& progress);
 
 } // namespace tvk::dali

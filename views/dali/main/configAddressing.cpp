@@ -37,7 +37,7 @@ bool configMain::busyGuard(QTimer* timer)
     return true;
 }
 
-bool configMain::refuseAddressing()
+bool configMain::refuseInDsiMode()
 {
     if (m_link.operationMode != 0) {
         forms::MsgBox::show(this, daliText(5122) + QLatin1Char('!'), daliText(5098), Icon::Information);
@@ -164,7 +164,7 @@ void configMain::cmdRndAddrStart_Click()
         forms::MsgBox::show(this, daliText(5124), daliText(5098), Icon::Information);
         return;
     }
-    if (refuseAddressing())
+    if (refuseInDsiMode())
         return;
     if (!m_link.online()) {
         forms::MsgBox::show(this, daliText(5904) + QLatin1Char('.'), daliText(5112), Icon::Exclamation);
@@ -273,7 +273,7 @@ void configMain::EnablePhySelOptions(bool enable)
 
 void configMain::cmdPhySelStart_Click()
 {
-    if (refuseAddressing())
+    if (refuseInDsiMode())
         return;
     if (m_bPhySelActive) {
         EnablePhySelOptions(true);
@@ -328,7 +328,7 @@ void configMain::timerPhySel_Timer()
 
 void configMain::cmdSingleAssignStart_Click()
 {
-    if (refuseAddressing())
+    if (refuseInDsiMode())
         return;
     const int index = cboSingleAssignAddress->currentIndex();
     if (index < 0)
@@ -396,7 +396,7 @@ void configMain::cboChangeAddrNewAddress_Click()
 
 void configMain::cmdChangeAddrStart_Click()
 {
-    if (refuseAddressing())
+    if (refuseInDsiMode())
         return;
     if (m_bChangeAddrActive) {
         EnableChangeAddrOptions(true);

@@ -56,13 +56,14 @@ void configMain::lockArchive(bool locked)
 
 void configMain::archiveUpload()
 {
-    if (m_busy || m_link.operationMode != 0)
+    if (m_busy || refuseInDsiMode())
         return;
     lockArchive(true);
+    prgArchiv->setRange(0, kUploadSteps);
     m_busy = true;
     ArchiveGrids g = gridsFromView();
-    uploadArchive(m_link, g, [this](int a) {
-        prgArchiv->setValue(a);
+    uploadArchive(m_link, g, [this](int done) {
+        prgArchiv->setValue(done);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
     });
@@ -73,12 +74,13 @@ void configMain::archiveUpload()
 
 void configMain::archiveDownload()
 {
-    if (m_busy || m_link.operationMode != 0)
+    if (m_busy || refuseInDsiMode())
         return;
     lockArchive(true);
+    prgArchiv->setRange(0, kDownloadSteps);
     m_busy = true;
-    downloadArchive(m_link, gridsFromView(), [this](int a) {
-        prgArchiv->setValue(a);
+    downloadArchive(m_link, gridsFromView(), [this](int step) {
+        prgArchiv->setValue(step);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
     });

@@ -106,7 +106,8 @@ private:
     void EnableScanControls(bool enable);
 
     // Addressing
-    bool refuseAddressing();
+    // In DSI mode the addressing methods and the archive's line commands only say so.
+    bool refuseInDsiMode();
     void openLog(const QString& startText);
     void closeLog(const QString& endText);
     AddressingOptions optionsOf(QCheckBox* newInstallation, QCheckBox* groups, QCheckBox* scenes, QComboBox* start) const;

@@ -198,6 +198,8 @@ const std::map<int, std::pair<const char*, const char*>>& table()
         {5903, {"The verification of the short address failed", "Die Prüfung der Kurzadresse ist fehlgeschlagen"}},
         {5904, {"The random addressing is not possible while offline", "Die zufällige Adressierung ist offline nicht möglich"}},
         {5905, {"The terminal did not answer", "Die Busklemme hat nicht geantwortet"}},
+        {5906, {"No lamp was removed in time", "Es wurde nicht rechtzeitig eine Lampe entfernt"}},
+        {5907, {"The lamp was not reinserted in time", "Die Lampe wurde nicht rechtzeitig wieder eingesetzt"}},
     };
     return t;
 }
