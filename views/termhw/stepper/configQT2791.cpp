@@ -339,7 +339,7 @@ void configQT2791::beginClose(std::function<void()> closed)
         m_wait->show();
         m_wait->raise();
     }
-    for (const char* name : {"cmdApply", "cmdCancel"})
+    for (const char* name : {"cmdApply", "cmdCancel", "cmdSWReset", "cmdFactorySettings"})
         if (QWidget* w = ctl(QLatin1String(name)))
             w->setEnabled(false);
     // A drive the page enabled or moved is stopped and disabled; one it never touched stays as it is.
