@@ -10,7 +10,10 @@
 
 #include "PageFixture.h"
 #include "StationScan.h"
+#include "interfaces/HResult.h"
 #include "interfaces/RegAccess.h"
+#include "native/cfgterm/HvCfgData.h"
+#include "platform/com/ComponentRegistry.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "sim/lib/StepperTerminal.h"
 #include "viewkit/TimedWait.h"
@@ -155,10 +158,20 @@ protected:
     QAbstractButton* button(const QString& name) { return ctl<QAbstractButton>(name); }
     // The page as the program opens it: from its entry in the tree of the scanned station, in a
     // document window.
-    std::unique_ptr<app::frmDocument> openFromTree()
+    // The page opened from the station's tree; mapped: the process image mapped into the scanned
+    // station document first, as a login does.
+    std::unique_ptr<app::frmDocument> openFromTree(bool mapped = false)
     {
         m_scanned = std::make_unique<ScannedStation>(m_dev.get());
         EXPECT_TRUE(m_scanned->stationNode());
+        if (mapped) {
+            QString error;
+            EXPECT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_MAPPING_LIBRARY), &error))
+                << error.toStdString();
+            native::CHvCfgData cfgData;
+            const native::CfgOutcome outcome = cfgData.refresh(m_scanned->stationNode(), DevComPtr(m_dev));
+            EXPECT_EQ(outcome.status, S_OK) << outcome.reason.toStdString();
+        }
         const xml::Node device = m_scanned->stationNode().selectSingleNode(QStringLiteral("Devices/Device[@Pos='1']"));
         const xml::Node entry = device.selectSingleNode(QStringLiteral(".//View[@ProgID='TvkTermHw.configQT2791']"));
         EXPECT_FALSE(entry.isNull());
@@ -677,6 +690,27 @@ TEST_F(StepperPage, TheShippedStationOpensThePageFromItsTreeAndTakesAChange)
     view->findChild<QAbstractButton*>(QStringLiteral("cmdApply"))->click();
     EXPECT_EQ(motor().page(0, 32) & 0x0001, 0x0001) << "auto-start ticked";
     EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
+}
+
+// Logged in, the shipped station's mapping names the terminal's six process-data variables: the page
+// opens without a word about missing process data, and its commissioning tab drives the motor through
+// the coupler's process image.
+TEST_F(StepperPage, TheShippedStationMappedAtLoginDrivesTheMotor)
+{
+    m_dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/stepper.xml"));
+    ASSERT_TRUE(m_dev);
+    forms::ScopedMsgBoxAnswer answers;
+    const std::unique_ptr<app::frmDocument> doc = openFromTree(true);
+    QWidget* view = doc ? doc->oControl() : nullptr;
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(answers.messages().empty()) << answers.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("Frame_5"))->isHidden()) << "the commissioning tab is open";
+
+    auto* tabs = view->findChild<QTabWidget*>(QStringLiteral("SSTab"));
+    tabs->setCurrentIndex(0);
+    tabs->setCurrentIndex(4);
+    view->findChild<QAbstractButton*>(QStringLiteral("cmdEnable"))->click();
+    EXPECT_TRUE(motor().enabled()) << "Ctrl reached the terminal through output word 0";
 }
 
 } // namespace
