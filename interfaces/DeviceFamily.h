@@ -107,7 +107,8 @@ inline constexpr uint16_t kBusFirmwareRestore = 0x0602;
 // coupler table 0 R244 holds when the stepper page may take the coupler's online-monitor lease.
 inline constexpr uint16_t kStepperPageCodeWord = kOnlineMonitoringWord;
 // Command of table 99 that takes and renews the online-monitor lease (R1 1, R2 the lease in ms).
-inline constexpr uint16_t kCmdOnlineMonitor = 11;
+// Codes 11 and 12 are the Ethernet couplers' reads (EthernetCommands.h).
+inline constexpr uint16_t kCmdOnlineMonitor = 13;
 // A view's UserData equal to this value opens the stepper page's manufacturer mode.
 inline constexpr uint16_t kManufacturerModeValue = kTerminalCodeWord;
 // Command table 99 lease of the process image: R0 the watchdog command word, R1 = 1, R2 the lease

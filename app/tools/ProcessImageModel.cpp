@@ -68,7 +68,9 @@ bool ProcessImageModel::setData(const QModelIndex& index, const QVariant& value,
     const QString text = value.toString();
     const std::optional<uint16_t> v = ProcessDataFormats::parse(m_format, text);
     if (!v) {
-        if (refuse)
+        // A text that passes the format's test but gives no value ("-", 40000 as a signed number)
+        // only gets the cell's value back.
+        if (refuse && ProcessDataFormats::failsTest(m_format, text))
             refuse(text);
         return false;
     }

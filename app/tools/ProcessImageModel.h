@@ -5,7 +5,8 @@
 // row whose last read failed shows its last value greyed.
 //
 // An editable model (the output grid) hands each accepted edit to its write function; a text that
-// its format refuses is handed to the refusal function and the cell keeps its value.
+// fails its format's test is handed to the refusal function, and the cell keeps its value whenever
+// a text gives no value.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -43,7 +44,7 @@ public:
     QString text(int row) const;
 
     // write(row, value) returns true when the value reached the device; refuse(text) is told of a
-    // text the format does not take.
+    // text that fails the format's test.
     std::function<bool(int row, uint16_t value)> write;
     std::function<void(const QString& text)> refuse;
 

@@ -96,11 +96,15 @@ bool CouplerTables::ARI_RegInfo()
 {
     regInfo.fill({});
     regInfoCount = 0;
-    for (int i = 1; i < 256 && t9[static_cast<size_t>(i)] != 0; ++i) {
+    // The walk ends at the first 0 of table 9; a table without one runs into the record limit,
+    // which the log tells (the records filled so far stand).
+    for (int i = 1;; ++i) {
         if (i > 255 || regInfoCount >= kMaxRegInfos) {
             m_log.Put("CHvCfgData::ARI_RegInfo out of range ARI_MAXREGINFOS\n");
             break;
         }
+        if (t9[static_cast<size_t>(i)] == 0)
+            break;
         const uint16_t type = t9[static_cast<size_t>(i)];
         mapping::RegInfo& r = regInfo[regInfoCount];
         bool ok = true;

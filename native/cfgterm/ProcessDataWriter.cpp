@@ -113,6 +113,10 @@ int APD_WriteProcessDataGlobal(const mapping::MapInfo* first, xml::Node& devices
                             first && first->motorolaFormat != 0 ? QStringLiteral("MOTOROLA") : QStringLiteral("INTEL"));
         return 1;
     }
+    // No mapping: the process data of an earlier one would place the devices' variables wrongly
+    // (the coupler's settings changed), so none is kept.
+    for (const xml::Node& old : devicesNode.selectNodes(QStringLiteral(".//Device/ProcessData")))
+        old.parentNode().removeChild(old);
     xml::Node result = global.appendElement(QStringLiteral("Result"));
     if (result.isNull())
         return 0;

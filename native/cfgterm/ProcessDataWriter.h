@@ -45,7 +45,8 @@ QString mapInfoText(const char* bytes, size_t size);
 int32_t APD_ParseDevices(const xml::Node& station, APD_Devices& out, LOG_CReport& log);
 
 // Replaces ProcessDataGlobal: with EndianFormat from the first record when the mapping succeeded,
-// else with Result/Description holding the reason. 1 success, 0 failure.
+// else with Result/Description holding the reason; then the devices keep no ProcessData of an
+// earlier mapping either. 1 success, 0 failure.
 int APD_WriteProcessDataGlobal(const mapping::MapInfo* first, xml::Node& devicesNode, bool success,
                                const QString& errorText, LOG_CReport& log);
 

@@ -8,9 +8,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTextDocument>
 
@@ -41,11 +43,14 @@ std::vector<QWidget*> placedChildren(QWidget* parent)
     return children;
 }
 
+// The right edge of the children that are shown (a hidden one takes no room).
 int rightEdge(const std::vector<QWidget*>& children)
 {
     int right = 0;
-    for (const QWidget* c : children)
-        right = std::max(right, c->geometry().right() + 1);
+    for (const QWidget* c : children) {
+        if (!c->isHidden())
+            right = std::max(right, c->geometry().right() + 1);
+    }
     return right;
 }
 
@@ -54,17 +59,32 @@ bool overlapVertically(const QRect& a, const QRect& b)
     return a.top() <= b.bottom() && b.top() <= a.bottom();
 }
 
-// Moves the siblings that begin at or right of `edge` and share rows with `grown` by dx.
+// The room a grown control keeps from the next control to its right (less where the design
+// itself leaves less).
+constexpr int kGrownKeepsClear = 4;
+
+// Moves the siblings that begin at or right of `edge` (the grown control's former right edge) and
+// share rows with `grown`, all by the same amount: as far as the nearest of them needs to stay
+// clear of the grown control. Where the design leaves room, the grown text takes it and nothing
+// moves.
 void shiftRightNeighbours(const std::vector<QWidget*>& siblings, const QWidget* grown, int edge, int dx)
 {
     const QRect row = grown->geometry();
+    std::vector<QWidget*> moved;
+    int nearest = 0;
     for (QWidget* s : siblings) {
-        if (s == grown)
-            continue;
         const QRect g = s->geometry();
-        if (g.left() >= edge && overlapVertically(g, row))
-            s->move(g.left() + dx, g.top());
+        if (s == grown || g.left() < edge || !overlapVertically(g, row))
+            continue;
+        nearest = moved.empty() ? g.left() : std::min(nearest, g.left());
+        moved.push_back(s);
     }
+    if (moved.empty())
+        return;
+    const int room = std::max(0, nearest - edge - kGrownKeepsClear);
+    const int shift = std::max(0, dx - room);
+    for (QWidget* s : moved)
+        s->move(s->x() + shift, s->y());
 }
 
 int grow(QWidget* w)
@@ -166,6 +186,19 @@ int textWidthNeeded(const QWidget* control)
 int growToText(QWidget* root)
 {
     return root ? grow(root) : 0;
+}
+
+int lineEditWidthFor(const QLineEdit* edit, const QString& text)
+{
+    // What the frame takes of the box's width, then the box's own margin of 2 on each side.
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = QRect(0, 0, 1000, std::max(edit->height(), 1));
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins m = edit->textMargins();
+    return edit->fontMetrics().horizontalAdvance(text) + (option.rect.width() - contents.width()) + 2 * 2 + m.left()
+        + m.right() + 1;
 }
 
 } // namespace tvk::forms

@@ -9,13 +9,16 @@ namespace tvk::term::rules {
 TEST(AnalogRules, WatchdogTimesInStepsOf500MicrosecondsHalfToEven)
 {
     const struct {
-        int64_t entry;
+        const char* entry;
         std::optional<int32_t> reg;
-    } cases[] = {{0, 0},          {499, 1},           {250, 0},           {750, 2},        {1250, 2},
-                 {1750, 4},       {500, 1},           {32767500, 65535},  {32767250, 65534}, {32767501, std::nullopt},
-                 {-1, std::nullopt}, {-500, std::nullopt}};
+    } cases[] = {{"0", 0},          {"499", 1},           {"250", 0},           {"750", 2},        {"1250", 2},
+                 {"1750", 4},       {"500", 1},           {"32767500", 65535},  {"32767250", 65534},
+                 {"32767501", std::nullopt},              {"-1", std::nullopt}, {"-500", std::nullopt},
+                 // A fraction is rounded once, after the division, and never carries an entry into range.
+                 {"1250.4", 3},     {"749.6", 1},         {"250.0001", 1},      {"32767500.5", std::nullopt},
+                 {"-0.4", std::nullopt}};
     for (const auto& c : cases)
-        EXPECT_EQ(watchdogSteps(c.entry), c.reg) << c.entry;
+        EXPECT_EQ(watchdogSteps(*FieldNumber::parse(QLatin1String(c.entry))), c.reg) << c.entry;
 }
 
 TEST(AnalogRules, TheTwentySevenCurrentThresholds)
@@ -144,16 +147,16 @@ TEST(AnalogRules, UserDefinedNtcRows)
         EXPECT_EQ(ntcShownText(c.reg, c.value), QLatin1String(c.shown)) << c.reg << " " << c.value;
     const struct {
         int reg;
-        int64_t entry;
+        const char* entry;
         std::optional<int32_t> value;
-    } taken[] = {{41, 500, 500},   {41, 20000, 20000}, {41, 499, std::nullopt}, {41, 0, std::nullopt},
-                 {42, 1005, 100},  {42, 1015, 102},    {42, 20000, 2000},       {42, 500, std::nullopt},
-                 {42, 994, std::nullopt}, {42, 995, 100},
-                 {43, 0, 0},       {43, 50, 50},       {43, 51, std::nullopt},  {44, -40, 65496},
-                 {44, 0, 0},       {44, -50, 65486},   {44, -51, std::nullopt}, {44, 5, std::nullopt},
-                 {45, 50, 50},     {45, 180, 180},     {45, 0, std::nullopt}};
+    } taken[] = {{41, "500", 500},   {41, "20000", 20000}, {41, "499", std::nullopt}, {41, "0", std::nullopt},
+                 {42, "1005", 100},  {42, "1015", 102},    {42, "20000", 2000},       {42, "500", std::nullopt},
+                 {42, "994", std::nullopt}, {42, "995", 100}, {42, "1005.4", 101},    {42, "1014.6", 101},
+                 {43, "0", 0},       {43, "50", 50},       {43, "51", std::nullopt},  {44, "-40", 65496},
+                 {44, "0", 0},       {44, "-50", 65486},   {44, "-51", std::nullopt}, {44, "5", std::nullopt},
+                 {45, "50", 50},     {45, "180", 180},     {45, "0", std::nullopt}};
     for (const auto& c : taken)
-        EXPECT_EQ(ntcRegisterOf(c.reg, c.entry), c.value) << c.reg << " " << c.entry;
+        EXPECT_EQ(ntcRegisterOf(c.reg, *FieldNumber::parse(QLatin1String(c.entry))), c.value) << c.reg << " " << c.entry;
 }
 
 } // namespace tvk::term::rules

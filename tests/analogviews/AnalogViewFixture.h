@@ -60,8 +60,13 @@ protected:
             forms::ScopedMsgBoxAnswer answers;
             apply();
             ASSERT_EQ(answers.messages().size(), static_cast<qsizetype>(c.messages.size()));
-            for (size_t k = 0; k < c.messages.size(); ++k)
-                EXPECT_EQ(answers.messages()[static_cast<qsizetype>(k)].text, QString::fromUtf8(c.messages[k]));
+            for (size_t k = 0; k < c.messages.size(); ++k) {
+                const auto& m = answers.messages()[static_cast<qsizetype>(k)];
+                EXPECT_EQ(m.text, QString::fromUtf8(c.messages[k]));
+                // A refused entry is told with an OK button and no icon.
+                EXPECT_EQ(m.icon, forms::MsgBox::Icon::None) << m.text.toStdString();
+                EXPECT_EQ(m.buttons, forms::MsgBox::Buttons::Ok) << m.text.toStdString();
+            }
             for (const auto& [r, v] : c.written)
                 EXPECT_EQ(reg(1, 0, r), v) << "R" << r << " = 0x" << std::hex << reg(1, 0, r);
         }

@@ -114,6 +114,10 @@ TEST_F(AnalogViews, WatchdogTimesInMicroseconds)
             {"too large twice", {{35, 7}, {36, 8}}, {}, {}, {}, {}, {{"editReg35", "32767501"}, {"editReg36", "40000000"}},
              {{35, 7}, {36, 8}}, {tooLarge, tooLarge}},
             {"below 0", {{35, 7}}, {}, {}, {}, {}, {{"editReg35", "-500"}}, {{35, 7}}, {tooLarge}},
+            {"a fraction is rounded once, after the division", {}, {}, {}, {}, {},
+             {{"editReg35", "1250.4"}, {"editReg36", "749.6"}}, {{35, 3}, {36, 1}}},
+            {"a fraction beyond the largest", {{35, 7}}, {}, {}, {}, {}, {{"editReg35", "32767500.5"}}, {{35, 7}},
+             {tooLarge}},
         });
     // After a refused entry the field shows what the terminal holds.
     EXPECT_EQ(text("editReg35"), "3500");
@@ -165,6 +169,10 @@ TEST_F(AnalogViews, CurrentLimitsAndReactionTimes)
             {"half to even", {}, {}, {}, {}, {}, {{"editReg34", "1234"}, {"editReg35", "1235"}, {"editReg36", "15"}, {"editReg37", "25"}, {"editReg38", "35"}},
              {{34, 123}, {35, 124}, {36, 2}, {37, 2}, {38, 4}}},
             {"the largest", {}, {}, {}, {}, {}, {{"editReg34", "1500"}, {"editReg41", "2560"}}, {{34, 150}, {41, 256}}},
+            {"a fraction is rounded once, after the division", {}, {}, {}, {}, {},
+             {{"editReg34", "25.4"}, {"editReg35", "14.6"}}, {{34, 3}, {35, 1}}},
+            {"a fraction beyond the largest", {{34, 50}}, {}, {}, {}, {}, {{"editReg34", "1500.4"}}, {{34, 50}},
+             {"Kanal 1 [mA] Zahlen zwischen 0 und 1500 eingeben!"}},
             {"beyond the ranges", {{34, 50}, {40, 12}}, {}, {}, {}, {}, {{"editReg34", "5000"}, {"editReg40", "-10"}, {"editReg39", "2570"}},
              {{34, 50}, {40, 12}, {39, 0}},
              {"Kanal 1 [mA] Zahlen zwischen 0 und 1500 eingeben!", "Kanal 2 [ms] Zahlen zwischen 0 und 2560 eingeben!",

@@ -1,7 +1,9 @@
 // Worked values of every coupler view against the simulated station: registers in, what the
 // controls show, what the user does, and the registers the coupler holds after Apply. A case
 // without action is an Apply without change, which keeps every register as the coupler had it,
-// also the bits the view does not show and codes that no control offers.
+// also the bits the view does not show and codes that no control offers; the exceptions are the
+// registers a view builds anew from what it shows (the Raylink interrupts, the CAN guarding of
+// node class 0).
 #include <functional>
 #include <map>
 #include <QCheckBox>
@@ -167,8 +169,11 @@ TEST_F(CouplerViewsTest, Can)
                  t.setText("editTab100Reg14", "25");
              },
              {{0, 0xFFFF}, {1, 0xFFF4}, {2, 0}, {3, 0}, {14, 25}}},
-            {"node class 0 as read keeps guard time", {0x0002, 0x0000, 100, 3}, {{"comboHV5x50_1", "0"}},
-             [](CouplerViewTest& t) { EXPECT_FALSE(t.ctl("editTab100Reg2")->isEnabled()); }, {}},
+            // Node class 0 has no guarding, also when it was read, not chosen: guard time and
+            // life-time factor are shown as read and go back as 0.
+            {"node class 0 as read clears guarding", {0x0002, 0x0000, 100, 3},
+             {{"comboHV5x50_1", "0"}, {"editTab100Reg2", "100"}, {"editTab100Reg3", "3"}},
+             [](CouplerViewTest& t) { EXPECT_FALSE(t.ctl("editTab100Reg2")->isEnabled()); }, {{2, 0}, {3, 0}}},
         });
 }
 
@@ -216,6 +221,8 @@ TEST_F(CouplerViewsTest, CanOpen5850)
 
 TEST_F(CouplerViewsTest, Raylink)
 {
+    // The interrupt registers are built anew from box and field: an interrupt that is off goes back
+    // as 0, one that is on without bits 12 to 14.
     const std::vector<uint16_t> in{0x8C0C, 0x7A05, 0xF1FF, 0x0000, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 250};
     run({"TvkTerm.clsSpecificHV2550", "HV2550-0000", 2550, {}},
         {
@@ -227,7 +234,7 @@ TEST_F(CouplerViewsTest, Raylink)
                  EXPECT_FALSE(t.ctl("editTab100Reg_1")->isEnabled());
                  EXPECT_TRUE(t.ctl("editTab100Reg_0")->isEnabled());
              },
-             {}},
+             {{1, 0x0000}, {2, 0x81FF}}},
             {"changed", in, {},
              [](CouplerViewTest& t) {
                  t.setText("editTab100Reg_0", "3.7");
@@ -235,7 +242,7 @@ TEST_F(CouplerViewsTest, Raylink)
                  tick(t, "chkEnableInterupts_3");   // switched on at 0.0
                  tick(t, "checkTab100Reg9");        // watchdog off
              },
-             {{0, 0x8E03}, {2, 0x7000}, {3, 0x8000}, {9, 0}}},
+             {{0, 0x8E03}, {1, 0x0000}, {2, 0x0000}, {3, 0x8000}, {9, 0}}},
         });
 }
 
@@ -292,8 +299,10 @@ TEST_F(CouplerViewsTest, Serial7950)
         {
             {"unknown codes are kept", in,
              {{"editTab100Reg0", "500"}, {"optModus_1", "on"}, {"comboHV7950_0", "8 Data, No   Parity, 1 Stop"},
-              {"chkFix", "on"}},
+              {"chkFix", "on"}, {"comboHV7950_1", ""}},
              [](CouplerViewTest& t) {
+                 // Baud code 9 has no entry: the list shows none.
+                 EXPECT_EQ(t.ctl<QComboBox>("comboHV7950_1")->currentIndex(), -1);
                  EXPECT_FALSE(t.ctl("editTab100Reg4")->isEnabled());
                  EXPECT_TRUE(t.ctl("editTab100Reg5")->isEnabled());
              },
@@ -377,6 +386,7 @@ TEST_F(CouplerViewsTest, EntriesThatCannotBeTakenAreRefusedByName)
         ASSERT_EQ(answers.messages().size(), 1);
         EXPECT_TRUE(answers.messages()[0].text.startsWith(QString::fromUtf8(c.caption)))
             << answers.messages()[0].text.toStdString();
+        EXPECT_EQ(answers.messages()[0].icon, forms::MsgBox::Icon::None);
         EXPECT_TRUE(m_dev->calls().empty());
         EXPECT_EQ(regs(6), before);
     }

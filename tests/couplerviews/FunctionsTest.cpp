@@ -44,10 +44,10 @@ TEST_F(FunctionsTest, EachButtonSendsItsRequest)
     EXPECT_EQ(text("Frame3"), "Aktionen");
 
     press(1);
-    EXPECT_EQ(status(), "Request for: Abolish Protection...\nOK");
+    EXPECT_EQ(status(), "Request for: Abolish Protection...\r\nOK");
     EXPECT_FALSE(m_dev->station().writeProtected());
     press(0);
-    EXPECT_EQ(status(), "Request for: Set Protection...\nOK");
+    EXPECT_EQ(status(), "Request for: Set Protection...\r\nOK");
     EXPECT_TRUE(m_dev->station().writeProtected());
 
     // Factory settings restore table 100 as the station left the factory.
@@ -55,16 +55,16 @@ TEST_F(FunctionsTest, EachButtonSendsItsRequest)
     const int32_t changed[1] = {555};
     ASSERT_EQ(m_dev->VbRegSyncWriteReq(0, 100, 0, 1, changed), 0);
     press(5);
-    EXPECT_EQ(status(), "Request for: Set factory settings...\nOK");
+    EXPECT_EQ(status(), "Request for: Set factory settings...\r\nOK");
     EXPECT_EQ(reg(0), 100);
 
     press(3);
-    EXPECT_EQ(status(), QStringLiteral("Request for: Checksum...\nChecksum: %1").arg(m_dev->station().checksum()));
+    EXPECT_EQ(status(), QStringLiteral("Request for: Checksum...\r\nChecksum: %1").arg(m_dev->station().checksum()));
 
     press(4);
-    EXPECT_EQ(status(), "Request for: Reset Terminal-Bus (Y-Bus)...\nOK");
+    EXPECT_EQ(status(), "Request for: Reset Terminal-Bus (Y-Bus)...\r\nOK");
     press(2);
-    EXPECT_EQ(status(), "Request for: Reboot...\nOK");
+    EXPECT_EQ(status(), "Request for: Reboot...\r\nOK");
     EXPECT_TRUE(m_dev->station().writeProtected());
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(ctl("cmdFunctionReq_" + QString::number(i))->isEnabled());
@@ -79,7 +79,7 @@ TEST_F(FunctionsTest, EnglishCaptionsAndTheSameStatusLines)
     EXPECT_EQ(text("Frame2"), "State");
     EXPECT_EQ(text("cmdCancel"), "OK");
     press(2);
-    EXPECT_EQ(status(), "Request for: Reboot...\nOK");
+    EXPECT_EQ(status(), "Request for: Reboot...\r\nOK");
 }
 
 TEST_F(FunctionsTest, RebootWithUserDataOneAbolishesTheProtection)
@@ -89,7 +89,7 @@ TEST_F(FunctionsTest, RebootWithUserDataOneAbolishesTheProtection)
         station(8550);
         openFunctions(7, QString::fromLatin1(userData));
         press(2);
-        EXPECT_EQ(status(), "Request for: Reboot...\nOK");
+        EXPECT_EQ(status(), "Request for: Reboot...\r\nOK");
         EXPECT_EQ(m_dev->station().writeProtected(), QLatin1String(userData) == QLatin1String("0"));
     }
 }
@@ -101,19 +101,19 @@ TEST_F(FunctionsTest, FailuresAreShown)
     // A result code.
     m_dev->failNext(QStringLiteral("RegSyncWriteReq"), -1);
     press(4);
-    EXPECT_EQ(status(), "Request for: Reset Terminal-Bus (Y-Bus)...\nResult:  -1");
+    EXPECT_EQ(status(), "Request for: Reset Terminal-Bus (Y-Bus)...\r\nResult:  -1");
     // A call that fails as a call is no success either.
     m_dev->throwNext(QStringLiteral("RegSyncWriteReq"), 42);
     press(5);
-    EXPECT_EQ(status(), "Request for: Set factory settings...\nResult:  42");
+    EXPECT_EQ(status(), "Request for: Set factory settings...\r\nResult:  42");
     // A refused command: the coupler's status.
     m_dev->station().removeTable(family::kCommandTable);
     press(0);
-    EXPECT_TRUE(status().startsWith("Request for: Set Protection...\nResult:  ")) << status().toStdString();
+    EXPECT_TRUE(status().startsWith("Request for: Set Protection...\r\nResult:  ")) << status().toStdString();
     // Offline: the service has no device.
     openFunctions(7, QStringLiteral("0"), false);
     press(3);
-    EXPECT_EQ(status(), QStringLiteral("Request for: Checksum...\nResult:  %1").arg(static_cast<int>(E_POINTER)));
+    EXPECT_EQ(status(), QStringLiteral("Request for: Checksum...\r\nResult:  %1").arg(static_cast<int>(E_POINTER)));
 }
 
 TEST_F(FunctionsTest, OkClosesTheView)

@@ -85,6 +85,23 @@ TEST_F(EthernetCouplerTest, HV9550ApplyWritesWhatWasReadAndTheRestartTakesIt)
     EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
 }
 
+TEST_F(EthernetCouplerTest, HV9853ModeOptionsStandInTwoAlignedColumns)
+{
+    station(QStringLiteral("ethernet-hv9853.xml"));
+    for (int languageId : {7, 9}) {
+        SCOPED_TRACE(languageId);
+        open(kHV, languageId);
+        const QRect specIp = ctl(QStringLiteral("optSpecIP"))->geometry();
+        for (const char* name : {"optBootP", "optDhcp"})
+            EXPECT_EQ(ctl(QLatin1String(name))->x(), specIp.x()) << name;
+        const int right = ctl(QStringLiteral("optDhcpIP"))->x();
+        for (const char* name : {"optProfiNet", "optProfiNetIP"})
+            EXPECT_EQ(ctl(QLatin1String(name))->x(), right) << name;
+        for (const char* name : {"optSpecIP", "optBootP", "optDhcp"})
+            EXPECT_LT(ctl(QLatin1String(name))->geometry().right(), right) << name;
+    }
+}
+
 TEST_F(EthernetCouplerTest, HV9853InDhcpKeepsTheStoredAddressAndShowsItsProfiNetName)
 {
     station(QStringLiteral("ethernet-hv9853.xml"));

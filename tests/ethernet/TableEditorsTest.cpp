@@ -73,6 +73,13 @@ protected:
     }
     // Picks "PC n" in the chooser as the user does.
     void choose(int entry) { pickEntry(QStringLiteral("comboDeviceName"), entry - 1); }
+    // Presses Add, answering the reboot question with No; the texts of the messages shown.
+    QStringList addAnsweringNo()
+    {
+        forms::ScopedMsgBoxAnswer answers{MsgBox::Result::No};
+        click(QStringLiteral("cmdSave"));
+        return answers.texts();
+    }
 
     std::vector<sim::SimDeviceObj::Call> tableWrites(int table) const
     {
@@ -195,6 +202,40 @@ TEST_F(TableEditorTest, AddWritesEveryRegisterOfTheAccessListSoLateEntriesReachT
     EXPECT_EQ(row(25), QStringLiteral("PC 25|10.1.2.3|UDP/IP"));
     EXPECT_EQ(text(QStringLiteral("comboDeviceName")), QString());
     EXPECT_FALSE(busy());
+}
+
+TEST_F(TableEditorTest, EntriesBeyondTheDescribedTableAreRefusedAndListedAsTheControllerHoldsThem)
+{
+    // A table 3 of 100 registers holds entries 1 to 16 (R1..R96) whole.
+    sim().addTable(kAccessTable, 100).parameter = true;
+    sim().rebuildDerivedTables();
+    openEditor(kAccess);
+    ASSERT_EQ(list()->topLevelItemCount(), 40);
+    EXPECT_FALSE(list()->topLevelItem(15)->isDisabled());
+    EXPECT_TRUE(list()->topLevelItem(16)->isDisabled());
+    EXPECT_TRUE(list()->topLevelItem(24)->isDisabled());
+
+    choose(25);
+    setFields("editIpAddr", QStringLiteral("10.1.2.3"));
+    click(QStringLiteral("optUDP"));
+    m_dev->clearCalls();
+    const QStringList told = addAnsweringNo();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().contains(QStringLiteral("PC 25")));
+    EXPECT_TRUE(told.front().contains(QStringLiteral("R0 bis R99")));
+    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+    EXPECT_EQ(tableReg(kAccessTable, 0), 0);
+    EXPECT_EQ(row(25), QStringLiteral("PC 25|0.0.0.0|"));
+
+    // The last entry within the table is taken, and R0 counts only what reached the controller.
+    choose(16);
+    setFields("editIpAddr", QStringLiteral("10.0.0.16"));
+    EXPECT_EQ(addAnsweringNo(), QStringList{QStringLiteral("Reboot to take settings ?")});
+    EXPECT_EQ(tableWrites(kAccessTable).size(), 100u);
+    EXPECT_EQ(tableReg(kAccessTable, 0), 1);
+    EXPECT_EQ(tableReg(kAccessTable, 91), 10);
+    EXPECT_EQ(row(16), QStringLiteral("PC 16|10.0.0.16|UDP/IP"));
+    EXPECT_EQ(row(25), QStringLiteral("PC 25|0.0.0.0|"));
 }
 
 TEST_F(TableEditorTest, AfterARebootTheEditorWaitsThenReadsTheTableInForce)
@@ -343,11 +384,7 @@ TEST_F(TableEditorTest, TheRoutingEditorWritesWhatTheDescriptionGives)
     setFields("editIpAddr", QStringLiteral("10.0.0.2"));
     setFields("editPexilNetId", QStringLiteral("10.0.0.2.1.1"));
     m_dev->clearCalls();
-    {
-        forms::ScopedMsgBoxAnswer answers{MsgBox::Result::No};
-        click(QStringLiteral("cmdSave"));
-        EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot to take settings ?")});
-    }
+    EXPECT_EQ(addAnsweringNo(), QStringList{QStringLiteral("Reboot to take settings ?")});
     EXPECT_EQ(tableWrites(kRoutingTableNumber).size(), 30u);
     EXPECT_EQ(tableReg(kRoutingTableNumber, 0), 1);
     EXPECT_EQ(tableReg(kRoutingTableNumber, 14), 0x000A);

@@ -10,15 +10,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "support/TempDir.h"
 #include "TransferFixture.h"
-#include "app/shell/ToolWindows.h"
-#include "app/shell/clsCommon.h"
+#include "app/core/ToolWindows.h"
+#include "app/core/clsCommon.h"
 #include "app/tools/firmware/frmFirmwareUpdate.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "services/firmware/image/FirmwareCodes.h"
 #include "sim/lib/Station.h"
+#include "support/TempDir.h"
 
 using namespace tvk;
 using tvk::app::frmFirmwareUpdate;
@@ -158,7 +158,8 @@ TEST_F(FirmwareDialog, LoadAsksForTheBootStrapModeAndOpensThePort)
         delete dialog;
     }
     {
-        // The port does not open: the load stops with an error.
+        // The port does not open: the load stops with an error, and as nothing was downloaded there
+        // is nothing to reboot for.
         forms::ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
         frmFirmwareUpdate* dialog = open(QStringLiteral("FIRMWARE_LOAD"), path);
         m_dev->failNext(QStringLiteral("PortOpen"), 0);
@@ -166,6 +167,8 @@ TEST_F(FirmwareDialog, LoadAsksForTheBootStrapModeAndOpensThePort)
         EXPECT_NE(dialog->statusWord(), 0);
         EXPECT_TRUE(logText(dialog).contains(QStringLiteral("the port could not be opened")));
         EXPECT_EQ(bytesSent(), 0u);
+        EXPECT_EQ(answers.texts().size(), 1) << answers.texts().join(" | ").toStdString();
+        EXPECT_FALSE(answers.texts().join(' ').contains(QStringLiteral("You have to reboot")));
         delete dialog;
     }
     ASSERT_TRUE(sim::enterBootStrap(*m_station));

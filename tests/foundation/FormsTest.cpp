@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/NumericEdit.h"
 #include "platform/forms/SpinButton.h"
+#include "platform/forms/TextFit.h"
 #include "platform/forms/Twips.h"
 
 using namespace tvk::forms;
@@ -56,6 +58,34 @@ TEST(Twips, RectanglesKeepNeighboursTouching)
 }
 
 // ---- control names --------------------------------------------------------------------------
+
+TEST(TextFit, AGrownTextTakesTheRoomTheDesignLeavesBeforeItsNeighboursMove)
+{
+    // Two rows of a text wider than its box of 40 px, each followed by a neighbour: with room
+    // enough in the first row nothing moves; with 4 px in the second the neighbour and the control
+    // behind it move just far enough to stay clear, keeping their distance.
+    QWidget form;
+    form.resize(800, 100);
+    const QString text = QStringLiteral("Definierte IP");
+    auto* roomy = new QRadioButton(text, &form);
+    roomy->setGeometry(0, 0, 40, 20);
+    const int needed = textWidthNeeded(roomy);
+    ASSERT_GT(needed, 40);
+    auto* far = new QRadioButton(QStringLiteral("x"), &form);
+    far->setGeometry(needed + 10, 0, 40, 20);
+    auto* tight = new QRadioButton(text, &form);
+    tight->setGeometry(0, 40, 40, 20);
+    auto* near = new QLineEdit(&form);
+    near->setGeometry(44, 40, 50, 20);
+    auto* behind = new QLineEdit(&form);
+    behind->setGeometry(100, 40, 20, 20);
+
+    growToText(&form);
+    EXPECT_EQ(roomy->width(), needed);
+    EXPECT_EQ(far->x(), needed + 10) << "the design left room: the neighbour keeps its place";
+    EXPECT_EQ(near->x(), needed + 4) << "the neighbour keeps its design gap from the grown text";
+    EXPECT_EQ(behind->x() - near->x(), 56) << "the control behind it moves along";
+}
 
 TEST(ControlNames, IndexSuffix)
 {

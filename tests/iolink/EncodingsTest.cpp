@@ -8,13 +8,28 @@ using namespace tvk::iolink;
 
 TEST(IoLinkEncodings, MinimumCycleTimeCodes)
 {
-    struct Case { int32_t us; int code; };
-    const Case cases[] = {{2300, 23}, {10000, 0x49}, {50000, 0x8B}, {0, 23}, {-5, 23}, {100, 1},
+    struct Case { uint64_t us; int code; };
+    const Case cases[] = {{2300, 23}, {10000, 0x49}, {50000, 0x8B}, {0, 23}, {100, 1},
                           {6400, 0x40}, {32000, 0x80}, {134400, 0xC0}, {543999, 0xFF}};
     for (const Case& c : cases)
         EXPECT_EQ(minCycleTimeCode(c.us), std::optional<uint8_t>(static_cast<uint8_t>(c.code))) << c.us;
     // From 544 ms on the multiplier would run into the time-base bits.
     EXPECT_EQ(minCycleTimeCode(544000), std::nullopt);
+    EXPECT_EQ(minCycleTimeCode(4294967296ull + 2300), std::nullopt);
+}
+
+// The IODD's text is an unsigned number: one that is none, or does not fit, has no code rather
+// than a code of some other time.
+TEST(IoLinkEncodings, MinimumCycleTimeTexts)
+{
+    struct Case { const char* text; int code; };   // code -1: none
+    const Case cases[] = {{"2300", 23}, {" 10000 ", 0x49}, {"+50000", 0x8B}, {"0", 23}, {"543999", 0xFF},
+                          {"-5", -1}, {"-2300", -1}, {"2147483648", -1}, {"4294967296", -1}, {"4294969596", -1},
+                          {"99999999999999999999999", -1}, {"544000", -1}, {"2.3", -1}, {"2300us", -1}, {"", -1}};
+    for (const Case& c : cases) {
+        const auto want = c.code < 0 ? std::nullopt : std::optional<uint8_t>(static_cast<uint8_t>(c.code));
+        EXPECT_EQ(minCycleTimeCodeOfText(QString::fromLatin1(c.text)), want) << c.text;
+    }
 }
 
 TEST(IoLinkEncodings, ProcessDataLengthCodes)

@@ -89,6 +89,23 @@ TEST_F(IoLinkCatalog, ScansEveryVariantOfTheUsableFiles)
     EXPECT_EQ(catalog.catalog[6].deviceId, 516u);
 }
 
+// A "minCycleTime" that is no unsigned number, or too long a time for a code, leaves its file out;
+// it never becomes the code of another time.
+TEST_F(IoLinkCatalog, ACycleTimeWithoutACodeLeavesTheFileOut)
+{
+    install({QStringLiteral("actuator-v11.xml")});
+    const char* const texts[] = {"-2300", "2147483648", "4294967296", "4294969596", "1000000"};
+    int n = 0;
+    for (const char* text : texts)
+        installEdited(QStringLiteral("actuator-v11.xml"), QStringLiteral("cycle-%1.xml").arg(n++),
+                      {{QStringLiteral("minCycleTime=\"10000\""), QStringLiteral("minCycleTime=\"%1\"").arg(QLatin1String(text))}});
+    DeviceCatalog catalog(folder);
+    catalog.LoadCatalog();
+    ASSERT_EQ(catalog.catalog.size(), 3u);
+    EXPECT_EQ(catalog.catalog[2].fileName, QStringLiteral("actuator-v11.xml"));
+    EXPECT_EQ(catalog.catalog[2].minCycleTimeCode, 0x49);
+}
+
 TEST_F(IoLinkCatalog, FindByIdsCompletesTheDescription)
 {
     install({QStringLiteral("sensor-v101.xml"), QStringLiteral("IODD-StandardDefinitions1.0.1.xml")});

@@ -40,6 +40,11 @@ TEST(GeneratedDescription, Layouts)
         {"24-bit steps, both directions", 0x0118, 0, 0, false, false, 1,
          {{"InVar 1", 0, 8, 0}, {"InVar 2", 0, 16, 0}, {"OutVar 1", 1, 8, 0}, {"OutVar 2", 1, 16, 0}}, 16, 16},
         {"kind 5, too narrow", 0x0118, 0, 5, false, false, 0, {}, 0, 0},
+        // Kinds 3 and 5 add both variables, but only a direction the terminal has gets a size.
+        {"kind 3, compact, inputs only", 0x0110, 0x0001, 3, true, false, 0,
+         {{"InVar 1", 0, 16, 0}, {"OutVar 1", 1, 16, 0}}, 16, 0},
+        {"kind 5, compact, outputs only", 0x0120, 0x0100, 5, true, false, 0,
+         {{"InVar 1", 0, 32, 0}, {"OutVar 1", 1, 32, 0}}, 0, 32},
         {"kind 7, 48 bits", 0x0130, 0, 7, false, false, 0,
          {{"InVar 1", 0, 8, 0}, {"OutVar 1", 1, 8, 0}, {"InVar 2", 0, 16, 8}, {"OutVar 2", 1, 16, 8},
           {"InVar 3", 0, 8, 24}, {"OutVar 3", 1, 8, 24}, {"InVar 4", 0, 16, 32}, {"OutVar 4", 1, 16, 32}}, 48, 48},
@@ -92,6 +97,46 @@ TEST_F(Unlisted, TerminalIsDescribedFromItsRegisters)
     ASSERT_NE(generated, nullptr);
     EXPECT_EQ(generated->type(), 7321u);
     EXPECT_EQ(generated->channelCount, 2);
+}
+
+// An unlisted compact terminal with one direction moves only that direction's running offset: the
+// digital inputs and outputs behind it lie right after its data, not a phantom width further on.
+TEST_F(Unlisted, ACompactTerminalWithOneDirectionMovesOnlyItsOwnOffset)
+{
+    const struct {
+        const char* what;
+        int width;            // R11 low byte
+        const char* r12r13;   // R12 (bit 7 or 15: compact) and R13 (kind)
+        uint32_t inputsAt, outputsAt;
+    } cases[] = {
+        {"kind 3, inputs only", 16, "0x0081 3", 16, 0},
+        {"kind 3, outputs only", 16, "0x8100 3", 0, 16},
+        {"kind 5, inputs only", 32, "0x0081 5", 32, 0},
+        {"kind 5, outputs only", 32, "0x8100 5", 0, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        useStation(QStringLiteral("<Terminal type=\"7321\" channels=\"1\" layout=\"%1\"><Channel><Values address=\"12\">%2"
+                                  "</Values></Channel></Terminal>")
+                       .arg(c.width)
+                       .arg(QLatin1String(c.r12r13)));
+        // The unlisted terminal, four digital inputs, two digital outputs.
+        auto t = tvk::test::CouplerTables::coupler(1, 3880, {7321, 0x8401, 0x8202});
+        t.size(1, 1, c.width);
+        const tvk::test::MapResult r = map(t);
+        ASSERT_EQ(r.count, 2 + 4 + 2) << r.trace.toStdString();
+        EXPECT_EQ(tvk::test::name(r.records[0].varName, 32), "InVar 1");
+        EXPECT_EQ(tvk::test::name(r.records[1].varName, 32), "OutVar 1");
+        for (int i = 2; i < 6; ++i) {
+            EXPECT_EQ(r.records[i].terminalNo, 1u);
+            EXPECT_EQ(r.records[i].offset, c.inputsAt + static_cast<uint32_t>(i - 2));
+        }
+        for (int i = 6; i < 8; ++i) {
+            EXPECT_EQ(r.records[i].terminalNo, 2u);
+            EXPECT_EQ(r.records[i].offset, c.outputsAt + static_cast<uint32_t>(i - 6));
+        }
+    }
 }
 
 // A terminal whose registers cannot be read gets no terminal; the next keeps its own position.

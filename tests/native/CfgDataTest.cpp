@@ -7,7 +7,9 @@
 #include "NativeFixture.h"
 #include "interfaces/ComError.h"
 #include "interfaces/HResult.h"
+#include "interfaces/DevErr.h"
 #include "native/cfgterm/CfgModule.h"
+#include "native/cfgterm/CouplerTables.h"
 #include "native/cfgterm/HvCfgData.h"
 #include "native/cfgterm/ProcessDataWriter.h"
 #include "platform/forms/MsgBox.h"
@@ -105,6 +107,42 @@ TEST_F(CfgData, MappingTwiceReplacesWhatTheFirstWrote)
     EXPECT_EQ(test::processDataOf(m_station), first);
 }
 
+// A re-mapping that is refused (the coupler settings changed) leaves no device with the offsets of
+// the mapping before: the station graphics and the declaration generator would use them.
+TEST_F(CfgData, ARefusedRemappingTakesTheOldProcessDataAway)
+{
+    struct Case {
+        const char* name;
+        std::function<void(sim::SimDeviceObj&)> change;
+        std::function<bool(int, int, int)> refuse;
+        const char* reason;
+    };
+    auto none = [](int, int, int) { return false; };
+    const Case cases[] = {
+        {"auto configuration off", [](sim::SimDeviceObj& d) { d.station().poke(0, 0, 5, 0x0001); }, none,
+         "Mapping not supported, since auto configuration is off."},
+        {"table 6 unobtainable", nullptr, [](int p, int t, int f) { return (p == 0 && t == 6) || (p > 0 && f == 11); },
+         "Mapping not supported - unable to acquire table 6."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openStation(QStringLiteral("demo.xml"));
+        ASSERT_EQ(map(m_dev).status, S_OK);
+        ASSERT_GT(count(QStringLiteral("//Device/ProcessData")), 0);
+        if (c.change)
+            c.change(*m_sim);
+        forms::ScopedMsgBoxAnswer answers;
+        const CfgOutcome outcome = map(std::make_shared<test::RefusingDevice>(m_dev, c.refuse));
+        EXPECT_EQ(outcome.status, E_FAIL);
+        EXPECT_EQ(count(QStringLiteral("//ProcessData")), 0);
+        EXPECT_EQ(count(QStringLiteral("//ProcessDataGlobal")), 1);
+        EXPECT_EQ(m_station.ownerDocument()
+                      .selectSingleNode(QStringLiteral("/Station/Devices/ProcessDataGlobal[not(@EndianFormat)]/Result/Description"))
+                      .text(),
+                  QString::fromUtf8(c.reason));
+    }
+}
+
 TEST_F(CfgData, OutcomesOfCallsThatCannotMap)
 {
     struct Case {
@@ -175,6 +213,52 @@ TEST_F(CfgData, ARefusedMappingReachesTheCallerAsAnError)
         EXPECT_EQ(e.number(), E_FAIL);
         EXPECT_STREQ(e.what(), "Mapping not supported, since auto configuration is off.");
     }
+}
+
+namespace {
+
+// A coupler whose table 9 is full (no 0 in its 256 registers): digital terminals everywhere but at
+// positions 1 and 255, which hold a terminal with a feature register R32 = its position.
+class FullTable9Device : public IHvDeviceObj {
+public:
+    int32_t VbRegSyncReadReq(int32_t, int32_t, int32_t, int32_t, int32_t*) override { return ComErrNotImplemented; }
+    int32_t VbRegSyncWriteReq(int32_t, int32_t, int32_t, int32_t, const int32_t*) override { return ComErrNotImplemented; }
+    int32_t PortOpen() override { return 1; }
+    int32_t PortClose() override { return 0; }
+    ILinkParams* GetDeviceParamObj() override { return nullptr; }
+    int32_t RegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t n, uint16_t* w) override
+    {
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t r = f + i;
+            uint16_t v = 0;
+            if (p == 0 && t == 9)
+                v = r == 0 ? 3880 : (r == 1 || r == 255) ? 1751 : 0x8401;
+            else if (p > 0 && r == 32)
+                v = static_cast<uint16_t>(p);
+            w[i] = v;
+        }
+        return ComErrNo;
+    }
+    int32_t RegSyncWriteReq(int32_t, int32_t, int32_t, int32_t, const uint16_t*) override { return ComErrNotImplemented; }
+    int32_t PortSyncWriteReq(const uint8_t*, int32_t) override { return ComErrNotImplemented; }
+    int32_t PortSyncReadReq(uint8_t*, int32_t) override { return ComErrNotImplemented; }
+};
+
+} // namespace
+
+TEST(CouplerTablesRegInfo, ATable9WithoutAZeroFillsToTheLimitAndSaysSo)
+{
+    FullTable9Device device;
+    LOG_CReport log;
+    CouplerTables tables(device, log);
+    ASSERT_TRUE(tables.ReadAll());
+    EXPECT_EQ(tables.entries9, 256);
+    ASSERT_EQ(tables.regInfoCount, 2);
+    EXPECT_EQ(tables.regInfo[0].position, 1u);
+    EXPECT_EQ(tables.regInfo[0].feature1, 1);
+    EXPECT_EQ(tables.regInfo[1].position, 255u);
+    EXPECT_EQ(tables.regInfo[1].feature1, 255);
+    EXPECT_TRUE(log.text().contains("CHvCfgData::ARI_RegInfo out of range ARI_MAXREGINFOS\r\n")) << log.text().toStdString();
 }
 
 TEST(ProcessDataWriter, ChannelsAscendVariablesKeepRecordOrderAndOffsetsAreRegisterDotBit)

@@ -163,6 +163,42 @@ TEST(ProcessDataParse, VariablesChannelsAndTheGlobalElement)
     EXPECT_EQ(d.position, 1);
 }
 
+// An incomplete channel or variable fails the scan (readers of whole process data stop there) but is
+// kept with what it holds: a reader of one variable's direction and offset still finds it.
+TEST(ProcessDataParse, IncompleteElementsFailTheScanButKeepWhatTheyHold)
+{
+    const struct {
+        const char* name;
+        const char* channel;   // Channel element with the CONTROL variable
+        int number;
+    } cases[] = {
+        {"channel without Number", "<Channel><Variable Name=\"c\" Dir=\"CONTROL\" Type=\"BYTE\" Offset=\"3.8\" Table=\"110\"/></Channel>", -1},
+        {"Number not a number", "<Channel Number=\"x\"><Variable Name=\"c\" Dir=\"CONTROL\" Type=\"BYTE\" Offset=\"3.8\" Table=\"110\"/></Channel>", -1},
+        {"variable without Table", "<Channel Number=\"0\"><Variable Name=\"c\" Dir=\"CONTROL\" Type=\"BYTE\" Offset=\"3.8\"/></Channel>", 0},
+        {"variable without Type", "<Channel Number=\"0\"><Variable Name=\"c\" Dir=\"CONTROL\" Offset=\"3.8\" Table=\"110\"/></Channel>", 0},
+        {"variable without Name", "<Channel Number=\"0\"><Variable Dir=\"CONTROL\" Type=\"BYTE\" Offset=\"3.8\" Table=\"110\"/></Channel>", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tvk::xml::Document doc;
+        ASSERT_TRUE(doc.loadXML(QStringLiteral("<Device Name=\"QV6771-0000\" Pos=\"2\"><ProcessData>"
+                                               "<Channel Number=\"0\"><Variable Name=\"s\" Dir=\"STATUS\" Type=\"BYTE\" "
+                                               "Offset=\"3.0\" Table=\"114\"/></Channel>")
+                                + QLatin1String(c.channel) + QStringLiteral("</ProcessData></Device>")));
+        LOG_CReport log;
+        std::vector<PD_CChannel> channels;
+        EXPECT_EQ(PD_ParseProcessData(doc.documentElement(), channels, log), 1);
+        EXPECT_TRUE(log.text().contains("Scan of <ProcessData> failed."));
+        ASSERT_EQ(channels.size(), 2u);
+        EXPECT_EQ(channels[0].variables.size(), 1u) << "the complete channel is read as ever";
+        EXPECT_EQ(channels[1].number, c.number);
+        ASSERT_EQ(channels[1].variables.size(), 1u);
+        const CVarType& v = channels[1].variables[0];
+        EXPECT_EQ(v.direction, varDirByName(QStringLiteral("CONTROL")));
+        EXPECT_EQ(v.offset, 3 * 16 + 8);
+    }
+}
+
 TEST(DynAccess, UnsetOffsetsAndValuesPastTheBuffersAreRefused)
 {
     LOG_CReport log;

@@ -103,6 +103,33 @@ TEST(ShippedOfflineCatalogue, LayoutWordsHoldTheChannelCount)
     EXPECT_GT(checked, 0);
 }
 
+// A new offline station from the shipped catalogue holds the coupler and all three of its terminals.
+TEST(ShippedOfflineCatalogue, TheDefaultStationFindsItsThreeTerminals)
+{
+    TerminalCatalogue catalogue;
+    ASSERT_TRUE(catalogue.loadFile(QStringLiteral(TVK_RESOURCES_DIR "/GxTerminals.xml")));
+    const auto station = ArchiveStore::defaultStation(catalogue);
+    ASSERT_TRUE(station);
+    EXPECT_EQ(station->couplerType, 0);
+    const struct {
+        const char* order;
+        uint32_t typeWord;
+        int32_t channels, sizeIn, sizeOut;
+    } want[] = {{"QT1854", 1854, 4, 1, 1}, {"QT2894", 2894, 8, 0, 1}, {"QT9580", 9580, 0, 0, 0}};
+    ASSERT_EQ(station->terminals.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const OfflineTerminal& t = station->terminals[i];
+        SCOPED_TRACE(want[i].order);
+        EXPECT_EQ(t.abbreviation, QLatin1String(want[i].order));
+        EXPECT_EQ(t.typeWord, want[i].typeWord);
+        EXPECT_EQ(t.channelCount, want[i].channels);
+        EXPECT_EQ(t.sizeIn, want[i].sizeIn);
+        EXPECT_EQ(t.sizeOut, want[i].sizeOut);
+    }
+    EXPECT_NE(station->terminals[0].bitTerm, 0);
+    EXPECT_EQ(station->terminals[0].layout, 0) << "a bit terminal has no layout word";
+}
+
 // ---- Where the catalogue is found ----------------------------------------------------------------
 
 TEST(CatalogueLoad, FollowsInstallPathWithOrWithoutItsSeparator)

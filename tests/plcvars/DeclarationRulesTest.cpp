@@ -66,6 +66,22 @@ TEST(PlcNames, DirectionPrefixAndLanguageRules)
     EXPECT_TRUE(other[0][ColComment].isEmpty());
 }
 
+TEST(PlcLanguage, RegistryValues)
+{
+    const struct {
+        uint32_t dword;
+        int language;
+    } dwords[] = {{0, kGerman}, {1, kEnglish}, {65537, kEnglish}, {0x10000, kGerman}, {0xFFFF, -1}, {0x8000, -32768}};
+    for (const auto& c : dwords)
+        EXPECT_EQ(languageOfDWord(c.dword), c.language) << c.dword;
+    const struct {
+        const char* text;
+        int language;
+    } texts[] = {{"1", kEnglish}, {" 0 ", kGerman}, {"65537", 65537}, {"-1", -1}, {"eins", kGerman}, {"", kGerman}};
+    for (const auto& c : texts)
+        EXPECT_EQ(languageOfText(QString::fromLatin1(c.text)), c.language) << c.text;
+}
+
 TEST(PlcDeclaration, TheExampleLineByteForByte)
 {
     const PlcRow r = row("Pos 1", "QT1552-0000", "2", "Input", "BIT", "0.1", "bPos1QT1552ICh2", "No Info");

@@ -1,6 +1,8 @@
 // The declaration generator's window, driven by its controls: start-up from the data folder's
 // "test2b.xml", captions, the duplicate report, adding rows, editing cells in place, the context
 // menu, generating and saving the declaration, and closing.
+#include <functional>
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QGroupBox>
@@ -16,6 +18,7 @@
 
 #include "PlcVarsFixture.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/registry/RegAccess.h"
 
 namespace tvk::test {
 
@@ -169,6 +172,42 @@ TEST_F(GeneratorView, CaptionsByLanguage)
                                caption(find<QWidget>(QStringLiteral("optMemory"))), grid()->horizontalHeaderItem(6)->text()}),
                   c.texts)
             << c.language;
+    }
+}
+
+// "Language" kept as a DWORD counts by its low 16 bits as a signed number; kept as text, by the
+// whole number.
+TEST_F(GeneratorView, ALanguageDWordCountsByItsLowWord)
+{
+    writeStation(QString::fromLatin1(kStation));
+    struct Case {
+        const char* what;
+        std::function<void(RegAccess&, const QString&)> store;
+        const char* title;
+        bool named;   // the channel column is read and names are generated
+    };
+    const QString key = QStringLiteral("SOFTWARE\\Halvren\\Tarvik_V4\\Common");
+    const QString value = QStringLiteral("Language");
+    const Case cases[] = {
+        {"DWORD 65537", [&](RegAccess& r, const QString& k) { r.WriteRegDWord(HKEY_CURRENT_USER, k, value, 65537); },
+         "PLC Declaration-Generator", true},
+        {"DWORD 0x00010000", [&](RegAccess& r, const QString& k) { r.WriteRegDWord(HKEY_CURRENT_USER, k, value, 0x10000); },
+         "SPS Deklarations-Generator", true},
+        {"DWORD 0xFFFF", [&](RegAccess& r, const QString& k) { r.WriteRegDWord(HKEY_CURRENT_USER, k, value, 0xFFFF); },
+         "SPS Deklarations-Generator", false},
+        {"text 65537", [&](RegAccess& r, const QString& k) { r.WriteRegString(HKEY_CURRENT_USER, k, value, QStringLiteral("65537")); },
+         "SPS Deklarations-Generator", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegAccess reg;
+        c.store(reg, key);
+        ASSERT_TRUE(open(QString()));
+        EXPECT_EQ(find<QLabel>(QStringLiteral("lblTitle"))->text(), QLatin1String(c.title));
+        ASSERT_EQ(grid()->rowCount(), 4);
+        EXPECT_EQ(cell(0, 2), c.named ? QStringLiteral("1") : QString());
+        click(QStringLiteral("cmdAutoVar"));
+        EXPECT_EQ(cell(0, 6).isEmpty(), !c.named);
     }
 }
 

@@ -1,15 +1,20 @@
 // Every built window as the user sees it, in German and in English: rendered offscreen (the
 // pictures go to TARVIK_SCREENSHOT_DIR when it is set), and no label, check box, option button,
-// push button or frame title shows a text wider than itself or reaches out of its container.
+// push button, text box or frame title shows a text wider than itself or reaches out of its
+// container, and no control of a frame reaches into the frame's caption.
 #include <memory>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -73,6 +78,12 @@ TextRoom textRoom(const QWidget* w)
             return r;
         r.text = forms::withoutMnemonics(button->text());
         r.room = button->width() - 6;
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+        // The value a text box shows (one the user is typing into scrolls and is left out).
+        if (edit->text().isEmpty() || (edit->isEnabled() && !edit->isReadOnly() && edit->hasFocus()))
+            return r;
+        r.text = edit->text();
+        r.room = edit->width() - 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) - 4;
     } else {
         return r;
     }
@@ -82,17 +93,34 @@ TextRoom textRoom(const QWidget* w)
 }
 
 // Whether the control's right edge lies inside each container up to the window (or up to a
-// scrolled window's surface, which scrolls).
+// scrolled window's surface or a scroll area's, which scroll).
 bool insideContainers(const QWidget* w, const QWidget* window)
 {
     for (const QWidget* c = w; c != window && c->parentWidget(); c = c->parentWidget()) {
         const QWidget* parent = c->parentWidget();
-        if (qobject_cast<const ScrolledWindow*>(parent->parentWidget()) || qobject_cast<const ScrolledWindow*>(parent))
+        if (qobject_cast<const ScrolledWindow*>(parent->parentWidget()) || qobject_cast<const ScrolledWindow*>(parent)
+            || qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()))
             return true;
         if (c->geometry().right() >= parent->width())
             return false;
     }
     return true;
+}
+
+// Whether the control lies below the caption of the frame it stands in.
+bool clearOfFrameCaption(const QWidget* w)
+{
+    const auto* box = qobject_cast<const QGroupBox*>(w->parentWidget());
+    if (!box || box->title().isEmpty())
+        return true;
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.textAlignment = box->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect caption = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    return w->geometry().top() > caption.bottom();
 }
 
 // Every visible control of the window whose text is cut, with what is cut.
@@ -104,6 +132,8 @@ QStringList cutTexts(QWidget* window)
     for (QWidget* w : all) {
         if (w != window && !w->isVisibleTo(window))
             continue;
+        if (w != window && !clearOfFrameCaption(w))
+            cut << QStringLiteral("%1: reaches into the caption of its frame").arg(w->objectName());
         const TextRoom r = textRoom(w);
         if (r.room < 0)
             continue;
@@ -134,12 +164,33 @@ protected:
     }
     void TearDown() override { LanguageHelper().SetThreadLanguage(7, 1); }
 
-    // Renders the window, saves the picture and checks its texts.
+    // Renders the window, saves the picture and checks its texts; a window with tabs once per tab.
     void look(QWidget* window, const QString& name)
     {
-        SCOPED_TRACE(name.toStdString());
         window->show();
+        // A view shows all its controls at once (its container scrolls them otherwise).
+        if (auto* sw = window->findChild<ScrolledWindow*>()) {
+            const QRect used = sw->contents()->childrenRect();
+            window->resize(std::max(window->width(), used.right() + 40), std::max(window->height(), used.bottom() + 40));
+        }
         QCoreApplication::processEvents();
+        const QList<QTabWidget*> tabs = window->findChildren<QTabWidget*>();
+        if (tabs.isEmpty()) {
+            lookAt(window, name);
+            return;
+        }
+        for (QTabWidget* t : tabs) {
+            for (int i = 0; i < t->count(); ++i) {
+                t->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                lookAt(window, QStringLiteral("%1-%2%3").arg(name, t->objectName()).arg(i));
+            }
+            t->setCurrentIndex(0);
+        }
+    }
+    void lookAt(QWidget* window, const QString& name)
+    {
+        SCOPED_TRACE(name.toStdString());
         const QString file = QDir(m_pictures).filePath(name + QStringLiteral(".png"));
         EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
         const QStringList cut = cutTexts(window);
@@ -149,17 +200,23 @@ protected:
 
     static const char* languageName(int languageId) { return languageId == 9 ? "en" : "de"; }
 
+    void lookAtStation(const QString& stationFile, const QString& which);
+
     ProgramEnvironment m_env;
     QTemporaryDir m_temp;
     QString m_pictures;
     int m_looked = 0;
 };
 
-TEST_F(Screens, EveryViewOfTheDemoStation)
+// Scans a shipped station and looks at each view of its devices that the XPath condition `which`
+// picks among the View entries, in both languages.
+void Screens::lookAtStation(const QString& stationFile, const QString& which)
 {
     QTemporaryDir dir;
     ShippedCatalogues shipped(QStringLiteral(TVK_SHARE_DIR), dir.path());
-    std::shared_ptr<sim::SimDeviceObj> dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
+    std::shared_ptr<sim::SimDeviceObj> dev =
+        sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/") + stationFile);
+    ASSERT_TRUE(dev) << stationFile.toStdString();
     xml::Node stationNode;
     station::ModDevice(shipped.ctx).fScanStation(dev.get(), stationNode);
     ASSERT_TRUE(stationNode);
@@ -168,9 +225,7 @@ TEST_F(Screens, EveryViewOfTheDemoStation)
         // The program's thread language follows its captions; the pages of TvkTermHw take theirs from it.
         LanguageHelper().SetThreadLanguage(languageId, 1);
         for (const xml::Node& device : stationNode.selectNodes(QStringLiteral("Devices/Device"))) {
-            // Every terminal view, and the coupler's register documentation page.
-            for (const xml::Node& entry : device.selectNodes(QStringLiteral(
-                     ".//View[starts-with(@ProgID,'TvkTerm.clsQT') or @ProgID='TvkTermHw.ExportScript']"))) {
+            for (const xml::Node& entry : device.selectNodes(QStringLiteral(".//View[%1]").arg(which))) {
                 const QString progId = entry.attribute(QStringLiteral("ProgID"));
                 Params params;
                 params.LanguageId = languageId;
@@ -182,12 +237,30 @@ TEST_F(Screens, EveryViewOfTheDemoStation)
                 doc->fKonstructor(node, devCom, progId, params.fullText());
                 QWidget* view = doc->oControl();
                 ASSERT_NE(view, nullptr) << progId.toStdString();
-                look(view, QStringLiteral("%1-%2-%3")
-                               .arg(progId.section(u'.', 1), params.UserData, QLatin1String(languageName(languageId))));
+                look(view, QStringLiteral("%1-%2-%3-%4-%5")
+                               .arg(stationFile.section(u'.', 0, 0), progId.section(u'.', 1),
+                                    device.attribute(QStringLiteral("Pos")), params.UserData,
+                                    QLatin1String(languageName(languageId))));
             }
         }
     }
+}
+
+TEST_F(Screens, EveryViewOfTheDemoStation)
+{
+    // Every terminal view, and the coupler's register documentation page.
+    lookAtStation(QStringLiteral("demo.xml"),
+                  QStringLiteral("starts-with(@ProgID,'TvkTerm.clsQT') or @ProgID='TvkTermHw.ExportScript'"));
     EXPECT_GE(m_looked, 2 * 8);
+}
+
+TEST_F(Screens, EveryViewOfTheSerialStationAndTheEthernetCouplerViews)
+{
+    const QString termViews = QStringLiteral("starts-with(@ProgID,'TvkTerm.cls')");
+    lookAtStation(QStringLiteral("serial.xml"), termViews);
+    EXPECT_GT(m_looked, 0);
+    for (const char* file : {"ethernet-hv9853.xml", "ethernet-nw9550-tables.xml"})
+        lookAtStation(QLatin1String(file), termViews);
 }
 
 TEST_F(Screens, MainWindowAndChannelDialogs)

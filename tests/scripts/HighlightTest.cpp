@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/modHighlight.h"
+#include "app/core/modHighlight.h"
 
 namespace tvk::app::modHighlight {
 
@@ -52,6 +52,41 @@ TEST(Highlight, KeywordsMatchInsideWordsAndOnlyInTheirCase)
             want.emplace_back(colour, QString::fromLatin1(text));
         EXPECT_EQ(got, want) << c.text;
     }
+}
+
+// Without regard to case a keyword shows as the table spells it; no character of the text is lost,
+// also none of the private use area.
+TEST(Highlight, CaseInsensitiveKeywordsTakeTheirOwnSpellingAndEveryCharacterStays)
+{
+    fInitHighlight();
+    const QString pua = QString(QChar(0xE000)) + QChar(0xE010) + QChar(0xE0FF);
+    const struct {
+        const char* what;
+        QString text;
+        bool caseSensitive;
+        std::vector<std::pair<int, QString>> runs;
+    } cases[] = {
+        {"desc, any case", QStringLiteral("desc DESC"), false,
+         {{2, QStringLiteral("Desc")}, {0, QStringLiteral(" ")}, {2, QStringLiteral("Desc")}}},
+        {"a tag in small letters", QStringLiteral("<table>"), false,
+         {{1, QStringLiteral("<")}, {2, QStringLiteral("Table")}, {1, QStringLiteral(">")}}},
+        {"DESC1031 found again as Desc", QStringLiteral("desc1031"), false,
+         {{2, QStringLiteral("Desc")}, {0, QStringLiteral("1031")}}},
+        {"the same text in its case", QStringLiteral("desc DESC"), true, {{0, QStringLiteral("desc DESC")}}},
+        {"private use characters as text", pua + QStringLiteral("<") + pua, true,
+         {{0, pua}, {1, QStringLiteral("<")}, {0, pua}}},
+        {"private use characters without keywords", pua, false, {{0, pua}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<int, QString>> got;
+        for (const modHighlight::Run& r : highlightRuns(c.text, c.caseSensitive))
+            got.emplace_back(r.colour, r.text);
+        EXPECT_EQ(got, c.runs);
+    }
+    // The RTF carries them as well.
+    EXPECT_TRUE(highlightRtf(pua, QStringLiteral("Verdana"), 10).contains(pua));
+    EXPECT_TRUE(highlightRtf(QStringLiteral("value"), QStringLiteral("Verdana"), 10, false).contains(run(2, "Value")));
 }
 
 TEST(Highlight, TablesAreTheSameAfterASecondInitialisationAndEmptyStaysEmpty)

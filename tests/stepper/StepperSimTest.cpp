@@ -101,5 +101,40 @@ TEST_F(StepperSim, TheImageDrivesTheMotor)
     EXPECT_EQ(inputs()[0] & 0x41, 0x01);
 }
 
+// The online-monitor lease is a request of its own on every coupler: an Ethernet coupler, which
+// answers its own reads in the command table too, does not take it for one of them.
+TEST(StepperLease, EveryCouplerAnswersTheLeaseAsTheLease)
+{
+    const struct {
+        const char* coupler;
+        bool monitoring;
+        uint16_t status;
+    } cases[] = {
+        {"3880", true, family::kCmdStatusDone},
+        {"3880", false, family::kCmdStatusRefused},
+        {"9550", true, family::kCmdStatusDone},
+        {"9550", false, family::kCmdStatusRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.coupler) + (c.monitoring ? " with monitoring" : " without monitoring"));
+        QString error;
+        const auto station = Station::fromXml(QStringLiteral("<Station><Coupler type=\"%1\"%2/>"
+                                                             "<Terminal type=\"2791\" firmware=\"3D\"/></Station>")
+                                                  .arg(QLatin1String(c.coupler),
+                                                       c.monitoring ? QStringLiteral(" monitoring=\"true\"") : QString()),
+                                              &error);
+        ASSERT_TRUE(station) << error.toStdString();
+        const uint16_t lease[2] = {1, 60000};
+        ASSERT_EQ(station->write(0, family::kCommandTable, family::kCmdRegArgument, 2, lease), 0);
+        const uint16_t command = family::kCmdOnlineMonitor;
+        ASSERT_EQ(station->write(0, family::kCommandTable, family::kCmdRegCode, 1, &command), 0);
+        uint16_t outcome[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+        ASSERT_EQ(station->read(0, family::kCommandTable, family::kCmdRegStatus, 3, outcome), 0);
+        EXPECT_EQ(outcome[0], c.status);
+        EXPECT_EQ(outcome[1], 0) << "no result: nothing was read";
+        EXPECT_EQ(outcome[2], 0);
+    }
+}
+
 } // namespace
 } // namespace tvk::sim

@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QStyle>
 
 #include "TermViewFixture.h"
 #include "views/term/serialcomm/PageHandshake.h"
@@ -159,6 +160,24 @@ TEST_F(GatewayView, ReadShowsThePageInTheGrid)
     readPage("");
     EXPECT_EQ(reg(1, 0, family::kRegPageSelect), 0);
     EXPECT_EQ(text("grid_1"), "1 [0x0001]");
+}
+
+TEST_F(GatewayView, EveryCellOfTheGridShowsItsWholeText)
+{
+    openGateway();
+    readPage("2000");
+    QWidget* grid = ctl("UltimaRegisters1");
+    QWidget* scroll = ctl("ScrolledWindow2");
+    for (QLineEdit* cell : grid->findChildren<QLineEdit*>()) {
+        const int frame = cell->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, cell);
+        const int room = cell->width() - 2 * frame - 4;
+        EXPECT_LE(cell->fontMetrics().horizontalAdvance(cell->text()), room)
+            << cell->objectName().toStdString() << " \"" << cell->text().toStdString() << "\"";
+    }
+    // The columns side by side, and the whole grid beside the scroll bar.
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(ctl(QStringLiteral("col_%1").arg(c + 1))->x(), ctl(QStringLiteral("col_%1").arg(c))->geometry().right() + 1);
+    EXPECT_LE(grid->width() + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent), scroll->width());
 }
 
 TEST_F(GatewayView, WriteGoesIntoThePageTheGridShows)

@@ -27,8 +27,16 @@ protected:
                 + options + QStringLiteral("</Terminal>"));
     }
 
-    // Opens the view on a node whose process data has the given variables.
+    // Opens the view on a node whose process data has the given variables in channel 0.
     void openRadio(const QString& variables, bool online = true)
+    {
+        openRadioOn(variables.isEmpty() ? QString()
+                                        : QStringLiteral("<ProcessData><Channel Number=\"0\">") + variables
+                                              + QStringLiteral("</Channel></ProcessData>"),
+                    online);
+    }
+    // Opens the view on a node with the given ProcessData element (none when empty).
+    void openRadioOn(const QString& processData, bool online = true)
     {
         QString error;
         m_view.reset(qobject_cast<QWidget*>(com::ComponentRegistry::instance().create(kRadio, &error)));
@@ -36,10 +44,9 @@ protected:
         m_view->resize(900, 600);
         m_view->show();
         xml::Node node = deviceNode({kRadio, kRadioPosition, 0, 7, QStringLiteral("QV6771-0000")});
-        if (!variables.isEmpty()) {
+        if (!processData.isEmpty()) {
             xml::Document pd;
-            ASSERT_TRUE(pd.loadXML(QStringLiteral("<ProcessData><Channel Number=\"0\">") + variables
-                                   + QStringLiteral("</Channel></ProcessData>")));
+            ASSERT_TRUE(pd.loadXML(processData));
             node.appendChild(pd.documentElement());
         }
         DevComPtr dev = online ? DevComPtr(m_dev) : DevComPtr();
@@ -117,6 +124,42 @@ TEST_F(RadioView, AControlByteAtBitZeroGetsFour)
     clock.advance(5000);
     QCoreApplication::processEvents();
     EXPECT_EQ(text("lblNumberOfSlavesValue"), "3");
+}
+
+// The scan needs of the process data only the CONTROL variable's direction and offset: a channel
+// without its number or a variable without its table or type does not hide the control byte.
+TEST_F(RadioView, TheControlByteIsFoundInIncompleteProcessData)
+{
+    const struct {
+        const char* name;
+        const char* processData;
+    } cases[] = {
+        {"channel without Number",
+         "<ProcessData><Channel><Variable Name=\"Control\" Dir=\"CONTROL\" Type=\"BYTE\" Offset=\"3.8\" Table=\"110\"/>"
+         "</Channel></ProcessData>"},
+        {"variable without Table and Type",
+         "<ProcessData><Channel Number=\"0\"><Variable Name=\"Control\" Dir=\"CONTROL\" Offset=\"3.8\"/></Channel>"
+         "</ProcessData>"},
+        {"an incomplete channel before the control byte",
+         "<ProcessData><Channel Number=\"0\"><Variable Name=\"Status\" Dir=\"STATUS\" Offset=\"3.0\"/></Channel>"
+         "<Channel Number=\"1\"><Variable Name=\"Control\" Dir=\"CONTROL\" Type=\"BYTE\" Offset=\"3.8\" Table=\"110\"/>"
+         "</Channel></ProcessData>"},
+    };
+    radioStation();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedWaitClock clock;
+        openRadioOn(QLatin1String(c.processData));
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers;
+        click("cmdScan");
+        EXPECT_TRUE(answers.messages().isEmpty());
+        EXPECT_EQ(imageWrites(), (std::vector<std::pair<int, int32_t>>{{0, 0}, {0, 1}, {3, 1024}}));
+        clock.advance(5000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(word(3), 0);
+        EXPECT_EQ(text("lblNumberOfSlavesValue"), "3");
+    }
 }
 
 TEST_F(RadioView, WithoutAControlByteTheScanIsRefused)

@@ -22,6 +22,33 @@ TEST(RegisterRules, FieldNumbers)
         EXPECT_EQ(parseFieldNumber(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
+TEST(RegisterRules, ScaledEntriesAreCheckedAsTypedThenDividedAndRoundedOnce)
+{
+    // min, max and step in the unit of the entry; nothing: refused.
+    const struct {
+        const char* text;
+        int64_t min, max, step;
+        std::optional<int64_t> value;
+    } cases[] = {
+        {"1250.4", 0, 32767500, 500, 3},          {"749.6", 0, 32767500, 500, 1},
+        {"1250", 0, 32767500, 500, 2},            {"1750", 0, 32767500, 500, 4},
+        {"250.00000000001", 0, 32767500, 500, 1}, {"249.99999999999", 0, 32767500, 500, 0},
+        {"32767500", 0, 32767500, 500, 65535},    {"32767500.5", 0, 32767500, 500, std::nullopt},
+        {"32767500.000", 0, 32767500, 500, 65535},
+        {"25.4", 0, 1500, 10, 3},                 {"14.6", 0, 1500, 10, 1},
+        {"15", 0, 1500, 10, 2},                   {"1500.4", 0, 1500, 10, std::nullopt},
+        {"-0.4", 0, 1500, 10, std::nullopt},      {"-0", 0, 1500, 10, 0},
+        {"65535.4", 0, 65535, 1, std::nullopt},   {"65534.5", 0, 65535, 1, 65534},
+        {"-49.5", -50, 0, 1, -50},                {"-50.5", -50, 0, 1, std::nullopt},
+        {"-50", -50, 0, 1, -50},                  {"0.5", -50, 0, 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto entry = FieldNumber::parse(QLatin1String(c.text));
+        ASSERT_TRUE(entry) << c.text;
+        EXPECT_EQ(scaledEntry(*entry, c.min, c.max, c.step), c.value) << c.text;
+    }
+}
+
 TEST(RegisterRules, DivisionRoundsHalfToEven)
 {
     EXPECT_EQ(divideRounded(13, 8), 2);

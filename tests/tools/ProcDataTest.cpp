@@ -115,6 +115,34 @@ TEST_F(ProcData, RefusedEditKeepsTheValueAndWritesNothing)
     EXPECT_EQ(reg(0, 110, 0), 0);
 }
 
+TEST_F(ProcData, AnEditWithoutValueIsToldOnlyWhenItFailsItsFormatsTest)
+{
+    using F = tools::ProcessDataFormats;
+    const struct {
+        int format;
+        const char* text;
+        bool told;   // the German message; otherwise the cell only gets its value back
+    } cases[] = {
+        {F::Integer16, "-", false},  {F::Integer16, "40000", false}, {F::Integer16, "", false},
+        {F::Integer16, "1-", true},  {F::Unsigned16, "-5", true},    {F::Hexadecimal, "12G", true},
+        {F::Binary, "12", true},
+    };
+    auto* w = openView();
+    w->UploadProcData();
+    const QString before = w->outputModel()->text(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in format " + std::to_string(c.format));
+        control<QComboBox>(QStringLiteral("comboDataTyp1"))->setCurrentIndex(c.format);
+        ScopedMsgBoxAnswer answers;
+        m_dev->clearCalls();
+        EXPECT_FALSE(edit(w, 2, QString::fromLatin1(c.text)));
+        EXPECT_EQ(answers.messages().size(), c.told ? 1 : 0);
+        EXPECT_EQ(callsOf(QStringLiteral("VbRegSyncWriteReq")), 0);
+        control<QComboBox>(QStringLiteral("comboDataTyp1"))->setCurrentIndex(F::Hexadecimal);
+        EXPECT_EQ(w->outputModel()->text(2), before);
+    }
+}
+
 TEST_F(ProcData, ThirdProcessImageReadsTablesOneHundredSixteenAndTwelve)
 {
     auto* w = openView();

@@ -128,12 +128,19 @@ QString clsListSPSVariables::stationFile()
 int clsListSPSVariables::readLanguage()
 {
     RegAccess reg;
+    const QString name = QStringLiteral("Language");
     QString text;
-    if (!reg.ReadRegString(HKEY_CURRENT_USER, kCommonKey, QStringLiteral("Language"), text))
+    if (!reg.ReadRegString(HKEY_CURRENT_USER, kCommonKey, name, text))
         return kGerman;
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : kGerman;
+    // A DWORD value reads as a string and as its four bytes; a string value only as a string.
+    QByteArray bytes;
+    if (reg.ReadRegBinary(HKEY_CURRENT_USER, kCommonKey, name, bytes) && bytes.size() == 4) {
+        uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = (value << 8) | static_cast<uint8_t>(bytes[i]);
+        return languageOfDWord(value);
+    }
+    return languageOfText(text);
 }
 
 void clsListSPSVariables::fCreateSurface()

@@ -12,11 +12,11 @@
 #include <QThread>
 #include <QTreeWidget>
 
-#include "app/shell/AppStrings.h"
-#include "app/shell/Globals.h"
-#include "app/shell/ToolWindows.h"
-#include "app/shell/clsCommon.h"
-#include "app/shell/modLogger.h"
+#include "app/core/AppStrings.h"
+#include "app/core/Globals.h"
+#include "app/core/ToolWindows.h"
+#include "app/core/clsCommon.h"
+#include "app/core/modLogger.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
@@ -306,7 +306,7 @@ void frmFirmwareUpdate::cmdScriptStart_Click()
     if (!opened) {
         // Without an open port nothing can reach the boot-strap loader.
         log(QStringLiteral("\rerr: the port could not be opened\r"));
-        finishDownload(S_OK, ComErrSendTel, true);
+        finishDownload(S_OK, ComErrSendTel, true, false);
         return;
     }
     startWorker([service, dev, path](int32_t* ret) { return service->SrvFirmwareLoad(dev, path, -1, 0, -1, ret); });
@@ -325,7 +325,7 @@ void frmFirmwareUpdate::startWorker(std::function<int32_t(int32_t*)> call)
     m_worker->start();
 }
 
-void frmFirmwareUpdate::finishDownload(int32_t hr, int32_t ret, bool retWritten)
+void frmFirmwareUpdate::finishDownload(int32_t hr, int32_t ret, bool retWritten, bool reachedDevice)
 {
     m_cmdCancel->setEnabled(false);
     if (failed(hr)) {
@@ -342,11 +342,12 @@ void frmFirmwareUpdate::finishDownload(int32_t hr, int32_t ret, bool retWritten)
     m_lblDuration->clear();
     m_pgBar1->hide();
     m_cmdScriptStart->setEnabled(true);
-    MsgBox::show(this,
-                 text(728, "You have to reboot to activate new settings !") + QStringLiteral("\n\n")
-                     + text(729, "Please switch power supply off and on again") + QStringLiteral("\n")
-                     + text(402, "Finished ?"),
-                 text(730, "Firmware"), MsgBox::Icon::Information);
+    if (reachedDevice)
+        MsgBox::show(this,
+                     text(728, "You have to reboot to activate new settings !") + QStringLiteral("\n\n")
+                         + text(729, "Please switch power supply off and on again") + QStringLiteral("\n")
+                         + text(402, "Finished ?"),
+                     text(730, "Firmware"), MsgBox::Icon::Information);
     if (clsCommon::instance().AccessLevel() == 1 && globals().gobjService && m_devCom) {
         try {
             m_status = globals().gobjService->WriteProtectionReq(m_devCom.get(), 0);

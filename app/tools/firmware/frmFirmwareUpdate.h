@@ -72,7 +72,9 @@ private:
     void log(const QString& text);
     void setBusy(bool busy);
     void startWorker(std::function<int32_t(int32_t*)> call);
-    void finishDownload(int32_t hr, int32_t ret, bool retWritten);
+    // The end of a download; reachedDevice is false when nothing was sent to the coupler (the port
+    // did not open), which then needs no reboot.
+    void finishDownload(int32_t hr, int32_t ret, bool retWritten, bool reachedDevice = true);
     void restoreAfterCancel();
 
     firmware::Mode m_mode = firmware::Mode::Update;

@@ -1,6 +1,6 @@
 #include "app/tools/rules/ProcessDataFormats.h"
 
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 #include "app/tools/rules/RegisterTableRules.h"
 #include "viewkit/ModDataConvert.h"
 
@@ -32,6 +32,23 @@ QString ProcessDataFormats::format(int format, int32_t value)
         return ModDataConvert::fValToBin(v).toString();
     default:
         return QString::number(v);
+    }
+}
+
+bool ProcessDataFormats::failsTest(int format, const QString& text)
+{
+    switch (format) {
+    case Hexadecimal:
+    case HexPlain:
+        return !ModDataConvert::fIsHex(text);
+    case Integer16:
+        return !ModDataConvert::fIsDecSigned(text);
+    case Unsigned16:
+        return !ModDataConvert::fIsDec(text);
+    case Binary:
+        return !ModDataConvert::fIsBin(text);
+    default:
+        return false;
     }
 }
 

@@ -22,8 +22,13 @@ public:
     static QString format(int format, int32_t value);
 
     // The 16-bit value of an edited text, or nothing when the text does not pass the format's test
-    // or is out of its range (a signed value outside -32768..32767, an unsigned one beyond 32 bits).
+    // or cannot be converted (a signed value outside -32768..32767 or a "-" alone, an unsigned one
+    // beyond 32 bits, a format outside 0..4).
     static std::optional<uint16_t> parse(int format, const QString& text);
+    // True when the text does not pass the format's test (hexadecimal digits, a signed or unsigned
+    // decimal number, binary digits). Such a text is refused with a message; one that passes the
+    // test and still gives no value gets its cell's old value back without one.
+    static bool failsTest(int format, const QString& text);
 };
 
 } // namespace tvk::tools

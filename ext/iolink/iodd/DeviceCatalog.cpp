@@ -1,6 +1,5 @@
 #include "ext/iolink/iodd/DeviceCatalog.h"
 
-#include <cstdlib>
 #include <QDir>
 #include <QFile>
 
@@ -77,11 +76,9 @@ std::vector<IOLINKDEVICEDESCRIPTION> DeviceCatalog::readEntries(const xml::Docum
     const QString cycle = physical.attribute(QStringLiteral("minCycleTime"));
     if (cycle.isEmpty())
         return out;
-    const QByteArray cycleBytes = cycle.toLatin1();
-    const auto microseconds = static_cast<int32_t>(static_cast<uint32_t>(std::strtoul(cycleBytes.constData(), nullptr, 10)));
-    const auto cycleCode = minCycleTimeCode(microseconds);
+    const auto cycleCode = minCycleTimeCodeOfText(cycle);
     if (!cycleCode)
-        return out;   // 544 ms and more have no code
+        return out;   // no unsigned number, or 544 ms and more, which have no code
     d.minCycleTimeCode = *cycleCode;
 
     const QString function = QStringLiteral("my:IODevice/my:ProfileBody/my:DeviceFunction/");

@@ -1,14 +1,15 @@
 #include "ext/iolink/iodd/Encodings.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "ext/iolink/master/NumberText.h"
 
 namespace tvk::iolink {
 
-std::optional<uint8_t> minCycleTimeCode(int32_t v)
+std::optional<uint8_t> minCycleTimeCode(uint64_t v)
 {
-    int32_t code;
+    uint64_t code;
     if (v >= 134400)
         code = 0xC0 + (v - 134400) / 6400;
     else if (v >= 32000)
@@ -22,6 +23,24 @@ std::optional<uint8_t> minCycleTimeCode(int32_t v)
     if (code > 0xFF)
         return std::nullopt;
     return static_cast<uint8_t>(code);
+}
+
+std::optional<uint8_t> minCycleTimeCodeOfText(const QString& text)
+{
+    QStringView digits = QStringView(text).trimmed();
+    if (digits.startsWith(QLatin1Char('+')))
+        digits = digits.mid(1);
+    if (digits.isEmpty())
+        return std::nullopt;
+    // Past 544 ms every time lies beyond the codes; more digits need not be read.
+    constexpr uint64_t kBeyond = 1000000;
+    uint64_t v = 0;
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        v = std::min(v * 10 + static_cast<uint64_t>(c.unicode() - '0'), kBeyond);
+    }
+    return minCycleTimeCode(v);
 }
 
 std::optional<uint8_t> processDataLengthCode(int64_t bits, bool sio)

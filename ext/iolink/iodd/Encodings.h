@@ -11,7 +11,11 @@ namespace tvk::iolink {
 // from 6.4 ms in steps of 0.4 ms, base 2 from 32 ms in steps of 1.6 ms, base 3 from 134.4 ms in steps
 // of 6.4 ms; 23 (2.3 ms) for no time. Nothing from 544 ms on, where the multiplier would run into
 // the time-base bits.
-std::optional<uint8_t> minCycleTimeCode(int32_t microseconds);
+std::optional<uint8_t> minCycleTimeCode(uint64_t microseconds);
+// The code of an IODD's "minCycleTime" text, an unsigned decimal number of microseconds (blanks
+// around it and a leading "+" allowed); nothing for a text that is no such number (a negative one,
+// say) or a time beyond the codes.
+std::optional<uint8_t> minCycleTimeCodeOfText(const QString& text);
 // The process-data length code of a bit length: the length itself up to 16 bits, else 0x80 + the
 // octets minus one; or'ed with the SIO flag 0x40 when sio is set. Nothing above 256 bits, which the
 // length field cannot hold.

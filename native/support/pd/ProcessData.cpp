@@ -23,45 +23,56 @@ bool scanUnsigned(const QString& text, int& out)
 
 bool rd_sVariable(const xml::Node& variable, CVarType& out)
 {
+    // Every attribute is read on its own, so that a variable lacking one still tells the others.
     out = CVarType();
-    const QString nameAttr = QStringLiteral("Name");
-    if (!variable.hasAttribute(nameAttr))
-        return false;
-    out.name = variable.attribute(nameAttr);
-    if (!variable.hasAttribute(QStringLiteral("Dir")))
-        return false;
-    out.direction = varDirByName(variable.attribute(QStringLiteral("Dir")));
-    out.output = outputFlagOf(out.direction);
-    if (!variable.hasAttribute(QStringLiteral("Type")))
-        return false;
-    out.type = varTypeByName(variable.attribute(QStringLiteral("Type")));
-    if (!variable.hasAttribute(QStringLiteral("Offset")))
-        return false;
-    const QString offset = variable.attribute(QStringLiteral("Offset"));
-    const int dot = offset.indexOf(QLatin1Char('.'));
-    int reg = 0;
-    int bit = 0;
-    if (dot > 0 && scanUnsigned(offset.left(dot), reg) && scanUnsigned(offset.mid(dot + 1), bit) && bit <= 15
-        && reg <= 0x7ffffff)
-        out.offset = reg * 16 + bit;
-    if (!variable.hasAttribute(QStringLiteral("Table")))
-        return false;
-    return scanUnsigned(variable.attribute(QStringLiteral("Table")), out.table);
+    bool complete = true;
+    if (variable.hasAttribute(QStringLiteral("Name")))
+        out.name = variable.attribute(QStringLiteral("Name"));
+    else
+        complete = false;
+    if (variable.hasAttribute(QStringLiteral("Dir"))) {
+        out.direction = varDirByName(variable.attribute(QStringLiteral("Dir")));
+        out.output = outputFlagOf(out.direction);
+    } else {
+        complete = false;
+    }
+    if (variable.hasAttribute(QStringLiteral("Type")))
+        out.type = varTypeByName(variable.attribute(QStringLiteral("Type")));
+    else
+        complete = false;
+    if (variable.hasAttribute(QStringLiteral("Offset"))) {
+        const QString offset = variable.attribute(QStringLiteral("Offset"));
+        const int dot = offset.indexOf(QLatin1Char('.'));
+        int reg = 0;
+        int bit = 0;
+        if (dot > 0 && scanUnsigned(offset.left(dot), reg) && scanUnsigned(offset.mid(dot + 1), bit) && bit <= 15
+            && reg <= 0x7ffffff)
+            out.offset = reg * 16 + bit;
+    } else {
+        complete = false;
+    }
+    int table = -1;
+    if (variable.hasAttribute(QStringLiteral("Table")) && scanUnsigned(variable.attribute(QStringLiteral("Table")), table))
+        out.table = table;
+    else
+        complete = false;
+    return complete;
 }
 
 bool rd_sPD_Channel(const xml::Node& channel, PD_CChannel& out)
 {
     out = PD_CChannel();
-    if (!scanUnsigned(channel.attribute(QStringLiteral("Number")), out.number))
-        return false;
+    bool complete = scanUnsigned(channel.attribute(QStringLiteral("Number")), out.number);
+    if (!complete)
+        out.number = -1;
     const xml::NodeList vars = channel.selectNodes(QStringLiteral(".//Variable"));
     for (const xml::Node& v : vars) {
         CVarType var;
         if (!rd_sVariable(v, var))
-            return false;
+            complete = false;
         out.variables.push_back(std::move(var));
     }
-    return true;
+    return complete;
 }
 
 int PD_ParseProcessData(const xml::Node& device, std::vector<PD_CChannel>& out, LOG_CReport& log)
@@ -78,7 +89,6 @@ int PD_ParseProcessData(const xml::Node& device, std::vector<PD_CChannel>& out, 
         if (!rd_sPD_Channel(child, channel)) {
             log.Put("rd_sPD_Channel: scan failed\n");
             failed = true;
-            continue;
         }
         out.push_back(std::move(channel));
     }

@@ -33,11 +33,15 @@ struct PD_CDevice {
 // Endian formats of ProcessDataGlobal.
 enum EndianFormat { kEndianNotRead = 0, kEndianIntel = 1, kEndianMotorola = 2 };
 
-// A Variable element; false when it fails (a missing attribute, an unknown Table).
+// A Variable element; false when it is incomplete (a missing attribute, a Table that is not a
+// number). out holds whatever could be read either way; what could not stays unset (-1, empty).
 bool rd_sVariable(const xml::Node& variable, CVarType& out);
-// A Channel element with its variables; false on failure.
+// A Channel element with all its variables; false when the Number is missing or not a number
+// (number -1) or a variable is incomplete. out holds what could be read either way.
 bool rd_sPD_Channel(const xml::Node& channel, PD_CChannel& out);
-// 0 success, 1 scan failed, 2 no ProcessData.
+// 0 success, 1 scan failed, 2 no ProcessData. Every Channel element gives a channel, also one that
+// failed, so that a reader who needs less than all attributes (the direction and offset of one
+// variable, say) still finds it; readers who need complete process data take only a result of 0.
 int PD_ParseProcessData(const xml::Node& device, std::vector<PD_CChannel>& out, LOG_CReport& log);
 // Name and Pos (0..255); 0 or -1.
 int PD_ParseDevice(const xml::Node& device, PD_CDevice& out);

@@ -122,6 +122,8 @@ void TermDesc::buildFromRegisters(uint16_t layout, uint16_t length, uint16_t kin
         switch (kind) {
         case 3:
         case 5: {
+            // Both variables whatever the length word says; the sizes below still count only the
+            // directions the terminal has, so that the terminals behind it keep their offsets.
             const int bits = kind == 3 ? 16 : 32;
             if (w >= bits) {
                 for (int i = 0, n = w / bits; i < n; ++i) {
@@ -130,7 +132,6 @@ void TermDesc::buildFromRegisters(uint16_t layout, uint16_t length, uint16_t kin
                     o += bits;
                 }
             }
-            hasIn = hasOut = true;   // both directions whatever the length word says
             break;
         }
         case 0: case 4: case 20:

@@ -61,6 +61,18 @@ void appendPairs(QString& list, const PlcRows& rows, bool (*same)(const PlcRow&,
 
 } // namespace
 
+int languageOfText(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : kGerman;
+}
+
+int languageOfDWord(uint32_t value)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFFu));
+}
+
 LanguageTexts textsFor(int language)
 {
     LanguageTexts t;

@@ -4,6 +4,7 @@
 // grid of the control is the one working copy; it hands its rows to these functions and takes back
 // what they change.
 #include <array>
+#include <cstdint>
 #include <vector>
 #include <QString>
 
@@ -29,6 +30,10 @@ using PlcRows = std::vector<PlcRow>;
 inline constexpr int kGerman = 0;
 inline constexpr int kEnglish = 1;
 inline bool isKnownLanguage(int language) { return language == kGerman || language == kEnglish; }
+// The language a registry value "Language" gives: a string value the whole number it holds (German
+// when it holds none), a DWORD value its low 16 bits taken as a signed number.
+int languageOfText(const QString& text);
+int languageOfDWord(uint32_t value);
 
 // Texts that depend on the language; every text is empty for a language other than 0 or 1.
 struct LanguageTexts {

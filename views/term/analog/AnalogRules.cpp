@@ -21,11 +21,12 @@ CodeField counterModes()
     return CodeField(0x0700, {0x0100, 0x0200, 0x0400, 0x0500}, 0, 0xFFFF);
 }
 
-std::optional<int32_t> watchdogSteps(int64_t microseconds)
+std::optional<int32_t> watchdogSteps(const FieldNumber& microseconds)
 {
-    if (microseconds < 0 || microseconds > kMaxWatchdogMicroseconds)
+    const auto steps = scaledEntry(microseconds, 0, kMaxWatchdogMicroseconds, 500);
+    if (!steps)
         return std::nullopt;
-    return static_cast<int32_t>(divideRounded(microseconds, 500));
+    return static_cast<int32_t>(*steps);
 }
 
 CodeField currentThresholds()
@@ -145,12 +146,12 @@ QString ntcShownText(int reg, int32_t value)
     return QString::number(value);
 }
 
-std::optional<int32_t> ntcRegisterOf(int reg, int64_t entry)
+std::optional<int32_t> ntcRegisterOf(int reg, const FieldNumber& entry)
 {
     for (const NtcRow& row : kNtcRows) {
         if (row.reg != reg)
             continue;
-        const int64_t value = reg == 42 ? divideRounded(entry, 10) : entry;
+        const int64_t value = entry.dividedBy(reg == 42 ? 10 : 1);
         if (value < row.min || value > row.max)
             return std::nullopt;
         return static_cast<int32_t>(value < 0 ? 65536 + value : value);

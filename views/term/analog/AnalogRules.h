@@ -15,9 +15,10 @@ namespace tvk::term::rules {
 CodeField counterModes();
 
 // Output watchdog and fall time: the largest entry in µs (65535 steps of 500 µs), and the register
-// for an entry (the nearest step, a half to the even one); nothing below 0 or above the largest.
+// for an entry as typed (the nearest step, a half to the even one); nothing below 0 or above the
+// largest.
 inline constexpr int64_t kMaxWatchdogMicroseconds = 32767500;
-std::optional<int32_t> watchdogSteps(int64_t microseconds);
+std::optional<int32_t> watchdogSteps(const FieldNumber& microseconds);
 
 // Current limit: the largest entries in mA and ms.
 inline constexpr int kMaxCurrentMilliamperes = 1500;
@@ -84,8 +85,8 @@ inline constexpr NtcRow kNtcRows[] = {
 // The text of a row for a register value: R42 in ohm (ten times the value), R44 values 65481 to
 // 65535 as -55 to -1, all others as the value.
 QString ntcShownText(int reg, int32_t value);
-// The register for an entry: R42 the entry / 10 (a half to the even), R44 a negative entry as its
-// 16-bit two's complement; nothing outside the row's range.
-std::optional<int32_t> ntcRegisterOf(int reg, int64_t entry);
+// The register for an entry as typed: R42 the entry / 10 (a half to the even), R44 a negative entry
+// as its 16-bit two's complement; nothing when the register value lies outside the row's range.
+std::optional<int32_t> ntcRegisterOf(int reg, const FieldNumber& entry);
 
 } // namespace tvk::term::rules

@@ -60,7 +60,7 @@ bool clsQT2162::ViewToData()
 {
     for (int reg : {35, 36}) {
         const QString field = QStringLiteral("editReg%1").arg(reg);
-        const auto entry = fieldNumber(field, captionOf(QStringLiteral("LabelReg%1").arg(reg)));
+        const auto entry = fieldEntry(field, captionOf(QStringLiteral("LabelReg%1").arg(reg)));
         if (!entry)
             return false;
         if (const auto steps = rules::watchdogSteps(*entry)) {

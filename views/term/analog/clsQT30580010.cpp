@@ -120,7 +120,7 @@ bool clsQT30580010::ViewToData()
         // A row the user cannot edit keeps the value read.
         if (!field || !field->isEnabled())
             continue;
-        const auto entry = fieldNumber(name, QStringLiteral("R%1").arg(row.reg));
+        const auto entry = fieldEntry(name, QStringLiteral("R%1").arg(row.reg));
         if (!entry)
             return false;
         if (const auto value = rules::ntcRegisterOf(row.reg, *entry)) {

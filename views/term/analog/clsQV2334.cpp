@@ -72,13 +72,10 @@ void clsQV2334::DataToView()
 bool clsQV2334::ViewToData()
 {
     for (int reg = 34; reg <= 41; ++reg) {
-        const QString caption = captionOf(rowLabel(reg));
-        const auto entry = fieldNumber(field(reg), caption);
-        if (!entry)
-            return false;
         // The entry is checked in the field's unit; the register keeps its value when refused.
-        if (inRange(*entry, 0, reg < 38 ? rules::kMaxCurrentMilliamperes : rules::kMaxReactionMilliseconds, caption))
-            cell(reg) = static_cast<int32_t>(divideRounded(*entry, 10));
+        if (!takeField(field(reg), reg, captionOf(rowLabel(reg)), 0,
+                       reg < 38 ? rules::kMaxCurrentMilliamperes : rules::kMaxReactionMilliseconds, 10))
+            return false;
     }
     return true;
 }

@@ -30,54 +30,99 @@ int32_t CodeField::apply(int32_t cell, int selected, bool userChose) const
     return (cell & m_keep) | field;
 }
 
-std::optional<int64_t> parseFieldNumber(const QString& text)
+std::optional<FieldNumber> FieldNumber::parse(const QString& text)
 {
     constexpr int64_t kLimit = int64_t(1) << 53;
     const QString t = text.trimmed();
-    int i = 0;
-    bool negative = false;
+    FieldNumber n;
+    qsizetype i = 0;
     if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
-        negative = t[i] == u'-';
+        n.m_negative = t[i] == u'-';
         ++i;
     }
-    int64_t whole = 0;
+    auto isDigit = [&t](qsizetype k) { return t[k] >= u'0' && t[k] <= u'9'; };
     int digits = 0;
-    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
-        whole = whole * 10 + (t[i].unicode() - u'0');
-        if (whole > kLimit)
+    while (i < t.size() && isDigit(i)) {
+        n.m_whole = n.m_whole * 10 + (t[i].unicode() - u'0');
+        if (n.m_whole > kLimit)
             return std::nullopt;
         ++i;
         ++digits;
     }
-    // The fraction decides the rounding exactly: above, below or at one half.
-    int half = -1;   // -1 below one half, 0 exactly one half, 1 above
     if (i < t.size() && t[i] == u'.') {
         ++i;
-        bool first = true;
-        bool restNonZero = false;
-        int firstDigit = 0;
-        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
-            const int d = t[i].unicode() - u'0';
-            if (first)
-                firstDigit = d;
-            else if (d != 0)
-                restNonZero = true;
-            first = false;
+        const qsizetype first = i;
+        while (i < t.size() && isDigit(i))
             ++i;
-            ++digits;
-        }
-        if (!first) {
-            if (firstDigit > 5 || (firstDigit == 5 && restNonZero))
-                half = 1;
-            else if (firstDigit == 5)
-                half = 0;
-        }
+        digits += static_cast<int>(i - first);
+        n.m_fraction = t.mid(first, i - first);
+        while (n.m_fraction.endsWith(u'0'))
+            n.m_fraction.chop(1);
     }
     if (i != t.size() || digits == 0)
         return std::nullopt;
-    if (half > 0 || (half == 0 && (whole & 1)))
-        ++whole;
-    return negative ? -whole : whole;
+    if (n.m_whole == 0 && n.m_fraction.isEmpty())
+        n.m_negative = false;
+    return n;
+}
+
+int FieldNumber::compare(int64_t bound) const
+{
+    // The size of the number is m_whole plus a fraction that is 0 exactly when there are no digits.
+    const bool fraction = !m_fraction.isEmpty();
+    if (!m_negative) {
+        if (bound < 0 || m_whole > bound)
+            return 1;
+        if (m_whole < bound)
+            return -1;
+        return fraction ? 1 : 0;
+    }
+    if (bound >= 0)
+        return -1;
+    const uint64_t size = static_cast<uint64_t>(-(bound + 1)) + 1;   // |bound| without overflow
+    if (static_cast<uint64_t>(m_whole) > size)
+        return -1;
+    if (static_cast<uint64_t>(m_whole) < size)
+        return 1;
+    return fraction ? -1 : 0;
+}
+
+int64_t FieldNumber::dividedBy(int64_t step) const
+{
+    // size / step = q + (r + f) / step with 0 <= r < step and 0 <= f < 1; the quotient goes up when
+    // 2(r + f) is above step, and to the even neighbour when it equals step.
+    int64_t q = m_whole / step;
+    const int64_t k = step - 2 * (m_whole % step);   // compared with 2f
+    int side = 0;                                     // -1 below one half, 0 one half, 1 above
+    if (m_fraction.isEmpty()) {
+        side = k > 0 ? -1 : (k == 0 ? 0 : 1);
+    } else if (k <= 0) {
+        side = 1;
+    } else if (k >= 2) {
+        side = -1;
+    } else {
+        // k = 1: the fraction against one half.
+        const int first = m_fraction[0].unicode() - u'0';
+        side = first > 5 || (first == 5 && m_fraction.size() > 1) ? 1 : (first == 5 ? 0 : -1);
+    }
+    if (side > 0 || (side == 0 && (q & 1)))
+        ++q;
+    return m_negative ? -q : q;
+}
+
+std::optional<int64_t> scaledEntry(const FieldNumber& entry, int64_t min, int64_t max, int64_t step)
+{
+    if (!entry.within(min, max))
+        return std::nullopt;
+    return entry.dividedBy(step);
+}
+
+std::optional<int64_t> parseFieldNumber(const QString& text)
+{
+    const auto n = FieldNumber::parse(text);
+    if (!n)
+        return std::nullopt;
+    return n->rounded();
 }
 
 int64_t divideRounded(int64_t value, int64_t divisor)

@@ -54,9 +54,34 @@ private:
     int32_t m_keep;
 };
 
-// The number in an entry field: decimal digits with an optional sign and fraction, blanks around
-// it; a fraction is rounded to the nearest whole number, a half to the even neighbour. Nothing when
-// the text is empty, is no such number or its size is beyond 2^53.
+// A number typed into an entry field, kept exactly as written: decimal digits with an optional
+// sign and fraction, blanks around it. Nothing is rounded until the number becomes a register
+// value, so that a range is checked against what was typed and a scaled entry is rounded once.
+class FieldNumber {
+public:
+    // Nothing when the text is empty, is no such number or its whole part is beyond 2^53.
+    static std::optional<FieldNumber> parse(const QString& text);
+
+    // -1, 0 or 1 as the number is below, equal to or above the bound.
+    int compare(int64_t bound) const;
+    bool within(int64_t min, int64_t max) const { return compare(min) >= 0 && compare(max) <= 0; }
+    // The number divided by step (> 0), rounded to the nearest whole number, a half to the even one.
+    int64_t dividedBy(int64_t step) const;
+    int64_t rounded() const { return dividedBy(1); }
+
+private:
+    bool m_negative = false;
+    int64_t m_whole = 0;    // the size of the number without its fraction
+    QString m_fraction;     // the digits of the fraction, without trailing zeros
+};
+
+// The register value of an entry that the register holds in units of step: nothing when the entry
+// as typed lies outside min..max; else the entry divided by step, rounded to the nearest whole
+// number, a half to the even one ("1250.4" in steps of 500 gives 3, "749.6" gives 1).
+std::optional<int64_t> scaledEntry(const FieldNumber& entry, int64_t min, int64_t max, int64_t step = 1);
+
+// The number in an entry field rounded to the nearest whole number, a half to the even neighbour;
+// nothing when the text is no number (FieldNumber::parse).
 std::optional<int64_t> parseFieldNumber(const QString& text);
 // value / divisor rounded to the nearest whole number, a half to the even neighbour (divisor > 0).
 int64_t divideRounded(int64_t value, int64_t divisor);

@@ -243,12 +243,12 @@ void TermViewBase::showNumber(const QString& field, int64_t value)
         f->setText(QString::number(value));
 }
 
-std::optional<int64_t> TermViewBase::fieldNumber(const QString& field, const QString& caption)
+std::optional<FieldNumber> TermViewBase::fieldEntry(const QString& field, const QString& caption)
 {
     auto* f = findControl<QLineEdit>(this, field);
     if (!f)
         return std::nullopt;
-    if (const auto v = parseFieldNumber(f->text()))
+    if (const auto v = FieldNumber::parse(f->text()))
         return v;
     tell(pick(QStringLiteral("%1: \"%2\" ist keine Zahl. Es wurde nichts geschrieben."),
               QStringLiteral("%1: \"%2\" is not a number. Nothing was written."))
@@ -258,9 +258,9 @@ std::optional<int64_t> TermViewBase::fieldNumber(const QString& field, const QSt
     return std::nullopt;
 }
 
-bool TermViewBase::inRange(int64_t value, int64_t min, int64_t max, const QString& what)
+bool TermViewBase::inRange(const FieldNumber& entry, int64_t min, int64_t max, const QString& what)
 {
-    if (value >= min && value <= max)
+    if (entry.within(min, max))
         return true;
     tell(what + u' '
              + pick(QStringLiteral("Zahlen zwischen %1 und %2 eingeben!"), QStringLiteral("Enter numbers between %1 and %2!"))
@@ -270,13 +270,14 @@ bool TermViewBase::inRange(int64_t value, int64_t min, int64_t max, const QStrin
     return false;
 }
 
-bool TermViewBase::takeField(const QString& field, int reg, const QString& caption, int64_t min, int64_t max)
+bool TermViewBase::takeField(const QString& field, int reg, const QString& caption, int64_t min, int64_t max,
+                             int64_t step)
 {
-    const auto v = fieldNumber(field, caption);
-    if (!v)
+    const auto entry = fieldEntry(field, caption);
+    if (!entry)
         return false;
-    if (inRange(*v, min, max, caption))
-        cell(reg) = static_cast<int32_t>(*v);
+    if (inRange(*entry, min, max, caption))
+        cell(reg) = static_cast<int32_t>(entry->dividedBy(step));
     return true;
 }
 
@@ -288,8 +289,7 @@ QString TermViewBase::readDeviceName() const
 void TermViewBase::tell(const QString& text, bool deviceError)
 {
     const QString title = deviceError ? QString() : pick(QStringLiteral("Falsche Eingabe"), QStringLiteral("Wrong input"));
-    forms::MsgBox::show(this, text, title,
-                        deviceError ? forms::MsgBox::Icon::Critical : forms::MsgBox::Icon::Exclamation,
+    forms::MsgBox::show(this, text, title, deviceError ? forms::MsgBox::Icon::Critical : forms::MsgBox::Icon::None,
                         forms::MsgBox::Buttons::Ok);
 }
 

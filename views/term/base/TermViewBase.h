@@ -12,7 +12,7 @@
 // Beyond the plain pattern the base keeps a view from writing what it did not read: while the last
 // read of the register window failed, the header says so and Apply writes nothing (it reads again).
 // Entries that are no number stop Apply before anything is written, naming the field; numbers out
-// of a register's range are refused with a message and the register keeps its value.
+// of a register's range are refused with a message (no icon) and the register keeps its value.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -141,15 +141,17 @@ protected:
 
     // Number fields.
     void showNumber(const QString& field, int64_t value);
-    // The number of a field; when its text is no number the user is told which field and nothing
-    // is returned.
-    std::optional<int64_t> fieldNumber(const QString& field, const QString& caption);
-    // True when the value lies in min..max; otherwise the user is told ("<what> Enter numbers
-    // between min and max!") and false is returned.
-    bool inRange(int64_t value, int64_t min, int64_t max, const QString& what);
-    // fieldNumber, then inRange into the register's cell (the cell keeps its value when refused).
-    // False only when the text is no number.
-    bool takeField(const QString& field, int reg, const QString& caption, int64_t min = 0, int64_t max = 65535);
+    // The number of a field as typed; when its text is no number the user is told which field and
+    // nothing is returned.
+    std::optional<FieldNumber> fieldEntry(const QString& field, const QString& caption);
+    // True when the entry lies in min..max as typed; otherwise the user is told ("<what> Enter
+    // numbers between min and max!") and false is returned.
+    bool inRange(const FieldNumber& entry, int64_t min, int64_t max, const QString& what);
+    // The entry of a field for a register that holds it in units of step: checked against min..max
+    // as typed, then divided by step and rounded (a half to the even neighbour) into the register's
+    // cell; a refused entry leaves the cell as it was. False only when the text is no number.
+    bool takeField(const QString& field, int reg, const QString& caption, int64_t min = 0, int64_t max = 65535,
+                   int64_t step = 1);
 
     // Texts in the view's language (German for any language but 9).
     QString pick(const QString& german, const QString& english) const { return lang::pick(m_languageId, german, english); }
@@ -173,7 +175,7 @@ protected:
     // written and why.
     int32_t deviceRead(int channel, int first, int count, int32_t* cells, QString& problem);
     int32_t deviceWrite(int channel, int first, int count, const int32_t* cells, QString& problem);
-    // A message box: a device error (critical icon) or a wrong input.
+    // A message box: a device error (critical icon) or a wrong input (no icon).
     void tell(const QString& text, bool deviceError);
     bool allChannelsTicked() const;
 

@@ -1,5 +1,6 @@
 #include "views/term/controllertables/TableEditorBase.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -286,6 +287,8 @@ void TableEditorBase::ReadRegisters()
                                 why);
     m_tableRead = err == ComErrNo;
     if (m_tableRead) {
+        // Beyond the table the controller holds nothing.
+        std::fill(fresh.begin() + std::min<int32_t>(m_readCount, static_cast<int32_t>(fresh.size())), fresh.end(), 0);
         m_image = fresh;
         showState(QString());
     } else {
@@ -354,11 +357,21 @@ bool TableEditorBase::WriteRegisters()
 
 // --- Conversions -----------------------------------------------------------------------------
 
+int TableEditorBase::entriesInTable() const
+{
+    return m_readCount > 0 ? m_layout.entriesWithin(m_readCount) : m_layout.entries;
+}
+
 void TableEditorBase::DataToView()
 {
     forms::Hourglass hourglass;
-    for (int n = 1; n <= m_layout.entries; ++n)
-        m_list->addTopLevelItem(new QTreeWidgetItem(rowTexts(m_layout, m_image, n)));
+    const int inTable = entriesInTable();
+    for (int n = 1; n <= m_layout.entries; ++n) {
+        auto* item = new QTreeWidgetItem(rowTexts(m_layout, m_image, n));
+        if (n > inTable)
+            item->setDisabled(true);
+        m_list->addTopLevelItem(item);
+    }
     for (int n = 1; n <= m_layout.entries; ++n)
         m_chooser->addItem(entryName(n));
 }
@@ -481,9 +494,24 @@ bool TableEditorBase::mayChange()
     return true;
 }
 
+bool TableEditorBase::entryInTable()
+{
+    const int n = entryOfName(m_chooser->currentText(), m_layout.entries);
+    if (n <= entriesInTable())
+        return true;
+    tell(pick(QStringLiteral("%1 liegt außerhalb der Tabelle %2, die die Gerätebeschreibung mit R0 bis R%3 angibt. "
+                             "Es wurde nichts geschrieben."),
+              QStringLiteral("%1 lies beyond table %2, which the device description gives as R0 to R%3. Nothing "
+                             "was written."))
+             .arg(entryName(n))
+             .arg(m_layout.table)
+             .arg(m_readCount - 1));
+    return false;
+}
+
 void TableEditorBase::cmdSave_Click()
 {
-    if (!mayChange())
+    if (!mayChange() || !entryInTable())
         return;
     ViewToData();
     commit();
@@ -491,7 +519,7 @@ void TableEditorBase::cmdSave_Click()
 
 void TableEditorBase::cmdRemove_Click()
 {
-    if (!mayChange())
+    if (!mayChange() || !entryInTable())
         return;
     for (int i = 0; i < 4; ++i)
         setFieldText(ip(i), QStringLiteral("0"));

@@ -9,7 +9,9 @@
 // gives for the table, one register per call, and stops at the first register the controller
 // refuses, naming it; the protection is set again on every path and the table is read back. While
 // the table could not be read, nothing is written (the editor would overwrite the controller's
-// entries with what it never saw). Offline the commands change only the editor's image.
+// entries with what it never saw). An entry that does not lie wholly within the table the
+// description gives is never stored: the controller has no registers for it, so its row shows
+// nothing but what was read and is greyed. Offline the commands change only the editor's image.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -64,6 +66,8 @@ public:
     // The registers read and written from R0: the table's length in the device description.
     int32_t readCount() const { return m_readCount; }
     int chosenEntry() const { return m_chosen; }
+    // The entries 1..n that lie within the table the description gives (all before it is known).
+    int entriesInTable() const;
     // True while the editor waits for the controller after a reboot request.
     bool waiting() const { return m_wait != nullptr; }
 
@@ -96,6 +100,8 @@ private:
     void refreshDisplay();
     void showRow(int row);
     bool mayChange();
+    // False (the user told) when the chooser names an entry beyond the table.
+    bool entryInTable();
     void commit();
     void readBack();
     void setBusy(bool busy, int percent = 0);

@@ -1,5 +1,7 @@
 #include "views/term/controllertables/TableLayouts.h"
 
+#include <algorithm>
+
 #include "viewkit/NumberText.h"
 
 namespace tvk::term::tables {
@@ -36,6 +38,13 @@ void put(RegisterImage& image, int reg, int32_t value)
 }
 
 } // namespace
+
+int TableLayout::entriesWithin(int registers) const
+{
+    if (registers <= 1 || stride <= 0)
+        return 0;
+    return std::min(entries, (registers - 1) / stride);
+}
 
 QString entryName(int entry)
 {

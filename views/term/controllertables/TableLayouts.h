@@ -29,6 +29,8 @@ struct TableLayout {
     int firstRegister(int entry) const { return stride * (entry - 1) + 1; }
     // The last register that belongs to an entry.
     int lastRegister() const { return stride * entries; }
+    // The entries that lie wholly within a table of the given number of registers (from R0).
+    int entriesWithin(int registers) const;
 };
 
 // Table 3: entry n in R(6n−5)..R(6n); R(6n−5), R(6n−4) the address, R(6n−1) the flags.

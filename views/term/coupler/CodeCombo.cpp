@@ -28,7 +28,10 @@ int CodeCombo::entryOf(int32_t reg) const
 void CodeCombo::show(int32_t reg)
 {
     const int entry = entryOf(reg);
-    select(entry >= 0 ? entry : m_fallback);
+    if (entry < 0 && m_fallback < 0)
+        m_combo->setCurrentIndex(-1);   // a code without entry shows none, not the entry shown before
+    else
+        select(entry >= 0 ? entry : m_fallback);
     m_userChose = false;
 }
 

@@ -16,7 +16,7 @@ class CodeCombo : public QObject {
     Q_OBJECT
 public:
     // mask: the field's bits; the other bits of the register are always kept. fallback: the entry
-    // shown for a code without entry (-1: none).
+    // shown for a code without entry (-1: no entry is shown then).
     CodeCombo(QComboBox* combo, int32_t mask, std::vector<int32_t> codes, int fallback);
 
     QComboBox* combo() const { return m_combo; }

@@ -239,8 +239,7 @@ void CouplerViewBase::setTicked(const QString& name, bool ticked)
 void CouplerViewBase::tell(const QString& text, bool deviceError)
 {
     const QString title = deviceError ? QString() : pick(QStringLiteral("Falsche Eingabe"), QStringLiteral("Wrong input"));
-    forms::MsgBox::show(this, text, title,
-                        deviceError ? forms::MsgBox::Icon::Critical : forms::MsgBox::Icon::Exclamation,
+    forms::MsgBox::show(this, text, title, deviceError ? forms::MsgBox::Icon::Critical : forms::MsgBox::Icon::None,
                         forms::MsgBox::Buttons::Ok);
 }
 

@@ -154,7 +154,7 @@ void Functions::cmdFunctionReq_Click(int index)
         } catch (const std::exception& e) {
             failure = QString::fromStdString(e.what());
         }
-        m_label1->setText(m_label1->text() + u'\n'
+        m_label1->setText(m_label1->text() + QStringLiteral("\r\n")
                           + (failure.isEmpty() ? outcomeLine(index, result, checksum) : failureLine(failure)));
         if (index == 2 && failure.isEmpty() && parseWholeNumber(m_userData) == 1) {
             try {

@@ -93,15 +93,13 @@ bool clsSpecificHV2550::ViewToData()
             return false;
         r9 = static_cast<int32_t>(*v);
     }
-    // Bits 12 to 14 have no control and are kept. A box left clear keeps the register as read; a
-    // box the user cleared switches the interrupt off (bit 15, byte and bit become 0).
+    // Each interrupt register is built anew from its box and its field: a clear box writes 0, a
+    // ticked one bit 15 with the byte and the bit. Bits 12 to 14, which no control shows, go back
+    // as 0, as do the byte and bit of an interrupt that is off.
     int32_t regs[4] = {};
     for (int i = 0; i < 4; ++i) {
-        const int32_t kept = cell(i) & 0x7000;
-        if (!isTicked(box(i))) {
-            regs[i] = (cell(i) & 0x8000) ? kept : cell(i);
+        if (!isTicked(box(i)))
             continue;
-        }
         const auto reg = byteBitRegister(fieldText(field(i)));
         if (!reg) {
             refuseEntry(field(i), captionOf(box(i)),
@@ -109,7 +107,7 @@ bool clsSpecificHV2550::ViewToData()
                              QStringLiteral("is no byte.bit (byte 0 to 511, bit 0 to 7)")));
             return false;
         }
-        regs[i] = kept | *reg;
+        regs[i] = *reg;
     }
     cell(9) = r9;
     for (int i = 0; i < 4; ++i)

@@ -81,6 +81,12 @@ void clsSpecificHV5550::DataToView()
 
 bool clsSpecificHV5550::ViewToData()
 {
+    // Node class 0 has no guarding: guard time and life-time factor go to the coupler as 0, whether
+    // the class was chosen or read.
+    if (m_nodeClass->selected() == 0) {
+        showText(table100Field(2), QStringLiteral("0"));
+        showText(table100Field(3), QStringLiteral("0"));
+    }
     int64_t values[6] = {};
     for (int i = 0; i < 6; ++i) {
         const int reg = kFieldRegs[i];

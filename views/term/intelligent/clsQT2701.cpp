@@ -165,16 +165,17 @@ bool clsQT2701::ViewToData()
     cell(32) = x;
     for (const Field& f : kFields) {
         const QString caption = captionOf(QStringLiteral("LabelReg") + QLatin1String(f.name)).trimmed();
-        const auto v = fieldNumber(editName(f), caption);
-        if (!v)
+        const auto entry = fieldEntry(editName(f), caption);
+        if (!entry)
             return false;
-        if (!inRange(*v, 0, f.pair ? kPairMax : 65535, caption))
+        if (!inRange(*entry, 0, f.pair ? kPairMax : 65535, caption))
             continue;
+        const int64_t v = entry->rounded();
         if (f.pair) {
-            cell(f.low) = static_cast<int32_t>(*v & 0xFFFF);
-            cell(f.low + 1) = static_cast<int32_t>((*v >> 16) & 0xFFFF);
+            cell(f.low) = static_cast<int32_t>(v & 0xFFFF);
+            cell(f.low + 1) = static_cast<int32_t>((v >> 16) & 0xFFFF);
         } else {
-            cell(f.low) = static_cast<int32_t>(*v);
+            cell(f.low) = static_cast<int32_t>(v);
         }
     }
     return true;

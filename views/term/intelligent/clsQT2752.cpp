@@ -104,13 +104,8 @@ bool clsQT2752::ViewToData()
         return false;
     if (!takeField(QStringLiteral("editReg36"), 36, captionOf(QStringLiteral("LabelReg36"))))
         return false;
-    const QString pulse = captionOf(QStringLiteral("LabelReg37"));
-    const auto duration = fieldNumber(QStringLiteral("editReg37"), pulse);
-    if (!duration)
-        return false;
-    if (inRange(*duration, 0, int64_t(65535) * kPulseStep, pulse))
-        cell(37) = static_cast<int32_t>(divideRounded(*duration, kPulseStep));
-    return true;
+    return takeField(QStringLiteral("editReg37"), 37, captionOf(QStringLiteral("LabelReg37")), 0,
+                     int64_t(65535) * kPulseStep, kPulseStep);
 }
 
 } // namespace tvk::term

@@ -21,6 +21,9 @@ using forms::findControl;
 
 namespace {
 
+// The top of the first row of options or boxes inside a frame, below the frame's caption (twips).
+constexpr int kSerialFirstRow = 360;
+
 // The terminal command of R7 that restores the factory settings.
 constexpr int32_t kFactorySettingsCommand = 0x7000;
 
@@ -71,22 +74,23 @@ void SerialViewBase::buildSerialForm()
         return f;
     };
 
-    // Tab 0: feature flags, process data length, action.
+    // Tab 0: feature flags, process data length, action. The first row of a frame stands clear of
+    // its caption.
     QGroupBox* features = frame(pages[0], m_form.featureFrame, QStringLiteral("Kommunikationsparameter"), 120, 120,
-                                5040, 300 + 330 * static_cast<int>(m_form.features.size()) + 120);
+                                5040, kSerialFirstRow + 330 * static_cast<int>(m_form.features.size()) + 120);
     int row = 0;
     for (const Feature& f : m_form.features) {
         QCheckBox* box = addCheck(features, QStringLiteral("chkFeature"), f.index, QString::fromUtf8(f.german), 120,
-                                  300 + 330 * row++, 4800);
+                                  kSerialFirstRow + 330 * row++, 4800);
         if (f.index == 6 && std::count(m_form.lengthOptions.begin(), m_form.lengthOptions.end(), 12) == 1)
             connect(box, &QCheckBox::clicked, this, [this] { m_lengthTouched = true; });
     }
     QGroupBox* lengths = frame(pages[0], m_form.lengthFrame, QStringLiteral("Bytelänge im Prozeßabbild"), 5280, 120,
-                               2640, 240 + 330 * static_cast<int>(m_form.lengthOptions.size()) + 120);
+                               2640, kSerialFirstRow + 330 * static_cast<int>(m_form.lengthOptions.size()) + 120);
     row = 0;
     for (int k : m_form.lengthOptions) {
         QRadioButton* option =
-            addOption(lengths, m_form.optionArray, k, lengthCaption(k), 120, 240 + 330 * row++, 2400);
+            addOption(lengths, m_form.optionArray, k, lengthCaption(k), 120, kSerialFirstRow + 330 * row++, 2400);
         connect(option, &QRadioButton::clicked, this, [this] { m_lengthTouched = true; });
     }
     if (m_form.actionFrame) {
@@ -100,18 +104,21 @@ void SerialViewBase::buildSerialForm()
     // Tab 1: baud rate, data frame, stop bits, timeout.
     const int firstBaud = m_form.baudOptions.empty() ? 0 : m_form.baudOptions.front();
     QGroupBox* baud = frame(pages[1], m_form.baudFrame, QStringLiteral("Baudrate"), 120, 120, 1800,
-                            240 + 360 * static_cast<int>(m_form.baudOptions.size()) + 60);
+                            kSerialFirstRow + 360 * static_cast<int>(m_form.baudOptions.size()) + 60);
     for (int k : m_form.baudOptions)
         addOption(baud, QStringLiteral("optBaud"), k, QStringLiteral("%1 Baud").arg(kBauds[k]), 120,
-                  240 + 360 * (k - firstBaud), 1560);
-    QGroupBox* data = frame(pages[1], m_form.dataFrame, QStringLiteral("Datenrahmen"), 2040, 120, 3120, 2040);
+                  kSerialFirstRow + 360 * (k - firstBaud), 1560);
+    QGroupBox* data = frame(pages[1], m_form.dataFrame, QStringLiteral("Datenrahmen"), 2040, 120, 3120,
+                            kSerialFirstRow + 330 * 5 + 120);
     for (int k = 0; k < 5; ++k)
-        addOption(data, m_form.optionArray, k, QString::fromUtf8(kDataFrames[k]), 120, 240 + 330 * k, 2880);
-    QGroupBox* stop = frame(pages[1], m_form.stopFrame, QStringLiteral("Stop Bits"), 5280, 120, 1500, 960);
-    addOption(stop, m_form.optionArray, 10, QStringLiteral("1 Stop"), 120, 240, 1260);
-    addOption(stop, m_form.optionArray, 11, QStringLiteral("2 Stop"), 120, 570, 1260);
+        addOption(data, m_form.optionArray, k, QString::fromUtf8(kDataFrames[k]), 120, kSerialFirstRow + 330 * k, 2880);
+    QGroupBox* stop = frame(pages[1], m_form.stopFrame, QStringLiteral("Stop Bits"), 5280, 120, 1500,
+                            kSerialFirstRow + 330 * 2 + 120);
+    addOption(stop, m_form.optionArray, 10, QStringLiteral("1 Stop"), 120, kSerialFirstRow, 1260);
+    addOption(stop, m_form.optionArray, 11, QStringLiteral("2 Stop"), 120, kSerialFirstRow + 330, 1260);
     if (m_form.timeoutFrame) {
-        QGroupBox* timeout = frame(pages[1], *m_form.timeoutFrame, QStringLiteral("Timeout"), 2040, 2280, 3120, 900);
+        QGroupBox* timeout = frame(pages[1], *m_form.timeoutFrame, QStringLiteral("Timeout"), 2040,
+                                   120 + kSerialFirstRow + 330 * 5 + 120 + 120, 3120, 900);
         addField(timeout, QStringLiteral("txtTimeout"), 120, 330, 900);
         addLabel(timeout, QStringLiteral("lblTimeout"), QStringLiteral("ms"), 1080, 360, 420);
         addLabel(timeout, QStringLiteral("lblTimeoutGrenze"), QStringLiteral("(6 ms - 1536 ms)"), 1560, 360, 1440);

@@ -1,11 +1,14 @@
 #include "views/term/serialcomm/UltimaRegisters.h"
 
+#include <algorithm>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/TextFit.h"
+#include "platform/forms/Twips.h"
 
 namespace tvk::term {
 
@@ -31,16 +34,33 @@ const char* arrayOf(Column c)
 UltimaRegisters::UltimaRegisters(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("UltimaRegisters1"));
+    // The columns keep their design widths where the widest text of the column fits, and grow
+    // where it does not (the binary column in most fonts); the columns to the right move along.
+    int left[6];
+    int width[6];
+    {
+        QLineEdit probe;
+        probe.resize(1, forms::twipsToPixels(kRowHeight));
+        const QString widest[6] = {ultima::addressText(655359), ultima::hexText(0xFFFF), QStringLiteral("65535"),
+                                   ultima::binText(0), ultima::zoneOf(20000), ultima::descriptionOf(450)};
+        int x = forms::twipsToPixels(kColumnLeft[0]);
+        for (int c = 0; c < 6; ++c) {
+            left[c] = x;
+            width[c] = std::max(forms::twipsToPixels(kColumnWidth[c]), forms::lineEditWidthFor(&probe, widest[c]));
+            x += width[c];
+        }
+    }
     for (int c = 0; c < 6; ++c) {
-        auto* header = forms::makeControl<QLabel>(this, forms::controlName(QStringLiteral("col"), c), kColumnLeft[c],
-                                                  kHeaderTop, kColumnWidth[c], 255);
+        auto* header = forms::makeControl<QLabel>(this, forms::controlName(QStringLiteral("col"), c), 0, kHeaderTop, 0,
+                                                  255);
+        header->setGeometry(left[c], header->y(), width[c], header->height());
         header->setText(QLatin1String(kHeaders[c]));
     }
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < 6; ++c) {
-            auto* edit = forms::makeControl<QLineEdit>(this, forms::controlName(QLatin1String(kArrays[c]), r),
-                                                       kColumnLeft[c], kRowTop + kRowHeight * r, kColumnWidth[c],
-                                                       kRowHeight);
+            auto* edit = forms::makeControl<QLineEdit>(this, forms::controlName(QLatin1String(kArrays[c]), r), 0,
+                                                       kRowTop + kRowHeight * r, 0, kRowHeight);
+            edit->setGeometry(left[c], edit->y(), width[c], edit->height());
             const bool editable = c >= 1 && c <= 3;
             edit->setEnabled(editable);
             if (editable) {
@@ -65,7 +85,7 @@ UltimaRegisters::UltimaRegisters(QWidget* parent) : QWidget(parent)
             previous = cell(a, r);
         }
     }
-    resize(forms::twipsSize(kColumnLeft[5] + kColumnWidth[5] + 120, kRowTop + kRowHeight * kRows + 120));
+    resize(left[5] + width[5] + forms::twipsToPixels(120), forms::twipsToPixels(kRowTop + kRowHeight * kRows + 120));
 }
 
 QLineEdit* UltimaRegisters::cell(const char* array, int row) const

@@ -9,12 +9,13 @@ namespace tvk::term {
 
 clsQT6341::clsQT6341(QWidget* parent) : TermViewBase(Generation::Second, parent)
 {
-    QGroupBox* frame0 = buildForm(3000, 2640);
-    auto* baud = forms::makeControl<QGroupBox>(frame0, QStringLiteral("FrameBaudrate"), 120, 120, 2760, 2400);
+    QGroupBox* frame0 = buildForm(3000, 2760);
+    auto* baud = forms::makeControl<QGroupBox>(frame0, QStringLiteral("FrameBaudrate"), 120, 120, 2760, 2520);
     baud->setTitle(QStringLiteral("Baudrate"));
     const int rates[] = {300, 600, 1200, 2400, 4800, 9600};
+    // The first option stands clear of the frame's caption.
     for (int k = 0; k < 6; ++k)
-        addOption(baud, QStringLiteral("optBaud"), k, QStringLiteral("%1 Baud").arg(rates[k]), 120, 240 + 360 * k, 2400);
+        addOption(baud, QStringLiteral("optBaud"), k, QStringLiteral("%1 Baud").arg(rates[k]), 120, 360 + 360 * k, 2400);
     UserControl_Initialize();
 }
 

@@ -71,16 +71,16 @@ bool clsQT6521::moreViewToData()
     // Only the variant 0100 shows the timeout; the others keep R36 as read.
     if (deviceName() != kVariant0100)
         return true;
-    const auto entered = fieldNumber(QStringLiteral("txtTimeout"), QStringLiteral("Timeout"));
+    const auto entered = fieldEntry(QStringLiteral("txtTimeout"), QStringLiteral("Timeout"));
     if (!entered)
         return false;
-    int64_t t = *entered;
+    int64_t t = entered->rounded();
     const QString title = QStringLiteral("QT6521: Timeout");
-    if (t < kTimeoutMin) {
+    if (entered->compare(kTimeoutMin) < 0) {
         forms::MsgBox::show(this, QStringLiteral("Der Timeout-Wert wird auf 6 ms gesetzt, da der Wert zu klein ist."),
                             title);
         t = kTimeoutMin;
-    } else if (t > kTimeoutMax) {
+    } else if (entered->compare(kTimeoutMax) > 0) {
         forms::MsgBox::show(this,
                             QStringLiteral("Der Timeout-Wert wird auf 1536 ms gesetzt, da der Wert zu gross ist."),
                             title);

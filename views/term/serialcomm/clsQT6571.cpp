@@ -84,13 +84,8 @@ void clsQT6571::DataToView()
 
 bool clsQT6571::takeTimeout(const QString& field, int reg, const QString& label)
 {
-    const auto ms = fieldNumber(field, label);
-    if (!ms)
-        return false;
     // Beyond 0..655350 ms the register cannot hold the time: refused, the register keeps its value.
-    if (inRange(*ms, 0, kTimeoutMax, label))
-        cell(reg) = static_cast<int32_t>(divideRounded(*ms, kTimeoutUnit));
-    return true;
+    return takeField(field, reg, label, 0, kTimeoutMax, kTimeoutUnit);
 }
 
 bool clsQT6571::ViewToData()

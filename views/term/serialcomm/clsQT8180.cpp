@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QThread>
 
@@ -46,8 +47,15 @@ void waitMs(int milliseconds)
 
 clsQT8180::clsQT8180(QWidget* parent) : TermViewBase(Generation::Second, parent)
 {
-    QGroupBox* frame0 = buildForm(12600, 6600);
-    auto* tabs = forms::makeControl<QTabWidget>(frame0, QStringLiteral("SSTab1"), 120, 180, 12360, 6300);
+    // The register grid's columns grow where their texts need it; the frames around it grow along,
+    // so that the whole grid shows beside its scroll bar.
+    m_grid = new UltimaRegisters;
+    const int scrollBar =
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int grow = std::max(0, forms::pixelsToTwips(m_grid->width() + scrollBar) - 12000);
+
+    QGroupBox* frame0 = buildForm(12600 + grow, 6600);
+    auto* tabs = forms::makeControl<QTabWidget>(frame0, QStringLiteral("SSTab1"), 120, 180, 12360 + grow, 6300);
     QWidget* pages[3];
     const char* captions[] = {"TeSys Register", "TeSys Exception-Liste", "TBD"};
     for (int t = 0; t < 3; ++t) {
@@ -55,7 +63,7 @@ clsQT8180::clsQT8180(QWidget* parent) : TermViewBase(Generation::Second, parent)
         pages[t]->setObjectName(QStringLiteral("SSTab1Page%1").arg(t));
         tabs->addTab(pages[t], QLatin1String(captions[t]));
     }
-    auto* frame1 = forms::makeControl<QGroupBox>(pages[0], QStringLiteral("Frame1"), 120, 60, 12000, 615);
+    auto* frame1 = forms::makeControl<QGroupBox>(pages[0], QStringLiteral("Frame1"), 120, 60, 12000 + grow, 615);
     addLabel(frame1, QStringLiteral("lblPage"), QStringLiteral("TeSys register page:"), 120, 240, 2400);
     addField(frame1, QStringLiteral("editReg4"), 2640, 210, 1200);
     addSpin(frame1, QStringLiteral("upDownReg4"), 3840, 210);
@@ -66,11 +74,11 @@ clsQT8180::clsQT8180(QWidget* parent) : TermViewBase(Generation::Second, parent)
     connect(read, &QPushButton::clicked, this, [this] { cmdRead_Click(); });
     connect(write, &QPushButton::clicked, this, [this] { cmdWrite_Click(); });
 
-    auto* scroll = forms::makeControl<QScrollArea>(pages[0], QStringLiteral("ScrolledWindow2"), 120, 780, 12000, 5040);
-    m_grid = new UltimaRegisters;
+    auto* scroll =
+        forms::makeControl<QScrollArea>(pages[0], QStringLiteral("ScrolledWindow2"), 120, 780, 12000 + grow, 5040);
     scroll->setWidget(m_grid);
     connect(m_grid, &UltimaRegisters::gotFocus, this, [this] { UltimaRegisters1_GotFocus(); });
-    forms::makeControl<QListWidget>(pages[1], QStringLiteral("ListView1"), 120, 120, 12000, 5600);
+    forms::makeControl<QListWidget>(pages[1], QStringLiteral("ListView1"), 120, 120, 12000 + grow, 5600);
 
     // The view writes with its Write button; the pattern's Apply button stays hidden and does the same.
     if (auto* apply = findChild<QPushButton*>(QStringLiteral("cmdApply"))) {
@@ -102,12 +110,12 @@ std::optional<int32_t> clsQT8180::pageOfBox()
     auto* box = findChild<QLineEdit*>(QStringLiteral("editReg4"));
     if (box->text().trimmed().isEmpty())
         return 0;
-    const auto page = fieldNumber(QStringLiteral("editReg4"), captionOf(QStringLiteral("lblPage")));
+    const auto page = fieldEntry(QStringLiteral("editReg4"), captionOf(QStringLiteral("lblPage")));
     if (!page)
         return std::nullopt;
     if (!inRange(*page, 0, 65535, captionOf(QStringLiteral("lblPage"))))
         return std::nullopt;
-    return static_cast<int32_t>(*page);
+    return static_cast<int32_t>(page->rounded());
 }
 
 bool clsQT8180::handshake(int channel, QStringList& problems)

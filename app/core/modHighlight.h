@@ -30,7 +30,8 @@ const std::array<Keyword, 26>& keywordTable();
 QString colourTableText();
 
 // The RTF of a plain text; the empty text for an empty one. caseSensitive false compares the
-// keywords without regard to case.
+// keywords without regard to case; a keyword found then shows as the table spells it. Every other
+// character of the text stays as it is.
 QString highlightRtf(const QString& plain, const QString& fontName, int fontSize, bool caseSensitive = true);
 
 // A run of text in one colour (index into the colour table).

@@ -1,4 +1,4 @@
-#include "app/shell/modHighlight.h"
+#include "app/core/modHighlight.h"
 
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -32,39 +32,48 @@ void ensureTables()
         fInitHighlight();
 }
 
-// Markers of the run boundaries while the keywords are replaced: characters of the private use
-// area, which no keyword holds. The input is freed of them first.
-constexpr char16_t kRunStart = 0xE000;   // start of a run: the plain run prefix
-constexpr char16_t kColourBase = 0xE010; // kColourBase + n: the run's colour n
+// The coloured text while the keywords are replaced: pieces of text between the run boundaries the
+// replacements put in. A keyword run starts with a boundary that sets its colour and ends with one
+// that sets the plain colour again; the text inside a run is searched by the later keywords like
+// any other, so a keyword found inside an earlier one's run opens a run of its own there.
+struct HighlightPiece {
+    enum Kind { Text, RunStart, RunEnd } kind = Text;
+    int colour = 0;   // of a RunStart
+    QString text;     // of a Text
+};
 
-QString marked(const QString& plain, bool caseSensitive)
+std::vector<HighlightPiece> highlightPieces(const QString& plain, bool caseSensitive)
 {
-    QString text;
-    text.reserve(plain.size());
-    for (QChar c : plain)
-        if (c.unicode() < 0xE000 || c.unicode() > 0xE0FF)
-            text.append(c);
+    std::vector<HighlightPiece> pieces{HighlightPiece{HighlightPiece::Text, 0, plain}};
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (const Keyword& k : tables().keywords) {
         if (k.text.isEmpty())
             continue;
-        QString out;
-        qsizetype from = 0;
-        for (;;) {
-            const qsizetype at = text.indexOf(k.text, from, cs);
-            if (at < 0)
-                break;
-            out += QStringView(text).mid(from, at - from);
-            out += QChar(kRunStart);
-            out += QChar(char16_t(kColourBase + k.colour));
-            out += QStringView(text).mid(at, k.text.size());   // the text as it stands (its own case)
-            out += QChar(kRunStart);
-            from = at + k.text.size();
+        std::vector<HighlightPiece> out;
+        out.reserve(pieces.size());
+        for (HighlightPiece& p : pieces) {
+            if (p.kind != HighlightPiece::Text) {
+                out.push_back(std::move(p));
+                continue;
+            }
+            qsizetype from = 0;
+            for (;;) {
+                const qsizetype at = p.text.indexOf(k.text, from, cs);
+                if (at < 0)
+                    break;
+                if (at > from)
+                    out.push_back(HighlightPiece{HighlightPiece::Text, 0, p.text.mid(from, at - from)});
+                out.push_back(HighlightPiece{HighlightPiece::RunStart, k.colour, {}});
+                out.push_back(HighlightPiece{HighlightPiece::Text, 0, k.text});   // the keyword as the table spells it
+                out.push_back(HighlightPiece{HighlightPiece::RunEnd, 0, {}});
+                from = at + k.text.size();
+            }
+            if (from < p.text.size())
+                out.push_back(HighlightPiece{HighlightPiece::Text, 0, from == 0 ? std::move(p.text) : p.text.mid(from)});
         }
-        out += QStringView(text).mid(from);
-        text = out;
+        pieces = std::move(out);
     }
-    return text;
+    return pieces;
 }
 
 QString rtfEscaped(QChar c)
@@ -131,20 +140,26 @@ QString highlightRtf(const QString& plain, const QString& fontName, int fontSize
         + fontName + QStringLiteral(";}}\r\n");
     const QString colours = QStringLiteral("{\\colortbl") + tables().colourText + QStringLiteral("}\r\n");
 
-    const QString text = marked(plain, caseSensitive);
     QString body;
-    body.reserve(text.size() * 2);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QChar(kRunStart)) {
+    body.reserve(plain.size() * 2);
+    for (const HighlightPiece& p : highlightPieces(plain, caseSensitive)) {
+        if (p.kind == HighlightPiece::RunStart) {
+            body += prefix + QStringLiteral("\\cf%1 ").arg(p.colour);
+            continue;
+        }
+        if (p.kind == HighlightPiece::RunEnd) {
             body += prefix;
-        } else if (c.unicode() >= kColourBase && c.unicode() < kColourBase + 16) {
-            body += QStringLiteral("\\cf%1 ").arg(c.unicode() - kColourBase);
-        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            body += QStringLiteral("\\par ");
-            ++i;
-        } else {
-            body += rtfEscaped(c);
+            continue;
+        }
+        const QString& text = p.text;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                body += QStringLiteral("\\par ");
+                ++i;
+            } else {
+                body += rtfEscaped(c);
+            }
         }
     }
     return header + colours + QStringLiteral("\\deflang1031\\pard") + prefix + body + QStringLiteral("}");
@@ -154,20 +169,17 @@ std::vector<Run> highlightRuns(const QString& plain, bool caseSensitive)
 {
     ensureTables();
     std::vector<Run> runs;
-    const QString text = marked(plain, caseSensitive);
     int colour = 0;
-    for (QChar c : text) {
-        if (c == QChar(kRunStart)) {
-            colour = 0;
+    for (const HighlightPiece& p : highlightPieces(plain, caseSensitive)) {
+        if (p.kind != HighlightPiece::Text) {
+            colour = p.kind == HighlightPiece::RunStart ? p.colour : 0;
             continue;
         }
-        if (c.unicode() >= kColourBase && c.unicode() < kColourBase + 16) {
-            colour = c.unicode() - kColourBase;
+        if (p.text.isEmpty())
             continue;
-        }
         if (runs.empty() || runs.back().colour != colour)
             runs.push_back(Run{colour, {}});
-        runs.back().text += c;
+        runs.back().text += p.text;
     }
     return runs;
 }
