@@ -5,7 +5,11 @@
 // those round trips take on the line (11 bits a byte), which no scan over that line can beat. Where
 // the time goes: "in calls" is the time spent inside the device object's calls (the line, the
 // simulated station's turnaround and the wake-ups on either side), "own" the program's work between
-// the calls (descriptions built and written, the station document).
+// the calls (descriptions built and written, the station document). The last row, "bare line",
+// sends the same round trips through a bare pseudo-terminal whose other end answers each request
+// with as many bytes, timed as the simulated station times them: what it takes over the floor is
+// what the kernel's hand-offs cost on this machine, with neither the program nor the simulated
+// station on either side.
 //
 //   tarvik-scan-bench [--station FILE] [--baud RATE]      (defaults: stations/bench64.xml, 38400)
 #include <QCommandLineParser>
@@ -18,6 +22,18 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <termios.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
 
 #include "app/station/RefList.h"
 #include "app/station/TerminalResource.h"
@@ -46,9 +62,15 @@ int fail(const QString& text)
 }
 
 // The round trips of the simulated station's request log, from a line on.
+struct Trip {
+    int request = 0;
+    int answer = 0;
+};
+
 struct Traffic {
     int roundTrips = 0;
     qint64 bytes = 0;   // requests and answers together
+    std::vector<Trip> trips;
 };
 
 Traffic trafficOf(const QString& logPath, int fromLine, int* lineCount)
@@ -70,8 +92,9 @@ Traffic trafficOf(const QString& logPath, int fromLine, int* lineCount)
         const int data = 2 * m.captured(2).toInt();
         const bool ok = m.captured(3) == QLatin1String("ComErrNo");
         ++t.roundTrips;
-        t.bytes += frame + (read ? 0 : data);          // the request
-        t.bytes += frame + (read && ok ? data : 0);    // the answer
+        const Trip trip{frame + (read ? 0 : data), frame + (read && ok ? data : 0)};
+        t.bytes += trip.request + trip.answer;
+        t.trips.push_back(trip);
     }
     return t;
 }
@@ -112,6 +135,104 @@ private:
 
     qint64 m_insideNs = 0;
 };
+
+qint64 monotonicUs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<qint64>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// Reads until `size` bytes came or the line is gone; false when it is.
+bool readFull(int fd, int size)
+{
+    char buf[1024];
+    int got = 0;
+    while (got < size) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 2000) <= 0)
+            return false;
+        const ssize_t n = ::read(fd, buf, static_cast<size_t>(std::min<int>(size - got, sizeof buf)));
+        if (n > 0)
+            got += static_cast<int>(n);
+        else if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+bool writeFull(int fd, int size)
+{
+    const std::vector<char> bytes(static_cast<size_t>(size), 0x55);
+    int done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes.data() + done, static_cast<size_t>(size - done));
+        if (n > 0)
+            done += static_cast<int>(n);
+        else if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+// The round trips through a bare pseudo-terminal (see above); the wall time in ms, or -1.
+double bareLineMs(const std::vector<Trip>& trips, int baud)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        if (master >= 0)
+            ::close(master);
+        return -1;
+    }
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) {
+        ::close(master);
+        return -1;
+    }
+    for (const int fd : {master, slave}) {
+        termios tio{};
+        ::tcgetattr(fd, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(fd, TCSANOW, &tio);
+    }
+    const double byteUs = 11.0 * 1e6 / baud;
+    std::atomic<bool> stationOk{true};
+    std::thread station([&] {
+        ::prctl(PR_SET_TIMERSLACK, 1UL);
+        for (const Trip& trip : trips) {
+            if (!readFull(master, trip.request)) {
+                stationOk = false;
+                return;
+            }
+            // As the simulated station: the request is through one line time after it was seen,
+            // the answer one line time after that.
+            const qint64 due = monotonicUs() + static_cast<qint64>((trip.request + trip.answer) * byteUs);
+            const timespec at{static_cast<time_t>(due / 1000000), static_cast<long>(due % 1000000) * 1000};
+            while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+            }
+            if (trip.answer > 0 && !writeFull(master, trip.answer)) {
+                stationOk = false;
+                return;
+            }
+        }
+    });
+    QElapsedTimer wall;
+    wall.start();
+    bool ok = true;
+    for (const Trip& trip : trips) {
+        ok = writeFull(slave, trip.request) && (trip.answer == 0 || readFull(slave, trip.answer));
+        if (!ok)
+            break;
+    }
+    const double ms = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+    if (!ok)
+        ::close(master);   // ends the station's wait
+    station.join();
+    ::close(slave);
+    if (ok)
+        ::close(master);
+    return ok && stationOk ? ms : -1;
+}
 
 } // namespace
 
@@ -194,6 +315,7 @@ int main(int argc, char** argv)
     int logLines = 0;
     trafficOf(log, 0, &logLines);
     int result = 0;
+    std::vector<Trip> trips;
     for (const QString& scan : {QStringLiteral("cold cache"), QStringLiteral("warm cache")}) {
         xml::Node station;
         TimedDevice timed(&device);
@@ -205,6 +327,8 @@ int main(int argc, char** argv)
         const int from = logLines;
         const Traffic t = trafficOf(log, from, &logLines);
         const double floorMs = static_cast<double>(t.bytes) * 11.0 * 1000.0 / baud;
+        if (trips.empty())
+            trips = t.trips;
         const int devices = station ? static_cast<int>(station.selectNodes(QStringLiteral("Devices/Device")).size()) : 0;
         out() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                      .arg(scan, -12)
@@ -220,8 +344,26 @@ int main(int argc, char** argv)
             result = 1;
         }
     }
-    out().flush();
     device.PortClose();
+    // The cold scan's round trips once more through a bare pseudo-terminal.
+    qint64 bareBytes = 0;
+    for (const Trip& trip : trips)
+        bareBytes += trip.request + trip.answer;
+    const double bareFloorMs = static_cast<double>(bareBytes) * 11.0 * 1000.0 / baud;
+    const double bareMs = bareLineMs(trips, baud);
+    if (bareMs < 0) {
+        out() << "bare line: the pseudo-terminal failed\n";
+        result = 1;
+    } else {
+        out() << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                     .arg(QStringLiteral("bare line"), -12)
+                     .arg(QString(), 8)
+                     .arg(static_cast<int>(trips.size()), 12)
+                     .arg(QStringLiteral("%1 ms").arg(bareMs, 0, 'f', 0), 10)
+                     .arg(QStringLiteral("%1 ms").arg(bareFloorMs, 0, 'f', 0), 10)
+                     .arg(bareFloorMs > 0 ? bareMs / bareFloorMs : 0.0, 11, 'f', 2);
+    }
+    out().flush();
     sim.write("quit\n");
     if (!sim.waitForFinished(2000))
         sim.kill();
