@@ -38,6 +38,9 @@ protected:
     // Keeps the device node and the device object for the view's lifetime (the object is borrowed).
     void keepRefreshArguments(const xml::Node& objDeviceNode, const DevComPtr& objDevCom);
 
+    // The node's bus position (its attribute Pos); -1 when it has none.
+    static int32_t devicePosition(const xml::Node& objDeviceNode);
+
     // Reads the Params text; a text that is malformed or not a Params text gives the defaults
     // (CompanyId 0, LanguageId 7, UserData empty, DisplayMode 0) and is reported in one line.
     Params readParams(const QVariant& userData);
@@ -54,6 +57,10 @@ protected:
     // For language 9, sets the captions every view shares (cmdApply, cmdCancel, chkAllChannels,
     // lblPos, lblChannel, lblType) from the library's table; a missing control or id is skipped.
     int InitCommonCaptions(int32_t languageId, const StringTable& table);
+
+    // A message box with OK: a device error (critical icon, no title) or a wrong input (no icon,
+    // titled "Falsche Eingabe", in English "Wrong input").
+    void tellUser(int32_t languageId, const QString& text, bool deviceError);
 
     void resizeEvent(QResizeEvent* event) override;
 

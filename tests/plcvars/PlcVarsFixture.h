@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/ComponentRegistry.h"
+#include "support/ViewFixture.h"
 #include "support/shell/ProgramEnvironment.h"
 
 namespace tvk::test {
@@ -49,16 +50,9 @@ inline QStringList menuEntries(const QMenu* menu)
     return out;
 }
 
-class PlcVarsTest : public testing::Test {
+class PlcVarsTest : public ViewFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        QString error;
-        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_PLCVARS_LIBRARY), &error))
-            << error.toStdString();
-    }
-
-    void TearDown() override { m_view.reset(); }
+    static void SetUpTestSuite() { loadComponents(QStringLiteral(TVK_PLCVARS_LIBRARY)); }
 
     QString stationPath() const { return m_env.dataFolder() + QStringLiteral("/test2b.xml"); }
 
@@ -110,7 +104,6 @@ protected:
     }
 
     ProgramEnvironment m_env;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace tvk::test
