@@ -40,6 +40,9 @@ protected:
     virtual int32_t readBytes(uint8_t* buffer, int count) = 0;
 
 private:
+    // The device error code of a byte transfer that cannot be made: a negative count
+    // (ComErrDataLength), no buffer for a positive count (ComErrDataBuff); ComErrNo otherwise.
+    static int32_t checkBytes(const void* buffer, int32_t count);
     int32_t readBlock(int32_t position, int32_t table, int32_t first, int32_t count, uint16_t* words);
     int32_t writeBlock(int32_t position, int32_t table, int32_t first, int32_t count, const uint16_t* words);
 };
