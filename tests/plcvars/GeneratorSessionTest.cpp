@@ -28,8 +28,7 @@ TEST(GeneratorSession, DemoStationDeclarationAfterLogin)
     ProgramSession::loadComponentLibraries();
     SimProcess sim(QStringLiteral("demo.xml"));
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
-    qputenv("TARVIK_SERIAL_DEVICE_1", sim.linkPath().toLocal8Bit());
-    ProgramSession session({{QStringLiteral("Device"), QStringLiteral("0")}, {QStringLiteral("Port"), QStringLiteral("1")}});
+    ProgramSession session(serialChannelTo(sim));
     ASSERT_NO_FATAL_FAILURE(session.start());
     {
         forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
