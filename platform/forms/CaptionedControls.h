@@ -4,13 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QWidget;
+#include "platform/forms/WidgetsFwd.h"
 
 namespace tvk::forms {
 
