@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-serialport-dev qt6-svg-dev
-  libgl-dev libpugixml-dev libxml2-dev libgtest-dev libgmock-dev
+  libgl-dev libpugixml-dev libxml2-dev libemf2svg-dev libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core
 )
 SUDO=""

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"

@@ -7,10 +7,10 @@
 #include <QTabWidget>
 
 #include "app/channels/SerialPortList.h"
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
+#include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
-#include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/NumericEdit.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ScrolledWindow.h"

@@ -1,6 +1,6 @@
 #include "app/shell/MainMenus.h"
 
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 #include "platform/forms/TextFit.h"
 
 namespace tvk::app {

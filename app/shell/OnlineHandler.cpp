@@ -2,12 +2,14 @@
 
 #include <QDir>
 
-#include "app/shell/Globals.h"
-#include "app/shell/clsCommon.h"
-#include "app/shell/modLogger.h"
+#include "app/core/Globals.h"
+#include "app/core/MappingStep.h"
+#include "app/core/clsCommon.h"
+#include "app/core/modLogger.h"
 #include "app/station/DiagnosticCheck.h"
 #include "app/station/PanelDevice.h"
 #include "app/station/RefList.h"
+#include "app/station/TerminalResource.h"
 #include "app/station/clsProject.h"
 #include "app/station/modDevice.h"
 #include "interfaces/ComError.h"
@@ -30,12 +32,31 @@ using forms::kCrLf;
 const char* const kSpecialCouplers[] = {"3550", "3850", "3800", "3870", "5800",
                                         "5870", "5871", "5000", "5070", "8550"};
 
+// The scan's settings and module storage, and the terminal resource catalogue the scan reads:
+// kept for the program's life.
+struct ScanState {
+    station::StationContext context;
+    station::TerminalResource terminalResource;
+};
+
+ScanState& scanState()
+{
+    static ScanState state;
+    return state;
+}
+
 } // namespace
+
+station::StationContext& stationContext()
+{
+    return scanState().context;
+}
 
 station::StationContext& prepareStationContext()
 {
     Globals& g = globals();
-    station::StationContext& ctx = g.stationContext;
+    ScanState& scan = scanState();
+    station::StationContext& ctx = scan.context;
     const clsCommon& common = clsCommon::instance();
     ctx.resourceFolder = common.PathFolderResCommon();
     ctx.programFolder = paths::programFolder();
@@ -43,8 +64,8 @@ station::StationContext& prepareStationContext()
     ctx.companyId = common.CompanyID();
     ctx.languageId = LanguageHelper::current();
     ctx.developer = g.gbDeveloper;
-    g.terminalResource.setProgramFolder(ctx.programFolder);
-    ctx.terminalResource = &g.terminalResource;
+    scan.terminalResource.setProgramFolder(ctx.programFolder);
+    ctx.terminalResource = &scan.terminalResource;
     ctx.refList = &station::RefList::global();
     ctx.writeLog = [](const QString& text) {
         const bool ended = text.endsWith(QLatin1Char('\r')) || text.endsWith(QLatin1Char('\n'));
@@ -114,10 +135,7 @@ QString OnlineHandler::monitoringDeactivatedText(bool german)
 
 QString OnlineHandler::mappingServerMissingText(bool german)
 {
-    return german ? QStringLiteral("Mapping: Der Konfigurationsserver %1 ist nicht installiert; "
-                                   "die Station bleibt ohne Prozessdaten.").arg(QLatin1String(kMappingServer))
-                  : QStringLiteral("Mapping: The configuration server %1 is not installed; "
-                                   "the station stays without process data.").arg(QLatin1String(kMappingServer));
+    return mapping::serverMissingText(german);
 }
 
 QStringList OnlineHandler::scanIncompleteLines(bool german, const station::LinkFailures& lost)
@@ -234,15 +252,15 @@ void OnlineHandler::login()
         m_deleteQuestionAsked = true;
     }
 
-    g.stationContext.storage.linkFailures = station::LinkFailures{};
-    g.stationContext.progress = [this, german](int position, int count) {
+    stationContext().storage.linkFailures = station::LinkFailures{};
+    stationContext().progress = [this, german](int position, int count) {
         m_ops.setStatusText(scanProgressText(german, position, count));
     };
     if (m_hooks.scanStation)
         m_hooks.scanStation(g.gobjStationNode);
-    g.stationContext.progress = nullptr;
+    stationContext().progress = nullptr;
     m_ops.setStatusText(QString());
-    const station::LinkFailures lost = g.stationContext.storage.linkFailures;
+    const station::LinkFailures lost = stationContext().storage.linkFailures;
     if (lost.linkGone()) {
         endLoginLinkLost(german, lost);
         return;
@@ -265,7 +283,7 @@ void OnlineHandler::login()
         }
     }
 
-    station::fCheckDiagnostic(g.gobjDevCom.get(), g.stationContext.storage.glngDevErr, LanguageHelper::current(),
+    station::fCheckDiagnostic(g.gobjDevCom.get(), stationContext().storage.glngDevErr, LanguageHelper::current(),
                               [](const QString& text) { modLogger::writeLog(text); });
 
     // Online monitoring: the coupler reports the feature word in R244.

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/core/MappingStep.h"
 #include "app/shell/MainWindowOps.h"
 #include "app/station/StationContext.h"
 #include "platform/xml/Xml.h"
@@ -62,7 +63,7 @@ public:
 
     // The server that computes the process-image mapping (through MainWindowOps::fCalculateMapping).
     // While no library registers it, a login that needs the mapping writes one line and goes on.
-    static constexpr const char* kMappingServer = "HvConfigTerm.HvCfgData";
+    static constexpr const char* kMappingServer = mapping::kServer;
 
     // The texts of the handler in German or English.
     static QString monitoringUnsupportedText(bool german);
@@ -95,6 +96,9 @@ private:
     int32_t m_lastResult = 0;
 };
 
+// The program's station context: the scan's settings and module storage (what the scan leaves for
+// the diagnostic check and the description builders). It lives as long as the program.
+station::StationContext& stationContext();
 // The program's station context, filled from the settings for the next scan.
 station::StationContext& prepareStationContext();
 

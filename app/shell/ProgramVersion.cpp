@@ -1,6 +1,6 @@
 #include "app/shell/ProgramVersion.h"
 
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 
 #ifndef TVK_VERSION_MAJOR
 #define TVK_VERSION_MAJOR 0

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 #include "app/shell/ProgramVersion.h"
 #include "app/shell/frmVersionsNummer.h"
 #include "platform/forms/ControlNames.h"

@@ -9,6 +9,11 @@
 // Windows that survive fCloseDocuments: the main window, the splash window ("frmSplash") and every
 // window whose dynamic property "Tag" (kTagProperty) is "StationGraph" (kStationGraphTag), on the
 // sub-window or on the widget it holds.
+//
+// The code lies in four files: frmMain.cpp (controls, load and unload, documents, layout and
+// splitter), frmMainCommands.cpp (menu and toolbar commands, language and channel switches, view
+// options, help), frmMainTree.cpp (tree refresh, view opening, closing the documents) and
+// frmMainOnline.cpp (what the online handler asks of the window).
 #include <cstdint>
 #include <map>
 #include <optional>

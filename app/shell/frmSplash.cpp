@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "app/core/clsCommon.h"
 #include "app/shell/ProgramVersion.h"
-#include "app/shell/clsCommon.h"
 #include "platform/forms/Twips.h"
 
 namespace tvk::app {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-#include "app/shell/modHighlight.h"
+#include "app/core/modHighlight.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"

@@ -13,13 +13,14 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/shell/AppStrings.h"
-#include "app/shell/Globals.h"
+#include "app/core/AppStrings.h"
+#include "app/core/Globals.h"
+#include "app/core/MappingStep.h"
+#include "app/core/clsCommon.h"
+#include "app/core/modLogger.h"
 #include "app/shell/MainWindowOps.h"
 #include "app/shell/OnlineHandler.h"
-#include "app/shell/clsCommon.h"
 #include "app/shell/frmSplash.h"
-#include "app/shell/modLogger.h"
 #include "app/station/RefList.h"
 #include "app/station/clsProject.h"
 #include "interfaces/DeviceFamily.h"
@@ -309,6 +310,11 @@ QWidget* Main(const MainWindowFactory& createMainWindow)
 
     QWidget* window = createMainWindow ? createMainWindow() : nullptr;
     mainWindow() = window;
+    // The tools ask for the mapping through the main window's own step.
+    mapping::setMainWindowStep([] {
+        if (auto* ops = dynamic_cast<MainWindowOps*>(gfrmMain()))
+            ops->fCalculateMapping();
+    });
     if (window) {
         window->installEventFilter(new LogoutOnClose(window));
         if (auto* ops = dynamic_cast<MainWindowOps*>(window); ops && !window->findChild<OnlineHandler*>()) {

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 #include "app/station/DeviceTables.h"
 #include "app/station/RefList.h"
 #include "app/station/TerminalResource.h"

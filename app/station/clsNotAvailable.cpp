@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 #include "platform/forms/ControlNames.h"
 #include "viewkit/ScrolledWindow.h"
 

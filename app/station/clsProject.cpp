@@ -3,9 +3,9 @@
 #include <array>
 #include <memory>
 
-#include "app/shell/Globals.h"
-#include "app/shell/clsCommon.h"
-#include "app/shell/modLogger.h"
+#include "app/core/Globals.h"
+#include "app/core/clsCommon.h"
+#include "app/core/modLogger.h"
 #include "app/station/LinkTarget.h"
 #include "interfaces/ComError.h"
 #include "interfaces/DeviceFamily.h"

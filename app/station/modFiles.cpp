@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 
 namespace tvk::station::modFiles {
 

@@ -4,7 +4,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
-#include "app/shell/clsCommon.h"
+#include "app/core/clsCommon.h"
 #include "viewkit/NumberText.h"
 
 namespace tvk::app::modTreeView {

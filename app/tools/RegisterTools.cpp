@@ -3,7 +3,7 @@
 #include <functional>
 #include <utility>
 
-#include "app/shell/ViewOpening.h"
+#include "app/core/ViewOpening.h"
 #include "app/tools/frmCommonLocalUserSetting.h"
 #include "app/tools/frmCommonSetting.h"
 #include "app/tools/frmControllerSetting.h"

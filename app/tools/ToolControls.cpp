@@ -7,10 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/shell/MainWindowOps.h"
-#include "app/shell/OnlineHandler.h"
-#include "app/shell/modLogger.h"
-#include "app/shell/modStartup.h"
+#include "app/core/MappingStep.h"
+#include "app/core/modLogger.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/registry/RegAccess.h"
@@ -103,13 +101,11 @@ void recomputeMapping()
         g_mapping();
         return;
     }
-    if (!com::ComponentRegistry::instance().isRegistered(QString::fromLatin1(app::OnlineHandler::kMappingServer))) {
-        app::modLogger::writeLog(app::OnlineHandler::mappingServerMissingText(LanguageHelper::current() != 9)
-                                 + QStringLiteral("\r"));
+    if (!com::ComponentRegistry::instance().isRegistered(QString::fromLatin1(app::mapping::kServer))) {
+        app::modLogger::writeLog(app::mapping::serverMissingText(LanguageHelper::current() != 9) + QStringLiteral("\r"));
         return;
     }
-    if (auto* ops = dynamic_cast<app::MainWindowOps*>(app::modStartup::gfrmMain()))
-        ops->fCalculateMapping();
+    app::mapping::runMainWindowStep();
 }
 
 } // namespace tvk::tools

@@ -7,7 +7,7 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 
-#include "app/shell/modLogger.h"
+#include "app/core/modLogger.h"
 #include "interfaces/ComError.h"
 #include "platform/devcom/HvService.h"
 #include "platform/forms/Hourglass.h"

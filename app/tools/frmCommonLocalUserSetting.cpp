@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 #include "app/tools/ToolControls.h"
 #include "platform/forms/Twips.h"
 #include "viewkit/ScrolledWindow.h"

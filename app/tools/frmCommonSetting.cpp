@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 #include "app/tools/ToolControls.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/NumericEdit.h"

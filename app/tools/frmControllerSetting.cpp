@@ -13,7 +13,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 #include "app/tools/ToolControls.h"
 #include "app/tools/rules/ControllerRules.h"
 #include "platform/forms/ControlNames.h"

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "app/shell/AppStrings.h"
-#include "app/shell/modLogger.h"
+#include "app/core/AppStrings.h"
+#include "app/core/modLogger.h"
 #include "app/tools/ProcessImageModel.h"
 #include "app/tools/ToolControls.h"
 #include "app/tools/rules/ProcessDataFormats.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 #include "app/tools/RegisterTableModel.h"
 #include "app/tools/ToolControls.h"
 #include "app/tools/rules/RegisterTableRules.h"

@@ -211,6 +211,7 @@ QVariant CATLGfxObj::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
             result = S_OK;
         }
     }
+    m_view.setValueLines(m_displayMode == 2);
     updateMenu();
     update();
     return end();
@@ -388,6 +389,7 @@ void CATLGfxObj::runCommand(int command)
             if (m_dispatcher->online())
                 module.measure().RestartMeasure();
         }
+        m_view.setValueLines(m_displayMode == 2);
         updateMenu();
         update();
         break;

@@ -57,6 +57,12 @@ StepperTerminal::StepperTerminal(Terminal& t)
     m_ready = optionOn(t, "ready", true);
     m_zeroDefaults = !optionOn(t, "defaults", true);
     imageWord = static_cast<int>(optionReal(t.options, QStringLiteral("imageWord")).value_or(-1));
+    // The layout register as the terminal answers it: three words each way (R11 low byte 48 bits).
+    // A station file that gives its own layout keeps it.
+    for (std::vector<ChannelRegisters>* registers : {&t.channels, &t.powerOn})
+        for (ChannelRegisters& r : *registers)
+            if ((r[family::kRegLayout] & 0xFF) == 0)
+                r[family::kRegLayout] = static_cast<uint16_t>(r[family::kRegLayout] | (kImageWords * 16));
     factory();
     mirror(t);
 }

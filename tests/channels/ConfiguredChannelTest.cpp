@@ -8,17 +8,17 @@
 #include <gtest/gtest.h>
 
 #include "ChannelFixture.h"
-#include "support/SimProcess.h"
 #include "app/channels/frmParamHvDcCOM.h"
 #include "app/channels/frmParamHvDcNelmGX3.h"
-#include "app/shell/Globals.h"
-#include "app/shell/clsCommon.h"
+#include "app/core/Globals.h"
+#include "app/core/clsCommon.h"
 #include "app/shell/modStartup.h"
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/NumericEdit.h"
+#include "support/SimProcess.h"
 
 using namespace tvk;
 

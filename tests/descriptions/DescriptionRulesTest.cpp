@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "DescriptionFixture.h"
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 #include "app/station/DeviceTables.h"
 
 namespace tvk::test {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramSession.h"
-#include "app/shell/Globals.h"
+#include "app/core/Globals.h"
 #include "app/station/frmDocument.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/NelmDeviceObj.h"

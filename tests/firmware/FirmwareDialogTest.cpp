@@ -10,15 +10,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "support/TempDir.h"
 #include "TransferFixture.h"
-#include "app/shell/ToolWindows.h"
-#include "app/shell/clsCommon.h"
+#include "app/core/ToolWindows.h"
+#include "app/core/clsCommon.h"
 #include "app/tools/firmware/frmFirmwareUpdate.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "services/firmware/image/FirmwareCodes.h"
 #include "sim/lib/Station.h"
+#include "support/TempDir.h"
 
 using namespace tvk;
 using tvk::app::frmFirmwareUpdate;

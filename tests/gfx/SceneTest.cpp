@@ -308,9 +308,10 @@ protected:
 TEST_F(ThreeDevices, PicturesStandSideBySideAndAnswerHitTestsWhereTheyAre)
 {
     ASSERT_EQ(view.pictures().size(), 3u) << "PQ1234 has no picture";
-    // Coupler 50 wide; each terminal 20 wide plus its value lines (the terminal with two
-    // outputs has two lines below the picture, at most 59 pixels wide each).
+    // Coupler 50 wide, each terminal 20 wide: the value lines below the terminals take no room
+    // while they do not show.
     EXPECT_EQ(view.originOf(1), 50);
+    EXPECT_EQ(view.originOf(2), 70);
     EXPECT_EQ(view.pictures()[0]->rect, (Rect{0, 0, 50, 100}));
     EXPECT_NE(view.pictures()[1], view.pictures()[2]) << "independent clones";
 
@@ -347,6 +348,63 @@ TEST_F(ThreeDevices, ValueLinesListInputsFirstAndStayOutOfTheExtent)
     const Rect extent = view.Extent();
     EXPECT_EQ(extent.bottom, 100);
     EXPECT_EQ(extent.left, 0);
+}
+
+TEST_F(ThreeDevices, WithTheValueLinesShownEachTerminalKeepsRoomForItsWidestValues)
+{
+    view.setValueLines(true);
+    const PictureLayout screen = view.layout(true);
+    // Terminal 1's output lines hold one bit each ("out 0x0"), terminal 2's an input bit and a byte.
+    int widest = 0;
+    for (const auto& part : view.pictures()[1]->parts)
+        if (auto* line = dynamic_cast<Gfx_PDT_C*>(part.get()))
+            widest = std::max(widest, line->x + line->reservedWidth());
+    // Terminal 2's own lines start at x = 1 and keep the gap to terminal 1's.
+    EXPECT_EQ(view.originOf(2) + 1, 50 + widest + PictureLayout::kTextGap);
+    EXPECT_EQ(view.layout(false).origins[2], 70) << "printing and saving lay out without them";
+    // Hit tests follow the pictures where they now stand.
+    EXPECT_EQ(view.HoverTest(view.originOf(2) + 9, 27), kHitInside);
+    view.setValueLines(false);
+    EXPECT_EQ(view.originOf(2), 70);
+}
+
+TEST(PictureLayout, OnlyTextLinesPushAPictureRight)
+{
+    const auto fp = [](std::initializer_list<Footprint::Item> items) {
+        Footprint f;
+        for (const auto& i : items)
+            f.add(i.rect, i.text);
+        return f;
+    };
+    const Footprint::Item terminal{Rect{0, 0, 20, 100}, false};
+    constexpr int gap = PictureLayout::kTextGap;
+    struct Case {
+        const char* what;
+        std::vector<Footprint> pictures;
+        std::vector<int> origins;
+    } cases[] = {
+        {"bodies side by side", {fp({terminal}), fp({terminal}), fp({terminal})}, {0, 20, 40}},
+        {"a text under the picture reaches under the next one",
+         {fp({terminal, {Rect{1, 101, 90, 114}, true}}), fp({terminal}), fp({terminal})}, {0, 20, 40}},
+        {"texts in the same rows stand apart",
+         {fp({terminal, {Rect{1, 101, 60, 114}, true}}), fp({terminal, {Rect{1, 101, 60, 114}, true}})},
+         {0, 60 + gap - 1}},
+        {"a long text pushes the pictures whose texts share its rows",
+         {fp({terminal, {Rect{1, 101, 90, 114}, true}}), fp({terminal}), fp({terminal, {Rect{1, 101, 30, 114}, true}})},
+         {0, 20, 90 + gap - 1}},
+        {"a text that reaches into the next body", {fp({{Rect{0, 0, 20, 10}, false}, {Rect{1, 10, 50, 20}, true}}),
+                                                   fp({terminal})},
+         {0, 50 + gap}},
+        {"bodies may overlap as the scene places them", {fp({{Rect{-10, 0, 20, 100}, false}}), fp({{Rect{-10, 0, 20, 100}, false}})},
+         {0, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureLayout layout;
+        for (const Footprint& f : c.pictures)
+            layout.place(f);
+        EXPECT_EQ(layout.origins, c.origins);
+    }
 }
 
 TEST(PrintAndSave, PagesHoldThePicturesThatFitAndEveryJobEnds)

@@ -3,6 +3,7 @@
 // the display modes of the Params text, printing and the snapshot file.
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "native/gfx/ATLGfxObj.h"
 #include "native/gfx/GfxModule.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/registry/RegAccess.h"
 
 using namespace tvk;
 using namespace tvk::native;
@@ -70,25 +72,34 @@ protected:
         return QPoint(ctl.view().scrollX() + ctl.view().originOf(picture) + 10, ctl.view().scrollY() + 19 + 9 * n);
     }
 
+    // The coupler's text lines as the login writes them (firmware version and station number).
+    void addCouplerTextInfos()
+    {
+        xml::Node coupler = m_station.ownerDocument().selectSingleNode(QStringLiteral("/Station/Devices/Device"));
+        ASSERT_TRUE(coupler);
+        xml::Node cfg = coupler.childElement(QStringLiteral("CfgTool"));
+        if (cfg.isNull())
+            cfg = coupler.appendElement(QStringLiteral("CfgTool"));
+        xml::Node infos = cfg.childElement(QStringLiteral("TextInfos"));
+        if (infos.isNull())
+            infos = cfg.appendElement(QStringLiteral("TextInfos"));
+        infos.appendElement(QStringLiteral("TextInfo"), QStringLiteral("Firmware : Version B5 00"));
+        infos.appendElement(QStringLiteral("TextInfo"), QStringLiteral("Station-ID : 3"));
+    }
+
     std::shared_ptr<test::RefusingDevice> m_device;
     forms::ScopedMsgBoxAnswer m_quiet;
 };
 
-} // namespace
-
-TEST_F(StationGraph, TheDemoStationIsDrawnAsItsReferencePicture)
+// The frame compared with a picture of tests/gfx/reference (TARVIK_UPDATE_GOLDEN=1 writes it).
+void expectLikeReference(const QImage& rendered, const QString& name)
 {
-    QVariant result;
-    auto ctl = open(0, &result);
-    EXPECT_EQ(result.toInt(), S_OK);
-    ASSERT_EQ(gfxModule().graphicsState, kGfxReady) << m_quiet.texts().join('|').toStdString();
-    EXPECT_EQ(ctl->view().pictures().size(), 12u) << "every device of the demo station";
-    const QImage frame = ctl->renderFrame().convertToFormat(QImage::Format_RGB32);
-    const QString reference = QStringLiteral(TVK_GFX_REFERENCE_DIR "/demo-station.png");
+    const QImage frame = rendered.convertToFormat(QImage::Format_RGB32);
+    const QString reference = QStringLiteral(TVK_GFX_REFERENCE_DIR "/") + name;
     if (qEnvironmentVariableIsSet("TARVIK_UPDATE_GOLDEN"))
         ASSERT_TRUE(frame.save(reference));
     QImage expected;
-    ASSERT_TRUE(expected.load(reference));
+    ASSERT_TRUE(expected.load(reference)) << reference.toStdString();
     expected = expected.convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(frame.size(), expected.size());
     int differing = 0;
@@ -99,7 +110,129 @@ TEST_F(StationGraph, TheDemoStationIsDrawnAsItsReferencePicture)
             if (std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 || std::abs(qBlue(a) - qBlue(b)) > 8)
                 ++differing;
         }
-    EXPECT_LE(differing, frame.width() * frame.height() / 200) << "pixels that differ from the reference";
+    EXPECT_LE(differing, frame.width() * frame.height() / 200) << "pixels that differ from " << name.toStdString();
+}
+
+// What a picture draws, in view coordinates: its sprites and, at their full width, the text lines
+// that show (value lines only while monitoring with the focus).
+struct Drawn {
+    size_t picture;
+    Rect rect;
+    bool text;
+};
+
+void collectDrawn(const CGfxFragment& item, size_t picture, int dx, int dy, bool values, std::vector<Drawn>& out)
+{
+    if (const auto* k = dynamic_cast<const CGfxKompositum*>(&item)) {
+        for (const auto& p : k->parts)
+            collectDrawn(*p, picture, dx + k->x, dy + k->y, values, out);
+    } else if (const auto* t = dynamic_cast<const Gfx_T_C*>(&item)) {
+        if (values || !dynamic_cast<const Gfx_PDT_C*>(t))
+            out.push_back({picture, Rect{t->x, t->y, t->x + t->surface().width(), t->y + t->surface().height()}.moved(dx, dy), true});
+    } else {
+        out.push_back({picture, item.rect.moved(dx, dy), false});
+    }
+}
+
+std::vector<Drawn> drawnItems(const CGfxView& view, bool values)
+{
+    std::vector<Drawn> out;
+    for (size_t i = 0; i < view.pictures().size(); ++i)
+        collectDrawn(*view.pictures()[i], i, view.originOf(i), 0, values, out);
+    return out;
+}
+
+} // namespace
+
+TEST_F(StationGraph, TheDemoStationIsDrawnAsItsReferencePicture)
+{
+    QVariant result;
+    auto ctl = open(0, &result);
+    EXPECT_EQ(result.toInt(), S_OK);
+    ASSERT_EQ(gfxModule().graphicsState, kGfxReady) << m_quiet.texts().join('|').toStdString();
+    EXPECT_EQ(ctl->view().pictures().size(), 12u) << "every device of the demo station";
+    expectLikeReference(ctl->renderFrame(), QStringLiteral("demo-station.png"));
+}
+
+// The same station drawn from a scene of metafiles only: every picture converted by libemf2svg,
+// the lamps from one metafile a frame.
+TEST_F(StationGraph, TheDemoStationIsDrawnFromMetafilesAsItsReferencePicture)
+{
+    ASSERT_TRUE(RegAccess().CreateRegString(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Halvren\\Tarvik_V4\\Common"),
+                                            QStringLiteral("InstallPath"), QStringLiteral(TVK_GFX_EMF_SCENE_DIR)));
+    gfxModule().reset();
+    struct LoadedAgain {
+        ~LoadedAgain() { gfxModule().reset(); }   // the next test loads the shipped scene again
+    } again;
+    auto ctl = open(0);
+    ASSERT_EQ(gfxModule().graphicsState, kGfxReady) << m_quiet.texts().join('|').toStdString();
+    ASSERT_TRUE(gfxModule().graphFolder.startsWith(QStringLiteral(TVK_GFX_EMF_SCENE_DIR)));
+    EXPECT_EQ(ctl->view().pictures().size(), 12u);
+    expectLikeReference(ctl->renderFrame(), QStringLiteral("demo-station-emf.png"));
+
+    // Monitoring: an input that comes on lights its lamp, drawn from the metafile of that frame.
+    auto live = open(2);
+    ASSERT_TRUE(live->monitoring());
+    ASSERT_TRUE(m_sim->station().poke(0, 114, 4, 0x0100));
+    focus(*live, true);
+    gfxModule().measure().Tick();
+    EXPECT_EQ(live->renderFrame().pixel(lamp(*live, 1, 0)), qRgb(40, 200, 60));
+    focus(*live, false);
+}
+
+// In display mode 0 the pictures stand side by side as their picture items give them; in mode 2
+// every picture keeps room for its value lines, so no text runs into another picture's texts or
+// items; the coupler's text lines may reach under the terminals only where these draw nothing.
+// (TARVIK_SCREENSHOT_DIR=folder saves the pictures of both modes.)
+TEST_F(StationGraph, PicturesStandSideBySideAndTheirTextsNeverRunIntoEachOther)
+{
+    for (const QString station : {QStringLiteral("demo.xml"), QStringLiteral("dali.xml")}) {
+        SCOPED_TRACE(station.toStdString());
+        openStation(station);
+        CHvCfgData data;
+        ASSERT_EQ(data.refresh(m_station, m_dev).status, S_OK);
+        m_device = std::make_shared<test::RefusingDevice>(m_dev, [](int, int, int) { return false; });
+        addCouplerTextInfos();
+
+        auto still = open(0);
+        const CGfxView& view = still->view();
+        ASSERT_GE(view.pictures().size(), 3u);
+        const PictureLayout screen = view.layout(false);
+        for (size_t i = 1; i < view.pictures().size(); ++i)
+            EXPECT_EQ(view.originOf(i), view.originOf(i - 1) + screen.footprints[i - 1].bodyRight()) << "picture " << i;
+
+        auto live = open(2);
+        ASSERT_TRUE(live->monitoring());
+        // The widest values: every input bit and word of the process image set.
+        for (int reg = 0; reg < 16; ++reg)
+            m_sim->station().poke(0, 114, reg, 0xDDDD);
+        focus(*live, true);
+        gfxModule().measure().Tick();
+        const QString picture = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
+        if (!picture.isEmpty()) {
+            const QString base = picture + QLatin1Char('/') + QFileInfo(station).baseName();
+            still->resize(1400, 200);
+            live->resize(1400, 200);
+            still->renderFrame().save(base + QStringLiteral("-mode0.png"));
+            live->renderFrame().save(base + QStringLiteral("-mode2.png"));
+        }
+        for (const auto& [ctl, values] : {std::pair{still.get(), false}, std::pair{live.get(), true}}) {
+            const std::vector<Drawn> drawn = drawnItems(ctl->view(), values);
+            int texts = 0;
+            for (const Drawn& a : drawn) {
+                texts += a.text;
+                for (const Drawn& b : drawn)
+                    if (a.text && a.picture != b.picture) {
+                        const bool apart = a.rect.right <= b.rect.left || b.rect.right <= a.rect.left
+                                           || a.rect.bottom <= b.rect.top || b.rect.bottom <= a.rect.top;
+                        EXPECT_TRUE(apart) << "mode " << (values ? 2 : 0) << ": a text of picture " << a.picture
+                                           << " runs into picture " << b.picture;
+                    }
+            }
+            EXPECT_GE(texts, values ? 4 : 2);
+        }
+        focus(*live, false);
+    }
 }
 
 TEST_F(StationGraph, ClickingAnOutputLampSwitchesItsBitInTable110)

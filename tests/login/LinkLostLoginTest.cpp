@@ -7,15 +7,15 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "support/SimProcess.h"
-#include "app/shell/Globals.h"
+#include "LoginSupport.h"
+#include "app/core/Globals.h"
+#include "app/core/clsCommon.h"
 #include "app/shell/OnlineHandler.h"
-#include "app/shell/clsCommon.h"
 #include "app/shell/modStartup.h"
 #include "app/station/LinkFailureRecorder.h"
 #include "app/station/clsProject.h"
 #include "platform/devcom/DeviceObjForwarder.h"
-#include "LoginSupport.h"
+#include "support/SimProcess.h"
 
 using namespace tvk;
 using namespace tvk::app;

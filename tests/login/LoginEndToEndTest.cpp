@@ -4,16 +4,16 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "support/DemoStation.h"
-#include "support/SimProcess.h"
-#include "app/shell/Globals.h"
+#include "LoginSupport.h"
+#include "app/core/Globals.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/modStartup.h"
 #include "app/station/clsProject.h"
 #include "app/station/clsView.h"
 #include "app/station/modTreeView.h"
 #include "platform/devcom/SerialDeviceObj.h"
-#include "LoginSupport.h"
+#include "support/DemoStation.h"
+#include "support/SimProcess.h"
 
 using namespace tvk;
 using namespace tvk::app;

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "app/shell/Globals.h"
+#include "app/core/Globals.h"
 #include "app/shell/modStartup.h"
 #include "app/station/clsProject.h"
 #include "app/station/modTreeView.h"

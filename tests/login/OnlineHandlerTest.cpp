@@ -4,16 +4,16 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
-#include "app/shell/Globals.h"
+#include "LoginSupport.h"
+#include "app/core/Globals.h"
+#include "app/core/clsCommon.h"
 #include "app/shell/OnlineHandler.h"
-#include "app/shell/clsCommon.h"
 #include "app/station/clsProject.h"
 #include "app/station/clsView.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "sim/lib/SimDeviceObj.h"
-#include "LoginSupport.h"
 
 using namespace tvk;
 using namespace tvk::app;

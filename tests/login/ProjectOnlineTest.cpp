@@ -4,11 +4,11 @@
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
-#include "app/shell/Globals.h"
-#include "app/shell/clsCommon.h"
+#include "LoginSupport.h"
+#include "app/core/Globals.h"
+#include "app/core/clsCommon.h"
 #include "app/station/clsProject.h"
 #include "sim/lib/SimDeviceObj.h"
-#include "LoginSupport.h"
 
 using namespace tvk;
 using namespace tvk::app;

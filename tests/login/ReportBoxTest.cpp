@@ -3,7 +3,7 @@
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
-#include "app/shell/modLogger.h"
+#include "app/core/modLogger.h"
 #include "platform/forms/LineBreak.h"
 
 using namespace tvk::app;

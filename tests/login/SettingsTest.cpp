@@ -8,14 +8,14 @@
 
 #include "interfaces/PanelLink.h"
 
-#include "app/shell/Globals.h"
-#include "app/shell/clsCommon.h"
+#include "LoginSupport.h"
+#include "app/core/Globals.h"
+#include "app/core/clsCommon.h"
 #include "app/shell/modStartup.h"
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
-#include "LoginSupport.h"
 
 using namespace tvk;
 using namespace tvk::app;

@@ -7,18 +7,18 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-#include "app/shell/Globals.h"
+#include "LoginSupport.h"
+#include "app/core/Globals.h"
+#include "app/core/clsCommon.h"
 #include "app/shell/OnlineHandler.h"
-#include "app/shell/clsCommon.h"
+#include "app/shell/ProgramVersion.h"
 #include "app/shell/frmMain.h"
 #include "app/shell/frmSplash.h"
-#include "app/shell/ProgramVersion.h"
 #include "app/shell/modStartup.h"
 #include "app/station/RefList.h"
 #include "app/station/clsProject.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "viewkit/ReportLine.h"
-#include "LoginSupport.h"
 
 using namespace tvk;
 using namespace tvk::app;

@@ -2,11 +2,11 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "app/shell/clsCommon.h"
+#include "LoginSupport.h"
+#include "app/core/clsCommon.h"
 #include "app/station/clsView.h"
 #include "app/station/modTreeView.h"
 #include "platform/xml/Xml.h"
-#include "LoginSupport.h"
 
 using namespace tvk;
 using namespace tvk::app;

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowSupport.h"
-#include "app/shell/Globals.h"
+#include "app/core/Globals.h"
+#include "app/core/clsCommon.h"
 #include "app/shell/RegistryHelpers.h"
-#include "app/shell/clsCommon.h"
 #include "app/shell/frmMain.h"
 #include "app/station/clsProject.h"
 #include "app/station/frmDocument.h"

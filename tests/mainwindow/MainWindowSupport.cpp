@@ -2,7 +2,7 @@
 
 #include <QUuid>
 
-#include "app/shell/Globals.h"
+#include "app/core/Globals.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/frmMain.h"
 #include "app/station/clsProject.h"

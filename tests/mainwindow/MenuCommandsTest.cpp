@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowSupport.h"
-#include "app/shell/Globals.h"
+#include "app/core/Globals.h"
+#include "app/core/ToolWindows.h"
+#include "app/core/clsCommon.h"
 #include "app/shell/MainMenus.h"
-#include "app/shell/ToolWindows.h"
-#include "app/shell/clsCommon.h"
 #include "app/shell/frmHelp.h"
 #include "app/shell/frmMain.h"
 #include "app/shell/modStartup.h"

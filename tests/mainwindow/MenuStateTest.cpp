@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowSupport.h"
+#include "app/core/clsCommon.h"
 #include "app/shell/MenuState.h"
-#include "app/shell/clsCommon.h"
 #include "app/shell/frmMain.h"
 #include "app/station/clsProject.h"
 

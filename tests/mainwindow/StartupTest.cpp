@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowSupport.h"
-#include "app/shell/Globals.h"
+#include "app/core/Globals.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/frmMain.h"
 #include "app/shell/modStartup.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowSupport.h"
-#include "app/shell/Globals.h"
+#include "app/core/Globals.h"
 #include "app/shell/TextInfos.h"
 #include "app/shell/frmMain.h"
 #include "platform/devcom/HvService.h"

@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowSupport.h"
-#include "app/shell/Globals.h"
-#include "app/shell/ViewOpening.h"
-#include "app/shell/clsCommon.h"
+#include "app/core/Globals.h"
+#include "app/core/ViewOpening.h"
+#include "app/core/clsCommon.h"
 #include "app/shell/frmMain.h"
 #include "app/station/clsProject.h"
 #include "app/station/clsView.h"
-#include "app/station/modTreeView.h"
 #include "app/station/frmDocument.h"
+#include "app/station/modTreeView.h"
 
 using tvk::app::frmDocument;
 using tvk::app::frmMain;

@@ -177,6 +177,35 @@ TEST_F(Pages, DimmerRowsFollowFirmwareAndVariant)
     EXPECT_EQ(text(QStringLiteral("lblRegister_6")), QStringLiteral("Stell-Modus"));
 }
 
+TEST_F(Pages, ADimmerCodeBeyondItsListSelectsNothingAndGoesBackAsRead)
+{
+    struct Case {
+        const char* name;
+        const char* list;
+        int reg;
+        uint16_t code;
+        int selected;   // -1: no entry shown
+    };
+    const Case cases[] = {
+        {"QT2361-0000", "cmbLoadType", 39, 3, -1},   // the variant's list has three entries
+        {"QT2361-0000", "cmbLoadType", 39, 2, 2},
+        {"QT2371-0000", "cmbLoadType", 39, 5, -1},
+        {"QT2371-0000", "cmbCurrentRamp", 35, 8, -1},
+        {"QT2371-0000", "cmbBypassBehavior", 40, 2, -1},
+        {"QT2371-0000", "cmbFrequency", 41, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.list + " " + std::to_string(c.code));
+        station(terminal("2371", 1, "2A"));
+        poke(1, 0, c.reg, c.code);
+        open(page("configQT2371", c.name));
+        EXPECT_EQ(ctl<QComboBox>(QLatin1String(c.list))->currentIndex(), c.selected);
+        poke(1, 0, c.reg, 0);
+        apply();
+        EXPECT_EQ(reg(1, 0, c.reg), c.code) << "the unchanged code goes back";
+    }
+}
+
 TEST_F(Pages, MotorStarterWritesItsRegistersThenResetsTheTerminalWhenAsked)
 {
     station(terminal("8551", 3));

@@ -57,6 +57,13 @@ TEST_F(MeasurePages, TheEncoderWorksOnChannelZeroWhateverItsChannel)
     open(page("configQT5871", "QT5871-0000", 1));
     EXPECT_EQ(text(QStringLiteral("lblValueChannel")), QStringLiteral("2"));
     EXPECT_EQ(text(QStringLiteral("lblFirmwareValue")), QStringLiteral("Version 2 D"));
+    // The header reads R9 and R11 of the page's own channel.
+    std::set<int> ownChannelReads;
+    for (const auto& r : reads()) {
+        if (r.position == 1 && r.tableOrChannel == 1)
+            ownChannelReads.insert(r.first);
+    }
+    EXPECT_EQ(ownChannelReads, (std::set<int>{family::kRegFirmware, family::kRegLayout}));
     EXPECT_TRUE(ticked(QStringLiteral("chkFeature_0")));
     EXPECT_TRUE(ticked(QStringLiteral("chkFeature_1")));
     EXPECT_TRUE(ctl(QStringLiteral("chkFeature_1"))->isHidden());
@@ -159,9 +166,17 @@ TEST_F(PrecisionPage, FilterRegisterKeepsWhatNoControlShows)
     precisionStation();
     poke(1, 0, 37, 0x001C);
     open(page("configQT3832", "QT3832-0000"));
-    for (const char* bad : {"5000", "-1", "x"}) {
-        type(QStringLiteral("lblRegValue_8"), QLatin1String(bad));
-        EXPECT_EQ(shown(QStringLiteral("lblRegValue_8")), QStringLiteral("1")) << bad;
+    // A text outside 0 to 4095 is refused as typed, before any rounding; a fraction inside is rounded.
+    QLocale typing;
+    typing.setNumberOptions(QLocale::OmitGroupSeparator);
+    const std::pair<QString, const char*> entries[] = {
+        {QStringLiteral("5000"), "1"},  {QStringLiteral("-1"), "1"}, {QStringLiteral("x"), "1"},
+        {typing.toString(-0.4), "1"}, {typing.toString(4095.4), "1"}, {typing.toString(4094.6), "4095"},
+        {typing.toString(0.4), "0"},  {typing.toString(2.5), "2"},
+    };
+    for (const auto& [typed, after] : entries) {
+        type(QStringLiteral("lblRegValue_8"), typed);
+        EXPECT_EQ(shown(QStringLiteral("lblRegValue_8")), QLatin1String(after)) << typed.toStdString();
     }
     type(QStringLiteral("lblRegValue_8"), QStringLiteral("4"));
     click(QStringLiteral("chkFilter_0"));

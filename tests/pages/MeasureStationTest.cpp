@@ -1,4 +1,4 @@
-// A station of the measurement terminals, scanned as the program scans it: every page of its tree
+// The shipped station of the measurement terminals, scanned as the program scans it: every page of its tree
 // opens in a document window from its tree entry, shows its terminal's values, and writes a change
 // that the station keeps, with R31 back at 0.
 #include "PageFixture.h"
@@ -13,7 +13,7 @@ TEST_F(MeasureStation, EveryPageOfTheStationOpensFromItsTreeEntryAndWritesAChang
     // The scope pages write R32 of both channels from channel 0; the load cell and the encoder work
     // on channel 0 whatever their channel.
     const std::set<QString> opened = openEveryPageAndWriteAChange(
-        QStringLiteral(TVK_SOURCE_DIR "/tests/pages/measure-station.xml"), [](const QString& progId, int channel) {
+        QStringLiteral(TVK_SHARE_DIR "/stations/measure.xml"), [](const QString& progId, int channel) {
             for (const char* type : {"3912", "3911", "3976", "5871"}) {
                 if (progId.endsWith(QLatin1String(type)))
                     return 0;

@@ -1,6 +1,6 @@
 // The plain rules of the page base: the edit pattern (entry, limits, storage and display scales,
-// rounding), the bits the boxes of a register map show and compose, the two conversions of the
-// library and the bar's width.
+// rounding), the bits the boxes of a register map show and compose, the library's own conversions
+// and the bar's width.
 #include <gtest/gtest.h>
 
 #include "views/termhw/pagebase/DataConvert.h"
@@ -193,6 +193,22 @@ TEST(DataConvert, BitTestsAndSignedReadingHoldForEveryBitAndValue)
         EXPECT_EQ(fValToSigned16(x), r) << v;
         EXPECT_EQ(x, r) << v;
     }
+}
+
+TEST(DataConvert, HexTextsSkipTheBlanksBetweenTheirDigits)
+{
+    // Blanks between the digits are skipped (the main program's reading stops at them); reading
+    // ends at the first other character.
+    const std::pair<const char*, double> cases[] = {
+        {"1 2", 18},     {" 0x1A ", 26},   {"0x 1 f", 31}, {"ff ff", 65535}, {"FFFFFFFF", -1}, {"7fff\tffff", 2147483647},
+        {"12-3", 18},    {"ZZ", 0},        {"", 0},        {"0x", 0},        {"1\n0", 16},
+    };
+    for (const auto& [text, value] : cases) {
+        const QVariant v = fHexToVal(QString::fromLatin1(text));
+        ASSERT_TRUE(v.isValid()) << text;
+        EXPECT_EQ(v.toDouble(), value) << text;
+    }
+    EXPECT_FALSE(fHexToVal(QStringLiteral("1 0000 0000")).isValid()) << "beyond 32 bits";
 }
 
 TEST(MyProgBar, TheBarIsTheValuesShareOfMaxAndNeverNegative)

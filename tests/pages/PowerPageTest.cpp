@@ -4,9 +4,11 @@
 // at 0 after each.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "PageFixture.h"
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "viewkit/TimedWait.h"
 
 namespace tvk::test {
 namespace {
@@ -148,6 +150,32 @@ TEST_F(PowerPage, EnergyCommandsReachTheTerminalAndLeaveR31AtZero)
         EXPECT_EQ(answers.messages().size(), 1u);
     }
     EXPECT_EQ(writeCount(), 0);
+}
+
+TEST_F(PowerPage, TheWaitsOfACommandKeepTheWindowAnswering)
+{
+    powerStation();
+    open(page("configQT3253", "QT3253-0000"));
+    click(QStringLiteral("chkAllChannels"));
+    codeWords({"", "", "", "4711"});
+    // The wait clock run by hand: each 100 ms wait before a read-back passes on it, none in real time.
+    {
+        ScopedWaitClock clock;
+        const qint64 start = WaitClock::instance().now();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok, forms::MsgBox::Result::Ok, forms::MsgBox::Result::Ok};
+        click(QStringLiteral("cmdSaveEnergy"));
+        EXPECT_EQ(WaitClock::instance().now() - start, 3 * 100);
+        EXPECT_EQ(answers.messages().size(), 3u);
+    }
+    // In real time the window's events are served while the command waits.
+    int served = 0;
+    QTimer::singleShot(10, m_view.get(), [&served] { ++served; });
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Yes, forms::MsgBox::Result::Ok, forms::MsgBox::Result::Ok,
+                                      forms::MsgBox::Result::Ok};
+    click(QStringLiteral("cmdDeleteEnergy"));
+    EXPECT_EQ(served, 1) << "a timer of the window ran during the command";
+    EXPECT_EQ(answers.messages().size(), 4u);
+    EXPECT_EQ(reg(1, 2, 12), 0);
 }
 
 TEST_F(PowerPage, TheCodeWordChangeTakesTheNewWordOnlyWhenConfirmed)

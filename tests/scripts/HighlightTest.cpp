@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/modHighlight.h"
+#include "app/core/modHighlight.h"
 
 namespace tvk::app::modHighlight {
 

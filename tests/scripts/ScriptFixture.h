@@ -9,8 +9,8 @@
 #include <QSignalSpy>
 #include <QString>
 
-#include "app/shell/Globals.h"
-#include "app/shell/clsCommon.h"
+#include "app/core/Globals.h"
+#include "app/core/clsCommon.h"
 #include "app/tools/scripts/ScriptDialogBase.h"
 #include "tools/ToolFixture.h"
 

@@ -4,15 +4,20 @@
 // saved parameters.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 
 #include "PageFixture.h"
 #include "StationScan.h"
+#include "interfaces/HResult.h"
 #include "interfaces/RegAccess.h"
+#include "native/cfgterm/HvCfgData.h"
+#include "platform/com/ComponentRegistry.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "sim/lib/StepperTerminal.h"
 #include "viewkit/TimedWait.h"
+#include "views/termhw/stepper/configQT2791.h"
 
 namespace tvk::test {
 namespace {
@@ -25,6 +30,7 @@ public:
     bool manufacturerMode() const { return m_page->property("manufacturerMode").toBool(); }
     bool processDataInfo() const { return m_page->property("processDataInfo").toBool(); }
     bool driveReady() const { return m_page->property("driveReady").toBool(); }
+    bool waitingForStandstill() const { return m_page->property("waitingForStandstill").toBool(); }
     QStringList reports() const { return m_page->property("reports").toStringList(); }
     int userRegister(int n) const { return call("userRegister", n); }
     int veloAccRegister(int n) const { return call("veloAccRegister", n); }
@@ -143,13 +149,34 @@ protected:
         }
         return out;
     }
-    // Time passes in steps of 100 ms, as the page's timers see it.
-    void advance(int ms)
+    // Time passes in steps (100 ms unless said), as the page's timers see it.
+    void advance(int ms, int step = 100)
     {
-        for (; ms > 0; ms -= 100)
-            m_clock.advance(std::min(ms, 100));
+        for (; ms > 0; ms -= step)
+            m_clock.advance(std::min(ms, step));
     }
     QAbstractButton* button(const QString& name) { return ctl<QAbstractButton>(name); }
+    // The page as the program opens it: from its entry in the tree of the scanned station, in a
+    // document window.
+    // The page opened from the station's tree; mapped: the process image mapped into the scanned
+    // station document first, as a login does.
+    std::unique_ptr<app::frmDocument> openFromTree(bool mapped = false)
+    {
+        m_scanned = std::make_unique<ScannedStation>(m_dev.get());
+        EXPECT_TRUE(m_scanned->stationNode());
+        if (mapped) {
+            QString error;
+            EXPECT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_MAPPING_LIBRARY), &error))
+                << error.toStdString();
+            native::CHvCfgData cfgData;
+            const native::CfgOutcome outcome = cfgData.refresh(m_scanned->stationNode(), DevComPtr(m_dev));
+            EXPECT_EQ(outcome.status, S_OK) << outcome.reason.toStdString();
+        }
+        const xml::Node device = m_scanned->stationNode().selectSingleNode(QStringLiteral("Devices/Device[@Pos='1']"));
+        const xml::Node entry = device.selectSingleNode(QStringLiteral(".//View[@ProgID='TvkTermHw.configQT2791']"));
+        EXPECT_FALSE(entry.isNull());
+        return entry.isNull() ? nullptr : openTreeView(device, entry, m_dev);
+    }
     // The last outputs written to the process image: Ctrl, Velocity.
     std::pair<int, int> lastOutputs() const
     {
@@ -173,6 +200,7 @@ protected:
     }
 
     ScopedWaitClock m_clock;
+    std::unique_ptr<ScannedStation> m_scanned;
     qint64 m_stationNow = 0;
     QMetaObject::Connection m_clockConnection;
     qsizetype m_messages = 0;
@@ -278,6 +306,38 @@ TEST_F(StepperPage, ApplyWritesEveryPageAndTheTerminalKeepsThem)
     EXPECT_EQ(reg(1, 0, family::kRegPageSelect), 0);
     // The read-back shows the signed form.
     EXPECT_EQ(shown(QStringLiteral("txtTargetPos_0")), QStringLiteral("-1"));
+}
+
+TEST_F(StepperPage, TheOneAndAHalfAmpereTerminalWritesEncoderFeedbackOff)
+{
+    // The QT2791 has no encoder: its hidden box "Encoder position feedback" stays unticked, and the
+    // inverted bit 11 ("no position feedback from the encoder") goes to the terminal set. Every
+    // other terminal writes back what it read.
+    struct Case {
+        const char* name;
+        uint16_t read;
+        uint16_t written;
+    };
+    const Case cases[] = {
+        {"QT2791-0000", 0x0019, 0x0819},
+        {"QT2791-0000", 0x0819, 0x0819},
+        {"QT2793-0000", 0x0019, 0x0019},
+        {"QT2793-0000", 0x0819, 0x0819},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.read));
+        stepperStation(false);
+        const uint16_t open[] = {devcom::stepperPageCodeWord(), 0};
+        m_dev->station().write(1, 0, family::kRegCodeWord, 1, &open[0]);
+        m_dev->station().write(1, 0, 32, 1, &c.read);
+        m_dev->station().write(1, 0, family::kRegCodeWord, 1, &open[1]);
+        Open o;
+        o.name = QLatin1String(c.name);
+        openPage(o);
+        EXPECT_EQ(ticked(QStringLiteral("chkFeature_11")), (c.read & 0x0800) == 0 && o.name != QLatin1String("QT2791-0000"));
+        apply();
+        EXPECT_EQ(motor().page(0, 32), c.written);
+    }
 }
 
 TEST_F(StepperPage, NothingIsWrittenBackWhenTheRegistersCouldNotBeRead)
@@ -419,31 +479,100 @@ TEST_F(StepperPage, FastJogDoublesEveryThreeSecondsWhileHeld)
     EXPECT_EQ(slider->value(), 0);
 }
 
-TEST_F(StepperPage, ClosingDisablesTheDriveAndBoundsTheStandstillWait)
+TEST_F(StepperPage, CancelDisablesTheDriveAndAsksToBeClosedOnceItStands)
 {
-    stepperStation(false);
-    Probe p = openPage({});
+    stepperStation(true);
+    Probe p = openPage({0, 1});
+    ASSERT_TRUE(p.holdsLease());
     enableMotor();
     QTest::mousePress(button(QStringLiteral("cmdRight_1")), Qt::LeftButton);
     advance(400);
-    p.Terminate();
+    QSignalSpy unload(m_view.get(), SIGNAL(ObjectEvent(QString, QVariantList)));
+    const qint64 clicked = WaitClock::instance().now();
+    click(QStringLiteral("cmdCancel"));
+    // At once: the drive stopped and disabled, the wait panel up; the page waits on the clock.
+    EXPECT_EQ(WaitClock::instance().now(), clicked);
     EXPECT_EQ(lastOutputs(), std::make_pair(0, 0));
     EXPECT_FALSE(motor().enabled());
+    EXPECT_TRUE(ctl(QStringLiteral("picWait"))->isVisible());
+    EXPECT_TRUE(page().waitingForStandstill());
+    EXPECT_TRUE(p.holdsLease()) << "released only once the motor stands";
+    EXPECT_EQ(unload.count(), 0);
+    advance(3000);
+    EXPECT_FALSE(page().waitingForStandstill());
+    EXPECT_FALSE(p.holdsLease());
+    ASSERT_EQ(unload.count(), 1);
+    EXPECT_EQ(unload.at(0).at(0).toString(), QStringLiteral("ReqUnload"));
     const int32_t at = motor().position();
     advance(1000);
     EXPECT_EQ(motor().position(), at);
     EXPECT_TRUE(p.reports().isEmpty()) << p.reports().join(QLatin1Char('\n')).toStdString();
+}
 
-    // A motor that keeps turning: the wait ends after its bound with a message.
+TEST_F(StepperPage, AMotorThatNeverStopsEndsTheWaitsAfterTheirBound)
+{
     stepperStation(false, QStringLiteral("<Option name=\"stuck\" value=\"on\"/>"));
-    Probe stuck = openPage({});
-    {
-        forms::ScopedMsgBoxAnswer answers;
-        enableMotor();
-    }
-    EXPECT_EQ(stuck.reports().size(), 1);
-    stuck.Terminate();
-    EXPECT_EQ(stuck.reports().size(), 2);
+    Probe p = openPage({});
+    enableMotor();
+    advance(100);
+    // STOP: the page answers at once and watches the motor on timer steps; only STOP can be pressed.
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+    click(QStringLiteral("cmdStop"));
+    EXPECT_TRUE(page().waitingForStandstill());
+    EXPECT_TRUE(p.reports().isEmpty());
+    EXPECT_FALSE(enabled(QStringLiteral("cmdEnable")));
+    EXPECT_FALSE(enabled(QStringLiteral("cmdRight_0")));
+    EXPECT_TRUE(enabled(QStringLiteral("cmdStop")));
+    advance(termhw::configQT2791::kStandstillReads * termhw::configQT2791::kStopPauseMs, 10);
+    EXPECT_FALSE(page().waitingForStandstill());
+    EXPECT_EQ(p.reports().size(), 1);
+    EXPECT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(enabled(QStringLiteral("cmdEnable")));
+    EXPECT_TRUE(enabled(QStringLiteral("cmdRight_0")));
+
+    // Cancel: ReqUnload comes after the bound of the close's wait, with a report.
+    QSignalSpy unload(m_view.get(), SIGNAL(ObjectEvent(QString, QVariantList)));
+    click(QStringLiteral("cmdCancel"));
+    advance(termhw::configQT2791::kStandstillReads * termhw::configQT2791::kPauseMs - 100);
+    EXPECT_EQ(unload.count(), 0);
+    advance(100);
+    EXPECT_EQ(unload.count(), 1);
+    EXPECT_EQ(p.reports().size(), 2);
+}
+
+TEST_F(StepperPage, SwitchingTheMotorOffWaitsForItsStandstill)
+{
+    stepperStation(false);
+    openPage({});
+    enableMotor();
+    QTest::mousePress(button(QStringLiteral("cmdRight_1")), Qt::LeftButton);
+    advance(1030);   // the motor has moved since the last refresh
+    click(QStringLiteral("cmdEnable"));
+    // Speed 0 at once; the motor stays enabled while it brakes.
+    EXPECT_EQ(lastOutputs(), std::make_pair(1, 0));
+    EXPECT_TRUE(page().waitingForStandstill());
+    advance(1000);
+    EXPECT_FALSE(page().waitingForStandstill());
+    EXPECT_EQ(lastOutputs(), std::make_pair(0, 0));
+    EXPECT_FALSE(motor().enabled());
+    EXPECT_FALSE(enabled(QStringLiteral("cmdRight_0")));
+    EXPECT_TRUE(enabled(QStringLiteral("cmdEnable")));
+}
+
+TEST_F(StepperPage, ClosedByTheProgramTheDriveIsDisabledWithoutWaiting)
+{
+    stepperStation(true);
+    Probe p = openPage({0, 1});
+    enableMotor();
+    QTest::mousePress(button(QStringLiteral("cmdRight_1")), Qt::LeftButton);
+    advance(400);
+    const qint64 before = WaitClock::instance().now();
+    p.Terminate();
+    EXPECT_EQ(WaitClock::instance().now(), before);
+    EXPECT_EQ(lastOutputs(), std::make_pair(0, 0));
+    EXPECT_FALSE(motor().enabled());
+    EXPECT_FALSE(p.holdsLease());
+    EXPECT_FALSE(page().waitingForStandstill());
 }
 
 TEST_F(StepperPage, SetPositionRefusesTextThatIsNoNumber)
@@ -461,6 +590,51 @@ TEST_F(StepperPage, SetPositionRefusesTextThatIsNoNumber)
     click(QStringLiteral("cmdSetPos"));
     advance(10);
     EXPECT_EQ(motor().position(), 640);
+}
+
+TEST_F(StepperPage, TheCalculatorRefusesZeroAndNegativeEntriesAndKeepsTheRegisters)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
+    const int regs[] = {33, 35, 36, 38, 39, 40, 41, 46, 58};
+    auto image = [&p, &regs] {
+        std::vector<int> out;
+        for (int r : regs)
+            out.push_back(p.userRegister(r));
+        return out;
+    };
+    const std::vector<int> before = image();
+    ASSERT_EQ(before[0], 200);
+    const std::pair<int, const char*> refused[] = {{1, "0"}, {2, "0"}, {0, "0"}, {4, "0"}, {5, "0"},
+                                                   {6, "0"}, {8, "0"}, {1, "-5"}, {2, "-200"}};
+    for (const auto& [box, typed] : refused) {
+        SCOPED_TRACE(std::to_string(box) + ": " + typed);
+        const QString name = QStringLiteral("txtCalcValue_%1").arg(box);
+        const QString previous = shown(name);
+        const qsizetype reports = p.reports().size();
+        type(name, QLatin1String(typed));
+        EXPECT_EQ(shown(name), previous);
+        EXPECT_EQ(image(), before);
+        EXPECT_EQ(p.reports().size(), reports + 1);
+    }
+    // The process-data value is no parameter: 0 stands for a motor at rest.
+    type(QStringLiteral("txtCalcValue_7"), QStringLiteral("0"));
+    EXPECT_EQ(shown(QStringLiteral("txtCalcValue_7")), QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral("lblMotorParamVal_16")), QLocale().toString(0.0, 'f', 2));
+
+    // A terminal without full steps: the calculator shows what it can, the registers stay.
+    stepperStation(false);
+    const uint16_t words[] = {devcom::stepperPageCodeWord(), 0, 0};
+    m_dev->station().write(1, 0, family::kRegCodeWord, 1, &words[0]);
+    m_dev->station().write(1, 0, 33, 1, &words[1]);
+    m_dev->station().write(1, 0, family::kRegCodeWord, 1, &words[2]);
+    Probe blank = openPage({});
+    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
+    const int r39 = blank.userRegister(39);
+    type(QStringLiteral("txtCalcValue_1"), QStringLiteral("50"));
+    EXPECT_EQ(blank.userRegister(33), 0);
+    EXPECT_EQ(blank.userRegister(39), r39);
 }
 
 TEST_F(StepperPage, ApplicationParametersAreSavedAndReadWithEitherSeparator)
@@ -490,18 +664,53 @@ TEST_F(StepperPage, ApplicationParametersAreSavedAndReadWithEitherSeparator)
 TEST_F(StepperPage, OpensFromTheTreeOfAScannedStation)
 {
     stepperStation(true);
-    ScannedStation scanned(m_dev.get());
-    ASSERT_TRUE(scanned.stationNode());
-    const xml::Node device = scanned.stationNode().selectSingleNode(QStringLiteral("Devices/Device[@Pos='1']"));
-    ASSERT_FALSE(device.isNull());
-    const xml::Node entry = device.selectSingleNode(QStringLiteral(".//View[@ProgID='TvkTermHw.configQT2791']"));
-    ASSERT_FALSE(entry.isNull());
     forms::ScopedMsgBoxAnswer answers;
-    const std::unique_ptr<app::frmDocument> doc = openTreeView(device, entry, m_dev);
-    QWidget* view = doc->oControl();
+    const std::unique_ptr<app::frmDocument> doc = openFromTree();
+    QWidget* view = doc ? doc->oControl() : nullptr;
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("lblValuePos"))->text(), QStringLiteral("1"));
     EXPECT_TRUE(view->findChild<QLabel*>(QStringLiteral("lblFirmwareValue"))->text().startsWith(QStringLiteral("Version ")));
+}
+
+TEST_F(StepperPage, TheShippedStationOpensThePageFromItsTreeAndTakesAChange)
+{
+    m_dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/stepper.xml"));
+    ASSERT_TRUE(m_dev);
+    // Scanned without a mapping: the page says that it has no process data and opens all the same.
+    forms::ScopedMsgBoxAnswer answers;
+    const std::unique_ptr<app::frmDocument> doc = openFromTree();
+    QWidget* view = doc ? doc->oControl() : nullptr;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("lblValueType"))->text(), QStringLiteral("QT2791-0000"));
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("lblFirmwareValue"))->text(), QStringLiteral("Version 3 D"));
+    EXPECT_EQ(view->findChild<QLineEdit*>(QStringLiteral("lblRegValue_33"))->text(), QStringLiteral("200"));
+    EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("Frame_5"))->isHidden()) << "the commissioning tab stays covered";
+    view->findChild<QAbstractButton*>(QStringLiteral("chkFeature_0"))->click();
+    view->findChild<QAbstractButton*>(QStringLiteral("cmdApply"))->click();
+    EXPECT_EQ(motor().page(0, 32) & 0x0001, 0x0001) << "auto-start ticked";
+    EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
+}
+
+// Logged in, the shipped station's mapping names the terminal's six process-data variables: the page
+// opens without a word about missing process data, and its commissioning tab drives the motor through
+// the coupler's process image.
+TEST_F(StepperPage, TheShippedStationMappedAtLoginDrivesTheMotor)
+{
+    m_dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/stepper.xml"));
+    ASSERT_TRUE(m_dev);
+    forms::ScopedMsgBoxAnswer answers;
+    const std::unique_ptr<app::frmDocument> doc = openFromTree(true);
+    QWidget* view = doc ? doc->oControl() : nullptr;
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(answers.messages().empty()) << answers.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("Frame_5"))->isHidden()) << "the commissioning tab is open";
+
+    auto* tabs = view->findChild<QTabWidget*>(QStringLiteral("SSTab"));
+    tabs->setCurrentIndex(0);
+    tabs->setCurrentIndex(4);
+    view->findChild<QAbstractButton*>(QStringLiteral("cmdEnable"))->click();
+    EXPECT_TRUE(motor().enabled()) << "Ctrl reached the terminal through output word 0";
 }
 
 } // namespace

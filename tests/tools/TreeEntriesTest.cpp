@@ -5,8 +5,7 @@
 #include <QLineEdit>
 
 #include "ToolFixture.h"
-#include "support/StationScan.h"
-#include "app/shell/ViewOpening.h"
+#include "app/core/ViewOpening.h"
 #include "app/tools/ProcessImageModel.h"
 #include "app/tools/RegisterTableModel.h"
 #include "app/tools/RegisterTools.h"
@@ -14,6 +13,7 @@
 #include "app/tools/frmControllerSetting.h"
 #include "app/tools/frmProcData.h"
 #include "app/tools/frmTable.h"
+#include "support/StationScan.h"
 
 using namespace tvk;
 using namespace tvk::test;

@@ -12,11 +12,11 @@
 #include <QThread>
 #include <QTreeWidget>
 
-#include "app/shell/AppStrings.h"
-#include "app/shell/Globals.h"
-#include "app/shell/ToolWindows.h"
-#include "app/shell/clsCommon.h"
-#include "app/shell/modLogger.h"
+#include "app/core/AppStrings.h"
+#include "app/core/Globals.h"
+#include "app/core/ToolWindows.h"
+#include "app/core/clsCommon.h"
+#include "app/core/modLogger.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"

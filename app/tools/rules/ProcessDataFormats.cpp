@@ -1,6 +1,6 @@
 #include "app/tools/rules/ProcessDataFormats.h"
 
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 #include "app/tools/rules/RegisterTableRules.h"
 #include "viewkit/ModDataConvert.h"
 

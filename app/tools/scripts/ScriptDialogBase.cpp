@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QThread>
 
-#include "app/shell/AppStrings.h"
-#include "app/shell/ToolWindows.h"
-#include "app/shell/clsCommon.h"
-#include "app/shell/modLogger.h"
+#include "app/core/AppStrings.h"
+#include "app/core/ToolWindows.h"
+#include "app/core/clsCommon.h"
+#include "app/core/modLogger.h"
 #include "app/tools/ToolControls.h"
 #include "app/tools/scripts/ScriptValues.h"
 #include "platform/forms/ControlNames.h"

@@ -1,4 +1,4 @@
-#include "app/shell/ToolWindows.h"
+#include "app/core/ToolWindows.h"
 #include "app/tools/scripts/ScriptDialogBase.h"
 #include "app/tools/scripts/frmScript.h"
 #include "app/tools/scripts/frmScriptInitCoupler.h"

@@ -10,8 +10,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "app/shell/ToolWindows.h"
-#include "app/shell/modHighlight.h"
+#include "app/core/ToolWindows.h"
+#include "app/core/modHighlight.h"
 #include "app/tools/ToolControls.h"
 #include "app/tools/scripts/IniProfile.h"
 #include "app/tools/scripts/ScriptConversion.h"

@@ -2,9 +2,9 @@
 
 #include <QGroupBox>
 
-#include "app/shell/Globals.h"
-#include "app/shell/ToolWindows.h"
-#include "app/shell/clsCommon.h"
+#include "app/core/Globals.h"
+#include "app/core/ToolWindows.h"
+#include "app/core/clsCommon.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/ScrolledWindow.h"
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/shell/ToolWindows.h"
+#include "app/core/ToolWindows.h"
 #include "app/tools/ToolControls.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/ControlNames.h"

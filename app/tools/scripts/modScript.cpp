@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 #include "app/tools/scripts/ScriptValues.h"
 #include "interfaces/ComError.h"
 #include "interfaces/DeviceFamily.h"

@@ -11,18 +11,19 @@ bool renderInto(const CGfxView& view, QImage& surface, int offsetX, int offsetY,
 {
     surface.fill(Qt::white);
     QPainter painter(&surface);
-    int x = offsetX;
-    for (const auto& p : view.pictures()) {
-        const Rect r = p->rect.moved(x, offsetY);
+    const PictureLayout paper = view.layout(false);
+    for (size_t i = 0; i < view.pictures().size(); ++i) {
+        const int x = offsetX + paper.origins[i];
+        const Rect r = paper.footprints[i].bounds().moved(x, offsetY);
         if (r.right > widthLimit) {
             reachedX = x;
             return false;
         }
         if (r.left >= 0)
-            p->DrawToSurface(painter, x, offsetY);
-        x += p->rect.right;
+            view.pictures()[i]->DrawToSurface(painter, x, offsetY);
     }
-    reachedX = x;
+    const size_t n = paper.origins.size();
+    reachedX = n == 0 ? offsetX : offsetX + paper.origins[n - 1] + paper.footprints[n - 1].bodyRight();
     return true;
 }
 
@@ -62,15 +63,17 @@ int printView(const CGfxView& view, PageDevice& device, QString& error)
         bool all = renderInto(view, surface, offsetX, 0, width, reached);
         if (!all && reached <= 0) {
             // The next picture alone is wider than the page: print it clipped on this page.
+            const PictureLayout paper = view.layout(false);
             size_t index = 0;
-            int x = offsetX;
-            while (index < view.pictures().size() && x < 0)
-                x += view.pictures()[index++]->rect.right;
-            if (index < view.pictures().size()) {
+            while (index < paper.origins.size() && offsetX + paper.origins[index] < 0)
+                ++index;
+            if (index < paper.origins.size()) {
+                const int x = offsetX + paper.origins[index];
                 QPainter painter(&surface);
                 view.pictures()[index]->DrawToSurface(painter, x, 0);
-                reached = x + view.pictures()[index]->rect.right;
-                all = index + 1 == view.pictures().size();
+                reached = index + 1 < paper.origins.size() ? offsetX + paper.origins[index + 1]
+                                                            : x + std::max(1, paper.footprints[index].bounds().right);
+                all = index + 1 == paper.origins.size();
             }
         }
         offsetX -= reached;

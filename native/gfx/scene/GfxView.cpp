@@ -101,9 +101,6 @@ bool CGfxView::AddDevice(const xml::Node& device, DYN_CDispatcher* dispatcher, i
                     if (v.direction != varDirByName(dir))
                         continue;
                     auto line = std::make_shared<Gfx_PDT_C>(v.type, v.output, &log);
-                    // The line starts with the text of the value 0, so that the picture is as wide
-                    // as its value texts and the lines of neighbouring pictures do not overlap.
-                    line->VDeliverValue(0);
                     const int bits = std::max(1, bitSizeOf(v.type));
                     if (!dispatcher->AddVariable(line.get(), v.offset / 16, v.offset % 16, (bits + 15) / 16, bits,
                                                  v.table, endian))
@@ -120,63 +117,117 @@ bool CGfxView::AddDevice(const xml::Node& device, DYN_CDispatcher* dispatcher, i
                 line->SetText(t.text());
                 picture->addLine(line);
             }
+    m_screen.place(footprintOf(*picture, m_valueLines));
     m_pictures.push_back(std::move(picture));
     return true;
 }
 
-int CGfxView::originOf(size_t index) const
+// ---- layout -----------------------------------------------------------------------------------
+
+void PictureLayout::place(Footprint footprint)
 {
     int x = 0;
-    for (size_t i = 0; i < index && i < m_pictures.size(); ++i)
-        x += m_pictures[i]->rect.right;
-    return x;
+    if (!origins.empty())
+        x = origins.back() + footprints.back().bodyRight();
+    // Text lines collide with anything; picture items among themselves stand as the scene has them.
+    auto room = [](const Footprint::Item& i) {
+        return i.text ? Rect{i.rect.left, i.rect.top, i.rect.right + kTextGap, i.rect.bottom} : i.rect;
+    };
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    // Every move goes right and past one earlier item for good, so the loop ends.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const Footprint::Item& mine : footprint.items)
+            for (size_t p = 0; p < footprints.size(); ++p)
+                for (const Footprint::Item& theirs : footprints[p].items) {
+                    if (!mine.text && !theirs.text)
+                        continue;
+                    const Rect a = room(mine).moved(x, 0);
+                    const Rect b = room(theirs).moved(origins[p], 0);
+                    if (overlap(a, b)) {
+                        x += b.right - a.left;
+                        moved = true;
+                    }
+                }
+    }
+    origins.push_back(x);
+    footprints.push_back(std::move(footprint));
+}
+
+Footprint CGfxView::footprintOf(const CGfxKompositum& picture, bool valueLines)
+{
+    Footprint f;
+    f.valueLines = valueLines;
+    picture.AddFootprint(f, 0, 0);
+    return f;
+}
+
+PictureLayout CGfxView::layout(bool valueLines) const
+{
+    if (valueLines == m_valueLines)
+        return m_screen;
+    PictureLayout l;
+    for (const auto& p : m_pictures)
+        l.place(footprintOf(*p, valueLines));
+    return l;
+}
+
+void CGfxView::setValueLines(bool shown)
+{
+    if (shown == m_valueLines)
+        return;
+    m_valueLines = shown;
+    m_screen = PictureLayout();
+    for (const auto& p : m_pictures)
+        m_screen.place(footprintOf(*p, shown));
+}
+
+int CGfxView::originOf(size_t index) const
+{
+    return index < m_screen.origins.size() ? m_screen.origins[index] : 0;
 }
 
 void CGfxView::Draw(QPainter& painter, int clientWidth, int clientHeight, const DrawState& state) const
 {
-    int x = m_scrollX;
     const int y = m_scrollY;
-    for (const auto& p : m_pictures) {
-        const Rect& r = p->rect;
+    for (size_t i = 0; i < m_pictures.size(); ++i) {
+        const int x = m_scrollX + m_screen.origins[i];
+        const Rect r = m_screen.footprints[i].bounds();
         if (r.left + x < clientWidth && r.right + x > 0 && r.top + y < clientHeight && r.bottom + y > 0)
-            p->DrawToBackBuffer(painter, x, y, state);
-        x += r.right;
+            m_pictures[i]->DrawToBackBuffer(painter, x, y, state);
     }
 }
 
 Rect CGfxView::Extent() const
 {
+    const PictureLayout paper = layout(false);
     Rect extent;
-    int x = 0;
-    for (const auto& p : m_pictures) {
-        p->AddExtent(extent, x, 0);
-        x += p->rect.right;
-    }
+    for (size_t i = 0; i < paper.footprints.size(); ++i)
+        extent = extent.united(paper.footprints[i].bounds().moved(paper.origins[i], 0));
     return extent;
 }
 
 int CGfxView::HoverTest(int px, int py) const
 {
-    int x = static_cast<int16_t>(px) - m_scrollX;
+    const int x = static_cast<int16_t>(px) - m_scrollX;
     const int y = static_cast<int16_t>(py) - m_scrollY;
-    for (const auto& p : m_pictures) {
-        const int r = p->HoverTest(x, y);
+    for (size_t i = 0; i < m_pictures.size(); ++i) {
+        const int r = m_pictures[i]->HoverTest(x - m_screen.origins[i], y);
         if (r == kHitClickable || r == kHitInside)
             return r;
-        x -= p->rect.right;
     }
     return kHitNone;
 }
 
 int CGfxView::ClickTest(int px, int py, CGfxFragment** item) const
 {
-    int x = static_cast<int16_t>(px) - m_scrollX;
+    const int x = static_cast<int16_t>(px) - m_scrollX;
     const int y = static_cast<int16_t>(py) - m_scrollY;
-    for (const auto& p : m_pictures) {
-        if (p->ClickTest(x, y, item) == kHitClickable)
+    for (size_t i = 0; i < m_pictures.size(); ++i)
+        if (m_pictures[i]->ClickTest(x - m_screen.origins[i], y, item) == kHitClickable)
             return kHitClickable;
-        x -= p->rect.right;
-    }
     return kHitInside;
 }
 

@@ -11,6 +11,19 @@
 
 namespace tvk::native::gfx {
 
+// Where the device pictures stand. Picture i starts where the picture items of picture i-1 end
+// (its right edge without the text lines) and moves right only as far as needed so that no text
+// line overlaps anything shown by another picture; a text line keeps kTextGap pixels of room to
+// its right. Pictures without text lines thus stand side by side as their items give them.
+struct PictureLayout {
+    static constexpr int kTextGap = 4;
+    std::vector<Footprint> footprints;
+    std::vector<int> origins;
+
+    // Places one picture more, after those placed so far.
+    void place(Footprint footprint);
+};
+
 class CGfxView {
 public:
     // The composite ids tried for a device name, in order (empty: no family rule).
@@ -24,7 +37,13 @@ public:
                    LOG_CReport& log);
 
     void Draw(QPainter& painter, int clientWidth, int clientHeight, const DrawState& state) const;
+    // What printing and saving put on paper: everything shown without the value lines, laid out
+    // without them.
     Rect Extent() const;
+    // The layout with or without the value lines (the screen's in display mode 2, or paper's).
+    PictureLayout layout(bool valueLines) const;
+    // The screen lays the pictures out with room for the value lines only while they can show.
+    void setValueLines(bool shown);
     int HoverTest(int px, int py) const;
     int ClickTest(int px, int py, CGfxFragment** item) const;
     void Scroll(int dx, int dy)
@@ -36,13 +55,17 @@ public:
     int scrollY() const { return m_scrollY; }
 
     const std::vector<std::shared_ptr<CGfxKompositum>>& pictures() const { return m_pictures; }
-    // Picture i's origin without scrolling.
+    // Picture i's origin on the screen, without scrolling.
     int originOf(size_t index) const;
 
 private:
+    static Footprint footprintOf(const CGfxKompositum& picture, bool valueLines);
+
     int m_scrollX = 0;
     int m_scrollY = 0;
+    bool m_valueLines = false;
     std::vector<std::shared_ptr<CGfxKompositum>> m_pictures;
+    PictureLayout m_screen;
 };
 
 } // namespace tvk::native::gfx

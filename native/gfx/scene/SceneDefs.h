@@ -26,7 +26,8 @@ struct CGfxSurfaceModeInfo {
 struct CGfxVODSurfaceFrame {
     QString id;
     Rect rect;
-    QString emf;   // metafile surfaces: the frame's file base name
+    QString emf;    // metafile surfaces: the frame's file base name
+    QString file;   // metafile surfaces: the frame's file
 };
 
 // A picture surface: the picture with magenta made transparent (the colour key), ready to blit.

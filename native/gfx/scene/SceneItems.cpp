@@ -21,9 +21,32 @@ int CGfxFragment::ClickTest(int, int, CGfxFragment**)
     return kHitNone;
 }
 
-void CGfxFragment::AddExtent(Rect& extent, int dx, int dy) const
+void Footprint::add(const Rect& r, bool text)
 {
-    extent = extent.united(rect.moved(dx, dy));
+    if (!r.isEmpty())
+        items.push_back({r, text});
+}
+
+int Footprint::bodyRight() const
+{
+    int right = 0;
+    for (const Item& i : items)
+        if (!i.text)
+            right = std::max(right, i.rect.right);
+    return right;
+}
+
+Rect Footprint::bounds() const
+{
+    Rect r;
+    for (const Item& i : items)
+        r = r.united(i.rect);
+    return r;
+}
+
+void CGfxFragment::AddFootprint(Footprint& footprint, int dx, int dy) const
+{
+    footprint.add(rect.moved(dx, dy), false);
 }
 
 // ---- text lines -------------------------------------------------------------------------------
@@ -64,10 +87,37 @@ void Gfx_T_C::placeAt(int lx, int ly)
     rect = Rect{lx, ly, lx + std::min(m_textWidth, kMaxRectWidth), ly + m_textHeight};
 }
 
+void Gfx_T_C::AddFootprint(Footprint& footprint, int dx, int dy) const
+{
+    footprint.add(fullTextRect(m_textWidth).moved(dx, dy), true);
+}
+
 void Gfx_T_C::DrawToSurface(QPainter& painter, int px, int py) const
 {
     if (!m_surface.isNull())
         painter.drawImage(QPoint(px + x, py + y), m_surface, QRect(0, 0, m_textWidth, m_textHeight));
+}
+
+Gfx_PDT_C::Gfx_PDT_C(int type, int outputFlag, LOG_CReport* log) : DYN_CNotify(type), m_output(outputFlag), m_log(log)
+{
+    VDeliverValue(0);
+    // A value text keeps its number of digits; room for the widest digit in every place.
+    const QFontMetrics fm(lineFont());
+    QChar widest = QLatin1Char('0');
+    for (const QChar c : QStringLiteral("0123456789ABCDEF"))
+        if (fm.horizontalAdvance(c) > fm.horizontalAdvance(widest))
+            widest = c;
+    QString room = text();
+    for (QChar& c : room)
+        if (c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('F')))
+            c = widest;
+    m_reserved = std::max(textWidth(), fm.boundingRect(QRect(), 0, room).width());
+}
+
+void Gfx_PDT_C::AddFootprint(Footprint& footprint, int dx, int dy) const
+{
+    if (footprint.valueLines)
+        footprint.add(fullTextRect(std::max(m_reserved, textWidth())).moved(dx, dy), true);
 }
 
 void Gfx_PDT_C::DrawToBackBuffer(QPainter& painter, int px, int py, const DrawState& state) const
@@ -245,10 +295,10 @@ int CGfxKompositum::SurfaceKind()
     return last;
 }
 
-void CGfxKompositum::AddExtent(Rect& extent, int dx, int dy) const
+void CGfxKompositum::AddFootprint(Footprint& footprint, int dx, int dy) const
 {
     for (const auto& p : parts)
-        p->AddExtent(extent, dx + x, dy + y);
+        p->AddFootprint(footprint, dx + x, dy + y);
 }
 
 void CGfxKompositum::DrawToSurface(QPainter& painter, int px, int py) const

@@ -28,6 +28,24 @@ struct DrawState {
     uint32_t background = 0xFFFFFF;
 };
 
+// What a picture shows, for its place among the others and for the extent: the rectangles of its
+// items in the picture's coordinates, text lines at the full width of their text.
+struct Footprint {
+    struct Item {
+        Rect rect;
+        bool text = false;
+    };
+    std::vector<Item> items;
+    // Whether the value lines count (they show only in display mode 2).
+    bool valueLines = false;
+
+    void add(const Rect& rect, bool text);
+    // Right edge of the picture items, the text lines left out (0 without any).
+    int bodyRight() const;
+    // Everything shown.
+    Rect bounds() const;
+};
+
 struct CloneContext {
     DYN_CDispatcher* dispatcher = nullptr;
     int endian = kEndianNotRead;
@@ -47,8 +65,8 @@ public:
     virtual int HoverTest(int px, int py) const;
     virtual int ClickTest(int px, int py, CGfxFragment** item);
     virtual int SurfaceKind() { return kItemBitmap; }
-    // Unites the item's rectangle, moved by the offset, into extent.
-    virtual void AddExtent(Rect& extent, int dx, int dy) const;
+    // Adds what the item shows, moved by the offset.
+    virtual void AddFootprint(Footprint& footprint, int dx, int dy) const;
     // Printing and saving.
     virtual void DrawToSurface(QPainter& painter, int px, int py) const = 0;
     // The screen.
@@ -75,6 +93,12 @@ public:
     std::shared_ptr<CGfxFragment> Clone(CloneContext&) const override { return nullptr; }
     // Places the line at (lx, ly) and fits its rectangle to the text.
     void placeAt(int lx, int ly);
+    // The text drawn in full, whatever its rectangle's limit.
+    void AddFootprint(Footprint& footprint, int dx, int dy) const override;
+    int textWidth() const { return m_textWidth; }
+
+protected:
+    Rect fullTextRect(int width) const { return Rect{x, y, x + width, y + m_textHeight}; }
 
 private:
     QString m_text;
@@ -89,16 +113,21 @@ class Gfx_TI_C : public Gfx_T_C {};
 // A line of live values: "in" or "out", a blank and the value in hexadecimal.
 class Gfx_PDT_C : public Gfx_T_C, public DYN_CNotify {
 public:
-    Gfx_PDT_C(int type, int outputFlag, LOG_CReport* log) : DYN_CNotify(type), m_output(outputFlag), m_log(log) {}
-    void AddExtent(Rect&, int, int) const override {}
+    // The line starts with the text of the value 0 and keeps room for the widest value of its type.
+    Gfx_PDT_C(int type, int outputFlag, LOG_CReport* log);
+    // Only where the value lines show, at the width of the widest value.
+    void AddFootprint(Footprint& footprint, int dx, int dy) const override;
     void DrawToSurface(QPainter&, int, int) const override {}
     void DrawToBackBuffer(QPainter& painter, int px, int py, const DrawState& state) const override;
     void VDeliverValue(uint32_t cell) override;
     int outputFlag() const { return m_output; }
 
+    int reservedWidth() const { return m_reserved; }
+
 private:
     int m_output;
     LOG_CReport* m_log;
+    int m_reserved = 0;
 };
 
 class CGfxSprite : public CGfxFragment {
@@ -153,7 +182,7 @@ public:
     int HoverTest(int px, int py) const override;
     int ClickTest(int px, int py, CGfxFragment** item) override;
     int SurfaceKind() override;
-    void AddExtent(Rect& extent, int dx, int dy) const override;
+    void AddFootprint(Footprint& footprint, int dx, int dy) const override;
     void DrawToSurface(QPainter& painter, int px, int py) const override;
     void DrawToBackBuffer(QPainter& painter, int px, int py, const DrawState& state) const override;
     std::shared_ptr<CGfxFragment> Clone(CloneContext& ctx) const override;

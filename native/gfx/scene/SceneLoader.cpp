@@ -1,8 +1,10 @@
 #include "native/gfx/scene/SceneLoader.h"
 
 #include <QFileInfo>
+#include <QPainter>
 #include <QRegularExpression>
 
+#include "native/gfx/scene/EmfPicture.h"
 #include "native/gfx/scene/SceneItems.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/paths/AppPaths.h"
@@ -272,7 +274,13 @@ bool SceneLoader::createSurface(const xml::Node& n, Scene& scene)
                                  : mode->dir + entry;
     // The names come from the file: they must stay inside the graph folder.
     s->file = paths::resolveInside(m_folder, relative);
-    if (s->file.isEmpty()) {
+    bool named = !s->file.isEmpty();
+    if (named && mode->kind == kKindMetafile)
+        for (CGfxVODSurfaceFrame& f : s->frames) {
+            f.file = paths::resolveInside(m_folder, relative + QLatin1Char('\\') + f.emf + QStringLiteral(".emf"));
+            named = named && !f.file.isEmpty();
+        }
+    if (!named) {
         log.Put("CGfxSurfaceModeInfoList::CSI_XML_Create_Alloc:  parse of <surfaceDef> failed\n");
         return false;
     }
@@ -286,10 +294,8 @@ bool SceneLoader::createSurface(const xml::Node& n, Scene& scene)
 
 bool SceneLoader::initGraphics(CGfxSurfaceMode& s)
 {
-    if (s.mode->kind != kKindBitmap) {
-        m_module.log().Put("CGfxSurfaceMode::InitGraphics: metafile pictures are not available\n");
-        return false;
-    }
+    if (s.mode->kind == kKindMetafile)
+        return initMetafileGraphics(s);
     QImage picture;
     if (!QFileInfo(s.file).isFile() || !picture.load(s.file, "BMP")) {
         forms::MsgBox::show(m_module.msgBoxOwner(), QStringLiteral("LoadImage\n") + s.file, QStringLiteral("Error"),
@@ -298,6 +304,54 @@ bool SceneLoader::initGraphics(CGfxSurfaceMode& s)
     }
     s.image = keyed(picture);
     s.whole = Rect{0, 0, picture.width(), picture.height()};
+    return true;
+}
+
+bool SceneLoader::initMetafileGraphics(CGfxSurfaceMode& s)
+{
+    // A metafile gives no box of its own: the surface fails, and with it the scene.
+    auto fail = [&](const QString& file, const QString& why) {
+        m_module.log().Printf("CGfxSurfaceMode::InitGraphics: %s: %s\n", qPrintable(file), qPrintable(why));
+        return false;
+    };
+    if (m_maxMetafileBytes == 0)
+        m_maxMetafileBytes = EmfPicture::maxBytes();
+    QString why;
+    if (s.frames.empty()) {
+        QImage picture;
+        if (!EmfPicture::load(s.file, m_maxMetafileBytes, picture, why))
+            return fail(s.file, why);
+        s.image = picture;
+        s.whole = Rect{0, 0, picture.width(), picture.height()};
+        return true;
+    }
+    // One file a frame, side by side in file order, each 1 pixel right of the previous one.
+    std::vector<QImage> pictures;
+    qint64 width = 0;
+    int height = 0;
+    for (CGfxVODSurfaceFrame& f : s.frames) {
+        QImage picture;
+        if (!EmfPicture::load(f.file, m_maxMetafileBytes, picture, why))
+            return fail(f.file, why);
+        const int left = pictures.empty() ? 0 : static_cast<int>(width) + 1;
+        f.rect = Rect{left, 0, left + picture.width(), picture.height()};
+        width = f.rect.right;
+        height = std::max(height, picture.height());
+        if (width > EmfPicture::kMaxSurfaceSide || width * height > EmfPicture::kMaxSurfacePixels)
+            return fail(s.file, QStringLiteral("the frames make a surface larger than %1 pixels").arg(EmfPicture::kMaxSurfaceSide));
+        pictures.push_back(std::move(picture));
+    }
+    QImage surface(static_cast<int>(width), height, QImage::Format_ARGB32_Premultiplied);
+    if (surface.isNull())
+        return fail(s.file, QStringLiteral("no memory for the surface"));
+    surface.fill(Qt::transparent);
+    QPainter painter(&surface);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (size_t i = 0; i < pictures.size(); ++i)
+        painter.drawImage(QPoint(s.frames[i].rect.left, 0), pictures[i]);
+    painter.end();
+    s.image = surface;
+    s.whole = Rect{0, 0, surface.width(), surface.height()};
     return true;
 }
 

@@ -41,12 +41,14 @@ private:
     bool readKompositumDef(const xml::Node& n, Scene& scene);
     bool createSurface(const xml::Node& n, Scene& scene);
     bool initGraphics(CGfxSurfaceMode& s);
+    bool initMetafileGraphics(CGfxSurfaceMode& s);
     void info(const QString& text);
     void error(const QString& text);
 
     NativeModule& m_module;
     QString m_caption;
     QString m_folder;
+    uint32_t m_maxMetafileBytes = 0;   // read from the settings at the first metafile
 };
 
 } // namespace tvk::native::gfx

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!s->file.startsWith(folder))
             std::abort();
     for (const auto& k : scene.composites) {
-        Rect extent;
-        k->AddExtent(extent, 0, 0);
+        Footprint footprint;
+        k->AddFootprint(footprint, 0, 0);
         CGfxFragment* item = nullptr;
         k->HoverTest(k->rect.left, k->rect.top);
         k->ClickTest(k->rect.left, k->rect.top, &item);

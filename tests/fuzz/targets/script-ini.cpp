@@ -1,6 +1,6 @@
 // Old INI register scripts: any file converts, as a terminal and as a coupler script, into a text
 // that loads as an XML script, and the colouring of that text keeps every character of it.
-#include "app/shell/modHighlight.h"
+#include "app/core/modHighlight.h"
 #include "app/tools/scripts/IniProfile.h"
 #include "app/tools/scripts/ScriptConversion.h"
 #include "app/tools/scripts/modScript.h"

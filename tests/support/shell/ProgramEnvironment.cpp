@@ -1,7 +1,8 @@
 #include "support/shell/ProgramEnvironment.h"
 
-#include "app/shell/Globals.h"
-#include "app/shell/clsCommon.h"
+#include "app/core/Globals.h"
+#include "app/core/clsCommon.h"
+#include "app/shell/OnlineHandler.h"
 #include "app/station/clsProject.h"
 #include "app/station/clsView.h"
 #include "platform/registry/RegAccess.h"
@@ -33,7 +34,7 @@ void resetProgramState()
     g.clearObjects();
     g.gtxtLogBox = nullptr;
     g.gbDeveloper = false;
-    g.stationContext = station::StationContext{};
+    app::stationContext() = station::StationContext{};
     app::gcolViews().clear();
     LanguageHelper().SetThreadLanguage(7, 1);
 }

@@ -1,15 +1,14 @@
 #include "views/termhw/drive/configQT8551.h"
 
-#include <QEventLoop>
 #include <QLabel>
 #include <QGroupBox>
-#include <QTimer>
 
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
 #include "views/termhw/drive/PageParts.h"
+#include "views/termhw/pagebase/PageWait.h"
 
 namespace tvk::termhw {
 
@@ -119,9 +118,7 @@ void configQT8551::writesAfterRegisters(int channel)
         return;
     }
     // The terminal wants a moment before it takes the command; the window stays responsive.
-    QEventLoop pause;
-    QTimer::singleShot(kResetPauseMs, &pause, &QEventLoop::quit);
-    pause.exec(QEventLoop::ExcludeUserInputEvents);
+    pauseResponsive(kResetPauseMs);
     if (!writeRegister(channel, family::kRegCommand, family::kTerminalSoftwareReset)) {
         m_resetFailed = true;
         return;

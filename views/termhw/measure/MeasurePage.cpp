@@ -9,8 +9,19 @@
 
 namespace tvk::termhw {
 
+namespace {
+
+// Every measurement page reads the layout word of its own channel, with or without chkAllChannels.
+RegisterMap readingTheLayout(RegisterMap map)
+{
+    map.readsLayout = true;
+    return map;
+}
+
+} // namespace
+
 MeasurePage::MeasurePage(RegisterMap map, QWidget* parent)
-    : HwPageBase(std::move(map), parent)
+    : HwPageBase(readingTheLayout(std::move(map)), parent)
 {
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The frame of the measurement pages (encoder, precision and multi-channel analog inputs, power
-// measurement): the page base with the header's process-image offset of the terminal, kept in the
-// hidden label lblValueOffset. The offset is the sum of the process-image bits of the terminals
+// measurement): the page base reading R11 of its own channel on every page (its high byte the
+// channel count), with the header's process-image offset of the terminal, kept in the hidden label
+// lblValueOffset. The offset is the sum of the process-image bits of the terminals
 // before this one, each terminal's from R11 of its channel 0 (channels x bits per channel); a
 // terminal whose R11 cannot be read (a digital terminal) counts nothing.
 #include "views/termhw/pagebase/HwPageBase.h"

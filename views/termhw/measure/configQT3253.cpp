@@ -1,7 +1,5 @@
 #include "views/termhw/measure/configQT3253.h"
 
-#include <chrono>
-#include <thread>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -15,6 +13,7 @@
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
 #include "views/termhw/drive/PageParts.h"
+#include "views/termhw/pagebase/PageWait.h"
 
 namespace tvk::termhw {
 
@@ -205,7 +204,7 @@ EnergyCommands configQT3253::commands()
     CommandIo io;
     io.write = [this](int channel, int reg, int32_t value) { return writeRegister(channel, reg, value); };
     io.read = [this](int channel, int reg, int32_t& value) { return readRegister(channel, reg, value); };
-    io.wait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    io.wait = [](int ms) { pauseResponsive(ms); };
     io.ask = [this](const QString& q) {
         return forms::MsgBox::show(this, q, QString(), forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo)
             == forms::MsgBox::Result::Yes;

@@ -49,6 +49,9 @@ RegisterMap precisionMap()
         filter::firBox(1, 10),
     };
     RowDef stability = row(5, "Toleranz für Messwert-Stabilität", 4197, "", plainField(48));
+    // A filter constant outside 0 to 4095 is refused as typed, before it is rounded.
+    FieldSpec constant = plainField(-1, 0, filter::kMaxConstant);
+    constant.exactLimits = true;
     stability.captionIndex = 13;
     m.rows = {
         userOffsetRow(0),
@@ -59,7 +62,7 @@ RegisterMap precisionMap()
         stability,
         row(6, "Grenzwert 1", 4130, " 1", plainField(35)),
         row(7, "Grenzwert 2", 4130, " 2", plainField(36)),
-        row(configQT3832::kFilterRow, "Filterkonstante", 4182, "", plainField(-1, 0, filter::kMaxConstant)),
+        row(configQT3832::kFilterRow, "Filterkonstante", 4182, "", constant),
     };
     m.rows[0].line = 0;
     return m;

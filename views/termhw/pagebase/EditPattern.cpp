@@ -57,12 +57,15 @@ EditField::Entry EditField::enter(const QString& text, const QLocale& locale)
 {
     if (text == this->text(locale))
         return Entry::Unchanged;
-    const auto s = entryToSpin(m_spec.scale, text, locale);
-    if (!s)
+    const auto v = entryValue(m_spec.scale, text, locale);
+    if (!v)
         return Entry::NotANumber;
-    if (*s < m_spec.min || *s > m_spec.max)
+    if (m_spec.exactLimits && (*v < m_spec.min || *v > m_spec.max))
         return Entry::OutOfLimits;
-    setSpin(static_cast<int>(*s));
+    const int64_t s = roundHalfEven(*v);
+    if (s < m_spec.min || s > m_spec.max)
+        return Entry::OutOfLimits;
+    setSpin(static_cast<int>(s));
     return Entry::Taken;
 }
 
@@ -87,6 +90,14 @@ QString EditField::displayText(const FieldScale& scale, int32_t cell, const QLoc
 
 std::optional<int64_t> EditField::entryToSpin(const FieldScale& scale, const QString& text, const QLocale& locale)
 {
+    const auto v = entryValue(scale, text, locale);
+    if (!v)
+        return std::nullopt;
+    return roundHalfEven(*v);
+}
+
+std::optional<double> EditField::entryValue(const FieldScale& scale, const QString& text, const QLocale& locale)
+{
     auto n = plainNumber(text, locale);
     if (!n)
         return std::nullopt;
@@ -101,7 +112,7 @@ std::optional<int64_t> EditField::entryToSpin(const FieldScale& scale, const QSt
     const double scaled = v * scale.entry;
     if (!(std::fabs(scaled) < 2147483647.0))
         return std::nullopt;
-    return roundHalfEven(scaled);
+    return scaled;
 }
 
 int32_t EditField::spinToCell(const FieldScale& scale, int spin)

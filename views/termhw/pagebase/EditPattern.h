@@ -39,6 +39,7 @@ struct FieldSpec {
     int increment = 1;
     int initial = 0;             // the spin's value before anything is read
     bool isSigned = false;       // a register value above 32767 is held as value - 65536
+    bool exactLimits = false;    // the typed number must lie within the limits before it is rounded
 };
 
 class EditField {
@@ -72,6 +73,10 @@ public:
     static QString displayText(const FieldScale& scale, int32_t cell, const QLocale& locale = QLocale());
     static std::optional<int64_t> entryToSpin(const FieldScale& scale, const QString& text,
                                               const QLocale& locale = QLocale());
+    // The typed number through the entry scale, not yet rounded; nothing for a text that is no
+    // plain number or lies beyond 32 bits.
+    static std::optional<double> entryValue(const FieldScale& scale, const QString& text,
+                                            const QLocale& locale = QLocale());
     static int32_t spinToCell(const FieldScale& scale, int spin);
     static int64_t spinOfCell(const FieldScale& scale, int32_t cell);
     static int32_t fromRegister(uint16_t word, bool isSigned)

@@ -524,7 +524,7 @@ QVariant HwPageBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
     }
     m_readProblems.clear();
     readFirmware();
-    if (m_map.allChannels) {
+    if (m_map.allChannels || m_map.readsLayout) {
         int32_t r11 = 0;
         const bool ok = readRegister(m_channel, family::kRegLayout, r11);
         m_channelCount = ok ? (r11 & 0xFF00) / 256 : 0;
@@ -587,10 +587,11 @@ void HwPageBase::DataToView()
         if (!r.combo.isEmpty()) {
             if (r.field.reg < family::kRegFeature)
                 continue;
+            // A code the list has no entry for selects nothing; its cell goes back as read.
             QComboBox* cb = combo(r.combo);
             const int32_t v = cell(r.field.reg);
-            if (cb && v >= 0 && v < cb->count())
-                cb->setCurrentIndex(v);
+            if (cb)
+                cb->setCurrentIndex(v >= 0 && v < cb->count() ? v : -1);
             continue;
         }
         EditField* f = fieldOf(r.index);

@@ -73,6 +73,7 @@ struct RegisterMap {
     int firstUserRegister = 33;  // registers between R32 and this one are neither read nor written
     int dataChannel = -1;        // -1: the page's own channel; else this channel for R32 onwards
     bool allChannels = false;    // the page offers chkAllChannels
+    bool readsLayout = false;    // the page reads R11 of its channel (always with allChannels)
     bool readBack = true;        // Apply reads the registers again after writing
     bool emptyOnFocus = false;   // a field empties on focus (else its text is selected)
     int32_t featureKeep = 0;     // bits of R32 written back as read (the others from boxes, or 0)

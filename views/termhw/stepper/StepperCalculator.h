@@ -59,6 +59,11 @@ public:
 
     // The mechanics of the last calculation, for the online drive and the path-control fields.
     Mechanics mechanics() const;
+    // Whether the last calculation had a feed and a number of full steps to compute registers from.
+    bool mechanicsUsable() const { return feedPerRev > 0 && fullSteps > 0; }
+    // Whether a box takes a number the user typed: the process-data value any number (its sign
+    // only gives the direction), every other box only a number above 0.
+    static bool takesEntry(int box, double value) { return box == kBoxProcessData || value > 0; }
 
 private:
     void fromRegister(Record& r, bool velocity, double microstepsPerFullStep) const;

@@ -14,7 +14,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
-#include <QThread>
 
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/DeviceFamilySettings.h"
@@ -24,7 +23,6 @@
 #include "platform/forms/SpinButton.h"
 #include "platform/registry/RegAccess.h"
 #include "viewkit/ConvertXml.h"
-#include "viewkit/TimedWait.h"
 #include "views/termhw/pagebase/RegisterCall.h"
 #include "views/termhw/stepper/ClockTimer.h"
 
@@ -43,6 +41,7 @@ configQT2791::configQT2791(QWidget* parent)
     m_leaseTimer = new ClockTimer(this, kLeaseFirstMs, [this] { OnlineMonitorTimer_Timer(); });
     m_driveTimer = new ClockTimer(this, kDriveTickMs, [this] { Timer_Timer(); });
     m_jogTimer = new ClockTimer(this, kJogDoubleMs, [this] { TimerManu_Timer(); });
+    m_standstillTimer = new ClockTimer(this, kStopPauseMs, [this] { standstillStep(); });
     m_bLoading = true;
     buildForm();
     m_bLoading = false;
@@ -75,14 +74,6 @@ bool configQT2791::writeReg(int reg, int32_t value)
 bool configQT2791::readReg(int reg, int32_t& value)
 {
     return call(false, m_lPos, m_lChannel, reg, 1, &value);
-}
-
-void configQT2791::pause(int ms)
-{
-    if (WaitClock::instance().manual())
-        WaitClock::instance().advance(ms);
-    else
-        QThread::msleep(static_cast<unsigned long>(ms));
 }
 
 QVariant configQT2791::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
@@ -313,25 +304,34 @@ void configQT2791::releaseLease()
 
 void configQT2791::cmdApply_Click()
 {
+    if (m_bClosing || m_bTerminated)
+        return;
     ViewToData();
     DataToView(false);
 }
 
 void configQT2791::cmdCancel_Click()
 {
+    if (m_bClosing || m_bTerminated)
+        return;
     m_wait->show();
     m_wait->raise();
     m_wait->repaint();
-    raiseReqUnload();
+    // The host closes the page once the drive stands; the window answers meanwhile.
+    beginClose([this] { raiseReqUnload(); });
 }
 
-void configQT2791::Terminate()
+void configQT2791::beginClose(std::function<void()> closed)
 {
-    if (m_bTerminated)
-        return;
-    m_bTerminated = true;
+    m_bClosing = true;
+    m_closed = std::move(closed);
     m_driveTimer->stop();
     m_jogTimer->stop();
+    // A stop still waiting gives way to the close, and what it would have done next is dropped.
+    m_standstillTimer->stop();
+    m_watchDone = nullptr;
+    m_afterStop = nullptr;
+    m_afterStopSwitchesMotor = false;
     // Parameters that were never loaded (a page that stopped early) are not saved over the user's.
     if (m_bAppLoaded)
         saveApplicationParameters();
@@ -339,36 +339,86 @@ void configQT2791::Terminate()
         m_wait->show();
         m_wait->raise();
     }
+    for (const char* name : {"cmdApply", "cmdCancel", "cmdSWReset", "cmdFactorySettings"})
+        if (QWidget* w = ctl(QLatin1String(name)))
+            w->setEnabled(false);
     // A drive the page enabled or moved is stopped and disabled; one it never touched stays as it is.
-    if (m_bDriveTouched && m_bOnline && m_bProcessDataInfo) {
-        m_bJogging = false;
-        m_lVelocity = 0;
-        {
-            const QSignalBlocker block(m_slider);
-            m_slider->setValue(0);
-        }
-        m_lCtrl = 0;
-        m_lExtCtrl &= ~kExtCtrlSetPosition;
-        WriteProcessData();
-        if (!waitStandstill(kPauseMs))
-            report(pick("Der Motor steht nicht still.", "The motor does not come to a standstill."));
+    if (!(m_bDriveTouched && m_bOnline && m_bProcessDataInfo)) {
+        finishClose();
+        return;
     }
-    releaseLease();
+    m_bJogging = false;
+    m_lVelocity = 0;
+    {
+        const QSignalBlocker block(m_slider);
+        m_slider->setValue(0);
+    }
+    m_lCtrl = 0;
+    m_lExtCtrl &= ~kExtCtrlSetPosition;
+    WriteProcessData();
+    watchStandstill(kPauseMs, false, [this](bool still) {
+        if (!still)
+            report(pick("Der Motor steht nicht still.", "The motor does not come to a standstill."));
+        finishClose();
+    });
 }
 
-bool configQT2791::waitStandstill(int pauseMs)
+void configQT2791::finishClose()
 {
-    // Two reads a pause apart with the same position: the motor stands still. Bounded. The wait
-    // remembers its own reading, so that a refresh running during the pause cannot take its place.
-    int32_t previous = m_lPosition;
-    for (int i = 0; i < kStandstillReads; ++i) {
-        pause(pauseMs);
-        ReadProcessData();
-        if (m_lPosition == previous)
-            return true;
-        previous = m_lPosition;
+    releaseLease();
+    m_bTerminated = true;
+    m_bClosing = false;
+    const std::function<void()> closed = std::move(m_closed);
+    m_closed = nullptr;
+    if (closed)
+        closed();
+}
+
+void configQT2791::Terminate()
+{
+    if (m_bTerminated)
+        return;
+    if (!m_bClosing)
+        beginClose(nullptr);
+    if (m_bTerminated)
+        return;
+    // Closed by the program: the drive is disabled already; its standstill is not waited for.
+    m_standstillTimer->stop();
+    m_watchDone = nullptr;
+    m_closed = nullptr;
+    finishClose();
+}
+
+void configQT2791::watchStandstill(int pauseMs, bool readNow, std::function<void(bool)> done)
+{
+    m_standstillTimer->stop();
+    m_watchDone = std::move(done);
+    m_watchReads = 0;
+    m_watchPrevious = m_lPosition;
+    m_standstillTimer->setInterval(pauseMs);
+    m_standstillTimer->start();
+    if (readNow)
+        standstillStep();
+}
+
+void configQT2791::standstillStep()
+{
+    // Two readings with the same position: the motor stands still. The watch keeps its own
+    // reading, so that a refresh between two steps cannot take its place.
+    if (!m_watchDone) {
+        m_standstillTimer->stop();
+        return;
     }
-    return false;
+    ReadProcessData();
+    ++m_watchReads;
+    const bool still = m_lPosition == m_watchPrevious;
+    m_watchPrevious = m_lPosition;
+    if (!still && m_watchReads < kStandstillReads)
+        return;
+    m_standstillTimer->stop();
+    const std::function<void(bool)> done = std::move(m_watchDone);
+    m_watchDone = nullptr;
+    done(still);
 }
 
 void configQT2791::focusOutEvent(QFocusEvent* event)

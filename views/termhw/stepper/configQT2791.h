@@ -9,8 +9,10 @@
 // lease and close), the register set, the target inputs and jog, the online drive, the form and
 // its texts, the coil current table with its chart, and the calculator.
 //
-// Beyond the plain pattern: opening the page writes nothing to the drive until the user acts, and
-// closing it disables a drive the page enabled and waits a bounded time for the standstill; a jog
+// Beyond the plain pattern: opening the page writes nothing to the drive until the user acts;
+// waits for the motor's standstill run on timer steps and are bounded: STOP (and the commands that
+// stop first) go on once the motor stands, and Cancel disables a drive the page enabled and asks to
+// be closed once it stands (a page closed by the program disables it without waiting); a jog
 // stops when its button is released, when the page loses the focus or closes, and when no press
 // renews it within a tick; a lease counts as taken only when its writes succeeded; values that the
 // page never read are not written back (parameters of a page that stopped early, a coil current
@@ -65,6 +67,7 @@ class configQT2791 : public ViewBase {
     Q_PROPERTY(bool holdsLease READ holdsLease)
     Q_PROPERTY(bool processDataInfo READ processDataInfo)
     Q_PROPERTY(bool driveReady READ driveReady)
+    Q_PROPERTY(bool waitingForStandstill READ waitingForStandstill)
     Q_PROPERTY(QStringList reports READ reports)
 public:
     explicit configQT2791(QWidget* parent = nullptr);
@@ -72,9 +75,9 @@ public:
 
     QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
 
-    // Closing: the application parameters are saved, a drive the page enabled is disabled and
-    // brought to a standstill (bounded wait), and a held lease is released. Runs once; the
-    // destructor runs it when nobody did.
+    // Closing now, as the program closes the page: the application parameters are saved, a drive
+    // the page enabled is disabled without waiting for its standstill, and a held lease is
+    // released. Runs once; the destructor runs it. (Cancel closes with the standstill wait.)
     Q_INVOKABLE void Terminate();
 
     // The page's state, for the host and the tests.
@@ -92,12 +95,13 @@ public:
     int32_t velocityOutput() const { return m_lVelocity; }
     int32_t actualPosition() const { return m_lPosition; }
     bool driveReady() const { return m_bDriveReady; }
+    bool waitingForStandstill() const { return m_watchDone != nullptr; }
     const stepper::StepperCalculator& calculator() const { return m_calc; }
     // Messages the page reported (device problems, refused entries), newest last.
     const QStringList& reports() const { return m_reports; }
 
-    // Standstill waits: at most this many reads, kPauseMs apart, before the page reports that the
-    // motor does not stop.
+    // Standstill waits, on timer steps: at most this many reads, kPauseMs apart on closing and
+    // kStopPauseMs after STOP, before the page reports that the motor does not stop.
     static constexpr int kStandstillReads = 10;
     static constexpr int kPauseMs = 500;
     static constexpr int kStopPauseMs = 50;
@@ -158,8 +162,10 @@ private:
     bool call(bool write, int position, int tableOrChannel, int first, int count, int32_t* cells);
     bool writeReg(int reg, int32_t value);
     bool readReg(int reg, int32_t& value);
-    // A pause of the page: real time, or the wait clock while a test runs it by hand.
-    void pause(int ms);
+    // Closing: saves, stops the drive and, when the page drove it, watches for its standstill;
+    // then releases the lease and runs closed.
+    void beginClose(std::function<void()> closed);
+    void finishClose();
 
     // Register set.
     void RefreshRegisterList();
@@ -185,7 +191,19 @@ private:
     bool motorShownEnabled() const { return m_bMotorEnabled; }
     stepper::Mechanics mechanics() const;
     bool encoderFeedback() const;
-    bool waitStandstill(int pauseMs);
+    // Reads the position on timer steps (the first reading at once or after a pause) until two
+    // readings agree or kStandstillReads were made; then done, with whether the motor stands.
+    void watchStandstill(int pauseMs, bool readNow, std::function<void(bool still)> done);
+    void standstillStep();
+    // STOP, then next once the motor stands; a switch of the motor waiting for a standstill is not
+    // dropped by another stop.
+    void stopThen(std::function<void()> next, bool switchesMotor = false);
+    void finishStop(bool still);
+    // While a stop waits only STOP itself can be pressed.
+    void setStopping(bool on);
+    void setMotorEnabled(bool on);
+    // A target run, once the motor stands.
+    void startRun(int index, int32_t target);
 
     // Current table.
     void cmbCurrent_Click();
@@ -195,6 +213,7 @@ private:
 
     // Calculator.
     void txtCalcValue_LostFocus(int box);
+    void setCalcText(int box, const QString& text);
     void CalcParameters(int mode);
     void CalcToRegisters();
     void showCalcResults();
@@ -220,6 +239,8 @@ private:
     bool m_bProcessDataInfo = false;
     bool m_bInitDone = false;
     bool m_bTerminated = false;
+    bool m_bClosing = false;
+    std::function<void()> m_closed;
     bool m_bLoading = false;
     int32_t m_lPos = -1;
     int32_t m_lChannel = 0;
@@ -263,10 +284,16 @@ private:
     bool m_bJogging = false;
     bool m_bJogRenewed = false;
     QAbstractButton* m_jogButton = nullptr;
+    std::function<void(bool)> m_watchDone;
+    int32_t m_watchPrevious = 0;
+    int m_watchReads = 0;
+    std::function<void()> m_afterStop;
+    bool m_afterStopSwitchesMotor = false;
 
     // Calculator.
     stepper::StepperCalculator m_calc;
     std::array<QString, 5> m_appTexts;   // Feedrate, MaxAcceleration, MaxDeceleration, MinVelocity, MaxVelocity
+    std::array<QString, stepper::kBoxCount> m_calcTexts;   // what the page last put into each box
     bool m_bAppLoaded = false;
 
     // Controls.
@@ -279,6 +306,7 @@ private:
     stepper::ClockTimer* m_leaseTimer = nullptr;
     stepper::ClockTimer* m_driveTimer = nullptr;
     stepper::ClockTimer* m_jogTimer = nullptr;
+    stepper::ClockTimer* m_standstillTimer = nullptr;
 };
 
 } // namespace tvk::termhw

@@ -13,7 +13,9 @@
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/ModDataConvert.h"
+#include "views/termhw/pagebase/DataConvert.h"
 #include "views/termhw/pagebase/MyProgBar.h"
+#include "views/termhw/pagebase/PageWait.h"
 #include "views/termhw/stepper/ClockTimer.h"
 #include "views/termhw/stepper/configQT2791.h"
 
@@ -109,7 +111,7 @@ void configQT2791::ReadProcessData()
     auto show = [this](int i, const QString& text) { ctl<QLabel>(QStringLiteral("lblPzDValue"), i)->setText(text); };
     if (decimal) {
         show(0, QString::number(m_lStatus & 0xFF));
-        show(1, QString::number(m_lPosition & 0xFFFF));
+        show(1, QString::number(fHexToVal(ModDataConvert::fValToHex4(m_lPosition)).toDouble(), 'f', 0));
         show(2, QString::number(m_lExtStatus));
     } else {
         show(0, QStringLiteral("0x") + ModDataConvert::fValToHex4(m_lStatus).right(2));
@@ -135,7 +137,8 @@ void configQT2791::ShowDriveStatus()
         reset->setStyleSheet(kErrorColour);
         lamp(0, "#ff0000");
         m_lCtrl &= ~kCtrlEnable;
-        if (m_bMotorEnabled) {
+        // Disabled once: a switch that already waits for the standstill is not asked for again.
+        if (m_bMotorEnabled && !(waitingForStandstill() && m_afterStopSwitchesMotor)) {
             reset->setFocus();
             cmdEnable_Click();
         }
@@ -198,10 +201,15 @@ void configQT2791::enableMovement(bool on)
 
 void configQT2791::cmdEnable_Click()
 {
+    const bool enable = !m_bMotorEnabled;
+    stopThen([this, enable] { setMotorEnabled(enable); }, true);
+}
+
+void configQT2791::setMotorEnabled(bool on)
+{
     m_bDriveTouched = true;
-    cmdStop_Click();
     auto* b = ctl<QPushButton>(QStringLiteral("cmdEnable"));
-    m_bMotorEnabled = !m_bMotorEnabled;
+    m_bMotorEnabled = on;
     if (m_bMotorEnabled) {
         m_lCtrl |= kCtrlEnable;
         b->setStyleSheet(kEnabledColour);
@@ -219,24 +227,66 @@ void configQT2791::cmdEnable_Click()
 
 void configQT2791::cmdStop_Click()
 {
+    stopThen(nullptr);
+}
+
+void configQT2791::stopThen(std::function<void()> next, bool switchesMotor)
+{
+    if (m_bClosing || m_bTerminated)
+        return;
     m_bDriveTouched = true;
     m_jogTimer->stop();
     m_bJogging = false;
-    if (m_bMotorEnabled)
-        enableMovement(true);
     setSlider(0);
     m_lVelocity = 0;
     ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(QStringLiteral("0.000"));
     m_bGoPosition = false;
     m_lCtrl &= ~kCtrlStart;
     WriteProcessData();
-    if (!m_bOnline || !m_bProcessDataInfo)
+    // A stop while another one waits takes its place; a switch of the motor still follows it.
+    if (waitingForStandstill() && m_afterStopSwitchesMotor && !switchesMotor) {
+        next = std::move(m_afterStop);
+        switchesMotor = true;
+    }
+    m_afterStop = std::move(next);
+    m_afterStopSwitchesMotor = switchesMotor;
+    if (!m_bOnline || !m_bProcessDataInfo) {
+        finishStop(true);
         return;
-    if (!waitStandstill(kStopPauseMs)) {
+    }
+    // The motor is watched on timer steps: the first reading at once, then one every kStopPauseMs.
+    setStopping(true);
+    watchStandstill(kStopPauseMs, true, [this](bool still) { finishStop(still); });
+}
+
+void configQT2791::finishStop(bool still)
+{
+    setStopping(false);
+    if (!still) {
         const QString text = pick("Der Motor kommt nicht zum Stillstand.", "The motor does not come to a standstill.");
         report(text);
         forms::MsgBox::show(this, text, pick("Achtung !", "Attention !"), forms::MsgBox::Icon::Exclamation);
     }
+    const std::function<void()> next = std::move(m_afterStop);
+    m_afterStop = nullptr;
+    m_afterStopSwitchesMotor = false;
+    if (next && !m_bClosing && !m_bTerminated)
+        next();
+}
+
+void configQT2791::setStopping(bool on)
+{
+    if (on) {
+        for (const auto& [name, index] : std::initializer_list<std::pair<const char*, int>>{
+                 {"cmdEnable", -1}, {"cmdLeft", 0}, {"cmdLeft", 1}, {"cmdRight", 0}, {"cmdRight", 1}, {"cmdSetPos", -1},
+                 {"cmdHoming", -1}, {"cmdGoPosition", 0}, {"cmdGoPosition", 1}, {"chkIncremental", -1}})
+            if (QWidget* w = ctl(QLatin1String(name), index))
+                w->setEnabled(false);
+        m_slider->setEnabled(false);
+        return;
+    }
+    ctl(QStringLiteral("cmdEnable"))->setEnabled(true);
+    enableMovement(m_bMotorEnabled);
 }
 
 void configQT2791::cmdReset_Click()
@@ -244,7 +294,7 @@ void configQT2791::cmdReset_Click()
     m_bDriveTouched = true;
     m_lCtrl |= kCtrlReset;
     WriteProcessData();
-    pause(100);
+    pauseResponsive(100);
     m_lCtrl &= ~kCtrlReset;
     WriteProcessData();
 }
@@ -265,7 +315,15 @@ void configQT2791::cmdGoPosition_Click(int index)
         report(pick("Keine gültige Zielposition.", "No valid target position."));
         return;
     }
-    cmdStop_Click();
+    stopThen([this, index, run = *target] {
+        if (!m_bDriveReady)
+            return;
+        startRun(index, run);
+    });
+}
+
+void configQT2791::startRun(int index, int32_t target)
+{
     m_bGoPosition = true;
     for (const auto& [name, i] : std::initializer_list<std::pair<const char*, int>>{
              {"cmdGoPosition", 0}, {"cmdGoPosition", 1}, {"cmdHoming", -1}, {"cmdSetPos", -1}, {"cmdLeft", 0},
@@ -275,7 +333,7 @@ void configQT2791::cmdGoPosition_Click(int index)
     ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(ctl<QLineEdit>(QStringLiteral("txtControlData"), 1)->text());
     m_bytGoTarget = index;
     std::array<int32_t, 2> words{};
-    splitSigned(*target, words[0], words[1]);
+    splitSigned(target, words[0], words[1]);
     call(true, m_lPos, 0, kRegSetpointLow, 2, words.data());
     m_lCtrl |= kCtrlStart;
     WriteProcessData();
@@ -283,11 +341,12 @@ void configQT2791::cmdGoPosition_Click(int index)
 
 void configQT2791::cmdHoming_Click()
 {
-    cmdStop_Click();
-    int32_t command = kCmdHoming;
-    call(true, m_lPos, 0, family::kRegCommand, 1, &command);
-    m_lCtrl |= kCtrlStart;
-    WriteProcessData();
+    stopThen([this] {
+        int32_t command = kCmdHoming;
+        call(true, m_lPos, 0, family::kRegCommand, 1, &command);
+        m_lCtrl |= kCtrlStart;
+        WriteProcessData();
+    });
 }
 
 void configQT2791::cmdSetPos_Click()
@@ -358,7 +417,7 @@ void configQT2791::Timer_Timer()
     QCoreApplication::processEvents();
     ReadProcessData();
     ShowDriveStatus();
-    if (m_tab->currentIndex() == 4 && !m_bTerminated)
+    if (m_tab->currentIndex() == 4 && !m_bTerminated && !m_bClosing)
         m_driveTimer->start();
 }
 
@@ -367,6 +426,8 @@ void configQT2791::SSTab_Click(int tab)
     m_driveTimer->stop();
     if (m_bJogging)
         jogRelease();
+    if (m_bClosing || m_bTerminated)
+        return;
     switch (tab) {
     case 0:
         ctl(QStringLiteral("cmbOpMode"))->setFocus();
@@ -383,7 +444,7 @@ void configQT2791::SSTab_Click(int tab)
         if (m_bAppLoaded) {
             const std::pair<int, int> boxes[] = {{1, 0}, {4, 3}, {5, 4}, {6, 1}, {8, 2}};
             for (const auto& [box, text] : boxes)
-                ctl<QLineEdit>(QStringLiteral("txtCalcValue"), box)->setText(m_appTexts[static_cast<size_t>(text)]);
+                setCalcText(box, m_appTexts[static_cast<size_t>(text)]);
         }
         txtCalcValue_LostFocus(0);
         txtCalcValue_LostFocus(0);

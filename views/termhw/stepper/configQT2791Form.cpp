@@ -64,7 +64,7 @@ QFrame* overlay(QWidget* parent, int frameIndex, int labelIndex, const QString& 
     return f;
 }
 
-struct Caption {
+struct StepperCaption {
     const char* name;
     int index;
     const char* english;
@@ -72,9 +72,9 @@ struct Caption {
 };
 
 // The captions that InitLanguage sets, in its order; a string-table id takes precedence.
-const std::vector<Caption>& captions()
+const std::vector<StepperCaption>& captions()
 {
-    static const std::vector<Caption> c = {
+    static const std::vector<StepperCaption> c = {
         {"cmdApply", -1, "&Transfer", 4020}, {"cmdCancel", -1, "&Cancel", 4021}, {"lblType", -1, "Type:", 111},
         {"lblChannel", -1, "Channel:", 112}, {"Frame", 0, "Operation mode", 4001}, {"Frame", 1, "General", 4158},
         {"Frame", 3, "Register values", 4024}, {"Frame", 4, "Current values"}, {"Frame", 6, "Speed"},
@@ -390,6 +390,7 @@ void configQT2791::buildCalcTab(QWidget* tab)
         make<QLabel>(app, QStringLiteral("lblCalcValue"), label, u(labels[label]), 120, y, 3300, 255);
         auto* e = make<QLineEdit>(app, QStringLiteral("txtCalcValue"), box, u(initial), 3450, y - 30, 1500, 285);
         e->setAlignment(Qt::AlignRight);
+        m_calcTexts[static_cast<size_t>(box)] = e->text();
         make<QLabel>(app, QStringLiteral("lblUnit"), box, u(unit), 5000, y, 800, 255);
         const int b = box;
         connect(e, &QLineEdit::editingFinished, this, [this, b] { txtCalcValue_LostFocus(b); });
@@ -591,7 +592,7 @@ void configQT2791::InitLanguage()
 {
     if (!m_bEnglish)
         return;
-    for (const Caption& c : captions()) {
+    for (const StepperCaption& c : captions()) {
         QWidget* w = findChild<QWidget*>(controlName(QLatin1String(c.name), c.index));
         if (!w)
             continue;

@@ -164,13 +164,13 @@ void configQT2791::showTargets()
 void configQT2791::showCalcFromRegisters()
 {
     auto box = [this](int i) { return ctl<QLineEdit>(QStringLiteral("txtCalcValue"), i); };
-    box(0)->setText(numberLocale().toString(m_alUserReg[35] * m_dblMaxCoilCurrent / 100.0, 'f', QLocale::FloatingPointShortest));
-    box(2)->setText(QString::number(m_alUserReg[33]));
-    box(3)->setText(QString::number(m_alUserReg[34]));
+    setCalcText(0, numberLocale().toString(m_alUserReg[35] * m_dblMaxCoilCurrent / 100.0, 'f', QLocale::FloatingPointShortest));
+    setCalcText(2, QString::number(m_alUserReg[33]));
+    setCalcText(3, QString::number(m_alUserReg[34]));
     const std::pair<int, int> fromRegisters[] = {{kMinVelocity, 4}, {kMaxVelocity, 5}, {kMaxAcceleration, 6}, {kMaxDeceleration, 8}};
     for (const auto& [quantity, b] : fromRegisters) {
         CalcParameters(0);
-        box(b)->setText(formatNumber(m_calc.q[static_cast<size_t>(quantity)][1], 1, 3));
+        setCalcText(b, formatNumber(m_calc.q[static_cast<size_t>(quantity)][1], 1, 3));
     }
     CalcParameters(2);
     for (int i = 0; i < 3; ++i)

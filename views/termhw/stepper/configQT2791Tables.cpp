@@ -159,15 +159,36 @@ void configQT2791::optStepMode_Click(int m)
         redrawChart();
 }
 
+void configQT2791::setCalcText(int box, const QString& text)
+{
+    ctl<QLineEdit>(QStringLiteral("txtCalcValue"), box)->setText(text);
+    m_calcTexts[static_cast<size_t>(box)] = text;
+}
+
 void configQT2791::txtCalcValue_LostFocus(int box)
 {
     auto* e = ctl<QLineEdit>(QStringLiteral("txtCalcValue"), box);
+    // A typed 0 or negative number is refused: the box shows its text again and no register changes.
+    if (e->text() != m_calcTexts[static_cast<size_t>(box)]) {
+        const std::optional<double> typed = readNumber(e->text());
+        if (typed && !StepperCalculator::takesEntry(box, *typed)) {
+            report(pick("Ungültige Eingabe: ", "Invalid entry: ") + e->text());
+            e->setText(m_calcTexts[static_cast<size_t>(box)]);
+            return;
+        }
+    }
     if (box == 0) {
         const std::optional<double> v = readNumber(e->text());
         if (v && *v > m_dblMaxCoilCurrent)
             e->setText(formatNumber(m_dblMaxCoilCurrent, 1, 3));
     }
     CalcParameters(2);
+    // Without a feed and a number of full steps no register value has a meaning.
+    if (!m_calc.mechanicsUsable()) {
+        report(pick("Ohne Vorschub und Vollschritte bleiben die Register, wie sie sind.",
+                    "Without a feed and full steps the registers stay as they are."));
+        return;
+    }
     CalcToRegisters();
 }
 
@@ -186,7 +207,7 @@ void configQT2791::CalcParameters(int mode)
 void configQT2791::showCalcResults()
 {
     const StepperCalculator& c = m_calc;
-    auto box = [this](int i, const QString& text) { ctl<QLineEdit>(QStringLiteral("txtCalcValue"), i)->setText(text); };
+    auto box = [this](int i, const QString& text) { setCalcText(i, text); };
     box(0, formatNumber(c.box[kBoxCurrent], 1, 2));
     box(1, formatNumber(c.box[kBoxFeed], 1, 3));
     box(2, formatNumber(c.box[kBoxFullSteps], 0, 0));
@@ -268,8 +289,7 @@ void configQT2791::loadApplicationParameters()
         m_appTexts[i] = text;
         // A saved text with the other decimal separator is shown in the user's own.
         const std::optional<double> v = readNumber(text);
-        ctl<QLineEdit>(QStringLiteral("txtCalcValue"), kAppValues[i].box)
-            ->setText(v ? formatNumber(*v, 1, 3) : text);
+        setCalcText(kAppValues[i].box, v ? formatNumber(*v, 1, 3) : text);
     }
     m_bAppLoaded = true;
 }

@@ -5,8 +5,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
-#include "app/station/StationContext.h"
-#include "app/station/TerminalResource.h"
 #include "interfaces/DeviceObj.h"
 #include "interfaces/Service.h"
 #include "platform/xml/Xml.h"
@@ -24,11 +22,6 @@ struct Globals {
     xml::Node gobjOfflineStation;   // always empty
     bool gbDeveloper = false;
     QPointer<QPlainTextEdit> gtxtLogBox;    // the main window's report box (null once it is gone)
-
-    // The scan's settings and module storage (what the scan leaves for the diagnostic check and
-    // the description builders), and the terminal resource catalogue it reads.
-    station::StationContext stationContext;
-    station::TerminalResource terminalResource;
 
     // Empties the device objects, the service and the stations (the end of the program).
     void clearObjects();

@@ -1,4 +1,4 @@
-#include "app/shell/clsCommon.h"
+#include "app/core/clsCommon.h"
 
 #include <limits>
 #include <memory>

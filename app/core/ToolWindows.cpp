@@ -1,4 +1,4 @@
-#include "app/shell/ToolWindows.h"
+#include "app/core/ToolWindows.h"
 
 #include <map>
 

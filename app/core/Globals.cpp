@@ -1,4 +1,4 @@
-#include "app/shell/Globals.h"
+#include "app/core/Globals.h"
 
 namespace tvk::app {
 

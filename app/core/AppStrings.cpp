@@ -1,4 +1,4 @@
-#include "app/shell/AppStrings.h"
+#include "app/core/AppStrings.h"
 
 namespace tvk::app {
 

@@ -1,4 +1,4 @@
-#include "app/shell/ViewOpening.h"
+#include "app/core/ViewOpening.h"
 
 #include <map>
 

@@ -1,9 +1,9 @@
-#include "app/shell/modLogger.h"
+#include "app/core/modLogger.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "app/shell/Globals.h"
+#include "app/core/Globals.h"
 
 namespace tvk::app::modLogger {
 

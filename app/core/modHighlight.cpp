@@ -1,4 +1,4 @@
-#include "app/shell/modHighlight.h"
+#include "app/core/modHighlight.h"
 
 #include <QTextCharFormat>
 #include <QTextCursor>

@@ -1,0 +1,219 @@
+#include "native/gfx/scene/EmfPicture.h"
+
+#include <cstdlib>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QtEndian>
+
+#include <emf2svg.h>
+
+#include "native/gfx/scene/EmfRecords.h"
+#include "platform/registry/RegAccess.h"
+
+namespace tvk::native::gfx {
+
+namespace emfpicture {
+
+constexpr uint32_t kSignature = 0x464D4520;   // " EMF"
+constexpr qsizetype kHeaderMinSize = 88;       // the header without its optional tail
+constexpr qsizetype kPixelFormatHeaderSize = 100;   // the header with the pixel format fields
+constexpr qsizetype kRecordMinSize = 8;        // type and size
+
+// Anti-aliased edges become either the colour drawn or transparent, so that the colour key keeps
+// pictures crisp on every background; magenta is transparent.
+QImage keyedPicture(const QImage& drawn)
+{
+    QImage img = drawn.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = line[x];
+            if (qAlpha(p) < 128 || (p & 0xFFFFFF) == 0xFF00FF)
+                line[x] = 0;
+            else
+                line[x] = p | 0xFF000000u;
+        }
+    }
+    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace emfpicture
+
+uint32_t EmfPicture::maxBytes()
+{
+    RegAccess reg;
+    uint32_t value = 0;
+    if (!reg.ReadRegDWord(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\Halvren\\Gfx"), QStringLiteral("MaxMetafileSize"),
+                          value)
+        || value == 0 || value > kLimitMaxBytes)
+        return kDefaultMaxBytes;
+    return value;
+}
+
+bool EmfPicture::readHeader(const QByteArray& data, EmfHeader& header, QString& why)
+{
+    using namespace emfpicture;
+    using emfrecord::i32;
+    using emfrecord::u32;
+    if (data.size() < kHeaderMinSize) {
+        why = QStringLiteral("shorter than a metafile header");
+        return false;
+    }
+    const uint32_t headerSize = u32(data, 4);
+    if (u32(data, 0) != emfrecord::kHeader || u32(data, 40) != kSignature) {
+        why = QStringLiteral("no enhanced metafile header");
+        return false;
+    }
+    if (headerSize < kHeaderMinSize || headerSize % 4 != 0 || headerSize > static_cast<uint64_t>(data.size())) {
+        why = QStringLiteral("a metafile header of %1 bytes").arg(headerSize);
+        return false;
+    }
+    // The description (UTF-16 characters) lies inside the header record, or there is none.
+    const uint32_t descriptionLength = u32(data, 60);
+    const uint32_t descriptionOffset = u32(data, 64);
+    if ((descriptionLength != 0 || descriptionOffset != 0)
+        && (descriptionLength == 0 || descriptionOffset < kHeaderMinSize
+            || uint64_t(descriptionOffset) + 2 * uint64_t(descriptionLength) > headerSize)) {
+        why = QStringLiteral("a description outside the header");
+        return false;
+    }
+    // So does the pixel format of a header long enough to have one.
+    if (headerSize >= kPixelFormatHeaderSize) {
+        const uint32_t formatSize = u32(data, 88);
+        const uint32_t formatOffset = u32(data, 92);
+        if (formatSize != 0
+            && (formatOffset < kPixelFormatHeaderSize || uint64_t(formatOffset) + formatSize > headerSize)) {
+            why = QStringLiteral("a pixel format outside the header");
+            return false;
+        }
+    }
+    const uint32_t bytes = u32(data, 48);
+    if (bytes > static_cast<uint64_t>(data.size()) || bytes < headerSize) {
+        why = QStringLiteral("the header gives %1 bytes, the file has %2").arg(bytes).arg(data.size());
+        return false;
+    }
+    uint32_t at = headerSize;
+    uint32_t records = 1;
+    bool ended = false;
+    while (at < bytes) {
+        if (bytes - at < kRecordMinSize) {
+            why = QStringLiteral("a record at byte %1 runs past the end").arg(at);
+            return false;
+        }
+        const uint32_t type = u32(data, at);
+        const uint32_t size = u32(data, at + 4);
+        if (size < kRecordMinSize || size % 4 != 0 || size > bytes - at) {
+            why = QStringLiteral("record %1 at byte %2 has the size %3").arg(type).arg(at).arg(size);
+            return false;
+        }
+        const QString broken = emfrecord::checkRecord(data, at, type, size);
+        if (!broken.isEmpty()) {
+            why = QStringLiteral("record %1 at byte %2: %3").arg(type).arg(at).arg(broken);
+            return false;
+        }
+        at += size;
+        ++records;
+        if (type == emfrecord::kEndOfFile) {
+            ended = true;
+            break;
+        }
+    }
+    if (!ended) {
+        why = QStringLiteral("no end-of-file record");
+        return false;
+    }
+    if (at != bytes) {
+        why = QStringLiteral("records after the end-of-file record");
+        return false;
+    }
+    const qint64 width = qint64(i32(data, 16)) - i32(data, 8);
+    const qint64 height = qint64(i32(data, 20)) - i32(data, 12);
+    if (width < kScale || height < kScale) {
+        why = QStringLiteral("the bounds hold no picture");
+        return false;
+    }
+    if (width / kScale > kMaxSide || height / kScale > kMaxSide) {
+        why = QStringLiteral("a picture larger than %1 pixels").arg(kMaxSide);
+        return false;
+    }
+    header.bounds = Rect{i32(data, 8), i32(data, 12), i32(data, 16), i32(data, 20)};
+    header.bytes = bytes;
+    header.records = records;
+    return true;
+}
+
+QSize EmfPicture::shownSize(const EmfHeader& header)
+{
+    return QSize(header.bounds.width() / kScale, header.bounds.height() / kScale);
+}
+
+bool EmfPicture::render(const QByteArray& data, uint32_t maxBytes, QImage& picture, QString& why)
+{
+    if (static_cast<uint64_t>(data.size()) > maxBytes) {
+        why = QStringLiteral("longer than %1 bytes").arg(maxBytes);
+        return false;
+    }
+    EmfHeader header;
+    if (!readHeader(data, header, why))
+        return false;
+    // The library takes the records as a writable buffer: it gets a copy of the checked part.
+    QByteArray records(data.constData(), qsizetype(header.bytes));
+    QByteArray nameSpace("svg");
+    generatorOptions options{};
+    options.nameSpace = nameSpace.data();
+    options.verbose = false;
+    options.emfplus = false;
+    options.svgDelimiter = true;
+    char* out = nullptr;
+    size_t outLength = 0;
+    const int converted = emf2svg(records.data(), static_cast<size_t>(records.size()), &out, &outLength, &options);
+    const QByteArray svg = out && outLength > 0 && outLength < size_t(1) << 30 ? QByteArray(out, qsizetype(outLength))
+                                                                              : QByteArray();
+    std::free(out);
+    if (converted != 1 || svg.isEmpty()) {
+        why = QStringLiteral("libemf2svg cannot convert it");
+        return false;
+    }
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid()) {
+        why = QStringLiteral("libemf2svg made no valid SVG of it");
+        return false;
+    }
+    const QSize size = shownSize(header);
+    QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+    if (drawn.isNull()) {
+        why = QStringLiteral("no memory for a picture of %1 x %2 pixels").arg(size.width()).arg(size.height());
+        return false;
+    }
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    renderer.render(&painter, QRectF(0, 0, size.width(), size.height()));
+    painter.end();
+    picture = emfpicture::keyedPicture(drawn);
+    return true;
+}
+
+bool EmfPicture::load(const QString& path, uint32_t maxBytes, QImage& picture, QString& why)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        why = QStringLiteral("not found");
+        return false;
+    }
+    if (info.size() > qint64(maxBytes)) {
+        why = QStringLiteral("longer than %1 bytes").arg(maxBytes);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString();
+        return false;
+    }
+    // The file may have grown since it was measured: never more than the limit and one byte.
+    const QByteArray data = file.read(qint64(maxBytes) + 1);
+    return render(data, maxBytes, picture, why);
+}
+
+} // namespace tvk::native::gfx

@@ -1,0 +1,326 @@
+// Enhanced metafiles of the station graphics: drawn at one seventh of their recorded size with
+// their empty parts transparent, refused with a reason when their records are broken, too long or
+// not convertible, and in the scene: metafile surfaces with and without frames, and the messages of
+// a scene whose metafile cannot be drawn.
+#include <functional>
+#include <vector>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include "native/gfx/scene/EmfPicture.h"
+#include "native/gfx/scene/EmfRecords.h"
+#include "native/gfx/scene/SceneItems.h"
+#include "native/gfx/scene/SceneLoader.h"
+#include "platform/forms/MsgBox.h"
+#include "support/TempDir.h"
+
+using namespace tvk;
+using namespace tvk::native;
+using namespace tvk::native::gfx;
+
+namespace {
+
+// The scene of metafiles only that scripts/gen-gfx-scene.py writes for the tests.
+const QString kEmfGraph = QStringLiteral(TVK_GFX_EMF_SCENE_DIR "/Resource/Graph/gfx/");
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+// A terminal 20 x 100 pixels: edge, face, stripe, ribs; its rounded corners stay empty.
+QByteArray terminalEmf()
+{
+    return readFile(kEmfGraph + QStringLiteral("emf/special.emf"));
+}
+
+QByteArray with32(QByteArray data, int at, uint32_t value)
+{
+    qToLittleEndian<quint32>(value, data.data() + at);
+    return data;
+}
+
+// Offsets in terminalEmf(): the header is 108 bytes; the first record selects the stock pen (12
+// bytes), the second creates a brush (24 bytes, object index at 128); the end record is the last
+// 20 bytes.
+constexpr int kFirstRecord = 108;
+constexpr int kFirstBrushIndex = 128;
+
+} // namespace
+
+TEST(EmfPicture, AMetafileIsDrawnAtASeventhOfItsSizeWithItsEmptyPartsTransparent)
+{
+    QImage picture;
+    QString why;
+    ASSERT_TRUE(EmfPicture::render(terminalEmf(), EmfPicture::kDefaultMaxBytes, picture, why)) << why.toStdString();
+    EXPECT_EQ(picture.size(), QSize(20, 100)) << "bounds 140 x 700";
+    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << "the rounded corner is left empty";
+    // Edges are smoothed a little where two shapes meet.
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 12 && std::abs(qGreen(a) - qGreen(b)) <= 12
+               && std::abs(qBlue(a) - qBlue(b)) <= 12;
+    };
+    EXPECT_TRUE(near(picture.pixel(0, 50), qRgb(90, 90, 90))) << "edge";
+    EXPECT_EQ(picture.pixel(10, 50), qRgb(200, 200, 196)) << "face";
+    EXPECT_EQ(picture.pixel(10, 5), qRgb(150, 150, 150)) << "stripe";
+    // No half-transparent fringe: every pixel is either drawn or keyed out.
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const int a = qAlpha(picture.pixel(x, y));
+            ASSERT_TRUE(a == 0 || a == 255) << x << "," << y;
+        }
+}
+
+TEST(EmfPicture, BrokenMetafilesAreRefusedWithTheirReason)
+{
+    const QByteArray good = terminalEmf();
+    ASSERT_GT(good.size(), 300);
+    const int end = static_cast<int>(good.size()) - 20;
+    struct Case {
+        const char* what;
+        std::function<QByteArray()> data;
+        const char* reason;
+    } cases[] = {
+        {"empty", [] { return QByteArray(); }, "shorter than a metafile header"},
+        {"half a header", [&] { return good.left(60); }, "shorter than a metafile header"},
+        {"no signature", [&] { return with32(good, 40, 0); }, "no enhanced metafile header"},
+        {"another record first", [&] { return with32(good, 0, 14); }, "no enhanced metafile header"},
+        {"header beyond the file", [&] { return with32(good, 4, 4096); }, "a metafile header of 4096 bytes"},
+        {"file shorter than its header says", [&] { return good.left(end); }, "the header gives"},
+        {"record of no size", [&] { return with32(good, kFirstRecord + 4, 0); }, "has the size 0"},
+        {"record size not in whole words", [&] { return with32(good, kFirstRecord + 4, 6); }, "has the size 6"},
+        {"record past the end", [&] { return with32(good, kFirstRecord + 4, 0x7FFFFFF0); }, "has the size"},
+        {"no end-of-file record", [&] { return with32(good, end, 37); }, "no end-of-file record"},
+        {"records after the end-of-file record",
+         [&] { return with32(good + good.right(20), 48, static_cast<uint32_t>(good.size()) + 20); },
+         "records after the end-of-file record"},
+        {"a record of no known type", [&] { return with32(good, kFirstRecord, 200); },
+         "record 200 at byte 108: a record of type 200, which is not drawn"},
+        // The object selection turned into a monochrome brush, whose bitmap fields would lie past it.
+        {"a record shorter than its fields", [&] { return with32(good, kFirstRecord, 93); },
+         "record 93 at byte 108: shorter than its 32 bytes"},
+        {"bounds without a picture", [&] { return with32(good, 16, 3); }, "the bounds hold no picture"},
+        {"description beyond the file", [&] { return with32(with32(good, 60, 0), 64, static_cast<uint32_t>(good.size())); },
+         "a description outside the header"},
+        {"description longer than the header", [&] { return with32(with32(good, 60, 20), 64, 100); },
+         "a description outside the header"},
+        {"bounds of a huge picture", [&] { return with32(good, 20, 7 * 5000); }, "larger than 4096 pixels"},
+        {"bounds reversed", [&] { return with32(good, 8, 0x7FFFFFFF); }, "the bounds hold no picture"},
+        // The records are whole, but a brush is stored beyond the object table the header gives.
+        {"refused by the converter", [&] { return with32(good, kFirstBrushIndex, 99); }, "libemf2svg cannot convert it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage picture;
+        QString why;
+        EXPECT_FALSE(EmfPicture::render(c.data(), EmfPicture::kDefaultMaxBytes, picture, why));
+        EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
+        EXPECT_TRUE(picture.isNull());
+    }
+    // The size limit comes first: one byte over it and nothing is looked at.
+    QImage picture;
+    QString why;
+    EXPECT_FALSE(EmfPicture::render(good, static_cast<uint32_t>(good.size()) - 1, picture, why));
+    EXPECT_EQ(why, QStringLiteral("longer than %1 bytes").arg(good.size() - 1));
+    EXPECT_TRUE(EmfPicture::render(good, static_cast<uint32_t>(good.size()), picture, why));
+}
+
+namespace {
+
+// A record of the given type from 32-bit words after its type and size.
+QByteArray emfRecord(uint32_t type, const std::vector<uint32_t>& words)
+{
+    QByteArray b(8 + 4 * qsizetype(words.size()), '\0');
+    qToLittleEndian<quint32>(type, b.data());
+    qToLittleEndian<quint32>(static_cast<quint32>(b.size()), b.data() + 4);
+    for (size_t i = 0; i < words.size(); ++i)
+        qToLittleEndian<quint32>(words[i], b.data() + 8 + 4 * i);
+    return b;
+}
+
+// A stretched bitmap record of 2 x rows pixels at 24 bits, with room for 2 x 2 pixels.
+QByteArray stretchedBitmap(uint32_t offBmi, int32_t rows, uint16_t bitCount)
+{
+    std::vector<uint32_t> w = {0, 0, 9, 9, 0, 0, 0, 0, 2, 2, offBmi, 40, 120, 16, 0, 0x00CC0020, 2, 2};
+    const std::vector<uint32_t> header = {40, 2, static_cast<uint32_t>(rows), 1u | uint32_t(bitCount) << 16, 0, 0, 0, 0, 0, 0};
+    w.insert(w.end(), header.begin(), header.end());
+    w.insert(w.end(), {0, 0, 0, 0});
+    return emfRecord(81, w);
+}
+
+} // namespace
+
+// What each kind of record carries must lie inside it: the converter reads every count and offset.
+TEST(EmfPicture, EveryRecordHoldsWhatItCounts)
+{
+    struct Case {
+        const char* what;
+        QByteArray record;
+        QString broken;   // empty: whole
+    } cases[] = {
+        {"polygon of two 16-bit points", emfRecord(86, {0, 0, 9, 9, 2, 0x00010001, 0x00020002}), {}},
+        {"polygon counting a point more", emfRecord(86, {0, 0, 9, 9, 3, 0x00010001, 0x00020002}),
+         QStringLiteral("more points than it holds")},
+        {"polygons whose counts add up to more points",
+         emfRecord(91, {0, 0, 9, 9, 2, 3, 2, 2, 0x00010001, 0x00020002, 0x00030003}),
+         QStringLiteral("polygons of more points than it holds")},
+        {"comment longer than the record", emfRecord(70, {100, 0}), QStringLiteral("a comment longer than the record")},
+        {"bitmap of two rows", stretchedBitmap(80, 2, 24), {}},
+        {"bitmap of three rows in the pixels of two", stretchedBitmap(80, 3, 24),
+         QStringLiteral("fewer pixels than the bitmap's rows")},
+        {"bitmap header inside the fixed part", stretchedBitmap(8, 2, 24), QStringLiteral("a bitmap outside the record")},
+        {"palette bitmap without its colours", stretchedBitmap(80, 2, 8),
+         QStringLiteral("a colour table outside the bitmap header")},
+        {"text of more characters than it holds",
+         emfRecord(84, {0, 0, 9, 9, 1, 0, 0, 0, 0, 5, 76, 0, 0, 0, 9, 9, 0, 0x00420041, 0x00440043}),
+         QStringLiteral("a string outside the record")},
+        {"gradient naming a fourth of three points",
+         emfRecord(118, {0, 0, 9, 9, 3, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3}),
+         QStringLiteral("a gradient point that does not exist")},
+        {"region counting two rectangles in room for one",
+         emfRecord(71, {0, 0, 9, 9, 48, 1, 32, 1, 2, 32, 0, 0, 9, 9, 0, 0, 9, 9}),
+         QStringLiteral("a region of more rectangles than it holds")},
+        {"end record with a palette past it", emfRecord(14, {4, 16, 20}), QStringLiteral("a palette outside the record")},
+        {"rectangle without its corners", emfRecord(43, {0, 0}), QStringLiteral("shorter than its 24 bytes")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(emfrecord::checkRecord(c.record, 0, emfrecord::u32(c.record, 0), static_cast<uint32_t>(c.record.size())),
+                  c.broken);
+    }
+}
+
+TEST(EmfPicture, TheSizeLimitIsASettingWithASensibleDefault)
+{
+    test::ScopedRegistry registry;
+    const QString key = QStringLiteral("SOFTWARE\\Halvren\\Gfx");
+    EXPECT_EQ(EmfPicture::maxBytes(), EmfPicture::kDefaultMaxBytes) << "nothing set";
+    struct Case {
+        QString value;
+        uint32_t limit;
+    } cases[] = {
+        {QStringLiteral("65536"), 65536},
+        {QStringLiteral("0"), EmfPicture::kDefaultMaxBytes},
+        {QString::number(EmfPicture::kLimitMaxBytes + 1), EmfPicture::kDefaultMaxBytes},
+        {QStringLiteral("a lot"), EmfPicture::kDefaultMaxBytes},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RegAccess().WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("MaxMetafileSize"), c.value));
+        EXPECT_EQ(EmfPicture::maxBytes(), c.limit) << c.value.toStdString();
+    }
+
+    // A file over the limit is refused before it is read.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.emf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(terminalEmf());
+    f.write(QByteArray(4096, '\0'));
+    f.close();
+    QImage picture;
+    QString why;
+    EXPECT_FALSE(EmfPicture::load(path, 1024, picture, why));
+    EXPECT_EQ(why, QStringLiteral("longer than 1024 bytes"));
+    EXPECT_FALSE(EmfPicture::load(dir.filePath(QStringLiteral("none.emf")), 1024, picture, why));
+    EXPECT_EQ(why, QStringLiteral("not found"));
+}
+
+TEST(EmfScene, MetafileSurfacesTakeASeventhOfTheirSizeAndTheirFramesStandSideBySide)
+{
+    NativeModule module(QStringLiteral("HvGfxSvr"), false);
+    Scene scene;
+    forms::ScopedMsgBoxAnswer answers;
+    ASSERT_TRUE(SceneLoader(module, QStringLiteral("Station Graph")).load(kEmfGraph, scene))
+        << module.log().text().constData();
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(QLatin1Char('|')).toStdString();
+
+    const CGfxSurfaceMode* coupler = scene.surface(QStringLiteral("coupler"));
+    ASSERT_TRUE(coupler);
+    EXPECT_EQ(coupler->whole, (Rect{0, 0, 50, 100}));
+    EXPECT_EQ(scene.surface(QStringLiteral("end"))->whole, (Rect{0, 0, 12, 100}));
+
+    // The lamps: one file a frame, each 6 x 6, one pixel apart.
+    const CGfxSurfaceMode* lamp = scene.surface(QStringLiteral("lamp"));
+    ASSERT_TRUE(lamp);
+    ASSERT_EQ(lamp->frames.size(), 3u);
+    EXPECT_EQ(lamp->frameRect(QStringLiteral("off")), (Rect{0, 0, 6, 6}));
+    EXPECT_EQ(lamp->frameRect(QStringLiteral("inOn")), (Rect{7, 0, 13, 6}));
+    EXPECT_EQ(lamp->frameRect(QStringLiteral("outOn")), (Rect{14, 0, 20, 6}));
+    EXPECT_EQ(lamp->whole, (Rect{0, 0, 20, 6}));
+    EXPECT_EQ(lamp->image.pixel(3, 3), qRgb(70, 70, 70));
+    EXPECT_EQ(lamp->image.pixel(10, 3), qRgb(40, 200, 60));
+    EXPECT_EQ(lamp->image.pixel(17, 3), qRgb(250, 150, 20));
+    EXPECT_EQ(qAlpha(lamp->image.pixel(6, 3)), 0) << "the pixel between two frames";
+
+    // Sprite positions on metafile surfaces are in 1/7 pixel: "49, 112" is 7, 16.
+    const auto sprite = scene.sprite(QStringLiteral("lampINPUT0"));
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->x, 7);
+    EXPECT_EQ(sprite->y, 16);
+    EXPECT_EQ(sprite->frame, (Rect{0, 0, 6, 6})) << "the frame of the value 0";
+    const auto dout = scene.composite(QStringLiteral("QT2xx4"));
+    ASSERT_TRUE(dout);
+    EXPECT_TRUE(dout->metafile);
+}
+
+TEST(EmfScene, AMetafileThatCannotBeDrawnFailsTheSceneWithItsMessages)
+{
+    test::ScopedRegistry registry;
+    const QByteArray lamp = readFile(kEmfGraph + QStringLiteral("emf/lamp/off.emf"));
+    struct Case {
+        const char* what;
+        QByteArray frameFile;   // written as emf/lamp/off.emf
+        QString frameName;      // the emf attribute of the frame
+        QString logged;
+    } cases[] = {
+        {"converted", lamp, QStringLiteral("off"), QString()},
+        {"refused by the converter", with32(lamp, kFirstBrushIndex, 99), QStringLiteral("off"),
+         QStringLiteral("off.emf: libemf2svg cannot convert it")},
+        {"truncated", lamp.left(100), QStringLiteral("off"), QStringLiteral("off.emf: a metafile header of 108 bytes")},
+        {"missing", lamp, QStringLiteral("none"), QStringLiteral("none.emf: not found")},
+        {"outside the graph folder", lamp, QStringLiteral("..\\..\\..\\off"),
+         QStringLiteral("CSI_XML_Create_Alloc:  parse of <surfaceDef> failed")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir graph;
+        ASSERT_TRUE(QDir(graph.path()).mkpath(QStringLiteral("emf/lamp")));
+        QFile f(graph.filePath(QStringLiteral("emf/lamp/off.emf")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.frameFile);
+        f.close();
+        const QString text = QStringLiteral("<gfx version=\"1.0.0.0\"><modeDef><mode id=\"e\" type=\"EMF\" dir=\"emf\\\"/></modeDef>"
+                                            "<surfaceDef><surface id=\"lamp\" entry=\"lamp\" modeRef=\"e\">"
+                                            "<frame id=\"f\" emf=\"%1\"/></surface></surfaceDef></gfx>")
+                                 .arg(c.frameName);
+        NativeModule module(QStringLiteral("HvGfxSvr"), false);
+        Scene scene;
+        forms::ScopedMsgBoxAnswer answers;
+        const bool loaded = SceneLoader(module, QStringLiteral("Station Graph")).loadText(text, graph.path() + QLatin1Char('/'), scene);
+        const QByteArray log = module.log().text();
+        if (c.logged.isEmpty()) {
+            EXPECT_TRUE(loaded) << log.constData();
+            EXPECT_TRUE(answers.texts().isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Parse of <surfaceDef> failed.")});
+        EXPECT_TRUE(log.contains(c.logged.toUtf8())) << log.constData();
+        EXPECT_TRUE(scene.surfaces.empty());
+    }
+
+    // A limit set below the file's length refuses it the same way.
+    ASSERT_TRUE(RegAccess().WriteRegDWord(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\Halvren\\Gfx"),
+                                          QStringLiteral("MaxMetafileSize"), 100));
+    NativeModule module(QStringLiteral("HvGfxSvr"), false);
+    Scene scene;
+    forms::ScopedMsgBoxAnswer answers;
+    EXPECT_FALSE(SceneLoader(module, QStringLiteral("Station Graph")).load(kEmfGraph, scene));
+    EXPECT_TRUE(module.log().text().contains("coupler.emf: longer than 100 bytes")) << module.log().text().constData();
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Parse of <surfaceDef> failed.")});
+}
