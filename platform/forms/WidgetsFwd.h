@@ -1,5 +1,5 @@
 #pragma once
-// The Qt widget classes that form and view headers name only by pointer.
+// The widget classes that form and view headers name only by pointer: Qt's and the forms' own.
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -9,3 +9,8 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QWidget;
+
+namespace tvk::forms {
+class NumericEdit;
+class SpinButton;
+} // namespace tvk::forms
