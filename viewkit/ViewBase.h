@@ -71,3 +71,11 @@ private:
 };
 
 } // namespace tvk
+
+// The steps a view of the register-view bases (terminal and coupler) gives, declared as overrides:
+// InitControls, InitLanguage, DataToView and ViewToData.
+#define TVK_REGISTER_VIEW_STEPS                     \
+    void InitControls() override;                   \
+    void InitLanguage(int32_t languageId) override; \
+    void DataToView() override;                     \
+    bool ViewToData() override
