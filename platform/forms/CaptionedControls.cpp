@@ -11,6 +11,20 @@
 
 namespace tvk::forms {
 
+namespace {
+
+// A control of a kind that shows its caption as its text.
+template <class Control>
+Control* makeCaptioned(QWidget* parent, const QString& name, int index, const QString& caption, int left, int top,
+                       int width, int height)
+{
+    auto* control = makeControl<Control>(parent, controlName(name, index), left, top, width, height);
+    control->setText(caption);
+    return control;
+}
+
+} // namespace
+
 QGroupBox* addFrame(QWidget* parent, const QString& name, int index, const QString& caption, int left, int top,
                     int width, int height)
 {
@@ -22,25 +36,19 @@ QGroupBox* addFrame(QWidget* parent, const QString& name, int index, const QStri
 QLabel* addLabel(QWidget* parent, const QString& name, int index, const QString& caption, int left, int top,
                  int width, int height)
 {
-    auto* label = makeControl<QLabel>(parent, controlName(name, index), left, top, width, height);
-    label->setText(caption);
-    return label;
+    return makeCaptioned<QLabel>(parent, name, index, caption, left, top, width, height);
 }
 
 QCheckBox* addCheck(QWidget* parent, const QString& name, int index, const QString& caption, int left, int top,
                     int width, int height)
 {
-    auto* box = makeControl<QCheckBox>(parent, controlName(name, index), left, top, width, height);
-    box->setText(caption);
-    return box;
+    return makeCaptioned<QCheckBox>(parent, name, index, caption, left, top, width, height);
 }
 
 QRadioButton* addOption(QWidget* parent, const QString& name, int index, const QString& caption, int left, int top,
                         int width, int height)
 {
-    auto* option = makeControl<QRadioButton>(parent, controlName(name, index), left, top, width, height);
-    option->setText(caption);
-    return option;
+    return makeCaptioned<QRadioButton>(parent, name, index, caption, left, top, width, height);
 }
 
 QComboBox* addCombo(QWidget* parent, const QString& name, int index, const QStringList& items, int left, int top,
