@@ -62,8 +62,7 @@ TEST(GeneratorSession, DemoStationDeclarationAfterLogin)
     whenModalOpens([path](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();   // the file dialog's own accept is protected
+        chooseFile(dialog, path);
     });
     QTest::mouseClick(doc->findChild<QAbstractButton*>(QStringLiteral("cmdEXP")), Qt::LeftButton);
     const QByteArray saved = readAll(path);

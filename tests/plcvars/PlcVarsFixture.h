@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
@@ -39,6 +40,17 @@ inline void whenModalOpens(std::function<void(QWidget*)> answer)
         }
     });
     timer->start(10);
+}
+
+// Types a file name into an open file dialog and accepts it, as the user does. (selectFile leaves
+// the name field alone while that field has the focus, which depends on how soon the dialog is
+// active.)
+inline void chooseFile(QFileDialog* dialog, const QString& path)
+{
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();   // the file dialog's own accept is protected
 }
 
 // The entries of a popup menu, separators as "-".
