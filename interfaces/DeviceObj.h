@@ -76,6 +76,21 @@ public:
     INelmLinkParams* nelmParams() { return dynamic_cast<INelmLinkParams*>(GetDeviceParamObj()); }
 };
 
+// The register requests (Vb and plain forms) and the byte requests of IHvDeviceObj, declared as
+// overrides in a class that implements them.
+#define TVK_DEVICE_OBJ_REGISTER_REQUESTS                                                                      \
+    int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count, \
+                             int32_t* cells) override;                                                       \
+    int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count, \
+                              const int32_t* cells) override;                                                \
+    int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,   \
+                           uint16_t* words) override;                                                        \
+    int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,  \
+                            const uint16_t* words) override
+#define TVK_DEVICE_OBJ_BYTE_REQUESTS                                                                          \
+    int32_t PortSyncWriteReq(const uint8_t* buffer, int32_t count) override;                                 \
+    int32_t PortSyncReadReq(uint8_t* buffer, int32_t count) override
+
 // objDevCom: a counted reference that views borrow; empty while offline.
 using DevComPtr = std::shared_ptr<IHvDeviceObj>;
 

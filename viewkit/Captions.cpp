@@ -18,16 +18,25 @@ bool setCaption(QWidget* root, const QString& objectName, const QString& text)
         : root->findChild<QWidget*>(objectName, Qt::FindChildrenRecursively);
     if (!w)
         return false;
+    if (setCaptionText(w, text))
+        return true;
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else
+        w->setWindowTitle(text);
+    return true;
+}
+
+bool setCaptionText(QWidget* w, const QString& text)
+{
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         b->setText(text);
     else if (auto* l = qobject_cast<QLabel*>(w))
         l->setText(text);
     else if (auto* g = qobject_cast<QGroupBox*>(w))
         g->setTitle(text);
-    else if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->setText(text);
     else
-        w->setWindowTitle(text);
+        return false;
     return true;
 }
 

@@ -29,6 +29,9 @@ inline QString descName(int32_t languageId) { return QStringLiteral("Desc%1").ar
 // Sets the text of the control named objectName below root (or root itself): a button's or
 // label's text, a frame's title, else the window title. False when there is no such control.
 bool setCaption(QWidget* root, const QString& objectName, const QString& text);
+// The caption of a button (check and option boxes too), a label or a frame; false, with nothing
+// set, for a widget of another kind.
+bool setCaptionText(QWidget* w, const QString& text);
 
 // The caption of the control named objectName below root (a label's or button's text, a frame's
 // title) without its access-key "&" ("&&" stands for a literal "&"); the name itself when there is

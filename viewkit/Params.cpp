@@ -1,6 +1,8 @@
 #include "viewkit/Params.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "platform/xml/Xml.h"
 #include "viewkit/NumberText.h"
@@ -93,6 +95,17 @@ Params::Reading Params::parse(const QVariant& userData)
         r.error = QStringLiteral("Params holds no number in ") + bad.join(QStringLiteral(", "));
     }
     return r;
+}
+
+int32_t requiredParamsNumber(const xml::Document& params, const char* path)
+{
+    const xml::Node n = params.asNode().selectSingleNode(QLatin1String(path));
+    if (!n)
+        throw std::runtime_error(std::string("the Params text has no ") + path);
+    const auto v = parseWholeNumber(n.text());
+    if (!v)
+        throw std::runtime_error(std::string(path) + " \"" + n.text().toStdString() + "\" is no number");
+    return *v;
 }
 
 } // namespace tvk

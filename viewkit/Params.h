@@ -11,6 +11,10 @@
 
 namespace tvk {
 
+namespace xml {
+class Document;
+}
+
 class Params {
 public:
     static constexpr int32_t kDefaultLanguageId = 7;
@@ -32,6 +36,10 @@ public:
     struct Reading;
     static Reading parse(const QVariant& userData);
 };
+
+// The whole number at path (such as "Params/LanguageId") of a Params text loaded into params;
+// throws std::runtime_error naming the path when the element is missing or holds no number.
+int32_t requiredParamsNumber(const xml::Document& params, const char* path);
 
 struct Params::Reading {
     Params params;

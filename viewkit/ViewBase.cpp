@@ -1,6 +1,8 @@
 #include "viewkit/ViewBase.h"
 
+#include "platform/forms/MsgBox.h"
 #include "viewkit/Captions.h"
+#include "viewkit/ConvertXml.h"
 #include "viewkit/ReportLine.h"
 #include "viewkit/ScrolledWindow.h"
 
@@ -17,6 +19,13 @@ void ViewBase::keepRefreshArguments(const xml::Node& objDeviceNode, const DevCom
 {
     m_deviceNode = objDeviceNode;
     m_devCom = objDevCom;
+}
+
+int32_t ViewBase::devicePosition(const xml::Node& objDeviceNode)
+{
+    int32_t position = -1;
+    clsConvertXml().GetDevicePos(objDeviceNode, position);
+    return position;
 }
 
 Params ViewBase::readParams(const QVariant& userData)
@@ -52,6 +61,14 @@ void ViewBase::fitControlsToText()
 int ViewBase::InitCommonCaptions(int32_t languageId, const StringTable& table)
 {
     return applyEnglishCaptions(this, languageId, table, commonCaptions());
+}
+
+void ViewBase::tellUser(int32_t languageId, const QString& text, bool deviceError)
+{
+    const QString title =
+        deviceError ? QString() : lang::pick(languageId, QStringLiteral("Falsche Eingabe"), QStringLiteral("Wrong input"));
+    forms::MsgBox::show(this, text, title, deviceError ? forms::MsgBox::Icon::Critical : forms::MsgBox::Icon::None,
+                        forms::MsgBox::Buttons::Ok);
 }
 
 void ViewBase::resizeEvent(QResizeEvent* event)

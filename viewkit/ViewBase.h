@@ -38,6 +38,9 @@ protected:
     // Keeps the device node and the device object for the view's lifetime (the object is borrowed).
     void keepRefreshArguments(const xml::Node& objDeviceNode, const DevComPtr& objDevCom);
 
+    // The node's bus position (its attribute Pos); -1 when it has none.
+    static int32_t devicePosition(const xml::Node& objDeviceNode);
+
     // Reads the Params text; a text that is malformed or not a Params text gives the defaults
     // (CompanyId 0, LanguageId 7, UserData empty, DisplayMode 0) and is reported in one line.
     Params readParams(const QVariant& userData);
@@ -55,6 +58,10 @@ protected:
     // lblPos, lblChannel, lblType) from the library's table; a missing control or id is skipped.
     int InitCommonCaptions(int32_t languageId, const StringTable& table);
 
+    // A message box with OK: a device error (critical icon, no title) or a wrong input (no icon,
+    // titled "Falsche Eingabe", in English "Wrong input").
+    void tellUser(int32_t languageId, const QString& text, bool deviceError);
+
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -64,3 +71,11 @@ private:
 };
 
 } // namespace tvk
+
+// The steps a view of the register-view bases (terminal and coupler) gives, declared as overrides:
+// InitControls, InitLanguage, DataToView and ViewToData.
+#define TVK_REGISTER_VIEW_STEPS                     \
+    void InitControls() override;                   \
+    void InitLanguage(int32_t languageId) override; \
+    void DataToView() override;                     \
+    bool ViewToData() override

@@ -104,6 +104,15 @@ void ChannelDialogBase::readLanguage()
     m_languageId = primary;
 }
 
+void ChannelDialogBase::loadSettings()
+{
+    readLanguage();
+    if (lang::isEnglish(languageId()))
+        InitLanguage();
+    ReadSettings();
+    FillFields();
+}
+
 ChannelTestOutcome ChannelDialogBase::runTest(const QList<QWidget*>& buttons, const std::function<void()>& saveSettings,
                                               bool reportNoCommunication)
 {

@@ -60,6 +60,12 @@ protected:
     virtual void bindParams(IHvDeviceObj* objDevCom) = 0;
     // Loads the dialog's contents; RefreshData calls it once.
     virtual void Form_Load() = 0;
+    // The start of every dialog's loading: the language, the English captions when it is English,
+    // the stored settings and the fields that show them.
+    void loadSettings();
+    virtual void InitLanguage() = 0;
+    virtual void ReadSettings() = 0;
+    virtual void FillFields() = 0;
 
     // The parameter object of the kind the dialog edits, or null when the device has none of that
     // kind or the call fails.

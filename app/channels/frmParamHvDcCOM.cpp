@@ -82,11 +82,7 @@ void frmParamHvDcCOM::Form_Load()
 {
     ResizeScrolledWindow();
     forms::Hourglass hourglass;
-    readLanguage();
-    if (lang::isEnglish(languageId()))
-        InitLanguage();
-    ReadSettings();
-    FillFields();
+    loadSettings();
 }
 
 void frmParamHvDcCOM::InitLanguage()

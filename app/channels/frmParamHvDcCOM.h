@@ -41,9 +41,9 @@ protected:
     void Form_Load() override;
 
 private:
-    void InitLanguage();
-    void ReadSettings();
-    void FillFields();
+    void InitLanguage() override;
+    void ReadSettings() override;
+    void FillFields() override;
     void SaveSettings();
     // A chosen device that no COM port led to: its COM number is mapped to its path.
     void mapChosenDevice();

@@ -169,11 +169,7 @@ void frmParamHvDcNelmGX3::bindParams(IHvDeviceObj* objDevCom)
 void frmParamHvDcNelmGX3::Form_Load()
 {
     forms::Hourglass hourglass;
-    readLanguage();
-    if (lang::isEnglish(languageId()))
-        InitLanguage();
-    ReadSettings();
-    FillFields();
+    loadSettings();
     InitListColumns();
     RefreshRouteLists();
     FillConnectList();

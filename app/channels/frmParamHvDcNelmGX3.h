@@ -15,20 +15,10 @@
 #include "app/channels/ChannelRules.h"
 #include "app/channels/ChannelSettings.h"
 #include "platform/devcom/RouteStore.h"
+#include "platform/forms/WidgetsFwd.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-namespace tvk::forms {
-class NumericEdit;
-}
 
 namespace tvk::channels {
 
@@ -56,10 +46,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void InitLanguage();
-    void ReadSettings();
+    void InitLanguage() override;
+    void ReadSettings() override;
     void probeSuite();
-    void FillFields();
+    void FillFields() override;
     void InitListColumns();
     void RefreshRouteLists();
     void AddUserDefinedRoute();

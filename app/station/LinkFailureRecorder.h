@@ -45,14 +45,7 @@ public:
 
     // The register requests are watched; the port, the parameter object and the byte channel are
     // passed on unwatched (the scan uses none of them).
-    int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
-                             int32_t* cells) override;
-    int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
-                              const int32_t* cells) override;
-    int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
-                           uint16_t* words) override;
-    int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
-                            const uint16_t* words) override;
+    TVK_DEVICE_OBJ_REGISTER_REQUESTS;
 
 private:
     // Runs one call of the inner object for a position, recording a lost request; a failed call is

@@ -40,13 +40,7 @@ void setChanDisplayFormat(int format)
 
 QString chanText(int id, int language)
 {
-    static const std::array<std::array<const char*, 2>, 36> texts{{
-        {"Pos", "Pos"},
-        {"Type", "Typ"},
-        {"Channel", "Kanal"},
-        {"I-Address", "E-Adresse"},
-        {"Bitsize", "Bitlänge"},
-        {"O-Address", "A-Adresse"},
+    static const std::array<std::array<const char*, 2>, 30> texts{{
         {"Cancel", "Abbrechen"},
         {"Value", "Wert"},
         {"Process Data", "Prozessdaten"},
@@ -78,9 +72,7 @@ QString chanText(int id, int language)
         {"Invalid <ProcessData>", "<ProcessData> ungültig"},
         {"Trace View", "Verlaufsübersicht"},
     }};
-    if (id < 0 || id >= static_cast<int>(texts.size()))
-        return QString();
-    return QString::fromUtf8(texts[static_cast<size_t>(id)][language == 1 ? 1 : 0]);
+    return moduleText(texts, id, language);
 }
 
 QString formatName(int format, int language)

@@ -12,13 +12,7 @@ NativeModule& reportModule()
 
 QString reportText(int id, int language)
 {
-    static const std::array<std::array<const char*, 2>, 17> texts{{
-        {"Pos", "Pos"},
-        {"Type", "Typ"},
-        {"Channel", "Kanal"},
-        {"I-Address", "E-Adresse"},
-        {"Bitsize", "Bitlänge"},
-        {"O-Address", "A-Adresse"},
+    static const std::array<std::array<const char*, 2>, 11> texts{{
         {"XML Files (*.xml)", "XML Dateien (*.xml)"},
         {"Mapping Report", "Prozessdaten-Zuordnungsübersicht"},
         {"P&rint", "D&rucken"},
@@ -31,9 +25,7 @@ QString reportText(int id, int language)
         {"Parts List", "Stückliste"},
         {"Items", "Stück"},
     }};
-    if (id < 0 || id >= static_cast<int>(texts.size()))
-        return QString();
-    return QString::fromUtf8(texts[static_cast<size_t>(id)][language == 1 ? 1 : 0]);
+    return moduleText(texts, id, language);
 }
 
 bool beginReportRefresh(const QVariant& userData, int& language, QString& message)

@@ -74,4 +74,22 @@ int ReadLanguageId(const CUserDataXml& userData)
     return ok ? v : 0;
 }
 
+QString moduleText(std::span<const std::array<const char*, 2>> ownTexts, int id, int language)
+{
+    static const std::array<std::array<const char*, 2>, kSharedColumnTexts> columns{{
+        {"Pos", "Pos"},
+        {"Type", "Typ"},
+        {"Channel", "Kanal"},
+        {"I-Address", "E-Adresse"},
+        {"Bitsize", "Bitlänge"},
+        {"O-Address", "A-Adresse"},
+    }};
+    const char* const* pair = nullptr;
+    if (id >= 0 && id < kSharedColumnTexts)
+        pair = columns[static_cast<size_t>(id)].data();
+    else if (id >= kSharedColumnTexts && id - kSharedColumnTexts < static_cast<int>(ownTexts.size()))
+        pair = ownTexts[static_cast<size_t>(id - kSharedColumnTexts)].data();
+    return pair ? QString::fromUtf8(pair[language == 1 ? 1 : 0]) : QString();
+}
+
 } // namespace tvk::native

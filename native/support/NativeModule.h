@@ -2,6 +2,8 @@
 // What every native server module carries once: its name (message-box captions), its log and the
 // owner of its message boxes. Each server keeps one instance of its own (no state is shared
 // between the servers through this library).
+#include <array>
+#include <span>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -56,6 +58,13 @@ struct CastResult {
     xml::Document document;
 };
 CastResult CastDeviceNode(const xml::Node& node, LOG_CReport& log);
+
+// A text of a server's string table of English and German pairs (language 1: German). Ids 0 to 5
+// are the column captions that the servers' process-data lists share ("Pos", "Type", "Channel",
+// "I-Address", "Bitsize", "O-Address"); the server's own table holds the texts from id 6 on.
+// Empty for an id beyond them.
+inline constexpr int kSharedColumnTexts = 6;
+QString moduleText(std::span<const std::array<const char*, 2>> ownTexts, int id, int language);
 
 // "/Params/LanguageId" as decimal digits; 0 when missing or not a number.
 int ReadLanguageId(const CUserDataXml& userData);

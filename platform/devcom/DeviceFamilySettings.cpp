@@ -43,12 +43,9 @@ QString commonKey()
 bool parseSettingNumber(const QString& text, uint32_t max, uint32_t& value)
 {
     const QString t = text.trimmed();
+    const bool hex = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
     bool ok = false;
-    qulonglong v = 0;
-    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        v = t.mid(2).toULongLong(&ok, 16);
-    else
-        v = t.toULongLong(&ok, 10);
+    const qulonglong v = (hex ? t.mid(2) : t).toULongLong(&ok, hex ? 16 : 10);
     if (!ok || v > max)
         return false;
     value = static_cast<uint32_t>(v);

@@ -93,26 +93,25 @@ int32_t DeviceObjBase::RegSyncWriteReq(int32_t position, int32_t tableOrChannel,
     return writeBlock(position, tableOrChannel, firstRegister, count, words);
 }
 
-int32_t DeviceObjBase::PortSyncWriteReq(const uint8_t* buffer, int32_t count)
+int32_t DeviceObjBase::checkBytes(const void* buffer, int32_t count)
 {
     if (count < 0)
         return ComErrDataLength;
-    if (count == 0)
-        return ComErrNo;
-    if (!buffer)
+    if (count > 0 && !buffer)
         return ComErrDataBuff;
-    return writeBytes(buffer, count);
+    return ComErrNo;
+}
+
+int32_t DeviceObjBase::PortSyncWriteReq(const uint8_t* buffer, int32_t count)
+{
+    const int32_t err = checkBytes(buffer, count);
+    return err != ComErrNo || count == 0 ? err : writeBytes(buffer, count);
 }
 
 int32_t DeviceObjBase::PortSyncReadReq(uint8_t* buffer, int32_t count)
 {
-    if (count < 0)
-        return ComErrDataLength;
-    if (count == 0)
-        return ComErrNo;
-    if (!buffer)
-        return ComErrDataBuff;
-    return readBytes(buffer, count);
+    const int32_t err = checkBytes(buffer, count);
+    return err != ComErrNo || count == 0 ? err : readBytes(buffer, count);
 }
 
 } // namespace tvk::devcom

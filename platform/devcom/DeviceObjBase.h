@@ -11,16 +11,8 @@ namespace tvk::devcom {
 
 class DeviceObjBase : public IHvDeviceObj {
 public:
-    int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
-                             int32_t* cells) override;
-    int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
-                              const int32_t* cells) override;
-    int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
-                           uint16_t* words) override;
-    int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
-                            const uint16_t* words) override;
-    int32_t PortSyncWriteReq(const uint8_t* buffer, int32_t count) override;
-    int32_t PortSyncReadReq(uint8_t* buffer, int32_t count) override;
+    TVK_DEVICE_OBJ_REGISTER_REQUESTS;
+    TVK_DEVICE_OBJ_BYTE_REQUESTS;
 
     // The device error code of a register address that cannot be sent: position outside 0..255
     // (ComErrTargetNr), table or channel outside 0..255 (ComErrTableNr), first register outside
@@ -40,6 +32,9 @@ protected:
     virtual int32_t readBytes(uint8_t* buffer, int count) = 0;
 
 private:
+    // The device error code of a byte transfer that cannot be made: a negative count
+    // (ComErrDataLength), no buffer for a positive count (ComErrDataBuff); ComErrNo otherwise.
+    static int32_t checkBytes(const void* buffer, int32_t count);
     int32_t readBlock(int32_t position, int32_t table, int32_t first, int32_t count, uint16_t* words);
     int32_t writeBlock(int32_t position, int32_t table, int32_t first, int32_t count, const uint16_t* words);
 };

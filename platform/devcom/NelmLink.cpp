@@ -13,6 +13,7 @@
 
 #include "interfaces/DevErr.h"
 #include "platform/devcom/FrameScanner.h"
+#include "platform/devcom/WriteWithin.h"
 
 namespace tvk::devcom {
 
@@ -104,27 +105,8 @@ bool NelmLink::connectNow(int timeoutMs)
 
 bool NelmLink::sendAll(const QByteArray& bytes, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(m_fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), MSG_NOSIGNAL);
-        if (n > 0) {
-            done += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return false;
-        const qint64 left = timeoutMs - timer.elapsed();
-        if (left <= 0)
-            return false;
-        pollfd pfd{m_fd, POLLOUT, 0};
-        if (::poll(&pfd, 1, static_cast<int>(left)) < 0 && errno != EINTR)
-            return false;
-    }
-    return true;
+    return writeWithin(m_fd, bytes.constData(), static_cast<size_t>(bytes.size()), timeoutMs,
+                       [this](const char* data, size_t size) { return ::send(m_fd, data, size, MSG_NOSIGNAL); });
 }
 
 void NelmLink::drain()

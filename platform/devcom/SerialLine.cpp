@@ -11,6 +11,8 @@
 
 #include <QElapsedTimer>
 
+#include "platform/devcom/WriteWithin.h"
+
 namespace tvk::devcom {
 
 namespace {
@@ -110,30 +112,8 @@ bool SerialLine::writeAll(const uint8_t* data, size_t size, int timeoutMs)
 {
     if (m_fd < 0)
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(m_fd, data + done, size - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return false;
-        const qint64 left = timeoutMs - timer.elapsed();
-        if (left <= 0)
-            return false;
-        pollfd pfd{m_fd, POLLOUT, 0};
-        const int r = ::poll(&pfd, 1, static_cast<int>(left));
-        if (r < 0 && errno != EINTR)
-            return false;
-        if (r > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)))
-            return false;
-    }
-    return true;
+    return writeWithin(m_fd, reinterpret_cast<const char*>(data), size, timeoutMs,
+                       [this](const char* part, size_t length) { return ::write(m_fd, part, length); });
 }
 
 SerialLine::ReadStatus SerialLine::readSome(QByteArray& out, int timeoutMs, int maxBytes)

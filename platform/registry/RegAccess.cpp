@@ -151,6 +151,44 @@ bool RegAccess::load(uint32_t hive, reg::HiveFile& file)
     return true;
 }
 
+bool RegAccess::readValue(uint32_t hive, const QString& key, const QString& name, const char* notRead,
+                          const std::function<bool(const reg::Value&)>& take)
+{
+    reg::HiveFile file;
+    const reg::Value* v = lookup(hive, key, name, file);
+    if (!v)
+        return false;
+    if (take(*v))
+        return succeed();
+    return fail(QStringLiteral("the value %1 of %2 is %3")
+                    .arg(describeValue(name), describeKey(hive, key), QLatin1String(notRead)));
+}
+
+bool RegAccess::writeValue(uint32_t hive, const QString& key, const QString& name, reg::ValueType type,
+                           const std::function<void(reg::Value&)>& fill)
+{
+    reg::Value v;
+    v.name = name;
+    v.type = type;
+    fill(v);
+    return writeValue(hive, key, v);
+}
+
+QStringList RegAccess::listKey(uint32_t hive, const QString& key,
+                               QStringList (reg::HiveFile::*list)(const QStringList&) const)
+{
+    reg::HiveFile file;
+    if (!load(hive, file))
+        return {};
+    const QStringList path = reg::splitKey(key);
+    if (!file.keyExists(path)) {
+        fail(QStringLiteral("the key %1 does not exist").arg(describeKey(hive, key)));
+        return {};
+    }
+    succeed();
+    return (file.*list)(path);
+}
+
 const reg::Value* RegAccess::lookup(uint32_t hive, const QString& key, const QString& name, reg::HiveFile& file)
 {
     if (!load(hive, file))
@@ -234,30 +272,17 @@ bool RegAccess::writeValue(uint32_t hive, const QString& key, const reg::Value& 
 
 bool RegAccess::ReadRegString(uint32_t hive, const QString& key, const QString& name, QString& value)
 {
-    reg::HiveFile file;
-    const reg::Value* v = lookup(hive, key, name, file);
-    if (!v)
-        return false;
-    switch (v->type) {
-    case reg::ValueType::String:
-        value = v->text;
-        return succeed();
-    case reg::ValueType::DWord:
-        value = QString::number(v->dword);
-        return succeed();
-    case reg::ValueType::Binary:
-        break;
-    }
-    return fail(QStringLiteral("the value %1 of %2 is binary, not a string").arg(describeValue(name), describeKey(hive, key)));
+    return readValue(hive, key, name, "binary, not a string", [&](const reg::Value& v) {
+        if (v.type == reg::ValueType::Binary)
+            return false;
+        value = v.type == reg::ValueType::String ? v.text : QString::number(v.dword);
+        return true;
+    });
 }
 
 bool RegAccess::WriteRegString(uint32_t hive, const QString& key, const QString& name, const QString& value)
 {
-    reg::Value v;
-    v.name = name;
-    v.type = reg::ValueType::String;
-    v.text = value;
-    return writeValue(hive, key, v);
+    return writeValue(hive, key, name, reg::ValueType::String, [&](reg::Value& v) { v.text = value; });
 }
 
 bool RegAccess::CreateRegString(uint32_t hive, const QString& key, const QString& name, const QString& value)
@@ -267,66 +292,49 @@ bool RegAccess::CreateRegString(uint32_t hive, const QString& key, const QString
 
 bool RegAccess::ReadRegBinary(uint32_t hive, const QString& key, const QString& name, QByteArray& value)
 {
-    reg::HiveFile file;
-    const reg::Value* v = lookup(hive, key, name, file);
-    if (!v)
-        return false;
-    switch (v->type) {
-    case reg::ValueType::Binary:
-        value = v->bytes;
-        return succeed();
-    case reg::ValueType::DWord: {
-        QByteArray bytes(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            bytes[i] = static_cast<char>((v->dword >> (8 * i)) & 0xff);
-        value = bytes;
-        return succeed();
-    }
-    case reg::ValueType::String:
-        break;
-    }
-    return fail(QStringLiteral("the value %1 of %2 is a string, not binary").arg(describeValue(name), describeKey(hive, key)));
+    return readValue(hive, key, name, "a string, not binary", [&](const reg::Value& v) {
+        if (v.type == reg::ValueType::String)
+            return false;
+        if (v.type == reg::ValueType::Binary) {
+            value = v.bytes;
+        } else {
+            QByteArray bytes(4, '\0');
+            for (int i = 0; i < 4; ++i)
+                bytes[i] = static_cast<char>((v.dword >> (8 * i)) & 0xff);
+            value = bytes;
+        }
+        return true;
+    });
 }
 
 bool RegAccess::WriteRegBinary(uint32_t hive, const QString& key, const QString& name, const QByteArray& value)
 {
-    reg::Value v;
-    v.name = name;
-    v.type = reg::ValueType::Binary;
-    v.bytes = value;
-    return writeValue(hive, key, v);
+    return writeValue(hive, key, name, reg::ValueType::Binary, [&](reg::Value& v) { v.bytes = value; });
 }
 
 bool RegAccess::ReadRegDWord(uint32_t hive, const QString& key, const QString& name, uint32_t& value)
 {
-    reg::HiveFile file;
-    const reg::Value* v = lookup(hive, key, name, file);
-    if (!v)
-        return false;
-    if (v->type == reg::ValueType::DWord) {
-        value = v->dword;
-        return succeed();
-    }
-    if (v->type == reg::ValueType::String) {
-        const QString& t = v->text;
+    return readValue(hive, key, name, "not a 32-bit number", [&](const reg::Value& v) {
+        if (v.type == reg::ValueType::DWord) {
+            value = v.dword;
+            return true;
+        }
+        if (v.type != reg::ValueType::String)
+            return false;
+        const QString& t = v.text;
         const bool digits = !t.isEmpty() && t.size() <= 10
             && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
         const qulonglong n = digits ? t.toULongLong() : 0;
-        if (digits && n <= 0xffffffffull) {
-            value = static_cast<uint32_t>(n);
-            return succeed();
-        }
-    }
-    return fail(QStringLiteral("the value %1 of %2 is not a 32-bit number").arg(describeValue(name), describeKey(hive, key)));
+        if (!digits || n > 0xffffffffull)
+            return false;
+        value = static_cast<uint32_t>(n);
+        return true;
+    });
 }
 
 bool RegAccess::WriteRegDWord(uint32_t hive, const QString& key, const QString& name, uint32_t value)
 {
-    reg::Value v;
-    v.name = name;
-    v.type = reg::ValueType::DWord;
-    v.dword = value;
-    return writeValue(hive, key, v);
+    return writeValue(hive, key, name, reg::ValueType::DWord, [&](reg::Value& v) { v.dword = value; });
 }
 
 bool RegAccess::KeyExists(uint32_t hive, const QString& key)
@@ -353,30 +361,12 @@ bool RegAccess::CreateKey(uint32_t hive, const QString& key)
 
 QStringList RegAccess::EnumSubKeys(uint32_t hive, const QString& key)
 {
-    reg::HiveFile file;
-    if (!load(hive, file))
-        return {};
-    const QStringList path = reg::splitKey(key);
-    if (!file.keyExists(path)) {
-        fail(QStringLiteral("the key %1 does not exist").arg(describeKey(hive, key)));
-        return {};
-    }
-    succeed();
-    return file.subKeys(path);
+    return listKey(hive, key, &reg::HiveFile::subKeys);
 }
 
 QStringList RegAccess::EnumValues(uint32_t hive, const QString& key)
 {
-    reg::HiveFile file;
-    if (!load(hive, file))
-        return {};
-    const QStringList path = reg::splitKey(key);
-    if (!file.keyExists(path)) {
-        fail(QStringLiteral("the key %1 does not exist").arg(describeKey(hive, key)));
-        return {};
-    }
-    succeed();
-    return file.valueNames(path);
+    return listKey(hive, key, &reg::HiveFile::valueNames);
 }
 
 bool RegAccess::DeleteValue(uint32_t hive, const QString& key, const QString& name)

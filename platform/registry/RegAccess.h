@@ -27,6 +27,7 @@ namespace tvk {
 namespace reg {
 class HiveFile;
 struct Value;
+enum class ValueType;
 }
 
 class RegAccess : public IRegAccess {
@@ -75,6 +76,15 @@ private:
     // lastError) to leave the file as it is.
     bool modify(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change);
     bool writeValue(uint32_t hive, const QString& key, const reg::Value& value);
+    // A value of that type, filled in by fill.
+    bool writeValue(uint32_t hive, const QString& key, const QString& name, reg::ValueType type,
+                    const std::function<void(reg::Value&)>& fill);
+    // Reads a value through take, which gives false for a value it cannot read; the call then fails
+    // telling that the value is notRead (such as "binary, not a string").
+    bool readValue(uint32_t hive, const QString& key, const QString& name, const char* notRead,
+                   const std::function<bool(const reg::Value&)>& take);
+    // The sub-keys or the value names of an existing key.
+    QStringList listKey(uint32_t hive, const QString& key, QStringList (reg::HiveFile::*list)(const QStringList&) const);
     bool fail(const QString& why);
     bool succeed();
 

@@ -72,12 +72,7 @@ protected:
         }
     }
 
-    void choose(const QString& combo, int entry)
-    {
-        auto* c = ctl<QComboBox>(combo);
-        c->setCurrentIndex(entry);
-        emit c->activated(entry);
-    }
+    void choose(const QString& combo, int entry) { pickEntry(combo, entry); }
 };
 
 } // namespace tvk::test

@@ -13,6 +13,7 @@
 #include "interfaces/DeviceObj.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/ControlNames.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
 #include "platform/xml/Xml.h"
 #include "support/SimProcess.h"
@@ -59,6 +60,14 @@ protected:
     void setCommon(const QString& name, const QString& value)
     {
         ASSERT_TRUE(m_reg.WriteRegString(HKEY_CURRENT_USER, devcom::commonKey(), name, value));
+    }
+
+    // The message of a channel test that reached the station.
+    static void expectTestSucceeded(const forms::MsgBoxMessage& m)
+    {
+        EXPECT_EQ(m.text, QStringLiteral("Communication with coupler successful"));
+        EXPECT_EQ(m.title, QStringLiteral("Test communication"));
+        EXPECT_EQ(m.icon, forms::MsgBox::Icon::Information);
     }
 
     // Runs what waits in the event loop, deletions of closed dialogs included.

@@ -371,9 +371,7 @@ TEST_F(NelmDialog, TestReachesTheStationDirectlyAndThroughARoute)
     ScopedMsgBoxAnswer answers;
     control<QPushButton>("cmdTest")->click();
     ASSERT_EQ(answers.messages().size(), 1);
-    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Communication with coupler successful"));
-    EXPECT_EQ(answers.messages()[0].title, QStringLiteral("Test communication"));
-    EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Information);
+    expectTestSucceeded(answers.messages()[0]);
     EXPECT_EQ(common(QStringLiteral("Device")), QStringLiteral("1"));
     EXPECT_EQ(common(QStringLiteral("NelmPexilNetId")), QStringLiteral("127.0.0.1.1.1"));
     EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("300"));

@@ -136,9 +136,7 @@ TEST_F(SerialDialog, TestReadsTheStationAndCancelKeepsWhatItStored)
     ScopedMsgBoxAnswer answers;
     control<QPushButton>("cmdTest")->click();
     ASSERT_EQ(answers.messages().size(), 1);
-    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Communication with coupler successful"));
-    EXPECT_EQ(answers.messages()[0].title, QStringLiteral("Test communication"));
-    EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Information);
+    expectTestSucceeded(answers.messages()[0]);
     EXPECT_EQ(counting->reads, 1);
     for (const char* b : {"cmdTest", "cmdOK", "cmdCancel"})
         EXPECT_TRUE(control<QPushButton>(b)->isEnabled()) << b;

@@ -3,25 +3,15 @@
 // simulated device, and the controls it is driven by (found by objectName).
 #include <memory>
 #include <vector>
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QString>
-#include <QWidget>
-
-#include <gtest/gtest.h>
 
 #include "interfaces/DeviceFamily.h"
-#include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
-#include "platform/xml/Xml.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "sim/lib/Station.h"
 #include "support/TempDir.h"
-#include "viewkit/Params.h"
+#include "support/ViewFixture.h"
 #include "viewkit/ViewBase.h"
 
 namespace tvk::test {
@@ -36,16 +26,9 @@ struct CouplerOpening {
     bool withPos = true;
 };
 
-class CouplerViewTest : public testing::Test {
+class CouplerViewTest : public ViewFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        QString error;
-        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMVIEWS_LIBRARY), &error))
-            << error.toStdString();
-    }
-
-    void TearDown() override { m_view.reset(); }
+    static void SetUpTestSuite() { loadComponents(QStringLiteral(TVK_TERMVIEWS_LIBRARY)); }
 
     // A station of one coupler of the given type (and further Coupler attributes and children).
     void station(int type, const QString& attributes = {}, const QString& children = {})
@@ -85,60 +68,12 @@ protected:
 
     QWidget* open(const CouplerOpening& o)
     {
-        QString error;
-        QObject* obj = com::ComponentRegistry::instance().create(o.progId, &error);
-        EXPECT_NE(obj, nullptr) << error.toStdString();
-        m_view.reset(qobject_cast<QWidget*>(obj));
-        m_view->resize(900, 600);
-        m_view->show();
-        auto* view = dynamic_cast<IView*>(m_view.get());
-        EXPECT_NE(view, nullptr);
         xml::Node node = deviceNode(o);
-        DevComPtr dev = o.online ? DevComPtr(m_dev) : DevComPtr();
-        Params p;
-        p.LanguageId = o.languageId;
-        p.UserData = QStringLiteral("100");
-        QVariant userData(p.fullText());
-        view->RefreshData(node, dev, userData);
-        return m_view.get();
+        return hostView(o.progId, node, o.online ? DevComPtr(m_dev) : DevComPtr(), paramsText(o.languageId, QStringLiteral("100")),
+                        QSize(900, 600));
     }
 
 public:
-    // The controls, also for the actions of table-driven cases.
-    template <class T = QWidget>
-    T* ctl(const QString& name) const
-    {
-        T* w = m_view->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << "no control " << name.toStdString();
-        return w;
-    }
-    QString text(const QString& name) const
-    {
-        QWidget* w = ctl(name);
-        if (auto* l = qobject_cast<QLabel*>(w))
-            return l->text();
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
-            return b->text();
-        if (auto* e = qobject_cast<QLineEdit*>(w))
-            return e->text();
-        if (auto* c = qobject_cast<QComboBox*>(w))
-            return c->currentText();
-        if (auto* g = qobject_cast<QGroupBox*>(w))
-            return g->title();
-        return {};
-    }
-    bool ticked(const QString& name) const { return ctl<QAbstractButton>(name)->isChecked(); }
-    void setText(const QString& name, const QString& value) { ctl<QLineEdit>(name)->setText(value); }
-    void click(const QString& name) { ctl<QAbstractButton>(name)->click(); }
-    // Picks an entry of a list as the user does.
-    void pickEntry(const QString& name, int entry)
-    {
-        auto* c = ctl<QComboBox>(name);
-        c->setCurrentIndex(entry);
-        emit c->activated(entry);
-    }
-    void apply() { click(QStringLiteral("cmdApply")); }
-
     uint16_t reg(int r) const
     {
         uint16_t v = 0;
@@ -163,7 +98,6 @@ protected:
     ScopedRegistry m_registry;
     std::shared_ptr<sim::SimDeviceObj> m_dev;
     std::shared_ptr<xml::Document> m_doc;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace tvk::test

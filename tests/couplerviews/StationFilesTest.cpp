@@ -1,15 +1,11 @@
 // Every shipped coupler station scanned as the program scans it: the coupler's fieldbus settings
 // entry opens its view in a document window, the view shows table 100 as the station holds it,
 // and a change written through Apply is kept by the station.
-#include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include "CouplerViewFixture.h"
-#include "app/station/RefList.h"
-#include "app/station/TerminalResource.h"
 #include "app/station/frmDocument.h"
-#include "app/station/modDevice.h"
+#include "support/StationScan.h"
 
 namespace tvk::test {
 
@@ -37,22 +33,9 @@ TEST_F(CouplerViewTest, EveryCouplerStationOpensItsViewAndKeepsAChange)
     };
     for (const Station& s : stations) {
         SCOPED_TRACE(s.file);
-        QTemporaryDir dir;
-        station::StationContext ctx;
-        ctx.programFolder = QStringLiteral(TVK_SHARE_DIR);
-        ctx.resourceFolder = QStringLiteral(TVK_SHARE_DIR);
-        ctx.deviceCacheFolder = dir.filePath(QStringLiteral("cache"));
-        ctx.writableFolder = dir.filePath(QStringLiteral("out"));
-        QDir().mkpath(ctx.writableFolder);
-        station::TerminalResource catalogue(ctx.programFolder);
-        ctx.terminalResource = &catalogue;
-        station::RefList refList;
-        refList.fLoadRefList(QStringLiteral(TVK_SHARE_DIR "/RefList.xml"));
-        ctx.refList = &refList;
-
+        StationScan scan(QStringLiteral(TVK_SHARE_DIR));
         m_dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/") + QLatin1String(s.file));
-        xml::Node stationNode;
-        station::ModDevice(ctx).fScanStation(m_dev.get(), stationNode);
+        const xml::Node stationNode = scan.scan(m_dev.get());
         ASSERT_TRUE(stationNode);
         const xml::Node coupler = stationNode.selectSingleNode(QStringLiteral("Devices/Device[@Pos='0']"));
         ASSERT_TRUE(coupler);

@@ -32,11 +32,7 @@ TEST(PanelSession, LoginOverThePanelLinkShowsThePanelAndItsMap)
     ProgramSession::loadComponentLibraries();
     SimProcess sim(QStringLiteral("panel-vd9590.xml"));
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
-    qputenv("TARVIK_NELM_TCP_PORT", QByteArray::number(sim.tcpPort()));
-    ProgramSession session({{QStringLiteral("Device"), QStringLiteral("2")},
-                            {QStringLiteral("NelmPexilNetId"), QStringLiteral("127.0.0.1.1.1")},
-                            {QStringLiteral("NelmPexilPort"), QStringLiteral("100")},
-                            {QStringLiteral("DeleteDevices"), QStringLiteral("0")}});
+    ProgramSession session(nelmChannelTo(sim, QStringLiteral("2")));
     ASSERT_NO_FATAL_FAILURE(session.start());
     ASSERT_TRUE(session.clickOnlineItem(1));
     ASSERT_TRUE(session.online()) << session.reportLines().join(QLatin1Char('\n')).toStdString();

@@ -17,6 +17,7 @@
 #include "app/station/frmDocument.h"
 #include "app/station/modTreeView.h"
 #include "platform/com/ComponentRegistry.h"
+#include "support/SimProcess.h"
 
 namespace tvk::test {
 
@@ -157,6 +158,21 @@ QList<app::frmDocument*> ProgramSession::viewDocuments() const
 QStringList ProgramSession::reportLines() const
 {
     return boxLines(m_window->txtLogBox());
+}
+
+QList<QPair<QString, QString>> serialChannelTo(const SimProcess& sim)
+{
+    qputenv("TARVIK_SERIAL_DEVICE_1", sim.linkPath().toLocal8Bit());
+    return {{QStringLiteral("Device"), QStringLiteral("0")}, {QStringLiteral("Port"), QStringLiteral("1")}};
+}
+
+QList<QPair<QString, QString>> nelmChannelTo(const SimProcess& sim, const QString& device)
+{
+    qputenv("TARVIK_NELM_TCP_PORT", QByteArray::number(sim.tcpPort()));
+    return {{QStringLiteral("Device"), device},
+            {QStringLiteral("NelmPexilNetId"), QStringLiteral("127.0.0.1.1.1")},
+            {QStringLiteral("NelmPexilPort"), QStringLiteral("100")},
+            {QStringLiteral("DeleteDevices"), QStringLiteral("0")}};
 }
 
 QStringList stationFileDevices(const QString& path)

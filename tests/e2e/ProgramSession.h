@@ -27,6 +27,8 @@ class frmDocument;
 
 namespace tvk::test {
 
+class SimProcess;
+
 class ProgramSession {
 public:
     // Registry values of the common key set before the start (Splash 0 and English are set).
@@ -65,6 +67,13 @@ private:
     LoginEnvironment m_env;
     QPointer<app::frmMain> m_window;
 };
+
+// Registry values that point a session at the simulated station: its serial line as COM1 (named
+// in TARVIK_SERIAL_DEVICE_1), or its device-access port (TARVIK_NELM_TCP_PORT; net id
+// 127.0.0.1.1.1, port 100, the old description files kept) as channel device ("1" the
+// device-access channel, "2" the panel link).
+QList<QPair<QString, QString>> serialChannelTo(const SimProcess& sim);
+QList<QPair<QString, QString>> nelmChannelTo(const SimProcess& sim, const QString& device = QStringLiteral("1"));
 
 // A station document file read back: the names of its devices in bus order ("Pos n: name"), or an
 // error text as the only entry when it cannot be read.

@@ -76,8 +76,7 @@ TEST_F(Session, SerialLoginViewApplyAndLogout)
 {
     SimProcess sim(QStringLiteral("demo.xml"), {QStringLiteral("--log"), logPath()});
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
-    qputenv("TARVIK_SERIAL_DEVICE_1", sim.linkPath().toLocal8Bit());
-    ProgramSession session({{QStringLiteral("Device"), QStringLiteral("0")}, {QStringLiteral("Port"), QStringLiteral("1")}});
+    ProgramSession session(serialChannelTo(sim));
     ASSERT_NO_FATAL_FAILURE(session.start());
 
     // Login: the question about the old description files comes once and is confirmed.
@@ -156,11 +155,7 @@ TEST_F(Session, DeviceAccessLoginOverLoopbackTcp)
 {
     SimProcess sim(QStringLiteral("demo.xml"), {QStringLiteral("--log"), logPath()});
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
-    qputenv("TARVIK_NELM_TCP_PORT", QByteArray::number(sim.tcpPort()));
-    ProgramSession session({{QStringLiteral("Device"), QStringLiteral("1")},
-                            {QStringLiteral("NelmPexilNetId"), QStringLiteral("127.0.0.1.1.1")},
-                            {QStringLiteral("NelmPexilPort"), QStringLiteral("100")},
-                            {QStringLiteral("DeleteDevices"), QStringLiteral("0")}});
+    ProgramSession session(nelmChannelTo(sim));
     ASSERT_NO_FATAL_FAILURE(session.start());
 
     ASSERT_TRUE(session.clickOnlineItem(1));

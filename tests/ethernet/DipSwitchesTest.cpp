@@ -10,6 +10,21 @@ namespace tvk::test {
 using namespace tvk::term::ethernet;
 using Option = ControllerDip::Option;
 
+namespace {
+
+// The switches 1..10 that read on, e.g. "1 3".
+QString dipSwitchesOn(const SwitchPictures& pictures)
+{
+    QStringList list;
+    for (int k = 1; k <= 10; ++k) {
+        if (pictures.isOn(k))
+            list << QString::number(k);
+    }
+    return list.join(u' ');
+}
+
+} // namespace
+
 class ControllerDipTest : public testing::Test {
 protected:
     ControllerDip dip{[this](const QString& text, const QString& title) {
@@ -18,16 +33,7 @@ protected:
     }};
     QStringList titles;
 
-    // The switches 1..10 that read on, e.g. "1 3".
-    QString on() const
-    {
-        QStringList list;
-        for (int k = 1; k <= 10; ++k) {
-            if (dip.pictures().isOn(k))
-                list << QString::number(k);
-        }
-        return list.join(u' ');
-    }
+    QString on() const { return dipSwitchesOn(dip.pictures()); }
     // A click where the user sees switch k: on whichever picture is in front.
     void clickSwitch(int k) { dip.click(dip.pictures().front(k)); }
 };
@@ -143,15 +149,7 @@ protected:
     using Option = CouplerDip::Option;
     CouplerDip dip{[this](const QString&, const QString& title) { titles << title; }};
     QStringList titles;
-    QString on() const
-    {
-        QStringList list;
-        for (int k = 1; k <= 10; ++k) {
-            if (dip.pictures().isOn(k))
-                list << QString::number(k);
-        }
-        return list.join(u' ');
-    }
+    QString on() const { return dipSwitchesOn(dip.pictures()); }
     void clickSwitch(int k) { dip.click(dip.pictures().front(k)); }
 };
 

@@ -47,21 +47,7 @@ protected:
     QWidget* host(const QString& progId, xml::Node node, const QString& entryData, int languageId, bool online,
                   QSize size)
     {
-        QString error;
-        QObject* obj = com::ComponentRegistry::instance().create(progId, &error);
-        EXPECT_NE(obj, nullptr) << error.toStdString();
-        m_view.reset(qobject_cast<QWidget*>(obj));
-        m_view->resize(size);
-        m_view->show();
-        auto* view = dynamic_cast<IView*>(m_view.get());
-        EXPECT_NE(view, nullptr);
-        DevComPtr dev = online ? DevComPtr(m_dev) : DevComPtr();
-        Params p;
-        p.LanguageId = languageId;
-        p.UserData = entryData;
-        QVariant userData(p.fullText());
-        view->RefreshData(node, dev, userData);
-        return m_view.get();
+        return hostView(progId, node, online ? DevComPtr(m_dev) : DevComPtr(), paramsText(languageId, entryData), size);
     }
 
 public:

@@ -3,30 +3,18 @@
 // the simulated station's panel reached through the panel-link device object; the simulated
 // station's console tells what reached the panel.
 #include <memory>
-#include <QAbstractButton>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 
-#include "interfaces/ViewContract.h"
-#include "platform/com/ComponentRegistry.h"
 #include "platform/devcom/PanelLinkDeviceObj.h"
-#include "platform/xml/Xml.h"
 #include "support/SimProcess.h"
-#include "viewkit/Params.h"
+#include "support/ViewFixture.h"
 
 namespace tvk::test {
 
-class PanelFixture : public testing::Test {
+class PanelFixture : public ViewFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        QString error;
-        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_PANELVIEWS_LIBRARY), &error))
-            << error.toStdString();
-    }
+    static void SetUpTestSuite() { loadComponents(QStringLiteral(TVK_PANELVIEWS_LIBRARY)); }
 
     void SetUp() override
     {
@@ -63,42 +51,10 @@ protected:
     template <class View = QWidget>
     View* open(const QString& className, bool online = true, int languageId = 7, const QString& userData = {})
     {
-        QString error;
-        QObject* obj = com::ComponentRegistry::instance().create(QStringLiteral("TvkPanelViews.") + className, &error);
-        EXPECT_NE(obj, nullptr) << error.toStdString();
-        m_view.reset(qobject_cast<QWidget*>(obj));
-        m_view->show();
-        auto* view = dynamic_cast<IView*>(m_view.get());
-        EXPECT_NE(view, nullptr);
-        DevComPtr dev = online ? DevComPtr(m_link) : DevComPtr();
-        Params p;
-        p.LanguageId = languageId;
-        p.UserData = userData;
-        QVariant params = p.fullText();
-        view->RefreshData(m_node, dev, params);
+        hostView(QStringLiteral("TvkPanelViews.") + className, m_node, online ? DevComPtr(m_link) : DevComPtr(),
+                 paramsText(languageId, userData));
         return dynamic_cast<View*>(m_view.get());
     }
-
-    template <class T = QWidget>
-    T* ctl(const QString& name) const
-    {
-        T* w = m_view->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << "no control " << name.toStdString();
-        return w;
-    }
-    QString text(const QString& name) const
-    {
-        QWidget* w = ctl(name);
-        if (auto* l = qobject_cast<QLabel*>(w))
-            return l->text();
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
-            return b->text();
-        if (auto* e = qobject_cast<QLineEdit*>(w))
-            return e->text();
-        return {};
-    }
-    bool ticked(const QString& name) const { return ctl<QAbstractButton>(name)->isChecked(); }
-    void click(const QString& name) { ctl<QAbstractButton>(name)->click(); }
 
     // The simulated panel's console: "panel ..." answered "ok VALUE".
     QString panel(const QString& command)
@@ -113,7 +69,6 @@ protected:
     std::shared_ptr<devcom::PanelLinkDeviceObj> m_link;
     std::shared_ptr<xml::Document> m_doc;
     xml::Node m_node;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace tvk::test

@@ -28,8 +28,7 @@ TEST(GeneratorSession, DemoStationDeclarationAfterLogin)
     ProgramSession::loadComponentLibraries();
     SimProcess sim(QStringLiteral("demo.xml"));
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
-    qputenv("TARVIK_SERIAL_DEVICE_1", sim.linkPath().toLocal8Bit());
-    ProgramSession session({{QStringLiteral("Device"), QStringLiteral("0")}, {QStringLiteral("Port"), QStringLiteral("1")}});
+    ProgramSession session(serialChannelTo(sim));
     ASSERT_NO_FATAL_FAILURE(session.start());
     {
         forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
@@ -63,8 +62,7 @@ TEST(GeneratorSession, DemoStationDeclarationAfterLogin)
     whenModalOpens([path](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();   // the file dialog's own accept is protected
+        chooseFile(dialog, path);
     });
     QTest::mouseClick(doc->findChild<QAbstractButton*>(QStringLiteral("cmdEXP")), Qt::LeftButton);
     const QByteArray saved = readAll(path);

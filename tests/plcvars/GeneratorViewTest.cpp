@@ -121,8 +121,7 @@ protected:
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->accept();   // the file dialog's own accept is protected
+            chooseFile(dialog, path);
         });
         click(button);
         return filters;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/ComponentRegistry.h"
+#include "support/ViewFixture.h"
 #include "support/shell/ProgramEnvironment.h"
 
 namespace tvk::test {
@@ -40,6 +42,17 @@ inline void whenModalOpens(std::function<void(QWidget*)> answer)
     timer->start(10);
 }
 
+// Types a file name into an open file dialog and accepts it, as the user does. (selectFile leaves
+// the name field alone while that field has the focus, which depends on how soon the dialog is
+// active.)
+inline void chooseFile(QFileDialog* dialog, const QString& path)
+{
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();   // the file dialog's own accept is protected
+}
+
 // The entries of a popup menu, separators as "-".
 inline QStringList menuEntries(const QMenu* menu)
 {
@@ -49,16 +62,9 @@ inline QStringList menuEntries(const QMenu* menu)
     return out;
 }
 
-class PlcVarsTest : public testing::Test {
+class PlcVarsTest : public ViewFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        QString error;
-        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_PLCVARS_LIBRARY), &error))
-            << error.toStdString();
-    }
-
-    void TearDown() override { m_view.reset(); }
+    static void SetUpTestSuite() { loadComponents(QStringLiteral(TVK_PLCVARS_LIBRARY)); }
 
     QString stationPath() const { return m_env.dataFolder() + QStringLiteral("/test2b.xml"); }
 
@@ -110,7 +116,6 @@ protected:
     }
 
     ProgramEnvironment m_env;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace tvk::test

@@ -56,6 +56,33 @@ private:
     xml::Node m_station;
 };
 
+// A shipped station file in the simulated station, scanned; a file that does not load or a scan
+// that fails is a test failure.
+class ScannedStationFile {
+public:
+    explicit ScannedStationFile(const QString& stationFile) : m_dev(sim::SimDeviceObj::fromFile(stationFile))
+    {
+        if (!m_dev) {
+            ADD_FAILURE() << "cannot load " << stationFile.toStdString();
+            return;
+        }
+        m_scanned = std::make_unique<ScannedStation>(m_dev.get());
+        EXPECT_TRUE(m_scanned->stationNode());
+    }
+
+    // Null when the file did not load.
+    const std::shared_ptr<sim::SimDeviceObj>& dev() const { return m_dev; }
+    // The Device elements of the scan.
+    std::vector<xml::Node> devices() const
+    {
+        return m_scanned ? m_scanned->stationNode().selectNodes(QStringLiteral("Devices/Device")) : std::vector<xml::Node>{};
+    }
+
+private:
+    std::shared_ptr<sim::SimDeviceObj> m_dev;
+    std::unique_ptr<ScannedStation> m_scanned;
+};
+
 // The view of a View entry of a device, hosted by a new document window that owns it.
 inline std::unique_ptr<app::frmDocument> openTreeView(const xml::Node& device, const xml::Node& entry, const DevComPtr& dev)
 {
@@ -109,13 +136,10 @@ inline bool makeUserChange(QWidget* view)
 inline std::set<QString> openEveryTerminalViewAndWrite(const QString& stationFile)
 {
     std::set<QString> opened;
-    const std::shared_ptr<sim::SimDeviceObj> dev = sim::SimDeviceObj::fromFile(stationFile);
-    if (!dev) {
-        ADD_FAILURE() << "cannot load " << stationFile.toStdString();
+    const ScannedStationFile station(stationFile);
+    const std::shared_ptr<sim::SimDeviceObj>& dev = station.dev();
+    if (!dev)
         return opened;
-    }
-    ScannedStation scanned(dev.get());
-    EXPECT_TRUE(scanned.stationNode());
     // The user registers a view may show: R5..R7 and R16..R63 (not the code word R31).
     auto userRegisters = [&dev](int position, int channel) {
         std::vector<uint16_t> out;
@@ -126,7 +150,7 @@ inline std::set<QString> openEveryTerminalViewAndWrite(const QString& stationFil
         }
         return out;
     };
-    for (const xml::Node& device : scanned.stationNode().selectNodes(QStringLiteral("Devices/Device"))) {
+    for (const xml::Node& device : station.devices()) {
         for (const xml::Node& entry : device.selectNodes(QStringLiteral(".//View[starts-with(@ProgID,'TvkTerm.clsQ')]"))) {
             const QString progId = entry.attribute(QStringLiteral("ProgID"));
             const int position = device.attribute(QStringLiteral("Pos")).toInt();

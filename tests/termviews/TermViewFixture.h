@@ -3,25 +3,17 @@
 // simulated device, and the controls it is driven by (found by objectName).
 #include <memory>
 #include <vector>
-#include <QAbstractButton>
 #include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <QString>
-#include <QWidget>
-
-#include <gtest/gtest.h>
 
 #include "interfaces/DeviceFamily.h"
-#include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
-#include "platform/xml/Xml.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "sim/lib/Station.h"
 #include "support/TempDir.h"
-#include "viewkit/Params.h"
+#include "support/ViewFixture.h"
 #include "viewkit/ViewBase.h"
 
 namespace tvk::test {
@@ -38,16 +30,9 @@ struct Opening {
     QString params;                     // empty: the full Params text
 };
 
-class TermViewTest : public testing::Test {
+class TermViewTest : public ViewFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        QString error;
-        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMVIEWS_LIBRARY), &error))
-            << error.toStdString();
-    }
-
-    void TearDown() override { m_view.reset(); }
+    static void SetUpTestSuite() { loadComponents(QStringLiteral(TVK_TERMVIEWS_LIBRARY)); }
 
     // A station of one coupler and the given terminals (Terminal elements).
     void station(const QString& terminals)
@@ -82,46 +67,10 @@ protected:
     // Creates the view by ProgID and calls RefreshData.
     QWidget* open(const Opening& o)
     {
-        QString error;
-        QObject* obj = com::ComponentRegistry::instance().create(o.progId, &error);
-        EXPECT_NE(obj, nullptr) << error.toStdString();
-        m_view.reset(qobject_cast<QWidget*>(obj));
-        m_view->resize(900, 600);
-        m_view->show();
-        auto* view = dynamic_cast<IView*>(m_view.get());
-        EXPECT_NE(view, nullptr);
         xml::Node node = deviceNode(o);
-        DevComPtr dev = o.online ? DevComPtr(m_dev) : DevComPtr();
-        Params p;
-        p.LanguageId = o.languageId;
-        p.UserData = QString::number(o.channel);
-        QVariant userData = o.params.isEmpty() ? QVariant(p.fullText()) : QVariant(o.params);
-        view->RefreshData(node, dev, userData);
-        return m_view.get();
+        const QString params = o.params.isEmpty() ? paramsText(o.languageId, QString::number(o.channel)) : o.params;
+        return hostView(o.progId, node, o.online ? DevComPtr(m_dev) : DevComPtr(), params, QSize(900, 600));
     }
-
-    template <class T = QWidget>
-    T* ctl(const QString& name) const
-    {
-        T* w = m_view->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << "no control " << name.toStdString();
-        return w;
-    }
-    QString text(const QString& name) const
-    {
-        QWidget* w = ctl(name);
-        if (auto* l = qobject_cast<QLabel*>(w))
-            return l->text();
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
-            return b->text();
-        if (auto* e = qobject_cast<QLineEdit*>(w))
-            return e->text();
-        return {};
-    }
-    bool ticked(const QString& name) const { return ctl<QAbstractButton>(name)->isChecked(); }
-    void setText(const QString& name, const QString& value) { ctl<QLineEdit>(name)->setText(value); }
-    void click(const QString& name) { ctl<QAbstractButton>(name)->click(); }
-    void apply() { click(QStringLiteral("cmdApply")); }
 
     uint16_t reg(int position, int channel, int r) const
     {
@@ -147,7 +96,6 @@ protected:
     ScopedRegistry m_registry;
     std::shared_ptr<sim::SimDeviceObj> m_dev;
     std::shared_ptr<xml::Document> m_doc;
-    std::unique_ptr<QWidget> m_view;
 };
 
 } // namespace tvk::test

@@ -67,15 +67,11 @@ struct IOLINKROLEMENUSETS {
     std::vector<IOLINKMENU> specialist;
 };
 
-struct IOLINKDEVICEDESCRIPTION {
-    QString fileName;
-    QString vendorName;
-    QString deviceFamily;
-    QString productName;
-    QString vendorLogoPath;
-    QString deviceIconPath;
-    QString deviceSymbolPath;
-    // The plain numeric block; together with the spare fields it is the port register block.
+struct IOLINKDEVICEDESCRIPTION;
+
+// The 20 bytes from deviceId to the spare word of a description, which a master port's registers
+// R32 to R41 mirror.
+struct PortRegisterBlock {
     uint32_t deviceId = 0;
     uint32_t vendorId = 0;
     uint16_t compatibleId = 0;
@@ -86,6 +82,21 @@ struct IOLINKDEVICEDESCRIPTION {
     uint8_t pdOutLengthCode = 0;
     uint8_t spareByte = 0;
     uint16_t spareWord = 0;
+
+    // The block of a description.
+    static PortRegisterBlock of(const IOLINKDEVICEDESCRIPTION& d);
+    bool operator==(const PortRegisterBlock&) const = default;
+};
+
+// The plain numeric block (the port register block) and what the catalogue and the parse fill.
+struct IOLINKDEVICEDESCRIPTION : PortRegisterBlock {
+    QString fileName;
+    QString vendorName;
+    QString deviceFamily;
+    QString productName;
+    QString vendorLogoPath;
+    QString deviceIconPath;
+    QString deviceSymbolPath;
     IOLINKVARIABLE processDataIn;
     IOLINKVARIABLE processDataOut;
     std::vector<IOLINKVARIABLE> variables;
@@ -121,5 +132,10 @@ struct IOLINKDEVICEDESCRIPTION {
         ioLinkRevision = isduSupported = minCycleTimeCode = pdInLengthCode = pdOutLengthCode = 0;
     }
 };
+
+inline PortRegisterBlock PortRegisterBlock::of(const IOLINKDEVICEDESCRIPTION& d)
+{
+    return d;
+}
 
 } // namespace tvk::iolink

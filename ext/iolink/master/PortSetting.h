@@ -1,6 +1,6 @@
 #pragma once
 // The setting word of a master port (bits by value) and the register block that mirrors a port's
-// registers R32 to R41.
+// registers R32 to R41 (PortRegisterBlock, DeviceDescription.h).
 #include <cstdint>
 
 #include "ext/iolink/iodd/DeviceDescription.h"
@@ -22,27 +22,6 @@ inline constexpr int32_t timestampInput = 0x100000;
 inline constexpr int32_t dataStorage = 0x200000;
 inline constexpr int32_t dataStorageUpload = 0x400000;
 } // namespace port
-
-// The 20 bytes from deviceId to the spare word of a port description.
-struct PortRegisterBlock {
-    uint32_t deviceId = 0;
-    uint32_t vendorId = 0;
-    uint16_t compatibleId = 0;
-    uint8_t ioLinkRevision = 0;
-    uint8_t isduSupported = 0;
-    uint8_t minCycleTimeCode = 0;
-    uint8_t pdInLengthCode = 0;
-    uint8_t pdOutLengthCode = 0;
-    uint8_t spareByte = 0;
-    uint16_t spareWord = 0;
-
-    static PortRegisterBlock of(const IOLINKDEVICEDESCRIPTION& d)
-    {
-        return {d.deviceId, d.vendorId, d.compatibleId, d.ioLinkRevision, d.isduSupported, d.minCycleTimeCode,
-                d.pdInLengthCode, d.pdOutLengthCode, d.spareByte, d.spareWord};
-    }
-    bool operator==(const PortRegisterBlock&) const = default;
-};
 
 // Length of process data in bits from its length code: bit 7 set means ((code & 0x1F) + 1) octets,
 // else (code & 0x1F) bits.

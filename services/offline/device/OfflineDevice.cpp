@@ -5,6 +5,28 @@
 
 namespace tvk::offline {
 
+namespace {
+
+// The end of a read or write whose range is sound: a negative count answers error 3 (ComErrCRC),
+// a missing data pointer leaves the error as it was; otherwise move(i) takes cell i across for
+// each of the count cells and the error is 0.
+template <class Move>
+int32_t finishOfflineTransfer(int32_t count, const void* data, int32_t* error, Move move)
+{
+    if (count < 0) {
+        *error = ComErrCRC;
+        return S_OK;
+    }
+    if (!data)
+        return S_OK;
+    for (int32_t i = 0; i < count; ++i)
+        move(i);
+    *error = ComErrNo;
+    return S_OK;
+}
+
+} // namespace
+
 const RegisterTable* OfflineDevice::tableAt(int32_t position, int32_t table) const
 {
     if (!m_image || position < 0 || static_cast<size_t>(position) >= m_image->size())
@@ -35,16 +57,9 @@ int32_t OfflineDevice::read(int32_t position, int32_t table, int32_t first, int3
         *error = ComErrRegResponse;
         return S_OK;
     }
-    if (count < 0) {
-        *error = ComErrCRC;
-        return S_OK;
-    }
-    if (!data)
-        return S_OK;
-    for (int32_t i = 0; i < count; ++i)
+    return finishOfflineTransfer(count, data, error, [&](int32_t i) {
         data[i] = static_cast<Cell>(t->cells[static_cast<size_t>(first + i)].value);
-    *error = ComErrNo;
-    return S_OK;
+    });
 }
 
 template <class Cell>
@@ -59,16 +74,9 @@ int32_t OfflineDevice::write(int32_t position, int32_t table, int32_t first, int
         *error = ComErrNo;
         return S_OK;
     }
-    if (count < 0) {
-        *error = ComErrCRC;
-        return S_OK;
-    }
-    if (!data)
-        return S_OK;
-    for (int32_t i = 0; i < count; ++i)
+    return finishOfflineTransfer(count, data, error, [&](int32_t i) {
         t->set(first + i, static_cast<uint16_t>(static_cast<uint32_t>(data[i]) & 0xFFFFu));
-    *error = ComErrNo;
-    return S_OK;
+    });
 }
 
 int32_t OfflineDevice::readRegisters(int32_t position, int32_t table, int32_t first, int32_t count, uint16_t* data,

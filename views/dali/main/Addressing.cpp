@@ -24,15 +24,69 @@ void AddressingContext::addressLimit() const
     say(daliText(5114) + QStringLiteral("!\r\n") + daliText(5115) + QLatin1Char('.'), daliText(5112), Icon::Exclamation);
 }
 
+namespace {
+
+// The state a run goes on in: start enters state 10, stop state 1000.
+int enteredDaliState(int state, bool start, bool stop)
+{
+    if (start)
+        state = 10;
+    if (stop)
+        state = 1000;
+    return state;
+}
+
+// The short address moves on to the next; past 63 the run ends with the address-limit message.
+// True when it has ended.
+bool pastLastShortAddress(const AddressingContext& ctx, int& shortAddress, int& state)
+{
+    if (++shortAddress <= 63)
+        return false;
+    ctx.addressLimit();
+    state = 0;
+    return true;
+}
+
+// One step of the search for a free short address from shortAddress on: no answer to QUERY BALLAST
+// there means it is free and the run goes on in freeState; otherwise the next step asks at the
+// next address. True when the run has ended.
+bool stepToFreeShortAddress(const AddressingContext& ctx, int& shortAddress, int& state, int freeState)
+{
+    ctx.send(cmd::QueryBallast, 0, kShort, static_cast<int16_t>(shortAddress));
+    uint8_t answer = 0;
+    if (ctx.receive(answer) == kNoAnswer) {
+        state = freeState;
+        return false;
+    }
+    return pastLastShortAddress(ctx, shortAddress, state);
+}
+
+// The last states of an addressing run: 1000, stopped by the user (status cleared, TERMINATE sent
+// when asked, the lists rebuilt), and any state the run does not know, which ends it saying so.
+// True when the run has ended that way.
+bool endDaliRun(const AddressingContext& ctx, int& state, bool terminate)
+{
+    if (state == 1000) {
+        ctx.show(QString());
+        if (terminate)
+            ctx.send(cmd::Terminate, 0);
+        ctx.done();
+        state = 0;
+        return false;
+    }
+    ctx.show(daliText(5112));
+    state = 0;
+    return true;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Scan
 
 int DeviceScan::step(bool start, bool stop)
 {
-    if (start)
-        m_state = 10;
-    if (stop)
-        m_state = 1000;
+    m_state = enteredDaliState(m_state, start, stop);
     switch (m_state) {
     case 0:
         return 0;
@@ -127,10 +181,7 @@ void RandomAddressing::record(bool conflict)
 
 bool RandomAddressing::step(bool start, bool stop)
 {
-    if (start)
-        m_state = 10;
-    if (stop)
-        m_state = 1000;
+    m_state = enteredDaliState(m_state, start, stop);
     uint8_t answer = 0;
     switch (m_state) {
     case 0:
@@ -179,19 +230,8 @@ bool RandomAddressing::step(bool start, bool stop)
         }
         return false;
     }
-    case 40: {
-        m_ctx.send(cmd::QueryBallast, 0, kShort, static_cast<int16_t>(m_short));
-        if (m_ctx.receive(answer) == kNoAnswer) {
-            m_state = 45;
-            return false;
-        }
-        if (++m_short > 63) {
-            m_ctx.addressLimit();
-            m_state = 0;
-            return true;
-        }
-        return false;
-    }
+    case 40:
+        return stepToFreeShortAddress(m_ctx, m_short, m_state, 45);
     case 45:
         m_ctx.send(cmd::ProgramShortAddress, static_cast<uint8_t>(m_short * 2 + 1), kShort, 0);
         m_ctx.show(daliText(5118) + QStringLiteral(": ") + QString::number(m_short));
@@ -230,11 +270,8 @@ bool RandomAddressing::step(bool start, bool stop)
             m_state = 0;
             return true;
         }
-        if (++m_short > 63) {
-            m_ctx.addressLimit();
-            m_state = 0;
+        if (pastLastShortAddress(m_ctx, m_short, m_state))
             return true;
-        }
         m_ctx.send(cmd::Initialise, 255);
         m_upper = 0xFFFFFF;
         m_search = middle(m_lower, m_upper);
@@ -242,15 +279,8 @@ bool RandomAddressing::step(bool start, bool stop)
         m_state = 20;
         return false;
     case 1000:
-        m_ctx.show(QString());
-        m_ctx.send(cmd::Terminate, 0);
-        m_ctx.done();
-        m_state = 0;
-        return false;
     default:
-        m_ctx.show(daliText(5112));
-        m_state = 0;
-        return true;
+        return endDaliRun(m_ctx, m_state, true);
     }
 }
 
@@ -266,10 +296,7 @@ void PhysicalSelection::waitedTooLong(int textId)
 
 bool PhysicalSelection::step(bool start, bool stop)
 {
-    if (start)
-        m_state = 10;
-    if (stop)
-        m_state = 1000;
+    m_state = enteredDaliState(m_state, start, stop);
     uint8_t answer = 0;
     const auto shortAddr = [this] { return static_cast<int16_t>(m_short); };
     switch (m_state) {
@@ -303,15 +330,7 @@ bool PhysicalSelection::step(bool start, bool stop)
         }
         return false;
     case 40:
-        m_ctx.send(cmd::QueryBallast, 0, kShort, shortAddr());
-        if (m_ctx.receive(answer) == kNoAnswer) {
-            m_state = 45;
-        } else if (++m_short > 63) {
-            m_ctx.addressLimit();
-            m_state = 0;
-            return true;
-        }
-        return false;
+        return stepToFreeShortAddress(m_ctx, m_short, m_state, 45);
     case 45:
         m_ctx.send(cmd::ProgramShortAddress, static_cast<uint8_t>(m_short * 2 + 1), kShort, 0);
         m_answers = 0;
@@ -351,15 +370,8 @@ bool PhysicalSelection::step(bool start, bool stop)
         m_state = 20;
         return false;
     case 1000:
-        m_ctx.show(QString());
-        m_ctx.send(cmd::Terminate, 0);
-        m_ctx.done();
-        m_state = 0;
-        return false;
     default:
-        m_ctx.show(daliText(5112));
-        m_state = 0;
-        return true;
+        return endDaliRun(m_ctx, m_state, true);
     }
 }
 
@@ -399,10 +411,7 @@ void FirmwareRandomAddressing::resultMessage(int result, QString& text, QString&
 
 bool FirmwareRandomAddressing::step(bool start, bool stop, bool resume)
 {
-    if (start)
-        m_state = 10;
-    if (stop)
-        m_state = 1000;
+    m_state = enteredDaliState(m_state, start, stop);
     if (resume) {
         m_state = 15;
         m_polls = 0;
@@ -461,14 +470,8 @@ bool FirmwareRandomAddressing::step(bool start, bool stop, bool resume)
         return true;
     }
     case 1000:
-        m_ctx.show(QString());
-        m_ctx.done();
-        m_state = 0;
-        return false;
     default:
-        m_ctx.show(daliText(5112));
-        m_state = 0;
-        return true;
+        return endDaliRun(m_ctx, m_state, false);
     }
 }
 
@@ -517,10 +520,7 @@ void ChangeAddresses::swapAddresses(int a, int b, int free)
 
 bool ChangeAddresses::step(bool start, bool stop)
 {
-    if (start)
-        m_state = 10;
-    if (stop)
-        m_state = 1000;
+    m_state = enteredDaliState(m_state, start, stop);
     switch (m_state) {
     case 0:
         return false;

@@ -37,10 +37,7 @@ public:
 protected:
     FeatureLimitView(const FeatureLimitTable& table, QWidget* parent);
 
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     void chkFeature_Click();

@@ -17,10 +17,7 @@ public slots:
     void cmdCancel_Click() { TermViewBase::cmdCancel_Click(); }
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     OptionGroup* m_mode = nullptr;

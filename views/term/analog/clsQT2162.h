@@ -15,10 +15,7 @@ public:
 protected:
     clsQT2162(bool b, QWidget* parent);
 
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     bool m_b;

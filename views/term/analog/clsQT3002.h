@@ -16,10 +16,7 @@ public:
     explicit clsQT3002(QWidget* parent = nullptr);
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     void chkFeature_Click(int index);

@@ -21,10 +21,7 @@ protected:
     // option2: the German caption of the third element.
     QGroupBox* buildHead(int frameWidth, int frameHeight, int headWidth, const QString& option2);
 
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     OptionGroup* m_element = nullptr;

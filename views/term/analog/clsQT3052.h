@@ -17,10 +17,7 @@ public:
 protected:
     clsQT3052(bool variant9191, QWidget* parent);
 
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     bool m_variant;

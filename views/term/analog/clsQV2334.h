@@ -16,10 +16,7 @@ public:
     explicit clsQV2334(QWidget* parent = nullptr);
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 };
 
 class clsQV23341001 : public TermViewBase {
@@ -28,10 +25,7 @@ public:
     explicit clsQV23341001(QWidget* parent = nullptr);
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     OptionGroup* m_threshold = nullptr;

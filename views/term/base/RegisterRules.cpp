@@ -1,6 +1,7 @@
 #include "views/term/base/RegisterRules.h"
 
 #include <cmath>
+#include <stdexcept>
 
 
 namespace tvk::term {
@@ -155,6 +156,13 @@ NodeText childText(const xml::Node& node, const QString& name)
 }
 
 } // namespace
+
+const QString& NodeText::required() const
+{
+    if (!ok())
+        throw std::runtime_error(error.toStdString());
+    return text;
+}
 
 NodeText deviceNameOf(const xml::Node& node)
 {

@@ -97,6 +97,8 @@ struct NodeText {
     QString text;
     QString error;   // why there is no text; empty when found
     bool ok() const { return error.isEmpty(); }
+    // The text; throws std::runtime_error with the error when there is none.
+    const QString& required() const;
 };
 // The device name: the element "NameCompID" + k, k = SelCompID + 1 rounded (NameCompID1 to 3).
 NodeText deviceNameOf(const xml::Node& node);

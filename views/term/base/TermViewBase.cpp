@@ -20,7 +20,9 @@
 #include "platform/forms/SpinButton.h"
 #include "platform/registry/RegAccess.h"
 #include "viewkit/ConvertXml.h"
+#include "viewkit/DeviceForm.h"
 #include "viewkit/NumberText.h"
+#include "viewkit/Params.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/term/base/TermStrings.h"
 
@@ -32,13 +34,10 @@ using forms::findControl;
 namespace {
 
 // Layout of the common controls, twips.
-constexpr int kMargin = 120;
-constexpr int kHeaderTop = 60;
 constexpr int kHeaderHeight = 780;
 constexpr int kAllChannelsTop = 930;
 constexpr int kFrameTop = 1275;
 constexpr int kButtonWidth = 1215;
-constexpr int kButtonHeight = 375;
 
 } // namespace
 
@@ -53,11 +52,10 @@ TermViewBase::~TermViewBase() = default;
 
 QGroupBox* TermViewBase::buildForm(int frameWidth, int frameHeight)
 {
-    ScrolledWindow* sw = createScrolledWindow();
-    QWidget* c = sw->contents();
-    const int width = frameWidth + kMargin + kButtonWidth;
-
-    auto* header = makeControl<QGroupBox>(c, QStringLiteral("Frame2"), kMargin, kHeaderTop, width, kHeaderHeight);
+    QWidget* c = createScrolledWindow()->contents();
+    DeviceForm form(this, c, {kHeaderHeight, kFrameTop, kButtonWidth}, frameWidth);
+    QGroupBox* header = form.header();
+    const int width = form.width();
     const int row1 = 180;
     const int row2 = 450;
     addLabel(header, QStringLiteral("lblPos"), QStringLiteral("Pos.:"), 120, row1, 855);
@@ -68,68 +66,13 @@ QGroupBox* TermViewBase::buildForm(int frameWidth, int frameHeight)
     addLabel(header, QStringLiteral("lblValueChannel"), QStringLiteral("ValueKanal"), 1020, row2, 615);
     addLabel(header, QStringLiteral("lblFirmware"), QStringLiteral("Firmware:"), 1710, row2, 960);
     addLabel(header, QStringLiteral("lblFirmwareValue"), QStringLiteral("ValueFirmware"), 2700, row2, 1500);
-    m_lblDeviceState = addLabel(header, QStringLiteral("lblDeviceState"), QString(), 4320, row2,
-                                std::max(600, width - 4440));
-    m_lblDeviceState->setStyleSheet(QStringLiteral("color: #b00000;"));
-    m_lblDeviceState->hide();
+    m_lblDeviceState = addDeviceStateLabel(header, 4320, row2, std::max(600, width - 4440));
 
-    m_chkAllChannels = makeControl<QCheckBox>(c, QStringLiteral("chkAllChannels"), kMargin, kAllChannelsTop, width, 255);
-    m_chkAllChannels->setText(QStringLiteral("Einstellung für alle Kanäle dieser Klemme übernehmen"));
+    m_chkAllChannels = addCheck(c, QStringLiteral("chkAllChannels"), -1,
+                                QStringLiteral("Einstellung für alle Kanäle dieser Klemme übernehmen"),
+                                DeviceForm::kMargin, kAllChannelsTop, width);
 
-    QGroupBox* frame0 = addFrame(c, 0, QString(), kMargin, kFrameTop, frameWidth, frameHeight);
-
-    const int buttonLeft = kMargin + frameWidth + kMargin;
-    auto* apply = makeControl<QPushButton>(c, QStringLiteral("cmdApply"), buttonLeft, kFrameTop + 60, kButtonWidth,
-                                           kButtonHeight);
-    apply->setText(QStringLiteral("&Übernehmen"));
-    auto* cancel = makeControl<QPushButton>(c, QStringLiteral("cmdCancel"), buttonLeft, kFrameTop + 555, kButtonWidth,
-                                            kButtonHeight);
-    cancel->setText(QStringLiteral("&Abbrechen"));
-    connect(apply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-
-    resize(forms::twipsSize(kMargin + width + kMargin, kFrameTop + frameHeight + kMargin));
-    return frame0;
-}
-
-QGroupBox* TermViewBase::addFrame(QWidget* parent, int index, const QString& caption, int left, int top, int width,
-                                  int height)
-{
-    auto* frame = makeControl<QGroupBox>(parent, forms::controlName(QStringLiteral("Frame"), index), left, top, width,
-                                         height);
-    frame->setTitle(caption);
-    return frame;
-}
-
-QLabel* TermViewBase::addLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top,
-                               int width, int height)
-{
-    auto* label = makeControl<QLabel>(parent, name, left, top, width, height);
-    label->setText(caption);
-    return label;
-}
-
-QCheckBox* TermViewBase::addCheck(QWidget* parent, const QString& array, int index, const QString& caption, int left,
-                                  int top, int width, int height)
-{
-    auto* box = makeControl<QCheckBox>(parent, forms::controlName(array, index), left, top, width, height);
-    box->setText(caption);
-    return box;
-}
-
-QRadioButton* TermViewBase::addOption(QWidget* parent, const QString& array, int index, const QString& caption,
-                                      int left, int top, int width, int height)
-{
-    auto* option = makeControl<QRadioButton>(parent, forms::controlName(array, index), left, top, width, height);
-    option->setText(caption);
-    return option;
-}
-
-QLineEdit* TermViewBase::addField(QWidget* parent, const QString& name, int left, int top, int width, int height)
-{
-    auto* field = makeControl<QLineEdit>(parent, name, left, top, width, height);
-    field->setText(QStringLiteral("0"));
-    return field;
+    return form.finish(frameHeight, [this] { cmdApply_Click(); }, [this] { cmdCancel_Click(); });
 }
 
 forms::SpinButton* TermViewBase::addSpin(QWidget* parent, const QString& name, int left, int top, int width,
@@ -286,13 +229,6 @@ QString TermViewBase::readDeviceName() const
     return deviceNameOf(deviceNode()).text;
 }
 
-void TermViewBase::tell(const QString& text, bool deviceError)
-{
-    const QString title = deviceError ? QString() : pick(QStringLiteral("Falsche Eingabe"), QStringLiteral("Wrong input"));
-    forms::MsgBox::show(this, text, title, deviceError ? forms::MsgBox::Icon::Critical : forms::MsgBox::Icon::None,
-                        forms::MsgBox::Buttons::Ok);
-}
-
 QString TermViewBase::registersText(int first, int count) const
 {
     return count <= 1 ? QStringLiteral("R%1").arg(first) : QStringLiteral("R%1..R%2").arg(first).arg(first + count - 1);
@@ -307,39 +243,19 @@ QVariant TermViewBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
 
     xml::Document params;
     params.loadXML(UserData.toString());
-    auto paramNumber = [&](const char* path) {
-        const xml::Node n = params.asNode().selectSingleNode(QLatin1String(path));
-        if (!n)
-            throw std::runtime_error(std::string("the Params text has no ") + path);
-        const auto v = parseWholeNumber(n.text());
-        if (!v)
-            throw std::runtime_error(std::string(path) + " \"" + n.text().toStdString() + "\" is no number");
-        return *v;
-    };
-    auto nodeText = [](const NodeText& t) {
-        if (!t.ok())
-            throw std::runtime_error(t.error.toStdString());
-        return t.text;
-    };
-
     if (m_generation == Generation::Second) {
-        m_languageId = paramNumber("Params/LanguageId");
+        m_languageId = requiredParamsNumber(params, "Params/LanguageId");
         initLanguage(m_languageId);
-        m_companyId = paramNumber("Params/CompanyId");
-        m_deviceName = nodeText(deviceNameOf(objDeviceNode));
-        m_description = nodeText(descriptionOf(objDeviceNode, m_languageId));
-        m_channel = paramNumber("Params/UserData");
+        m_companyId = requiredParamsNumber(params, "Params/CompanyId");
+        m_deviceName = deviceNameOf(objDeviceNode).required();
+        m_description = descriptionOf(objDeviceNode, m_languageId).required();
+        m_channel = requiredParamsNumber(params, "Params/UserData");
     } else {
-        m_channel = paramNumber("Params/UserData");
-        m_companyId = paramNumber("Params/CompanyId");
+        m_channel = requiredParamsNumber(params, "Params/UserData");
+        m_companyId = requiredParamsNumber(params, "Params/CompanyId");
     }
     m_online = objDevCom != nullptr;
-
-    if (!m_convert)
-        m_convert = std::make_unique<clsConvertXml>();
-    int32_t position = -1;
-    m_convert->GetDevicePos(objDeviceNode, position);
-    m_position = position;
+    m_position = devicePosition(objDeviceNode);
     if (m_position == -1)
         return {};
 
@@ -347,7 +263,7 @@ QVariant TermViewBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
     if (m_generation == Generation::Second)
         typeText = m_deviceName + QStringLiteral("     (") + m_description + u')';
     else
-        m_convert->GetDeviceDesc(objDeviceNode, m_languageId, typeText);
+        clsConvertXml().GetDeviceDesc(objDeviceNode, m_languageId, typeText);
     setCaptionOf(QStringLiteral("lblValuePos"), QString::number(m_position));
     setCaptionOf(QStringLiteral("lblValueChannel"), QString::number(static_cast<qint64>(m_channel) + 1));
     setCaptionOf(QStringLiteral("lblValueType"), typeText);
@@ -489,10 +405,7 @@ bool TermViewBase::allChannelsTicked() const
 
 void TermViewBase::showDeviceState()
 {
-    if (!m_lblDeviceState)
-        return;
-    m_lblDeviceState->setText(m_readProblems.join(QStringLiteral("; ")));
-    m_lblDeviceState->setVisible(!m_readProblems.isEmpty());
+    tvk::showDeviceState(m_lblDeviceState, m_readProblems.join(QStringLiteral("; ")));
 }
 
 // --- Buttons ---------------------------------------------------------------------------------

@@ -22,20 +22,13 @@
 #include <QStringList>
 
 #include "interfaces/DeviceObj.h"
+#include "platform/forms/CaptionedControls.h"
 #include "platform/xml/Xml.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ViewBase.h"
 #include "views/term/base/RegisterRules.h"
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-
 namespace tvk {
-class clsConvertXml;
 class LanguageHelper;
 namespace forms {
 class SpinButton;
@@ -83,15 +76,30 @@ protected:
     // on which the view places its own controls.
     QGroupBox* buildForm(int frameWidth, int frameHeight);
     // Controls at twips places; arrays are named name_N.
-    QGroupBox* addFrame(QWidget* parent, int index, const QString& caption, int left, int top, int width, int height);
+    QGroupBox* addFrame(QWidget* parent, int index, const QString& caption, int left, int top, int width, int height)
+    {
+        return forms::addFrame(parent, QStringLiteral("Frame"), index, caption, left, top, width, height);
+    }
     QLabel* addLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
-                     int height = 255);
+                     int height = 255)
+    {
+        return forms::addLabel(parent, name, -1, caption, left, top, width, height);
+    }
     QCheckBox* addCheck(QWidget* parent, const QString& array, int index, const QString& caption, int left, int top,
-                        int width, int height = 255);
+                        int width, int height = 255)
+    {
+        return forms::addCheck(parent, array, index, caption, left, top, width, height);
+    }
     QRadioButton* addOption(QWidget* parent, const QString& array, int index, const QString& caption, int left,
-                            int top, int width, int height = 255);
+                            int top, int width, int height = 255)
+    {
+        return forms::addOption(parent, array, index, caption, left, top, width, height);
+    }
     // A number field showing "0".
-    QLineEdit* addField(QWidget* parent, const QString& name, int left, int top, int width, int height = 285);
+    QLineEdit* addField(QWidget* parent, const QString& name, int left, int top, int width, int height = 285)
+    {
+        return forms::addField(parent, name, QStringLiteral("0"), left, top, width, height);
+    }
     forms::SpinButton* addSpin(QWidget* parent, const QString& name, int left, int top, int width = 255,
                                int height = 285);
 
@@ -176,7 +184,7 @@ protected:
     int32_t deviceRead(int channel, int first, int count, int32_t* cells, QString& problem);
     int32_t deviceWrite(int channel, int first, int count, const int32_t* cells, QString& problem);
     // A message box: a device error (critical icon) or a wrong input (no icon).
-    void tell(const QString& text, bool deviceError);
+    void tell(const QString& text, bool deviceError) { tellUser(m_languageId, text, deviceError); }
     bool allChannelsTicked() const;
 
 private:
@@ -187,7 +195,6 @@ private:
     QString registersText(int first, int count) const;
 
     Generation m_generation;
-    std::unique_ptr<clsConvertXml> m_convert;
     std::unique_ptr<LanguageHelper> m_languageHelper;
     int32_t m_companyId = 0;
     int32_t m_languageId = lang::German;

@@ -24,6 +24,7 @@
 #include "platform/forms/MsgBox.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
+#include "viewkit/DeviceForm.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/TimedWait.h"
 
@@ -123,9 +124,7 @@ QGroupBox* TableEditorBase::buildForm(int settingsHeight)
     auto* title = makeControl<QLabel>(c, QStringLiteral("lblDevices"), 1560, 240, 6960, 285);
     title->setText(QString::fromUtf8(m_look.titleDe));
     title->setFont(verdana);
-    m_state = makeControl<QLabel>(c, QStringLiteral("lblDeviceState"), 1560, 600, 6960, 285);
-    m_state->setStyleSheet(QStringLiteral("color: #b00000;"));
-    m_state->hide();
+    m_state = addDeviceStateLabel(c, 1560, 600, 6960, 285);
 
     m_listFrame = makeControl<QGroupBox>(c, QStringLiteral("frmZugriff"), kLeft, kListTop, kFrameWidth, kListHeight);
     m_listFrame->setTitle(QString::fromUtf8(m_look.listDe));
@@ -230,11 +229,7 @@ QVariant TableEditorBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDe
     InitLanguage(m_languageId);
     m_online = objDevCom != nullptr;
 
-    if (!m_convert)
-        m_convert = std::make_unique<clsConvertXml>();
-    int32_t position = -1;
-    m_convert->GetDevicePos(objDeviceNode, position);
-    m_position = position;
+    m_position = devicePosition(objDeviceNode);
     fitControlsToText();
     if (m_position == -1) {
         if (m_online)
@@ -243,7 +238,7 @@ QVariant TableEditorBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDe
         return {};
     }
     int32_t length = 0;
-    m_convert->GetTableLength(objDeviceNode, m_layout.table, length);
+    clsConvertXml().GetTableLength(objDeviceNode, m_layout.table, length);
     m_readCount = std::max(length, 0);
     // The table is always that of the controller itself.
     m_position = 0;
@@ -256,10 +251,7 @@ QVariant TableEditorBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDe
 
 void TableEditorBase::showState(const QString& problem)
 {
-    if (!m_state)
-        return;
-    m_state->setText(problem);
-    m_state->setVisible(!problem.isEmpty());
+    showDeviceState(m_state, problem);
 }
 
 void TableEditorBase::tell(const QString& text)

@@ -31,7 +31,6 @@ class QProgressBar;
 class QTreeWidget;
 
 namespace tvk {
-class clsConvertXml;
 class TimedWait;
 } // namespace tvk
 
@@ -117,7 +116,6 @@ private:
     const TableLayout& m_layout;
     EditorLook m_look;
     std::unique_ptr<IService> m_service;
-    std::unique_ptr<clsConvertXml> m_convert;
     RegisterImage m_image{};
     int32_t m_readCount = 0;
     int32_t m_position = -1;

@@ -16,10 +16,7 @@ protected:
     // firstCodeRegister: the register of DIP 7,8 = (0,0); the other three follow it.
     CanOpenViewBase(int presetCount, int firstCodeRegister, bool autoDetection, QWidget* parent);
 
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     void checkReg5_Click();

@@ -21,7 +21,9 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/SpinButton.h"
 #include "viewkit/ConvertXml.h"
+#include "viewkit/DeviceForm.h"
 #include "viewkit/NumberText.h"
+#include "viewkit/Params.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/term/base/RegisterRules.h"
 #include "views/term/coupler/CouplerStrings.h"
@@ -33,12 +35,9 @@ using forms::makeControl;
 
 namespace {
 
-constexpr int kMargin = 120;
-constexpr int kHeaderTop = 60;
 constexpr int kHeaderHeight = 660;
 constexpr int kFrameTop = 840;
 constexpr int kButtonWidth = 1455;
-constexpr int kButtonHeight = 375;
 
 // The wait after a reboot request before the window is read again.
 constexpr int kRebootWaitMs = 1000;
@@ -56,71 +55,15 @@ CouplerViewBase::~CouplerViewBase() = default;
 
 QGroupBox* CouplerViewBase::buildForm(int frameWidth, int frameHeight)
 {
-    ScrolledWindow* sw = createScrolledWindow();
-    QWidget* c = sw->contents();
-    const int width = frameWidth + kMargin + kButtonWidth;
-
-    auto* header = makeControl<QGroupBox>(c, QStringLiteral("Frame2"), kMargin, kHeaderTop, width, kHeaderHeight);
+    QWidget* c = createScrolledWindow()->contents();
+    DeviceForm form(this, c, {kHeaderHeight, kFrameTop, kButtonWidth}, frameWidth);
+    QGroupBox* header = form.header();
+    const int width = form.width();
     addLabel(header, QStringLiteral("lblType"), -1, QStringLiteral("Type:"), 120, 180, 780);
     addLabel(header, QStringLiteral("lblValueType"), -1, QStringLiteral("ValueType"), 960, 180, width - 1080);
-    m_lblDeviceState = addLabel(header, QStringLiteral("lblDeviceState"), -1, QString(), 120, 420, width - 240);
-    m_lblDeviceState->setStyleSheet(QStringLiteral("color: #b00000;"));
-    m_lblDeviceState->hide();
+    m_lblDeviceState = addDeviceStateLabel(header, 120, 420, width - 240);
 
-    QGroupBox* frame0 = addFrame(c, QStringLiteral("Frame"), 0, QString(), kMargin, kFrameTop, frameWidth, frameHeight);
-
-    const int buttonLeft = kMargin + frameWidth + kMargin;
-    auto* apply = makeControl<QPushButton>(c, QStringLiteral("cmdApply"), buttonLeft, kFrameTop + 60, kButtonWidth,
-                                           kButtonHeight);
-    apply->setText(QStringLiteral("&Übernehmen"));
-    auto* cancel = makeControl<QPushButton>(c, QStringLiteral("cmdCancel"), buttonLeft, kFrameTop + 555, kButtonWidth,
-                                            kButtonHeight);
-    cancel->setText(QStringLiteral("&Abbrechen"));
-    connect(apply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-
-    resize(forms::twipsSize(kMargin + width + kMargin, kFrameTop + frameHeight + kMargin));
-    return frame0;
-}
-
-QGroupBox* CouplerViewBase::addFrame(QWidget* parent, const QString& name, int index, const QString& caption, int left,
-                                     int top, int width, int height)
-{
-    auto* frame = makeControl<QGroupBox>(parent, forms::controlName(name, index), left, top, width, height);
-    frame->setTitle(caption);
-    return frame;
-}
-
-QLabel* CouplerViewBase::addLabel(QWidget* parent, const QString& name, int index, const QString& caption, int left,
-                                  int top, int width, int height)
-{
-    auto* label = makeControl<QLabel>(parent, forms::controlName(name, index), left, top, width, height);
-    label->setText(caption);
-    return label;
-}
-
-QCheckBox* CouplerViewBase::addCheck(QWidget* parent, const QString& name, int index, const QString& caption,
-                                     int left, int top, int width, int height)
-{
-    auto* box = makeControl<QCheckBox>(parent, forms::controlName(name, index), left, top, width, height);
-    box->setText(caption);
-    return box;
-}
-
-QRadioButton* CouplerViewBase::addOption(QWidget* parent, const QString& name, int index, const QString& caption,
-                                         int left, int top, int width, int height)
-{
-    auto* option = makeControl<QRadioButton>(parent, forms::controlName(name, index), left, top, width, height);
-    option->setText(caption);
-    return option;
-}
-
-QComboBox* CouplerViewBase::addCombo(QWidget* parent, const QString& name, int index, const QStringList& items,
-                                     int left, int top, int width, int height)
-{
-    auto* combo = makeControl<QComboBox>(parent, forms::controlName(name, index), left, top, width, height);
-    combo->addItems(items);
-    return combo;
+    return form.finish(frameHeight, [this] { cmdApply_Click(); }, [this] { cmdCancel_Click(); });
 }
 
 QLineEdit* CouplerViewBase::addSpinField(QWidget* parent, const QString& field, const QString& spin, int left, int top,
@@ -236,13 +179,6 @@ void CouplerViewBase::setTicked(const QString& name, bool ticked)
         b->setChecked(ticked);
 }
 
-void CouplerViewBase::tell(const QString& text, bool deviceError)
-{
-    const QString title = deviceError ? QString() : pick(QStringLiteral("Falsche Eingabe"), QStringLiteral("Wrong input"));
-    forms::MsgBox::show(this, text, title, deviceError ? forms::MsgBox::Icon::Critical : forms::MsgBox::Icon::None,
-                        forms::MsgBox::Buttons::Ok);
-}
-
 // --- RefreshData -----------------------------------------------------------------------------
 
 QVariant CouplerViewBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
@@ -251,36 +187,20 @@ QVariant CouplerViewBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDe
 
     xml::Document params;
     params.loadXML(UserData.toString());
-    const xml::Node language = params.asNode().selectSingleNode(QStringLiteral("Params/LanguageId"));
-    if (!language)
-        throw std::runtime_error("the Params text has no Params/LanguageId");
-    const auto languageId = parseWholeNumber(language.text());
-    if (!languageId)
-        throw std::runtime_error("Params/LanguageId \"" + language.text().toStdString() + "\" is no number");
-    m_languageId = *languageId;
+    m_languageId = requiredParamsNumber(params, "Params/LanguageId");
     InitCommonCaptions(m_languageId, couplerStrings());
     InitLanguage(m_languageId);
 
-    auto nodeText = [](const NodeText& t) {
-        if (!t.ok())
-            throw std::runtime_error(t.error.toStdString());
-        return t.text;
-    };
-    m_deviceName = nodeText(deviceNameOf(objDeviceNode));
-    m_description = nodeText(descriptionOf(objDeviceNode, m_languageId));
+    m_deviceName = deviceNameOf(objDeviceNode).required();
+    m_description = descriptionOf(objDeviceNode, m_languageId).required();
     m_online = objDevCom != nullptr;
-
-    if (!m_convert)
-        m_convert = std::make_unique<clsConvertXml>();
-    int32_t position = -1;
-    m_convert->GetDevicePos(objDeviceNode, position);
-    m_position = position;
+    m_position = devicePosition(objDeviceNode);
     if (m_position == -1)
         return {};
 
     setCaption(this, QStringLiteral("lblValueType"), m_deviceName + QStringLiteral("     (") + m_description + u')');
     int32_t length = -1;
-    m_convert->GetTableLength(objDeviceNode, family::kParameterTable, length);
+    clsConvertXml().GetTableLength(objDeviceNode, family::kParameterTable, length);
     m_haveTable = length > 0;
     m_count = windowCount(m_count, std::max(length, 0));
     // The coupler's window is always read at position 0, whatever position the node names.
@@ -326,7 +246,7 @@ void CouplerViewBase::ReadRegisters()
                           .arg(m_count - 1)
                           .arg(why);
     }
-    showDeviceState(problem);
+    showDeviceState(m_lblDeviceState, problem);
 }
 
 bool CouplerViewBase::WriteRegisters()
@@ -366,14 +286,6 @@ bool CouplerViewBase::WriteRegisters()
                  + problems.join(u'\n'),
              true);
     return written && problems.isEmpty();
-}
-
-void CouplerViewBase::showDeviceState(const QString& problem)
-{
-    if (!m_lblDeviceState)
-        return;
-    m_lblDeviceState->setText(problem);
-    m_lblDeviceState->setVisible(!problem.isEmpty());
 }
 
 void CouplerViewBase::waitAfterReboot()

@@ -21,24 +21,15 @@
 
 #include "interfaces/DeviceObj.h"
 #include "interfaces/Service.h"
+#include "platform/forms/CaptionedControls.h"
 #include "platform/xml/Xml.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ViewBase.h"
 #include "views/term/coupler/CouplerRules.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-
-namespace tvk {
-class clsConvertXml;
-namespace forms {
+namespace tvk::forms {
 class SpinButton;
 }
-} // namespace tvk
 
 namespace tvk::term::coupler {
 
@@ -66,15 +57,30 @@ protected:
     QGroupBox* buildForm(int frameWidth, int frameHeight);
     // Controls at twips places; arrays are named name_N (index -1: no array).
     QGroupBox* addFrame(QWidget* parent, const QString& name, int index, const QString& caption, int left, int top,
-                        int width, int height);
+                        int width, int height)
+    {
+        return forms::addFrame(parent, name, index, caption, left, top, width, height);
+    }
     QLabel* addLabel(QWidget* parent, const QString& name, int index, const QString& caption, int left, int top,
-                     int width, int height = 255);
+                     int width, int height = 255)
+    {
+        return forms::addLabel(parent, name, index, caption, left, top, width, height);
+    }
     QCheckBox* addCheck(QWidget* parent, const QString& name, int index, const QString& caption, int left, int top,
-                        int width, int height = 255);
+                        int width, int height = 255)
+    {
+        return forms::addCheck(parent, name, index, caption, left, top, width, height);
+    }
     QRadioButton* addOption(QWidget* parent, const QString& name, int index, const QString& caption, int left, int top,
-                            int width, int height = 255);
+                            int width, int height = 255)
+    {
+        return forms::addOption(parent, name, index, caption, left, top, width, height);
+    }
     QComboBox* addCombo(QWidget* parent, const QString& name, int index, const QStringList& items, int left, int top,
-                        int width, int height = 315);
+                        int width, int height = 315)
+    {
+        return forms::addCombo(parent, name, index, items, left, top, width, height);
+    }
     // A right-aligned number field showing text with its spin button at its right, bound to it
     // (buddy property "Text"): increment, minimum, maximum.
     QLineEdit* addSpinField(QWidget* parent, const QString& field, const QString& spin, int left, int top, int width,
@@ -133,16 +139,14 @@ protected:
     // position, the window not read, an entry refused); the image is then as it was.
     bool beginApply();
     virtual void cmdApply_Click();
-    void tell(const QString& text, bool deviceError);
+    void tell(const QString& text, bool deviceError) { tellUser(m_languageId, text, deviceError); }
 
 private:
     void cmdCancel_Click();
     int32_t deviceCall(const char* what, int32_t err, QString& problem);
-    void showDeviceState(const QString& problem);
     void waitAfterReboot();
 
     std::unique_ptr<IService> m_service;
-    std::unique_ptr<clsConvertXml> m_convert;
     int m_preset;
     int32_t m_count = 0;
     int32_t m_languageId = lang::German;

@@ -16,10 +16,7 @@ public:
     explicit clsSpecificHV3580(QWidget* parent = nullptr);
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 };
 
 class clsSpecificHV3550 : public CouplerViewBase {
@@ -28,10 +25,7 @@ public:
     explicit clsSpecificHV3550(QWidget* parent = nullptr);
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     void followMode();

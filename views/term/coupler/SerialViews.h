@@ -18,10 +18,7 @@ class SerialViewBase : public CouplerViewBase {
 protected:
     SerialViewBase(bool formatOptions, QWidget* parent);
 
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     void optModus_Click();

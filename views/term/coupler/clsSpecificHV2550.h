@@ -12,10 +12,7 @@ public:
     explicit clsSpecificHV2550(QWidget* parent = nullptr);
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     void checkTab100Reg9_Click();

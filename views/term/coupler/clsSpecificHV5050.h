@@ -18,10 +18,7 @@ public:
     explicit clsSpecificHV5050(QWidget* parent = nullptr);
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     // The groups of R0, R4 and R1, in the order of their frames.

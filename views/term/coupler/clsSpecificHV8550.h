@@ -11,10 +11,7 @@ public:
     explicit clsSpecificHV8550(QWidget* parent = nullptr);
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 };
 
 } // namespace tvk::term::coupler

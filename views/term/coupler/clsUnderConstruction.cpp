@@ -9,6 +9,7 @@
 #include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/NumberText.h"
+#include "viewkit/Params.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/term/coupler/CouplerStrings.h"
 
@@ -71,28 +72,16 @@ QVariant clsUnderConstruction::RefreshData(xml::Node& objDeviceNode, DevComPtr& 
     keepRefreshArguments(objDeviceNode, objDevCom);
     xml::Document params;
     params.loadXML(UserData.toString());
-    auto number = [&](const char* path) {
-        const xml::Node n = params.asNode().selectSingleNode(QLatin1String(path));
-        if (!n)
-            throw std::runtime_error(std::string("the Params text has no ") + path);
-        const auto v = parseWholeNumber(n.text());
-        if (!v)
-            throw std::runtime_error(std::string(path) + " \"" + n.text().toStdString() + "\" is no number");
-        return *v;
-    };
-    number("Params/CompanyId");
-    const int32_t languageId = number("Params/LanguageId");
+    requiredParamsNumber(params, "Params/CompanyId");
+    const int32_t languageId = requiredParamsNumber(params, "Params/LanguageId");
     if (lang::isEnglish(languageId)) {
         if (const auto t = couplerStrings().text(104))
             setCaption(this, QStringLiteral("cmdCancel"), *t);
     }
-    clsConvertXml convert;
-    int32_t position = -1;
-    convert.GetDevicePos(objDeviceNode, position);
-    if (position == -1)
+    if (devicePosition(objDeviceNode) == -1)
         return {};
     QString order;
-    convert.GetDeviceDesc(objDeviceNode, languageId, order);
+    clsConvertXml().GetDeviceDesc(objDeviceNode, languageId, order);
     setCaption(this, QStringLiteral("lbl"), notice(order, languageId));
     setCaption(this, QStringLiteral("lblValueType"), deviceType(objDeviceNode) + QStringLiteral("     (") + order + u')');
     setCaption(this, QStringLiteral("lblValuePos"), QString());

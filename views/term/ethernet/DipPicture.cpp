@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "platform/forms/ControlNames.h"
+
 namespace tvk::term::ethernet {
 
 DipPicture::DipPicture(QWidget* parent, Look look, int number) : QAbstractButton(parent), m_look(look), m_number(number)
@@ -57,6 +59,29 @@ void DipPicture::paintEvent(QPaintEvent*)
         break;
     }
     }
+}
+
+void addDipSwitches(QWidget* frame, DipPictures& pictures, DipPicture::Look onLook, DipPicture::Look offLook,
+                    int left, int step, int top, const std::function<int(int k)>& width, int height)
+{
+    for (int k = 1; k <= 10; ++k) {
+        const int x = left + step * (k - 1);
+        // The on picture first, so that the off picture lies in front of it.
+        auto* on = new DipPicture(frame, onLook, k);
+        on->setObjectName(forms::controlName(QStringLiteral("picDip"), 10 + k));
+        forms::placeTwips(on, x, top, width(k), height);
+        auto* off = new DipPicture(frame, offLook, k);
+        off->setObjectName(forms::controlName(QStringLiteral("picDip"), k));
+        forms::placeTwips(off, x, top, width(k), height);
+        pictures[static_cast<size_t>(k)] = off;
+        pictures[static_cast<size_t>(10 + k)] = on;
+    }
+}
+
+void onDipClicks(const DipPictures& pictures, QObject* context, const std::function<void(int e)>& click)
+{
+    for (int e = 1; e <= 20; ++e)
+        QObject::connect(pictures[static_cast<size_t>(e)], &QAbstractButton::clicked, context, [click, e] { click(e); });
 }
 
 } // namespace tvk::term::ethernet

@@ -46,6 +46,36 @@ void SwitchPictures::clearByte()
         showOff(k);
 }
 
+namespace {
+
+void tellDipRange(const DipMessage& message, const char* title)
+{
+    if (message)
+        message(QString::fromUtf8(kRangeText), QString::fromLatin1(title));
+}
+
+// Draws n on switches 1..8 when it lies in 0..255; a number beyond is told under the title.
+void drawDipByte(SwitchPictures& pictures, int n, const DipMessage& message, const char* title)
+{
+    if (n >= 0 && n <= 255)
+        pictures.drawByte(n);
+    else
+        tellDipRange(message, title);
+}
+
+// The check of the last-number entry as it is typed: the address switches cleared, then its number
+// drawn; a text that is no number, or a number beyond 0..255, is told.
+void checkTypedDipEntry(SwitchPictures& pictures, const QString& text, const DipMessage& message)
+{
+    pictures.clearByte();
+    if (const auto n = entryNumber(text))
+        drawDipByte(pictures, *n, message, kTitleCheck);
+    else if (!text.isEmpty())
+        tellDipRange(message, kTitleCheck);
+}
+
+} // namespace
+
 void SwitchPictures::setAddressEnabled(bool on)
 {
     for (int k = 1; k <= 8; ++k) {
@@ -61,34 +91,15 @@ void ControllerDip::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    refresh();
-}
-
-void ControllerDip::refresh()
-{
-    m_pictures.clearByte();
-    const auto n = entryNumber(m_text);
-    if (n) {
-        if (*n >= 0 && *n <= 255)
-            m_pictures.drawByte(*n);
-        else
-            message(kTitleCheck);
-    } else if (!m_text.isEmpty()) {
-        message(kTitleCheck);
-    }
+    checkTypedDipEntry(m_pictures, m_text, m_message);
 }
 
 void ControllerDip::showFromText()
 {
     if (m_option == Option::Dhcp || m_option == Option::BootP)
         return;
-    const auto n = entryNumber(m_text);
-    if (!n)
-        return;
-    if (*n >= 0 && *n <= 255)
-        m_pictures.drawByte(*n);
-    else
-        message(kTitleShow);
+    if (const auto n = entryNumber(m_text))
+        drawDipByte(m_pictures, *n, m_message, kTitleShow);
 }
 
 void ControllerDip::click(int element)
@@ -98,7 +109,7 @@ void ControllerDip::click(int element)
     const auto n = entryNumber(m_text);
     if (!n) {
         if (!m_text.isEmpty())
-            message(kTitleCheck);
+            tellDipRange(m_message, kTitleCheck);
         return;
     }
     if (element >= 1 && element <= 8) {
@@ -168,44 +179,22 @@ void CouplerDip::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    checkEntry();
-}
-
-void CouplerDip::checkEntry()
-{
-    m_pictures.clearByte();
-    const auto n = entryNumber(m_text);
-    if (n) {
-        if (*n >= 0 && *n <= 255)
-            m_pictures.drawByte(*n);
-        else
-            message(kTitleCheck);
-    } else if (!m_text.isEmpty()) {
-        message(kTitleCheck);
-    }
+    checkTypedDipEntry(m_pictures, m_text, m_message);
 }
 
 void CouplerDip::showLastByteOnSwitches()
 {
-    const auto n = entryNumber(m_text);
-    if (!n)
-        return;   // only the display can leave a text here; it draws nothing
-    if (*n >= 0 && *n <= 255)
-        m_pictures.drawByte(*n);
-    else
-        message(kTitleShow);
+    // Only the display can leave a text here that is no number; it draws nothing.
+    if (const auto n = entryNumber(m_text))
+        drawDipByte(m_pictures, *n, m_message, kTitleShow);
 }
 
 void CouplerDip::copyLastAddressByte(const QString& field15)
 {
     const auto n = entryNumber(field15);
     setText(field15);
-    if (!n)
-        return;
-    if (*n >= 0 && *n <= 255)
-        m_pictures.drawByte(*n);
-    else
-        message(kTitleShow);
+    if (n)
+        drawDipByte(m_pictures, *n, m_message, kTitleShow);
 }
 
 void CouplerDip::setModeSwitches(Option option)

@@ -67,9 +67,7 @@ public:
     void select(Option option);
 
 private:
-    void refresh();
     void showFromText();
-    void message(const char* title) { if (m_message) m_message(QString::fromUtf8(kRangeText), QString::fromLatin1(title)); }
 
     DipMessage m_message;
     SwitchPictures m_pictures;
@@ -111,8 +109,6 @@ public:
     void setModeSwitches(Option option);
 
 private:
-    void checkEntry();
-    void message(const char* title) { if (m_message) m_message(QString::fromUtf8(kRangeText), QString::fromLatin1(title)); }
 
     DipMessage m_message;
     SwitchPictures m_pictures;

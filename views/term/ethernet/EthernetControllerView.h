@@ -35,10 +35,7 @@ protected:
     // mode in force, and the view keeps the fourth byte of the IP address as read.
     EthernetControllerView(bool withModeList, QWidget* parent);
 
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
     int32_t writeCount() const override;
     void cmdApply_Click() override;
 

@@ -131,23 +131,12 @@ void clsSpecificHV9550::buildCouplerFrame(QGroupBox* frame0)
     auto* housing = new DipPicture(frame, DipPicture::Look::Housing);
     housing->setObjectName(QStringLiteral("pictureDip"));
     forms::placeTwips(housing, 120, 360, 375, 975);
-    for (int k = 1; k <= 10; ++k) {
-        const int left = 480 + 360 * (k - 1);
-        auto* on = new DipPicture(frame, DipPicture::Look::White, k);
-        on->setObjectName(controlName(QStringLiteral("picDip"), 10 + k));
-        forms::placeTwips(on, left, 360, 375, 975);
-        auto* off = new DipPicture(frame, DipPicture::Look::Grey, k);
-        off->setObjectName(controlName(QStringLiteral("picDip"), k));
-        forms::placeTwips(off, left, 360, 375, 975);
-        m_pictures[static_cast<size_t>(k)] = off;
-        m_pictures[static_cast<size_t>(10 + k)] = on;
-    }
-    for (int e = 1; e <= 20; ++e) {
-        connect(m_pictures[static_cast<size_t>(e)], &QAbstractButton::clicked, this, [this, e] {
-            m_dip->click(e);
-            render();
-        });
-    }
+    addDipSwitches(frame, m_pictures, DipPicture::Look::White, DipPicture::Look::Grey, 480, 360, 360,
+                   [](int) { return 375; }, 975);
+    onDipClicks(m_pictures, this, [this](int e) {
+        m_dip->click(e);
+        render();
+    });
     auto* prompt = addLabel(frame, QStringLiteral("lblIPAdressInput"), -1,
                             QStringLiteral("Gebe die letzte gewünschte Nummer der IP-Adresse ein:"), 120, 1380, 3960, 480);
     prompt->setWordWrap(true);

@@ -39,25 +39,12 @@ void clsSpecificNW9x00::buildDipFrame()
     auto* legend = new DipPicture(frame, DipPicture::Look::Legend);
     legend->setObjectName(QStringLiteral("pictureDip"));
     forms::placeTwips(legend, 240, 240, 375, 1000);
-    for (int k = 1; k <= 10; ++k) {
-        const int left = 600 + 240 * (k - 1);
-        const int width = k == 10 ? 375 : 255;
-        // The on picture first, so that the off picture lies in front of it.
-        auto* on = new DipPicture(frame, DipPicture::Look::LeverDown, k);
-        on->setObjectName(controlName(QStringLiteral("picDip"), 10 + k));
-        forms::placeTwips(on, left, 240, width, 1000);
-        auto* off = new DipPicture(frame, DipPicture::Look::LeverUp, k);
-        off->setObjectName(controlName(QStringLiteral("picDip"), k));
-        forms::placeTwips(off, left, 240, width, 1000);
-        m_pictures[static_cast<size_t>(k)] = off;
-        m_pictures[static_cast<size_t>(10 + k)] = on;
-    }
-    for (int e = 1; e <= 20; ++e) {
-        connect(m_pictures[static_cast<size_t>(e)], &QAbstractButton::clicked, this, [this, e] {
-            m_dip->click(e);
-            render();
-        });
-    }
+    addDipSwitches(frame, m_pictures, DipPicture::Look::LeverDown, DipPicture::Look::LeverUp, 600, 240, 240,
+                   [](int k) { return k == 10 ? 375 : 255; }, 1000);
+    onDipClicks(m_pictures, this, [this](int e) {
+        m_dip->click(e);
+        render();
+    });
     auto* prompt = addLabel(frame, QStringLiteral("lblIPAdressInput"), -1,
                             QStringLiteral("Gebe die letzte gewünschte Nummer der IP-Adresse ein:"), 240, 1320, 3840, 495);
     prompt->setWordWrap(true);

@@ -19,10 +19,7 @@ public:
     explicit clsQT2701(QWidget* parent = nullptr);
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -18,10 +18,7 @@ public:
     static bool isStandardVariant(const QString& deviceName) { return deviceName.right(4) == QLatin1String("0000"); }
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     OptionGroup* m_mode = nullptr;

@@ -18,10 +18,7 @@ public:
     static int boxHiddenFor(const QString& deviceName);
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     void EnableUserFields();

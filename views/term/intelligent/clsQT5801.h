@@ -17,10 +17,7 @@ public:
     static constexpr int trackBase(int track) { return 24 + 8 * track; }
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 };
 
 } // namespace tvk::term

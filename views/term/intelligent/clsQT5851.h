@@ -14,10 +14,7 @@ public:
     explicit clsQT5851(QWidget* parent = nullptr);
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     OptionGroup* m_evaluation = nullptr;

@@ -69,10 +69,7 @@ protected:
     virtual void moreDataToView() {}
     virtual bool moreViewToData() { return true; }
 
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
     const SerialForm& form() const { return m_form; }
     int registerCountOfForm() const { return m_form.timeoutFrame ? 5 : 4; }

@@ -12,10 +12,7 @@ public:
     explicit clsQT6571(QWidget* parent = nullptr);
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
 
 private:
     // The timeout groups follow their boxes.

@@ -16,10 +16,7 @@ public:
     bool choiceLocked() const { return m_locked; }
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
     int32_t writeCodeWord() const override;
 
 private:

@@ -15,10 +15,7 @@ public:
     explicit clsQT8180(QWidget* parent = nullptr);
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
     void ReadRegisters() override;
     void WriteRegisters() override;
 

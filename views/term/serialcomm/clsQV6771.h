@@ -26,10 +26,7 @@ public:
     bool scanRunning() const { return m_scan.has_value(); }
 
 protected:
-    void InitControls() override;
-    void InitLanguage(int32_t languageId) override;
-    void DataToView() override;
-    bool ViewToData() override;
+    TVK_REGISTER_VIEW_STEPS;
     void ReadRegisters() override;
 
 private:

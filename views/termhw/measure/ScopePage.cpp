@@ -436,11 +436,8 @@ void ScopePage::showState()
 QVariant ScopePage::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
 {
     keepRefreshArguments(objDeviceNode, objDevCom);
-    const Params::Reading params = Params::parse(UserData);
-    const auto channel = params.hasUserData ? parseWholeNumber(params.params.UserData) : std::nullopt;
-    if (!params.ok || !channel)
+    if (!HwPageBase::takeChannel(UserData, m_channel))
         return {};
-    m_channel = *channel;
     m_online = objDevCom != nullptr;
 
     clsConvertXml convert;

@@ -59,6 +59,16 @@ HwPageBase::HwPageBase(RegisterMap map, QWidget* parent)
 
 HwPageBase::~HwPageBase() = default;
 
+bool HwPageBase::takeChannel(const QVariant& userData, int32_t& channel)
+{
+    const Params::Reading params = Params::parse(userData);
+    const auto number = params.hasUserData ? parseWholeNumber(params.params.UserData) : std::nullopt;
+    if (!params.ok || !number)
+        return false;
+    channel = *number;
+    return true;
+}
+
 QString HwPageBase::firmwareText(int32_t r9)
 {
     return QStringLiteral("Version ") + QChar((r9 >> 8) & 0xFF) + u' ' + QChar(r9 & 0xFF);
@@ -500,11 +510,8 @@ uint16_t HwPageBase::bracketCodeWord() const
 QVariant HwPageBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
 {
     keepRefreshArguments(objDeviceNode, objDevCom);
-    const Params::Reading params = Params::parse(UserData);
-    const auto channel = params.hasUserData ? parseWholeNumber(params.params.UserData) : std::nullopt;
-    if (!params.ok || !channel)
+    if (!takeChannel(UserData, m_channel))
         return {};
-    m_channel = *channel;
     m_online = objDevCom != nullptr;
 
     int32_t position = -1;

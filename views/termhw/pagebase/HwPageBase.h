@@ -23,23 +23,15 @@
 #include <QStringList>
 
 #include "interfaces/DeviceObj.h"
+#include "platform/forms/WidgetsFwd.h"
 #include "platform/xml/Xml.h"
 #include "viewkit/ViewBase.h"
 #include "views/termhw/pagebase/EditPattern.h"
 #include "views/termhw/pagebase/RegisterMap.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-
 namespace tvk {
 class clsConvertXml;
-namespace forms {
-class SpinButton;
 }
-} // namespace tvk
 
 namespace tvk::termhw {
 
@@ -68,6 +60,9 @@ public:
 
     // The texts of a firmware register R9: "Version " + high character + " " + low character.
     static QString firmwareText(int32_t r9);
+    // The channel a page's Params text names in its UserData (a whole number); false, with channel
+    // as it was, when the text cannot be read or names none.
+    static bool takeChannel(const QVariant& userData, int32_t& channel);
 
 protected:
     HwPageBase(RegisterMap map, QWidget* parent = nullptr);

@@ -28,28 +28,19 @@
 
 #include "interfaces/DeviceObj.h"
 #include "platform/forms/ControlNames.h"
+#include "platform/forms/WidgetsFwd.h"
 #include "platform/xml/Xml.h"
 #include "viewkit/ViewBase.h"
 #include "views/termhw/stepper/StepperCalculator.h"
 #include "views/termhw/stepper/StepperRules.h"
 
 class QAbstractButton;
-class QCheckBox;
-class QComboBox;
 class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
 class QSlider;
-class QTabWidget;
 
 namespace tvk {
 class clsConvertXml;
-namespace forms {
-class SpinButton;
 }
-} // namespace tvk
 
 namespace tvk::termhw {
 

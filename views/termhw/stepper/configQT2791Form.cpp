@@ -16,6 +16,7 @@
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/SpinButton.h"
 #include "platform/registry/RegAccess.h"
+#include "viewkit/Captions.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/termhw/pagebase/HwStrings.h"
 #include "views/termhw/pagebase/MyProgBar.h"
@@ -599,12 +600,7 @@ void configQT2791::InitLanguage()
         QString text = QString::fromUtf8(c.english);
         if (c.id != 0)
             text = hwStrings().text(c.id).value_or(text);
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
-            b->setText(text);
-        else if (auto* l = qobject_cast<QLabel*>(w))
-            l->setText(text);
-        else if (auto* g = qobject_cast<QGroupBox*>(w))
-            g->setTitle(text);
+        setCaptionText(w, text);
     }
     const char* tabs[] = {"Settings 1", "Settings 2", "Current table", "Calculations", "Commissioning"};
     for (int i = 4; i >= 0; --i) {

@@ -1,0 +1,59 @@
+#include "viewkit/DeviceForm.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/forms/CaptionedControls.h"
+#include "platform/forms/ControlNames.h"
+
+namespace tvk {
+
+DeviceForm::DeviceForm(QWidget* view, QWidget* contents, const DeviceFormLayout& layout, int frameWidth)
+    : m_view(view),
+      m_contents(contents),
+      m_layout(layout),
+      m_frameWidth(frameWidth),
+      m_width(frameWidth + kMargin + layout.buttonWidth),
+      m_header(forms::makeControl<QGroupBox>(contents, QStringLiteral("Frame2"), kMargin, kHeaderTop, m_width,
+                                             layout.headerHeight))
+{
+}
+
+QGroupBox* DeviceForm::finish(int frameHeight, std::function<void()> apply, std::function<void()> cancel)
+{
+    const int top = m_layout.frameTop;
+    QGroupBox* frame0 = forms::addFrame(m_contents, QStringLiteral("Frame"), 0, QString(), kMargin, top, m_frameWidth,
+                                        frameHeight);
+
+    const int buttonLeft = kMargin + m_frameWidth + kMargin;
+    auto* cmdApply = forms::makeControl<QPushButton>(m_contents, QStringLiteral("cmdApply"), buttonLeft, top + 60,
+                                                     m_layout.buttonWidth, kButtonHeight);
+    cmdApply->setText(QStringLiteral("&Übernehmen"));
+    auto* cmdCancel = forms::makeControl<QPushButton>(m_contents, QStringLiteral("cmdCancel"), buttonLeft, top + 555,
+                                                      m_layout.buttonWidth, kButtonHeight);
+    cmdCancel->setText(QStringLiteral("&Abbrechen"));
+    QObject::connect(cmdApply, &QPushButton::clicked, m_view, std::move(apply));
+    QObject::connect(cmdCancel, &QPushButton::clicked, m_view, std::move(cancel));
+
+    m_view->resize(forms::twipsSize(kMargin + m_width + kMargin, top + frameHeight + kMargin));
+    return frame0;
+}
+
+QLabel* addDeviceStateLabel(QWidget* header, int left, int top, int width, int height)
+{
+    QLabel* label = forms::addLabel(header, QStringLiteral("lblDeviceState"), -1, QString(), left, top, width, height);
+    label->setStyleSheet(QStringLiteral("color: #b00000;"));
+    label->hide();
+    return label;
+}
+
+void showDeviceState(QLabel* label, const QString& problem)
+{
+    if (!label)
+        return;
+    label->setText(problem);
+    label->setVisible(!problem.isEmpty());
+}
+
+} // namespace tvk
