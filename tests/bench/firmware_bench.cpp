@@ -17,6 +17,7 @@
 #include <QTextStream>
 
 #include "interfaces/DeviceFamily.h"
+#include "BenchSupport.h"
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/paths/AppPaths.h"
@@ -26,20 +27,10 @@
 #include "sim/lib/Station.h"
 
 using namespace tvk;
+using bench::fail;
+using bench::out;
 
 namespace {
-
-QTextStream& out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-int fail(const QString& text)
-{
-    QTextStream(stderr) << "tarvik-firmware-bench: " << text << Qt::endl;
-    return 1;
-}
 
 QByteArray record(int type, uint16_t address, const QByteArray& data)
 {
@@ -166,20 +157,12 @@ int main(int argc, char** argv)
     if (only.isEmpty() || only == QLatin1String("serial")) {
         const QString link = dir.filePath(QStringLiteral("line"));
         QProcess sim;
-        sim.setProcessChannelMode(QProcess::MergedChannels);
-        sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tarvik-sim"),
-                  {QStringLiteral("--station"), stationPath, QStringLiteral("--link"), link, QStringLiteral("--no-tcp"),
-                   QStringLiteral("--baud"), QString::number(baud), QStringLiteral("--firmware-port"),
-                   QStringLiteral("0")});
-        QByteArray simOutput;
-        QElapsedTimer waited;
-        waited.start();
-        while (!simOutput.contains("ready\n") && waited.elapsed() < 5000 && sim.state() != QProcess::NotRunning) {
-            sim.waitForReadyRead(100);
-            simOutput += sim.readAll();
-        }
-        if (!simOutput.contains("ready\n"))
-            return fail(QStringLiteral("tarvik-sim did not start: ") + QString::fromLocal8Bit(simOutput));
+        QString simError;
+        const QStringList simArguments{QStringLiteral("--station"), stationPath, QStringLiteral("--link"), link,
+                                       QStringLiteral("--no-tcp"), QStringLiteral("--baud"), QString::number(baud),
+                                       QStringLiteral("--firmware-port"), QStringLiteral("0")};
+        if (!bench::startSim(sim, simArguments, &simError))
+            return fail(simError);
         qputenv("TARVIK_SERIAL_DEVICE_1", link.toLocal8Bit());
         devcom::SerialDeviceObj device;
         device.params().setPort(1);
@@ -196,9 +179,7 @@ int main(int argc, char** argv)
         service.SrvFirmwareUpdate(&device, imagePath, 0, 0, -1, 0, &ret);
         const qint64 endNs = t.wall.nsecsElapsed();
         device.PortClose();
-        sim.write("quit\n");
-        if (!sim.waitForFinished(2000))
-            sim.kill();
+        bench::stopSim(sim);
         if (ret != 0 || t.downloadStartNs < 0)
             return fail(QStringLiteral("the serial download ended with %1").arg(ret));
         // Each sector: prefix and three address bytes, the data, the two answer bytes; then the end.

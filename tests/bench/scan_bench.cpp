@@ -35,6 +35,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "app/station/RefList.h"
 #include "app/station/TerminalResource.h"
 #include "app/station/modDevice.h"
@@ -46,20 +47,10 @@
 #include "platform/xml/Xml.h"
 
 using namespace tvk;
+using bench::fail;
+using bench::out;
 
 namespace {
-
-QTextStream& out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-int fail(const QString& text)
-{
-    QTextStream(stderr) << "tarvik-scan-bench: " << text << Qt::endl;
-    return 1;
-}
 
 // The round trips of the simulated station's request log, from a line on.
 struct Trip {
@@ -264,19 +255,12 @@ int main(int argc, char** argv)
 
     // The simulated station, its answers delayed as on the line.
     QProcess sim;
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tarvik-sim"),
-              {QStringLiteral("--station"), stationFile, QStringLiteral("--link"), link, QStringLiteral("--no-tcp"),
-               QStringLiteral("--baud"), QString::number(baud), QStringLiteral("--log"), log});
-    QByteArray simOutput;
-    QElapsedTimer waited;
-    waited.start();
-    while (!simOutput.contains("ready\n") && waited.elapsed() < 5000 && sim.state() != QProcess::NotRunning) {
-        sim.waitForReadyRead(100);
-        simOutput += sim.readAll();
-    }
-    if (!simOutput.contains("ready\n"))
-        return fail(QStringLiteral("tarvik-sim did not start: ") + QString::fromLocal8Bit(simOutput));
+    QString simError;
+    const QStringList simArguments{QStringLiteral("--station"), stationFile, QStringLiteral("--link"), link,
+                                   QStringLiteral("--no-tcp"), QStringLiteral("--baud"), QString::number(baud),
+                                   QStringLiteral("--log"), log};
+    if (!bench::startSim(sim, simArguments, &simError))
+        return fail(simError);
 
     // The program's scan with its own catalogues, a fresh description cache and output folder.
     station::StationContext ctx;
@@ -364,8 +348,6 @@ int main(int argc, char** argv)
                      .arg(bareFloorMs > 0 ? bareMs / bareFloorMs : 0.0, 11, 'f', 2);
     }
     out().flush();
-    sim.write("quit\n");
-    if (!sim.waitForFinished(2000))
-        sim.kill();
+    bench::stopSim(sim);
     return result;
 }
