@@ -1,0 +1,107 @@
+// What a user types for a register: taken as typed, refused with a message, or no entry at all.
+#include <gtest/gtest.h>
+
+#include "viewkit/RegisterEntry.h"
+
+using namespace tvk;
+using Outcome = RegisterEntry::Outcome;
+
+namespace {
+
+struct Case {
+    const char* text;
+    EntryFormat format;
+    EntryRange range;
+    Outcome outcome;
+    int64_t value;   // Value only
+    uint16_t word;   // Value only
+};
+
+const char* nameOf(Outcome o)
+{
+    switch (o) {
+    case Outcome::Value: return "Value";
+    case Outcome::Empty: return "Empty";
+    case Outcome::NotANumber: return "NotANumber";
+    case Outcome::OutOfRange: return "OutOfRange";
+    }
+    return "?";
+}
+
+} // namespace
+
+TEST(RegisterEntry, TakesWhatFitsRefusesTheRestAndNeverCutsTo16Bits)
+{
+    constexpr auto Dec = EntryFormat::Decimal;
+    constexpr auto Hex = EntryFormat::Hexadecimal;
+    constexpr auto Bin = EntryFormat::Binary;
+    const Case cases[] = {
+        // The values that once reached the device cut to their low 16 bits.
+        {"70000", Dec, kUnsignedWord, Outcome::OutOfRange, 0, 0},
+        {"9999999", Dec, kUnsignedWord, Outcome::OutOfRange, 0, 0},
+        {"-1", Dec, kUnsignedWord, Outcome::OutOfRange, 0, 0},
+        {"0x1FFFF", Hex, kUnsignedWord, Outcome::OutOfRange, 0, 0},
+        {"10000000000000001", Bin, kUnsignedWord, Outcome::OutOfRange, 0, 0},
+        {"99999999999999999999999", Dec, kUnsignedWord, Outcome::OutOfRange, 0, 0},
+        {"FFFFFFFFFFFFFFFFFFFF", Hex, kUnsignedWord, Outcome::OutOfRange, 0, 0},
+        // An emptied cell is no entry, whatever its format.
+        {"", Dec, kUnsignedWord, Outcome::Empty, 0, 0},
+        {"   ", Hex, kUnsignedWord, Outcome::Empty, 0, 0},
+        {" ", Bin, kUnsignedWord, Outcome::Empty, 0, 0},
+        // The ends of the ranges, and a signed register's two's complement.
+        {"65535", Dec, kUnsignedWord, Outcome::Value, 65535, 0xFFFF},
+        {"0", Dec, kUnsignedWord, Outcome::Value, 0, 0},
+        {" 42 ", Dec, kUnsignedWord, Outcome::Value, 42, 42},
+        {"+7", Dec, kUnsignedWord, Outcome::Value, 7, 7},
+        {"-1", Dec, kSignedWord, Outcome::Value, -1, 0xFFFF},
+        {"-32768", Dec, kSignedWord, Outcome::Value, -32768, 0x8000},
+        {"-32769", Dec, kSignedWord, Outcome::OutOfRange, 0, 0},
+        {"32768", Dec, kSignedWord, Outcome::OutOfRange, 0, 0},
+        {"400", Dec, EntryRange{1, 399}, Outcome::OutOfRange, 0, 0},
+        // Hexadecimal and binary as the grids show them.
+        {"0x 01F4", Hex, kUnsignedWord, Outcome::Value, 500, 500},
+        {"01f4", Hex, kUnsignedWord, Outcome::Value, 500, 500},
+        {"0XFFFF", Hex, kUnsignedWord, Outcome::Value, 0xFFFF, 0xFFFF},
+        {" 0000 0001 1111 0100", Bin, kUnsignedWord, Outcome::Value, 500, 500},
+        {"00000000000000001", Bin, kUnsignedWord, Outcome::Value, 1, 1},
+        // Texts of no number of the format.
+        {"12.5", Dec, kUnsignedWord, Outcome::NotANumber, 0, 0},
+        {"1,5", Dec, kUnsignedWord, Outcome::NotANumber, 0, 0},
+        {"-", Dec, kSignedWord, Outcome::NotANumber, 0, 0},
+        {"1 2", Dec, kUnsignedWord, Outcome::NotANumber, 0, 0},
+        {"abc", Dec, kUnsignedWord, Outcome::NotANumber, 0, 0},
+        {"0x", Hex, kUnsignedWord, Outcome::NotANumber, 0, 0},
+        {"12G4", Hex, kUnsignedWord, Outcome::NotANumber, 0, 0},
+        {"-1", Hex, kUnsignedWord, Outcome::NotANumber, 0, 0},
+        {"0102", Bin, kUnsignedWord, Outcome::NotANumber, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const RegisterEntry e = RegisterEntry::read(QString::fromUtf8(c.text), c.format, c.range);
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" format " << static_cast<int>(c.format));
+        EXPECT_STREQ(nameOf(e.outcome()), nameOf(c.outcome));
+        if (c.outcome == Outcome::Value) {
+            EXPECT_EQ(e.value(), c.value);
+            EXPECT_EQ(e.word(), c.word);
+        }
+        EXPECT_EQ(e.refused(), c.outcome == Outcome::NotANumber || c.outcome == Outcome::OutOfRange);
+    }
+}
+
+TEST(RegisterEntry, TheMessageNamesTheFieldTheTextAndTheRangeInBothLanguages)
+{
+    const RegisterEntry far = RegisterEntry::read(QStringLiteral("70000"), EntryFormat::Decimal, kUnsignedWord);
+    EXPECT_EQ(far.refusal(QStringLiteral("R7"), 7),
+              QStringLiteral("R7: \"70000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."));
+    EXPECT_EQ(far.refusal(QStringLiteral("R7"), 9),
+              QStringLiteral("R7: \"70000\" is not between 0 and 65535. Nothing was written."));
+
+    const RegisterEntry word = RegisterEntry::read(QStringLiteral(" x1 "), EntryFormat::Decimal, kSignedWord);
+    EXPECT_EQ(word.refusal(QStringLiteral("Haltezeit"), 7),
+              QStringLiteral("Haltezeit: \"x1\" ist keine Zahl. Es wurde nichts geschrieben."));
+    EXPECT_EQ(word.refusal(QStringLiteral("Hold time"), 9),
+              QStringLiteral("Hold time: \"x1\" is not a number. Nothing was written."));
+
+    // What is taken, or is no entry, has nothing to say.
+    EXPECT_TRUE(RegisterEntry::read(QStringLiteral("5"), EntryFormat::Decimal, kUnsignedWord).refusal(QStringLiteral("R1"), 7).isEmpty());
+    EXPECT_TRUE(RegisterEntry::read(QString(), EntryFormat::Decimal, kUnsignedWord).refusal(QStringLiteral("R1"), 9).isEmpty());
+}

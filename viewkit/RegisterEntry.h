@@ -1,0 +1,76 @@
+#pragma once
+// What a user types for a register. The text is read in the format of its field and checked
+// against the field's range as typed, before anything is cut or rounded: it is taken whole, or it
+// is refused with a message that names the field and the range, and nothing is written. An emptied
+// field is no entry at all: the caller puts back what the field showed and writes nothing.
+//
+// Every path from a typed text to a register write goes through here, so that a value beyond 16
+// bits can never be cut to its low bits and written, and an empty cell never becomes 0.
+#include <cstdint>
+#include <QString>
+
+namespace tvk {
+
+enum class EntryFormat {
+    Decimal,      // an optional sign and decimal digits ("-1", "70000")
+    Hexadecimal,  // hex digits with an optional "0x" in front; blanks between them are skipped ("0x 01F4")
+    Binary,       // the digits 0 and 1; blanks between them are skipped (" 0000 0001 1111 0100")
+};
+
+struct EntryRange {
+    int64_t min;
+    int64_t max;
+    bool contains(int64_t v) const { return v >= min && v <= max; }
+};
+
+// The ranges of a register word: unsigned 0..65535, signed -32768..32767 (written as its two's
+// complement).
+inline constexpr EntryRange kUnsignedWord{0, 65535};
+inline constexpr EntryRange kSignedWord{-32768, 32767};
+
+class RegisterEntry {
+public:
+    enum class Outcome {
+        Value,       // a number of the format within the range
+        Empty,       // nothing but blanks: put back what the field showed, write nothing
+        NotANumber,  // not a number of the field's format
+        OutOfRange,  // a number of the format outside the range
+    };
+
+    // Reads text in the format and checks it against the range. A number too long for 64 bits is
+    // out of range, not "no number".
+    static RegisterEntry read(const QString& text, EntryFormat format, EntryRange range);
+
+    Outcome outcome() const { return m_outcome; }
+    bool ok() const { return m_outcome == Outcome::Value; }
+    bool empty() const { return m_outcome == Outcome::Empty; }
+    // A refused entry: not a number, or out of range (an empty entry is not refused: it is no entry).
+    bool refused() const { return m_outcome == Outcome::NotANumber || m_outcome == Outcome::OutOfRange; }
+
+    // The number as typed (Value only).
+    int64_t value() const { return m_value; }
+    // The register word of the value: a negative value as its 16-bit two's complement (-1: 0xFFFF).
+    uint16_t word() const { return static_cast<uint16_t>(m_value & 0xFFFF); }
+
+    const QString& text() const { return m_text; }
+    EntryRange range() const { return m_range; }
+
+    // Why the entry is refused, for a message: `<field>: "<text>" ist keine Zahl` or
+    // `<field>: "<text>" liegt nicht zwischen <min> und <max>`, in the language (7 German, 9
+    // English), without the closing sentence. Empty for an entry that is not refused.
+    QString reason(const QString& field, int32_t languageId) const;
+    // The whole message of a refused entry: the reason and "Es wurde nichts geschrieben." (English:
+    // "Nothing was written.").
+    QString refusal(const QString& field, int32_t languageId) const;
+
+private:
+    Outcome m_outcome = Outcome::Empty;
+    int64_t m_value = 0;
+    QString m_text;
+    EntryRange m_range{0, 0};
+};
+
+// The closing sentence of every refused entry: "Es wurde nichts geschrieben." / "Nothing was written."
+QString nothingWrittenText(int32_t languageId);
+
+} // namespace tvk
