@@ -64,14 +64,14 @@ public:
     int32_t PutTableValues(const xml::Node& pNodeDevice, int32_t usTableNr, int32_t usOffset,
                            int32_t usLength, std::span<const int32_t> usData) const;
 
+    // The table element Tables/Table[@Number=n], or a null node.
+    static xml::Node tableNode(const xml::Node& device, int32_t tableNr);
+
 protected:
     // The readings that differ between the builds of these accessors.
     virtual QString deviceTypeText(const xml::Node& node, int32_t companyId) const;
     virtual bool deviceDescText(const xml::Node& node, int32_t languageId, QString& text) const;
     virtual QString variableXPath(const QString& variableName) const;
-
-    // The table element Tables/Table[@Number=n], or a null node.
-    static xml::Node tableNode(const xml::Node& device, int32_t tableNr);
 };
 
 } // namespace tvk

@@ -102,6 +102,39 @@ TEST_F(CouplerViewTest, CountRuleFollowsTheDescription)
     }
 }
 
+// Table 100 listed without a length, or with length 0, is an empty window: it is read (0 registers)
+// and shown as read, and Apply writes the empty window inside the protection bracket.
+TEST_F(CouplerViewTest, TableWithoutLengthIsAnEmptyWindowReadAsSuch)
+{
+    for (const bool lengthGiven : {false, true}) {
+        SCOPED_TRACE(lengthGiven ? "Length 0" : "no Length");
+        station(8550);
+        pokeAll({11, 22, 33});
+        CouplerOpening o = hv8550(0);
+        o.lengthGiven = lengthGiven;
+        open(o);
+        const auto reads = m_dev->callsOf(QStringLiteral("VbRegSyncReadReq"));
+        ASSERT_EQ(reads.size(), 1u);
+        EXPECT_EQ(reads[0].position, 0);
+        EXPECT_EQ(reads[0].tableOrChannel, 100);
+        EXPECT_EQ(reads[0].first, 0);
+        EXPECT_EQ(reads[0].count, 0);
+        EXPECT_FALSE(ctl<QLabel>("lblDeviceState")->isVisibleTo(m_view.get()));
+        EXPECT_EQ(text("editTab100Reg0"), "0");
+
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+        apply();
+        EXPECT_EQ(commands(*m_dev), (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}}));
+        const auto writes = m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq"));
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].count, 0);
+        EXPECT_EQ(regs(3), (std::vector<uint16_t>{11, 22, 33}));
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(answers.messages()[0].text, "Reboot to take settings ?");
+    }
+}
+
 TEST_F(CouplerViewTest, ApplyWritesInsideTheProtectionBracketAndReadsBack)
 {
     station(8550);

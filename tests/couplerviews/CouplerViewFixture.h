@@ -21,6 +21,7 @@ struct CouplerOpening {
     QString progId;
     QString deviceName;                 // NameCompID1
     int tableLength = 256;              // Length of table 100 in the description; -1: no table 100
+    bool lengthGiven = true;            // false: table 100 is listed without its Length
     int languageId = 7;
     bool online = true;
     bool withPos = true;
@@ -61,7 +62,8 @@ protected:
         if (o.tableLength >= 0) {
             xml::Node t = tables.appendElement(QStringLiteral("Table"));
             t.setAttribute(QStringLiteral("Number"), QStringLiteral("100"));
-            t.setAttribute(QStringLiteral("Length"), QString::number(o.tableLength));
+            if (o.lengthGiven)
+                t.setAttribute(QStringLiteral("Length"), QString::number(o.tableLength));
         }
         return d;
     }

@@ -199,9 +199,10 @@ QVariant CouplerViewBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDe
         return {};
 
     setCaption(this, QStringLiteral("lblValueType"), m_deviceName + QStringLiteral("     (") + m_description + u')');
-    int32_t length = -1;
+    // A table 100 listed without a length is a window of no registers, read as such.
+    int32_t length = 0;
     clsConvertXml().GetTableLength(objDeviceNode, family::kParameterTable, length);
-    m_haveTable = length > 0;
+    m_haveTable = static_cast<bool>(clsConvertXml::tableNode(objDeviceNode, family::kParameterTable));
     m_count = windowCount(m_count, std::max(length, 0));
     // The coupler's window is always read at position 0, whatever position the node names.
     m_position = 0;
@@ -225,7 +226,7 @@ void CouplerViewBase::ReadRegisters()
     if (!m_online)
         return;
     QString problem;
-    if (!m_haveTable || m_count <= 0) {
+    if (!m_haveTable) {
         m_windowRead = false;
         problem = pick(QStringLiteral("Die Gerätebeschreibung hat keine Tabelle 100."),
                        QStringLiteral("The device description has no table 100."));
