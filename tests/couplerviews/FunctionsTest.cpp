@@ -82,6 +82,24 @@ TEST_F(FunctionsTest, EnglishCaptionsAndTheSameStatusLines)
     EXPECT_EQ(status(), "Request for: Reboot...\r\nOK");
 }
 
+// The language is taken before the user data: Params without UserData is refused to the host,
+// but the captions are already those of the interface's language.
+TEST_F(FunctionsTest, ParamsWithoutUserDataRaiseAfterTheLanguageIsSet)
+{
+    station(8550);
+    QString error;
+    QObject* obj = com::ComponentRegistry::instance().create(QStringLiteral("TvkTerm.Functions"), &error);
+    ASSERT_NE(obj, nullptr) << error.toStdString();
+    m_view.reset(qobject_cast<QWidget*>(obj));
+    QVariant params(QStringLiteral("<Params><CompanyId>0</CompanyId><LanguageId>9</LanguageId></Params>"));
+    xml::Node none;
+    DevComPtr dev(m_dev);
+    EXPECT_ANY_THROW(dynamic_cast<IView*>(m_view.get())->RefreshData(none, dev, params));
+    EXPECT_EQ(text("cmdFunctionReq_2"), "Reboot");
+    EXPECT_EQ(text("Frame3"), "Actions");
+    EXPECT_EQ(text("cmdCancel"), "OK");
+}
+
 TEST_F(FunctionsTest, RebootWithUserDataOneAbolishesTheProtection)
 {
     for (const char* userData : {"0", "1"}) {

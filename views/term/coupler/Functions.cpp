@@ -10,6 +10,7 @@
 #include "platform/forms/ControlNames.h"
 #include "viewkit/Captions.h"
 #include "viewkit/NumberText.h"
+#include "viewkit/Params.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/term/coupler/CouplerStrings.h"
 
@@ -73,15 +74,12 @@ QVariant Functions::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, 
     keepRefreshArguments(objDeviceNode, objDevCom);
     xml::Document params;
     params.loadXML(UserData.toString());
-    const xml::Node language = params.asNode().selectSingleNode(QStringLiteral("Params/LanguageId"));
-    const xml::Node user = params.asNode().selectSingleNode(QStringLiteral("Params/UserData"));
-    if (!language || !user)
-        throw std::runtime_error("the Params text has no Params/LanguageId or Params/UserData");
-    const auto languageId = parseWholeNumber(language.text());
-    if (!languageId)
-        throw std::runtime_error("Params/LanguageId \"" + language.text().toStdString() + "\" is no number");
-    m_languageId = *languageId;
+    // The language first: a Params text without UserData is refused, but in the interface's language.
+    m_languageId = requiredParamsNumber(params, "Params/LanguageId");
     InitLanguage();
+    const xml::Node user = params.asNode().selectSingleNode(QStringLiteral("Params/UserData"));
+    if (!user)
+        throw std::runtime_error("the Params text has no Params/UserData");
     m_userData = user.text();
     return {};
 }
