@@ -269,6 +269,40 @@ TEST_F(ScopePages, OfflineThePageShowsItsHeaderAndAccessesNothing)
     EXPECT_TRUE(m_dev->calls().empty());
 }
 
+// An input-image list selects nothing until its register is read: offline it shows the first
+// item's text with no item selected, in both languages and on both pages.
+TEST_F(ScopePages, InputListsSelectNothingUntilTheirValueIsRead)
+{
+    struct Case {
+        const char* cls;
+        const char* type;
+        int channels;
+        int lists;
+        int language;
+    };
+    for (const Case c : {Case{"configQT3911", "3911", 1, 2, 7}, Case{"configQT3911", "3911", 1, 2, 9},
+                         Case{"configQT3912", "3912", 2, 4, 7}, Case{"configQT3912", "3912", 2, 4, 9}}) {
+        SCOPED_TRACE(std::string(c.cls) + " language " + std::to_string(c.language));
+        station(terminal(c.type, c.channels));
+        pokeAll(0, {{38, 4}, {39, 21}});
+        LanguageHelper lang;
+        lang.SetThreadLanguage(c.language, 1);
+        Opening o = page(c.cls, "QT39xx-0000");
+        o.online = false;
+        open(o);
+        for (int k = 0; k < c.lists; ++k) {
+            auto* list = ctl<QComboBox>(QStringLiteral("cmbPzdIn_%1").arg(k));
+            ASSERT_EQ(list->count(), 22);
+            EXPECT_EQ(list->currentIndex(), -1) << k;
+            EXPECT_EQ(list->placeholderText(), list->itemText(0)) << k;
+        }
+        open(page(c.cls, "QT39xx-0000"));
+        lang.SetThreadLanguage(7, 1);
+        EXPECT_EQ(ctl<QComboBox>(QStringLiteral("cmbPzdIn_0"))->currentIndex(), 4);
+        EXPECT_EQ(ctl<QComboBox>(QStringLiteral("cmbPzdIn_1"))->currentIndex(), 21);
+    }
+}
+
 TEST_F(ScopePages, CaptionsAndListsInBothLanguages)
 {
     station(terminal("3912", 2));

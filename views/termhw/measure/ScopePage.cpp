@@ -372,7 +372,9 @@ void ScopePage::fillLists()
         for (const ListItem& item : kInputImageTexts)
             cb->addItem(en ? english({QString::fromUtf8(item.german), item.englishId, QLatin1String(item.english)})
                            : QString::fromUtf8(item.german));
-        cb->setCurrentIndex(0);
+        // Nothing is selected until the register is read; the box shows the first item's text.
+        cb->setCurrentIndex(-1);
+        cb->setPlaceholderText(cb->itemText(0));
     }
 }
 
