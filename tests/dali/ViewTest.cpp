@@ -237,6 +237,59 @@ TEST_F(DaliView, TheScanFindsTheBallastsAndMarksSharedAddresses)
     EXPECT_TRUE(m_view->devices().find(4)->m_bDALIConflict);
 }
 
+// While a scan runs the QT6481 keeps its first tab and the cancelling button; the QT6401, whose scan
+// cannot be cancelled, disables its whole tab control and the button. Both enable it all again at the end.
+TEST_F(DaliView, AScanDisablesTheControlsAroundIt)
+{
+    struct Case {
+        const char* name;
+        DaliVariant variant;
+        bool tabsUsable;     // the tab control itself and its first tab
+        bool buttonUsable;
+    };
+    for (const Case& c : {Case{"QT6481", DaliVariant::qt6481(), true, true}, Case{"QT6401", DaliVariant::qt6401(), false, false}}) {
+        SCOPED_TRACE(c.name);
+        open(QStringLiteral("3:1"), QStringLiteral("1L"), {}, c.variant);
+        auto* tabMain = ctl<QTabWidget>("tabMain");
+        click("cmdScanDevices");
+        EXPECT_EQ(tabMain->isEnabled(), c.tabsUsable);
+        EXPECT_EQ(tabMain->widget(0)->isEnabled(), c.tabsUsable);
+        for (int t = 1; t <= 3; ++t)
+            EXPECT_FALSE(tabMain->widget(t)->isEnabled()) << t;
+        EXPECT_EQ(ctl<QWidget>("cmdScanDevices")->isEnabled(), c.buttonUsable);
+        EXPECT_FALSE(ctl<QWidget>("treeDevices")->isEnabled());
+        EXPECT_TRUE(ctl<QWidget>("prgState")->isVisibleTo(m_view.get()));
+        runTimer("timerScanDevices");
+        for (int t = 0; t <= 3; ++t)
+            EXPECT_TRUE(tabMain->widget(t)->isEnabled()) << t;
+        EXPECT_TRUE(ctl<QWidget>("cmdScanDevices")->isEnabled());
+        EXPECT_TRUE(ctl<QWidget>("treeDevices")->isEnabled());
+        EXPECT_FALSE(ctl<QWidget>("prgState")->isVisibleTo(m_view.get()));
+    }
+}
+
+// An address change that ends with nothing left to move rebuilds the displays and then runs the
+// feedback box's own step: ticked, it sends every device to its minimum level (0xFF06).
+TEST_F(DaliView, AnAddressChangeEndsWithTheFeedbackStep)
+{
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked ? "feedback ticked" : "feedback clear");
+        open(QStringLiteral("3:1;7:2"));
+        click("cmdScanDevices");
+        runTimer("timerScanDevices");
+        if (ticked)
+            click("chkChangeAddrOpticalSelectionFeedback");
+        line().frames.clear();
+        click("cmdChangeAddrStart");
+        runTimer("timerChangeAddr");
+        ASSERT_FALSE(m_answers.texts().isEmpty());
+        EXPECT_EQ(m_answers.texts().last(), QStringLiteral("All addresses were changed!"));
+        ASSERT_FALSE(line().frames.empty());
+        EXPECT_EQ(line().frames.back() == 0xFF06, ticked);
+        EXPECT_EQ(std::count(line().frames.begin(), line().frames.end(), 0xFF06), ticked ? 1 : 0);
+    }
+}
+
 TEST_F(DaliView, FromAScanToAScene)
 {
     open(QStringLiteral("3:0x0A0000;-:0x200000;-:0x7F1234"));

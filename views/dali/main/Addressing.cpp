@@ -597,6 +597,8 @@ bool ChangeAddresses::step(bool start, bool stop)
             m_state = 30;
         } else {
             m_ctx.done();
+            if (m_ctx.changeFeedback)
+                m_ctx.changeFeedback();
             m_state = 900;
         }
         return false;

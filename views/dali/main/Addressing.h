@@ -25,6 +25,8 @@ struct AddressingContext {
     std::function<void(const QString& text, const QString& title, forms::MsgBox::Icon icon)> message;
     // Rebuilds the change-address list, the archive grids and the tree from the known devices.
     std::function<void()> rebuild;
+    // The address change's last step after the rebuild: the optical selection feedback box's own step.
+    std::function<void()> changeFeedback;
     // A device was found (the scan's tree grows while it runs).
     std::function<void()> deviceFound;
     std::function<void(int)> progress;

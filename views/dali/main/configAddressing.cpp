@@ -90,12 +90,13 @@ void configMain::EnableScanControls(bool enable)
 {
     treeDevices->setEnabled(enable);
     if (m_variant.firmwareAddressing) {
+        // The button stays usable: it cancels the scan.
         for (int t = 1; t <= 3; ++t)
             tabMain->setTabEnabled(t, enable);
     } else {
+        // A scan here cannot be cancelled: the button and the whole tab control wait for its end.
         cmdScanDevices->setEnabled(enable);
-        for (int t = 1; t <= 3; ++t)
-            tabMain->setTabEnabled(t, enable);
+        tabMain->setEnabled(enable);
     }
     chkOpticalSelectionFeedback->setVisible(enable);
     prgState->setVisible(!enable);
@@ -392,6 +393,14 @@ void configMain::cboChangeAddrNewAddress_Click()
         return;
     d->m_nNewShortAddress = static_cast<int16_t>(index >= 64 ? 255 : index);
     item->setText(1, cboChangeAddrNewAddress->itemText(index));
+}
+
+void configMain::chkChangeAddrOpticalSelectionFeedback_Click()
+{
+    if (m_link.operationMode == 0 && chkChangeAddrOpticalSelectionFeedback->isChecked()) {
+        uint8_t data = 0;
+        m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr);
+    }
 }
 
 void configMain::cmdChangeAddrStart_Click()

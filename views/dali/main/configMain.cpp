@@ -123,6 +123,7 @@ configMain::configMain(const DaliVariant& variant, QWidget* parent) : ViewBase(p
     connect(timerChangeAddr, &QTimer::timeout, this, [this] { timerChangeAddr_Timer(); });
 
     m_ctx.rebuild = [this] { rebuildAll(); };
+    m_ctx.changeFeedback = [this] { chkChangeAddrOpticalSelectionFeedback_Click(); };
     m_ctx.deviceFound = [this] { CreateTreeDevices(); };
     m_ctx.progress = [this](int value) { prgState->setValue(value); };
     CreateScenesView();
@@ -317,12 +318,8 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     connect(cmdChangeAddrStart, &QPushButton::clicked, this, [this] { cmdChangeAddrStart_Click(); });
     connect(lstChangeAddrView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lstChangeAddrView_ItemClick(item); });
     connect(cboChangeAddrNewAddress, QOverload<int>::of(&QComboBox::activated), this, [this] { cboChangeAddrNewAddress_Click(); });
-    connect(chkChangeAddrOpticalSelectionFeedback, &QCheckBox::clicked, this, [this] {
-        if (m_link.operationMode == 0 && chkChangeAddrOpticalSelectionFeedback->isChecked()) {
-            uint8_t data = 0;
-            m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr);
-        }
-    });
+    connect(chkChangeAddrOpticalSelectionFeedback, &QCheckBox::clicked, this,
+            [this] { chkChangeAddrOpticalSelectionFeedback_Click(); });
     tabs->addTab(change, daliText(5101));
 }
 

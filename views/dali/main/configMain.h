@@ -124,6 +124,8 @@ private:
     void EnableChangeAddrOptions(bool enable);
     void lstChangeAddrView_ItemClick(QTreeWidgetItem* item);
     void cboChangeAddrNewAddress_Click();
+    // Ticked in DALI mode: every device to its minimum level (RECALL MIN LEVEL to broadcast).
+    void chkChangeAddrOpticalSelectionFeedback_Click();
     // Runs one step of a machine unless another step is waiting for the terminal.
     bool busyGuard(QTimer* timer);
     void lockArchive(bool locked);
