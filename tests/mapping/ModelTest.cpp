@@ -148,9 +148,11 @@ TEST_F(Model, ControllerPlcVariablesFromTable1)
     EXPECT_EQ(plc->outputs().variables()[1]->name, QStringLiteral("PlcOutVar-1"));
     EXPECT_EQ(plc->inputAreaSize, 24);
     EXPECT_EQ(plc->outputAreaSize, 16);
-    EXPECT_EQ(controller->plcBlock()[12], 0x1234);
-    EXPECT_EQ(controller->plcBlock()[1], 2);   // output area in bytes
-    EXPECT_EQ(controller->plcBlock()[3], 3);   // input area in bytes
+    // The PROFIBUS controller keeps its block in PrmData: word 12 in byte 43 (its low byte), the
+    // area sizes in bytes 39 (outputs) and 42 (inputs).
+    EXPECT_EQ(controller->plcBlock()[12], 0x34);
+    EXPECT_EQ(static_cast<uint8_t>(controller->slave.prmData[39]), 2);
+    EXPECT_EQ(static_cast<uint8_t>(controller->slave.prmData[42]), 3);
 
     // A huge count stays within the area limit.
     t.t1[1] = 0xFFFF;

@@ -169,6 +169,53 @@ TEST_F(Profibus, ControllerPlcIdentifiersAndPrmData)
     EXPECT_EQ(static_cast<uint8_t>(c.slave.prmData[46]), 0x34);
 }
 
+// The controller's PLC block is its PrmData: words 12, 13, 15 in bytes 43, 44, 45/46 (when PrmData
+// holds them), word 14 in byte 13; the other words are not kept. What changes PrmData changes the
+// block, and a block set is read back as far as PrmData keeps it.
+TEST_F(Profibus, ControllerPlcBlockIsReadFromPrmData)
+{
+    ProfibusController c(m_device.get(), 1011, QStringLiteral("NW"), QString(), 0, 1);
+    ASSERT_GT(c.slave.prmData.size(), 46);
+    const QByteArray factory = c.slave.prmData;
+    auto words = [&] {
+        const std::array<uint16_t, 16> b = c.plcBlock();
+        return std::vector<uint16_t>(b.begin(), b.end());
+    };
+    auto only = [](std::initializer_list<std::pair<int, uint16_t>> set) {
+        std::vector<uint16_t> w(16, 0);
+        for (const auto& [i, v] : set)
+            w[size_t(i)] = v;
+        return w;
+    };
+    // The model's own PrmData: byte 13 = 0x81, 43 = 0x05, 44 = 0x01, 45/46 = 0x0040.
+    EXPECT_EQ(words(), only({{12, 0x05}, {13, 0x01}, {14, 0x81}, {15, 0x0040}}));
+
+    c.slave.prmData[43] = char(0x77);
+    c.slave.prmData[45] = char(0x12);
+    EXPECT_EQ(words(), only({{12, 0x77}, {13, 0x01}, {14, 0x81}, {15, 0x1240}}));
+
+    std::array<uint16_t, 16> block{};
+    for (int i = 0; i < 16; ++i)
+        block[size_t(i)] = static_cast<uint16_t>(0x0100 * (i + 1) + i);
+    struct Case {
+        int prmLength;
+        std::vector<uint16_t> read;
+    };
+    const Case cases[] = {
+        {47, only({{12, 0x0C}, {13, 0x0D}, {14, 0x0E}, {15, 0x100F}})},
+        {46, only({{14, 0x0E}})},
+        {14, only({{14, 0x0E}})},
+        {13, only({})},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.prmLength);
+        c.slave.prmData = factory.left(k.prmLength);
+        c.setPlcBlock(block);
+        EXPECT_EQ(words(), k.read);
+        EXPECT_EQ(c.slave.prmData.size(), k.prmLength);
+    }
+}
+
 TEST_F(Profibus, OldArchivesAreUpgraded)
 {
     m_device->deviceType = 4;   // a master whose old boxes had a state byte

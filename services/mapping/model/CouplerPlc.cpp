@@ -65,13 +65,12 @@ ControllerPlc::ControllerPlc(CouplerDef* controller)
 {
 }
 
-void ControllerPlc::updateBlock()
+void CouplerPlcVarsDef::describeAreas(std::array<uint16_t, 16>& block) const
 {
-    m_vars->updateAddresses();
-    block[0] = static_cast<uint16_t>(m_vars->outputLimit);
-    block[1] = static_cast<uint16_t>((m_vars->outputAreaSize + 7) / 8);
-    block[2] = static_cast<uint16_t>(m_vars->inputLimit);
-    block[3] = static_cast<uint16_t>((m_vars->inputAreaSize + 7) / 8);
+    block[0] = static_cast<uint16_t>(outputLimit);
+    block[1] = static_cast<uint16_t>((outputAreaSize + 7) / 8);
+    block[2] = static_cast<uint16_t>(inputLimit);
+    block[3] = static_cast<uint16_t>((inputAreaSize + 7) / 8);
 }
 
 } // namespace tvk::mapping

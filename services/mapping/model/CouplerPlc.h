@@ -34,6 +34,9 @@ public:
     // area is its ordinal, so that placing again never moves it further.
     void updateAddresses();
     static int areaByte(const VarDef& variable) { return variable.ordinal; }
+    // Words 0 to 3 of a controller's PLC block: output limit, output area bytes, input limit,
+    // input area bytes.
+    void describeAreas(std::array<uint16_t, 16>& block) const;
 
 private:
     std::array<std::unique_ptr<VarGrpDef>, 2> m_groups;
@@ -41,15 +44,12 @@ private:
 
 class CouplerDef;
 
-// What the two controller families share: the PLC variables item and the PLC block.
+// The PLC variables item of a controller, created with it and owned by it. Where the PLC block
+// lives is each controller's own: a field of its own, or bytes of its fieldbus parameters.
 class ControllerPlc {
 public:
     explicit ControllerPlc(CouplerDef* controller);
     CouplerPlcVarsDef* vars() { return m_vars.get(); }
-    std::array<uint16_t, 16> block{};
-    std::array<int32_t, 2> furtherData{};
-    // Places the PLC variables, then words 0..3 of the block from their limits and area sizes.
-    void updateBlock();
 
 private:
     std::unique_ptr<CouplerPlcVarsDef> m_vars;

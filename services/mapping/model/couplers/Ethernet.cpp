@@ -152,10 +152,7 @@ void EthernetController::updateItem(int flag)
     if (groupCount > 0)
         plcByteOffset[0] -= 6;
     m_vars->updateAddresses();
-    plcBlock[0] = static_cast<uint16_t>(m_vars->outputLimit);
-    plcBlock[1] = static_cast<uint16_t>((m_vars->outputAreaSize + 7) / 8);
-    plcBlock[2] = static_cast<uint16_t>(m_vars->inputLimit);
-    plcBlock[3] = static_cast<uint16_t>((m_vars->inputAreaSize + 7) / 8);
+    m_vars->describeAreas(plcBlock);
     for (size_t g = 0; g < groupCount; ++g)
         (g == 0 ? inputImageSize : outputImageSize) += roundUp(g == 0 ? m_vars->inputAreaSize : m_vars->outputAreaSize, 16);
     updateAddresses();

@@ -456,7 +456,6 @@ ProfibusController::ProfibusController() : m_plc(this) {}
 
 void ProfibusController::setPlcBlock(const std::array<uint16_t, 16>& block)
 {
-    m_plc.block = block;
     QByteArray& prm = slave.prmData;
     if (prm.size() > 46) {
         prm[43] = static_cast<char>(block[12] & 0xFF);
@@ -468,12 +467,27 @@ void ProfibusController::setPlcBlock(const std::array<uint16_t, 16>& block)
         prm[13] = static_cast<char>(block[14] & 0xFF);
 }
 
+std::array<uint16_t, 16> ProfibusController::plcBlock() const
+{
+    std::array<uint16_t, 16> block{};
+    const QByteArray& prm = slave.prmData;
+    auto byte = [&](int i) { return static_cast<uint16_t>(static_cast<uint8_t>(prm[i])); };
+    if (prm.size() > 46) {
+        block[12] = byte(43);
+        block[13] = byte(44);
+        block[15] = static_cast<uint16_t>(byte(45) << 8 | byte(46));
+    }
+    if (prm.size() > 13)
+        block[14] = byte(13);
+    return block;
+}
+
 void ProfibusController::updateItem(int flag)
 {
     ProfibusCoupler::updateItem(0);
     const DpIoLengths terminalData = dpIoLengths(slave.cfgData, slave.limits(), false, false, false);
     terminalBytes = {terminalData.input, terminalData.output};
-    m_plc.updateBlock();
+    m_plc.vars()->updateAddresses();
     const CouplerPlcVarsDef& vars = *m_plc.vars();
     const int inBytes = (vars.inputAreaSize + 7) / 8;
     const int outBytes = (vars.outputAreaSize + 7) / 8;

@@ -85,9 +85,11 @@ public:
 
     QString className() const override { return QStringLiteral("CNw3x50Def"); }
     CouplerPlcVarsDef* plcVars() override { return m_plc.vars(); }
-    // The block is kept; words 12 to 15 also go into their PrmData bytes.
+    // The PLC block lives in PrmData: words 12 and 13 in bytes 43 and 44, word 15 in bytes 45/46
+    // (high byte first), word 14 in byte 13, each where PrmData is long enough; the other words
+    // are not kept and read as 0.
     void setPlcBlock(const std::array<uint16_t, 16>& block) override;
-    const std::array<uint16_t, 16>& plcBlock() const { return m_plc.block; }
+    std::array<uint16_t, 16> plcBlock() const;
     void serialize(Archive& ar) override;
     void updateItem(int flag) override;
     // The terminals, then the PLC variables behind their data.

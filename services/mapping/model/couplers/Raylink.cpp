@@ -193,10 +193,10 @@ RaylinkController::RaylinkController(DevBoxDef* device, int type, const QString&
     : RaylinkCoupler(device, type, name_, text, moduleKey, flag), m_plc(this)
 {
     itemCode = 17;
-    m_plc.block[12] = 5;
-    m_plc.block[13] = 1;
-    m_plc.block[14] = 161;
-    m_plc.block[15] = 64;
+    m_block[12] = 5;
+    m_block[13] = 1;
+    m_block[14] = 161;
+    m_block[15] = 64;
 }
 
 RaylinkController::RaylinkController() : m_plc(this) {}
@@ -212,8 +212,9 @@ void RaylinkController::updateItem(int flag)
     const size_t groupCount = std::min<size_t>(groups().size(), 2);
     for (size_t g = 0; g < groupCount; ++g)
         terminalBytes[g] = roundUp(bits[g], 16) / 8;
-    m_plc.updateBlock();
     CouplerPlcVarsDef* vars = m_plc.vars();
+    vars->updateAddresses();
+    vars->describeAreas(m_block);
     const int words = roundUp(std::max(vars->inputAreaSize, vars->outputAreaSize), 16) / 16;
     for (size_t g = 0; g < groupCount; ++g)
         (g == 0 ? inputImageSize : outputImageSize) += words * 16;
@@ -247,13 +248,13 @@ void RaylinkController::serialize(Archive& ar)
         const int version = document && document->formatSetting() == 260 ? 260 : 261;
         ar.writeI32(version);
         if (version > 260)
-            for (uint16_t w : m_plc.block)
+            for (uint16_t w : m_block)
                 ar.writeU16(w);
         return;
     }
     const int version = ar.readSchema("Raylink controller");
     if (version > 260)
-        for (uint16_t& w : m_plc.block)
+        for (uint16_t& w : m_block)
             w = ar.readU16();
     if (document && owner)
         updateItem(0);

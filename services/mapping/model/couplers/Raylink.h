@@ -51,8 +51,8 @@ public:
 
     QString className() const override { return QStringLiteral("CNw2550Def"); }
     CouplerPlcVarsDef* plcVars() override { return m_plc.vars(); }
-    void setPlcBlock(const std::array<uint16_t, 16>& block) override { m_plc.block = block; }
-    const std::array<uint16_t, 16>& plcBlock() const { return m_plc.block; }
+    void setPlcBlock(const std::array<uint16_t, 16>& block) override { m_block = block; }
+    const std::array<uint16_t, 16>& plcBlock() const { return m_block; }
     void serialize(Archive& ar) override;
     void updateItem(int flag) override;
     void updateAddresses() override;
@@ -60,6 +60,7 @@ public:
 
 private:
     ControllerPlc m_plc;
+    std::array<uint16_t, 16> m_block{};   // the PLC configuration block (T1 R0..R15)
 };
 
 } // namespace tvk::mapping
