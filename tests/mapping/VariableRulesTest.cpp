@@ -58,6 +58,12 @@ TEST_F(Variables, ArraysAndStructuresExpandIntoPlacedSubVariables)
     ASSERT_EQ(cdl.subVariables().size(), 6u);
     EXPECT_EQ(positions(cdl)[1], QStringLiteral("nReserved_HIDDEN@3.4"));
     EXPECT_TRUE(cdl.subVariables()[0]->varFlags & VarDef::kHidden);
+    // Array members of a structure are made with their elements where the member sits.
+    const VarDef& started = add(QStringLiteral("cdl"), 82, 2, 4);
+    ASSERT_EQ(started.subVariables().size(), 4u);
+    EXPECT_EQ(positions(started)[0], QStringLiteral("cdlStarted@2.4"));
+    EXPECT_EQ(positions(*started.subVariables()[0]), QStringList({"cdlStarted[0]@2.4", "cdlStarted[1]@3.4"}));
+    EXPECT_EQ(positions(*started.subVariables()[3]), QStringList({"actionCounter[0]@8.4", "actionCounter[1]@9.4"}));
     // A fixed variable and one whose type expands nothing have no sub-variables.
     EXPECT_TRUE(add(QStringLiteral("f"), 32, 0, 0, VarDef::kFixed).subVariables().empty());
     EXPECT_TRUE(add(QStringLiteral("n"), 5, 0).subVariables().empty());
@@ -66,6 +72,10 @@ TEST_F(Variables, ArraysAndStructuresExpandIntoPlacedSubVariables)
     ASSERT_EQ(para.subVariables().size(), 3u);
     ASSERT_EQ(para.subVariables()[2]->subVariables().size(), 30u);
     EXPECT_EQ(para.subVariables()[2]->subVariables()[1]->subVariables().size(), 4u);
+    // Deeper still: every element of every member of every structure of the array at its place.
+    const VarDef& cdls = add(QStringLiteral("a"), 83, 20);
+    ASSERT_EQ(cdls.subVariables().size(), 16u);
+    EXPECT_EQ(positions(*cdls.subVariables()[1]->subVariables()[2]), QStringList({"error[0]@32.0", "error[1]@33.0"}));
 }
 
 TEST_F(Variables, SetOffsetMovesTheSubVariables)

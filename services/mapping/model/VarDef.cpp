@@ -78,10 +78,12 @@ void VarDef::createSubVariables()
             return;
     const DataType type = *t;   // the catalogue may grow while the members are made
     const int fixed = varFlags & kFixed;
+    // Each sub-variable is made at its place (the running bit count k into this variable), so
+    // that its own elements and members are made where it sits.
     int k = 0;
-    auto place = [&](std::unique_ptr<VarDef> sub, int extraFlags, int bits) {
-        sub->byteOffset = byteOffset + (bitInByte + k) / 8;
-        sub->bitInByte = (bitInByte + k) % 8;
+    auto place = [&](const QString& subName, int subType, int bits, int flags, int extraFlags) {
+        auto sub = std::make_unique<VarDef>(this, subName, comment, direction, subType, bits, byteOffset + (bitInByte + k) / 8,
+                                            (bitInByte + k) % 8, flags, 0);
         sub->varFlags |= kSubVariable | extraFlags;
         m_subVariables.push_back(std::move(sub));
         k += bits;
@@ -100,8 +102,7 @@ void VarDef::createSubVariables()
             QString elementName = name;
             for (int d = 0; d < dims; ++d)
                 elementName += QStringLiteral("[%1]").arg(index[d]);
-            place(std::make_unique<VarDef>(this, elementName, comment, direction, type.elementType, elementBits, 0, 0, 0, 0),
-                  fixed, elementBits);
+            place(elementName, type.elementType, elementBits, 0, fixed);
             int d = dims - 1;
             while (d >= 0 && ++index[d] > type.upperBounds[d]) {
                 index[d] = type.lowerBounds[d];
@@ -114,8 +115,7 @@ void VarDef::createSubVariables()
     }
     for (const TypeMember& m : type.members) {
         const int flags = ((m.flags & 1) ? 0 : kNoSubVariables) | fixed;
-        place(std::make_unique<VarDef>(this, m.name, comment, direction, m.type, m.bits, 0, 0, flags, 0),
-              (m.flags & 2) ? kHidden : 0, m.bits);
+        place(m.name, m.type, m.bits, flags, (m.flags & 2) ? kHidden : 0);
     }
 }
 
