@@ -281,6 +281,47 @@ TEST_F(IoLinkTreeItem, ThreePortElementsBecomeFourAndOlderMenusAreKept)
     EXPECT_EQ(reader.ports[0].roleMenus.observer[0].refs[0].gradient, 1.5);
 }
 
+// Port elements spread over more than one Xml element are gathered into the first: the document
+// written holds exactly four, and they read back as the ports that were written.
+TEST_F(IoLinkTreeItem, PortsSpreadOverTwoXmlElementsAreWrittenAsFourInTheFirst)
+{
+    struct Case {
+        const char* name;
+        const char* xml;
+    };
+    const Case cases[] = {
+        {"two and one", "<Xml><Port/><Port/></Xml><Xml><Port><DeviceName>b</DeviceName></Port><Keep/></Xml>"},
+        {"two and two", "<Xml><Port/><Port/></Xml><Xml><Port/><Port><DeviceName>d</DeviceName></Port><Keep/></Xml>"},
+        {"four and one", "<Xml><Port/><Port/><Port/><Port/></Xml><Xml><Port><DeviceName>e</DeviceName></Port><Keep/></Xml>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.text = slaveXml(QString::fromLatin1(c.xml));
+        for (int n = 0; n < 4; ++n) {
+            master.ports[size_t(n)] = IOLINKDEVICEDESCRIPTION();
+            master.ports[size_t(n)].productName = QStringLiteral("P%1").arg(n + 1);
+            master.ports[size_t(n)].deviceId = 0x100 + n;
+            master.ports[size_t(n)].portSetting = n == 1 ? 0 : port::portChanged;
+        }
+        ASSERT_TRUE(master.WriteTreeItemXml());
+        xml::Document doc = document();
+        const xml::NodeList all = doc.selectNodes(QStringLiteral("TreeItem/Xml/Port"));
+        ASSERT_EQ(all.size(), 4u);
+        EXPECT_EQ(doc.selectNodes(QStringLiteral("TreeItem/Xml[1]/Port")).size(), 4u);
+        EXPECT_FALSE(doc.selectSingleNode(QStringLiteral("TreeItem/Xml[2]/Keep")).isNull()) << "the rest stays";
+
+        CGxExtPP reader;
+        reader.hostMode = true;
+        reader.hostTreeItem = &host;
+        reader.ReadTreeItemXml();
+        for (int n : {0, 2, 3}) {
+            EXPECT_EQ(reader.ports[size_t(n)].productName, master.ports[size_t(n)].productName) << n;
+            EXPECT_EQ(reader.ports[size_t(n)].deviceId, master.ports[size_t(n)].deviceId) << n;
+        }
+        EXPECT_TRUE(reader.ports[1].productName.isEmpty()) << "an unchanged port of a rebuilt list stays empty";
+    }
+}
+
 TEST_F(IoLinkTreeItem, StartUpCommandDataCarriesThePortMode)
 {
     struct Case {

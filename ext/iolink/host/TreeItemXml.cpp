@@ -1,6 +1,8 @@
 // The configuration of the master in the host's tree-item XML: the element Xml with one Port per
 // port (the full port description, read back when the pages open), the slave's process-data
 // objects of the changed ports, and one CoE start-up command per port.
+#include <algorithm>
+
 #include "ext/iolink/host/HostXml.h"
 #include "ext/iolink/host/ProcessDataObjects.h"
 #include "ext/iolink/master/GxExtPP.h"
@@ -348,13 +350,20 @@ bool CGxExtPP::WriteTreeItemXml()
     xml::Node root = doc.selectSingleNode(QStringLiteral("TreeItem"));
     if (root.isNull())
         missing("its TreeItem");
-    if (doc.selectNodes(QStringLiteral("TreeItem/Xml/Port")).size() != 4) {
-        xml::Node x = root.childElement(QStringLiteral("Xml"));
-        if (x.isNull())
-            x = root.appendElement(QStringLiteral("Xml"));
-        removeAll(x, QStringLiteral("Port"));
+    // The ports live in the first Xml element, four of them, and nowhere else: the read-back takes
+    // the first four Port elements of every Xml element, so ports spread over several are gathered
+    // anew into the first.
+    const xml::NodeList portNodes = doc.selectNodes(QStringLiteral("TreeItem/Xml/Port"));
+    xml::Node first = root.childElement(QStringLiteral("Xml"));
+    const bool fourInFirst = portNodes.size() == 4
+        && std::all_of(portNodes.begin(), portNodes.end(), [&](const xml::Node& p) { return p.parentNode() == first; });
+    if (!fourInFirst) {
+        if (first.isNull())
+            first = root.appendElement(QStringLiteral("Xml"));
+        for (xml::Node x : root.childElements(QStringLiteral("Xml")))
+            removeAll(x, QStringLiteral("Port"));
         for (int n = 0; n < 4; ++n)
-            x.appendElement(QStringLiteral("Port"));
+            first.appendElement(QStringLiteral("Port"));
     }
     if (xml::Node coe = doc.selectSingleNode(QStringLiteral("TreeItem/EtherCAT/Slave/Mailbox/CoE")); !coe.isNull()) {
         removeFirst(coe, QStringLiteral("InitCmds"));
