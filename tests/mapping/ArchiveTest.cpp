@@ -277,6 +277,86 @@ TEST_F(ArchiveModel, ReadingAnIdInUseMovesTheHolder)
     EXPECT_EQ(doc->terminalIds().lookup(third->id), third.get());
 }
 
+// A reference is an item's id; read, the item takes the stored id over from its holder, which gets
+// the first free id (here the reader's old one). A free id, or the reader's own, changes nothing.
+TEST_F(ArchiveModel, AReferenceTakesItsIdOverFromItsHolder)
+{
+    auto a = terminal(1002, QStringLiteral("A"));
+    auto b = terminal(1002, QStringLiteral("B"));
+    auto c = terminal(1002, QStringLiteral("C"));
+    ASSERT_EQ(std::vector<int>({a->id, b->id, c->id}), std::vector<int>({1, 2, 3}));
+    struct Case {
+        const char* name;
+        int stored;
+        TermDef* reader;
+        std::vector<int> ids;   // of a, b, c afterwards
+    };
+    const Case cases[] = {
+        {"held by another", 1, c.get(), {3, 2, 1}},
+        {"free", 9, a.get(), {3, 2, 1}},
+        {"its own", 2, b.get(), {3, 2, 1}},
+        {"held again", 3, c.get(), {1, 2, 3}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Archive out(doc.get());
+        out.writeI32(k.stored);
+        Archive in(out.data(), doc.get());
+        k.reader->serializeReference(in);
+        EXPECT_EQ(in.remaining(), 0);
+        EXPECT_EQ(std::vector<int>({a->id, b->id, c->id}), k.ids);
+        for (TermDef* t : {a.get(), b.get(), c.get()})
+            EXPECT_EQ(doc->terminalIds().lookup(t->id), t) << t->name.toStdString();
+        EXPECT_EQ(doc->terminalIds().lookup(9), nullptr);
+    }
+    Archive out(doc.get());
+    a->serializeReference(out);
+    EXPECT_EQ(out.data(), hexBytes("01 00 00 00"));
+}
+
+// A coupler's reference is its terminals' references in order; it stores none of its own. A device
+// archives nothing at all.
+TEST_F(ArchiveModel, ACouplerRefersByItsTerminalsAndADeviceByNothing)
+{
+    TermDef* first = nullptr;
+    TermDef* second = nullptr;
+    ASSERT_EQ(coupler->createChild(QStringLiteral("T1"), 1002, QString(), &first), 0);
+    ASSERT_EQ(coupler->createChild(QStringLiteral("T2"), 1002, QString(), &second), 0);
+    Archive out(doc.get());
+    coupler->serializeReference(out);
+    Archive expected(doc.get());
+    expected.writeI32(first->id);
+    expected.writeI32(second->id);
+    EXPECT_EQ(out.data(), expected.data());
+
+    // Read into another coupler, its terminals take the ids over in order.
+    CanOpenCoupler other(&device, 5001, QStringLiteral("Box 2"), QString(), 0, 1);
+    TermDef* otherFirst = nullptr;
+    TermDef* otherSecond = nullptr;
+    ASSERT_EQ(other.createChild(QStringLiteral("U1"), 1002, QString(), &otherFirst), 0);
+    ASSERT_EQ(other.createChild(QStringLiteral("U2"), 1002, QString(), &otherSecond), 0);
+    const int firstId = first->id, secondId = second->id;
+    Archive in(out.data(), doc.get());
+    other.serializeReference(in);
+    EXPECT_EQ(in.remaining(), 0);
+    EXPECT_EQ(otherFirst->id, firstId);
+    EXPECT_EQ(otherSecond->id, secondId);
+    EXPECT_NE(first->id, firstId);
+    EXPECT_NE(second->id, secondId);
+    for (TermDef* t : {first, second, otherFirst, otherSecond})
+        EXPECT_EQ(doc->terminalIds().lookup(t->id), t) << t->name.toStdString();
+
+    // The device: nothing written, nothing read.
+    Archive deviceOut(doc.get());
+    device.serialize(deviceOut);
+    device.serializeReference(deviceOut);
+    EXPECT_TRUE(deviceOut.data().isEmpty());
+    Archive deviceIn(out.data(), doc.get());
+    device.serialize(deviceIn);
+    device.serializeReference(deviceIn);
+    EXPECT_EQ(deviceIn.remaining(), out.data().size());
+}
+
 // Writes a terminal archive of an older version by hand: the tree-item part, the version, the
 // type word, the fieldbus index when the version has it, the older integers, one channel.
 QByteArray oldTerminal(int version, uint32_t word, int fieldbus, const std::vector<QString>& variables, int groupVersion = 260)

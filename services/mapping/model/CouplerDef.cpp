@@ -201,6 +201,13 @@ void CouplerDef::addBuiltInTerminal(uint32_t typeWord, int flag)
     featureFlags = (featureFlags & ~kBuildingBuiltIn) | saved;
 }
 
+void CouplerDef::serializeReference(Archive& ar)
+{
+    for (const auto& t : m_terminals)
+        if (t)
+            t->serializeReference(ar);
+}
+
 int CouplerDef::childCount() const
 {
     return static_cast<int>(std::count_if(m_terminals.begin(), m_terminals.end(), [](const auto& t) { return t != nullptr; }));
@@ -250,6 +257,8 @@ int32_t CouplerDef::deleteChild(const QString& name_)
                            [&](const auto& t) { return t && t->name == name_; });
     if (it == m_terminals.end())
         return reportError(kErrNoSuchChild, QStringLiteral("IGxSmTreeItem::DeleteChild('%1')").arg(name_));
+    if ((*it)->hasPendingReferences())
+        return reportError(kErrPendingReferences, pendingReferencesText(name_));
     m_terminals.erase(it);
     for (const auto& t : m_terminals)
         if (t)

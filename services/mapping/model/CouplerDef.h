@@ -107,6 +107,9 @@ public:
     // when it is not the coupler's.
     bool removeTerminal(TermDef* terminal);
 
+    // The references of the terminals, in order (the coupler stores none of its own).
+    void serializeReference(Archive& ar) override;
+
     // Automation of the coupler as a tree item. Each answers 0 or the failure's code.
     int childCount() const;
     int32_t childAt(int oneBasedIndex, TermDef** result);

@@ -15,6 +15,10 @@ public:
     virtual int boxCount() const { return 0; }
     // A device keeps its name.
     void setName(const QString&) {}
+    // A device is archived by its owner alone: it writes and reads nothing of its own, and no
+    // reference to it either.
+    void serialize(Archive&) override {}
+    void serializeReference(Archive&) override {}
 };
 
 class DevBoxDef : public DeviceDef {

@@ -94,13 +94,25 @@ void TreeItem::serialize(Archive& ar)
         document = ar.document();
 }
 
-// The holder of an identifier that an item read from an archive takes gets a new one. The new
-// identifier is drawn while the old one is still held, so that the two never coincide.
-static void moveAside(IdMap& map, TreeItem& holder)
+TreeItem* TreeItem::claimId(IdMap& map, int x, int skip)
 {
-    const int newId = map.getNewId();
-    holder.setId(newId);
-    map.registerId(newId, &holder);
+    TreeItem* holder = map.lookup(x);
+    if (holder == this)
+        holder = nullptr;
+    if (id != x && map.lookup(id) == this)
+        map.releaseId(id);
+    // x is taken before the holder draws its new identifier, so that the two never coincide.
+    if (holder)
+        map.releaseId(x);
+    id = x;
+    map.registerId(x, this);
+    if (holder) {
+        map.advanceNextFree(skip);
+        const int newId = map.getNewId();
+        holder->setId(newId);
+        map.registerId(newId, holder);
+    }
+    return holder;
 }
 
 void TreeItem::registerReadId(IdMap& map, int readId)
@@ -108,27 +120,35 @@ void TreeItem::registerReadId(IdMap& map, int readId)
     TreeItem* holder = map.lookup(readId);
     if (holder == this)
         holder = nullptr;
-    const bool importing = document && document->importFlag();
-    if (importing) {
-        if (holder && holder->isFlaggedInChain()) {
-            moveAside(map, *holder);
-            id = readId;
-            map.registerId(id, this);
-        } else if (holder) {
-            setId(map.getNewId());
-            map.registerId(id, this);
-        } else {
-            id = readId;
-            map.registerId(id, this);
-        }
+    if (document && document->importFlag() && holder && !holder->isFlaggedInChain()) {
+        // An imported item gives way to what is there already.
+        setId(map.getNewId());
+        map.registerId(id, this);
         return;
     }
-    if (holder) {
-        moveAside(map, *holder);
-        holder->updateItem(0);
+    if (TreeItem* moved = claimId(map, readId); moved && !(document && document->importFlag()))
+        moved->updateItem(0);
+}
+
+void TreeItem::serializeReference(Archive& ar)
+{
+    if (ar.isStoring()) {
+        ar.writeI32(id);
+        return;
     }
-    id = readId;
-    map.registerId(id, this);
+    const int stored = ar.readI32();
+    IdMap* map = idMap();
+    if (!map)
+        return;
+    if (TreeItem* holder = map->lookup(stored); holder && holder != this)
+        claimId(*map, stored);
+}
+
+QString pendingReferencesText(const QString& childName)
+{
+    return QStringLiteral("IGxSmTreeItem::DeleteChild('%1')\n\tThe child '%1' or one of it childs has pending "
+                          "references! Release these references before deleting the child\n")
+        .arg(childName);
 }
 
 QString TreeItem::label() const

@@ -60,6 +60,9 @@ public:
 
     // The identifier map the item's id belongs to; none for kinds without one.
     virtual IdMap* idMap() { return nullptr; }
+    // A reference to the item in an archive: its id. Read, the item takes the stored id over from
+    // another item that holds it (which gets a new one); a free id, or its own, changes nothing.
+    virtual void serializeReference(Archive& ar);
     // Recomputes what depends on the item's children.
     virtual void updateItem(int flag) { (void)flag; }
     virtual int itemType() const { return 0; }
@@ -77,6 +80,11 @@ public:
     int overlay() const;
     bool isFlaggedInChain() const;
     bool isOwnerDisabled() const;
+    // Whether the item is left out of the owner chains that name a variable (groups are).
+    virtual bool isHiddenInPath() const { return false; }
+    // Whether something still refers to the item (or to an item below it), so that it may not be
+    // deleted through automation; nothing in this system does.
+    virtual bool hasPendingReferences() const { return false; }
     // Makes the name unique among the siblings' labels; true when it was changed.
     bool makeUniqueName(const QStringList& siblingLabels);
     // The effect of dropping item here with the keys given.
@@ -114,12 +122,18 @@ protected:
     // The map whose identifiers the base part reconciles when it is read; variables keep their own
     // rules and answer none.
     virtual IdMap* archiveIdMap() { return idMap(); }
+    // The item takes identifier x in map (giving up its own): another item holding x gives it up
+    // and is registered under a new identifier, drawn after the map's next free one has moved on by
+    // skip. Answers the item that was moved, or none.
+    TreeItem* claimId(IdMap& map, int x, int skip = 0);
 
 private:
     void registerReadId(IdMap& map, int readId);
     QString m_lastErrorText;
 };
 
+// The failure text of an automation delete refused for the child's pending references.
+QString pendingReferencesText(const QString& childName);
 // The name made unique among the labels given: a trailing number counts up, else "_1" is appended.
 QString uniqueName(const QString& name, const QStringList& siblingLabels);
 // The effect of a drop that the target accepts (or not) with the keys given.

@@ -159,6 +159,17 @@ VarDef* VarDef::rootVariable()
     return v;
 }
 
+TreeItem* VarDef::ancestorAt(int n) const
+{
+    std::vector<TreeItem*> chain;   // the top item first, this variable last
+    for (TreeItem* item = const_cast<VarDef*>(this); item; item = item->owner)
+        if (!item->isHiddenInPath())
+            chain.insert(chain.begin(), item);
+    if (n < 0 || static_cast<size_t>(n) + 1 >= chain.size())
+        return nullptr;
+    return chain[static_cast<size_t>(n)];
+}
+
 QString VarDef::pathName() const
 {
     QString text = name;
@@ -307,6 +318,43 @@ void VarLink::serialize(Archive& ar, const IoConfigDoc* doc)
     bitCount = ar.readI32();
     name = schema > 1 ? ar.readText() : QString();
     partnerOffset = schema > 2 ? ar.readI32() : 0;
+}
+
+bool VarDef::sameShape(const VarDef& other) const
+{
+    if (bitSize != other.bitSize || m_subVariables.size() != other.m_subVariables.size())
+        return false;
+    for (size_t i = 0; i < m_subVariables.size(); ++i)
+        if (!m_subVariables[i]->sameShape(*other.m_subVariables[i]))
+            return false;
+    return true;
+}
+
+void VarDef::takePlaceOf(VarDef& other)
+{
+    std::swap(id, other.id);
+    links = std::move(other.links);
+    other.links.clear();
+    varFlags |= other.varFlags & (kCarried1 | kCarried2);
+    if (IdMap* map = idMap()) {
+        map->registerId(id, this);
+        // The other keeps the map's entry of the id it now holds, so that it gives it back when it goes.
+        map->registerId(other.id, &other);
+    }
+    for (size_t i = 0; i < m_subVariables.size(); ++i)
+        m_subVariables[i]->takePlaceOf(*other.m_subVariables[i]);
+}
+
+bool VarDef::takeOver(VarDef& other)
+{
+    // The whole shape is checked first: a take-over that failed half-way would leave both variables
+    // with ids and links of the other.
+    if (&other == this)
+        return true;
+    if (!sameShape(other))
+        return false;
+    takePlaceOf(other);
+    return true;
 }
 
 } // namespace tvk::mapping

@@ -67,6 +67,9 @@ public:
 
     // Names up the owner chain.
     TreeItem* ownerItem() const;
+    // The item n steps below the top of the variable's owner chain (0 the top), the items hidden
+    // from paths left out; none when that would be the variable itself or lie below it.
+    TreeItem* ancestorAt(int n) const;
     VarDef* rootVariable();
     QString pathName() const;
     QString fullName() const { return pathName(); }
@@ -82,6 +85,11 @@ public:
     bool clearLinks();
     bool clearLinksDeep();
     QString linkText(int mode) const;
+    // Takes the place of other, a variable of the same shape (sizes alike at every level, sub-variable
+    // counts alike): the two swap ids, this one takes the other's links (the other keeps none) and
+    // its flags 0x1 and 0x2, pairwise down the sub-variables. False, with nothing changed, when the
+    // shapes differ.
+    bool takeOver(VarDef& other);
 
     // Value text (no value source in this system: the text is empty, or "><" when marked).
     bool updateValueText();
@@ -94,6 +102,8 @@ private:
     void enterGeneratedType();
     void insertSub(int index, const QString& name, int type, int bits, int byteOffset, int flags);
     IdMap* archiveIdMap() override { return nullptr; }
+    bool sameShape(const VarDef& other) const;
+    void takePlaceOf(VarDef& other);
 
     std::vector<std::unique_ptr<VarDef>> m_subVariables;
 };

@@ -64,11 +64,8 @@ void VarDef::serialize(Archive& ar)
         if (!holder || holder == this) {
             map.registerId(id, this);
         } else if (auto* other = dynamic_cast<VarDef*>(holder); other && !other->hasLinksDeep()) {
-            map.releaseId(id);
-            map.registerId(id, this);
-            map.advanceNextFree(10);
-            other->id = map.getNewId();
-            map.registerId(other->id, other);
+            // The holder without links makes way; the next free id moves on by 10 first.
+            claimId(map, id, 10);
         } else {
             document->addMessage(QStringLiteral("Internal Error (loading variable %1): variable id in use by %2")
                                      .arg(name, holder->name));

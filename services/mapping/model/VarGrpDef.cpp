@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
+#include "interfaces/HResult.h"
 #include "services/mapping/archive/Archive.h"
 #include "services/mapping/model/IoConfigDoc.h"
 
 namespace tvk::mapping {
+
+namespace {
+
+constexpr int kBitType = 1;   // BIT
+
+} // namespace
 
 VarGrpDef::VarGrpDef(TreeItem* owner_, int type, const QString& name_, const QString& comment_, bool editable_)
     : TreeItem(owner_, name_, comment_), groupType(type), editable(editable_)
@@ -180,6 +187,87 @@ bool VarGrpDef::removeVariable(VarDef* variable, std::unique_ptr<VarDef>* keep)
     if (document)
         document->setConfigChanged();
     return true;
+}
+
+int VarGrpDef::resizeVariableCount(int oldCount, int newCount, int firstIndex, int reserved, const QString& nameFormat,
+                                   int bitOffset)
+{
+    (void)reserved;
+    const int direction = groupType == kInputs ? 0 : 1;
+    for (int k = oldCount; k < newCount; ++k) {
+        QString name_ = nameFormat;
+        name_.replace(QStringLiteral("%d"), QString::number(k + 1));
+        auto v = std::make_unique<VarDef>(this, name_, QString(), direction, kBitType, 0, 0, 0, 0, 0);
+        if (bitOffset != -1) {
+            v->setBitOffset(bitOffset);
+            bitOffset += v->bitSize;
+        }
+        insertAt(firstIndex + k, std::move(v));
+    }
+    if (newCount < oldCount) {
+        const size_t from = std::min(static_cast<size_t>(std::max(firstIndex + newCount, 0)), m_variables.size());
+        const size_t to = std::min(from + static_cast<size_t>(oldCount - newCount), m_variables.size());
+        m_variables.erase(m_variables.begin() + static_cast<std::ptrdiff_t>(from),
+                          m_variables.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    recalcSizeOnly();
+    return newCount - oldCount;
+}
+
+int32_t VarGrpDef::childAt(int oneBasedIndex, VarDef** result) const
+{
+    if (!result)
+        return E_POINTER;
+    *result = nullptr;
+    if (oneBasedIndex < 1 || oneBasedIndex > childCount())
+        return E_INVALIDARG;
+    *result = m_variables[static_cast<size_t>(oneBasedIndex - 1)].get();
+    return S_OK;
+}
+
+int32_t VarGrpDef::createChild(const QString& name_, int type, const QString& beforeName, const QVariant& position,
+                               VarDef** result)
+{
+    if (groupType != kInputs && groupType != kOutputs)
+        return reportError(kErrWrongGroup, QStringLiteral("IGxSmTreeItem::CreateChild('%1')").arg(name_));
+    if (!result)
+        return E_POINTER;
+    *result = nullptr;
+    size_t at = m_variables.size();
+    if (!beforeName.isEmpty()) {
+        auto it = std::find_if(m_variables.begin(), m_variables.end(), [&](const auto& v) { return v->name == beforeName; });
+        if (it == m_variables.end())
+            return reportError(kErrNoSuchChild, QStringLiteral("IGxSmTreeItem::CreateChild('%1')").arg(beforeName));
+        at = static_cast<size_t>(it - m_variables.begin());
+    }
+    const int typeId = position.typeId();
+    const int bits = typeId == QMetaType::Short || typeId == QMetaType::Int ? position.toInt() : 0;
+    // A variable is made of a type the document knows; of any other it would have no size.
+    if (!document || !document->types().find(type))
+        return reportError(kErrCannotCreate, QStringLiteral("IGxSmTreeItem::CreateChild('%1')").arg(name_));
+    auto v = std::make_unique<VarDef>(this, name_, QString(), groupType == kInputs ? 0 : 1, type, 0, bits / 8, bits % 8, 0, 0);
+    VarDef* made = v.get();
+    insertAt(static_cast<int>(at), std::move(v));
+    made->updateItem(1);
+    document->setConfigChanged();
+    *result = made;
+    return S_OK;
+}
+
+int32_t VarGrpDef::deleteChild(const QString& name_)
+{
+    auto it = std::find_if(m_variables.begin(), m_variables.end(), [&](const auto& v) { return v->name == name_; });
+    if (it == m_variables.end())
+        return reportError(kErrNoSuchChild, QStringLiteral("IGxSmTreeItem::DeleteChild('%1')").arg(name_));
+    if ((*it)->hasPendingReferences())
+        return reportError(kErrPendingReferences, pendingReferencesText(name_));
+    m_variables.erase(it);
+    for (const auto& v : m_variables)
+        v->updateItem(0);
+    updateItem(1);
+    if (document)
+        document->setConfigChanged();
+    return S_OK;
 }
 
 } // namespace tvk::mapping

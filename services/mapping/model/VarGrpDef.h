@@ -3,6 +3,7 @@
 // outputs of a controller's PLC variables), ordered by position.
 #include <memory>
 #include <vector>
+#include <QVariant>
 
 #include "services/mapping/model/VarDef.h"
 
@@ -45,6 +46,22 @@ public:
     void updateItem(int flag) override;
     // Removes the variables, for an owner that reads the group anew.
     void clearVariables() { m_variables.clear(); }
+    // Groups are left out of the owner chains that name a variable.
+    bool isHiddenInPath() const override { return true; }
+    // From oldCount to newCount BIT variables from firstIndex on: new ones are named by the format
+    // ("%d" stands for k + 1) and, unless bitOffset is -1, placed one after another from it; surplus
+    // ones are deleted from the end. The difference of the counts.
+    int resizeVariableCount(int oldCount, int newCount, int firstIndex, int reserved, const QString& nameFormat,
+                            int bitOffset);
+
+    // Automation of the group as a tree item: the variables are its children. Each answers 0 or
+    // the failure's code. position is the bit offset of a new variable (a 16- or 32-bit integer;
+    // anything else counts as 0).
+    int childCount() const { return static_cast<int>(m_variables.size()); }
+    int32_t childAt(int oneBasedIndex, VarDef** result) const;
+    int32_t createChild(const QString& name, int type, const QString& beforeName, const QVariant& position,
+                        VarDef** result);
+    int32_t deleteChild(const QString& name);
 
 private:
     bool ownerTakesFixedVariables() const;
