@@ -32,6 +32,17 @@ std::vector<std::pair<int, int>> commands(const sim::SimDeviceObj& dev)
     return out;
 }
 
+// The one read of the window: at position 0, table 100, from register 0, count registers.
+void expectOneWindowRead(const sim::SimDeviceObj& dev, int count)
+{
+    const auto reads = dev.callsOf(QStringLiteral("VbRegSyncReadReq"));
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].position, 0);
+    EXPECT_EQ(reads[0].tableOrChannel, 100);
+    EXPECT_EQ(reads[0].first, 0);
+    EXPECT_EQ(reads[0].count, count);
+}
+
 } // namespace
 
 TEST_F(CouplerViewTest, ShowsTheWindowOfTable100)
@@ -46,12 +57,7 @@ TEST_F(CouplerViewTest, ShowsTheWindowOfTable100)
     EXPECT_EQ(text("lblType"), "Typ:");
     EXPECT_EQ(text("cmdApply"), "&Übernehmen");
     EXPECT_EQ(text("lblHV8x50_1"), "Response delay [ms]");
-    const auto reads = m_dev->callsOf(QStringLiteral("VbRegSyncReadReq"));
-    ASSERT_EQ(reads.size(), 1u);
-    EXPECT_EQ(reads[0].position, 0);
-    EXPECT_EQ(reads[0].tableOrChannel, 100);
-    EXPECT_EQ(reads[0].first, 0);
-    EXPECT_EQ(reads[0].count, 3);
+    expectOneWindowRead(*m_dev, 3);
 }
 
 TEST_F(CouplerViewTest, EnglishCaptions)
@@ -113,12 +119,7 @@ TEST_F(CouplerViewTest, TableWithoutLengthIsAnEmptyWindowReadAsSuch)
         CouplerOpening o = hv8550(0);
         o.lengthGiven = lengthGiven;
         open(o);
-        const auto reads = m_dev->callsOf(QStringLiteral("VbRegSyncReadReq"));
-        ASSERT_EQ(reads.size(), 1u);
-        EXPECT_EQ(reads[0].position, 0);
-        EXPECT_EQ(reads[0].tableOrChannel, 100);
-        EXPECT_EQ(reads[0].first, 0);
-        EXPECT_EQ(reads[0].count, 0);
+        expectOneWindowRead(*m_dev, 0);
         EXPECT_FALSE(ctl<QLabel>("lblDeviceState")->isVisibleTo(m_view.get()));
         EXPECT_EQ(text("editTab100Reg0"), "0");
 

@@ -1,10 +1,12 @@
 // Variables of the configuration model: sub-variables of arrays and structures, positions,
-// links and the document's look-up by id, data-type signatures and names, value texts, parsing
-// and ranges, and the tree operations on names and drops.
+// links and the document's look-up by id, one variable taking another's place, ancestors without
+// the groups, data-type signatures and names, value texts, parsing and ranges, the tree operations
+// on names and drops, and the groups' runs of BIT variables and automation children.
 #include <gtest/gtest.h>
 
 #include "MappingFixture.h"
 
+#include "interfaces/HResult.h"
 #include "services/mapping/archive/Archive.h"
 #include "services/mapping/catalogue/TermDescriptions.h"
 #include "services/mapping/model/IoConfigDoc.h"
@@ -17,6 +19,18 @@ using tvk::test::hexBytes;
 
 namespace {
 
+constexpr int kUint16 = 5;
+constexpr int kUint32 = 7;
+constexpr int kUint16Arr2 = 36;   // 32 bits, two elements
+constexpr int kUint8Arr4 = 39;    // 32 bits, four elements
+
+// A variable that something still refers to.
+class ReferencedVariable : public VarDef {
+public:
+    using VarDef::VarDef;
+    bool hasPendingReferences() const override { return true; }
+};
+
 class Variables : public ::testing::Test {
 protected:
     void SetUp() override
@@ -26,24 +40,32 @@ protected:
         root.document = doc.get();
         root.kind = 1;
         group = std::make_unique<VarGrpDef>(&root, VarGrpDef::kInputs, QStringLiteral("Inputs"), QString(), true);
+        outputs = std::make_unique<VarGrpDef>(&root, VarGrpDef::kOutputs, QStringLiteral("Outputs"), QString(), true);
+        channel = std::make_unique<VarGrpDef>(&root, VarGrpDef::kChannel, QStringLiteral("Channel 1"), QString(), false);
     }
     VarDef& add(const QString& name, int type, int byte, int bit = 0, int flags = 0, int direction = 0)
     {
-        group->insertAt(static_cast<int>(group->variables().size()),
-                        std::make_unique<VarDef>(group.get(), name, QString(), direction, type, 0, byte, bit, flags, 0));
-        return *group->variables().back();
+        return addTo(*group, name, type, byte, bit, flags, direction);
     }
-    static QStringList positions(const VarDef& v)
+    static VarDef& addTo(VarGrpDef& to, const QString& name, int type, int byte, int bit = 0, int flags = 0, int direction = 0)
+    {
+        to.insertAt(to.childCount(), std::make_unique<VarDef>(&to, name, QString(), direction, type, 0, byte, bit, flags, 0));
+        return *to.variables().back();
+    }
+    // Name@byte.bit of each variable of a list.
+    static QStringList positions(const std::vector<std::unique_ptr<VarDef>>& list)
     {
         QStringList out;
-        for (const auto& s : v.subVariables())
+        for (const auto& s : list)
             out << QStringLiteral("%1@%2.%3").arg(s->name).arg(s->byteOffset).arg(s->bitInByte);
         return out;
     }
+    static QStringList positions(const VarDef& v) { return positions(v.subVariables()); }
+    static QStringList positions(const VarGrpDef& g) { return positions(g.variables()); }
 
     std::unique_ptr<IoConfigDoc> doc;
     TreeItem root;
-    std::unique_ptr<VarGrpDef> group;
+    std::unique_ptr<VarGrpDef> group, outputs, channel;
 };
 
 TEST_F(Variables, ArraysAndStructuresExpandIntoPlacedSubVariables)
@@ -239,6 +261,185 @@ TEST_F(Variables, TypeSignaturesNamesAndArchive)
         t.serialize(read);
         EXPECT_EQ(t.flags, flagsAfter) << typeName;
     }
+}
+
+TEST_F(Variables, TakeOverSwapsIdsAndTakesLinksAndCarriedFlagsPairwise)
+{
+    VarDef& a = addTo(*group, QStringLiteral("a"), kUint16Arr2, 0);
+    VarDef& b = addTo(*group, QStringLiteral("b"), kUint16Arr2, 4);
+    VarDef& partner = addTo(*outputs, QStringLiteral("p"), kUint16, 0, 0, 0, 1);
+    VarDef& other = addTo(*outputs, QStringLiteral("q"), kUint16, 2, 0, 0, 1);
+    a.linkWith(other, 0, 0, 0);   // a's own link is dropped: b's take its place
+    b.linkWith(partner, 0, 0, 0);
+    b.subVariables()[1]->linkWith(partner, 0, 16, 8);
+    b.varFlags |= VarDef::kCarried1 | VarDef::kCarried2 | VarDef::kHidden;
+    const int aId = a.id, bId = b.id, a1Id = a.subVariables()[1]->id, b1Id = b.subVariables()[1]->id;
+
+    ASSERT_TRUE(a.takeOver(b));
+    EXPECT_EQ(a.id, bId);
+    EXPECT_EQ(b.id, aId);
+    EXPECT_EQ(doc->findVariableById(bId), &a);
+    EXPECT_EQ(doc->findVariableById(aId), &b);
+    ASSERT_EQ(a.links.size(), 1u);
+    EXPECT_EQ(a.links[0].id, partner.id);
+    EXPECT_TRUE(b.links.empty());
+    // The partner's link to the id that a now holds finds a.
+    EXPECT_EQ(partner.links[0].linkedVariable(doc.get()), &a);
+    EXPECT_EQ(a.varFlags & 0xF, VarDef::kCarried1 | VarDef::kCarried2);
+    // The sub-variables pairwise.
+    const VarDef& a1 = *a.subVariables()[1];
+    EXPECT_EQ(a1.id, b1Id);
+    EXPECT_EQ(b.subVariables()[1]->id, a1Id);
+    EXPECT_EQ(doc->findVariableById(b1Id), &a1);
+    ASSERT_EQ(a1.links.size(), 1u);
+    EXPECT_EQ(a1.links[0].bitOffset, 16);
+    EXPECT_TRUE(b.subVariables()[1]->links.empty());
+}
+
+TEST_F(Variables, TakeOverOfAnotherShapeFailsAndChangesNothing)
+{
+    struct Case {
+        const char* name;
+        int type;
+    };
+    // Another size; the same size without sub-variables; the same size with other sub-variables.
+    for (const Case& c : {Case{"16 bits", kUint16}, Case{"scalar of 32 bits", kUint32}, Case{"four elements", kUint8Arr4}}) {
+        SCOPED_TRACE(c.name);
+        VarDef& a = addTo(*group, QStringLiteral("a"), kUint16Arr2, 0);
+        VarDef& b = addTo(*group, QStringLiteral("b"), c.type, 8);
+        VarDef& partner = addTo(*outputs, QStringLiteral("p"), kUint16, 0, 0, 0, 1);
+        b.linkWith(partner, 0, 0, 0);
+        b.varFlags |= VarDef::kCarried1;
+        const int aId = a.id, bId = b.id;
+        EXPECT_FALSE(a.takeOver(b));
+        EXPECT_EQ(a.id, aId);
+        EXPECT_EQ(b.id, bId);
+        EXPECT_TRUE(a.links.empty());
+        EXPECT_EQ(b.links.size(), 1u);
+        EXPECT_EQ(a.varFlags & VarDef::kCarried1, 0);
+        EXPECT_EQ(doc->findVariableById(aId), &a);
+        group->clearVariables();
+        outputs->clearVariables();
+    }
+}
+
+// The owner chain from the top, groups left out: Box, then the variable, then its element.
+TEST_F(Variables, AncestorsCountFromTheTopWithoutTheGroups)
+{
+    VarDef& w = addTo(*group, QStringLiteral("w"), kUint16Arr2, 0);
+    const VarDef& element = *w.subVariables()[1];
+    struct Case {
+        const VarDef* variable;
+        int depth;
+        const TreeItem* expected;
+    };
+    const Case cases[] = {
+        {&element, 0, &root}, {&element, 1, &w}, {&element, 2, nullptr}, {&element, 3, nullptr}, {&element, -1, nullptr},
+        {&w, 0, &root},       {&w, 1, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.variable->ancestorAt(c.depth), c.expected) << c.variable->name.toStdString() << " at " << c.depth;
+}
+
+TEST_F(Variables, ResizingARunOfBitVariables)
+{
+    addTo(*group, QStringLiteral("Status"), kUint16, 0);
+    EXPECT_EQ(group->resizeVariableCount(0, 2, 1, 0, QStringLiteral("PlcInVar-%d"), 16), 2);
+    EXPECT_EQ(group->resizeVariableCount(2, 5, 1, 0, QStringLiteral("PlcInVar-%d"), 18), 3);
+    EXPECT_EQ(positions(*group), QStringList({"Status@0.0", "PlcInVar-1@2.0", "PlcInVar-2@2.1", "PlcInVar-3@2.2",
+                                           "PlcInVar-4@2.3", "PlcInVar-5@2.4"}));
+    EXPECT_EQ(group->variables()[5]->varType, 1);
+    EXPECT_EQ(group->variables()[5]->bitSize, 1);
+    EXPECT_EQ(group->variables()[5]->direction, 0);
+    EXPECT_EQ(group->groupSize, 3);
+    EXPECT_EQ(group->resizeVariableCount(5, 2, 1, 0, QStringLiteral("PlcInVar-%d"), 16), -3);
+    EXPECT_EQ(positions(*group), QStringList({"Status@0.0", "PlcInVar-1@2.0", "PlcInVar-2@2.1"}));
+    EXPECT_EQ(group->groupSize, 3);
+
+    // Without a bit offset the variables stay where they are made; in an output group they are outputs.
+    EXPECT_EQ(outputs->resizeVariableCount(0, 2, 0, 0, QStringLiteral("Out%d"), -1), 2);
+    EXPECT_EQ(positions(*outputs), QStringList({"Out1@0.0", "Out2@0.0"}));
+    EXPECT_EQ(outputs->variables()[1]->direction, 1);
+    EXPECT_EQ(outputs->resizeVariableCount(2, 0, 0, 0, QStringLiteral("Out%d"), -1), -2);
+    EXPECT_TRUE(outputs->variables().empty());
+    EXPECT_EQ(outputs->groupSize, 0);
+}
+
+TEST_F(Variables, AutomationCreatesChildrenAtTheirPlaceOrReportsWhyNot)
+{
+    VarDef* made = nullptr;
+    struct Case {
+        const char* name;
+        VarGrpDef* group;
+        int type;
+        QString before;
+        QVariant position;
+        bool withResult;
+        int32_t result;
+        QString placed;   // name@byte.bit of the new variable, and its index in the group
+        int index;
+    };
+    addTo(*group, QStringLiteral("First"), kUint16, 0);
+    const Case cases[] = {
+        {"32-bit position", group.get(), kUint16, {}, QVariant(int(13)), true, 0, "x@1.5", 1},
+        {"16-bit position", group.get(), kUint16, {}, QVariant(short(21)), true, 0, "x@2.5", 2},
+        {"other position", group.get(), kUint16, {}, QVariant(13.0), true, 0, "x@0.0", 3},
+        {"text position", group.get(), kUint16, {}, QVariant(QStringLiteral("13")), true, 0, "x@0.0", 4},
+        {"before a variable", group.get(), kUint16, QStringLiteral("First"), QVariant(int(8)), true, 0, "x@1.0", 0},
+        {"output", outputs.get(), kUint16, {}, QVariant(int(0)), true, 0, "x@0.0", 0},
+        {"channel group", channel.get(), kUint16, {}, QVariant(int(0)), true, int32_t(kErrWrongGroup), {}, 0},
+        {"no result", group.get(), kUint16, {}, QVariant(int(0)), false, E_POINTER, {}, 0},
+        {"no such before", group.get(), kUint16, QStringLiteral("Nobody"), QVariant(int(0)), true, int32_t(kErrNoSuchChild), {}, 0},
+        {"unknown type", group.get(), 0x7FFF, {}, QVariant(int(0)), true, int32_t(kErrCannotCreate), {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = c.group->childCount();
+        made = nullptr;
+        EXPECT_EQ(c.group->createChild(QStringLiteral("x"), c.type, c.before, c.position, c.withResult ? &made : nullptr),
+                  c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(made, nullptr);
+            EXPECT_EQ(c.group->childCount(), before);
+            continue;
+        }
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(QStringLiteral("%1@%2.%3").arg(made->name).arg(made->byteOffset).arg(made->bitInByte), c.placed);
+        EXPECT_EQ(made->direction, c.group == outputs.get() ? 1 : 0);
+        VarDef* atIndex = nullptr;
+        EXPECT_EQ(c.group->childAt(c.index + 1, &atIndex), 0);
+        EXPECT_EQ(atIndex, made);
+        EXPECT_EQ(doc->findVariableById(made->id), made);
+    }
+    EXPECT_TRUE(doc->isConfigChanged());
+    VarDef* child = nullptr;
+    EXPECT_EQ(group->childAt(0, &child), E_INVALIDARG);
+    EXPECT_EQ(group->childAt(group->childCount() + 1, &child), E_INVALIDARG);
+    EXPECT_EQ(group->childAt(1, nullptr), E_POINTER);
+}
+
+TEST_F(Variables, AutomationDeletesChildrenUnlessReferenced)
+{
+    addTo(*group, QStringLiteral("Low"), kUint16, 0);
+    addTo(*group, QStringLiteral("High"), kUint16, 6);
+    group->insertAt(2, std::make_unique<ReferencedVariable>(group.get(), QStringLiteral("Held"), QString(), 0, kUint16,
+                                                             0, 2, 0, 0, 0));
+    group->updateItem(0);
+    ASSERT_EQ(group->groupSize, 8);
+
+    EXPECT_EQ(group->deleteChild(QStringLiteral("Nobody")), int32_t(kErrNoSuchChild));
+    EXPECT_EQ(group->lastErrorText(), QStringLiteral("IGxSmTreeItem::DeleteChild('Nobody')"));
+    EXPECT_EQ(group->deleteChild(QStringLiteral("Held")), int32_t(kErrPendingReferences));
+    EXPECT_EQ(group->lastErrorText(),
+              QStringLiteral("IGxSmTreeItem::DeleteChild('Held')\n\tThe child 'Held' or one of it childs has pending "
+                             "references! Release these references before deleting the child\n"));
+    EXPECT_EQ(group->childCount(), 3);
+    EXPECT_FALSE(doc->isConfigChanged());
+
+    EXPECT_EQ(group->deleteChild(QStringLiteral("High")), 0);
+    EXPECT_EQ(group->childCount(), 2);
+    EXPECT_EQ(group->groupSize, 4);
+    EXPECT_TRUE(doc->isConfigChanged());
 }
 
 TEST(VariableValues, FormatParseAndRangeByType)
