@@ -129,6 +129,18 @@ QString RegisterEntry::refusal(const QString& field, int32_t languageId) const
     return r.isEmpty() ? r : r + QStringLiteral(". ") + nothingWrittenText(languageId);
 }
 
+QString RegisterEntry::emptyRefusal(const QString& field, int32_t languageId) const
+{
+    if (m_outcome != Outcome::Empty)
+        return {};
+    return lang::pick(languageId, QStringLiteral("%1: kein Wert eingegeben; erwartet wird eine Zahl zwischen %2 und %3"),
+                      QStringLiteral("%1: no value entered; enter a number between %2 and %3"))
+               .arg(field)
+               .arg(m_range.min)
+               .arg(m_range.max)
+        + QStringLiteral(". ") + nothingWrittenText(languageId);
+}
+
 QString nothingWrittenText(int32_t languageId)
 {
     return lang::pick(languageId, QStringLiteral("Es wurde nichts geschrieben."), QStringLiteral("Nothing was written."));

@@ -62,6 +62,11 @@ public:
     // The whole message of a refused entry: the reason and "Es wurde nichts geschrieben." (English:
     // "Nothing was written.").
     QString refusal(const QString& field, int32_t languageId) const;
+    // For a field that a form cannot write without (its Apply writes every field): the message of
+    // an emptied one, `<field>: kein Wert eingegeben; erwartet wird eine Zahl zwischen <min> und
+    // <max>. Es wurde nichts geschrieben.` (English: "<field>: no value entered; enter a number
+    // between <min> and <max>. Nothing was written."). Empty for an entry that is not empty.
+    QString emptyRefusal(const QString& field, int32_t languageId) const;
 
 private:
     Outcome m_outcome = Outcome::Empty;
