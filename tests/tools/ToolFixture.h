@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QString>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,19 @@ protected:
     }
 
     void click(const QString& name) { control<QAbstractButton>(name)->click(); }
+
+    // Types into a field as a user does: the old text selected and replaced (or deleted, for an
+    // empty text), then Return, which ends the editing.
+    void typeInto(const QString& name, int index, const QString& text)
+    {
+        auto* field = control<QLineEdit>(name, index);
+        field->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
 
     // Calls of a method whose table (or channel) is the given one.
     int callsOf(const QString& method, int table = -1)
