@@ -65,19 +65,18 @@ bool ProcessImageModel::setData(const QModelIndex& index, const QVariant& value,
 {
     if (!m_editable || role != Qt::EditRole || index.column() != 1)
         return false;
-    const QString text = value.toString();
-    const std::optional<uint16_t> v = ProcessDataFormats::parse(m_format, text);
-    if (!v) {
-        // A text that passes the format's test but gives no value ("-", 40000 as a signed number)
-        // only gets the cell's value back.
-        if (refuse && ProcessDataFormats::failsTest(m_format, text))
-            refuse(text);
+    const std::optional<RegisterEntry> entry = ProcessDataFormats::read(m_format, value.toString());
+    if (!entry || entry->empty())
+        return false;   // the cell keeps its value
+    if (entry->refused()) {
+        if (refuse)
+            refuse(*entry, QStringLiteral("R%1").arg(index.row()));
         return false;
     }
-    if (!write || !write(index.row(), *v))
+    if (!write || !write(index.row(), entry->word()))
         return false;
     const auto row = static_cast<size_t>(index.row());
-    m_cells[row] = *v;
+    m_cells[row] = entry->word();
     m_state[row] = State::Read;
     changed(index.row(), index.row());
     return true;

@@ -5,12 +5,14 @@
 // row whose last read failed shows its last value greyed.
 //
 // An editable model (the output grid) hands each accepted edit to its write function; a text that
-// fails its format's test is handed to the refusal function, and the cell keeps its value whenever
-// a text gives no value.
+// is no register word of the grid's format is handed to the refusal function with the register's
+// name, and the cell keeps its value whenever a text gives no value (an emptied cell too).
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <QAbstractTableModel>
+
+#include "viewkit/RegisterEntry.h"
 
 namespace tvk::tools {
 
@@ -43,10 +45,10 @@ public:
     // The text column 1 shows for a row.
     QString text(int row) const;
 
-    // write(row, value) returns true when the value reached the device; refuse(text) is told of a
-    // text that fails the format's test.
+    // write(row, value) returns true when the value reached the device; refuse(entry, register) is
+    // told of a text that is refused.
     std::function<bool(int row, uint16_t value)> write;
-    std::function<void(const QString& text)> refuse;
+    std::function<void(const RegisterEntry& entry, const QString& reg)> refuse;
 
 private:
     enum class State : uint8_t { NotRead, Read, Stale };

@@ -91,8 +91,8 @@ void frmProcData::fInitView()
         }
         return true;
     };
-    m_outModel->refuse = [this](const QString&) {
-        forms::MsgBox::show(this, refusedText(), QString(), forms::MsgBox::Icon::Information);
+    m_outModel->refuse = [this](const RegisterEntry& entry, const QString& reg) {
+        tellUser(languageId(), entry.refusal(reg, languageId()), false);
     };
 
     connect(m_inFormat, &QComboBox::currentIndexChanged, this, [this](int i) { m_inModel->setFormat(i); });
@@ -120,11 +120,6 @@ void frmProcData::resizeEvent(QResizeEvent* event)
         fInitGrid(m_inGrid);
         fInitGrid(m_outGrid);
     }
-}
-
-QString frmProcData::refusedText()
-{
-    return QStringLiteral("Fehlerhafte Eingabe !\r\rDer ursprüngliche Eintrag wird wiederhergestellt !");
 }
 
 QVariant frmProcData::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)
@@ -224,8 +219,10 @@ bool frmProcData::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && m_outGrid->editTriggers() != QAbstractItemView::NoEditTriggers) {
-            if (m_outGrid->currentIndex().isValid())
-                m_outGrid->edit(m_outGrid->currentIndex());
+            // An open editor takes Enter itself (it commits the text); the key then only passes here.
+            const QModelIndex current = m_outGrid->currentIndex();
+            if (current.isValid() && !m_outGrid->indexWidget(current))
+                m_outGrid->edit(current);
             return true;
         }
     }
