@@ -33,8 +33,14 @@ public:
     void setFormat(int format);
     int format() const { return m_format; }
 
-    // Values of rows first..first + count - 1 as read (values past row 255 are skipped).
+    // Values of rows first..first + count - 1 as read (values past row 255 are skipped). Only the
+    // rows whose text changes are signalled.
     void setValues(int first, int count, const int32_t* values);
+    // The row whose cell the user is editing (-1: none). Its value goes on being stored but is not
+    // signalled while the editor is open, so that the editor keeps what the user types until Enter
+    // or Esc; when editing ends, a value that came in meanwhile shows.
+    void setEditingRow(int row);
+    int editingRow() const { return m_editingRow; }
     // The last read of these rows failed: they keep their values, greyed.
     void markStale(int first, int count);
     // Forget every value (another table is shown).
@@ -52,12 +58,15 @@ public:
 
 private:
     enum class State : uint8_t { NotRead, Read, Stale };
+    // Signals rows first..last, leaving out the row being edited.
     void changed(int first, int last);
 
     bool m_editable;
     int m_format = 0;
     std::array<int32_t, kRows> m_cells{};
     std::array<State, kRows> m_state{};
+    int m_editingRow = -1;
+    bool m_editedRowChanged = false;
 };
 
 } // namespace tvk::tools

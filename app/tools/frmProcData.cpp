@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include "app/core/AppStrings.h"
@@ -32,6 +33,27 @@ QComboBox* makeFormatSelector(QWidget* parent, const QString& name, int left, in
     combo->setCurrentIndex(0);
     return combo;
 }
+
+// The output grid's cell editor: tells the model which row is being edited while the editor is
+// open, so that the refreshes leave that row's editor alone.
+class OutputCellDelegate : public QStyledItemDelegate {
+public:
+    OutputCellDelegate(ProcessImageModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        m_model->setEditingRow(index.row());
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
+        m_model->setEditingRow(-1);
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+private:
+    ProcessImageModel* m_model;
+};
 
 } // namespace
 
@@ -76,6 +98,7 @@ void frmProcData::fInitView()
     m_outGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                | QAbstractItemView::AnyKeyPressed);
     m_outGrid->installEventFilter(this);
+    m_outGrid->setItemDelegateForColumn(1, new OutputCellDelegate(m_outModel, m_outGrid));
 
     m_outModel->write = [this](int row, uint16_t value) {
         if (!isOnline())

@@ -2,6 +2,7 @@
 // process-image selection, failed reads and the exit button.
 #include <QComboBox>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -154,6 +155,38 @@ TEST_F(ProcData, AnEntryBeyondARegisterIsRefusedByNameAndAnEmptiedCellKeepsItsVa
     ScopedMsgBoxAnswer answers;
     typeIntoCell(control<QTableView>(QStringLiteral("tdbgOutData")), 4, 1, QStringLiteral("0x1FFFF"));
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("R4: \"0x1FFFF\" is not between 0 and 65535. Nothing was written.")});
+}
+
+TEST_F(ProcData, AValueTypedIntoTheOutputGridSurvivesTheRefreshesUntilEnter)
+{
+    auto* w = open<frmProcData>(couplerNode());   // the timer refreshes every 100 ms
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->outputModel()->isRead(2); }, 3000));
+    auto* grid = control<QTableView>(QStringLiteral("tdbgOutData"));
+    ScopedMsgBoxAnswer answers;
+    typeIntoCell(grid, 2, 1, QStringLiteral("1F4"), [&](QLineEdit* editor) {
+        // While the user types, the station changes another output and the grids go on refreshing.
+        station().poke(0, 110, 6, 77);
+        const size_t before = m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")).size();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")).size() >= before + 6; }, 5000))
+            << "three refreshes of both grids";
+        EXPECT_EQ(editor->text(), QStringLiteral("1F4"));
+        EXPECT_EQ(w->outputModel()->text(6), QStringLiteral("0x 004D"));
+    });
+    EXPECT_TRUE(answers.messages().isEmpty());
+    EXPECT_EQ(reg(0, 110, 2), 500);
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->outputModel()->text(2) == QStringLiteral("0x 01F4"); }, 3000));
+
+    // A refresh that reads what the grid shows signals no change.
+    w->timer()->stop();
+    QSignalSpy changes(w->outputModel(), &QAbstractItemModel::dataChanged);
+    w->UploadProcData();
+    EXPECT_EQ(changes.count(), 0);
+    station().poke(0, 110, 7, 1);
+    w->UploadProcData();
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), 7);
+    EXPECT_EQ(changes[0][1].toModelIndex().row(), 7);
 }
 
 TEST_F(ProcData, ThirdProcessImageReadsTablesOneHundredSixteenAndTwelve)
