@@ -7,6 +7,7 @@
 #include "app/tools/scripts/ScriptValues.h"
 #include "interfaces/ComError.h"
 #include "interfaces/DeviceFamily.h"
+#include "viewkit/Captions.h"
 
 namespace tvk::tools::scripts {
 
@@ -69,6 +70,18 @@ std::optional<RegisterEntry> readEntry(const xml::Node& reg, std::optional<int32
 }
 
 const QString kCouplerAbort = QStringLiteral("Error script-init ! Abort.");
+
+// A run whose range held no intelligent terminal writes nothing; it says so.
+QString noTerminalText(const TerminalRun& run)
+{
+    return lang::pick(run.languageId,
+                      QStringLiteral("Keine Klemme im Bereich %1 bis %2 passt zum Script (keine intelligente Klemme); "
+                                     "es wurde nichts geschrieben."),
+                      QStringLiteral("No terminal in the range %1 to %2 matched the script (no intelligent terminal); "
+                                     "nothing was written."))
+        .arg(run.firstPosition)
+        .arg(run.lastPosition);
+}
 
 } // namespace
 
@@ -177,11 +190,13 @@ bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeL
             for (const xml::Node& reg : channel.childElements(QStringLiteral("Register")))
                 log(QStringLiteral("Register node read: ") + reg.text() + kCrLf);
 
+        bool matched = false;
         for (int i = run.firstPosition; i <= run.lastPosition; ++i) {
             if (i < 0 || i > 255)
                 throw DeviceCallFailed{};
             if (!isIntelligent(types[static_cast<size_t>(i)]))
                 continue;
+            matched = true;
             log(kCrLf + str(404, "Terminal position") + QStringLiteral(": ") + QString::number(i) + kCrLf);
             int32_t layout = 0;
             readOne(dev, i, 0, family::kRegLayout, layout);
@@ -212,6 +227,8 @@ bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeL
                 log(kCrLf + QStringLiteral("Delete codeword") + kCrLf + kCrLf + QString(80, u'-') + kCrLf);
             }
         }
+        if (!matched)
+            log(noTerminalText(run) + kCrLf);
     } catch (const DeviceCallFailed&) {
         log(abortText);
         if (open && dev) {

@@ -47,10 +47,12 @@ struct TerminalRun {
     int lastPosition = 1;
     bool resumeOnIgnore = false;   // go on after a mismatch
     uint16_t codeWord = 0;         // written to R31 around each channel
+    int32_t languageId = 7;        // of the line that says no terminal of the range matched
 };
 
-// Applies the terminal script to the range. True when it reached the end of the range. A stopped
-// run clears R31 of the channel it was writing before it returns, so no code word stays behind.
+// Applies the terminal script to the range. True when it reached the end of the range; a range
+// that held no intelligent terminal ends with a line that says so. A stopped run clears R31 of the
+// channel it was writing before it returns, so no code word stays behind.
 bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeList& types,
                          const TerminalRun& run, const LogSink& log);
 
