@@ -103,6 +103,17 @@ RegisterEntry RegisterEntry::read(const QString& text, EntryFormat format, Entry
     return e;
 }
 
+RegisterEntry RegisterEntry::ofValue(const QString& text, int64_t value, EntryRange range)
+{
+    RegisterEntry e;
+    e.m_text = text;
+    e.m_range = range;
+    e.m_outcome = range.contains(value) ? Outcome::Value : Outcome::OutOfRange;
+    if (e.m_outcome == Outcome::Value)
+        e.m_value = value;
+    return e;
+}
+
 QString RegisterEntry::reason(const QString& field, int32_t languageId) const
 {
     switch (m_outcome) {

@@ -40,6 +40,9 @@ public:
     // Reads text in the format and checks it against the range. A number too long for 64 bits is
     // out of range, not "no number".
     static RegisterEntry read(const QString& text, EntryFormat format, EntryRange range);
+    // A number that the caller read from text in a form of its own (a script file's), checked
+    // against the range as read() checks it; the message shows the text.
+    static RegisterEntry ofValue(const QString& text, int64_t value, EntryRange range);
 
     Outcome outcome() const { return m_outcome; }
     bool ok() const { return m_outcome == Outcome::Value; }

@@ -121,3 +121,16 @@ TEST(RegisterEntry, AnEmptiedFieldThatAFormNeedsIsToldWithItsRange)
                         .isEmpty())
             << text;
 }
+
+TEST(RegisterEntry, ANumberReadInAFormOfItsOwnIsCheckedAgainstTheRangeAsTyped)
+{
+    const EntryRange scriptWord{-32768, 65535};
+    const RegisterEntry far = RegisterEntry::ofValue(QStringLiteral("11170"), 70000, scriptWord);
+    EXPECT_TRUE(far.refused());
+    EXPECT_EQ(far.reason(QStringLiteral("Register 040"), 7),
+              QStringLiteral("Register 040: \"11170\" liegt nicht zwischen -32768 und 65535"));
+    const RegisterEntry negative = RegisterEntry::ofValue(QStringLiteral("-1"), -1, scriptWord);
+    ASSERT_TRUE(negative.ok());
+    EXPECT_EQ(negative.word(), 0xFFFF);
+    EXPECT_TRUE(RegisterEntry::ofValue(QStringLiteral("-32769"), -32769, scriptWord).refused());
+}
