@@ -135,6 +135,23 @@ TEST_F(TerminalScript, AbortsOnAnUnreadableValueAndOnlyListsChannelElements)
 
 }
 
+TEST_F(TerminalScript, AValueBeyondARegisterStopsTheRunBeforeItIsWritten)
+{
+    stationFromXml(kStation);
+    station().poke(2, 0, 41, 0x1234);
+    QString log;
+    EXPECT_FALSE(run(QStringLiteral("<Script><Register><Offset>40</Offset><Value>5</Value></Register>"
+                                    "<Register><Offset>41</Offset><Value>70000</Value></Register></Script>"),
+                     true, log, 1, 4, 9));
+    EXPECT_EQ(log, position(2) + channelStart(1) + "Register: 040\tDatum : 0005 (00005)\tVerify : OK\t\r\n"
+                       + "Register 041: \"70000\" is not between -32768 and 65535\r\n" + kAbort);
+    uint16_t v = 0;
+    ASSERT_TRUE(station().peek(2, 0, 41, v));
+    EXPECT_EQ(v, 0x1234) << "nothing cut to 16 bits is written";
+    ASSERT_TRUE(station().peek(2, 0, 31, v));
+    EXPECT_EQ(v, 0) << "no code word stays behind";
+}
+
 TEST_F(TerminalScript, ARangeWithoutATerminalOfTheScriptSaysSoAndWritesNothing)
 {
     stationFromXml(kStation);
