@@ -185,6 +185,9 @@ TEST_F(FirmwareDialog, AFileRefusedBeforeAnythingIsSentNeedsNoRebootAndSelectWor
         EXPECT_EQ(bytesSent(), 0u);
         EXPECT_TRUE(m_dev->callsOf(QStringLiteral("RegSyncWriteReq")).empty());
         EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+        const QString shots = qEnvironmentVariable("TVK_FIRMWARE_SHOTS");
+        if (!shots.isEmpty() && c.status == firmware::code::kHexDigit1)
+            dialog->grab().save(shots + QStringLiteral("/firmware-nothing-sent-7.png"));
         delete dialog;
     }
     // In English the line is English.
@@ -196,6 +199,9 @@ TEST_F(FirmwareDialog, AFileRefusedBeforeAnythingIsSentNeedsNoRebootAndSelectWor
         QStringLiteral("Nothing was sent to the coupler, so no reboot is needed. "
                        "Reason: invalid first character of a hexadecimal pair (4868).")))
         << logText(dialog).toStdString();
+    const QString shots = qEnvironmentVariable("TVK_FIRMWARE_SHOTS");
+    if (!shots.isEmpty())
+        dialog->grab().save(shots + QStringLiteral("/firmware-nothing-sent-9.png"));
     delete dialog;
 }
 
