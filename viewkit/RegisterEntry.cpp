@@ -103,6 +103,17 @@ RegisterEntry RegisterEntry::read(const QString& text, EntryFormat format, Entry
     return e;
 }
 
+RegisterEntry RegisterEntry::ofValue(const QString& text, int64_t value, EntryRange range)
+{
+    RegisterEntry e;
+    e.m_text = text;
+    e.m_range = range;
+    e.m_outcome = range.contains(value) ? Outcome::Value : Outcome::OutOfRange;
+    if (e.m_outcome == Outcome::Value)
+        e.m_value = value;
+    return e;
+}
+
 QString RegisterEntry::reason(const QString& field, int32_t languageId) const
 {
     switch (m_outcome) {
@@ -127,6 +138,18 @@ QString RegisterEntry::refusal(const QString& field, int32_t languageId) const
 {
     const QString r = reason(field, languageId);
     return r.isEmpty() ? r : r + QStringLiteral(". ") + nothingWrittenText(languageId);
+}
+
+QString RegisterEntry::emptyRefusal(const QString& field, int32_t languageId) const
+{
+    if (m_outcome != Outcome::Empty)
+        return {};
+    return lang::pick(languageId, QStringLiteral("%1: kein Wert eingegeben; erwartet wird eine Zahl zwischen %2 und %3"),
+                      QStringLiteral("%1: no value entered; enter a number between %2 and %3"))
+               .arg(field)
+               .arg(m_range.min)
+               .arg(m_range.max)
+        + QStringLiteral(". ") + nothingWrittenText(languageId);
 }
 
 QString nothingWrittenText(int32_t languageId)

@@ -40,6 +40,9 @@ public:
     // Reads text in the format and checks it against the range. A number too long for 64 bits is
     // out of range, not "no number".
     static RegisterEntry read(const QString& text, EntryFormat format, EntryRange range);
+    // A number that the caller read from text in a form of its own (a script file's), checked
+    // against the range as read() checks it; the message shows the text.
+    static RegisterEntry ofValue(const QString& text, int64_t value, EntryRange range);
 
     Outcome outcome() const { return m_outcome; }
     bool ok() const { return m_outcome == Outcome::Value; }
@@ -62,6 +65,11 @@ public:
     // The whole message of a refused entry: the reason and "Es wurde nichts geschrieben." (English:
     // "Nothing was written.").
     QString refusal(const QString& field, int32_t languageId) const;
+    // For a field that a form cannot write without (its Apply writes every field): the message of
+    // an emptied one, `<field>: kein Wert eingegeben; erwartet wird eine Zahl zwischen <min> und
+    // <max>. Es wurde nichts geschrieben.` (English: "<field>: no value entered; enter a number
+    // between <min> and <max>. Nothing was written."). Empty for an entry that is not empty.
+    QString emptyRefusal(const QString& field, int32_t languageId) const;
 
 private:
     Outcome m_outcome = Outcome::Empty;

@@ -8,7 +8,9 @@
 #include "app/core/AppStrings.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/NumericEdit.h"
 #include "viewkit/Captions.h"
+#include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
 
 namespace tvk::channels {
@@ -50,6 +52,49 @@ void ChannelDialogBase::closePort()
         m_lastPortResult = m_devCom->PortClose();
     } catch (const ComError&) {
     }
+}
+
+void ChannelDialogBase::setNumberFields(forms::NumericEdit* timeout, forms::NumericEdit* multiPoint)
+{
+    m_timeoutField = timeout;
+    m_multiPointField = multiPoint;
+    // Left as typed: the field would turn an emptied text into 0 and a longer number into its limit
+    // when editing ends, and that would be stored unseen.
+    for (forms::NumericEdit* field : {timeout, multiPoint})
+        disconnect(field, &QLineEdit::editingFinished, field, &forms::NumericEdit::commit);
+}
+
+std::optional<ChannelDialogBase::ChannelNumbers> ChannelDialogBase::takeChannelNumbers(const QString& storedTimeout,
+                                                                                       const QString& storedMultiPoint)
+{
+    const struct {
+        forms::NumericEdit* field;
+        const char* name;
+        EntryRange range;
+        const QString& stored;
+    } fields[] = {
+        {m_timeoutField, "Timeout", EntryRange{1, 2147483647}, storedTimeout},
+        {m_multiPointField, "Multipoint", EntryRange{-2147483648LL, 2147483647}, storedMultiPoint},
+    };
+    QString taken[2];
+    for (int i = 0; i < 2; ++i) {
+        const auto& f = fields[i];
+        const RegisterEntry entry = RegisterEntry::read(f.field->text(), EntryFormat::Decimal, f.range);
+        if (entry.ok()) {
+            taken[i] = QString::number(entry.value());
+            continue;
+        }
+        const QString name = QString::fromLatin1(f.name);
+        if (entry.empty())
+            f.field->setText(f.stored);
+        MsgBox::show(this, entry.empty() ? entry.emptyRefusal(name, m_languageId) : entry.refusal(name, m_languageId),
+                     lang::pick(m_languageId, QStringLiteral("Falsche Eingabe"), QStringLiteral("Wrong input")),
+                     MsgBox::Icon::Exclamation);
+        f.field->setFocus(Qt::OtherFocusReason);
+        f.field->selectAll();
+        return std::nullopt;
+    }
+    return ChannelNumbers{taken[0], taken[1]};
 }
 
 QWidget* ChannelDialogBase::createScrolledWindow()

@@ -5,6 +5,7 @@
 // destroyed when it closes; it cannot be closed while its Test runs.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -20,6 +21,10 @@ class QPushButton;
 
 namespace tvk {
 class ScrolledWindow;
+}
+
+namespace tvk::forms {
+class NumericEdit;
 }
 
 namespace tvk::channels {
@@ -83,6 +88,19 @@ protected:
     // Closes the channel's port before new settings are handed on; keeps what PortClose returned.
     void closePort();
 
+    // The time-out and multipoint fields that both dialogs store (the fields keep their text as
+    // typed until it is read here).
+    void setNumberFields(forms::NumericEdit* timeout, forms::NumericEdit* multiPoint);
+    // Their numbers as typed, as the setting texts to store: both or, after the user was told why,
+    // neither. A time-out must be 1 or more, the multipoint number a whole number of the field's
+    // limits; the refusal names the field and the range, gives it the focus, and an emptied field
+    // shows the stored text again.
+    struct ChannelNumbers {
+        QString timeout;
+        QString multiPoint;
+    };
+    std::optional<ChannelNumbers> takeChannelNumbers(const QString& storedTimeout, const QString& storedMultiPoint);
+
     // The Test: disables the given buttons, runs the busy indicator, saves and applies the shown
     // settings, opens the port and reads the coupler, then reports the outcome ("No communication!"
     // first when asked and all reads failed) and enables the buttons again.
@@ -108,6 +126,8 @@ protected:
     void reject() override;
 
 private:
+    forms::NumericEdit* m_timeoutField = nullptr;
+    forms::NumericEdit* m_multiPointField = nullptr;
     ScrolledWindow* m_scrolledWindow = nullptr;
     QProgressBar* m_busy = nullptr;
     DevComPtr m_devCom;

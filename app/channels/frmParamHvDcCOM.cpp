@@ -67,6 +67,7 @@ frmParamHvDcCOM::frmParamHvDcCOM(QWidget* parent) : ChannelDialogBase(parent)
         field->setRange(-2147483648LL, 2147483647LL);
         field->setValue(0);
     }
+    setNumberFields(fpLITimeOut, fpLImultiPoint);
 
     createButtons(page, 3600, 1455);
     createBusyIndicator(page, 3600, 1800, 1455, 255);
@@ -144,7 +145,7 @@ void frmParamHvDcCOM::FillFields()
         comboSelPort[i]->setEnabled(false);
 }
 
-void frmParamHvDcCOM::SaveSettings()
+void frmParamHvDcCOM::SaveSettings(const ChannelNumbers& numbers)
 {
     // With no port listed the stored port stays.
     const QString port = portOfEntry(comboSelPort[0]->currentText());
@@ -156,8 +157,8 @@ void frmParamHvDcCOM::SaveSettings()
     m_settings.parity = comboSelPort[3]->currentText().trimmed().left(1);
     m_settings.stopBits = comboSelPort[4]->currentText().trimmed();
     m_settings.hvxType = comboSelPort[5]->currentText().trimmed();
-    m_settings.timeout = QString::number(fpLITimeOut->value());
-    m_settings.multiPoint = QString::number(fpLImultiPoint->value());
+    m_settings.timeout = numbers.timeout;
+    m_settings.multiPoint = numbers.multiPoint;
     m_settings.store(m_reg);
     InitComPort();
 }
@@ -181,12 +182,18 @@ void frmParamHvDcCOM::InitComPort()
 
 void frmParamHvDcCOM::cmdTest_Click()
 {
-    runTest({cmdCancel, cmdOK, cmdTest}, [this] { SaveSettings(); }, false);
+    const std::optional<ChannelNumbers> numbers = takeChannelNumbers(m_settings.timeout, m_settings.multiPoint);
+    if (!numbers)
+        return;
+    runTest({cmdCancel, cmdOK, cmdTest}, [this, n = *numbers] { SaveSettings(n); }, false);
 }
 
 void frmParamHvDcCOM::cmdOK_Click()
 {
-    SaveSettings();
+    const std::optional<ChannelNumbers> numbers = takeChannelNumbers(m_settings.timeout, m_settings.multiPoint);
+    if (!numbers)
+        return;
+    SaveSettings(*numbers);
     emit Confirmed();
     close();
 }

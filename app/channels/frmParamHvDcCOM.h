@@ -44,7 +44,8 @@ private:
     void InitLanguage() override;
     void ReadSettings() override;
     void FillFields() override;
-    void SaveSettings();
+    // Stores what the dialog shows, with the numbers as taken from their fields, and hands it on.
+    void SaveSettings(const ChannelNumbers& numbers);
     // A chosen device that no COM port led to: its COM number is mapped to its path.
     void mapChosenDevice();
     void cmdTest_Click() override;

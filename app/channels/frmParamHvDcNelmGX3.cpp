@@ -88,6 +88,7 @@ frmParamHvDcNelmGX3::frmParamHvDcNelmGX3(QWidget* parent) : ChannelDialogBase(pa
     fpLImultiPoint = makeControl<forms::NumericEdit>(connection, QStringLiteral("fpLImultiPoint"), 1920, 1440, 2175, 315);
     for (forms::NumericEdit* field : {fpLITimeOut, fpLImultiPoint})
         field->setRange(-2147483648LL, 2147483647LL);
+    setNumberFields(fpLITimeOut, fpLImultiPoint);
 
     fraConnectionAvailability = makeControl<QGroupBox>(connection, QStringLiteral("fraConnectionAvailability"), 4320,
                                                        120, 3015, 1335);
@@ -443,10 +444,10 @@ bool frmParamHvDcNelmGX3::connectionFieldsValid()
     return true;
 }
 
-void frmParamHvDcNelmGX3::SaveSettings()
+void frmParamHvDcNelmGX3::SaveSettings(const ChannelNumbers& numbers)
 {
-    m_settings.timeout = QString::number(fpLITimeOut->value());
-    m_settings.multiPoint = QString::number(fpLImultiPoint->value());
+    m_settings.timeout = numbers.timeout;
+    m_settings.multiPoint = numbers.multiPoint;
     m_settings.netId = editIpAddr[0]->text();
     m_settings.port = editIpAddr[4]->text().trimmed();
     m_settings.store(m_reg);
@@ -467,16 +468,22 @@ void frmParamHvDcNelmGX3::cmdTest_Click()
 {
     if (!connectionFieldsValid())
         return;
+    const std::optional<ChannelNumbers> numbers = takeChannelNumbers(m_settings.timeout, m_settings.multiPoint);
+    if (!numbers)
+        return;
     // The router tab's buttons wait as well: a route changed meanwhile would not be what was tested.
-    runTest({cmdCancel, cmdOK, cmdTest, cmdSavePexil, cmdDeleteRoute, cmdCancelPexil}, [this] { SaveSettings(); },
-            true);
+    runTest({cmdCancel, cmdOK, cmdTest, cmdSavePexil, cmdDeleteRoute, cmdCancelPexil},
+            [this, n = *numbers] { SaveSettings(n); }, true);
 }
 
 void frmParamHvDcNelmGX3::cmdOK_Click()
 {
     if (!connectionFieldsValid())
         return;
-    SaveSettings();
+    const std::optional<ChannelNumbers> numbers = takeChannelNumbers(m_settings.timeout, m_settings.multiPoint);
+    if (!numbers)
+        return;
+    SaveSettings(*numbers);
     emit Confirmed();
     close();
 }

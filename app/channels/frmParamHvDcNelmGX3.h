@@ -55,7 +55,9 @@ private:
     void AddUserDefinedRoute();
     void FillRouteList();
     void FillConnectList();
-    void SaveSettings();
+    // Stores what the connection tab shows, with the numbers as taken from their fields, and hands
+    // it on.
+    void SaveSettings(const ChannelNumbers& numbers);
 
     // Net id and IP checks: the field's text is normalised when valid; the message goes to the
     // field's message label when not. withField also colours the field and, when invalid, gives it

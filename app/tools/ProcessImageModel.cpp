@@ -65,19 +65,18 @@ bool ProcessImageModel::setData(const QModelIndex& index, const QVariant& value,
 {
     if (!m_editable || role != Qt::EditRole || index.column() != 1)
         return false;
-    const QString text = value.toString();
-    const std::optional<uint16_t> v = ProcessDataFormats::parse(m_format, text);
-    if (!v) {
-        // A text that passes the format's test but gives no value ("-", 40000 as a signed number)
-        // only gets the cell's value back.
-        if (refuse && ProcessDataFormats::failsTest(m_format, text))
-            refuse(text);
+    const std::optional<RegisterEntry> entry = ProcessDataFormats::read(m_format, value.toString());
+    if (!entry || entry->empty())
+        return false;   // the cell keeps its value
+    if (entry->refused()) {
+        if (refuse)
+            refuse(*entry, QStringLiteral("R%1").arg(index.row()));
         return false;
     }
-    if (!write || !write(index.row(), *v))
+    if (!write || !write(index.row(), entry->word()))
         return false;
     const auto row = static_cast<size_t>(index.row());
-    m_cells[row] = *v;
+    m_cells[row] = entry->word();
     m_state[row] = State::Read;
     changed(index.row(), index.row());
     return true;
@@ -94,11 +93,32 @@ void ProcessImageModel::setFormat(int format)
 void ProcessImageModel::setValues(int first, int count, const int32_t* values)
 {
     const int last = std::min(first + count, kRows) - 1;
+    int run = -1;   // the first row of the run of changed rows that ends before `row`
     for (int row = std::max(first, 0); row <= last; ++row) {
-        m_cells[static_cast<size_t>(row)] = values[row - first] & 0xFFFF;
-        m_state[static_cast<size_t>(row)] = State::Read;
+        const auto r = static_cast<size_t>(row);
+        const int32_t value = values[row - first] & 0xFFFF;
+        const bool differs = m_cells[r] != value || m_state[r] != State::Read;
+        m_cells[r] = value;
+        m_state[r] = State::Read;
+        if (differs && run < 0) {
+            run = row;
+        } else if (!differs && run >= 0) {
+            changed(run, row - 1);
+            run = -1;
+        }
     }
-    changed(first, last);
+    if (run >= 0)
+        changed(run, last);
+}
+
+void ProcessImageModel::setEditingRow(int row)
+{
+    const int ended = m_editingRow;
+    m_editingRow = row;
+    if (ended >= 0 && ended != row && m_editedRowChanged) {
+        m_editedRowChanged = false;
+        changed(ended, ended);
+    }
 }
 
 void ProcessImageModel::markStale(int first, int count)
@@ -121,8 +141,18 @@ void ProcessImageModel::clear()
 
 void ProcessImageModel::changed(int first, int last)
 {
-    if (last >= first)
+    if (last < first)
+        return;
+    if (m_editingRow < first || m_editingRow > last) {
         emit dataChanged(index(first, 1), index(last, 1));
+        return;
+    }
+    // A signal would put the row's value into the open editor over what the user types.
+    m_editedRowChanged = true;
+    if (m_editingRow > first)
+        emit dataChanged(index(first, 1), index(m_editingRow - 1, 1));
+    if (m_editingRow < last)
+        emit dataChanged(index(m_editingRow + 1, 1), index(last, 1));
 }
 
 } // namespace tvk::tools

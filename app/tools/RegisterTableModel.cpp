@@ -72,15 +72,17 @@ bool RegisterTableModel::setData(const QModelIndex& index, const QVariant& value
 {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    const std::optional<uint16_t> v = R::parseCell(index.column(), value.toString());
-    if (!v) {
+    const std::optional<RegisterEntry> entry = R::readCell(index.column(), value.toString());
+    if (!entry || entry->empty())
+        return false;
+    if (entry->refused()) {
         if (refuse)
-            refuse();
+            refuse(*entry, R::cellName(index.row(), index.column()));
         return false;
     }
     if (!commit)
         return false;
-    const std::optional<std::optional<int32_t>> shown = commit(index.row(), *v);
+    const std::optional<std::optional<int32_t>> shown = commit(index.row(), entry->word());
     if (!shown)
         return false;
     setValue(index.row(), *shown);

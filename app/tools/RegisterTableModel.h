@@ -2,13 +2,17 @@
 // The rows of the register table view: register r in row r with its number, its value as HEX,
 // UINT and BIN text, and its description. A row whose value could not be read shows "?" in the
 // value columns. An edit of a value column is handed to the commit function, which writes it and
-// returns the value to show (or nothing to keep the row as it is).
+// returns the value to show (or nothing to keep the row as it is). A text that does not fit a
+// register word is handed to the refusal function with the cell's name; an emptied cell keeps its
+// value and nothing is written.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 #include <QAbstractTableModel>
 #include <QStringList>
+
+#include "viewkit/RegisterEntry.h"
 
 namespace tvk::tools {
 
@@ -33,7 +37,7 @@ public:
     QString text(int row, int column) const;
 
     std::function<std::optional<std::optional<int32_t>>(int row, uint16_t value)> commit;
-    std::function<void()> refuse;
+    std::function<void(const RegisterEntry& entry, const QString& cell)> refuse;
 
 private:
     std::vector<int32_t> m_values;

@@ -4,6 +4,7 @@
 #include <vector>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -12,6 +13,7 @@
 #include "platform/devcom/HvService.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/NumericEdit.h"
 #include "platform/forms/Twips.h"
 #include "platform/registry/RegAccess.h"
 #include "viewkit/ScrolledWindow.h"
@@ -155,6 +157,27 @@ int32_t ToolWindow::writeProtected(const std::function<int32_t()>& write)
     m_service->WriteProtectionReq(devCom().get(), -1);
     m_lastResult = result;
     return result;
+}
+
+std::optional<uint16_t> ToolWindow::takeEntry(QLineEdit* field, const QString& name, const QString& shown,
+                                              EntryRange range)
+{
+    const RegisterEntry entry = RegisterEntry::read(field->text(), EntryFormat::Decimal, range);
+    if (entry.ok())
+        return entry.word();
+    if (entry.empty())
+        field->setText(shown);
+    tellUser(m_languageId, entry.empty() ? entry.emptyRefusal(name, m_languageId) : entry.refusal(name, m_languageId),
+             false);
+    field->setFocus();
+    field->selectAll();
+    return std::nullopt;
+}
+
+void ToolWindow::keepTypedText(QLineEdit* field)
+{
+    if (auto* number = qobject_cast<forms::NumericEdit*>(field))
+        disconnect(number, &QLineEdit::editingFinished, number, &forms::NumericEdit::commit);
 }
 
 bool ToolWindow::askReboot()

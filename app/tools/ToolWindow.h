@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QString>
 
 #include "interfaces/Service.h"
+#include "viewkit/RegisterEntry.h"
 #include "viewkit/ViewBase.h"
 
 class QLabel;
+class QLineEdit;
 
 namespace tvk::tools {
 
@@ -37,6 +40,10 @@ public:
     // Where the service object comes from (a new HvService by default); tests may count its calls.
     using ServiceFactory = std::function<std::unique_ptr<IService>()>;
     static ServiceFactory setServiceFactory(ServiceFactory factory);
+
+    // Keeps a number field's text as typed until Apply reads it (the field would turn an emptied
+    // text into 0 and a number beyond its limits into the nearest limit when editing ends).
+    static void keepTypedText(QLineEdit* field);
 
     // Closes the window (and the document window that hosts it).
     void unload();
@@ -66,6 +73,11 @@ protected:
     // when the write failed); returns the write's outcome.
     int32_t writeProtected(const std::function<int32_t()>& write);
 
+    // The register value typed into a field that Apply writes, or nothing after the user was told
+    // why (the refusal names the field and the range; the field gets the focus). An emptied field
+    // shows `shown` again and is refused as well: Apply writes every field or none.
+    std::optional<uint16_t> takeEntry(QLineEdit* field, const QString& name, const QString& shown,
+                                      EntryRange range = kUnsignedWord);
     // Asks the reboot question; on Yes requests the restart and waits 2000 ms. True on Yes.
     bool askReboot();
 

@@ -55,7 +55,9 @@ QString latin(const char* text) { return QString::fromUtf8(text); }
 forms::NumericEdit* makeNumber(QWidget* parent, const QString& name, int left, int top, int width)
 {
     auto* e = forms::makeControl<forms::NumericEdit>(parent, name, left, top, width, 315);
+    // Wide limits, so that "-1" or "70000" stay as typed and Apply refuses them by name.
     e->setRange(INT32_MIN, INT32_MAX);
+    ToolWindow::keepTypedText(e);
     return e;
 }
 
@@ -236,18 +238,34 @@ void frmCommonSetting::DataToView()
     m_events[3]->setEnabled(false);
 }
 
-CommonSettings frmCommonSetting::ViewToData() const
+std::optional<CommonSettings> frmCommonSetting::ViewToData()
 {
+    // R7..R10 first: an entry that does not fit its register ends the Apply before anything else.
+    const std::pair<forms::NumericEdit*, const char*> numbers[] = {
+        {m_masterSlave, "lblMasterSlave"}, {m_slaveMaster, "lblSlaveMaster"},
+        {m_wait[0], "lblWaitAfterSYNC_0"}, {m_wait[1], "lblWaitAfterSYNC_1"}};
+    std::array<int32_t, 4> typed{};
+    for (size_t i = 0; i < 4; ++i) {
+        const int reg = 7 + static_cast<int>(i);
+        const QString caption = findChild<QLabel*>(QLatin1String(numbers[i].second))->text();
+        const std::optional<uint16_t> v = takeEntry(numbers[i].first, QStringLiteral("%1 (R%2)").arg(caption).arg(reg),
+                                                    QString::number(m_snapshot[static_cast<size_t>(reg)]));
+        if (!v) {
+            m_tabs->setCurrentIndex(i < 2 ? 4 : 5);   // the page that holds the field
+            return std::nullopt;
+        }
+        typed[i] = *v;
+    }
     CommonSettings s;
     s.plcInterface = m_sps->isChecked();
     s.diagnosticChannel = selectedOption(m_events);
     s.autoReset = m_autoReset->isChecked();
     s.deviceDiagnostics = m_diagnostics->isChecked();
     s.diagnosticsInImage = m_diagnosticsDig->isChecked();
-    s.masterSlave = static_cast<int32_t>(m_masterSlave->valueOf(m_masterSlave->text()));
-    s.slaveMaster = static_cast<int32_t>(m_slaveMaster->valueOf(m_slaveMaster->text()));
-    s.waitAfterSync0 = static_cast<int32_t>(m_wait[0]->valueOf(m_wait[0]->text()));
-    s.waitAfterSync1 = static_cast<int32_t>(m_wait[1]->valueOf(m_wait[1]->text()));
+    s.masterSlave = typed[0];
+    s.slaveMaster = typed[1];
+    s.waitAfterSync0 = typed[2];
+    s.waitAfterSync1 = typed[3];
     s.oldTerminalConfiguration = m_oldTermConfig->isChecked();
     for (size_t k = 0; k < 4; ++k) {
         for (size_t b = 0; b < 8; ++b)
@@ -264,7 +282,10 @@ void frmCommonSetting::cmdApply_Click()
     if (!isOnline() || !m_read)
         return;
     clearState();
-    m_image = CommonSettingsRules::encode(m_snapshot, ViewToData());
+    const std::optional<CommonSettings> settings = ViewToData();
+    if (!settings)
+        return;
+    m_image = CommonSettingsRules::encode(m_snapshot, *settings);
     const int32_t err = writeProtected(
         [this] { return writeCells(0, CommonSettingsRules::kTable, 0, CommonSettingsRules::kCount, m_image.data()); });
     if (err != 0) {

@@ -10,6 +10,7 @@
 // one; pages a model does not use are hidden.
 #include <array>
 #include <map>
+#include <optional>
 
 #include "app/tools/ToolWindow.h"
 #include "app/tools/rules/CommonSettingsRules.h"
@@ -52,7 +53,8 @@ private:
     void InitLanguage();
     void ReadRegisters();   // adds to the state line; RefreshData and Apply clear it first
     void DataToView();
-    CommonSettings ViewToData() const;
+    // The settings shown, or nothing when an entry was refused (the user has been told).
+    std::optional<CommonSettings> ViewToData();
 
     QTabWidget* m_tabs = nullptr;
     QPushButton* m_apply = nullptr;

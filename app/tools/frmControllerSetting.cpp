@@ -229,8 +229,23 @@ void frmControllerSetting::showCycleValues(bool read)
                                                             : QStringLiteral("?"));
 }
 
-void frmControllerSetting::takeView()
+bool frmControllerSetting::takeView()
 {
+    // The numbers first: an entry that does not fit its register ends the Apply before anything else.
+    std::array<uint16_t, 7> typed{};
+    for (size_t i = 0; i < 7; ++i) {
+        const int reg = kEdits[i].first;
+        const std::optional<uint16_t> v =
+            takeEntry(m_edits[i], QStringLiteral("%1 (R%2)").arg(QString::fromLatin1(kEdits[i].second)).arg(reg),
+                      QString::number(m_snapshot[static_cast<size_t>(reg)]));
+        if (!v) {
+            m_tabs->setCurrentIndex(kMappingPage);
+            return false;
+        }
+        typed[i] = *v;
+    }
+    for (size_t i = 0; i < 7; ++i)
+        m_settings[static_cast<size_t>(kEdits[i].first)] = typed[i];
     std::array<std::optional<bool>, 16> boxes{};
     for (int i = 0; i < 9; ++i) {
         if (kFlagBits[i] >= 0)
@@ -238,18 +253,13 @@ void frmControllerSetting::takeView()
     }
     const int order = selectedOption({{0, m_order[0]}, {1, m_order[1]}, {2, m_order[2]}});
     m_settings[C::kFlagsRegister] = C::encodeFlags(m_snapshot[C::kFlagsRegister], boxes, order);
-    for (int i = 0; i < 7; ++i) {
-        bool ok = false;
-        const int value = m_edits[static_cast<size_t>(i)]->text().trimmed().toInt(&ok);
-        if (ok)
-            m_settings[static_cast<size_t>(kEdits[i].first)] = value;
-    }
     std::vector<int> codes;
     for (int t = 1; t <= std::min(m_terminals, C::kWritableTerminals); ++t) {
         const std::optional<int> code = C::linkCodeOf(m_gridModel->item(t - 1, 2)->text());
         codes.push_back(code.value_or(C::linkCode(m_snapshot, t)));
     }
     C::packLinks(m_settings, codes);
+    return true;
 }
 
 void frmControllerSetting::cmdApply_Click()
@@ -257,7 +267,8 @@ void frmControllerSetting::cmdApply_Click()
     if (!isOnline() || !m_read)
         return;
     clearState();
-    takeView();
+    if (!takeView())
+        return;
     m_measurementOn = m_measure->isChecked();
     m_cycleFrame->setEnabled(m_measurementOn);
     const int32_t err = writeProtected([this] {

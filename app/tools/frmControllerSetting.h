@@ -29,6 +29,7 @@ class frmControllerSetting : public ToolWindow {
     Q_OBJECT
 public:
     static constexpr int kPollMs = 50;
+    static constexpr int kMappingPage = 1;
     static constexpr int kCyclePage = 2;
 
     explicit frmControllerSetting(QWidget* parent = nullptr);
@@ -54,7 +55,9 @@ private:
     void ReadSettings();
     void ShowData();
     void showCycleValues(bool read);
-    void takeView();
+    // Takes the view into the settings; false when an entry was refused (the user has been told
+    // and the settings are as they were).
+    bool takeView();
 
     QTabWidget* m_tabs = nullptr;
     QPushButton* m_apply = nullptr;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include "app/core/AppStrings.h"
@@ -32,6 +33,27 @@ QComboBox* makeFormatSelector(QWidget* parent, const QString& name, int left, in
     combo->setCurrentIndex(0);
     return combo;
 }
+
+// The output grid's cell editor: tells the model which row is being edited while the editor is
+// open, so that the refreshes leave that row's editor alone.
+class OutputCellDelegate : public QStyledItemDelegate {
+public:
+    OutputCellDelegate(ProcessImageModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        m_model->setEditingRow(index.row());
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
+        m_model->setEditingRow(-1);
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+private:
+    ProcessImageModel* m_model;
+};
 
 } // namespace
 
@@ -76,6 +98,7 @@ void frmProcData::fInitView()
     m_outGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                | QAbstractItemView::AnyKeyPressed);
     m_outGrid->installEventFilter(this);
+    m_outGrid->setItemDelegateForColumn(1, new OutputCellDelegate(m_outModel, m_outGrid));
 
     m_outModel->write = [this](int row, uint16_t value) {
         if (!isOnline())
@@ -91,8 +114,8 @@ void frmProcData::fInitView()
         }
         return true;
     };
-    m_outModel->refuse = [this](const QString&) {
-        forms::MsgBox::show(this, refusedText(), QString(), forms::MsgBox::Icon::Information);
+    m_outModel->refuse = [this](const RegisterEntry& entry, const QString& reg) {
+        tellUser(languageId(), entry.refusal(reg, languageId()), false);
     };
 
     connect(m_inFormat, &QComboBox::currentIndexChanged, this, [this](int i) { m_inModel->setFormat(i); });
@@ -120,11 +143,6 @@ void frmProcData::resizeEvent(QResizeEvent* event)
         fInitGrid(m_inGrid);
         fInitGrid(m_outGrid);
     }
-}
-
-QString frmProcData::refusedText()
-{
-    return QStringLiteral("Fehlerhafte Eingabe !\r\rDer ursprüngliche Eintrag wird wiederhergestellt !");
 }
 
 QVariant frmProcData::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)
@@ -224,8 +242,10 @@ bool frmProcData::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && m_outGrid->editTriggers() != QAbstractItemView::NoEditTriggers) {
-            if (m_outGrid->currentIndex().isValid())
-                m_outGrid->edit(m_outGrid->currentIndex());
+            // An open editor takes Enter itself (it commits the text); the key then only passes here.
+            const QModelIndex current = m_outGrid->currentIndex();
+            if (current.isValid() && !m_outGrid->indexWidget(current))
+                m_outGrid->edit(current);
             return true;
         }
     }

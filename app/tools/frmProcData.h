@@ -33,9 +33,6 @@ public:
     ProcessImageModel* outputModel() const { return m_outModel; }
     QTimer* timer() { return &m_timer; }
 
-    // The message of a refused output value.
-    static QString refusedText();
-
 public slots:
     void cmdExit_Click();
 

@@ -15,7 +15,6 @@
 #include "app/tools/rules/RegisterTableRules.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/ControlNames.h"
-#include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/ScrolledWindow.h"
@@ -39,8 +38,8 @@ frmTable::frmTable(QWidget* parent) : ToolWindow(parent)
                             | QAbstractItemView::AnyKeyPressed);
     m_grid->installEventFilter(this);
     m_model->commit = [this](int row, uint16_t value) { return commitValue(row, value); };
-    m_model->refuse = [this] {
-        forms::MsgBox::show(this, refusedText(), QString(), forms::MsgBox::Icon::Information);
+    m_model->refuse = [this](const RegisterEntry& entry, const QString& cell) {
+        tellUser(languageId(), entry.refusal(cell, languageId()), false);
     };
     m_progress = forms::makeControl<QProgressBar>(c, QStringLiteral("ProgressBar1"), 120, 5760, 4000, 300);
     m_progress->setRange(0, 270);
@@ -75,11 +74,6 @@ void frmTable::ResizeScrolledWindow()
     for (int c = 0; c < 5; ++c)
         m_grid->setColumnWidth(c, std::max(40, w * shares[c] / 100));
     container()->ArrangeConstituentControls();
-}
-
-QString frmTable::refusedText()
-{
-    return app::appString(701) + QStringLiteral("\r\r") + app::appString(702);
 }
 
 QVariant frmTable::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
@@ -195,8 +189,10 @@ bool frmTable::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (m_grid->currentIndex().isValid())
-                m_grid->edit(m_grid->currentIndex());
+            // An open editor takes Enter itself (it commits the text); the key then only passes here.
+            const QModelIndex current = m_grid->currentIndex();
+            if (current.isValid() && !m_grid->indexWidget(current))
+                m_grid->edit(current);
             return true;
         }
     }

@@ -31,8 +31,6 @@ public:
     int count() const { return m_count; }
     RegisterTableModel* model() const { return m_model; }
 
-    static QString refusedText();
-
 public slots:
     void cmdRefresh_Click();
     void cmdExit_Click();

@@ -108,21 +108,21 @@ TEST_F(SerialDialog, StoredPortThatDoesNotOpenGivesWayToTheFirstThatDoes)
     EXPECT_EQ(m_channel->params().port(), 3);
     EXPECT_EQ(common(QStringLiteral("Port")), QStringLiteral("5"));   // until the user saves
 
-    // OK stores what is shown (an empty time-out as 0) and hands it to the channel object.
+    // OK stores what is shown and hands it to the channel object.
     combo(0)->setCurrentText(stationEntry(7));
-    control<forms::NumericEdit>("fpLITimeOut")->setText(QString());
+    control<forms::NumericEdit>("fpLITimeOut")->setText(QStringLiteral("250"));
     m_channel->params().setIdentWord(0);
     control<QPushButton>("cmdOK")->click();
     settle();
     EXPECT_TRUE(m_dialog.isNull());
     const std::pair<const char*, const char*> stored[] = {
         {"Device", "0"}, {"Port", "7"}, {"Baud", "38400"}, {"Parity", "E"}, {"DataBits", "8"},
-        {"StopBits", "1"}, {"HVxType", "RS232"}, {"Timeout", "0"}, {"MultiPoint", "4"}};
+        {"StopBits", "1"}, {"HVxType", "RS232"}, {"Timeout", "250"}, {"MultiPoint", "4"}};
     for (const auto& [name, value] : stored)
         EXPECT_EQ(common(QString::fromLatin1(name)), QString::fromLatin1(value)) << name;
     EXPECT_EQ(m_channel->params().port(), 7);
     EXPECT_EQ(m_channel->params().baud(), 38400);
-    EXPECT_EQ(m_channel->params().timeout(), 0);
+    EXPECT_EQ(m_channel->params().timeout(), 250);
     EXPECT_EQ(m_channel->params().multiPoint(), 4);
     EXPECT_EQ(m_channel->params().identWord(), family::kIdentWord);
 }

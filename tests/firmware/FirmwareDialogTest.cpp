@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -56,15 +57,15 @@ protected:
         TransferFixture::TearDown();
     }
 
-    // Opens the dialog with the file the file choice returns.
-    frmFirmwareUpdate* open(const QString& userData, const QString& chosen)
+    // Opens the dialog with the file the file choice returns (offline without the device object).
+    frmFirmwareUpdate* open(const QString& userData, const QString& chosen, bool online = true)
     {
         frmFirmwareUpdate::setFileDialogHook([chosen](const QString&, const QString&, const QString&) {
             return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
         });
         auto* dialog = new frmFirmwareUpdate;
         xml::Node node;
-        DevComPtr dev = m_dev;
+        DevComPtr dev = online ? DevComPtr(m_dev) : DevComPtr();
         QVariant data(userData);
         dialog->RefreshData(node, dev, data);
         return dialog;
@@ -137,6 +138,93 @@ TEST_F(FirmwareDialog, AFailedDownloadShowsTheServicesCode)
     EXPECT_EQ(dialog->statusWord(), firmware::code::kFlashError);
     EXPECT_TRUE(logText(dialog).contains(QStringLiteral("Finished download... Error 5131")));
     delete dialog;
+}
+
+TEST_F(FirmwareDialog, AFileRefusedBeforeAnythingIsSentNeedsNoRebootAndSelectWorksAgain)
+{
+    makeStation(2);
+    QFile text(m_dir.filePath(QStringLiteral("notes.hex")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Dies ist keine Firmware.\r\n");
+    text.close();
+    const QString gone = m_dir.filePath(QStringLiteral("gone.hex"));
+    const struct {
+        const char* name;
+        const char* mode;
+        QString path;
+        bool online;
+        int32_t status;   // 0: any failure
+        const char* reason;
+    } cases[] = {
+        {"text named .hex, update", "FIRMWARE_UPDATE", text.fileName(), true, firmware::code::kHexDigit1,
+         "Grund: ungültiges erstes Zeichen eines Hexadezimalpaares (4868)."},
+        {"text named .hex, load", "FIRMWARE_LOAD", text.fileName(), true, firmware::code::kHexDigit1,
+         "Grund: ungültiges erstes Zeichen eines Hexadezimalpaares (4868)."},
+        {"file gone after the choice", "FIRMWARE_LOAD", gone, true, firmware::code::kFileMissingUdp,
+         "Grund: die Image-Datei kann nicht geöffnet werden (4097)."},
+        {"no device object", "FIRMWARE_UPDATE", text.fileName(), false, 0, "err: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forms::ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};   // the boot-strap question of the load
+        frmFirmwareUpdate* dialog = open(QString::fromLatin1(c.mode), c.path, c.online);
+        m_dev->clearCalls();
+        runDownload(dialog);
+        if (c.status != 0)
+            EXPECT_EQ(dialog->statusWord(), c.status);
+        else
+            EXPECT_NE(dialog->statusWord(), 0);
+        const QString log = logText(dialog);
+        EXPECT_TRUE(log.contains(QStringLiteral("Finished download... Error "))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Es wurde nichts zum Koppler gesendet, ein Neustart ist nicht nötig.")))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.reason))) << log.toStdString();
+        EXPECT_FALSE(answers.texts().join(' ').contains(QStringLiteral("You have to reboot")));
+        for (const char* name : {"cmdBrowse", "cmdScriptStart", "cmdExit"})
+            EXPECT_TRUE(control<QPushButton>(dialog, name)->isEnabled()) << name;
+        EXPECT_EQ(bytesSent(), 0u);
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("RegSyncWriteReq")).empty());
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+        const QString shots = qEnvironmentVariable("TVK_FIRMWARE_SHOTS");
+        if (!shots.isEmpty() && c.status == firmware::code::kHexDigit1)
+            dialog->grab().save(shots + QStringLiteral("/firmware-nothing-sent-7.png"));
+        delete dialog;
+    }
+    // In English the line is English.
+    LanguageHelper().SetThreadLanguage(9, 1);
+    forms::ScopedMsgBoxAnswer answers;
+    frmFirmwareUpdate* dialog = open(QStringLiteral("FIRMWARE_UPDATE"), text.fileName());
+    runDownload(dialog);
+    EXPECT_TRUE(logText(dialog).contains(
+        QStringLiteral("Nothing was sent to the coupler, so no reboot is needed. "
+                       "Reason: invalid first character of a hexadecimal pair (4868).")))
+        << logText(dialog).toStdString();
+    const QString shots = qEnvironmentVariable("TVK_FIRMWARE_SHOTS");
+    if (!shots.isEmpty())
+        dialog->grab().save(shots + QStringLiteral("/firmware-nothing-sent-9.png"));
+    delete dialog;
+}
+
+TEST(FirmwareDialogRules, EveryCodeBeforeTheTransferHasItsReasonAndNoLaterOneHas)
+{
+    namespace code = firmware::code;
+    std::vector<int32_t> before = {code::kFileMissingUdp, code::kSerialNumberFile, code::kSocket,
+                                   code::kUdpFlashType};
+    for (int32_t c = code::kHexLength2; c <= code::kFlashTypeUnsized; ++c)
+        before.push_back(c);
+    for (int32_t c : before) {
+        for (int language : {7, 9}) {
+            const auto reason = app::firmware::refusedBeforeSending(c, language);
+            ASSERT_TRUE(reason.has_value()) << c;
+            EXPECT_FALSE(reason->isEmpty()) << c;
+        }
+    }
+    EXPECT_NE(app::firmware::refusedBeforeSending(code::kHexDigit1, 7), app::firmware::refusedBeforeSending(code::kHexDigit1, 9));
+    // Past these the coupler may already wait in its boot loader.
+    // Code 1 is a missing file on the serial path, and also a reply that did not arrive.
+    for (int32_t c : {code::kOk, code::kFileMissing, code::kCancelled, code::kBootTimeout, code::kFlashError, code::kReadbackMismatch,
+                      code::kStartDownload, code::kErase, code::kStrapSend0})
+        EXPECT_FALSE(app::firmware::refusedBeforeSending(c, 7).has_value()) << c;
 }
 
 TEST_F(FirmwareDialog, LoadAsksForTheBootStrapModeAndOpensThePort)

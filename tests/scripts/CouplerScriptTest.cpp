@@ -72,8 +72,9 @@ TEST_F(CouplerScript, AMismatchOrABadEntryStopsTheRunAndKeepsWhatWasWritten)
         const char* registers;   // of table 100
         const char* logTail;     // after the table line and the first register's line
     } cases[] = {
-        {"a value beyond 16 bits never verifies", "<Register><Offset>7</Offset><Value>10000</Value><Desc>big</Desc></Register>",
-         "Register: 007\tDatum : 0000 (65536)\tVerify : Fehler\tbig\r\n"},
+        {"a value beyond a register is not written",
+         "<Register><Offset>7</Offset><Value>10000</Value><Desc>big</Desc></Register>",
+         "Register 007: \"10000\" liegt nicht zwischen -32768 und 65535\r\n"},
         {"a negative value reads back as 65535", "<Register><Offset>7</Offset><Value>-1</Value></Register>",
          "Register: 007\tDatum : FFFF (-00001)\tVerify : Fehler\t\r\n"},
         {"a value that is no number", "<Register><Offset>7</Offset><Value>12G</Value></Register>", ""},
@@ -81,6 +82,7 @@ TEST_F(CouplerScript, AMismatchOrABadEntryStopsTheRunAndKeepsWhatWasWritten)
     };
     for (const auto& c : cases) {
         demoStation();
+        station().poke(0, 100, 7, 0x1234);
         QString log;
         const QString script = QStringLiteral("<Script><Table><Nummer>100</Nummer>"
                                               "<Register><Offset>5</Offset><Value>2</Value></Register>%1"
@@ -93,6 +95,8 @@ TEST_F(CouplerScript, AMismatchOrABadEntryStopsTheRunAndKeepsWhatWasWritten)
                            + QLatin1String(c.logTail) + kAbort)
             << c.name;
         EXPECT_EQ(reg(0, 100, 5), 2) << c.name;
+        if (!QLatin1String(c.logTail).contains(QLatin1String("Verify")))
+            EXPECT_EQ(reg(0, 100, 7), 0x1234) << c.name << ": a register whose entry stops the run is not written";
         EXPECT_NE(reg(0, 100, 6), 3) << c.name << ": nothing after the stop is written";
         EXPECT_EQ(tableWrites(1), 0) << c.name;
     }

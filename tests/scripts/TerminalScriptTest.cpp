@@ -24,7 +24,7 @@ const QString kStation = QStringLiteral("<Station name=\"t\"><Coupler type=\"388
 
 class TerminalScript : public ScriptTest {
 protected:
-    bool run(const QString& text, bool resume, QString& log, int first = 1, int last = 4)
+    bool run(const QString& text, bool resume, QString& log, int first = 1, int last = 4, int language = 7)
     {
         xml::Document doc;
         EXPECT_TRUE(doc.loadXML(text)) << doc.parseError().text().toStdString();
@@ -35,6 +35,7 @@ protected:
         r.lastPosition = last;
         r.resumeOnIgnore = resume;
         r.codeWord = family::kTerminalCodeWord;
+        r.languageId = language;
         return tools::scripts::fScriptInitTerminal(tools::scripts::scriptElement(doc), m_dev.get(), types, r,
                                                    [&log](const QString& t) { log += t; });
     }
@@ -132,9 +133,68 @@ TEST_F(TerminalScript, AbortsOnAnUnreadableValueAndOnlyListsChannelElements)
                     false, log, 4, 4));
     EXPECT_EQ(log, QStringLiteral("Register node read: 400x0001x\r\n") + position(4) + channelStart(1) + channelEnd());
 
-    log.clear();
-    EXPECT_TRUE(run(kScript, false, log, 3, 2)) << "a first position above the last runs nothing";
-    EXPECT_EQ(log, QString());
+}
+
+TEST_F(TerminalScript, AValueBeyondARegisterStopsTheRunBeforeItIsWritten)
+{
+    stationFromXml(kStation);
+    station().poke(2, 0, 41, 0x1234);
+    QString log;
+    EXPECT_FALSE(run(QStringLiteral("<Script><Register><Offset>40</Offset><Value>5</Value></Register>"
+                                    "<Register><Offset>41</Offset><Value>70000</Value></Register></Script>"),
+                     true, log, 1, 4, 9));
+    EXPECT_EQ(log, position(2) + channelStart(1) + "Register: 040\tDatum : 0005 (00005)\tVerify : OK\t\r\n"
+                       + "Register 041: \"70000\" is not between -32768 and 65535\r\n" + kAbort);
+    uint16_t v = 0;
+    ASSERT_TRUE(station().peek(2, 0, 41, v));
+    EXPECT_EQ(v, 0x1234) << "nothing cut to 16 bits is written";
+    ASSERT_TRUE(station().peek(2, 0, 31, v));
+    EXPECT_EQ(v, 0) << "no code word stays behind";
+}
+
+TEST_F(TerminalScript, ARangeWithoutATerminalOfTheScriptSaysSoAndWritesNothing)
+{
+    stationFromXml(kStation);
+    const struct {
+        int first;
+        int last;
+        int language;
+        const char* line;
+    } cases[] = {
+        {3, 3, 7, "Keine Klemme im Bereich 3 bis 3 passt zum Script (keine intelligente Klemme); es wurde nichts "
+                  "geschrieben.\r\n"},
+        {3, 2, 9, "No terminal in the range 3 to 2 matched the script (no intelligent terminal); nothing was "
+                  "written.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
+        m_dev->clearCalls();
+        QString log;
+        EXPECT_TRUE(run(kScript, false, log, c.first, c.last, c.language));
+        EXPECT_EQ(log, QString::fromUtf8(c.line));
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+    }
+    // Channel elements are listed first, as in every run.
+    QString log;
+    EXPECT_TRUE(run(QStringLiteral("<Script><Channel><Register><Offset>40</Offset><Value>1</Value></Register></Channel>"
+                                   "</Script>"),
+                    false, log, 1, 1));
+    EXPECT_EQ(log, QStringLiteral("Register node read: 401\r\nKeine Klemme im Bereich 1 bis 1 passt zum Script (keine "
+                                  "intelligente Klemme); es wurde nichts geschrieben.\r\n"));
+}
+
+TEST_F(TerminalScript, TheDialogLogsTheRangeThatHeldNoTerminalOfTheScript)
+{
+    LanguageHelper().SetThreadLanguage(9, 1);
+    stationFromXml(kStation);
+    auto* w = open<tools::scripts::frmScriptInitTerm>(scriptFile(kScript));
+    control<forms::NumericEdit>(QStringLiteral("fpStartPos"))->setValue(3);
+    control<forms::NumericEdit>(QStringLiteral("fpEndPos"))->setValue(3);
+    m_dev->clearCalls();
+    EXPECT_TRUE(start(w));
+    EXPECT_EQ(logOf(w), QStringLiteral("No terminal in the range 3 to 3 matched the script (no intelligent terminal); "
+                                       "nothing was written.\r\n"));
+    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
 }
 
 TEST_F(TerminalScript, DialogRangeResumeOptionAndProtection)

@@ -93,7 +93,6 @@ TEST_F(ControllerSetting, EditedLinkAndCycleTimeReachTheControllerAfterTheReboot
     w->terminalModel()->item(1, 2)->setText(C::linkText(C::kLinkFieldbus));
     w->terminalModel()->item(3, 2)->setText(C::linkText(C::kLinkPlcCompact));
     control<QLineEdit>(QStringLiteral("editTab1Reg"), 5)->setText(QStringLiteral("20"));
-    control<QLineEdit>(QStringLiteral("editTab1Reg"), 0)->setText(QStringLiteral("no number"));
     control<QCheckBox>(QStringLiteral("chkNWx"), 6)->setChecked(true);
     ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
     click(QStringLiteral("cmdApply"));
@@ -102,11 +101,49 @@ TEST_F(ControllerSetting, EditedLinkAndCycleTimeReachTheControllerAfterTheReboot
     EXPECT_EQ(reg(0, 1, 4), 0xFFB3);    // terminal 2: 0, terminal 4: 2, the others 3
     EXPECT_EQ(reg(0, 1, 5), 0xFFFF);
     EXPECT_EQ(reg(0, 1, 12), 20);
-    EXPECT_EQ(reg(0, 1, 0), 0) << "a text that is no number leaves its register";
     EXPECT_EQ(reg(0, 1, 14), 0xF502);
     EXPECT_EQ(commands().back(), family::kCmdSoftwareReset);
     EXPECT_EQ(recordedWaits(), std::vector<int>{2000});
     EXPECT_EQ(linkShown(w, 2), QStringLiteral("Fieldbus terminal"));
+}
+
+TEST_F(ControllerSetting, AnEntryThatDoesNotFitItsRegisterIsRefusedAndNothingIsWritten)
+{
+    const struct {
+        int field;
+        const char* text;
+        int language;
+        const char* message;
+    } cases[] = {
+        {5, "70000", 7, "PLC cycle time [ms] (R12): \"70000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {4, "-1", 9, "Number of remanent bytes (R15): \"-1\" is not between 0 and 65535. Nothing was written."},
+        {0, "no number", 7, "Offset PLC-Input in fieldbusinterface (R0): \"no number\" ist keine Zahl. Es wurde nichts geschrieben."},
+        {3, "", 9,
+         "Length PLC-Output in fieldbusinterface (R3): no value entered; enter a number between 0 and 65535. "
+         "Nothing was written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "editTab1Reg " << c.field << " \"" << c.text << '"');
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        auto* w = openView();
+        control<QCheckBox>(QStringLiteral("chkActivateTimeCycle"))->setChecked(true);
+        w->terminalModel()->item(1, 2)->setText(C::linkText(C::kLinkFieldbus));
+        const QString shown = control<QLineEdit>(QStringLiteral("editTab1Reg"), c.field)->text();
+        typeInto(QStringLiteral("editTab1Reg"), c.field, QString::fromUtf8(c.text));
+        m_dev->clearCalls();
+        ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
+        click(QStringLiteral("cmdApply"));
+        ASSERT_EQ(answers.messages().size(), 1) << "the refusal, and no reboot question";
+        EXPECT_EQ(answers.messages()[0].text, QString::fromUtf8(c.message));
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+        EXPECT_TRUE(commands().empty()) << "neither the protection nor the measurement is touched";
+        EXPECT_FALSE(w->measurementOn());
+        EXPECT_EQ(reg(0, 1, 12), 10);
+        EXPECT_EQ(reg(0, 1, 4), 0xFFFF);
+        EXPECT_TRUE(recordedWaits().empty());
+        if (!*c.text)
+            EXPECT_EQ(control<QLineEdit>(QStringLiteral("editTab1Reg"), c.field)->text(), shown);
+    }
 }
 
 TEST_F(ControllerSetting, TerminalsPastSixtyFourAreShownAndNeverWritten)

@@ -2,6 +2,7 @@
 // process-image selection, failed reads and the exit button.
 #include <QComboBox>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -91,23 +92,17 @@ TEST_F(ProcData, OutputEditReachesTableOneHundredTen)
     EXPECT_TRUE(edit(w, 3, QStringLiteral("-1")));
     EXPECT_EQ(reg(0, 110, 3), 65535);
     format->setCurrentIndex(tools::ProcessDataFormats::Unsigned16);
-    EXPECT_TRUE(edit(w, 3, QStringLiteral("70000")));
-    EXPECT_EQ(reg(0, 110, 3), 4464);
+    EXPECT_TRUE(edit(w, 3, QStringLiteral("65535")));
+    EXPECT_EQ(reg(0, 110, 3), 65535);
+    format->setCurrentIndex(tools::ProcessDataFormats::Binary);
+    EXPECT_TRUE(edit(w, 3, QStringLiteral(" 0000 0001 1111 0100")));
+    EXPECT_EQ(reg(0, 110, 3), 500);
     EXPECT_TRUE(answers.messages().isEmpty());
 }
 
-TEST_F(ProcData, RefusedEditKeepsTheValueAndWritesNothing)
+TEST_F(ProcData, AFailedWriteIsReportedAndTheCellKeepsItsValue)
 {
     auto* w = openView();
-    control<QComboBox>(QStringLiteral("comboDataTyp1"))->setCurrentIndex(tools::ProcessDataFormats::Binary);
-    ScopedMsgBoxAnswer answers;
-    m_dev->clearCalls();
-    EXPECT_FALSE(edit(w, 0, QStringLiteral("12")));
-    ASSERT_EQ(answers.messages().size(), 1);
-    EXPECT_EQ(answers.messages()[0].text, frmProcData::refusedText());
-    EXPECT_EQ(callsOf(QStringLiteral("VbRegSyncWriteReq")), 0);
-
-    // A failed write is reported and the cell keeps its value.
     control<QComboBox>(QStringLiteral("comboDataTyp1"))->setCurrentIndex(tools::ProcessDataFormats::Unsigned16);
     m_dev->failNext(QStringLiteral("VbRegSyncWriteReq"), ComErrTimeout1);
     EXPECT_FALSE(edit(w, 0, QStringLiteral("5")));
@@ -115,32 +110,83 @@ TEST_F(ProcData, RefusedEditKeepsTheValueAndWritesNothing)
     EXPECT_EQ(reg(0, 110, 0), 0);
 }
 
-TEST_F(ProcData, AnEditWithoutValueIsToldOnlyWhenItFailsItsFormatsTest)
+TEST_F(ProcData, AnEntryBeyondARegisterIsRefusedByNameAndAnEmptiedCellKeepsItsValue)
 {
     using F = tools::ProcessDataFormats;
     const struct {
         int format;
         const char* text;
-        bool told;   // the German message; otherwise the cell only gets its value back
+        const char* message;   // nullptr: no message, the cell only keeps its value
     } cases[] = {
-        {F::Integer16, "-", false},  {F::Integer16, "40000", false}, {F::Integer16, "", false},
-        {F::Integer16, "1-", true},  {F::Unsigned16, "-5", true},    {F::Hexadecimal, "12G", true},
-        {F::Binary, "12", true},
+        {F::Unsigned16, "70000", "R2: \"70000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {F::Hexadecimal, "0x1FFFF", "R2: \"0x1FFFF\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {F::HexPlain, "10000", "R2: \"10000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {F::Binary, "10000000000000001",
+         "R2: \"10000000000000001\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {F::Integer16, "40000", "R2: \"40000\" liegt nicht zwischen -32768 und 32767. Es wurde nichts geschrieben."},
+        {F::Integer16, "-", "R2: \"-\" ist keine Zahl. Es wurde nichts geschrieben."},
+        {F::Unsigned16, "-5", "R2: \"-5\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {F::Hexadecimal, "12G", "R2: \"12G\" ist keine Zahl. Es wurde nichts geschrieben."},
+        {F::Binary, "12", "R2: \"12\" ist keine Zahl. Es wurde nichts geschrieben."},
+        {F::Hexadecimal, "", nullptr},
+        {F::Binary, "", nullptr},
+        {F::Integer16, "", nullptr},
     };
+    station().poke(0, 110, 2, 0x0102);
     auto* w = openView();
     w->UploadProcData();
-    const QString before = w->outputModel()->text(2);
+    auto* grid = control<QTableView>(QStringLiteral("tdbgOutData"));
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " in format " + std::to_string(c.format));
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " \"" << c.text << '"');
         control<QComboBox>(QStringLiteral("comboDataTyp1"))->setCurrentIndex(c.format);
         ScopedMsgBoxAnswer answers;
         m_dev->clearCalls();
-        EXPECT_FALSE(edit(w, 2, QString::fromLatin1(c.text)));
-        EXPECT_EQ(answers.messages().size(), c.told ? 1 : 0);
+        typeIntoCell(grid, 2, 1, QString::fromLatin1(c.text));
+        ASSERT_EQ(answers.messages().size(), c.message ? 1 : 0);
+        if (c.message)
+            EXPECT_EQ(answers.messages()[0].text, QString::fromLatin1(c.message));
         EXPECT_EQ(callsOf(QStringLiteral("VbRegSyncWriteReq")), 0);
-        control<QComboBox>(QStringLiteral("comboDataTyp1"))->setCurrentIndex(F::Hexadecimal);
-        EXPECT_EQ(w->outputModel()->text(2), before);
+        EXPECT_EQ(reg(0, 110, 2), 0x0102);
+        EXPECT_EQ(w->outputModel()->text(2), F::format(c.format, 0x0102));
     }
+    // In English the message is English.
+    LanguageHelper().SetThreadLanguage(9, 1);
+    openView()->UploadProcData();
+    ScopedMsgBoxAnswer answers;
+    typeIntoCell(control<QTableView>(QStringLiteral("tdbgOutData")), 4, 1, QStringLiteral("0x1FFFF"));
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("R4: \"0x1FFFF\" is not between 0 and 65535. Nothing was written.")});
+}
+
+TEST_F(ProcData, AValueTypedIntoTheOutputGridSurvivesTheRefreshesUntilEnter)
+{
+    auto* w = open<frmProcData>(couplerNode());   // the timer refreshes every 100 ms
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->outputModel()->isRead(2); }, 3000));
+    auto* grid = control<QTableView>(QStringLiteral("tdbgOutData"));
+    ScopedMsgBoxAnswer answers;
+    typeIntoCell(grid, 2, 1, QStringLiteral("1F4"), [&](QLineEdit* editor) {
+        // While the user types, the station changes another output and the grids go on refreshing.
+        station().poke(0, 110, 6, 77);
+        const size_t before = m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")).size();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")).size() >= before + 6; }, 5000))
+            << "three refreshes of both grids";
+        EXPECT_EQ(editor->text(), QStringLiteral("1F4"));
+        EXPECT_EQ(w->outputModel()->text(6), QStringLiteral("0x 004D"));
+    });
+    EXPECT_TRUE(answers.messages().isEmpty());
+    EXPECT_EQ(reg(0, 110, 2), 500);
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->outputModel()->text(2) == QStringLiteral("0x 01F4"); }, 3000));
+
+    // A refresh that reads what the grid shows signals no change.
+    w->timer()->stop();
+    QSignalSpy changes(w->outputModel(), &QAbstractItemModel::dataChanged);
+    w->UploadProcData();
+    EXPECT_EQ(changes.count(), 0);
+    station().poke(0, 110, 7, 1);
+    w->UploadProcData();
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), 7);
+    EXPECT_EQ(changes[0][1].toModelIndex().row(), 7);
 }
 
 TEST_F(ProcData, ThirdProcessImageReadsTablesOneHundredSixteenAndTwelve)

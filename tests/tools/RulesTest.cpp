@@ -8,6 +8,7 @@
 #include "app/tools/rules/RegisterTableRules.h"
 
 using namespace tvk::tools;
+using tvk::RegisterEntry;
 
 namespace {
 
@@ -164,12 +165,25 @@ TEST(ProcessDataFormats, EveryFormatReadsBackWhatItShows)
 {
     for (int format = 0; format < ProcessDataFormats::kCount; ++format) {
         for (int32_t v : {0, 1, 500, 0x7FFF, 0x8000, 0xABCD, 0xFFFF}) {
-            const auto parsed = ProcessDataFormats::parse(format, ProcessDataFormats::format(format, v));
-            ASSERT_TRUE(parsed.has_value()) << format << " " << v;
-            EXPECT_EQ(*parsed, v) << format;
+            const auto read = ProcessDataFormats::read(format, ProcessDataFormats::format(format, v));
+            ASSERT_TRUE(read && read->ok()) << format << " " << v;
+            EXPECT_EQ(read->word(), v) << format;
         }
     }
+    EXPECT_FALSE(ProcessDataFormats::read(7, QStringLiteral("1")).has_value());
 }
+
+namespace {
+
+// -1: refused; -2: no entry (an emptied cell).
+int outcomeOf(const std::optional<RegisterEntry>& e)
+{
+    if (!e || e->refused())
+        return -1;
+    return e->empty() ? -2 : e->word();
+}
+
+} // namespace
 
 TEST(ProcessDataFormats, EditedTextsAndRefusedOnes)
 {
@@ -177,23 +191,18 @@ TEST(ProcessDataFormats, EditedTextsAndRefusedOnes)
     struct Case {
         int format;
         const char* text;
-        int expected;   // -1: refused
+        int expected;   // -1: refused, -2: no entry
     };
     const Case cases[] = {
-        {F::Hexadecimal, "1F4", 500},       {F::Hexadecimal, "0x1FFFF", 0xFFFF}, {F::Hexadecimal, "12G", -1},
-        {F::HexPlain, "ff", 255},           {F::Integer16, "-1", 65535},         {F::Integer16, "32767", 32767},
-        {F::Integer16, "40000", -1},        {F::Integer16, "-32769", -1},        {F::Integer16, "1-", -1},
-        {F::Unsigned16, "70000", 4464},     {F::Unsigned16, "-5", -1},           {F::Unsigned16, "", -1},
-        {F::Unsigned16, "99999999999", -1}, {F::Binary, "12", -1},               {F::Binary, "1 0000 0001", 257},
-        {7, "1", -1},
+        {F::Hexadecimal, "1F4", 500},     {F::Hexadecimal, "0x1FFFF", -1},   {F::Hexadecimal, "12G", -1},
+        {F::HexPlain, "ff", 255},         {F::Integer16, "-1", 65535},       {F::Integer16, "32767", 32767},
+        {F::Integer16, "40000", -1},      {F::Integer16, "-32769", -1},      {F::Integer16, "1-", -1},
+        {F::Unsigned16, "70000", -1},     {F::Unsigned16, "-5", -1},         {F::Unsigned16, "", -2},
+        {F::Unsigned16, "99999999999", -1}, {F::Binary, "12", -1},           {F::Binary, "1 0000 0001", 257},
+        {F::Binary, "", -2},              {7, "1", -1},
     };
-    for (const Case& c : cases) {
-        const auto v = F::parse(c.format, QString::fromLatin1(c.text));
-        if (c.expected < 0)
-            EXPECT_FALSE(v.has_value()) << c.format << " " << c.text;
-        else
-            EXPECT_EQ(v.value_or(-1), c.expected) << c.format << " " << c.text;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(outcomeOf(F::read(c.format, QString::fromLatin1(c.text))), c.expected) << c.format << " " << c.text;
 }
 
 TEST(RegisterTableRules, CellTexts)
@@ -202,21 +211,16 @@ TEST(RegisterTableRules, CellTexts)
     struct Case {
         int column;
         const char* text;
-        int expected;   // -1: refused
+        int expected;   // -1: refused, -2: no entry
     };
     const Case cases[] = {
-        {R::Hex, "0x1FFFF", 0xFFFF}, {R::Hex, "12G", -1},      {R::Hex, "", 0},       {R::Hex, "0x00 0B", 11},
-        {R::Unsigned, "70000", 4464}, {R::Unsigned, "-5", -1}, {R::Unsigned, "", -1}, {R::Bits, "1021", -1},
-        {R::Bits, "", 0},             {R::Bits, " 0000 0001 1111 0100", 500},         {R::Offset, "1", -1},
-        {R::Description, "1", -1},
+        {R::Hex, "0x1FFFF", -1},     {R::Hex, "12G", -1},      {R::Hex, "", -2},       {R::Hex, "0x00 0B", 11},
+        {R::Unsigned, "70000", -1},  {R::Unsigned, "-5", -1},  {R::Unsigned, "", -2},  {R::Bits, "1021", -1},
+        {R::Bits, "", -2},           {R::Bits, " 0000 0001 1111 0100", 500},           {R::Offset, "1", -1},
+        {R::Description, "1", -1},   {R::Unsigned, "65535", 65535},
     };
-    for (const Case& c : cases) {
-        const auto v = R::parseCell(c.column, QString::fromLatin1(c.text));
-        if (c.expected < 0)
-            EXPECT_FALSE(v.has_value()) << c.column << " " << c.text;
-        else
-            EXPECT_EQ(v.value_or(-1), c.expected) << c.column << " " << c.text;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(outcomeOf(R::readCell(c.column, QString::fromLatin1(c.text))), c.expected) << c.column << " " << c.text;
     EXPECT_EQ(R::hexText(500), QStringLiteral("0x01F4"));
     EXPECT_EQ(R::bitsText(500), QStringLiteral(" 0000 0001 1111 0100"));
     EXPECT_EQ(R::offsetText(7), QStringLiteral("007"));

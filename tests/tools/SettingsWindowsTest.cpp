@@ -118,6 +118,47 @@ TEST_F(CommonSettings, ChangeOutsideTheImagesRebootsWithoutMapping)
     EXPECT_EQ(mappingCalls(), 0);
 }
 
+TEST_F(CommonSettings, AnEntryThatDoesNotFitItsRegisterIsRefusedAndNothingIsWritten)
+{
+    const struct {
+        const char* field;
+        int index;
+        const char* text;
+        int language;
+        const char* message;
+    } cases[] = {
+        {"fpWaitValue", 0, "9999999", 7,
+         "Wartezeit nach SYNC_0 (R9): \"9999999\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {"fpMasterSlave", -1, "-1", 7, "Master-Slave (R7): \"-1\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {"fpSlaveMaster", -1, "70000", 9, "Slave-Master (R8): \"70000\" is not between 0 and 65535. Nothing was written."},
+        {"fpWaitValue", 1, "", 9,
+         "Hold time after SYNC_1 (R10): no value entered; enter a number between 0 and 65535. Nothing was written."},
+        {"fpWaitValue", 0, "", 7,
+         "Wartezeit nach SYNC_0 (R9): kein Wert eingegeben; erwartet wird eine Zahl zwischen 0 und 65535. "
+         "Es wurde nichts geschrieben."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << c.index << " \"" << c.text << '"');
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        openOnline();
+        control<QCheckBox>(QStringLiteral("chkAutoReset"))->setChecked(true);   // a change beside the entry
+        typeInto(QString::fromLatin1(c.field), c.index, QString::fromUtf8(c.text));
+        m_dev->clearCalls();
+        ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
+        click(QStringLiteral("cmdApply"));
+        ASSERT_EQ(answers.messages().size(), 1) << "the refusal, and no reboot question";
+        EXPECT_EQ(answers.messages()[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(callsOf(QStringLiteral("VbRegSyncWriteReq")), 0);
+        EXPECT_TRUE(commands().empty());
+        EXPECT_EQ(reg(0, 0, 2), 0x0002);
+        EXPECT_EQ(reg(0, 0, 9), 500);
+        EXPECT_EQ(reg(0, 0, 10), 0);
+        EXPECT_TRUE(recordedWaits().empty());
+    }
+    // An emptied field shows again what it showed.
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("fpWaitValue"), 0)->text(), QStringLiteral("500"));
+}
+
 TEST_F(CommonSettings, FailedReadMarksTheViewAndApplyWritesNothing)
 {
     m_dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);

@@ -1,6 +1,7 @@
 // The register table window against the simulated demo station and offline against a description.
 #include <QLabel>
 #include <QProgressBar>
+#include <QTableView>
 
 #include "ToolFixture.h"
 #include "app/tools/RegisterTableModel.h"
@@ -105,13 +106,14 @@ TEST_F(TableView, AcceptedEditIsWrittenAndReadBack)
 {
     auto* w = open<frmTable>(couplerNode(), QStringLiteral("110"));
     ScopedMsgBoxAnswer answers;
-    EXPECT_TRUE(edit(w, 5, R::Unsigned, QStringLiteral("70000")));
-    EXPECT_EQ(reg(0, 110, 5), 4464);
-    EXPECT_TRUE(edit(w, 6, R::Hex, QStringLiteral("0x1FFFF")));
-    EXPECT_EQ(reg(0, 110, 6), 0xFFFF);
-    EXPECT_TRUE(edit(w, 7, R::Bits, QString()));
-    EXPECT_EQ(reg(0, 110, 7), 0);
-    EXPECT_EQ(w->model()->text(5, R::Hex), QStringLiteral("0x1170"));
+    EXPECT_TRUE(edit(w, 5, R::Unsigned, QStringLiteral("65535")));
+    EXPECT_EQ(reg(0, 110, 5), 65535);
+    EXPECT_TRUE(edit(w, 6, R::Hex, QStringLiteral("0x 01F4")));
+    EXPECT_EQ(reg(0, 110, 6), 500);
+    EXPECT_TRUE(edit(w, 7, R::Bits, QStringLiteral("1 0000 0001")));
+    EXPECT_EQ(reg(0, 110, 7), 257);
+    EXPECT_EQ(w->model()->text(6, R::Hex), QStringLiteral("0x01F4"));
+    EXPECT_EQ(w->model()->text(7, R::Unsigned), QStringLiteral("257"));
     const auto writes = m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq"));
     ASSERT_EQ(writes.size(), 3u);
     EXPECT_EQ(writes[0].first, 5);
@@ -119,17 +121,45 @@ TEST_F(TableView, AcceptedEditIsWrittenAndReadBack)
     EXPECT_TRUE(answers.messages().isEmpty());
 }
 
-TEST_F(TableView, RefusedTextsShowTheMessageAndWriteNothing)
+TEST_F(TableView, AnEntryBeyondARegisterIsRefusedByNameAndAnEmptiedCellKeepsItsValue)
 {
+    const struct {
+        int column;
+        const char* text;
+        const char* message;   // nullptr: no message, the cell only keeps its value
+    } cases[] = {
+        {R::Unsigned, "70000", "R1 (UINT): \"70000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {R::Hex, "0x1FFFF", "R1 (HEX): \"0x1FFFF\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {R::Bits, "1 0000 0000 0000 0001",
+         "R1 (BIN): \"1 0000 0000 0000 0001\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {R::Unsigned, "-5", "R1 (UINT): \"-5\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {R::Hex, "12G", "R1 (HEX): \"12G\" ist keine Zahl. Es wurde nichts geschrieben."},
+        {R::Bits, "1021", "R1 (BIN): \"1021\" ist keine Zahl. Es wurde nichts geschrieben."},
+        {R::Hex, "", nullptr},
+        {R::Bits, "", nullptr},
+        {R::Unsigned, "", nullptr},
+    };
+    station().poke(0, 110, 1, 0x1234);
     auto* w = open<frmTable>(couplerNode(), QStringLiteral("110"));
+    auto* grid = control<QTableView>(QStringLiteral("tdbgData"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column << " \"" << c.text << '"');
+        ScopedMsgBoxAnswer answers;
+        m_dev->clearCalls();
+        typeIntoCell(grid, 1, c.column, QString::fromLatin1(c.text));
+        ASSERT_EQ(answers.messages().size(), c.message ? 1 : 0);
+        if (c.message)
+            EXPECT_EQ(answers.messages()[0].text, QString::fromLatin1(c.message));
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+        EXPECT_EQ(reg(0, 110, 1), 0x1234);
+        EXPECT_EQ(w->model()->text(1, R::Hex), QStringLiteral("0x1234"));
+    }
+    // In English the message is English.
+    LanguageHelper().SetThreadLanguage(9, 1);
+    open<frmTable>(couplerNode(), QStringLiteral("110"));
     ScopedMsgBoxAnswer answers;
-    m_dev->clearCalls();
-    const std::pair<int, const char*> refused[] = {{R::Unsigned, "-5"}, {R::Hex, "12G"}, {R::Bits, "1021"}};
-    for (const auto& [column, text] : refused)
-        EXPECT_FALSE(edit(w, 1, column, QString::fromLatin1(text))) << text;
-    ASSERT_EQ(answers.messages().size(), 3);
-    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Invalid entry\r\rOriginal value will be recovered !"));
-    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+    typeIntoCell(control<QTableView>(QStringLiteral("tdbgData")), 3, R::Unsigned, QStringLiteral("70000"));
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("R3 (UINT): \"70000\" is not between 0 and 65535. Nothing was written.")});
 }
 
 TEST_F(TableView, FailedReadsAndWritesAreShown)

@@ -2,10 +2,14 @@
 // A tool window opened on the in-process simulated station, the way the shell opens it: created,
 // shown, then RefreshData with the device node, the device object and the Params text. The reboot
 // wait and the mapping step are recorded instead of run.
+#include <functional>
 #include <memory>
 #include <vector>
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QString>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +115,41 @@ protected:
     }
 
     void click(const QString& name) { control<QAbstractButton>(name)->click(); }
+
+    // Types into a field as a user does: the old text selected and replaced (or deleted, for an
+    // empty text), then Return, which ends the editing.
+    void typeInto(const QString& name, int index, const QString& text)
+    {
+        auto* field = control<QLineEdit>(name, index);
+        field->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    // Opens the cell's editor in the grid as a user does, types the text (an empty text deletes the
+    // old one) and presses Enter, which commits it. The editor is given back before Enter when
+    // `beforeEnter` is set, so that a test can let time pass while the user types.
+    void typeIntoCell(QTableView* grid, int row, int column, const QString& text,
+                      const std::function<void(QLineEdit*)>& beforeEnter = {})
+    {
+        const QModelIndex index = grid->model()->index(row, column);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index));
+        ASSERT_NE(editor, nullptr) << "no editor for row " << row << " column " << column;
+        editor->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(editor, text);
+        if (beforeEnter)
+            beforeEnter(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the grid commits the editor's text after the key
+    }
 
     // Calls of a method whose table (or channel) is the given one.
     int callsOf(const QString& method, int table = -1)

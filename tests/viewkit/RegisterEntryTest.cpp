@@ -105,3 +105,32 @@ TEST(RegisterEntry, TheMessageNamesTheFieldTheTextAndTheRangeInBothLanguages)
     EXPECT_TRUE(RegisterEntry::read(QStringLiteral("5"), EntryFormat::Decimal, kUnsignedWord).refusal(QStringLiteral("R1"), 7).isEmpty());
     EXPECT_TRUE(RegisterEntry::read(QString(), EntryFormat::Decimal, kUnsignedWord).refusal(QStringLiteral("R1"), 9).isEmpty());
 }
+
+TEST(RegisterEntry, AnEmptiedFieldThatAFormNeedsIsToldWithItsRange)
+{
+    const RegisterEntry empty = RegisterEntry::read(QStringLiteral("  "), EntryFormat::Decimal, EntryRange{1, 2147483647});
+    EXPECT_EQ(empty.emptyRefusal(QStringLiteral("Timeout"), 7),
+              QStringLiteral("Timeout: kein Wert eingegeben; erwartet wird eine Zahl zwischen 1 und 2147483647. "
+                             "Es wurde nichts geschrieben."));
+    EXPECT_EQ(empty.emptyRefusal(QStringLiteral("Timeout"), 9),
+              QStringLiteral("Timeout: no value entered; enter a number between 1 and 2147483647. Nothing was written."));
+    // Only an empty entry has this to say.
+    for (const char* text : {"5", "70000", "x"})
+        EXPECT_TRUE(RegisterEntry::read(QString::fromLatin1(text), EntryFormat::Decimal, kUnsignedWord)
+                        .emptyRefusal(QStringLiteral("R1"), 7)
+                        .isEmpty())
+            << text;
+}
+
+TEST(RegisterEntry, ANumberReadInAFormOfItsOwnIsCheckedAgainstTheRangeAsTyped)
+{
+    const EntryRange scriptWord{-32768, 65535};
+    const RegisterEntry far = RegisterEntry::ofValue(QStringLiteral("11170"), 70000, scriptWord);
+    EXPECT_TRUE(far.refused());
+    EXPECT_EQ(far.reason(QStringLiteral("Register 040"), 7),
+              QStringLiteral("Register 040: \"11170\" liegt nicht zwischen -32768 und 65535"));
+    const RegisterEntry negative = RegisterEntry::ofValue(QStringLiteral("-1"), -1, scriptWord);
+    ASSERT_TRUE(negative.ok());
+    EXPECT_EQ(negative.word(), 0xFFFF);
+    EXPECT_TRUE(RegisterEntry::ofValue(QStringLiteral("-32769"), -32769, scriptWord).refused());
+}

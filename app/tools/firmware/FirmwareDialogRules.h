@@ -2,6 +2,7 @@
 // Rules of the firmware dialog that need no window: which chosen files it takes, the folder it
 // remembers, the progress text and the final log line.
 #include <cstdint>
+#include <optional>
 #include <QString>
 
 namespace tvk::app::firmware {
@@ -22,5 +23,21 @@ QString progressText(int sector, int total);
 int32_t multiPointFrom(const QString& text);
 // The words after "Finished download...": " OK " for 0, else " Error " and the code.
 QString resultText(int32_t status);
+
+// The firmware service's code of an image file that cannot be opened for reading. (Its serial path
+// gives such a file the code 1, which also stands for a reply that did not arrive, so the dialog
+// checks the file itself before it starts.)
+inline constexpr int32_t kImageFileUnreadable = 4097;
+// Whether the image file can be opened for reading.
+bool imageFileReadable(const QString& path);
+
+// Why the service stopped before it sent anything to the coupler (the image file refused by its
+// reader, the serial-number file, the UDP path's checks), by the service's result code (7 German,
+// 9 English); nothing for a code of a later step, after which the coupler may have left its
+// firmware.
+std::optional<QString> refusedBeforeSending(int32_t status, int32_t languageId);
+// The log line of a download that sent nothing: no reboot is needed, and the reason when the code
+// has one.
+QString nothingSentText(int32_t status, int32_t languageId);
 
 } // namespace tvk::app::firmware

@@ -271,6 +271,11 @@ void frmFirmwareUpdate::cmdScriptStart_Click()
     IHvDeviceObj* dev = m_devCom.get();
     const QString path = m_path;
     IFirmwareService* service = m_service;
+    if (!firmware::imageFileReadable(path)) {
+        // Gone or locked since it was chosen: nothing is asked and nothing is sent.
+        finishDownload(S_OK, firmware::kImageFileUnreadable, true, false);
+        return;
+    }
     if (m_mode == firmware::Mode::Update) {
         log(QStringLiteral("\r") + text(724, "Starting download...please wait...") + "\r");
         clsCommon& common = clsCommon::instance();
@@ -339,10 +344,18 @@ void frmFirmwareUpdate::finishDownload(int32_t hr, int32_t ret, bool retWritten,
         log(QStringLiteral("\r") + m_service->lastDetail() + "\r");
     setBusy(false);
     log(QStringLiteral("\r") + text(727, "Finished download...") + firmware::resultText(m_status));
+    // A call that failed as a call, or a file refused before the transfer, sent the coupler nothing:
+    // it runs its firmware as before, and another file may be chosen.
+    const bool sentNothing = !reachedDevice || failed(hr)
+        || firmware::refusedBeforeSending(m_status, m_languageId).has_value();
+    if (sentNothing) {
+        log(QStringLiteral("\r") + firmware::nothingSentText(m_status, m_languageId) + "\r");
+        m_cmdBrowse->setEnabled(true);
+    }
     m_lblDuration->clear();
     m_pgBar1->hide();
     m_cmdScriptStart->setEnabled(true);
-    if (reachedDevice)
+    if (!sentNothing)
         MsgBox::show(this,
                      text(728, "You have to reboot to activate new settings !") + QStringLiteral("\n\n")
                          + text(729, "Please switch power supply off and on again") + QStringLiteral("\n")

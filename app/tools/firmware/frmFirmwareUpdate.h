@@ -72,8 +72,9 @@ private:
     void log(const QString& text);
     void setBusy(bool busy);
     void startWorker(std::function<int32_t(int32_t*)> call);
-    // The end of a download; reachedDevice is false when nothing was sent to the coupler (the port
-    // did not open), which then needs no reboot.
+    // The end of a download; reachedDevice is false when the port did not open. A download that
+    // sent the coupler nothing (that, a call that failed as a call, or a file refused before the
+    // transfer) asks for no reboot, says why in the log and lets the user choose another file.
     void finishDownload(int32_t hr, int32_t ret, bool retWritten, bool reachedDevice = true);
     void restoreAfterCancel();
 

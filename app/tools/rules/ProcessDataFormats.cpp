@@ -1,7 +1,6 @@
 #include "app/tools/rules/ProcessDataFormats.h"
 
 #include "app/core/AppStrings.h"
-#include "app/tools/rules/RegisterTableRules.h"
 #include "viewkit/ModDataConvert.h"
 
 namespace tvk::tools {
@@ -35,50 +34,15 @@ QString ProcessDataFormats::format(int format, int32_t value)
     }
 }
 
-bool ProcessDataFormats::failsTest(int format, const QString& text)
+std::optional<RegisterEntry> ProcessDataFormats::read(int format, const QString& text)
 {
     switch (format) {
     case Hexadecimal:
-    case HexPlain:
-        return !ModDataConvert::fIsHex(text);
-    case Integer16:
-        return !ModDataConvert::fIsDecSigned(text);
-    case Unsigned16:
-        return !ModDataConvert::fIsDec(text);
-    case Binary:
-        return !ModDataConvert::fIsBin(text);
-    default:
-        return false;
-    }
-}
-
-std::optional<uint16_t> ProcessDataFormats::parse(int format, const QString& text)
-{
-    bool ok = false;
-    switch (format) {
-    case Hexadecimal:
-    case HexPlain:
-        return RegisterTableRules::parseCell(RegisterTableRules::Hex, text);
-    case Integer16: {
-        if (!ModDataConvert::fIsDecSigned(text))
-            return std::nullopt;
-        const int value = text.trimmed().toInt(&ok);
-        if (!ok || value < -32768 || value > 32767)
-            return std::nullopt;
-        return static_cast<uint16_t>(value & 0xFFFF);
-    }
-    case Unsigned16: {
-        if (!ModDataConvert::fIsDec(text))
-            return std::nullopt;
-        const qlonglong value = text.trimmed().toLongLong(&ok);
-        if (!ok || value > 0x7FFFFFFF)
-            return std::nullopt;
-        return static_cast<uint16_t>(value & 0xFFFF);
-    }
-    case Binary:
-        return RegisterTableRules::parseCell(RegisterTableRules::Bits, text);
-    default:
-        return std::nullopt;
+    case HexPlain: return RegisterEntry::read(text, EntryFormat::Hexadecimal, kUnsignedWord);
+    case Integer16: return RegisterEntry::read(text, EntryFormat::Decimal, kSignedWord);
+    case Unsigned16: return RegisterEntry::read(text, EntryFormat::Decimal, kUnsignedWord);
+    case Binary: return RegisterEntry::read(text, EntryFormat::Binary, kUnsignedWord);
+    default: return std::nullopt;
     }
 }
 

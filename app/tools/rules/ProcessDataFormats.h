@@ -1,10 +1,12 @@
 #pragma once
 // The five number formats of the process-data grids: how a register value is shown and how an
-// edited output value is read. Every value read is reduced to 16 bits before it is written.
+// edited output value is read (a register word, taken whole or refused).
 #include <cstdint>
 #include <optional>
 #include <QString>
 #include <QStringList>
+
+#include "viewkit/RegisterEntry.h"
 
 namespace tvk::tools {
 
@@ -21,14 +23,10 @@ public:
     // each after a blank (" 0000 0001 1111 0100"). A format outside 0..4 shows the number.
     static QString format(int format, int32_t value);
 
-    // The 16-bit value of an edited text, or nothing when the text does not pass the format's test
-    // or cannot be converted (a signed value outside -32768..32767 or a "-" alone, an unsigned one
-    // beyond 32 bits, a format outside 0..4).
-    static std::optional<uint16_t> parse(int format, const QString& text);
-    // True when the text does not pass the format's test (hexadecimal digits, a signed or unsigned
-    // decimal number, binary digits). Such a text is refused with a message; one that passes the
-    // test and still gives no value gets its cell's old value back without one.
-    static bool failsTest(int format, const QString& text);
+    // An edited text read in the format: both hexadecimal formats and Binary as an unsigned word
+    // (blanks between the digits, "0x" allowed), Unsigned decimal 0..65535, Integer (16bit) decimal
+    // -32768..32767 (written as its two's complement). Nothing for a format outside 0..4.
+    static std::optional<RegisterEntry> read(int format, const QString& text);
 };
 
 } // namespace tvk::tools

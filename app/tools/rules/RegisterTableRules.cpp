@@ -6,39 +6,20 @@
 
 namespace tvk::tools {
 
-std::optional<uint16_t> RegisterTableRules::parseCell(int column, const QString& text)
+std::optional<RegisterEntry> RegisterTableRules::readCell(int column, const QString& text)
 {
     switch (column) {
-    case Hex: {
-        if (!ModDataConvert::fIsHex(text))
-            return std::nullopt;
-        // The cell accepts blanks between the digits ("0x00 0B"); the hex reader stops at the first
-        // blank, so they go before it reads, and every digit typed counts.
-        QString digits = text;
-        digits.remove(QLatin1Char(' '));
-        const QVariant v = ModDataConvert::fHexToVal(digits);
-        if (!v.isValid())
-            return std::nullopt;
-        return static_cast<uint16_t>(v.toLongLong() & 0xFFFF);
+    case Hex: return RegisterEntry::read(text, EntryFormat::Hexadecimal, kUnsignedWord);
+    case Unsigned: return RegisterEntry::read(text, EntryFormat::Decimal, kUnsignedWord);
+    case Bits: return RegisterEntry::read(text, EntryFormat::Binary, kUnsignedWord);
+    default: return std::nullopt;
     }
-    case Unsigned: {
-        if (!ModDataConvert::fIsDec(text))
-            return std::nullopt;
-        bool ok = false;
-        const qulonglong v = text.trimmed().toULongLong(&ok);
-        if (!ok)
-            return std::nullopt;
-        return static_cast<uint16_t>(v & 0xFFFF);
-    }
-    case Bits: {
-        if (!ModDataConvert::fIsBin(text))
-            return std::nullopt;
-        const QVariant v = ModDataConvert::fBinToVal(text);
-        return static_cast<uint16_t>(v.isValid() ? v.toLongLong() & 0xFFFF : 0);
-    }
-    default:
-        return std::nullopt;
-    }
+}
+
+QString RegisterTableRules::cellName(int row, int column)
+{
+    const char* heading = column == Hex ? "HEX" : column == Unsigned ? "UINT" : "BIN";
+    return QStringLiteral("R%1 (%2)").arg(row).arg(QLatin1String(heading));
 }
 
 QString RegisterTableRules::hexText(int32_t value)

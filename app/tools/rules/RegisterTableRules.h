@@ -1,9 +1,11 @@
 #pragma once
 // The register table view's rules: how many registers it lists, and how an edited cell of its
-// HEX, UINT and BIN columns is read (masked to 16 bits).
+// HEX, UINT and BIN columns is read (a register word, taken whole or refused).
 #include <cstdint>
 #include <optional>
 #include <QString>
+
+#include "viewkit/RegisterEntry.h"
 
 namespace tvk::tools {
 
@@ -14,10 +16,12 @@ public:
     static constexpr int kTerminalRows = 64;
     static constexpr int kDirectoryRows = 127;
 
-    // The value of an edited cell: HEX digits and blanks with an optional "0x" (empty reads 0),
-    // decimal digits only (an empty text is no number), 0/1 and blanks (empty reads 0). Nothing for
-    // a text that fails, or for the locked columns.
-    static std::optional<uint16_t> parseCell(int column, const QString& text);
+    // An edited cell read as a register word 0..65535: HEX hexadecimal digits (blanks between them,
+    // an optional "0x"), UINT decimal, BIN the digits 0 and 1 (blanks between them). Nothing for the
+    // locked columns.
+    static std::optional<RegisterEntry> readCell(int column, const QString& text);
+    // How a refusal names a cell: its register and column ("R5 (UINT)").
+    static QString cellName(int row, int column);
 
     // The texts of a value in the three value columns.
     static QString hexText(int32_t value);

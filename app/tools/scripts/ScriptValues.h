@@ -11,8 +11,13 @@
 #include <QString>
 
 #include "platform/forms/LineBreak.h"
+#include "viewkit/RegisterEntry.h"
 
 namespace tvk::tools::scripts {
+
+// What a script may write into a register: a word, or a negative value whose two's complement the
+// register takes. Anything beyond stops the run before it is written.
+inline constexpr EntryRange kScriptWord{-32768, 65535};
 
 // Blanks trimmed, an optional sign, then decimal digits only, within the 32-bit range.
 std::optional<int32_t> decimalValue(const QString& text);

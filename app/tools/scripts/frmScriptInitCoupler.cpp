@@ -31,7 +31,8 @@ std::function<bool(const LogSink&)> frmScriptInitCoupler::prepareRun()
 {
     const xml::Node script = scriptNode();
     DevComPtr dev = devCom();
-    return [script, dev](const LogSink& log) { return fRunCouplerScript(script, dev.get(), log); };
+    const int32_t language = languageId();
+    return [script, dev, language](const LogSink& log) { return fRunCouplerScript(script, dev.get(), log, language); };
 }
 
 void frmScriptInitCoupler::afterRun(bool /*ok*/)

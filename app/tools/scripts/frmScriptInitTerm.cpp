@@ -93,6 +93,7 @@ std::function<bool(const LogSink&)> frmScriptInitTerm::prepareRun()
     run.lastPosition = static_cast<int>(m_fpEndPos->value());
     run.resumeOnIgnore = m_chkResume->isChecked();
     run.codeWord = devcom::terminalCodeWord();
+    run.languageId = languageId();
     return [script, dev, types, run](const LogSink& log) { return fScriptInitTerminal(script, dev.get(), types, run, log); };
 }
 

@@ -7,6 +7,8 @@
 #include "app/tools/scripts/ScriptValues.h"
 #include "interfaces/ComError.h"
 #include "interfaces/DeviceFamily.h"
+#include "viewkit/Captions.h"
+#include "viewkit/RegisterEntry.h"
 
 namespace tvk::tools::scripts {
 
@@ -43,15 +45,17 @@ void readOne(IHvDeviceObj* dev, int position, int table, int reg, int32_t& cell)
     }
 }
 
-// One Register element read: offset, value and description. Nothing when Offset or Value is
-// missing or does not convert.
-struct RegisterEntry {
+// One Register element read: offset, value and description.
+struct ScriptRegister {
     int32_t offset = 0;
     int32_t value = 0;
     QString description;
 };
 
-std::optional<RegisterEntry> readEntry(const xml::Node& reg, std::optional<int32_t> (*valueOf)(const QString&))
+// Nothing when Offset or Value is missing or does not convert, or when the value does not fit a
+// register; then `refusal` says why a value that converts does not fit.
+std::optional<ScriptRegister> readEntry(const xml::Node& reg, std::optional<int32_t> (*valueOf)(const QString&),
+                                        int32_t languageId, QString& refusal)
 {
     const xml::Node offset = reg.childElement(QStringLiteral("Offset"));
     const xml::Node value = reg.childElement(QStringLiteral("Value"));
@@ -61,14 +65,44 @@ std::optional<RegisterEntry> readEntry(const xml::Node& reg, std::optional<int32
     const auto v = valueOf(value.text());
     if (!o || !v)
         return std::nullopt;
-    RegisterEntry e{*o, *v, {}};
+    const RegisterEntry fits = RegisterEntry::ofValue(value.text().trimmed(), *v, kScriptWord);
+    if (fits.refused()) {
+        refusal = fits.reason(QStringLiteral("Register ") + paddedNumber(*o, 3), languageId);
+        return std::nullopt;
+    }
+    ScriptRegister e{*o, *v, {}};
     const xml::Node desc = reg.childElement(QStringLiteral("Desc"));
     if (!desc.isNull())
         e.description = desc.text();
     return e;
 }
 
+// Reads the entry or stops the run, after logging why a value does not fit.
+ScriptRegister entryOrStop(const xml::Node& reg, std::optional<int32_t> (*valueOf)(const QString&), int32_t languageId,
+                           const LogSink& log)
+{
+    QString refusal;
+    const std::optional<ScriptRegister> entry = readEntry(reg, valueOf, languageId, refusal);
+    if (entry)
+        return *entry;
+    if (!refusal.isEmpty())
+        log(refusal + kCrLf);
+    throw DeviceCallFailed{};
+}
+
 const QString kCouplerAbort = QStringLiteral("Error script-init ! Abort.");
+
+// A run whose range held no intelligent terminal writes nothing; it says so.
+QString noTerminalText(const TerminalRun& run)
+{
+    return lang::pick(run.languageId,
+                      QStringLiteral("Keine Klemme im Bereich %1 bis %2 passt zum Script (keine intelligente Klemme); "
+                                     "es wurde nichts geschrieben."),
+                      QStringLiteral("No terminal in the range %1 to %2 matched the script (no intelligent terminal); "
+                                     "nothing was written."))
+        .arg(run.firstPosition)
+        .arg(run.lastPosition);
+}
 
 } // namespace
 
@@ -89,7 +123,7 @@ xml::Node scriptElement(const xml::Document& document)
     return !root.isNull() && root.nodeName() == QLatin1String("Script") ? root : xml::Node();
 }
 
-bool fRunCouplerScript(const xml::Node& script, IHvDeviceObj* dev, const LogSink& log)
+bool fRunCouplerScript(const xml::Node& script, IHvDeviceObj* dev, const LogSink& log, int32_t languageId)
 {
     if (script.isNull()) {
         log(kCouplerAbort + kCrLf);
@@ -103,18 +137,16 @@ bool fRunCouplerScript(const xml::Node& script, IHvDeviceObj* dev, const LogSink
                 throw DeviceCallFailed{};
             log(kCrLf + QStringLiteral("Tabelle: ") + paddedNumber(*tableNo, 3) + kCrLf);
             for (const xml::Node& reg : table.childElements(QStringLiteral("Register"))) {
-                const auto entry = readEntry(reg, &couplerValue);
-                if (!entry)
-                    throw DeviceCallFailed{};
-                writeOne(dev, 0, *tableNo, entry->offset, entry->value);
+                const ScriptRegister entry = entryOrStop(reg, &couplerValue, languageId, log);
+                writeOne(dev, 0, *tableNo, entry.offset, entry.value);
                 int32_t cell = 0;
-                readOne(dev, 0, *tableNo, entry->offset, cell);
-                const QString line = registerLine(entry->offset, entry->value);
-                if (cell == entry->value) {
-                    log(line + QStringLiteral("OK") + u'\t' + entry->description + kCrLf);
+                readOne(dev, 0, *tableNo, entry.offset, cell);
+                const QString line = registerLine(entry.offset, entry.value);
+                if (cell == entry.value) {
+                    log(line + QStringLiteral("OK") + u'\t' + entry.description + kCrLf);
                     continue;
                 }
-                log(line + QStringLiteral("Fehler") + u'\t' + entry->description + kCrLf);
+                log(line + QStringLiteral("Fehler") + u'\t' + entry.description + kCrLf);
                 log(kCouplerAbort + kCrLf);
                 return false;
             }
@@ -177,11 +209,13 @@ bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeL
             for (const xml::Node& reg : channel.childElements(QStringLiteral("Register")))
                 log(QStringLiteral("Register node read: ") + reg.text() + kCrLf);
 
+        bool matched = false;
         for (int i = run.firstPosition; i <= run.lastPosition; ++i) {
             if (i < 0 || i > 255)
                 throw DeviceCallFailed{};
             if (!isIntelligent(types[static_cast<size_t>(i)]))
                 continue;
+            matched = true;
             log(kCrLf + str(404, "Terminal position") + QStringLiteral(": ") + QString::number(i) + kCrLf);
             int32_t layout = 0;
             readOne(dev, i, 0, family::kRegLayout, layout);
@@ -192,18 +226,16 @@ bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeL
                 writeOne(dev, i, c, family::kRegCodeWord, run.codeWord);
                 log(kCrLf + QStringLiteral("Set codeword") + kCrLf + kCrLf);
                 for (const xml::Node& reg : registers) {
-                    const auto entry = readEntry(reg, &terminalValue);
-                    if (!entry)
-                        throw DeviceCallFailed{};
-                    writeOne(dev, i, c, entry->offset, entry->value);
+                    const ScriptRegister entry = entryOrStop(reg, &terminalValue, run.languageId, log);
+                    writeOne(dev, i, c, entry.offset, entry.value);
                     int32_t cell = 0;
-                    readOne(dev, i, c, entry->offset, cell);
-                    const QString line = registerLine(entry->offset, entry->value);
-                    if (cell == entry->value) {
-                        log(line + QStringLiteral("OK") + u'\t' + entry->description + kCrLf);
+                    readOne(dev, i, c, entry.offset, cell);
+                    const QString line = registerLine(entry.offset, entry.value);
+                    if (cell == entry.value) {
+                        log(line + QStringLiteral("OK") + u'\t' + entry.description + kCrLf);
                         continue;
                     }
-                    log(line + QStringLiteral("Ignore") + u'\t' + entry->description + kCrLf);
+                    log(line + QStringLiteral("Ignore") + u'\t' + entry.description + kCrLf);
                     if (!run.resumeOnIgnore)
                         throw DeviceCallFailed{};
                 }
@@ -212,6 +244,8 @@ bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeL
                 log(kCrLf + QStringLiteral("Delete codeword") + kCrLf + kCrLf + QString(80, u'-') + kCrLf);
             }
         }
+        if (!matched)
+            log(noTerminalText(run) + kCrLf);
     } catch (const DeviceCallFailed&) {
         log(abortText);
         if (open && dev) {

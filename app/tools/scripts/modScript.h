@@ -28,8 +28,9 @@ xml::Node scriptElement(const xml::Document& document);
 
 // Writes, reads back and verifies every register of the coupler script at position 0. True when
 // every register was verified; false when the run stopped (a mismatch, a missing or unreadable
-// number, a missing script node, a device call that failed as a call).
-bool fRunCouplerScript(const xml::Node& script, IHvDeviceObj* dev, const LogSink& log);
+// number, a value that does not fit a register, a missing script node, a device call that failed as
+// a call). A value that does not fit is not written; a line in the language (7, 9) says why.
+bool fRunCouplerScript(const xml::Node& script, IHvDeviceObj* dev, const LogSink& log, int32_t languageId = 7);
 
 // The coupler's terminal type list (table 9): cell n the entry of position n; cell 255 stays 0.
 using TypeList = std::array<int32_t, 256>;
@@ -47,10 +48,13 @@ struct TerminalRun {
     int lastPosition = 1;
     bool resumeOnIgnore = false;   // go on after a mismatch
     uint16_t codeWord = 0;         // written to R31 around each channel
+    int32_t languageId = 7;        // of the lines that say why nothing or not all was written
 };
 
-// Applies the terminal script to the range. True when it reached the end of the range. A stopped
-// run clears R31 of the channel it was writing before it returns, so no code word stays behind.
+// Applies the terminal script to the range. True when it reached the end of the range; a range
+// that held no intelligent terminal ends with a line that says so. A value that does not fit a
+// register stops the run before it is written, as a value that does not convert does. A stopped run clears R31 of the
+// channel it was writing before it returns, so no code word stays behind.
 bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeList& types,
                          const TerminalRun& run, const LogSink& log);
 
