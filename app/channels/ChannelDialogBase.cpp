@@ -61,7 +61,7 @@ void ChannelDialogBase::setNumberFields(forms::NumericEdit* timeout, forms::Nume
     // Left as typed: the field would turn an emptied text into 0 and a longer number into its limit
     // when editing ends, and that would be stored unseen.
     for (forms::NumericEdit* field : {timeout, multiPoint})
-        disconnect(field, &QLineEdit::editingFinished, field, &forms::NumericEdit::commit);
+        field->keepTypedText();
 }
 
 std::optional<ChannelDialogBase::ChannelNumbers> ChannelDialogBase::takeChannelNumbers(const QString& storedTimeout,

@@ -13,7 +13,6 @@
 #include "platform/devcom/HvService.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
-#include "platform/forms/NumericEdit.h"
 #include "platform/forms/Twips.h"
 #include "platform/registry/RegAccess.h"
 #include "viewkit/ScrolledWindow.h"
@@ -172,12 +171,6 @@ std::optional<uint16_t> ToolWindow::takeEntry(QLineEdit* field, const QString& n
     field->setFocus();
     field->selectAll();
     return std::nullopt;
-}
-
-void ToolWindow::keepTypedText(QLineEdit* field)
-{
-    if (auto* number = qobject_cast<forms::NumericEdit*>(field))
-        disconnect(number, &QLineEdit::editingFinished, number, &forms::NumericEdit::commit);
 }
 
 bool ToolWindow::askReboot()

@@ -41,10 +41,6 @@ public:
     using ServiceFactory = std::function<std::unique_ptr<IService>()>;
     static ServiceFactory setServiceFactory(ServiceFactory factory);
 
-    // Keeps a number field's text as typed until Apply reads it (the field would turn an emptied
-    // text into 0 and a number beyond its limits into the nearest limit when editing ends).
-    static void keepTypedText(QLineEdit* field);
-
     // Closes the window (and the document window that hosts it).
     void unload();
 

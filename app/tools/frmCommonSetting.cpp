@@ -57,7 +57,7 @@ forms::NumericEdit* makeNumber(QWidget* parent, const QString& name, int left, i
     auto* e = forms::makeControl<forms::NumericEdit>(parent, name, left, top, width, 315);
     // Wide limits, so that "-1" or "70000" stay as typed and Apply refuses them by name.
     e->setRange(INT32_MIN, INT32_MAX);
-    ToolWindow::keepTypedText(e);
+    e->keepTypedText();
     return e;
 }
 

@@ -39,7 +39,8 @@ void NumericEdit::setRange(qint64 min, qint64 max)
     m_max = std::max(min, max);
     updateValidator();
     textToValue(text());
-    commit();
+    if (!m_keepTyped)
+        commit();
 }
 
 qint64 NumericEdit::emptyValue() const
@@ -57,6 +58,12 @@ qint64 NumericEdit::valueOf(const QString& text) const
     if (digits.hasMatch()) // too many digits for qint64
         return digits.capturedLength(1) > 0 ? m_min : m_max;
     return emptyValue();
+}
+
+void NumericEdit::keepTypedText()
+{
+    m_keepTyped = true;
+    disconnect(this, &QLineEdit::editingFinished, this, &NumericEdit::commit);
 }
 
 void NumericEdit::setValue(qint64 value)

@@ -3,6 +3,9 @@
 // numbers). The value is always the text read as a number and held within minValue..maxValue; when
 // editing finishes (Return or leaving the field) the text is rewritten to that value, so a number
 // out of range is clamped and an empty field shows 0 (or minValue when 0 is outside the range).
+// A field whose text becomes a register value or a stored setting keeps its text as typed instead
+// (keepTypedText), so that its reader can refuse what does not fit rather than take a number the
+// user did not type.
 #include <QLineEdit>
 
 class QRegularExpressionValidator;
@@ -34,6 +37,11 @@ public:
     // 0 when it lies in the range, else minValue.
     qint64 emptyValue() const;
 
+    // From now on the text stays as typed when editing ends: an emptied field stays empty and a
+    // number beyond the limits is not brought to the nearest one. setValue still shows its value.
+    void keepTypedText();
+    bool keepsTypedText() const { return m_keepTyped; }
+
 public slots:
     // Clamped to the range; the text shows the result.
     void setValue(qint64 value);
@@ -50,6 +58,7 @@ private:
     qint64 m_min = 0;
     qint64 m_max = 2147483647;
     qint64 m_value = 0;
+    bool m_keepTyped = false;
     QRegularExpressionValidator* m_validator;
 };
 

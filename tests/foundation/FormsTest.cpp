@@ -397,6 +397,32 @@ TEST(NumericEdit, FiltersTypingAndClampsWhenEditingFinishes)
     }
 }
 
+TEST(NumericEdit, AFieldThatKeepsItsTypedTextIsNeitherClampedNorFilledIn)
+{
+    const struct {
+        const char* typed;
+        const char* kept;
+        qint64 value;   // what value() reads from it (still the clamped number)
+    } cases[] = {
+        {"70000", "70000", 65535}, {"", "", 0}, {"-1", "-1", 0}, {"0", "0", 0},
+    };
+    for (const auto& c : cases) {
+        NumericEdit edit;
+        edit.setRange(-32768, 65535);
+        edit.keepTypedText();
+        edit.clear();
+        QTest::keyClicks(&edit, c.typed);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        EXPECT_EQ(edit.text(), c.kept) << c.typed;
+        edit.setRange(0, 65535);   // a new range does not rewrite it either
+        EXPECT_EQ(edit.text(), c.kept) << c.typed;
+    }
+    NumericEdit shown;
+    shown.keepTypedText();
+    shown.setValue(42);
+    EXPECT_EQ(shown.text(), QStringLiteral("42"));
+}
+
 TEST(NumericEdit, ValueFollowsTextAndSignals)
 {
     NumericEdit edit;
