@@ -179,15 +179,7 @@ void clsQT8180::WriteRegisters()
 {
     if (!isOnline() || position() == -1)
         return;
-    std::vector<int> channels;
-    if (allChannelsTicked()) {
-        for (int c = 0; c < channelCount(); ++c)
-            channels.push_back(c);
-    }
-    if (std::find(channels.begin(), channels.end(), channel()) == channels.end())
-        channels.push_back(channel());
-    std::sort(channels.begin(), channels.end());
-
+    const std::vector<int> channels = channelsToWrite();
     // The grid's values belong to the page it shows.
     const int32_t page = cell(family::kRegPageSelect);
     const int32_t codeWord = writeCodeWord();
