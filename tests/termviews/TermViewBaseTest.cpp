@@ -293,8 +293,8 @@ TEST_F(TermViewBase, AnEntryThatIsNoNumberStopsApplyAndNamesTheField)
 }
 
 
-// A refused entry ends Apply in every terminal and serial view: the message says that nothing was
-// written, and nothing is, not even what the user switched on with it.
+// A refused entry ends Apply in every terminal and serial view: the message names the field and
+// says that nothing was written, and nothing is, not even what the user switched on with it.
 TEST_F(TermViewBase, ARefusedEntryEndsApplyAndNothingIsWritten)
 {
     struct Case {
@@ -319,6 +319,14 @@ TEST_F(TermViewBase, ARefusedEntryEndsApplyAndNothingIsWritten)
          "65536", 7, "Periodendauer PWM-Modus [µs] Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."},
         {"TvkTerm.clsQT6571", "<Terminal type=\"6571\" firmware=\"1A\"/>", {"chkFeature_0"}, "editReg34", "655360", 9,
          "RCV Timeout [ms] Enter numbers between 0 and 655350! Nothing was written."},
+        // No number: a caption of its own colon ("Value:") is followed by one blank, as in the
+        // range message, not by a second colon.
+        {"TvkTerm.clsQT4552", "<Terminal type=\"4552\" firmware=\"2A\"/>", {"chkFeature_5"}, "txtReg35", "abc", 9,
+         "Value: \"abc\" is not a number. Nothing was written."},
+        {"TvkTerm.clsQT4552", "<Terminal type=\"4552\" firmware=\"2A\"/>", {"chkFeature_0"}, "txtReg33", "abc", 7,
+         "Analogausgang Offset: \"abc\" ist keine Zahl. Es wurde nichts geschrieben."},
+        {"TvkTerm.clsQT2752", "<Terminal type=\"2752\" firmware=\"1A\"/>", {"chkFeature_0"}, "editReg36", "abc", 9,
+         "Duty Cycle (32767=100%): \"abc\" is not a number. Nothing was written."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progId);
@@ -341,38 +349,6 @@ TEST_F(TermViewBase, ARefusedEntryEndsApplyAndNothingIsWritten)
             EXPECT_EQ(reg(1, 0, r), before[static_cast<size_t>(r - 31)]) << "R" << r;
         // The entry stays as typed, for the user to correct.
         EXPECT_EQ(text(QLatin1String(c.field)).toStdString(), c.entry);
-    }
-}
-
-// A caption of its own colon ("Value:") is followed by one blank, not by a second colon.
-TEST_F(TermViewBase, TheNotANumberMessageJoinsTheCaptionAsTheRangeMessageDoes)
-{
-    struct Case {
-        const char* progId;
-        const char* terminal;
-        int language;
-        const char* field;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"TvkTerm.clsQT4552", "<Terminal type=\"4552\" firmware=\"2A\"/>", 9, "txtReg35",
-         "Value: \"abc\" is not a number. Nothing was written."},
-        {"TvkTerm.clsQT4552", "<Terminal type=\"4552\" firmware=\"2A\"/>", 7, "txtReg33",
-         "Analogausgang Offset: \"abc\" ist keine Zahl. Es wurde nichts geschrieben."},
-        {"TvkTerm.clsQT2752", "<Terminal type=\"2752\" firmware=\"1A\"/>", 9, "editReg36",
-         "Duty Cycle (32767=100%): \"abc\" is not a number. Nothing was written."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        station(QString::fromUtf8(c.terminal));
-        open({QString::fromUtf8(c.progId), 1, 0, c.language});
-        setText(QLatin1String(c.field), QStringLiteral("abc"));
-        m_dev->clearCalls();
-        forms::ScopedMsgBoxAnswer answers;
-        apply();
-        ASSERT_EQ(answers.messages().size(), 1);
-        EXPECT_EQ(answers.messages().front().text.toStdString(), c.message);
-        EXPECT_TRUE(writes().empty());
     }
 }
 
