@@ -118,15 +118,14 @@ QString RegisterEntry::reason(const QString& field, int32_t languageId) const
 {
     switch (m_outcome) {
     case Outcome::NotANumber:
-        return lang::pick(languageId, QStringLiteral("%1: \"%2\" ist keine Zahl"),
-                          QStringLiteral("%1: \"%2\" is not a number"))
-            .arg(field, m_text.trimmed());
+        return captionedText(field, lang::pick(languageId, QStringLiteral("\"%1\" ist keine Zahl"),
+                                               QStringLiteral("\"%1\" is not a number"))
+                                        .arg(m_text.trimmed()));
     case Outcome::OutOfRange:
-        return lang::pick(languageId, QStringLiteral("%1: \"%2\" liegt nicht zwischen %3 und %4"),
-                          QStringLiteral("%1: \"%2\" is not between %3 and %4"))
-            .arg(field, m_text.trimmed())
-            .arg(m_range.min)
-            .arg(m_range.max);
+        return captionedText(field, lang::pick(languageId, QStringLiteral("\"%1\" liegt nicht zwischen %2 und %3"),
+                                               QStringLiteral("\"%1\" is not between %2 and %3"))
+                                        .arg(m_text.trimmed(), QString::number(m_range.min),
+                                             QString::number(m_range.max)));
     case Outcome::Value:
     case Outcome::Empty:
         break;
@@ -144,12 +143,19 @@ QString RegisterEntry::emptyRefusal(const QString& field, int32_t languageId) co
 {
     if (m_outcome != Outcome::Empty)
         return {};
-    return lang::pick(languageId, QStringLiteral("%1: kein Wert eingegeben; erwartet wird eine Zahl zwischen %2 und %3"),
-                      QStringLiteral("%1: no value entered; enter a number between %2 and %3"))
-               .arg(field)
-               .arg(m_range.min)
-               .arg(m_range.max)
+    return captionedText(field, lang::pick(languageId, QStringLiteral("kein Wert eingegeben; erwartet wird eine Zahl zwischen %1 und %2"),
+                                           QStringLiteral("no value entered; enter a number between %1 and %2"))
+                                    .arg(m_range.min)
+                                    .arg(m_range.max))
         + QStringLiteral(". ") + nothingWrittenText(languageId);
+}
+
+QString captionedText(const QString& caption, const QString& text)
+{
+    const QString c = caption.trimmed();
+    if (c.isEmpty())
+        return text;
+    return c + (c.endsWith(u':') ? QStringLiteral(" ") : QStringLiteral(": ")) + text;
 }
 
 QString nothingWrittenText(int32_t languageId)

@@ -78,6 +78,10 @@ private:
     EntryRange m_range{0, 0};
 };
 
+// A field's caption followed by a text about it: "R7: text", or "Value: text" for a caption that
+// ends in a colon of its own ("Value:"); the text alone when there is no caption.
+QString captionedText(const QString& caption, const QString& text);
+
 // The closing sentence of every refused entry: "Es wurde nichts geschrieben." / "Nothing was written."
 QString nothingWrittenText(int32_t languageId);
 

@@ -42,7 +42,7 @@ TEST_F(AnalogViews, CounterCaptionsAndCancelByName)
 
 TEST_F(AnalogViews, AnalogInputOutputRegisters)
 {
-    const char* gainMessage = "Analogeingang Gain: Zahlen zwischen 0 und 65535 eingeben!";
+    const char* gainMessage = "Analogeingang Gain: Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben.";
     run({QStringLiteral("TvkTerm.clsQT4264")}, terminal("4264"),
         {
             {"three groups on", {{32, 0x1101}, {33, 1}, {34, 2}, {35, 3}, {36, 4}, {37, 5}},
@@ -52,12 +52,12 @@ TEST_F(AnalogViews, AnalogInputOutputRegisters)
             {"unshown bits stay", {{32, 0xE0F0}}, {}, {"chkFeature_0", "chkFeature_12"}, {}, {}, {}, {{32, 0xE0F0}}},
             {"switches and fields", {{32, 0}}, {}, {}, {}, {"chkFeature_9", "chkFeature_3"},
              {{"txtInputGain", "65535"}, {"txtOutputOffset", "17"}}, {{32, 0x0208}, {34, 65535}, {36, 17}}},
-            {"a number out of range keeps the register", {{34, 7}}, {}, {}, {}, {}, {{"txtInputGain", "65536"}, {"txtReg35", "9"}},
-             {{34, 7}, {35, 9}}, {gainMessage}},
-            {"three refused fields, in field order", {{33, 1}, {35, 3}, {37, 5}}, {}, {}, {}, {},
+            // A refused entry ends Apply: the field taken before it is not written either.
+            {"a number out of range writes nothing", {{34, 7}}, {}, {}, {}, {"chkFeature_0"},
+             {{"txtInputGain", "65536"}, {"txtReg35", "9"}}, {{32, 0}, {34, 7}, {35, 0}}, {gainMessage}},
+            {"the first refused field, in field order, ends Apply", {{33, 1}, {35, 3}, {37, 5}}, {}, {}, {}, {},
              {{"txtOutputGain", "-1"}, {"txtInputOffset", "70000"}, {"txtReg35", "65536"}}, {{33, 1}, {35, 3}, {37, 5}},
-             {"Wert: Zahlen zwischen 0 und 65535 eingeben!", "Analogeingang Offset: Zahlen zwischen 0 und 65535 eingeben!",
-              "Analogausgang Gain: Zahlen zwischen 0 und 65535 eingeben!"}},
+             {"Wert: Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."}},
         });
 }
 
@@ -72,15 +72,23 @@ TEST_F(AnalogViews, AnalogInputOutputFieldsFollowTheirSwitches)
     EXPECT_TRUE(ctl("Frame_3")->isEnabled());
     EXPECT_TRUE(ctl("txtInputGain")->isEnabled());
     EXPECT_FALSE(ctl("txtOutputOffset")->isEnabled());
-    // English: the R35 message begins with the label's caption, the others with their names.
+    // English: the R35 message begins with the label's caption, the others with their names; each
+    // refused entry ends Apply before anything is written.
     setText("txtReg35", "-5");
     setText("txtOutputGain", "65536");
     forms::ScopedMsgBoxAnswer answers;
     apply();
+    setText("txtReg35", "5");
+    apply();
     ASSERT_EQ(answers.messages().size(), 2);
-    EXPECT_EQ(answers.messages()[0].text, "Value: Enter numbers between 0 and 65535!");
-    EXPECT_EQ(answers.messages()[1].text, "Analog Output Gain: Enter numbers between 0 and 65535!");
+    EXPECT_EQ(answers.messages()[0].text.toStdString(), "Value: Enter numbers between 0 and 65535! Nothing was written.");
+    EXPECT_EQ(answers.messages()[1].text.toStdString(),
+              "Analog Output Gain: Enter numbers between 0 and 65535! Nothing was written.");
     EXPECT_EQ(answers.messages()[0].title, "Wrong input");
+    EXPECT_EQ(reg(1, 0, 32), 0x0000);
+    setText("txtOutputGain", "65535");
+    apply();
+    EXPECT_EQ(answers.messages().size(), 2);
     EXPECT_EQ(text("chkFeature_12"), "User default value active");
     EXPECT_EQ(reg(1, 0, 32), 0x0001);
 }
@@ -104,23 +112,25 @@ TEST_F(AnalogViews, AnalogInputOutputTextThatIsNoNumberWritesNothing)
 
 TEST_F(AnalogViews, WatchdogTimesInMicroseconds)
 {
-    const char* tooLarge = "Der Wert ist zu groß";
+    const char* tooLarge = "Der Wert ist zu groß. Es wurde nichts geschrieben.";
     run({QStringLiteral("TvkTerm.clsQT2162")}, terminal("2162"),
         {
             {"shown times 500", {{32, 1}, {33, 2}, {34, 3}, {35, 200}, {36, 2}, {37, 4}}, {}, {},
              {{"editReg35", "100000"}, {"editReg36", "1000"}}, {}, {}, {{32, 1}, {33, 2}, {34, 3}, {35, 200}, {36, 2}, {37, 4}}},
             {"half to even", {}, {}, {}, {}, {}, {{"editReg35", "750"}, {"editReg36", "250"}}, {{35, 2}, {36, 0}}},
             {"the largest", {}, {}, {}, {}, {}, {{"editReg35", "32767500"}, {"editReg36", "499"}}, {{35, 65535}, {36, 1}}},
-            {"too large twice", {{35, 7}, {36, 8}}, {}, {}, {}, {}, {{"editReg35", "32767501"}, {"editReg36", "40000000"}},
-             {{35, 7}, {36, 8}}, {tooLarge, tooLarge}},
+            {"too large: the first ends Apply", {{35, 7}, {36, 8}}, {}, {}, {}, {},
+             {{"editReg35", "32767501"}, {"editReg36", "40000000"}}, {{35, 7}, {36, 8}}, {tooLarge}},
+            {"nothing written after a refused entry", {{35, 7}, {36, 8}}, {}, {}, {}, {},
+             {{"editReg35", "1000"}, {"editReg36", "40000000"}}, {{35, 7}, {36, 8}}, {tooLarge}},
             {"below 0", {{35, 7}}, {}, {}, {}, {}, {{"editReg35", "-500"}}, {{35, 7}}, {tooLarge}},
             {"a fraction is rounded once, after the division", {}, {}, {}, {}, {},
              {{"editReg35", "1250.4"}, {"editReg36", "749.6"}}, {{35, 3}, {36, 1}}},
             {"a fraction beyond the largest", {{35, 7}}, {}, {}, {}, {}, {{"editReg35", "32767500.5"}}, {{35, 7}},
              {tooLarge}},
         });
-    // After a refused entry the field shows what the terminal holds.
-    EXPECT_EQ(text("editReg35"), "3500");
+    // After a refused entry the field keeps what the user typed, for the user to correct.
+    EXPECT_EQ(text("editReg35").toStdString(), "32767500.5");
     EXPECT_TRUE(ctl("chkAllChannels")->isHidden());
     EXPECT_NE(m_view->findChild<QWidget*>("Frame_1"), nullptr);
     EXPECT_EQ(ctl<forms::SpinButton>("UpDownReg35")->increment(), 500);
@@ -140,7 +150,8 @@ TEST_F(AnalogViews, WatchdogVariantsMessagesAndLanguage)
     forms::ScopedMsgBoxAnswer answers;
     apply();
     ASSERT_EQ(answers.messages().size(), 1);
-    EXPECT_EQ(answers.messages()[0].text, QString::fromUtf8("Der Wert ist zu groß. The value is too large."));
+    EXPECT_EQ(answers.messages()[0].text.toStdString(),
+              "Der Wert ist zu groß. The value is too large. Es wurde nichts geschrieben. Nothing was written.");
     EXPECT_EQ(answers.messages()[0].title, "Falsche Eingabe / Wrong Input");
     // Only the view's channel is written.
     for (const auto& w : writes())
@@ -153,7 +164,7 @@ TEST_F(AnalogViews, WatchdogVariantsMessagesAndLanguage)
     forms::ScopedMsgBoxAnswer german;
     apply();
     ASSERT_EQ(german.messages().size(), 1);
-    EXPECT_EQ(german.messages()[0].text, QString::fromUtf8("Der Wert ist zu groß"));
+    EXPECT_EQ(german.messages()[0].text.toStdString(), "Der Wert ist zu groß. Es wurde nichts geschrieben.");
     EXPECT_EQ(german.messages()[0].title, "Falsche Eingabe");
 }
 
@@ -172,13 +183,13 @@ TEST_F(AnalogViews, CurrentLimitsAndReactionTimes)
             {"a fraction is rounded once, after the division", {}, {}, {}, {}, {},
              {{"editReg34", "25.4"}, {"editReg35", "14.6"}}, {{34, 3}, {35, 1}}},
             {"a fraction beyond the largest", {{34, 50}}, {}, {}, {}, {}, {{"editReg34", "1500.4"}}, {{34, 50}},
-             {"Kanal 1 [mA] Zahlen zwischen 0 und 1500 eingeben!"}},
-            {"beyond the ranges", {{34, 50}, {40, 12}}, {}, {}, {}, {}, {{"editReg34", "5000"}, {"editReg40", "-10"}, {"editReg39", "2570"}},
-             {{34, 50}, {40, 12}, {39, 0}},
-             {"Kanal 1 [mA] Zahlen zwischen 0 und 1500 eingeben!", "Kanal 2 [ms] Zahlen zwischen 0 und 2560 eingeben!",
-              "Kanal 3 [ms] Zahlen zwischen 0 und 2560 eingeben!"}},
+             {"Kanal 1 [mA] Zahlen zwischen 0 und 1500 eingeben! Es wurde nichts geschrieben."}},
+            {"beyond the ranges: the first ends Apply", {{34, 50}, {40, 12}}, {}, {}, {}, {},
+             {{"editReg34", "5000"}, {"editReg40", "-10"}, {"editReg39", "2570"}, {"editReg35", "20"}},
+             {{34, 50}, {35, 0}, {40, 12}, {39, 0}},
+             {"Kanal 1 [mA] Zahlen zwischen 0 und 1500 eingeben! Es wurde nichts geschrieben."}},
         });
-    EXPECT_EQ(text("editReg34"), "500");
+    EXPECT_EQ(text("editReg34").toStdString(), "5000");
     EXPECT_TRUE(ctl("chkAllChannels")->isHidden());
     EXPECT_EQ(ctl<forms::SpinButton>("udReg34")->maximum(), 1500);
     EXPECT_EQ(ctl<forms::SpinButton>("udReg41")->maximum(), 2560);

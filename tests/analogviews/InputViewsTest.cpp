@@ -92,9 +92,9 @@ TEST_F(AnalogViews, FeatureRegisterLimitsAndFilter)
              {}, {}, {"chkFeature_0"}, {}, {{32, 0xFFFE}, {37, 0x0300}}},
             {"limits unsigned", {{35, 0xFF9C}, {36, 2}}, {}, {"chkFeature_6"}, {{"editReg35", "65436"}, {"editReg36", "2"}}, {},
              {{"editReg35", "65535"}}, {{35, 65535}, {36, 2}}},
-            {"a limit out of range keeps the register", {{35, 7}, {36, 8}}, {}, {}, {}, {},
-             {{"editReg35", "65536"}, {"editReg36", "-1"}}, {{35, 7}, {36, 8}},
-             {"Grenzwert 1 Zahlen zwischen 0 und 65535 eingeben!", "Grenzwert 2 Zahlen zwischen 0 und 65535 eingeben!"}},
+            {"a limit out of range writes nothing", {{35, 7}, {36, 8}}, {}, {}, {}, {"chkFeature_6"},
+             {{"editReg35", "65536"}, {"editReg36", "-1"}}, {{32, 0}, {35, 7}, {36, 8}},
+             {"Grenzwert 1 Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."}},
             {"a filter code without entry stays", {{32, 0x0800}, {37, 384}}, {"chkFeature_8"}, {}, {}, {}, {}, {{37, 384}}},
         });
 }
@@ -208,10 +208,12 @@ TEST_F(AnalogViews, AnalogInputWithLimits)
         {
             {"bit 9 only", {{32, 0xFFFF}, {33, 3}, {34, 4}, {35, 5}, {36, 6}}, {"chkFeature_4", "chkFeature_5"}, {}, {}, {"chkFeature_4"}, {},
              {{32, 0xFDFF}, {33, 3}, {34, 4}, {35, 5}, {36, 6}}},
-            {"limit refused", {{35, 5}}, {}, {}, {}, {}, {{"editReg35", "70000"}}, {{35, 5}},
-             {"Grenzwert 1 Zahlen zwischen 0 und 65535 eingeben!"}},
+            {"limit refused", {{35, 5}}, {}, {}, {}, {"chkFeature_4"}, {{"editReg35", "70000"}}, {{32, 0}, {35, 5}},
+             {"Grenzwert 1 Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."}},
         });
-    // Box 4 clear after the last Apply: limit 1 disabled; any box re-evaluates both limits.
+    // The refused Apply left box 4 as the user ticked it: limit 1 enabled; any box re-evaluates both limits.
+    EXPECT_TRUE(ctl("editReg35")->isEnabled());
+    click("chkFeature_4");
     EXPECT_FALSE(ctl("editReg35")->isEnabled());
     click("chkFeature_5");
     EXPECT_TRUE(ctl("editReg36")->isEnabled());
@@ -411,10 +413,9 @@ TEST_F(AnalogViews, NtcElementAndUserDefinedRows)
             {"user-defined rows shown", user, {"optElement_255"}, {},
              {{"txtR41", "3960"}, {"txtR42", "1000"}, {"txtR43", "25"}, {"txtR44", "-40"}, {"txtR45", "130"}}, {}, {}, user},
             {"entries taken", user, {}, {}, {}, {}, {{"txtR42", "1015"}, {"txtR44", "0"}, {"txtR41", "500"}}, {{41, 500}, {42, 102}, {44, 0}}},
-            {"entries refused", with({{44, 65483}}), {}, {}, {{"txtR44", "-53"}}, {}, {{"txtR42", "500"}, {"txtR43", "51"}},
-             {{42, 100}, {43, 25}, {44, 65483}},
-             {"R42: Zahlen zwischen 100 und 2000 eingeben!", "R43: Zahlen zwischen 0 und 50 °C eingeben!",
-              "R44: Zahlen zwischen -50 und 0 °C eingeben!"}},
+            {"the first refused entry ends Apply", with({{44, 65483}}), {}, {}, {{"txtR44", "-53"}}, {},
+             {{"txtR41", "500"}, {"txtR42", "500"}, {"txtR43", "51"}}, {{41, 3960}, {42, 100}, {43, 25}, {44, 65483}},
+             {"R42: Zahlen zwischen 100 und 2000 eingeben! Es wurde nichts geschrieben."}},
             {"choosing the user-defined element", {{39, 55}, {41, 0}}, {}, {}, {}, {"optElement_255"}, {}, {{39, 255}, {41, 0}}},
         });
     // After the device reports 255, the rows are enabled.
@@ -438,11 +439,18 @@ TEST_F(AnalogViews, NtcRowsInEnglish)
     setText("txtR45", "100");
     forms::ScopedMsgBoxAnswer answers;
     apply();
+    setText("txtR41", "20000");
+    apply();
     ASSERT_EQ(answers.messages().size(), 2);
-    EXPECT_EQ(answers.messages()[0].text, "R41: Enter numbers between 500 and 20000!");
-    EXPECT_EQ(answers.messages()[1].text, QString::fromUtf8("R43: Enter numbers between 0 and 50 °C!"));
+    EXPECT_EQ(answers.messages()[0].text.toStdString(), "R41: Enter numbers between 500 and 20000! Nothing was written.");
+    EXPECT_EQ(answers.messages()[1].text.toStdString(), "R43: Enter numbers between 0 and 50 °C! Nothing was written.");
     EXPECT_EQ(answers.messages()[0].title, "Wrong input");
     EXPECT_EQ(reg(1, 0, 43), 25);
+    EXPECT_EQ(reg(1, 0, 44), 0);
+    setText("txtR43", "50");
+    apply();
+    EXPECT_EQ(answers.messages().size(), 2);
+    EXPECT_EQ(reg(1, 0, 43), 50);
     EXPECT_EQ(reg(1, 0, 44), 65531);
 }
 

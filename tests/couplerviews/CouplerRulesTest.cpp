@@ -65,7 +65,9 @@ TEST(CouplerRules, ByteBitOfRaylinkInterrupts)
     const Case cases[] = {
         {"12.6", 0x8C0C}, {"511.7", 0x8FFF}, {"12", 0x800C}, {" 0.0 ", 0x8000}, {"3.7", 0x8E03},
         // The digits 8 and 9 would set bit 12; a byte above 511 would lose its high bits.
-        {"3.8", -1}, {"3.9", -1}, {"600.2", -1}, {"12.34", -1}, {"12.", -1}, {".5", -1},
+        {"3.8", -1}, {"3.9", -1}, {"600.2", -1}, {"12.34", -1},
+        // The bit is the last digit of the number × 10: a trailing zero adds nothing.
+        {"12.30", 0x860C}, {"12.00", 0x800C}, {"12.", 0x800C}, {".5", 0x8A00}, {"+7", 0x8007},
         {"-1.2", -1}, {"abc", -1}, {"", -1}, {"1e2", -1},
     };
     for (const Case& k : cases) {
@@ -76,6 +78,7 @@ TEST(CouplerRules, ByteBitOfRaylinkInterrupts)
             EXPECT_EQ(r, k.reg) << k.text;
     }
     EXPECT_EQ(byteBitRegister(QStringLiteral("12,6"), de), 0x8C0C);
+    EXPECT_EQ(byteBitRegister(QStringLiteral("12,30"), de), 0x860C);
 }
 
 TEST(CouplerRules, WholeNumbersInTheUsersFormat)

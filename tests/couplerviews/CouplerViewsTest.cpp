@@ -243,6 +243,9 @@ TEST_F(CouplerViewsTest, Raylink)
                  tick(t, "checkTab100Reg9");        // watchdog off
              },
              {{0, 0x8E03}, {1, 0x0000}, {2, 0x0000}, {3, 0x8000}, {9, 0}}},
+            // The bit is the last digit of byte.bit × 10: 12.30 is bit 3 of byte 12.
+            {"a trailing zero", in, {}, [](CouplerViewTest& t) { t.setText("editTab100Reg_0", "12.30"); },
+             {{0, 0x860C}, {1, 0x0000}, {2, 0x81FF}}},
         });
 }
 

@@ -489,4 +489,72 @@ TEST_F(TableEditorTest, CaptionsInBothLanguages)
     }
 }
 
+// An address or net id part that is no byte (0 to 255), or an Add or Remove that names no entry,
+// is refused with a message: nothing is added, written or asked, and the fields stay as typed.
+TEST_F(TableEditorTest, AnEntryThatIsNoByteOrNamesNoEntryWritesNothing)
+{
+    struct Case {
+        QString progId;
+        int entry;              // 0: none chosen
+        const char* array;      // the field array typed into
+        const char* dotted;
+        const char* button;
+        const char* message;    // the beginning of the message
+        int field = -1;         // then this field of the array
+        const char* typed = nullptr;   // gets this text
+    };
+    const Case cases[] = {
+        {kAccess, 2, "editIpAddr", "10.0.0.300", "cmdSave", "IP-Adresse: \"300\" liegt nicht zwischen 0 und 255."},
+        {kAccess, 2, "editIpAddr", "172.16.0.256", "cmdSave", "IP-Adresse: \"256\" liegt nicht zwischen 0 und 255."},
+        {kAccess, 2, "editIpAddr", "10.-1.0.1", "cmdSave", "IP-Adresse: \"-1\" liegt nicht zwischen 0 und 255."},
+        {kAccess, 2, "editIpAddr", "10.0.x.1", "cmdSave", "IP-Adresse: \"x\" ist keine Zahl."},
+        {kAccess, 2, "editIpAddr", "10.0.2.5", "cmdSave", "IP-Adresse: \"2.5\" ist keine Zahl.", 2, "2.5"},
+        {kAccess, 2, "editIpAddr", "10.0..1", "cmdSave", "IP-Adresse: kein Wert."},
+        {kAccess, 0, "editIpAddr", "10.0.0.1", "cmdSave", "Kein Eintrag gewählt"},
+        {kAccess, 0, "editIpAddr", "10.0.0.1", "cmdRemove", "Kein Eintrag gewählt"},
+        {kRouting, 2, "editPexilNetId", "10.0.0.1.1.300", "cmdSave",
+         "Pexil Net ID: \"300\" liegt nicht zwischen 0 und 255."},
+        {kRouting, 2, "editPexilNetId", "10.0.0.1.1.", "cmdSave", "Pexil Net ID: kein Wert."},
+        {kRouting, 0, "editIpAddr", "10.0.0.1", "cmdSave", "Kein Eintrag gewählt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.progId.toStdString() << " " << c.dotted << " " << c.button);
+        openEditor(c.progId);
+        const int table = c.progId == kAccess ? kAccessTable : kRoutingTableNumber;
+        const auto before = deviceTable(table, c.progId == kAccess ? 241 : 111);
+        const QString rowBefore = row(2);
+        if (c.entry > 0)
+            choose(c.entry);
+        setFields(c.array, QString::fromLatin1(c.dotted));
+        if (c.typed)
+            setText(QStringLiteral("%1_%2").arg(QLatin1String(c.array)).arg(c.field), QLatin1String(c.typed));
+        if (c.entry == 0)
+            ctl<QComboBox>(QStringLiteral("comboDeviceName"))->setEditText(QString());
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
+        click(QLatin1String(c.button));
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts().front().startsWith(QString::fromUtf8(c.message))) << answers.texts().front().toStdString();
+        EXPECT_TRUE(answers.texts().front().endsWith(QStringLiteral("Es wurde nichts geschrieben.")))
+            << answers.texts().front().toStdString();
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("ResetSoftwareReq")).empty());
+        EXPECT_EQ(deviceTable(table, c.progId == kAccess ? 241 : 111), before);
+        EXPECT_EQ(row(2), rowBefore);
+        if (c.entry > 0 && QLatin1String(c.button) == QLatin1String("cmdSave"))
+            EXPECT_EQ(text(QStringLiteral("comboDeviceName")), QStringLiteral("PC 2"));
+    }
+}
+
+// The ends of the byte range are taken.
+TEST_F(TableEditorTest, TheEndsOfTheByteRangeAreTaken)
+{
+    openEditor(kRouting);
+    choose(3);
+    setFields("editIpAddr", QStringLiteral("255.0.255.0"));
+    setFields("editPexilNetId", QStringLiteral(" 0.255.7.1.1.0"));
+    EXPECT_EQ(addAnsweringNo(), QStringList{QStringLiteral("Reboot to take settings ?")});
+    EXPECT_EQ(row(3), QStringLiteral("PC 3|255.0.255.0|0.255.7.1.1.0"));
+}
+
 } // namespace tvk::test

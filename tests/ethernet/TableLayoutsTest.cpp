@@ -98,19 +98,26 @@ TEST(ControllerTableLayouts, ChooserTextsNameAnEntryOnlyExactly)
     EXPECT_EQ(entryName(7), QStringLiteral("PC 7"));
 }
 
-TEST(ControllerTableLayouts, FieldTextsBecomeTheirLowByte)
+TEST(ControllerTableLayouts, AFieldIsAByteAsTypedOrRefused)
 {
+    using Outcome = RegisterEntry::Outcome;
     const struct {
         const char* text;
+        Outcome outcome;
         int byte;
     } cases[] = {
-        {"192", 192}, {"0", 0},   {"255", 255}, {"256", 0},   {"300", 44},   {"-1", 255},
-        {"", 0},      {"x", 0},   {" 7 ", 7},   {"2.5", 2},   {"3.5", 4},    {"12.6", 13},
-        {"+9", 9},    {"1e3", 0}, {"0x10", 0},  {"9999999999", 0},
+        {"192", Outcome::Value, 192},   {"0", Outcome::Value, 0},          {"255", Outcome::Value, 255},
+        {" 7 ", Outcome::Value, 7},     {"+9", Outcome::Value, 9},         {"256", Outcome::OutOfRange, 0},
+        {"300", Outcome::OutOfRange, 0}, {"-1", Outcome::OutOfRange, 0},   {"9999999999", Outcome::OutOfRange, 0},
+        {"2.5", Outcome::NotANumber, 0}, {"x", Outcome::NotANumber, 0},    {"1e3", Outcome::NotANumber, 0},
+        {"0x10", Outcome::NotANumber, 0}, {"", Outcome::Empty, 0},         {"  ", Outcome::Empty, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(fieldByte(QString::fromLatin1(c.text)), c.byte);
+        const RegisterEntry e = byteEntry(QString::fromLatin1(c.text));
+        EXPECT_EQ(static_cast<int>(e.outcome()), static_cast<int>(c.outcome));
+        if (e.ok())
+            EXPECT_EQ(e.value(), c.byte);
     }
 }
 

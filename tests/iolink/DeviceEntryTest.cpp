@@ -37,20 +37,43 @@ TEST(IoLinkCycleTime, MasterCycleTimes)
     const struct {
         double ms;
         int code;
-    } cases[] = {{10, 0x49}, {5, 0x32}, {2.3, 0x17}, {0, 0}, {1000, 0}, {400, 0}, {399.9, 0xE9}, {-0.5, -1}, {-100, -1}};
+        const char* error = "";
+    } cases[] = {{10, 0x49},
+                 {5, 0x32},
+                 {2.3, 0x17},
+                 {0, 0},
+                 {399.9, 0xE9},
+                 // A negative entry would give a code that passes the unsigned check; it is refused.
+                 {-0.5, -1, "CycleTime too short"},
+                 {-100, -1, "CycleTime too short"},
+                 // No code stands for 400 ms and more: refused, not taken as the device's minimum.
+                 {400, -1, "CycleTime too long"},
+                 {1000, -1, "CycleTime too long"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ms);
         QString error;
         const auto code = masterCycleTimeCode(c.ms, &error);
         if (c.code < 0) {
-            // A negative entry would give a code that passes the unsigned check; it is refused.
             EXPECT_FALSE(code);
-            EXPECT_EQ(error, QStringLiteral("CycleTime too short"));
+            EXPECT_TRUE(error.startsWith(QLatin1String(c.error))) << error.toStdString();
         } else {
             ASSERT_TRUE(code);
             EXPECT_EQ(*code, c.code);
         }
     }
+}
+
+TEST(IoLinkCycleTime, TypedCycleTimes)
+{
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale c(QLocale::C);
+    EXPECT_EQ(cycleTimeEntry(QStringLiteral(" 10 "), c), 10.0);
+    EXPECT_EQ(cycleTimeEntry(QStringLiteral("2.3"), c), 2.3);
+    EXPECT_EQ(cycleTimeEntry(QStringLiteral("2,3"), de), 2.3);
+    EXPECT_EQ(cycleTimeEntry(QStringLiteral("2.3"), de), 2.3);
+    EXPECT_EQ(cycleTimeEntry(QStringLiteral("-5"), c), -5.0);
+    for (const char* text : {"", "abc", "1e3", "inf", "nan", "1.2.3", "2,3", "0x10", "."})
+        EXPECT_FALSE(cycleTimeEntry(QLatin1String(text), c)) << text;
 }
 
 TEST(IoLinkGenericDevice, DefaultsAndEncodings)

@@ -316,8 +316,13 @@ TEST_F(IoLinkValidation, EachVersionAgainstItsSchema)
 TEST_F(IoLinkValidation, MissingSchema)
 {
     install({QStringLiteral("IODD1.0.1.xsd")});
-    EXPECT_EQ(ValidateIodd(ioddData(QStringLiteral("actuator-v11.xml")), folder),
-              QStringLiteral("Error: Can't read IO-Link Schema: urn:tarvik:test:iodd:1.1 IODD1.1.xsd"));
+    // The schema's place in the file is no place on this machine: the message names the folder the
+    // schema file belongs in.
+    const QStringList lines = ValidateIodd(ioddData(QStringLiteral("actuator-v11.xml")), folder).split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Error: Can't read IO-Link Schema: urn:tarvik:test:iodd:1.1 IODD1.1.xsd"));
+    EXPECT_EQ(lines[1], QStringLiteral("The schema file IODD1.1.xsd belongs in the folder %1, which does not hold it.")
+                            .arg(QDir::toNativeSeparators(folder)));
 }
 
 TEST_F(IoLinkValidation, ImportCopiesOnlyPicturesBesideTheFile)

@@ -222,6 +222,31 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
     EXPECT_EQ(m_messages.texts(), (QStringList{"CycleTime too short", "CycleTime too short"}));
     EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
     EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10.0"));
+    // No number, 400 ms and more, and 0 (shorter than the device's 2.3 ms) are refused: the stored
+    // time stays and nothing is written; an emptied field gets back the stored time.
+    const struct {
+        const char* text;
+        const char* message;
+    } refused[] = {
+        {"abc", "Master Cycletime in ms: \"abc\" is not a number. Nothing was written."},
+        {"400", "CycleTime too long: 396.8 ms at most. Nothing was written."},
+        {"1000", "CycleTime too long: 396.8 ms at most. Nothing was written."},
+        {"0", "CycleTime too short"},
+        {"", nullptr},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        m_messages.clear();
+        m_dev->clearCalls();
+        control<QLineEdit>(settings, "txtCycleTime")->setText(QLatin1String(c.text));
+        control(settings, "cmdSetCycleTime")->click();
+        EXPECT_EQ(m_messages.texts(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+        for (const auto& call : m_dev->calls())
+            EXPECT_FALSE(call.method.contains(QStringLiteral("Write"))) << call.method.toStdString();
+        EXPECT_EQ(view->master().ports[0].portSetting & iolink::port::cycleTimeCode, 0x49);
+        EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
+        EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10.0"));
+    }
 
     control<QCheckBox>(settings, "chkInputZero")->click();
     EXPECT_EQ(terminal().pages[4][41 - 32] & 0x80, 0x80);

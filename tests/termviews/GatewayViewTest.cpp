@@ -8,40 +8,48 @@
 
 #include "TermViewFixture.h"
 #include "views/term/serialcomm/PageHandshake.h"
+#include "viewkit/RegisterEntry.h"
 #include "views/term/serialcomm/UltimaRules.h"
 
 namespace tvk::test {
 
 using term::ultima::Column;
 
-TEST(GatewayGrid, EntriesAreCheckedAndCutTo16Bits)
+TEST(GatewayGrid, EntriesAreTakenWholeOrRefusedNeverCutTo16Bits)
 {
+    using Outcome = RegisterEntry::Outcome;
     const struct {
         Column column;
         const char* text;
-        std::optional<int32_t> value;
+        Outcome outcome;
+        int32_t value;
     } cases[] = {
-        {Column::Unsigned, "70000", 4464},
-        {Column::Unsigned, " 450 ", 450},
-        {Column::Unsigned, "99999999999999999999", 65535},
-        {Column::Unsigned, "", std::nullopt},
-        {Column::Unsigned, "12a", std::nullopt},
-        {Column::Unsigned, "   ", std::nullopt},
-        {Column::Unsigned, "-1", std::nullopt},
-        {Column::Hex, "0x1170", 0x1170},
-        {Column::Hex, " 0x12 34 ", 0x1234},
-        {Column::Hex, "1c2", 0x01C2},
-        {Column::Hex, "FFFFF", 0xFFFF},
-        {Column::Hex, "   ", 0},
-        {Column::Hex, "0xG1", std::nullopt},
-        {Column::Binary, " 0000 0001 1100 0010", 450},
-        {Column::Binary, "10000000000000001", 1},
-        {Column::Binary, "   ", 0},
-        {Column::Binary, "0102", std::nullopt},
+        {Column::Unsigned, " 450 ", Outcome::Value, 450},
+        {Column::Unsigned, "65535", Outcome::Value, 65535},
+        {Column::Unsigned, "70000", Outcome::OutOfRange, 0},
+        {Column::Unsigned, "99999999999999999999", Outcome::OutOfRange, 0},
+        {Column::Unsigned, "-1", Outcome::OutOfRange, 0},
+        {Column::Unsigned, "", Outcome::Empty, 0},
+        {Column::Unsigned, "   ", Outcome::Empty, 0},
+        {Column::Unsigned, "12a", Outcome::NotANumber, 0},
+        {Column::Hex, "0x1170", Outcome::Value, 0x1170},
+        {Column::Hex, " 0x12 34 ", Outcome::Value, 0x1234},
+        {Column::Hex, "1c2", Outcome::Value, 0x01C2},
+        {Column::Hex, "0x1FFFF", Outcome::OutOfRange, 0},
+        {Column::Hex, "FFFFF", Outcome::OutOfRange, 0},
+        {Column::Hex, "   ", Outcome::Empty, 0},
+        {Column::Hex, "0xG1", Outcome::NotANumber, 0},
+        {Column::Binary, " 0000 0001 1100 0010", Outcome::Value, 450},
+        {Column::Binary, "10000000000000001", Outcome::OutOfRange, 0},
+        {Column::Binary, "   ", Outcome::Empty, 0},
+        {Column::Binary, "0102", Outcome::NotANumber, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(term::ultima::parseEntry(c.column, QLatin1String(c.text)), c.value);
+        const RegisterEntry e = term::ultima::readEntry(c.column, QLatin1String(c.text));
+        EXPECT_EQ(static_cast<int>(e.outcome()), static_cast<int>(c.outcome));
+        if (e.ok())
+            EXPECT_EQ(e.value(), c.value);
     }
 }
 
@@ -156,8 +164,27 @@ TEST_F(GatewayView, ReadShowsThePageInTheGrid)
     EXPECT_EQ(text("gridDesc_23"), "fault, status, warning, measurement");
     EXPECT_EQ(text("gridDesc_24"), "-");
 
-    // An empty page box selects page 0.
-    readPage("");
+    // An emptied page box gets back the page shown; nothing is written or read.
+    m_dev->clearCalls();
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        readPage("");
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(answers.messages()[0].text.toStdString(), "TeSys register page: kein Wert. Es wurde nichts geschrieben.");
+    }
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(reg(1, 0, family::kRegPageSelect), 45);
+    EXPECT_EQ(text("editReg4"), "45");
+    EXPECT_EQ(text("grid_1"), "451 [0x01C3]");
+    // A page beyond the register is refused as well.
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        readPage("70000");
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages()[0].text.endsWith(QStringLiteral("Es wurde nichts geschrieben.")));
+    }
+    EXPECT_TRUE(writes().empty());
+    readPage("0");
     EXPECT_EQ(reg(1, 0, family::kRegPageSelect), 0);
     EXPECT_EQ(text("grid_1"), "1 [0x0001]");
 }
@@ -184,7 +211,7 @@ TEST_F(GatewayView, WriteGoesIntoThePageTheGridShows)
 {
     openGateway();
     readPage("45");
-    setText("gridUint_3", QStringLiteral("70000"));
+    setText("gridUint_3", QStringLiteral("4464"));
     leaveCell(QStringLiteral("gridUint_3"));
     EXPECT_EQ(text("gridHex_3"), "0x1170");
     EXPECT_EQ(text("gridBin_3"), " 0001 0001 0111 0000");
@@ -223,7 +250,7 @@ TEST_F(GatewayView, TheGridTellsWhichPageItShowsAndRefusesBadEntries)
         const char* cell;
         const char* entry;
         const char* restored;
-    } cases[] = {{"gridUint_0", "12a", "450"}, {"gridUint_0", "", "450"}, {"gridHex_0", "0xZZ", "0x01C2"},
+    } cases[] = {{"gridUint_0", "12a", "450"}, {"gridHex_0", "0xZZ", "0x01C2"},
                  {"gridBin_0", "2", " 0000 0001 1100 0010"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cell);
@@ -234,6 +261,62 @@ TEST_F(GatewayView, TheGridTellsWhichPageItShowsAndRefusesBadEntries)
         EXPECT_EQ(answers.messages()[0].text, "Invalid Entry\r\rOriginal value will be recovered !");
         EXPECT_EQ(text(QLatin1String(c.cell)), QLatin1String(c.restored));
     }
+}
+
+// A value beyond the register is refused when the cell is left, naming the register and the
+// range, and the row keeps its value; at Write, a cell typed but not left is checked the same way
+// and nothing is written. An emptied cell gets back its value.
+TEST_F(GatewayView, AValueBeyondTheRegisterIsRefusedAndNeverWrittenCut)
+{
+    openGateway();
+    readPage("45");
+    struct Case {
+        const char* cell;
+        const char* entry;
+    };
+    for (const Case& c : {Case{"gridUint_3", "70000"}, Case{"gridHex_3", "0x1FFFF"}, Case{"gridBin_3", "1 0000 0000 0000 0001"}}) {
+        SCOPED_TRACE(c.cell);
+        setText(QLatin1String(c.cell), QLatin1String(c.entry));
+        {
+            forms::ScopedMsgBoxAnswer answers;
+            leaveCell(QLatin1String(c.cell));
+            ASSERT_EQ(answers.messages().size(), 1);
+            EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("TeSys Register 453 [0x01C5]: \"")))
+                << answers.messages()[0].text.toStdString();
+            EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("nicht zwischen 0 und 65535")));
+        }
+        EXPECT_EQ(text("gridUint_3"), "453");
+        EXPECT_EQ(text("gridHex_3"), "0x01C5");
+        EXPECT_EQ(text("gridBin_3"), " 0000 0001 1100 0101");
+
+        // Typed and written at once: the same refusal, and nothing is written.
+        setText(QLatin1String(c.cell), QLatin1String(c.entry));
+        m_dev->clearCalls();
+        {
+            forms::ScopedMsgBoxAnswer answers;
+            click("cmdWrite");
+            ASSERT_EQ(answers.messages().size(), 1);
+            EXPECT_TRUE(answers.messages()[0].text.endsWith(QStringLiteral("Es wurde nichts geschrieben.")));
+        }
+        EXPECT_TRUE(writes().empty());
+        EXPECT_EQ(reg(1, 0, 35), 453);
+        EXPECT_EQ(text("gridUint_3"), "453");
+    }
+    // Emptied, or blanks only: the row's value comes back, without a message, and Write writes it.
+    for (const char* cell : {"gridUint_3", "gridHex_3", "gridBin_3"}) {
+        SCOPED_TRACE(cell);
+        setText(QLatin1String(cell), QStringLiteral("   "));
+        forms::ScopedMsgBoxAnswer answers;
+        leaveCell(QLatin1String(cell));
+        EXPECT_TRUE(answers.messages().isEmpty());
+        EXPECT_EQ(text("gridUint_3"), "453");
+        EXPECT_EQ(text("gridHex_3"), "0x01C5");
+    }
+    setText("gridHex_4", QString());
+    click("cmdWrite");
+    EXPECT_EQ(reg(1, 0, 35), 453);
+    EXPECT_EQ(reg(1, 0, 36), 454);
+    EXPECT_EQ(text("gridHex_4"), "0x01C6");
 }
 
 TEST_F(GatewayView, APageThatNeverBecomesReadyIsNeitherReadNorWritten)

@@ -1,5 +1,6 @@
 // The rules of the terminal views without a window: numbers of the entry fields, the fields of
 // several bits shown by options, and the texts built from identity registers.
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include "views/term/base/RegisterRules.h"
@@ -20,6 +21,28 @@ TEST(RegisterRules, FieldNumbers)
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseFieldNumber(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+TEST(RegisterRules, FieldNumbersInTheUsersNumberSettings)
+{
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const struct {
+        const QLocale& locale;
+        const char* text;
+        std::optional<int64_t> value;
+    } cases[] = {
+        {de, "1250,6", 1251}, {de, "2,5", 2},  {de, "1250.6", 1251}, {de, "-0,5", 0},
+        {de, "1.250,2", std::nullopt},         {de, "1,2,3", std::nullopt},
+        {en, "1250.6", 1251}, {en, "1250,6", std::nullopt},          {en, "1,250.6", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseFieldNumber(QString::fromLatin1(c.text), c.locale), c.value) << c.locale.name().toStdString() << " " << c.text;
+    const auto n = FieldNumber::parse(QStringLiteral("12,30"), de);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->whole(), 12);
+    EXPECT_EQ(n->fraction(), QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(n->toDouble(), 12.3);
 }
 
 TEST(RegisterRules, ScaledEntriesAreCheckedAsTypedThenDividedAndRoundedOnce)

@@ -70,10 +70,10 @@ TEST_F(SpecialViews, TimeoutsBeyondTheRegisterAreRefused)
         apply();
         ASSERT_EQ(answers.messages().size(), 1);
         EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("0 und 655350")));
+        EXPECT_TRUE(answers.messages()[0].text.endsWith(QStringLiteral("Es wurde nichts geschrieben.")));
         EXPECT_EQ(reg(1, 0, 35), 50);        // kept
-        EXPECT_EQ(reg(1, 0, 32), 0x000B);    // the rest is written
-        EXPECT_EQ(text("editReg35"), "500");
-        poke(1, 0, 32, 0x0003);
+        EXPECT_EQ(reg(1, 0, 32), 0x0003);    // and nothing else written either
+        EXPECT_EQ(text("editReg35"), QLatin1String(entry));
     }
     open({kTimeout, 1, 0});
     setText("editReg34", QStringLiteral("zehn"));

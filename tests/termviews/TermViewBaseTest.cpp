@@ -1,7 +1,9 @@
 // The pattern every terminal view follows, shown on the PWM output view and the analog output view:
 // what RefreshData reads and shows, the write bracket of Apply, offline and placeholder states, the
 // languages, and what the view does when the device or the user's entries fail it.
+#include <optional>
 #include <QCheckBox>
+#include <QLocale>
 #include <QSignalSpy>
 
 #include "TermViewFixture.h"
@@ -232,7 +234,7 @@ TEST_F(TermViewBase, AReadThatFailsAsACallIsShownAndDoesNotCrash)
     open({kPwm, 1, 0});
     EXPECT_FALSE(ctl("lblDeviceState")->isHidden());
     EXPECT_EQ(text("lblFirmwareValue"), "?");
-    EXPECT_FALSE(ctl("chkAllChannels")->isEnabled());   // the channel count is unknown
+    EXPECT_TRUE(ctl("chkAllChannels")->isEnabled());   // the channel count is unknown: ticked, it writes nothing
     forms::ScopedMsgBoxAnswer answers;
     apply();
     EXPECT_EQ(answers.messages().size(), 1);
@@ -288,6 +290,142 @@ TEST_F(TermViewBase, AnEntryThatIsNoNumberStopsApplyAndNamesTheField)
         apply();
         EXPECT_EQ(reg(1, 0, 32), 0x0000);
     }
+}
+
+
+// A refused entry ends Apply in every terminal and serial view: the message names the field and
+// says that nothing was written, and nothing is, not even what the user switched on with it.
+TEST_F(TermViewBase, ARefusedEntryEndsApplyAndNothingIsWritten)
+{
+    struct Case {
+        const char* progId;
+        const char* terminal;
+        std::vector<const char*> clicks;
+        const char* field;
+        const char* entry;
+        int language;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"TvkTerm.clsQT3852", "<Terminal type=\"3852\" firmware=\"1A\" channels=\"2\"/>", {"chkFeature_4"}, "editReg35",
+         "70000", 7, "Grenzwert 1 Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."},
+        {"TvkTerm.clsQT4552", "<Terminal type=\"4552\" firmware=\"2A\"/>", {"chkFeature_0"}, "txtReg34", "70000", 9,
+         "Analog Output Gain: Enter numbers between 0 and 65535! Nothing was written."},
+        {"TvkTerm.clsQT4552", "<Terminal type=\"4552\" firmware=\"2A\"/>", {"chkFeature_5"}, "txtReg35", "-1", 7,
+         "Wert: Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."},
+        {"TvkTerm.clsQV6771", "<Terminal type=\"6771\" firmware=\"1A\"/>", {}, "txtWatchdogTimevalue", "70000", 7,
+         "Watchdog Zeit: Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."},
+        {"TvkTerm.clsQT2752", "<Terminal type=\"2752\" firmware=\"1A\" channels=\"2\"/>", {"chkFeature_0"}, "editReg35",
+         "65536", 7, "Periodendauer PWM-Modus [µs] Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."},
+        {"TvkTerm.clsQT6571", "<Terminal type=\"6571\" firmware=\"1A\"/>", {"chkFeature_0"}, "editReg34", "655360", 9,
+         "RCV Timeout [ms] Enter numbers between 0 and 655350! Nothing was written."},
+        // No number: a caption of its own colon ("Value:") is followed by one blank, as in the
+        // range message, not by a second colon.
+        {"TvkTerm.clsQT4552", "<Terminal type=\"4552\" firmware=\"2A\"/>", {"chkFeature_5"}, "txtReg35", "abc", 9,
+         "Value: \"abc\" is not a number. Nothing was written."},
+        {"TvkTerm.clsQT4552", "<Terminal type=\"4552\" firmware=\"2A\"/>", {"chkFeature_0"}, "txtReg33", "abc", 7,
+         "Analogausgang Offset: \"abc\" ist keine Zahl. Es wurde nichts geschrieben."},
+        {"TvkTerm.clsQT2752", "<Terminal type=\"2752\" firmware=\"1A\"/>", {"chkFeature_0"}, "editReg36", "abc", 9,
+         "Duty Cycle (32767=100%): \"abc\" is not a number. Nothing was written."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.progId);
+        station(QString::fromUtf8(c.terminal));
+        const QString progId = QString::fromUtf8(c.progId);
+        open({progId, 1, 0, c.language});
+        std::vector<uint16_t> before;
+        for (int r = 31; r < 64; ++r)
+            before.push_back(reg(1, 0, r));
+        for (const char* box : c.clicks)
+            click(QLatin1String(box));
+        setText(QLatin1String(c.field), QLatin1String(c.entry));
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(answers.messages().front().text.toStdString(), c.message);
+        EXPECT_TRUE(writes().empty());
+        for (int r = 31; r < 64; ++r)
+            EXPECT_EQ(reg(1, 0, r), before[static_cast<size_t>(r - 31)]) << "R" << r;
+        // The entry stays as typed, for the user to correct.
+        EXPECT_EQ(text(QLatin1String(c.field)).toStdString(), c.entry);
+    }
+}
+
+// The number fields take the decimal separator of the user's number settings (and "."), whatever
+// the view's language: one reading for every terminal view.
+TEST_F(TermViewBase, NumberFieldsTakeTheUsersDecimalSeparator)
+{
+    struct Case {
+        QLocale locale;
+        int language;
+        const char* entry;
+        std::optional<uint16_t> r35;   // nothing: refused as no number
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), 7, "1250,2", 3},
+        {QLocale(QLocale::German, QLocale::Germany), 9, "1250,2", 3},
+        {QLocale(QLocale::German, QLocale::Germany), 7, "749.6", 1},
+        {QLocale(QLocale::German, QLocale::Germany), 7, "1.250,2", std::nullopt},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 9, "1250,2", std::nullopt},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 7, "1250.2", 3},
+    };
+    const QLocale before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.locale.name().toStdString() << " " << c.language << " " << c.entry);
+        QLocale::setDefault(c.locale);
+        station(QStringLiteral("<Terminal type=\"2162\" firmware=\"1A\" channels=\"2\">"
+                               "<Option name=\"defaults\" value=\"off\"/></Terminal>"));
+        poke(1, 0, 35, 7);
+        open({QStringLiteral("TvkTerm.clsQT2162"), 1, 0, c.language});
+        setText(QStringLiteral("editReg35"), QLatin1String(c.entry));
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        if (c.r35) {
+            EXPECT_TRUE(answers.messages().isEmpty());
+            EXPECT_EQ(reg(1, 0, 35), *c.r35);
+        } else {
+            ASSERT_EQ(answers.messages().size(), 1);
+            EXPECT_TRUE(answers.messages().front().text.contains(QLatin1String(c.entry)));
+            EXPECT_EQ(reg(1, 0, 35), 7);
+        }
+    }
+    QLocale::setDefault(before);
+}
+
+// Without the layout word R11 the channels of the terminal are not known: the box stays offered,
+// its own channel is written without it, and with it nothing is written (the user is told).
+TEST_F(TermViewBase, WithoutTheLayoutWordTheAllChannelsBoxWritesNothing)
+{
+    station(QStringLiteral("<Terminal type=\"1751\" firmware=\"1A\" channels=\"2\">"
+                           "<Option name=\"defaults\" value=\"off\"/></Terminal>"));
+    poke(1, 0, 32, 0x0100);
+    poke(1, 1, 32, 0x0100);
+    m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), -1, -1, family::kRegLayout, 1, false, ComErrTimeout1});
+    open({QStringLiteral("TvkTerm.clsQT1751"), 1, 0});
+    EXPECT_FALSE(ctl("chkAllChannels")->isHidden());
+    EXPECT_TRUE(ctl("chkAllChannels")->isEnabled());
+    EXPECT_TRUE(text("lblDeviceState").contains("R11"));
+
+    ctl<QCheckBox>("chkAllChannels")->setChecked(true);
+    click("chkFeature_1");
+    m_dev->clearCalls();
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages().front().text.contains("R11")) << answers.messages().front().text.toStdString();
+    }
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(reg(1, 0, 32), 0x0100);
+    EXPECT_EQ(reg(1, 1, 32), 0x0100);
+
+    // The entries stay; without the box the view's own channel is written.
+    EXPECT_TRUE(ticked("chkFeature_1"));
+    ctl<QCheckBox>("chkAllChannels")->setChecked(false);
+    apply();
+    EXPECT_EQ(reg(1, 0, 32), 0x0900);
+    EXPECT_EQ(reg(1, 1, 32), 0x0100);
 }
 
 } // namespace tvk::test

@@ -114,9 +114,11 @@ TEST_F(TerminalViews, PwmNumbersBeyondTheRegisterAreRefused)
         uint16_t kept;
         const char* message;
     } cases[] = {
-        {"editReg35", "70000", 35, 1000, "Periodendauer PWM-Modus [µs] Zahlen zwischen 0 und 65535 eingeben!"},
-        {"editReg36", "-1", 36, 16383, "Duty Cycle (32767=100%) Zahlen zwischen 0 und 65535 eingeben!"},
-        {"editReg37", "524288", 37, 5, "Impulsdauer Schrittmotor-Mode [µs] Zahlen zwischen 0 und 524280 eingeben!"},
+        {"editReg35", "70000", 35, 1000,
+         "Periodendauer PWM-Modus [µs] Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."},
+        {"editReg36", "-1", 36, 16383, "Duty Cycle (32767=100%) Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."},
+        {"editReg37", "524288", 37, 5,
+         "Impulsdauer Schrittmotor-Mode [µs] Zahlen zwischen 0 und 524280 eingeben! Es wurde nichts geschrieben."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -126,12 +128,12 @@ TEST_F(TerminalViews, PwmNumbersBeyondTheRegisterAreRefused)
         forms::ScopedMsgBoxAnswer answers;
         apply();
         ASSERT_EQ(answers.messages().size(), 1);
-        EXPECT_EQ(answers.messages().front().text, QString::fromUtf8(c.message));
+        EXPECT_EQ(answers.messages().front().text.toStdString(), c.message);
         EXPECT_EQ(answers.messages().front().title, "Falsche Eingabe");
         EXPECT_EQ(reg(1, 0, c.reg), c.kept);
-        // The other entries were written; the refused field shows the terminal's value again.
-        EXPECT_EQ(reg(1, 0, QStringLiteral("editReg35") == QLatin1String(c.field) ? 36 : 35), 300);
-        EXPECT_EQ(text(QLatin1String(c.field)), QString::number(c.reg == 37 ? c.kept * 8 : c.kept));
+        // Nothing was written, not even the other entry; the refused field keeps what was typed.
+        EXPECT_NE(reg(1, 0, QStringLiteral("editReg35") == QLatin1String(c.field) ? 36 : 35), 300);
+        EXPECT_EQ(text(QLatin1String(c.field)).toStdString(), c.entry);
         poke(1, 0, 35, 1000);
         poke(1, 0, 36, 16383);
     }
@@ -244,7 +246,10 @@ TEST_F(PulseTrainView, BaseFrequencySpansTwoRegisters)
     setText("editReg36And37", "-5");
     setText("editReg40", "65536");
     apply();
-    EXPECT_EQ(answers.messages().size(), 2);
+    setText("editReg36And37", "5");
+    apply();
+    ASSERT_EQ(answers.messages().size(), 2);
+    EXPECT_TRUE(answers.messages()[1].text.endsWith(QStringLiteral("Es wurde nichts geschrieben.")));
     EXPECT_EQ(reg(1, 1, 36), 34464);
     EXPECT_EQ(reg(1, 1, 40), 1);
 }
@@ -345,8 +350,11 @@ TEST_F(TerminalViews, AnalogOutputRangeMessages)
         std::vector<const char*> messages;
     } cases[] = {
         {7, "Falsche Eingabe",
-         {"Wert: Zahlen zwischen 0 und 65535 eingeben!", "Analogausgang Offset: Zahlen zwischen 0 und 65535 eingeben!"}},
-        {9, "Wrong input", {"Value: Enter numbers between 0 and 65535!", "Analog Output Offset: Enter numbers between 0 and 65535!"}},
+         {"Wert: Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben.",
+          "Analogausgang Offset: Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."}},
+        {9, "Wrong input",
+         {"Value: Enter numbers between 0 and 65535! Nothing was written.",
+          "Analog Output Offset: Enter numbers between 0 and 65535! Nothing was written."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -356,16 +364,25 @@ TEST_F(TerminalViews, AnalogOutputRangeMessages)
         setText("txtReg33", "-1");
         setText("txtReg34", "65535");
         forms::ScopedMsgBoxAnswer answers;
+        // Each refused entry ends its Apply with nothing written; corrected, the next is found.
+        apply();
+        EXPECT_EQ(reg(1, 0, 34), 0x4000);
+        setText("txtReg35", "201");
+        apply();
+        EXPECT_EQ(reg(1, 0, 35), 200);
+        setText("txtReg33", "101");
         apply();
         ASSERT_EQ(answers.messages().size(), static_cast<qsizetype>(c.messages.size()));
         for (size_t i = 0; i < c.messages.size(); ++i) {
-            EXPECT_EQ(answers.messages()[static_cast<qsizetype>(i)].text, QLatin1String(c.messages[i]));
+            EXPECT_EQ(answers.messages()[static_cast<qsizetype>(i)].text.toStdString(), c.messages[i]);
             EXPECT_EQ(answers.messages()[static_cast<qsizetype>(i)].title, QLatin1String(c.title));
         }
-        EXPECT_EQ(reg(1, 0, 35), 200);
-        EXPECT_EQ(reg(1, 0, 33), 100);
+        EXPECT_EQ(reg(1, 0, 35), 201);
+        EXPECT_EQ(reg(1, 0, 33), 101);
         EXPECT_EQ(reg(1, 0, 34), 65535);
-        EXPECT_EQ(text("txtReg35"), "200");
+        EXPECT_EQ(text("txtReg35"), "201");
+        poke(1, 0, 33, 100);
+        poke(1, 0, 35, 200);
     }
     // The gain message, and a text that is no number stops Apply before anything is written.
     open({QStringLiteral("TvkTerm.clsQT4552"), 1, 0});
@@ -374,7 +391,8 @@ TEST_F(TerminalViews, AnalogOutputRangeMessages)
         forms::ScopedMsgBoxAnswer answers;
         apply();
         ASSERT_EQ(answers.messages().size(), 1);
-        EXPECT_EQ(answers.messages().front().text, "Analogausgang Gain: Zahlen zwischen 0 und 65535 eingeben!");
+        EXPECT_EQ(answers.messages().front().text.toStdString(),
+                  "Analogausgang Gain: Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben.");
     }
     setText("txtReg33", "zehn");
     m_dev->clearCalls();
@@ -467,8 +485,8 @@ TEST_F(TerminalViews, FrequencyWindowFollowsFrequencyMeasurement)
     EXPECT_EQ(reg(1, 0, 33), 25);
     EXPECT_EQ(reg(1, 0, 32), 0x0001);
 
-    // A window outside 0..65535 is refused with one message and the terminal keeps its value;
-    // the feature register is written all the same.
+    // A window outside 0..65535 is refused with one message and nothing is written, the feature
+    // register neither; the field keeps what was typed.
     struct Case {
         const char* entry;
         int messages;
@@ -485,8 +503,8 @@ TEST_F(TerminalViews, FrequencyWindowFollowsFrequencyMeasurement)
         apply();
         EXPECT_EQ(int(answers.messages().size()), c.messages);
         EXPECT_EQ(reg(1, 0, 33), c.stored);
-        EXPECT_EQ(reg(1, 0, 32), 0x8000);
-        EXPECT_EQ(text("editReg33"), QString::number(c.stored));
+        EXPECT_EQ(reg(1, 0, 32), c.messages ? 0x0000 : 0x8000);
+        EXPECT_EQ(text("editReg33").toStdString(), c.messages ? c.entry : std::to_string(c.stored));
     }
 }
 

@@ -134,3 +134,26 @@ TEST(RegisterEntry, ANumberReadInAFormOfItsOwnIsCheckedAgainstTheRangeAsTyped)
     EXPECT_EQ(negative.word(), 0xFFFF);
     EXPECT_TRUE(RegisterEntry::ofValue(QStringLiteral("-32769"), -32769, scriptWord).refused());
 }
+
+TEST(RegisterEntry, ACaptionThatEndsInAColonIsFollowedByOneBlank)
+{
+    struct Case {
+        const char* field;
+        int language;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Value:", 9, "Value: \"abc\" is not a number. Nothing was written."},
+        {"Wert:", 7, "Wert: \"abc\" ist keine Zahl. Es wurde nichts geschrieben."},
+        {"Gain: ", 9, "Gain: \"abc\" is not a number. Nothing was written."},
+        {"R35", 9, "R35: \"abc\" is not a number. Nothing was written."},
+    };
+    const RegisterEntry e = RegisterEntry::read(QStringLiteral("abc"), EntryFormat::Decimal, kUnsignedWord);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(e.refusal(QString::fromUtf8(c.field), c.language), QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(captionedText(QStringLiteral("Value:"), QStringLiteral("x")), QStringLiteral("Value: x"));
+    EXPECT_EQ(captionedText(QStringLiteral("Value"), QStringLiteral("x")), QStringLiteral("Value: x"));
+    EXPECT_EQ(captionedText(QString(), QStringLiteral("x")), QStringLiteral("x"));
+}

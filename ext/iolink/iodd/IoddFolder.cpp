@@ -125,8 +125,13 @@ QString ValidateIodd(const QString& path, const QString& folder)
         return QStringLiteral("Error: unknown Schema: ") + location;
     }
     const QString schemaPath = withSlash(folder) + schema;
-    if (!QFileInfo(schemaPath).isFile())
-        return QStringLiteral("Error: Can't read IO-Link Schema: ") + location;
+    if (!QFileInfo(schemaPath).isFile()) {
+        // The schema's place in the file names no place on this machine: the user is told the
+        // folder the schema file belongs in.
+        return QStringLiteral("Error: Can't read IO-Link Schema: ") + location
+            + QStringLiteral("\nThe schema file %1 belongs in the folder %2, which does not hold it.")
+                  .arg(schema, QDir::toNativeSeparators(withSlash(folder)));
+    }
 
     // The document is read from memory: entities are not expanded, no document type is loaded and
     // nothing is fetched from the network.
@@ -147,7 +152,9 @@ QString ValidateIodd(const QString& path, const QString& folder)
     xmlSetExternalEntityLoader(g_defaultLoader);
     if (!compiled) {
         const QString reason = errors.first;
-        return QStringLiteral("Error: Can't read IO-Link Schema: ") + location + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QStringLiteral(")"));
+        return QStringLiteral("Error: Can't read IO-Link Schema: ") + location
+            + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QStringLiteral(")"))
+            + QStringLiteral("\nSchema file: %1").arg(QDir::toNativeSeparators(schemaPath));
     }
     errors = {};
     xmlDocPtr parsed = xmlReadMemory(docBytes.constData(), static_cast<int>(docBytes.size()), nullptr, nullptr, options);

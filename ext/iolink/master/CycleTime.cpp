@@ -1,5 +1,8 @@
 #include "ext/iolink/master/CycleTime.h"
 
+#include <cmath>
+#include <QRegularExpression>
+
 #include "ext/iolink/iodd/Encodings.h"
 #include "ext/iolink/master/NumberText.h"
 
@@ -37,6 +40,22 @@ std::optional<uint8_t> deviceCycleTimeCode(double milliseconds, QString* error)
     return fail("CycleTime too large");
 }
 
+std::optional<double> cycleTimeEntry(const QString& text, const QLocale& locale)
+{
+    QString t = text.trimmed();
+    const QString separator = locale.decimalPoint();
+    if (separator != QStringLiteral("."))
+        t.replace(separator, QStringLiteral("."));
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    if (!number.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
 std::optional<uint8_t> masterCycleTimeCode(double milliseconds, QString* error)
 {
     if (milliseconds < 0) {
@@ -45,15 +64,18 @@ std::optional<uint8_t> masterCycleTimeCode(double milliseconds, QString* error)
         return std::nullopt;
     }
     const double t = milliseconds + 0.01;
+    if (!(t < kLongestMasterCycleMs)) {
+        if (error)
+            *error = QStringLiteral("CycleTime too long: %1 ms at most").arg(cycleTimeMs(kLongestMasterCycleCode), 0, 'f', 1);
+        return std::nullopt;
+    }
     if (t < 6.4)
         return static_cast<uint8_t>(static_cast<int>(t / 0.1));
     if (t < 32)
         return static_cast<uint8_t>(0x40 + (static_cast<int>((t - 6.4) / 0.4) & 0x3F));
     if (t < 134.4)
         return static_cast<uint8_t>(0x80 + (static_cast<int>((t - 32) / 1.6) & 0x3F));
-    if (t < 400)
-        return static_cast<uint8_t>(0xC0 + static_cast<int>((t - 134.4) / 6.4));
-    return uint8_t{0};
+    return static_cast<uint8_t>(0xC0 + static_cast<int>((t - 134.4) / 6.4));
 }
 
 QString makeGenericDevice(const GenericDeviceInput& in, IOLINKDEVICEDESCRIPTION& d)

@@ -12,6 +12,8 @@
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
+#include "viewkit/Captions.h"
+#include "viewkit/RegisterEntry.h"
 
 namespace tvk::iolink {
 
@@ -257,20 +259,37 @@ void dlgIOLinkSettings::OnInputZero()
 
 void dlgIOLinkSettings::OnSetCycleTime()
 {
-    IOLINKDEVICEDESCRIPTION& d = description();
-    QString error;
-    bool number = false;
-    const double ms = m_cycle->text().trimmed().toDouble(&number);
-    std::optional<uint8_t> code = masterCycleTimeCode(number ? ms : 0, &error);
-    if (code && *code == 0)
-        code = d.minCycleTimeCode;
-    if (!code || *code < d.minCycleTimeCode) {
-        forms::MsgBox::show(this, QStringLiteral("CycleTime too short"), QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
-    } else {
-        const uint8_t c = *code;
-        change([c](int32_t& s) { s = (s & ~port::cycleTimeCode) | c; });
-        writeSettings(0x22, c, 1);
+    const IOLINKDEVICEDESCRIPTION& d = description();
+    // A time is stored as typed or not at all: an emptied field gets back the stored time, and a
+    // text that is no number, or a time no code stands for, is refused with nothing written.
+    const QString text = m_cycle->text().trimmed();
+    if (text.isEmpty()) {
+        showCycleTime();
+        return;
     }
+    const auto refuse = [this](const QString& message) {
+        forms::MsgBox::show(this, message, QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
+        showCycleTime();
+    };
+    const auto ms = cycleTimeEntry(text);
+    if (!ms) {
+        refuse(captionedText(QStringLiteral("Master Cycletime in ms"), QStringLiteral("\"%1\" is not a number.").arg(text))
+               + u' ' + nothingWrittenText(lang::English));
+        return;
+    }
+    QString error;
+    const std::optional<uint8_t> code = masterCycleTimeCode(*ms, &error);
+    if (!code) {
+        refuse(error == QLatin1String("CycleTime too short") ? error : error + QStringLiteral(". ") + nothingWrittenText(lang::English));
+        return;
+    }
+    if (*code < d.minCycleTimeCode) {
+        refuse(QStringLiteral("CycleTime too short"));
+        return;
+    }
+    const uint8_t c = *code;
+    change([c](int32_t& s) { s = (s & ~port::cycleTimeCode) | c; });
+    writeSettings(0x22, c, 1);
     showCycleTime();
 }
 

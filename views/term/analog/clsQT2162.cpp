@@ -5,6 +5,7 @@
 
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
+#include "viewkit/RegisterEntry.h"
 #include "views/term/analog/AnalogRules.h"
 
 namespace tvk::term {
@@ -67,14 +68,19 @@ bool clsQT2162::ViewToData()
             cell(reg) = *steps;
             continue;
         }
-        // Refused (too large, or below 0): the register keeps its value.
+        // Refused (too large, or below 0): Apply ends, nothing is written.
         if (m_b)
-            forms::MsgBox::show(this, QStringLiteral("Der Wert ist zu groß. The value is too large."),
+            forms::MsgBox::show(this,
+                                QStringLiteral("Der Wert ist zu groß. The value is too large. ") + nothingWrittenText(lang::German)
+                                    + u' ' + nothingWrittenText(lang::English),
                                 QStringLiteral("Falsche Eingabe / Wrong Input"), forms::MsgBox::Icon::None,
                                 forms::MsgBox::Buttons::Ok);
         else
-            forms::MsgBox::show(this, QStringLiteral("Der Wert ist zu groß"), QStringLiteral("Falsche Eingabe"),
-                                forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok);
+            forms::MsgBox::show(this, QStringLiteral("Der Wert ist zu groß. ") + nothingWrittenText(lang::German),
+                                QStringLiteral("Falsche Eingabe"), forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok);
+        if (auto* f = forms::findControl<QWidget>(this, field))
+            f->setFocus();
+        return false;
     }
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
+#include "viewkit/RegisterEntry.h"
 #include "views/term/analog/AnalogRules.h"
 #include "views/term/base/OptionGroup.h"
 
@@ -127,15 +128,16 @@ bool clsQT30580010::ViewToData()
             cell(row.reg) = *value;
             continue;
         }
-        forms::MsgBox::show(this,
-                            pick(QStringLiteral("R%1: Zahlen zwischen %2 und %3%4 eingeben!"),
-                                 QStringLiteral("R%1: Enter numbers between %2 and %3%4!"))
-                                .arg(row.reg)
-                                .arg(row.min)
-                                .arg(row.max)
-                                .arg(QString::fromUtf8(row.unit)),
-                            pick(QStringLiteral("Falsche Eingabe"), QStringLiteral("Wrong input")),
-                            forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok);
+        tell(pick(QStringLiteral("R%1: Zahlen zwischen %2 und %3%4 eingeben! "),
+                  QStringLiteral("R%1: Enter numbers between %2 and %3%4! "))
+                     .arg(row.reg)
+                     .arg(row.min)
+                     .arg(row.max)
+                     .arg(QString::fromUtf8(row.unit))
+                 + nothingWrittenText(languageId()),
+             false);
+        field->setFocus();
+        return false;
     }
     return true;
 }

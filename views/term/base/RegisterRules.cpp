@@ -31,10 +31,13 @@ int32_t CodeField::apply(int32_t cell, int selected, bool userChose) const
     return (cell & m_keep) | field;
 }
 
-std::optional<FieldNumber> FieldNumber::parse(const QString& text)
+std::optional<FieldNumber> FieldNumber::parse(const QString& text, const QLocale& locale)
 {
     constexpr int64_t kLimit = int64_t(1) << 53;
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
+    const QString separator = locale.decimalPoint();
+    if (separator != QStringLiteral("."))
+        t.replace(separator, QStringLiteral("."));
     FieldNumber n;
     qsizetype i = 0;
     if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
@@ -65,6 +68,13 @@ std::optional<FieldNumber> FieldNumber::parse(const QString& text)
     if (n.m_whole == 0 && n.m_fraction.isEmpty())
         n.m_negative = false;
     return n;
+}
+
+double FieldNumber::toDouble() const
+{
+    const double fraction = m_fraction.isEmpty() ? 0.0 : (QStringLiteral("0.") + m_fraction).toDouble();
+    const double size = static_cast<double>(m_whole) + fraction;
+    return m_negative ? -size : size;
 }
 
 int FieldNumber::compare(int64_t bound) const
@@ -118,9 +128,9 @@ std::optional<int64_t> scaledEntry(const FieldNumber& entry, int64_t min, int64_
     return entry.dividedBy(step);
 }
 
-std::optional<int64_t> parseFieldNumber(const QString& text)
+std::optional<int64_t> parseFieldNumber(const QString& text, const QLocale& locale)
 {
-    const auto n = FieldNumber::parse(text);
+    const auto n = FieldNumber::parse(text, locale);
     if (!n)
         return std::nullopt;
     return n->rounded();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+#include <QLocale>
 #include <QString>
 
 #include "platform/xml/Xml.h"
@@ -57,10 +58,21 @@ private:
 // A number typed into an entry field, kept exactly as written: decimal digits with an optional
 // sign and fraction, blanks around it. Nothing is rounded until the number becomes a register
 // value, so that a range is checked against what was typed and a scaled entry is rounded once.
+//
+// The fraction follows the decimal separator of the user's number settings (the locale); "." is
+// understood as well. A group separator is no part of a number ("1.250,2" is refused in German).
 class FieldNumber {
 public:
     // Nothing when the text is empty, is no such number or its whole part is beyond 2^53.
-    static std::optional<FieldNumber> parse(const QString& text);
+    static std::optional<FieldNumber> parse(const QString& text, const QLocale& locale = QLocale());
+
+    // The number as a double (exact for the whole part, the fraction as near as a double gets).
+    double toDouble() const;
+    bool negative() const { return m_negative; }
+    // The size of the number without its fraction, and the digits of the fraction without
+    // trailing zeros ("12.30": 12 and "3").
+    int64_t whole() const { return m_whole; }
+    const QString& fraction() const { return m_fraction; }
 
     // -1, 0 or 1 as the number is below, equal to or above the bound.
     int compare(int64_t bound) const;
@@ -82,7 +94,7 @@ std::optional<int64_t> scaledEntry(const FieldNumber& entry, int64_t min, int64_
 
 // The number in an entry field rounded to the nearest whole number, a half to the even neighbour;
 // nothing when the text is no number (FieldNumber::parse).
-std::optional<int64_t> parseFieldNumber(const QString& text);
+std::optional<int64_t> parseFieldNumber(const QString& text, const QLocale& locale = QLocale());
 // value / divisor rounded to the nearest whole number, a half to the even neighbour (divisor > 0).
 int64_t divideRounded(int64_t value, int64_t divisor);
 

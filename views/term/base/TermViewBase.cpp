@@ -23,6 +23,7 @@
 #include "viewkit/DeviceForm.h"
 #include "viewkit/NumberText.h"
 #include "viewkit/Params.h"
+#include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/term/base/TermStrings.h"
 
@@ -193,9 +194,9 @@ std::optional<FieldNumber> TermViewBase::fieldEntry(const QString& field, const 
         return std::nullopt;
     if (const auto v = FieldNumber::parse(f->text()))
         return v;
-    tell(pick(QStringLiteral("%1: \"%2\" ist keine Zahl. Es wurde nichts geschrieben."),
-              QStringLiteral("%1: \"%2\" is not a number. Nothing was written."))
-             .arg(caption, f->text()),
+    tell(captionedText(caption, pick(QStringLiteral("\"%1\" ist keine Zahl. "), QStringLiteral("\"%1\" is not a number. "))
+                                    .arg(f->text()))
+             + nothingWrittenText(m_languageId),
          false);
     f->setFocus();
     return std::nullopt;
@@ -208,7 +209,8 @@ bool TermViewBase::inRange(const FieldNumber& entry, int64_t min, int64_t max, c
     tell(what + u' '
              + pick(QStringLiteral("Zahlen zwischen %1 und %2 eingeben!"), QStringLiteral("Enter numbers between %1 and %2!"))
                    .arg(min)
-                   .arg(max),
+                   .arg(max)
+             + u' ' + nothingWrittenText(m_languageId),
          false);
     return false;
 }
@@ -217,10 +219,9 @@ bool TermViewBase::takeField(const QString& field, int reg, const QString& capti
                              int64_t step)
 {
     const auto entry = fieldEntry(field, caption);
-    if (!entry)
+    if (!entry || !inRange(*entry, min, max, caption))
         return false;
-    if (inRange(*entry, min, max, caption))
-        cell(reg) = static_cast<int32_t>(entry->dividedBy(step));
+    cell(reg) = static_cast<int32_t>(entry->dividedBy(step));
     return true;
 }
 
@@ -282,9 +283,9 @@ void TermViewBase::fetchFromDevice()
             c = 0;
             m_readProblems << problem;
         }
+        // Without the layout word the channels of the terminal are not known: the count stays 0
+        // and the box stays offered (ticked, it writes no channel; channelsToWrite).
         m_channelCount = channelCountOf(c);
-        // Without the layout word the channels of the terminal are not known.
-        m_chkAllChannels->setEnabled(problem.isEmpty());
     } else {
         m_chkAllChannels->setEnabled(false);
     }
@@ -360,25 +361,35 @@ void TermViewBase::ReadRegisters()
     showDeviceState();
 }
 
+std::vector<int> TermViewBase::channelsToWrite() const
+{
+    if (!allChannelsTicked())
+        return {m_channel};
+    std::vector<int> channels;
+    for (int c = 0; c < m_channelCount; ++c)
+        channels.push_back(c);
+    return channels;
+}
+
+void TermViewBase::tellChannelsUnknown()
+{
+    tell(pick(QStringLiteral("Die Kanalzahl der Klemme ist nicht bekannt (R11 wurde nicht gelesen). Es wurde nichts "
+                             "geschrieben; ohne \"%1\" wird der Kanal dieser Ansicht geschrieben."),
+              QStringLiteral("The terminal's channel count is not known (R11 was not read). Nothing was written; "
+                             "without \"%1\" the channel of this view is written."))
+             .arg(captionOf(QStringLiteral("chkAllChannels"))),
+         false);
+}
+
 void TermViewBase::WriteRegisters()
 {
     forms::Hourglass hourglass;
     if (!m_online)
         return;
-    std::vector<int> channels;
-    if (m_chkAllChannels->isChecked()) {
-        for (int c = 0; c < m_channelCount; ++c)
-            channels.push_back(c);
-    }
-    // The view's own channel is always written, also when the terminal's channel count is unknown.
-    if (std::find(channels.begin(), channels.end(), m_channel) == channels.end())
-        channels.push_back(m_channel);
-    std::sort(channels.begin(), channels.end());
-
     const int32_t codeWord = writeCodeWord();
     const int32_t zero = 0;
     QStringList problems;
-    for (int c : channels) {
+    for (int c : channelsToWrite()) {
         QString p1, p2, p3;
         deviceWrite(c, family::kRegCodeWord, 1, &codeWord, p1);
         deviceWrite(c, m_firstRegister, m_registerCount, &cell(m_firstRegister), p2);
@@ -431,6 +442,11 @@ void TermViewBase::cmdApply_Click()
     const RegisterImage before = m_image;
     if (!ViewToData()) {
         m_image = before;
+        return;
+    }
+    if (m_online && channelsToWrite().empty()) {
+        m_image = before;
+        tellChannelsUnknown();
         return;
     }
     WriteRegisters();

@@ -11,13 +11,16 @@
 //
 // Beyond the plain pattern the base keeps a view from writing what it did not read: while the last
 // read of the register window failed, the header says so and Apply writes nothing (it reads again).
-// Entries that are no number stop Apply before anything is written, naming the field; numbers out
-// of a register's range are refused with a message (no icon) and the register keeps its value.
+// An entry that is no number, or a number out of its register's range, is refused with a message
+// (no icon) that names the field and says that nothing was written: it ends Apply before anything
+// is written, and the entries stay for the user to correct. Without the layout word R11 the
+// channels of the terminal are not known: chkAllChannels stays offered, and ticked it writes nothing.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 #include <QString>
 #include <QStringList>
 
@@ -153,11 +156,12 @@ protected:
     // nothing is returned.
     std::optional<FieldNumber> fieldEntry(const QString& field, const QString& caption);
     // True when the entry lies in min..max as typed; otherwise the user is told ("<what> Enter
-    // numbers between min and max!") and false is returned.
+    // numbers between min and max! Nothing was written.") and false is returned.
     bool inRange(const FieldNumber& entry, int64_t min, int64_t max, const QString& what);
     // The entry of a field for a register that holds it in units of step: checked against min..max
     // as typed, then divided by step and rounded (a half to the even neighbour) into the register's
-    // cell; a refused entry leaves the cell as it was. False only when the text is no number.
+    // cell. False when the entry is refused (no number, or out of range; the user has been told):
+    // the cell is as it was, and ViewToData ends so that Apply writes nothing.
     bool takeField(const QString& field, int reg, const QString& caption, int64_t min = 0, int64_t max = 65535,
                    int64_t step = 1);
 
@@ -186,6 +190,11 @@ protected:
     // A message box: a device error (critical icon) or a wrong input (no icon).
     void tell(const QString& text, bool deviceError) { tellUser(m_languageId, text, deviceError); }
     bool allChannelsTicked() const;
+    // The channels Apply writes: the view's own, or with chkAllChannels ticked every channel of the
+    // terminal, none while the channel count is not known (R11 not read).
+    std::vector<int> channelsToWrite() const;
+    // Tells the user that no channel is written because the channel count is not known.
+    void tellChannelsUnknown();
 
 private:
     void initLanguage(int32_t languageId);

@@ -25,6 +25,7 @@
 #include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/DeviceForm.h"
+#include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/TimedWait.h"
 
@@ -368,14 +369,40 @@ void TableEditorBase::DataToView()
         m_chooser->addItem(entryName(n));
 }
 
-void TableEditorBase::ViewToData()
+bool TableEditorBase::ViewToData()
 {
     EntryFields fields;
-    for (int i = 0; i < 4; ++i)
-        fields.address[static_cast<size_t>(i)] = fieldByte(fieldText(ip(i)));
-    readOwnFields(fields);
+    for (int i = 0; i < 4; ++i) {
+        const auto byte = takeByte(ip(i), QStringLiteral("lblIPadresse"));
+        if (!byte)
+            return false;
+        fields.address[static_cast<size_t>(i)] = *byte;
+    }
+    if (!readOwnFields(fields))
+        return false;
     storeEntry(m_layout, m_image, entryOfName(m_chooser->currentText(), m_layout.entries), fields);
     recount(m_layout, m_image);
+    return true;
+}
+
+std::optional<int> TableEditorBase::takeByte(const QString& field, const QString& captionLabel)
+{
+    const RegisterEntry entry = byteEntry(fieldText(field));
+    if (entry.ok())
+        return static_cast<int>(entry.value());
+    const QString caption = captionWithoutAccessKey(this, captionLabel);
+    if (entry.empty()) {
+        tellUser(m_languageId,
+                 captionedText(caption, pick(QStringLiteral("kein Wert."), QStringLiteral("no value."))) + u' '
+                     + nothingWrittenText(m_languageId),
+                 false);
+        setFieldText(field, m_shownFields.value(field));
+    } else {
+        tellUser(m_languageId, entry.refusal(caption, m_languageId), false);
+    }
+    if (auto* f = findControl<QLineEdit>(this, field))
+        f->setFocus();
+    return std::nullopt;
 }
 
 void TableEditorBase::refreshDisplay()
@@ -391,8 +418,10 @@ void TableEditorBase::refreshDisplay()
 
 void TableEditorBase::setFieldText(const QString& name, const QString& text)
 {
-    if (auto* f = findControl<QLineEdit>(this, name))
+    if (auto* f = findControl<QLineEdit>(this, name)) {
         f->setText(text);
+        m_shownFields.insert(name, text);
+    }
 }
 
 QString TableEditorBase::fieldText(const QString& name) const
@@ -486,6 +515,17 @@ bool TableEditorBase::mayChange()
     return true;
 }
 
+bool TableEditorBase::entryChosen()
+{
+    if (entryOfName(m_chooser->currentText(), m_layout.entries) > 0)
+        return true;
+    tell(pick(QStringLiteral("Kein Eintrag gewählt: wählen Sie \"%1\" bis \"%2\" unter \"%3\". Es wurde nichts "
+                             "geschrieben."),
+              QStringLiteral("No entry chosen: choose \"%1\" to \"%2\" under \"%3\". Nothing was written."))
+             .arg(entryName(1), entryName(m_layout.entries), captionWithoutAccessKey(this, QStringLiteral("lblDeviceName"))));
+    return false;
+}
+
 bool TableEditorBase::entryInTable()
 {
     const int n = entryOfName(m_chooser->currentText(), m_layout.entries);
@@ -503,21 +543,25 @@ bool TableEditorBase::entryInTable()
 
 void TableEditorBase::cmdSave_Click()
 {
-    if (!mayChange() || !entryInTable())
+    if (!mayChange() || !entryChosen() || !entryInTable())
         return;
-    ViewToData();
+    const RegisterImage before = m_image;
+    if (!ViewToData()) {
+        m_image = before;
+        return;
+    }
     commit();
 }
 
 void TableEditorBase::cmdRemove_Click()
 {
-    if (!mayChange() || !entryInTable())
+    if (!mayChange() || !entryChosen() || !entryInTable())
         return;
     for (int i = 0; i < 4; ++i)
         setFieldText(ip(i), QStringLiteral("0"));
     clearOwnFields();
-    ViewToData();
-    commit();
+    if (ViewToData())
+        commit();
 }
 
 void TableEditorBase::DefaultSettings()

@@ -15,7 +15,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <QColor>
+#include <QHash>
 #include <QPoint>
 
 #include "interfaces/DeviceObj.h"
@@ -79,8 +81,9 @@ protected:
     // Runs once the editor's controls stand: the list of the all-zero image, no device call.
     void UserControl_Initialize();
 
-    // What each editor adds to the entry's fields.
-    virtual void readOwnFields(EntryFields& fields) const = 0;
+    // What each editor adds to the entry's fields; false when one of them is refused (the user
+    // has been told): nothing is then stored or written.
+    virtual bool readOwnFields(EntryFields& fields) = 0;
     // The third column of the list row of the entry shown.
     virtual void showOwnColumn(const QString& text) = 0;
     // Remove: the fields that become "0" besides the address.
@@ -88,6 +91,10 @@ protected:
 
     void setFieldText(const QString& name, const QString& text);
     QString fieldText(const QString& name) const;
+    // The byte in a field, captioned by the label named captionLabel: a number from 0 to 255 as
+    // typed. Otherwise the user is told that nothing was written, and nothing is returned; an
+    // emptied field gets back what it showed.
+    std::optional<int> takeByte(const QString& field, const QString& captionLabel);
     QString pick(const QString& german, const QString& english) const;
 
 private:
@@ -95,10 +102,13 @@ private:
     void ReadRegisters();
     bool WriteRegisters();
     void DataToView();
-    void ViewToData();
+    // The fields into the chosen entry, and R0 recounted; false (nothing changed) when a field is refused.
+    bool ViewToData();
     void refreshDisplay();
     void showRow(int row);
     bool mayChange();
+    // False (the user told) when the chooser names no entry.
+    bool entryChosen();
     // False (the user told) when the chooser names an entry beyond the table.
     bool entryInTable();
     void commit();
@@ -124,6 +134,7 @@ private:
     bool m_tableRead = false;
     int m_chosen = 0;
     QPoint m_pressPosition;
+    QHash<QString, QString> m_shownFields;   // what each edit field last showed
     TimedWait* m_wait = nullptr;
 
     QTreeWidget* m_list = nullptr;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "viewkit/NumberText.h"
 
 namespace tvk::term::tables {
 
@@ -60,10 +59,9 @@ int entryOfName(const QString& text, int entries)
     return 0;
 }
 
-int fieldByte(const QString& text)
+RegisterEntry byteEntry(const QString& text)
 {
-    const auto v = parseWholeNumber(text);
-    return v ? (*v & 0xFF) : 0;
+    return RegisterEntry::read(text, EntryFormat::Decimal, kByteRange);
 }
 
 int32_t packBytes(int low, int high)

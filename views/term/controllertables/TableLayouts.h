@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "viewkit/RegisterEntry.h"
+
 namespace tvk::term::tables {
 
 // The editor's copy of one table: cell n holds register Rn in its low 16 bits.
@@ -46,10 +48,11 @@ QString entryName(int entry);
 // The entry a chooser text names exactly ("PC 1".."PC <entries>", case and blanks count); 0 when none.
 int entryOfName(const QString& text, int entries);
 
-// An address or net id field as a byte: the whole number of the text (blanks around it, a sign and
-// a fraction allowed, a half rounds to the even neighbour) cut to its low 8 bits (300 → 44, −1 →
-// 255); an empty text, no number or a number outside the 32-bit range gives 0.
-int fieldByte(const QString& text);
+// An address or net id field as a byte: a decimal whole number from 0 to 255 as typed (blanks
+// around it allowed). Anything else is refused ("300", "-1", "2.5"), and an emptied field is no
+// entry; nothing is ever cut to its low 8 bits.
+inline constexpr EntryRange kByteRange{0, 255};
+RegisterEntry byteEntry(const QString& text);
 // Two bytes in one register, the first in the low byte.
 int32_t packBytes(int low, int high);
 // The dotted text of registers: low byte, then high byte of each ("10.1.2.3" for 266, 770).

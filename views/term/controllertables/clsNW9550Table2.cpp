@@ -39,10 +39,15 @@ clsNW9550Table2::clsNW9550Table2(QWidget* parent) : TableEditorBase(kRoutingTabl
     UserControl_Initialize();
 }
 
-void clsNW9550Table2::readOwnFields(EntryFields& fields) const
+bool clsNW9550Table2::readOwnFields(EntryFields& fields)
 {
-    for (int i = 0; i < 6; ++i)
-        fields.netId[static_cast<size_t>(i)] = fieldByte(fieldText(netId(i)));
+    for (int i = 0; i < 6; ++i) {
+        const auto byte = takeByte(netId(i), QStringLiteral("lblPexilnetID"));
+        if (!byte)
+            return false;
+        fields.netId[static_cast<size_t>(i)] = *byte;
+    }
+    return true;
 }
 
 void clsNW9550Table2::showOwnColumn(const QString& text)

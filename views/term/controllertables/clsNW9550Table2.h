@@ -11,7 +11,7 @@ public:
     explicit clsNW9550Table2(QWidget* parent = nullptr);
 
 protected:
-    void readOwnFields(EntryFields& fields) const override;
+    bool readOwnFields(EntryFields& fields) override;
     void showOwnColumn(const QString& text) override;
     void clearOwnFields() override;
 };

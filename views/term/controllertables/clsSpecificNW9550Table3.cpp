@@ -38,9 +38,10 @@ clsSpecificNW9550Table3::clsSpecificNW9550Table3(QWidget* parent) : TableEditorB
     UserControl_Initialize();
 }
 
-void clsSpecificNW9550Table3::readOwnFields(EntryFields& fields) const
+bool clsSpecificNW9550Table3::readOwnFields(EntryFields& fields)
 {
     fields.flags = m_tcp->isChecked() ? kTcp : m_udp->isChecked() ? kUdp : m_both->isChecked() ? kTcpUdp : kNoFlags;
+    return true;
 }
 
 void clsSpecificNW9550Table3::showOwnColumn(const QString& text)

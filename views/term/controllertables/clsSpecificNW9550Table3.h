@@ -13,7 +13,7 @@ public:
     explicit clsSpecificNW9550Table3(QWidget* parent = nullptr);
 
 protected:
-    void readOwnFields(EntryFields& fields) const override;
+    bool readOwnFields(EntryFields& fields) override;
     void showOwnColumn(const QString& text) override;
 
 private:

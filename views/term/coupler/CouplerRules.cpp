@@ -22,45 +22,19 @@ QLocale plain(QLocale locale)
     return locale;
 }
 
-// The text with the locale's decimal separator read as "." (and its group separator refused).
-QString plainNumberText(const QString& text, const QLocale& locale)
-{
-    QString t = text.trimmed();
-    const QString sep = locale.decimalPoint();
-    if (sep != QStringLiteral("."))
-        t.replace(sep, QStringLiteral("."));
-    return t;
-}
-
 } // namespace
 
 std::optional<int64_t> wholeNumber(const QString& text, const QLocale& locale)
 {
-    return parseFieldNumber(plainNumberText(text, locale));
+    return parseFieldNumber(text, locale);
 }
 
 std::optional<double> decimalNumber(const QString& text, const QLocale& locale)
 {
-    const QString t = plainNumberText(text, locale);
-    // The same shape as a whole number: sign, digits, one "." and digits.
-    bool digit = false;
-    bool point = false;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c.unicode() < 128 && c.isDigit())
-            digit = true;
-        else if (c == u'.' && !point)
-            point = true;
-        else if (!((c == u'-' || c == u'+') && i == 0))
-            return std::nullopt;
-    }
-    if (!digit)
+    const auto n = FieldNumber::parse(text, locale);
+    if (!n)
         return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return n->toDouble();
 }
 
 QString watchdogFactorText(int32_t r7, const QLocale& locale)
@@ -95,21 +69,15 @@ QString byteBitText(int32_t reg, const QLocale& locale)
 
 std::optional<int32_t> byteBitRegister(const QString& text, const QLocale& locale)
 {
-    const QString t = plainNumberText(text, locale);
-    const qsizetype point = t.indexOf(u'.');
-    const QString whole = point < 0 ? t : t.left(point);
-    const QString fraction = point < 0 ? QString() : t.mid(point + 1);
-    if (whole.isEmpty() || whole.size() > 3 || fraction.size() > 1 || (point >= 0 && fraction.isEmpty()))
+    // The bit is the last digit of byte.bit × 10: "12.30" is 12.3, bit 3.
+    const auto n = FieldNumber::parse(text, locale);
+    if (!n || n->negative() || n->fraction().size() > 1)
         return std::nullopt;
-    for (const QChar c : whole + fraction) {
-        if (c.unicode() < u'0' || c.unicode() > u'9')
-            return std::nullopt;
-    }
-    const int byte = whole.toInt();
-    const int bit = fraction.isEmpty() ? 0 : fraction.toInt();
+    const int64_t byte = n->whole();
+    const int bit = n->fraction().isEmpty() ? 0 : n->fraction().front().digitValue();
     if (byte > 511 || bit > 7)
         return std::nullopt;
-    return 0x8000 | (bit << 9) | byte;
+    return 0x8000 | (bit << 9) | static_cast<int32_t>(byte);
 }
 
 const QStringList& canBitRates()

@@ -24,6 +24,7 @@
 #include "viewkit/DeviceForm.h"
 #include "viewkit/NumberText.h"
 #include "viewkit/Params.h"
+#include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/term/base/RegisterRules.h"
 #include "views/term/coupler/CouplerStrings.h"
@@ -143,9 +144,7 @@ std::optional<int64_t> CouplerViewBase::takeNumber(const QString& field, const Q
 
 void CouplerViewBase::refuseEntry(const QString& field, const QString& caption, const QString& rule)
 {
-    tell(pick(QStringLiteral("%1: \"%2\" %3. Es wurde nichts geschrieben."),
-              QStringLiteral("%1: \"%2\" %3. Nothing was written."))
-             .arg(caption, fieldText(field), rule),
+    tell(captionedText(caption, QStringLiteral("\"%1\" %2. ").arg(fieldText(field), rule)) + nothingWrittenText(m_languageId),
          false);
     if (auto* f = findControl<QWidget>(this, field))
         f->setFocus();

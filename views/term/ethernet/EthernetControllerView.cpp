@@ -41,7 +41,7 @@ QString edit(const char* array, int index)
 } // namespace
 
 EthernetControllerView::EthernetControllerView(bool withModeList, QWidget* parent)
-    : CouplerViewBase(0, parent), m_withModeList(withModeList)
+    : CouplerViewBase(0, parent), m_withModeList(withModeList), m_name(kNameChars)
 {
     const int frameHeight = withModeList ? 4680 : 7440;
     m_frame0 = buildForm(9000, frameHeight);
@@ -68,7 +68,8 @@ EthernetControllerView::EthernetControllerView(bool withModeList, QWidget* paren
     }
     addLabel(change, QStringLiteral("lblNW9x50"), 1, QStringLiteral("Name"), 120, 750, 1560);
     auto* name = forms::makeControl<QLineEdit>(change, QStringLiteral("editDHCPName"), 1800, 720, 2400, 285);
-    name->setText(QStringLiteral("editDHCPName"));
+    m_name.attach(name);
+    m_name.show(QStringLiteral("editDHCPName"));
 
     for (int row = 0; row < 6; ++row) {
         const int top = 1080 + row * 360;
@@ -262,7 +263,7 @@ void EthernetControllerView::DataToView()
     std::array<int32_t, kNameRegs> name{};
     for (int i = 0; i < kNameRegs; ++i)
         name[static_cast<size_t>(i)] = cell(kNameFirst + i);
-    showText(QStringLiteral("editDHCPName"), unpackName(name));
+    m_name.show(unpackName(name));
     for (int k = 0; k < 12; ++k) {
         showNumber(edit("editTab100", 2 * k), lowByte(cell(k)));
         showNumber(edit("editTab100", 2 * k + 1), highByte(cell(k)));
@@ -286,7 +287,7 @@ void EthernetControllerView::showFailure(const QString& report)
     const QString failed = QStringLiteral("Communication failed");
     if (m_readFailed) {
         setStatus(failed, nullptr);
-        showText(QStringLiteral("editDHCPName"), failed);
+        m_name.show(failed);
     }
 }
 
@@ -314,10 +315,18 @@ bool EthernetControllerView::ViewToData()
     for (int k = first / 2; k < 12; ++k)
         cell(k) = packBytes(bytes[static_cast<size_t>(2 * k)], bytes[static_cast<size_t>(2 * k + 1)]);
     cell(12) = modeWord(*m_mode);
-    std::array<int32_t, kNameRegs> name{};
-    packName(fieldText(QStringLiteral("editDHCPName")), kNameChars, name);
-    for (int i = 0; i < kNameRegs; ++i)
-        cell(kNameFirst + i) = name[static_cast<size_t>(i)];
+    // The name registers are written anew only for a name the user changed.
+    if (m_name.changed()) {
+        const QString refused = nameRefusal(m_name.text(), kNameChars, languageId());
+        if (!refused.isEmpty()) {
+            refuseEntry(QStringLiteral("editDHCPName"), captionOf(controlName(QStringLiteral("lblNW9x50"), 1)), refused);
+            return false;
+        }
+        std::array<int32_t, kNameRegs> name{};
+        packName(m_name.text(), kNameChars, name);
+        for (int i = 0; i < kNameRegs; ++i)
+            cell(kNameFirst + i) = name[static_cast<size_t>(i)];
+    }
     return true;
 }
 

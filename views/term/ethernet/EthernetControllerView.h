@@ -12,6 +12,7 @@
 #include "views/term/ethernet/EthernetRules.h"
 
 class QProgressBar;
+#include "views/term/ethernet/NameEntry.h"
 
 namespace tvk {
 class TimedWait;
@@ -70,6 +71,7 @@ private:
     std::optional<Mode> m_mode;
     QString m_failure;   // why the values in force could not be shown
     bool m_readFailed = false;   // a read failed (not merely an unknown state)
+    NameEntry m_name;
     TimedWait* m_wait = nullptr;
 };
 

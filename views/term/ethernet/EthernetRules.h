@@ -25,6 +25,10 @@ std::array<int, 4> addressBytes(int32_t first, int32_t second);
 void packName(const QString& name, int maxChars, std::span<int32_t> registers);
 // The characters of the registers up to the first zero byte.
 QString unpackName(std::span<const int32_t> registers);
+// Why a typed name cannot go into registers of maxChars one-byte characters, in the language (7
+// German, 9 English): "has 25 characters; the device holds at most 19", or "holds "€", which the
+// device cannot store (…)". Empty when the registers hold the name as it is.
+QString nameRefusal(const QString& name, int maxChars, int32_t languageId);
 
 // --- MAC address -------------------------------------------------------------------------------
 // The seven cells of the Ethernet block; cells 5 down to 0 are the MAC bytes as shown.

@@ -27,7 +27,7 @@ namespace {
 constexpr int kStateTable = 121;
 constexpr int kProfiNetTable = 122;
 constexpr int kCouplerNameFirst = 4;
-constexpr int kCouplerNameRegs = 10;       // written: 19 characters and a 0
+constexpr int kCouplerNameRegs = 10;       // written: 19 characters and a 0 (m_name)
 constexpr int kNameShownRegs = 11;  // shown: R4..R14
 constexpr int32_t kSpeedBit = 0x2000;
 constexpr int32_t kAnegBit = 0x1000;
@@ -84,7 +84,7 @@ clsSpecificHV9550::clsSpecificHV9550(QWidget* parent) : CouplerViewBase(0, paren
     forms::makeControl<QLineEdit>(dhcp, QStringLiteral("txtStatus"), 1800, 1800, 2400, 285)->setReadOnly(true);
     addLabel(dhcp, QStringLiteral("lblNW9x00"), 5, QStringLiteral("Name"), 120, 2190, 1560);
     addLabel(dhcp, QStringLiteral("Name"), -1, QString(), 120, 2190, 1560);
-    forms::makeControl<QLineEdit>(dhcp, QStringLiteral("editDHCPName"), 1800, 2160, 2400, 285);
+    m_name.attach(forms::makeControl<QLineEdit>(dhcp, QStringLiteral("editDHCPName"), 1800, 2160, 2400, 285));
 
     QGroupBox* spec = addFrame(frame0, QStringLiteral("fraSpecIP"), -1, QStringLiteral("Definierte IP Einstellungen"),
                                4560, 120, 4320, 1500);
@@ -405,8 +405,7 @@ void clsSpecificHV9550::DataToView()
     }
     m_dip->setHasProfiNetName(!profiNetName.isEmpty());
 
-    showText(QStringLiteral("editDHCPName"),
-             unpackName(std::span<const int32_t>(&cell(kCouplerNameFirst), kNameShownRegs)));
+    m_name.show(unpackName(std::span<const int32_t>(&cell(kCouplerNameFirst), kNameShownRegs)));
 
     const SwitchMode shown = mode.value_or(SwitchMode::Specific);
     if (shown == SwitchMode::Specific || (shown == SwitchMode::ProfiNet && !profiNetModel)) {
@@ -484,10 +483,18 @@ bool clsSpecificHV9550::ViewToData()
     cell(16) = v;
     cell(17) = reg(24);
     cell(18) = reg(26);
-    std::array<int32_t, kCouplerNameRegs> name{};
-    packName(fieldText(QStringLiteral("editDHCPName")), 19, name);
-    for (int i = 0; i < kCouplerNameRegs; ++i)
-        cell(kCouplerNameFirst + i) = name[static_cast<size_t>(i)];
+    // The name registers are written anew only for a name the user changed.
+    if (m_name.changed()) {
+        const QString refused = nameRefusal(m_name.text(), m_name.maxChars(), languageId());
+        if (!refused.isEmpty()) {
+            refuseEntry(QStringLiteral("editDHCPName"), captionOf(QStringLiteral("lblNW9x00_5")), refused);
+            return false;
+        }
+        std::array<int32_t, kCouplerNameRegs> name{};
+        packName(m_name.text(), m_name.maxChars(), name);
+        for (int i = 0; i < kCouplerNameRegs; ++i)
+            cell(kCouplerNameFirst + i) = name[static_cast<size_t>(i)];
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 class QLineEdit;
 class QRadioButton;
+#include "views/term/ethernet/NameEntry.h"
 
 namespace tvk::term::ethernet {
 
@@ -49,6 +50,7 @@ private:
     Table m_tab0{};
     Table m_tab121{};
     Table m_tab122{};
+    NameEntry m_name{19};
 };
 
 } // namespace tvk::term::ethernet

@@ -169,7 +169,7 @@ bool clsQT2701::ViewToData()
         if (!entry)
             return false;
         if (!inRange(*entry, 0, f.pair ? kPairMax : 65535, caption))
-            continue;
+            return false;
         const int64_t v = entry->rounded();
         if (f.pair) {
             cell(f.low) = static_cast<int32_t>(v & 0xFFFF);

@@ -67,12 +67,18 @@ UltimaRegisters::UltimaRegisters(QWidget* parent) : QWidget(parent)
                 edit->installEventFilter(this);
                 const Column column = c == 1 ? Column::Hex : (c == 2 ? Column::Unsigned : Column::Binary);
                 connect(edit, &QLineEdit::editingFinished, this, [this, column, r] { checkCell(column, r); });
+                connect(edit, &QLineEdit::textChanged, this, [this, column, r] {
+                    if (!m_showing)
+                        m_typed[static_cast<size_t>(r)] = column;
+                });
             }
         }
+        m_showing = true;
         cell("grid", r)->setText(QStringLiteral("0"));
         cell("gridHex", r)->setText(QStringLiteral("0x0000"));
         cell("gridUint", r)->setText(QStringLiteral("0"));
         cell("gridBin", r)->setText(QStringLiteral("0000 0000 0000 0000"));
+        m_showing = false;
         cell("gridZone", r)->setText(QStringLiteral("-"));
         cell("gridDesc", r)->setText(QStringLiteral("-"));
     }
@@ -95,9 +101,13 @@ QLineEdit* UltimaRegisters::cell(const char* array, int row) const
 
 void UltimaRegisters::showRow(int row, int32_t value)
 {
+    m_showing = true;
+    m_values[static_cast<size_t>(row)] = value;
+    m_typed[static_cast<size_t>(row)].reset();
     cell("gridHex", row)->setText(ultima::hexText(value));
     cell("gridUint", row)->setText(QString::number(value));
     cell("gridBin", row)->setText(ultima::binText(value));
+    m_showing = false;
 }
 
 void UltimaRegisters::UltimaDataToView(int32_t page, std::span<const int32_t> tableData, int startOffset, int dataLen)
@@ -116,38 +126,48 @@ void UltimaRegisters::UltimaDataToView(int32_t page, std::span<const int32_t> ta
     }
 }
 
-void UltimaRegisters::ViewToUltlimaData(std::span<int32_t> tableData, int startOffset, int dataLen) const
+bool UltimaRegisters::ViewToUltlimaData(std::span<int32_t> tableData, int startOffset, int dataLen)
 {
+    for (int i = 0; i < dataLen && i < kRows; ++i) {
+        if (const auto typed = m_typed[static_cast<size_t>(i)]; typed && !checkCell(*typed, i))
+            return false;
+    }
     for (int i = 0; i < dataLen && i < kRows; ++i) {
         const size_t index = static_cast<size_t>(startOffset + i);
         if (index >= tableData.size())
             break;
-        // The check keeps the unsigned cell a number of 0 to 65535.
-        tableData[index] = static_cast<int32_t>(cell("gridUint", i)->text().trimmed().toLongLong() & 0xFFFF);
+        tableData[index] = m_values[static_cast<size_t>(i)];
     }
+    return true;
 }
 
-void UltimaRegisters::checkCell(Column column, int row)
+bool UltimaRegisters::checkCell(Column column, int row)
 {
     if (m_checking || row < 0 || row >= kRows)
-        return;
+        return true;
     m_checking = true;
     QLineEdit* edit = cell(arrayOf(column), row);
-    if (const auto value = ultima::parseEntry(column, edit->text())) {
-        showRow(row, *value);
+    const RegisterEntry entry = ultima::readEntry(column, edit->text());
+    bool taken = true;
+    if (entry.ok()) {
+        showRow(row, static_cast<int32_t>(entry.value()));
+    } else if (entry.empty()) {
+        // An emptied cell is no entry: the row shows its value again.
+        showRow(row, m_values[static_cast<size_t>(row)]);
     } else {
-        forms::MsgBox::show(this, QStringLiteral("Invalid Entry\r\rOriginal value will be recovered !"), QString(),
-                            forms::MsgBox::Icon::Information);
-        // Put back from another cell of the row.
-        if (column == Column::Unsigned) {
-            const auto fromHex = ultima::parseEntry(Column::Hex, cell("gridHex", row)->text());
-            edit->setText(QString::number(fromHex.value_or(0)));
+        taken = false;
+        if (entry.outcome() == RegisterEntry::Outcome::OutOfRange) {
+            const QString what = QStringLiteral("%1 %2").arg(QLatin1String(kHeaders[0]), cell("grid", row)->text());
+            forms::MsgBox::show(this, entry.refusal(what, m_languageId), QString(), forms::MsgBox::Icon::Information);
         } else {
-            const int32_t value = static_cast<int32_t>(cell("gridUint", row)->text().trimmed().toLongLong() & 0xFFFF);
-            edit->setText(column == Column::Hex ? ultima::hexText(value) : ultima::binText(value));
+            forms::MsgBox::show(this, QStringLiteral("Invalid Entry\r\rOriginal value will be recovered !"), QString(),
+                                forms::MsgBox::Icon::Information);
         }
+        // Refused: the row keeps its value.
+        showRow(row, m_values[static_cast<size_t>(row)]);
     }
     m_checking = false;
+    return taken;
 }
 
 bool UltimaRegisters::eventFilter(QObject* watched, QEvent* event)

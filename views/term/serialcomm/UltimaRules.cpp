@@ -72,48 +72,20 @@ QString addressText(int address)
     return QStringLiteral("%1 [%2]").arg(address).arg(hexText(address));
 }
 
+RegisterEntry readEntry(Column column, const QString& text)
+{
+    const EntryFormat format = column == Column::Hex ? EntryFormat::Hexadecimal
+        : column == Column::Unsigned                 ? EntryFormat::Decimal
+                                                     : EntryFormat::Binary;
+    return RegisterEntry::read(text, format, kUnsignedWord);
+}
+
 std::optional<int32_t> parseEntry(Column column, const QString& text)
 {
-    if (text.isEmpty())
+    const RegisterEntry e = readEntry(column, text);
+    if (!e.ok())
         return std::nullopt;
-    uint32_t value = 0;
-    switch (column) {
-    case Column::Hex: {
-        if (!ModDataConvert::fIsHex(text))
-            return std::nullopt;
-        QString digits = text.trimmed().toUpper();
-        if (digits.startsWith(QLatin1String("0X")))
-            digits = digits.mid(2);
-        for (QChar c : digits) {
-            if (c != u' ')
-                value = (value << 4) | static_cast<uint32_t>(QString(c).toUInt(nullptr, 16));
-        }
-        break;
-    }
-    case Column::Unsigned: {
-        const QString digits = text.trimmed();
-        if (digits.isEmpty() || !ModDataConvert::fIsDec(digits))
-            return std::nullopt;
-        for (QChar c : digits)
-            value = (value * 10 + static_cast<uint32_t>(c.unicode() - u'0')) & 0xFFFF;
-        break;
-    }
-    case Column::Binary: {
-        if (!ModDataConvert::fIsBin(text))
-            return std::nullopt;
-        const QString bits = text.trimmed();
-        int bit = 0;
-        for (auto it = bits.rbegin(); it != bits.rend(); ++it) {
-            if (*it == u' ')
-                continue;
-            if (*it == u'1' && bit < 16)
-                value |= 1u << bit;
-            ++bit;
-        }
-        break;
-    }
-    }
-    return static_cast<int32_t>(value & 0xFFFF);
+    return static_cast<int32_t>(e.value());
 }
 
 } // namespace tvk::term::ultima

@@ -6,6 +6,8 @@
 #include <optional>
 #include <QString>
 
+#include "viewkit/RegisterEntry.h"
+
 namespace tvk::term::ultima {
 
 // The zone of a device address from 0 up ("Identification", "Statistics", ...).
@@ -21,8 +23,11 @@ QString hexText(int32_t value);
 QString binText(int32_t value);
 
 enum class Column { Hex, Unsigned, Binary };
-// The value an entry gives, cut to its low 16 bits; nothing when the entry is refused (empty, or
-// a character the column does not take; an unsigned entry of blanks only is refused as well).
+// An entry of a column read as a register word: taken whole (0 to 65535), refused (not a number of
+// the column's format, or beyond the register: never cut to 16 bits), or no entry at all (empty,
+// or blanks only).
+RegisterEntry readEntry(Column column, const QString& text);
+// The value of an entry that is taken; nothing otherwise.
 std::optional<int32_t> parseEntry(Column column, const QString& text);
 
 } // namespace tvk::term::ultima

@@ -19,6 +19,7 @@
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
+#include "viewkit/RegisterEntry.h"
 #include "views/term/serialcomm/PageHandshake.h"
 #include "views/term/serialcomm/UltimaRegisters.h"
 
@@ -97,6 +98,7 @@ void clsQT8180::InitControls()
 
 void clsQT8180::InitLanguage(int32_t languageId)
 {
+    m_grid->setLanguageId(languageId);
     if (!lang::isEnglish(languageId))
         return;
     if (auto* tabs = findChild<QTabWidget*>(QStringLiteral("SSTab1"))) {
@@ -108,8 +110,14 @@ void clsQT8180::InitLanguage(int32_t languageId)
 std::optional<int32_t> clsQT8180::pageOfBox()
 {
     auto* box = findChild<QLineEdit*>(QStringLiteral("editReg4"));
-    if (box->text().trimmed().isEmpty())
-        return 0;
+    if (box->text().trimmed().isEmpty()) {
+        // An emptied box is no page: it gets back the page shown, and nothing is written.
+        showNumber(QStringLiteral("editReg4"), cell(family::kRegPageSelect) & 0xFFFF);
+        tell(captionedText(captionOf(QStringLiteral("lblPage")), pick(QStringLiteral("kein Wert."), QStringLiteral("no value.")))
+                 + u' ' + nothingWrittenText(languageId()),
+             false);
+        return std::nullopt;
+    }
     const auto page = fieldEntry(QStringLiteral("editReg4"), captionOf(QStringLiteral("lblPage")));
     if (!page)
         return std::nullopt;
@@ -179,15 +187,7 @@ void clsQT8180::WriteRegisters()
 {
     if (!isOnline() || position() == -1)
         return;
-    std::vector<int> channels;
-    if (allChannelsTicked()) {
-        for (int c = 0; c < channelCount(); ++c)
-            channels.push_back(c);
-    }
-    if (std::find(channels.begin(), channels.end(), channel()) == channels.end())
-        channels.push_back(channel());
-    std::sort(channels.begin(), channels.end());
-
+    const std::vector<int> channels = channelsToWrite();
     // The grid's values belong to the page it shows.
     const int32_t page = cell(family::kRegPageSelect);
     const int32_t codeWord = writeCodeWord();
@@ -224,8 +224,7 @@ void clsQT8180::DataToView()
 
 bool clsQT8180::ViewToData()
 {
-    m_grid->ViewToUltlimaData(std::span<int32_t>(&cell(0), image().size()), kFirstPageRegister, kPageRegisters);
-    return true;
+    return m_grid->ViewToUltlimaData(std::span<int32_t>(&cell(0), image().size()), kFirstPageRegister, kPageRegisters);
 }
 
 void clsQT8180::cmdRead_Click()
@@ -248,7 +247,12 @@ void clsQT8180::cmdWrite_Click()
 {
     // The page box names the page the grid shows, which the grid is written into.
     showNumber(QStringLiteral("editReg4"), cell(family::kRegPageSelect) & 0xFFFF);
-    ViewToData();
+    if (!ViewToData())
+        return;
+    if (isOnline() && channelsToWrite().empty()) {
+        tellChannelsUnknown();
+        return;
+    }
     WriteRegisters();
     ReadRegisters();
     DataToView();
