@@ -9,7 +9,6 @@
 #include <QTreeWidget>
 
 #include "PageFixture.h"
-#include "platform/forms/NumericEdit.h"
 #include "views/termhw/export/ExportRules.h"
 #include "views/termhw/export/ExportScript.h"
 
@@ -120,10 +119,16 @@ protected:
     void chooseTerminal(int row) { pageCtl<QTreeWidget>(QStringLiteral("lvwTerminals"))->setCurrentItem(
         pageCtl<QTreeWidget>(QStringLiteral("lvwTerminals"))->topLevelItem(row)); }
     void tick(const QString& box, bool on) { pageCtl<QCheckBox>(box)->setChecked(on); }
-    void range(int first, int last)
+    void range(int first, int last) { typeRange(QString::number(first), QString::number(last)); }
+    // Types the register range as the user does and leaves the fields.
+    void typeRange(const QString& first, const QString& last)
     {
-        pageCtl<forms::NumericEdit>(QStringLiteral("txtFirstRegister"))->setValue(first);
-        pageCtl<forms::NumericEdit>(QStringLiteral("txtLastRegister"))->setValue(last);
+        for (const auto& [name, text] : {std::pair{QStringLiteral("txtFirstRegister"), first},
+                                         std::pair{QStringLiteral("txtLastRegister"), last}}) {
+            auto* field = pageCtl<QLineEdit>(name);
+            field->setText(text);
+            emit field->editingFinished();
+        }
     }
     // Presses Export and waits for the reading's end; true when a file was saved.
     bool exportNow()
@@ -316,6 +321,51 @@ TEST_F(ExportOfStation, AFailedCallNamesThePlaceSavesNothingAndSetsTheBracketBac
         ASSERT_GE(w.size(), 2u);
         EXPECT_EQ(w.back(), std::make_tuple(0, 31, 0));
     }
+}
+
+TEST_F(ExportOfStation, ARangeOutsideTheRegistersIsRefusedByNameAndNothingIsRead)
+{
+    const struct {
+        const char* first;
+        const char* last;
+        const char* message;
+    } cases[] = {
+        {"64", "63", "First register: \"64\" is not between 0 and 63. No file was written."},
+        {"32", "70", "Last register: \"70\" is not between 0 and 63. No file was written."},
+        {"-1", "63", "First register: \"-1\" is not between 0 and 63. No file was written."},
+        {"32", "99999999999999999999", "Last register: \"99999999999999999999\" is not between 0 and 63."},
+        {"3x", "63", "First register: \"3x\" is not a number. No file was written."},
+        {"", "63", "First register: no value entered; enter a number between 0 and 63. No file was written."},
+        {"40", "33", "The first register lies behind the last one."},
+    };
+    chooseTerminal(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + ".." + c.last);
+        typeRange(QString::fromLatin1(c.first), QString::fromLatin1(c.last));
+        m_dev->clearCalls();
+        m_chooserCalls = 0;
+        QSignalSpy finished(m_page.get(), &ExportScript::exportFinished);
+        forms::ScopedMsgBoxAnswer answers;
+        pageCtl<QAbstractButton>(QStringLiteral("cmdExport"))->click();
+        EXPECT_FALSE(m_page->reading()) << "no export starts";
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m_dev->calls().empty());
+        EXPECT_TRUE(finished.isEmpty());
+        EXPECT_EQ(m_chooserCalls, 0);
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages().first().text.startsWith(QString::fromUtf8(c.message)))
+            << answers.messages().first().text.toStdString();
+        EXPECT_EQ(pageCtl<QLabel>(QStringLiteral("lblState"))->text(), answers.messages().first().text);
+        // What the user typed stays to be corrected.
+        EXPECT_EQ(pageCtl<QLineEdit>(QStringLiteral("txtFirstRegister"))->text(), QString::fromLatin1(c.first));
+        EXPECT_EQ(pageCtl<QLineEdit>(QStringLiteral("txtLastRegister"))->text(), QString::fromLatin1(c.last));
+    }
+    // A range inside the registers then reads as asked.
+    typeRange(QStringLiteral(" 32"), QStringLiteral("33 "));
+    m_nextFile = m_out.filePath(QStringLiteral("corrected.xml"));
+    ASSERT_TRUE(exportNow());
+    EXPECT_TRUE(fileText(m_nextFile).contains(QStringLiteral("<Offset>33</Offset>")));
+    EXPECT_FALSE(fileText(m_nextFile).contains(QStringLiteral("<Offset>34</Offset>")));
 }
 
 TEST_F(ExportOfStation, CancelStopsTheReadingAndTheNextCancelClosesThePage)

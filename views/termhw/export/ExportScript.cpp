@@ -18,11 +18,11 @@
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
-#include "platform/forms/NumericEdit.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
 #include "platform/xml/Xml.h"
 #include "viewkit/Captions.h"
+#include "viewkit/RegisterEntry.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/termhw/pagebase/HwStrings.h"
@@ -131,14 +131,14 @@ void ExportScript::buildForm()
         m_chkPage[static_cast<size_t>(i)] = box;
     }
     label(selection, "lblFirstRegister", QStringLiteral("Erstes Register:"), 120, 2130, 2055);
-    m_txtFirstRegister = makeControl<forms::NumericEdit>(selection, QStringLiteral("txtFirstRegister"), 2250, 2100, 855, 285);
-    m_txtFirstRegister->setRange(0, kExportLastRegister);
-    m_txtFirstRegister->setValue(family::kRegFeature);
+    // The range fields keep what was typed: Export reads them whole and refuses a register beyond
+    // the channel's, instead of exporting a range the user did not ask for.
+    m_txtFirstRegister = makeControl<QLineEdit>(selection, QStringLiteral("txtFirstRegister"), 2250, 2100, 855, 285);
+    m_txtFirstRegister->setText(QString::number(family::kRegFeature));
     m_txtFirstRegister->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label(selection, "lblLastRegister", QStringLiteral("Letztes Register:"), 120, 2520, 2055);
-    m_txtLastRegister = makeControl<forms::NumericEdit>(selection, QStringLiteral("txtLastRegister"), 2250, 2490, 855, 285);
-    m_txtLastRegister->setRange(0, kExportLastRegister);
-    m_txtLastRegister->setValue(kExportLastRegister);
+    m_txtLastRegister = makeControl<QLineEdit>(selection, QStringLiteral("txtLastRegister"), 2250, 2490, 855, 285);
+    m_txtLastRegister->setText(QString::number(kExportLastRegister));
     m_txtLastRegister->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label(selection, "lblDesc", QStringLiteral("Beschreibung:"), 120, 2970, 2400);
     m_txtDesc = makeControl<QLineEdit>(selection, QStringLiteral("txtDesc"), 120, 3240, kSelectionWidth - 240, 285);
@@ -298,8 +298,12 @@ void ExportScript::cmdExport_Click()
     const QTreeWidgetItem* item = m_lvwTerminals->currentItem();
     if (m_reader || !item || !isOnline())
         return;
-    m_txtFirstRegister->commit();
-    m_txtLastRegister->commit();
+    const std::optional<int> first = typedRegister(m_txtFirstRegister, QStringLiteral("lblFirstRegister"));
+    if (!first)
+        return;
+    const std::optional<int> last = typedRegister(m_txtLastRegister, QStringLiteral("lblLastRegister"));
+    if (!last)
+        return;
     const TerminalRow& row = m_terminals.at(static_cast<size_t>(item->data(0, Qt::UserRole).toInt()));
     ExportChoice choice;
     choice.position = row.position;
@@ -311,8 +315,8 @@ void ExportScript::cmdExport_Click()
         if (m_chkPage[static_cast<size_t>(i)]->isChecked())
             choice.pages.push_back(i);
     }
-    choice.firstRegister = static_cast<int>(m_txtFirstRegister->value());
-    choice.lastRegister = static_cast<int>(m_txtLastRegister->value());
+    choice.firstRegister = *first;
+    choice.lastRegister = *last;
     choice.paged = m_pageCount > 1;
     choice.codeWord = devcom::terminalCodeWord();
     if (choice.channels.empty() || choice.pages.empty())
@@ -334,6 +338,29 @@ void ExportScript::cmdExport_Click()
         finishReading(m_reader->state());
     else
         m_timer.start();
+}
+
+std::optional<int> ExportScript::typedRegister(QLineEdit* field, const QString& label)
+{
+    const RegisterEntry entry = RegisterEntry::read(field->text(), EntryFormat::Decimal, {0, kExportLastRegister});
+    if (entry.ok())
+        return static_cast<int>(entry.value());
+    const QString caption = findChild<QLabel*>(label)->text();
+    const QString why = entry.empty()
+        ? captionedText(caption, pick(QStringLiteral("kein Wert eingegeben; erwartet wird eine Zahl zwischen 0 und %1"),
+                                      QStringLiteral("no value entered; enter a number between 0 and %1"))
+                                     .arg(kExportLastRegister))
+        : entry.reason(caption, m_languageId);
+    const QString text = why + QStringLiteral(". ") + noFileWritten();
+    tell(text, true);
+    forms::MsgBox::show(this, text, QString(), forms::MsgBox::Icon::Exclamation);
+    field->setFocus();
+    return std::nullopt;
+}
+
+QString ExportScript::noFileWritten() const
+{
+    return pick(QStringLiteral("Es wurde keine Datei geschrieben."), QStringLiteral("No file was written."));
 }
 
 void ExportScript::cmdCancel_Click()
@@ -374,7 +401,7 @@ void ExportScript::finishReading(ExportReader::State state)
                    QStringLiteral("Register %1 was not set back: ").arg(f.reg))
             + f.text(german);
     }
-    const QString nothingWritten = pick(QStringLiteral("Es wurde keine Datei geschrieben."), QStringLiteral("No file was written."));
+    const QString nothingWritten = noFileWritten();
     bool saved = false;
     if (state == ExportReader::State::Done) {
         // A reading that ran to its end has set R4 and R31 back itself.

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <QDateTime>
 #include <QString>
@@ -25,12 +26,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-
-namespace tvk {
-namespace forms {
-class NumericEdit;
-}
-} // namespace tvk
 
 namespace tvk::termhw {
 
@@ -74,6 +69,10 @@ private:
     void setChoosing(bool enabled);
     void cmdExport_Click();
     void cmdCancel_Click();
+    // A register of the range as typed into its field: a whole number of 0..63, or nothing after
+    // the message that names the field (by its label) and the range.
+    std::optional<int> typedRegister(QLineEdit* field, const QString& label);
+    QString noFileWritten() const;
     void onStep();
     void finishReading(ExportReader::State state);
     bool saveScript(const QString& text);
@@ -96,8 +95,8 @@ private:
     QTreeWidget* m_lvwTerminals = nullptr;
     std::array<QCheckBox*, kExportMaxChannels> m_chkChannel{};
     std::array<QCheckBox*, kExportMaxPages> m_chkPage{};
-    forms::NumericEdit* m_txtFirstRegister = nullptr;
-    forms::NumericEdit* m_txtLastRegister = nullptr;
+    QLineEdit* m_txtFirstRegister = nullptr;
+    QLineEdit* m_txtLastRegister = nullptr;
     QLineEdit* m_txtDesc = nullptr;
     MyProgBar* m_prgRead = nullptr;
     QLabel* m_lblState = nullptr;
