@@ -118,14 +118,9 @@ QString RegisterEntry::reason(const QString& field, int32_t languageId) const
 {
     switch (m_outcome) {
     case Outcome::NotANumber:
-        return captionedText(field, lang::pick(languageId, QStringLiteral("\"%1\" ist keine Zahl"),
-                                               QStringLiteral("\"%1\" is not a number"))
-                                        .arg(m_text.trimmed()));
+        return notANumberReason(field, m_text, languageId);
     case Outcome::OutOfRange:
-        return captionedText(field, lang::pick(languageId, QStringLiteral("\"%1\" liegt nicht zwischen %2 und %3"),
-                                               QStringLiteral("\"%1\" is not between %2 and %3"))
-                                        .arg(m_text.trimmed(), QString::number(m_range.min),
-                                             QString::number(m_range.max)));
+        return outOfRangeReason(field, m_text, QString::number(m_range.min), QString::number(m_range.max), languageId);
     case Outcome::Value:
     case Outcome::Empty:
         break;
@@ -148,6 +143,21 @@ QString RegisterEntry::emptyRefusal(const QString& field, int32_t languageId) co
                                     .arg(m_range.min)
                                     .arg(m_range.max))
         + QStringLiteral(". ") + nothingWrittenText(languageId);
+}
+
+QString notANumberReason(const QString& field, const QString& text, int32_t languageId)
+{
+    return captionedText(field, lang::pick(languageId, QStringLiteral("\"%1\" ist keine Zahl"),
+                                           QStringLiteral("\"%1\" is not a number"))
+                                    .arg(text.trimmed()));
+}
+
+QString outOfRangeReason(const QString& field, const QString& text, const QString& min, const QString& max,
+                         int32_t languageId)
+{
+    return captionedText(field, lang::pick(languageId, QStringLiteral("\"%1\" liegt nicht zwischen %2 und %3"),
+                                           QStringLiteral("\"%1\" is not between %2 and %3"))
+                                    .arg(text.trimmed(), min, max));
 }
 
 QString captionedText(const QString& caption, const QString& text)

@@ -78,6 +78,13 @@ private:
     EntryRange m_range{0, 0};
 };
 
+// The reasons of a refused entry for a field that reads its number in a form of its own (a decimal
+// in the user's notation, a range shown in the field's unit): worded as reason() words them,
+// `<field>: "<text>" ist keine Zahl` and `<field>: "<text>" liegt nicht zwischen <min> und <max>`.
+QString notANumberReason(const QString& field, const QString& text, int32_t languageId);
+QString outOfRangeReason(const QString& field, const QString& text, const QString& min, const QString& max,
+                         int32_t languageId);
+
 // A field's caption followed by a text about it: "R7: text", or "Value: text" for a caption that
 // ends in a colon of its own ("Value:"); the text alone when there is no caption.
 QString captionedText(const QString& caption, const QString& text);

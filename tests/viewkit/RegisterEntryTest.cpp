@@ -135,6 +135,23 @@ TEST(RegisterEntry, ANumberReadInAFormOfItsOwnIsCheckedAgainstTheRangeAsTyped)
     EXPECT_TRUE(RegisterEntry::ofValue(QStringLiteral("-32769"), -32769, scriptWord).refused());
 }
 
+TEST(RegisterEntry, AFieldOfItsOwnFormIsRefusedInTheSameWords)
+{
+    // A decimal field whose range is shown in its unit, as the user types it.
+    EXPECT_EQ(outOfRangeReason(QStringLiteral("Kalibrierintervall"), QStringLiteral(" 6553,6 "), QStringLiteral("0,0"),
+                               QStringLiteral("6553,5"), 7),
+              QStringLiteral("Kalibrierintervall: \"6553,6\" liegt nicht zwischen 0,0 und 6553,5"));
+    EXPECT_EQ(outOfRangeReason(QStringLiteral("Gain:"), QStringLiteral("16.5"), QStringLiteral("0.0000"),
+                               QStringLiteral("15.9998"), 9),
+              QStringLiteral("Gain: \"16.5\" is not between 0.0000 and 15.9998"));
+    EXPECT_EQ(notANumberReason(QStringLiteral("Nennlast"), QStringLiteral("70 kg"), 7),
+              QStringLiteral("Nennlast: \"70 kg\" ist keine Zahl"));
+    // The same words as an entry read here.
+    const RegisterEntry far = RegisterEntry::read(QStringLiteral("70000"), EntryFormat::Decimal, kUnsignedWord);
+    EXPECT_EQ(far.reason(QStringLiteral("R7"), 9),
+              outOfRangeReason(QStringLiteral("R7"), QStringLiteral("70000"), QStringLiteral("0"), QStringLiteral("65535"), 9));
+}
+
 TEST(RegisterEntry, ACaptionThatEndsInAColonIsFollowedByOneBlank)
 {
     struct Case {
