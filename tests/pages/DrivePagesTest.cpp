@@ -20,6 +20,8 @@ struct PageCase {
     Texts typed = {};
     Regs written = {};
     std::vector<const char*> disabled = {};
+    // Entries the page refuses: typed first, they end an Apply that writes nothing and names them.
+    Texts refused = {};
 };
 
 class Pages : public PageTest {
@@ -44,6 +46,22 @@ protected:
                 EXPECT_FALSE(enabled(QLatin1String(name))) << name;
             for (const char* name : c.clicks)
                 click(QLatin1String(name));
+            if (!c.refused.empty()) {
+                const QStringList before = shownTexts(c.refused);
+                for (const auto& [name, t] : c.refused)
+                    type(QLatin1String(name), QString::fromUtf8(t));
+                EXPECT_EQ(shownTexts(c.refused), before) << "a refused entry brings the previous value back";
+                m_dev->clearCalls();
+                forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+                apply();
+                EXPECT_EQ(writeCount(), 0);
+                EXPECT_EQ(answers.messages().size(), 1u);
+                for (const auto& m : answers.messages()) {
+                    for (const auto& [name, t] : c.refused)
+                        EXPECT_TRUE(m.text.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(t)))) << m.text.toStdString();
+                    EXPECT_TRUE(m.text.endsWith(QStringLiteral("Es wurde nichts geschrieben."))) << m.text.toStdString();
+                }
+            }
             for (const auto& [name, t] : c.typed)
                 type(QLatin1String(name), QString::fromUtf8(t));
             forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
@@ -51,6 +69,13 @@ protected:
             for (const auto& [r, v] : c.written)
                 EXPECT_EQ(reg(1, o.channel, r), v) << "R" << r << " = 0x" << std::hex << reg(1, o.channel, r);
         }
+    }
+    QStringList shownTexts(const Texts& fields) const
+    {
+        QStringList out;
+        for (const auto& [name, t] : fields)
+            out << shown(QLatin1String(name));
+        return out;
     }
     // Every register of the window as it was read.
     static Regs same(const Regs& read) { return read; }
@@ -67,13 +92,14 @@ TEST_F(Pages, AnalogOutputs)
              {{32, 0x012F}, {33, 0xFFFF}, {34, 0xFFFF}, {35, 0xFFFF}}},
             {"refused entries keep the values; -1 is taken for the signed type",
              {{33, 5}, {34, 6}, {35, 7}}, {}, {}, {}, {},
-             {{"lblRegValue_0", "70000"}, {"lblRegValue_1", "-5"}, {"lblRegValue_2", "-1"}},
-             {{33, 5}, {34, 6}, {35, 0xFFFF}}},
+             {{"lblRegValue_2", "-1"}},
+             {{33, 5}, {34, 6}, {35, 0xFFFF}}, {},
+             {{"lblRegValue_0", "70000"}, {"lblRegValue_1", "-5"}}},
         });
     run(page("configQT42x4", "QT4214-0000"), terminal("4294", 4),
         {
             {"unsigned type: R35 shown unsigned, -1 refused", {{35, 0xFFFF}}, {}, {}, {{"lblRegValue_2", "65535"}}, {},
-             {{"lblRegValue_2", "-1"}}, {{35, 0xFFFF}}},
+             {}, {{35, 0xFFFF}}, {}, {{"lblRegValue_2", "-1"}}},
         });
     run(page("configQT42x8", "QT4298-0000"), terminal("4298", 8),
         {
@@ -98,9 +124,9 @@ TEST_F(Pages, DcMotorOutputStage)
              {}, {}, {{33, 0xFFFF}, {34, 4096}, {39, 7}, {40, 150}, {47, 1}, {48, 2}, {49, 3}, {50, 4}}},
             {"typed values: a half of 4096, 2.5 Ohm, Tn 0 becomes 1; the QT279 limit refuses 2000 mA",
              Regs{{32, 0x0101}, {45, 5}}, {}, {}, {},
-             {}, {{"lblRegValue_1", "0.5"}, {"lblRegValue_5", "2.5"}, {"lblRegValue_10", "0"}, {"lblRegValue_3", "2000"},
-                  {"lblRegValue_8", "abc"}},
-             {{34, 2048}, {40, 250}, {45, 1}, {36, 0}, {43, 0}}},
+             {}, {{"lblRegValue_1", "0.5"}, {"lblRegValue_5", "2.5"}, {"lblRegValue_10", "0"}},
+             {{34, 2048}, {40, 250}, {45, 1}, {36, 0}, {43, 0}}, {},
+             {{"lblRegValue_3", "2000"}, {"lblRegValue_8", "abc"}}},
             {"a value above the spin maximum goes back as read", Regs{{36, 3000}}, {}, {}, {{"lblRegValue_3", "3000 mA"}},
              {}, {}, {{36, 3000}}},
         });
@@ -109,8 +135,8 @@ TEST_F(Pages, DcMotorOutputStage)
 TEST_F(Pages, DcMotorOutputStageOfAnotherTypeTakesTheHigherCurrent)
 {
     run(page("configQT2792", "QT2702-0000"), terminal("2792", 2),
-        {{"2000 taken, 6000 refused", {}, {}, {}, {}, {}, {{"lblRegValue_3", "2000"}, {"lblRegValue_4", "6000"}},
-          {{36, 2000}, {37, 0}}}});
+        {{"2000 taken, 6000 refused", {}, {}, {}, {}, {}, {{"lblRegValue_3", "2000"}}, {{36, 2000}, {37, 0}}, {},
+          {{"lblRegValue_4", "6000"}}}});
 }
 
 TEST_F(Pages, ValveCurrentOutput)
@@ -121,8 +147,9 @@ TEST_F(Pages, ValveCurrentOutput)
              {"chkFeature_2"}, {}, {{"lblRegValue_0", "-1"}}, {"chkFeature_2"}, {}, {{32, 0x0004}, {33, 0xFFFF}}},
             {"scaled rows", {{34, 4096}, {44, 10000}, {47, 11}, {50, 44}}, {}, {},
              {{"lblRegValue_1", "1.0000"}, {"lblRegValue_11", "1000.0 %"}}, {},
-             {{"lblRegValue_1", "1.5"}, {"lblRegValue_7", "12.25"}, {"lblRegValue_4", "600"}, {"lblRegValue_3", "1200"}},
-             {{34, 6144}, {40, 122}, {37, 0}, {36, 0}, {44, 10000}, {47, 11}, {50, 44}}},
+             {{"lblRegValue_1", "1.5"}, {"lblRegValue_7", "12.25"}},
+             {{34, 6144}, {40, 122}, {37, 0}, {36, 0}, {44, 10000}, {47, 11}, {50, 44}}, {},
+             {{"lblRegValue_4", "600"}, {"lblRegValue_3", "1200"}}},
             {"dithering enables its rows", {{32, 0x0020}}, {"chkFeature_5"}, {}, {}, {}, {}, {{32, 0x0020}},
              {"lblRegValue_7", "lblRegValue_12"}},
         });
@@ -144,8 +171,8 @@ TEST_F(Pages, Dimmer)
              {}, {}, {{32, 0x0004}, {33, 0xFFFF}, {34, 384}, {35, 3}, {36, 50}, {37, 1000}, {38, 16384}, {39, 7}, {40, 1}, {41, 1}},
              {"lblRegValue_0", "lblRegValue_1", "lblRegValue_3"}},
             {"typed values", {{32, 0x0001}}, {"chkFeature_2"}, {}, {}, {},
-             {{"lblRegValue_1", "2"}, {"lblRegValue_3", "1000"}, {"lblRegValue_4", "100"}, {"lblRegValue_3", "100 ms"}},
-             {{34, 512}, {36, 100}, {37, 32767}}},
+             {{"lblRegValue_1", "2"}, {"lblRegValue_3", "1000"}, {"lblRegValue_4", "100"}},
+             {{34, 512}, {36, 100}, {37, 32767}}, {}, {{"lblRegValue_3", "100 ms"}}},
         });
     EXPECT_FALSE(ctl(QStringLiteral("cmbFrequency"))->isHidden());
     EXPECT_EQ(ctl<QComboBox>(QStringLiteral("cmbLoadType"))->count(), 5);

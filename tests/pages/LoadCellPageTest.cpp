@@ -110,22 +110,31 @@ TEST_F(LoadCellPage, EntriesAreTakenInTheirUnitsAndBadOnesShowThePreviousValue)
         int box;
         QString entry;
         QString shows;
-        int reg;
+        int reg;     // -1: refused
         int value;
     };
     const Case cases[] = {
-        {5, number(2.5, 1), number(2.5, 1) + QStringLiteral(" s"), 40, 25},
-        {6, QStringLiteral("3"), number(7.5, 1) + QStringLiteral(" s"), 41, 3},   // 3 x 2.5 s
         {2, QStringLiteral("5000"), QStringLiteral("18"), -1, 0},                   // above 4095
         {2, QStringLiteral("-1"), QStringLiteral("18"), -1, 0},                     // negative
         {0, QStringLiteral("70 kg"), QStringLiteral("50 kg"), -1, 0},              // with its unit
-        {0, QString(), QStringLiteral("50 kg"), -1, 0},                            // emptied
+        {0, QString(), QStringLiteral("50 kg"), 35, 50},                            // emptied: no entry
+        {5, number(2.5, 1), number(2.5, 1) + QStringLiteral(" s"), 40, 25},
+        {6, QStringLiteral("3"), number(7.5, 1) + QStringLiteral(" s"), 41, 3},   // 3 x 2.5 s
         {1, QStringLiteral("210"), QStringLiteral("210 mV/V"), 36, 210},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.toStdString());
         type(QStringLiteral("lblRegValue_%1").arg(c.box), c.entry);
         EXPECT_EQ(shown(QStringLiteral("lblRegValue_%1").arg(c.box)), c.shows);
+        if (c.reg == -1) {
+            // A refused entry ends the next Apply, which names it and writes nothing.
+            m_dev->clearCalls();
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+            apply();
+            EXPECT_EQ(writeCount(), 0);
+            ASSERT_EQ(answers.messages().size(), 1u);
+            EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("\"") + c.entry + u'"'));
+        }
     }
     apply();
     for (const Case& c : cases) {
@@ -133,7 +142,6 @@ TEST_F(LoadCellPage, EntriesAreTakenInTheirUnitsAndBadOnesShowThePreviousValue)
             EXPECT_EQ(reg(1, 0, c.reg), c.value) << c.reg;
     }
     EXPECT_EQ(reg(1, 0, 37), 0x0123);
-    EXPECT_EQ(reg(1, 0, 35), 50);
 }
 
 TEST_F(LoadCellPage, TheResolutionBoxRedrawsTheNominalValueAtOnce)

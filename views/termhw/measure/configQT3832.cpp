@@ -49,9 +49,7 @@ RegisterMap precisionMap()
         filter::firBox(1, 10),
     };
     RowDef stability = row(5, "Toleranz für Messwert-Stabilität", 4197, "", plainField(48));
-    // A filter constant outside 0 to 4095 is refused as typed, before it is rounded.
-    FieldSpec constant = plainField(-1, 0, filter::kMaxConstant);
-    constant.exactLimits = true;
+    const FieldSpec constant = plainField(-1, 0, filter::kMaxConstant);
     stability.captionIndex = 13;
     m.rows = {
         userOffsetRow(0),

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "viewkit/RegisterEntry.h"
+
 namespace tvk::termhw {
 
 int64_t roundHalfEven(double value)
@@ -53,15 +55,75 @@ bool EditField::setSpin(int value)
     return true;
 }
 
+namespace {
+
+// The decimals of the limits as typed: those the field shows when it shows the unit the user types
+// in (a plain field: whole numbers); -1, the limits exactly, when it shows another unit.
+int typedDecimals(const FieldScale& scale)
+{
+    if (std::fabs(scale.display * scale.storage * scale.entry - 1.0) > 1e-9)
+        return -1;
+    return std::max(0, scale.decimals);
+}
+
+// A limit in the field's unit at the decimals it shows.
+double atDecimals(double value, int decimals)
+{
+    if (decimals < 0)
+        return value;
+    const double factor = std::pow(10.0, decimals);
+    return static_cast<double>(roundHalfEven(value * factor)) / factor;
+}
+
+} // namespace
+
+double EditField::typedMin() const
+{
+    return atDecimals(m_spec.min / m_spec.scale.entry, typedDecimals(m_spec.scale));
+}
+
+double EditField::typedMax() const
+{
+    return atDecimals(m_spec.max / m_spec.scale.entry, typedDecimals(m_spec.scale));
+}
+
+QString EditField::limitText(double typedLimit, const QLocale& locale) const
+{
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    const int decimals = typedDecimals(m_spec.scale);
+    return l.toString(typedLimit, 'f', decimals < 0 ? QLocale::FloatingPointShortest : decimals);
+}
+
+QString EditField::reason(Entry result, const QString& field, const QString& text, int32_t languageId,
+                          const QLocale& locale) const
+{
+    switch (result) {
+    case Entry::NotANumber:
+        return notANumberReason(field, text, languageId);
+    case Entry::OutOfLimits:
+        return outOfRangeReason(field, text, limitText(typedMin(), locale), limitText(typedMax(), locale), languageId);
+    case Entry::Taken:
+    case Entry::Unchanged:
+        break;
+    }
+    return {};
+}
+
 EditField::Entry EditField::enter(const QString& text, const QLocale& locale)
 {
     if (text == this->text(locale))
         return Entry::Unchanged;
+    std::optional<double> typed = plainNumber(text, locale);
+    if (!typed)
+        return Entry::NotANumber;
+    if (m_spec.scale.zeroBecomesOne && std::floor(*typed) == 0)
+        typed = 1;
+    if (*typed < typedMin() || *typed > typedMax())
+        return Entry::OutOfLimits;
     const auto v = entryValue(m_spec.scale, text, locale);
     if (!v)
         return Entry::NotANumber;
-    if (m_spec.exactLimits && (*v < m_spec.min || *v > m_spec.max))
-        return Entry::OutOfLimits;
     const int64_t s = roundHalfEven(*v);
     if (s < m_spec.min || s > m_spec.max)
         return Entry::OutOfLimits;

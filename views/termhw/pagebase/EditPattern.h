@@ -2,8 +2,9 @@
 // The edit pattern of the register pages: an edit field with its spin button and its register
 // cell. The spin value is the master: a typed text becomes a spin value (entry scale, rounded),
 // the spin value becomes the cell (storage factor, rounded), and the field shows the cell (display
-// scale, format and unit). A text that is no plain number, or a spin value outside the spin's
-// limits, is refused: spin and cell stay as they were and the field shows the cell again.
+// scale, format and unit). A text that is no plain number, or a number that lies outside the
+// spin's limits as typed (before anything is rounded), is refused: spin and cell stay as they were
+// and the field shows the cell again. A number inside is rounded once.
 //
 // A cell read from the device keeps the register's exact value until the user changes the field,
 // so an Apply without a change writes back what was read, whatever the scales round.
@@ -39,7 +40,6 @@ struct FieldSpec {
     int increment = 1;
     int initial = 0;             // the spin's value before anything is read
     bool isSigned = false;       // a register value above 32767 is held as value - 65536
-    bool exactLimits = false;    // the typed number must lie within the limits before it is rounded
 };
 
 class EditField {
@@ -61,8 +61,19 @@ public:
     void load(int32_t registerValue);
     // The spin set to a value (arrows, or an accepted entry); refused outside the limits.
     bool setSpin(int value);
-    // A typed text, as the field loses the focus. The shown text itself changes nothing.
+    // A typed text, as the field loses the focus. The shown text itself changes nothing. The
+    // number is checked against the limits as the user typed it, in the field's unit and with
+    // the decimals the field shows (so the maximum as shown is taken), and then rounded once.
     Entry enter(const QString& text, const QLocale& locale = QLocale());
+    // The limits as the user types them: the spin's limits in the field's unit, with its decimals.
+    double typedMin() const;
+    double typedMax() const;
+    QString limitText(double typedLimit, const QLocale& locale = QLocale()) const;
+    // Why an entry was refused, for a message: `<field>: "<text>" ist keine Zahl` or `<field>:
+    // "<text>" liegt nicht zwischen <min> und <max>`, the limits as the field shows them; empty
+    // for an entry that was not refused.
+    QString reason(Entry result, const QString& field, const QString& text, int32_t languageId,
+                   const QLocale& locale = QLocale()) const;
 
     // The text of the cell by the display scale, format and unit.
     QString text(const QLocale& locale = QLocale()) const;

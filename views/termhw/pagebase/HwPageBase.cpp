@@ -22,6 +22,7 @@
 #include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/NumberText.h"
+#include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/termhw/pagebase/HwStrings.h"
 #include "views/termhw/pagebase/RegisterCall.h"
@@ -410,7 +411,8 @@ void HwPageBase::onSpinChanged(int row, int value)
     EditField* f = fieldOf(row);
     if (!f)
         return;
-    f->setSpin(value);
+    if (f->setSpin(value))
+        m_refused.erase(row);
     ShowRegValues();
 }
 
@@ -422,15 +424,48 @@ void HwPageBase::commitEntry(int row)
         return;
     if (e->text() == fieldText(row, *f))
         return;
-    if (f->enter(e->text(), locale()) == EditField::Entry::Taken) {
+    const QString typed = e->text();
+    const EditField::Entry result = f->enter(typed, locale());
+    if (result == EditField::Entry::Taken) {
+        m_refused.erase(row);
         if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("UpDownReg"), row)) {
             const bool was = m_loading;
             m_loading = true;
             s->setValue(f->spin());
             m_loading = was;
         }
+    } else if (!typed.trimmed().isEmpty()) {
+        // An emptied field is no entry; anything else that is not taken is kept for the next Apply.
+        const QString why = f->reason(result, fieldCaption(row), typed, m_languageId, locale());
+        if (!why.isEmpty())
+            m_refused[row] = why;
     }
     ShowRegValues();
+}
+
+QString HwPageBase::fieldCaption(int row) const
+{
+    const RowDef* r = m_map.row(row);
+    if (!r)
+        return QStringLiteral("R%1").arg(row);
+    const QString caption = lang::isEnglish(m_languageId) ? english(r->caption) : r->caption.german;
+    const int captionIndex = r->captionIndex == -1 ? r->index : r->captionIndex;
+    if (captionIndex == -2 || caption.isEmpty())
+        return (caption.isEmpty() ? QString() : caption + u' ') + QStringLiteral("(R%1)").arg(r->field.reg);
+    return caption;
+}
+
+bool HwPageBase::tellRefusedEntries()
+{
+    if (m_refused.empty())
+        return false;
+    QStringList lines;
+    for (const auto& [row, why] : m_refused)
+        lines << why;
+    lines << nothingWrittenText(m_languageId);
+    m_refused.clear();
+    forms::MsgBox::show(this, lines.join(u'\n'), QString(), forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
+    return true;
 }
 
 void HwPageBase::commitPendingEntries()
@@ -581,6 +616,7 @@ void HwPageBase::DataToView()
         return;
     }
     m_read = read;
+    m_refused.clear();
     for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg)
         if (inBlock(reg))
             setCell(reg, EditField::fromRegister(static_cast<uint16_t>(m_read[size_t(reg)]), m_map.isSigned(reg)));
@@ -681,6 +717,8 @@ void HwPageBase::cmdApply_Click()
         return;
     }
     commitPendingEntries();
+    if (tellRefusedEntries())
+        return;
     if (!confirmApply())
         return;
     m_writeProblems.clear();

@@ -12,7 +12,9 @@
 // Beyond the plain pattern: a page whose read failed says so in lblDeviceState and writes nothing
 // on Apply (it reads again); a node without a position writes nothing; every failed write is
 // reported once the bracket has run to its end; an Apply without a change writes back exactly what
-// was read.
+// was read. An entry refused since the last Apply (the field shows its previous value again when it
+// is left) ends the next Apply: the message names each field, what was typed and the range, and
+// nothing is written; the Apply after it writes what the fields show.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -154,6 +156,11 @@ private:
     void onSpinChanged(int row, int value);
     void commitEntry(int row);
     void commitPendingEntries();
+    // The field's name in a message: its row caption (with the register where the row has no
+    // caption of its own).
+    QString fieldCaption(int row) const;
+    // Tells the entries refused since the last Apply, and forgets them; false when there were none.
+    bool tellRefusedEntries();
     void showDeviceState();
     // One register read or written; the device error code, and its text in why.
     int32_t deviceCall(bool write, int channel, int reg, int32_t& value, QString& why);
@@ -164,6 +171,7 @@ private:
     std::array<int32_t, 64> m_read{};
     std::map<int, EditField> m_fields;
     std::map<QObject*, int> m_fieldOfEdit;
+    std::map<int, QString> m_refused;   // row -> why its last entry was refused
     bool m_loading = false;
     bool m_online = false;
     bool m_registersRead = false;
