@@ -16,12 +16,12 @@
 namespace tvk::test {
 namespace {
 
-// Registers of both channels that no control shows as read: unknown mode bits, a sample amount
-// beyond its spin, process-image bytes and list values without an option or item, trigger words
-// with bits no picture stands for, -32768 in a signed box, the registers never shown.
+// Registers of both channels that no control shows as read: unknown mode bits, process-image bytes
+// and list values without an option or item, trigger words with bits no picture stands for, the
+// ends of the boxes' spins, the registers never shown.
 const std::vector<std::tuple<int, int, uint16_t>> kOdd = {
-    {0, 32, 0xF4AF}, {1, 32, 0x1234}, {0, 33, 0x8000}, {1, 33, 0xFFF6}, {0, 34, 7}, {1, 34, 8},
-    {0, 35, 100},    {1, 35, 200},    {0, 36, 5000},   {1, 36, 7},      {0, 37, 0x001C}, {1, 37, 0x2A2B},
+    {0, 32, 0xF4AF}, {1, 32, 0x1234}, {0, 33, 0x8001}, {1, 33, 0xFFF6}, {0, 34, 7}, {1, 34, 8},
+    {0, 35, 100},    {1, 35, 200},    {0, 36, 4000},   {1, 36, 7},      {0, 37, 0x001C}, {1, 37, 0x2A2B},
     {0, 38, 30},     {0, 39, 21},     {1, 38, 22},     {1, 39, 3},      {0, 40, 0x1000}, {0, 46, 0x0300},
     {1, 40, 0x0701}, {1, 46, 0xF580}, {0, 45, 0x4545}, {1, 51, 0x5151}, {0, 52, 9},      {1, 52, 10},
     {0, 53, 0x5353}, {1, 55, 0x5555}, {0, 56, 11},     {1, 56, 12},
@@ -62,9 +62,9 @@ TEST_F(ScopePages, TwoChannelsOpenedAndAppliedUnchangedWriteBackExactlyWhatWasRe
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(selected(QStringLiteral("optMode_%1").arg(i)));
     EXPECT_TRUE(ticked(QStringLiteral("chkMode_1")));
-    EXPECT_EQ(shown(QStringLiteral("lblRegValue_14")), QStringLiteral("-32768"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_14")), QStringLiteral("-32767"));
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_0")), QStringLiteral("-10"));
-    EXPECT_EQ(shown(QStringLiteral("lblRegValue_3")), QStringLiteral("5000"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_3")), QStringLiteral("4000"));
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_13")), QStringLiteral("11"));
     EXPECT_TRUE(selected(QStringLiteral("optPzd_4")));
     EXPECT_TRUE(selected(QStringLiteral("optPzd_12")));
@@ -112,7 +112,7 @@ TEST_F(ScopePages, AChangeReachesOnlyItsRegisterAndTheChannelZeroControlsReachBo
     EXPECT_EQ(reg(1, 1, 32), 0x1134);
     EXPECT_EQ(reg(1, 0, 35), 300);
     EXPECT_EQ(reg(1, 1, 35), 300);
-    EXPECT_EQ(reg(1, 0, 36), 5000);
+    EXPECT_EQ(reg(1, 0, 36), 4000);
     EXPECT_EQ(reg(1, 1, 36), 7) << "channel 1 keeps its own sample amount";
     EXPECT_EQ(reg(1, 1, 52), 10);
     EXPECT_EQ(reg(1, 0, 37), 0x002B);
@@ -123,7 +123,7 @@ TEST_F(ScopePages, AChangeReachesOnlyItsRegisterAndTheChannelZeroControlsReachBo
     EXPECT_EQ(reg(1, 0, 40), 0x0541) << "analog input 1, rising edge, time window; the snapshot's release dropped";
     EXPECT_EQ(reg(1, 0, 46), 0x0300);
     EXPECT_EQ(reg(1, 1, 46), 0xF580);
-    EXPECT_EQ(reg(1, 0, 33), 0x8000);
+    EXPECT_EQ(reg(1, 0, 33), 0x8001);
     EXPECT_EQ(reg(1, 0, 31), 0);
     EXPECT_EQ(reg(1, 1, 31), 0);
 }
@@ -164,6 +164,70 @@ TEST_F(ScopePages, AFailedReadIsShownAndNothingIsWritten)
         EXPECT_EQ(writeCount(), 0);
         ASSERT_EQ(answers.messages().size(), 1u);
         EXPECT_EQ(answers.messages()[0].icon, forms::MsgBox::Icon::Critical);
+    }
+}
+
+// A register value that its box's spin cannot take (a signed register at 0x8000, below the spin's
+// -32767; a sample amount above 4000) ends showing the registers at the step that fills the boxes:
+// the boxes after it, the output image, the lists and the editor keep what they showed. Apply then
+// writes nothing, for nothing shown stands for what the terminal holds.
+TEST_F(ScopePages, AValueItsBoxCannotShowEndsTheViewAtItsStepAndApplyWritesNothing)
+{
+    struct Case {
+        const char* cls;
+        const char* type;
+        int channels;
+        int channel;
+        int reg;
+        uint16_t value;
+        int step;
+        std::vector<const char*> filled;   // boxes before the one that cannot show its value
+        std::vector<const char*> kept;     // boxes from it on, still at their design text
+    };
+    const Case cases[] = {
+        {"configQT3912", "3912", 2, 0, 41, 0x8000, 9, {"lblRegValue_0", "lblRegValue_14", "lblRegValue_2", "lblRegValue_13"},
+         {"lblRegValue_4", "lblRegValue_8", "lblRegValue_16", "lblRegValue_6"}},
+        {"configQT3912", "3912", 2, 1, 47, 0x8000, 9, {"lblRegValue_4", "lblRegValue_8", "lblRegValue_16"},
+         {"lblRegValue_20", "lblRegValue_6", "lblRegValue_22"}},
+        {"configQT3912", "3912", 2, 0, 36, 5000, 9, {"lblRegValue_0", "lblRegValue_2"}, {"lblRegValue_3", "lblRegValue_12"}},
+        {"configQT3911", "3911", 1, 0, 33, 0x8000, 6, {}, {"lblRegValue_0", "lblRegValue_1", "lblRegValue_13"}},
+        {"configQT3911", "3911", 1, 0, 48, 0x8000, 6, {"lblRegValue_0", "lblRegValue_3", "lblRegValue_4"},
+         {"lblRegValue_9", "lblRegValue_6", "lblRegValue_12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + " R" + std::to_string(c.reg) + " of channel " + std::to_string(c.channel));
+        // Every other register holds 5; the one register holds what its box cannot show.
+        QString channels;
+        for (int ch = 0; ch < c.channels; ++ch) {
+            channels += QStringLiteral("<Channel index=\"%1\"><Values address=\"32\">").arg(ch);
+            for (int r = 32; r <= 56; ++r)
+                channels += QString::number(ch == c.channel && r == c.reg ? c.value : (r == 32 || r == 37 ? 0x0100 + 41 : 5))
+                    + u' ';
+            channels += QStringLiteral("</Values></Channel>");
+        }
+        station(QStringLiteral("<Terminal type=\"%1\" firmware=\"1A\" channels=\"%2\">").arg(QLatin1String(c.type)).arg(c.channels)
+                + channels + QStringLiteral("</Terminal>"));
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        open(page(c.cls, "QT39xx-0000"));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Error: DataToView  Number: %1").arg(c.step));
+        for (const char* box : c.filled)
+            EXPECT_EQ(shown(QLatin1String(box)), QStringLiteral("5")) << box;
+        for (const char* box : c.kept)
+            EXPECT_EQ(shown(QLatin1String(box)), QStringLiteral("0")) << box;
+        EXPECT_FALSE(selected(QStringLiteral("optPzd_0"))) << "the output image keeps its design state";
+        EXPECT_EQ(ctl<QComboBox>(QStringLiteral("cmbPzdIn_0"))->currentIndex(), -1);
+        EXPECT_FALSE(ctl(QStringLiteral("lblDeviceState"))->isHidden());
+        EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("R%1").arg(c.reg)));
+
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer applied{forms::MsgBox::Result::Ok};
+        apply();
+        EXPECT_EQ(writeCount(), 0);
+        ASSERT_EQ(applied.messages().size(), 1u);
+        EXPECT_TRUE(applied.messages()[0].text.endsWith(QStringLiteral("Es wurde nichts geschrieben.")))
+            << applied.messages()[0].text.toStdString();
+        EXPECT_EQ(reg(1, c.channel, c.reg), c.value);
     }
 }
 
@@ -248,6 +312,16 @@ TEST_F(ScopePages, ValueBoxesTakeWholeNumbersWithinTheirSpin)
         SCOPED_TRACE(std::string(c.box) + " <- " + c.typed);
         type(QLatin1String(c.box), QLatin1String(c.typed));
         EXPECT_EQ(shown(QLatin1String(c.box)), QLatin1String(c.shown));
+    }
+    // The last entry refused ends the next Apply, which names it and writes nothing.
+    {
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        apply();
+        EXPECT_EQ(writeCount(), 0);
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Error: ViewToData\nSkalierung Kanal 1, Anwender Gain: \"abc\" ist keine Zahl\n"
+                                                             "Es wurde nichts geschrieben."));
     }
     ctl<forms::SpinButton>(QStringLiteral("RegSpin_1"))->stepUp();
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_1")), QStringLiteral("15"));

@@ -1,5 +1,6 @@
 #include "views/termhw/measure/ScopePage.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -23,6 +24,7 @@
 #include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/NumberText.h"
+#include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/termhw/measure/TriggerEditor.h"
 #include "views/termhw/pagebase/HwPageBase.h"
@@ -186,8 +188,10 @@ void ScopePage::addValueBox(QGroupBox* frame, const BoxSpec& spec)
         if (m_loading)
             return;
         for (Box& b : m_boxes) {
-            if (b.spec.box == box && b.field.setSpin(v))
+            if (b.spec.box == box && b.field.setSpin(v)) {
+                m_refused.erase(box);
                 setCaptionOf(controlName(QStringLiteral("lblRegValue"), box), b.field.text(QLocale()));
+            }
         }
     });
     connect(edit, &QLineEdit::editingFinished, this, [this, box] { commitEntry(box); });
@@ -395,15 +399,66 @@ void ScopePage::commitEntry(int box)
         if (b.spec.box != box)
             continue;
         auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), box);
-        if (b.field.enter(e->text(), QLocale()) == EditField::Entry::Taken) {
+        const QString typed = e->text();
+        const EditField::Entry result = b.field.enter(typed, QLocale());
+        if (result == EditField::Entry::Taken) {
+            m_refused.erase(box);
             if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("RegSpin"), box)) {
                 m_loading = true;
                 s->setValue(b.field.spin());
                 m_loading = false;
             }
+        } else if (!typed.trimmed().isEmpty()) {
+            // An emptied box is no entry; anything else that is not taken is kept for the next Apply.
+            const QString why = b.field.reason(result, boxCaption(b), typed, m_languageId, QLocale());
+            if (!why.isEmpty())
+                m_refused[box] = why;
         }
         e->setText(b.field.text(QLocale()));
     }
+}
+
+QString ScopePage::boxCaption(const Box& b) const
+{
+    const auto* e = findControl<QLineEdit>(const_cast<ScopePage*>(this), QStringLiteral("lblRegValue"), b.spec.box);
+    const auto* frame = e ? qobject_cast<const QGroupBox*>(e->parentWidget()) : nullptr;
+    QString label = b.spec.label >= 0 ? (lang::isEnglish(m_languageId) ? english(b.spec.caption) : b.spec.caption.german)
+                                      : QStringLiteral("R%1").arg(b.spec.reg);
+    return frame && !frame->title().isEmpty() ? frame->title() + QStringLiteral(", ") + label : label;
+}
+
+void ScopePage::setBoxFilling(std::vector<int> order, int step)
+{
+    m_boxOrder = std::move(order);
+    m_boxStep = step;
+}
+
+bool ScopePage::fillBoxes()
+{
+    for (const int box : m_boxOrder) {
+        const auto it = std::find_if(m_boxes.begin(), m_boxes.end(), [box](const Box& b) { return b.spec.box == box; });
+        if (it == m_boxes.end())
+            continue;
+        Box& b = *it;
+        const int32_t value = EditField::fromRegister(static_cast<uint16_t>(m_read.cell(b.spec.channel, b.spec.reg) & 0xFFFF),
+                                                      b.spec.isSigned);
+        if (value < b.field.min() || value > b.field.max()) {
+            // The spin cannot take the value: showing ends here, as the page has always ended it.
+            m_problems << pick(QStringLiteral("Kanal %1: R%2 = %3 liegt nicht zwischen %4 und %5 und kann nicht angezeigt werden"),
+                               QStringLiteral("Channel %1: R%2 = %3 is not between %4 and %5 and cannot be shown"))
+                              .arg(terminalChannel(b.spec.channel) + 1)
+                              .arg(b.spec.reg)
+                              .arg(value)
+                              .arg(b.field.min())
+                              .arg(b.field.max());
+            return false;
+        }
+        b.field.load(m_read.cell(b.spec.channel, b.spec.reg));
+        if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("RegSpin"), b.spec.box))
+            s->setValue(b.field.spin());
+        setCaptionOf(controlName(QStringLiteral("lblRegValue"), b.spec.box), b.field.text(QLocale()));
+    }
+    return true;
 }
 
 // --- Device access ---------------------------------------------------------------------------
@@ -477,6 +532,8 @@ void ScopePage::DataToView()
     if (!m_online || m_position == -1)
         return;
     m_problems.clear();
+    m_registersShown = false;
+    m_refused.clear();
     m_registersRead = m_read.readAll([this](bool w, int ch, int reg, int32_t& v) { return access(w, ch, reg, v); });
     if (!m_registersRead) {
         // Nothing of a failed read is shown or kept for writing.
@@ -500,11 +557,13 @@ void ScopePage::DataToView()
         m_sel[size_t(u)] = decodeTrigger(word, m_variant);
         findControl<QCheckBox>(this, QStringLiteral("chkMode"), 3 + u)->setChecked(word & 0x0040);
     }
-    for (Box& b : m_boxes) {
-        b.field.load(m_read.cell(b.spec.channel, b.spec.reg));
-        if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("RegSpin"), b.spec.box))
-            s->setValue(b.field.spin());
-        setCaptionOf(controlName(QStringLiteral("lblRegValue"), b.spec.box), b.field.text(QLocale()));
+    if (!fillBoxes()) {
+        m_loading = false;
+        showState();
+        hourglass.release();
+        forms::MsgBox::show(this, QStringLiteral("Error: DataToView  Number: %1").arg(m_boxStep), QString(),
+                            forms::MsgBox::Icon::Critical, forms::MsgBox::Buttons::Ok);
+        return;
     }
     for (const OutputGroup& g : m_outputs) {
         const int32_t r37 = m_read.cell(g.channel, 37);
@@ -514,6 +573,7 @@ void ScopePage::DataToView()
     for (const InputList& l : m_inputs)
         findControl<QComboBox>(this, QStringLiteral("cmbPzdIn"), l.index)->setCurrentIndex(inputImageIndexOf(m_read.cell(l.channel, l.reg)));
     m_loading = false;
+    m_registersShown = true;
     cmdUnit_Click(0);
     showState();
 }
@@ -603,11 +663,30 @@ void ScopePage::cmdApply_Click()
         DataToView();
         return;
     }
+    if (!m_registersShown) {
+        forms::MsgBox::show(this,
+                            pick(QStringLiteral("Nicht alle Register dieser Klemme konnten angezeigt werden (Error: DataToView  "
+                                                "Number: %1). Es wurde nichts geschrieben."),
+                                 QStringLiteral("Not every register of this terminal could be shown (Error: DataToView  "
+                                                "Number: %1). Nothing was written."))
+                                .arg(m_boxStep),
+                            QString(), forms::MsgBox::Icon::Critical, forms::MsgBox::Buttons::Ok);
+        return;
+    }
     // A text still being typed counts as left.
     for (const Box& b : m_boxes) {
         auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), b.spec.box);
         if (e && e->text() != b.field.text(QLocale()))
             commitEntry(b.spec.box);
+    }
+    if (!m_refused.empty()) {
+        QStringList lines{QStringLiteral("Error: ViewToData")};
+        for (const auto& [box, why] : m_refused)
+            lines << why;
+        lines << nothingWrittenText(m_languageId);
+        m_refused.clear();
+        forms::MsgBox::show(this, lines.join(u'\n'), QString(), forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
+        return;
     }
     ViewToData();
 }

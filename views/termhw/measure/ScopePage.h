@@ -10,8 +10,15 @@
 // writes back exactly what was read (bits the page does not show, values no option or list item
 // stands for, channel 1's own sampling values included). A page whose read failed says so and
 // writes nothing; a failed write stops the block, is reported, and R31 is set back to 0 anyway.
+//
+// A register value that its box's spin cannot take ends showing the registers at the step that
+// fills the boxes ("Error: DataToView  Number: " and the step): the boxes after it, the output
+// image, the lists and the editor keep what they showed, and Apply writes nothing. An entry refused
+// since the last Apply (the box shows its previous value again when it is left) ends the next Apply
+// with a message naming it, and nothing is written.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 #include <QString>
 
@@ -82,6 +89,8 @@ protected:
     void addEditorTab(int selectionFrame, const QStringList& inputTips, const QStringList& eventTips);
     // The header and buttons; then language and lists. Called at the end of a page's constructor.
     void finishForm(bool englishChannelInFrames);
+    // The order in which showing the registers fills the boxes, and the number of that step.
+    void setBoxFilling(std::vector<int> order, int step);
 
     QString pick(const QString& german, const QString& english) const;
     QString english(const Caption& caption) const;
@@ -113,6 +122,11 @@ private:
     bool access(bool write, int channel, int reg, int32_t& value);
     int terminalChannel(int channelIndex) const;
     void commitEntry(int box);
+    // The box's name in a message: its frame and its label.
+    QString boxCaption(const Box& b) const;
+    // Fills the boxes in their order; false, with the message of the step, at the first register
+    // value a box's spin cannot take.
+    bool fillBoxes();
     void showState();
     int checkedMode() const;
     int checkedOption(const OutputGroup& g) const;
@@ -130,7 +144,11 @@ private:
     QLabel* m_state = nullptr;
     bool m_online = false;
     bool m_registersRead = false;
+    bool m_registersShown = false;
     bool m_loading = false;
+    std::vector<int> m_boxOrder;
+    int m_boxStep = 0;
+    std::map<int, QString> m_refused;   // box -> why its last entry was refused
     int32_t m_channel = 0;
     int32_t m_position = -1;
     int32_t m_languageId = 7;

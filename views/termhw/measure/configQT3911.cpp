@@ -69,6 +69,8 @@ configQT3911::configQT3911(QWidget* parent)
         static_cast<QGridLayout*>(input->layout())->addWidget(sub, 0, k);
     }
 
+    // Showing the registers fills the boxes in this order, in its step 6.
+    setBoxFilling({0, 1, 2, 3, 4, 8, 5, 9, 6, 10, 7, 11, 12, 13}, 6);
     finishForm(false);
 }
 

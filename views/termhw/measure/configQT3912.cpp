@@ -108,6 +108,8 @@ configQT3912::configQT3912(QWidget* parent)
     text->setAlignment(Qt::AlignCenter);
     (new QGridLayout(notice))->addWidget(text, 0, 0);
 
+    // Showing the registers fills the boxes in this order, in its step 9.
+    setBoxFilling({0, 1, 14, 15, 2, 3, 12, 13, 4, 8, 16, 20, 5, 9, 17, 21, 6, 10, 18, 22, 7, 11, 19, 23}, 9);
     finishForm(true);
 }
 
