@@ -1,6 +1,7 @@
 // The archive: the file written and read back, and the grids moved to and from the line.
 #include <algorithm>
 #include <iterator>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "DaliFixture.h"
@@ -46,6 +47,88 @@ TEST(DaliArchive, AFileReadsBackAsItsGridsWere)
         }
 }
 
+TEST(DaliArchive, TheFileDeclaresItsEncoding)
+{
+    ArchiveGrids grids;
+    grids.clear();
+    grids.scenes[3][0] = QStringLiteral("12");
+    const QString text = archiveXml(grids, QStringLiteral("2.0.0"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"))) << text.left(60).toStdString();
+}
+
+// A number in a cell that the file or the line cannot take (a scene level beyond a byte, a group
+// beyond a 16-bit number in the file or a byte on the line) is a fault of the grids: nothing is
+// saved or sent. Texts that are no number ("?" of an upload, an emptied cell) are left out as ever.
+TEST(DaliArchive, ANumberACellCannotTakeIsAFaultAndNamesTheCell)
+{
+    struct Case {
+        const char* what;
+        bool group;
+        const char* text;
+        bool savable;
+        bool downloadable;
+        int min, max;   // the range the fault names
+    };
+    const Case cases[] = {
+        {"a scene level of 256", false, "256", false, false, 0, 255},
+        {"a negative scene level", false, "-1", false, false, 0, 255},
+        {"255.4 as typed, before it is rounded", false, "255.4", false, false, 0, 255},
+        {"a level with a fraction inside", false, "254.6", true, true, 0, 0},
+        {"255: not in the scene", false, "255", true, true, 0, 0},
+        {"a group of 300: a member in the file, no byte on the line", true, "300", true, false, 0, 255},
+        {"a group of -1", true, "-1", true, false, 0, 255},
+        {"a group of 70000", true, "70000", false, false, -32768, 32767},
+        {"no number", false, "abc", true, true, 0, 0},
+        {"no answer", true, "?", true, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveGrids grids;
+        grids.clear();
+        (c.group ? grids.groups : grids.scenes)[9][4] = QString::fromLatin1(c.text);
+        for (const ArchiveUse use : {ArchiveUse::Save, ArchiveUse::Download}) {
+            const std::optional<ArchiveCellFault> fault = archiveCellFault(grids, use);
+            const bool takes = use == ArchiveUse::Save ? c.savable : c.downloadable;
+            ASSERT_EQ(!fault, takes);
+            if (!fault)
+                continue;
+            EXPECT_EQ(fault->address, 9);
+            EXPECT_EQ(fault->index, 4);
+            EXPECT_EQ(fault->group, c.group);
+            const int max = use == ArchiveUse::Save || !c.group ? c.max : 255;
+            const int min = use == ArchiveUse::Save || !c.group ? c.min : 0;
+            EXPECT_EQ(fault->text(false), QStringLiteral("%1 %2 of address 9: \"%3\" is not between %4 and %5")
+                                             .arg(c.group ? QStringLiteral("Group") : QStringLiteral("Scene"))
+                                             .arg(4)
+                                             .arg(QLatin1String(c.text))
+                                             .arg(min)
+                                             .arg(max));
+        }
+    }
+    ArchiveGrids grids;
+    grids.clear();
+    grids.scenes[2][7] = QStringLiteral("256");
+    EXPECT_EQ(archiveCellFault(grids, ArchiveUse::Save)->text(true),
+              QStringLiteral("Szene 7 von Adresse 2: \"256\" liegt nicht zwischen 0 und 255"));
+
+    // Save writes no file for a faulty grid, and leaves a file there as it was.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("line.xml"));
+    QString error;
+    EXPECT_FALSE(saveArchive(path, grids, QStringLiteral("1.2.40"), &error));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(error.contains(QStringLiteral("\"256\""))) << error.toStdString();
+    {
+        QFile before(path);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("kept");
+    }
+    EXPECT_FALSE(saveArchive(path, grids, QStringLiteral("1.2.40"), &error));
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), QByteArray("kept"));
+}
+
 TEST(DaliArchive, ABrokenFileOrAnotherDeviceLeavesTheGrids)
 {
     ArchiveGrids grids;
@@ -77,7 +160,7 @@ TEST_F(DaliArchiveLine, UploadReadsTheLineAndDownloadWritesTheDevicesThatAnswer)
     // The picture of device 2 goes to device 5.
     grids.scenes[5] = grids.scenes[2];
     grids.groups[5] = grids.groups[2];
-    downloadArchive(m_link, grids, {});
+    EXPECT_TRUE(downloadArchive(m_link, grids, {}, nullptr));
     EXPECT_EQ(line().byShortAddress(5)->scenes[4], 80);
     EXPECT_EQ(line().byShortAddress(5)->scenes[5], 255);
     EXPECT_EQ(line().byShortAddress(5)->groups, 0x8001);
@@ -175,7 +258,6 @@ TEST_F(DaliArchiveLine, DownloadWritesWhatTheCellsSayAndLeavesTheRest)
         {"", 1, 255, 1},        // not in the scene; an unread group cell is left
         {"?", 1, 100, 1},       // no answer at the upload: left
         {"abc", 1, 100, 1},     // not a number: left
-        {"300", 0, 100, 0},     // no byte: left
         {"1", 0, 1, 1},
         {"2", 0, 2, 1},         // any number but 0 makes a member
         {"77", 0, 100, 1},      // the DTR of 77 is refused: nothing stored as the scene
@@ -188,7 +270,8 @@ TEST_F(DaliArchiveLine, DownloadWritesWhatTheCellsSayAndLeavesTheRest)
         ballast.groups = static_cast<uint16_t>((ballast.groups & ~(1u << i)) | (cases[i].before ? 1u << i : 0u));
     }
     std::vector<int> progress;
-    downloadArchive(m_link, grids, [&](int step) { progress.push_back(step); return true; });
+    QString error;
+    EXPECT_TRUE(downloadArchive(m_link, grids, [&](int step) { progress.push_back(step); return true; }, &error));
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
         EXPECT_EQ(ballast.scenes[i], cases[i].scene) << "scene cell \"" << cases[i].cell << '"';
         EXPECT_EQ((ballast.groups >> i) & 1, cases[i].member) << "group cell \"" << cases[i].cell << '"';
@@ -196,6 +279,19 @@ TEST_F(DaliArchiveLine, DownloadWritesWhatTheCellsSayAndLeavesTheRest)
     // Address n × 32, then its scenes and groups; absent addresses only their first step.
     EXPECT_EQ(std::count(progress.begin(), progress.end(), 2 * 32 + 16 + 15), 1);
     EXPECT_EQ(progress.back(), 63 * 32);
+
+    // A cell that holds no byte ends the download before anything is sent.
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "group" : "scene");
+        (group ? grids.groups : grids.scenes)[40][3] = QStringLiteral("300");
+        line().frames.clear();
+        progress.clear();
+        EXPECT_FALSE(downloadArchive(m_link, grids, [&](int step) { progress.push_back(step); return true; }, &error));
+        EXPECT_TRUE(line().frames.empty());
+        EXPECT_TRUE(progress.empty());
+        EXPECT_TRUE(error.contains(QStringLiteral("\"300\""))) << error.toStdString();
+        (group ? grids.groups : grids.scenes)[40][3] = QString();
+    }
 }
 
 } // namespace tvk::test

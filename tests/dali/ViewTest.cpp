@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -500,6 +502,60 @@ TEST_F(DaliView, TheArchiveUploadReadsOnlyTheAddressesThatAnswer)
     EXPECT_EQ(highest, 63 * 16 + 1);
     EXPECT_TRUE(bar->isHidden());
     EXPECT_TRUE(ctl<QWidget>("tabMain")->isEnabled());
+}
+
+// A number in a grid cell that the file cannot take ends Save with the error box of the command,
+// and no file is written; Download of a cell that holds no byte ends the same way, before anything
+// is sent. The page is unlocked again.
+TEST_F(DaliView, ACellTheArchiveCannotTakeEndsSaveAndDownloadWithTheErrorBox)
+{
+    open(QStringLiteral("3:1"));
+    auto* scenes = ctl<QTableWidget>("gridScenes");
+    auto* groups = ctl<QTableWidget>("gridGroups");
+    scenes->setItem(3, 0, new QTableWidgetItem(QStringLiteral("40")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("line.xml"));
+    struct Case {
+        QTableWidget* grid;
+        const char* text;
+        const char* cell;
+    };
+    const Case cases[] = {{scenes, "256", "Scene 2 of address 5"}, {groups, "70000", "Group 15 of address 63"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int row = c.grid == scenes ? 5 : 63;
+        const int column = c.grid == scenes ? 2 : 15;
+        c.grid->setItem(row, column, new QTableWidgetItem(QString::fromLatin1(c.text)));
+        const int before = static_cast<int>(m_answers.messages().size());
+        EXPECT_FALSE(m_view->archiveSave(path));
+        EXPECT_FALSE(QFile::exists(path));
+        ASSERT_EQ(static_cast<int>(m_answers.messages().size()), before + 1);
+        const forms::MsgBoxMessage& shown = m_answers.messages().last();
+        EXPECT_EQ(shown.text, QStringLiteral("Error: mnuArchivOptionsSave_Click: %1: \"%2\" is not between %3\n"
+                                             "Source: TvkTermQT6481\nNumber: 6")
+                                  .arg(QLatin1String(c.cell), QLatin1String(c.text),
+                                       c.grid == scenes ? QStringLiteral("0 and 255") : QStringLiteral("-32768 and 32767")));
+        EXPECT_EQ(shown.title, QStringLiteral("System failure"));
+        EXPECT_EQ(shown.icon, forms::MsgBox::Icon::Critical);
+        EXPECT_TRUE(ctl<QWidget>("tabMain")->isEnabled());
+
+        const size_t frames = line().frames.size();
+        chooseArchiveCommand("mnuArchivOptionsDownload");
+        EXPECT_EQ(line().frames.size(), frames) << "nothing sent";
+        ASSERT_EQ(static_cast<int>(m_answers.messages().size()), before + 2);
+        EXPECT_TRUE(m_answers.messages().last().text.startsWith(QStringLiteral("Error: mnuArchivOptionsDownload_Click: ")))
+            << m_answers.messages().last().text.toStdString();
+        EXPECT_TRUE(ctl<QWidget>("tabMain")->isEnabled());
+        EXPECT_TRUE(ctl<QWidget>("prgArchiv")->isHidden());
+        c.grid->setItem(row, column, new QTableWidgetItem(QString()));
+    }
+    // With the cells mended the file is written, in UTF-8 as it declares.
+    EXPECT_TRUE(m_view->archiveSave(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_TRUE(text.contains("<scene id=\"0\" lightlevel=\"40\"/>"));
 }
 
 TEST_F(DaliView, TheArchivesLineCommandsAreRefusedInDsiMode)

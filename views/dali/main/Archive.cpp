@@ -1,9 +1,15 @@
 #include "views/dali/main/Archive.h"
 
+#include <cmath>
+#include <QBuffer>
 #include <QFile>
+#include <QLocale>
+#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include "platform/xml/Xml.h"
+#include "views/dali/protocol/DaliStrings.h"
+#include "viewkit/RegisterEntry.h"
 
 namespace tvk::dali {
 
@@ -18,14 +24,76 @@ bool archiveQuery(DaliLink& link, int16_t id, uint8_t data, int address, uint8_t
     return link.ReceiveDALIData(answer, nullptr) == kOk;
 }
 
-// A cell that holds a number that fits a data byte.
+// The number a cell holds: digits with an optional sign and fraction (the user's decimal
+// separator or "."), blanks around them; nothing for any other text.
+std::optional<double> cellNumber(const QString& cell)
+{
+    const QString t = cell.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    for (const QLocale& locale : {QLocale(), QLocale::c()}) {
+        QLocale l = locale;
+        l.setNumberOptions(QLocale::RejectGroupSeparator);
+        bool ok = false;
+        const double v = l.toDouble(t, &ok);
+        if (ok && std::isfinite(v))
+            return v;
+    }
+    return std::nullopt;
+}
+
+// What a cell converts to: the number rounded to the nearest whole number (a half to the even
+// one); nothing for a cell that holds no number. A number outside the range is a fault.
+struct CellRange {
+    int min;
+    int max;
+};
+constexpr CellRange kByte{0, 255};
+constexpr CellRange kFileGroup{-32768, 32767};
+
+std::optional<int> cellValue(const QString& cell)
+{
+    const std::optional<double> v = cellNumber(cell);
+    if (!v)
+        return std::nullopt;
+    return static_cast<int>(std::nearbyint(*v));
+}
+
+} // namespace
+
+QString ArchiveCellFault::text(bool german) const
+{
+    const QString caption = german ? QStringLiteral("%1 %2 von Adresse %3").arg(group ? QStringLiteral("Gruppe") : QStringLiteral("Szene"))
+                                   : QStringLiteral("%1 %2 of address %3").arg(group ? QStringLiteral("Group") : QStringLiteral("Scene"));
+    return outOfRangeReason(caption.arg(index).arg(address), cell, QString::number(min), QString::number(max), german ? 7 : 9);
+}
+
+std::optional<ArchiveCellFault> archiveCellFault(const ArchiveGrids& grids, ArchiveUse use)
+{
+    const CellRange groupRange = use == ArchiveUse::Save ? kFileGroup : kByte;
+    for (int a = 0; a < 64; ++a) {
+        for (const bool group : {false, true}) {
+            const CellRange range = group ? groupRange : kByte;
+            for (int n = 0; n < 16; ++n) {
+                const QString& cell = (group ? grids.groups : grids.scenes)[a][n];
+                const std::optional<double> v = cellNumber(cell);
+                if (v && (*v < range.min || *v > range.max))
+                    return ArchiveCellFault{group, a, n, cell.trimmed(), range.min, range.max};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// A cell of the grids that holds a number fitting a data byte (the grids are checked first).
 bool archiveCellByte(const QString& cell, uint8_t& value)
 {
-    bool ok = false;
-    const int v = cell.trimmed().toInt(&ok);
-    if (!ok || v < 0 || v > 255)
+    const std::optional<int> v = cellValue(cell);
+    if (!v || *v < kByte.min || *v > kByte.max)
         return false;
-    value = static_cast<uint8_t>(v);
+    value = static_cast<uint8_t>(*v);
     return true;
 }
 
@@ -41,8 +109,11 @@ void ArchiveGrids::clear()
 
 QString archiveXml(const ArchiveGrids& grids, const QString& version)
 {
-    QString text;
-    QXmlStreamWriter w(&text);
+    // Written as UTF-8 bytes, so that the declaration names the encoding.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter w(&buffer);
     w.setAutoFormatting(true);
     w.writeStartDocument(QStringLiteral("1.0"));
     w.writeStartElement(QStringLiteral("physicaltree"));
@@ -60,14 +131,13 @@ QString archiveXml(const ArchiveGrids& grids, const QString& version)
         std::vector<std::pair<int, int>> scenes;
         std::vector<int> groups;
         for (int s = 0; s < 16; ++s) {
-            bool ok = false;
-            const int level = grids.scenes[a][s].toInt(&ok);
-            if (ok && level >= 0 && level < 255)
-                scenes.push_back({s, level});
+            const std::optional<int> level = cellValue(grids.scenes[a][s]);
+            if (level && *level >= 0 && *level < 255)
+                scenes.push_back({s, *level});
         }
         for (int g = 0; g < 16; ++g) {
-            bool ok = false;
-            if (grids.groups[a][g].toInt(&ok) != 0 && ok)
+            const std::optional<int> member = cellValue(grids.groups[a][g]);
+            if (member && *member != 0)
                 groups.push_back(g);
         }
         if (scenes.empty() && groups.empty())
@@ -86,19 +156,20 @@ QString archiveXml(const ArchiveGrids& grids, const QString& version)
         w.writeEndElement();
     }
     w.writeEndDocument();
-    return text;
+    return QString::fromUtf8(bytes);
 }
 
 bool saveArchive(const QString& path, const ArchiveGrids& grids, const QString& version, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (const std::optional<ArchiveCellFault> fault = archiveCellFault(grids, ArchiveUse::Save)) {
         if (error)
-            *error = f.errorString();
+            *error = fault->text(!english());
         return false;
     }
+    // The file is replaced only once it was written whole.
+    QSaveFile f(path);
     const QByteArray bytes = archiveXml(grids, version).toUtf8();
-    if (f.write(bytes) != bytes.size()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         if (error)
             *error = f.errorString();
         return false;
@@ -187,11 +258,16 @@ void uploadArchive(DaliLink& link, ArchiveGrids& grids, const std::function<bool
     }
 }
 
-void downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::function<bool(int)>& progress)
+bool downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::function<bool(int)>& progress, QString* error)
 {
+    if (const std::optional<ArchiveCellFault> fault = archiveCellFault(grids, ArchiveUse::Download)) {
+        if (error)
+            *error = fault->text(!english());
+        return false;
+    }
     for (int a = 0; a < 64; ++a) {
         if (progress && !progress(a * 32))
-            return;
+            return true;
         uint8_t answer = 0;
         if (!archiveQuery(link, cmd::QueryBallast, 0, a, answer))
             continue;
@@ -200,7 +276,7 @@ void downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::funct
         // them) is left alone.
         for (int s = 0; s < 16; ++s) {
             if (progress && !progress(a * 32 + s))
-                return;
+                return true;
             const QString& cell = grids.scenes[a][s];
             uint8_t level = 255;
             if (!cell.isEmpty() && !archiveCellByte(cell, level))
@@ -213,7 +289,7 @@ void downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::funct
         // Group cells: any number other than 0 is a member, 0 is none; other texts are left alone.
         for (int g = 0; g < 16; ++g) {
             if (progress && !progress(a * 32 + 16 + g))
-                return;
+                return true;
             uint8_t member = 0;
             if (!archiveCellByte(grids.groups[a][g], member))
                 continue;
@@ -221,6 +297,7 @@ void downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::funct
             link.SendDALICommand(member != 0 ? cmd::AddToGroup : cmd::RemoveFromGroup, group, kShort, address, nullptr);
         }
     }
+    return true;
 }
 
 } // namespace tvk::dali

@@ -4,6 +4,7 @@
 // is "physicaltree".
 #include <array>
 #include <functional>
+#include <optional>
 #include <QString>
 
 #include "views/dali/protocol/DaliProtocol.h"
@@ -19,8 +20,31 @@ struct ArchiveGrids {
     void clear();
 };
 
-// The file; version is the writing library's "major.minor.revision".
+// What the cells are read for: the file converts a scene level to a byte and a group cell to a
+// 16-bit number; the line takes both as a byte.
+enum class ArchiveUse { Save, Download };
+
+// A cell holding a number that its use cannot take. The number is checked as typed, before it is
+// rounded: a file or a line never gets a value other than the one in the cell. Texts that are no
+// number ("?" of an upload, an emptied cell) are no fault: they are left out as ever.
+struct ArchiveCellFault {
+    bool group = false;
+    int address = 0;
+    int index = 0;     // scene or group
+    QString cell;      // the cell's text
+    int min = 0;
+    int max = 0;
+
+    // `Szene 7 von Adresse 2: "256" liegt nicht zwischen 0 und 255` (English: `Scene 7 of address 2:
+    // "256" is not between 0 and 255`).
+    QString text(bool german) const;
+};
+std::optional<ArchiveCellFault> archiveCellFault(const ArchiveGrids& grids, ArchiveUse use);
+
+// The file; version is the writing library's "major.minor.revision". The cells must have no fault.
 QString archiveXml(const ArchiveGrids& grids, const QString& version);
+// Writes the file; nothing (and an existing file stays as it was) when a cell has a fault or the
+// file cannot be written, with the reason in error.
 bool saveArchive(const QString& path, const ArchiveGrids& grids, const QString& version, QString* error);
 // Reads a file into the grids; false with a message when the file is not well-formed (the grids
 // unchanged); a file without the line's node leaves the grids unchanged and is no error.
@@ -33,8 +57,10 @@ bool parseArchive(const QString& text, ArchiveGrids& grids, QString* error);
 inline constexpr int kUploadSteps = 64 * 16;
 void uploadArchive(DaliLink& link, ArchiveGrids& grids, const std::function<bool(int)>& progress);
 // Writes the grids into the devices that answer QUERY BALLAST; progress gets address × 32 plus the
-// scene, or 16 plus the group, being written (below kDownloadSteps).
+// scene, or 16 plus the group, being written (below kDownloadSteps). A cell fault sends nothing:
+// false, with the fault in error.
 inline constexpr int kDownloadSteps = 64 * 32;
-void downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::function<bool(int)>& progress);
+bool downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::function<bool(int)>& progress,
+                     QString* error);
 
 } // namespace tvk::dali

@@ -19,6 +19,11 @@ QString archiveVersion(const DaliVariant& v)
     return v.firmwareAddressing ? QStringLiteral("1.2.40") : QStringLiteral("2.0.0");
 }
 
+// The error numbers of the archive's commands: a cell whose number its use cannot take, and a file
+// that cannot be written.
+constexpr int kErrorOverflow = 6;
+constexpr int kErrorFileAccess = 75;
+
 } // namespace
 
 ArchiveGrids configMain::gridsFromView() const
@@ -76,27 +81,45 @@ void configMain::archiveDownload()
 {
     if (m_busy || refuseInDsiMode())
         return;
+    const ArchiveGrids grids = gridsFromView();
+    // A cell the line cannot take ends the command before anything is sent.
+    if (const std::optional<ArchiveCellFault> fault = archiveCellFault(grids, ArchiveUse::Download)) {
+        archiveError(QStringLiteral("mnuArchivOptionsDownload_Click"), fault->text(!english()), kErrorOverflow);
+        return;
+    }
     lockArchive(true);
     prgArchiv->setRange(0, kDownloadSteps);
     m_busy = true;
-    downloadArchive(m_link, gridsFromView(), [this](int step) {
+    downloadArchive(m_link, grids, [this](int step) {
         prgArchiv->setValue(step);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
-    });
+    }, nullptr);
     m_busy = false;
     lockArchive(false);
 }
 
 bool configMain::archiveSave(const QString& path)
 {
+    const ArchiveGrids grids = gridsFromView();
+    // A cell the file cannot take ends the command; no file is written.
+    if (const std::optional<ArchiveCellFault> fault = archiveCellFault(grids, ArchiveUse::Save)) {
+        archiveError(QStringLiteral("mnuArchivOptionsSave_Click"), fault->text(!english()), kErrorOverflow);
+        return false;
+    }
     lockArchive(true);
     QString error;
-    const bool ok = saveArchive(path, gridsFromView(), archiveVersion(m_variant), &error);
+    const bool ok = saveArchive(path, grids, archiveVersion(m_variant), &error);
     lockArchive(false);
     if (!ok)
-        forms::MsgBox::show(this, QStringLiteral("Error: ArchivSave: ") + error, daliText(5113), forms::MsgBox::Icon::Critical);
+        archiveError(QStringLiteral("mnuArchivOptionsSave_Click"), error, kErrorFileAccess);
     return ok;
+}
+
+void configMain::archiveError(const QString& procedure, const QString& description, int number)
+{
+    forms::MsgBox::show(this, errorBoxText(procedure, description, m_variant.library, number), daliText(5113),
+                        forms::MsgBox::Icon::Critical);
 }
 
 bool configMain::archiveLoad(const QString& path)

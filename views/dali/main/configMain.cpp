@@ -76,7 +76,7 @@ QString errorText(const QString& procedure, const std::exception& e)
         source = QString::fromStdString(c->source());
         number = c->number();
     }
-    return QStringLiteral("Error: %1: %2\nSource: %3\nNumber: %4").arg(procedure, QString::fromStdString(e.what()), source).arg(number);
+    return errorBoxText(procedure, QString::fromStdString(e.what()), source, number);
 }
 
 } // namespace
@@ -469,8 +469,9 @@ QVariant configMain::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
         tabMain->setEnabled(false);
         cmdScanDevices->setEnabled(false);
         chkOpticalSelectionFeedback->setEnabled(false);
-        fail(QStringLiteral("Error: RefreshData: %1\nSource: %2\nNumber: 5").arg(
-            params.error.isEmpty() ? QStringLiteral("Params/UserData or Params/CompanyId missing") : params.error, m_variant.library));
+        fail(errorBoxText(QStringLiteral("RefreshData"),
+                          params.error.isEmpty() ? QStringLiteral("Params/UserData or Params/CompanyId missing") : params.error,
+                          m_variant.library, 5));
         return {};
     }
     m_channel = params.params.UserData.toInt();
@@ -538,7 +539,7 @@ QVariant configMain::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
         QString error;
         m_listLoaded = store.read(m_terminalPos, m_devices, &error);
         if (!m_listLoaded)
-            fail(QStringLiteral("Error: ReadSettingsFromRegistry: %1\nSource: %2\nNumber: 13").arg(error, m_variant.library));
+            fail(errorBoxText(QStringLiteral("ReadSettingsFromRegistry"), error, m_variant.library, 13));
         CreateTreeDevices();
         CreateChangeAddrListView();
         CreateScenesView();

@@ -129,6 +129,8 @@ private:
     // Runs one step of a machine unless another step is waiting for the terminal.
     bool busyGuard(QTimer* timer);
     void lockArchive(bool locked);
+    // The DALI views' error box of an archive command, with the library as its source.
+    void archiveError(const QString& procedure, const QString& description, int number);
     void cmdArchivOptions_Click();
 
     DaliVariant m_variant;

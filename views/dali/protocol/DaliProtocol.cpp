@@ -95,11 +95,16 @@ int16_t buildFrame(int16_t id, uint8_t& data, int16_t addrType, int16_t addr, ui
     return kOk;
 }
 
+QString errorBoxText(const QString& procedure, const QString& description, const QString& source, int32_t number)
+{
+    return QStringLiteral("Error: %1: %2\nSource: %3\nNumber: %4").arg(procedure, description, source).arg(number);
+}
+
 DaliLink::DaliLink()
     : m_sleep([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); })
     , m_report([](const QString& procedure, const QString& description, const QString& source, int32_t number) {
         forms::MsgBox::show(nullptr,
-                            QStringLiteral("Error: %1: %2\nSource: %3\nNumber: %4").arg(procedure, description, source).arg(number),
+                            errorBoxText(procedure, description, source, number),
                             daliText(5113), forms::MsgBox::Icon::Critical);
     })
 {

@@ -112,6 +112,10 @@ enum PiIndex { kStatus = 0, kInput = 1, kControl = 2, kOutput = 3 };
 // rewritten for the scene and group commands (the scene or group the frame carries).
 int16_t buildFrame(int16_t commandId, uint8_t& data, int16_t addrType, int16_t addr, uint16_t& frame);
 
+// The text of the DALI views' error box: "Error: <procedure>: <description>", then the lines
+// "Source: <source>" and "Number: <number>".
+QString errorBoxText(const QString& procedure, const QString& description, const QString& source, int32_t number);
+
 class DaliLink {
 public:
     using Sleeper = std::function<void(int milliseconds)>;
