@@ -27,6 +27,7 @@
 #include "platform/forms/Twips.h"
 #include "platform/registry/RegAccess.h"
 #include "support/TempDir.h"
+#include "viewkit/ScrolledWindow.h"
 #include "views/dali/main/configMain.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/subviews/CaptionFrame.h"
@@ -640,6 +641,15 @@ TEST_F(DaliView, EveryPageShowsItsTextsWholeInBothLanguages)
             if (!label && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QGroupBox*>(w))
                 continue;
             EXPECT_LE(forms::textWidthNeeded(w), w->width()) << where.toStdString() << ": " << w->objectName().toStdString();
+            // A control that fits its text is seen whole: no container it stands in cuts it off.
+            for (const QWidget* c = w; c != m_view.get() && c->parentWidget(); c = c->parentWidget()) {
+                const QWidget* parent = c->parentWidget();
+                if (qobject_cast<const ScrolledWindow*>(parent->parentWidget()))
+                    break;
+                EXPECT_LE(c->geometry().right(), parent->width() - 1)
+                    << where.toStdString() << ": " << w->objectName().toStdString() << " cut off by "
+                    << parent->objectName().toStdString();
+            }
         }
     };
     for (const auto& [language, variant] : {std::pair{9, DaliVariant::qt6481()}, std::pair{7, DaliVariant::qt6481()},

@@ -731,6 +731,10 @@ void configMain::showSubView(const QString& kind, int address)
             m_subView->setParent(m_subViewArea);
             m_subView->setGeometry(0, 0, m_subViewArea->width(), m_subViewArea->height());
             forms::growToText(m_subView);
+            // A sub-view that grew for its texts (the German captions are longer) is shown whole:
+            // its area takes the room the page has to its right.
+            if (m_subView->width() > m_subViewArea->width())
+                m_subViewArea->resize(m_subView->width(), m_subViewArea->height());
             m_subView->setEventSink([this](const QString& event, QVariantMap& args) { HandleObjectEvents(event, args); });
             m_subView->setModeSource([this] { return static_cast<int>(m_link.operationMode); });
             m_subView->show();
