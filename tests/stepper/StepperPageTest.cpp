@@ -4,6 +4,11 @@
 // saved parameters.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QTabWidget>
+#include <QLineEdit>
+#include <QLabel>
+#include <QGroupBox>
+#include <QDir>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -15,6 +20,8 @@
 #include "native/cfgterm/HvCfgData.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "viewkit/ScrolledWindow.h"
+#include "platform/forms/TextFit.h"
 #include "sim/lib/StepperTerminal.h"
 #include "viewkit/TimedWait.h"
 #include "views/termhw/stepper/configQT2791.h"
@@ -659,6 +666,88 @@ TEST_F(StepperPage, ApplicationParametersAreSavedAndReadWithEitherSeparator)
     reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Feedrate"), QStringLiteral("75,5"));
     openPage({0, 0, true, false});
     EXPECT_EQ(shown(QStringLiteral("txtCalcValue_1")), QStringLiteral("75.5"));
+}
+
+// Every tab of the page, in German and in English, at the size the page gives itself: each text
+// fits its control and no container cuts a control off (TARVIK_SCREENSHOT_DIR=folder saves the
+// pictures).
+TEST_F(StepperPage, EveryTabShowsItsTextsWholeInBothLanguages)
+{
+    stepperStation();
+    const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
+    for (const int language : {7, 9}) {
+        SCOPED_TRACE(language);
+        LanguageHelper().SetThreadLanguage(language, 1);
+        QString error;
+        m_view.reset(qobject_cast<QWidget*>(com::ComponentRegistry::instance().create(QStringLiteral("TvkTermHw.configQT2791"), &error)));
+        LanguageHelper().SetThreadLanguage(7, 1);
+        ASSERT_TRUE(m_view) << error.toStdString();
+        m_doc = std::make_shared<xml::Document>();
+        ASSERT_TRUE(m_doc->loadXML(QStringLiteral("<Station><Devices><ProcessDataGlobal EndianFormat=\"INTEL\"/>"
+                                                  "<Device Name=\"QT2791-0000\" Pos=\"1\">%1</Device></Devices></Station>")
+                                       .arg(QLatin1String(kProcessData))));
+        xml::Node node = m_doc->selectSingleNode(QStringLiteral("/Station/Devices/Device"));
+        Params p;
+        p.LanguageId = language;
+        QVariant userData(p.fullText());
+        DevComPtr dev(m_dev);
+        m_view->show();
+        forms::ScopedMsgBoxAnswer answers;
+        dynamic_cast<IView*>(m_view.get())->RefreshData(node, dev, userData);
+        // The page asks for the room its controls take: at its own size none lies beyond its edge.
+        const QRect used = m_view->findChild<ScrolledWindow*>()->contents()->childrenRect();
+        EXPECT_LT(used.right(), m_view->width());
+        EXPECT_LT(used.bottom(), m_view->height());
+        const QList<QTabWidget*> tabs = m_view->findChildren<QTabWidget*>();
+        ASSERT_FALSE(tabs.isEmpty());
+        for (QTabWidget* t : tabs) {
+            for (int i = 0; i < t->count(); ++i) {
+                t->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                const QString where = QStringLiteral("qt2791-%1-%2%3").arg(language).arg(t->objectName()).arg(i);
+                for (QWidget* w : m_view->findChildren<QWidget*>()) {
+                    if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)
+                                             || qobject_cast<QGroupBox*>(w) || qobject_cast<QLineEdit*>(w)))
+                        continue;
+                    if (const auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
+                        continue;
+                    // A caption's text reaches into no control beside it (a lamp, a field), and
+                    // keeps a gap to it.
+                    if (const auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+                        constexpr int kGap = 2;
+                        const int needed = forms::textWidthNeeded(label) + kGap;
+                        QRect text(label->x(), label->y(), needed, label->height());
+                        if (label->alignment() & Qt::AlignRight)
+                            text.moveRight(label->geometry().right());
+                        else if (label->alignment() & Qt::AlignHCenter)
+                            text.moveCenter(label->geometry().center());
+                        for (const QWidget* other : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                            EXPECT_FALSE(other != label && other->isVisible() && other->geometry().intersects(text))
+                                << where.toStdString() << ": " << w->objectName().toStdString() << " runs into "
+                                << other->objectName().toStdString();
+                    }
+                    if (const auto* edit = qobject_cast<QLineEdit*>(w)) {
+                        EXPECT_LE(forms::lineEditWidthFor(edit, edit->text()), edit->width())
+                            << where.toStdString() << ": " << w->objectName().toStdString() << " \"" << edit->text().toStdString() << '"';
+                    } else {
+                        EXPECT_LE(forms::textWidthNeeded(w), w->width()) << where.toStdString() << ": " << w->objectName().toStdString();
+                    }
+                    // Seen whole: no container up to the page cuts the control off.
+                    for (const QWidget* c = w; c != m_view.get() && c->parentWidget(); c = c->parentWidget()) {
+                        const QWidget* parent = c->parentWidget();
+                        if (qobject_cast<const ScrolledWindow*>(parent->parentWidget()))
+                            break;
+                        EXPECT_TRUE(parent->rect().contains(c->geometry()))
+                            << where.toStdString() << ": " << w->objectName().toStdString() << " cut off by "
+                            << parent->objectName().toStdString();
+                    }
+                }
+                if (!pictures.isEmpty())
+                    m_view->grab().save(QDir(pictures).filePath(where + QStringLiteral(".png")));
+            }
+        }
+        m_view.reset();
+    }
 }
 
 TEST_F(StepperPage, OpensFromTheTreeOfAScannedStation)

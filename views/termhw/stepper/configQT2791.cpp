@@ -133,6 +133,7 @@ QVariant configQT2791::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
     InitPage();
     DataToView(true);
     fitControlsToText();
+    fitPageToContents();
     return {};
 }
 

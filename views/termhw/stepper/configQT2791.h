@@ -140,6 +140,10 @@ private:
     void buildDriveTab(QWidget* tab);
     void InitPage();
     void InitLanguage();
+    // The status lamps and their captions in one row, each caption as wide as its text.
+    void layoutStatusLamps();
+    // The page's size: the room its controls take.
+    void fitPageToContents();
     QString pick(const char* german, const char* english) const;
 
     // Core.

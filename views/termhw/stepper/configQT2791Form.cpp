@@ -15,6 +15,8 @@
 
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/SpinButton.h"
+#include "platform/forms/TextFit.h"
+#include "platform/forms/Twips.h"
 #include "platform/registry/RegAccess.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ScrolledWindow.h"
@@ -217,6 +219,7 @@ void configQT2791::buildForm()
         if (!m_bLoading)
             SSTab_Click(tab);
     });
+    fitPageToContents();
 }
 
 void configQT2791::buildSettings1(QWidget* tab)
@@ -410,11 +413,11 @@ void configQT2791::buildCalcTab(QWidget* tab)
     y = 300;
     for (const auto& [caption, text, values] : rows) {
         make<QLabel>(motor, QStringLiteral("lblMotorParam"), caption, u(text), 120, y, 2600, 255);
-        int x = 2750;
-        for (int v : values) {
-            auto* l = make<QLabel>(motor, QStringLiteral("lblMotorParamVal"), v, QString(), x, y, 1150, 255);
-            l->setAlignment(Qt::AlignRight);
-            x += 1180;
+        // Three values a line; a row of more goes on in its second line.
+        for (size_t k = 0; k < values.size(); ++k) {
+            auto* l = make<QLabel>(motor, QStringLiteral("lblMotorParamVal"), values[k], QString(), 2750 + int(k % 3) * 1180,
+                                   y + int(k / 3) * 300, 1150, 255);
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
         y += values.size() > 2 ? 600 : 330;
     }
@@ -433,6 +436,7 @@ void configQT2791::buildDriveTab(QWidget* tab)
         led->setStyleSheet(QStringLiteral("background: #c0c0c0; border-radius: 8px;"));
         make<QLabel>(status, QStringLiteral("lblStatus"), i, u(lamps[i]), 420 + i * 1150, 300, 850, 255);
     }
+    layoutStatusLamps();
     const std::tuple<const char*, const char*, const char*> lines[] = {
         {"lblPosition", "Position (Ist):", "mm"}, {"lblSollPosition", "Position (Soll):", "mm"},
         {"lblSpeed", "Geschwindigkeit (Soll):", "mm/s"}};
@@ -580,6 +584,7 @@ void configQT2791::InitPage()
         bank->setCurrentIndex(0);
     }
     InitLanguage();
+    layoutStatusLamps();
     m_bLoading = false;
     cmbOpMode_Click();
     cmbCurrent_Click();
@@ -587,6 +592,31 @@ void configQT2791::InitPage()
     loadApplicationParameters();
     // The drive's state is shown as it is; the page writes nothing until the user acts.
     m_bInitDone = true;
+}
+
+void configQT2791::layoutStatusLamps()
+{
+    // Each lamp stands before its caption and the next lamp after the caption's whole text, so
+    // that no caption runs into the lamp beside it in either language.
+    int x = forms::twipsToPixels(120);
+    for (int i = 0; i < 5; ++i) {
+        auto* led = ctl<QLabel>(QStringLiteral("StatusLed"), i);
+        auto* caption = ctl<QLabel>(QStringLiteral("lblStatus"), i);
+        led->move(x, led->y());
+        const int left = led->geometry().right() + 1 + forms::twipsToPixels(45);
+        caption->setGeometry(left, caption->y(), forms::textWidthNeeded(caption), caption->height());
+        x = caption->geometry().right() + 1 + forms::twipsToPixels(120);
+    }
+    QWidget* status = ctl<QLabel>(QStringLiteral("StatusLed"), 0)->parentWidget();
+    if (x > status->width())
+        status->resize(x, status->height());
+}
+
+void configQT2791::fitPageToContents()
+{
+    // The page asks for the room its controls take, so that its window shows them whole.
+    const QRect used = scrolledWindow()->contents()->childrenRect();
+    resize(used.right() + 1 + forms::twipsToPixels(240), used.bottom() + 1 + forms::twipsToPixels(240));
 }
 
 void configQT2791::InitLanguage()
