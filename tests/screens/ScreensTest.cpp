@@ -263,6 +263,14 @@ TEST_F(Screens, EveryViewOfTheSerialStationAndTheEthernetCouplerViews)
         lookAtStation(QLatin1String(file), termViews);
 }
 
+TEST_F(Screens, EveryPageOfTheDriveMeasurementAndStepperStations)
+{
+    const QString pages = QStringLiteral("starts-with(@ProgID,'TvkTermHw.config')");
+    for (const char* file : {"drives.xml", "measure.xml", "stepper.xml"})
+        lookAtStation(QLatin1String(file), pages);
+    EXPECT_GT(m_looked, 0);
+}
+
 TEST_F(Screens, MainWindowAndChannelDialogs)
 {
     // COM ports that lead nowhere, and no serial device of the machine in the list.

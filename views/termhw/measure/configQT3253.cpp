@@ -123,7 +123,7 @@ configQT3253::configQT3253(QWidget* parent)
             [this] { cmdSaveEnergy_Click(); });
     if (LanguageId() == 9)
         initLanguage();
-    fitControlsToText();
+    fitToText();
 }
 
 void configQT3253::InitLanguage()

@@ -102,7 +102,7 @@ configQT3976::configQT3976(QWidget* parent)
     connect(box(kResolutionBox), &QCheckBox::toggled, this, [this] { ShowRegValues(); });
     if (LanguageId() == 9)
         initLanguage();
-    fitControlsToText();
+    fitToText();
 }
 
 int configQT3976::firmwareNumber(int32_t r9)

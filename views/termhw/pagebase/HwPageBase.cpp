@@ -18,6 +18,7 @@
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/SpinButton.h"
+#include "platform/forms/TextFit.h"
 #include "platform/registry/RegAccess.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
@@ -86,7 +87,42 @@ void HwPageBase::UserControl_Initialize(bool captionsNow)
     if (lang::isEnglish(m_languageId) && captionsNow)
         initLanguage();
     ResizeScrolledWindow();
+    fitToText();
+}
+
+void HwPageBase::fitToText()
+{
+    alignRegisterColumns();
     fitControlsToText();
+    // The header stays as wide as the register area that grew below it.
+    auto* header = findChild<QGroupBox*>(QStringLiteral("Frame1"));
+    auto* area = findChild<QGroupBox*>(QStringLiteral("Frame2"));
+    if (header && area && header->width() < area->width())
+        header->resize(area->width(), header->height());
+}
+
+void HwPageBase::alignRegisterColumns()
+{
+    // The row captions of a frame are one column: each asks for the room the longest of them
+    // needs (a margin left of its right-aligned text), so that growing them to their texts moves
+    // the fields beside them all alike and the fields stay in line in either language.
+    for (QGroupBox* f : findChildren<QGroupBox*>()) {
+        std::vector<QLabel*> captions;
+        int most = 0;
+        for (QObject* o : f->children()) {
+            auto* l = qobject_cast<QLabel*>(o);
+            if (!l || !l->objectName().startsWith(QLatin1String("lblRegister_")))
+                continue;
+            l->setContentsMargins(0, 0, 0, 0);
+            captions.push_back(l);
+            if (!l->isHidden())
+                most = std::max(most, forms::textWidthNeeded(l));
+        }
+        for (QLabel* l : captions) {
+            if (most > l->width())
+                l->setContentsMargins(most - forms::textWidthNeeded(l), 0, 0, 0);
+        }
+    }
 }
 
 void HwPageBase::buildForm()
@@ -561,7 +597,7 @@ QVariant HwPageBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
     applyVariants();
     if (!m_online) {
         afterOffline();
-        fitControlsToText();
+        fitToText();
         return {};
     }
     m_readProblems.clear();
@@ -578,7 +614,7 @@ QVariant HwPageBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
     DataToView();
     m_readProblems = headerProblems + m_readProblems;
     showDeviceState();
-    fitControlsToText();
+    fitToText();
     return {};
 }
 

@@ -135,6 +135,9 @@ protected:
     QComboBox* combo(const QString& name) const;
     QGroupBox* frame(int index) const;
     QCheckBox* allChannelsBox() const { return m_chkAllChannels; }
+    // The row captions of each frame widened to the longest one's text, the fields beside them
+    // moved along; then every control grown to its text (the German captions are longer).
+    void fitToText();
     // The enable rules of the map, now.
     void applyEnableRules();
     // Every field's text from its cell.
@@ -153,6 +156,7 @@ protected:
 
 private:
     void buildForm();
+    void alignRegisterColumns();
     void onSpinChanged(int row, int value);
     void commitEntry(int row);
     void commitPendingEntries();
