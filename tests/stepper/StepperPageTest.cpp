@@ -286,11 +286,9 @@ TEST_F(StepperPage, ApplyWritesEveryPageAndTheTerminalKeepsThem)
     Probe p = openPage({});
     type(QStringLiteral("txtTargetPos_0"), QStringLiteral("-1"));
     type(QStringLiteral("txtTargetPos_1"), QStringLiteral("65536"));
-    type(QStringLiteral("txtTargetVelo_2"), QStringLiteral("3000"));
-    type(QStringLiteral("lblRegValue_43"), QStringLiteral("10"));
+    type(QStringLiteral("txtTargetVelo_2"), QStringLiteral("2047"));
+    type(QStringLiteral("lblRegValue_43"), QStringLiteral("15"));
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_43")), QStringLiteral("15 %"));
-    type(QStringLiteral("lblRegValue_35"), QStringLiteral("150"));   // beyond 100: refused
-    EXPECT_EQ(p.userRegister(35), 50);
     m_dev->clearCalls();
     apply();
     const std::vector<std::string> seq = terminalAccesses();
@@ -391,6 +389,61 @@ TEST_F(StepperPage, ManufacturerCommandsReachTheTerminal)
     EXPECT_TRUE(ctl(QStringLiteral("cmdSWReset"))->isHidden());
 }
 
+// A number that lies outside its field as typed is refused before it is rounded or limited: the
+// field shows what it held, and the next Apply says which entry it refused and writes nothing.
+TEST_F(StepperPage, AnEntryOutsideItsFieldAsTypedIsRefusedAndEndsTheNextApply)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"lblRegValue_35", "100.4", "0 und 100"},            // before it is rounded
+        {"lblRegValue_43", "10", "15 und 100"},              // a typed coil current below 15 %
+        {"lblRegValue_47", "7.3", "0 und 7"},
+        {"txtCurrent_3", "15.4", "0 und 15"},
+        {"txtTargetVelo_2", "2047.4", "0 und 2047"},
+        {"txtTargetVelo_2", "3000", "0 und 2047"},           // no longer taken as 2047
+        {"txtTargetAccel_1", "-1", "0 und 2047"},
+        {"txtTargetPos_4", "4294967296", "-2147483648 und 4294967295"},   // no longer taken as 4294967295
+        {"txtTargetPos_16", "-2147483649", "-2147483648 und 4294967295"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.text);
+        const QString field = QLatin1String(c.field);
+        const QString before = shown(field);
+        type(field, QLatin1String(c.text));
+        EXPECT_EQ(shown(field), before) << "leaving the field brings what it held back";
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        apply();
+        for (const std::string& a : terminalAccesses())
+            EXPECT_NE(a.front(), 'w') << a;
+        ASSERT_EQ(answers.messages().size(), 1u);
+        const QString message = answers.messages()[0].text;
+        EXPECT_TRUE(message.contains(QStringLiteral("\"%1\" liegt nicht zwischen %2").arg(QLatin1String(c.text), QLatin1String(c.range))))
+            << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("Es wurde nichts geschrieben."))) << message.toStdString();
+    }
+    EXPECT_EQ(p.userRegister(35), 50);
+    // Entries inside their fields are taken, a fraction rounded once, and the next Apply writes them.
+    type(QStringLiteral("lblRegValue_43"), QStringLiteral("15"));
+    type(QStringLiteral("txtCurrent_3"), QStringLiteral("14.6"));
+    type(QStringLiteral("txtTargetVelo_2"), QStringLiteral("2046.6"));
+    type(QStringLiteral("txtTargetPos_4"), QStringLiteral("-2147483648"));
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+    apply();
+    EXPECT_TRUE(answers.messages().empty());
+    EXPECT_EQ(motor().page(0, 43), 15);
+    EXPECT_EQ(p.currentTableValue(3), 15);
+    EXPECT_EQ(motor().page(3, 34), 2047);
+    EXPECT_EQ(motor().page(2, 40), 0);
+    EXPECT_EQ(motor().page(2, 41), 0x8000);
+}
+
 TEST_F(StepperPage, PathControlFieldWritesItsRegisterInsideTheBracketAndRefusesText)
 {
     stepperStation(false);
@@ -406,6 +459,22 @@ TEST_F(StepperPage, PathControlFieldWritesItsRegisterInsideTheBracketAndRefusesT
               (std::vector<std::string>{"w4=0", "w31=" + std::to_string(devcom::stepperPageCodeWord()), "w39", "w31=0"}));
     EXPECT_EQ(motor().page(0, 39), 1);
     EXPECT_EQ(p.userRegister(39), 1);
+
+    // Above what the terminal can run: refused and told, not limited and written; the field shows
+    // what it held.
+    m_dev->clearCalls();
+    type(QStringLiteral("txtControlData_1"), QStringLiteral("5000"));
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(p.userRegister(39), 1);
+    const QString held = shown(QStringLiteral("txtControlData_1"));
+    EXPECT_NE(held, QStringLiteral("5000"));
+    type(QStringLiteral("txtControlData_1"), QStringLiteral("abc"));
+    EXPECT_EQ(shown(QStringLiteral("txtControlData_1")), held) << "the field shows what R39 holds";
+    type(QStringLiteral("txtControlData_1"), QStringLiteral("5000"));
+    EXPECT_FALSE(ctl(QStringLiteral("lblDeviceState"))->isHidden());
+    EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("\"5000\" liegt nicht zwischen 0 und ")))
+        << text(QStringLiteral("lblDeviceState")).toStdString();
+    EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).endsWith(QStringLiteral("Es wurde nichts geschrieben.")));
 }
 
 TEST_F(StepperPage, OpeningWritesNothingToTheDrive)

@@ -85,11 +85,20 @@ TEST(StepperRegisters, PositionsInRegisterPairs)
 
 TEST(StepperTargets, PositionEntryAndSteps)
 {
-    const std::pair<double, double> entries[] = {{-1, 4294967295.0}, {4294967296.0, 4294967295.0},
-                                                 {5000000000.0, 4294967295.0}, {-4294967296.0, 0}, {-5e12, 0},
-                                                 {12.5, 12.5}};
-    for (const auto& [typed, held] : entries)
-        EXPECT_DOUBLE_EQ(positionEntry(typed), held) << typed;
+    // A typed signed value takes its 32-bit two's complement (a fraction rounded first); a number
+    // outside -2147483648 .. 4294967295 as typed is refused, not limited.
+    const std::pair<double, std::optional<double>> entries[] = {
+        {-1, 4294967295.0},      {-1.5, 4294967294.0},        {-0.4, 0.0},
+        {-2147483648.0, 2147483648.0}, {4294967295.0, 4294967295.0}, {12.5, 12.5},
+        {4294967296.0, std::nullopt}, {5000000000.0, std::nullopt}, {4294967295.4, std::nullopt},
+        {-2147483649.0, std::nullopt}, {-5e12, std::nullopt},
+    };
+    for (const auto& [typed, held] : entries) {
+        const std::optional<double> v = positionEntry(typed);
+        ASSERT_EQ(v.has_value(), held.has_value()) << std::fixed << typed;
+        if (v)
+            EXPECT_DOUBLE_EQ(*v, *held) << std::fixed << typed;
+    }
     EXPECT_DOUBLE_EQ(positionStep(4294967295.0, true), 0);
     EXPECT_DOUBLE_EQ(positionStep(0, false), 4294967295.0);
     EXPECT_DOUBLE_EQ(positionStep(2147483647.0, true), 2147483647.0);
@@ -100,10 +109,13 @@ TEST(StepperTargets, PositionEntryAndSteps)
 
 TEST(StepperTargets, RateEntryAndSteps)
 {
-    EXPECT_EQ(rateEntry(3000), 2047);
-    EXPECT_EQ(rateEntry(12), 12);
-    EXPECT_EQ(rateEntry(0), 0);
-    EXPECT_FALSE(rateEntry(-5).has_value());   // the registers hold 0..2047 only
+    // The registers hold 0..2047: a number outside as typed is refused; one inside is rounded once.
+    const std::pair<double, std::optional<int32_t>> entries[] = {
+        {12, 12}, {0, 0}, {2047, 2047}, {2046.5, 2046}, {12.5, 12}, {13.5, 14},
+        {3000, std::nullopt}, {2047.4, std::nullopt}, {-5, std::nullopt}, {-0.4, std::nullopt},
+    };
+    for (const auto& [typed, reg] : entries)
+        EXPECT_EQ(rateEntry(typed), reg) << typed;
     const std::tuple<int32_t, bool, int32_t> steps[] = {{0, false, 0}, {2045, true, 2046}, {2046, true, 2046},
                                                         {2047, true, 2047}, {2047, false, 2046}};
     for (const auto& [from, up, to] : steps)

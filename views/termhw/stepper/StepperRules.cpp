@@ -11,7 +11,6 @@ namespace tvk::termhw::stepper {
 namespace {
 
 constexpr double kTwo32 = 4294967296.0;
-constexpr double kMaxUnsigned = 4294967295.0;
 constexpr double kPi = 3.141592654;
 
 } // namespace
@@ -182,14 +181,14 @@ double signedView(double held)
     return held > 2147483647.0 ? held - kTwo32 : held;
 }
 
-double positionEntry(double typed)
+std::optional<double> positionEntry(double typed)
 {
-    double v = typed < 0 ? typed + kTwo32 : typed;
-    if (v > kMaxUnsigned)
-        v = kMaxUnsigned;
-    else if (v < 0)
-        v = 0;
-    return v;
+    if (!(typed >= kPositionEntryMin && typed <= kPositionEntryMax))
+        return std::nullopt;
+    if (typed >= 0)
+        return typed;
+    const double whole = static_cast<double>(roundHalfEven(typed));
+    return whole < 0 ? whole + kTwo32 : 0.0;
 }
 
 double positionStep(double held, bool up)
@@ -202,11 +201,11 @@ double positionStep(double held, bool up)
     return v < 0 ? v + kTwo32 : v;
 }
 
-std::optional<int32_t> rateEntry(int32_t typed)
+std::optional<int32_t> rateEntry(double typed)
 {
-    if (typed < 0)
+    if (!(typed >= 0 && typed <= kRegisterMax))
         return std::nullopt;
-    return std::min(typed, kRegisterMax);
+    return static_cast<int32_t>(roundHalfEven(typed));
 }
 
 int32_t rateStep(int32_t value, bool up)

@@ -94,13 +94,16 @@ void splitHeld(double held, int32_t& low, int32_t& high);
 double signedView(double held);
 
 // --- Target inputs ---
-// A typed position: negative values take their two's complement, then limited to 0..4294967295.
-double positionEntry(double typed);
+// A typed position: nothing outside -2147483648 .. 4294967295 as typed; a negative value takes its
+// two's complement (rounded to a whole number first), a positive one is held as typed.
+inline constexpr double kPositionEntryMin = -2147483648.0;
+inline constexpr double kPositionEntryMax = 4294967295.0;
+std::optional<double> positionEntry(double typed);
 // A spin step from the held value; the new held value.
 double positionStep(double held, bool up);
-// A typed velocity or acceleration: above 2047 becomes 2047; negative values are refused (the
-// registers are 0..2047).
-std::optional<int32_t> rateEntry(int32_t typed);
+// A typed velocity or acceleration: nothing outside 0..2047 as typed (the registers' range); else
+// rounded once (a half to the even neighbour).
+std::optional<int32_t> rateEntry(double typed);
 // A spin step from the text's value: down stops at 0, up at 2046.
 int32_t rateStep(int32_t value, bool up);
 

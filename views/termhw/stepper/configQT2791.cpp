@@ -23,6 +23,7 @@
 #include "platform/forms/SpinButton.h"
 #include "platform/registry/RegAccess.h"
 #include "viewkit/ConvertXml.h"
+#include "viewkit/RegisterEntry.h"
 #include "views/termhw/pagebase/RegisterCall.h"
 #include "views/termhw/stepper/ClockTimer.h"
 
@@ -55,6 +56,31 @@ configQT2791::~configQT2791()
 void configQT2791::report(const QString& text)
 {
     m_reports << text;
+    if (auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState")))
+        state->setText(text);
+}
+
+void configQT2791::refuseEntry(const QString& field, const QString& why)
+{
+    m_refused[field] = why;
+}
+
+void configQT2791::takeEntry(const QString& field)
+{
+    m_refused.erase(field);
+}
+
+bool configQT2791::tellRefusedEntries()
+{
+    if (m_refused.empty())
+        return false;
+    QStringList lines;
+    for (const auto& [field, why] : m_refused)
+        lines << why;
+    lines << nothingWrittenText(m_lLanguageId);
+    m_refused.clear();
+    forms::MsgBox::show(this, lines.join(u'\n'), QString(), forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
+    return true;
 }
 
 bool configQT2791::call(bool write, int position, int tableOrChannel, int first, int count, int32_t* cells)
@@ -306,6 +332,8 @@ void configQT2791::releaseLease()
 void configQT2791::cmdApply_Click()
 {
     if (m_bClosing || m_bTerminated)
+        return;
+    if (tellRefusedEntries())
         return;
     ViewToData();
     DataToView(false);

@@ -152,7 +152,16 @@ private:
     void chkFeature2_Click();
     void takeLease();
     void releaseLease();
+    // A problem or a refused entry: kept in reports() and shown in lblDeviceState.
     void report(const QString& text);
+    // An entry the page refused, by its field's name and why: it ends the next Apply, which names
+    // it and writes nothing. A later entry taken in the field (typed or spun) forgets it.
+    void refuseEntry(const QString& field, const QString& why);
+    void takeEntry(const QString& field);
+    // Tells the entries refused since the last Apply and forgets them; false when there were none.
+    bool tellRefusedEntries();
+    // The caption of a target's field in a message: the column's and the row's ("Position 4").
+    QString targetCaption(int column, int k) const;
     // One device call; the error code goes to m_lError. Offline: no call, ComErrNo is not returned.
     bool call(bool write, int position, int tableOrChannel, int first, int count, int32_t* cells);
     bool writeReg(int reg, int32_t value);
@@ -223,6 +232,7 @@ private:
 
     std::unique_ptr<clsConvertXml> m_convert;
     QStringList m_reports;
+    std::map<QString, QString> m_refused;   // field -> why its last entry was refused
 
     // Page state.
     bool m_bOnline = false;

@@ -209,6 +209,12 @@ void configQT2791::buildForm()
     connect(reset, &QPushButton::clicked, this, [this] { cmdSWReset_Click(); });
     connect(factory, &QPushButton::clicked, this, [this] { cmdFactorySettings_Click(); });
 
+    // What the page has to tell (a device problem, a refused entry) stands under the tabs.
+    auto* state = make<QLabel>(root, QStringLiteral("lblDeviceState"), -1, QString(), 120, 9720, 12700, 510);
+    state->setWordWrap(true);
+    state->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    state->setStyleSheet(QStringLiteral("color: #b00000;"));
+
     m_wait = makeControl<QFrame>(root, QStringLiteral("picWait"), 120, 960, 12700, 8700);
     m_wait->setAutoFillBackground(true);
     auto* wait = make<QLabel>(m_wait, QStringLiteral("lblWait"), -1, QStringLiteral("Bitte warten !"), 3000, 3800, 6700, 600);

@@ -12,6 +12,7 @@
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/SpinButton.h"
+#include "viewkit/RegisterEntry.h"
 #include "views/termhw/pagebase/EditPattern.h"
 #include "views/termhw/stepper/configQT2791.h"
 
@@ -33,18 +34,6 @@ QString numberText(double v)
     if (v == std::floor(v) && std::fabs(v) < 1e15)
         return QString::number(static_cast<qint64>(v));
     return numberLocale().toString(v, 'f', QLocale::FloatingPointShortest);
-}
-
-// A whole number of a text (the fraction rounded half to even); nothing outside 32 bits.
-std::optional<int32_t> wholeNumber(const QString& text)
-{
-    const std::optional<double> v = readNumber(text);
-    if (!v)
-        return std::nullopt;
-    const int64_t r = roundHalfEven(*v);
-    if (r < INT32_MIN || r > INT32_MAX)
-        return std::nullopt;
-    return static_cast<int32_t>(r);
 }
 
 } // namespace
@@ -257,6 +246,7 @@ void configQT2791::UpDownReg_Change(int n, int value)
 {
     if (m_bLoading)
         return;
+    takeEntry(controlName(QStringLiteral("lblRegValue"), n));
     m_alUserReg[static_cast<size_t>(n)] = value;
     if (!m_bUpdating)
         RefreshRegisterList();
@@ -269,36 +259,51 @@ void configQT2791::lblRegValue_LostFocus(int n)
     QString text = e->text().trimmed();
     if (text.endsWith(QLatin1Char('%')))
         text = text.chopped(1).trimmed();
-    std::optional<int32_t> v = wholeNumber(text);
-    if (v && n >= 42 && n <= 45 && *v < 15)
-        v = 15;
-    if (!v || *v < s->minimum() || *v > s->maximum()) {
+    // The range as typed: the spin's, a typed coil current at least 15 %.
+    const int min = n >= 42 && n <= 45 ? std::max(15, s->minimum()) : s->minimum();
+    const std::optional<double> typed = readNumber(text);
+    if (!typed || *typed < min || *typed > s->maximum()) {
+        if (!text.isEmpty()) {
+            const QString caption = ctl<QLabel>(QStringLiteral("lblRegister"), n)->text();
+            refuseEntry(e->objectName(), typed ? outOfRangeReason(caption, e->text(), QString::number(min),
+                                                                  QString::number(s->maximum()), m_lLanguageId)
+                                               : notANumberReason(caption, e->text(), m_lLanguageId));
+        }
         setRegisterSpin(n, m_alUserReg[static_cast<size_t>(n)]);
         RefreshRegisterList();
         return;
     }
-    m_alUserReg[static_cast<size_t>(n)] = *v;
-    setRegisterSpin(n, *v);
+    const int32_t v = static_cast<int32_t>(roundHalfEven(*typed));
+    takeEntry(e->objectName());
+    m_alUserReg[static_cast<size_t>(n)] = v;
+    setRegisterSpin(n, v);
     RefreshRegisterList();
 }
 
 void configQT2791::txtControlData_LostFocus(int i)
 {
     auto* e = ctl<QLineEdit>(QStringLiteral("txtControlData"), i);
-    std::optional<double> v = readNumber(e->text());
-    if (!v || *v < 0) {
-        // Not a number, or a negative limit: refused; the register keeps its value.
-        report(pick("Ungültige Eingabe: ", "Invalid entry: ") + e->text());
-        const int32_t reg = m_alUserReg[static_cast<size_t>(38 + i)];
+    const int32_t reg = m_alUserReg[static_cast<size_t>(38 + i)];
+    auto showHeld = [&] {
         const double shown = i == 2 ? accelFromRegister(reg, m_dblFactorAccel, m_dblFactorSpeed, m_dblClock)
                                     : velocityFromRegister(reg, m_dblFactorSpeed, m_dblClock);
         const std::optional<double> mm = countsToMm(shown, mechanics(), false);
         e->setText(formatNumber(mm.value_or(0), 3, 3));
+    };
+    const double cap = i == 2 ? m_calc.accelLimit[1] : m_calc.q[kVelocityLimit][1];
+    std::optional<double> v = readNumber(e->text());
+    if (!v || *v < 0 || (cap > 0 && *v > cap)) {
+        // Not a number, negative, or beyond what the terminal can run: refused and told; the
+        // register keeps its value and the field shows it.
+        const QString caption = ctl<QLabel>(QStringLiteral("lblControlData"), i)->text();
+        const QString why = v ? outOfRangeReason(caption, e->text(), QStringLiteral("0"),
+                                                 cap > 0 ? formatNumber(cap, 3, 3) : QString::number(*v < 0 ? 0 : *v),
+                                                 m_lLanguageId)
+                              : notANumberReason(caption, e->text(), m_lLanguageId);
+        report(why + QStringLiteral(". ") + nothingWrittenText(m_lLanguageId));
+        showHeld();
         return;
     }
-    const double cap = i == 2 ? m_calc.accelLimit[1] : m_calc.q[kVelocityLimit][1];
-    if (cap > 0 && *v > cap)
-        v = cap;
     e->setText(formatNumber(*v, 3, 3));
     const std::optional<int32_t> r = pathControlRegister(*v, i, mechanics());
     if (!r) {
@@ -315,19 +320,34 @@ void configQT2791::txtControlData_LostFocus(int i)
     writeReg(family::kRegCodeWord, 0);
 }
 
+QString configQT2791::targetCaption(int column, int k) const
+{
+    if (k == 16)
+        return ctl<QLabel>(QStringLiteral("lblTargetPos"), 16)->text();
+    return ctl<QLabel>(QStringLiteral("lblTargetPos"), column)->text() + u' ' + ctl<QLabel>(QStringLiteral("lblTargetPos"), k)->text();
+}
+
 void configQT2791::txtTargetPos_LostFocus(int k)
 {
     auto* e = ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k);
-    const std::optional<double> v = readNumber(e->text());
-    if (!v) {
-        e->setText(numberText(m_adblTargetPos[static_cast<size_t>(k)]));
+    const std::optional<double> typed = readNumber(e->text());
+    const std::optional<double> held = typed ? positionEntry(*typed) : std::nullopt;
+    if (!held) {
+        if (!e->text().trimmed().isEmpty())
+            refuseEntry(e->objectName(),
+                        typed ? outOfRangeReason(targetCaption(17, k), e->text(), QString::number(qint64(kPositionEntryMin)),
+                                                 QString::number(qint64(kPositionEntryMax)), m_lLanguageId)
+                              : notANumberReason(targetCaption(17, k), e->text(), m_lLanguageId));
+        e->setText(numberText(signedView(m_adblTargetPos[static_cast<size_t>(k)])));
         return;
     }
-    m_adblTargetPos[static_cast<size_t>(k)] = positionEntry(*v);
+    takeEntry(e->objectName());
+    m_adblTargetPos[static_cast<size_t>(k)] = *held;
 }
 
 void configQT2791::UpDownPos_Click(int k, bool up)
 {
+    takeEntry(controlName(QStringLiteral("txtTargetPos"), k));
     double& held = m_adblTargetPos[static_cast<size_t>(k)];
     held = positionStep(held, up);
     ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k)->setText(numberText(signedView(held)));
@@ -337,10 +357,17 @@ void configQT2791::txtTargetRate_LostFocus(bool velocity, int k)
 {
     auto* e = ctl<QLineEdit>(velocity ? QStringLiteral("txtTargetVelo") : QStringLiteral("txtTargetAccel"), k);
     int32_t& stored = m_alVeloAccReg[static_cast<size_t>((velocity ? 32 : 48) + k)];
-    const std::optional<int32_t> typed = wholeNumber(e->text());
+    const std::optional<double> typed = readNumber(e->text());
     const std::optional<int32_t> v = typed ? rateEntry(*typed) : std::nullopt;
-    if (v)
+    if (v) {
+        takeEntry(e->objectName());
         stored = *v;
+    } else if (!e->text().trimmed().isEmpty()) {
+        const QString caption = targetCaption(velocity ? 18 : 19, k);
+        refuseEntry(e->objectName(), typed ? outOfRangeReason(caption, e->text(), QStringLiteral("0"),
+                                                              QString::number(kRegisterMax), m_lLanguageId)
+                                           : notANumberReason(caption, e->text(), m_lLanguageId));
+    }
     e->setText(QString::number(stored));
 }
 
@@ -348,18 +375,23 @@ void configQT2791::UpDownRate_Click(bool velocity, int k, bool up)
 {
     auto* e = ctl<QLineEdit>(velocity ? QStringLiteral("txtTargetVelo") : QStringLiteral("txtTargetAccel"), k);
     int32_t& stored = m_alVeloAccReg[static_cast<size_t>((velocity ? 32 : 48) + k)];
-    // The step starts from the text; a text that is no number starts from the stored value.
-    const std::optional<int32_t> typed = wholeNumber(e->text());
-    const int32_t a = rateStep(typed && *typed >= 0 ? *typed : stored, up);
+    // The step starts from the text; a text that is no number of the registers' range starts from
+    // the stored value.
+    const std::optional<double> typed = readNumber(e->text());
+    const std::optional<int32_t> from = typed ? rateEntry(*typed) : std::nullopt;
+    const int32_t a = rateStep(from ? *from : stored, up);
+    takeEntry(e->objectName());
     stored = a;
     e->setText(QString::number(a));
 }
 
 void configQT2791::txtTargetPosition_LostFocus(int i)
 {
+    // A text that is no number stays as typed (a target run refuses it and says so); it never
+    // becomes 0, a position the user did not ask to go to.
     auto* e = ctl<QLineEdit>(QStringLiteral("txtTargetPosition"), i);
-    if (!readNumber(e->text()))
-        e->setText(QStringLiteral("0"));
+    if (!e->text().trimmed().isEmpty() && !readNumber(e->text()))
+        report(notANumberReason(ctl<QLabel>(QStringLiteral("lblPosition"), 10 + i)->text(), e->text(), m_lLanguageId));
 }
 
 } // namespace tvk::termhw

@@ -12,6 +12,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/SpinButton.h"
 #include "platform/registry/RegAccess.h"
+#include "viewkit/RegisterEntry.h"
 #include "views/termhw/pagebase/EditPattern.h"
 #include "views/termhw/stepper/CurrentChart.h"
 #include "views/termhw/stepper/configQT2791.h"
@@ -65,6 +66,7 @@ void configQT2791::UpDownCurrent_Change(int k)
     int32_t& cell = m_alCurrentTable[static_cast<size_t>(16 * b + k)];
     if (cell == value)
         return;
+    takeEntry(controlName(QStringLiteral("txtCurrent"), k));
     cell = value;
     m_bCurrentTableRead = true;   // the user's table from now on
     redrawChart();
@@ -74,12 +76,21 @@ void configQT2791::txtCurrent_LostFocus(int k)
 {
     auto* e = ctl<QLineEdit>(QStringLiteral("txtCurrent"), k);
     auto* s = ctl<forms::SpinButton>(QStringLiteral("UpDownCurrent"), k);
+    // The range is checked on the number as typed, then it is rounded once.
     const std::optional<double> v = readNumber(e->text());
-    const int64_t r = v ? roundHalfEven(*v) : -1;
-    if (!v || r < 0 || r > 15) {
+    if (!v || *v < 0 || *v > 15) {
+        if (!e->text().trimmed().isEmpty()) {
+            const QString caption = pick("Stromtabelle, Wert ", "Current table, value ")
+                + ctl<QLabel>(QStringLiteral("lblCurrent"), k)->text();
+            refuseEntry(e->objectName(), v ? outOfRangeReason(caption, e->text(), QStringLiteral("0"), QStringLiteral("15"),
+                                                              m_lLanguageId)
+                                           : notANumberReason(caption, e->text(), m_lLanguageId));
+        }
         e->setText(QString::number(s->value()));
         return;
     }
+    takeEntry(e->objectName());
+    const int64_t r = roundHalfEven(*v);
     {
         const QSignalBlocker block(s);
         s->setValue(static_cast<int>(r));
