@@ -61,6 +61,11 @@ TEST(EditPattern, TypedTextsBecomeCellsOrAreRefused)
     timeout.scale.decimals = 0;
     timeout.scale.unit = QStringLiteral(" ms");
     timeout.scale.entry = 0.1;
+    FieldSpec voltage{36, {}, 0, 65535, 1, 0, false};
+    voltage.scale.entry = 10;
+    const FieldSpec constant{-1, {}, 0, 4095, 1, 0, false};
+    const FieldSpec plain{35, {}, 0, 65535, 1, 0, false};
+    const FieldSpec offset{33, {}, -32768, 32767, 1, 0, true};
     const Case cases[] = {
         {"gain x 4096, a half", scaled(4096, 4, ""), "0.5", kEnglish, EditField::Entry::Taken, 2048},
         {"gain with the German comma", scaled(256, 4, ""), "1,5", kGerman, EditField::Entry::Taken, 384},
@@ -78,65 +83,33 @@ TEST(EditPattern, TypedTextsBecomeCellsOrAreRefused)
         {"a time-out in ms becomes units of 10 ms", timeout, "1000", kEnglish, EditField::Entry::Taken, 100},
         {"a percent becomes 327.67 per percent", percentOf32767(), "100", kEnglish, EditField::Entry::Taken, 32767},
         {"50 percent", percentOf32767(), "50", kEnglish, EditField::Entry::Taken, 16384},
+        // The range is checked on the number as typed, before it is rounded once: each of these
+        // lies beyond its field as typed but would round into it.
+        {"filter constant", constant, "4095.4", kEnglish, EditField::Entry::OutOfLimits, 100},
+        {"filter constant, below", constant, "-0.4", kEnglish, EditField::Entry::OutOfLimits, 100},
+        {"filter constant, inside", constant, "4094.6", kEnglish, EditField::Entry::Taken, 4095},
+        {"a plain register", plain, "65535.4", kEnglish, EditField::Entry::OutOfLimits, 100},
+        {"a signed register", offset, "-32768.2", kEnglish, EditField::Entry::OutOfLimits, 100},
+        {"a signed register, inside", offset, "-32767.5", kEnglish, EditField::Entry::Taken, -32768},
+        {"tenths, beyond the shown maximum", scaled(10, 1, " s"), "6553.54", kEnglish, EditField::Entry::OutOfLimits, 100},
+        {"tenths, the shown maximum", scaled(10, 1, " s"), "6553.5", kEnglish, EditField::Entry::Taken, 65535},
+        {"gain, the shown maximum", scaled(4096, 4, ""), "15.9998", kEnglish, EditField::Entry::Taken, 65535},
+        {"gain, beyond the shown maximum", scaled(4096, 4, ""), "15.99984", kEnglish, EditField::Entry::OutOfLimits, 100},
+        {"a time-out in ms", timeout, "655350.4", kEnglish, EditField::Entry::OutOfLimits, 100},
+        {"a percent", percentOf32767(), "100.4", kEnglish, EditField::Entry::OutOfLimits, 100},
+        {"trip class above, before it is lowered to a multiple of 5", tripClass, "62", kEnglish, EditField::Entry::OutOfLimits, 100},
+        {"trip class, a fraction above", tripClass, "60.4", kEnglish, EditField::Entry::OutOfLimits, 100},
+        {"trip class below", tripClass, "4", kEnglish, EditField::Entry::OutOfLimits, 100},
+        {"an integer part 0 counts as 1 before the range", tn, "0.4", kEnglish, EditField::Entry::Taken, 1},
+        {"a field showing the register of a number typed x 10", voltage, "6553.6", kEnglish, EditField::Entry::OutOfLimits, 100},
+        {"the same, its maximum", voltage, "6553.5", kEnglish, EditField::Entry::Taken, 65535},
+        {"rounded once, the half to even", plain, "12.5", kEnglish, EditField::Entry::Taken, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EditField f(c.spec);
         f.load(100);
         EXPECT_EQ(f.enter(QLatin1String(c.text), c.locale), c.result);
-        EXPECT_EQ(f.cell(), c.cell);
-    }
-}
-
-TEST(EditPattern, TheRangeIsCheckedOnTheNumberAsTypedBeforeItIsRoundedOnce)
-{
-    // Each number lies beyond the field's limits as typed but would round into them.
-    struct Case {
-        const char* what;
-        FieldSpec spec;
-        const char* text;
-        EditField::Entry result;
-        int32_t cell;   // the cell afterwards (it starts at the register value 100)
-    };
-    FieldSpec tripClass{52, {}, 5, 60, 5, 5, false};
-    tripClass.scale.entryQuantum = 5;
-    FieldSpec tn{45, {}, 1, 65535, 1, 1, false};
-    tn.scale.zeroBecomesOne = true;
-    FieldSpec timeout{36, {}, 0, 65535, 1, 0, false};
-    timeout.scale.display = 10;
-    timeout.scale.decimals = 0;
-    timeout.scale.entry = 0.1;
-    FieldSpec voltage{36, {}, 0, 65535, 1, 0, false};
-    voltage.scale.entry = 10;
-    const FieldSpec constant{-1, {}, 0, 4095, 1, 0, false};
-    const FieldSpec plain{35, {}, 0, 65535, 1, 0, false};
-    const FieldSpec offset{33, {}, -32768, 32767, 1, 0, true};
-    const Case cases[] = {
-        {"filter constant", constant, "4095.4", EditField::Entry::OutOfLimits, 100},
-        {"filter constant, below", constant, "-0.4", EditField::Entry::OutOfLimits, 100},
-        {"filter constant, inside", constant, "4094.6", EditField::Entry::Taken, 4095},
-        {"a plain register", plain, "65535.4", EditField::Entry::OutOfLimits, 100},
-        {"a signed register", offset, "-32768.2", EditField::Entry::OutOfLimits, 100},
-        {"a signed register, inside", offset, "-32767.5", EditField::Entry::Taken, -32768},
-        {"tenths, beyond the shown maximum", scaled(10, 1, " s"), "6553.54", EditField::Entry::OutOfLimits, 100},
-        {"tenths, the shown maximum", scaled(10, 1, " s"), "6553.5", EditField::Entry::Taken, 65535},
-        {"gain, the shown maximum", scaled(4096, 4, ""), "15.9998", EditField::Entry::Taken, 65535},
-        {"gain, beyond the shown maximum", scaled(4096, 4, ""), "15.99984", EditField::Entry::OutOfLimits, 100},
-        {"a time-out in ms", timeout, "655350.4", EditField::Entry::OutOfLimits, 100},
-        {"a percent", percentOf32767(), "100.4", EditField::Entry::OutOfLimits, 100},
-        {"trip class above, before it is lowered to a multiple of 5", tripClass, "62", EditField::Entry::OutOfLimits, 100},
-        {"trip class, a fraction above", tripClass, "60.4", EditField::Entry::OutOfLimits, 100},
-        {"trip class below", tripClass, "4", EditField::Entry::OutOfLimits, 100},
-        {"an integer part 0 counts as 1 before the range", tn, "0.4", EditField::Entry::Taken, 1},
-        {"a field showing the register of a number typed x 10", voltage, "6553.6", EditField::Entry::OutOfLimits, 100},
-        {"the same, its maximum", voltage, "6553.5", EditField::Entry::Taken, 65535},
-        {"rounded once, the half to even", plain, "12.5", EditField::Entry::Taken, 12},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EditField f(c.spec);
-        f.load(100);
-        EXPECT_EQ(f.enter(QLatin1String(c.text), kEnglish), c.result);
         EXPECT_EQ(f.cell(), c.cell);
     }
 }

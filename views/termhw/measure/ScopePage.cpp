@@ -189,7 +189,7 @@ void ScopePage::addValueBox(QGroupBox* frame, const BoxSpec& spec)
             return;
         for (Box& b : m_boxes) {
             if (b.spec.box == box && b.field.setSpin(v)) {
-                m_refused.erase(box);
+                m_refused.take(controlName(QStringLiteral("lblRegValue"), box));
                 setCaptionOf(controlName(QStringLiteral("lblRegValue"), box), b.field.text(QLocale()));
             }
         }
@@ -402,7 +402,7 @@ void ScopePage::commitEntry(int box)
         const QString typed = e->text();
         const EditField::Entry result = b.field.enter(typed, QLocale());
         if (result == EditField::Entry::Taken) {
-            m_refused.erase(box);
+            m_refused.take(e->objectName());
             if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("RegSpin"), box)) {
                 m_loading = true;
                 s->setValue(b.field.spin());
@@ -412,7 +412,7 @@ void ScopePage::commitEntry(int box)
             // An emptied box is no entry; anything else that is not taken is kept for the next Apply.
             const QString why = b.field.reason(result, boxCaption(b), typed, m_languageId, QLocale());
             if (!why.isEmpty())
-                m_refused[box] = why;
+                m_refused.refuse(e->objectName(), why);
         }
         e->setText(b.field.text(QLocale()));
     }
@@ -679,15 +679,8 @@ void ScopePage::cmdApply_Click()
         if (e && e->text() != b.field.text(QLocale()))
             commitEntry(b.spec.box);
     }
-    if (!m_refused.empty()) {
-        QStringList lines{QStringLiteral("Error: ViewToData")};
-        for (const auto& [box, why] : m_refused)
-            lines << why;
-        lines << nothingWrittenText(m_languageId);
-        m_refused.clear();
-        forms::MsgBox::show(this, lines.join(u'\n'), QString(), forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
+    if (m_refused.tell(this, m_languageId, QStringLiteral("Error: ViewToData")))
         return;
-    }
     ViewToData();
 }
 

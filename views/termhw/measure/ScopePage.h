@@ -18,7 +18,6 @@
 // with a message naming it, and nothing is written.
 #include <array>
 #include <cstdint>
-#include <map>
 #include <vector>
 #include <QString>
 
@@ -26,6 +25,7 @@
 #include "views/termhw/measure/ScopeImage.h"
 #include "views/termhw/measure/TriggerWord.h"
 #include "views/termhw/pagebase/EditPattern.h"
+#include "views/termhw/pagebase/RefusedEntries.h"
 #include "views/termhw/pagebase/RegisterMap.h"
 
 class QCheckBox;
@@ -148,7 +148,7 @@ private:
     bool m_loading = false;
     std::vector<int> m_boxOrder;
     int m_boxStep = 0;
-    std::map<int, QString> m_refused;   // box -> why its last entry was refused
+    RefusedEntries m_refused;
     int32_t m_channel = 0;
     int32_t m_position = -1;
     int32_t m_languageId = 7;

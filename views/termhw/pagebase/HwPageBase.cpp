@@ -448,7 +448,7 @@ void HwPageBase::onSpinChanged(int row, int value)
     if (!f)
         return;
     if (f->setSpin(value))
-        m_refused.erase(row);
+        m_refused.take(forms::controlName(QStringLiteral("lblRegValue"), row));
     ShowRegValues();
 }
 
@@ -463,7 +463,7 @@ void HwPageBase::commitEntry(int row)
     const QString typed = e->text();
     const EditField::Entry result = f->enter(typed, locale());
     if (result == EditField::Entry::Taken) {
-        m_refused.erase(row);
+        m_refused.take(e->objectName());
         if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("UpDownReg"), row)) {
             const bool was = m_loading;
             m_loading = true;
@@ -474,7 +474,7 @@ void HwPageBase::commitEntry(int row)
         // An emptied field is no entry; anything else that is not taken is kept for the next Apply.
         const QString why = f->reason(result, fieldCaption(row), typed, m_languageId, locale());
         if (!why.isEmpty())
-            m_refused[row] = why;
+            m_refused.refuse(e->objectName(), why);
     }
     ShowRegValues();
 }
@@ -491,18 +491,6 @@ QString HwPageBase::fieldCaption(int row) const
     return caption;
 }
 
-bool HwPageBase::tellRefusedEntries()
-{
-    if (m_refused.empty())
-        return false;
-    QStringList lines;
-    for (const auto& [row, why] : m_refused)
-        lines << why;
-    lines << nothingWrittenText(m_languageId);
-    m_refused.clear();
-    forms::MsgBox::show(this, lines.join(u'\n'), QString(), forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
-    return true;
-}
 
 void HwPageBase::commitPendingEntries()
 {
@@ -753,7 +741,7 @@ void HwPageBase::cmdApply_Click()
         return;
     }
     commitPendingEntries();
-    if (tellRefusedEntries())
+    if (m_refused.tell(this, m_languageId))
         return;
     if (!confirmApply())
         return;

@@ -29,6 +29,7 @@
 #include "platform/xml/Xml.h"
 #include "viewkit/ViewBase.h"
 #include "views/termhw/pagebase/EditPattern.h"
+#include "views/termhw/pagebase/RefusedEntries.h"
 #include "views/termhw/pagebase/RegisterMap.h"
 
 namespace tvk {
@@ -163,8 +164,6 @@ private:
     // The field's name in a message: its row caption (with the register where the row has no
     // caption of its own).
     QString fieldCaption(int row) const;
-    // Tells the entries refused since the last Apply, and forgets them; false when there were none.
-    bool tellRefusedEntries();
     void showDeviceState();
     // One register read or written; the device error code, and its text in why.
     int32_t deviceCall(bool write, int channel, int reg, int32_t& value, QString& why);
@@ -175,7 +174,7 @@ private:
     std::array<int32_t, 64> m_read{};
     std::map<int, EditField> m_fields;
     std::map<QObject*, int> m_fieldOfEdit;
-    std::map<int, QString> m_refused;   // row -> why its last entry was refused
+    RefusedEntries m_refused;
     bool m_loading = false;
     bool m_online = false;
     bool m_registersRead = false;

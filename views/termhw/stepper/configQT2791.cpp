@@ -60,29 +60,6 @@ void configQT2791::report(const QString& text)
         state->setText(text);
 }
 
-void configQT2791::refuseEntry(const QString& field, const QString& why)
-{
-    m_refused[field] = why;
-}
-
-void configQT2791::takeEntry(const QString& field)
-{
-    m_refused.erase(field);
-}
-
-bool configQT2791::tellRefusedEntries()
-{
-    if (m_refused.empty())
-        return false;
-    QStringList lines;
-    for (const auto& [field, why] : m_refused)
-        lines << why;
-    lines << nothingWrittenText(m_lLanguageId);
-    m_refused.clear();
-    forms::MsgBox::show(this, lines.join(u'\n'), QString(), forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
-    return true;
-}
-
 bool configQT2791::call(bool write, int position, int tableOrChannel, int first, int count, int32_t* cells)
 {
     if (!m_bOnline)
@@ -333,7 +310,7 @@ void configQT2791::cmdApply_Click()
 {
     if (m_bClosing || m_bTerminated)
         return;
-    if (tellRefusedEntries())
+    if (m_refused.tell(this, m_lLanguageId))
         return;
     ViewToData();
     DataToView(false);

@@ -31,6 +31,7 @@
 #include "platform/forms/WidgetsFwd.h"
 #include "platform/xml/Xml.h"
 #include "viewkit/ViewBase.h"
+#include "views/termhw/pagebase/RefusedEntries.h"
 #include "views/termhw/stepper/StepperCalculator.h"
 #include "views/termhw/stepper/StepperRules.h"
 
@@ -154,12 +155,6 @@ private:
     void releaseLease();
     // A problem or a refused entry: kept in reports() and shown in lblDeviceState.
     void report(const QString& text);
-    // An entry the page refused, by its field's name and why: it ends the next Apply, which names
-    // it and writes nothing. A later entry taken in the field (typed or spun) forgets it.
-    void refuseEntry(const QString& field, const QString& why);
-    void takeEntry(const QString& field);
-    // Tells the entries refused since the last Apply and forgets them; false when there were none.
-    bool tellRefusedEntries();
     // The caption of a target's field in a message: the column's and the row's ("Position 4").
     QString targetCaption(int column, int k) const;
     // One device call; the error code goes to m_lError. Offline: no call, ComErrNo is not returned.
@@ -232,7 +227,8 @@ private:
 
     std::unique_ptr<clsConvertXml> m_convert;
     QStringList m_reports;
-    std::map<QString, QString> m_refused;   // field -> why its last entry was refused
+    // Entries refused since the last Apply: the next Apply names them and writes nothing.
+    RefusedEntries m_refused;
 
     // Page state.
     bool m_bOnline = false;

@@ -246,7 +246,7 @@ void configQT2791::UpDownReg_Change(int n, int value)
 {
     if (m_bLoading)
         return;
-    takeEntry(controlName(QStringLiteral("lblRegValue"), n));
+    m_refused.take(controlName(QStringLiteral("lblRegValue"), n));
     m_alUserReg[static_cast<size_t>(n)] = value;
     if (!m_bUpdating)
         RefreshRegisterList();
@@ -265,7 +265,7 @@ void configQT2791::lblRegValue_LostFocus(int n)
     if (!typed || *typed < min || *typed > s->maximum()) {
         if (!text.isEmpty()) {
             const QString caption = ctl<QLabel>(QStringLiteral("lblRegister"), n)->text();
-            refuseEntry(e->objectName(), typed ? outOfRangeReason(caption, e->text(), QString::number(min),
+            m_refused.refuse(e->objectName(), typed ? outOfRangeReason(caption, e->text(), QString::number(min),
                                                                   QString::number(s->maximum()), m_lLanguageId)
                                                : notANumberReason(caption, e->text(), m_lLanguageId));
         }
@@ -274,7 +274,7 @@ void configQT2791::lblRegValue_LostFocus(int n)
         return;
     }
     const int32_t v = static_cast<int32_t>(roundHalfEven(*typed));
-    takeEntry(e->objectName());
+    m_refused.take(e->objectName());
     m_alUserReg[static_cast<size_t>(n)] = v;
     setRegisterSpin(n, v);
     RefreshRegisterList();
@@ -334,20 +334,20 @@ void configQT2791::txtTargetPos_LostFocus(int k)
     const std::optional<double> held = typed ? positionEntry(*typed) : std::nullopt;
     if (!held) {
         if (!e->text().trimmed().isEmpty())
-            refuseEntry(e->objectName(),
+            m_refused.refuse(e->objectName(),
                         typed ? outOfRangeReason(targetCaption(17, k), e->text(), QString::number(qint64(kPositionEntryMin)),
                                                  QString::number(qint64(kPositionEntryMax)), m_lLanguageId)
                               : notANumberReason(targetCaption(17, k), e->text(), m_lLanguageId));
         e->setText(numberText(signedView(m_adblTargetPos[static_cast<size_t>(k)])));
         return;
     }
-    takeEntry(e->objectName());
+    m_refused.take(e->objectName());
     m_adblTargetPos[static_cast<size_t>(k)] = *held;
 }
 
 void configQT2791::UpDownPos_Click(int k, bool up)
 {
-    takeEntry(controlName(QStringLiteral("txtTargetPos"), k));
+    m_refused.take(controlName(QStringLiteral("txtTargetPos"), k));
     double& held = m_adblTargetPos[static_cast<size_t>(k)];
     held = positionStep(held, up);
     ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k)->setText(numberText(signedView(held)));
@@ -360,11 +360,11 @@ void configQT2791::txtTargetRate_LostFocus(bool velocity, int k)
     const std::optional<double> typed = readNumber(e->text());
     const std::optional<int32_t> v = typed ? rateEntry(*typed) : std::nullopt;
     if (v) {
-        takeEntry(e->objectName());
+        m_refused.take(e->objectName());
         stored = *v;
     } else if (!e->text().trimmed().isEmpty()) {
         const QString caption = targetCaption(velocity ? 18 : 19, k);
-        refuseEntry(e->objectName(), typed ? outOfRangeReason(caption, e->text(), QStringLiteral("0"),
+        m_refused.refuse(e->objectName(), typed ? outOfRangeReason(caption, e->text(), QStringLiteral("0"),
                                                               QString::number(kRegisterMax), m_lLanguageId)
                                            : notANumberReason(caption, e->text(), m_lLanguageId));
     }
@@ -380,7 +380,7 @@ void configQT2791::UpDownRate_Click(bool velocity, int k, bool up)
     const std::optional<double> typed = readNumber(e->text());
     const std::optional<int32_t> from = typed ? rateEntry(*typed) : std::nullopt;
     const int32_t a = rateStep(from ? *from : stored, up);
-    takeEntry(e->objectName());
+    m_refused.take(e->objectName());
     stored = a;
     e->setText(QString::number(a));
 }

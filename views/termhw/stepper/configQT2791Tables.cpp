@@ -66,7 +66,7 @@ void configQT2791::UpDownCurrent_Change(int k)
     int32_t& cell = m_alCurrentTable[static_cast<size_t>(16 * b + k)];
     if (cell == value)
         return;
-    takeEntry(controlName(QStringLiteral("txtCurrent"), k));
+    m_refused.take(controlName(QStringLiteral("txtCurrent"), k));
     cell = value;
     m_bCurrentTableRead = true;   // the user's table from now on
     redrawChart();
@@ -82,14 +82,14 @@ void configQT2791::txtCurrent_LostFocus(int k)
         if (!e->text().trimmed().isEmpty()) {
             const QString caption = pick("Stromtabelle, Wert ", "Current table, value ")
                 + ctl<QLabel>(QStringLiteral("lblCurrent"), k)->text();
-            refuseEntry(e->objectName(), v ? outOfRangeReason(caption, e->text(), QStringLiteral("0"), QStringLiteral("15"),
+            m_refused.refuse(e->objectName(), v ? outOfRangeReason(caption, e->text(), QStringLiteral("0"), QStringLiteral("15"),
                                                               m_lLanguageId)
                                            : notANumberReason(caption, e->text(), m_lLanguageId));
         }
         e->setText(QString::number(s->value()));
         return;
     }
-    takeEntry(e->objectName());
+    m_refused.take(e->objectName());
     const int64_t r = roundHalfEven(*v);
     {
         const QSignalBlocker block(s);
