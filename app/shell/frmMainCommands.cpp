@@ -238,6 +238,7 @@ void frmMain::mnuOnlineStationItem_Click(int index)
     xml::Node station = globals().gobjTreeStation;
     DevComPtr devCom = globals().gobjDevCom;
     doc->fKonstructor(station, devCom, QStringLiteral("HvOffline.TableSync"), params);
+    fitDocumentToContents(doc);
 }
 
 void frmMain::mnuHelpItem_Click(int index)
@@ -272,6 +273,7 @@ QVariant frmMain::fOpenDocument(const QString& ProgID, const QVariant& UserData)
     xml::Node none;
     DevComPtr devCom = globals().gobjDevCom;   // the view borrows the shell's object; it cannot replace it
     doc->fKonstructor(none, devCom, ProgID, UserData);
+    fitDocumentToContents(doc);
     return {};
 }
 
