@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "interfaces/DeviceFamily.h"
@@ -19,7 +18,7 @@
 #include "services/offline/model/OfflineStation.h"
 #include "services/offline/model/RegisterImage.h"
 #include "sim/lib/SimDeviceObj.h"
-#include "support/SimProcess.h"
+#include "SimSuite.h"
 
 using namespace tvk;
 
@@ -38,27 +37,9 @@ struct Kind {
 
 class RegisterValueRange : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_registry = new QTemporaryDir;
-        qputenv("TARVIK_REGISTRY_ROOT", s_registry->path().toLocal8Bit());
-        s_sim = new test::SimProcess(QStringLiteral("terminals.xml"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sim;
-        s_sim = nullptr;
-        delete s_registry;
-        s_registry = nullptr;
-        qunsetenv("TARVIK_REGISTRY_ROOT");
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_sim->ok()) << s_sim->error().toStdString();
-        qputenv("TARVIK_SERIAL_DEVICE_1", s_sim->linkPath().toLocal8Bit());
-        qputenv("TARVIK_NELM_TCP_PORT", QByteArray::number(s_sim->tcpPort()));
-    }
+    static void SetUpTestSuite() { test::SimSuite::start(QStringLiteral("terminals.xml")); }
+    static void TearDownTestSuite() { test::SimSuite::stop(); }
+    void SetUp() override { ASSERT_TRUE(test::SimSuite::connectChannels()); }
 
     template <class Obj>
     static std::shared_ptr<IHvDeviceObj> overTcp()
@@ -72,7 +53,7 @@ protected:
 
     std::vector<Kind> kinds()
     {
-        const auto remote = [](int reg) { return s_sim->peek(0, kTable, reg); };
+        const auto remote = [](int reg) { return test::SimSuite::sim().peek(0, kTable, reg); };
         m_local = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SOURCE_DIR "/resources/files/stations/terminals.xml"));
         const auto local = [this](int reg) {
             uint16_t v = 0;
@@ -100,15 +81,10 @@ protected:
         };
     }
 
-    static QTemporaryDir* s_registry;
-    static test::SimProcess* s_sim;
     std::shared_ptr<sim::SimDeviceObj> m_local;
     offline::OfflineStation m_offlineStation;
     offline::RegisterImage m_image;
 };
-
-QTemporaryDir* RegisterValueRange::s_registry = nullptr;
-test::SimProcess* RegisterValueRange::s_sim = nullptr;
 
 TEST_F(RegisterValueRange, EveryDeviceObjectRefusesAWholeNumberNoRegisterHolds)
 {
