@@ -177,7 +177,9 @@ TEST_F(TableView, FailedReadsAndWritesAreShown)
     w->cmdRefresh_Click();
     EXPECT_FALSE(w->model()->isRead(2));
     EXPECT_EQ(w->model()->text(2, R::Hex), QStringLiteral("?"));
-    EXPECT_FALSE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
+    // The code is named, not only numbered.
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().contains(QStringLiteral("(ComErrTimeout1)")))
+        << control<QLabel>(QStringLiteral("lblState"))->text().toStdString();
     w->cmdRefresh_Click();
     EXPECT_EQ(w->model()->text(2, R::Unsigned), QStringLiteral("3"));
     EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
