@@ -310,6 +310,15 @@ QWidget* Main(const MainWindowFactory& createMainWindow)
 
     QWidget* window = createMainWindow ? createMainWindow() : nullptr;
     mainWindow() = window;
+    // The report box takes lines from now on, so that nothing a login reports during the splash
+    // wait is lost.
+    globals().gtxtLogBox = window ? window->findChild<QPlainTextEdit*>(QStringLiteral("txtLogBox")) : nullptr;
+    setReportSink([](const QString& line) {
+        if (globals().gtxtLogBox)
+            modLogger::writeLog(line + kCrLf);
+        else
+            QTextStream(stderr) << line << Qt::endl;
+    });
     // The tools ask for the mapping through the main window's own step.
     mapping::setMainWindowStep([] {
         if (auto* ops = dynamic_cast<MainWindowOps*>(gfrmMain()))
@@ -336,14 +345,6 @@ QWidget* Main(const MainWindowFactory& createMainWindow)
     delete splash.data();
 
     Globals& g = globals();
-    g.gtxtLogBox = window ? window->findChild<QPlainTextEdit*>(QStringLiteral("txtLogBox")) : nullptr;
-    setReportSink([](const QString& line) {
-        if (globals().gtxtLogBox)
-            modLogger::writeLog(line + kCrLf);
-        else
-            QTextStream(stderr) << line << Qt::endl;
-    });
-
     modLogger::writeLog(QStringLiteral("Welcome to ") + appString(6) + QStringLiteral(" !") + kCrLf);
     if (g.gbDeveloper)
         modLogger::writeLog(QStringLiteral("Developer mode!") + kCrLf);

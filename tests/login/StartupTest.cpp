@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "LoginSupport.h"
 #include "app/core/Globals.h"
 #include "app/core/clsCommon.h"
+#include "app/core/modLogger.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/ProgramVersion.h"
 #include "app/shell/frmMain.h"
@@ -73,6 +75,18 @@ TEST_F(Startup, GreetsAfterTheSplashWait)
     EXPECT_EQ(globals().gtxtLogBox, window->txtLogBox);
     EXPECT_EQ(test::boxLines(window->txtLogBox), QStringList{"Welcome to Tarvik !"});
     EXPECT_EQ(window->findChildren<OnlineHandler*>().size(), 1);
+}
+
+TEST_F(Startup, WhatALoginReportsDuringTheSplashWaitIsKept)
+{
+    env.setUserValue(QStringLiteral("Splash"), QStringLiteral("0.3"));
+    // A login in the first moments reports while the splash window still waits.
+    QTimer::singleShot(50, [] {
+        modLogger::writeLog(QStringLiteral("Online\r\n"));
+        reportLine(QStringLiteral("a view failed"));
+    });
+    runMain();
+    EXPECT_EQ(test::boxLines(window->txtLogBox), (QStringList{"Online", "a view failed", "Welcome to Tarvik !"}));
 }
 
 TEST_F(Startup, SplashValues)
