@@ -39,6 +39,7 @@
 #include "interfaces/ComError.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/ControlNames.h"
+#include "platform/forms/ElidedTextTips.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
 #include "platform/registry/RegAccess.h"
@@ -147,6 +148,7 @@ void frmMain::buildControls()
     m_tvTreeView->setRootIsDecorated(true);
     m_tvTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tvTreeView->setContextMenuPolicy(Qt::NoContextMenu);
+    forms::ElidedTextTips::install(m_tvTreeView);   // an entry cut at the tree's width shows whole as its tooltip
     m_tvTreeView->installEventFilter(this);
     connect(m_tvTreeView, &QTreeWidget::itemDoubleClicked, this, [this] { tvTreeView_DblClick(); });
 

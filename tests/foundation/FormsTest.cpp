@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -9,10 +10,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidget>
 #include <climits>
 #include <gtest/gtest.h>
 
 #include "platform/forms/ControlNames.h"
+#include "platform/forms/ElidedTextTips.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/NumericEdit.h"
@@ -357,6 +361,42 @@ TEST_F(SpinButtonTest, BuddyDestroyedWhileWatchedLeavesTheSpinButtonWorking)
     second->setText(QStringLiteral("1"));
     QTest::keyClick(second, Qt::Key_Up);
     EXPECT_EQ(second->text(), QStringLiteral("1"));
+}
+
+// ---- tooltips of cut entries ------------------------------------------------------------------
+
+TEST(ElidedTextTips, AnEntryCutAtTheViewsWidthShowsItsWholeTextAsItsTooltip)
+{
+    QTreeWidget tree;
+    tree.setHeaderHidden(true);
+    tree.setColumnCount(1);
+    auto* tips = ElidedTextTips::install(&tree);
+    const QString longText = QStringLiteral("Pos 1: QT3912-0000  (2 Kanal analoge Eingänge mit Oszilloskopfunktion)");
+    auto* cut = new QTreeWidgetItem(&tree, QStringList{longText});
+    auto* whole = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("Register")});
+    tree.resize(200, 120);
+    tree.show();
+    QCoreApplication::processEvents();
+    const QModelIndex cutIndex = tree.indexFromItem(cut);
+    const QModelIndex wholeIndex = tree.indexFromItem(whole);
+    EXPECT_TRUE(tips->isCut(&tree, cutIndex));
+    EXPECT_FALSE(tips->isCut(&tree, wholeIndex));
+
+    const auto tipAt = [&](const QModelIndex& index) {
+        QToolTip::hideText();
+        const QPoint at = tree.visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(tree.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(wholeIndex), QString());   // first: a tip once shown fades out only after a while
+    EXPECT_EQ(tipAt(cutIndex), longText);
+
+    // Wide enough, the entry shows whole and has no tooltip.
+    tree.resize(900, 120);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tips->isCut(&tree, cutIndex));
+    QToolTip::hideText();
 }
 
 // ---- numeric edit ---------------------------------------------------------------------------
