@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/channels/ChannelSettings.h"
 #include "app/core/AppStrings.h"
 #include "app/core/Globals.h"
 #include "app/core/MappingStep.h"
@@ -199,7 +200,7 @@ void fInitDeviceChannel()
                 params->setBaud(*v);
             if (const auto v = parseWholeNumber(port))
                 params->setPort(*v);
-            if (const auto v = parseWholeNumber(timeout))
+            if (const auto v = channels::storedTimeout(timeout))
                 params->setTimeout(*v);
             params->setIdentWord(family::kIdentWord);
             if (const auto v = parseWholeNumber(multiPoint))
@@ -220,7 +221,7 @@ void fInitDeviceChannel()
             params->setNetId(netId);
             if (const auto v = parseWholeNumber(port))
                 params->setPort(*v);
-            if (const auto v = parseWholeNumber(timeout))
+            if (const auto v = channels::storedTimeout(timeout))
                 params->setTimeout(*v);
         }
     }

@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,6 +36,15 @@
 namespace tvk::lon {
 
 namespace {
+
+// A name editor takes what a name field holds: at most its 16 characters, each one of Latin-1
+// (no other character may stand in for one the field cannot hold).
+void holdNameField(QLineEdit* edit)
+{
+    static const QRegularExpression latin1(QStringLiteral("[\\x{0001}-\\x{00FF}]*"));
+    edit->setMaxLength(kNameLength);
+    edit->setValidator(new QRegularExpressionValidator(latin1, edit));
+}
 
 const QString kWait = QStringLiteral("sorry, please wait until the running task is finished!");
 const QString kPrefixText = QStringLiteral("8F F9 C2 46 00 02 04");
@@ -594,7 +605,7 @@ void QT6251::BeginNvEdit(int row)
     m_editRow = row;
     m_edName = new QLineEdit(NameToText(r.name), m_list->viewport());
     m_edName->setObjectName(QStringLiteral("edNvName"));
-    m_edName->setMaxLength(kNameLength);
+    holdNameField(m_edName);
     place(m_edName, 2);
     m_cboType = new QComboBox(m_list->viewport());
     m_cboType->setObjectName(QStringLiteral("cboNvType"));
@@ -661,7 +672,7 @@ void QT6251::toggleNameEditor()
     closeProjectEditors();
     m_edProjectName = new QLineEdit(m_project.nameText(), m_lblProjectName->parentWidget());
     m_edProjectName->setObjectName(QStringLiteral("edProjectName"));
-    m_edProjectName->setMaxLength(kNameLength);
+    holdNameField(m_edProjectName);
     m_edProjectName->setGeometry(m_lblProjectName->geometry().adjusted(0, -2, 0, 2));
     m_edProjectName->show();
     m_edProjectName->setFocus();
