@@ -1,4 +1,5 @@
 // Start-up: splash, main window, greeting, report sink, and the logout when the main window closes.
+#include <functional>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,6 +43,8 @@ protected:
         modStartup::Main([this]() -> QWidget* {
             window = new test::FakeMainWindow();
             splashVisibleDuringLoad = splashWindow() != nullptr && splashWindow()->isVisible();
+            if (whenTheWindowIsMade)
+                whenTheWindowIsMade();
             return window;
         });
         return window;
@@ -59,6 +62,7 @@ protected:
     test::LoginEnvironment env;
     test::FakeMainWindow* window = nullptr;
     bool splashVisibleDuringLoad = false;
+    std::function<void()> whenTheWindowIsMade;
 };
 
 TEST_F(Startup, GreetsAfterTheSplashWait)
@@ -79,12 +83,14 @@ TEST_F(Startup, GreetsAfterTheSplashWait)
 
 TEST_F(Startup, WhatALoginReportsDuringTheSplashWaitIsKept)
 {
-    env.setUserValue(QStringLiteral("Splash"), QStringLiteral("0.3"));
+    env.setUserValue(QStringLiteral("Splash"), QStringLiteral("1"));
     // A login in the first moments reports while the splash window still waits.
-    QTimer::singleShot(50, [] {
-        modLogger::writeLog(QStringLiteral("Online\r\n"));
-        reportLine(QStringLiteral("a view failed"));
-    });
+    whenTheWindowIsMade = [] {
+        QTimer::singleShot(0, [] {
+            modLogger::writeLog(QStringLiteral("Online\r\n"));
+            reportLine(QStringLiteral("a view failed"));
+        });
+    };
     runMain();
     EXPECT_EQ(test::boxLines(window->txtLogBox), (QStringList{"Online", "a view failed", "Welcome to Tarvik !"}));
 }

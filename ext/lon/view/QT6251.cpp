@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -31,6 +30,7 @@
 #include "ext/lon/view/AboutBox.h"
 #include "ext/lon/view/ToolIcons.h"
 #include "interfaces/HResult.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 
 namespace tvk::lon {
@@ -738,8 +738,7 @@ QString QT6251::chooseFile(bool save, const QString& filter)
 {
     if (m_chooseFile)
         return m_chooseFile(save, filter);
-    return save ? QFileDialog::getSaveFileName(this, QString(), QString(), filter)
-                : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+    return save ? forms::getSaveFileName(this, QString(), QString(), filter) : forms::getOpenFileName(this, QString(), filter);
 }
 
 void QT6251::onOpen()
