@@ -28,6 +28,9 @@ enum ComErr : int32_t {
     ComErrWrongAck = 18,
     ComErrWrongBtlAck = 19,
     ComErrReadBackFault = 20,
+    // A register value handed over as a whole number that no 16-bit register holds (outside
+    // -32768..65535); the device object refuses the write before anything is sent.
+    ComErrValueRange = 21,
 };
 
 // The name of a device error code ("ComErrTimeout1"), or "Unlisted Code" for any other value.
@@ -38,10 +41,10 @@ inline QString comErrText(int32_t code)
         "ComErrTableNr", "ComErrOffset", "ComErrDataLength", "ComErrMultipoint", "ComErrDataBuff",
         "ComErrStartPattern", "ComErrSendTel", "ComErrIdent", "ComErrRegResponse",
         "ComErrHexFileFault", "ComErrChecksumFault", "ComErrAddressMappingFault",
-        "ComErrFaultInByte", "ComErrWrongAck", "ComErrWrongBtlAck", "ComErrReadBackFault"};
+        "ComErrFaultInByte", "ComErrWrongAck", "ComErrWrongBtlAck", "ComErrReadBackFault", "ComErrValueRange"};
     if (code == ComErrNotImplemented)
         return QStringLiteral("ComErrNotImplemented");
-    if (code >= 0 && code <= ComErrReadBackFault)
+    if (code >= 0 && code <= ComErrValueRange)
         return QString::fromLatin1(names[code]);
     return QStringLiteral("Unlisted Code");
 }

@@ -6,6 +6,7 @@
 
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "viewkit/ReportLine.h"
 
 namespace tvk::channels {
 
@@ -71,6 +72,17 @@ std::optional<int32_t> settingNumber(const QString& text)
     return static_cast<int32_t>(v);
 }
 
+std::optional<int32_t> storedTimeout(const QString& text)
+{
+    const auto v = settingNumber(text);
+    if (v && *v > 0)
+        return v;
+    reportLine(QStringLiteral("Channel: the stored time-out \"%1\" is not used (a whole number of milliseconds above 0 "
+                              "is); the channel keeps its own.")
+                   .arg(text.trimmed()));
+    return std::nullopt;
+}
+
 SerialChannelSettings SerialChannelSettings::read(IRegAccess& reg)
 {
     SerialChannelSettings s;
@@ -92,7 +104,8 @@ void SerialChannelSettings::applyTo(ISerialLinkParams& params) const
 {
     putNumber(baud, [&](int32_t v) { params.setBaud(v); });
     putNumber(port, [&](int32_t v) { params.setPort(v); });
-    putNumber(timeout, [&](int32_t v) { params.setTimeout(v); });
+    if (const auto v = storedTimeout(timeout))
+        params.setTimeout(*v);
     params.setIdentWord(family::kIdentWord);
     putNumber(multiPoint, [&](int32_t v) { params.setMultiPoint(v); });
 }
@@ -114,7 +127,8 @@ void NelmChannelSettings::store(IRegAccess& reg) const
 
 void NelmChannelSettings::applyTo(INelmLinkParams& params) const
 {
-    putNumber(timeout, [&](int32_t v) { params.setTimeout(v); });
+    if (const auto v = storedTimeout(timeout))
+        params.setTimeout(*v);
     putNumber(port, [&](int32_t v) { params.setPort(v); });
     params.setNetId(netId);
 }

@@ -24,6 +24,11 @@ inline const QString kDeviceNelm = QStringLiteral("1");
 // allowed); nothing for any other text.
 std::optional<int32_t> settingNumber(const QString& text);
 
+// The stored time-out as a channel takes it: a whole number of milliseconds above 0. Older versions
+// stored "0" or less; such a time-out (or one that is no number) is not handed on, so that the
+// channel keeps its own, and one report line says so.
+std::optional<int32_t> storedTimeout(const QString& text);
+
 struct SerialChannelSettings {
     QString port = QStringLiteral("2");
     QString baud = QStringLiteral("19200");
@@ -41,7 +46,7 @@ struct SerialChannelSettings {
     // "Device" = "0", then the eight values in the order above.
     void store(IRegAccess& reg) const;
     // Baud, Port, Timeout, the family's identification word and MultiPoint, in this order; a text
-    // that is no whole number is not handed over.
+    // that is no whole number is not handed over, nor a time-out of 0 or less (storedTimeout).
     void applyTo(ISerialLinkParams& params) const;
 };
 
@@ -55,7 +60,8 @@ struct NelmChannelSettings {
     static NelmChannelSettings read(IRegAccess& reg);
     // "Device" = "1", then the four values in the order above.
     void store(IRegAccess& reg) const;
-    // Timeout, Port and NetId, in this order; a number that is no whole number is not handed over.
+    // Timeout, Port and NetId, in this order; a number that is no whole number is not handed over,
+    // nor a time-out of 0 or less (storedTimeout).
     void applyTo(INelmLinkParams& params) const;
 };
 

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QStyle>
 #include <QThread>
 #include <QTime>
 #include <QTimer>
@@ -25,6 +26,7 @@
 
 #include "app/core/Globals.h"
 #include "app/core/clsCommon.h"
+#include "app/shell/DocumentPlacement.h"
 #include "app/shell/IconSet.h"
 #include "app/shell/MainMenus.h"
 #include "app/shell/OnlineHandler.h"
@@ -37,10 +39,12 @@
 #include "interfaces/ComError.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/ControlNames.h"
+#include "platform/forms/ElidedTextTips.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
 #include "platform/registry/RegAccess.h"
 #include "viewkit/ReportLine.h"
+#include "viewkit/ScrolledWindow.h"
 
 namespace tvk::app {
 
@@ -144,6 +148,7 @@ void frmMain::buildControls()
     m_tvTreeView->setRootIsDecorated(true);
     m_tvTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tvTreeView->setContextMenuPolicy(Qt::NoContextMenu);
+    forms::ElidedTextTips::install(m_tvTreeView);   // an entry cut at the tree's width shows whole as its tooltip
     m_tvTreeView->installEventFilter(this);
     connect(m_tvTreeView, &QTreeWidget::itemDoubleClicked, this, [this] { tvTreeView_DblClick(); });
 
@@ -578,14 +583,44 @@ void frmMain::MDIForm_Activate()
 
 QMdiSubWindow* frmMain::addDocument(QWidget* widget, const QString& caption)
 {
-    QMdiSubWindow* sub = m_mdiArea->addSubWindow(widget);
+    // Sized first and then placed: the area would place a window of its small natural size beside
+    // the others, and growing it there would push most of it out of sight.
+    const int openBefore = static_cast<int>(documentWindows().size());
+    auto* sub = new QMdiSubWindow;
+    sub->setWidget(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     widget->setWindowTitle(caption);
     sub->setWindowTitle(caption);
-    const QSize area = m_mdiArea->size();
-    sub->resize(std::max(320, area.width() * 3 / 4), std::max(240, area.height() * 3 / 4));
+    const QSize area = m_mdiArea->viewport()->size();
+    sub->resize(DocumentPlacement::initialSize(area));
+    m_mdiArea->addSubWindow(sub);
+    sub->setGeometry(DocumentPlacement::cascade(area, sub->size(), openBefore, cascadeStep(sub)));
     sub->show();
     return sub;
+}
+
+int frmMain::cascadeStep(const QWidget* sub) const
+{
+    return sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) + 4;
+}
+
+void frmMain::fitDocumentToContents(QWidget* document)
+{
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* w = document; w && !sub; w = w->parentWidget())
+        sub = qobject_cast<QMdiSubWindow*>(w);
+    if (!sub || !document)
+        return;
+    // The view's scrolled container tells how far its contents reach.
+    auto* scrolled = document->findChild<ScrolledWindow*>();
+    int right = 0;
+    int bottom = 0;
+    if (!scrolled || !scrolled->isVisible() || !scrolled->contentsExtent(right, bottom))
+        return;
+    const QSize contents(forms::twipsToPixels(right), forms::twipsToPixels(bottom));
+    const int bar = forms::twipsToPixels(ScrollLayout::Input{}.vbarWidth);
+    sub->setGeometry(DocumentPlacement::grownToContents(m_mdiArea->viewport()->size(), sub->geometry(),
+                                                        scrolled->size(), contents, bar));
 }
 
 frmDocument* frmMain::newDocumentWindow(const QString& caption)

@@ -235,6 +235,11 @@ private:
 
     // Document area.
     QMdiSubWindow* addDocument(QWidget* widget, const QString& caption);
+    // Grows the document window that holds a view (after its RefreshData) to show the view's
+    // contents whole where the area has room, and keeps it inside the area.
+    void fitDocumentToContents(QWidget* document);
+    // How far each new document is moved right and down from the one before it.
+    int cascadeStep(const QWidget* sub) const;
     frmDocument* newDocumentWindow(const QString& caption);
     void openInternalView(const QString& name, xml::Node node, const QString& params);
     void closeStationGraphs();

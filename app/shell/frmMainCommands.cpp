@@ -13,6 +13,7 @@
 #include "app/core/clsCommon.h"
 #include "app/core/modLogger.h"
 #include "app/shell/MainMenus.h"
+#include "app/shell/QtTranslations.h"
 #include "app/shell/RegistryHelpers.h"
 #include "app/shell/frmAbout.h"
 #include "app/shell/frmHelp.h"
@@ -238,6 +239,7 @@ void frmMain::mnuOnlineStationItem_Click(int index)
     xml::Node station = globals().gobjTreeStation;
     DevComPtr devCom = globals().gobjDevCom;
     doc->fKonstructor(station, devCom, QStringLiteral("HvOffline.TableSync"), params);
+    fitDocumentToContents(doc);
 }
 
 void frmMain::mnuHelpItem_Click(int index)
@@ -272,6 +274,7 @@ QVariant frmMain::fOpenDocument(const QString& ProgID, const QVariant& UserData)
     xml::Node none;
     DevComPtr devCom = globals().gobjDevCom;   // the view borrows the shell's object; it cannot replace it
     doc->fKonstructor(none, devCom, ProgID, UserData);
+    fitDocumentToContents(doc);
     return {};
 }
 
@@ -433,8 +436,12 @@ void frmMain::TorvCommon_ChangedLanguage(int32_t language)
     // 3. Report line.
     modLogger::writeLog(QStringLiteral("Language switched to ") + (language == 0 ? QStringLiteral("german") : QStringLiteral("english"))
                         + QStringLiteral("\r\n"));
-    // 4. Caption.
+    // 4. Caption, and Qt's own texts (the message boxes' buttons) in the same language.
     setWindowTitle(appString(7) + QStringLiteral("   ") + appString(6) + QStringLiteral("   "));
+    if (!QtTranslations::follow(language))
+        modLogger::writeLog(QStringLiteral("Qt's German texts were not found (%1); buttons stay English")
+                                .arg(QtTranslations::germanFile())
+                            + QStringLiteral("\r\n"));
     // 5. Captions and tooltips.
     applyCaptions(language);
     // 6. Tree in the new language.

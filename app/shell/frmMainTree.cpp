@@ -102,6 +102,7 @@ void frmMain::tvTreeView_DblClick()
         xml::Node node = view->IXmlData;       // what the view hands back is not kept
         DevComPtr devCom = globals().gobjDevCom;   // nor a device object it hands back
         doc->fKonstructor(node, devCom, plan.progId, plan.params);
+        fitDocumentToContents(doc);
         break;
     }
     }
@@ -116,6 +117,7 @@ void frmMain::openInternalView(const QString& name, xml::Node node, const QStrin
         // The program's window for this name is not available: the placeholder view shows instead.
         frmDocument* doc = newDocumentWindow(QString());
         doc->fKonstructor(node, devCom, QLatin1String(kPlaceholderView), params);
+        fitDocumentToContents(doc);
         return;
     }
     QWidget* window = factory();
@@ -138,6 +140,7 @@ void frmMain::openInternalView(const QString& name, xml::Node node, const QStrin
     } catch (const std::exception& e) {
         reportLine(QStringLiteral("%1: RefreshData failed: %2").arg(name, QString::fromStdString(e.what())));
     }
+    fitDocumentToContents(window);
     window->update();
 }
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/channels/ChannelSettings.h"
 #include "app/core/AppStrings.h"
 #include "app/core/Globals.h"
 #include "app/core/MappingStep.h"
@@ -199,7 +200,7 @@ void fInitDeviceChannel()
                 params->setBaud(*v);
             if (const auto v = parseWholeNumber(port))
                 params->setPort(*v);
-            if (const auto v = parseWholeNumber(timeout))
+            if (const auto v = channels::storedTimeout(timeout))
                 params->setTimeout(*v);
             params->setIdentWord(family::kIdentWord);
             if (const auto v = parseWholeNumber(multiPoint))
@@ -220,7 +221,7 @@ void fInitDeviceChannel()
             params->setNetId(netId);
             if (const auto v = parseWholeNumber(port))
                 params->setPort(*v);
-            if (const auto v = parseWholeNumber(timeout))
+            if (const auto v = channels::storedTimeout(timeout))
                 params->setTimeout(*v);
         }
     }
@@ -310,6 +311,15 @@ QWidget* Main(const MainWindowFactory& createMainWindow)
 
     QWidget* window = createMainWindow ? createMainWindow() : nullptr;
     mainWindow() = window;
+    // The report box takes lines from now on, so that nothing a login reports during the splash
+    // wait is lost.
+    globals().gtxtLogBox = window ? window->findChild<QPlainTextEdit*>(QStringLiteral("txtLogBox")) : nullptr;
+    setReportSink([](const QString& line) {
+        if (globals().gtxtLogBox)
+            modLogger::writeLog(line + kCrLf);
+        else
+            QTextStream(stderr) << line << Qt::endl;
+    });
     // The tools ask for the mapping through the main window's own step.
     mapping::setMainWindowStep([] {
         if (auto* ops = dynamic_cast<MainWindowOps*>(gfrmMain()))
@@ -336,14 +346,6 @@ QWidget* Main(const MainWindowFactory& createMainWindow)
     delete splash.data();
 
     Globals& g = globals();
-    g.gtxtLogBox = window ? window->findChild<QPlainTextEdit*>(QStringLiteral("txtLogBox")) : nullptr;
-    setReportSink([](const QString& line) {
-        if (globals().gtxtLogBox)
-            modLogger::writeLog(line + kCrLf);
-        else
-            QTextStream(stderr) << line << Qt::endl;
-    });
-
     modLogger::writeLog(QStringLiteral("Welcome to ") + appString(6) + QStringLiteral(" !") + kCrLf);
     if (g.gbDeveloper)
         modLogger::writeLog(QStringLiteral("Developer mode!") + kCrLf);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "app/core/AppStrings.h"
+#include "platform/forms/FileDialogs.h"
 
 namespace tvk::station::modFiles {
 
@@ -43,9 +44,10 @@ bool fSaveStationDialog(QString& path, QWidget* parent, const QString& initialFo
     if (hook()) {
         chosen = hook()(title, initialFolder, filter);
     } else {
-        QFileDialog dialog(parent, title, initialFolder, filter);
+        QFileDialog dialog(parent, title, QString(), filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        forms::openInDialogFolder(dialog, QString(), initialFolder);
         dialog.setDefaultSuffix(QStringLiteral("TSN"));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().constFirst();

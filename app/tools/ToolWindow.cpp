@@ -10,6 +10,7 @@
 
 #include "app/core/modLogger.h"
 #include "interfaces/ComError.h"
+#include "interfaces/DevErr.h"
 #include "platform/devcom/HvService.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
@@ -228,7 +229,9 @@ QString ToolWindow::describe(int32_t code) const
 {
     if (code == kNoDevice)
         return english() ? QStringLiteral("no device") : QStringLiteral("kein Gerät");
-    return (english() ? QStringLiteral("device error %1") : QStringLiteral("Gerätefehler %1")).arg(code);
+    return (english() ? QStringLiteral("device error %1 (%2)") : QStringLiteral("Gerätefehler %1 (%2)"))
+        .arg(code)
+        .arg(comErrText(code));
 }
 
 } // namespace tvk::tools

@@ -167,6 +167,20 @@ std::optional<std::optional<int32_t>> frmTable::commitValue(int row, uint16_t va
                   QStringLiteral("Register %1 could not be read back (%2).").arg(row).arg(describe(readErr)));
         return std::optional<int32_t>();
     }
+    if ((back & 0xFFFF) != value) {
+        // Acknowledged yet not taken: a channel's user registers refuse a write without the code word.
+        const bool userRegister = m_position >= 1 && row > family::kRegCodeWord;
+        showError(QStringLiteral("Register %1: %2 wurde geschrieben, aber %3 zurückgelesen.%4")
+                      .arg(row).arg(value).arg(back & 0xFFFF)
+                      .arg(userRegister ? QStringLiteral(" Die Register R32..R63 eines Kanals nehmen einen Wert nur an, "
+                                                         "solange R31 das Codewort enthält.")
+                                        : QString()),
+                  QStringLiteral("Register %1: %2 was written but %3 was read back.%4")
+                      .arg(row).arg(value).arg(back & 0xFFFF)
+                      .arg(userRegister ? QStringLiteral(" A channel's registers R32..R63 take a value only while R31 "
+                                                         "holds the code word.")
+                                        : QString()));
+    }
     return std::optional<int32_t>(back);
 }
 

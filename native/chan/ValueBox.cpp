@@ -145,6 +145,21 @@ void IO_CValueBox::refresh(uint32_t cell, bool force)
     }
 }
 
+namespace {
+
+// Whether the text holds a digit of the format after its prefix or sign.
+bool hasDigits(const QString& text, int format)
+{
+    QString t = text.trimmed();
+    if (format == kHex && t.startsWith(QLatin1String("0x")))
+        t = t.mid(2);
+    else if (format == kDecimal && (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))))
+        t = t.mid(1);
+    return !t.trimmed().isEmpty();
+}
+
+} // namespace
+
 bool IO_CValueBox::applyEdit(QLineEdit* edit)
 {
     if (!m_writable || !edit)
@@ -156,8 +171,15 @@ bool IO_CValueBox::applyEdit(QLineEdit* edit)
         return false;
     }
     const int format = kBoxFormats[std::find(std::begin(m_edits), std::end(m_edits), edit) - std::begin(m_edits)];
+    if (text.trimmed().isEmpty()) {
+        // An emptied edit is no value: it shows the value again and nothing is written.
+        if (m_hasValue)
+            showTexts(m_value, true);
+        return false;
+    }
     uint32_t cell = 0;
-    const int code = DYN_CValue::ScanVal(cell, m_type, format, text, chanModule().log());
+    // A text without a digit (a lone "0x" or sign) is no number, although the scan reads it as 0.
+    const int code = hasDigits(text, format) ? DYN_CValue::ScanVal(cell, m_type, format, text, chanModule().log()) : 1;
     if (code != 0) {
         forms::MsgBox::show(this,
                             chanText(kChInvalidInput, m_language) + QStringLiteral(" (")

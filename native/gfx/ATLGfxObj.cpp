@@ -3,18 +3,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <cstdlib>
 
 #include "interfaces/HResult.h"
 #include "native/gfx/GfxModule.h"
 #include "native/gfx/draw/GfxOutput.h"
+#include "native/support/PrintDialog.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 
 namespace tvk::native::gfx {
@@ -416,9 +416,7 @@ int CATLGfxObj::OnPrintView()
         if (!printHook()(printer))
             return S_OK;
     } else {
-        QPrintDialog dialog(&printer, this);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        if (dialog.exec() != QDialog::Accepted)
+        if (!choosePrinter(printer, this))
             return S_OK;
     }
     WaitCursor wait;
@@ -451,8 +449,7 @@ int CATLGfxObj::OnSaveView()
     if (saveHook())
         path = saveHook()();
     else
-        path = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("Snap.bmp"),
-                                            QStringLiteral("Bitmap File (*.bmp)"));
+        path = forms::getSaveFileName(this, QString(), QStringLiteral("Snap.bmp"), QStringLiteral("Bitmap File (*.bmp)"));
     if (path.isEmpty())
         return S_OK;
     if (!path.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) && !path.contains(QLatin1Char('.')))

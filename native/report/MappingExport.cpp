@@ -11,6 +11,7 @@
 #include "interfaces/ComError.h"
 #include "native/report/ReportModule.h"
 #include "native/support/pd/VarTables.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 
 namespace tvk::native {
@@ -144,6 +145,7 @@ int MappingExport::run(QWidget* owner, const QString& caption, int language, con
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     dialog.setNameFilter(reportText(kTxtFilter, language));
+    forms::openInDialogFolder(dialog);
 
     // The export options below the file fields.
     auto* options = new QGroupBox(reportText(kTxtExportOptions, language));

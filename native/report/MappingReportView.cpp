@@ -2,7 +2,6 @@
 
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -12,6 +11,7 @@
 #include "native/report/MappingExport.h"
 #include "native/report/ReportModule.h"
 #include "native/report/ReportPrint.h"
+#include "native/support/PrintDialog.h"
 #include "platform/forms/MsgBox.h"
 
 namespace tvk::native {
@@ -151,9 +151,7 @@ void CRepGlobDevMappingView::print()
     if (printHook()) {
         go = printHook()(printer);
     } else {
-        QPrintDialog dialog(&printer, this);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        go = dialog.exec() == QDialog::Accepted;
+        go = choosePrinter(printer, this);
     }
     if (!go)
         return;

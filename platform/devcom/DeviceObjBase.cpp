@@ -21,6 +21,15 @@ int32_t DeviceObjBase::checkAddress(int32_t position, int32_t tableOrChannel, in
     return ComErrNo;
 }
 
+int32_t DeviceObjBase::checkCells(const int32_t* cells, int32_t count)
+{
+    for (int32_t i = 0; cells && i < count; ++i) {
+        if (cells[i] < kLowestCell || cells[i] > kHighestCell)
+            return ComErrValueRange;
+    }
+    return ComErrNo;
+}
+
 int32_t DeviceObjBase::readBlock(int32_t position, int32_t table, int32_t first, int32_t count, uint16_t* words)
 {
     const int32_t check = checkAddress(position, table, first, count, words);
@@ -72,12 +81,14 @@ int32_t DeviceObjBase::VbRegSyncReadReq(int32_t position, int32_t tableOrChannel
 int32_t DeviceObjBase::VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
                                          int32_t count, const int32_t* cells)
 {
-    const int32_t check = checkAddress(position, tableOrChannel, firstRegister, count, cells);
+    int32_t check = checkAddress(position, tableOrChannel, firstRegister, count, cells);
+    if (check == ComErrNo)
+        check = checkCells(cells, count);
     if (check != ComErrNo || count == 0)
         return check;
     std::vector<uint16_t> words(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
-        words[static_cast<size_t>(i)] = static_cast<uint16_t>(cells[i] & 0xFFFF);
+        words[static_cast<size_t>(i)] = static_cast<uint16_t>(cells[i]);   // -32768..-1: two's complement
     return writeBlock(position, tableOrChannel, firstRegister, count, words.data());
 }
 

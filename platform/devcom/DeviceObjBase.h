@@ -2,7 +2,8 @@
 // What both device objects (and the in-process simulated one) share: the checks of the register
 // address, the 32-bit cell and 16-bit word forms, and the splitting of long register blocks into
 // transfers. A read fills the caller's buffer only when the whole block was read; a count of 0
-// sends nothing and gives ComErrNo.
+// sends nothing and gives ComErrNo. A 32-bit cell written to a register must hold what a 16-bit
+// register holds (checkCells): nothing of a block is sent when one of its cells does not.
 #include <cstdint>
 
 #include "interfaces/DeviceObj.h"
@@ -20,6 +21,13 @@ public:
     // (ComErrDataLength), no buffer for a positive count (ComErrDataBuff); ComErrNo when it is sound.
     static int32_t checkAddress(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
                                 const void* buffer);
+    // The device error code of count 32-bit cells handed over as register values: ComErrValueRange
+    // when one lies outside -32768..65535 (a negative value is a signed register's two's complement),
+    // ComErrNo otherwise. Every device object checks the cells of a write with it before it sends
+    // anything, so that no value is cut to its low 16 bits on the way.
+    static int32_t checkCells(const int32_t* cells, int32_t count);
+    static constexpr int32_t kLowestCell = -32768;
+    static constexpr int32_t kHighestCell = 65535;
 
 protected:
     // One transfer of at most maxRegistersPerTransfer() registers; the address is checked.

@@ -2,6 +2,7 @@
 
 #include "interfaces/ComError.h"
 #include "interfaces/DevErr.h"
+#include "platform/devcom/DeviceObjBase.h"
 
 namespace tvk::devcom {
 
@@ -21,7 +22,11 @@ int32_t DeviceObjForwarder::VbRegSyncReadReq(int32_t position, int32_t tableOrCh
 int32_t DeviceObjForwarder::VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
                                               int32_t count, const int32_t* cells)
 {
-    return inner().VbRegSyncWriteReq(position, tableOrChannel, firstRegister, count, cells);
+    // Whatever object stands behind, a value no register holds goes no further.
+    IHvDeviceObj& target = inner();
+    if (const int32_t check = DeviceObjBase::checkCells(cells, count); check != ComErrNo)
+        return check;
+    return target.VbRegSyncWriteReq(position, tableOrChannel, firstRegister, count, cells);
 }
 
 int32_t DeviceObjForwarder::PortOpen()

@@ -1,6 +1,8 @@
 #pragma once
 // A device object that passes every call on to another one (not owned). Without that object every
-// call fails as a call (tvk::ComError with ComErrSendTel) and there is no parameter object.
+// call fails as a call (tvk::ComError with ComErrSendTel) and there is no parameter object. A
+// whole-number write whose cells no register holds is refused here (DeviceObjBase::checkCells),
+// whatever object stands behind.
 // Subclasses override the calls they watch and pass them on through the base.
 #include "interfaces/DeviceObj.h"
 

@@ -59,7 +59,8 @@ public:
 
     // Members of the control panel link that the panel views call by name (NelmPanelMembers.cpp,
     // wire format in PanelLinkFrame.h). They throw ComError when the call fails; the panel's own
-    // codes (mailbox) are returned.
+    // codes (mailbox) are returned; a mailbox port or flag outside 0..65535 is refused with the
+    // mailbox's argument code before anything is sent.
     bool MbxSupport();
     bool PLCIntfSupport();
     int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,

@@ -23,6 +23,12 @@ panel::PanelStatus statusOf(const char* member, const QByteArray& data)
     return *status;
 }
 
+// A port or flag of the mailbox header, which carries 16 bits of each.
+bool fitsHeader(int32_t value)
+{
+    return value >= 0 && value <= 0xFFFF;
+}
+
 } // namespace
 
 QByteArray NelmDeviceObj::panelCall(const char* member, uint8_t command, uint32_t indexGroup, uint32_t indexOffset,
@@ -84,6 +90,8 @@ int32_t NelmDeviceObj::MbxRead(QString& netId, int32_t port, int32_t& flag, int3
     const auto id = nelm::parseNetId(netId);
     if (!id)
         return static_cast<int32_t>(panel::kMailboxErrorNetId);
+    if (!fitsHeader(port) || !fitsHeader(flag))
+        return static_cast<int32_t>(panel::kMailboxErrorArgument);
     panel::MailboxHeader header{*id, static_cast<uint16_t>(port), static_cast<uint16_t>(flag)};
     QByteArray data;
     const int32_t result = syncRequest(nelm::kCmdReadWrite, panel::kGroupPanelMailbox, static_cast<uint32_t>(offset),
@@ -105,6 +113,8 @@ int32_t NelmDeviceObj::MbxWrite(const QString& netId, int32_t port, int32_t inde
     const auto id = nelm::parseNetId(netId);
     if (!id)
         return static_cast<int32_t>(panel::kMailboxErrorNetId);
+    if (!fitsHeader(port))
+        return static_cast<int32_t>(panel::kMailboxErrorArgument);
     QByteArray data = panel::encodeMailboxHeader({*id, static_cast<uint16_t>(port), 0});
     putLe32(data, static_cast<uint32_t>(indexGroup));
     putLe32(data, static_cast<uint32_t>(indexOffset));

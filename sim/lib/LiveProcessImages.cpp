@@ -14,11 +14,6 @@ namespace {
 const StationExtensionRegistration liveProcessImagesRegistration(
     [](Station&) -> std::unique_ptr<CouplerBehaviour> { return std::make_unique<LiveProcessImages>(); });
 
-bool isDigital(const Terminal& t)
-{
-    return t.typeNumber == 0 && (t.typeWord & 0x8000) != 0;
-}
-
 uint16_t bitsOf(const std::vector<uint16_t>& image, int bit, int count)
 {
     uint32_t value = 0;
@@ -39,7 +34,8 @@ void putBits(std::vector<uint16_t>& image, int bit, int count, uint32_t value)
         if (word >= image.size())
             return;
         const auto mask = static_cast<uint16_t>(1u << (b % 16));
-        image[word] = static_cast<uint16_t>((value >> i) & 1 ? image[word] | mask : image[word] & ~mask);
+        const bool set = i < 32 && ((value >> i) & 1) != 0;   // bits beyond the value are 0
+        image[word] = static_cast<uint16_t>(set ? image[word] | mask : image[word] & ~mask);
     }
 }
 
@@ -51,43 +47,65 @@ bool ownsImage(Station& station, int position)
 
 } // namespace
 
+Terminal::ImageSize LiveProcessImages::channelImage(const Terminal& t)
+{
+    Terminal::ImageSize size = t.image;
+    if (t.typeNumber == 0) {
+        // Known by its type word: one unit of the bits the word gives, in its directions.
+        const int bits = (t.typeWord & 0x8000) ? (t.typeWord >> 8) & 0x7F : 0;
+        if (size.inBits < 0)
+            size.inBits = (t.typeWord & 1) ? bits : 0;
+        if (size.outBits < 0)
+            size.outBits = (t.typeWord & 2) ? bits : 0;
+        size.channels = 1;
+        return size;
+    }
+    if (size.inBits < 0 || size.outBits < 0) {
+        const int v = t.channels.empty() ? 0 : (t.channels[0][kRegLayout] & 0xFF);
+        const int width = v <= 192 ? v : (v - 191) * 16;
+        const int bits = width < 8 ? 8 : 8 + (width - 8) / 16 * 16;
+        if (size.inBits < 0)
+            size.inBits = bits;
+        if (size.outBits < 0)
+            size.outBits = bits;
+    }
+    size.channels = size.channels < 0 ? t.channelCount() : std::min(size.channels, t.channelCount());
+    return size;
+}
+
 std::vector<LiveProcessImages::Slot> LiveProcessImages::layout(Station& station)
 {
     std::vector<Slot> list;
-    int words = 0;
-    for (const auto& t : station.terminals()) {
-        if (isDigital(*t))
-            continue;
-        for (int c = 0; c < t->channelCount(); ++c) {
+    int inBit = 0;
+    int outBit = 0;
+    auto place = [&](const Terminal& t, bool digital) {
+        const Terminal::ImageSize size = channelImage(t);
+        for (int c = 0; c < size.channels && (size.inBits > 0 || size.outBits > 0); ++c) {
             Slot s;
-            s.position = t->position;
+            s.position = t.position;
             s.channel = c;
-            s.inBit = s.outBit = words * 16;
-            s.inBits = s.outBits = 16;
+            s.digital = digital;
+            if (size.inBits > 0) {
+                s.inBit = inBit;
+                s.inBits = size.inBits;
+                inBit += size.inBits;
+            }
+            if (size.outBits > 0) {
+                s.outBit = outBit;
+                s.outBits = size.outBits;
+                outBit += size.outBits;
+            }
             list.push_back(s);
-            ++words;
         }
-    }
-    int inBit = words * 16;
-    int outBit = words * 16;
+    };
+    // The channels of the terminals with a type number, then the bit-packed ones.
     for (const auto& t : station.terminals()) {
-        if (!isDigital(*t))
-            continue;
-        Slot s;
-        s.position = t->position;
-        s.digital = true;
-        const int bits = (t->typeWord >> 8) & 0x7F;
-        if (t->typeWord & 1) {
-            s.inBit = inBit;
-            s.inBits = bits;
-            inBit += bits;
-        }
-        if (t->typeWord & 2) {
-            s.outBit = outBit;
-            s.outBits = bits;
-            outBit += bits;
-        }
-        list.push_back(s);
+        if (t->typeNumber != 0 && !t->image.bitPacked)
+            place(*t, false);
+    }
+    for (const auto& t : station.terminals()) {
+        if (t->typeNumber == 0 || t->image.bitPacked)
+            place(*t, t->typeNumber == 0);
     }
     return list;
 }
@@ -126,10 +144,15 @@ void LiveProcessImages::driveInputs(Station& station)
         for (const Slot& s : layout(station)) {
             if (s.inBit < 0 || ownsImage(station, s.position))
                 continue;
-            const uint32_t value = s.digital
-                ? static_cast<uint32_t>(counts + s.position)
-                : static_cast<uint32_t>(steps * (5 + 3 * s.position + 7 * s.channel)) & 0x7FFF;
-            putBits(table->values, s.inBit, s.inBits, value);
+            if (s.digital) {
+                putBits(table->values, s.inBit, s.inBits, static_cast<uint32_t>(counts + s.position));
+                continue;
+            }
+            // A wider channel keeps its status byte; its data ramp up behind it.
+            const int status = s.inBits > 8 ? 8 : 0;
+            putBits(table->values, s.inBit, status, 0);
+            putBits(table->values, s.inBit + status, s.inBits - status,
+                    static_cast<uint32_t>(steps * (5 + 3 * s.position + 7 * s.channel)) & 0x7FFF);
         }
     }
 }

@@ -2,15 +2,21 @@
 // Process images that live, and the PLC cycle-time measurement of a controller: an extension that
 // every simulated station carries.
 //
-// Layout (the simulated station's own, in bus order): every channel of a terminal with a type
-// number takes one input word and one output word, word 0 onward; the digital terminals follow
-// bit by bit behind those words, inputs and outputs counted apart (a digital terminal's type word
-// gives its bit count in bits 8..14 and its directions in bits 0..1: 1 inputs, 2 outputs, 3 both).
+// Layout, as the coupler packs its terminals (and as the program's mapping reads it): the channels
+// of the terminals with a type number first, in bus order, each taking its bits of the input
+// image and of the output image, inputs and outputs counted apart from bit 0; the digital
+// terminals (and those the station file marks bit-packed) follow bit by bit behind them, again
+// inputs and outputs apart. A channel's bits are those the station file gives the terminal
+// (Terminal::image); otherwise its status byte and the whole data words that its layout width
+// holds (R11 low byte, 0..192 bits, or (v - 191) * 16 above): 8 bits for a width below 24, 24 for
+// 24, 40 for 40 ... A digital terminal is one unit of the bits its type word gives (bits 8..14 the
+// count, bits 0..1 the directions: 1 inputs, 2 outputs, 3 both; none without bit 15).
 //
-// Inputs: every 100 ms of station time each channel word ramps up by its own step, and each
-// digital input terminal counts up every 500 ms; the values are the same in the four input images
-// (tables 114..117). Outputs: what the master writes to output image 1 (table 110) is put on the
-// terminals; outputs() tells what a terminal holds. A restart clears both.
+// Inputs: every 100 ms of station time each channel's data ramps up by its own step (behind the
+// status byte of a channel wider than 8 bits), and each digital input terminal counts up every
+// 500 ms; the values are the same in the four input images (tables 114..117). Outputs: what the
+// master writes to output image 1 (table 110) is put on the terminals; outputs() tells what a
+// terminal holds. A restart clears both.
 //
 // Cycle-time measurement (commands kCmdCycleTimeMeasurement and kCmdCycleTimeMeasurementState, for
 // stations with a table 98): while it runs, a PLC cycle of 8 to 10 ms passes every 10 ms of station
@@ -21,6 +27,7 @@
 #include <vector>
 
 #include "sim/lib/Behaviours.h"
+#include "sim/lib/Station.h"
 
 namespace tvk::sim {
 
@@ -36,13 +43,16 @@ public:
         int outBits = 0;
     };
     static std::vector<Slot> layout(Station& station);
+    // The bits of one channel of a terminal with a type number, inputs and outputs, and how many
+    // of its channels take them.
+    static Terminal::ImageSize channelImage(const Terminal& terminal);
 
     static constexpr int kStepMs = 100;
     static constexpr int kDigitalStepMs = 500;
     static constexpr int kCycleMs = 10;
 
-    // What the terminal at a position holds on its outputs: one word per channel, or the output
-    // bits of a digital terminal in word 0; empty when nothing was written to it.
+    // What the terminal at a position holds on its outputs: the first 16 bits of each channel, or
+    // the output bits of a digital terminal in word 0; empty when nothing was written to it.
     std::vector<uint16_t> outputs(int position) const;
     bool measuring() const { return m_measuring; }
 

@@ -61,6 +61,16 @@ public:
     std::vector<ChannelRegisters> powerOn;   // registers after power-on (RAM registers and R31 go back to these)
     std::map<QString, QString> options;      // Option elements of the station file, for behaviours
     std::unique_ptr<TerminalBehaviour> behaviour;
+    // The terminal's share of the process image when the station file gives it (attribute
+    // "image"): bits of one channel in the inputs and in the outputs, and how many channels carry
+    // them; -1: as the coupler packs it by its type word or layout register (LiveProcessImages.h).
+    // bitPacked (attribute "bitPacked"): its channels lie among the digital terminals' bits.
+    struct ImageSize {
+        int inBits = -1;
+        int outBits = -1;
+        int channels = -1;
+        bool bitPacked = false;
+    } image;
 
     int channelCount() const { return static_cast<int>(channels.size()); }
     uint16_t effectiveCodeWord() const;

@@ -362,7 +362,8 @@ void Loader::readCouplerAddress()
 
 void Loader::readTerminal()
 {
-    allowOnly({"type", "word", "firmware", "channels", "layout", "suffix", "codeWord", "behaviour", "name"});
+    allowOnly({"type", "word", "firmware", "channels", "layout", "suffix", "codeWord", "behaviour", "name", "image",
+               "bitPacked"});
     const qint64 line = m_xml.lineNumber();
     if (!has(QStringLiteral("type")) && !has(QStringLiteral("word")))
         fail(QStringLiteral("Terminal needs \"type\" (a type number) or \"word\" (a coded type word)"));
@@ -379,6 +380,18 @@ void Loader::readTerminal()
         fail(QStringLiteral("Terminal: word 0 marks the end of the bus"));
     t->name = text(QStringLiteral("name"));
     const int channels = static_cast<int>(number(QStringLiteral("channels"), 64, has(QStringLiteral("type")) ? 1 : 0));
+    if (has(QStringLiteral("image"))) {
+        // "in,out" bits of one channel, or "in,out,channels" when fewer channels take them.
+        const std::vector<uint16_t> sizes = numberList(text(QStringLiteral("image")), 3);
+        if (sizes.size() < 2 || sizes[0] > 256 || sizes[1] > 256 || (sizes.size() == 3 && sizes[2] > channels))
+            fail(QStringLiteral("Terminal: attribute \"image\" needs \"in,out\" bits of a channel (0..256) and "
+                                "optionally how many of its %1 channels take them").arg(channels));
+        t->image.inBits = sizes[0];
+        t->image.outBits = sizes[1];
+        if (sizes.size() == 3)
+            t->image.channels = sizes[2];
+    }
+    t->image.bitPacked = boolean(QStringLiteral("bitPacked"), false);
     const uint32_t layout = number(QStringLiteral("layout"), 0xFF, 0);
     const uint32_t suffix = number(QStringLiteral("suffix"), 0xFFFF, 0);
     uint32_t firmware = 0;

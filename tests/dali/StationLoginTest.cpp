@@ -92,4 +92,41 @@ TEST_F(DaliStationLogin, TheViewOnTheScannedStationGoesOnlineAndWorksTheLine)
     EXPECT_TRUE(m_answers.texts().isEmpty()) << m_answers.texts().join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(DaliStationLogin, AScanWithTheStationsTimeRunningFindsTheBallastsOfTheFile)
+{
+    login();
+    const xml::Node entry = m_master.selectSingleNode(QStringLiteral("CfgTool/Views//*[@ProgID='TvkTermQT6481.configQT6481']"));
+    ASSERT_FALSE(entry.isNull());
+    auto view = std::make_unique<configMain>(DaliVariant::qt6481());
+    // The station's time runs while the view waits and between the scan's ticks: the digital
+    // input terminal behind the master counts on its own bits meanwhile.
+    sim::Station& station = m_sim->station();
+    view->link().setSleeper([&station](int ms) { station.advance(ms); });
+    view->show();
+    xml::Node node = m_master;
+    QVariant params = QStringLiteral("<Params><CompanyId>1</CompanyId><LanguageId>9</LanguageId><UserData>%1</UserData></Params>")
+                          .arg(entry.attribute(QStringLiteral("UserData")));
+    view->RefreshData(node, m_dev, params);
+    ASSERT_TRUE(view->refreshed());
+    station.advance(2000);
+
+    auto* scan = view->findChild<QTimer*>(QStringLiteral("timerScanDevices"));
+    view->findChild<QAbstractButton*>(QStringLiteral("cmdScanDevices"))->click();
+    for (int i = 0; i < 10000 && scan->isActive(); ++i) {
+        scan->stop();
+        station.advance(scan->interval());
+        QMetaObject::invokeMethod(scan, "timeout");
+    }
+    ASSERT_FALSE(scan->isActive());
+
+    // The file's line: one ballast at short address 3, three without a short address.
+    std::vector<int> found;
+    for (const clsDevice& d : view->devices().list()) {
+        found.push_back(d.m_nShortAddress);
+        EXPECT_FALSE(d.m_bDALIConflict) << d.m_nShortAddress;
+    }
+    EXPECT_EQ(found, std::vector<int>{3});
+    EXPECT_TRUE(m_answers.texts().isEmpty()) << m_answers.texts().join(QLatin1Char('|')).toStdString();
+}
+
 } // namespace tvk::test

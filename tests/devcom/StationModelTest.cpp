@@ -424,6 +424,9 @@ TEST(StationFiles, MalformedFilesSayWhatAndWhere)
         {"<Station>\n<Coupler type=\"1\">\n<Table number=\"100\"><Values address=\"250\">1 2 3 4 5 6 7</Values></Table>\n</Coupler>\n</Station>",
          3, "more values than registers"},
         {"<Station>\n<Coupler type=\"1\"/>\n<Terminal type=\"70000\"/>\n</Station>", 3, "beyond 65535"},
+        {"<Station>\n<Coupler type=\"1\"/>\n<Terminal type=\"2752\" channels=\"2\" image=\"8,8,3\"/>\n</Station>", 3,
+         "how many of its 2 channels"},
+        {"<Station>\n<Coupler type=\"1\"/>\n<Terminal type=\"2752\" image=\"24\"/>\n</Station>", 3, "\"in,out\" bits"},
         {"", 1, ""},
         {"<Devices/>", 1, "root element must be Station"},
     };

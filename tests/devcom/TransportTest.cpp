@@ -15,6 +15,7 @@
 #include "platform/devcom/HvService.h"
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
+#include "SimSuite.h"
 #include "support/SimProcess.h"
 #include "support/TempDir.h"
 
@@ -33,27 +34,14 @@ std::string transportName(const testing::TestParamInfo<Transport>& info)
 // One simulated station per test process (each test case runs in a process of its own).
 class StationFixture : public testing::TestWithParam<Transport> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_registry = new QTemporaryDir;
-        qputenv("TARVIK_REGISTRY_ROOT", s_registry->path().toLocal8Bit());
-        s_sim = new test::SimProcess(QStringLiteral("terminals.xml"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sim;
-        s_sim = nullptr;
-        delete s_registry;
-        s_registry = nullptr;
-        qunsetenv("TARVIK_REGISTRY_ROOT");
-    }
+    static void SetUpTestSuite() { test::SimSuite::start(QStringLiteral("terminals.xml")); }
+    static void TearDownTestSuite() { test::SimSuite::stop(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_sim->ok()) << s_sim->error().toStdString();
+        ASSERT_TRUE(test::SimSuite::connectChannels());
+        s_sim = &test::SimSuite::sim();
         ASSERT_EQ(s_sim->command(QStringLiteral("fault none")), QStringLiteral("ok fault none"));
-        qputenv("TARVIK_SERIAL_DEVICE_1", s_sim->linkPath().toLocal8Bit());
-        qputenv("TARVIK_NELM_TCP_PORT", QByteArray::number(s_sim->tcpPort()));
         m_dev = makeDevice(GetParam(), 1000);
         ASSERT_NE(m_dev->PortOpen(), 0);
     }
@@ -81,13 +69,9 @@ protected:
             m_dev->nelmParams()->setTimeout(ms);
     }
 
-    static QTemporaryDir* s_registry;
-    static test::SimProcess* s_sim;
+    static inline test::SimProcess* s_sim = nullptr;
     std::shared_ptr<IHvDeviceObj> m_dev;
 };
-
-QTemporaryDir* StationFixture::s_registry = nullptr;
-test::SimProcess* StationFixture::s_sim = nullptr;
 
 TEST_P(StationFixture, ReadsTheTypeList)
 {

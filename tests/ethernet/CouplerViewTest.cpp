@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "EthernetViewFixture.h"
+#include "viewkit/ConvertXml.h"
 
 namespace tvk::test {
 
@@ -136,6 +137,44 @@ TEST_F(EthernetCouplerTest, HV9853InDhcpKeepsTheStoredAddressAndShowsItsProfiNet
     apply();
     EXPECT_EQ(reg(0), 0xA8C0);
     EXPECT_EQ(reg(1), 0x1401);
+}
+
+// A table the description lists without a length is read as a window of no registers: the read
+// goes out with count 0 and the view shows the fields as read (the image stays 0), the others as
+// before.
+TEST_F(EthernetCouplerTest, ATableWithoutLengthIsReadWithCountZero)
+{
+    const struct {
+        int table;
+        const char* netId;   // what editPexilNetId shows then
+    } cases[] = {
+        {0, "0.0.0.0.0.0"},
+        {121, "192.168.1.10.1.1"},
+        {122, "192.168.1.10.1.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        station(QStringLiteral("ethernet-hv9550.xml"));
+        xml::Node node = scanCoupler();
+        xml::Node table = clsConvertXml::tableNode(node, c.table);
+        ASSERT_TRUE(table);
+        table.removeAttribute(QStringLiteral("Length"));
+        m_dev->clearCalls();
+        host(kHV, node, QStringLiteral("100"), 9, true, QSize(1000, 700));
+        int reads = 0;
+        for (const auto& call : m_dev->callsOf(QStringLiteral("VbRegSyncReadReq"))) {
+            if (call.tableOrChannel != c.table)
+                continue;
+            ++reads;
+            EXPECT_EQ(call.position, 0);
+            EXPECT_EQ(call.first, 0);
+            EXPECT_EQ(call.count, 0);
+            EXPECT_EQ(call.result, ComErrNo);
+        }
+        EXPECT_GE(reads, 1) << "the table is read";
+        EXPECT_EQ(text(QStringLiteral("editPexilNetId")), QLatin1String(c.netId));
+        EXPECT_EQ(text(QStringLiteral("editMacId")), QStringLiteral("00 - 01 - 05 - 1A - 2B - FF"));
+    }
 }
 
 TEST_F(EthernetCouplerTest, OfflineAndFailedReadsShowNothingRead)

@@ -1,24 +1,33 @@
 // The forms helpers: twips, control names, the message box, hourglass, spin button, numeric edit.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidget>
 #include <climits>
 #include <gtest/gtest.h>
 
 #include "platform/forms/ControlNames.h"
+#include "platform/forms/ElidedTextTips.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/NumericEdit.h"
 #include "platform/forms/SpinButton.h"
 #include "platform/forms/TextFit.h"
 #include "platform/forms/Twips.h"
+#include "platform/paths/AppPaths.h"
 
 using namespace tvk::forms;
 using R = MsgBox::Result;
@@ -357,6 +366,88 @@ TEST_F(SpinButtonTest, BuddyDestroyedWhileWatchedLeavesTheSpinButtonWorking)
     second->setText(QStringLiteral("1"));
     QTest::keyClick(second, Qt::Key_Up);
     EXPECT_EQ(second->text(), QStringLiteral("1"));
+}
+
+// ---- where file dialogs open -------------------------------------------------------------------
+
+TEST(FileDialogs, OpenInTheLastFolderChosenAndFirstInTheUsersDataFolder)
+{
+    tvk::forms::forgetChosenFolder();
+    const QString data = tvk::paths::userDataFolder();
+    EXPECT_EQ(tvk::forms::dialogFolder(), data);
+    EXPECT_EQ(tvk::forms::inDialogFolder(QStringLiteral("Snap.bmp")), data + QStringLiteral("/Snap.bmp"));
+    EXPECT_EQ(tvk::forms::inDialogFolder(QStringLiteral("*.xml")), data + QStringLiteral("/*.xml"));
+    EXPECT_EQ(tvk::forms::inDialogFolder(), data);
+    EXPECT_EQ(tvk::forms::inDialogFolder(QStringLiteral("/srv/station.xml")), QStringLiteral("/srv/station.xml"));
+
+    // A dialog the caller builds opens there and notes the folder of the file chosen in it.
+    QTemporaryDir other;
+    {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        tvk::forms::openInDialogFolder(dialog, QStringLiteral("Mapping.xml"));
+        EXPECT_EQ(QDir(dialog.directory()).absolutePath(), data);
+        emit dialog.fileSelected(other.filePath(QStringLiteral("Mapping.xml")));
+    }
+    EXPECT_EQ(tvk::forms::dialogFolder(), QDir(other.path()).absolutePath());
+    EXPECT_EQ(tvk::forms::inDialogFolder(QStringLiteral("Snap.bmp")), QDir(other.path()).filePath(QStringLiteral("Snap.bmp")));
+    {
+        // A caller's own place wins.
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        tvk::forms::openInDialogFolder(dialog, QString(), data);
+        EXPECT_EQ(QDir(dialog.directory()).absolutePath(), data);
+    }
+
+    // A print dialog offers its file beside the current folder: for its time that is the same place.
+    const QString before = QDir::currentPath();
+    {
+        const tvk::forms::ScopedDialogFolder folder;
+        EXPECT_EQ(QDir::currentPath(), QDir(other.path()).canonicalPath());
+    }
+    EXPECT_EQ(QDir::currentPath(), before);
+
+    // A folder that is gone is no place to open in.
+    const QString gone = other.path();
+    other.remove();
+    EXPECT_EQ(tvk::forms::dialogFolder(), data) << gone.toStdString();
+    tvk::forms::forgetChosenFolder();
+}
+
+// ---- tooltips of cut entries ------------------------------------------------------------------
+
+TEST(ElidedTextTips, AnEntryCutAtTheViewsWidthShowsItsWholeTextAsItsTooltip)
+{
+    QTreeWidget tree;
+    tree.setHeaderHidden(true);
+    tree.setColumnCount(1);
+    auto* tips = ElidedTextTips::install(&tree);
+    const QString longText = QStringLiteral("Pos 1: QT3912-0000  (2 Kanal analoge Eingänge mit Oszilloskopfunktion)");
+    auto* cut = new QTreeWidgetItem(&tree, QStringList{longText});
+    auto* whole = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("Register")});
+    tree.resize(200, 120);
+    tree.show();
+    QCoreApplication::processEvents();
+    const QModelIndex cutIndex = tree.indexFromItem(cut);
+    const QModelIndex wholeIndex = tree.indexFromItem(whole);
+    EXPECT_TRUE(tips->isCut(&tree, cutIndex));
+    EXPECT_FALSE(tips->isCut(&tree, wholeIndex));
+
+    const auto tipAt = [&](const QModelIndex& index) {
+        QToolTip::hideText();
+        const QPoint at = tree.visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(tree.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(wholeIndex), QString());   // first: a tip once shown fades out only after a while
+    EXPECT_EQ(tipAt(cutIndex), longText);
+
+    // Wide enough, the entry shows whole and has no tooltip.
+    tree.resize(900, 120);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tips->isCut(&tree, cutIndex));
+    QToolTip::hideText();
 }
 
 // ---- numeric edit ---------------------------------------------------------------------------

@@ -131,3 +131,40 @@ TEST(IoLinkGenericDevice, TheFirstInputOutOfRangeIsReported)
     EXPECT_EQ(with([](GenericDeviceInput& i) { i.vendorId = QStringLiteral("1433"); i.deviceId = QStringLiteral("16777216"); }),
               QStringLiteral("Device ID out of Range (0 - 0x0FFFFFF)"));
 }
+
+// The identifiers are taken as typed or refused: a text that is no number never becomes 0 or the
+// number of its first digits. An empty field is the dialog's own default, 0.
+TEST(IoLinkGenericDevice, TypedIdentifiersAreTakenWholeOrRefused)
+{
+    const struct {
+        const char* vendor;
+        const char* device;
+        const char* error;   // empty: taken
+        uint32_t vendorId;
+        uint32_t deviceId;
+    } cases[] = {
+        {"", "", "", 0, 0},
+        {" 0x599 ", "#xffffff", "", 1433, 0xFFFFFF},
+        {"1433", "16777215", "", 1433, 0xFFFFFF},
+        {"abc", "1", "Vendor ID \"abc\" is no number (0 - 0xFFFF)", 0, 0},
+        {"12abc", "1", "Vendor ID \"12abc\" is no number (0 - 0xFFFF)", 0, 0},
+        {"0x", "1", "Vendor ID \"0x\" is no number (0 - 0xFFFF)", 0, 0},
+        {"-1", "1", "Vendor ID out of Range (0 - 0xFFFF)", 0, 0},
+        {"0x10000", "1", "Vendor ID out of Range (0 - 0xFFFF)", 0, 0},
+        {"99999999999999999999999", "1", "Vendor ID out of Range (0 - 0xFFFF)", 0, 0},
+        {"1", "12 34", "Device ID \"12 34\" is no number (0 - 0x0FFFFFF)", 0, 0},
+        {"1", "0x1000000", "Device ID out of Range (0 - 0x0FFFFFF)", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.vendor) + " / " + c.device);
+        GenericDeviceInput in;
+        in.vendorId = QString::fromLatin1(c.vendor);
+        in.deviceId = QString::fromLatin1(c.device);
+        IOLINKDEVICEDESCRIPTION d;
+        EXPECT_EQ(makeGenericDevice(in, d), QString::fromLatin1(c.error));
+        if (!*c.error) {
+            EXPECT_EQ(d.vendorId, c.vendorId);
+            EXPECT_EQ(d.deviceId, c.deviceId);
+        }
+    }
+}

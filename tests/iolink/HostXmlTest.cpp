@@ -8,6 +8,7 @@
 #include "ext/iolink/master/GxExtPP.h"
 #include "ext/iolink/master/NumberText.h"
 #include "interfaces/ComError.h"
+#include "platform/forms/MsgBox.h"
 
 using namespace tvk;
 using namespace tvk::iolink;
@@ -402,6 +403,40 @@ TEST_F(IoLinkTreeItem, ReadBackOfAddressesAndPorts)
         master.ReadTreeItemXml();
         EXPECT_EQ(master.masterNetId, c.netId);
         EXPECT_EQ(master.masterAddress.netId[0] != 0, c.address) << "the address needs both net id and port";
+    }
+
+    // An address part that is no byte, or a port beyond 16 bits, is never wrapped: the address stays
+    // 0 (no gateway, no master address) and one message names the element and its text.
+    const struct {
+        const char* what;
+        const char* gateway;
+        const char* netId;
+        const char* port;
+        std::array<uint8_t, 6> gatewayId;
+        std::array<uint8_t, 6> addressId;
+        uint16_t addressPort;
+        const char* line;   // null: nothing reported
+    } addresses[] = {
+        {"well formed", "10.1.2.3.4.5", "5.10.27.44.3.1", "1004", {10, 1, 2, 3, 4, 5}, {5, 10, 27, 44, 3, 1}, 1004, nullptr},
+        {"gateway part above 255", "10.1.2.3.300.5", "5.10.27.44.3.1", "1004", {}, {5, 10, 27, 44, 3, 1}, 1004,
+         "IO-Link master: TreeItem/FbRemotePexilNetId \"10.1.2.3.300.5\" is no net id; it is not used."},
+        {"master part above 255", "10.1.2.3.4.5", "5.10.256.44.3.1", "1004", {10, 1, 2, 3, 4, 5}, {}, 0,
+         "IO-Link master: TreeItem/EtherCAT/PexilAddress/PexilNetId \"5.10.256.44.3.1\" is no net id; it is not used."},
+        {"port beyond 16 bits", "10.1.2.3.4.5", "5.10.27.44.3.1", "70000", {10, 1, 2, 3, 4, 5}, {}, 0,
+         "IO-Link master: TreeItem/EtherCAT/PexilAddress/PexilPort \"70000\" is no port number from 0 to 65535; "
+         "it is not used."},
+    };
+    for (const auto& c : addresses) {
+        SCOPED_TRACE(c.what);
+        host.text = QStringLiteral("<TreeItem><FbRemotePexilNetId>%1</FbRemotePexilNetId><EtherCAT><PexilAddress>"
+                                   "<PexilNetId>%2</PexilNetId><PexilPort>%3</PexilPort></PexilAddress></EtherCAT></TreeItem>")
+                        .arg(QLatin1String(c.gateway), QLatin1String(c.netId), QLatin1String(c.port));
+        forms::ScopedMsgBoxAnswer answers;
+        master.ReadTreeItemXml();
+        EXPECT_TRUE(std::equal(c.gatewayId.begin(), c.gatewayId.end(), master.gatewayNetId.netId));
+        EXPECT_TRUE(std::equal(c.addressId.begin(), c.addressId.end(), master.masterAddress.netId));
+        EXPECT_EQ(master.masterAddress.port, c.addressPort);
+        EXPECT_EQ(answers.texts(), c.line ? QStringList{QString::fromLatin1(c.line)} : QStringList{});
     }
 
     host.text = slaveXml(QStringLiteral("<Xml><Port><Flags>0x00000F05</Flags></Port><Port/><Port/><Port/>"

@@ -112,56 +112,125 @@ TEST(IoLinkParameterModel, HexViewRewritesIntegersInTheModel)
     EXPECT_EQ(d.variables[0].items[0].value, QStringLiteral("255"));
 }
 
-TEST(IoLinkParameterModel, ScalingBothWays)
+TEST(IoLinkParameterModel, ScaledTexts)
 {
     EXPECT_EQ(ScaledText(QStringLiteral("123"), QStringLiteral("INT16"), 0.1, 0, QString()), QStringLiteral("12.3000"));
     EXPECT_EQ(ScaledText(QStringLiteral("5"), QStringLiteral("UINT8"), 2, -40, QStringLiteral("mA")), QStringLiteral("-30.0000 mA"));
     EXPECT_EQ(ScaledText(QStringLiteral("ab"), QStringLiteral("String"), 2, 0, QStringLiteral("m")), QStringLiteral("ab m"));
-    EXPECT_EQ(InverseScaledText(QStringLiteral("12.5"), QStringLiteral("INT16"), 0.1, 0), QStringLiteral("125"));
-    EXPECT_EQ(InverseScaledText(QStringLiteral("12.3000 °C"), QStringLiteral("INT16"), 0.1, 0), QStringLiteral("123"));
-    EXPECT_EQ(InverseScaledText(QStringLiteral("7"), QStringLiteral("INT16"), 0, 0), QStringLiteral("7"));
 }
 
+// An edited value is taken as typed within its type's range, or refused with a message naming the
+// item and the range while the value stays; an emptied cell keeps the value without a message.
 TEST(IoLinkParameterModel, EditedValuesAreChecked)
 {
     const struct {
         const char* type;
+        int bits;             // the item's bitLength; 0 where the type name alone gives the range
         const char* text;
-        const char* stored;   // null: refused
+        const char* stored;   // null: refused, the value stays
         const char* message;
     } cases[] = {
-        {"UINT8", "255", "255", ""},
-        {"UINT8", "256", nullptr, "unsigned int-value have to be in range of 0 to 255"},
-        {"UINT8", "", nullptr, "unsigned int-value have to be in range of 0 to 255"},
-        {"UINT8", "-1", nullptr, "unsigned int-value have to be in range of 0 to 255"},
-        {"UINT32", "4294967295", "4294967295", ""},
-        {"UINT64", "18446744073709551615", "18446744073709551615", ""},
-        {"UINT8", "0x1F", "31", ""},
-        {"INT16", "-32768", "-32768", ""},
-        {"INT16", "-32769", nullptr, "int-value have to be in range of -32768 to 32767"},
-        {"BOOL", "TRUE", "1", ""},
-        {"BOOL", "is true", "1", ""},
-        {"BOOL", "1", "1", ""},
-        {"BOOL", "False", "0", ""},
-        {"BOOL", "2", nullptr, "bool-value have to be 0 or 1"},
-        {"Float32", "1.5", "1.500000", ""},
-        {"String", "abc", "abc", ""},
-        {"OctetString", "89 Ab 5F", "89 Ab 5F", ""},
-        {"OctetString", "8G 00", nullptr,
-         "Wrong Format for OctetString!\n Only chars 0..9, a..f and A..F are allowed, f.e.: 89 Ab 5F"},
+        {"UINT8", 0, "255", "255", ""},
+        {"UINT8", 0, "256", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
+        {"UINT8", 0, "-1", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
+        {"UINT8", 0, "abc", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
+        {"UINT8", 0, "12abc", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
+        {"UINT8", 0, "1 0x5", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
+        {"UINT8", 0, "", nullptr, ""},
+        {"UINT8", 0, "  ", nullptr, ""},
+        {"UINT32", 0, "4294967295", "4294967295", ""},
+        {"UINT64", 0, "18446744073709551615", "18446744073709551615", ""},
+        {"UINT64", 0, "18446744073709551616", nullptr,
+         "Speed: unsigned int-value have to be in range of 0 to 18446744073709551615"},
+        {"UINT8", 0, "0x1F", "31", ""},
+        {"UINT8", 0, "#x1f", "31", ""},
+        {"UINT8", 0, "0x100", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
+        // A record item narrower than its type name: the bits it has in the record decide.
+        {"UINT16", 12, "4095", "4095", ""},
+        {"UINT16", 12, "4096", nullptr, "Speed: unsigned int-value have to be in range of 0 to 4095"},
+        {"INT16", 0, "-32768", "-32768", ""},
+        {"INT16", 0, "-32769", nullptr, "Speed: int-value have to be in range of -32768 to 32767"},
+        {"INT16", 0, "abc", nullptr, "Speed: int-value have to be in range of -32768 to 32767"},
+        {"INT16", 0, "", nullptr, ""},
+        // The hexadecimal view shows a negative number as its 64 bits; taken back unchanged.
+        {"INT8", 0, "0xFFFFFFFFFFFFFFFF", "-1", ""},
+        {"INT8", 0, "0xFF", nullptr, "Speed: int-value have to be in range of -128 to 127"},
+        {"BOOL", 0, "TRUE", "1", ""},
+        {"BOOL", 0, "is true", "1", ""},
+        {"BOOL", 0, "1", "1", ""},
+        {"BOOL", 0, "False", "0", ""},
+        {"BOOL", 0, "0x0", "0", ""},
+        {"BOOL", 0, "2", nullptr, "Speed: bool-value have to be 0 or 1"},
+        {"BOOL", 0, "abc", nullptr, "Speed: bool-value have to be 0 or 1"},
+        {"BOOL", 0, "", nullptr, ""},
+        {"Float32", 0, "1.5", "1.500000", ""},
+        {"Float32", 0, "-0.25", "-0.250000", ""},
+        {"Float32", 0, "abc", nullptr, "Speed: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38"},
+        {"Float32", 0, "1000000000000000000000000000000000000000", nullptr,
+         "Speed: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38"},
+        {"Float32", 0, "", nullptr, ""},
+        {"String", 24, "abc", "abc", ""},
+        {"String", 24, "", "", ""},
+        {"String", 24, "abcd", nullptr, "Speed: string-value have to be at most 3 characters of Latin-1"},
+        {"String", 24, "a\u20AC", nullptr, "Speed: string-value have to be at most 3 characters of Latin-1"},
+        {"OctetString", 0, "89 Ab 5F", "89 Ab 5F", ""},
+        {"OctetString", 16, "01 02", "01 02", ""},
+        {"OctetString", 16, "01 02 ", "01 02 ", ""},
+        {"OctetString", 16, "01 02 03", nullptr, "Speed: OctetString have to be at most 2 bytes"},
+        {"OctetString", 16, "01 0", nullptr,
+         "Speed: Wrong Format for OctetString!\n Only chars 0..9, a..f and A..F are allowed, f.e.: 89 Ab 5F"},
+        {"OctetString", 0, "8G 00", nullptr,
+         "Speed: Wrong Format for OctetString!\n Only chars 0..9, a..f and A..F are allowed, f.e.: 89 Ab 5F"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.type) + " " + c.text);
-        IOLINKDATAITEM i = item("x", 1, c.type, "old");
-        const CommitResult r = commitValue(i, QString::fromLatin1(c.text));
+        SCOPED_TRACE(std::string(c.type) + " \"" + c.text + "\"");
+        IOLINKDATAITEM i = item("Speed", 1, c.type, "old");
+        i.bitLength = c.bits;
+        const CommitResult r = commitValue(i, QString::fromUtf8(c.text));
+        EXPECT_EQ(r.error, QString::fromLatin1(c.message));
+        EXPECT_EQ(i.value, c.stored ? QString::fromUtf8(c.stored) : QStringLiteral("old"));
+    }
+}
+
+// In the scaled view the text is the scaled value, with or without its unit: it is read as a
+// decimal number, checked against the item's range as scaled, and stored unscaled.
+TEST(IoLinkParameterModel, ScaledEditsAreCheckedAsTyped)
+{
+    IOLINKMENUREF ref;
+    ref.gradient = 0.1;
+    ref.unitText = QStringLiteral("°C");
+    const struct {
+        const char* text;
+        const char* stored;   // null: refused
+    } cases[] = {
+        {"12.5", "125"},
+        {"12.3000 °C", "123"},
+        {"-3276.8", "-32768"},
+        {"3276.7", "32767"},
+        {"3276.74", nullptr},
+        {"4000", nullptr},
+        {"abc", nullptr},
+        {"12.5 mA", nullptr},
+        {"", "old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        IOLINKDATAITEM i = item("Temperature", 1, "INT16", "old");
+        const CommitResult r = commitValue(i, QString::fromUtf8(c.text), &ref);
         if (c.stored) {
             EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
             EXPECT_EQ(i.value, QLatin1String(c.stored));
         } else {
-            EXPECT_EQ(r.error, QLatin1String(c.message));
+            EXPECT_EQ(r.error, QStringLiteral("Temperature: int-value have to be in range of -3276.8 to 3276.7"));
             EXPECT_EQ(i.value, QStringLiteral("old"));
         }
     }
+    // Without a gradient only the unit goes.
+    IOLINKMENUREF unitOnly;
+    unitOnly.unitText = QStringLiteral("mA");
+    IOLINKDATAITEM i = item("Current", 1, "UINT8", "old");
+    EXPECT_TRUE(commitValue(i, QStringLiteral("5 mA"), &unitOnly).error.isEmpty());
+    EXPECT_EQ(i.value, QStringLiteral("5"));
 }
 
 TEST(IoLinkParameterModel, SetToDefaultResetsEveryValue)

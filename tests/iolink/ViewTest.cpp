@@ -142,10 +142,22 @@ TEST_F(IoLinkView, ShowsThePortsTheirDevicesAndParameters)
     page->OnListDoubleClick();
     auto* edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
     ASSERT_NE(edit, nullptr);
-    edit->setText(QStringLiteral("256"));
-    QTest::keyClick(edit, Qt::Key_Return);
-    QApplication::processEvents();
-    EXPECT_TRUE(m_messages.texts().contains(QStringLiteral("unsigned int-value have to be in range of 0 to 255")));
+    // A value beyond the item, or a text that is no number, is refused by name and range and the
+    // value stays: Write would send it unchanged.
+    for (const char* typed : {"256", "abc", "4x"}) {
+        SCOPED_TRACE(typed);
+        list->setCurrentItem(list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2).front());
+        page->OnListDoubleClick();
+        edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
+        ASSERT_NE(edit, nullptr);
+        const qsizetype before = m_messages.texts().size();
+        edit->setText(QLatin1String(typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(m_messages.texts().size(), before + 1);
+        EXPECT_EQ(m_messages.texts().back(), QStringLiteral("Value: unsigned int-value have to be in range of 0 to 255"));
+        EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("17"));
+    }
     list->setCurrentItem(list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2).front());
     page->OnListDoubleClick();
     edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
@@ -452,6 +464,49 @@ TEST_F(IoLinkView, ADeviceDescribedByHand)
     EXPECT_EQ(d.minCycleTimeCode, 0x49);
     EXPECT_EQ(d.portSetting, 0x49 | 0x700 | 0x600000) << "revision 1.1, applied";
     EXPECT_EQ(terminal().pages[7][37 - 32], 0x49);
+}
+
+// The create dialog's number fields: a length or cycle time that is no number, or a length beyond
+// a whole number of 32 bits, is refused by name and range; the dialog stays open with the focus on
+// the field. Lengths above 256 bits go on to the catalogue, which names its own limit.
+TEST_F(IoLinkView, TheCreateDialogTakesItsNumbersAsTypedOrNotAtAll)
+{
+    const struct {
+        const char* field;
+        const char* text;
+        const char* message;   // null: taken
+    } cases[] = {
+        {"txtPdIn", "16", nullptr},
+        {"txtPdIn", "300", nullptr},
+        {"txtPdIn", "abc", "Processdata length in: \"abc\" is not a number. Nothing was written."},
+        {"txtPdIn", "-1", "Processdata length in: \"-1\" is not between 0 and 256. Nothing was written."},
+        {"txtPdIn", "4294967296", "Processdata length in: \"4294967296\" is not between 0 and 256. Nothing was written."},
+        {"txtPdIn", "", "Processdata length in: no value entered; enter a number between 0 and 256. Nothing was written."},
+        {"txtPdOut", "8 bit", "Processdata length out: \"8 bit\" is not a number. Nothing was written."},
+        {"txtMinCycleTime", "2.3", nullptr},
+        {"txtMinCycleTime", "abc", "min Cycle Time: \"abc\" is not a number. Nothing was written."},
+        {"txtMinCycleTime", "nan", "min Cycle Time: \"nan\" is not a number. Nothing was written."},
+        {"txtMinCycleTime", "", "min Cycle Time: \"\" is not a number. Nothing was written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\"");
+        iolink::dlgCreateDevice create;
+        create.show();
+        auto* field = create.findChild<QLineEdit*>(QLatin1String(c.field));
+        ASSERT_NE(field, nullptr);
+        field->setText(QLatin1String(c.text));
+        m_messages.clear();
+        create.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        if (!c.message) {
+            EXPECT_EQ(create.result(), QDialog::Accepted);
+            EXPECT_TRUE(m_messages.texts().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(create.result(), QDialog::Rejected) << "the dialog stays open";
+        EXPECT_TRUE(create.isVisible());
+        EXPECT_EQ(m_messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(field->text(), QLatin1String(c.text)) << "the input stays";
+    }
 }
 
 TEST(IoLinkHost, ExtensionObjectsAndPagesInTheHost)

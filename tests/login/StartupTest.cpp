@@ -1,15 +1,18 @@
 // Start-up: splash, main window, greeting, report sink, and the logout when the main window closes.
+#include <functional>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "LoginSupport.h"
 #include "app/core/Globals.h"
 #include "app/core/clsCommon.h"
+#include "app/core/modLogger.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/ProgramVersion.h"
 #include "app/shell/frmMain.h"
@@ -40,6 +43,8 @@ protected:
         modStartup::Main([this]() -> QWidget* {
             window = new test::FakeMainWindow();
             splashVisibleDuringLoad = splashWindow() != nullptr && splashWindow()->isVisible();
+            if (whenTheWindowIsMade)
+                whenTheWindowIsMade();
             return window;
         });
         return window;
@@ -57,6 +62,7 @@ protected:
     test::LoginEnvironment env;
     test::FakeMainWindow* window = nullptr;
     bool splashVisibleDuringLoad = false;
+    std::function<void()> whenTheWindowIsMade;
 };
 
 TEST_F(Startup, GreetsAfterTheSplashWait)
@@ -73,6 +79,20 @@ TEST_F(Startup, GreetsAfterTheSplashWait)
     EXPECT_EQ(globals().gtxtLogBox, window->txtLogBox);
     EXPECT_EQ(test::boxLines(window->txtLogBox), QStringList{"Welcome to Tarvik !"});
     EXPECT_EQ(window->findChildren<OnlineHandler*>().size(), 1);
+}
+
+TEST_F(Startup, WhatALoginReportsDuringTheSplashWaitIsKept)
+{
+    env.setUserValue(QStringLiteral("Splash"), QStringLiteral("1"));
+    // A login in the first moments reports while the splash window still waits.
+    whenTheWindowIsMade = [] {
+        QTimer::singleShot(0, [] {
+            modLogger::writeLog(QStringLiteral("Online\r\n"));
+            reportLine(QStringLiteral("a view failed"));
+        });
+    };
+    runMain();
+    EXPECT_EQ(test::boxLines(window->txtLogBox), (QStringList{"Online", "a view failed", "Welcome to Tarvik !"}));
 }
 
 TEST_F(Startup, SplashValues)

@@ -109,6 +109,38 @@ protected:
 
 } // namespace
 
+namespace {
+// Typing, one character after the other, as the editor takes it.
+void type(QLineEdit* edit, const QString& text)
+{
+    for (const QChar c : text)
+        edit->insert(QString(c));
+}
+} // namespace
+
+// A name reaches the project as typed: a character that its name field cannot hold (beyond
+// Latin-1) is not taken into the editor, so no other character stands in for it, and no more than
+// the field's 16 characters can be typed.
+TEST_F(LonView, NamesHoldOnlyWhatTheirFieldsCanHold)
+{
+    lon::QT6251* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    click(view, "cmdAdd");
+    QLineEdit* nvName = control<QLineEdit>(view, "edNvName");
+    nvName->clear();
+    type(nvName, QStringLiteral("nvo\u20ACLamp\u0416\u00E9"));
+    EXPECT_EQ(nvName->text(), QStringLiteral("nvoLamp\u00E9"));
+    QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);   // closes the NV editors
+    EXPECT_EQ(lon::NameToText(view->project().records[0].name), QStringLiteral("nvoLamp\u00E9"));
+
+    QLineEdit* projectName = control<QLineEdit>(view, "edProjectName");
+    projectName->clear();
+    type(projectName, QStringLiteral("\u20ACProject-with-a-long-name"));
+    EXPECT_EQ(projectName->text(), QStringLiteral("Project-with-a-l"));
+    QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);   // closes the name editor
+    EXPECT_EQ(view->project().nameText(), QStringLiteral("Project-with-a-l"));
+}
+
 TEST_F(LonView, WritesAProjectIntoASlotAndReadsItBack)
 {
     lon::QT6251* view = open(m_node);

@@ -18,6 +18,7 @@
 #include "app/shell/frmMain.h"
 #include "app/station/clsProject.h"
 #include "app/station/frmDocument.h"
+#include "platform/forms/ElidedTextTips.h"
 #include "platform/forms/Twips.h"
 #include "platform/registry/RegAccess.h"
 
@@ -401,6 +402,8 @@ TEST_F(Lifecycle, TreeFillsItsPaneAndTheReportBoxItsPane)
     window.noviewMessageBox();
     QCoreApplication::processEvents();
     EXPECT_NEAR(window.tvTreeView()->height(), window.picMDI()->height(), 1);
+    // An entry cut at the tree's width shows its whole text as a tooltip.
+    EXPECT_TRUE(qobject_cast<tvk::forms::ElidedTextTips*>(window.tvTreeView()->itemDelegate()));
     window.close();
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -143,6 +144,23 @@ TEST_F(MenuCommands, LanguageRoundTripRestoresEveryCaption)
     EXPECT_EQ(report().count(QStringLiteral("Language switched to german")), 2);
     EXPECT_EQ(report().count(QStringLiteral("Language switched to english")), 1);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Halvren   Tarvik   "));
+}
+
+TEST_F(MenuCommands, MessageBoxButtonsFollowTheInterfaceLanguage)
+{
+    const auto buttons = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
+        QStringList texts;
+        for (auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok})
+            texts << box.button(b)->text().remove(QLatin1Char('&'));
+        return texts;
+    };
+    window.mnuLanguageItem_Click(0);
+    EXPECT_EQ(buttons(), (QStringList{"Ja", "Nein", "Abbrechen", "OK"}));
+    EXPECT_FALSE(report().contains(QStringLiteral("were not found")));
+    window.mnuLanguageItem_Click(1);
+    EXPECT_EQ(buttons(), (QStringList{"Yes", "No", "Cancel", "OK"}));
 }
 
 // ---- Channel -----------------------------------------------------------------------------------

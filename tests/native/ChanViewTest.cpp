@@ -189,7 +189,7 @@ TEST_F(ChanViews, ValueBoxTextsInTheThreeFormats)
     const struct {
         const char* edit;
         const char* text;
-        int written;           // the high byte of register 0, -1 when refused
+        int written;           // the high byte of register 0; -1 when refused, -2 when emptied
         const char* message;
     } cases[] = {
         {"edtDecimal", "200", 200, ""},
@@ -200,16 +200,26 @@ TEST_F(ChanViews, ValueBoxTextsInTheThreeFormats)
         {"edtHexadecimal", "0x1G", -1, "Invalid input value (Invalid character)"},
         {"edtBinary", "102", -1, "Invalid input value (Invalid character)"},
         {"edtDecimal", "", -1, "Input line exceeded"},   // 300 digits
+        // No number at all: refused, never written as 0.
+        {"edtHexadecimal", "0x", -1, "Invalid input value (Invalid character)"},
+        // An emptied edit shows the value again and writes nothing.
+        {"edtDecimal", " ", -2, ""},
+        {"edtBinary", "  ", -2, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         forms::ScopedMsgBoxAnswer answers;
         const uint16_t before = outputRegister(0);
         const QString text = *c.text ? QString::fromLatin1(c.text) : QString(300, QLatin1Char('1'));
-        press(view->findChild<QLineEdit*>(QLatin1String(c.edit)), text);
+        QLineEdit* edit = view->findChild<QLineEdit*>(QLatin1String(c.edit));
+        press(edit, text);
         if (c.written >= 0) {
             EXPECT_TRUE(answers.texts().isEmpty());
             EXPECT_EQ(outputRegister(0) >> 8, c.written);
+        } else if (c.written == -2) {
+            EXPECT_TRUE(answers.texts().isEmpty());
+            EXPECT_EQ(outputRegister(0), before) << "an emptied edit writes nothing";
+            EXPECT_FALSE(edit->text().trimmed().isEmpty()) << "the value is shown again";
         } else {
             EXPECT_EQ(answers.texts(), QStringList{QString::fromLatin1(c.message)});
             ASSERT_FALSE(answers.messages().isEmpty());

@@ -136,6 +136,7 @@ TEST_F(EditorTest, ComposedStationWithAnEditedRegisterSurvivesReopening)
     {
         auto editor = open();
         menus.choices = {"mnuNewBox_1"};
+        boxes.push(forms::MsgBox::Result::Yes);   // replace the default station
         rightClick(*editor);
         EXPECT_EQ(rows(*editor, 0), QStringList{"HV8850"});
         for (const char* order : {"mnuTerm_QT3102", "mnuTerm_QT4132", "mnuTerm_QT1082"}) {
@@ -181,7 +182,7 @@ TEST_F(EditorTest, ComposedStationWithAnEditedRegisterSurvivesReopening)
     EXPECT_EQ(again->station()->couplerType, 1u);
     EXPECT_EQ(again->station()->terminals[1].layout, 1048);
     EXPECT_EQ(read(*again, 0, 9, 2), 4132);
-    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxes.texts().size(), 1) << "only the question before the new box";
 }
 
 TEST_F(EditorTest, InsertedCopiesStandBeforeTheSelectedTerminal)
@@ -206,14 +207,16 @@ TEST_F(EditorTest, InsertedCopiesStandBeforeTheSelectedTerminal)
     EXPECT_EQ(editor->station()->terminals.size(), 4u);
 }
 
-TEST_F(EditorTest, TheCountIsKeptWithinOneTo255)
+TEST_F(EditorTest, TheCountIsKeptWithinOneAndTheRoomLeft)
 {
     struct Case {
         const char* typed;
         size_t added;
     };
-    for (const Case& c : {Case{"300", 255}, Case{"0", 1}, Case{"x", 1}}) {
+    // Each case starts from the default station of three terminals: room for 252 more.
+    for (const Case& c : {Case{"300", 252}, Case{"0", 1}, Case{"x", 1}}) {
         SCOPED_TRACE(c.typed);
+        RegAccess().DeleteValue(HKEY_CURRENT_USER, ArchiveStore::key(), ArchiveStore::valueName());
         auto editor = open();
         const size_t before = editor->station()->terminals.size();
         menus.choices = {"mnuTerm_QT1082"};
@@ -228,6 +231,114 @@ TEST_F(EditorTest, TheCountIsKeptWithinOneTo255)
     answerCount(QStringLiteral("3"), false);
     rightClick(*editor);
     EXPECT_EQ(editor->station()->terminals.size(), before) << "Cancel adds nothing";
+}
+
+TEST_F(EditorTest, NewBoxAsksBeforeItReplacesAStationWithTerminals)
+{
+    const QByteArray before = [] {
+        // The default station, saved by a first use.
+        { Editor first; }
+        QByteArray saved;
+        RegAccess().ReadRegBinary(HKEY_CURRENT_USER, ArchiveStore::key(), ArchiveStore::valueName(), saved);
+        return saved;
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    const struct {
+        forms::MsgBox::Result answer;
+        QStringList rows;
+    } cases[] = {
+        {forms::MsgBox::Result::No, {"HV3800", "QT1854", "QT2894", "QT9580"}},
+        {forms::MsgBox::Result::Yes, {"HV8850"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        RegAccess().WriteRegBinary(HKEY_CURRENT_USER, ArchiveStore::key(), ArchiveStore::valueName(), before);
+        forms::ScopedMsgBoxAnswer answers{c.answer};
+        {
+            auto editor = open();
+            select(*editor, 2);
+            menus.choices = {"mnuNewBox_1"};
+            select(*editor, 0);
+            rightClick(*editor);
+            EXPECT_EQ(rows(*editor, 0), c.rows);
+            ASSERT_EQ(answers.messages().size(), 1);
+            const forms::MsgBoxMessage& asked = answers.messages()[0];
+            EXPECT_EQ(asked.title, Editor::moduleName());
+            EXPECT_EQ(asked.buttons, forms::MsgBox::Buttons::YesNo);
+            EXPECT_EQ(asked.icon, forms::MsgBox::Icon::Question);
+            EXPECT_TRUE(asked.text.contains(QStringLiteral("3 Klemmen"))) << asked.text.toStdString();
+        }
+        // Closing saves what the window holds: after No the station as it was.
+        QByteArray saved;
+        RegAccess().ReadRegBinary(HKEY_CURRENT_USER, ArchiveStore::key(), ArchiveStore::valueName(), saved);
+        EXPECT_EQ(saved == before, c.answer == forms::MsgBox::Result::No);
+    }
+
+    // A station without terminals loses nothing: no question.
+    forms::ScopedMsgBoxAnswer answers;
+    auto editor = open();
+    menus.choices = {"mnuNewBox_0"};
+    answers.push(forms::MsgBox::Result::Yes);
+    rightClick(*editor);
+    ASSERT_EQ(rows(*editor, 0), QStringList{"HV3800"});
+    const int asked = answers.messages().size();
+    menus.choices = {"mnuNewBox_1"};
+    rightClick(*editor);
+    EXPECT_EQ(rows(*editor, 0), QStringList{"HV8850"});
+    EXPECT_EQ(answers.messages().size(), asked);
+}
+
+TEST_F(EditorTest, AFullStationTakesNoFurtherTerminal)
+{
+    auto editor = open();
+    menus.choices = {"mnuTerm_QT1082"};
+    answerCount(QStringLiteral("255"));
+    rightClick(*editor);
+    ASSERT_EQ(editor->station()->terminals.size(), 255u);
+    EXPECT_EQ(read(*editor, 0, 9, 255), 0x8405) << "the last terminal has its place in table 9";
+    EXPECT_TRUE(boxes.texts().isEmpty());
+
+    // Neither Append nor Insert opens the count dialog; the message says why.
+    bool dialogOpened = false;
+    auto guard = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<CountDialog*>(QApplication::activeModalWidget())) {
+                dialogOpened = true;
+                dialog->reject();
+            }
+        });
+    };
+    guard();
+    menus.choices = {"mnuTerm_QT1082"};
+    select(*editor, 0);
+    rightClick(*editor);
+    guard();
+    menus.choices = {"mnuTerm_QT1854"};
+    select(*editor, 3);
+    LanguageHelper().SetThreadLanguage(9, 1);
+    rightClick(*editor);
+    LanguageHelper().SetThreadLanguage(7, 1);
+    QCoreApplication::processEvents();   // a guard that found no dialog ends here
+    EXPECT_FALSE(dialogOpened);
+    EXPECT_EQ(editor->station()->terminals.size(), 255u);
+    EXPECT_EQ(list(*editor)->topLevelItemCount(), 256);
+    ASSERT_EQ(boxes.messages().size(), 2);
+    EXPECT_EQ(boxes.messages()[0].text,
+              QStringLiteral("Die Station ist voll: sie enthält 255 Klemmen, so viele wie ein Koppler adressiert. "
+                             "Es wurde keine Klemme hinzugefügt."));
+    EXPECT_EQ(boxes.messages()[0].title, Editor::moduleName());
+    EXPECT_EQ(boxes.messages()[1].text,
+              QStringLiteral("The station is full: it holds 255 terminals, as many as a coupler addresses. "
+                             "No terminal was added."));
+
+    // With one place left, a count of 5 adds one.
+    menus.choices = {"mnuDeleteTerm"};
+    rightClick(*editor);
+    menus.choices = {"mnuTerm_QT1854"};
+    select(*editor, 0);
+    answerCount(QStringLiteral("5"));
+    rightClick(*editor);
+    EXPECT_EQ(editor->station()->terminals.size(), 255u);
 }
 
 TEST_F(EditorTest, MenusFollowTheSelectedRow)

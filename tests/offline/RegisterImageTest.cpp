@@ -214,14 +214,20 @@ TEST_F(OfflineDeviceTest, WritesAnswerZeroForEveryRangeFault)
 
 TEST_F(OfflineDeviceTest, WrittenCellsReadBackMarkedWritten)
 {
-    const int32_t cells[] = {0x12345, 0x00AB};   // only the low 16 bits count
+    // A cell that no register holds writes nothing of the block.
+    const int32_t tooBig[] = {0x00AB, 0x12345};
     int32_t error = 77;
+    device.writeRegisters(4, 1, 62, 2, tooBig, &error);
+    EXPECT_EQ(error, ComErrValueRange);
+    EXPECT_FALSE(image[4].tables[1].cells[62].written);
+
+    const int32_t cells[] = {-1, 0x00AB};   // a negative cell is a signed register's two's complement
     device.writeRegisters(4, 1, 62, 2, cells, &error);
     EXPECT_EQ(error, ComErrNo);
     EXPECT_TRUE(image[4].tables[1].cells[62].written);
     int32_t back[2] = {-1, -1};
     device.readRegisters(4, 1, 62, 2, back, &error);
-    EXPECT_EQ(back[0], 0x2345);
+    EXPECT_EQ(back[0], 0xFFFF);
     EXPECT_EQ(back[1], 0x00AB);
     // An unwritten cell reads as the value it holds.
     device.readRegisters(4, 1, 0, 1, back, &error);

@@ -107,6 +107,11 @@ TEST_F(PanelLink, MailboxReadsTheDataKey)
     QString other = QStringLiteral("5.1.200.7.1.2");
     offset = 0;
     EXPECT_EQ(p.MbxRead(other, 210, flag, offset, 64, buffer), 0x702);
+    // A port or flag that the mailbox header's 16 bits cannot hold is refused, not sent to another.
+    EXPECT_EQ(p.MbxRead(netId, 210 + 0x10000, flag, offset, 64, buffer), 0x704);
+    int32_t wideFlag = 0x10001;
+    EXPECT_EQ(p.MbxRead(netId, 210, wideFlag, offset, 64, buffer), 0x704);
+    EXPECT_EQ(p.MbxWrite(netId, -1, 0, offset, 4, buffer), 0x704);
     panel(QStringLiteral("poke 261 0"));
     EXPECT_EQ(p.MbxRead(netId, 210, flag, offset, 64, buffer), 0x703);
 }

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "PlcVarsFixture.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
 
@@ -112,10 +113,14 @@ protected:
     QStringList save(const QString& button, const QString& path)
     {
         QStringList filters;
-        whenModalOpens([&filters, path](QWidget* w) {
+        // The dialog opens where the program's file dialogs open (the last folder chosen, at
+        // first the user's data folder), never in the current folder by chance.
+        const QString folder = forms::dialogFolder();
+        whenModalOpens([&filters, path, folder](QWidget* w) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->objectName(), QStringLiteral("CommonDialogRTF"));
+            EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(folder).absolutePath());
             filters = dialog->nameFilters();
             if (path.isEmpty()) {
                 dialog->reject();

@@ -197,6 +197,45 @@ TEST_F(TerminalScript, TheDialogLogsTheRangeThatHeldNoTerminalOfTheScript)
     EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
 }
 
+// The range is taken as typed: an emptied position, or one outside 1 to the last terminal (the
+// start not beyond the end), is refused by name and range and nothing runs; it is never put to
+// the nearest limit.
+TEST_F(TerminalScript, ARangeOutsideTheStationIsRefusedAndNothingRuns)
+{
+    const struct {
+        const char* start;
+        const char* end;
+        const char* line;
+    } cases[] = {
+        {"", "4", "Start script with terminal: no value entered; enter a number between 1 and 4. Nothing was written."},
+        {"9", "4", "Start script with terminal: \"9\" is not between 1 and 4. Nothing was written."},
+        {"0", "4", "Start script with terminal: \"0\" is not between 1 and 4. Nothing was written."},
+        {"3", "2", "Start script with terminal: \"3\" is not between 1 and 2. Nothing was written."},
+        {"1", "", "End script with terminal: no value entered; enter a number between 1 and 4. Nothing was written."},
+        {"1", "70000", "End script with terminal: \"70000\" is not between 1 and 4. Nothing was written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + ".." + c.end);
+        LanguageHelper().SetThreadLanguage(9, 1);
+        stationFromXml(kStation);
+        auto* w = open<tools::scripts::frmScriptInitTerm>(
+            scriptFile(QStringLiteral("<Script><Register><Offset>40</Offset><Value>5</Value></Register></Script>")));
+        auto* startPos = control<forms::NumericEdit>(QStringLiteral("fpStartPos"));
+        auto* endPos = control<forms::NumericEdit>(QStringLiteral("fpEndPos"));
+        endPos->setText(QLatin1String(c.end));
+        emit endPos->editingFinished();
+        startPos->setText(QLatin1String(c.start));
+        emit startPos->editingFinished();
+        EXPECT_EQ(startPos->text(), QLatin1String(c.start)) << "the text stays as typed";
+        EXPECT_EQ(endPos->text(), QLatin1String(c.end));
+        m_dev->clearCalls();
+        EXPECT_FALSE(start(w));
+        EXPECT_EQ(logOf(w).toStdString(), std::string(c.line) + "\r\n");
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+        EXPECT_TRUE(station().writeProtected());
+    }
+}
+
 TEST_F(TerminalScript, DialogRangeResumeOptionAndProtection)
 {
     for (int language : {7, 9}) {

@@ -137,7 +137,7 @@ TEST(RegisterDataFile, ReadsValueTextsAsWritten)
     };
     const Case cases[] = {
         {QStringLiteral("5,6"), {{2, 5}, {3, 6}}},
-        {QStringLiteral(" -1, 70000"), {{2, 65535}, {3, 70000 & 0xFFFF}}},
+        {QStringLiteral(" -1, 65535, -32768"), {{2, 65535}, {3, 65535}, {4, 0x8000}}},
         {QString(), {{2, -1}}},   // an empty text holds no value
         {QStringLiteral("7, "), {{2, 7}, {3, -1}}},
     };
@@ -154,6 +154,20 @@ TEST(RegisterDataFile, ReadsValueTextsAsWritten)
             else
                 EXPECT_EQ(cell, (RegisterCell{static_cast<uint16_t>(value), 1})) << c.text.toStdString();
         }
+    }
+    // A value that no register holds refuses the table; nothing of it is taken.
+    const std::pair<const char*, const char*> refused[] = {{"5, 70000", "Register 3: 70000"},
+                                                           {"-40000", "Register 2: -40000"},
+                                                           {"99999999999999999999", "Register 2: 99999999999999999999"}};
+    for (const auto& [text, says] : refused) {
+        RegisterTable t = emptyTable();
+        tvk::xml::Document doc;
+        ASSERT_TRUE(doc.loadXML(QStringLiteral("<Table Length=\"8\"><Registers Offset=\"2\">%1</Registers></Table>")
+                                    .arg(QLatin1String(text))));
+        const Result r = RegisterDataFile::readTable(doc.documentElement(), t);
+        EXPECT_FALSE(r.ok()) << text;
+        EXPECT_TRUE(r.text.contains(QLatin1String(says)) && r.text.contains(QStringLiteral("(-32768..65535)")))
+            << r.text.toStdString();
     }
     RegisterTable t = emptyTable();
     tvk::xml::Document doc;

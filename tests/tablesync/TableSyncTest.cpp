@@ -224,6 +224,55 @@ TEST_F(TableSyncTest, RefusedCouplerWritesAreNamedAndFailTheRestore)
     EXPECT_EQ(value, expected);
 }
 
+TEST_F(TableSyncTest, ARestoreToAWriteProtectedCouplerSaysWhereToLiftTheProtection)
+{
+    auto original = station();
+    forms::ScopedMsgBoxAnswer boxes;
+    open(original, 1);
+    const struct {
+        int languageId;
+        const char* hint;
+    } cases[] = {
+        {9, "The coupler's write protection is on. Lift it under Online > Coupler > Services... with the button "
+            "\"Write protection abolished\", then restore again."},
+        {7, "Der Schreibschutz des Kopplers ist gesetzt. Heben Sie ihn unter Online > Koppler > Dienste mit der "
+            "Schaltfläche \"Reset Schreibschutz\" auf und übertragen Sie dann erneut."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.languageId);
+        auto target = station();
+        target->station().setWriteProtected(true);
+        shown.clear();
+        open(target, 2, c.languageId);
+        ASSERT_EQ(shown.size(), 1u);
+        const QString& log = shown[0].log;
+        EXPECT_TRUE(log.contains(QStringLiteral("Code = 13"))) << log.toStdString();
+        EXPECT_EQ(log.count(QString::fromUtf8(c.hint)), 1) << log.toStdString();
+        EXPECT_TRUE(log.trimmed().endsWith(QString::fromUtf8(c.hint))) << "the last word of the restore";
+
+        // The restore of one table says it in its box.
+        m_view->savedTree()->setCurrentItem(m_view->savedTree()->topLevelItem(0)->child(2));   // table 100
+        m_view->onlineTree()->setCurrentItem(m_view->onlineTree()->topLevelItem(0));
+        auto oldMenu = TableSync::setMenuChooser([](QMenu& menu) { return menu.findChild<QAction*>(QStringLiteral("mnuRestoreTable")); });
+        boxes.push(MsgBox::Result::Cancel);
+        m_view->showSavedMenu(QPoint(10, 10));
+        TableSync::setMenuChooser(oldMenu);
+        ASSERT_FALSE(boxes.messages().isEmpty());
+        EXPECT_TRUE(boxes.messages().back().text.contains(QStringLiteral("Table 100, registers 0... 255, Code = 13")))
+            << boxes.messages().back().text.toStdString();
+        EXPECT_TRUE(boxes.messages().back().text.endsWith(QString::fromUtf8(c.hint))) << boxes.messages().back().text.toStdString();
+    }
+
+    // A coupler that takes its tables, and a terminal that refuses a channel, get no such hint.
+    auto target = station();
+    target->addFailure({QStringLiteral("RegSyncWriteReq"), 4, 0, 32, 1, false, ComErrRegResponse});
+    shown.clear();
+    open(target, 2);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].log.contains(QStringLiteral("Pos 4, Channel 0"))) << shown[0].log.toStdString();
+    EXPECT_FALSE(shown[0].log.contains(QStringLiteral("write protection is on"))) << shown[0].log.toStdString();
+}
+
 TEST_F(TableSyncTest, RefusesARestoreOntoAnotherStation)
 {
     auto original = station();

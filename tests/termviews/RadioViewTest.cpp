@@ -19,10 +19,11 @@ constexpr int kTable = family::kOutputImageTable;
 
 class RadioView : public TermViewTest {
 protected:
-    // Three analog output channels (output words 0 to 2), then the radio terminal (word 3).
+    // Three analog output channels of a word each (output words 0 to 2), then the radio terminal
+    // (word 3).
     void radioStation(const QString& options = {})
     {
-        station(QStringLiteral("<Terminal type=\"4552\" firmware=\"2A\" channels=\"3\"/>"
+        station(QStringLiteral("<Terminal type=\"4552\" firmware=\"2A\" channels=\"3\" image=\"16,16\"/>"
                                "<Terminal type=\"6771\" firmware=\"1A\">")
                 + options + QStringLiteral("</Terminal>"));
     }

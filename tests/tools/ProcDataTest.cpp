@@ -80,12 +80,13 @@ TEST_F(ProcData, OutputEditReachesTableOneHundredTen)
     auto* w = openView();
     w->UploadProcData();
     ScopedMsgBoxAnswer answers;
-    EXPECT_TRUE(edit(w, 1, QStringLiteral("1F4")));
-    EXPECT_EQ(reg(0, 110, 1), 500);
-    // The simulated station puts image 1 on its terminals: row 1 is the PWM's second channel.
+    EXPECT_TRUE(edit(w, 0, QStringLiteral("1F4")));
+    EXPECT_EQ(reg(0, 110, 0), 500);
+    // The simulated station puts image 1 on its terminals as the mapping lays them out: row 0
+    // holds the PWM's two channels of a byte each.
     auto* images = station().extension<sim::LiveProcessImages>();
     ASSERT_NE(images, nullptr);
-    EXPECT_EQ(images->outputs(4), (std::vector<uint16_t>{0, 500}));
+    EXPECT_EQ(images->outputs(4), (std::vector<uint16_t>{0xF4, 0x01}));
 
     auto* format = control<QComboBox>(QStringLiteral("comboDataTyp1"));
     format->setCurrentIndex(tools::ProcessDataFormats::Integer16);

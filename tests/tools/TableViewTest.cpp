@@ -177,9 +177,47 @@ TEST_F(TableView, FailedReadsAndWritesAreShown)
     w->cmdRefresh_Click();
     EXPECT_FALSE(w->model()->isRead(2));
     EXPECT_EQ(w->model()->text(2, R::Hex), QStringLiteral("?"));
-    EXPECT_FALSE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
+    // The code is named, not only numbered.
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().contains(QStringLiteral("(ComErrTimeout1)")))
+        << control<QLabel>(QStringLiteral("lblState"))->text().toStdString();
     w->cmdRefresh_Click();
     EXPECT_EQ(w->model()->text(2, R::Unsigned), QStringLiteral("3"));
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
+}
+
+TEST_F(TableView, AWriteThatDoesNotTakeIsTold)
+{
+    // The box station's built-in module at position 1: its user registers R32..R63 take a write
+    // only while R31 holds the code word, as every terminal's do.
+    loadStation(QStringLiteral("box-general.xml"));
+    xml::Node module = couplerNode(QStringLiteral("RG3951-B800-0001"));
+    module.setAttribute(QStringLiteral("Pos"), QStringLiteral("1"));
+    const struct {
+        int language;
+        const char* told;
+    } cases[] = {
+        {7, "Register 33: 5 wurde geschrieben, aber 0 zurückgelesen. Die Register R32..R63 eines Kanals nehmen einen "
+            "Wert nur an, solange R31 das Codewort enthält."},
+        {9, "Register 33: 5 was written but 0 was read back. A channel's registers R32..R63 take a value only while "
+            "R31 holds the code word."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        auto* w = open<frmTable>(module, QStringLiteral("1"));
+        ScopedMsgBoxAnswer answers;
+        edit(w, 33, R::Unsigned, QStringLiteral("5"));
+        EXPECT_EQ(reg(1, 1, 33), 0);
+        EXPECT_EQ(w->model()->text(33, R::Unsigned), QStringLiteral("0"));
+        EXPECT_EQ(control<QLabel>(QStringLiteral("lblState"))->text(), QString::fromUtf8(c.told));
+    }
+
+    // With the code word in R31 the same write takes, and nothing more is said.
+    auto* w = open<frmTable>(module, QStringLiteral("1"));
+    EXPECT_TRUE(edit(w, 31, R::Hex, QStringLiteral("0x7A3C")));
+    EXPECT_TRUE(edit(w, 33, R::Unsigned, QStringLiteral("5")));
+    EXPECT_EQ(reg(1, 1, 33), 5);
+    EXPECT_EQ(w->model()->text(33, R::Unsigned), QStringLiteral("5"));
     EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
 }
 

@@ -17,6 +17,7 @@
 #include "interfaces/HostedControl.h"
 #include "interfaces/RegAccess.h"
 #include "interfaces/ViewContract.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/paths/AppPaths.h"
@@ -472,7 +473,7 @@ void clsListSPSVariables::save(const QString& filter, const QString& initialName
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(suffix);
-    dialog.selectFile(initialName);
+    forms::openInDialogFolder(dialog, initialName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;   // cancelled: nothing is written
     const QString path = dialog.selectedFiles().constFirst();

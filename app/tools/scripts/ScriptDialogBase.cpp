@@ -180,6 +180,11 @@ void ScriptDialogBase::cmdScriptStart_Click()
     m_txtLogBox->clear();
     QCoreApplication::processEvents();
     const std::function<bool(const LogSink&)> run = prepareRun();
+    if (!run) {
+        // The dialog's own entries were refused (the log says why): nothing runs.
+        emit runFinished(false);
+        return;
+    }
     if (m_script.isNull()) {
         // Nothing is shown, so nothing runs: the run's own abort line, and the coupler is not touched.
         run([this](const QString& text) { log(text); });

@@ -69,7 +69,8 @@ protected:
     // Called once by the first RefreshData, before the file choice (the terminal dialog reads its
     // type list there).
     virtual void loadOnce() {}
-    // The run itself, on the worker thread: only what it is given and the device object.
+    // The run itself, on the worker thread: only what it is given and the device object. An empty
+    // function when the dialog's entries are refused: nothing runs and the protection stays.
     virtual std::function<bool(const LogSink&)> prepareRun() = 0;
     // After the run, on the window's thread.
     virtual void afterRun(bool ok) = 0;

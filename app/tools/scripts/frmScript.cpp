@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextCursor>
@@ -18,6 +17,7 @@
 #include "app/tools/scripts/ScriptDialogBase.h"
 #include "app/tools/scripts/ScriptValues.h"
 #include "platform/forms/ControlNames.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "viewkit/ScrolledWindow.h"
@@ -133,7 +133,7 @@ void frmScript::open(bool coupler)
     if (scriptFileHook()) {
         chosen = scriptFileHook()(false, filter);
     } else {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+        const QString path = forms::getOpenFileName(this, QString(), filter);
         if (!path.isEmpty())
             chosen = path;
     }
@@ -153,7 +153,7 @@ void frmScript::save(const QString& filter)
     if (scriptFileHook()) {
         chosen = scriptFileHook()(true, filter);
     } else {
-        const QString path = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("*.xml"), filter);
+        const QString path = forms::getSaveFileName(this, QString(), QStringLiteral("*.xml"), filter);
         if (!path.isEmpty())
             chosen = path;
     }

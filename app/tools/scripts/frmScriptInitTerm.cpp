@@ -11,6 +11,7 @@
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/NumericEdit.h"
 #include "platform/forms/SpinButton.h"
+#include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
 
 namespace tvk::tools::scripts {
@@ -47,6 +48,9 @@ frmScriptInitTerm::frmScriptInitTerm(QWidget* parent)
     m_UpDownEndPos->setRange(1, 1);
     m_fpStartPos->setValue(1);
     m_fpEndPos->setValue(1);
+    // The range is taken as typed: Start refuses a position outside the station's by name.
+    m_fpStartPos->keepTypedText();
+    m_fpEndPos->keepTypedText();
     connect(m_fpEndPos, &forms::NumericEdit::valueChanged, this, [this] { fpEndPos_Change(); });
     if (english())
         InitLanguage();
@@ -83,14 +87,31 @@ void frmScriptInitTerm::fpEndPos_Change()
     m_fpStartPos->setMaxValue(end);
 }
 
+std::optional<int> frmScriptInitTerm::positionEntry(forms::NumericEdit* field, const QString& name, qint64 last)
+{
+    const RegisterEntry entry = RegisterEntry::read(field->text(), EntryFormat::Decimal, EntryRange{1, last});
+    if (entry.ok())
+        return static_cast<int>(entry.value());
+    log((entry.empty() ? entry.emptyRefusal(name, languageId()) : entry.refusal(name, languageId())) + QStringLiteral("\r\n"));
+    field->setFocus();
+    field->selectAll();
+    return std::nullopt;
+}
+
 std::function<bool(const LogSink&)> frmScriptInitTerm::prepareRun()
 {
     const xml::Node script = scriptNode();
     DevComPtr dev = devCom();
     const TypeList types = m_types;
+    const std::optional<int> last = positionEntry(m_fpEndPos, m_lblEndPos->text(), m_fpEndPos->maxValue());
+    if (!last)
+        return {};
+    const std::optional<int> first = positionEntry(m_fpStartPos, m_lblStartPos->text(), *last);
+    if (!first)
+        return {};
     TerminalRun run;
-    run.firstPosition = static_cast<int>(m_fpStartPos->value());
-    run.lastPosition = static_cast<int>(m_fpEndPos->value());
+    run.firstPosition = *first;
+    run.lastPosition = *last;
     run.resumeOnIgnore = m_chkResume->isChecked();
     run.codeWord = devcom::terminalCodeWord();
     run.languageId = languageId();

@@ -3,6 +3,8 @@
 // terminal in a range of positions. The range defaults to the positions up to the last intelligent
 // terminal of the coupler's type list (read once when the dialog loads). The write protection lifted
 // for a run is set again after it, whatever its outcome. "Resume on ignore" starts unticked.
+#include <optional>
+
 #include "app/tools/scripts/ScriptDialogBase.h"
 
 class QCheckBox;
@@ -32,6 +34,9 @@ protected:
 
 private:
     void InitLanguage();
+    // The position typed in the field, from 1 to last; otherwise the log names the field and the
+    // range, the field takes the focus, and nothing.
+    std::optional<int> positionEntry(forms::NumericEdit* field, const QString& name, qint64 last);
 
     TypeList m_types{};
     QGroupBox* m_frmSettings = nullptr;

@@ -8,6 +8,7 @@
 #include "ext/iolink/master/GxExtPP.h"
 #include "ext/iolink/master/NumberText.h"
 #include "interfaces/ComError.h"
+#include "platform/forms/MsgBox.h"
 
 namespace tvk::iolink {
 
@@ -406,21 +407,51 @@ bool CGxExtPP::WriteTreeItemXml()
     return PutHostDocument(doc);
 }
 
+namespace {
+
+// An address of the tree item that cannot be taken as it stands: said once, and not used.
+void malformedAddress(QWidget* owner, const QString& message)
+{
+    forms::MsgBox::show(owner, QStringLiteral("IO-Link master: ") + message, QStringLiteral("Error"),
+                        forms::MsgBox::Icon::Critical);
+}
+
+// The net id of an element of the tree item; a malformed one is reported and not used.
+std::optional<std::array<uint8_t, 6>> netIdOf(QWidget* owner, const xml::Node& element, const QString& path)
+{
+    const auto id = ParseNetId(element.text());
+    if (!id)
+        malformedAddress(owner, QStringLiteral("%1 \"%2\" is no net id; it is not used.").arg(path, element.text().trimmed()));
+    return id;
+}
+
+} // namespace
+
 void CGxExtPP::ReadTreeItemXml()
 {
     xml::Document doc = GetHostDocument();
     gatewayNetId = PexilAddress();
-    if (xml::Node g = doc.selectSingleNode(QStringLiteral("TreeItem/FbRemotePexilNetId")); !g.isNull()) {
-        const auto id = ParseNetId(g.text());
-        std::copy(id.begin(), id.end(), gatewayNetId.netId);
+    const QString gatewayPath = QStringLiteral("TreeItem/FbRemotePexilNetId");
+    if (xml::Node g = doc.selectSingleNode(gatewayPath); !g.isNull()) {
+        if (const auto id = netIdOf(messageOwner, g, gatewayPath))
+            std::copy(id->begin(), id->end(), gatewayNetId.netId);
     }
     masterAddress = PexilAddress();
-    const xml::Node netId = doc.selectSingleNode(QStringLiteral("TreeItem/EtherCAT/PexilAddress/PexilNetId"));
-    const xml::Node portNode = doc.selectSingleNode(QStringLiteral("TreeItem/EtherCAT/PexilAddress/PexilPort"));
+    const QString netIdPath = QStringLiteral("TreeItem/EtherCAT/PexilAddress/PexilNetId");
+    const QString portPath = QStringLiteral("TreeItem/EtherCAT/PexilAddress/PexilPort");
+    const xml::Node netId = doc.selectSingleNode(netIdPath);
+    const xml::Node portNode = doc.selectSingleNode(portPath);
     if (!netId.isNull() && !portNode.isNull()) {
-        const auto id = ParseNetId(netId.text());
-        std::copy(id.begin(), id.end(), masterAddress.netId);
-        masterAddress.port = static_cast<uint16_t>(portNode.text().trimmed().toInt());
+        const auto id = netIdOf(messageOwner, netId, netIdPath);
+        const NumberEntry port = ReadNumberEntry(portNode.text());
+        const auto portNumber = port.hexadecimal ? std::nullopt : port.asUnsigned();
+        if (!portNumber || *portNumber > 0xFFFF)
+            malformedAddress(messageOwner, QStringLiteral("%1 \"%2\" is no port number from 0 to 65535; it is not used.")
+                                               .arg(portPath, portNode.text().trimmed()));
+        else if (id) {
+            std::copy(id->begin(), id->end(), masterAddress.netId);
+            masterAddress.port = static_cast<uint16_t>(*portNumber);
+        }
     }
     masterNetId = {};
     if (xml::Node cmd = doc.selectSingleNode(QStringLiteral("TreeItem/EtherCAT/Slave/Mailbox/NoE/InitCmds/InitCmd"));

@@ -3,13 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
 #include "ext/iolink/iodd/IoddXml.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/paths/AppPaths.h"
 
@@ -261,9 +261,8 @@ QString importIoddFile(const QString& path, const QString& folder)
 
 void ImportDeviceDescription(QWidget* owner)
 {
-    const QString path = QFileDialog::getOpenFileName(owner, QStringLiteral("Import Devicedescription"), QString(),
-                                                      QStringLiteral("IO-Link description (*.xml)"), nullptr,
-                                                      QFileDialog::ReadOnly);
+    const QString path = forms::getOpenFileName(owner, QStringLiteral("Import Devicedescription"),
+                                                QStringLiteral("IO-Link description (*.xml)"));
     if (path.isEmpty())
         return;
     const QString error = importIoddFile(path);

@@ -1,8 +1,5 @@
 #include "ext/iolink/master/CycleTime.h"
 
-#include <cmath>
-#include <QRegularExpression>
-
 #include "ext/iolink/iodd/Encodings.h"
 #include "ext/iolink/master/NumberText.h"
 
@@ -42,18 +39,7 @@ std::optional<uint8_t> deviceCycleTimeCode(double milliseconds, QString* error)
 
 std::optional<double> cycleTimeEntry(const QString& text, const QLocale& locale)
 {
-    QString t = text.trimmed();
-    const QString separator = locale.decimalPoint();
-    if (separator != QStringLiteral("."))
-        t.replace(separator, QStringLiteral("."));
-    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    if (!number.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return ReadDecimalEntry(text, locale);
 }
 
 std::optional<uint8_t> masterCycleTimeCode(double milliseconds, QString* error)
@@ -78,6 +64,30 @@ std::optional<uint8_t> masterCycleTimeCode(double milliseconds, QString* error)
     return static_cast<uint8_t>(0xC0 + static_cast<int>((t - 134.4) / 6.4));
 }
 
+namespace {
+
+struct Identifier {
+    uint32_t value = 0;
+    QString error;
+};
+
+// An identifier as typed: an empty field is 0, the dialog's default; a text that is no number or a
+// number beyond the largest identifier is refused with the field's range.
+Identifier identifierEntry(const QString& text, uint32_t largest, const QString& field, const QString& largestText)
+{
+    const NumberEntry entry = ReadNumberEntry(text);
+    if (entry.outcome == NumberEntry::Outcome::Empty)
+        return {};
+    if (entry.outcome == NumberEntry::Outcome::NotANumber)
+        return {0, QStringLiteral("%1 \"%2\" is no number (0 - %3)").arg(field, text.trimmed(), largestText)};
+    const auto v = entry.asUnsigned();
+    if (!v || *v > largest)
+        return {0, QStringLiteral("%1 out of Range (0 - %2)").arg(field, largestText)};
+    return {static_cast<uint32_t>(*v), {}};
+}
+
+} // namespace
+
 QString makeGenericDevice(const GenericDeviceInput& in, IOLINKDEVICEDESCRIPTION& d)
 {
     d.fileName.clear();
@@ -101,14 +111,14 @@ QString makeGenericDevice(const GenericDeviceInput& in, IOLINKDEVICEDESCRIPTION&
     if (!cycle)
         return error;
     d.minCycleTimeCode = *cycle;
-    const int64_t vendor = ParseNumberText(in.vendorId);
-    if (vendor < 0 || vendor > 0xFFFF)
-        return QStringLiteral("Vendor ID out of Range (0 - 0xFFFF)");
-    d.vendorId = static_cast<uint32_t>(vendor);
-    const int64_t device = ParseNumberText(in.deviceId);
-    if (device < 0 || device > 0xFFFFFF)
-        return QStringLiteral("Device ID out of Range (0 - 0x0FFFFFF)");
-    d.deviceId = static_cast<uint32_t>(device);
+    const auto vendor = identifierEntry(in.vendorId, 0xFFFF, QStringLiteral("Vendor ID"), QStringLiteral("0xFFFF"));
+    if (!vendor.error.isEmpty())
+        return vendor.error;
+    d.vendorId = vendor.value;
+    const auto device = identifierEntry(in.deviceId, 0xFFFFFF, QStringLiteral("Device ID"), QStringLiteral("0x0FFFFFF"));
+    if (!device.error.isEmpty())
+        return device.error;
+    d.deviceId = device.value;
     d.vendorName = in.vendorName;
     d.productName = in.deviceName.isEmpty() ? QStringLiteral("IO-Link Device") : in.deviceName;
     d.deviceFamily.clear();

@@ -18,13 +18,13 @@ double cycleTimeMs(uint8_t code);
 // value within 0.05 ms below a step counts as that step). Empty with the message otherwise.
 std::optional<uint8_t> deviceCycleTimeCode(double milliseconds, QString* error = nullptr);
 
+// The milliseconds of a cycle time typed on the settings page or in the create-device dialog
+// (ReadDecimalEntry). Nothing for any other text.
+std::optional<double> cycleTimeEntry(const QString& text, const QLocale& locale = QLocale());
+
 // The code of the master cycle time typed on the settings page (0.01 ms tolerance). Empty with the
 // message for a time no code stands for: "CycleTime too short" for a negative time, "CycleTime too
 // long: 396.8 ms at most" for 400 ms and more.
-// The milliseconds of a cycle time typed on the settings page: a decimal number with an optional
-// sign and fraction, the fraction after "." or the decimal separator of the user's number settings.
-// Nothing for any other text.
-std::optional<double> cycleTimeEntry(const QString& text, const QLocale& locale = QLocale());
 inline constexpr double kLongestMasterCycleMs = 400;
 inline constexpr uint8_t kLongestMasterCycleCode = 0xE9;   // 396.8 ms
 std::optional<uint8_t> masterCycleTimeCode(double milliseconds, QString* error = nullptr);

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cmath>
 #include <QByteArray>
+#include <QRegularExpression>
+#include <QStringList>
 
 namespace tvk::iolink {
 
@@ -82,26 +85,116 @@ double ParseRealText(const QString& text)
     return ok ? value : 0.0;
 }
 
-std::array<uint8_t, 6> ParseNetId(const QString& text)
+std::optional<std::array<uint8_t, 6>> ParseNetId(const QString& text)
 {
     std::array<uint8_t, 6> id{};
-    const QByteArray bytes = text.toLatin1();
-    const char* p = bytes.constData();
-    for (int i = 0; i < 6; ++i) {
-        if (i > 0) {
-            if (*p != '.')
-                break;
-            ++p;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return id;
+    const QStringList parts = t.split(QLatin1Char('.'));
+    if (parts.size() > 6)
+        return std::nullopt;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        if (part.isEmpty() || part.size() > 3)
+            return std::nullopt;
+        int v = 0;
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+            v = v * 10 + (c.unicode() - '0');
         }
-        char* end = nullptr;
-        errno = 0;
-        const long v = std::strtol(p, &end, 10);
-        if (end == p)
-            break;
-        id[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<unsigned long>(v) & 0xFF);
-        p = end;
+        if (v > 255)
+            return std::nullopt;
+        id[static_cast<size_t>(i)] = static_cast<uint8_t>(v);
     }
     return id;
+}
+
+NumberEntry ReadNumberEntry(const QString& text)
+{
+    NumberEntry e;
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return e;
+    e.outcome = NumberEntry::Outcome::NotANumber;
+    int base = 10;
+    if (t.size() >= 2 && (t[0] == QLatin1Char('0') || t[0] == QLatin1Char('#'))
+        && (t[1] == QLatin1Char('x') || t[1] == QLatin1Char('X'))) {
+        e.hexadecimal = true;
+        base = 16;
+        t = t.mid(2);
+    } else if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) {
+        e.negative = t[0] == QLatin1Char('-');
+        t = t.mid(1);
+    }
+    if (t.isEmpty())
+        return e;
+    uint64_t v = 0;
+    bool tooLarge = false;
+    for (const QChar c : t) {
+        const char16_t u = c.unicode();
+        int d;
+        if (u >= u'0' && u <= u'9')
+            d = u - u'0';
+        else if (base == 16 && u >= u'a' && u <= u'f')
+            d = u - u'a' + 10;
+        else if (base == 16 && u >= u'A' && u <= u'F')
+            d = u - u'A' + 10;
+        else
+            return e;
+        if (v > (UINT64_MAX - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base))
+            tooLarge = true;
+        else
+            v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+    }
+    if (tooLarge) {
+        e.outcome = NumberEntry::Outcome::TooLarge;
+        return e;
+    }
+    e.outcome = NumberEntry::Outcome::Number;
+    e.digits = v;
+    e.negative = e.negative && v != 0;
+    return e;
+}
+
+std::optional<double> ReadDecimalEntry(const QString& text, const QLocale& locale)
+{
+    QString t = text.trimmed();
+    const QString separator = locale.decimalPoint();
+    if (separator != QStringLiteral("."))
+        t.replace(separator, QStringLiteral("."));
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    if (!number.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<int64_t> NumberEntry::asSigned() const
+{
+    if (!isNumber())
+        return std::nullopt;
+    if (hexadecimal)
+        return static_cast<int64_t>(digits);
+    if (negative) {
+        if (digits > static_cast<uint64_t>(INT64_MAX) + 1)
+            return std::nullopt;
+        return digits == static_cast<uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<int64_t>(digits);
+    }
+    if (digits > static_cast<uint64_t>(INT64_MAX))
+        return std::nullopt;
+    return static_cast<int64_t>(digits);
+}
+
+std::optional<uint64_t> NumberEntry::asUnsigned() const
+{
+    if (!isNumber() || negative)
+        return std::nullopt;
+    return digits;
 }
 
 } // namespace tvk::iolink

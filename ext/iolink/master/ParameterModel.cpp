@@ -1,5 +1,8 @@
 #include "ext/iolink/master/ParameterModel.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <QRegularExpression>
 
 #include "ext/iolink/master/GxExtPP.h"
@@ -30,32 +33,6 @@ int bitsAfter(const QString& typeName, const QString& prefix)
     const qsizetype at = typeName.indexOf(prefix);
     const int n = typeName.mid(at + prefix.size()).toInt();
     return n > 0 && n <= 64 ? n : 64;
-}
-
-bool isHex(const QString& t)
-{
-    return t.contains(QLatin1String("0x")) || t.contains(QLatin1String("0X")) || t.contains(QLatin1String("#x"))
-           || t.contains(QLatin1String("#X"));
-}
-
-// An unsigned 64-bit number; a minus sign or an overflow gives the largest value (out of range).
-uint64_t readUnsigned(const QString& text)
-{
-    if (isHex(text))
-        return static_cast<uint64_t>(ParseNumberText(text));
-    const QString t = text.trimmed();
-    if (t.startsWith(QLatin1Char('-')))
-        return ~0ULL;
-    uint64_t v = 0;
-    for (QChar c : t.startsWith(QLatin1Char('+')) ? t.mid(1) : t) {
-        if (!c.isDigit())
-            break;
-        const uint64_t d = static_cast<uint64_t>(c.unicode() - '0');
-        if (v > (~0ULL - d) / 10)
-            return ~0ULL;
-        v = v * 10 + d;
-    }
-    return v;
 }
 
 uint16_t errorCode(uint32_t result) { return static_cast<uint16_t>(result >> 16); }
@@ -238,61 +215,165 @@ QString ScaledText(const QString& value, const QString& typeName, double gradien
     return out;
 }
 
-QString InverseScaledText(const QString& text, const QString& typeName, double gradient, double offset)
+namespace {
+
+// The bits an integer item holds: the number after its type prefix ("UINT16": 16), or fewer when
+// the item has fewer bits in its record, since no more than those are written.
+int integerBits(const IOLINKDATAITEM& item, const QString& prefix)
 {
-    if (gradient == 0 || !scalable(typeName))
-        return text;
-    const double v = (ParseRealText(text) - offset) / gradient;
-    return typeName.contains(QLatin1String("INT")) ? QString::asprintf("%.0lf", v) : QString::asprintf("%lf", v);
+    const int n = bitsAfter(item.typeName, prefix);
+    return item.bitLength > 0 && item.bitLength < n ? item.bitLength : n;
 }
 
-CommitResult commitValue(IOLINKDATAITEM& item, const QString& text)
+// The message of a refused value, after the item's name.
+QString refused(const IOLINKDATAITEM& item, const QString& message)
+{
+    return item.name.isEmpty() ? message : item.name + QStringLiteral(": ") + message;
+}
+
+// The text of a scaled view as the number it stands for unscaled; the unit after it may stay.
+struct Unscaled {
+    bool number = false;
+    double value = 0;
+};
+Unscaled unscaledEntry(const QString& text, const IOLINKMENUREF& scale)
+{
+    QString t = text.trimmed();
+    if (!scale.unitText.isEmpty() && t.endsWith(scale.unitText))
+        t.chop(scale.unitText.size());
+    const std::optional<double> v = ReadDecimalEntry(t);
+    if (!v)
+        return {};
+    return {true, (*v - scale.offset) / scale.gradient};
+}
+
+// The scaled value of a number of the item, for the range of a message.
+QString scaledNumber(double raw, const IOLINKMENUREF* scale)
+{
+    return QString::number(scale ? raw * scale->gradient + scale->offset : raw, 'g', 15);
+}
+
+// Whether a number computed from a scaled text lies within min..max (a rounding error of the
+// division does not count).
+bool withinRange(double v, double min, double max)
+{
+    const double slack = 1e-9 * std::max(1.0, std::fabs(v));
+    return v >= min - slack && v <= max + slack;
+}
+
+} // namespace
+
+CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINKMENUREF* scaledBy)
 {
     const QString& type = item.typeName;
-    if (type.contains(QLatin1String("BOOL"))) {
-        const QString t = text.toLower();
-        if (t.contains(QLatin1String("true")) || ParseNumberText(t) == 1)
-            item.value = QStringLiteral("1");
-        else if (t.contains(QLatin1String("false")) || ParseNumberText(t) == 0)
-            item.value = QStringLiteral("0");
-        else
-            return {QStringLiteral("bool-value have to be 0 or 1"), false};
-        return {};
-    }
-    if (type.contains(QLatin1String("UINT"))) {
-        const int n = bitsAfter(type, QStringLiteral("UINT"));
-        const uint64_t max = n >= 64 ? ~0ULL : (1ULL << n) - 1;
-        const uint64_t v = readUnsigned(text);
-        if (text.trimmed().isEmpty() || v > max)
-            return {QStringLiteral("unsigned int-value have to be in range of %1 to %2").arg(0).arg(max), false};
-        item.value = QString::number(v);
-        return {};
-    }
-    if (type.contains(QLatin1String("INT"))) {
-        const int n = bitsAfter(type, QStringLiteral("INT"));
-        const int64_t max = n >= 64 ? INT64_MAX : (int64_t{1} << (n - 1)) - 1;
-        const int64_t min = n >= 64 ? INT64_MIN : -(int64_t{1} << (n - 1));
-        const int64_t v = ParseNumberText(text);
-        if (text.trimmed().isEmpty() || v < min || v > max)
-            return {QStringLiteral("int-value have to be in range of %1 to %2").arg(min).arg(max), false};
-        item.value = QString::number(v);
-        return {};
-    }
-    if (type.contains(QLatin1String("Float"))) {
-        item.value = QString::asprintf("%lf", text.trimmed().toDouble());
-        return {};
-    }
     if (type == QLatin1String("String")) {
+        // The text's bytes are written, at most the item's; a longer text or a character beyond
+        // Latin-1 would reach the device other than typed.
+        const int most = item.bitLength / 8;
+        const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 256; });
+        if (!latin1 || (item.bitLength > 0 && text.size() > most))
+            return {refused(item, QStringLiteral("string-value have to be at most %1 characters of Latin-1").arg(most)), false};
         item.value = text;
         return {};
     }
+    // Every other type has no empty value: an emptied cell keeps what it showed.
+    if (text.trimmed().isEmpty())
+        return {};
+    // A scaled view shows scaled numbers: with a gradient the text is read back unscaled.
+    const IOLINKMENUREF* scale = scaledBy && scaledBy->gradient != 0 && scalable(type) ? scaledBy : nullptr;
+    QString t = text;
+    if (scaledBy && !scale && !scaledBy->unitText.isEmpty() && t.trimmed().endsWith(scaledBy->unitText))
+        t = t.trimmed().chopped(scaledBy->unitText.size());
+    const Unscaled unscaled = scale ? unscaledEntry(text, *scale) : Unscaled{};
+
+    if (type.contains(QLatin1String("BOOL"))) {
+        const QString lower = t.toLower();
+        const NumberEntry n = ReadNumberEntry(lower);
+        if (lower.contains(QLatin1String("true")) || n.asSigned() == 1)
+            item.value = QStringLiteral("1");
+        else if (lower.contains(QLatin1String("false")) || n.asSigned() == 0)
+            item.value = QStringLiteral("0");
+        else
+            return {refused(item, QStringLiteral("bool-value have to be 0 or 1")), false};
+        return {};
+    }
+    if (type.contains(QLatin1String("UINT"))) {
+        const int n = integerBits(item, QStringLiteral("UINT"));
+        const uint64_t max = n >= 64 ? ~0ULL : (1ULL << n) - 1;
+        const auto refuse = [&] {
+            return CommitResult{refused(item, QStringLiteral("unsigned int-value have to be in range of %1 to %2")
+                                                  .arg(scaledNumber(0, scale), scale ? scaledNumber(static_cast<double>(max), scale)
+                                                                                     : QString::number(max))),
+                                false};
+        };
+        if (scale) {
+            if (!unscaled.number || !withinRange(unscaled.value, 0, static_cast<double>(max)))
+                return refuse();
+            item.value = QString::asprintf("%.0lf", std::clamp(unscaled.value, 0.0, static_cast<double>(max)));
+            return {};
+        }
+        const auto v = ReadNumberEntry(t).asUnsigned();
+        if (!v || *v > max)
+            return refuse();
+        item.value = QString::number(*v);
+        return {};
+    }
+    if (type.contains(QLatin1String("INT"))) {
+        const int n = integerBits(item, QStringLiteral("INT"));
+        const int64_t max = n >= 64 ? INT64_MAX : (int64_t{1} << (n - 1)) - 1;
+        const int64_t min = n >= 64 ? INT64_MIN : -(int64_t{1} << (n - 1));
+        const auto refuse = [&] {
+            QString low = scale ? scaledNumber(static_cast<double>(min), scale) : QString::number(min);
+            QString high = scale ? scaledNumber(static_cast<double>(max), scale) : QString::number(max);
+            if (scale && scale->gradient < 0)
+                std::swap(low, high);
+            return CommitResult{refused(item, QStringLiteral("int-value have to be in range of %1 to %2").arg(low, high)), false};
+        };
+        if (scale) {
+            if (!unscaled.number || !withinRange(unscaled.value, static_cast<double>(min), static_cast<double>(max)))
+                return refuse();
+            item.value = QString::asprintf("%.0lf", std::clamp(unscaled.value, static_cast<double>(min), static_cast<double>(max)));
+            return {};
+        }
+        const auto v = ReadNumberEntry(t).asSigned();
+        if (!v || *v < min || *v > max)
+            return refuse();
+        item.value = QString::number(*v);
+        return {};
+    }
+    if (type.contains(QLatin1String("Float"))) {
+        // Written as a single-precision number: a text that is no decimal number, or a number
+        // beyond single precision, is refused.
+        const std::optional<double> v = scale ? (unscaled.number ? std::optional<double>(unscaled.value) : std::nullopt)
+                                              : ReadDecimalEntry(t);
+        const double most = std::numeric_limits<float>::max();
+        if (!v || std::fabs(*v) > most)
+            return {refused(item, QStringLiteral("float-value have to be a decimal number in range of %1 to %2")
+                                      .arg(QString::asprintf("%g", -most), QString::asprintf("%g", most))),
+                    false};
+        // Six decimals, unless they lose what single precision keeps of the number.
+        const QString fixed = QString::asprintf("%lf", *v);
+        item.value = static_cast<float>(fixed.toDouble()) == static_cast<float>(*v) ? fixed : QString::asprintf("%.9g", *v);
+        return {};
+    }
+    // Octet strings and times: pairs of hexadecimal digits, one character between two pairs.
     static const QRegularExpression hexDigit(QStringLiteral("^[0-9a-fA-F]$"));
-    for (qsizetype k = 0; k + 1 < text.size(); k += 3)
+    const QString& octets = text;
+    const QString format = QStringLiteral("Wrong Format for OctetString!\n Only chars 0..9, a..f and A..F are allowed, "
+                                          "f.e.: 89 Ab 5F");
+    for (qsizetype k = 0; k + 1 < octets.size(); k += 3)
         for (qsizetype j = k; j < k + 2; ++j)
-            if (!hexDigit.match(text.mid(j, 1)).hasMatch())
-                return {QStringLiteral("Wrong Format for OctetString!\n Only chars 0..9, a..f and A..F are allowed, "
-                                       "f.e.: 89 Ab 5F"),
-                        true};
+            if (!hexDigit.match(octets.mid(j, 1)).hasMatch())
+                return {refused(item, format), true};
+    // A digit left without its partner would be dropped, and pairs beyond the item's bytes cut off.
+    QString body = octets;
+    while (!body.isEmpty() && body.back().isSpace())
+        body.chop(1);
+    if (!body.isEmpty() && body.size() % 3 != 2)
+        return {refused(item, format), true};
+    const qsizetype pairs = (body.size() + 1) / 3;
+    if (item.bitLength > 0 && pairs > item.bitLength / 8)
+        return {refused(item, QStringLiteral("OctetString have to be at most %1 bytes").arg(item.bitLength / 8)), true};
     item.value = text;
     return {};
 }

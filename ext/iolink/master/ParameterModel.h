@@ -64,7 +64,6 @@ private:
 };
 
 QString ScaledText(const QString& value, const QString& typeName, double gradient, double offset, const QString& unit);
-QString InverseScaledText(const QString& text, const QString& typeName, double gradient, double offset);
 
 // The result of an edit: the message of a refused value, and whether the edit ends without the
 // host's copy being updated.
@@ -72,8 +71,12 @@ struct CommitResult {
     QString error;
     bool ended = false;
 };
-// Checks the text against the item's type and stores it as its value.
-CommitResult commitValue(IOLINKDATAITEM& item, const QString& text);
+// Checks the text against the item's type and stores it as its value: a number as typed within the
+// range of the item's type and bits, or nothing with a message that names the item and the range.
+// An emptied cell keeps the value (a string item takes the empty text). In a scaled view the text
+// is a scaled number (its unit may follow) read back unscaled by the reference's gradient and
+// offset; the range is checked before the number is rounded to the item's integer.
+CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINKMENUREF* scaledBy = nullptr);
 
 // Transfers of the variable's values; each failure gives one line of the returned log. Rows are the
 // list's rows (item position and access text) for item-by-item transfers.

@@ -1,6 +1,7 @@
 #include "ext/iolink/view/CatalogDialog.h"
 
 #include <map>
+#include <optional>
 #include <QCheckBox>
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -14,10 +15,15 @@
 #include "ext/iolink/view/PageBase.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
+#include "viewkit/Captions.h"
+#include "viewkit/RegisterEntry.h"
 
 namespace tvk::iolink {
 
 namespace {
+
+// The process-data lengths a generic device can have, in bits.
+constexpr EntryRange kLengthRange{0, 256};
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h)
 {
@@ -192,30 +198,42 @@ dlgCreateDevice::dlgCreateDevice(QWidget* parent)
 
 void dlgCreateDevice::onOk()
 {
-    // A number field that does not read as a number keeps the dialog open with the focus on it.
-    bool ok = false;
-    const uint in = m_pdIn->text().trimmed().toUInt(&ok);
-    if (!ok) {
-        m_pdIn->setFocus();
+    // A number field is taken as typed or refused by name and range: the dialog stays open with
+    // the input and the focus goes to the field. Lengths up to 32 bits pass on, so that the
+    // catalogue names the limit of 256 bits.
+    const auto refuse = [this](QLineEdit* field, const QString& message) {
+        forms::MsgBox::show(this, message, QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
+        field->setFocus();
+        field->selectAll();
+    };
+    const auto length = [&](QLineEdit* field, const QString& name) -> std::optional<uint32_t> {
+        const RegisterEntry entry = RegisterEntry::read(field->text(), EntryFormat::Decimal, EntryRange{0, 0xFFFFFFFF});
+        if (entry.ok())
+            return static_cast<uint32_t>(entry.value());
+        const RegisterEntry shown = RegisterEntry::read(field->text(), EntryFormat::Decimal, kLengthRange);
+        refuse(field, shown.empty() ? shown.emptyRefusal(name, lang::English) : shown.refusal(name, lang::English));
+        return std::nullopt;
+    };
+    const auto in = length(m_pdIn, QStringLiteral("Processdata length in"));
+    if (!in)
         return;
-    }
-    const uint out = m_pdOut->text().trimmed().toUInt(&ok);
-    if (!ok) {
-        m_pdOut->setFocus();
+    const auto out = length(m_pdOut, QStringLiteral("Processdata length out"));
+    if (!out)
         return;
-    }
-    const double cycle = m_cycle->text().trimmed().toDouble(&ok);
-    if (!ok) {
-        m_cycle->setFocus();
+    const auto cycle = cycleTimeEntry(m_cycle->text());
+    if (!cycle) {
+        refuse(m_cycle, captionedText(QStringLiteral("min Cycle Time"),
+                                      QStringLiteral("\"%1\" is not a number. ").arg(m_cycle->text().trimmed()))
+                            + nothingWrittenText(lang::English));
         return;
     }
     input.vendorName = m_vendorName->text();
     input.vendorId = m_vendorId->text();
     input.deviceName = m_deviceName->text();
     input.deviceId = m_deviceId->text();
-    input.pdInBits = in;
-    input.pdOutBits = out;
-    input.minCycleTimeMs = cycle;
+    input.pdInBits = *in;
+    input.pdOutBits = *out;
+    input.minCycleTimeMs = *cycle;
     input.isduSupported = m_isdu->isChecked();
     input.revision11 = m_revision11->isChecked();
     accept();

@@ -334,10 +334,8 @@ void dlgIOLinkParameter::commitEdit()
     IOLINKVARIABLE& v = description().variables[static_cast<size_t>(m_selected)];
     const ListRow row = m_rows[static_cast<size_t>(m_editRow)];
     IOLINKDATAITEM& item = v.items[static_cast<size_t>(row.itemPos)];
-    QString text = m_edit->text();
-    if (m_model.scaledView && m_model.mode != ViewMode::AllObjects && row.ref)
-        text = InverseScaledText(text, item.typeName, row.ref->gradient, row.ref->offset);
-    const CommitResult result = commitValue(item, text);
+    const bool scaled = m_model.scaledView && m_model.mode != ViewMode::AllObjects && row.ref;
+    const CommitResult result = commitValue(item, m_edit->text(), scaled ? row.ref : nullptr);
     if (!result.error.isEmpty())
         forms::MsgBox::show(this, result.error, QStringLiteral("Error"), forms::MsgBox::Icon::Exclamation);
     if (!result.ended && m_master.hostMode)

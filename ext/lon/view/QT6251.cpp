@@ -6,13 +6,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,11 +30,21 @@
 #include "ext/lon/view/AboutBox.h"
 #include "ext/lon/view/ToolIcons.h"
 #include "interfaces/HResult.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 
 namespace tvk::lon {
 
 namespace {
+
+// A name editor takes what a name field holds: at most its 16 characters, each one of Latin-1
+// (no other character may stand in for one the field cannot hold).
+void holdNameField(QLineEdit* edit)
+{
+    static const QRegularExpression latin1(QStringLiteral("[\\x{0001}-\\x{00FF}]*"));
+    edit->setMaxLength(kNameLength);
+    edit->setValidator(new QRegularExpressionValidator(latin1, edit));
+}
 
 const QString kWait = QStringLiteral("sorry, please wait until the running task is finished!");
 const QString kPrefixText = QStringLiteral("8F F9 C2 46 00 02 04");
@@ -594,7 +605,7 @@ void QT6251::BeginNvEdit(int row)
     m_editRow = row;
     m_edName = new QLineEdit(NameToText(r.name), m_list->viewport());
     m_edName->setObjectName(QStringLiteral("edNvName"));
-    m_edName->setMaxLength(kNameLength);
+    holdNameField(m_edName);
     place(m_edName, 2);
     m_cboType = new QComboBox(m_list->viewport());
     m_cboType->setObjectName(QStringLiteral("cboNvType"));
@@ -661,7 +672,7 @@ void QT6251::toggleNameEditor()
     closeProjectEditors();
     m_edProjectName = new QLineEdit(m_project.nameText(), m_lblProjectName->parentWidget());
     m_edProjectName->setObjectName(QStringLiteral("edProjectName"));
-    m_edProjectName->setMaxLength(kNameLength);
+    holdNameField(m_edProjectName);
     m_edProjectName->setGeometry(m_lblProjectName->geometry().adjusted(0, -2, 0, 2));
     m_edProjectName->show();
     m_edProjectName->setFocus();
@@ -727,8 +738,7 @@ QString QT6251::chooseFile(bool save, const QString& filter)
 {
     if (m_chooseFile)
         return m_chooseFile(save, filter);
-    return save ? QFileDialog::getSaveFileName(this, QString(), QString(), filter)
-                : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+    return save ? forms::getSaveFileName(this, QString(), QString(), filter) : forms::getOpenFileName(this, QString(), filter);
 }
 
 void QT6251::onOpen()

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 #include "services/mapping/dialogs/DialogParts.h"
 #include "services/mapping/catalogue/DescriptionArchive.h"
@@ -255,8 +255,8 @@ CatalogueEditorDialog::CatalogueEditorDialog(IoConfigDoc& doc, const QString& ca
     };
     askFileName = [this](bool save) {
         const QString filter = QStringLiteral("Gantrix Term Description File (*.gtd)");
-        return save ? QFileDialog::getSaveFileName(this, QString(), QString(), filter)
-                    : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+        return save ? forms::getSaveFileName(this, QString(), QString(), filter)
+                    : forms::getOpenFileName(this, QString(), filter);
     };
     m_list = named(new QListWidget(this), "lstTerminals");
     m_list->setMinimumSize(360, 240);

@@ -1,7 +1,10 @@
 #include "services/offline/device/OfflineDevice.h"
 
+#include <type_traits>
+
 #include "interfaces/ComError.h"
 #include "interfaces/DevErr.h"
+#include "platform/devcom/DeviceObjBase.h"
 
 namespace tvk::offline {
 
@@ -74,8 +77,15 @@ int32_t OfflineDevice::write(int32_t position, int32_t table, int32_t first, int
         *error = ComErrNo;
         return S_OK;
     }
+    if constexpr (std::is_same_v<Cell, int32_t>) {
+        // A whole number that no register holds writes nothing of the block.
+        if (count > 0 && data && devcom::DeviceObjBase::checkCells(data, count) != ComErrNo) {
+            *error = ComErrValueRange;
+            return S_OK;
+        }
+    }
     return finishOfflineTransfer(count, data, error, [&](int32_t i) {
-        t->set(first + i, static_cast<uint16_t>(static_cast<uint32_t>(data[i]) & 0xFFFFu));
+        t->set(first + i, static_cast<uint16_t>(data[i]));   // -32768..-1: two's complement
     });
 }
 

@@ -11,7 +11,9 @@
 //   value they hold, 0 unless written) and the error is 0.
 // - writeRegisters: the same checks, but every range fault (position, table, first, count 0,
 //   first + count past the length) answers error 0 and writes nothing; a negative count gives 3 and
-//   a null data pointer leaves the error as it was. A write marks its cells as written.
+//   a null data pointer leaves the error as it was. 32-bit cells that a register cannot hold
+//   (outside -32768..65535) answer ComErrValueRange and write nothing. A write marks its cells as
+//   written.
 // - Both always return S_OK; only the error out-value reports.
 // - portOpen/portClose/portSyncRead/portSyncWrite: E_POINTER for a null error pointer, else error -1
 //   and E_NOTIMPL (a null buffer of the port transfers gives E_POINTER after the error is set).

@@ -7,6 +7,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/forms/MsgBox.h"
+#include "platform/registry/RegAccess.h"
 #include "services/offline/archive/ArchiveStore.h"
 #include "services/offline/catalogue/TerminalCatalogue.h"
 #include "services/offline/editor/CountDialog.h"
@@ -19,7 +21,18 @@ namespace {
 
 constexpr int kTypeColumn = 0;
 constexpr int kPosColumn = 1;
-constexpr int kMaxCopies = 255;
+
+// The editor's own questions and messages follow the program's language.
+QString pick(const QString& german, const QString& english)
+{
+    return LanguageHelper::current() == 9 ? english : german;
+}
+
+QString terminalsText(size_t count)
+{
+    return count == 1 ? pick(QStringLiteral("1 Klemme"), QStringLiteral("1 terminal"))
+                      : pick(QStringLiteral("%1 Klemmen"), QStringLiteral("%1 terminals")).arg(count);
+}
 
 Editor::MenuChooser& menuChooser()
 {
@@ -285,13 +298,39 @@ void Editor::runAction(QAction* action)
 
 int Editor::askCount(const QString& caption, const QString& abbreviation)
 {
-    CountDialog dialog(1, kMaxCopies, 1, abbreviation, caption, this);
-    return dialog.exec() == QDialog::Accepted ? dialog.value() : 0;
+    const int present = m_station ? static_cast<int>(m_station->terminals.size()) : 0;
+    const int room = kMaxTerminals - present;
+    if (room <= 0) {
+        forms::MsgBox::show(this,
+                            pick(QStringLiteral("Die Station ist voll: sie enthält %1, so viele wie ein Koppler adressiert. "
+                                                "Es wurde keine Klemme hinzugefügt."),
+                                 QStringLiteral("The station is full: it holds %1, as many as a coupler addresses. "
+                                                "No terminal was added."))
+                                .arg(terminalsText(static_cast<size_t>(present))),
+                            moduleName(), forms::MsgBox::Icon::Exclamation);
+        return 0;
+    }
+    CountDialog dialog(1, room, 1, abbreviation, caption, this);
+    return dialog.exec() == QDialog::Accepted ? std::min(dialog.value(), room) : 0;
+}
+
+bool Editor::mayReplaceStation()
+{
+    if (!m_station || m_station->terminals.empty())
+        return true;
+    const QString text = pick(QStringLiteral("Die Station enthält %1. Eine neue Box ersetzt die Station mit allen "
+                                             "ihren Klemmen.\n\nStation ersetzen?"),
+                              QStringLiteral("The station holds %1. A new box replaces the station and all its "
+                                             "terminals.\n\nReplace the station?"))
+                             .arg(terminalsText(m_station->terminals.size()));
+    return forms::MsgBox::show(this, text, moduleName(), forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo,
+                               forms::MsgBox::Default::Second)
+        == forms::MsgBox::Result::Yes;
 }
 
 void Editor::newBox(int couplerTypeRow)
 {
-    if (!couplerType(static_cast<uint32_t>(couplerTypeRow)))
+    if (!couplerType(static_cast<uint32_t>(couplerTypeRow)) || !mayReplaceStation())
         return;
     m_station = std::make_unique<OfflineStation>();
     m_station->couplerType = static_cast<uint32_t>(couplerTypeRow);

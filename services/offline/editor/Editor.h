@@ -84,8 +84,11 @@ private:
     std::unique_ptr<QMenu> buildMenu();
     void addGroupMenus(QMenu* parent);
     void runAction(QAction* action);
-    // How many copies: the count dialog, or 0 when cancelled.
+    // How many copies: the count dialog, bounded by the room the station has left, or 0 when
+    // cancelled or when the station is full (which is said).
     int askCount(const QString& caption, const QString& abbreviation);
+    // Whether the station may be replaced: asked when it holds terminals.
+    bool mayReplaceStation();
 
     bool m_created = false;
     bool m_menuOpen = false;

@@ -41,6 +41,10 @@ const std::array<CouplerType, 2>& couplerTypeTable();
 // The row of an index, or null for an index outside the table.
 const CouplerType* couplerType(uint32_t index);
 
+// A station holds at most this many terminals: coupler table 9 lists them in R1..R255, and no
+// register address reaches a position beyond.
+inline constexpr int kMaxTerminals = 255;
+
 struct OfflineStation {
     uint32_t couplerType = 0;
     std::vector<OfflineTerminal> terminals;   // in bus order

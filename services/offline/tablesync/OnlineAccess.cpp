@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "interfaces/ComError.h"
+#include "interfaces/DeviceFamily.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 
 namespace tvk::offline::sync {
@@ -34,6 +35,12 @@ bool isUnansweredCode(int32_t code)
     default:
         return false;
     }
+}
+
+// The coupler tables that refuse every write, whatever the write protection.
+bool isReadOnlyCouplerTable(int number)
+{
+    return number == family::kTypeListTable || number == family::kDiagnosticTable || number == family::kTableDirectory;
 }
 
 QString registers(int first, int last)
@@ -136,9 +143,11 @@ Result OnlineAccess::writeRegisters(OnlineTable& t, int first, int count)
     const int last = first + count - 1;
     Result result;
     auto notWritten = [&](int from, int to) {
-        return failed(ResultWriteFailed, QStringLiteral("The selected registers failed to upload. (%1, %2, Code = %3)")
-                                             .arg(place(t), registers(from, to))
-                                             .arg(static_cast<uint32_t>(m_lastError)));
+        Result r = failed(ResultWriteFailed, QStringLiteral("The selected registers failed to upload. (%1, %2, Code = %3)")
+                                                 .arg(place(t), registers(from, to))
+                                                 .arg(static_cast<uint32_t>(m_lastError)));
+        r.couplerProtected = !terminal && m_lastError == ComErrRegResponse && !isReadOnlyCouplerTable(channel);
+        return r;
     };
     if (!terminal || first > kCodeWordRegister || last < kCodeWordRegister) {
         if (write(t.pos, channel, first, count, buffer.data()) != 0)

@@ -147,7 +147,14 @@ Result RegisterDataFile::readTable(const xml::Node& element, RegisterTable& tabl
                 return {ResultFailed, QStringLiteral("Scan <Registers> failed\nRegister %1 lies beyond the table (length %2)")
                                           .arg(index)
                                           .arg(table.length)};
-            table.cells[static_cast<size_t>(index)] = RegisterCell{static_cast<uint16_t>(n.value & 0xFFFF), 1};
+            // A value no register holds is refused, not cut to 16 bits and restored so; a negative
+            // one is a signed register's two's complement.
+            if (n.overflow || n.value < -32768 || n.value > 65535)
+                return {ResultFailed, QStringLiteral("Scan <Registers> failed\nRegister %1: %2 is not a register value "
+                                                     "(-32768..65535)")
+                                          .arg(index)
+                                          .arg(values.mid(pos, n.end - pos).trimmed())};
+            table.cells[static_cast<size_t>(index)] = RegisterCell{static_cast<uint16_t>(n.value), 1};
             ++index;
             pos = n.end + 1;
         }

@@ -347,6 +347,7 @@ Result SyncFlows::restoreTable(OnlineTable& online, const RegisterTable& saved, 
     const int end = std::min(first + count, std::min(saved.length, RegisterTable::kCapacity));
     QStringList runs;
     QStringList refused;
+    bool protectedCoupler = false;
     int i = std::max(first, 0);
     while (i < end) {
         if (!saved.cells[static_cast<size_t>(i)].written) {
@@ -365,12 +366,16 @@ Result SyncFlows::restoreTable(OnlineTable& online, const RegisterTable& saved, 
             if (online.pos != 0 || r.code != ResultWriteFailed)
                 return r;
             refused << r.text;
+            protectedCoupler = protectedCoupler || r.couplerProtected;
         }
         runs << (i == last ? QString::number(i) : QString::number(i) + QStringLiteral("... ") + QString::number(last));
         i = last + 1;
     }
-    if (!refused.isEmpty())
-        return {ResultWriteFailed, refused.join(QStringLiteral("\r\n  "))};
+    if (!refused.isEmpty()) {
+        Result r{ResultWriteFailed, refused.join(QStringLiteral("\r\n  "))};
+        r.couplerProtected = protectedCoupler;
+        return r;
+    }
     return {ResultOk, runs.join(QStringLiteral(", "))};
 }
 
@@ -436,6 +441,7 @@ void SyncFlows::noteFailure(const Result& r)
         m_refusals << r.text;
     if (!r.unprotected.isEmpty())
         m_unprotected << r.unprotected;
+    m_couplerProtected = m_couplerProtected || r.couplerProtected;
 }
 
 void SyncFlows::clearFailures()
@@ -443,6 +449,7 @@ void SyncFlows::clearFailures()
     m_refusals.clear();
     m_unanswered.clear();
     m_unprotected.clear();
+    m_couplerProtected = false;
 }
 
 void SyncFlows::logFailures()
@@ -455,8 +462,15 @@ void SyncFlows::logFailures()
             m_progress.log(QStringLiteral("  ") + line + kCrLf);
     };
     list(QStringLiteral("Restore failed: the station refused these writes:"), m_refusals);
+    logProtectionHint();
     list(QStringLiteral("Restore failed: the station did not answer (is the link lost?):"), m_unanswered);
     list(QStringLiteral("The write protection of these terminal channels stays lifted:"), m_unprotected);
+}
+
+void SyncFlows::logProtectionHint()
+{
+    if (m_couplerProtected)
+        m_progress.log(QStringLiteral("  ") + couplerProtectionHint(m_language) + kCrLf);
 }
 
 SyncFlows::RestoreEnd SyncFlows::restoreStation()
@@ -554,6 +568,7 @@ void SyncFlows::restoreDeviceCommand(int savedDevice, int onlineDevice)
     m_progress.log(t(TxtRestore) + nameOf(device));
     const Result r = restoreDevice(savedDevice, nullptr, onlinePos);
     if (r.code == ResultPartly) {
+        logProtectionHint();
         m_progress.waitForClose();
     } else if (r.ok()) {
         m_progress.linger(750);
@@ -601,7 +616,9 @@ void SyncFlows::restoreTableCommand(int savedDevice, int savedTable, int onlineD
             box(m_owner, r.boxText(), MsgBox::Icon::Critical, MsgBox::Buttons::Ok);
             break;
         }
-        if (box(m_owner, r.boxText(), MsgBox::Icon::Exclamation, MsgBox::Buttons::RetryCancel) != MsgBox::Result::Retry)
+        const QString hint = r.couplerProtected ? QStringLiteral("\n\n") + couplerProtectionHint(m_language) : QString();
+        if (box(m_owner, r.boxText() + hint, MsgBox::Icon::Exclamation, MsgBox::Buttons::RetryCancel)
+            != MsgBox::Result::Retry)
             break;
     }
 }

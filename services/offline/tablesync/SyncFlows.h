@@ -121,6 +121,8 @@ private:
     void noteFailure(const Result& r);
     void clearFailures();
     void logFailures();
+    // Tells where to lift the coupler's write protection when the last flow met it.
+    void logProtectionHint();
 
     OnlineAccess& m_access;
     const OnlineTree& m_online;
@@ -133,6 +135,7 @@ private:
     QStringList m_refusals;
     QStringList m_unanswered;
     QStringList m_unprotected;
+    bool m_couplerProtected = false;   // a coupler table was refused by its write protection
 };
 
 } // namespace tvk::offline::sync

@@ -31,6 +31,8 @@ struct Result {
     // A terminal channel ("Pos 4, Channel 0") whose write bracket could not be closed: its write
     // protection stays lifted.
     QString unprotected;
+    // A write of a coupler table refused as a coupler refuses it while its write protection is on.
+    bool couplerProtected = false;
 
     Result() = default;
     Result(int32_t c, QString t = {}) : code(c), text(std::move(t)) {}

@@ -39,4 +39,14 @@ QString text(int pair, int language)
     return QString::fromUtf8(kTexts[pair][language == 1 ? 1 : 0]);
 }
 
+QString couplerProtectionHint(int language)
+{
+    // The menu path and the button caption of the coupler's service functions, as they read.
+    if (language == 1)
+        return QStringLiteral("Der Schreibschutz des Kopplers ist gesetzt. Heben Sie ihn unter Online > Koppler > Dienste "
+                              "mit der Schaltfläche \"Reset Schreibschutz\" auf und übertragen Sie dann erneut.");
+    return QStringLiteral("The coupler's write protection is on. Lift it under Online > Coupler > Services... with the "
+                          "button \"Write protection abolished\", then restore again.");
+}
+
 } // namespace tvk::offline::sync

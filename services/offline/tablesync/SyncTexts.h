@@ -19,6 +19,10 @@ QString text(int pair, int language);
 // The language index of a host's LanguageId: German only for 7.
 inline int languageOf(int languageId) { return languageId == 7 ? 1 : 0; }
 
+// What a restore says when the coupler refused its tables because its write protection is on: where
+// the user lifts it (the coupler's service functions), in the language of the index.
+QString couplerProtectionHint(int language);
+
 // Caption of every message box of the table synchroniser.
 inline QString caption() { return QStringLiteral("TableSync"); }
 

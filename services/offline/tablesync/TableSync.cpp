@@ -1,9 +1,9 @@
 #include "services/offline/tablesync/TableSync.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QCloseEvent>
-#include <QFileDialog>
+#include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/devcom/HvService.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
@@ -324,8 +325,7 @@ std::optional<QString> TableSync::saveFileName(const QString& current)
 {
     if (fileChooser())
         return fileChooser()(true, current);
-    const QString name = QFileDialog::getSaveFileName(this, QString(), current,
-                                                      text(TxtXmlFilter, m_language) + QStringLiteral(";;"));
+    const QString name = forms::getSaveFileName(this, QString(), current, text(TxtXmlFilter, m_language) + QStringLiteral(";;"));
     if (name.isEmpty())
         return std::nullopt;
     return name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive) || QFileInfo(name).suffix().size() > 0
@@ -337,7 +337,8 @@ std::optional<QString> TableSync::openFileName(const QString& current)
 {
     if (fileChooser())
         return fileChooser()(false, current);
-    const QString name = QFileDialog::getOpenFileName(this, QString(), current, QStringLiteral("XML Files (*.xml)"));
+    const QString name = forms::getOpenFileName(this, QString(), QStringLiteral("XML Files (*.xml)"),
+                                                QFileInfo(current).isAbsolute() ? QFileInfo(current).absolutePath() : QString());
     if (name.isEmpty())
         return std::nullopt;
     return name;

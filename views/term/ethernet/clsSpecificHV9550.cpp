@@ -1,5 +1,6 @@
 #include "views/term/ethernet/clsSpecificHV9550.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -279,15 +280,12 @@ void clsSpecificHV9550::report(const QString& text)
     setCaption(this, QStringLiteral("lblWarning"), text);
 }
 
-void clsSpecificHV9550::readTable(int number, Table& image)
+void clsSpecificHV9550::readTable(int number, Table& image, int32_t& count)
 {
     clsConvertXml convert;
-    int32_t count = 0;
     convert.GetTableLength(deviceNode(), number, count);
-    if (count <= 0)
-        return;
     try {
-        const int32_t err = devCom()->VbRegSyncReadReq(0, number, 0, count, image.data());
+        const int32_t err = devCom()->VbRegSyncReadReq(0, number, 0, std::max(count, 0), image.data());
         if (err != ComErrNo)
             report(pick(QStringLiteral("Tabelle %1 nicht gelesen (%2)"), QStringLiteral("Table %1 not read (%2)"))
                        .arg(number)
@@ -340,9 +338,9 @@ void clsSpecificHV9550::DataToView()
         return;
     }
     forms::Hourglass hourglass;
-    readTable(0, m_tab0);
-    readTable(kStateTable, m_tab121);
-    readTable(kProfiNetTable, m_tab122);
+    readTable(0, m_tab0, m_count0);
+    readTable(kStateTable, m_tab121, m_count121);
+    readTable(kProfiNetTable, m_tab122, m_count122);
 
     const bool inState = netIdInStateTable(m_model);
     const Table& netTable = inState ? m_tab121 : m_tab0;
@@ -418,7 +416,7 @@ void clsSpecificHV9550::DataToView()
     }
     if (shown != SwitchMode::BootP)
         setEnabledAll({"fraDHCP"}, true);
-    readTable(kStateTable, m_tab121);
+    readTable(kStateTable, m_tab121, m_count121);
     if ((m_tab121[0] & 0xFFFF) != family::kIdentWord) {
         if (status) {
             status->setText(inProcessText(shown));

@@ -33,7 +33,10 @@ private:
     void buildCouplerFrame(QGroupBox* frame0);
     void buildModuleFrame(QGroupBox* frame0);
     void render();
-    void readTable(int number, Table& image);
+    // Reads the table from register 0 into its image, as many registers as the description gives:
+    // a table listed without a length keeps the count it had (0 at first), and a count of 0 is
+    // read as a window of no registers.
+    void readTable(int number, Table& image, int32_t& count);
     void showAddress(int firstField, int32_t r0, int32_t r1);
     void clearInUse();
     void report(const QString& text);
@@ -50,6 +53,9 @@ private:
     Table m_tab0{};
     Table m_tab121{};
     Table m_tab122{};
+    int32_t m_count0 = 0;
+    int32_t m_count121 = 0;
+    int32_t m_count122 = 0;
     NameEntry m_name{19};
 };
 

@@ -1,0 +1,148 @@
+// Where a view opens: beside the station graphics, wholly inside the document area, and, where the
+// area has room, as wide as its contents, so that a page's Apply and Cancel show without scrolling.
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "ProgramSession.h"
+#include "app/shell/DocumentPlacement.h"
+#include "app/station/frmDocument.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/Twips.h"
+#include "support/SimProcess.h"
+#include "viewkit/ScrolledWindow.h"
+
+namespace tvk::test {
+
+namespace {
+
+using app::DocumentPlacement;
+
+class ViewPlacement : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ProgramSession::loadComponentLibraries(); }
+};
+
+// The main window brought to a size in pixels (as on a screen that has room for it), then a login.
+void login(ProgramSession& session, int width, int height)
+{
+    session.window()->resize(width, height);
+    QCoreApplication::processEvents();
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+    ASSERT_TRUE(session.clickOnlineItem(1));
+    ASSERT_TRUE(session.online()) << session.reportLines().join(QLatin1Char('\n')).toStdString();
+}
+
+QMdiSubWindow* subOf(QWidget* doc)
+{
+    return doc ? qobject_cast<QMdiSubWindow*>(doc->parentWidget()) : nullptr;
+}
+
+QRect areaRect(const ProgramSession& session)
+{
+    return QRect(QPoint(0, 0), session.window()->mdiArea()->viewport()->size());
+}
+
+} // namespace
+
+TEST(DocumentPlacementRules, SizedThenCascadedInsideAndGrownToItsContents)
+{
+    const QSize area(1000, 700);
+    EXPECT_EQ(DocumentPlacement::initialSize(area), QSize(750, 525));
+    EXPECT_EQ(DocumentPlacement::initialSize(QSize(300, 200)), QSize(300, 200));   // never beyond the area
+
+    const struct {
+        QSize size;
+        int openBefore;
+        QRect expected;
+    } cascades[] = {
+        {{750, 525}, 0, {0, 0, 750, 525}},
+        {{750, 525}, 1, {24, 24, 750, 525}},
+        {{750, 525}, 20, {250, 175, 750, 525}},   // moved back inside, not cut
+        {{1000, 700}, 3, {0, 0, 1000, 700}},
+        {{1200, 900}, 1, {0, 0, 1000, 700}},      // larger than the area: the area's size
+    };
+    for (const auto& c : cascades)
+        EXPECT_EQ(DocumentPlacement::cascade(area, c.size, c.openBefore, 24), c.expected) << c.openBefore;
+
+    const struct {
+        QRect window;
+        QSize shown;
+        QSize contents;
+        QRect expected;
+    } grown[] = {
+        // Contents that fit: the window stays as it is.
+        {{24, 24, 750, 525}, {700, 480}, {600, 400}, {24, 24, 750, 525}},
+        // Wider contents: grown by what is missing and moved back inside.
+        {{24, 24, 750, 525}, {700, 480}, {900, 400}, {24, 24, 950, 525}},
+        {{100, 24, 750, 525}, {700, 480}, {900, 400}, {50, 24, 950, 525}},
+        // Wider than the area has room for: the area's width; the height makes room for the bar.
+        {{24, 24, 750, 525}, {700, 480}, {1500, 400}, {0, 24, 1000, 525}},
+        // Taller than the area: the area's height, and the width makes room for the vertical bar.
+        {{24, 24, 750, 525}, {700, 480}, {700, 2000}, {24, 0, 767, 700}},
+    };
+    for (const auto& g : grown)
+        EXPECT_EQ(DocumentPlacement::grownToContents(area, g.window, g.shown, g.contents, 17), g.expected)
+            << g.contents.width() << "x" << g.contents.height();
+}
+
+TEST_F(ViewPlacement, AViewOpenedBesideTheStationGraphicsLiesInsideTheArea)
+{
+    SimProcess sim(QStringLiteral("demo.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    ProgramSession session(serialChannelTo(sim));
+    ASSERT_NO_FATAL_FAILURE(session.start());
+    ASSERT_NO_FATAL_FAILURE(login(session, 1333, 966));
+    // The station graphics are open after the login.
+    ASSERT_EQ(session.window()->documentWindows().size(), 1);
+
+    QTreeWidgetItem* settings = session.viewNode(QStringLiteral("TvkTerm.clsQT2752"), QStringLiteral("0"), 4);
+    ASSERT_TRUE(settings);
+    session.doubleClick(settings);
+    const auto docs = session.viewDocuments();
+    ASSERT_EQ(docs.size(), 1);
+    QMdiSubWindow* sub = subOf(docs[0]);
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(session.window()->documentWindows().size(), 2) << "the graphics stay open beside the view";
+    EXPECT_TRUE(areaRect(session).contains(sub->geometry()))
+        << sub->geometry().x() << "," << sub->geometry().y() << " " << sub->width() << "x" << sub->height()
+        << " in " << areaRect(session).width() << "x" << areaRect(session).height();
+    EXPECT_GT(sub->x(), 0) << "cascaded from the graphics window, not on top of it";
+}
+
+TEST_F(ViewPlacement, AWidePageOpensAtItsContentsWidthWhereTheAreaHasRoom)
+{
+    SimProcess sim(QStringLiteral("measure.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    // German, where the page's texts are longest.
+    ProgramSession session(serialChannelTo(sim));
+    session.environment().setMachineValue(QStringLiteral("Language"), QStringLiteral("0"));
+    ASSERT_NO_FATAL_FAILURE(session.start());
+    ASSERT_NO_FATAL_FAILURE(login(session, 1600, 1000));
+
+    QTreeWidgetItem* page = session.viewNode(QStringLiteral("TvkTermHw.configQT3912"), QStringLiteral("0"), 1);
+    ASSERT_TRUE(page);
+    session.doubleClick(page);
+    const auto docs = session.viewDocuments();
+    ASSERT_EQ(docs.size(), 1);
+    QMdiSubWindow* sub = subOf(docs[0]);
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(areaRect(session).contains(sub->geometry()));
+    auto* scrolled = docs[0]->findChild<ScrolledWindow*>();
+    ASSERT_TRUE(scrolled);
+    int right = 0;
+    int bottom = 0;
+    ASSERT_TRUE(scrolled->contentsExtent(right, bottom));
+    EXPECT_GE(scrolled->width(), forms::twipsToPixels(right)) << "the page shows its whole width";
+    for (const char* name : {"cmdApply", "cmdCancel"}) {
+        auto* button = docs[0]->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        const QRect inScrolled(button->mapTo(scrolled, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(scrolled->rect().contains(inScrolled)) << name << " shows without scrolling";
+    }
+}
+
+} // namespace tvk::test
