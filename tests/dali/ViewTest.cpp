@@ -5,12 +5,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
@@ -22,6 +24,7 @@
 #include "DaliFixture.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
 #include "platform/forms/Twips.h"
@@ -557,6 +560,46 @@ TEST_F(DaliView, ACellTheArchiveCannotTakeEndsSaveAndDownloadWithTheErrorBox)
     const QByteArray text = f.readAll();
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     EXPECT_TRUE(text.contains("<scene id=\"0\" lightlevel=\"40\"/>"));
+}
+
+// The archive's file dialogs open where the program's file dialogs open (the folder last chosen, at
+// first the user's data folder), never in the process's current folder; Save adds the extension.
+TEST_F(DaliView, TheArchivesFileDialogsOpenInTheDialogFolder)
+{
+    open(QStringLiteral("3:1"));
+    ctl<QTableWidget>("gridScenes")->setItem(3, 1, new QTableWidgetItem(QStringLiteral("77")));
+    QTemporaryDir dir;
+    forms::rememberChosenFile(dir.filePath(QStringLiteral("before.xml")));
+    QString opened;
+    auto answer = [&opened](const QString& name) {
+        auto* poll = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, name, &opened] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) {
+                if (++*tries > 300)
+                    poll->deleteLater();
+                return;
+            }
+            poll->deleteLater();
+            opened = QDir(dialog->directory()).absolutePath();
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        poll->start(10);
+    };
+    answer(QStringLiteral("line"));
+    chooseArchiveCommand("mnuArchivOptionsSave");
+    EXPECT_EQ(opened, QDir(dir.path()).absolutePath());
+    ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("line.xml"))));
+
+    ctl<QTableWidget>("gridScenes")->setItem(3, 1, new QTableWidgetItem(QString()));
+    opened.clear();
+    answer(dir.filePath(QStringLiteral("line.xml")));
+    chooseArchiveCommand("mnuArchivOptionsLoad");
+    EXPECT_EQ(opened, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(ctl<QTableWidget>("gridScenes")->item(3, 1)->text(), QStringLiteral("77"));
+    forms::forgetChosenFolder();
 }
 
 TEST_F(DaliView, TheArchivesLineCommandsAreRefusedInDsiMode)

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QMenu>
 
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "viewkit/ScrolledWindow.h"
@@ -153,14 +154,21 @@ void configMain::cmdArchivOptions_Click()
     const QPoint at = mapToGlobal(QPoint(forms::twipsToPixels(400), forms::twipsToPixels(8560)));
     QAction* chosen = menu.exec(at);
     const QString filter = QStringLiteral("XML File (*.xml)");
+    // The dialogs open where the program's file dialogs open, never in the current folder by chance.
     if (chosen == load) {
-        const QString path = QFileDialog::getOpenFileName(this, daliText(5132), QString(), filter);
+        const QString path = forms::getOpenFileName(this, daliText(5132), filter);
         if (!path.isEmpty())
             archiveLoad(path);
     } else if (chosen == save) {
-        const QString path = QFileDialog::getSaveFileName(this, daliText(5133), QString(), filter);
-        if (!path.isEmpty())
-            archiveSave(path);
+        QFileDialog dialog(this, daliText(5133), QString(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("xml"));
+        forms::openInDialogFolder(dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        const QString path = dialog.selectedFiles().first();
+        forms::rememberChosenFile(path);
+        archiveSave(path);
     } else if (chosen == download) {
         archiveDownload();
     } else if (chosen == upload) {
