@@ -435,7 +435,13 @@ void ScopePage::setBoxFilling(std::vector<int> order, int step)
 
 bool ScopePage::fillBoxes()
 {
-    for (const int box : m_boxOrder) {
+    // The page's order; without one, the order the boxes were made in.
+    std::vector<int> order = m_boxOrder;
+    if (order.empty()) {
+        for (const Box& b : m_boxes)
+            order.push_back(b.spec.box);
+    }
+    for (const int box : order) {
         const auto it = std::find_if(m_boxes.begin(), m_boxes.end(), [box](const Box& b) { return b.spec.box == box; });
         if (it == m_boxes.end())
             continue;
