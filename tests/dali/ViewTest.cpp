@@ -1,5 +1,6 @@
 // The DALI main view against the simulated DALI master: entry, options, scan, addressing, the
 // sub-views and the known-device list it keeps in the registry.
+#include <functional>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -98,19 +99,29 @@ protected:
         }
         EXPECT_FALSE(t->isActive()) << name;
     }
-    // Opens the archive page's options menu and chooses the command with this name.
-    void chooseArchiveCommand(const char* name)
+    // Runs answer on the first widget of type T that find gives while it is visible (a popup menu,
+    // a modal dialog), within two seconds.
+    template <class T>
+    static void whenShown(std::function<QWidget*()> find, std::function<void(T*)> answer)
     {
         auto* poll = new QTimer;
         auto tries = std::make_shared<int>(0);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, name] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible()) {
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, find, answer] {
+            auto* w = qobject_cast<T*>(find());
+            if (!w || !w->isVisible()) {
                 if (++*tries > 200)
                     poll->deleteLater();
                 return;
             }
             poll->deleteLater();
+            answer(w);
+        });
+        poll->start(10);
+    }
+    // Opens the archive page's options menu and chooses the command with this name.
+    void chooseArchiveCommand(const char* name)
+    {
+        whenShown<QMenu>([] { return QApplication::activePopupWidget(); }, [name](QMenu* menu) {
             for (QAction* a : menu->actions())
                 if (a->objectName() == QLatin1String(name)) {
                     menu->setActiveAction(a);
@@ -120,7 +131,6 @@ protected:
             ADD_FAILURE() << "no menu command " << name;
             menu->close();
         });
-        poll->start(10);
         click("cmdArchivOptions");
     }
     QTreeWidgetItem* node(const QString& key)
@@ -571,22 +581,13 @@ TEST_F(DaliView, TheArchivesFileDialogsOpenInTheDialogFolder)
     QTemporaryDir dir;
     forms::rememberChosenFile(dir.filePath(QStringLiteral("before.xml")));
     QString opened;
+    // Types the name into the file dialog that opens, as the user does, and notes its folder.
     auto answer = [&opened](const QString& name) {
-        auto* poll = new QTimer;
-        auto tries = std::make_shared<int>(0);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, name, &opened] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible()) {
-                if (++*tries > 300)
-                    poll->deleteLater();
-                return;
-            }
-            poll->deleteLater();
+        whenShown<QFileDialog>([] { return QApplication::activeModalWidget(); }, [&opened, name](QFileDialog* dialog) {
             opened = QDir(dialog->directory()).absolutePath();
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
             static_cast<QDialog*>(dialog)->accept();
         });
-        poll->start(10);
     };
     answer(QStringLiteral("line"));
     chooseArchiveCommand("mnuArchivOptionsSave");
