@@ -123,7 +123,13 @@ uint16_t CanOpenCoupler::defaultCobId(int direction, int n) const
     static const uint16_t rx[12] = {0, 0x200, 0x300, 0x400, 0x500, 0x780, 0x240, 0x340, 0x440, 0x540, 0x640, 0x740};
     if (n < 0 || n > 11)
         return 0;
-    return static_cast<uint16_t>((direction == 1 ? tx[n] : rx[n]) + nodeId);
+    return cobIdOf(direction == 1 ? tx[n] : rx[n]);
+}
+
+uint16_t CanOpenCoupler::cobIdOf(uint16_t base) const
+{
+    // A COB id is 16 bits of base plus node id; a node id read from an archive may be any number.
+    return static_cast<uint16_t>(base + static_cast<uint32_t>(nodeId));
 }
 
 std::vector<CanPdo> CanOpenCoupler::buildPdos(bool transmit, const std::array<int, kPdoKinds>& items, int digitalBits,
@@ -242,8 +248,8 @@ void CanOpenCoupler::calcPdoLayout()
     outputImageSize = rxPdoCount * 64;
     nodeParams.flags |= 0x80;
     nodeParams.profile = 401;
-    nodeParams.emergencyCobId = static_cast<uint16_t>(0x80 + nodeId);
-    nodeParams.guardCobId = static_cast<uint16_t>(0x700 + nodeId);
+    nodeParams.emergencyCobId = cobIdOf(0x80);
+    nodeParams.guardCobId = cobIdOf(0x700);
 
     buildSdoList();
 
@@ -478,8 +484,8 @@ void CanOpenCoupler::serialize(Archive& ar)
             sdoList.push_back({static_cast<uint16_t>(getLe(r, 0, 2)), static_cast<uint8_t>(getLe(r, 2, 1)),
                                static_cast<uint16_t>(getLe(r, 4, 2)), getLe(r, 8, 4)});
         }
-        nodeParams.emergencyCobId = static_cast<uint16_t>(0x80 + nodeId);
-        nodeParams.guardCobId = static_cast<uint16_t>(0x700 + nodeId);
+        nodeParams.emergencyCobId = cobIdOf(0x80);
+        nodeParams.guardCobId = cobIdOf(0x700);
     }
     if (generatedSdoCount < 0 || generatedSdoCount > static_cast<int>(sdoList.size()))
         ar.fail(ArchiveError::Generic,

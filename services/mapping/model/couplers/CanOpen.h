@@ -105,6 +105,8 @@ public:
     int pdoKind(int bits, int group) const;
     // The COB-ID a PDO number n (0..11) has by default; 0 for other numbers. Direction 1 transmit.
     uint16_t defaultCobId(int direction, int n) const;
+    // base + node id, kept to the 16 bits of a COB id.
+    uint16_t cobIdOf(uint16_t base) const;
     void calcPdoLayout();
     // Enters every PDO's COB-ID into the map; false at the first one that is taken.
     bool registerCobIds(std::unordered_map<uint16_t, const CanOpenCoupler*>& map) const;
