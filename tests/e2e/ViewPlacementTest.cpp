@@ -36,6 +36,18 @@ void login(ProgramSession& session, int width, int height)
     ASSERT_TRUE(session.online()) << session.reportLines().join(QLatin1Char('\n')).toStdString();
 }
 
+// Opens the view of the device at pos by a double click on its tree entry; its document window,
+// or nothing when not one view opened.
+app::frmDocument* openView(ProgramSession& session, const char* progId, int pos)
+{
+    QTreeWidgetItem* node = session.viewNode(QLatin1String(progId), QStringLiteral("0"), pos);
+    if (!node)
+        return nullptr;
+    session.doubleClick(node);
+    const auto docs = session.viewDocuments();
+    return docs.size() == 1 ? docs[0] : nullptr;
+}
+
 QMdiSubWindow* subOf(QWidget* doc)
 {
     return doc ? qobject_cast<QMdiSubWindow*>(doc->parentWidget()) : nullptr;
@@ -99,12 +111,7 @@ TEST_F(ViewPlacement, AViewOpenedBesideTheStationGraphicsLiesInsideTheArea)
     // The station graphics are open after the login.
     ASSERT_EQ(session.window()->documentWindows().size(), 1);
 
-    QTreeWidgetItem* settings = session.viewNode(QStringLiteral("TvkTerm.clsQT2752"), QStringLiteral("0"), 4);
-    ASSERT_TRUE(settings);
-    session.doubleClick(settings);
-    const auto docs = session.viewDocuments();
-    ASSERT_EQ(docs.size(), 1);
-    QMdiSubWindow* sub = subOf(docs[0]);
+    QMdiSubWindow* sub = subOf(openView(session, "TvkTerm.clsQT2752", 4));
     ASSERT_TRUE(sub);
     EXPECT_EQ(session.window()->documentWindows().size(), 2) << "the graphics stay open beside the view";
     EXPECT_TRUE(areaRect(session).contains(sub->geometry()))
@@ -123,22 +130,18 @@ TEST_F(ViewPlacement, AWidePageOpensAtItsContentsWidthWhereTheAreaHasRoom)
     ASSERT_NO_FATAL_FAILURE(session.start());
     ASSERT_NO_FATAL_FAILURE(login(session, 1600, 1000));
 
-    QTreeWidgetItem* page = session.viewNode(QStringLiteral("TvkTermHw.configQT3912"), QStringLiteral("0"), 1);
-    ASSERT_TRUE(page);
-    session.doubleClick(page);
-    const auto docs = session.viewDocuments();
-    ASSERT_EQ(docs.size(), 1);
-    QMdiSubWindow* sub = subOf(docs[0]);
+    app::frmDocument* doc = openView(session, "TvkTermHw.configQT3912", 1);
+    QMdiSubWindow* sub = subOf(doc);
     ASSERT_TRUE(sub);
     EXPECT_TRUE(areaRect(session).contains(sub->geometry()));
-    auto* scrolled = docs[0]->findChild<ScrolledWindow*>();
+    auto* scrolled = doc->findChild<ScrolledWindow*>();
     ASSERT_TRUE(scrolled);
     int right = 0;
     int bottom = 0;
     ASSERT_TRUE(scrolled->contentsExtent(right, bottom));
     EXPECT_GE(scrolled->width(), forms::twipsToPixels(right)) << "the page shows its whole width";
     for (const char* name : {"cmdApply", "cmdCancel"}) {
-        auto* button = docs[0]->findChild<QAbstractButton*>(QLatin1String(name));
+        auto* button = doc->findChild<QAbstractButton*>(QLatin1String(name));
         ASSERT_TRUE(button) << name;
         const QRect inScrolled(button->mapTo(scrolled, QPoint(0, 0)), button->size());
         EXPECT_TRUE(scrolled->rect().contains(inScrolled)) << name << " shows without scrolling";
