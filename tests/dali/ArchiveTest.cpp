@@ -57,8 +57,8 @@ TEST(DaliArchive, TheFileDeclaresItsEncoding)
 }
 
 // A number in a cell that the file or the line cannot take (a scene level beyond a byte, a group
-// beyond a 16-bit number in the file or a byte on the line) is a fault of the grids: nothing is
-// saved or sent. Texts that are no number ("?" of an upload, an emptied cell) are left out as ever.
+// beyond a 16-bit number in the file or a byte on the line), or a text that is no number, is a fault
+// of the grids: nothing is saved or sent. The "?" of an upload and an emptied cell are no fault.
 TEST(DaliArchive, ANumberACellCannotTakeIsAFaultAndNamesTheCell)
 {
     struct Case {
@@ -68,6 +68,7 @@ TEST(DaliArchive, ANumberACellCannotTakeIsAFaultAndNamesTheCell)
         bool savable;
         bool downloadable;
         int min, max;   // the range the fault names
+        bool noNumber = false;
     };
     const Case cases[] = {
         {"a scene level of 256", false, "256", false, false, 0, 255},
@@ -78,8 +79,11 @@ TEST(DaliArchive, ANumberACellCannotTakeIsAFaultAndNamesTheCell)
         {"a group of 300: a member in the file, no byte on the line", true, "300", true, false, 0, 255},
         {"a group of -1", true, "-1", true, false, 0, 255},
         {"a group of 70000", true, "70000", false, false, -32768, 32767},
-        {"no number", false, "abc", true, true, 0, 0},
+        {"no number", false, "abc", false, false, 0, 0, true},
+        {"no number in a group cell", true, "x1", false, false, 0, 0, true},
+        {"a sign alone", false, "-", false, false, 0, 0, true},
         {"no answer", true, "?", true, true, 0, 0},
+        {"no answer to a scene query", false, "?", true, true, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,12 +101,13 @@ TEST(DaliArchive, ANumberACellCannotTakeIsAFaultAndNamesTheCell)
             EXPECT_EQ(fault->group, c.group);
             const int max = use == ArchiveUse::Save || !c.group ? c.max : 255;
             const int min = use == ArchiveUse::Save || !c.group ? c.min : 0;
-            EXPECT_EQ(fault->text(false), QStringLiteral("%1 %2 of address 9: \"%3\" is not between %4 and %5")
+            const QString reason = c.noNumber ? QStringLiteral("is not a number")
+                                              : QStringLiteral("is not between %1 and %2").arg(min).arg(max);
+            EXPECT_EQ(fault->noNumber, c.noNumber);
+            EXPECT_EQ(fault->text(false), QStringLiteral("%1 %2 of address 9: \"%3\" %4")
                                              .arg(c.group ? QStringLiteral("Group") : QStringLiteral("Scene"))
                                              .arg(4)
-                                             .arg(QLatin1String(c.text))
-                                             .arg(min)
-                                             .arg(max));
+                                             .arg(QLatin1String(c.text), reason));
         }
     }
     ArchiveGrids grids;
@@ -257,7 +262,6 @@ TEST_F(DaliArchiveLine, DownloadWritesWhatTheCellsSayAndLeavesTheRest)
         {"0", 1, 0, 0},         // level 0; not a member
         {"", 1, 255, 1},        // not in the scene; an unread group cell is left
         {"?", 1, 100, 1},       // no answer at the upload: left
-        {"abc", 1, 100, 1},     // not a number: left
         {"1", 0, 1, 1},
         {"2", 0, 2, 1},         // any number but 0 makes a member
         {"77", 0, 100, 1},      // the DTR of 77 is refused: nothing stored as the scene
@@ -280,17 +284,19 @@ TEST_F(DaliArchiveLine, DownloadWritesWhatTheCellsSayAndLeavesTheRest)
     EXPECT_EQ(std::count(progress.begin(), progress.end(), 2 * 32 + 16 + 15), 1);
     EXPECT_EQ(progress.back(), 63 * 32);
 
-    // A cell that holds no byte ends the download before anything is sent.
+    // A cell that holds no byte, or no number, ends the download before anything is sent.
     for (const bool group : {false, true}) {
-        SCOPED_TRACE(group ? "group" : "scene");
-        (group ? grids.groups : grids.scenes)[40][3] = QStringLiteral("300");
-        line().frames.clear();
-        progress.clear();
-        EXPECT_FALSE(downloadArchive(m_link, grids, [&](int step) { progress.push_back(step); return true; }, &error));
-        EXPECT_TRUE(line().frames.empty());
-        EXPECT_TRUE(progress.empty());
-        EXPECT_TRUE(error.contains(QStringLiteral("\"300\""))) << error.toStdString();
-        (group ? grids.groups : grids.scenes)[40][3] = QString();
+        for (const char* cell : {"300", "abc"}) {
+            SCOPED_TRACE(std::string(group ? "group " : "scene ") + cell);
+            (group ? grids.groups : grids.scenes)[40][3] = QString::fromLatin1(cell);
+            line().frames.clear();
+            progress.clear();
+            EXPECT_FALSE(downloadArchive(m_link, grids, [&](int step) { progress.push_back(step); return true; }, &error));
+            EXPECT_TRUE(line().frames.empty());
+            EXPECT_TRUE(progress.empty());
+            EXPECT_TRUE(error.contains(QStringLiteral("\"%1\"").arg(QLatin1String(cell)))) << error.toStdString();
+            (group ? grids.groups : grids.scenes)[40][3] = QString();
+        }
     }
 }
 

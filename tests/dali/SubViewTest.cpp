@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "DaliFixture.h"
@@ -17,6 +18,7 @@
 #include "views/dali/protocol/DaliTexts.h"
 #include "views/dali/subviews/Commands.h"
 #include "views/dali/subviews/Groups.h"
+#include "views/dali/subviews/LightControl.h"
 #include "views/dali/subviews/Scenes.h"
 #include "views/dali/subviews/Variables.h"
 
@@ -156,33 +158,22 @@ TEST_F(DaliPages, CommandsPageStartsOnBroadcastAndDirectArcPower)
     }
 }
 
-TEST_F(DaliPages, CommandsAddressBoxesCorrectWhatIsTyped)
+TEST_F(DaliPages, CommandsSendToTheAddressTyped)
 {
     open(QStringLiteral("12:1"));
     auto page = host<configCommands>();
-    const struct {
-        const char* box;
-        const char* typed;
-        const char* shown;
-        int stored;
-    } rows[] = {{"txtGroupId", "99", "15", 15}, {"txtShortAddr", "70", "63", 63}, {"txtShortAddr", "-3", "0", 0},
-                {"txtShortAddr", "12", "12", 12}, {"txtShortAddr", "x", "12", 12},  {"txtGroupId", ".5", "0", 0},
-                {"txtShortAddr", "", "", 0}};
-    for (const auto& r : rows) {
-        ctl<QLineEdit>(page.get(), r.box)->setText(QString::fromLatin1(r.typed));
-        EXPECT_EQ(ctl<QLineEdit>(page.get(), r.box)->text(), QString::fromLatin1(r.shown)) << r.box << " " << r.typed;
-        EXPECT_EQ(QLatin1String(r.box) == QLatin1String("txtGroupId") ? page->group() : page->shortAddr(), r.stored) << r.typed;
-    }
-
-    // The short address left empty sends to 0; "Off" to short address 12 reaches that ballast only.
     ctl<QAbstractButton>(page.get(), "Option3")->click();
     EXPECT_TRUE(ctl<QLineEdit>(page.get(), "txtShortAddr")->isEnabled());
     EXPECT_FALSE(ctl<QLineEdit>(page.get(), "txtGroupId")->isEnabled());
     ctl<QComboBox>(page.get(), "cboCommand")->setCurrentIndex(1);
     ctl<QAbstractButton>(page.get(), "btnSendDALICommand")->click();
     EXPECT_EQ(commands().back(), sent(0, 0, kShort, 0));
+
+    // "Off" to short address 12 reaches that ballast only.
     ctl<QLineEdit>(page.get(), "txtShortAddr")->setText(QStringLiteral("12"));
+    EXPECT_EQ(page->shortAddr(), 12);
     ctl<QAbstractButton>(page.get(), "btnSendDALICommand")->click();
+    EXPECT_EQ(commands().back(), sent(0, 0, kShort, 12));
     EXPECT_EQ(line().frames.back(), 0x1900);
     EXPECT_EQ(line().byShortAddress(12)->actualLevel, 0);
 }
@@ -200,22 +191,19 @@ TEST_F(DaliPages, CommandsDataBoxAndSliderFollowEachOther)
     EXPECT_EQ(box->text(), QStringLiteral("255"));
     EXPECT_EQ(hex->text(), QStringLiteral("FF"));
 
-    box->setText(QStringLiteral("300"));
-    EXPECT_EQ(page->data(), 0);
-    EXPECT_EQ(box->text(), QStringLiteral("0"));
-    EXPECT_EQ(slider->value(), slider->maximum()) << "the bottom end";
-
-    for (const auto& [typed, shown] : {std::pair{"2.5", "2"}, std::pair{"3.5", "4"}, std::pair{"x", "4"}}) {
-        box->setText(QString::fromLatin1(typed));
-        EXPECT_EQ(box->text(), QString::fromLatin1(shown)) << typed;
-    }
     box->setText(QStringLiteral("200"));
+    EXPECT_EQ(page->data(), 200);
     EXPECT_EQ(slider->value(), 55);
     EXPECT_EQ(hex->text(), QStringLiteral("C8"));
+    box->setText(QStringLiteral("007"));
+    EXPECT_EQ(box->text(), QStringLiteral("7")) << "a number taken is shown plain";
+    EXPECT_EQ(hex->text(), QStringLiteral("7"));
+
+    // The slider fills an emptied box.
     box->setText(QString());
+    slider->setValue(slider->maximum());   // the bottom end
+    EXPECT_EQ(box->text(), QStringLiteral("0"));
     EXPECT_EQ(page->data(), 0);
-    EXPECT_EQ(slider->value(), 255);
-    EXPECT_EQ(box->text(), QStringLiteral("0")) << "the slider writes the value back";
     EXPECT_EQ(hex->text(), QStringLiteral("0"));
 
     auto* dsi = ctl<QLineEdit>(page.get(), "txtDSIDataDec");
@@ -376,29 +364,6 @@ TEST_F(DaliPages, ScenesAreReadWithTheirPercentages)
     EXPECT_EQ(ctl<QLineEdit>(page.get(), "txtValue")->text(), QStringLiteral("0"));
 }
 
-TEST_F(DaliPages, ScenesEditorCorrectsTextAndPreviewsOnce)
-{
-    open(QStringLiteral("5:1"));
-    auto page = host<configScenes>(5);
-    auto* box = ctl<QLineEdit>(page.get(), "txtValue");
-    auto* slider = ctl<QSlider>(page.get(), "sliValue");
-    const struct {
-        const char* typed;
-        const char* shown;
-        int slider;
-    } rows[] = {{"300", "255", 255}, {"-4", "0", 0}, {"120", "120", 120}, {"ab", "0", 0}, {"200", "200", 200},
-                {"", "0", 0}, {"", "", 0}, {"9e9", "0", 0}};
-    for (const auto& r : rows) {
-        m_events.clear();
-        box->setText(QString::fromLatin1(r.typed));
-        EXPECT_EQ(box->text(), QString::fromLatin1(r.shown)) << r.typed;
-        EXPECT_EQ(slider->value(), r.slider) << r.typed;
-        ASSERT_EQ(commands().size(), 1u) << r.typed;
-        EXPECT_EQ(commands().back(), sent(-1, r.slider, kShort, 5)) << r.typed;
-    }
-    EXPECT_EQ(line().byShortAddress(5)->actualLevel, 0);
-}
-
 TEST_F(DaliPages, ScenesAreStoredThroughTheDtr)
 {
     open(QStringLiteral("5:1"));
@@ -532,28 +497,6 @@ TEST_F(DaliPages, VariablesWithoutAnAnswerShowTheirFailureTexts)
     EXPECT_EQ(randomQueries, 3) << "all three are sent";
 }
 
-TEST_F(DaliPages, VariablesEditorKeepsEachRowsRange)
-{
-    open(QStringLiteral("5:1"));
-    auto page = host<configVariables>(5);
-    auto* box = ctl<QLineEdit>(page.get(), "txtValue");
-    auto* slider = ctl<QSlider>(page.get(), "sliValue");
-    const struct {
-        int row;
-        const char* typed;
-        const char* shown;
-        int slider;
-    } rows[] = {{4, "300", "255", 255}, {5, "0", "1", 1}, {6, "20", "15", 15}, {5, "a", "1", 1},
-                {0, "a", "0", 0},       {3, "77", "77", 77}, {3, "", "0", 0},  {6, "9e9", "0", 0}};
-    for (const auto& r : rows) {
-        clickRow(page.get(), "lstViewVariables", r.row);
-        box->setText(QString::fromLatin1(r.typed));
-        EXPECT_EQ(box->text(), QString::fromLatin1(r.shown)) << r.row << " " << r.typed;
-        EXPECT_EQ(slider->value(), r.slider) << r.row << " " << r.typed;
-    }
-    EXPECT_EQ(line().frames.size(), 14u) << "typing sends nothing: only the first read's queries";
-}
-
 TEST_F(DaliPages, VariablesAreStoredThroughTheDtrOrDirectly)
 {
     open(QStringLiteral("5:1"));
@@ -590,6 +533,13 @@ TEST_F(DaliPages, VariablesAreStoredThroughTheDtrOrDirectly)
     EXPECT_EQ(column(page.get(), "lstViewVariables", 1).at(1), QStringLiteral("?"));
     EXPECT_EQ(column(page.get(), "lstViewVariables", 2).at(1), LevelToPercentText(33) + QStringLiteral(" %"));
     EXPECT_EQ(page->value(1), -1);
+    // Shown again, the row has no value to offer: the box stays empty until a number is typed.
+    clickRow(page.get(), "lstViewVariables", 2);
+    clickRow(page.get(), "lstViewVariables", 1);
+    EXPECT_EQ(ctl<QLineEdit>(page.get(), "txtValue")->text(), QString());
+    m_events.clear();
+    ctl<QAbstractButton>(page.get(), "btnSaveVariable")->click();
+    EXPECT_TRUE(m_events.empty());
 
     // A refresh while row 6 is shown reads again and shows row 0.
     clickRow(page.get(), "lstViewVariables", 6);
@@ -597,6 +547,215 @@ TEST_F(DaliPages, VariablesAreStoredThroughTheDtrOrDirectly)
     EXPECT_EQ(page->selectedRow(), 0);
     EXPECT_EQ(ctl<QGroupBox>(page.get(), "fraVariables")->title(), QStringLiteral("Actual Dim Level"));
     EXPECT_EQ(column(page.get(), "lstViewVariables", 1).at(1), QStringLiteral("254"));
+}
+
+// ---- Number boxes --------------------------------------------------------------------------
+
+namespace {
+
+// A number box of one of the pages, on device 5.
+struct NumberBoxCase {
+    const char* page;     // "Commands", "LightControl", "Scenes" or "Variables"
+    const char* box;
+    int row;              // the list row shown in the editor, -1 for none
+    const char* slider;   // the box's slider, if it has one
+    bool upsideDown;      // the slider's position is 255 - value
+    const char* beyond;   // a number beyond the box's range, as short as the box holds it
+    bool live;            // a number taken goes to the lamp at once (direct arc power to device 5)
+};
+
+const NumberBoxCase kNumberBoxes[] = {
+    {"Commands", "txtGroupId", -1, nullptr, false, "16", false},
+    {"Commands", "txtShortAddr", -1, nullptr, false, "64", false},
+    {"Commands", "txtDataDec", -1, "sliDALIData", true, "300", false},
+    {"Commands", "txtDSIDataDec", -1, "sliDSIData", true, "256", false},
+    {"LightControl", "txtLightLevel", -1, "sliLightLevel", false, "300", true},
+    {"Scenes", "txtValue", 3, "sliValue", false, "300", true},
+    {"Variables", "txtValue", 4, "sliValue", false, "-1", false},   // max level 0..255
+    {"Variables", "txtValue", 5, "sliValue", false, "0", false},    // fade rate 1..15
+    {"Variables", "txtValue", 6, "sliValue", false, "16", false},   // fade time 0..15
+};
+
+} // namespace
+
+class DaliNumberBoxes : public DaliPages {
+protected:
+    std::unique_ptr<DaliSubView> hostPage(const QString& page, int row)
+    {
+        std::unique_ptr<DaliSubView> p;
+        if (page == QLatin1String("Commands"))
+            p = host<configCommands>(5);
+        else if (page == QLatin1String("LightControl"))
+            p = host<configLightControl>(5);
+        else if (page == QLatin1String("Scenes"))
+            p = host<configScenes>(5);
+        else
+            p = host<configVariables>(5);
+        if (row >= 0)
+            clickRow(p.get(), page == QLatin1String("Scenes") ? "lstViewScenes" : "lstViewVariables", row);
+        return p;
+    }
+};
+
+// What a box takes, and what it leaves: an emptied box is no entry (nothing stored, sent or
+// previewed, the slider stays); a number beyond the range or a text that is no whole number is
+// refused and the box shows the last number it took again. Only a number taken reaches the line.
+TEST_F(DaliNumberBoxes, ABoxTakesAWholeNumberOfItsRangeAndNothingElse)
+{
+    open(QStringLiteral("5:1"));
+    for (const NumberBoxCase& c : kNumberBoxes) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.box + " row " + std::to_string(c.row));
+        auto page = hostPage(QString::fromLatin1(c.page), c.row);
+        auto* box = ctl<QLineEdit>(page.get(), c.box);
+        auto* slider = c.slider ? ctl<QSlider>(page.get(), c.slider) : nullptr;
+        auto position = [&](int value) { return c.upsideDown ? 255 - value : value; };
+        box->setText(QStringLiteral("7"));
+        if (slider)
+            EXPECT_EQ(slider->value(), position(7));
+        line().frames.clear();
+        m_events.clear();
+
+        for (const char* typed : {"", c.beyond, "abc", "2.5", "9e9"}) {
+            SCOPED_TRACE(std::string("typed \"") + typed + "\"");
+            box->setText(QString::fromLatin1(typed));
+            EXPECT_EQ(box->text(), *typed ? QStringLiteral("7") : QString());
+            if (*typed)
+                EXPECT_EQ(box->cursorPosition(), 1) << "the caret at the end";
+            if (slider)
+                EXPECT_EQ(slider->value(), position(7)) << "the slider stays";
+            EXPECT_TRUE(line().frames.empty());
+            EXPECT_TRUE(m_events.empty());
+        }
+
+        box->setText(QStringLiteral("12"));
+        EXPECT_EQ(box->text(), QStringLiteral("12"));
+        if (slider)
+            EXPECT_EQ(slider->value(), position(12));
+        if (c.live)
+            EXPECT_EQ(line().frames, (std::vector<uint16_t>{0x0A0C}));
+        else
+            EXPECT_TRUE(line().frames.empty());
+    }
+}
+
+// Deleting "12" to type "34" never switches the lamp off.
+TEST_F(DaliNumberBoxes, RetypingTheLightLevelSendsOnlyTheLevelsTyped)
+{
+    open(QStringLiteral("5:1"));
+    auto page = host<configLightControl>(5);
+    auto* box = ctl<QLineEdit>(page.get(), "txtLightLevel");
+    auto* slider = ctl<QSlider>(page.get(), "sliLightLevel");
+    box->setText(QStringLiteral("12"));
+    line().frames.clear();
+    box->setCursorPosition(2);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), QString());
+    EXPECT_EQ(slider->value(), 1);
+    QTest::keyClicks(box, QStringLiteral("34"));
+    EXPECT_EQ(line().frames, (std::vector<uint16_t>{0x0A01, 0x0A03, 0x0A22}));
+    EXPECT_EQ(line().byShortAddress(5)->actualLevel, 34);
+    EXPECT_EQ(page->lightLevel(), 34);
+
+    // The slider fills an emptied box and sends its level, 0 as well.
+    box->clear();
+    slider->setValue(0);
+    EXPECT_EQ(box->text(), QStringLiteral("0"));
+    EXPECT_EQ(line().frames.back(), 0x0A00);
+    EXPECT_EQ(ctl<QLabel>(page.get(), "lblLightLevelPerCent")->text(), QStringLiteral("0"));
+}
+
+// A button that uses a box's value sends or stores nothing while the box is empty, and says which
+// box needs a number and its range; a box the command does not use holds nothing up.
+TEST_F(DaliNumberBoxes, AButtonNeedingAnEmptiedBoxSendsNothingAndSaysWhy)
+{
+    open(QStringLiteral("5:1"));
+    struct Case {
+        const char* what;
+        const char* page;
+        int row;
+        const char* option;   // Commands: the address type clicked first
+        int command;          // Commands: the command list position
+        int mode;             // 0 DALI, 1 DSI
+        const char* box;
+        const char* button;
+        const char* message;  // nullptr: the button sends all the same
+    };
+    const Case cases[] = {
+        {"short address", "Commands", -1, "Option3", 1, 0, "txtShortAddr", "btnSendDALICommand",
+         "short Addr.: no value entered; enter a number between 0 and 63. Nothing was written."},
+        {"group", "Commands", -1, "Option2", 1, 0, "txtGroupId", "btnSendDALICommand",
+         "Group: no value entered; enter a number between 0 and 15. Nothing was written."},
+        {"a short address broadcast does not use", "Commands", -1, "Option1", 1, 0, "txtShortAddr", "btnSendDALICommand", nullptr},
+        {"the level of direct arc power", "Commands", -1, "Option1", 0, 0, "txtDataDec", "btnSendDALICommand",
+         "Data: no value entered; enter a number between 0 and 255. Nothing was written."},
+        {"the data of the first scene entry, which picks the scene", "Commands", -1, "Option1", 10, 0, "txtDataDec",
+         "btnSendDALICommand", "Data: no value entered; enter a number between 0 and 255. Nothing was written."},
+        {"data that Off does not use", "Commands", -1, "Option1", 1, 0, "txtDataDec", "btnSendDALICommand", nullptr},
+        {"DSI data", "Commands", -1, "Option1", 0, 1, "txtDSIDataDec", "btnSendDSICommand",
+         "Data: no value entered; enter a number between 0 and 255. Nothing was written."},
+        {"scene level", "Scenes", 3, nullptr, 0, 0, "txtValue", "btnSaveToDevice",
+         "Light Level: no value entered; enter a number between 0 and 255. Nothing was written."},
+        {"max level", "Variables", 4, nullptr, 0, 0, "txtValue", "btnSaveVariable",
+         "Max Level: no value entered; enter a number between 0 and 255. Nothing was written."},
+        {"fade rate", "Variables", 5, nullptr, 0, 0, "txtValue", "btnSaveVariable",
+         "Fade Rate: no value entered; enter a number between 1 and 15. Nothing was written."},
+        {"actual level", "Variables", 0, nullptr, 0, 0, "txtValue", "btnSaveVariable",
+         "Actual Dim Level: no value entered; enter a number between 0 and 255. Nothing was written."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_mode = c.mode;
+        auto page = hostPage(QString::fromLatin1(c.page), c.row);
+        if (c.option) {
+            ctl<QAbstractButton>(page.get(), c.option)->click();
+            ctl<QComboBox>(page.get(), "cboCommand")->setCurrentIndex(0);
+        }
+        auto* box = ctl<QLineEdit>(page.get(), c.box);
+        box->setText(QStringLiteral("9"));
+        box->setText(QString());
+        if (c.option)
+            ctl<QComboBox>(page.get(), "cboCommand")->setCurrentIndex(c.command);
+        m_events.clear();
+        line().frames.clear();
+        const qsizetype shown = m_answers.messages().size();
+        ctl<QAbstractButton>(page.get(), c.button)->click();
+        if (!c.message) {
+            EXPECT_FALSE(m_events.empty());
+            EXPECT_EQ(m_answers.messages().size(), shown);
+            continue;
+        }
+        EXPECT_TRUE(m_events.empty());
+        EXPECT_TRUE(line().frames.empty());
+        ASSERT_EQ(m_answers.messages().size(), shown + 1);
+        const forms::MsgBoxMessage& told = m_answers.messages().last();
+        EXPECT_EQ(told.text, QString::fromUtf8(c.message));
+        EXPECT_EQ(told.title, QStringLiteral("Information"));
+        EXPECT_EQ(told.icon, forms::MsgBox::Icon::Information);
+        EXPECT_EQ(box->text(), QString()) << "the box is left as it is";
+
+        // With a number typed the same button goes.
+        if (c.option)
+            ctl<QComboBox>(page.get(), "cboCommand")->setCurrentIndex(0);
+        box->setText(QStringLiteral("9"));
+        if (c.option)
+            ctl<QComboBox>(page.get(), "cboCommand")->setCurrentIndex(c.command);
+        m_events.clear();
+        ctl<QAbstractButton>(page.get(), c.button)->click();
+        EXPECT_FALSE(m_events.empty());
+        EXPECT_EQ(m_answers.messages().size(), shown + 1);
+    }
+    m_mode = 0;
+
+    // In German, with the German caption.
+    setEnglish(false);
+    auto page = hostPage(QStringLiteral("Commands"), -1);
+    ctl<QAbstractButton>(page.get(), "Option3")->click();
+    ctl<QLineEdit>(page.get(), "txtShortAddr")->setText(QString());
+    ctl<QAbstractButton>(page.get(), "btnSendDALICommand")->click();
+    EXPECT_EQ(m_answers.messages().last().text,
+              QStringLiteral("Kurzadr.: kein Wert eingegeben; erwartet wird eine Zahl zwischen 0 und 63. Es wurde nichts geschrieben."));
+    EXPECT_EQ(m_answers.messages().last().title, QStringLiteral("Hinweis"));
 }
 
 } // namespace tvk::test

@@ -518,9 +518,9 @@ TEST_F(DaliView, TheArchiveUploadReadsOnlyTheAddressesThatAnswer)
     EXPECT_TRUE(ctl<QWidget>("tabMain")->isEnabled());
 }
 
-// A number in a grid cell that the file cannot take ends Save with the error box of the command,
-// and no file is written; Download of a cell that holds no byte ends the same way, before anything
-// is sent. The page is unlocked again.
+// A number in a grid cell that the file cannot take, or a text that is neither a number nor the "?"
+// of an unknown value, ends Save with the error box of the command, and no file is written; Download
+// of a cell that holds no byte ends the same way, before anything is sent. The page is unlocked again.
 TEST_F(DaliView, ACellTheArchiveCannotTakeEndsSaveAndDownloadWithTheErrorBox)
 {
     open(QStringLiteral("3:1"));
@@ -531,24 +531,28 @@ TEST_F(DaliView, ACellTheArchiveCannotTakeEndsSaveAndDownloadWithTheErrorBox)
     const QString path = dir.filePath(QStringLiteral("line.xml"));
     struct Case {
         QTableWidget* grid;
+        int row, column;
         const char* text;
-        const char* cell;
+        const char* reason;
+        int number;   // the error box's number
     };
-    const Case cases[] = {{scenes, "256", "Scene 2 of address 5"}, {groups, "70000", "Group 15 of address 63"}};
+    const Case cases[] = {{scenes, 5, 2, "256", "Scene 2 of address 5: \"256\" is not between 0 and 255", 6},
+                          {groups, 63, 15, "70000", "Group 15 of address 63: \"70000\" is not between -32768 and 32767", 6},
+                          {scenes, 5, 2, "abc", "Scene 2 of address 5: \"abc\" is not a number", 13},
+                          {groups, 0, 0, "ja", "Group 0 of address 0: \"ja\" is not a number", 13}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const int row = c.grid == scenes ? 5 : 63;
-        const int column = c.grid == scenes ? 2 : 15;
+        const int row = c.row;
+        const int column = c.column;
         c.grid->setItem(row, column, new QTableWidgetItem(QString::fromLatin1(c.text)));
         const int before = static_cast<int>(m_answers.messages().size());
         EXPECT_FALSE(m_view->archiveSave(path));
         EXPECT_FALSE(QFile::exists(path));
         ASSERT_EQ(static_cast<int>(m_answers.messages().size()), before + 1);
         const forms::MsgBoxMessage& shown = m_answers.messages().last();
-        EXPECT_EQ(shown.text, QStringLiteral("Error: mnuArchivOptionsSave_Click: %1: \"%2\" is not between %3\n"
-                                             "Source: TvkTermQT6481\nNumber: 6")
-                                  .arg(QLatin1String(c.cell), QLatin1String(c.text),
-                                       c.grid == scenes ? QStringLiteral("0 and 255") : QStringLiteral("-32768 and 32767")));
+        EXPECT_EQ(shown.text, QStringLiteral("Error: mnuArchivOptionsSave_Click: %1\nSource: TvkTermQT6481\nNumber: %2")
+                                  .arg(QLatin1String(c.reason))
+                                  .arg(c.number));
         EXPECT_EQ(shown.title, QStringLiteral("System failure"));
         EXPECT_EQ(shown.icon, forms::MsgBox::Icon::Critical);
         EXPECT_TRUE(ctl<QWidget>("tabMain")->isEnabled());

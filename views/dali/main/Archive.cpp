@@ -16,6 +16,8 @@ namespace tvk::dali {
 namespace {
 
 const QString kArchiveDeviceName = QStringLiteral("Kastel NW9550");
+// The cell of a value not known (an upload that got no answer).
+const QString kUnknownCell = QStringLiteral("?");
 
 bool archiveQuery(DaliLink& link, int16_t id, uint8_t data, int address, uint8_t& answer)
 {
@@ -65,7 +67,11 @@ QString ArchiveCellFault::text(bool german) const
 {
     const QString caption = german ? QStringLiteral("%1 %2 von Adresse %3").arg(group ? QStringLiteral("Gruppe") : QStringLiteral("Szene"))
                                    : QStringLiteral("%1 %2 of address %3").arg(group ? QStringLiteral("Group") : QStringLiteral("Scene"));
-    return outOfRangeReason(caption.arg(index).arg(address), cell, QString::number(min), QString::number(max), german ? 7 : 9);
+    const QString field = caption.arg(index).arg(address);
+    const int32_t languageId = german ? 7 : 9;
+    if (noNumber)
+        return notANumberReason(field, cell, languageId);
+    return outOfRangeReason(field, cell, QString::number(min), QString::number(max), languageId);
 }
 
 std::optional<ArchiveCellFault> archiveCellFault(const ArchiveGrids& grids, ArchiveUse use)
@@ -76,9 +82,14 @@ std::optional<ArchiveCellFault> archiveCellFault(const ArchiveGrids& grids, Arch
             const CellRange range = group ? groupRange : kByte;
             for (int n = 0; n < 16; ++n) {
                 const QString& cell = (group ? grids.groups : grids.scenes)[a][n];
+                const QString text = cell.trimmed();
+                if (text.isEmpty() || text == kUnknownCell)
+                    continue;
                 const std::optional<double> v = cellNumber(cell);
-                if (v && (*v < range.min || *v > range.max))
-                    return ArchiveCellFault{group, a, n, cell.trimmed(), range.min, range.max};
+                if (!v)
+                    return ArchiveCellFault{group, a, n, text, range.min, range.max, true};
+                if (*v < range.min || *v > range.max)
+                    return ArchiveCellFault{group, a, n, text, range.min, range.max};
             }
         }
     }
@@ -239,8 +250,8 @@ void uploadArchive(DaliLink& link, ArchiveGrids& grids, const std::function<bool
             } else {
                 // An address that misses a scene query is unreadable as a whole: no row mixes
                 // levels read with "?", and the rest of its queries are not sent.
-                grids.scenes[a].fill(QStringLiteral("?"));
-                grids.groups[a].fill(QStringLiteral("?"));
+                grids.scenes[a].fill(kUnknownCell);
+                grids.groups[a].fill(kUnknownCell);
             }
             if (progress && !progress(a * 16 + s + 1))
                 return;
@@ -253,7 +264,7 @@ void uploadArchive(DaliLink& link, ArchiveGrids& grids, const std::function<bool
             uint8_t bits = 0;
             const bool got = archiveQuery(link, half == 0 ? cmd::QueryGroups0to7 : cmd::QueryGroups8to15, 0, a, bits);
             for (int b = 0; b < 8; ++b)
-                grids.groups[a][half * 8 + b] = got ? QString::number((bits >> b) & 1) : QStringLiteral("?");
+                grids.groups[a][half * 8 + b] = got ? QString::number((bits >> b) & 1) : kUnknownCell;
         }
     }
 }
@@ -272,8 +283,8 @@ bool downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::funct
         if (!archiveQuery(link, cmd::QueryBallast, 0, a, answer))
             continue;
         const auto address = static_cast<int16_t>(a);
-        // Scene cells: a level, empty for "not in the scene" (DTR 255); any other text ("?" among
-        // them) is left alone.
+        // Scene cells: a level, empty for "not in the scene" (DTR 255); "?" (not known) is left
+        // alone.
         for (int s = 0; s < 16; ++s) {
             if (progress && !progress(a * 32 + s))
                 return true;
@@ -286,7 +297,8 @@ bool downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::funct
             uint8_t scene = static_cast<uint8_t>(s);
             link.SendDALICommand(cmd::StoreDtrAsScene, scene, kShort, address, nullptr);
         }
-        // Group cells: any number other than 0 is a member, 0 is none; other texts are left alone.
+        // Group cells: any number other than 0 is a member, 0 is none; "?" and empty cells are left
+        // alone.
         for (int g = 0; g < 16; ++g) {
             if (progress && !progress(a * 32 + 16 + g))
                 return true;

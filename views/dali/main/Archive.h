@@ -24,9 +24,10 @@ struct ArchiveGrids {
 // 16-bit number; the line takes both as a byte.
 enum class ArchiveUse { Save, Download };
 
-// A cell holding a number that its use cannot take. The number is checked as typed, before it is
-// rounded: a file or a line never gets a value other than the one in the cell. Texts that are no
-// number ("?" of an upload, an emptied cell) are no fault: they are left out as ever.
+// A cell holding a number that its use cannot take, or a text that is no number. The number is
+// checked as typed, before it is rounded: a file or a line never gets a value other than the one in
+// the cell. An emptied cell and the "?" of an unknown value (an upload without an answer) are no
+// fault: they are left out as ever.
 struct ArchiveCellFault {
     bool group = false;
     int address = 0;
@@ -34,9 +35,11 @@ struct ArchiveCellFault {
     QString cell;      // the cell's text
     int min = 0;
     int max = 0;
+    bool noNumber = false;   // the cell holds a text that is no number
 
     // `Szene 7 von Adresse 2: "256" liegt nicht zwischen 0 und 255` (English: `Scene 7 of address 2:
-    // "256" is not between 0 and 255`).
+    // "256" is not between 0 and 255`); for a text that is no number `Szene 7 von Adresse 2: "abc"
+    // ist keine Zahl` (`... "abc" is not a number`).
     QString text(bool german) const;
 };
 std::optional<ArchiveCellFault> archiveCellFault(const ArchiveGrids& grids, ArchiveUse use);

@@ -20,10 +20,16 @@ QString archiveVersion(const DaliVariant& v)
     return v.firmwareAddressing ? QStringLiteral("1.2.40") : QStringLiteral("2.0.0");
 }
 
-// The error numbers of the archive's commands: a cell whose number its use cannot take, and a file
-// that cannot be written.
+// The error numbers of the archive's commands: a cell whose number its use cannot take, a cell that
+// holds no number, and a file that cannot be written.
 constexpr int kErrorOverflow = 6;
+constexpr int kErrorTypeMismatch = 13;
 constexpr int kErrorFileAccess = 75;
+
+int errorNumberOf(const ArchiveCellFault& fault)
+{
+    return fault.noNumber ? kErrorTypeMismatch : kErrorOverflow;
+}
 
 } // namespace
 
@@ -83,9 +89,10 @@ void configMain::archiveDownload()
     if (m_busy || refuseInDsiMode())
         return;
     const ArchiveGrids grids = gridsFromView();
-    // A cell the line cannot take ends the command before anything is sent.
+    // A cell the line cannot take (a number beyond a byte, a text that is no number) ends the
+    // command before anything is sent.
     if (const std::optional<ArchiveCellFault> fault = archiveCellFault(grids, ArchiveUse::Download)) {
-        archiveError(QStringLiteral("mnuArchivOptionsDownload_Click"), fault->text(!english()), kErrorOverflow);
+        archiveError(QStringLiteral("mnuArchivOptionsDownload_Click"), fault->text(!english()), errorNumberOf(*fault));
         return;
     }
     lockArchive(true);
@@ -103,9 +110,10 @@ void configMain::archiveDownload()
 bool configMain::archiveSave(const QString& path)
 {
     const ArchiveGrids grids = gridsFromView();
-    // A cell the file cannot take ends the command; no file is written.
+    // A cell the file cannot take (a number beyond its range, a text that is no number) ends the
+    // command; no file is written.
     if (const std::optional<ArchiveCellFault> fault = archiveCellFault(grids, ArchiveUse::Save)) {
-        archiveError(QStringLiteral("mnuArchivOptionsSave_Click"), fault->text(!english()), kErrorOverflow);
+        archiveError(QStringLiteral("mnuArchivOptionsSave_Click"), fault->text(!english()), errorNumberOf(*fault));
         return false;
     }
     lockArchive(true);

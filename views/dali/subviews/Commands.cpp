@@ -3,6 +3,7 @@
 #include <QGroupBox>
 
 #include "platform/forms/MsgBox.h"
+#include "views/dali/protocol/DaliProtocol.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/subviews/DaliWidgets.h"
 #include "views/dali/subviews/NumberBox.h"
@@ -23,6 +24,7 @@ constexpr CommandEntry kHead[] = {{5022, -1}, {5023, 0}, {5024, 1}, {5025, 2}, {
 constexpr CommandEntry kTail[] = {{5033, 32}, {5034, 33}};
 constexpr int kFirstScene = 10;
 constexpr int kResetId = 32;
+constexpr int kFirstSceneId = 16;   // takes its scene from the data value
 
 QLineEdit* numberBox(QWidget* parent, const char* name, int maxLength, bool right, int l, int t, int w, int h)
 {
@@ -134,6 +136,11 @@ configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
     sendDsi->setText(daliText(5012));
     tabCommands->addTab(dsi, daliText(5003));
 
+    m_groupBox.emplace(txtGroupId, 0, 15);
+    m_shortAddrBox.emplace(txtShortAddr, 0, 63);
+    m_dataBox.emplace(txtDataDec, 0, 255);
+    m_dsiDataBox.emplace(txtDSIDataDec, 0, 255);
+
     // Broadcast at start: both address boxes greyed.
     setBoxEnabled(txtGroupId, false);
     setBoxEnabled(txtShortAddr, false);
@@ -142,12 +149,12 @@ configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
     connect(Option1, &QRadioButton::clicked, this, [this] { addressTypeClicked(2); });
     connect(Option2, &QRadioButton::clicked, this, [this] { addressTypeClicked(1); });
     connect(Option3, &QRadioButton::clicked, this, [this] { addressTypeClicked(0); });
-    connect(txtGroupId, &QLineEdit::textChanged, this, [this] { addressBox_Change(txtGroupId, 15, m_nGroup); });
-    connect(txtShortAddr, &QLineEdit::textChanged, this, [this] { addressBox_Change(txtShortAddr, 63, m_nShortAddr); });
+    connect(txtGroupId, &QLineEdit::textChanged, this, [this] { addressBox_Change(*m_groupBox, m_nGroup); });
+    connect(txtShortAddr, &QLineEdit::textChanged, this, [this] { addressBox_Change(*m_shortAddrBox, m_nShortAddr); });
     connect(txtDataDec, &QLineEdit::textChanged, this,
-            [this] { dataBox_Change(txtDataDec, sliDALIData, lblDataHex, m_nData, false); });
+            [this] { dataBox_Change(*m_dataBox, sliDALIData, lblDataHex, m_nData, false); });
     connect(txtDSIDataDec, &QLineEdit::textChanged, this,
-            [this] { dataBox_Change(txtDSIDataDec, sliDSIData, lblDSIDataHex, m_nDSIData, true); });
+            [this] { dataBox_Change(*m_dsiDataBox, sliDSIData, lblDSIDataHex, m_nDSIData, true); });
     connect(sliDALIData, &QSlider::valueChanged, this, [this] { slider_Change(sliDALIData, txtDataDec, lblDataHex, m_nData); });
     connect(sliDSIData, &QSlider::valueChanged, this, [this] { slider_Change(sliDSIData, txtDSIDataDec, lblDSIDataHex, m_nDSIData); });
     connect(cboCommand, &QComboBox::currentIndexChanged, this, [this] { cboCommand_Click(); });
@@ -167,41 +174,19 @@ void configCommands::addressTypeClicked(int type)
     setBoxEnabled(txtShortAddr, type == 0);
 }
 
-void configCommands::addressBox_Change(QLineEdit* box, int bound, int& stored)
+void configCommands::addressBox_Change(NumberBox& box, int& stored)
 {
-    const QString text = box->text();
-    if (const auto number = numericValue(text)) {
-        const auto whole = wholeNumberIn(*number, -32768, 32767);
-        if (!whole) {
-            stored = 0;
-            box->setText(QStringLiteral("0"));
-            return;
-        }
-        stored = std::clamp(*whole, 0, bound);
-        writeBack(box, QString::number(stored), 2);
-    } else if (text.isEmpty()) {
-        stored = 0;
-    } else {
-        writeBack(box, QString::number(stored), 2);
-    }
+    if (box.read() == NumberBox::Entry::Taken)
+        stored = *box.value();
 }
 
-void configCommands::dataBox_Change(QLineEdit* box, QSlider* slider, QLabel* hex, int& stored, bool writeHex)
+// An emptied box changes nothing (the slider and the hex label stay); a refused text is shown as
+// the value again.
+void configCommands::dataBox_Change(NumberBox& box, QSlider* slider, QLabel* hex, int& stored, bool writeHex)
 {
-    const QString text = box->text();
-    if (const auto number = numericValue(text)) {
-        if (const auto value = wholeNumberIn(*number, 0, 255)) {
-            stored = *value;
-            writeBack(box, QString::number(stored), 3);
-        } else {
-            stored = 0;
-            box->setText(QStringLiteral("0"));
-        }
-    } else if (text.isEmpty()) {
-        stored = 0;
-    } else {
-        writeBack(box, QString::number(stored), 3);
-    }
+    if (box.read() != NumberBox::Entry::Taken)
+        return;
+    stored = *box.value();
     const int value = stored;
     if (writeHex)
         hex->setText(QString::number(value, 16).toUpper());
@@ -232,6 +217,11 @@ void configCommands::btnSendDALICommand_Click()
         forms::MsgBox::show(this, daliText(5122) + QLatin1Char('!'), daliText(5098), Icon::Information);
         return;
     }
+    // The boxes the command takes its values from must hold a number.
+    if ((m_nAddrType == 0 && !m_shortAddrBox->readyToUse(Option3->text()))
+        || (m_nAddrType == 1 && !m_groupBox->readyToUse(Option2->text()))
+        || (usesData(m_nCommandId) && !m_dataBox->readyToUse(daliText(5009) + QLatin1Char(':'))))
+        return;
     const int addr = m_nAddrType == 0 ? m_nShortAddr : m_nAddrType == 1 ? m_nGroup : -1;
     if (m_nCommandId == kResetId
         && forms::MsgBox::show(this, daliText(5134) + QLatin1Char('?'), daliText(5098), Icon::Information,
@@ -246,7 +236,14 @@ void configCommands::btnSendDSICommand_Click()
         forms::MsgBox::show(this, daliText(5123) + QLatin1Char('!'), daliText(5098), Icon::Information);
         return;
     }
+    if (!m_dsiDataBox->readyToUse(daliText(5009) + QLatin1Char(':')))
+        return;
     sendDsi(m_nDSIData);
+}
+
+bool configCommands::usesData(int commandId)
+{
+    return commandId == cmd::DirectArcPower || commandId == kFirstSceneId;
 }
 
 } // namespace tvk::dali

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "views/dali/subviews/DaliSubView.h"
+#include "views/dali/subviews/NumberBox.h"
 
 namespace tvk::dali {
 
@@ -33,9 +34,12 @@ public:
 
 private:
     void addressTypeClicked(int type);
-    void addressBox_Change(QLineEdit* box, int bound, int& stored);
-    void dataBox_Change(QLineEdit* box, QSlider* slider, QLabel* hex, int& stored, bool writeHex);
+    void addressBox_Change(NumberBox& box, int& stored);
+    void dataBox_Change(NumberBox& box, QSlider* slider, QLabel* hex, int& stored, bool writeHex);
     void slider_Change(QSlider* slider, QLineEdit* box, QLabel* hex, int& stored);
+    // Whether the command sends the data value: the level of direct arc power, the scene of the
+    // first scene entry.
+    static bool usesData(int commandId);
     void cboCommand_Click();
     void btnSendDALICommand_Click();
     void btnSendDSICommand_Click();
@@ -54,6 +58,7 @@ private:
     QComboBox* cboCommand;
     QLabel *lblCommandId, *lblDataHex, *lblDSIDataHex;
     QSlider *sliDALIData, *sliDSIData;
+    std::optional<NumberBox> m_groupBox, m_shortAddrBox, m_dataBox, m_dsiDataBox;
 };
 
 } // namespace tvk::dali

@@ -1,10 +1,10 @@
 #include "views/dali/subviews/LightControl.h"
 
-#include <cmath>
 #include <QGroupBox>
 
 #include "platform/forms/Twips.h"
 #include "views/dali/subviews/DaliWidgets.h"
+#include "views/dali/protocol/DaliProtocol.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/protocol/DaliTexts.h"
 
@@ -44,6 +44,7 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
     txtLightLevel->setAlignment(Qt::AlignRight);
     txtLightLevel->setMaxLength(3);
     txtLightLevel->setText(QStringLiteral("0"));
+    m_levelBox.emplace(txtLightLevel, 0, 255);
     make<QLabel>(direct, "lblLevelRange", 2160, 300, 1000, 255)->setText(QStringLiteral("[0...255]"));
     sliLightLevel = make<QSlider>(direct, "sliLightLevel", 120, 660, 3300, 450);
     sliLightLevel->setOrientation(Qt::Horizontal);
@@ -103,43 +104,22 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
     connect(sendQuery, &QPushButton::clicked, this, [this] { btnSendQuery_Click(); });
 }
 
+// A level taken goes to the lamp at once; an emptied box sends nothing and leaves the slider, and
+// a refused text is shown as the level again.
 void configLightControl::txtLightLevel_Change()
 {
-    if (!shown())
+    if (!shown() || m_levelBox->read() != NumberBox::Entry::Taken)
         return;
-    const QString text = txtLightLevel->text().trimmed();
-    bool numeric = false;
-    const double value = text.toDouble(&numeric);
-    if (numeric) {
-        const double rounded = std::nearbyint(value);
-        if (rounded < 0 || rounded > 255) {
-            m_level = 0;
-            txtLightLevel->setText(QStringLiteral("0"));   // runs these steps again and sends 0
-            sliLightLevel->setValue(0);
-            return;
-        }
-        m_level = static_cast<int>(rounded);
-        const QString back = QString::number(m_level);
-        if (txtLightLevel->text() != back) {
-            txtLightLevel->setText(back);
-            return;
-        }
-    } else if (text.isEmpty()) {
-        m_level = 0;
-    } else {
-        txtLightLevel->setText(QString::number(m_level));
-        return;
-    }
+    m_level = *m_levelBox->value();
     sliLightLevel->setValue(m_level);
-    sendCommand(-1, m_level);
+    sendCommand(cmd::DirectArcPower, m_level);
 }
 
 void configLightControl::sliLightLevel_Change()
 {
     m_level = sliLightLevel->value();
     lblLightLevelPerCent->setText(LevelToPercentText(static_cast<int16_t>(m_level)));
-    if (txtLightLevel->text() != QString::number(m_level) && !(m_level == 0 && txtLightLevel->text().isEmpty()))
-        txtLightLevel->setText(QString::number(m_level));
+    txtLightLevel->setText(QString::number(m_level));
 }
 
 void configLightControl::EnableControls(bool on)

@@ -8,6 +8,7 @@
 #include <QSlider>
 
 #include "views/dali/subviews/DaliSubView.h"
+#include "views/dali/subviews/NumberBox.h"
 
 namespace tvk::dali {
 
@@ -31,6 +32,7 @@ private:
     QComboBox* cboQuery;
     QLabel* lblQueryAnswer;
     std::vector<QWidget*> m_commandControls;
+    std::optional<NumberBox> m_levelBox;
     int m_level = 0;
 };
 

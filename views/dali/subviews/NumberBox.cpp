@@ -1,39 +1,77 @@
 #include "views/dali/subviews/NumberBox.h"
 
-#include <cmath>
 #include <QLineEdit>
-#include <QLocale>
+#include <QSignalBlocker>
+
+#include "platform/forms/MsgBox.h"
+#include "views/dali/protocol/DaliStrings.h"
 
 namespace tvk::dali {
 
-std::optional<double> numericValue(const QString& text)
+namespace {
+
+RegisterEntry entryOf(const QString& text, EntryRange range)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return RegisterEntry::read(text, EntryFormat::Decimal, range);
 }
 
-std::optional<int> wholeNumberIn(double value, int lo, int hi)
+int32_t languageId()
 {
-    const double rounded = std::nearbyint(value);   // the default rounding: a half to the even neighbour
-    if (rounded < lo || rounded > hi)
-        return std::nullopt;
-    return static_cast<int>(rounded);
+    return english() ? 9 : 7;
 }
 
-bool writeBack(QLineEdit* box, const QString& text, int caret)
+} // namespace
+
+NumberBox::NumberBox(QLineEdit* box, int min, int max) : m_box(box), m_range{min, max}
 {
-    const bool changed = box->text() != text;
-    if (changed)
-        box->setText(text);
-    box->deselect();
-    box->setCursorPosition(std::min<int>(caret, static_cast<int>(box->text().size())));
-    return changed;
+    const RegisterEntry e = entryOf(box->text(), m_range);
+    if (e.ok())
+        m_value = static_cast<int>(e.value());
+}
+
+void NumberBox::setRange(int min, int max)
+{
+    m_range = {min, max};
+}
+
+NumberBox::Entry NumberBox::read()
+{
+    const RegisterEntry e = entryOf(m_box->text(), m_range);
+    if (e.empty())
+        return Entry::Empty;
+    if (e.ok()) {
+        m_value = static_cast<int>(e.value());
+        const QString plain = QString::number(*m_value);
+        if (m_box->text() != plain)
+            rewrite(plain);
+        return Entry::Taken;
+    }
+    rewrite(m_value ? QString::number(*m_value) : QString());
+    return Entry::Refused;
+}
+
+void NumberBox::show(std::optional<int> value)
+{
+    m_value = value;
+    rewrite(value ? QString::number(*value) : QString());
+}
+
+void NumberBox::rewrite(const QString& text) const
+{
+    const QSignalBlocker quiet(m_box);
+    m_box->setText(text);
+    m_box->deselect();
+    m_box->setCursorPosition(static_cast<int>(text.size()));
+}
+
+bool NumberBox::readyToUse(const QString& field) const
+{
+    const RegisterEntry e = entryOf(m_box->text(), m_range);
+    if (e.ok())
+        return true;
+    const QString text = e.empty() ? e.emptyRefusal(field, languageId()) : e.refusal(field, languageId());
+    forms::MsgBox::show(m_box, text, daliText(5098), forms::MsgBox::Icon::Information);
+    return false;
 }
 
 } // namespace tvk::dali

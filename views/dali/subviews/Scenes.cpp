@@ -3,7 +3,6 @@
 #include "views/dali/protocol/DaliProtocol.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/protocol/DaliTexts.h"
-#include "views/dali/subviews/NumberBox.h"
 
 namespace tvk::dali {
 
@@ -95,32 +94,14 @@ void configScenes::sliValue_Change(bool scroll)
         letEventsRun();
 }
 
+// A level taken moves the slider and is previewed on the lamp of the page's device; an emptied
+// box previews nothing and leaves the slider, and a refused text is shown as the level again.
 void configScenes::txtValue_Change()
 {
-    if (selectedRow() < 0)
+    if (selectedRow() < 0 || m_valueBox->read() != NumberBox::Entry::Taken)
         return;
-    const int run = ++m_textRuns;
-    int value = 0;
-    const QString text = txtValue->text();
-    if (const auto number = numericValue(text)) {
-        const auto whole = wholeNumberIn(*number, INT32_MIN, INT32_MAX);
-        if (!whole) {
-            // A number too large to convert: 0 without a preview of its own; the new text "0"
-            // runs this handling again, which previews 0.
-            writeBack(txtValue, QStringLiteral("0"), 3);
-            sliValue->setValue(0);
-            return;
-        }
-        value = std::clamp(*whole, 0, 255);
-        if (writeBack(txtValue, QString::number(value), 3))
-            return;   // the corrected text has run this handling already
-    } else if (!text.isEmpty()) {
-        if (writeBack(txtValue, QStringLiteral("0"), 3))
-            return;
-    }
+    const int value = *m_valueBox->value();
     sliValue->setValue(value);
-    if (m_textRuns != run)
-        return;   // the slider wrote the text, and that run sent the preview
     if (DALIAddr() >= 0 && DALIAddr() <= 63)
         sendCommandTo(cmd::DirectArcPower, value, kShort, DALIAddr());
 }
@@ -128,9 +109,9 @@ void configScenes::txtValue_Change()
 void configScenes::btnSaveToDevice_Click()
 {
     const int s = selectedRow();
-    if (s < 0 || s > 15)
+    if (s < 0 || s > 15 || !m_valueBox->readyToUse(lblCaption->text()))
         return;
-    m_levels[static_cast<size_t>(s)] = sliValue->value();
+    m_levels[static_cast<size_t>(s)] = *m_valueBox->value();
     if (sendCommand(cmd::Dtr, m_levels[static_cast<size_t>(s)]) == kOk)
         sendCommand(cmd::StoreDtrAsScene, s);
     showLevel(s);

@@ -29,7 +29,6 @@ private:
     void showLevel(int scene);
 
     std::array<int, 16> m_levels{};
-    int m_textRuns = 0;
 };
 
 } // namespace tvk::dali

@@ -22,6 +22,7 @@ ValueListPage::ValueListPage(const char* listName, const QStringList& rows, int 
     txtValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtValue->setMaxLength(3);
     txtValue->setText(QStringLiteral("0"));
+    m_valueBox.emplace(txtValue, 0, 255);
     lblValueUnit = make<QLabel>(fraVariables, "lblValueUnit", 2100, 330, 915, 255);
     lblValueSub = make<QLabel>(fraVariables, "lblValueSub", 3060, 330, 855, 255);
     lblValueSub->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "views/dali/subviews/DaliSubView.h"
+#include "views/dali/subviews/NumberBox.h"
 
 namespace tvk::dali {
 
@@ -39,6 +40,7 @@ protected:
     QGroupBox* fraVariables;
     QLabel* lblCaption;
     QLineEdit* txtValue;
+    std::optional<NumberBox> m_valueBox;   // txtValue with the range of the value edited
     QLabel* lblValueUnit;
     QLabel* lblValueSub;
     QLabel* lblValueSubUnit;

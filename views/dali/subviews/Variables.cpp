@@ -6,7 +6,6 @@
 #include "views/dali/protocol/DaliProtocol.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/protocol/DaliTexts.h"
-#include "views/dali/subviews/NumberBox.h"
 
 namespace tvk::dali {
 
@@ -218,14 +217,18 @@ void configVariables::lstViewVariables_ItemClick(int row)
     const EditRow& e = kEdit[row];
     lblValueUnit->setText(QString::fromLatin1(e.unit));
     lblValueSubUnit->setText(QString::fromLatin1(e.subUnit));
+    m_valueBox->setRange(e.min, e.max);
     sliValue->setRange(e.min, e.max);
     sliValue->setSingleStep(e.smallStep);
     sliValue->setPageStep(e.largeStep);
     sliValue->setTickInterval(e.ticks);
     const int stored = m_nValues[static_cast<size_t>(row)];
-    sliValue->setValue(stored);
-    txtValue->setText(QString::number(stored));
-    lblValueSub->setText(converted(row, std::clamp(stored, e.min, e.max)));
+    // A value the row does not know (a failed save, a device's answer beyond the range) leaves the
+    // box empty until the user types one; the slider stands at the range's start.
+    const bool known = stored >= e.min && stored <= e.max;
+    sliValue->setValue(known ? stored : e.min);
+    m_valueBox->show(known ? std::optional<int>(stored) : std::nullopt);
+    lblValueSub->setText(known ? converted(row, stored) : QString());
 }
 
 void configVariables::sliValue_Change()
@@ -238,35 +241,22 @@ void configVariables::sliValue_Change()
     lblValueSub->setText(converted(row, value));
 }
 
+// A value taken moves the slider; an emptied box leaves it, and a refused text is shown as the value
+// again. Nothing is sent before the save.
 void configVariables::txtValue_Change()
 {
     const int row = selectedRow();
-    if (row < 0 || row >= 7)
+    if (row < 0 || row >= 7 || m_valueBox->read() != NumberBox::Entry::Taken)
         return;
-    const EditRow& e = kEdit[row];
-    const QString text = txtValue->text();
-    if (const auto number = numericValue(text)) {
-        if (const auto whole = wholeNumberIn(*number, -32768, 32767)) {
-            const int value = std::clamp(*whole, e.min, e.max);
-            writeBack(txtValue, QString::number(value), e.caret);
-            sliValue->setValue(value);
-            return;
-        }
-        writeBack(txtValue, QStringLiteral("0"), 3);   // too large to convert
-        sliValue->setValue(e.min);
-        return;
-    }
-    if (!text.isEmpty())
-        writeBack(txtValue, QStringLiteral("0"), e.caret);
-    sliValue->setValue(e.min);
+    sliValue->setValue(*m_valueBox->value());
 }
 
 void configVariables::btnSaveVariable_Click()
 {
     const int i = selectedRow();
-    if (i < 0 || i >= 7)
+    if (i < 0 || i >= 7 || !m_valueBox->readyToUse(daliText(kTable[i].textId)))
         return;
-    const int value = sliValue->value();
+    const int value = *m_valueBox->value();
     m_nValues[static_cast<size_t>(i)] = value;
     bool saved = false;
     if (i == 0) {
