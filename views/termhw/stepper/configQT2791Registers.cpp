@@ -246,7 +246,7 @@ void configQT2791::UpDownReg_Change(int n, int value)
 {
     if (m_bLoading)
         return;
-    m_refused.take(controlName(QStringLiteral("lblRegValue"), n));
+    m_refused.take(forms::controlName(QStringLiteral("lblRegValue"), n));
     m_alUserReg[static_cast<size_t>(n)] = value;
     if (!m_bUpdating)
         RefreshRegisterList();
@@ -347,7 +347,7 @@ void configQT2791::txtTargetPos_LostFocus(int k)
 
 void configQT2791::UpDownPos_Click(int k, bool up)
 {
-    m_refused.take(controlName(QStringLiteral("txtTargetPos"), k));
+    m_refused.take(forms::controlName(QStringLiteral("txtTargetPos"), k));
     double& held = m_adblTargetPos[static_cast<size_t>(k)];
     held = positionStep(held, up);
     ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k)->setText(numberText(signedView(held)));

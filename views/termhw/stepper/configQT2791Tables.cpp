@@ -66,7 +66,7 @@ void configQT2791::UpDownCurrent_Change(int k)
     int32_t& cell = m_alCurrentTable[static_cast<size_t>(16 * b + k)];
     if (cell == value)
         return;
-    m_refused.take(controlName(QStringLiteral("txtCurrent"), k));
+    m_refused.take(forms::controlName(QStringLiteral("txtCurrent"), k));
     cell = value;
     m_bCurrentTableRead = true;   // the user's table from now on
     redrawChart();
