@@ -57,7 +57,7 @@ TEST(DaliArchive, TheFileDeclaresItsEncoding)
 }
 
 // A number in a cell that the file or the line cannot take (a scene level beyond a byte, a group
-// beyond a 16-bit number in the file or a byte on the line), or a text that is no number, is a fault
+// beyond a 16-bit number in the file or a byte on the line), or a text that is no whole number, is a fault
 // of the grids: nothing is saved or sent. The "?" of an upload and an emptied cell are no fault.
 TEST(DaliArchive, ANumberACellCannotTakeIsAFaultAndNamesTheCell)
 {
@@ -74,7 +74,8 @@ TEST(DaliArchive, ANumberACellCannotTakeIsAFaultAndNamesTheCell)
         {"a scene level of 256", false, "256", false, false, 0, 255},
         {"a negative scene level", false, "-1", false, false, 0, 255},
         {"255.4 as typed, before it is rounded", false, "255.4", false, false, 0, 255},
-        {"a level with a fraction inside", false, "254.6", true, true, 0, 0},
+        {"a level with a fraction inside", false, "254.6", false, false, 0, 0, true},
+        {"a group with a fraction", true, "1.5", false, false, 0, 0, true},
         {"255: not in the scene", false, "255", true, true, 0, 0},
         {"a group of 300: a member in the file, no byte on the line", true, "300", true, false, 0, 255},
         {"a group of -1", true, "-1", true, false, 0, 255},

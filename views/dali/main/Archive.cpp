@@ -90,6 +90,9 @@ std::optional<ArchiveCellFault> archiveCellFault(const ArchiveGrids& grids, Arch
                     return ArchiveCellFault{group, a, n, text, range.min, range.max, true};
                 if (*v < range.min || *v > range.max)
                     return ArchiveCellFault{group, a, n, text, range.min, range.max};
+                // A cell holds a whole number: a fraction would be rounded into a value not typed.
+                if (*v != std::trunc(*v))
+                    return ArchiveCellFault{group, a, n, text, range.min, range.max, true};
             }
         }
     }
