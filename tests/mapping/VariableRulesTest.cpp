@@ -15,6 +15,8 @@
 #include "services/mapping/model/VarValues.h"
 
 using namespace tvk::mapping;
+using tvk::E_INVALIDARG;
+using tvk::E_POINTER;
 using tvk::test::hexBytes;
 
 namespace {
