@@ -611,7 +611,10 @@ void frmMain::fitDocumentToContents(QWidget* document)
         sub = qobject_cast<QMdiSubWindow*>(w);
     if (!sub || !document)
         return;
-    // The view's scrolled container tells how far its contents reach.
+    // The hosted view fitted to its window again (a view may have changed its own size while it
+    // loaded); then its scrolled container tells how far its contents reach.
+    if (auto* doc = qobject_cast<frmDocument*>(document))
+        doc->fResizeControl();
     auto* scrolled = document->findChild<ScrolledWindow*>();
     int right = 0;
     int bottom = 0;

@@ -122,29 +122,43 @@ TEST_F(ViewPlacement, AViewOpenedBesideTheStationGraphicsLiesInsideTheArea)
 
 TEST_F(ViewPlacement, AWidePageOpensAtItsContentsWidthWhereTheAreaHasRoom)
 {
-    SimProcess sim(QStringLiteral("measure.xml"));
-    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
-    // German, where the page's texts are longest.
-    ProgramSession session(serialChannelTo(sim));
-    session.environment().setMachineValue(QStringLiteral("Language"), QStringLiteral("0"));
-    ASSERT_NO_FATAL_FAILURE(session.start());
-    ASSERT_NO_FATAL_FAILURE(login(session, 1600, 1000));
+    // The widest pages, in German, where their texts are longest, in a window of 1600 x 1000.
+    const struct {
+        const char* station;
+        const char* progId;
+        int pos;
+    } pages[] = {
+        {"measure.xml", "TvkTermHw.configQT3912", 1},
+        {"measure.xml", "TvkTermHw.configQT3253", 9},
+        {"stepper.xml", "TvkTermHw.configQT2791", 1},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.progId);
+        SimProcess sim(QLatin1String(p.station));
+        ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+        ProgramSession session(serialChannelTo(sim));
+        session.environment().setMachineValue(QStringLiteral("Language"), QStringLiteral("0"));
+        ASSERT_NO_FATAL_FAILURE(session.start());
+        ASSERT_NO_FATAL_FAILURE(login(session, 1600, 1000));
 
-    app::frmDocument* doc = openView(session, "TvkTermHw.configQT3912", 1);
-    QMdiSubWindow* sub = subOf(doc);
-    ASSERT_TRUE(sub);
-    EXPECT_TRUE(areaRect(session).contains(sub->geometry()));
-    auto* scrolled = doc->findChild<ScrolledWindow*>();
-    ASSERT_TRUE(scrolled);
-    int right = 0;
-    int bottom = 0;
-    ASSERT_TRUE(scrolled->contentsExtent(right, bottom));
-    EXPECT_GE(scrolled->width(), forms::twipsToPixels(right)) << "the page shows its whole width";
-    for (const char* name : {"cmdApply", "cmdCancel"}) {
-        auto* button = doc->findChild<QAbstractButton*>(QLatin1String(name));
-        ASSERT_TRUE(button) << name;
-        const QRect inScrolled(button->mapTo(scrolled, QPoint(0, 0)), button->size());
-        EXPECT_TRUE(scrolled->rect().contains(inScrolled)) << name << " shows without scrolling";
+        app::frmDocument* doc = openView(session, p.progId, p.pos);
+        QMdiSubWindow* sub = subOf(doc);
+        ASSERT_TRUE(sub);
+        EXPECT_TRUE(areaRect(session).contains(sub->geometry()));
+        auto* scrolled = doc->findChild<ScrolledWindow*>();
+        ASSERT_TRUE(scrolled);
+        int right = 0;
+        int bottom = 0;
+        ASSERT_TRUE(scrolled->contentsExtent(right, bottom));
+        EXPECT_GE(scrolled->width(), forms::twipsToPixels(right)) << "the page shows its whole width";
+        for (const char* name : {"cmdApply", "cmdCancel"}) {
+            auto* button = doc->findChild<QAbstractButton*>(QLatin1String(name));
+            ASSERT_TRUE(button) << name;
+            const QRect inScrolled(button->mapTo(scrolled, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(scrolled->rect().contains(inScrolled)) << name << " shows without scrolling";
+            const QRect inWindow(button->mapTo(sub, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(sub->rect().contains(inWindow)) << name << " lies inside its window";
+        }
     }
 }
 

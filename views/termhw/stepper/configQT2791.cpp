@@ -136,7 +136,6 @@ QVariant configQT2791::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
     InitPage();
     DataToView(true);
     fitControlsToText();
-    fitPageToContents();
     return {};
 }
 

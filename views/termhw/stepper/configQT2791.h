@@ -143,7 +143,7 @@ private:
     void InitLanguage();
     // The status lamps and their captions in one row, each caption as wide as its text.
     void layoutStatusLamps();
-    // The page's size: the room its controls take.
+    // The page's size when it is made: the room its controls take.
     void fitPageToContents();
     QString pick(const char* german, const char* english) const;
 

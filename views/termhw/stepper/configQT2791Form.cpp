@@ -620,7 +620,8 @@ void configQT2791::layoutStatusLamps()
 
 void configQT2791::fitPageToContents()
 {
-    // The page asks for the room its controls take, so that its window shows them whole.
+    // The page's own size before a host fits it to its window: the room its controls take. A host
+    // that holds it fits it to the window and grows the window to the contents where it has room.
     const QRect used = scrolledWindow()->contents()->childrenRect();
     resize(used.right() + 1 + forms::twipsToPixels(240), used.bottom() + 1 + forms::twipsToPixels(240));
 }
