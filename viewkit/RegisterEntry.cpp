@@ -131,18 +131,16 @@ QString RegisterEntry::reason(const QString& field, int32_t languageId) const
 QString RegisterEntry::refusal(const QString& field, int32_t languageId) const
 {
     const QString r = reason(field, languageId);
-    return r.isEmpty() ? r : r + QStringLiteral(". ") + nothingWrittenText(languageId);
+    return r.isEmpty() ? r : refusalText(r, languageId);
 }
 
 QString RegisterEntry::emptyRefusal(const QString& field, int32_t languageId) const
 {
     if (m_outcome != Outcome::Empty)
         return {};
-    return captionedText(field, lang::pick(languageId, QStringLiteral("kein Wert eingegeben; erwartet wird eine Zahl zwischen %1 und %2"),
-                                           QStringLiteral("no value entered; enter a number between %1 and %2"))
-                                    .arg(m_range.min)
-                                    .arg(m_range.max))
-        + QStringLiteral(". ") + nothingWrittenText(languageId);
+    const QString expected = lang::pick(languageId, QStringLiteral("kein Wert eingegeben; erwartet wird eine Zahl zwischen %1 und %2"),
+                                        QStringLiteral("no value entered; enter a number between %1 and %2"));
+    return refusalText(captionedText(field, expected.arg(m_range.min).arg(m_range.max)), languageId);
 }
 
 QString notANumberReason(const QString& field, const QString& text, int32_t languageId)
@@ -171,6 +169,11 @@ QString captionedText(const QString& caption, const QString& text)
 QString nothingWrittenText(int32_t languageId)
 {
     return lang::pick(languageId, QStringLiteral("Es wurde nichts geschrieben."), QStringLiteral("Nothing was written."));
+}
+
+QString refusalText(const QString& reason, int32_t languageId)
+{
+    return reason + QStringLiteral(". ") + nothingWrittenText(languageId);
 }
 
 } // namespace tvk

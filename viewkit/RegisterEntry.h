@@ -70,6 +70,11 @@ public:
     // <max>. Es wurde nichts geschrieben.` (English: "<field>: no value entered; enter a number
     // between <min> and <max>. Nothing was written."). Empty for an entry that is not empty.
     QString emptyRefusal(const QString& field, int32_t languageId) const;
+    // For such a field: why the entry is not taken, emptyRefusal() or refusal(); empty for a value.
+    QString notTakenMessage(const QString& field, int32_t languageId) const
+    {
+        return empty() ? emptyRefusal(field, languageId) : refusal(field, languageId);
+    }
 
 private:
     Outcome m_outcome = Outcome::Empty;
@@ -91,5 +96,7 @@ QString captionedText(const QString& caption, const QString& text);
 
 // The closing sentence of every refused entry: "Es wurde nichts geschrieben." / "Nothing was written."
 QString nothingWrittenText(int32_t languageId);
+// A refusal's whole message: the reason, ". " and that closing sentence.
+QString refusalText(const QString& reason, int32_t languageId);
 
 } // namespace tvk

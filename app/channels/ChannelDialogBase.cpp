@@ -87,7 +87,7 @@ std::optional<ChannelDialogBase::ChannelNumbers> ChannelDialogBase::takeChannelN
         const QString name = QString::fromLatin1(f.name);
         if (entry.empty())
             f.field->setText(f.stored);
-        MsgBox::show(this, entry.empty() ? entry.emptyRefusal(name, m_languageId) : entry.refusal(name, m_languageId),
+        MsgBox::show(this, entry.notTakenMessage(name, m_languageId),
                      lang::pick(m_languageId, QStringLiteral("Falsche Eingabe"), QStringLiteral("Wrong input")),
                      MsgBox::Icon::Exclamation);
         f.field->setFocus(Qt::OtherFocusReason);

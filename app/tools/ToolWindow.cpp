@@ -167,7 +167,7 @@ std::optional<uint16_t> ToolWindow::takeEntry(QLineEdit* field, const QString& n
         return entry.word();
     if (entry.empty())
         field->setText(shown);
-    tellUser(m_languageId, entry.empty() ? entry.emptyRefusal(name, m_languageId) : entry.refusal(name, m_languageId),
+    tellUser(m_languageId, entry.notTakenMessage(name, m_languageId),
              false);
     field->setFocus();
     field->selectAll();

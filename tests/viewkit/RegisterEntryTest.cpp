@@ -114,6 +114,14 @@ TEST(RegisterEntry, AnEmptiedFieldThatAFormNeedsIsToldWithItsRange)
                              "Es wurde nichts geschrieben."));
     EXPECT_EQ(empty.emptyRefusal(QStringLiteral("Timeout"), 9),
               QStringLiteral("Timeout: no value entered; enter a number between 1 and 2147483647. Nothing was written."));
+    // Why an entry is not taken, whichever way it is not.
+    EXPECT_EQ(empty.notTakenMessage(QStringLiteral("Timeout"), 9), empty.emptyRefusal(QStringLiteral("Timeout"), 9));
+    const RegisterEntry low = RegisterEntry::read(QStringLiteral("0"), EntryFormat::Decimal, EntryRange{1, 9});
+    EXPECT_EQ(low.notTakenMessage(QStringLiteral("Timeout"), 9),
+              QStringLiteral("Timeout: \"0\" is not between 1 and 9. Nothing was written."));
+    EXPECT_TRUE(RegisterEntry::read(QStringLiteral("5"), EntryFormat::Decimal, EntryRange{1, 9})
+                    .notTakenMessage(QStringLiteral("Timeout"), 9)
+                    .isEmpty());
     // Only an empty entry has this to say.
     for (const char* text : {"5", "70000", "x"})
         EXPECT_TRUE(RegisterEntry::read(QString::fromLatin1(text), EntryFormat::Decimal, kUnsignedWord)

@@ -92,7 +92,7 @@ std::optional<int> frmScriptInitTerm::positionEntry(forms::NumericEdit* field, c
     const RegisterEntry entry = RegisterEntry::read(field->text(), EntryFormat::Decimal, EntryRange{1, last});
     if (entry.ok())
         return static_cast<int>(entry.value());
-    log((entry.empty() ? entry.emptyRefusal(name, languageId()) : entry.refusal(name, languageId())) + QStringLiteral("\r\n"));
+    log(entry.notTakenMessage(name, languageId()) + QStringLiteral("\r\n"));
     field->setFocus();
     field->selectAll();
     return std::nullopt;

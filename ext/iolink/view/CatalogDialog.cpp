@@ -211,7 +211,7 @@ void dlgCreateDevice::onOk()
         if (entry.ok())
             return static_cast<uint32_t>(entry.value());
         const RegisterEntry shown = RegisterEntry::read(field->text(), EntryFormat::Decimal, kLengthRange);
-        refuse(field, shown.empty() ? shown.emptyRefusal(name, lang::English) : shown.refusal(name, lang::English));
+        refuse(field, shown.notTakenMessage(name, lang::English));
         return std::nullopt;
     };
     const auto in = length(m_pdIn, QStringLiteral("Processdata length in"));

@@ -280,7 +280,7 @@ void dlgIOLinkSettings::OnSetCycleTime()
     QString error;
     const std::optional<uint8_t> code = masterCycleTimeCode(*ms, &error);
     if (!code) {
-        refuse(error == QLatin1String("CycleTime too short") ? error : error + QStringLiteral(". ") + nothingWrittenText(lang::English));
+        refuse(error == QLatin1String("CycleTime too short") ? error : refusalText(error, lang::English));
         return;
     }
     if (*code < d.minCycleTimeCode) {

@@ -69,7 +69,7 @@ bool NumberBox::readyToUse(const QString& field) const
     const RegisterEntry e = entryOf(m_box->text(), m_range);
     if (e.ok())
         return true;
-    const QString text = e.empty() ? e.emptyRefusal(field, languageId()) : e.refusal(field, languageId());
+    const QString text = e.notTakenMessage(field, languageId());
     forms::MsgBox::show(m_box, text, daliText(5098), forms::MsgBox::Icon::Information);
     return false;
 }

@@ -194,10 +194,7 @@ std::optional<FieldNumber> TermViewBase::fieldEntry(const QString& field, const 
         return std::nullopt;
     if (const auto v = FieldNumber::parse(f->text()))
         return v;
-    tell(captionedText(caption, pick(QStringLiteral("\"%1\" ist keine Zahl. "), QStringLiteral("\"%1\" is not a number. "))
-                                    .arg(f->text()))
-             + nothingWrittenText(m_languageId),
-         false);
+    tell(refusalText(notANumberReason(caption, f->text(), m_languageId), m_languageId), false);
     f->setFocus();
     return std::nullopt;
 }

@@ -127,19 +127,19 @@ std::optional<int64_t> CouplerViewBase::takeNumber(const QString& field, const Q
                                                    int64_t max)
 {
     const QString caption = captionOf(captionControl);
-    const auto v = wholeNumber(fieldText(field));
-    if (!v) {
-        refuseEntry(field, caption, pick(QStringLiteral("ist keine Zahl"), QStringLiteral("is not a number")));
-        return std::nullopt;
-    }
-    if (*v < min || *v > max) {
-        refuseEntry(field, caption,
-                    pick(QStringLiteral("liegt nicht zwischen %1 und %2"), QStringLiteral("is not between %1 and %2"))
-                        .arg(min)
-                        .arg(max));
-        return std::nullopt;
-    }
-    return v;
+    const QString text = fieldText(field);
+    const auto v = wholeNumber(text);
+    QString reason;
+    if (!v)
+        reason = notANumberReason(caption, text, m_languageId);
+    else if (*v < min || *v > max)
+        reason = outOfRangeReason(caption, text, QString::number(min), QString::number(max), m_languageId);
+    else
+        return v;
+    tell(refusalText(reason, m_languageId), false);
+    if (auto* f = findControl<QWidget>(this, field))
+        f->setFocus();
+    return std::nullopt;
 }
 
 void CouplerViewBase::refuseEntry(const QString& field, const QString& caption, const QString& rule)

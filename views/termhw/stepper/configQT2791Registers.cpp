@@ -300,7 +300,7 @@ void configQT2791::txtControlData_LostFocus(int i)
                                                  cap > 0 ? formatNumber(cap, 3, 3) : QString::number(*v < 0 ? 0 : *v),
                                                  m_lLanguageId)
                               : notANumberReason(caption, e->text(), m_lLanguageId);
-        report(why + QStringLiteral(". ") + nothingWrittenText(m_lLanguageId));
+        report(refusalText(why, m_lLanguageId));
         showHeld();
         return;
     }
