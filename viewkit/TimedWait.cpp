@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <QElapsedTimer>
 
+#include "platform/wait/Wait.h"
+
 namespace tvk {
 
 WaitClock& WaitClock::instance()
@@ -49,7 +51,7 @@ void TimedWait::check()
     if (!m_running)
         return;
     const qint64 passed = WaitClock::instance().now() - m_start;
-    if (passed < m_duration) {
+    if (wait::restMs(m_duration, passed) > 0) {
         if (m_progress)
             m_progress(static_cast<int>(passed * 100 / std::max(m_duration, 1)));
         return;

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -15,6 +14,7 @@
 #include "app/station/clsProject.h"
 #include "app/station/clsView.h"
 #include "app/station/modTreeView.h"
+#include "platform/wait/Wait.h"
 
 namespace tvk::app::DemoSession {
 
@@ -29,10 +29,7 @@ void fail(const QString& text)
 // Lets the window paint what the last step changed.
 void settle(int milliseconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    wait::pumpFor(milliseconds, QEventLoop::AllEvents);
 }
 
 QTreeWidgetItem* firstTerminalView(QTreeWidget* tree, const QString& wanted)

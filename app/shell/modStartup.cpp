@@ -32,6 +32,7 @@
 #include "platform/forms/LineBreak.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/wait/Wait.h"
 #include "viewkit/NumberText.h"
 #include "viewkit/ReportLine.h"
 
@@ -336,12 +337,7 @@ QWidget* Main(const MainWindowFactory& createMainWindow)
 
     station::RefList::global().fLoadRefList(clsCommon::instance().PathFolderResCommon() + QStringLiteral("/RefList.xml"));
 
-    const qint64 remaining = waitMs - started.elapsed();
-    if (remaining > 0) {
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(std::min<qint64>(remaining, 24 * 3600 * 1000)), &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    wait::pumpFor(wait::restMs(waitMs, started.elapsed()), QEventLoop::AllEvents);
 
     delete splash.data();
 

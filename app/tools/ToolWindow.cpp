@@ -16,6 +16,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/wait/Wait.h"
 #include "viewkit/ScrolledWindow.h"
 
 namespace tvk::tools {
@@ -66,9 +67,7 @@ void ToolWindow::waitInPlace(int milliseconds)
         wait(milliseconds);
         return;
     }
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    wait::pumpFor(milliseconds, QEventLoop::ExcludeUserInputEvents);
 }
 
 void ToolWindow::unload()

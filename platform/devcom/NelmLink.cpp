@@ -14,6 +14,7 @@
 #include "interfaces/DevErr.h"
 #include "platform/devcom/FrameScanner.h"
 #include "platform/devcom/WriteWithin.h"
+#include "platform/wait/Wait.h"
 
 namespace tvk::devcom {
 
@@ -143,11 +144,11 @@ LinkError NelmLink::transact(nelm::Frame& request, int timeoutMs, nelm::Frame& r
     timer.start();
     char buf[4096];
     for (;;) {
-        const qint64 left = timeout - timer.elapsed();
-        if (left <= 0)
+        const int left = wait::restMs(timeout, timer.elapsed());
+        if (left == 0)
             break;
         pollfd pfd{m_fd, POLLIN, 0};
-        const int r = ::poll(&pfd, 1, static_cast<int>(left));
+        const int r = ::poll(&pfd, 1, left);
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)

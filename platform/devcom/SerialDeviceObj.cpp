@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/wait/Wait.h"
 
 namespace tvk::devcom {
 
@@ -84,11 +85,11 @@ int32_t SerialDeviceObj::transact(serial::Frame& request, serial::Frame& respons
     bool firstByte = false;
     QByteArray chunk;
     for (;;) {
-        const qint64 left = deadline - timer.elapsed();
-        if (left <= 0)
+        const int left = wait::restMs(deadline, timer.elapsed());
+        if (left == 0)
             break;
         chunk.clear();
-        const SerialLine::ReadStatus st = m_line.readSome(chunk, static_cast<int>(left));
+        const SerialLine::ReadStatus st = m_line.readSome(chunk, left);
         if (st == SerialLine::ReadStatus::Closed) {
             m_line.close();
             return ComErrSendTel;
@@ -182,13 +183,12 @@ int32_t SerialDeviceObj::readBytes(uint8_t* buffer, int count)
     const qint64 deadline = m_params.effectiveTimeout() + transferTime(count);
     QByteArray got;
     while (got.size() < count) {
-        const qint64 left = deadline - timer.elapsed();
-        if (left <= 0)
+        const int left = wait::restMs(deadline, timer.elapsed());
+        if (left == 0)
             break;
         QByteArray chunk;
         // Never take more than asked: the rest stays on the line for the next read.
-        const SerialLine::ReadStatus st =
-            m_line.readSome(chunk, static_cast<int>(left), count - static_cast<int>(got.size()));
+        const SerialLine::ReadStatus st = m_line.readSome(chunk, left, count - static_cast<int>(got.size()));
         if (st == SerialLine::ReadStatus::Closed) {
             m_line.close();
             return ComErrSendTel;

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 
 #include "platform/devcom/WriteWithin.h"
+#include "platform/wait/Wait.h"
 
 namespace tvk::devcom {
 
@@ -123,9 +124,8 @@ SerialLine::ReadStatus SerialLine::readSome(QByteArray& out, int timeoutMs, int 
     QElapsedTimer timer;
     timer.start();
     for (;;) {
-        const qint64 left = std::max<qint64>(0, timeoutMs - timer.elapsed());
         pollfd pfd{m_fd, POLLIN, 0};
-        const int r = ::poll(&pfd, 1, static_cast<int>(left));
+        const int r = ::poll(&pfd, 1, wait::restMs(timeoutMs, timer.elapsed()));
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -142,7 +142,7 @@ SerialLine::ReadStatus SerialLine::readSome(QByteArray& out, int timeoutMs, int 
                 return ReadStatus::Data;
             }
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-                if (timer.elapsed() >= timeoutMs)
+                if (wait::restMs(timeoutMs, timer.elapsed()) == 0)
                     return ReadStatus::Timeout;
                 continue;
             }

@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 
+#include "platform/wait/Wait.h"
+
 namespace tvk::devcom {
 
 bool writeWithin(int fd, const char* data, size_t size, int timeoutMs,
@@ -23,11 +25,11 @@ bool writeWithin(int fd, const char* data, size_t size, int timeoutMs,
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return false;
-        const qint64 left = timeoutMs - timer.elapsed();
-        if (left <= 0)
+        const int left = wait::restMs(timeoutMs, timer.elapsed());
+        if (left == 0)
             return false;
         pollfd pfd{fd, POLLOUT, 0};
-        const int r = ::poll(&pfd, 1, static_cast<int>(left));
+        const int r = ::poll(&pfd, 1, left);
         if (r < 0 && errno != EINTR)
             return false;
         if (r > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)))

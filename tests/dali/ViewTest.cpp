@@ -17,7 +17,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -31,6 +33,7 @@
 #include "platform/forms/Twips.h"
 #include "platform/registry/RegAccess.h"
 #include "support/TempDir.h"
+#include "support/Watchdog.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/dali/main/configMain.h"
 #include "views/dali/protocol/DaliStrings.h"
@@ -200,6 +203,42 @@ TEST_F(DaliView, RefreshDataShowsTheTerminalAndReadsItsOptions)
             writes.push_back({c.first, c.data.at(0)});
     EXPECT_EQ(writes, (std::vector<std::pair<int, int>>{{31, 0x7A3C}, {32, 0x1000}, {31, 0}, {31, 0x7A3C}, {32, 0x0000}, {31, 0}}));
     EXPECT_EQ(m_view->link().operationMode, 0);
+}
+
+// The view's waits inside an exchange keep the window painted and end when their time is up, also
+// when the events they let through take longer than the wait (a station that stalls, a slow repaint).
+TEST_F(DaliView, AWaitEndsWhenItsTimeIsUpWhateverItsEventsTook)
+{
+    configMain view(DaliVariant::qt6481());   // its own waits, not the tests' stand-in
+    const struct {
+        const char* name;
+        int waitMs;
+        int handlerMs;
+    } cases[] = {
+        {"an event longer than the wait", 10, 80},
+        {"an event shorter than the wait", 60, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ran = false;
+        QTimer::singleShot(0, [&ran, ms = c.handlerMs] {
+            QThread::msleep(static_cast<unsigned long>(ms));
+            ran = true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        {
+            Watchdog guard(std::chrono::seconds(5), c.name);
+            view.link().pause(c.waitMs);
+        }
+        EXPECT_TRUE(ran) << "the window's events run during the wait";
+        EXPECT_GE(clock.elapsed(), std::max(c.waitMs, c.handlerMs) - 1);
+        EXPECT_LT(clock.elapsed(), std::max(c.waitMs, c.handlerMs) + 1000);
+    }
+    // A link without a view sleeps plainly; a pause of less than nothing is no pause.
+    DaliLink plain;
+    Watchdog guard(std::chrono::seconds(5), "a negative pause");
+    plain.pause(-5);
 }
 
 TEST_F(DaliView, TheWatchdogRenewsTheLeaseWithTheFamilysCommandWord)

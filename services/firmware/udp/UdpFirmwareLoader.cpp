@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 
+#include "platform/wait/Wait.h"
 #include "services/firmware/image/FirmwareCodes.h"
 #include "services/firmware/image/FlashLayout.h"
 
@@ -58,13 +59,13 @@ int UdpFirmwareLoader::awaitReply(std::vector<uint8_t>& buffer)
     QElapsedTimer clock;
     clock.start();
     for (int attempt = 0; attempt < kMaxAttempts && m_socket >= 0; ++attempt) {
-        const qint64 left = m_replyTimeoutMs - clock.elapsed();
-        if (left <= 0)
+        const int left = wait::restMs(m_replyTimeoutMs, clock.elapsed());
+        if (left == 0)
             return -1;
         pollfd pfd{m_socket, POLLIN, 0};
         int r;
         do {
-            r = ::poll(&pfd, 1, static_cast<int>(left));
+            r = ::poll(&pfd, 1, left);
         } while (r < 0 && errno == EINTR);
         if (r <= 0)
             return -1;   // time-out or error
@@ -191,9 +192,8 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
             return code::kCancelled;
         }
         port().keepAlive();
-        const qint64 left = (i + 1) * 100 - pause.elapsed();
-        if (left > 0)
-            timing().wait(static_cast<int>(std::min<qint64>(left, 100)));
+        if (const int step = wait::nextStepMs((i + 1) * 100, pause.elapsed(), 100))
+            timing().wait(step);
     }
 
     const int32_t result = DownloadSectors(false, false, false);

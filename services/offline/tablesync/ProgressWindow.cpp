@@ -1,13 +1,13 @@
 #include "services/offline/tablesync/ProgressWindow.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 
 #include "platform/forms/WindowPlacement.h"
+#include "platform/wait/Wait.h"
 #include "services/offline/tablesync/SyncTexts.h"
 
 namespace tvk::offline::sync {
@@ -100,12 +100,8 @@ void ProgressWindow::waitForClose()
 
 void ProgressWindow::linger(int milliseconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QThread::msleep(5);
-        pump();
-    }
+    pump();
+    wait::pumpFor(milliseconds, QEventLoop::AllEvents);
 }
 
 void ProgressWindow::close()

@@ -2,10 +2,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QThread>
 
 #include "interfaces/ComError.h"
 #include "interfaces/DeviceFamily.h"
@@ -17,6 +15,7 @@
 #include "views/dali/subviews/DaliWidgets.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/wait/Wait.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/dali/main/DaliIcons.h"
 #include "views/dali/protocol/DaliStrings.h"
@@ -86,14 +85,7 @@ configMain::configMain(const DaliVariant& variant, QWidget* parent) : ViewBase(p
     readLanguage();
     setObjectName(variant.firmwareAddressing ? QStringLiteral("configQT6481") : QStringLiteral("configQT6401"));
     // Waits inside an exchange keep the window painted but take no clicks.
-    m_link.setSleeper([](int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            QThread::msleep(static_cast<unsigned long>(std::min<qint64>(5, ms - clock.elapsed() + 1)));
-        }
-    });
+    m_link.setSleeper([](int ms) { wait::pumpFor(ms, QEventLoop::ExcludeUserInputEvents); });
     m_ctx.link = &m_link;
     m_ctx.devices = &m_devices;
     m_ctx.message = [this](const QString& text, const QString& title, Icon icon) { forms::MsgBox::show(this, text, title, icon); };

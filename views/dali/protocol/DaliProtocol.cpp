@@ -1,9 +1,8 @@
 #include "views/dali/protocol/DaliProtocol.h"
 
-#include <QThread>
-
 #include "interfaces/ComError.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/wait/Wait.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/protocol/DaliTexts.h"
 
@@ -101,7 +100,7 @@ QString errorBoxText(const QString& procedure, const QString& description, const
 }
 
 DaliLink::DaliLink()
-    : m_sleep([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); })
+    : m_sleep([](int ms) { wait::sleepFor(ms); })
     , m_report([](const QString& procedure, const QString& description, const QString& source, int32_t number) {
         forms::MsgBox::show(nullptr,
                             errorBoxText(procedure, description, source, number),

@@ -20,6 +20,7 @@
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/SpinButton.h"
+#include "platform/wait/Wait.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/DeviceForm.h"
 #include "viewkit/NumberText.h"
@@ -292,9 +293,7 @@ void CouplerViewBase::waitAfterReboot()
 {
     // The view takes no input while the coupler restarts; the window still paints.
     setEnabled(false);
-    QEventLoop loop;
-    QTimer::singleShot(kRebootWaitMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    wait::pumpFor(kRebootWaitMs, QEventLoop::ExcludeUserInputEvents);
     setEnabled(true);
 }
 

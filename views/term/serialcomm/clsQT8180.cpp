@@ -4,8 +4,6 @@
 #include <span>
 #include <vector>
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,11 +12,11 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
-#include <QThread>
 
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
+#include "platform/wait/Wait.h"
 #include "viewkit/RegisterEntry.h"
 #include "views/term/serialcomm/PageHandshake.h"
 #include "views/term/serialcomm/UltimaRegisters.h"
@@ -36,12 +34,7 @@ constexpr int kBeforePageWriteMs = 200;
 // Waits while the window keeps painting; the user's input waits until the device access is done.
 void waitMs(int milliseconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-        QThread::msleep(5);
-    }
+    wait::pumpFor(milliseconds, QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "views/termhw/pagebase/PageWait.h"
 
 #include <QEventLoop>
-#include <QTimer>
 
+#include "platform/wait/Wait.h"
 #include "viewkit/TimedWait.h"
 
 namespace tvk::termhw {
@@ -15,9 +15,7 @@ void pauseResponsive(int milliseconds)
         WaitClock::instance().advance(milliseconds);
         return;
     }
-    QEventLoop pause;
-    QTimer::singleShot(milliseconds, &pause, &QEventLoop::quit);
-    pause.exec(QEventLoop::ExcludeUserInputEvents);
+    wait::pumpFor(milliseconds, QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace tvk::termhw
