@@ -3,24 +3,10 @@
 #include <array>
 
 #include "app/core/AppStrings.h"
+#include "app/station/LinkTarget.h"
 #include "interfaces/DeviceFamily.h"
-#include "platform/devcom/NelmDeviceObj.h"
-#include "platform/devcom/SerialDeviceObj.h"
 
 namespace tvk::channels {
-
-namespace {
-
-QString openErrorOf(IHvDeviceObj* device)
-{
-    if (auto* serial = dynamic_cast<devcom::SerialDeviceObj*>(device))
-        return serial->lastOpenError();
-    if (auto* nelm = dynamic_cast<devcom::NelmDeviceObj*>(device))
-        return nelm->lastOpenError();
-    return {};
-}
-
-} // namespace
 
 ChannelTestOutcome testChannel(IHvDeviceObj* device, const std::function<void()>& between)
 {
@@ -35,7 +21,7 @@ ChannelTestOutcome testChannel(IHvDeviceObj* device, const std::function<void()>
     }
     if (!outcome.portOpened) {
         if (outcome.openError.isEmpty())
-            outcome.openError = openErrorOf(device);
+            outcome.openError = station::openFailureOf(device);
         return outcome;
     }
     std::array<int32_t, 256> cells{};

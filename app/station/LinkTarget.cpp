@@ -2,6 +2,8 @@
 
 #include "interfaces/DeviceObj.h"
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/devcom/NelmDeviceObj.h"
+#include "platform/devcom/SerialDeviceObj.h"
 
 namespace tvk::station {
 
@@ -33,6 +35,35 @@ QString noAnswerText(IHvDeviceObj* dev, bool german)
         target = german ? QStringLiteral("der Station") : QStringLiteral("the station");
     return german ? QStringLiteral("Login: Keine Antwort von %1. Offline.").arg(target)
                   : QStringLiteral("Login: no answer from %1. Offline.").arg(target);
+}
+
+QString openFailureOf(IHvDeviceObj* dev)
+{
+    if (const auto* serial = dynamic_cast<const devcom::SerialDeviceObj*>(dev))
+        return serial->lastOpenError();
+    if (const auto* nelm = dynamic_cast<const devcom::NelmDeviceObj*>(dev))
+        return nelm->lastOpenError();
+    return {};
+}
+
+bool portHeldElsewhere(IHvDeviceObj* dev)
+{
+    const auto* serial = dynamic_cast<const devcom::SerialDeviceObj*>(dev);
+    return serial && serial->portHeldElsewhere();
+}
+
+QString portInUseText(IHvDeviceObj* dev, bool german)
+{
+    QString target = linkTargetText(dev, german);
+    if (target.isEmpty())
+        target = german ? QStringLiteral("Die Schnittstelle") : QStringLiteral("The port");
+    return german ? QStringLiteral("Login: %1 wird von einem anderen Programm benutzt (etwa einer zweiten Kopie "
+                                   "dieses Programms). Beenden Sie das andere Programm oder wählen Sie eine andere "
+                                   "Schnittstelle. Offline.")
+                        .arg(target)
+                  : QStringLiteral("Login: %1 is in use by another program (such as a second copy of this one). "
+                                   "Close that program or choose another port. Offline.")
+                        .arg(target);
 }
 
 } // namespace tvk::station

@@ -16,4 +16,13 @@ QString linkTargetText(IHvDeviceObj* dev, bool german);
 // The line after a login whose test reads went unanswered: which port or net id stayed silent.
 QString noAnswerText(IHvDeviceObj* dev, bool german);
 
+// Why the last PortOpen of a serial or device-access object failed ("in use by another program",
+// "open: No such file or directory", "no connection to ..."); empty when it opened or the object
+// cannot tell.
+QString openFailureOf(IHvDeviceObj* dev);
+// Whether the last PortOpen failed because another program (another copy of this one) holds the port.
+bool portHeldElsewhere(IHvDeviceObj* dev);
+// The line after a login whose port another program holds: no request was sent.
+QString portInUseText(IHvDeviceObj* dev, bool german);
+
 } // namespace tvk::station

@@ -78,8 +78,19 @@ void clsProject::login()
             openFailure = describe(e);
         }
     }
-    if (!openFailure.isEmpty()) {
-        modLogger::writeLog(portOpenFailedText(openFailure) + kCrLf);
+    // A port that did not open and whose object says why is no silent station: the reason is
+    // reported at once, without test reads that could only fail.
+    const bool german = LanguageHelper::current() != 9;
+    QString failureLine = openFailure.isEmpty() ? QString() : portOpenFailedText(openFailure);
+    if (failureLine.isEmpty() && m_lastResult == 0) {
+        if (station::portHeldElsewhere(dev.get())) {
+            failureLine = station::portInUseText(dev.get(), german);
+        } else if (const QString why = station::openFailureOf(dev.get()); !why.isEmpty()) {
+            failureLine = portOpenFailedText(station::linkTargetText(dev.get(), german) + QStringLiteral(": ") + why);
+        }
+    }
+    if (!failureLine.isEmpty()) {
+        modLogger::writeLog(failureLine + kCrLf);
         if (dev) {
             try {
                 dev->PortClose();

@@ -72,6 +72,8 @@ public:
     // The device path of the last PortOpen and why it failed (empty after success).
     QString devicePath() const { return m_path; }
     QString lastOpenError() const { return m_openError; }
+    // Whether the last PortOpen failed because another program holds the port.
+    bool portHeldElsewhere() const { return !m_portOpened && m_line.heldElsewhere(); }
 
 protected:
     int32_t readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words) override;

@@ -56,9 +56,13 @@ SerialLine::~SerialLine()
 bool SerialLine::open(const QString& path, int baud, QString* error)
 {
     close();
+    m_heldElsewhere = false;
     const QByteArray p = path.toLocal8Bit();
     const int fd = ::open(p.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        // A terminal opened exclusively by another program refuses every other open.
+        if (errno == EBUSY)
+            return heldByAnother(error);
         if (error)
             *error = errnoText("open");
         return false;
@@ -73,8 +77,12 @@ bool SerialLine::open(const QString& path, int baud, QString* error)
         errno = ENOTTY;
         return fail("isatty");
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return fail("flock");
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK)
+            return fail("flock");
+        ::close(fd);
+        return heldByAnother(error);
+    }
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0)
         return fail("tcgetattr");
@@ -98,6 +106,14 @@ bool SerialLine::open(const QString& path, int baud, QString* error)
     ::tcflush(fd, TCIOFLUSH);
     m_fd = fd;
     return true;
+}
+
+bool SerialLine::heldByAnother(QString* error)
+{
+    m_heldElsewhere = true;
+    if (error)
+        *error = QStringLiteral("in use by another program");
+    return false;
 }
 
 void SerialLine::close()

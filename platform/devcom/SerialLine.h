@@ -19,6 +19,9 @@ public:
     bool open(const QString& path, int baud, QString* error = nullptr);
     void close();
     bool isOpen() const { return m_fd >= 0; }
+    // Whether the last open failed because another opener holds the line (another copy of the
+    // program, or a program that opened it exclusively).
+    bool heldElsewhere() const { return m_heldElsewhere; }
 
     // Writes every byte; false when the line is gone or does not take the bytes within the time-out.
     bool writeAll(const uint8_t* data, size_t size, int timeoutMs);
@@ -30,7 +33,10 @@ public:
     void discardInput();
 
 private:
+    bool heldByAnother(QString* error);
+
     int m_fd = -1;
+    bool m_heldElsewhere = false;
 };
 
 } // namespace tvk::devcom

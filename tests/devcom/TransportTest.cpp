@@ -268,6 +268,46 @@ TEST(DeviceObjOpen, PortOpenIsZeroWhenNothingOpens)
     EXPECT_EQ(nelm.PortOpen(), 0);
 }
 
+// Two openers of one line (two copies of the program on one port): the second is told at once that
+// the line is in use, and takes it once the first lets it go.
+TEST(DeviceObjOpen, ASecondOpenerIsToldThePortIsInUse)
+{
+    test::SimProcess sim(QStringLiteral("terminals.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    qputenv("TARVIK_SERIAL_DEVICE_4", sim.linkPath().toLocal8Bit());
+    SerialDeviceObj first;
+    first.params().setPort(4);
+    ASSERT_NE(first.PortOpen(), 0) << first.lastOpenError().toStdString();
+
+    SerialDeviceObj second;
+    second.params().setPort(4);
+    second.params().setTimeout(2000);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(second.PortOpen(), 0);
+    EXPECT_TRUE(second.portHeldElsewhere());
+    EXPECT_EQ(second.lastOpenError(), QStringLiteral("in use by another program"));
+    int32_t cell = 0;
+    EXPECT_EQ(second.VbRegSyncReadReq(0, 9, 0, 1, &cell), ComErrSendTel);
+    EXPECT_LT(timer.elapsed(), 1000) << "no time-out is waited for";
+    EXPECT_FALSE(first.portHeldElsewhere());
+
+    // A line that merely is not there is not "in use".
+    QTemporaryDir dir;
+    qputenv("TARVIK_SERIAL_DEVICE_5", (dir.path() + "/missing").toLocal8Bit());
+    SerialDeviceObj missing;
+    missing.params().setPort(5);
+    EXPECT_EQ(missing.PortOpen(), 0);
+    EXPECT_FALSE(missing.portHeldElsewhere());
+
+    first.PortClose();
+    EXPECT_NE(second.PortOpen(), 0) << second.lastOpenError().toStdString();
+    EXPECT_FALSE(second.portHeldElsewhere());
+    EXPECT_EQ(second.VbRegSyncReadReq(0, 9, 0, 1, &cell), ComErrNo);
+    qunsetenv("TARVIK_SERIAL_DEVICE_4");
+    qunsetenv("TARVIK_SERIAL_DEVICE_5");
+}
+
 // The library functions of the device-access protocol against the station.
 TEST(GxNelmDll, RequestsOfIndexGroups)
 {

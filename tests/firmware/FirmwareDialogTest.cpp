@@ -2,6 +2,10 @@
 // with the progress bar, the final log line, the refused files and the enabling of the menu entries.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +19,8 @@
 #include "app/core/ToolWindows.h"
 #include "app/core/clsCommon.h"
 #include "app/tools/firmware/frmFirmwareUpdate.h"
+#include "platform/devcom/SerialDeviceObj.h"
+#include "platform/devcom/SerialLine.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "services/firmware/image/FirmwareCodes.h"
@@ -266,6 +272,44 @@ TEST_F(FirmwareDialog, LoadAsksForTheBootStrapModeAndOpensThePort)
     EXPECT_EQ(dialog->statusWord(), 0) << logText(dialog).toStdString();
     EXPECT_EQ(flashBytes(0x2000, 512), pattern(512, 3));
     delete dialog;
+}
+
+// The load's port held by another program (another copy of this one): the log says so, and nothing is
+// sent.
+TEST_F(FirmwareDialog, ALoadOnAPortAnotherProgramHoldsSaysSo)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString path = QString::fromLocal8Bit(::ptsname(master));
+    devcom::SerialLine holder;
+    ASSERT_TRUE(holder.open(path, 19200));
+    qputenv("TARVIK_SERIAL_DEVICE_6", path.toLocal8Bit());
+    auto serial = std::make_shared<devcom::SerialDeviceObj>();
+    serial->params().setPort(6);
+
+    ImageBuilder image;
+    image.descriptor(1, 2).put(0x2000, pattern(512, 3));
+    const QString file = write(image);
+    frmFirmwareUpdate::setFileDialogHook([file](const QString&, const QString&, const QString&) {
+        return std::optional<QString>(file);
+    });
+    forms::ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
+    auto* dialog = new frmFirmwareUpdate;
+    xml::Node node;
+    DevComPtr dev = serial;
+    QVariant data(QStringLiteral("FIRMWARE_LOAD"));
+    dialog->RefreshData(node, dev, data);
+    runDownload(dialog);
+    EXPECT_NE(dialog->statusWord(), 0);
+    EXPECT_TRUE(logText(dialog).contains(
+        QStringLiteral("err: the port could not be opened (COM6 (%1): in use by another program)").arg(path)))
+        << logText(dialog).toStdString();
+    EXPECT_FALSE(answers.texts().join(' ').contains(QStringLiteral("You have to reboot")));
+    delete dialog;
+    qunsetenv("TARVIK_SERIAL_DEVICE_6");
+    ::close(master);
 }
 
 TEST_F(FirmwareDialog, RefusedFiles)

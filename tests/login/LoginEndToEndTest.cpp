@@ -1,5 +1,6 @@
 // A whole login against the simulated station program over the serial channel: start-up, scan,
 // tree with its keys and texts, diagnostics, "test2b.xml", and the logout.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "app/station/clsView.h"
 #include "app/station/modTreeView.h"
 #include "platform/devcom/SerialDeviceObj.h"
+#include "platform/registry/RegAccess.h"
 #include "support/DemoStation.h"
 #include "support/SimProcess.h"
 
@@ -128,6 +130,57 @@ TEST(LoginEndToEnd, SerialLoginScansBuildsTheTreeAndSaves)
     ASSERT_FALSE(failed.isEmpty());
     EXPECT_EQ(failed.last(), QStringLiteral("Login: no answer from COM2 (%1). Offline.").arg(sim.linkPath()))
         << window->txtLogBox->toPlainText().toStdString();
+    qunsetenv("TARVIK_SERIAL_DEVICE_2");
+}
+
+// A second copy of the program logs in on the port the first one holds: the report box says at once
+// that the port is in use, with no test read and no time-out; once the port is free the login works.
+TEST(LoginEndToEnd, APortHeldByAnotherProgramIsReportedInUseAtOnce)
+{
+    test::LoginEnvironment env;
+    test::SimProcess sim(QStringLiteral("demo.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    const std::unique_ptr<test::FakeMainWindow> owner =
+        test::startOnSerialPort2(env, sim.linkPath(), {{QStringLiteral("Timeout"), QStringLiteral("1000")}});
+    test::FakeMainWindow* window = owner.get();
+    ASSERT_NE(window, nullptr);
+
+    auto first = std::make_unique<devcom::SerialDeviceObj>();   // the first copy, logged in
+    first->params().setPort(2);
+    ASSERT_NE(first->PortOpen(), 0) << first->lastOpenError().toStdString();
+
+    const struct {
+        int language;
+        QString line;
+    } cases[] = {
+        {9, QStringLiteral("Login: COM2 (%1) is in use by another program (such as a second copy of this one). "
+                           "Close that program or choose another port. Offline.")
+                .arg(sim.linkPath())},
+        {7, QStringLiteral("Login: COM2 (%1) wird von einem anderen Programm benutzt (etwa einer zweiten Kopie "
+                           "dieses Programms). Beenden Sie das andere Programm oder wählen Sie eine andere "
+                           "Schnittstelle. Offline.")
+                .arg(sim.linkPath())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        modStartup::fInitDeviceChannel();
+        window->txtLogBox->clear();
+        QElapsedTimer timer;
+        timer.start();
+        clsProject::instance().setOnline(true);
+        EXPECT_LT(timer.elapsed(), 1000) << "no time-out is waited for";
+        EXPECT_FALSE(clsProject::instance().Online());
+        EXPECT_EQ(test::boxLines(window->txtLogBox), QStringList{c.line});
+    }
+    LanguageHelper().SetThreadLanguage(9, 1);
+
+    first.reset();   // the first copy ends
+    modStartup::fInitDeviceChannel();
+    window->txtLogBox->clear();
+    clsProject::instance().setOnline(true);
+    EXPECT_TRUE(clsProject::instance().Online()) << window->txtLogBox->toPlainText().toStdString();
+    clsProject::instance().setOnline(false);
     qunsetenv("TARVIK_SERIAL_DEVICE_2");
 }
 

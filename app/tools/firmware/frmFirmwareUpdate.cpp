@@ -17,6 +17,7 @@
 #include "app/core/ToolWindows.h"
 #include "app/core/clsCommon.h"
 #include "app/core/modLogger.h"
+#include "app/station/LinkTarget.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
@@ -309,8 +310,12 @@ void frmFirmwareUpdate::cmdScriptStart_Click()
         log(QStringLiteral("\rerr: %1  %2\r").arg(QString::fromStdString(e.what()), QString::fromStdString(e.source())));
     }
     if (!opened) {
-        // Without an open port nothing can reach the boot-strap loader.
-        log(QStringLiteral("\rerr: the port could not be opened\r"));
+        // Without an open port nothing can reach the boot-strap loader. The reason, when the device
+        // object gives one, names the port (another program may hold it).
+        QString line = QStringLiteral("\rerr: the port could not be opened");
+        if (const QString why = station::openFailureOf(dev); !why.isEmpty())
+            line += QStringLiteral(" (%1: %2)").arg(station::linkTargetText(dev, m_languageId != 9), why);
+        log(line + QStringLiteral("\r"));
         finishDownload(S_OK, ComErrSendTel, true, false);
         return;
     }
