@@ -32,6 +32,7 @@
 #include "platform/forms/TextFit.h"
 #include "platform/forms/Twips.h"
 #include "platform/registry/RegAccess.h"
+#include "support/BoxPicture.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
 #include "viewkit/ScrolledWindow.h"
@@ -644,6 +645,45 @@ TEST_F(DaliView, TheArchivesFileDialogsOpenInTheDialogFolder)
     EXPECT_EQ(opened, QDir(dir.path()).absolutePath());
     EXPECT_EQ(ctl<QTableWidget>("gridScenes")->item(3, 1)->text(), QStringLiteral("77"));
     forms::forgetChosenFolder();
+}
+
+// An archive that does not load: the error box names the file, and the grids keep what they held.
+TEST_F(DaliView, AnArchiveThatDoesNotLoadIsNamedInItsErrorBox)
+{
+    open(QStringLiteral("3:1"));
+    ctl<QTableWidget>("gridScenes")->setItem(3, 1, new QTableWidgetItem(QStringLiteral("77")));
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("broken.xml"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<physicaltree><hub></physicaltree>");
+    file.close();
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"not well-formed", broken},
+        {"not there", dir.filePath(QStringLiteral("gone.xml"))},
+        {"a folder", dir.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = static_cast<int>(m_answers.messages().size());
+        EXPECT_FALSE(m_view->archiveLoad(c.path));
+        ASSERT_EQ(static_cast<int>(m_answers.messages().size()), before + 1);
+        const forms::MsgBoxMessage& shown = m_answers.messages().last();
+        EXPECT_TRUE(shown.text.startsWith(QStringLiteral("Your XML Document failed to load due the following error.\n")))
+            << shown.text.toStdString();
+        EXPECT_TRUE(shown.text.endsWith(QStringLiteral("\nDocument URL: ") + QDir::toNativeSeparators(c.path)))
+            << shown.text.toStdString();
+        const qsizetype reasonAt = shown.text.indexOf(QLatin1Char('\n')) + 1;
+        const QString reason = shown.text.mid(reasonAt, shown.text.lastIndexOf(QStringLiteral("\nDocument URL: ")) - reasonAt);
+        EXPECT_FALSE(reason.trimmed().isEmpty()) << "the reason stands between them";
+        EXPECT_EQ(shown.title, daliText(5113));
+        EXPECT_EQ(shown.icon, forms::MsgBox::Icon::Critical);
+        EXPECT_EQ(ctl<QTableWidget>("gridScenes")->item(3, 1)->text(), QStringLiteral("77"));
+        saveBoxPicture(shown, QStringLiteral("dali-archive-load-%1").arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
+    }
 }
 
 TEST_F(DaliView, TheArchivesLineCommandsAreRefusedInDsiMode)

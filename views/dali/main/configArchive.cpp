@@ -1,5 +1,6 @@
 // The archive page of the DALI main view: upload, download, save and load of the two grids.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 
@@ -140,8 +141,12 @@ bool configMain::archiveLoad(const QString& path)
     if (ok)
         gridsToView(g);
     lockArchive(false);
+    // The box names the file, as every reader's message does: the reason alone does not say which
+    // of several archives failed.
     if (!ok)
-        forms::MsgBox::show(this, QStringLiteral("Your XML Document failed to load due the following error.\n") + error,
+        forms::MsgBox::show(this,
+                            QStringLiteral("Your XML Document failed to load due the following error.\n") + error
+                                + QStringLiteral("\nDocument URL: ") + QDir::toNativeSeparators(path),
                             daliText(5113), forms::MsgBox::Icon::Critical);
     return ok;
 }
