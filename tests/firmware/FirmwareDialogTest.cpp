@@ -133,17 +133,36 @@ TEST_F(FirmwareDialog, UpdateDownloadsWithTheProgressBarMoving)
     delete dialog;
 }
 
-TEST_F(FirmwareDialog, AFailedDownloadShowsTheServicesCode)
+// A download that fails once the coupler has left its firmware ends with its error alone: there is no
+// new firmware to activate, so no reboot box follows.
+TEST_F(FirmwareDialog, AFailedDownloadShowsTheServicesCodeAndNoRebootBox)
 {
-    makeStation(2, {{QStringLiteral("FirmwareFault"), QStringLiteral("writeerror")}});
-    ImageBuilder image;
-    image.descriptor(7, 2).put(0x0000, pattern(256, 1));
-    forms::ScopedMsgBoxAnswer answers;
-    frmFirmwareUpdate* dialog = open(QStringLiteral("firmware_update"), write(image));
-    runDownload(dialog);
-    EXPECT_EQ(dialog->statusWord(), firmware::code::kFlashError);
-    EXPECT_TRUE(logText(dialog).contains(QStringLiteral("Finished download... Error 5131")));
-    delete dialog;
+    const struct {
+        const char* name;
+        std::vector<std::pair<QString, QString>> options;
+        int imageFlashType;
+        int32_t status;
+    } cases[] = {
+        {"the flash is not written", {{QStringLiteral("FirmwareFault"), QStringLiteral("writeerror")}}, 2,
+         firmware::code::kFlashError},
+        {"the boot loader's unexpected answer", {}, 0, firmware::code::kBootUnexpected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeStation(2, c.options);
+        ImageBuilder image;
+        image.descriptor(c.imageFlashType == 0 ? 0 : 7, c.imageFlashType).put(0x0000, pattern(256, 1));
+        forms::ScopedMsgBoxAnswer answers;
+        frmFirmwareUpdate* dialog = open(QStringLiteral("firmware_update"), write(image));
+        runDownload(dialog);
+        EXPECT_EQ(dialog->statusWord(), c.status);
+        const QString log = logText(dialog);
+        EXPECT_TRUE(log.contains(QStringLiteral("Finished download... Error %1").arg(c.status))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("nichts zum Koppler gesendet"))) << "the coupler was reached";
+        EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(control<QPushButton>(dialog, "cmdExit")->isEnabled());
+        delete dialog;
+    }
 }
 
 TEST_F(FirmwareDialog, AFileRefusedBeforeAnythingIsSentNeedsNoRebootAndSelectWorksAgain)

@@ -360,7 +360,8 @@ void frmFirmwareUpdate::finishDownload(int32_t hr, int32_t ret, bool retWritten,
     m_lblDuration->clear();
     m_pgBar1->hide();
     m_cmdScriptStart->setEnabled(true);
-    if (!sentNothing)
+    // Only a download that succeeded has new firmware to activate; a failed one ends with its error.
+    if (!sentNothing && m_status == 0)
         MsgBox::show(this,
                      text(728, "You have to reboot to activate new settings !") + QStringLiteral("\n\n")
                          + text(729, "Please switch power supply off and on again") + QStringLiteral("\n")
