@@ -6,6 +6,8 @@
 #include "CouplerViewFixture.h"
 #include "interfaces/ComError.h"
 #include "interfaces/HResult.h"
+#include "platform/forms/MsgBox.h"
+#include "support/BoxPicture.h"
 
 namespace tvk::test {
 
@@ -54,7 +56,10 @@ TEST_F(FunctionsTest, EachButtonSendsItsRequest)
     m_dev->station().setWriteProtected(false);
     const int32_t changed[1] = {555};
     ASSERT_EQ(m_dev->VbRegSyncWriteReq(0, 100, 0, 1, changed), 0);
-    press(5);
+    {
+        forms::ScopedMsgBoxAnswer yes{forms::MsgBox::Result::Yes};
+        press(5);
+    }
     EXPECT_EQ(status(), "Request for: Set factory settings...\r\nOK");
     EXPECT_EQ(reg(0), 100);
 
@@ -122,7 +127,10 @@ TEST_F(FunctionsTest, FailuresAreShown)
     EXPECT_EQ(status(), "Request for: Reset Terminal-Bus (Y-Bus)...\r\nResult:  -1");
     // A call that fails as a call is no success either.
     m_dev->throwNext(QStringLiteral("RegSyncWriteReq"), 42);
-    press(5);
+    {
+        forms::ScopedMsgBoxAnswer yes{forms::MsgBox::Result::Yes};
+        press(5);
+    }
     EXPECT_EQ(status(), "Request for: Set factory settings...\r\nResult:  42");
     // A refused command: the coupler's status.
     m_dev->station().removeTable(family::kCommandTable);
@@ -132,6 +140,65 @@ TEST_F(FunctionsTest, FailuresAreShown)
     openFunctions(7, QStringLiteral("0"), false);
     press(3);
     EXPECT_EQ(status(), QStringLiteral("Request for: Checksum...\r\nResult:  %1").arg(static_cast<int>(E_POINTER)));
+}
+
+// The factory settings throw away every setting of the coupler: the view asks first, in its language,
+// naming what is lost; No (also the default) sends nothing and leaves the status field as it was.
+TEST_F(FunctionsTest, FactorySettingsAreAskedForFirst)
+{
+    const struct {
+        int languageId;
+        forms::MsgBox::Result answer;   // Ok: no answer, the default button
+        bool sent;
+    } cases[] = {
+        {7, forms::MsgBox::Result::No, false},
+        {9, forms::MsgBox::Result::No, false},
+        {7, forms::MsgBox::Result::Ok, false},
+        {7, forms::MsgBox::Result::Yes, true},
+        {9, forms::MsgBox::Result::Yes, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.languageId << " answered " << static_cast<int>(c.answer));
+        station(8550);
+        openFunctions(c.languageId);
+        m_dev->station().setWriteProtected(false);
+        const int32_t changed[1] = {555};
+        ASSERT_EQ(m_dev->VbRegSyncWriteReq(0, 100, 0, 1, changed), 0);
+        press(1);   // a request before, whose lines stay when nothing is sent
+        const QString before = status();
+        m_dev->clearCalls();
+
+        forms::ScopedMsgBoxAnswer answers(
+            [&c](const QString&, const QString&, forms::MsgBox::Icon, forms::MsgBox::Buttons)
+                -> std::optional<forms::MsgBox::Result> {
+                if (c.answer == forms::MsgBox::Result::Ok)
+                    return std::nullopt;   // the default button
+                return c.answer;
+            });
+        press(5);
+        ASSERT_EQ(answers.messages().size(), 1);
+        const forms::MsgBoxMessage& asked = answers.messages()[0];
+        const bool english = c.languageId == 9;
+        EXPECT_EQ(asked.title, english ? QStringLiteral("Factory settings") : QStringLiteral("Herstellereinstellung"));
+        EXPECT_EQ(asked.buttons, forms::MsgBox::Buttons::YesNo);
+        EXPECT_EQ(asked.result, c.answer == forms::MsgBox::Result::Ok ? forms::MsgBox::Result::No : c.answer)
+            << "No is the default";
+        EXPECT_TRUE(asked.text.contains(english ? QStringLiteral("Every setting stored in the coupler is lost")
+                                                : QStringLiteral("Alle im Koppler gespeicherten Einstellungen gehen verloren")))
+            << asked.text.toStdString();
+        EXPECT_TRUE(asked.text.contains(QStringLiteral("100")));
+        saveBoxPicture(asked, QStringLiteral("coupler-factory-settings-%1").arg(c.languageId));
+        if (c.sent) {
+            EXPECT_EQ(status(), "Request for: Set factory settings...\r\nOK");
+            EXPECT_EQ(reg(0), 100);
+        } else {
+            EXPECT_TRUE(m_dev->calls().empty()) << "nothing reached the coupler";
+            EXPECT_EQ(reg(0), 555);
+            EXPECT_EQ(status(), before);
+        }
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(ctl("cmdFunctionReq_" + QString::number(i))->isEnabled());
+    }
 }
 
 TEST_F(FunctionsTest, OkClosesTheView)

@@ -25,6 +25,7 @@
 #include "platform/version/ComponentVersion.h"
 #include "sim/lib/LonTerminal.h"
 #include "sim/lib/SimDeviceObj.h"
+#include "support/BoxPicture.h"
 #include "support/StationScan.h"
 #include "support/TempDir.h"
 #include "viewkit/Params.h"
@@ -274,6 +275,38 @@ TEST_F(LonView, TheToolButtonsShowPicturesAndAboutShowsTheLibrarysFileVersion)
     click(view, "cmdAbout");
     lon::AboutBox::setHook(old);
     EXPECT_EQ(shown, (QStringList{QString(), QStringLiteral("v") + record->fileVersion()}));
+}
+
+// FACTORY SETTINGS deletes the projects of the terminal's slots: the view asks first, naming them;
+// No (also the default) sends nothing.
+TEST_F(LonView, FactorySettingsAreAskedForFirst)
+{
+    lon::QT6251* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    const QByteArray project = sim::LonTerminal::factoryImage();
+    for (const forms::MsgBox::Result answer : {forms::MsgBox::Result::No, forms::MsgBox::Result::Yes}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        terminal().slotImages[3] = project;
+        terminal().commands.clear();
+        forms::ScopedMsgBoxAnswer answers{answer};
+        click(view, "cmdFactorySettings");
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(answers.messages()[0].text, lon::QT6251::factorySettingsQuestion());
+        EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("slots 1 to 7 is deleted")));
+        EXPECT_EQ(answers.messages()[0].buttons, forms::MsgBox::Buttons::YesNo);
+        saveBoxPicture(answers.messages()[0], QStringLiteral("lon-factory-settings"));
+        bool sent = false;
+        for (const auto& command : terminal().commands)
+            sent = sent || command.first == 0x0401;
+        EXPECT_EQ(sent, answer == forms::MsgBox::Result::Yes);
+        EXPECT_EQ(terminal().slotImages[3].isEmpty(), answer == forms::MsgBox::Result::Yes);
+    }
+    // Unanswered, the default is No.
+    terminal().slotImages[3] = project;
+    terminal().commands.clear();
+    click(view, "cmdFactorySettings");
+    EXPECT_TRUE(terminal().commands.empty());
+    EXPECT_FALSE(terminal().slotImages[3].isEmpty());
 }
 
 TEST_F(LonView, ANodeWithoutPositionStaysOffline)

@@ -126,7 +126,7 @@ void QT6251::buildForm()
             &QPushButton::clicked, this, [this] { if (!refuseWhileBusy()) runCommand(kCmdServicePin, 0, true, false); });
     // Blocked while a transfer runs: it empties the slots the transfer works on.
     connect(button(term, QStringLiteral("cmdFactorySettings"), QStringLiteral("FACTORY SETTINGS"), {10, 92, 132, 22}),
-            &QPushButton::clicked, this, [this] { if (!refuseWhileBusy()) runCommand(kCmdFactorySettings, 0, false, true); });
+            &QPushButton::clicked, this, [this] { onFactorySettings(); });
     button(term, QStringLiteral("cmdNa"), QStringLiteral("N/A"), {146, 92, 132, 22})->setEnabled(false);
 
     QGroupBox* slotsBox = group(this, QStringLiteral("fraSlots"), {304, 4, 290, 116});
@@ -387,6 +387,28 @@ void QT6251::selectSlot(int delta)
         return;
     m_selectedSlot = (m_selectedSlot + delta + kSlotCount) % kSlotCount;
     DrawSlots();
+}
+
+QString QT6251::factorySettingsQuestion()
+{
+    return QStringLiteral("Restore the factory settings of the LON terminal?\n\n"
+                          "Every project downloaded into its memory slots 1 to %1 is deleted, and the terminal runs "
+                          "the project of slot 0 again.")
+        .arg(kSlotCount - 1);
+}
+
+void QT6251::onFactorySettings()
+{
+    if (refuseWhileBusy())
+        return;
+    // The projects of the slots are lost: asked first, No sends nothing. Offline there is nothing to ask.
+    if (online()
+        && forms::MsgBox::show(this, factorySettingsQuestion(), QStringLiteral("FACTORY SETTINGS"),
+                               forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::YesNo,
+                               forms::MsgBox::Default::Second)
+            != forms::MsgBox::Result::Yes)
+        return;
+    runCommand(kCmdFactorySettings, 0, false, true);
 }
 
 void QT6251::runCommand(uint16_t command, uint16_t parameter, bool checkPage, bool refreshAfter)

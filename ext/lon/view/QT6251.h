@@ -43,6 +43,9 @@ public:
     bool transferBusy() const { return m_task.busy() || m_task.state() != 0; }
     QStringList logLines() const;
 
+    // The question before the factory settings, naming what is lost.
+    static QString factorySettingsQuestion();
+
     // The log (flags: 0x0410 also shows the message box, 0x0001 with the error icon).
     void LogMessage(const QString& text, int flags = 0, bool stamped = true);
 
@@ -62,6 +65,8 @@ private:
     void DrawSlots();
     void selectSlot(int delta);
     void runCommand(uint16_t command, uint16_t parameter, bool checkPage, bool refreshAfter);
+    // FACTORY SETTINGS: refused while a transfer runs, asked for first (the slots' projects are lost).
+    void onFactorySettings();
     void onRead();
     void onWrite();
     void onTimer();

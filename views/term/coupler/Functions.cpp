@@ -8,6 +8,7 @@
 #include "interfaces/ComError.h"
 #include "platform/devcom/HvService.h"
 #include "platform/forms/ControlNames.h"
+#include "platform/forms/MsgBox.h"
 #include "viewkit/Captions.h"
 #include "viewkit/NumberText.h"
 #include "viewkit/Params.h"
@@ -127,8 +128,29 @@ void Functions::setButtonsEnabled(bool enabled)
     }
 }
 
+QString Functions::factorySettingsQuestion(bool english)
+{
+    return english ? QStringLiteral("Restore the coupler's factory settings?\n\n"
+                                    "Every setting stored in the coupler is lost: its parameter tables, among them "
+                                    "the fieldbus and coupler parameters of table 100, take their factory values "
+                                    "again.")
+                   : QStringLiteral("Die Herstellereinstellungen des Kopplers wiederherstellen?\n\n"
+                                    "Alle im Koppler gespeicherten Einstellungen gehen verloren: seine "
+                                    "Parametertabellen, darunter die Feldbus- und Kopplerparameter der Tabelle 100, "
+                                    "erhalten wieder ihre Werte ab Werk.");
+}
+
 void Functions::cmdFunctionReq_Click(int index)
 {
+    // The factory settings throw away every setting of the coupler: asked first, No sends nothing.
+    if (index == 5) {
+        const bool english = lang::isEnglish(m_languageId);
+        const QString title = english ? text(kEnglishId[5]) : QString::fromUtf8(kGerman[5]);
+        if (forms::MsgBox::show(this, factorySettingsQuestion(english), title, forms::MsgBox::Icon::Exclamation,
+                                forms::MsgBox::Buttons::YesNo, forms::MsgBox::Default::Second)
+            != forms::MsgBox::Result::Yes)
+            return;
+    }
     setButtonsEnabled(false);
     m_label1->setText(requestLine(index));
     if (index >= 0 && index < kRequests) {

@@ -2,7 +2,7 @@
 // The coupler's service functions: six buttons, each sending one request to the coupler service
 // object (set or abolish the write protection, reboot, checksum, terminal-bus reset, factory
 // settings), and a status field of two lines: the request, then its outcome. The status lines are
-// English in both languages.
+// English in both languages. The factory settings are asked for first, in the view's language.
 #include <memory>
 
 #include "interfaces/Service.h"
@@ -24,6 +24,8 @@ public:
     static QString requestLine(int index);
     static QString outcomeLine(int index, int32_t result, int32_t checksum);
     static QString failureLine(const QString& error);
+    // The question before the factory settings, naming what is lost (German unless english).
+    static QString factorySettingsQuestion(bool english);
 
     void cmdFunctionReq_Click(int index);
 
