@@ -3,6 +3,7 @@
 #include <array>
 #include <QCoreApplication>
 
+#include "native/support/pd/MissingMapping.h"
 #include "native/support/pd/VarTables.h"
 
 namespace tvk::native {
@@ -92,7 +93,8 @@ QString processDataCaption(int format, int language)
     return chanText(kChProcessData, language) + QStringLiteral(" (") + formatName(format, language) + QLatin1Char(')');
 }
 
-bool readStationProcessData(const xml::Node& node, CastResult& cast, ProcessDataGlobal& global, QString& message)
+bool readStationProcessData(const xml::Node& node, IHvDeviceObj* dev, int language, CastResult& cast,
+                            ProcessDataGlobal& global, QString& message)
 {
     LOG_CReport& log = chanModule().log();
     cast = CastDeviceNode(node, log);
@@ -102,7 +104,7 @@ bool readStationProcessData(const xml::Node& node, CastResult& cast, ProcessData
     }
     global = PD_ParseProcessDataGlobal(node, log);
     if (global.status != 0) {
-        message = global.message;
+        message = mappingDataMessage(global, dev, language != 1);
         return false;
     }
     return true;

@@ -32,8 +32,10 @@ QString formatName(int format, int language);
 QString processDataCaption(int format, int language);
 
 // What both live views read first: the node's document and ProcessDataGlobal. false with the
-// message to show.
-bool readStationProcessData(const xml::Node& node, CastResult& cast, ProcessDataGlobal& global, QString& message);
+// message to show (language: 1 German, 0 English); for a station that was never mapped it says why,
+// having asked the coupler through dev.
+bool readStationProcessData(const xml::Node& node, IHvDeviceObj* dev, int language, CastResult& cast,
+                            ProcessDataGlobal& global, QString& message);
 
 // Registers a variable's receiver with the dispatcher (register, bit and counts from its offset
 // and type); null for a variable that cannot be polled (no offset, a type without a size).

@@ -130,7 +130,7 @@ QVariant CIoChView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, 
     }
     CastResult cast;
     ProcessDataGlobal global;
-    if (!readStationProcessData(objDeviceNode, cast, global, message))
+    if (!readStationProcessData(objDeviceNode, objDevCom.get(), m_language, cast, global, message))
         return fail(message);
 
     PD_CDevice device;

@@ -71,7 +71,7 @@ QVariant CTraceView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
         return fail(message);
     CastResult cast;
     ProcessDataGlobal global;
-    if (!readStationProcessData(objDeviceNode, cast, global, message))
+    if (!readStationProcessData(objDeviceNode, objDevCom.get(), kLanguage, cast, global, message))
         return fail(message);
     const xml::Node devices = cast.document.selectSingleNode(QStringLiteral("/Station/Devices"));
     if (devices.isNull())

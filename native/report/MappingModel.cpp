@@ -6,10 +6,13 @@
 
 namespace tvk::native {
 
-int MappingModel::build(const xml::Node& anyNode, MappingModel& out, QString& message, LOG_CReport& log)
+int MappingModel::build(const xml::Node& anyNode, MappingModel& out, QString& message, LOG_CReport& log,
+                        ProcessDataGlobal* global)
 {
     out = MappingModel();
     const ProcessDataGlobal g = PD_ParseProcessDataGlobal(anyNode, log);
+    if (global)
+        *global = g;
     message = g.message;
     if (g.status != 0)
         return g.status;

@@ -12,8 +12,10 @@ struct MappingModel {
     std::vector<PD_CDevice> devices;
     int endian = kEndianNotRead;
 
-    // 0 with the model filled; otherwise the status of ProcessDataGlobal with its message.
-    static int build(const xml::Node& anyNode, MappingModel& out, QString& message, LOG_CReport& log);
+    // 0 with the model filled; otherwise the status of ProcessDataGlobal with its message. global,
+    // when given, receives ProcessDataGlobal as read.
+    static int build(const xml::Node& anyNode, MappingModel& out, QString& message, LOG_CReport& log,
+                     ProcessDataGlobal* global = nullptr);
 };
 
 struct ReportRow {

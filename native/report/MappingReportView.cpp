@@ -12,6 +12,7 @@
 #include "native/report/ReportModule.h"
 #include "native/report/ReportPrint.h"
 #include "native/support/PrintDialog.h"
+#include "native/support/pd/MissingMapping.h"
 #include "platform/forms/MsgBox.h"
 
 namespace tvk::native {
@@ -97,8 +98,9 @@ QVariant CRepGlobDevMappingView::RefreshData(xml::Node& objDeviceNode, DevComPtr
     const CastResult cast = CastDeviceNode(objDeviceNode, log);
     if (cast.status != 0)
         return fail(cast.message);
-    if (MappingModel::build(objDeviceNode, m_model, message, log) != 0)
-        return fail(message);
+    ProcessDataGlobal global;
+    if (MappingModel::build(objDeviceNode, m_model, message, log, &global) != 0)
+        return fail(mappingDataMessage(global, objDevCom.get(), m_language != 1));
     m_report = MappingReport::of(m_model, m_language);
     fillList();
     keepRefreshArguments(objDeviceNode, objDevCom);

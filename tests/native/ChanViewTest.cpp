@@ -21,6 +21,7 @@
 #include "native/chan/ValueBox.h"
 #include "native/support/log/LogDialog.h"
 #include "native/support/log/ModuleLog.h"
+#include "native/support/pd/MissingMapping.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/Params.h"
@@ -278,7 +279,8 @@ TEST_F(ChanViews, WithoutProcessDataTheViewSaysSoAndCloses)
     forms::ScopedMsgBoxAnswer answers;
     auto view = openChannel(4, QStringLiteral("0"));
     EXPECT_EQ(result, E_FAIL);
-    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Mapping data not available")});
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Mapping data not available\n\n")
+                                           + missingMappingText(MissingMapping::NotMapped, true)});
     EXPECT_EQ(events, QStringList{QStringLiteral("ReqUnload")});
     EXPECT_FALSE(view->online());
 }

@@ -20,6 +20,7 @@
 #include "native/report/PartsListView.h"
 #include "native/report/ReportPrint.h"
 #include "native/support/list/DeviceIcons.h"
+#include "native/support/pd/MissingMapping.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/Params.h"
@@ -126,7 +127,8 @@ TEST_F(Report, WithoutProcessDataTheReportSaysSoAndCloses)
     QVariant userData = params(9);
     EXPECT_EQ(view->RefreshData(node, m_dev, userData).toInt(), E_FAIL);
     ASSERT_EQ(boxes.messages().size(), 1);
-    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("Mapping data not available"));
+    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("Mapping data not available\n\n")
+                                            + missingMappingText(MissingMapping::NotMapped, true));
     EXPECT_EQ(events, QStringList{QStringLiteral("ReqUnload")});
 
     QVariant none;

@@ -120,6 +120,7 @@ ProcessDataGlobal PD_ParseProcessDataGlobal(const xml::Node& anyNode, LOG_CRepor
     const xml::Document doc = anyNode.ownerDocument();
     const xml::Node global = doc.selectSingleNode(QStringLiteral("/Station/Devices/ProcessDataGlobal"));
     if (!global.isNull()) {
+        g.found = true;
         const QString endian = global.attribute(QStringLiteral("EndianFormat"));
         if (endian == QLatin1String("INTEL") || endian == QLatin1String("MOTOROLA")) {
             g.endian = endian == QLatin1String("INTEL") ? kEndianIntel : kEndianMotorola;

@@ -50,6 +50,7 @@ struct ProcessDataGlobal {
     int status = -32768;
     QString message;
     int endian = kEndianNotRead;
+    bool found = false;   // the station document holds a ProcessDataGlobal element
 };
 ProcessDataGlobal PD_ParseProcessDataGlobal(const xml::Node& anyNode, LOG_CReport& log);
 
