@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -276,6 +277,18 @@ TEST_F(Readme, TheFirmwareImageItNamesDownloadsIntoTheSimulatedStation)
     EXPECT_GE(compared, 1024);
     EXPECT_EQ(differing, 0) << "every byte of the image is in the coupler's flash";
     tvk::sim::forgetStationFlash(dev->station());
+}
+
+// The shipped image is what its script makes, so that it can be made again.
+TEST(ReadmeImage, TheShippedImageIsUpToDate)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral(TVK_SOURCE_DIR "/scripts/gen-firmware-image.py"),
+                                             QStringLiteral("--check")});
+    if (!python.waitForStarted(5000))
+        GTEST_SKIP() << "python3 is not available";
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
 }
 
 } // namespace
