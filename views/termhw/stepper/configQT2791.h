@@ -212,6 +212,10 @@ private:
 
     // Calculator.
     void txtCalcValue_LostFocus(int box);
+    // Checks the calculator's boxes (see StepperCalculator::checkEntries) and records each refused
+    // box for the next Apply; tell: also reports them at once. Without tell (Apply) only boxes the
+    // user typed into are asked about. True when nothing is refused.
+    bool checkCalcEntries(bool tell);
     void setCalcText(int box, const QString& text);
     void CalcParameters(int mode);
     void CalcToRegisters();

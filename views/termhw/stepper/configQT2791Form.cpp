@@ -210,7 +210,8 @@ void configQT2791::buildForm()
     connect(factory, &QPushButton::clicked, this, [this] { cmdFactorySettings_Click(); });
 
     // What the page has to tell (a device problem, a refused entry) stands under the tabs.
-    auto* state = make<QLabel>(root, QStringLiteral("lblDeviceState"), -1, QString(), 120, 9720, 12700, 510);
+    // Room for four lines: a refusal names each entry with its text and range.
+    auto* state = make<QLabel>(root, QStringLiteral("lblDeviceState"), -1, QString(), 120, 9720, 12700, 900);
     state->setWordWrap(true);
     state->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     state->setStyleSheet(QStringLiteral("color: #b00000;"));
