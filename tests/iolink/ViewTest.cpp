@@ -180,7 +180,9 @@ TEST_F(IoLinkView, ShowsThePortsTheirDevicesAndParameters)
     selectTreeItem(control<QTreeWidget>(sensor, "treeVariables"), QStringLiteral("(0x0042) Levels"));
     control(sensor, "cmdRead")->click();
     const QString log = control<QPlainTextEdit>(sensor, "txtLog")->toPlainText();
-    EXPECT_TRUE(log.startsWith(QStringLiteral("001: Error while reading from index 0x0042:01 Errorcode: 0x"))) << log.toStdString();
+    // The code the device gave: it has no index 0x0042.
+    EXPECT_TRUE(log.startsWith(QStringLiteral("001: Error while reading from index 0x0042:01 Errorcode: 0x8011\n")))
+        << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("004: Error while reading from index 0x0042:04"))) << log.toStdString();
 
     // TVK_PAGE_PICTURES names a folder for a picture of each page, to look at the layout.
@@ -209,7 +211,10 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
     control(general, "cmdScan")->click();
     const QString report = m_messages.texts().join(QLatin1Char('|'));
     EXPECT_TRUE(report.contains(QStringLiteral("Port1: Found Device Sim Devices Ltd. Sim Sensor S1")));
-    EXPECT_TRUE(report.contains(QStringLiteral("Port2: Can't read Device data. Please check EtherCAT communication")));
+    // With the code the master gave: port 2 holds no IO-Link device.
+    EXPECT_TRUE(report.contains(QStringLiteral("Port2: Can't read Device data. Please check EtherCAT communication "
+                                               "(Errorcode: 0x8000)")))
+        << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("Port4: Found Device Vendor(0x0777) Device(0x00123456)"))) << report.toStdString();
     // Revision 1.1: checks, communication and data storage; the apply cleared the change mark.
     EXPECT_EQ(view->master().ports[3].portSetting, 0x600717);
