@@ -126,6 +126,7 @@ public:
     void ShowErrorInfo();
 
 protected:
+    void ResizeScrolledWindow() override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -302,6 +303,8 @@ private:
     bool m_bAppLoaded = false;
 
     // Controls.
+    static constexpr int kButtonColumnTwips = 2440;
+    QWidget* m_buttons = nullptr;   // Apply, Cancel and the manufacturer's commands, beside the scrolled area
     QTabWidget* m_tab = nullptr;
     QTabWidget* m_subTab = nullptr;
     QSlider* m_slider = nullptr;
