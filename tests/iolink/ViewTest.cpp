@@ -10,7 +10,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +200,48 @@ TEST_F(IoLinkView, ShowsThePortsTheirDevicesAndParameters)
         iolink::dlgCreateDevice create;
         create.grab().save(pictures + QStringLiteral("/create.png"));
     }
+}
+
+// Every variable of the ports' devices: the index tree shows each name whole and the list each
+// caption and each entry, none cut to "Vendor …" or "r…".
+TEST_F(IoLinkView, TheParameterListShowsEveryColumnWhole)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    int looked = 0;
+    for (const char* caption : {"Port1::Parameter", "Port3::Parameter"}) {
+        view->showPage(QLatin1String(caption));
+        QWidget* page = view->page(QLatin1String(caption));
+        ASSERT_NE(page, nullptr) << caption;
+        auto* tree = control<QTreeWidget>(page, "treeVariables");
+        auto* list = control<QTreeWidget>(page, "lstItems");
+        QList<QTreeWidgetItem*> variables;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            variables << *it;
+        for (QTreeWidgetItem* variable : variables) {
+            const int treeMargin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+            EXPECT_LE(tree->fontMetrics().horizontalAdvance(variable->text(0)) + treeMargin,
+                      tree->visualItemRect(variable).width())
+                << caption << ": " << variable->text(0).toStdString();
+            tree->setCurrentItem(variable);
+            QApplication::processEvents();
+            const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+            for (int column = 0; column < list->columnCount(); ++column) {
+                if (list->isColumnHidden(column))
+                    continue;
+                const std::string where = std::string(caption) + " " + variable->text(0).toStdString() + ", column "
+                    + list->headerItem()->text(column).toStdString();
+                EXPECT_LE(list->header()->sectionSizeHint(column), list->columnWidth(column)) << where << ": its caption";
+                for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                    const QString text = list->topLevelItem(row)->text(column);
+                    EXPECT_LE(list->fontMetrics().horizontalAdvance(text) + margin, list->columnWidth(column))
+                        << where << ": \"" << text.toStdString() << '"';
+                }
+            }
+            ++looked;
+        }
+    }
+    EXPECT_GT(looked, 2);
 }
 
 TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
