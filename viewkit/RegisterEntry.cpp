@@ -158,6 +158,25 @@ QString outOfRangeReason(const QString& field, const QString& text, const QStrin
                                     .arg(text.trimmed(), min, max));
 }
 
+QString emptyEntryReason(const QString& field, const QString& min, const QString& max, int32_t languageId)
+{
+    const QString expected = max.isEmpty()
+        ? lang::pick(languageId, QStringLiteral("kein Wert eingegeben; erwartet wird eine Zahl ab %1"),
+                     QStringLiteral("no value entered; enter a number of at least %1"))
+              .arg(min)
+        : lang::pick(languageId, QStringLiteral("kein Wert eingegeben; erwartet wird eine Zahl zwischen %1 und %2"),
+                     QStringLiteral("no value entered; enter a number between %1 and %2"))
+              .arg(min, max);
+    return captionedText(field, expected);
+}
+
+QString belowMinimumReason(const QString& field, const QString& text, const QString& min, int32_t languageId)
+{
+    return captionedText(field, lang::pick(languageId, QStringLiteral("\"%1\" ist kleiner als %2"),
+                                           QStringLiteral("\"%1\" is less than %2"))
+                                    .arg(text.trimmed(), min));
+}
+
 QString captionedText(const QString& caption, const QString& text)
 {
     const QString c = caption.trimmed();

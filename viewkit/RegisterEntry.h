@@ -90,6 +90,12 @@ QString notANumberReason(const QString& field, const QString& text, int32_t lang
 QString outOfRangeReason(const QString& field, const QString& text, const QString& min, const QString& max,
                          int32_t languageId);
 
+// For such a field: an emptied entry, `<field>: kein Wert eingegeben; erwartet wird eine Zahl
+// zwischen <min> und <max>` (without a most, an empty max: `... eine Zahl ab <min>`), and a number
+// below the least of a field without a most, `<field>: "<text>" ist kleiner als <min>`.
+QString emptyEntryReason(const QString& field, const QString& min, const QString& max, int32_t languageId);
+QString belowMinimumReason(const QString& field, const QString& text, const QString& min, int32_t languageId);
+
 // A field's caption followed by a text about it: "R7: text", or "Value: text" for a caption that
 // ends in a colon of its own ("Value:"); the text alone when there is no caption.
 QString captionedText(const QString& caption, const QString& text);

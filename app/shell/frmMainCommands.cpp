@@ -290,6 +290,8 @@ void frmMain::openToolWindow(const QString& name, const QString& userData)
     if (window->objectName().isEmpty())
         window->setObjectName(name);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // Over the main window, as its dialogs open, not over its menu and tree at the screen's corner.
+    forms::placeOver(window, this);
     window->show();
     if (name == QLatin1String(ToolWindows::kScript))
         return;   // the conversion loads itself
@@ -334,6 +336,9 @@ void frmMain::openTerminalScript()
         if (m_scriptInitTerm->objectName().isEmpty())
             m_scriptInitTerm->setObjectName(name);
     }
+    // Placed over the main window when it opens, as the other tool windows are.
+    if (!m_scriptInitTerm->isVisible())
+        forms::placeOver(m_scriptInitTerm, this);
     // The tool shows itself and opens its file choice; one without an entry is just shown.
     if (!callToolEntry(m_scriptInitTerm, name, QString()))
         m_scriptInitTerm->show();

@@ -154,8 +154,11 @@ TEST_F(ViewPlacement, AWidePageOpensAtItsContentsWidthWhereTheAreaHasRoom)
         for (const char* name : {"cmdApply", "cmdCancel"}) {
             auto* button = doc->findChild<QAbstractButton*>(QLatin1String(name));
             ASSERT_TRUE(button) << name;
-            const QRect inScrolled(button->mapTo(scrolled, QPoint(0, 0)), button->size());
-            EXPECT_TRUE(scrolled->rect().contains(inScrolled)) << name << " shows without scrolling";
+            // Inside the scrolled area it shows without scrolling; beside it, it never scrolls.
+            if (scrolled->isAncestorOf(button)) {
+                const QRect inScrolled(button->mapTo(scrolled, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(scrolled->rect().contains(inScrolled)) << name << " shows without scrolling";
+            }
             const QRect inWindow(button->mapTo(sub, QPoint(0, 0)), button->size());
             EXPECT_TRUE(sub->rect().contains(inWindow)) << name << " lies inside its window";
         }
@@ -163,3 +166,41 @@ TEST_F(ViewPlacement, AWidePageOpensAtItsContentsWidthWhereTheAreaHasRoom)
 }
 
 } // namespace tvk::test
+
+// On a screen of 1280 x 800 the stepper page is wider than the document area: its buttons stay in
+// view at the window's right edge, whole and without sideways scrolling, in German and in English.
+TEST_F(ViewPlacement, ThePageButtonsStayInViewInASmallWindow)
+{
+    for (const char* language : {"0", "1"}) {
+        SCOPED_TRACE(language);
+        SimProcess sim(QStringLiteral("stepper.xml"));
+        ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+        ProgramSession session(serialChannelTo(sim));
+        session.environment().setMachineValue(QStringLiteral("Language"), QLatin1String(language));
+        ASSERT_NO_FATAL_FAILURE(session.start());
+        ASSERT_NO_FATAL_FAILURE(login(session, 1280, 800));
+
+        app::frmDocument* doc = openView(session, "TvkTermHw.configQT2791", 1);
+        QMdiSubWindow* sub = subOf(doc);
+        ASSERT_TRUE(sub);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(areaRect(session).contains(sub->geometry()));
+        auto* scrolled = doc->findChild<ScrolledWindow*>();
+        ASSERT_TRUE(scrolled);
+        // TARVIK_SCREENSHOT_DIR=folder keeps a picture of the window.
+        if (const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR"); !pictures.isEmpty())
+            session.window()->grab().save(pictures + QStringLiteral("/stepper-1280x800-%1.png").arg(QLatin1String(language)));
+        for (const char* name : {"cmdApply", "cmdCancel"}) {
+            auto* button = doc->findChild<QAbstractButton*>(QLatin1String(name));
+            ASSERT_TRUE(button) << name;
+            EXPECT_TRUE(button->isVisible()) << name;
+            const QRect inDocument(button->mapTo(doc, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(doc->rect().contains(inDocument)) << name << " lies inside its window";
+            EXPECT_FALSE(scrolled->geometry().intersects(QRect(button->mapTo(scrolled->parentWidget(), QPoint(0, 0)),
+                                                                button->size())))
+                << name << " stands beside the scrolled area, not in it";
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 6, button->width())
+                << name << " shows its whole text";
+        }
+    }
+}

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 
 #include "MasterFixture.h"
 #include "interfaces/ComError.h"
@@ -179,4 +180,72 @@ TEST_F(IoLinkParameterAccess, WithoutModeOrDeviceObject)
     } catch (const ComError& e) {
         EXPECT_EQ(e.number(), E_POINTER);
     }
+}
+
+// A failed request says what came back: the device's or the master's error code, or, where no code
+// came back, the step that failed.
+TEST_F(IoLinkParameterAccess, AFailureNamesItsCodeOrTheStepThatFailed)
+{
+    const struct {
+        const char* name;
+        const char* options;
+        std::function<uint32_t(iolink::CGxExtPP&)> request;
+        const char* failure;
+    } cases[] = {
+        {"an index the device does not have", "",
+         [](iolink::CGxExtPP& m) {
+             std::array<uint8_t, 8> b{};
+             return m.ReadDeviceData(m.portAddress(0), kGroupParameter, offsetOf(0x42, 1), 8, b.data());
+         },
+         "Errorcode: 0x8011"},
+        {"a write the device refuses", "",
+         [](iolink::CGxExtPP& m) {
+             const uint8_t d[2] = {1, 2};
+             return m.WriteDeviceData(m.portAddress(0), kGroupParameter, offsetOf(0x10, 0), 2, d);
+         },
+         "Errorcode: 0x8023"},
+        {"a port without a device", "",
+         [](iolink::CGxExtPP& m) {
+             std::array<uint8_t, 8> b{};
+             return m.ReadDeviceData(m.portAddress(3), kGroupParameter, offsetOf(0x10, 0), 8, b.data());
+         },
+         "Errorcode: 0x8000"},
+        {"a request that keeps running", "<Option name=\"port1.stuck\" value=\"true\"/>",
+         [](iolink::CGxExtPP& m) {
+             std::array<uint8_t, 4> b{};
+             return m.ReadDeviceData(m.portAddress(0), kGroupParameter, offsetOf(0x10, 0), 4, b.data());
+         },
+         "the master terminal kept the request running for 200 ms"},
+        {"another net id", "",
+         [](iolink::CGxExtPP& m) {
+             std::array<uint8_t, 4> b{};
+             PexilAddress other = m.portAddress(0);
+             other.netId[0] = 5;
+             return m.ReadDeviceData(other, kGroupParameter, 0, 4, b.data());
+         },
+         "the address is not one of this master's ports"},
+        {"no way to the master", "",
+         [](iolink::CGxExtPP& m) {
+             std::array<uint8_t, 4> b{};
+             m.registerMode = false;
+             return m.ReadDeviceData(m.portAddress(0), kGroupParameter, 0, 4, b.data());
+         },
+         "the master is reached neither through the host nor through its registers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(QLatin1String(c.options));
+        EXPECT_NE(c.request(*master), 0u);
+        EXPECT_EQ(master->lastFailure().toStdString(), c.failure);
+        std::array<uint8_t, 16> b{};
+        master->registerMode = true;
+        EXPECT_EQ(master->ReadDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x10, 0), 16, b.data()), 0u);
+        EXPECT_EQ(master->lastFailure(), QString()) << "a success leaves nothing to say";
+    }
+
+    forms::ScopedMsgBoxAnswer answer;
+    dev->failNext(QStringLiteral("RegSyncWriteReq"), ComErrTimeout1);
+    std::array<uint8_t, 4> buffer{};
+    EXPECT_NE(master->ReadDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x10, 0), 4, buffer.data()), 0u);
+    EXPECT_EQ(master->lastFailure(), QStringLiteral("the master terminal did not take the page select (ComErrTimeout1, 0x0001)"));
 }

@@ -10,7 +10,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -180,7 +183,9 @@ TEST_F(IoLinkView, ShowsThePortsTheirDevicesAndParameters)
     selectTreeItem(control<QTreeWidget>(sensor, "treeVariables"), QStringLiteral("(0x0042) Levels"));
     control(sensor, "cmdRead")->click();
     const QString log = control<QPlainTextEdit>(sensor, "txtLog")->toPlainText();
-    EXPECT_TRUE(log.startsWith(QStringLiteral("001: Error while reading from index 0x0042:01 Errorcode: 0x"))) << log.toStdString();
+    // The code the device gave: it has no index 0x0042.
+    EXPECT_TRUE(log.startsWith(QStringLiteral("001: Error while reading from index 0x0042:01 Errorcode: 0x8011\n")))
+        << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("004: Error while reading from index 0x0042:04"))) << log.toStdString();
 
     // TVK_PAGE_PICTURES names a folder for a picture of each page, to look at the layout.
@@ -197,6 +202,48 @@ TEST_F(IoLinkView, ShowsThePortsTheirDevicesAndParameters)
     }
 }
 
+// Every variable of the ports' devices: the index tree shows each name whole and the list each
+// caption and each entry, none cut to "Vendor …" or "r…".
+TEST_F(IoLinkView, TheParameterListShowsEveryColumnWhole)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    int looked = 0;
+    for (const char* caption : {"Port1::Parameter", "Port3::Parameter"}) {
+        view->showPage(QLatin1String(caption));
+        QWidget* page = view->page(QLatin1String(caption));
+        ASSERT_NE(page, nullptr) << caption;
+        auto* tree = control<QTreeWidget>(page, "treeVariables");
+        auto* list = control<QTreeWidget>(page, "lstItems");
+        QList<QTreeWidgetItem*> variables;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            variables << *it;
+        for (QTreeWidgetItem* variable : variables) {
+            const int treeMargin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+            EXPECT_LE(tree->fontMetrics().horizontalAdvance(variable->text(0)) + treeMargin,
+                      tree->visualItemRect(variable).width())
+                << caption << ": " << variable->text(0).toStdString();
+            tree->setCurrentItem(variable);
+            QApplication::processEvents();
+            const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+            for (int column = 0; column < list->columnCount(); ++column) {
+                if (list->isColumnHidden(column))
+                    continue;
+                const std::string where = std::string(caption) + " " + variable->text(0).toStdString() + ", column "
+                    + list->headerItem()->text(column).toStdString();
+                EXPECT_LE(list->header()->sectionSizeHint(column), list->columnWidth(column)) << where << ": its caption";
+                for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                    const QString text = list->topLevelItem(row)->text(column);
+                    EXPECT_LE(list->fontMetrics().horizontalAdvance(text) + margin, list->columnWidth(column))
+                        << where << ": \"" << text.toStdString() << '"';
+                }
+            }
+            ++looked;
+        }
+    }
+    EXPECT_GT(looked, 2);
+}
+
 TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
 {
     iolink::GxExtPP* view = open(m_node);
@@ -209,7 +256,10 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
     control(general, "cmdScan")->click();
     const QString report = m_messages.texts().join(QLatin1Char('|'));
     EXPECT_TRUE(report.contains(QStringLiteral("Port1: Found Device Sim Devices Ltd. Sim Sensor S1")));
-    EXPECT_TRUE(report.contains(QStringLiteral("Port2: Can't read Device data. Please check EtherCAT communication")));
+    // With the code the master gave: port 2 holds no IO-Link device.
+    EXPECT_TRUE(report.contains(QStringLiteral("Port2: Can't read Device data. Please check EtherCAT communication "
+                                               "(Errorcode: 0x8000)")))
+        << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("Port4: Found Device Vendor(0x0777) Device(0x00123456)"))) << report.toStdString();
     // Revision 1.1: checks, communication and data storage; the apply cleared the change mark.
     EXPECT_EQ(view->master().ports[3].portSetting, 0x600717);

@@ -396,6 +396,7 @@ public:
 
 TEST_F(ToolWindow, TerminalScriptIsOneSharedWindowAndClosesTheStationGraphics)
 {
+    RecordingView::reset();
     int made = 0;
     ToolWindows::registerWindow(QLatin1String(ToolWindows::kScriptInitTerm), [&made] {
         ++made;
@@ -414,6 +415,39 @@ TEST_F(ToolWindow, TerminalScriptIsOneSharedWindowAndClosesTheStationGraphics)
     EXPECT_EQ(RecordingView::received.calls, 2);
     EXPECT_EQ(RecordingView::received.params, QString());
     delete window.terminalScriptWindow();
+}
+
+// The script windows open over the main window, centred on it, as its dialogs do; not at the
+// screen's corner over its menu and tree.
+TEST_F(ToolWindow, ScriptWindowsOpenOverTheMainWindow)
+{
+    window.setGeometry(60, 40, 700, 500);
+    window.show();
+    QCoreApplication::processEvents();
+    const struct {
+        const char* name;
+        void (frmMain::*command)(int);
+        int index;
+    } cases[] = {
+        {ToolWindows::kScriptInitTerm, &frmMain::mnuOnlineTerminalItem_Click, 0},
+        {ToolWindows::kScriptInitCoupler, &frmMain::mnuOnlineCouplerItem_Click, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolWindows::registerWindow(QLatin1String(c.name), [] {
+            auto* tool = new ShowingTool;
+            tool->resize(300, 200);
+            return tool;
+        });
+        (window.*c.command)(c.index);
+        flushDeletes();
+        QWidget* tool = topLevel<QWidget>(QLatin1String(c.name));
+        ASSERT_TRUE(tool);
+        const QPoint off = tool->frameGeometry().center() - window.frameGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 4) << "centred over the main window, off by " << off.x() << ", " << off.y();
+        EXPECT_TRUE(window.frameGeometry().contains(tool->frameGeometry()));
+        delete tool;
+    }
 }
 
 // ---- Mapping and station graphics by class id ----------------------------------------------------

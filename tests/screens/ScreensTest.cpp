@@ -92,8 +92,8 @@ TextRoom textRoom(const QWidget* w)
     return r;
 }
 
-// Whether the control's right edge lies inside each container up to the window (or up to a
-// scrolled window's surface or a scroll area's, which scroll).
+// Whether the control's right and bottom edges lie inside each container up to the window (or up
+// to a scrolled window's surface or a scroll area's, which scroll).
 bool insideContainers(const QWidget* w, const QWidget* window)
 {
     for (const QWidget* c = w; c != window && c->parentWidget(); c = c->parentWidget()) {
@@ -101,10 +101,18 @@ bool insideContainers(const QWidget* w, const QWidget* window)
         if (qobject_cast<const ScrolledWindow*>(parent->parentWidget()) || qobject_cast<const ScrolledWindow*>(parent)
             || qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()))
             return true;
-        if (c->geometry().right() >= parent->width())
+        if (c->geometry().right() >= parent->width() || c->geometry().bottom() >= parent->height())
             return false;
     }
     return true;
+}
+
+// The controls whose own frame cuts them: a list, a field or a button of a frame that ends above or
+// left of the control's edge.
+bool cutByItsFrame(const QWidget* w)
+{
+    const auto* frame = qobject_cast<const QGroupBox*>(w->parentWidget());
+    return frame && (w->geometry().right() >= frame->width() || w->geometry().bottom() >= frame->height());
 }
 
 // Whether the control lies below the caption of the frame it stands in.
@@ -134,6 +142,8 @@ QStringList cutTexts(QWidget* window)
             continue;
         if (w != window && !clearOfFrameCaption(w))
             cut << QStringLiteral("%1: reaches into the caption of its frame").arg(w->objectName());
+        if (w != window && cutByItsFrame(w))
+            cut << QStringLiteral("%1: cut by the edge of its frame").arg(w->objectName());
         const TextRoom r = textRoom(w);
         if (r.room < 0)
             continue;
@@ -235,6 +245,8 @@ void Screens::lookAtStation(const QString& stationFile, const QString& which)
                 xml::Node node = device;
                 DevComPtr devCom = dev;
                 doc->fKonstructor(node, devCom, progId, params.fullText());
+                // Shown as the program shows it, so that the view lays itself out as it is sized.
+                doc->show();
                 QWidget* view = doc->oControl();
                 ASSERT_NE(view, nullptr) << progId.toStdString();
                 look(view, QStringLiteral("%1-%2-%3-%4-%5")
@@ -261,6 +273,16 @@ TEST_F(Screens, EveryViewOfTheSerialStationAndTheEthernetCouplerViews)
     EXPECT_GT(m_looked, 0);
     for (const char* file : {"ethernet-hv9853.xml", "ethernet-nw9550-tables.xml"})
         lookAtStation(QLatin1String(file), termViews);
+}
+
+TEST_F(Screens, EveryCouplerView)
+{
+    const QDir stations(QStringLiteral(TVK_SHARE_DIR "/stations"));
+    const QStringList files = stations.entryList({QStringLiteral("coupler-*.xml")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& file : files)
+        lookAtStation(file, QStringLiteral("starts-with(@ProgID,'TvkTerm.clsSpecific')"));
+    EXPECT_GT(m_looked, 0);
 }
 
 TEST_F(Screens, EveryPageOfTheDriveMeasurementAndStepperStations)

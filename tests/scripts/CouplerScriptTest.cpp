@@ -65,40 +65,67 @@ TEST_F(CouplerScript, WritesEveryTableAndVerifiesEachRegister)
     EXPECT_EQ(reg(0, 1, 2), 10);
 }
 
-TEST_F(CouplerScript, AMismatchOrABadEntryStopsTheRunAndKeepsWhatWasWritten)
+TEST_F(CouplerScript, AMismatchStopsTheRunAndKeepsWhatWasWritten)
+{
+    demoStation();
+    QString log;
+    EXPECT_FALSE(run(QStringLiteral("<Script><Table><Nummer>100</Nummer>"
+                                    "<Register><Offset>5</Offset><Value>2</Value></Register>"
+                                    "<Register><Offset>7</Offset><Value>-1</Value></Register>"
+                                    "<Register><Offset>6</Offset><Value>3</Value></Register></Table>"
+                                    "<Table><Nummer>1</Nummer><Register><Offset>0</Offset><Value>1</Value></Register>"
+                                    "</Table></Script>"),
+                     log));
+    EXPECT_EQ(log, QStringLiteral("\r\nTabelle: 100\r\nRegister: 005\tDatum : 0002 (00002)\tVerify : OK\t\r\n"
+                                  "Register: 007\tDatum : FFFF (-00001)\tVerify : Fehler\t\r\n")
+                       + kAbort);
+    EXPECT_EQ(reg(0, 100, 5), 2);
+    EXPECT_NE(reg(0, 100, 6), 3) << "nothing after the stop is written";
+    EXPECT_EQ(tableWrites(1), 0);
+}
+
+// Every entry is checked before the first write: a script with an entry that cannot be written
+// writes nothing, and the log names each such entry and says why.
+TEST_F(CouplerScript, AScriptWithAnEntryThatCannotBeWrittenWritesNothing)
 {
     const struct {
-        const char* name;
-        const char* registers;   // of table 100
-        const char* logTail;     // after the table line and the first register's line
+        int language;
+        const char* secondTable;   // after a table 100 whose registers are all good
+        const char* lines;         // the log before the closing sentence and the abort line
     } cases[] = {
-        {"a value beyond a register is not written",
-         "<Register><Offset>7</Offset><Value>10000</Value><Desc>big</Desc></Register>",
-         "Register 007: \"10000\" liegt nicht zwischen -32768 und 65535\r\n"},
-        {"a negative value reads back as 65535", "<Register><Offset>7</Offset><Value>-1</Value></Register>",
-         "Register: 007\tDatum : FFFF (-00001)\tVerify : Fehler\t\r\n"},
-        {"a value that is no number", "<Register><Offset>7</Offset><Value>12G</Value></Register>", ""},
-        {"a register without Offset", "<Register><Value>1</Value></Register>", ""},
+        {7, "<Table><Nummer>1</Nummer><Register><Offset>7</Offset><Value>10000</Value></Register></Table>",
+         "Tabelle 001, Register 007: \"10000\" liegt nicht zwischen -32768 und 65535\r\n"},
+        {9, "<Table><Nummer>1</Nummer><Register><Offset>7</Offset><Value>12G</Value></Register></Table>",
+         "Table 001, Register 007: \"12G\" is not a number\r\n"},
+        {9, "<Table><Nummer>1</Nummer><Register><Offset>7</Offset></Register></Table>",
+         "Table 001, Register 007: no Value element\r\n"},
+        {9, "<Table><Nummer>1</Nummer><Register><Value>1</Value></Register><Register><Offset>x</Offset><Value>1</Value>"
+            "</Register></Table>",
+         "Table 001, Register entry 1: no Offset element\r\nTable 001, Register entry 2, Offset: \"x\" is not a number\r\n"},
+        {7, "<Table><Nummer>1</Nummer><Register><Offset>70000</Offset><Value>1</Value></Register></Table>",
+         "Tabelle 001, Register-Eintrag 1, Offset: \"70000\" liegt nicht zwischen 0 und 65535\r\n"},
+        {9, "<Table><Register><Offset>7</Offset><Value>1</Value></Register></Table>"
+            "<Table><Nummer>300</Nummer><Register><Offset>7</Offset><Value>70000</Value></Register></Table>",
+         "Table entry 2: no Nummer element\r\nTable entry 3, Nummer: \"300\" is not between 0 and 255\r\n"
+         "Table entry 3, Register 007: \"70000\" is not between -32768 and 65535\r\n"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.secondTable);
         demoStation();
-        station().poke(0, 100, 7, 0x1234);
+        m_dev->clearCalls();
         QString log;
-        const QString script = QStringLiteral("<Script><Table><Nummer>100</Nummer>"
-                                              "<Register><Offset>5</Offset><Value>2</Value></Register>%1"
-                                              "<Register><Offset>6</Offset><Value>3</Value></Register></Table>"
-                                              "<Table><Nummer>1</Nummer><Register><Offset>0</Offset><Value>1</Value>"
-                                              "</Register></Table></Script>")
-                                   .arg(QLatin1String(c.registers));
-        EXPECT_FALSE(run(script, log)) << c.name;
-        EXPECT_EQ(log, QStringLiteral("\r\nTabelle: 100\r\nRegister: 005\tDatum : 0002 (00002)\tVerify : OK\t\r\n")
-                           + QLatin1String(c.logTail) + kAbort)
-            << c.name;
-        EXPECT_EQ(reg(0, 100, 5), 2) << c.name;
-        if (!QLatin1String(c.logTail).contains(QLatin1String("Verify")))
-            EXPECT_EQ(reg(0, 100, 7), 0x1234) << c.name << ": a register whose entry stops the run is not written";
-        EXPECT_NE(reg(0, 100, 6), 3) << c.name << ": nothing after the stop is written";
-        EXPECT_EQ(tableWrites(1), 0) << c.name;
+        xml::Document doc;
+        ASSERT_TRUE(doc.loadXML(QStringLiteral("<Script><Table><Nummer>100</Nummer>"
+                                               "<Register><Offset>5</Offset><Value>2</Value></Register></Table>%1</Script>")
+                                    .arg(QLatin1String(c.secondTable))));
+        station().setWriteProtected(false);
+        EXPECT_FALSE(fRunCouplerScript(tools::scripts::scriptElement(doc), m_dev.get(),
+                                       [&log](const QString& t) { log += t; }, c.language));
+        EXPECT_EQ(log.toStdString(), std::string(c.lines)
+                                         + (c.language == 9 ? "Nothing was written." : "Es wurde nichts geschrieben.")
+                                         + "\r\n" + kAbort.toStdString());
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty()) << "not even the good entries";
+        EXPECT_NE(reg(0, 100, 5), 2);
     }
 }
 
@@ -176,6 +203,21 @@ TEST_F(CouplerScript, ProtectionThatCannotBeLiftedStopsBeforeAnyWrite)
     EXPECT_EQ(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).size(), 0u);
     EXPECT_TRUE(m_messages.isEmpty()) << "no reboot question";
     EXPECT_NE(w->statusWord(), 0);
+}
+
+TEST_F(CouplerScript, StartWithAnEntryThatCannotBeWrittenLeavesTheCouplerUntouched)
+{
+    demoStation();
+    auto* w = open<frmScriptInitCoupler>(scriptFile(QStringLiteral(
+        "<Script><Table><Nummer>100</Nummer><Register><Offset>36</Offset><Value>4321</Value></Register>"
+        "<Register><Offset>35</Offset><Value>70000</Value></Register></Table></Script>")));
+    m_dev->clearCalls();
+    EXPECT_FALSE(start(w));
+    EXPECT_EQ(logOf(w), QStringLiteral("Tabelle 100, Register 035: \"70000\" liegt nicht zwischen -32768 und 65535\r\n"
+                                       "Es wurde nichts geschrieben.\r\nError script-init ! Abort.\r\n"));
+    EXPECT_TRUE(m_dev->calls().empty()) << "no protection lifted, nothing written";
+    EXPECT_TRUE(m_messages.isEmpty()) << "no reboot question";
+    EXPECT_TRUE(station().writeProtected());
 }
 
 TEST_F(CouplerScript, StartRunsOnlyTheScriptTheDialogShows)

@@ -116,40 +116,69 @@ TEST_F(TerminalScript, AMismatchWithoutResumeStopsAndClearsTheCodeWord)
     EXPECT_NE(v, 10) << "the next channel is not written";
 }
 
-TEST_F(TerminalScript, AbortsOnAnUnreadableValueAndOnlyListsChannelElements)
+TEST_F(TerminalScript, OnlyListsChannelElements)
 {
     stationFromXml(kStation);
     QString log;
-    EXPECT_FALSE(run(QStringLiteral("<Script><Register><Offset>40</Offset><Value>0X0A</Value></Register></Script>"), true,
-                     log, 4, 4));
-    EXPECT_EQ(log, position(4) + channelStart(1) + kAbort);
-    uint16_t v = 0;
-    ASSERT_TRUE(station().peek(4, 0, 31, v));
-    EXPECT_EQ(v, 0);
-
-    log.clear();
     EXPECT_TRUE(run(QStringLiteral("<Script><Channel><Number>1</Number><Register><Offset>40</Offset><Value>0x0001</Value>"
                                    "<Desc>x</Desc></Register></Channel></Script>"),
                     false, log, 4, 4));
     EXPECT_EQ(log, QStringLiteral("Register node read: 400x0001x\r\n") + position(4) + channelStart(1) + channelEnd());
-
 }
 
-TEST_F(TerminalScript, AValueBeyondARegisterStopsTheRunBeforeItIsWritten)
+// Every entry is checked before the first write: a script with an entry that cannot be written
+// touches no terminal, and the log names each such entry and says why.
+TEST_F(TerminalScript, AScriptWithAnEntryThatCannotBeWrittenWritesNothing)
+{
+    const struct {
+        int language;
+        const char* registers;   // after a good R40
+        const char* lines;       // the log before the closing sentence and the abort line
+    } cases[] = {
+        {9, "<Register><Offset>41</Offset><Value>70000</Value></Register>",
+         "Register 041: \"70000\" is not between -32768 and 65535\r\n"},
+        {7, "<Register><Offset>41</Offset><Value>0X0A</Value></Register>", "Register 041: \"0X0A\" ist keine Zahl\r\n"},
+        {9, "<Register><Offset>64</Offset><Value>1</Value></Register>",
+         "Register entry 2, Offset: \"64\" is not between 0 and 63\r\n"},
+        {9, "<Register><Value>1</Value></Register><Register><Offset>41</Offset></Register>",
+         "Register entry 2: no Offset element\r\nRegister 041: no Value element\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.registers);
+        stationFromXml(kStation);
+        m_dev->clearCalls();
+        QString log;
+        EXPECT_FALSE(run(QStringLiteral("<Script><Channel><Register><Offset>1</Offset></Register></Channel>"
+                                        "<Register><Offset>40</Offset><Value>5</Value></Register>%1</Script>")
+                             .arg(QLatin1String(c.registers)),
+                         true, log, 1, 4, c.language));
+        EXPECT_EQ(log.toStdString(), std::string(c.lines)
+                                         + (c.language == 9 ? "Nothing was written." : "Es wurde nichts geschrieben.")
+                                         + "\r\n" + kAbort.toStdString());
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty()) << "not even the code word";
+        uint16_t v = 0;
+        ASSERT_TRUE(station().peek(2, 0, 40, v));
+        EXPECT_NE(v, 5);
+    }
+}
+
+// The dialog checks the script before it lifts the protection: the terminal keeps every register.
+TEST_F(TerminalScript, StartWithAnEntryThatCannotBeWrittenLeavesTheStationUntouched)
 {
     stationFromXml(kStation);
-    station().poke(2, 0, 41, 0x1234);
-    QString log;
-    EXPECT_FALSE(run(QStringLiteral("<Script><Register><Offset>40</Offset><Value>5</Value></Register>"
-                                    "<Register><Offset>41</Offset><Value>70000</Value></Register></Script>"),
-                     true, log, 1, 4, 9));
-    EXPECT_EQ(log, position(2) + channelStart(1) + "Register: 040\tDatum : 0005 (00005)\tVerify : OK\t\r\n"
-                       + "Register 041: \"70000\" is not between -32768 and 65535\r\n" + kAbort);
+    auto* w = open<tools::scripts::frmScriptInitTerm>(scriptFile(QStringLiteral(
+        "<Script><Register><Offset>36</Offset><Value>4321</Value></Register>"
+        "<Register><Offset>35</Offset><Value>70000</Value></Register></Script>")));
+    m_dev->clearCalls();
+    EXPECT_FALSE(start(w));
+    EXPECT_EQ(logOf(w), QStringLiteral("Register 035: \"70000\" liegt nicht zwischen -32768 und 65535\r\n"
+                                       "Es wurde nichts geschrieben.\r\n")
+                            + kAbort);
+    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("RegSyncWriteReq")).empty()) << "the protection stays";
     uint16_t v = 0;
-    ASSERT_TRUE(station().peek(2, 0, 41, v));
-    EXPECT_EQ(v, 0x1234) << "nothing cut to 16 bits is written";
-    ASSERT_TRUE(station().peek(2, 0, 31, v));
-    EXPECT_EQ(v, 0) << "no code word stays behind";
+    ASSERT_TRUE(station().peek(2, 0, 36, v));
+    EXPECT_NE(v, 4321);
 }
 
 TEST_F(TerminalScript, ARangeWithoutATerminalOfTheScriptSaysSoAndWritesNothing)

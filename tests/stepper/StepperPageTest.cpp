@@ -163,6 +163,16 @@ protected:
             m_clock.advance(std::min(ms, step));
     }
     QAbstractButton* button(const QString& name) { return ctl<QAbstractButton>(name); }
+    // Types a text key by key into a field that held another one, and presses Return.
+    void typeKeys(const QString& field, const QString& typed)
+    {
+        auto* e = ctl<QLineEdit>(field);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, typed);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
     // The page as the program opens it: from its entry in the tree of the scanned station, in a
     // document window.
     // The page opened from the station's tree; mapped: the process image mapped into the scanned
@@ -668,12 +678,48 @@ TEST_F(StepperPage, SetPositionRefusesTextThatIsNoNumber)
     EXPECT_EQ(motor().position(), 640);
 }
 
-TEST_F(StepperPage, TheCalculatorRefusesZeroAndNegativeEntriesAndKeepsTheRegisters)
+// The most the terminal runs, as the refusal names it, is itself taken: the limit is compared at the
+// decimals the field and the message show (here both round up: 97.6086 and 1489.3885).
+TEST_F(StepperPage, APathControlLimitTakesTheMostItsRefusalNames)
 {
     stepperStation(false);
     Probe p = openPage({});
     ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
-    const int regs[] = {33, 35, 36, 38, 39, 40, 41, 46, 58};
+    typeKeys(QStringLiteral("txtCalcValue_1"), QStringLiteral("5"));
+    typeKeys(QStringLiteral("txtCalcValue_5"), QStringLiteral("50"));
+    ASSERT_EQ(p.userRegister(46), 5) << "1/32";
+    // The fields take typing while the motor is enabled.
+    enableMotor();
+    const struct {
+        int field;
+        const char* most;
+    } cases[] = {{1, "97.609"}, {2, "1489.389"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.most);
+        const QString field = QStringLiteral("txtControlData_%1").arg(c.field);
+        typeKeys(field, QStringLiteral("99999999"));
+        EXPECT_TRUE(text(QStringLiteral("lblDeviceState"))
+                        .contains(QStringLiteral("\"99999999\" liegt nicht zwischen 0 und %1.").arg(QLatin1String(c.most))))
+            << text(QStringLiteral("lblDeviceState")).toStdString();
+        m_dev->clearCalls();
+        const qsizetype reports = p.reports().size();
+        typeKeys(field, QLatin1String(c.most));
+        EXPECT_EQ(p.reports().size(), reports) << p.reports().constLast().toStdString();
+        EXPECT_EQ(shown(field), QLatin1String(c.most));
+        EXPECT_EQ(motor().page(0, 38 + c.field), 2047);
+        EXPECT_EQ(p.userRegister(38 + c.field), 2047);
+    }
+}
+
+// The calculator hands registers over only from boxes it can take as typed: a box it cannot take
+// keeps the text, says why (the field, the text, the range), changes no register, and ends the next
+// Apply with its name, writing nothing.
+TEST_F(StepperPage, TheCalculatorRefusesWhatItCannotTurnIntoRegistersAndTheBoxKeepsIt)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
+    const int regs[] = {33, 34, 35, 36, 38, 39, 40, 41, 46, 58};
     auto image = [&p, &regs] {
         std::vector<int> out;
         for (int r : regs)
@@ -681,24 +727,100 @@ TEST_F(StepperPage, TheCalculatorRefusesZeroAndNegativeEntriesAndKeepsTheRegiste
         return out;
     };
     const std::vector<int> before = image();
-    ASSERT_EQ(before[0], 200);
-    const std::pair<int, const char*> refused[] = {{1, "0"}, {2, "0"}, {0, "0"}, {4, "0"}, {5, "0"},
-                                                   {6, "0"}, {8, "0"}, {1, "-5"}, {2, "-200"}};
-    for (const auto& [box, typed] : refused) {
-        SCOPED_TRACE(std::to_string(box) + ": " + typed);
-        const QString name = QStringLiteral("txtCalcValue_%1").arg(box);
-        const QString previous = shown(name);
-        const qsizetype reports = p.reports().size();
-        type(name, QLatin1String(typed));
-        EXPECT_EQ(shown(name), previous);
+    ASSERT_EQ(p.userRegister(46), 5) << "1/32";
+    ASSERT_EQ(p.userRegister(40), 14);
+    const struct {
+        int box;
+        const char* typed;
+        const char* reason;
+    } cases[] = {
+        {5, "70000", "max. Geschwindigkeit: \"70000\" liegt nicht zwischen 0.001 mm/s und 62469.482 mm/s"},
+        {5, "-1", "max. Geschwindigkeit: \"-1\" liegt nicht zwischen 0.001 mm/s und 62469.482 mm/s"},
+        {5, "abc", "max. Geschwindigkeit: \"abc\" ist keine Zahl"},
+        {5, "", "max. Geschwindigkeit: kein Wert eingegeben; erwartet wird eine Zahl zwischen 0.001 mm/s und 62469.482 mm/s"},
+        {0, "2", "maximaler Spulenstrom: \"2\" liegt nicht zwischen 0.01 A und 1.50 A"},
+        {0, "0.005", "maximaler Spulenstrom: \"0.005\" liegt nicht zwischen 0.01 A und 1.50 A"},
+        {1, "0", "Vorschub pro Umdrehung: \"0\" ist kleiner als 0.001 mm"},
+        {2, "40000", "Vollschritte pro Umdrehung (Motor): \"40000\" liegt nicht zwischen 1 und 32767"},
+        {4, "2000", "min. Geschwindigkeit: \"2000\" liegt nicht zwischen 0.001 mm/s und 1952.171 mm/s bei der Schrittweite 1/32"},
+        {6, "40000", "max. Beschleunigung: \"40000\" liegt nicht zwischen 7.276 mm/s² und 29787.770 mm/s² bei der Schrittweite 1/32"},
+        {8, "7", "max. Verzögerung: \"7\" ergibt bei der Schrittweite 1/32 den Registerwert 0; erwartet wird eine Zahl "
+                 "zwischen 7.276 mm/s² und 29787.770 mm/s²"},
+        {6, "0", "max. Beschleunigung: \"0\" liegt nicht zwischen 7.276 mm/s² und 29787.770 mm/s² bei der Schrittweite 1/32"},
+        {7, "40000", "Prozessdaten: \"40000\" liegt nicht zwischen -32768 und 32767"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.box) + " <- \"" + c.typed + "\"");
+        const QString field = QStringLiteral("txtCalcValue_%1").arg(c.box);
+        const QString previous = shown(field);
+        typeKeys(field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(shown(field), QString::fromUtf8(c.typed)) << "the box keeps what was typed";
         EXPECT_EQ(image(), before);
-        EXPECT_EQ(p.reports().size(), reports + 1);
+        const QString reason = QString::fromUtf8(c.reason);
+        EXPECT_EQ(p.reports().constLast(), reason + QStringLiteral(". Es wurde nichts geschrieben."));
+        m_dev->clearCalls();
+        {
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+            apply();
+            ASSERT_EQ(answers.messages().size(), 1u);
+            EXPECT_TRUE(answers.messages()[0].text.contains(reason)) << answers.messages()[0].text.toStdString();
+        }
+        EXPECT_TRUE(writes().empty()) << "Apply sends nothing";
+        typeKeys(field, previous);
+        EXPECT_EQ(image(), before);
     }
     // The process-data value is no parameter: 0 stands for a motor at rest.
-    type(QStringLiteral("txtCalcValue_7"), QStringLiteral("0"));
+    typeKeys(QStringLiteral("txtCalcValue_7"), QStringLiteral("0"));
     EXPECT_EQ(shown(QStringLiteral("txtCalcValue_7")), QStringLiteral("0"));
     EXPECT_EQ(text(QStringLiteral("lblMotorParamVal_16")), QLocale().toString(0.0, 'f', 2));
+}
 
+// The speed the refusal names as the most is taken, at full step; an acceleration that rounds to
+// register value 0 there is refused with its reason until it is raised; a later speed brings the
+// finer step width back and the accelerations stay above 0.
+TEST_F(StepperPage, TheCalculatorWritesNoAccelerationTheUserAskedForAsZero)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
+    typeKeys(QStringLiteral("txtCalcValue_5"), QStringLiteral("62469.482"));
+    EXPECT_EQ(p.userRegister(39), 1049);
+    EXPECT_EQ(p.userRegister(46), 5);
+    EXPECT_EQ(p.userRegister(40), 14);
+    const QString reports = p.reports().constLast();
+    EXPECT_TRUE(reports.contains(QStringLiteral("max. Beschleunigung: \"203.727\" ergibt bei der Schrittweite 1/1 den "
+                                                "Registerwert 0; erwartet wird eine Zahl zwischen 232.831 mm/s² und "
+                                                "953208.655 mm/s²")))
+        << reports.toStdString();
+    EXPECT_TRUE(reports.contains(QStringLiteral("max. Verzögerung: \"203.727\" ergibt"))) << reports.toStdString();
+    // Shown whole under the tabs.
+    auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
+    EXPECT_EQ(state->text(), reports);
+    EXPECT_LE(state->heightForWidth(state->width()), state->height());
+    if (const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR"); !pictures.isEmpty())
+        m_view->grab().save(pictures + QStringLiteral("/qt2791-calculator-refused.png"));
+
+    typeKeys(QStringLiteral("txtCalcValue_6"), QStringLiteral("1000"));
+    EXPECT_EQ(p.userRegister(39), 1049) << "the deceleration still rounds to 0";
+    typeKeys(QStringLiteral("txtCalcValue_8"), QStringLiteral("1000"));
+    EXPECT_EQ(p.userRegister(39), 2047);
+    EXPECT_EQ(p.userRegister(46), 0);
+    EXPECT_EQ(p.userRegister(40), 2);
+    EXPECT_EQ(p.userRegister(58), 2);
+
+    typeKeys(QStringLiteral("txtCalcValue_5"), QStringLiteral("1500"));
+    EXPECT_EQ(p.userRegister(46), 5);
+    EXPECT_EQ(p.userRegister(40), 69);
+    EXPECT_EQ(p.userRegister(58), 69);
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+    apply();
+    EXPECT_TRUE(answers.messages().empty());
+    EXPECT_EQ(motor().page(0, 40), 69);
+    EXPECT_EQ(motor().page(0, 46), 5);
+}
+
+TEST_F(StepperPage, TheCalculatorLeavesTheRegistersOfATerminalWithoutFullSteps)
+{
     // A terminal without full steps: the calculator shows what it can, the registers stay.
     stepperStation(false);
     const uint16_t words[] = {devcom::stepperPageCodeWord(), 0, 0};

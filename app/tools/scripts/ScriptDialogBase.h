@@ -70,7 +70,8 @@ protected:
     // type list there).
     virtual void loadOnce() {}
     // The run itself, on the worker thread: only what it is given and the device object. An empty
-    // function when the dialog's entries are refused: nothing runs and the protection stays.
+    // function when the dialog's entries or the script's are refused: nothing runs and the
+    // protection stays.
     virtual std::function<bool(const LogSink&)> prepareRun() = 0;
     // After the run, on the window's thread.
     virtual void afterRun(bool ok) = 0;

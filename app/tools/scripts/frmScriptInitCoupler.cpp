@@ -32,6 +32,10 @@ std::function<bool(const LogSink&)> frmScriptInitCoupler::prepareRun()
     const xml::Node script = scriptNode();
     DevComPtr dev = devCom();
     const int32_t language = languageId();
+    // A script with an entry that cannot be written leaves the coupler untouched: no protection
+    // lifted, no register written, no reboot question.
+    if (!fCheckCouplerScript(script, [this](const QString& text) { log(text); }, language))
+        return {};
     return [script, dev, language](const LogSink& log) { return fRunCouplerScript(script, dev.get(), log, language); };
 }
 

@@ -109,6 +109,9 @@ std::function<bool(const LogSink&)> frmScriptInitTerm::prepareRun()
     const std::optional<int> first = positionEntry(m_fpStartPos, m_lblStartPos->text(), *last);
     if (!first)
         return {};
+    // A script with an entry that cannot be written touches no terminal.
+    if (!fCheckTerminalScript(script, [this](const QString& text) { log(text); }, languageId()))
+        return {};
     TerminalRun run;
     run.firstPosition = *first;
     run.lastPosition = *last;

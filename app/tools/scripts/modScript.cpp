@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
+#include <QStringList>
 
 #include "app/core/AppStrings.h"
 #include "app/tools/scripts/ScriptValues.h"
@@ -52,45 +54,148 @@ struct ScriptRegister {
     QString description;
 };
 
-// Nothing when Offset or Value is missing or does not convert, or when the value does not fit a
-// register; then `refusal` says why a value that converts does not fit.
-std::optional<ScriptRegister> readEntry(const xml::Node& reg, std::optional<int32_t> (*valueOf)(const QString&),
-                                        int32_t languageId, QString& refusal)
-{
-    const xml::Node offset = reg.childElement(QStringLiteral("Offset"));
-    const xml::Node value = reg.childElement(QStringLiteral("Value"));
-    if (offset.isNull() || value.isNull())
-        return std::nullopt;
-    const auto o = decimalValue(offset.text());
-    const auto v = valueOf(value.text());
-    if (!o || !v)
-        return std::nullopt;
-    const RegisterEntry fits = RegisterEntry::ofValue(value.text().trimmed(), *v, kScriptWord);
-    if (fits.refused()) {
-        refusal = fits.reason(QStringLiteral("Register ") + paddedNumber(*o, 3), languageId);
-        return std::nullopt;
+struct ScriptTable {
+    int32_t number = 0;
+    std::vector<ScriptRegister> registers;
+};
+
+// What a coupler table and a terminal channel hold: the coupler's tables 0 to 255 with registers
+// up to 65535 (what the device object addresses), a terminal channel's registers R0 to R63.
+constexpr EntryRange kCouplerTables{0, 255};
+constexpr EntryRange kCouplerRegisters{0, 65535};
+constexpr EntryRange kChannelRegisters{0, family::kRegsPerChannel - 1};
+
+using ValueReader = std::optional<int32_t> (*)(const QString&);
+
+// Reads the entries of a script and says, for each that cannot be written, which it is and why.
+class EntryCheck {
+public:
+    explicit EntryCheck(int32_t languageId) : m_language(languageId) {}
+
+    // A number element (Nummer, Offset) of the entry `field`: its decimal value within range.
+    std::optional<int32_t> number(const xml::Node& parent, const char* element, const QString& field, EntryRange range)
+    {
+        const xml::Node node = parent.childElement(QLatin1String(element));
+        const QString name = field + QStringLiteral(", ") + QLatin1String(element);
+        if (node.isNull()) {
+            missing(field, element);
+            return std::nullopt;
+        }
+        const auto v = decimalValue(node.text());
+        if (!v) {
+            m_refusals << notANumberReason(name, node.text(), m_language);
+            return std::nullopt;
+        }
+        const RegisterEntry fits = RegisterEntry::ofValue(node.text().trimmed(), *v, range);
+        if (fits.refused()) {
+            m_refusals << fits.reason(name, m_language);
+            return std::nullopt;
+        }
+        return v;
     }
-    ScriptRegister e{*o, *v, {}};
-    const xml::Node desc = reg.childElement(QStringLiteral("Desc"));
-    if (!desc.isNull())
-        e.description = desc.text();
-    return e;
+
+    // One Register element: its offset within `offsets`, its value within a register; the entry is
+    // named by its register ("Register 007") or, without a readable one, by its place.
+    std::optional<ScriptRegister> entry(const xml::Node& reg, const QString& prefix, int place, EntryRange offsets,
+                                        ValueReader valueOf)
+    {
+        const QString byPlace = prefix + lang::pick(m_language, QStringLiteral("Register-Eintrag %1"),
+                                                    QStringLiteral("Register entry %1"))
+                                             .arg(place);
+        const auto o = number(reg, "Offset", byPlace, offsets);
+        const QString field = o ? prefix + QStringLiteral("Register ") + paddedNumber(*o, 3) : byPlace;
+        const xml::Node value = reg.childElement(QStringLiteral("Value"));
+        std::optional<int32_t> v;
+        if (value.isNull()) {
+            missing(field, "Value");
+        } else if (!(v = valueOf(value.text()))) {
+            m_refusals << notANumberReason(field, value.text(), m_language);
+        } else if (const RegisterEntry fits = RegisterEntry::ofValue(value.text().trimmed(), *v, kScriptWord);
+                   fits.refused()) {
+            m_refusals << fits.reason(field, m_language);
+            v.reset();
+        }
+        if (!o || !v)
+            return std::nullopt;
+        ScriptRegister e{*o, *v, {}};
+        const xml::Node desc = reg.childElement(QStringLiteral("Desc"));
+        if (!desc.isNull())
+            e.description = desc.text();
+        return e;
+    }
+
+    const QStringList& refusals() const { return m_refusals; }
+    int32_t language() const { return m_language; }
+
+    // Logs why the script cannot run: each refused entry, that nothing was written, and the abort
+    // line. False when nothing was refused.
+    bool tell(const LogSink& log, const QString& abortLine) const
+    {
+        if (m_refusals.isEmpty())
+            return false;
+        for (const QString& r : m_refusals)
+            log(r + kCrLf);
+        log(nothingWrittenText(m_language) + kCrLf);
+        log(abortLine);
+        return true;
+    }
+
+private:
+    void missing(const QString& field, const char* element)
+    {
+        m_refusals << captionedText(field, lang::pick(m_language, QStringLiteral("kein %1-Element"),
+                                                      QStringLiteral("no %1 element"))
+                                               .arg(QLatin1String(element)));
+    }
+
+    int32_t m_language;
+    QStringList m_refusals;
+};
+
+std::vector<ScriptTable> readCouplerTables(const xml::Node& script, EntryCheck& check)
+{
+    std::vector<ScriptTable> tables;
+    if (script.isNull())
+        return tables;
+    int tablePlace = 0;
+    for (const xml::Node& table : script.childElements(QStringLiteral("Table"))) {
+        ++tablePlace;
+        const QString byPlace = lang::pick(check.language(), QStringLiteral("Tabellen-Eintrag %1"),
+                                           QStringLiteral("Table entry %1"))
+                                    .arg(tablePlace);
+        const auto number = check.number(table, "Nummer", byPlace, kCouplerTables);
+        const QString prefix = (number ? lang::pick(check.language(), QStringLiteral("Tabelle "), QStringLiteral("Table "))
+                                             + paddedNumber(*number, 3)
+                                       : byPlace)
+            + QStringLiteral(", ");
+        ScriptTable t{number.value_or(0), {}};
+        int place = 0;
+        for (const xml::Node& reg : table.childElements(QStringLiteral("Register")))
+            if (const auto e = check.entry(reg, prefix, ++place, kCouplerRegisters, &couplerValue))
+                t.registers.push_back(*e);
+        tables.push_back(std::move(t));
+    }
+    return tables;
 }
 
-// Reads the entry or stops the run, after logging why a value does not fit.
-ScriptRegister entryOrStop(const xml::Node& reg, std::optional<int32_t> (*valueOf)(const QString&), int32_t languageId,
-                           const LogSink& log)
+std::vector<ScriptRegister> readTerminalRegisters(const xml::Node& script, EntryCheck& check)
 {
-    QString refusal;
-    const std::optional<ScriptRegister> entry = readEntry(reg, valueOf, languageId, refusal);
-    if (entry)
-        return *entry;
-    if (!refusal.isEmpty())
-        log(refusal + kCrLf);
-    throw DeviceCallFailed{};
+    std::vector<ScriptRegister> registers;
+    if (script.isNull())
+        return registers;
+    int place = 0;
+    for (const xml::Node& reg : script.childElements(QStringLiteral("Register")))
+        if (const auto e = check.entry(reg, QString(), ++place, kChannelRegisters, &terminalValue))
+            registers.push_back(*e);
+    return registers;
 }
 
 const QString kCouplerAbort = QStringLiteral("Error script-init ! Abort.");
+
+QString terminalAbortLine()
+{
+    return str(401, "Error") + u' ' + str(744, "Script-Init") + u' ' + str(506, "Abort") + u' ' + kCrLf;
+}
 
 // A run whose range held no intelligent terminal writes nothing; it says so.
 QString noTerminalText(const TerminalRun& run)
@@ -123,24 +228,37 @@ xml::Node scriptElement(const xml::Document& document)
     return !root.isNull() && root.nodeName() == QLatin1String("Script") ? root : xml::Node();
 }
 
+bool fCheckCouplerScript(const xml::Node& script, const LogSink& log, int32_t languageId)
+{
+    EntryCheck check(languageId);
+    readCouplerTables(script, check);
+    return !check.tell(log, kCouplerAbort + kCrLf);
+}
+
+bool fCheckTerminalScript(const xml::Node& script, const LogSink& log, int32_t languageId)
+{
+    EntryCheck check(languageId);
+    readTerminalRegisters(script, check);
+    return !check.tell(log, terminalAbortLine());
+}
+
 bool fRunCouplerScript(const xml::Node& script, IHvDeviceObj* dev, const LogSink& log, int32_t languageId)
 {
     if (script.isNull()) {
         log(kCouplerAbort + kCrLf);
         return false;
     }
+    EntryCheck check(languageId);
+    const std::vector<ScriptTable> tables = readCouplerTables(script, check);
+    if (check.tell(log, kCouplerAbort + kCrLf))
+        return false;
     try {
-        for (const xml::Node& table : script.childElements(QStringLiteral("Table"))) {
-            const xml::Node number = table.childElement(QStringLiteral("Nummer"));
-            const auto tableNo = number.isNull() ? std::nullopt : decimalValue(number.text());
-            if (!tableNo)
-                throw DeviceCallFailed{};
-            log(kCrLf + QStringLiteral("Tabelle: ") + paddedNumber(*tableNo, 3) + kCrLf);
-            for (const xml::Node& reg : table.childElements(QStringLiteral("Register"))) {
-                const ScriptRegister entry = entryOrStop(reg, &couplerValue, languageId, log);
-                writeOne(dev, 0, *tableNo, entry.offset, entry.value);
+        for (const ScriptTable& table : tables) {
+            log(kCrLf + QStringLiteral("Tabelle: ") + paddedNumber(table.number, 3) + kCrLf);
+            for (const ScriptRegister& entry : table.registers) {
+                writeOne(dev, 0, table.number, entry.offset, entry.value);
                 int32_t cell = 0;
-                readOne(dev, 0, *tableNo, entry.offset, cell);
+                readOne(dev, 0, table.number, entry.offset, cell);
                 const QString line = registerLine(entry.offset, entry.value);
                 if (cell == entry.value) {
                     log(line + QStringLiteral("OK") + u'\t' + entry.description + kCrLf);
@@ -195,16 +313,18 @@ int defaultLastPosition(const TypeList& list)
 bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeList& types, const TerminalRun& run,
                          const LogSink& log)
 {
-    const QString abortText = str(401, "Error") + u' ' + str(744, "Script-Init") + u' ' + str(506, "Abort") + u' '
-        + kCrLf;
+    const QString abortText = terminalAbortLine();
     if (script.isNull()) {
         log(abortText);
         return false;
     }
+    EntryCheck check(run.languageId);
+    const std::vector<ScriptRegister> registers = readTerminalRegisters(script, check);
+    if (check.tell(log, abortText))
+        return false;
     // The channel whose R31 holds the code word while its registers are written.
     std::optional<std::pair<int, int>> open;
     try {
-        const xml::NodeList registers = script.childElements(QStringLiteral("Register"));
         for (const xml::Node& channel : script.childElements(QStringLiteral("Channel")))
             for (const xml::Node& reg : channel.childElements(QStringLiteral("Register")))
                 log(QStringLiteral("Register node read: ") + reg.text() + kCrLf);
@@ -225,8 +345,7 @@ bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeL
                 open = std::make_pair(i, c);
                 writeOne(dev, i, c, family::kRegCodeWord, run.codeWord);
                 log(kCrLf + QStringLiteral("Set codeword") + kCrLf + kCrLf);
-                for (const xml::Node& reg : registers) {
-                    const ScriptRegister entry = entryOrStop(reg, &terminalValue, run.languageId, log);
+                for (const ScriptRegister& entry : registers) {
                     writeOne(dev, i, c, entry.offset, entry.value);
                     int32_t cell = 0;
                     readOne(dev, i, c, entry.offset, cell);

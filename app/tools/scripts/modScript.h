@@ -26,10 +26,19 @@ bool fGetScriptDesc(const xml::Node& script, QString& description);
 // The Script element of a loaded document (null when the root is not Script).
 xml::Node scriptElement(const xml::Document& document);
 
+// Every entry of a script is checked before the first register is written: an entry whose table
+// number, register number or value is missing, is no number or lies outside what a coupler table,
+// a terminal channel or a register holds cannot be written, and then nothing is. These say whether
+// every entry can be written; when one cannot, the log names each such entry and why (in the
+// language, 7 or 9), that nothing was written, and the run's abort line. A null script has no
+// entries and passes.
+bool fCheckCouplerScript(const xml::Node& script, const LogSink& log, int32_t languageId = 7);
+bool fCheckTerminalScript(const xml::Node& script, const LogSink& log, int32_t languageId = 7);
+
 // Writes, reads back and verifies every register of the coupler script at position 0. True when
-// every register was verified; false when the run stopped (a mismatch, a missing or unreadable
-// number, a value that does not fit a register, a missing script node, a device call that failed as
-// a call). A value that does not fit is not written; a line in the language (7, 9) says why.
+// every register was verified; false when the run stopped (a mismatch, a missing script node, a
+// device call that failed as a call) or did not start because an entry cannot be written (see
+// fCheckCouplerScript: then nothing is written).
 bool fRunCouplerScript(const xml::Node& script, IHvDeviceObj* dev, const LogSink& log, int32_t languageId = 7);
 
 // The coupler's terminal type list (table 9): cell n the entry of position n; cell 255 stays 0.
@@ -52,9 +61,9 @@ struct TerminalRun {
 };
 
 // Applies the terminal script to the range. True when it reached the end of the range; a range
-// that held no intelligent terminal ends with a line that says so. A value that does not fit a
-// register stops the run before it is written, as a value that does not convert does. A stopped run clears R31 of the
-// channel it was writing before it returns, so no code word stays behind.
+// that held no intelligent terminal ends with a line that says so. A script with an entry that
+// cannot be written writes nothing (see fCheckTerminalScript). A run stopped by a mismatch clears
+// R31 of the channel it was writing before it returns, so no code word stays behind.
 bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeList& types,
                          const TerminalRun& run, const LogSink& log);
 

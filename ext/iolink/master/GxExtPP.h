@@ -68,6 +68,13 @@ public:
                             uint8_t* buffer);
     uint32_t WriteDeviceData(const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset, uint32_t length,
                              const uint8_t* data);
+    // Why the last ReadDeviceData or WriteDeviceData failed: "Errorcode: 0x8011" with the code the
+    // device, the master or the library gave, or, where no code came back, the step that failed
+    // ("the master terminal kept the request running for 3000 ms"); empty after a success.
+    QString lastFailure() const;
+    // The same for the end of a line that names the request: " Errorcode: 0x8011", or ": " and the
+    // step; empty after a success.
+    QString lastFailureSuffix() const;
 
     // Port configuration in the terminal's registers (register mode).
     void ReadPortRegisters();
@@ -85,6 +92,22 @@ public:
     void ResetHostValues(int port);
 
 private:
+    // Where the last request ended.
+    enum class Ended {
+        Done,            // success, or a result that came back as a code (device, master, library)
+        NoWay,           // neither the host nor the registers reach the master
+        PortNotOpened,   // the library port did not open
+        NotThisMaster,   // an address of another net id than the master's
+        NotOnRegisters,  // not a port of the master: its registers carry no such request
+        PageSelect,      // the master terminal did not take the page select (its device error code)
+        StillRunning,    // the status stayed at "running" beyond the poll's bound
+        NoStatus,        // a status that is neither done nor error
+    };
+    uint32_t ended(Ended how, uint32_t result, int32_t detail = 0);
+    Ended m_ended = Ended::Done;
+    uint32_t m_lastResult = 0;
+    int32_t m_lastDetail = 0;   // the page select's device error code, or the status read
+
     uint32_t hostRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
                          uint32_t length, uint8_t* buffer, const uint8_t* data);
     uint32_t registerRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,

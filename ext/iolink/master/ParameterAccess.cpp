@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "ext/iolink/master/GxExtPP.h"
+#include "interfaces/DevErr.h"
 #include "platform/devcom/NelmFrame.h"
 
 namespace tvk::iolink {
@@ -63,7 +64,7 @@ uint32_t CGxExtPP::ReadDeviceData(const PexilAddress& address, uint32_t indexGro
         return hostRequest(false, address, indexGroup, indexOffset, length, buffer, nullptr);
     if (registerMode)
         return registerRequest(false, address, indexGroup, indexOffset, length, buffer, nullptr);
-    return kResultNoStatus;
+    return ended(Ended::NoWay, kResultNoStatus);
 }
 
 uint32_t CGxExtPP::WriteDeviceData(const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
@@ -73,14 +74,65 @@ uint32_t CGxExtPP::WriteDeviceData(const PexilAddress& address, uint32_t indexGr
         return hostRequest(true, address, indexGroup, indexOffset, length, nullptr, data);
     if (registerMode)
         return registerRequest(true, address, indexGroup, indexOffset, length, nullptr, data);
-    return kResultNoStatus;
+    return ended(Ended::NoWay, kResultNoStatus);
+}
+
+uint32_t CGxExtPP::ended(Ended how, uint32_t result, int32_t detail)
+{
+    m_ended = how;
+    m_lastResult = result;
+    m_lastDetail = detail;
+    return result;
+}
+
+QString CGxExtPP::lastFailure() const
+{
+    auto hex = [](uint32_t v, int digits) {
+        return QStringLiteral("0x") + QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
+    };
+    switch (m_ended) {
+    case Ended::Done: {
+        if (m_lastResult == 0)
+            return {};
+        // The code as it came back: the device's error word sits in the low half of a result, a
+        // code of the upper half alone is shown as that half.
+        const uint32_t high = m_lastResult >> 16;
+        const uint32_t low = m_lastResult & 0xFFFF;
+        const QString code = high == 0 ? hex(low, 4) : low == 0 ? hex(high, 4) : hex(m_lastResult, 8);
+        return QStringLiteral("Errorcode: ") + code;
+    }
+    case Ended::NoWay:
+        return QStringLiteral("the master is reached neither through the host nor through its registers");
+    case Ended::PortNotOpened:
+        return QStringLiteral("the device-access port could not be opened");
+    case Ended::NotThisMaster:
+        return QStringLiteral("the address is not one of this master's ports");
+    case Ended::NotOnRegisters:
+        return QStringLiteral("the master terminal's registers carry no request for this address");
+    case Ended::PageSelect:
+        return QStringLiteral("the master terminal did not take the page select (%1, %2)")
+            .arg(comErrText(m_lastDetail), hex(static_cast<uint32_t>(m_lastDetail), 4));
+    case Ended::StillRunning:
+        return QStringLiteral("the master terminal kept the request running for %1 ms").arg(statusPollTimeoutMs);
+    case Ended::NoStatus:
+        return QStringLiteral("the master terminal answered with status %1, neither done nor error").arg(m_lastDetail);
+    }
+    return {};
+}
+
+QString CGxExtPP::lastFailureSuffix() const
+{
+    const QString failure = lastFailure();
+    if (failure.isEmpty())
+        return failure;
+    return (m_ended == Ended::Done ? QStringLiteral(" ") : QStringLiteral(": ")) + failure;
 }
 
 uint32_t CGxExtPP::hostRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
                                uint32_t length, uint8_t* buffer, const uint8_t* data)
 {
     if (NelmPortOpen() == 0)
-        return kResultNoPort;
+        return ended(Ended::PortNotOpened, kResultNoPort);
     uint32_t result = 0;
     if (gatewayNetId.netId[0] != 0) {
         PexilAddress local;
@@ -120,23 +172,23 @@ uint32_t CGxExtPP::hostRequest(bool write, const PexilAddress& address, uint32_t
         result = static_cast<uint32_t>(NelmSyncReadReq(&address, indexGroup, indexOffset, length, buffer));
     }
     NelmPortClose();
-    return result;
+    return ended(Ended::Done, result);
 }
 
 uint32_t CGxExtPP::registerRequest(bool write, const PexilAddress& address, uint32_t indexGroup,
                                    uint32_t indexOffset, uint32_t length, uint8_t* buffer, const uint8_t* data)
 {
     if (!std::equal(masterNetId.begin(), masterNetId.end(), address.netId))
-        return kResultNotThisMaster;
+        return ended(Ended::NotThisMaster, kResultNotThisMaster);
     // Only the ports of the master are reached through its registers; requests for the master's
     // own configuration objects belong to the host, and the port registers carry those settings.
     if (address.port < kFirstPortNumber || address.port > kFirstPortNumber + 3)
-        return kResultNotOnRegisters;
+        return ended(Ended::NotOnRegisters, kResultNotOnRegisters);
 
     const int32_t select = writeReg(kRegPage, kCommandPage);
     if (select != ComErrNo) {
         noCommunication();
-        return static_cast<uint32_t>(select);
+        return ended(Ended::PageSelect, static_cast<uint32_t>(select), select);
     }
     writeReg(kRegCommand, kCommandStart);
     if (indexGroup == kGroupParameter) {
@@ -170,8 +222,10 @@ uint32_t CGxExtPP::registerRequest(bool write, const PexilAddress& address, uint
     }
 
     uint32_t result = kResultNoStatus;
+    Ended how = Ended::NoStatus;
     if (status == kStatusRunning) {
         result = kResultTimeout;
+        how = Ended::StillRunning;
     } else if (!write) {
         if (status == kStatusDone || status == kStatusError) {
             const uint32_t replyLength = readReg(kRegLengthSubindex) >> 8;
@@ -193,18 +247,21 @@ uint32_t CGxExtPP::registerRequest(bool write, const PexilAddress& address, uint
             // when it lies inside that length.
             std::memcpy(buffer, reply.data(), std::min<size_t>(reply.size(), length));
             result = status == kStatusError ? getLe32(reply, 0) : 0;
+            how = Ended::Done;
             if (page != kCommandPage)
                 writeReg(kRegPage, kCommandPage);
         }
     } else if (status == kStatusDone) {
         result = 0;
+        how = Ended::Done;
     } else if (status == kStatusError) {
         const uint16_t low = readReg(36);
         const uint16_t high = readReg(37);
         result = (static_cast<uint32_t>(high) << 16) | low;
+        how = Ended::Done;
     }
     writeReg(kRegCommand, kCommandEnd);
-    return result;
+    return ended(how, result, status);
 }
 
 } // namespace tvk::iolink

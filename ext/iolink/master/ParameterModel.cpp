@@ -35,7 +35,6 @@ int bitsAfter(const QString& typeName, const QString& prefix)
     return n > 0 && n <= 64 ? n : 64;
 }
 
-uint16_t errorCode(uint32_t result) { return static_cast<uint16_t>(result >> 16); }
 
 bool wholeVariable(const IOLINKVARIABLE& v, const char* upper, const char* lower)
 {
@@ -388,7 +387,7 @@ QStringList readVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const st
         const uint32_t rc = master.ReadDeviceData(address, kGroupParameter, base, 250,
                                                   reinterpret_cast<uint8_t*>(buffer.data()));
         if (rc != 0)
-            log << QStringLiteral("Error while reading from index 0x%1:00 Errorcode: 0x%2").arg(hex4(v.index & 0xFFFF), hex4(errorCode(rc)));
+            log << QStringLiteral("Error while reading from index 0x%1:00").arg(hex4(v.index & 0xFFFF)) + master.lastFailureSuffix();
         else
             decodeVariable(v, buffer);
         return log;
@@ -403,8 +402,8 @@ QStringList readVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const st
         const uint32_t rc = master.ReadDeviceData(address, kGroupParameter, base | (item.subindex & 0xFF), 250,
                                                   reinterpret_cast<uint8_t*>(buffer.data()));
         if (rc != 0)
-            log << QStringLiteral("Error while reading from index 0x%1:%2 Errorcode: 0x%3")
-                       .arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF), hex4(errorCode(rc)));
+            log << QStringLiteral("Error while reading from index 0x%1:%2").arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF))
+                       + master.lastFailureSuffix();
         else
             decodeItem(item, buffer);
     }
@@ -421,7 +420,7 @@ QStringList writeVariable(CGxExtPP& master, int port, const IOLINKVARIABLE& v, c
         const uint32_t rc = master.WriteDeviceData(address, kGroupParameter, base, static_cast<uint32_t>(bytes.size()),
                                                    reinterpret_cast<const uint8_t*>(bytes.constData()));
         if (rc != 0)
-            log << QStringLiteral("Error while writing to index 0x%1:00 Errorcode: 0x%2").arg(hex4(v.index & 0xFFFF), hex4(errorCode(rc)));
+            log << QStringLiteral("Error while writing to index 0x%1:00").arg(hex4(v.index & 0xFFFF)) + master.lastFailureSuffix();
         return log;
     }
     for (const ListRow& row : rows) {
@@ -435,8 +434,8 @@ QStringList writeVariable(CGxExtPP& master, int port, const IOLINKVARIABLE& v, c
                                                    static_cast<uint32_t>(bytes.size()),
                                                    reinterpret_cast<const uint8_t*>(bytes.constData()));
         if (rc != 0)
-            log << QStringLiteral("Error while writing to index 0x%1:%2 Errorcode: 0x%3")
-                       .arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF), hex4(errorCode(rc)));
+            log << QStringLiteral("Error while writing to index 0x%1:%2").arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF))
+                       + master.lastFailureSuffix();
     }
     return log;
 }
@@ -457,8 +456,8 @@ QString sendButtonValue(CGxExtPP& master, int port, const IOLINKVARIABLE& v, con
                                                reinterpret_cast<const uint8_t*>(bytes.constData()));
     if (rc == 0)
         return QString();
-    return QStringLiteral("Error while writing to index 0x%1:%2 Errorcode: 0x%3")
-        .arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF), hex4(errorCode(rc)));
+    return QStringLiteral("Error while writing to index 0x%1:%2").arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF))
+        + master.lastFailureSuffix();
 }
 
 void setToDefault(IOLINKDEVICEDESCRIPTION& d)

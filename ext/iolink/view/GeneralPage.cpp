@@ -180,9 +180,11 @@ void dlgIOLinkGen::OnScanDevices()
             uint8_t b[10] = {};
             const uint32_t rc = m_master.ReadDeviceData(m_master.portAddress(n), kGroupIdentification, 0, sizeof b, b);
             if (rc != 0) {
-                report += rc == 1810
-                              ? QStringLiteral("Port%1: Can't read Device data because port is in communication    \n").arg(n + 1)
-                              : QStringLiteral("Port%1: Can't read Device data. Please check EtherCAT communication    \n").arg(n + 1);
+                // What came back, or the step that failed, follows the line's own text.
+                report += (rc == 1810 ? QStringLiteral("Port%1: Can't read Device data because port is in communication")
+                                      : QStringLiteral("Port%1: Can't read Device data. Please check EtherCAT communication"))
+                              .arg(n + 1)
+                    + QStringLiteral(" (%1)    \n").arg(m_master.lastFailure());
                 continue;
             }
             const uint32_t formerVendor = d.vendorId;

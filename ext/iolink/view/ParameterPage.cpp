@@ -1,5 +1,7 @@
 #include "ext/iolink/view/ParameterPage.h"
 
+#include <algorithm>
+#include <utility>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -8,6 +10,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTreeWidget>
 
@@ -37,6 +40,10 @@ dlgIOLinkParameter::dlgIOLinkParameter(CGxExtPP& master, int port, QWidget* pare
     m_tree = new QTreeWidget(m_splitter);
     m_tree->setObjectName(QStringLiteral("treeVariables"));
     m_tree->setHeaderHidden(true);
+    // The variables' names are shown whole: the column is as wide as the longest, and the tree
+    // scrolls sideways where its pane is narrower.
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list = new QTreeWidget(m_splitter);
     m_list->setObjectName(QStringLiteral("lstItems"));
@@ -46,6 +53,7 @@ dlgIOLinkParameter::dlgIOLinkParameter(CGxExtPP& master, int port, QWidget* pare
                              QStringLiteral("Type"), QStringLiteral("Value")});
     m_list->setColumnWidth(ColNumber, 0);
     m_list->setColumnHidden(ColNumber, true);
+    m_list->header()->setStretchLastSection(false);
     m_list->setColumnWidth(ColSubindex, 35);
     m_list->setColumnWidth(ColName, 105);
     m_list->setColumnWidth(ColAccess, 30);
@@ -161,6 +169,7 @@ void dlgIOLinkParameter::BuildTree()
         m_treeItems.push_back(item);
     }
     m_tree->expandAll();
+    fitTreePane();
     destroyEditors();
     m_list->clear();
     m_rows.clear();
@@ -190,10 +199,13 @@ void dlgIOLinkParameter::FillList()
     const QTreeWidgetItem* current = m_tree->currentItem();
     const int entry = current ? current->data(0, Qt::UserRole + 1).toInt() : 0;
     m_rows = m_model.fillList(m_selected, entry);
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        const ListRow& row = m_rows[r];
+    for (const ListRow& row : m_rows) {
         auto* item = new QTreeWidgetItem(m_list, {row.number, row.subindex, row.name, row.access, row.type, row.value});
         item->setData(0, Qt::UserRole, row.itemPos);
+    }
+    fitColumns();
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const ListRow& row = m_rows[r];
         if (row.button) {
             auto* b = new QPushButton(row.buttonCaption, m_list->viewport());
             b->setObjectName(QStringLiteral("cmdListButton_%1").arg(r));
@@ -203,6 +215,33 @@ void dlgIOLinkParameter::FillList()
             connect(b, &QPushButton::clicked, this, [this, index] { OnListButton(index); });
             m_buttons.push_back(b);
         }
+    }
+}
+
+void dlgIOLinkParameter::fitTreePane()
+{
+    // The tree's pane as wide as its names where the list keeps at least half of the splitter.
+    const QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() != 2)
+        return;
+    const int total = sizes[0] + sizes[1];
+    m_tree->resizeColumnToContents(0);
+    const int wanted = m_tree->columnWidth(0) + 2 * m_tree->frameWidth()
+        + m_tree->verticalScrollBar()->sizeHint().width();
+    const int left = std::clamp(wanted, sizes[0], std::max(sizes[0], total / 2));
+    if (left != sizes[0])
+        m_splitter->setSizes({left, total - left});
+}
+
+void dlgIOLinkParameter::fitColumns()
+{
+    // Each shown column at least as wide as its caption and its longest entry, never narrower than
+    // its designed width; the list scrolls sideways where they do not fit together.
+    for (const auto& [column, designed] : {std::pair{ColSubindex, 35}, std::pair{ColName, 105}, std::pair{ColAccess, 30},
+                                           std::pair{ColType, 50}, std::pair{ColValue, 160}}) {
+        m_list->resizeColumnToContents(column);
+        const int header = m_list->header()->sectionSizeHint(column);
+        m_list->setColumnWidth(column, std::max({m_list->columnWidth(column), header, designed}));
     }
 }
 

@@ -52,6 +52,8 @@ private:
     void commitEdit();
     void commitChoice();
     QRect valueCell(int row) const;
+    void fitColumns();
+    void fitTreePane();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     ParameterModel m_model;

@@ -1,5 +1,6 @@
 // XML register scripts: any file, run as a coupler script and as a terminal script on a simulated
-// station, ends with a result, and a stopped terminal run leaves no code word behind.
+// station, ends with a result, a script with an entry that cannot be written writes nothing, and a
+// stopped terminal run leaves no code word behind.
 #include "app/tools/scripts/modScript.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/xml/Xml.h"
@@ -36,14 +37,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (log.size() < (1 << 20))
             log += t;
     };
+    auto nothingWritten = [&dev](const char* kind) {
+        if (!dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty()) {
+            std::fprintf(stderr, "a %s script with an entry that cannot be written wrote a register\n", kind);
+            std::abort();
+        }
+    };
+    const bool couplerWritable = fCheckCouplerScript(script, sink);
     fRunCouplerScript(script, dev.get(), sink);
+    if (!couplerWritable)
+        nothingWritten("coupler");
     TypeList types{};
     readTypeList(dev.get(), types);
     TerminalRun run;
     run.firstPosition = 1;
     run.lastPosition = 2;
     run.codeWord = tvk::family::kTerminalCodeWord;
+    const bool terminalWritable = fCheckTerminalScript(script, sink);
+    dev->clearCalls();
     fScriptInitTerminal(script, dev.get(), types, run, sink);
+    if (!terminalWritable)
+        nothingWritten("terminal");
     for (int c = 0; c < 2; ++c) {
         uint16_t v = 1;
         if (!station->peek(2, c, tvk::family::kRegCodeWord, v) || v != 0) {

@@ -18,9 +18,11 @@ constexpr int kAutoEntry = 9;
 CanOpenViewBase::CanOpenViewBase(int presetCount, int firstCodeRegister, bool autoDetection, QWidget* parent)
     : CouplerViewBase(presetCount, parent), m_firstCode(firstCodeRegister), m_auto(autoDetection)
 {
-    QGroupBox* frame = buildForm(6600, autoDetection ? 2220 : 1860);
-    QGroupBox* rates = addFrame(frame, QStringLiteral("Frame"), 1, QStringLiteral("Baudrate"), 120, 120, 6360,
-                                autoDetection ? 1980 : 1620);
+    // Four rows of 360 twips from 300, the check box of the automatic detection in a fifth, and the
+    // frame's margin below the last.
+    const int ratesHeight = autoDetection ? 2100 : 1800;
+    QGroupBox* frame = buildForm(6600, ratesHeight + 240);
+    QGroupBox* rates = addFrame(frame, QStringLiteral("Frame"), 1, QStringLiteral("Baudrate"), 120, 120, 6360, ratesHeight);
     const char* const dip[4] = {"(0,0)", "(1,0)", "(0,1)", "(1,1)"};
     for (int i = 0; i < 4; ++i) {
         const int top = 300 + i * 360;

@@ -61,7 +61,7 @@ SerialViewBase::SerialViewBase(bool formatOptions, QWidget* parent)
             addOption(formats, QStringLiteral("optDataBit"), i, captions[i], 240, 240 + i * 330, 4200);
         m_formatGroup = new OptionGroup(formats, QStringLiteral("optDataBit"),
                                         CodeField(0xFFFF, dataFormatCodes(), kDefaultDataFormat, 0));
-        rowTop = 240;
+        // The rows start below the caption of their frame.
     }
     addOption(mode, QStringLiteral("optModus"), 0, QStringLiteral("RTU"), 240, 300, 2000);
     addOption(mode, QStringLiteral("optModus"), 1, QStringLiteral("ASCII"), 240, 630, 2000);

@@ -66,16 +66,15 @@ int typedDecimals(const FieldScale& scale)
     return std::max(0, scale.decimals);
 }
 
-// A limit in the field's unit at the decimals it shows.
+} // namespace
+
 double atDecimals(double value, int decimals)
 {
-    if (decimals < 0)
+    if (decimals < 0 || !std::isfinite(value))
         return value;
     const double factor = std::pow(10.0, decimals);
     return static_cast<double>(roundHalfEven(value * factor)) / factor;
 }
-
-} // namespace
 
 double EditField::typedMin() const
 {

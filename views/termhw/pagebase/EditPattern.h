@@ -18,6 +18,11 @@ namespace tvk::termhw {
 // To the nearest whole number, a half to the even neighbour (2.5 -> 2, 3.5 -> 4).
 int64_t roundHalfEven(double value);
 
+// A number at the decimals a field shows (a half to the even neighbour); -1 decimals: as it is.
+// Limits are compared with what was typed at these decimals, so the limit a field or a message
+// shows is itself taken.
+double atDecimals(double value, int decimals);
+
 // A plain number in the user's locale (decimal comma under German settings), blanks around it
 // allowed; nothing for an empty text, a text with a unit or group separators, or any other text.
 std::optional<double> plainNumber(const QString& text, const QLocale& locale = QLocale());

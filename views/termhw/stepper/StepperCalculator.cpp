@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "viewkit/Captions.h"
+#include "viewkit/RegisterEntry.h"
 #include "views/termhw/pagebase/EditPattern.h"
 
 namespace tvk::termhw::stepper {
@@ -16,7 +18,120 @@ void divideInto(double& target, double a, double b)
         target = a / b;
 }
 
+// The least number at `decimals` that lies above `edge`.
+double leastAbove(double edge, int decimals)
+{
+    const double step = std::pow(10.0, -decimals);
+    double v = atDecimals(std::ceil(edge / step) * step, decimals);
+    if (v <= edge)
+        v = atDecimals(v + step, decimals);
+    return v;
+}
+
+// The range of a box for a typed number, in the box's unit and at its decimals.
+struct BoxRange {
+    double min = 0;
+    std::optional<double> max;
+    bool stepDependent = false;   // its limits follow the step width the calculation chooses
+};
+
 } // namespace
+
+std::vector<CalcRefusal> StepperCalculator::checkEntries(const UserRegisters& regs, const CalcEntries& e) const
+{
+    const int32_t language = e.languageId;
+    std::array<std::optional<double>, kBoxCount> numbers{};
+    for (int i = 0; i < kBoxCount; ++i)
+        numbers[static_cast<size_t>(i)] = readNumber(e.texts[static_cast<size_t>(i)]);
+    StepperCalculator trial = *this;
+    trial.calculate(2, 0, 0, regs, numbers);
+
+    auto outside = [&](int box, const BoxRange& r) {
+        const std::optional<double>& v = numbers[static_cast<size_t>(box)];
+        const int d = kBoxDecimals[static_cast<size_t>(box)];
+        return v && (atDecimals(*v, d) < r.min || (r.max && atDecimals(*v, d) > atDecimals(*r.max, d)));
+    };
+
+    // The ranges that need no calculation.
+    std::array<BoxRange, kBoxCount> ranges{};
+    ranges[kBoxCurrent] = {leastAbove(maxCoilCurrent * 0.005, 2), maxCoilCurrent};   // R35, R36 at least 1 %
+    ranges[kBoxFeed] = {leastAbove(0, 3), std::nullopt};
+    ranges[kBoxFullSteps] = {1, static_cast<double>(e.fullStepsMax)};
+    ranges[kBoxEncoder] = {1, static_cast<double>(e.encoderMax)};
+    ranges[kBoxMinVelocity] = {leastAbove(0, 3), std::nullopt, true};
+    ranges[kBoxMaxVelocity] = {leastAbove(0, 3), std::nullopt};
+    ranges[kBoxMaxAccel] = {leastAbove(0, 3), std::nullopt, true};
+    ranges[kBoxProcessData] = {-32768, 32767.0};
+    ranges[kBoxMaxDecel] = ranges[kBoxMaxAccel];
+    const bool mechanicsRead = numbers[kBoxFeed] && numbers[kBoxFullSteps] && !outside(kBoxFeed, ranges[kBoxFeed])
+        && !outside(kBoxFullSteps, ranges[kBoxFullSteps]) && trial.mechanicsUsable();
+    // The fastest the terminal runs: register value 2047 at full step.
+    if (mechanicsRead)
+        ranges[kBoxMaxVelocity].max = velocityFromRegister(kRegisterMax, ev, clock) / trial.fullSteps * trial.feedPerRev;
+    // The step width follows the maximum velocity; only a velocity taken chooses it.
+    const bool stepKnown = mechanicsRead && numbers[kBoxMaxVelocity]
+        && !outside(kBoxMaxVelocity, ranges[kBoxMaxVelocity]);
+    // Register units per mm/s² at the chosen step width: a rate whose register comes out below a
+    // half rounds to 0.
+    double accelUnits = 0;
+    if (stepKnown) {
+        ranges[kBoxMinVelocity].max = trial.q[kVelocityLimit][1];
+        accelUnits = accelToRegister(trial.fullSteps * trial.microsteps / trial.feedPerRev, ea, ev, clock);
+        const double least = accelUnits > 0 ? leastAbove(0.5 / accelUnits, 3) : ranges[kBoxMaxAccel].min;
+        ranges[kBoxMaxAccel] = {least, trial.accelLimit[1], true};
+        ranges[kBoxMaxDecel] = ranges[kBoxMaxAccel];
+    }
+
+    auto limitText = [&](int box, double v) {
+        const int d = kBoxDecimals[static_cast<size_t>(box)];
+        const QString& unit = e.units[static_cast<size_t>(box)];
+        return formatNumber(v, d, d) + (unit.isEmpty() ? QString() : u' ' + unit);
+    };
+    const QString stepWidth = QStringLiteral("1/") + QString::number(1 << std::clamp(trial.stepCode, 0, 6));
+    std::vector<CalcRefusal> out;
+    for (int i = 0; i < kBoxCount; ++i) {
+        const auto b = static_cast<size_t>(i);
+        const QString& caption = e.captions[b];
+        const QString& text = e.texts[b];
+        const BoxRange& r = ranges[b];
+        const QString min = limitText(i, r.min);
+        const QString max = r.max ? limitText(i, *r.max) : QString();
+        if (!numbers[b]) {
+            out.push_back({i, text.trimmed().isEmpty() ? emptyEntryReason(caption, min, max, language)
+                                                       : notANumberReason(caption, text, language)});
+            continue;
+        }
+        const double v = *numbers[b];
+        if (r.stepDependent && !stepKnown)
+            continue;
+        // A rate above 0 whose register would come out as 0.
+        if ((i == kBoxMaxAccel || i == kBoxMaxDecel) && v > 0 && roundHalfEven(accelUnits * v) == 0) {
+            out.push_back({i, captionedText(caption, lang::pick(language,
+                                                                 QStringLiteral("\"%1\" ergibt bei der Schrittweite %2 "
+                                                                                "den Registerwert 0; erwartet wird eine "
+                                                                                "Zahl zwischen %3 und %4"),
+                                                                 QStringLiteral("\"%1\" gives the register value 0 at the "
+                                                                                "step width %2; enter a number between "
+                                                                                "%3 and %4"))
+                                                          .arg(text.trimmed(), stepWidth, min, max))});
+            continue;
+        }
+        // A box the page filled holds what the terminal holds; only a rate whose most follows the
+        // chosen step width can lie beyond it.
+        const int d = kBoxDecimals[b];
+        const bool refused = e.typed[b] ? outside(i, r)
+                                        : r.stepDependent && r.max && atDecimals(v, d) > atDecimals(*r.max, d);
+        if (!refused)
+            continue;
+        QString why = r.max ? outOfRangeReason(caption, text, min, max, language)
+                            : belowMinimumReason(caption, text, min, language);
+        if (r.stepDependent)
+            why += lang::pick(language, QStringLiteral(" bei der Schrittweite %1"), QStringLiteral(" at the step width %1"))
+                       .arg(stepWidth);
+        out.push_back({i, why});
+    }
+    return out;
+}
 
 void StepperCalculator::fromRegister(Record& r, bool velocity, double m) const
 {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
+#include <QString>
 
 #include "views/termhw/stepper/StepperRules.h"
 
@@ -22,6 +24,26 @@ enum CalcQuantity { kMinVelocity = 0, kMaxVelocity, kMaxAcceleration, kAccelThre
 using Record = std::array<double, 5>;
 using UserRegisters = std::array<int32_t, 64>;
 
+// The decimals each box shows (current 0.0#, feed 0.0##, counts whole, rates 0.000).
+inline constexpr std::array<int, kBoxCount> kBoxDecimals{2, 3, 0, 0, 3, 3, 3, 0, 3};
+
+// What the page hands the check of its boxes.
+struct CalcEntries {
+    std::array<QString, kBoxCount> texts;     // as the boxes hold them
+    std::array<bool, kBoxCount> typed{};      // changed by the user since the page put its text there
+    std::array<QString, kBoxCount> captions;  // the boxes' labels
+    std::array<QString, kBoxCount> units;     // their unit labels
+    int32_t fullStepsMax = 32767;             // what R33 and R34 take
+    int32_t encoderMax = 32767;
+    int32_t languageId = 7;
+};
+
+// A box whose number the calculation cannot turn into registers, and why.
+struct CalcRefusal {
+    int box = 0;
+    QString reason;
+};
+
 class StepperCalculator {
 public:
     // One calculation (mode 0: the meaning of the registers; 2: registers from the boxes). boxes
@@ -29,6 +51,14 @@ public:
     // element index of the quantity, 0 outside the tables.
     double calculate(int mode, int quantity, int index, const UserRegisters& regs,
                      const std::array<std::optional<double>, kBoxCount>& boxes);
+
+    // Checks the boxes before a calculation from them hands registers over. A box that holds no
+    // number, or that the user typed a number outside its range into, is refused with its range; so
+    // is a rate that the terminal cannot run at the step width the calculation chooses (above what
+    // register value 2047 gives, the most named), and a rate above 0 whose register would come out
+    // as 0 (the least named). Ranges compare at the decimals the boxes show. The process-data value
+    // is a signed word. No refusal: the calculation may hand its registers over. Changes nothing.
+    std::vector<CalcRefusal> checkEntries(const UserRegisters& regs, const CalcEntries& entries) const;
 
     // The register values of the last calculation for R33..R41, R58 and R46, as CalcToRegisters
     // hands them to the register controls; a value that does not fit in 16 bits is left out.
@@ -61,9 +91,6 @@ public:
     Mechanics mechanics() const;
     // Whether the last calculation had a feed and a number of full steps to compute registers from.
     bool mechanicsUsable() const { return feedPerRev > 0 && fullSteps > 0; }
-    // Whether a box takes a number the user typed: the process-data value any number (its sign
-    // only gives the direction), every other box only a number above 0.
-    static bool takesEntry(int box, double value) { return box == kBoxProcessData || value > 0; }
 
 private:
     void fromRegister(Record& r, bool velocity, double microstepsPerFullStep) const;

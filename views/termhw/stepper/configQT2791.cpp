@@ -309,6 +309,8 @@ void configQT2791::cmdApply_Click()
 {
     if (m_bClosing || m_bTerminated)
         return;
+    // A calculator box still holding what it could not take is named again.
+    checkCalcEntries(false);
     if (m_refused.tell(this, m_lLanguageId))
         return;
     ViewToData();

@@ -126,6 +126,7 @@ public:
     void ShowErrorInfo();
 
 protected:
+    void ResizeScrolledWindow() override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -212,6 +213,10 @@ private:
 
     // Calculator.
     void txtCalcValue_LostFocus(int box);
+    // Checks the calculator's boxes (see StepperCalculator::checkEntries) and records each refused
+    // box for the next Apply; tell: also reports them at once. Without tell (Apply) only boxes the
+    // user typed into are asked about. True when nothing is refused.
+    bool checkCalcEntries(bool tell);
     void setCalcText(int box, const QString& text);
     void CalcParameters(int mode);
     void CalcToRegisters();
@@ -298,6 +303,8 @@ private:
     bool m_bAppLoaded = false;
 
     // Controls.
+    static constexpr int kButtonColumnTwips = 2440;
+    QWidget* m_buttons = nullptr;   // Apply, Cancel and the manufacturer's commands, beside the scrolled area
     QTabWidget* m_tab = nullptr;
     QTabWidget* m_subTab = nullptr;
     QSlider* m_slider = nullptr;

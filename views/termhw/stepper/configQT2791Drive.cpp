@@ -443,8 +443,11 @@ void configQT2791::SSTab_Click(int tab)
     case 3:
         if (m_bAppLoaded) {
             const std::pair<int, int> boxes[] = {{1, 0}, {4, 3}, {5, 4}, {6, 1}, {8, 2}};
-            for (const auto& [box, text] : boxes)
-                setCalcText(box, m_appTexts[static_cast<size_t>(text)]);
+            for (const auto& [box, text] : boxes) {
+                // A box holding what the user typed and the calculator did not take keeps it.
+                if (ctl<QLineEdit>(QStringLiteral("txtCalcValue"), box)->text() == m_calcTexts[static_cast<size_t>(box)])
+                    setCalcText(box, m_appTexts[static_cast<size_t>(text)]);
+            }
         }
         txtCalcValue_LostFocus(0);
         txtCalcValue_LostFocus(0);

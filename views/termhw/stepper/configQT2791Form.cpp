@@ -194,14 +194,19 @@ void configQT2791::buildForm()
     buildDriveTab(m_tab->widget(4));
     m_tab->setCurrentIndex(4);
 
-    auto* apply = make<QPushButton>(root, QStringLiteral("cmdApply"), -1, u("&Übernehmen"), 13000, 1300, 2200, 420);
-    auto* cancel = make<QPushButton>(root, QStringLiteral("cmdCancel"), -1, QStringLiteral("&Abbrechen"), 13000, 1800, 2200, 420);
-    auto* reset = make<QPushButton>(root, QStringLiteral("cmdSWReset"), -1, QStringLiteral("&Software Reset"), 13000, 2500, 2200, 420);
-    auto* factory = make<QPushButton>(root, QStringLiteral("cmdFactorySettings"), -1, QStringLiteral("&Hersteller Einstellungen"),
-                                      13000, 3000, 2200, 600);
-    auto* decay = make<QCheckBox>(root, QStringLiteral("chkMixedDecay"), -1, QStringLiteral("Mixed Decay"), 13000, 3700, 2200, 255);
+    // The page's buttons stand in a column of their own beside the scrolled area, so that they stay
+    // in view however far the tabs are scrolled.
+    m_buttons = new QWidget(this);
+    m_buttons->setObjectName(QStringLiteral("ButtonColumn"));
+    forms::placeTwips(m_buttons, 0, 0, kButtonColumnTwips, 4500);
+    auto* apply = make<QPushButton>(m_buttons, QStringLiteral("cmdApply"), -1, u("&Übernehmen"), 120, 1300, 2200, 420);
+    auto* cancel = make<QPushButton>(m_buttons, QStringLiteral("cmdCancel"), -1, QStringLiteral("&Abbrechen"), 120, 1800, 2200, 420);
+    auto* reset = make<QPushButton>(m_buttons, QStringLiteral("cmdSWReset"), -1, QStringLiteral("&Software Reset"), 120, 2500, 2200, 420);
+    auto* factory = make<QPushButton>(m_buttons, QStringLiteral("cmdFactorySettings"), -1, QStringLiteral("&Hersteller Einstellungen"),
+                                      120, 3000, 2200, 600);
+    auto* decay = make<QCheckBox>(m_buttons, QStringLiteral("chkMixedDecay"), -1, QStringLiteral("Mixed Decay"), 120, 3700, 2200, 255);
     decay->setChecked(true);
-    auto* temp = make<QLabel>(root, QStringLiteral("lblTemperature"), -1, u("20 °C"), 13000, 4050, 2200, 255);
+    auto* temp = make<QLabel>(m_buttons, QStringLiteral("lblTemperature"), -1, u("20 °C"), 120, 4050, 2200, 255);
     for (QWidget* w : std::initializer_list<QWidget*>{reset, factory, decay, temp})
         w->hide();
     connect(apply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
@@ -210,7 +215,8 @@ void configQT2791::buildForm()
     connect(factory, &QPushButton::clicked, this, [this] { cmdFactorySettings_Click(); });
 
     // What the page has to tell (a device problem, a refused entry) stands under the tabs.
-    auto* state = make<QLabel>(root, QStringLiteral("lblDeviceState"), -1, QString(), 120, 9720, 12700, 510);
+    // Room for four lines: a refusal names each entry with its text and range.
+    auto* state = make<QLabel>(root, QStringLiteral("lblDeviceState"), -1, QString(), 120, 9720, 12700, 900);
     state->setWordWrap(true);
     state->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     state->setStyleSheet(QStringLiteral("color: #b00000;"));
@@ -620,10 +626,25 @@ void configQT2791::layoutStatusLamps()
 
 void configQT2791::fitPageToContents()
 {
-    // The page's own size before a host fits it to its window: the room its controls take. A host
-    // that holds it fits it to the window and grows the window to the contents where it has room.
+    // The page's own size before a host fits it to its window: the room its controls take, and the
+    // button column beside them. A host that holds it fits it to the window and grows the window to
+    // the contents where it has room.
     const QRect used = scrolledWindow()->contents()->childrenRect();
-    resize(used.right() + 1 + forms::twipsToPixels(240), used.bottom() + 1 + forms::twipsToPixels(240));
+    resize(used.right() + 1 + forms::twipsToPixels(60) + m_buttons->width(), used.bottom() + 1 + forms::twipsToPixels(240));
+}
+
+void configQT2791::ResizeScrolledWindow()
+{
+    ViewBase::ResizeScrolledWindow();
+    ScrolledWindow* sw = scrolledWindow();
+    if (!sw || !m_buttons)
+        return;
+    // The column stands beside the tabs where the page has room, else at the page's right edge,
+    // and the scrolled area ends where it begins.
+    const int beside = sw->contents()->childrenRect().right() + 1 + forms::twipsToPixels(60);
+    const int left = std::max(0, std::min(width() - m_buttons->width(), beside));
+    sw->setGeometry(0, 0, left, sw->height());
+    m_buttons->setGeometry(left, 0, m_buttons->width(), std::max(m_buttons->height(), height()));
 }
 
 void configQT2791::InitLanguage()

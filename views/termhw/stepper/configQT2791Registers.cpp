@@ -290,9 +290,11 @@ void configQT2791::txtControlData_LostFocus(int i)
         const std::optional<double> mm = countsToMm(shown, mechanics(), false);
         e->setText(formatNumber(mm.value_or(0), 3, 3));
     };
-    const double cap = i == 2 ? m_calc.accelLimit[1] : m_calc.q[kVelocityLimit][1];
+    // The most the terminal runs, compared as the field and the message show it (three decimals):
+    // the maximum the message names is taken.
+    const double cap = atDecimals(i == 2 ? m_calc.accelLimit[1] : m_calc.q[kVelocityLimit][1], 3);
     std::optional<double> v = readNumber(e->text());
-    if (!v || *v < 0 || (cap > 0 && *v > cap)) {
+    if (!v || *v < 0 || (cap > 0 && atDecimals(*v, 3) > cap)) {
         // Not a number, negative, or beyond what the terminal can run: refused and told; the
         // register keeps its value and the field shows it.
         const QString caption = ctl<QLabel>(QStringLiteral("lblControlData"), i)->text();

@@ -1,11 +1,13 @@
 // The stepper page's coil current table (banks, reload, sine template, step width, chart) and its
 // application-parameter calculator with the per-user saved parameters.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStringList>
 
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/Hourglass.h"
@@ -35,6 +37,8 @@ const AppValue kAppValues[] = {{"Feedrate", 1, "100,0"},
                                {"MaxDeceleration", 8, "200,000"},
                                {"MinVelocity", 4, "10,000"},
                                {"MaxVelocity", 5, "1000,000"}};
+// The label (lblCalcValue index) of each calculator box.
+constexpr std::array<int, kBoxCount> kCalcLabels{0, 1, 2, 8, 4, 5, 6, 3, 7};
 
 } // namespace
 
@@ -176,23 +180,12 @@ void configQT2791::setCalcText(int box, const QString& text)
     m_calcTexts[static_cast<size_t>(box)] = text;
 }
 
-void configQT2791::txtCalcValue_LostFocus(int box)
+void configQT2791::txtCalcValue_LostFocus(int /*box*/)
 {
-    auto* e = ctl<QLineEdit>(QStringLiteral("txtCalcValue"), box);
-    // A typed 0 or negative number is refused: the box shows its text again and no register changes.
-    if (e->text() != m_calcTexts[static_cast<size_t>(box)]) {
-        const std::optional<double> typed = readNumber(e->text());
-        if (typed && !StepperCalculator::takesEntry(box, *typed)) {
-            report(pick("Ungültige Eingabe: ", "Invalid entry: ") + e->text());
-            e->setText(m_calcTexts[static_cast<size_t>(box)]);
-            return;
-        }
-    }
-    if (box == 0) {
-        const std::optional<double> v = readNumber(e->text());
-        if (v && *v > m_dblMaxCoilCurrent)
-            e->setText(formatNumber(m_dblMaxCoilCurrent, 1, 3));
-    }
+    // The whole calculation runs from every box; a box it cannot take keeps what was typed, says
+    // why, and no register changes.
+    if (!checkCalcEntries(true))
+        return;
     CalcParameters(2);
     // Without a feed and a number of full steps no register value has a meaning.
     if (!m_calc.mechanicsUsable()) {
@@ -201,6 +194,45 @@ void configQT2791::txtCalcValue_LostFocus(int box)
         return;
     }
     CalcToRegisters();
+}
+
+bool configQT2791::checkCalcEntries(bool tell)
+{
+    CalcEntries entries;
+    bool typed = false;
+    for (int i = 0; i < kBoxCount; ++i) {
+        const auto b = static_cast<size_t>(i);
+        entries.texts[b] = ctl<QLineEdit>(QStringLiteral("txtCalcValue"), i)->text();
+        entries.typed[b] = entries.texts[b] != m_calcTexts[b];
+        typed = typed || entries.typed[b];
+        entries.captions[b] = ctl<QLabel>(QStringLiteral("lblCalcValue"), kCalcLabels[b])->text();
+        entries.units[b] = ctl<QLabel>(QStringLiteral("lblUnit"), i)->text();
+        m_refused.take(forms::controlName(QStringLiteral("txtCalcValue"), i));
+    }
+    // Apply asks only about what the user typed; the boxes the page filled keep its registers.
+    if (!tell && !typed)
+        return true;
+    auto spinMax = [this](int reg) {
+        const auto* s = ctl<forms::SpinButton>(QStringLiteral("UpDownReg"), reg);
+        return std::min<int32_t>(s ? s->maximum() : 32767, 32767);   // a register value of 16 bits with its sign
+    };
+    entries.fullStepsMax = spinMax(33);
+    entries.encoderMax = spinMax(34);
+    entries.languageId = m_lLanguageId;
+    m_calc.clock = m_dblClock;
+    m_calc.ev = m_dblFactorSpeed;
+    m_calc.ea = m_dblFactorAccel;
+    const std::vector<CalcRefusal> refusals = m_calc.checkEntries(m_alUserReg, entries);
+    if (refusals.empty())
+        return true;
+    QStringList reasons;
+    for (const CalcRefusal& r : refusals) {
+        m_refused.refuse(forms::controlName(QStringLiteral("txtCalcValue"), r.box), r.reason);
+        reasons << r.reason;
+    }
+    if (tell)
+        report(refusalText(reasons.join(QStringLiteral("; ")), m_lLanguageId));
+    return false;
 }
 
 void configQT2791::CalcParameters(int mode)
