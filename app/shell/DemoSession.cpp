@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,6 +16,7 @@
 #include "app/station/clsProject.h"
 #include "app/station/clsView.h"
 #include "app/station/modTreeView.h"
+#include "platform/files/WholeFile.h"
 
 namespace tvk::app::DemoSession {
 
@@ -74,8 +76,13 @@ void runScreenshot(QWidget* window, const QString& path)
     settle(300);
 
     const QPixmap picture = window->grab();
-    if (picture.isNull() || !picture.save(path, "PNG"))
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString why;
+    if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
         return fail(QStringLiteral("cannot save the picture as %1").arg(path));
+    if (!files::writeWholeFile(path, png, &why))
+        return fail(QStringLiteral("cannot save the picture as %1: %2").arg(path, why));
     QTextStream(stdout) << "demo session: saved " << path << Qt::endl;
     window->close();   // logs out first
     QCoreApplication::exit(0);
