@@ -170,6 +170,8 @@ StringTable makeTable()
         {745, QStringLiteral("Start script with terminal")},
         {746, QStringLiteral("End script with terminal")},
         {750, QStringLiteral("Abolish protection")},
+        // The report of settings that cannot be stored.
+        {760, QStringLiteral("The settings cannot be saved: ")},
     };
     for (int n = 0; n <= 127; ++n)
         table.insert(3000 + n, couplerTableName(n));

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -15,6 +17,7 @@
 #include "app/station/clsView.h"
 #include "app/station/modTreeView.h"
 #include "platform/wait/Wait.h"
+#include "platform/files/WholeFile.h"
 
 namespace tvk::app::DemoSession {
 
@@ -71,8 +74,13 @@ void runScreenshot(QWidget* window, const QString& path)
     settle(300);
 
     const QPixmap picture = window->grab();
-    if (picture.isNull() || !picture.save(path, "PNG"))
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString why;
+    if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
         return fail(QStringLiteral("cannot save the picture as %1").arg(path));
+    if (!files::writeWholeFile(path, png, &why))
+        return fail(QStringLiteral("cannot save the picture as %1: %2").arg(path, why));
     QTextStream(stdout) << "demo session: saved " << path << Qt::endl;
     window->close();   // logs out first
     QCoreApplication::exit(0);

@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "platform/files/WholeFile.h"
 #include "platform/forms/LineBreak.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/version/ComponentVersion.h"
@@ -132,7 +132,13 @@ QString ResourceReport::readReport(const QString& path)
     }
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(file.readAll());
+    // Decoded as the file declares; bytes that are not valid in that encoding are read as they
+    // always were, as UTF-8 with each bad byte replaced, so that the names around them are kept.
+    const QByteArray bytes = file.readAll();
+    QString text;
+    if (!xml::decodeFileBytes(bytes, &text))
+        text = QString::fromUtf8(bytes);
+    return text;
 }
 
 bool ResourceReport::saveReport(const QString& path, const QString& text, QString* error)
@@ -143,19 +149,7 @@ bool ResourceReport::saveReport(const QString& path, const QString& text, QStrin
             *error = QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.write((text + kCrLf).toUtf8());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return files::writeWholeFile(path, (text + kCrLf).toUtf8(), error);
 }
 
 QList<ResourceReport::Row> ResourceReport::fFillVersionList(const QStringList& previousNames, const Folders& folders)

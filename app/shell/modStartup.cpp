@@ -17,6 +17,7 @@
 #include "app/core/AppStrings.h"
 #include "app/core/Globals.h"
 #include "app/core/MappingStep.h"
+#include "app/core/SettingsReport.h"
 #include "app/core/clsCommon.h"
 #include "app/core/modLogger.h"
 #include "app/shell/MainWindowOps.h"
@@ -297,6 +298,8 @@ qint64 splashWaitMs()
 
 QWidget* Main(const MainWindowFactory& createMainWindow)
 {
+    // From the first setting on, a change the registry cannot store is told (once, in the report box).
+    settingsReport::install();
     fInitSettings();
 
     QElapsedTimer started;
@@ -321,6 +324,7 @@ QWidget* Main(const MainWindowFactory& createMainWindow)
         else
             QTextStream(stderr) << line << Qt::endl;
     });
+    settingsReport::flush();
     // The tools ask for the mapping through the main window's own step.
     mapping::setMainWindowStep([] {
         if (auto* ops = dynamic_cast<MainWindowOps*>(gfrmMain()))
@@ -350,6 +354,7 @@ QWidget* Main(const MainWindowFactory& createMainWindow)
 
 void fEndProgram()
 {
+    settingsReport::uninstall();
     setReportSink({});
     if (clsProject::instance().Online())
         clsProject::instance().setOnline(false);

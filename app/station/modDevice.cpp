@@ -5,13 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "app/station/DescriptionCheck.h"
 #include "app/station/DeviceXmlBuilder.h"
 #include "app/station/LinkFailureRecorder.h"
 #include "app/station/StationNaming.h"
 #include "interfaces/DeviceFamily.h"
+#include "platform/files/WholeFile.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
 
@@ -196,11 +196,7 @@ void ModDevice::writeOutputs(const xml::Document& doc)
     if (!folder.mkpath(QStringLiteral("Report")))
         return;
     const QString reportPath = folder.filePath(QStringLiteral("Report/TrvkFP.txt"));
-    QSaveFile report(reportPath);   // replaced whole or not at all
-    if (!report.open(QIODevice::WriteOnly))
-        return;
-    const QByteArray bytes = (m_firmwareReport + QStringLiteral("\r\n")).toUtf8();
-    if (report.write(bytes) == bytes.size() && report.commit())
+    if (files::writeWholeFile(reportPath, (m_firmwareReport + QStringLiteral("\r\n")).toUtf8()))
         m_lastReportFile = reportPath;
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QMouseEvent>
@@ -40,12 +41,13 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// The pages of a printer or of the PDF a print into a file is painted into first.
 class PrinterPages : public PageDevice {
 public:
-    explicit PrinterPages(QPrinter& printer) : m_printer(printer) {}
-    int horzRes() const override { return m_printer.pageRect(QPrinter::DevicePixel).toRect().width(); }
-    int dpiX() const override { return m_printer.resolution(); }
-    int dpiY() const override { return m_printer.resolution(); }
+    explicit PrinterPages(QPagedPaintDevice& printer) : m_printer(printer) {}
+    int horzRes() const override { return m_printer.width(); }
+    int dpiX() const override { return m_printer.logicalDpiX(); }
+    int dpiY() const override { return m_printer.logicalDpiY(); }
     bool startPage() override
     {
         if (!m_painter.isActive())
@@ -57,7 +59,7 @@ public:
     bool finish() { return !m_painter.isActive() || m_painter.end(); }
 
 private:
-    QPrinter& m_printer;
+    QPagedPaintDevice& m_printer;
     QPainter m_painter;
 };
 
@@ -421,13 +423,24 @@ int CATLGfxObj::OnPrintView()
     }
     WaitCursor wait;
     update();
-    PrinterPages pages(printer);
     QString error;
-    if (printView(m_view, pages, error) < 0)
+    bool finished = true;
+    QString fileError;
+    const bool printed = printPages(printer, [&](QPagedPaintDevice& device) {
+        PrinterPages pages(device);
+        const bool painted = printView(m_view, pages, error) >= 0;
+        finished = pages.finish();
+        return painted && finished;
+    }, &fileError);
+    if (!error.isEmpty())
         forms::MsgBox::show(this, error, QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
-    if (!pages.finish())
+    if (!finished)
         forms::MsgBox::show(this, QStringLiteral("Finish print job failed"), QStringLiteral("Error"),
                             forms::MsgBox::Icon::Critical);
+    // A print into a file that cannot be written keeps the old file and names it.
+    if (!printed && !fileError.isEmpty())
+        forms::MsgBox::show(this, fileError + QLatin1Char('\n') + QDir::toNativeSeparators(printer.outputFileName()),
+                            QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
     return S_OK;
 }
 
@@ -456,8 +469,9 @@ int CATLGfxObj::OnSaveView()
         path += QStringLiteral(".bmp");
     WaitCursor wait;
     QString step;
-    if (!writeBmp8(image, path, step))
-        module.MsgBoxInfo(step);
+    QString why;
+    if (!writeBmp8(image, path, step, &why))
+        module.MsgBoxInfo(step + QLatin1Char('\n') + why + QLatin1Char('\n') + QDir::toNativeSeparators(path));
     return S_OK;
 }
 

@@ -1,7 +1,7 @@
 #include "native/report/MappingExport.h"
 
 #include <QCheckBox>
-#include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,6 +11,7 @@
 #include "interfaces/ComError.h"
 #include "native/report/ReportModule.h"
 #include "native/support/pd/VarTables.h"
+#include "platform/files/WholeFile.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 
@@ -191,10 +192,14 @@ int MappingExport::run(QWidget* owner, const QString& caption, int language, con
     o.port = txtPort->text();
 
     const QString path = dialog.selectedFiles().constFirst();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(document(model, o)) < 0) {
-        forms::MsgBox::show(owner, reportText(kTxtExportFailed, language) + QLatin1Char('\n') + file.errorString(), caption,
-                            forms::MsgBox::Icon::Critical);
+    // The file is replaced only once it was written whole; a failed save keeps the old one and
+    // names the file.
+    QString why;
+    if (!files::writeWholeFile(path, document(model, o), &why)) {
+        forms::MsgBox::show(owner,
+                            reportText(kTxtExportFailed, language) + QLatin1Char('\n') + why + QLatin1Char('\n')
+                                + QDir::toNativeSeparators(path),
+                            caption, forms::MsgBox::Icon::Critical);
         return -32768;
     }
     return 0;

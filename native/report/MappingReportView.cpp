@@ -1,5 +1,6 @@
 #include "native/report/MappingReportView.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPrinter>
@@ -157,8 +158,17 @@ void CRepGlobDevMappingView::print()
     }
     if (!go)
         return;
-    if (!printReport(printTable(m_report, m_language), printer))
+    // A print that fails is cancelled without a word; a print into a file that cannot be written
+    // keeps the old file and names it.
+    QString why;
+    const std::vector<PrintRow> rows = printTable(m_report, m_language);
+    const bool printed = printPages(printer, [&](QPagedPaintDevice& device) { return printReport(rows, device); }, &why);
+    if (!printed && why.isEmpty()) {
         printer.abort();
+    } else if (!printed) {
+        forms::MsgBox::show(this, why + QLatin1Char('\n') + QDir::toNativeSeparators(printer.outputFileName()),
+                            reportText(kTxtMappingReport, m_language), forms::MsgBox::Icon::Critical);
+    }
 }
 
 void CRepGlobDevMappingView::exportMapping()

@@ -1,8 +1,11 @@
 #include "native/support/PrintDialog.h"
 
+#include <QBuffer>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "platform/files/WholeFile.h"
 #include "platform/forms/FileDialogs.h"
 
 namespace tvk::native {
@@ -18,6 +21,32 @@ bool choosePrinter(QPrinter& printer, QWidget* parent)
         return false;
     forms::rememberChosenFile(printer.outputFileName());
     return true;
+}
+
+bool printPages(QPrinter& printer, const PagePainter& paint, QString* error)
+{
+    if (error)
+        error->clear();
+    const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (target.isEmpty())
+        return paint(printer);
+    // The printer's own file output writes straight into the file and does not tell when a write
+    // fails; the same pages are painted into a PDF in memory with the printer's page, resolution
+    // and names, and written whole.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setPdfVersion(printer.pdfVersion());
+        pdf.setPageLayout(printer.pageLayout());
+        pdf.setResolution(printer.resolution());
+        pdf.setTitle(printer.docName());
+        pdf.setCreator(printer.creator());
+        if (!paint(pdf))
+            return false;
+    }
+    return files::writeWholeFile(target, bytes, error);
 }
 
 } // namespace tvk::native

@@ -8,9 +8,9 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include "interfaces/HResult.h"
+#include "platform/files/WholeFile.h"
 #include "platform/registry/HiveFile.h"
 
 namespace tvk {
@@ -59,6 +59,13 @@ QString g_root;
 QMutex g_writeMutex;
 
 constexpr int kLockWaitMs = 5000;
+
+QMutex g_handlerMutex;
+RegAccess::WriteFailureHandler& writeFailureHandler()
+{
+    static RegAccess::WriteFailureHandler handler;
+    return handler;
+}
 
 QString describeKey(uint32_t hive, const QString& key)
 {
@@ -209,7 +216,32 @@ const reg::Value* RegAccess::lookup(uint32_t hive, const QString& key, const QSt
     return v;
 }
 
+RegAccess::WriteFailureHandler RegAccess::setWriteFailureHandler(WriteFailureHandler handler)
+{
+    QMutexLocker lock(&g_handlerMutex);
+    WriteFailureHandler previous = std::move(writeFailureHandler());
+    writeFailureHandler() = std::move(handler);
+    return previous;
+}
+
 bool RegAccess::modify(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change)
+{
+    bool storeFailed = false;
+    const bool done = modifyLocked(hive, key, change, storeFailed);
+    if (storeFailed) {
+        WriteFailureHandler handler;
+        {
+            QMutexLocker lock(&g_handlerMutex);
+            handler = writeFailureHandler();
+        }
+        if (handler)
+            handler(m_lastError);
+    }
+    return done;
+}
+
+bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change,
+                             bool& storeFailed)
 {
     const HiveInfo* h = hiveInfo(hive);
     if (!h)
@@ -220,6 +252,7 @@ bool RegAccess::modify(uint32_t hive, const QString& key, const std::function<bo
 
     const QString root = rootFolder();
     const QString path = hiveFile(hive);
+    storeFailed = true;
     if (!QFileInfo(root).isDir() && !QDir().mkpath(root))
         return fail(QStringLiteral("cannot create the registry folder %1").arg(root));
     if (!QFileInfo(root).isDir())
@@ -237,20 +270,18 @@ bool RegAccess::modify(uint32_t hive, const QString& key, const std::function<bo
     reg::HiveFile file;
     if (!load(hive, file))
         return false;
+    storeFailed = false;
     if (!change(file))
         return false;
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("cannot write the registry file %1: %2").arg(path, out.errorString()));
+    // The hive is replaced whole or not at all: a change that cannot be stored leaves every value
+    // of the file as it was, and the next read (every call reads the file) sees the old value.
     const QByteArray data = file.serialize(QStringLiteral("Tarvik registry, hive %1").arg(QLatin1String(h->longName)));
-    if (out.write(data) != data.size()) {
-        const QString why = out.errorString();
-        out.cancelWriting();
+    QString why;
+    if (!files::writeWholeFile(path, data, &why)) {
+        storeFailed = true;
         return fail(QStringLiteral("cannot write the registry file %1: %2").arg(path, why));
     }
-    if (!out.commit())
-        return fail(QStringLiteral("cannot write the registry file %1: %2").arg(path, out.errorString()));
     return succeed();
 }
 

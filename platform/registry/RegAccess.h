@@ -67,6 +67,13 @@ public:
     // Why the last call failed (unreadable or unwritable file, unknown hive), empty after success.
     QString lastError() const { return m_lastError; }
 
+    // Told of every change that could not be stored because the hive file could not be written (a
+    // full disk, a folder without rights), with the reason; the file then stays as it was. The
+    // program sets one to tell the user; it is called on the thread of the failed call, after the
+    // file's lock is released. Returns the previous one.
+    using WriteFailureHandler = std::function<void(const QString& why)>;
+    static WriteFailureHandler setWriteFailureHandler(WriteFailureHandler handler);
+
 private:
     // Reads the hive into file; false (with lastError) when the hive is unknown or unreadable.
     bool load(uint32_t hive, reg::HiveFile& file);
@@ -75,6 +82,9 @@ private:
     // Read, change and write back the hive under its lock; change returns false (having set
     // lastError) to leave the file as it is.
     bool modify(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change);
+    // modify() under the locks; storeFailed tells a file that could not be written.
+    bool modifyLocked(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change,
+                      bool& storeFailed);
     bool writeValue(uint32_t hive, const QString& key, const reg::Value& value);
     // A value of that type, filled in by fill.
     bool writeValue(uint32_t hive, const QString& key, const QString& name, reg::ValueType type,

@@ -1,8 +1,6 @@
 #include "platform/xml/Xml.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -14,13 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <pugixml.hpp>
 
+#include "platform/files/WholeFile.h"
 #include "platform/xml/XmlInput.h"
 
 namespace tvk::xml {
@@ -982,10 +979,46 @@ bool Document::load(const QString& path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return m_d->fail(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()), {}, -1);
+    const QString url = m_d->error.url;
+    const bool loaded = loadBytes(bytes);
+    m_d->error.url = url;
+    return loaded;
+}
+
+bool Document::loadBytes(const QByteArray& bytes)
+{
+    m_d->clear();
+    m_d->error = ParseError{};
     const detail::DecodedInput input = detail::decodeFileBytes(bytes);
     if (!input.ok)
         return m_d->fail(input.reason, bytes, input.errorOffset);
     return m_d->parse(input.utf8);
+}
+
+bool decodeFileBytes(const QByteArray& bytes, QString* text, QString* reason)
+{
+    const detail::DecodedInput input = detail::decodeFileBytes(bytes);
+    if (!input.ok) {
+        if (reason)
+            *reason = input.reason;
+        if (text)
+            text->clear();
+        return false;
+    }
+    // Text that claims UTF-8 must be UTF-8: a byte that is not is refused, not read as U+FFFD.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString decoded = decoder.decode(input.utf8);
+    if (decoder.hasError()) {
+        if (reason)
+            *reason = QStringLiteral("The input is not valid UTF-8");
+        if (text)
+            text->clear();
+        return false;
+    }
+    if (text)
+        *text = std::move(decoded);
+    return true;
 }
 
 bool Document::loadXML(const QString& text)
@@ -1029,36 +1062,10 @@ bool Document::save(const QString& path, SaveMode mode) const
         m_d->errorString = QStringLiteral("No file name given");
         return false;
     }
-    if (mode == SaveMode::Cache) {
-        // A temporary file beside the target, renamed over it: the same replacement as below
-        // without the wait for the disk.
-        const QFileInfo target(path);
-        QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-        // Readable as a file written directly would be (a temporary file is the owner's alone).
-        const QFileDevice::Permissions permissions = target.exists()
-            ? QFile::permissions(path)
-            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-        if (!file.open() || !file.setPermissions(permissions) || file.write(w.bytes) != w.bytes.size()
-            || !file.flush()) {
-            m_d->errorString = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
-            return false;
-        }
-        if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-            m_d->errorString = QStringLiteral("Cannot write \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
-        file.setAutoRemove(false);   // it is the target now
-        m_d->errorString.clear();
-        return true;
-    }
-    QSaveFile file(path);   // writes a temporary file beside the target and renames it on commit
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_d->errorString = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    if (file.write(w.bytes) != w.bytes.size() || !file.commit()) {
-        m_d->errorString = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
-        file.cancelWriting();
+    QString why;
+    if (!files::writeWholeFile(path, w.bytes, &why,
+                               mode == SaveMode::Cache ? files::Durability::Cache : files::Durability::Durable)) {
+        m_d->errorString = QStringLiteral("Cannot write \"%1\": %2").arg(path, why);
         return false;
     }
     m_d->errorString.clear();

@@ -139,9 +139,12 @@ class Document {
 public:
     Document();   // a new, empty document
 
-    // Replace the content by a file or a text. False on failure; parseError() says why and the
-    // document is then empty.
+    // Replace the content by a file, the bytes of a file or a text. False on failure; parseError()
+    // says why and the document is then empty. A file's bytes are decoded as the file says: a byte
+    // order mark wins, then the encoding its XML declaration names, else UTF-8. A text is already
+    // decoded, so an encoding its declaration names does not apply.
     bool load(const QString& path);
+    bool loadBytes(const QByteArray& bytes);
     bool loadXML(const QString& text);
     const ParseError& parseError() const;
 
@@ -177,6 +180,11 @@ private:
     explicit Document(std::shared_ptr<DocData> d) : m_d(std::move(d)) {}
     std::shared_ptr<DocData> m_d;
 };
+
+// The text of an XML file's bytes, decoded as Document::loadBytes decodes them (the byte order mark,
+// then the declared encoding, else UTF-8), for a reader that parses the text itself. False with the
+// reason when the bytes are not valid in that encoding.
+bool decodeFileBytes(const QByteArray& bytes, QString* text, QString* reason = nullptr);
 
 // Whether the reader accepts every character of the text where it stands as it is: no control
 // character other than tab, line feed and carriage return, no U+FFFE or U+FFFF, no surrogate

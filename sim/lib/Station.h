@@ -85,9 +85,12 @@ public:
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 
-    // A new station from a station file (docs/station-file.md). On failure error says what and on
-    // which line ("file:line: ...").
+    // A new station from a station file (docs/station-file.md), from the bytes of one (decoded as
+    // the file declares: a byte order mark, else the encoding its XML declaration names, else UTF-8)
+    // or from its text. On failure error says what and on which line ("file:line: ...").
     static std::unique_ptr<Station> loadFile(const QString& path, QString* error);
+    static std::unique_ptr<Station> fromFileBytes(const QByteArray& bytes, QString* error,
+                                                  const QString& sourceName = QStringLiteral("station"));
     static std::unique_ptr<Station> fromXml(const QString& text, QString* error,
                                             const QString& sourceName = QStringLiteral("station"));
 

@@ -7,6 +7,7 @@
 
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/NelmFrame.h"
+#include "platform/xml/Xml.h"
 #include "sim/lib/FieldbusParameters.h"
 #include "sim/lib/Station.h"
 
@@ -494,7 +495,19 @@ std::unique_ptr<Station> Station::loadFile(const QString& path, QString* error)
             *error = QStringLiteral("%1: the file is larger than 16 MiB").arg(path);
         return nullptr;
     }
-    return fromXml(QString::fromUtf8(bytes), error, QFileInfo(path).fileName());
+    return fromFileBytes(bytes, error, QFileInfo(path).fileName());
+}
+
+std::unique_ptr<Station> Station::fromFileBytes(const QByteArray& bytes, QString* error, const QString& sourceName)
+{
+    QString text;
+    QString why;
+    if (!xml::decodeFileBytes(bytes, &text, &why)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(sourceName, why);
+        return nullptr;
+    }
+    return fromXml(text, error, sourceName);
 }
 
 } // namespace tvk::sim

@@ -56,6 +56,40 @@ TEST(DaliArchive, TheFileDeclaresItsEncoding)
     EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"))) << text.left(60).toStdString();
 }
 
+// An archive is read in the encoding it declares or its byte order mark names.
+TEST(DaliArchive, AFileIsReadInTheEncodingItDeclares)
+{
+    const QString body = QStringLiteral("<physicaltree generator=\"Halvren Tarvik\" version=\"1.2.40\" revision=\"Gr\u00f6\u00dfe\">"
+                                        "<hub><devices><device name=\"Kastel NW9550\"><loops><loop><ballasts>"
+                                        "<ballast address=\"2\"><scene id=\"4\" lightlevel=\"99\"/><group id=\"7\"/></ballast>"
+                                        "</ballasts></loop></loops></device></devices></hub></physicaltree>");
+    const QString utf16Text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + body;
+    QByteArray utf16 = "\xFF\xFE";
+    utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"ISO-8859-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body.toLatin1()},
+        {"UTF-16 with its mark", utf16},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("line.xml"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        ArchiveGrids grids;
+        grids.clear();
+        QString error;
+        ASSERT_TRUE(loadArchive(path, grids, &error)) << error.toStdString();
+        EXPECT_EQ(grids.scenes[2][4], QStringLiteral("99"));
+        EXPECT_EQ(grids.groups[2][7], QStringLiteral("1"));
+    }
+}
+
 // A number in a cell that the file or the line cannot take (a scene level beyond a byte, a group
 // beyond a 16-bit number in the file or a byte on the line), or a text that is no whole number, is a fault
 // of the grids: nothing is saved or sent. The "?" of an upload and an emptied cell are no fault.

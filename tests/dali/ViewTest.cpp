@@ -33,6 +33,7 @@
 #include "platform/forms/Twips.h"
 #include "platform/registry/RegAccess.h"
 #include "support/BoxPicture.h"
+#include "support/FullDisk.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
 #include "viewkit/ScrolledWindow.h"
@@ -614,6 +615,28 @@ TEST_F(DaliView, ACellTheArchiveCannotTakeEndsSaveAndDownloadWithTheErrorBox)
     const QByteArray text = f.readAll();
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     EXPECT_TRUE(text.contains("<scene id=\"0\" lightlevel=\"40\"/>"));
+}
+
+// A save onto a full disk keeps the old archive byte for byte and ends with the error box, which
+// names the file and the system's reason.
+TEST_F(DaliView, AnArchiveSavedOntoAFullDiskKeepsTheOldFileAndSaysSo)
+{
+    open(QStringLiteral("3:1"));
+    ctl<QTableWidget>("gridScenes")->setItem(3, 1, new QTableWidgetItem(QStringLiteral("77")));
+    KeptFile kept(QStringLiteral("line.xml"));
+    const int before = static_cast<int>(m_answers.messages().size());
+    {
+        ScopedFileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(m_view->archiveSave(kept.path()));
+    }
+    EXPECT_EQ(kept.changes(), QString());
+    ASSERT_EQ(static_cast<int>(m_answers.messages().size()), before + 1);
+    const forms::MsgBoxMessage& shown = m_answers.messages().last();
+    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("Error: mnuArchivOptionsSave_Click: %1: File too large\n").arg(kept.path())))
+        << shown.text.toStdString();
+    EXPECT_EQ(shown.title, QStringLiteral("System failure"));
+    EXPECT_TRUE(ctl<QWidget>("tabMain")->isEnabled());
 }
 
 // The archive's file dialogs open where the program's file dialogs open (the folder last chosen, at

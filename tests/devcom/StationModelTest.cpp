@@ -2,6 +2,8 @@
 // service requests, the byte channel and the station file loader.
 #include <memory>
 #include <vector>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -399,6 +401,45 @@ TEST(StationFiles, ShippedStationsLoad)
     EXPECT_EQ(v, 15500);
     ASSERT_TRUE(box->peek(0, 0, 202, v));
     EXPECT_EQ(v, 310);
+}
+
+// A station file is read in the encoding it declares or its byte order mark names; bytes that are
+// not valid in it are refused with the file's name.
+TEST(StationFiles, AFileIsReadInTheEncodingItDeclares)
+{
+    const QString name = QStringLiteral("Pr\u00fcfstand Gr\u00f6\u00dfe");
+    const QString body = QStringLiteral("<Station name=\"%1\">\n<Coupler type=\"3880\"/>\n"
+                                        "<Terminal type=\"2752\" name=\"%1\"/>\n</Station>\n").arg(name);
+    const QString utf16Text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n") + body;
+    QByteArray utf16 = "\xFF\xFE";
+    utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"ISO-8859-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + body.toLatin1()},
+        {"UTF-16 with its mark", utf16},
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body.toUtf8()},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("station.xml"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        QString error;
+        const auto station = Station::loadFile(path, &error);
+        ASSERT_TRUE(station) << error.toStdString();
+        EXPECT_EQ(station->name, name);
+        ASSERT_EQ(station->terminals().size(), 1u);
+        EXPECT_EQ(station->terminals()[0]->name, name);
+    }
+    QString error;
+    EXPECT_FALSE(Station::fromFileBytes("<Station name=\"Gr\xF6\xDF" "e\"><Coupler type=\"1\"/></Station>", &error,
+                                        QStringLiteral("latin.xml")));
+    EXPECT_EQ(error, QStringLiteral("latin.xml: The input is not valid UTF-8"));
 }
 
 struct BadFile {

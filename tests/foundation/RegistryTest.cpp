@@ -9,6 +9,7 @@
 
 #include "interfaces/HResult.h"
 #include "platform/registry/RegAccess.h"
+#include "support/FullDisk.h"
 #include "support/TempDir.h"
 
 using namespace tvk;
@@ -337,6 +338,67 @@ TEST_F(RegistryTest, UnreadableHiveFileIsNotOverwritten)
     EXPECT_FALSE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software"), QStringLiteral("V"), QStringLiteral("x")));
     EXPECT_FALSE(reg.lastError().isEmpty());
     EXPECT_TRUE(QFileInfo(RegAccess::hiveFile(HKEY_CURRENT_USER)).isDir());
+}
+
+// A disk that is full when the hive is rewritten (room for the lock file, none for the hive): every
+// kind of change fails and says why, the file keeps every value byte for byte, the old values read
+// back, and the program's handler hears of each change that could not be stored.
+TEST_F(RegistryTest, AChangeThatCannotBeStoredKeepsTheHiveAndIsReported)
+{
+    const QString key = QStringLiteral("Software\\Halvren\\Tarvik_V4\\Common");
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Port"), QStringLiteral("3")));
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Language"), QStringLiteral("1")));
+    ASSERT_TRUE(reg.WriteRegBinary(HKEY_CURRENT_USER, key, QStringLiteral("Layout"), QByteArray(200, '\x5a')));
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Comment"), QString(300, QLatin1Char('c'))));
+    ASSERT_TRUE(reg.CreateKey(HKEY_CURRENT_USER, key + QStringLiteral("\\TableSync")));
+    const QByteArray before = fileText(HKEY_CURRENT_USER);
+    ASSERT_GT(before.size(), 512);
+
+    QStringList heard;
+    const RegAccess::WriteFailureHandler previous =
+        RegAccess::setWriteFailureHandler([&heard](const QString& why) { heard << why; });
+    struct Case {
+        const char* what;
+        std::function<bool()> change;
+    };
+    const Case cases[] = {
+        {"a string", [&] { return reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Language"), QStringLiteral("0")); }},
+        {"a new value", [&] { return reg.CreateRegString(HKEY_CURRENT_USER, key, QStringLiteral("Baud"), QStringLiteral("9600")); }},
+        {"a number", [&] { return reg.WriteRegDWord(HKEY_CURRENT_USER, key, QStringLiteral("Port"), 4); }},
+        {"bytes", [&] { return reg.WriteRegBinary(HKEY_CURRENT_USER, key, QStringLiteral("Layout"), QByteArray(3, 'x')); }},
+        {"a deleted value", [&] { return reg.DeleteValue(HKEY_CURRENT_USER, key, QStringLiteral("Port")); }},
+        {"a deleted key", [&] { return reg.DeleteKey(HKEY_CURRENT_USER, key + QStringLiteral("\\TableSync")); }},
+        {"a new key", [&] { return reg.CreateKey(HKEY_CURRENT_USER, key + QStringLiteral("\\New")); }},
+    };
+    {
+        test::ScopedFileSizeLimit full(256);
+        ASSERT_TRUE(full.active());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_FALSE(c.change());
+            EXPECT_TRUE(reg.lastError().contains(QStringLiteral("cannot write the registry file"))) << reg.lastError().toStdString();
+        }
+        // A change refused for its own reason is no failure to store.
+        EXPECT_FALSE(reg.DeleteValue(HKEY_CURRENT_USER, key, QStringLiteral("NoSuchValue")));
+    }
+    RegAccess::setWriteFailureHandler(previous);
+
+    EXPECT_EQ(fileText(HKEY_CURRENT_USER), before);
+    EXPECT_EQ(QDir(scoped.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("HKCU.reg.ini")});
+    QString value;
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Language"), value));
+    EXPECT_EQ(value, QStringLiteral("1"));
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Port"), value));
+    EXPECT_EQ(value, QStringLiteral("3"));
+    EXPECT_TRUE(reg.KeyExists(HKEY_CURRENT_USER, key + QStringLiteral("\\TableSync")));
+    ASSERT_EQ(heard.size(), static_cast<qsizetype>(std::size(cases)));
+    for (const QString& why : heard)
+        EXPECT_TRUE(why.contains(RegAccess::hiveFile(HKEY_CURRENT_USER))) << why.toStdString();
+
+    // With room again the change is stored.
+    EXPECT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Language"), QStringLiteral("0")));
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Language"), value));
+    EXPECT_EQ(value, QStringLiteral("0"));
 }
 
 TEST_F(RegistryTest, TwoObjectsSeeEachOthersWrites)

@@ -1,7 +1,5 @@
 // The XML DOM layer: loading (errors with position, encodings), XPath, building, copy and move of
 // nodes, handle lifetime, saving.
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -11,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/xml/Xml.h"
+#include "support/FullDisk.h"
 
 using namespace tvk::xml;
 
@@ -174,7 +173,28 @@ TEST(XmlLoad, EncodingsAreDecodedFromMarkOrDeclaration)
         ASSERT_TRUE(doc.load(path)) << doc.parseError().text().toStdString();
         EXPECT_EQ(doc.documentElement().text(), expected);
         EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("d")), expected);
+
+        // The bytes of a file read elsewhere are decoded the same way, into a document or into
+        // the text for a reader of its own.
+        Document fromBytes;
+        ASSERT_TRUE(fromBytes.loadBytes(c.bytes)) << fromBytes.parseError().text().toStdString();
+        EXPECT_EQ(fromBytes.documentElement().attribute(QStringLiteral("d")), expected);
+        QString text;
+        ASSERT_TRUE(decodeFileBytes(c.bytes, &text));
+        Document fromText;
+        ASSERT_TRUE(fromText.loadXML(text)) << fromText.parseError().text().toStdString();
+        EXPECT_EQ(fromText.documentElement().text(), expected);
     }
+
+    // Bytes that are not valid in the encoding they claim are refused, not read as U+FFFD.
+    QString text;
+    QString reason;
+    EXPECT_FALSE(decodeFileBytes("<T>Gr\xF6\xDF" "e</T>", &text, &reason));
+    EXPECT_EQ(reason, QStringLiteral("The input is not valid UTF-8"));
+    Document bad;
+    EXPECT_FALSE(bad.loadBytes("<T>Gr\xF6\xDF" "e</T>"));
+    EXPECT_FALSE(decodeFileBytes("<?xml version=\"1.0\" encoding=\"x-no-such\"?><a/>", &text, &reason));
+    EXPECT_EQ(reason, QStringLiteral("Unsupported encoding 'x-no-such'"));
 }
 
 TEST(XmlLoad, Latin1FileSavedAgainIsUtf8AndReadsBackTheSame)
@@ -520,15 +540,10 @@ TEST(XmlSave, ReplacesWholeOrKeepsTheOldFileInEitherMode)
             root.appendElement(QStringLiteral("Item"), QString::number(i));
         // A file system that runs out of room in the middle of the write (works for any user).
         {
-            struct rlimit saved {};
-            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-            struct rlimit limited = saved;
-            limited.rlim_cur = 1024;
-            auto previous = std::signal(SIGXFSZ, SIG_IGN);
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+            tvk::test::ScopedFileSizeLimit full(1024);
+            ASSERT_TRUE(full.active());
             const bool saved_ok = doc.save(path, mode);
-            setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, previous);
+            full.release();
             EXPECT_FALSE(saved_ok);
             EXPECT_FALSE(doc.errorString().isEmpty());
             EXPECT_EQ(readFile(path), old);

@@ -17,6 +17,7 @@
 #include "native/gfx/GfxModule.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
+#include "support/FullDisk.h"
 
 using namespace tvk;
 using namespace tvk::native;
@@ -365,6 +366,35 @@ TEST_F(StationGraph, PrintAndExportWriteThePicture)
     CATLGfxObj::setSaveHook({});
     EXPECT_FALSE(QFile::exists(bmp));
     EXPECT_EQ(m_quiet.texts().size(), shown);
+}
+
+// The printout and the picture written into files on a full disk: the old files stay byte for byte
+// and a box names each file with the system's reason.
+TEST_F(StationGraph, PrintAndExportOntoAFullDiskKeepTheOldFilesAndSaySo)
+{
+    auto ctl = open(0);
+    test::KeptFile pdf(QStringLiteral("graph.pdf"));
+    test::KeptFile bmp(QStringLiteral("Snap.bmp"));
+    CATLGfxObj::setPrintHook([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf.path());
+        return true;
+    });
+    CATLGfxObj::setSaveHook([&] { return bmp.path(); });
+    const auto before = m_quiet.texts().size();
+    {
+        test::ScopedFileSizeLimit full(64);
+        ASSERT_TRUE(full.active());
+        ctl->findChild<QAction*>(QStringLiteral("mnuPrint"))->trigger();
+        ctl->findChild<QAction*>(QStringLiteral("mnuExport"))->trigger();
+    }
+    CATLGfxObj::setPrintHook({});
+    CATLGfxObj::setSaveHook({});
+    EXPECT_EQ(pdf.changes(), QString());
+    EXPECT_EQ(bmp.changes(), QString());
+    EXPECT_EQ(m_quiet.texts().mid(before),
+              (QStringList{QStringLiteral("File too large\n") + pdf.path(),
+                           QStringLiteral("WriteFile\nFile too large\n") + bmp.path()}));
 }
 
 TEST_F(StationGraph, LosingTheFocusZeroesTheLeasedOutputsButKeepsTheTimer)

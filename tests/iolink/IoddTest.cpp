@@ -1,13 +1,12 @@
 // The IODD reader: catalogue scan, full parse with the standard definitions, menus, validation and
 // import.
-#include <csignal>
-#include <sys/resource.h>
 #include <QFileInfo>
 
 #include "IoddFixture.h"
 #include "ext/iolink/iodd/DeviceCatalog.h"
 #include "ext/iolink/iodd/IoddParser.h"
 #include "platform/forms/MsgBox.h"
+#include "support/FullDisk.h"
 
 using namespace tvk;
 using namespace tvk::iolink;
@@ -379,14 +378,10 @@ TEST_F(IoLinkValidation, AFailedImportKeepsTheInstalledFilesAndSaysSo)
     write(folder + QStringLiteral("s1-icon.png"), "old");
     const QStringList installed = QDir(folder).entryList(QDir::Files, QDir::Name);
 
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit small{16, limit.rlim_max};
-    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    tvk::test::ScopedFileSizeLimit full(16);
+    ASSERT_TRUE(full.active());
     const QString error = importIoddFile(source + QStringLiteral("sensor.xml"), folder);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previous);
+    full.release();
 
     EXPECT_TRUE(error.contains(QStringLiteral("Can't copy 'sensor.xml'"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("Can't copy 's1-icon.png'"))) << error.toStdString();

@@ -1,5 +1,6 @@
 // The program's start with its main window, and its end through Exit, headless.
 #include <QApplication>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
@@ -7,9 +8,13 @@
 
 #include "MainWindowSupport.h"
 #include "app/core/Globals.h"
+#include "app/core/SettingsReport.h"
+#include "app/core/clsCommon.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/frmMain.h"
 #include "app/shell/modStartup.h"
+#include "platform/registry/RegAccess.h"
+#include "support/FullDisk.h"
 
 TEST(Startup, ProgramShowsTheMainWindowAndExitEndsItCleanly)
 {
@@ -43,4 +48,55 @@ TEST(Startup, ProgramShowsTheMainWindowAndExitEndsItCleanly)
     delete created;
     tvk::app::modStartup::fEndProgram();
     EXPECT_EQ(tvk::app::globals().gtxtLogBox, nullptr);
+}
+
+// The registry's files cannot be written (a full disk): switching the language keeps every value of
+// the files byte for byte, and the program says once, in the report box and in the language chosen,
+// that its settings cannot be saved.
+TEST(Startup, SettingsThatCannotBeSavedAreToldOnceInTheReportBox)
+{
+    tvk::test::MainWindowEnvironment env;
+    env.setUserValue(QStringLiteral("Splash"), QStringLiteral("0"));
+    env.setUserValue(QStringLiteral("Comment"), QString(300, QLatin1Char('c')));
+    env.setMachineValue(QStringLiteral("Comment"), QString(300, QLatin1Char('c')));
+    QWidget* created = tvk::app::modStartup::Main([] { return new tvk::app::frmMain; });
+    QPointer<tvk::app::frmMain> window = qobject_cast<tvk::app::frmMain*>(created);
+    ASSERT_TRUE(window);
+    auto read = [](uint32_t hive) {
+        QFile f(tvk::RegAccess::hiveFile(hive));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray user = read(tvk::HKEY_CURRENT_USER);
+    const QByteArray machine = read(tvk::HKEY_LOCAL_MACHINE);
+    ASSERT_GT(user.size(), 256);
+    ASSERT_GT(machine.size(), 256);
+    // Away from the language in use, back and away again: the first switch cannot be stored.
+    const int language = tvk::app::clsCommon::instance().LanguageType();
+    const int other = language == 0 ? 1 : 0;
+    {
+        tvk::test::ScopedFileSizeLimit full(256);   // room for the lock file, none for a hive
+        ASSERT_TRUE(full.active());
+        window->mnuLanguageItem_Click(other);
+        window->mnuLanguageItem_Click(language);
+        window->mnuLanguageItem_Click(other);
+    }
+    EXPECT_EQ(read(tvk::HKEY_CURRENT_USER), user);
+    EXPECT_EQ(read(tvk::HKEY_LOCAL_MACHINE), machine);
+    const QString report = window->txtLogBox()->toPlainText();
+    const QString told = tvk::app::settingsReport::text(other == 1 ? 9 : 7, QStringLiteral("cannot write the registry file "));
+    const QString otherLanguage = tvk::app::settingsReport::text(other == 1 ? 7 : 9, QString());
+    EXPECT_EQ(report.count(told), 1) << report.toStdString();
+    EXPECT_FALSE(report.contains(otherLanguage)) << "told once, in the language chosen";
+    EXPECT_TRUE(report.contains(QStringLiteral(".reg.ini: File too large"))) << report.toStdString();
+
+    delete created;
+    tvk::app::modStartup::fEndProgram();
+}
+
+// The report line in both languages.
+TEST(Startup, TheSettingsReportSpeaksTheProgramsLanguage)
+{
+    EXPECT_EQ(tvk::app::settingsReport::text(9, QStringLiteral("why")), QStringLiteral("The settings cannot be saved: why"));
+    EXPECT_EQ(tvk::app::settingsReport::text(7, QStringLiteral("why")),
+              QStringLiteral("Die Einstellungen k\u00f6nnen nicht gespeichert werden: why"));
 }

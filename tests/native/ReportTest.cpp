@@ -1,5 +1,7 @@
 // The report server against a mapped station of the simulated station: the mapping report with its
 // totals and printout, the export, and the parts list with its counts and rename rules.
+#include <functional>
+
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
@@ -23,6 +25,7 @@
 #include "native/support/pd/MissingMapping.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
+#include "support/FullDisk.h"
 #include "viewkit/Params.h"
 
 using namespace tvk;
@@ -243,6 +246,67 @@ TEST_F(Report, ExportFromTheViewTakesTheStationsRouteAndWritesTheFile)
     EXPECT_TRUE(text.contains("<Name>QT1xx4-0000_1_Channel_1."));
     xml::Document back;
     EXPECT_TRUE(back.loadXML(QString::fromUtf8(text)));
+}
+
+// The export and the printout into a file on a full disk: the old file stays byte for byte, and
+// an error box names the file with the system's reason ("Export failed" before it for the export).
+TEST_F(Report, AnExportOrPrintoutOntoAFullDiskKeepsTheOldFileAndSaysSo)
+{
+    mapped();
+    auto view = open<CRepGlobDevMappingView>(9);
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(const QString& path)> run;
+        QString first;   // the box's first line
+    };
+    const Case cases[] = {
+        {"export", "export.xml",
+         [&](const QString& path) {
+             MappingExport::setDialogHook([path](QFileDialog& dialog) {
+                 dialog.selectFile(path);
+                 return true;
+             });
+             view->findChild<QPushButton*>(QStringLiteral("cmdExport"))->click();
+             MappingExport::setDialogHook({});
+         },
+         QStringLiteral("Export failed")},
+        {"printout", "mapping.pdf",
+         [&](const QString& path) {
+             CRepGlobDevMappingView::setPrintHook([path](QPrinter& printer) {
+                 printer.setOutputFormat(QPrinter::PdfFormat);
+                 printer.setOutputFileName(path);
+                 return true;
+             });
+             view->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
+             CRepGlobDevMappingView::setPrintHook({});
+         },
+         QStringLiteral("File too large")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::KeptFile kept(QString::fromLatin1(c.file));
+        forms::ScopedMsgBoxAnswer boxes;
+        {
+            test::ScopedFileSizeLimit full(64);
+            ASSERT_TRUE(full.active());
+            c.run(kept.path());
+        }
+        EXPECT_EQ(kept.changes(), QString());
+        ASSERT_EQ(boxes.messages().size(), 1);
+        const QStringList lines = boxes.messages()[0].text.split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.first(), c.first);
+        EXPECT_TRUE(lines.contains(QStringLiteral("File too large"))) << boxes.messages()[0].text.toStdString();
+        EXPECT_EQ(lines.last(), kept.path());
+        EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Mapping Report"));
+        EXPECT_EQ(boxes.messages()[0].icon, forms::MsgBox::Icon::Critical);
+
+        // With room the file is replaced.
+        c.run(kept.path());
+        QFile f(kept.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_NE(f.readAll(), kept.old());
+    }
 }
 
 TEST(PartsListRules, LengthAndLetterCaseOfOrderNumbers)

@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 
 #include "PageFixture.h"
+#include "platform/forms/MsgBox.h"
+#include "support/FullDisk.h"
 #include "views/termhw/export/ExportRules.h"
 #include "views/termhw/export/ExportScript.h"
 
@@ -412,6 +414,24 @@ TEST_F(ExportOfStation, ACancelledSaveDialogWritesNothing)
     EXPECT_EQ(m_chooserCalls, 1);
     EXPECT_TRUE(QDir(m_out.path()).isEmpty());
     EXPECT_EQ(pageCtl<QLabel>(QStringLiteral("lblState"))->text(), "Not saved.");
+}
+
+// A script saved onto a full disk keeps the old file byte for byte and says why, with the file name.
+TEST_F(ExportOfStation, AScriptSavedOntoAFullDiskKeepsTheOldFileAndSaysSo)
+{
+    chooseTerminal(0);
+    test::KeptFile kept(QStringLiteral("axis.xml"));
+    m_nextFile = kept.path();
+    forms::ScopedMsgBoxAnswer boxes;
+    {
+        test::ScopedFileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(exportNow());
+    }
+    EXPECT_EQ(kept.changes(), QString());
+    const QString said = QStringLiteral("The file could not be written: %1 (File too large)").arg(QDir::toNativeSeparators(kept.path()));
+    EXPECT_EQ(boxes.texts(), QStringList{said});
+    EXPECT_EQ(pageCtl<QLabel>(QStringLiteral("lblState"))->text(), said);
 }
 
 using RegisterDocumentation = PageTest;

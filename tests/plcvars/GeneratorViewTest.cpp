@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -20,6 +21,7 @@
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
+#include "support/FullDisk.h"
 
 namespace tvk::test {
 
@@ -420,6 +422,38 @@ TEST_F(GeneratorView, SavesTheDeclarationAndNothingWhenCancelled)
     QFile rtf(dir.filePath(QStringLiteral("plant.rtf")));
     ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
     EXPECT_EQ(rtf.readAll(), QByteArray("K\xfchler\r\n"));
+}
+
+// An export onto a full disk keeps the old file byte for byte and says so, with the file name and
+// the system's text: a save that failed is never taken for one that worked.
+TEST_F(GeneratorView, AnExportOntoAFullDiskKeepsTheOldFileAndSaysSo)
+{
+    writeStation(QString::fromLatin1(kStation));
+    ASSERT_TRUE(open());
+    click(QStringLiteral("cmdMakeGlobaleVariables"));
+    KeptFile kept(QStringLiteral("plant.exp"));
+    forms::ScopedMsgBoxAnswer boxes;
+    {
+        ScopedFileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        // The file exists: the dialog asks before it is replaced, and the user agrees.
+        whenModalOpens([&kept](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            whenModalOpens([](QWidget* question) {
+                auto* box = qobject_cast<QMessageBox*>(question);
+                ASSERT_NE(box, nullptr);
+                box->button(QMessageBox::Yes)->click();
+            });
+            chooseFile(dialog, kept.path());
+        });
+        click(QStringLiteral("cmdEXP"));
+    }
+    EXPECT_EQ(kept.changes(), QString());
+    ASSERT_EQ(boxes.messages().size(), 1);
+    EXPECT_TRUE(boxes.messages()[0].text.contains(kept.path())) << boxes.messages()[0].text.toStdString();
+    EXPECT_TRUE(boxes.messages()[0].text.endsWith(QStringLiteral("\nFile too large"))) << boxes.messages()[0].text.toStdString();
+    EXPECT_EQ(boxes.messages()[0].icon, forms::MsgBox::Icon::Critical);
 }
 
 TEST_F(GeneratorView, CancelAsksTheHostToClose)

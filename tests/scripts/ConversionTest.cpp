@@ -10,7 +10,9 @@
 #include "app/tools/scripts/ScriptConversion.h"
 #include "app/tools/scripts/frmScript.h"
 #include "app/tools/scripts/modScript.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
+#include "support/FullDisk.h"
 #include "support/TempDir.h"
 
 namespace tvk::tools::scripts {
@@ -143,6 +145,24 @@ TEST_F(ConversionDialog, OpensConvertsShowsAndSavesTheLastConversion)
     EXPECT_EQ(w.convertedText(), converted);
     m_save.clear();
     w.cmdCSISpeichern_Click();
+}
+
+// A save onto a full disk keeps the old file byte for byte and says why, with the file name.
+TEST_F(ConversionDialog, ASaveOntoAFullDiskKeepsTheOldFileAndSaysSo)
+{
+    frmScript w;
+    m_open = QStringLiteral(TVK_SCRIPTS_DIR "/Coupler/DemoHV3880.csi");
+    w.cmdCSIOeffnen_Click();
+    test::KeptFile kept(QStringLiteral("out.xml"));
+    m_save = kept.path();
+    forms::ScopedMsgBoxAnswer boxes;
+    {
+        test::ScopedFileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        w.cmdCSISpeichern_Click();
+    }
+    EXPECT_EQ(kept.changes(), QString());
+    EXPECT_EQ(boxes.texts(), QStringList{kept.path() + QStringLiteral(": File too large")});
 }
 
 TEST_F(ConversionDialog, ShippedTerminalScriptConvertsToTheShippedXml)

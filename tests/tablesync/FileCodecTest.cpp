@@ -1,8 +1,11 @@
 // The register data file: runs of set cells to Registers elements and back, and the files the
 // reader refuses with their messages.
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "services/offline/tablesync/RegisterDataFile.h"
+#include "support/FullDisk.h"
 
 namespace {
 
@@ -118,6 +121,12 @@ TEST(RegisterDataFile, RefusesMalformedFilesWithTheirMessage)
         {"Pos 256", file(ok + device(QString(), QStringLiteral("256"))), QStringLiteral("Scan of <Devices> failed\nPos out of range")},
         {"type 65536", file(QStringLiteral("<Device Name=\"d\" Pos=\"0\" Type=\"65536\"><Tables/></Device>")),
          QStringLiteral("Scan of <Devices> failed\nType is out of range")},
+        // A station has each position once and a device no more tables than table numbers.
+        {"one position twice", file(ok + device(QString(), QStringLiteral("4")) + device(QString(), QStringLiteral("5"))
+                                    + device(QString(), QStringLiteral("4"))),
+         QStringLiteral("Scan of <Devices> failed\nPos 4 is given more than once")},
+        {"129 tables", file(device(QStringLiteral("<Table Length=\"1\"/>").repeated(129))),
+         QStringLiteral("Scan of <Devices> failed\nPos 0 holds more than 128 tables")},
     };
     for (const Refused& c : cases) {
         SavedStation s;
@@ -202,6 +211,60 @@ TEST(RegisterDataFile, MissingCouplerTypeAsksAndStopsQuietlyWhenDeclined)
     EXPECT_EQ(reading.outcome, RegisterDataFile::Outcome::Ok) << reading.message.toStdString();
     EXPECT_FALSE(reading.noCouplerType);
     EXPECT_TRUE(again.sameDevices(s));
+}
+
+// A file is read in the encoding it declares (or its byte order mark names), and what is read is
+// written back as UTF-8 that reads again with the same names.
+TEST(RegisterDataFile, ReadsAFileInTheEncodingItDeclares)
+{
+    const QString name = QStringLiteral("QT2752-Gr\u00f6\u00dfe");
+    const QString text = file(QStringLiteral("<Device Name=\"%1\" Pos=\"0\" Type=\"3880\"><Tables/></Device>").arg(name));
+    QByteArray utf16 = "\xFF\xFE";
+    const QString declared = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + text;
+    utf16.append(reinterpret_cast<const char*>(declared.utf16()), declared.size() * 2);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"ISO-8859-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + text.toLatin1()},
+        {"UTF-16 with its mark", utf16},
+        {"UTF-8 without a declaration", text.toUtf8()},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("station.xml"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        SavedStation s;
+        const auto reading = RegisterDataFile::read(path, s, {});
+        ASSERT_EQ(reading.outcome, RegisterDataFile::Outcome::Ok) << reading.message.toStdString();
+        ASSERT_EQ(s.devices.size(), 1u);
+        EXPECT_EQ(nameOf(s.devices[0]), name);
+
+        QString message;
+        ASSERT_TRUE(RegisterDataFile::write(s, path, &message)) << message.toStdString();
+        SavedStation again;
+        ASSERT_EQ(RegisterDataFile::read(path, again, {}).outcome, RegisterDataFile::Outcome::Ok);
+        EXPECT_EQ(nameOf(again.devices[0]), name);
+    }
+}
+
+// A save onto a full disk keeps the old file byte for byte and says why, with the file name.
+TEST(RegisterDataFile, ASaveThatCannotBeWrittenKeepsTheOldFile)
+{
+    tvk::test::KeptFile kept(QStringLiteral("station.xml"));
+    QString message;
+    {
+        tvk::test::ScopedFileSizeLimit full(64);
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(RegisterDataFile::write(station(), kept.path(), &message));
+    }
+    EXPECT_EQ(kept.changes(), QString());
+    EXPECT_EQ(message, QStringLiteral("File too large\n") + kept.path());
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "services/offline/tablesync/SelectionDialog.h"
 #include "services/offline/tablesync/TableSync.h"
 #include "sim/lib/SimDeviceObj.h"
+#include "support/FullDisk.h"
 #include "support/StationScan.h"
 #include "support/TempDir.h"
 
@@ -46,6 +47,7 @@ struct Shown {
     QString button;
     QString log;
     bool closeRefused = false;
+    QByteArray file;   // the chosen file's bytes at that moment
 };
 
 class TableSyncTest : public testing::Test {
@@ -70,8 +72,13 @@ protected:
             dialog.okButton()->click();
         });
         m_oldWait = ProgressWindow::setWaitHook([this](ProgressWindow& window) {
+            // TARVIK_SCREENSHOT_DIR: each progress window as it waits for Close, to look at.
+            if (const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR"); !pictures.isEmpty())
+                window.grab().save(QDir(pictures).filePath(QStringLiteral("tablesync-progress-%1.png").arg(++m_progressShots)));
+            QFile saved(m_file);
             shown.push_back(Shown{window.windowTitle(), window.closeButton()->text(), window.logText(),
-                                  m_host && !m_host->close()});
+                                  m_host && !m_host->close(),
+                                  saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray()});
             window.closeButton()->click();
         });
     }
@@ -131,6 +138,7 @@ protected:
     bool cancelFile = false;
     std::function<void(SelectionDialog&)> onSelection;
     std::vector<Shown> shown;
+    int m_progressShots = 0;
 
 private:
     TableSync::FileChooser m_oldFiles;
@@ -442,6 +450,66 @@ TEST_F(TableSyncTest, ASaveIntoAFileThatCannotBeWrittenKeepsTheRegisters)
     ASSERT_EQ(boxes.messages().size(), 2);
     EXPECT_TRUE(boxes.messages()[1].text.startsWith(QStringLiteral("Do you want to save"))) << boxes.texts()[1].toStdString();
     EXPECT_TRUE(savedText().startsWith(QStringLiteral("<RegisterDataInfo Version=\"1\">")));
+}
+
+// The file is written as soon as the save has read the station, before the progress window is
+// closed (a program ended before Close loses nothing), and the log says where it went.
+TEST_F(TableSyncTest, TheFileIsWrittenWhenTheSaveCompletesAndTheLogSaysWhere)
+{
+    const struct {
+        int languageId;
+        const char* saved;
+    } cases[] = {{9, "Saved to "}, {7, "Gespeichert in "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.languageId);
+        QFile::remove(m_file);
+        shown.clear();
+        forms::ScopedMsgBoxAnswer boxes;
+        TableSync* view = open(station(), 1, c.languageId);
+        EXPECT_TRUE(boxes.messages().isEmpty()) << boxes.texts().join(QStringLiteral(" | ")).toStdString();
+        ASSERT_EQ(shown.size(), 1u);
+        const QString written = QString::fromUtf8(shown[0].file);
+        EXPECT_TRUE(written.startsWith(QStringLiteral("<RegisterDataInfo Version=\"1\">"))) << written.toStdString();
+        EXPECT_EQ(written.count(QStringLiteral("<Device ")), view->savedTree()->topLevelItemCount());
+        EXPECT_TRUE(written.contains(QStringLiteral("<Device Name=\"QT2752-0000\" Pos=\"4\"")));
+        EXPECT_TRUE(shown[0].log.endsWith(QString::fromUtf8(c.saved) + QDir::toNativeSeparators(m_file) + QStringLiteral("\r\n")))
+            << shown[0].log.toStdString();
+        // What Close finds is what was written.
+        EXPECT_EQ(savedText(), written);
+    }
+}
+
+// A save onto a full disk keeps the old file byte for byte and says why with the file name; the
+// registers read stay, and the log says that nothing was saved.
+TEST_F(TableSyncTest, ASaveOntoAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    forms::ScopedMsgBoxAnswer first;
+    open(station(), 1);   // the station's document is scanned while the disk has room
+    m_view = nullptr;
+    m_host.reset();       // and the control stores its settings
+    const QByteArray old = "<RegisterDataInfo Version=\"1\"><Station/></RegisterDataInfo>";
+    writeSaved(QString::fromUtf8(old));
+    shown.clear();
+    nextFiles = {m_file, QString()};   // the file, then Cancel when another one is asked for
+    forms::ScopedMsgBoxAnswer boxes;
+    TableSync* view = nullptr;
+    {
+        test::ScopedFileSizeLimit full(32);
+        ASSERT_TRUE(full.active());
+        view = open(station(), 1);
+    }
+    ASSERT_EQ(boxes.messages().size(), 1);
+    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("File too large\n") + m_file);
+    EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("TableSync"));
+    EXPECT_EQ(boxes.messages()[0].icon, MsgBox::Icon::Critical);
+    QFile f(m_file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("station.xml")});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].log.endsWith(QStringLiteral("Not saved.\r\n"))) << shown[0].log.toStdString();
+    EXPECT_FALSE(view->closeRequested());
+    EXPECT_EQ(view->savedTree()->topLevelItemCount(), 8);
 }
 
 // Without a file to restore from the control closes; once a file was read it stays open.

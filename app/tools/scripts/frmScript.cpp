@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextCursor>
@@ -16,6 +15,7 @@
 #include "app/tools/scripts/ScriptConversion.h"
 #include "app/tools/scripts/ScriptDialogBase.h"
 #include "app/tools/scripts/ScriptValues.h"
+#include "platform/files/WholeFile.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
@@ -160,12 +160,9 @@ void frmScript::save(const QString& filter)
     if (!chosen || chosen->isEmpty())
         return;
     m_savePath = *chosen;
-    QFile file(m_savePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write((m_converted + kCrLf).toUtf8()) < 0 || !file.flush()) {
-        forms::MsgBox::show(this, m_savePath + QStringLiteral(": ") + file.errorString(), QString(),
-                            forms::MsgBox::Icon::Critical);
-    }
+    QString why;
+    if (!files::writeWholeFile(m_savePath, (m_converted + kCrLf).toUtf8(), &why))
+        forms::MsgBox::show(this, m_savePath + QStringLiteral(": ") + why, QString(), forms::MsgBox::Icon::Critical);
 }
 
 void frmScript::cmdTSIOeffnen_Click()

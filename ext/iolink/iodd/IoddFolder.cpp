@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
 #include "ext/iolink/iodd/IoddXml.h"
+#include "platform/files/WholeFile.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/paths/AppPaths.h"
@@ -188,17 +188,16 @@ bool installIntoIoddFolder(const QString& from, const QString& to, QString* reas
         *reason = in.errorString();
         return false;
     }
-    QSaveFile out(to);
-    // Unbuffered, so that a write the disk cuts short shows in what write() returns.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    files::WholeFile out(to);
+    if (!out.open()) {
         *reason = out.errorString();
         return false;
     }
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(64 * 1024);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+        if (chunk.isEmpty() || !out.write(chunk)) {
             *reason = chunk.isEmpty() ? in.errorString() : out.errorString();
-            out.cancelWriting();   // the unfinished copy is dropped, the installed file stays
+            out.cancel();   // the unfinished copy is dropped, the installed file stays
             return false;
         }
     }

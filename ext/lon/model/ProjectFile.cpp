@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "ext/lon/model/SnvtList.h"
+#include "platform/files/WholeFile.h"
 
 namespace tvk::lon {
 
@@ -88,11 +88,7 @@ bool saveProjectFile(const QString& path, LonProject& project)
     project.magic = kMagicChecked;
     project.checksum = 0;
     project.checksum = ProjectChecksum(project.toBytes());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = project.toBytes();
-    return f.write(bytes) == bytes.size() && f.commit();
+    return files::writeWholeFile(path, project.toBytes());
 }
 
 QString calendarText(const QDateTime& when)
@@ -152,13 +148,9 @@ QString textExport(const LonProject& project, const SnvtList& snvt, const QStrin
 
 bool writeTextFile(const QString& path, const QString& text)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     QString crlf = text;
     crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    const QByteArray bytes = crlf.toLatin1();
-    return f.write(bytes) == bytes.size() && f.commit();
+    return files::writeWholeFile(path, crlf.toLatin1());
 }
 
 } // namespace tvk::lon

@@ -1,9 +1,10 @@
 #include "native/gfx/draw/GfxOutput.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QtEndian>
 #include <cmath>
+
+#include "platform/files/WholeFile.h"
 
 namespace tvk::native::gfx {
 
@@ -99,8 +100,9 @@ QImage snapshotImage(const CGfxView& view)
     return surface;
 }
 
-bool writeBmp8(const QImage& image, const QString& path, QString& failedStep)
+bool writeBmp8(const QImage& image, const QString& path, QString& failedStep, QString* why)
 {
+    failedStep.clear();
     const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
     const int w = indexed.width();
     const int h = indexed.height();
@@ -134,26 +136,25 @@ bool writeBmp8(const QImage& image, const QString& path, QString& failedStep)
     for (int row = 0; row < h; ++row)   // bottom-up
         memcpy(bits.data() + static_cast<qsizetype>(h - 1 - row) * stride, indexed.constScanLine(row), static_cast<size_t>(w));
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The file is replaced only once it was written whole: a failed step keeps an old file.
+    files::WholeFile file(path);
+    if (!file.open()) {
         failedStep = QStringLiteral("CreateFile");
-        return false;
-    }
-    for (const QByteArray* part : {&header, &info, &bits})
-        if (file.write(*part) != part->size()) {
-            failedStep = QStringLiteral("WriteFile");
-            return false;
+    } else {
+        for (const QByteArray* part : {&header, &info, &bits}) {
+            if (!file.write(*part)) {
+                failedStep = QStringLiteral("WriteFile");
+                break;
+            }
         }
-    if (!file.flush()) {
-        failedStep = QStringLiteral("WriteFile");
-        return false;
+        if (failedStep.isEmpty() && !file.commit())
+            failedStep = QStringLiteral("CloseHandle");
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        failedStep = QStringLiteral("CloseHandle");
-        return false;
-    }
-    return true;
+    if (failedStep.isEmpty())
+        return true;
+    if (why)
+        *why = file.errorString();
+    return false;
 }
 
 } // namespace tvk::native::gfx

@@ -41,8 +41,8 @@ int printView(const CGfxView& view, PageDevice& device, QString& error);
 // The whole picture as saved (extent right x bottom).
 QImage snapshotImage(const CGfxView& view);
 // Writes an 8-bit bottom-up bitmap with a 256-entry colour table; false with the failed step
-// ("CreateFile", "WriteFile", "CloseHandle") when the file cannot be written. Nothing is tried
-// after a failed step.
-bool writeBmp8(const QImage& image, const QString& path, QString& failedStep);
+// ("CreateFile", "WriteFile", "CloseHandle") and the system's text in why when the file cannot be
+// written. Nothing is tried after a failed step, and an old file of that name stays as it was.
+bool writeBmp8(const QImage& image, const QString& path, QString& failedStep, QString* why = nullptr);
 
 } // namespace tvk::native::gfx

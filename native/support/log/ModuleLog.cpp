@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/files/WholeFile.h"
 #include "platform/paths/AppPaths.h"
 
 namespace tvk::native {
@@ -152,10 +153,8 @@ void LOG_CReport::Flush()
 {
     if (!m_valid || m_path.isEmpty())
         return;
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    file.write(m_buffer.data(), m_cursor);
+    // The whole log replaces the last file whole: a disk that is full keeps the last one.
+    files::writeWholeFile(m_path, QByteArrayView(m_buffer.data(), m_cursor), nullptr, files::Durability::Cache);
 }
 
 QByteArray LOG_CReport::text() const

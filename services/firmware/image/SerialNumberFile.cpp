@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/files/WholeFile.h"
+
 namespace tvk::firmware {
 
 QString serialNumberFileName(uint16_t deviceCode)
@@ -37,12 +39,11 @@ bool readLastSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t& 
     return true;
 }
 
-void writeSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t number)
+bool writeSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t number)
 {
-    QFile file(QDir(folder).filePath(serialNumberFileName(deviceCode)));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    file.write("SerialNumber=" + QByteArray::number(number) + "\n");
+    // Replaced whole or not at all: an emptied file would start the numbers again at 1.
+    return files::writeWholeFile(QDir(folder).filePath(serialNumberFileName(deviceCode)),
+                                 "SerialNumber=" + QByteArray::number(number) + "\n");
 }
 
 } // namespace tvk::firmware

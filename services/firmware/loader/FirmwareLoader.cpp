@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "interfaces/DeviceFamily.h"
+#include "platform/files/WholeFile.h"
 #include "platform/paths/AppPaths.h"
 #include "services/firmware/image/FirmwareCodes.h"
 #include "services/firmware/image/FlashLayout.h"
@@ -587,18 +588,18 @@ int32_t FirmwareLoader::ReadBackSectors(bool downloadDone, bool writeAll)
             return stopCodes[i];
     }
 
-    QFile file(logPath(QStringLiteral("readback.txt")));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        for (uint32_t s = 0; s < sectors; ++s) {
-            if (!readSectors[s])
-                continue;
-            const uint32_t address = base + s * sectorSize;
-            QByteArray line = QStringLiteral("%1: ").arg(address, 6, 16, QLatin1Char('0')).toUpper().toLatin1();
-            for (uint32_t i = 0; i < sectorSize; ++i)
-                line += hexByte(m_image.bytes[address - base + i]);
-            file.write(line + '\n');
-        }
+    // The dump of what was read replaces the last one whole, or leaves it.
+    QByteArray dump;
+    for (uint32_t s = 0; s < sectors; ++s) {
+        if (!readSectors[s])
+            continue;
+        const uint32_t address = base + s * sectorSize;
+        QByteArray line = QStringLiteral("%1: ").arg(address, 6, 16, QLatin1Char('0')).toUpper().toLatin1();
+        for (uint32_t i = 0; i < sectorSize; ++i)
+            line += hexByte(m_image.bytes[address - base + i]);
+        dump += line + '\n';
     }
+    files::writeWholeFile(logPath(QStringLiteral("readback.txt")), dump, nullptr, files::Durability::Cache);
 
     // The first byte that differs from what was sent.
     for (uint32_t s = 0; s < sectors; ++s) {

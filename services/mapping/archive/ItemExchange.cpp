@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "platform/files/WholeFile.h"
+
 #include "services/mapping/model/IoConfigDoc.h"
 #include "services/mapping/model/TermDef.h"
 #include "services/mapping/model/VarDef.h"
@@ -172,16 +174,10 @@ ItemReadResult readItemBytes(const QByteArray& data, IoConfigDoc* document, int 
 
 bool exportItem(const QString& fileName, TreeItem& item, QString* error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QString why;
+    if (!files::writeWholeFile(fileName, exportItemBytes(item), &why)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = exportItemBytes(item);
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+            *error = QStringLiteral("%1: %2").arg(fileName, why);
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "platform/files/WholeFile.h"
 #include "services/mapping/catalogue/TermDescriptions.h"
 
 namespace tvk::mapping {
@@ -139,11 +140,10 @@ QByteArray descriptionFileBytes(TermDesc& desc, BusLayout layout)
 
 bool writeDescriptionFile(const QString& path, TermDesc& desc, BusLayout layout, QString* error)
 {
-    QFile file(path);
-    const QByteArray bytes = descriptionFileBytes(desc, layout);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+    QString why;
+    if (!files::writeWholeFile(path, descriptionFileBytes(desc, layout), &why)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("%1: %2").arg(path, why);
         return false;
     }
     return true;

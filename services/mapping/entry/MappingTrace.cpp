@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <QFile>
+
+#include "platform/files/WholeFile.h"
 
 namespace tvk::mapping {
 
@@ -62,10 +63,7 @@ void MappingTrace::record(const MapInfo& r)
 
 bool MappingTrace::writeTo(const QString& path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(m_text) == m_text.size();
+    return files::writeWholeFile(path, m_text);
 }
 
 } // namespace tvk::mapping

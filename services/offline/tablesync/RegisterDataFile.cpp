@@ -1,10 +1,12 @@
 #include "services/offline/tablesync/RegisterDataFile.h"
 
 #include <algorithm>
+#include <bitset>
 #include <limits>
 #include <QStringList>
 #include <QFile>
-#include <QSaveFile>
+
+#include "platform/files/WholeFile.h"
 
 namespace tvk::offline::sync {
 
@@ -193,10 +195,10 @@ bool RegisterDataFile::write(const SavedStation& station, const QString& path, Q
             *message = QStringLiteral("Save: Create XML failed");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    QString why;
+    if (!files::writeWholeFile(path, text.toUtf8(), &why)) {
         if (message)
-            *message = file.errorString() + QLatin1Char('\n') + path;
+            *message = why + QLatin1Char('\n') + path;
         return false;
     }
     return true;
@@ -210,11 +212,32 @@ RegisterDataFile::Reading RegisterDataFile::read(const QString& path, SavedStati
         station = SavedStation{};
         return {Outcome::Failed, QStringLiteral("Load of XML file failed."), false};
     }
-    return fromText(QString::fromUtf8(file.readAll()), station, ask);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        station = SavedStation{};
+        return {Outcome::Failed, QStringLiteral("Load of XML file failed."), false};
+    }
+    return fromBytes(bytes, station, ask);
+}
+
+RegisterDataFile::Reading RegisterDataFile::fromBytes(const QByteArray& bytes, SavedStation& station,
+                                                      const CouplerTypeQuestion& ask)
+{
+    xml::Document doc;
+    const bool loaded = doc.loadBytes(bytes);
+    return fromDocument(loaded ? &doc : nullptr, station, ask);
 }
 
 RegisterDataFile::Reading RegisterDataFile::fromText(const QString& text, SavedStation& station,
                                                      const CouplerTypeQuestion& ask)
+{
+    xml::Document doc;
+    const bool loaded = doc.loadXML(text);
+    return fromDocument(loaded ? &doc : nullptr, station, ask);
+}
+
+RegisterDataFile::Reading RegisterDataFile::fromDocument(const xml::Document* doc, SavedStation& station,
+                                                         const CouplerTypeQuestion& ask)
 {
     station = SavedStation{};
     Reading reading;
@@ -224,10 +247,9 @@ RegisterDataFile::Reading RegisterDataFile::fromText(const QString& text, SavedS
         reading.message = message;
         return reading;
     };
-    xml::Document doc;
-    if (!doc.loadXML(text))
+    if (!doc)
         return fail(QStringLiteral("Load of XML file failed."));
-    const xml::Node root = doc.selectSingleNode(QStringLiteral("/RegisterDataInfo"));
+    const xml::Node root = doc->selectSingleNode(QStringLiteral("/RegisterDataInfo"));
     const xml::Node st = root ? root.childElement(QStringLiteral("Station")) : xml::Node();
     const xml::Node devices = st ? st.childElement(QStringLiteral("Devices")) : xml::Node();
     if (!devices)
@@ -271,7 +293,10 @@ RegisterDataFile::Reading RegisterDataFile::fromText(const QString& text, SavedS
             return fail(QStringLiteral("Invalid <CouplerType> found.\n") + r.text);
     }
 
+    // A station has each position once, and a device no more tables than there are table numbers:
+    // a file that holds more describes no station and is refused before it is taken in.
     std::vector<DeviceImage> read;
+    std::bitset<256> positions;
     const QString scanFailed = QStringLiteral("Scan of <Devices> failed");
     for (const xml::Node& node : devices.childNodes()) {
         const xml::Node tables = node.isElement() ? node.childElement(QStringLiteral("Tables")) : xml::Node();
@@ -286,9 +311,14 @@ RegisterDataFile::Reading RegisterDataFile::fromText(const QString& text, SavedS
         const int lowest = read.empty() ? 0 : 1;
         if (!pos.ok || pos.overflow || pos.value < lowest || pos.value > 255)
             return fail(scanFailed + QStringLiteral("\nPos out of range"));
+        if (positions.test(static_cast<size_t>(pos.value)))
+            return fail(scanFailed + QStringLiteral("\nPos %1 is given more than once").arg(pos.value));
+        positions.set(static_cast<size_t>(pos.value));
         DeviceImage device = savedDevice(node.attribute(QStringLiteral("Name")), static_cast<int32_t>(pos.value),
                                          static_cast<int32_t>(type.value));
         for (const xml::Node& t : tables.childNodes()) {
+            if (static_cast<int>(device.tables.size()) == kMaxTables)
+                return fail(scanFailed + QStringLiteral("\nPos %1 holds more than %2 tables").arg(pos.value).arg(kMaxTables));
             RegisterTable table = emptyTable();
             if (Result r = readTable(t, table); !r.ok())
                 return fail(scanFailed + QLatin1Char('\n') + r.text);

@@ -37,10 +37,19 @@ public:
         QString message;           // why it failed (without the file name)
         bool noCouplerType = false;
     };
-    // Reads a document text into station (emptied first). On failure station is empty again.
-    static Reading fromText(const QString& text, SavedStation& station, const CouplerTypeQuestion& ask);
-    static Reading read(const QString& path, SavedStation& station, const CouplerTypeQuestion& ask);
+    // The most tables a device of a file may hold: one for each table number (0..127).
+    static constexpr int kMaxTables = 128;
 
+    // Reads a file, the bytes of a file (decoded as the file declares) or a document text into
+    // station (emptied first). On failure station is empty again.
+    static Reading read(const QString& path, SavedStation& station, const CouplerTypeQuestion& ask);
+    static Reading fromBytes(const QByteArray& bytes, SavedStation& station, const CouplerTypeQuestion& ask);
+    static Reading fromText(const QString& text, SavedStation& station, const CouplerTypeQuestion& ask);
+
+private:
+    static Reading fromDocument(const xml::Document* doc, SavedStation& station, const CouplerTypeQuestion& ask);
+
+public:
     // The Table codec of Devices, DeviceTypes and CouplerType.
     static void writeTable(xml::Node parent, const RegisterTable& table);
     static Result readTable(const xml::Node& element, RegisterTable& table);

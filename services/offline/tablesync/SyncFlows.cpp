@@ -1,5 +1,7 @@
 #include "services/offline/tablesync/SyncFlows.h"
 
+#include <QDir>
+
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/LineBreak.h"
 #include "platform/forms/MsgBox.h"
@@ -186,17 +188,22 @@ bool SyncFlows::saveStation()
             break;
         }
     }
+    if (!aborted) {
+        // The file is written as soon as the registers are read, not when the window is closed:
+        // what was read is on the disk even if the program ends before. When this file cannot be
+        // written the user chooses another; cancelling keeps the registers shown, and closing
+        // asks to save them.
+        std::optional<QString> target = name;
+        while (target && !writeFile(*target))
+            target = m_prompts.saveFileName(*target);
+        m_progress.log((target ? t(TxtSavedTo) + QDir::toNativeSeparators(*target) : t(TxtNotSaved)) + kCrLf);
+    }
     m_progress.waitForClose();
     m_progress.close();
     if (aborted) {
         beginNewSavedStation();
         return false;
     }
-    // The registers just read are kept until they are in a file: when this one cannot be written,
-    // the user chooses another. Cancelling keeps them shown, and closing asks to save them.
-    std::optional<QString> target = name;
-    while (target && !writeFile(*target))
-        target = m_prompts.saveFileName(*target);
     return true;
 }
 

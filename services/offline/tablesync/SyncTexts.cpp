@@ -33,6 +33,8 @@ QString text(int pair, int language)
         {"Restore Terminal...", "Klemme wiederherstellen..."},
         {"Length", "Länge"},
         {"Number", "Nummer"},
+        {"Saved to ", "Gespeichert in "},
+        {"Not saved.", "Nicht gespeichert."},
     };
     if (pair < 0 || pair >= TxtPairCount)
         return {};

@@ -10,7 +10,7 @@ enum TextPair {
     TxtSaveRegister, TxtAppending, TxtClose, TxtTable, TxtOfflineSettings, TxtReboot, TxtRestoreStation,
     TxtRestoringStation, TxtRestore, TxtRestoreCoupler, TxtCouplerProperties, TxtRestoreTerminal,
     TxtTerminalProperties, TxtRestoreTable, TxtTableProperties, TxtRestoreChannel, TxtChannelProperties,
-    TxtRestoringCoupler, TxtRestoringTerminal, TxtLength, TxtNumber,
+    TxtRestoringCoupler, TxtRestoringTerminal, TxtLength, TxtNumber, TxtSavedTo, TxtNotSaved,
     TxtPairCount
 };
 

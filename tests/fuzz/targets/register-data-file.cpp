@@ -1,5 +1,6 @@
-// The register data file of the table synchroniser: any text is read or refused with a message,
-// and a saved station that was read writes out to a file that reads back the same.
+// The register data file of the table synchroniser: any bytes of a file are read (decoded as the
+// file declares) or refused with a message, and a saved station that was read writes out to a file
+// that reads back the same.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,15 +25,15 @@ std::optional<tvk::offline::RegisterTable> onlineCouplerType()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     SavedStation first;
-    const auto reading = RegisterDataFile::fromText(text, first, onlineCouplerType);
+    const auto reading = RegisterDataFile::fromBytes(bytes, first, onlineCouplerType);
     if (reading.outcome == RegisterDataFile::Outcome::Failed && reading.message.isEmpty())
         std::abort();
     if (reading.outcome != RegisterDataFile::Outcome::Ok)
         return 0;
     SavedStation again;
-    const auto back = RegisterDataFile::fromText(RegisterDataFile::toText(first), again, onlineCouplerType);
+    const auto back = RegisterDataFile::fromBytes(RegisterDataFile::toText(first).toUtf8(), again, onlineCouplerType);
     if (back.outcome != RegisterDataFile::Outcome::Ok || !again.sameDevices(first)) {
         std::fprintf(stderr, "the register data file does not read back: %s\n", qPrintable(back.message));
         std::abort();

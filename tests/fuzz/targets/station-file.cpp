@@ -1,4 +1,5 @@
-// The simulated station's file reader: any text gives a station or an error, never a crash.
+// The simulated station's file reader: any bytes of a file (decoded as it declares) give a station
+// or an error, never a crash.
 #include <cstdint>
 #include <cstdlib>
 
@@ -6,9 +7,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QString error;
-    const auto station = tvk::sim::Station::fromXml(text, &error, QStringLiteral("fuzz"));
+    const auto station = tvk::sim::Station::fromFileBytes(bytes, &error, QStringLiteral("fuzz"));
     if (!station && error.isEmpty())
         std::abort();   // a refused file always says why
     return 0;

@@ -4,9 +4,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
+#include "platform/files/WholeFile.h"
 #include "platform/xml/Xml.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "viewkit/RegisterEntry.h"
@@ -181,24 +181,19 @@ bool saveArchive(const QString& path, const ArchiveGrids& grids, const QString& 
         return false;
     }
     // The file is replaced only once it was written whole.
-    QSaveFile f(path);
-    const QByteArray bytes = archiveXml(grids, version).toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    QString why;
+    if (!files::writeWholeFile(path, archiveXml(grids, version).toUtf8(), &why)) {
         if (error)
-            *error = f.errorString();
+            *error = path + QStringLiteral(": ") + why;
         return false;
     }
     return true;
 }
 
-bool parseArchive(const QString& text, ArchiveGrids& grids, QString* error)
+namespace {
+
+bool readArchive(const xml::Document& doc, ArchiveGrids& grids)
 {
-    xml::Document doc;
-    if (!doc.loadXML(text)) {
-        if (error)
-            *error = doc.parseError().text();
-        return false;
-    }
     const xml::Node loop = doc.selectSingleNode(
         QStringLiteral("/physicaltree/hub/devices/device[@name='%1']/loops/loop").arg(kArchiveDeviceName));
     if (loop.isNull())
@@ -226,6 +221,30 @@ bool parseArchive(const QString& text, ArchiveGrids& grids, QString* error)
     return true;
 }
 
+} // namespace
+
+bool parseArchive(const QString& text, ArchiveGrids& grids, QString* error)
+{
+    xml::Document doc;
+    if (!doc.loadXML(text)) {
+        if (error)
+            *error = doc.parseError().text();
+        return false;
+    }
+    return readArchive(doc, grids);
+}
+
+bool parseArchiveBytes(const QByteArray& bytes, ArchiveGrids& grids, QString* error)
+{
+    xml::Document doc;
+    if (!doc.loadBytes(bytes)) {
+        if (error)
+            *error = doc.parseError().text();
+        return false;
+    }
+    return readArchive(doc, grids);
+}
+
 bool loadArchive(const QString& path, ArchiveGrids& grids, QString* error)
 {
     QFile f(path);
@@ -234,8 +253,14 @@ bool loadArchive(const QString& path, ArchiveGrids& grids, QString* error)
             *error = f.errorString();
         return false;
     }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
     ArchiveGrids read = grids;
-    if (!parseArchive(QString::fromUtf8(f.readAll()), read, error))
+    if (!parseArchiveBytes(bytes, read, error))
         return false;
     grids = read;
     return true;

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <QByteArray>
 #include <QString>
 
 #include "views/dali/protocol/DaliProtocol.h"
@@ -52,6 +53,8 @@ bool saveArchive(const QString& path, const ArchiveGrids& grids, const QString& 
 // Reads a file into the grids; false with a message when the file is not well-formed (the grids
 // unchanged); a file without the line's node leaves the grids unchanged and is no error.
 bool loadArchive(const QString& path, ArchiveGrids& grids, QString* error);
+// The same from the bytes of a file (decoded as the file declares) or from a text.
+bool parseArchiveBytes(const QByteArray& bytes, ArchiveGrids& grids, QString* error);
 bool parseArchive(const QString& text, ArchiveGrids& grids, QString* error);
 
 // Reads every address's scene levels and groups from the line. The first scene query an address

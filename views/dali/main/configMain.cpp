@@ -9,6 +9,7 @@
 #include "interfaces/DeviceFamily.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/files/WholeFile.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
 #include "platform/forms/Twips.h"
@@ -437,14 +438,16 @@ bool configMain::bindProcessImage(const xml::Node& node)
 
 void configMain::writeLogFiles(const xml::Node& node, const QVariant& userData)
 {
+    // Each file is replaced whole or left as it was (UTF-16 with its byte order mark).
     auto write = [this](const QString& suffix, const QString& text) {
-        QFile f(paths::userDataFile(m_variant.library + suffix));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return;
-        QTextStream out(&f);
-        out.setEncoding(QStringConverter::Utf16);
-        out.setGenerateByteOrderMark(true);
-        out << text;
+        QByteArray bytes;
+        {
+            QTextStream out(&bytes, QIODevice::WriteOnly);
+            out.setEncoding(QStringConverter::Utf16);
+            out.setGenerateByteOrderMark(true);
+            out << text;
+        }
+        files::writeWholeFile(paths::userDataFile(m_variant.library + suffix), bytes, nullptr, files::Durability::Cache);
     };
     if (m_logging.mappingData)
         write(QStringLiteral(".Logging.MappingData.xml"), node.xml());

@@ -1,7 +1,8 @@
 #include "views/plcvars/rules/DeclarationFile.h"
 
-#include <QSaveFile>
 #include <QStringEncoder>
+
+#include "platform/files/WholeFile.h"
 
 namespace tvk::plcvars {
 
@@ -41,14 +42,7 @@ QByteArray declarationFileBytes(const QString& text)
 
 bool writeDeclarationFile(const QString& path, const QString& text, QString* error)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = declarationFileBytes(text);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return files::writeWholeFile(path, declarationFileBytes(text), error);
 }
 
 } // namespace tvk::plcvars

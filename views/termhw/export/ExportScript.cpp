@@ -10,12 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTreeWidget>
 
 #include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/files/WholeFile.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/paths/AppPaths.h"
@@ -460,11 +460,11 @@ bool ExportScript::saveScript(const QString& text)
     // The dialog's default extension.
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".xml");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    QString why;
+    if (!files::writeWholeFile(path, text.toUtf8(), &why)) {
         const QString problem = pick(QStringLiteral("Die Datei konnte nicht geschrieben werden: "),
                                      QStringLiteral("The file could not be written: "))
-            + QDir::toNativeSeparators(path) + QStringLiteral(" (") + file.errorString() + u')';
+            + QDir::toNativeSeparators(path) + QStringLiteral(" (") + why + u')';
         tell(problem, true);
         forms::MsgBox::show(this, problem, QString(), forms::MsgBox::Icon::Critical);
         return false;

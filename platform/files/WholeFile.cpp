@@ -1,0 +1,173 @@
+#include "platform/files/WholeFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace tvk::files {
+
+namespace {
+
+QString systemText(int error)
+{
+    return qt_error_string(error);
+}
+
+// The name of a temporary file beside target: hidden, so that a folder listing does not show it
+// while it is written.
+QByteArray temporaryName(const QString& target)
+{
+    const QFileInfo info(target);
+    const QString name = QStringLiteral("%1/.%2.%3")
+                             .arg(info.absolutePath(), info.fileName())
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    return QFile::encodeName(name);
+}
+
+} // namespace
+
+WholeFile::WholeFile(const QString& path, Durability durability) : m_path(path), m_durability(durability)
+{
+    // A symbolic link stays a link: the file it points at is replaced.
+    const QFileInfo info(path);
+    m_target = info.isSymLink() && !info.symLinkTarget().isEmpty() ? info.symLinkTarget() : path;
+}
+
+WholeFile::~WholeFile()
+{
+    cancel();
+}
+
+bool WholeFile::fail(int error)
+{
+    if (!m_failed) {
+        m_failed = true;
+        m_error = systemText(error);
+    }
+    return false;
+}
+
+void WholeFile::removeTemporary()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.isEmpty()) {
+        ::unlink(m_temporary.constData());
+        m_temporary.clear();
+    }
+}
+
+bool WholeFile::open()
+{
+    if (m_failed)
+        return false;
+    if (m_fd >= 0)
+        return true;
+    if (m_path.isEmpty())
+        return fail(ENOENT);
+    // The permissions a new file gets (the process's umask applies); a file that is replaced
+    // keeps its own.
+    mode_t mode = 0666;
+    struct stat old {};
+    const bool exists = ::stat(QFile::encodeName(m_target).constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return fail(EISDIR);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaryName(m_target);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            m_fd = fd;
+            m_temporary = name;
+            if (exists && ::fchmod(m_fd, old.st_mode & 07777) != 0) {
+                const int error = errno;
+                removeTemporary();
+                return fail(error);
+            }
+            return true;
+        }
+        if (errno != EEXIST && errno != EINTR)
+            return fail(errno);
+    }
+    return fail(EEXIST);
+}
+
+bool WholeFile::write(QByteArrayView bytes)
+{
+    if (m_failed || (m_fd < 0 && !open()))
+        return false;
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, data, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        if (n == 0)
+            return fail(ENOSPC);
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool WholeFile::commit()
+{
+    if (m_failed || (m_fd < 0 && !open())) {
+        removeTemporary();
+        return false;
+    }
+    if (m_durability == Durability::Durable && ::fsync(m_fd) != 0) {
+        const int error = errno;
+        removeTemporary();
+        return fail(error);
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+        const int error = errno;
+        removeTemporary();
+        return fail(error);
+    }
+    const QByteArray target = QFile::encodeName(m_target);
+    if (::rename(m_temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        removeTemporary();
+        return fail(error);
+    }
+    m_temporary.clear();
+    if (m_durability == Durability::Durable) {
+        // The new name on the disk as well: without it a power cut could bring back the old file.
+        const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return true;
+}
+
+void WholeFile::cancel()
+{
+    removeTemporary();
+}
+
+bool writeWholeFile(const QString& path, QByteArrayView bytes, QString* error, Durability durability)
+{
+    WholeFile file(path, durability);
+    const bool written = file.open() && file.write(bytes) && file.commit();
+    if (!written && error)
+        *error = file.errorString();
+    return written;
+}
+
+} // namespace tvk::files
