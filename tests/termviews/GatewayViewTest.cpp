@@ -273,8 +273,12 @@ TEST_F(GatewayView, AValueBeyondTheRegisterIsRefusedAndNeverWrittenCut)
     struct Case {
         const char* cell;
         const char* entry;
+        const char* range;   // as the column writes its numbers
     };
-    for (const Case& c : {Case{"gridUint_3", "70000"}, Case{"gridHex_3", "0x1FFFF"}, Case{"gridBin_3", "1 0000 0000 0000 0001"}}) {
+    for (const Case& c : {Case{"gridUint_3", "70000", "nicht zwischen 0 und 65535"},
+                          Case{"gridHex_3", "0x1FFFF", "nicht zwischen 0x0000 und 0xFFFF"},
+                          Case{"gridBin_3", "1 0000 0000 0000 0001",
+                               "nicht zwischen 0000 0000 0000 0000 und 1111 1111 1111 1111"}}) {
         SCOPED_TRACE(c.cell);
         setText(QLatin1String(c.cell), QLatin1String(c.entry));
         {
@@ -283,7 +287,7 @@ TEST_F(GatewayView, AValueBeyondTheRegisterIsRefusedAndNeverWrittenCut)
             ASSERT_EQ(answers.messages().size(), 1);
             EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("TeSys Register 453 [0x01C5]: \"")))
                 << answers.messages()[0].text.toStdString();
-            EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("nicht zwischen 0 und 65535")));
+            EXPECT_TRUE(answers.messages()[0].text.contains(QLatin1String(c.range))) << answers.messages()[0].text.toStdString();
         }
         EXPECT_EQ(text("gridUint_3"), "453");
         EXPECT_EQ(text("gridHex_3"), "0x01C5");
