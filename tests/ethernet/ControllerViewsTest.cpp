@@ -124,7 +124,6 @@ TEST_F(ControllerViewTest, AByteThatIsNoByteIsRefusedNamingItsField)
         {"editTab100_1", "300", "IP-Adresse"},
         {"editTab100_4", "-1", "SubNet Maske"},
         {"editTab100_13", "abc", "DNS Server 1"},
-        {"editTab100_23", "", "DNS Server 3"},
     };
     station(QStringLiteral("ethernet-nj9550.xml"));
     for (const Case& c : cases) {

@@ -164,19 +164,20 @@ TEST_F(GatewayView, ReadShowsThePageInTheGrid)
     EXPECT_EQ(text("gridDesc_23"), "fault, status, warning, measurement");
     EXPECT_EQ(text("gridDesc_24"), "-");
 
-    // An emptied page box gets back the page shown; nothing is written or read.
-    m_dev->clearCalls();
+    // An emptied page box is no entry: it gets back the page shown, which is read again without a
+    // word (the page select names that same page).
     {
         forms::ScopedMsgBoxAnswer answers;
         readPage("");
-        ASSERT_EQ(answers.messages().size(), 1);
-        EXPECT_EQ(answers.messages()[0].text.toStdString(), "TeSys register page: kein Wert. Es wurde nichts geschrieben.");
+        EXPECT_TRUE(answers.messages().isEmpty());
     }
-    EXPECT_TRUE(writes().empty());
+    for (const auto& w : writes())
+        EXPECT_EQ(w.first, family::kRegPageSelect) << "only the page select, with the page shown";
     EXPECT_EQ(reg(1, 0, family::kRegPageSelect), 45);
     EXPECT_EQ(text("editReg4"), "45");
     EXPECT_EQ(text("grid_1"), "451 [0x01C3]");
     // A page beyond the register is refused as well.
+    m_dev->clearCalls();
     {
         forms::ScopedMsgBoxAnswer answers;
         readPage("70000");
