@@ -48,7 +48,7 @@ TEST_F(ControllerViewTest, NJ9550ChangedAddressSurvivesTheRebootAndTheWaits)
     station(QStringLiteral("ethernet-nj9550.xml"));
     open(kNJ);
     setAddress("editTab100", 0, QStringLiteral("192.168.1.20"));
-    setText(QStringLiteral("editDHCPName"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVW"));
+    setText(QStringLiteral("editDHCPName"), QStringLiteral("ABCDEFGHIJKLMNOPQRS"));
     m_dev->clearCalls();
     forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Yes};
     apply();
