@@ -1,8 +1,10 @@
 #pragma once
 // What a user types for a register. The text is read in the format of its field and checked
 // against the field's range as typed, before anything is cut or rounded: it is taken whole, or it
-// is refused with a message that names the field and the range, and nothing is written. An emptied
-// field is no entry at all: the caller puts back what the field showed and writes nothing.
+// is refused with a message that names the field, the text and the range (in the field's format),
+// and nothing is written. An emptied field is no entry at all: the caller puts back what the field
+// showed and writes nothing. A field hands its text over as it stands: no keystroke is dropped
+// before it comes here, so that what is refused is what the user sees.
 //
 // Every path from a typed text to a register write goes through here, so that a value beyond 16
 // bits can never be cut to its low bits and written, and an empty cell never becomes 0.
@@ -12,7 +14,7 @@
 namespace tvk {
 
 enum class EntryFormat {
-    Decimal,      // an optional sign and decimal digits ("-1", "70000")
+    Decimal,      // an optional sign and decimal digits ("-1", "70000"); a fraction ("2.5", "12,5") is no whole number
     Hexadecimal,  // hex digits with an optional "0x" in front; blanks between them are skipped ("0x 01F4")
     Binary,       // the digits 0 and 1; blanks between them are skipped (" 0000 0001 1111 0100")
 };
@@ -35,6 +37,7 @@ public:
         Empty,       // nothing but blanks: put back what the field showed, write nothing
         NotANumber,  // not a number of the field's format
         OutOfRange,  // a number of the format outside the range
+        NotWhole,    // a decimal number with a fraction (after "." or ","), within the range or not
     };
 
     // Reads text in the format and checks it against the range. A number too long for 64 bits is
@@ -47,8 +50,14 @@ public:
     Outcome outcome() const { return m_outcome; }
     bool ok() const { return m_outcome == Outcome::Value; }
     bool empty() const { return m_outcome == Outcome::Empty; }
-    // A refused entry: not a number, or out of range (an empty entry is not refused: it is no entry).
-    bool refused() const { return m_outcome == Outcome::NotANumber || m_outcome == Outcome::OutOfRange; }
+    // A refused entry: not a number, out of range or not whole (an empty entry is not refused: it is
+    // no entry).
+    bool refused() const
+    {
+        return m_outcome == Outcome::NotANumber || m_outcome == Outcome::OutOfRange || m_outcome == Outcome::NotWhole;
+    }
+    // A fraction that lies outside the range as well ("255.5" for 0..255).
+    bool beyondRange() const { return m_beyond; }
 
     // The number as typed (Value only).
     int64_t value() const { return m_value; }
@@ -57,10 +66,19 @@ public:
 
     const QString& text() const { return m_text; }
     EntryRange range() const { return m_range; }
+    EntryFormat format() const { return m_format; }
+    // A limit of the range as the field shows its numbers: decimal, "0x00FF" in a hexadecimal field
+    // (as many digits as the maximum needs, whole bytes), groups of four bits in a binary one.
+    QString limitText(int64_t limit) const { return formatLimit(limit, m_format, m_range); }
+    static QString formatLimit(int64_t limit, EntryFormat format, EntryRange range);
 
-    // Why the entry is refused, for a message: `<field>: "<text>" ist keine Zahl` or
-    // `<field>: "<text>" liegt nicht zwischen <min> und <max>`, in the language (7 German, 9
-    // English), without the closing sentence. Empty for an entry that is not refused.
+    // Why the entry is refused, for a message, in the language (7 German, 9 English), without the
+    // closing sentence; the range in the field's format:
+    //   `<field>: "<text>" ist keine Zahl; erwartet wird eine Zahl zwischen <min> und <max>`
+    //   `<field>: "<text>" liegt nicht zwischen <min> und <max>`
+    //   `<field>: "<text>" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen <min> und <max>`
+    //   `<field>: "<text>" ist keine ganze Zahl und liegt nicht zwischen <min> und <max>`
+    // Empty for an entry that is not refused.
     QString reason(const QString& field, int32_t languageId) const;
     // The whole message of a refused entry: the reason and "Es wurde nichts geschrieben." (English:
     // "Nothing was written.").
@@ -77,18 +95,35 @@ public:
     }
 
 private:
+    static void readFraction(RegisterEntry& e, const QString& whole, const QString& fraction, bool negative,
+                             EntryRange range);
+
     Outcome m_outcome = Outcome::Empty;
     int64_t m_value = 0;
+    bool m_beyond = false;
     QString m_text;
     EntryRange m_range{0, 0};
+    EntryFormat m_format = EntryFormat::Decimal;
 };
 
 // The reasons of a refused entry for a field that reads its number in a form of its own (a decimal
-// in the user's notation, a range shown in the field's unit): worded as reason() words them,
-// `<field>: "<text>" ist keine Zahl` and `<field>: "<text>" liegt nicht zwischen <min> und <max>`.
+// in the user's notation, a range shown in the field's unit): worded as reason() words them.
+// `<field>: "<text>" ist keine Zahl` (without a range), and with the range the field takes,
+// `<field>: "<text>" ist keine Zahl; erwartet wird eine Zahl zwischen <min> und <max>`.
 QString notANumberReason(const QString& field, const QString& text, int32_t languageId);
+QString notANumberReason(const QString& field, const QString& text, const QString& min, const QString& max,
+                         int32_t languageId);
+// An emptied field that a form cannot do without: `<field>: kein Wert eingegeben; erwartet wird eine
+// Zahl zwischen <min> und <max>`.
+QString emptyReason(const QString& field, const QString& min, const QString& max, int32_t languageId);
+// `<field>: "<text>" liegt nicht zwischen <min> und <max>`.
 QString outOfRangeReason(const QString& field, const QString& text, const QString& min, const QString& max,
                          int32_t languageId);
+// A fraction typed into a field that takes whole numbers only: `<field>: "<text>" ist keine ganze
+// Zahl; erwartet wird eine ganze Zahl zwischen <min> und <max>`, or, for a fraction outside the
+// range, `<field>: "<text>" ist keine ganze Zahl und liegt nicht zwischen <min> und <max>`.
+QString notWholeReason(const QString& field, const QString& text, const QString& min, const QString& max,
+                       bool beyondRange, int32_t languageId);
 
 // For such a field: an emptied entry, `<field>: kein Wert eingegeben; erwartet wird eine Zahl
 // zwischen <min> und <max>` (without a most, an empty max: `... eine Zahl ab <min>`), and a number

@@ -63,6 +63,7 @@ qint64 NumericEdit::valueOf(const QString& text) const
 void NumericEdit::keepTypedText()
 {
     m_keepTyped = true;
+    setValidator(nullptr);
     disconnect(this, &QLineEdit::editingFinished, this, &NumericEdit::commit);
 }
 

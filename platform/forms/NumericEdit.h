@@ -4,8 +4,9 @@
 // editing finishes (Return or leaving the field) the text is rewritten to that value, so a number
 // out of range is clamped and an empty field shows 0 (or minValue when 0 is outside the range).
 // A field whose text becomes a register value or a stored setting keeps its text as typed instead
-// (keepTypedText), so that its reader can refuse what does not fit rather than take a number the
-// user did not type.
+// (keepTypedText): no keystroke is dropped (a comma, a minus below a minimum of 0, a letter) and
+// nothing is rewritten, so that its reader refuses what does not fit rather than take a number the
+// user did not type ("12,5" would otherwise become 125, "-1" become 1).
 #include <QLineEdit>
 
 class QRegularExpressionValidator;
@@ -37,8 +38,9 @@ public:
     // 0 when it lies in the range, else minValue.
     qint64 emptyValue() const;
 
-    // From now on the text stays as typed when editing ends: an emptied field stays empty and a
-    // number beyond the limits is not brought to the nearest one. setValue still shows its value.
+    // From now on the text stays as typed: no character typed is dropped, an emptied field stays
+    // empty and a number beyond the limits is not brought to the nearest one when editing ends.
+    // value() reads a text that is no number as the empty value. setValue still shows its value.
     void keepTypedText();
     bool keepsTypedText() const { return m_keepTyped; }
 

@@ -42,7 +42,7 @@ TEST_F(AnalogViews, CounterCaptionsAndCancelByName)
 
 TEST_F(AnalogViews, AnalogInputOutputRegisters)
 {
-    const char* gainMessage = "Analogeingang Gain: Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben.";
+    const char* gainMessage = "Analogeingang Gain: \"65536\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben.";
     run({QStringLiteral("TvkTerm.clsQT4264")}, terminal("4264"),
         {
             {"three groups on", {{32, 0x1101}, {33, 1}, {34, 2}, {35, 3}, {36, 4}, {37, 5}},
@@ -57,7 +57,7 @@ TEST_F(AnalogViews, AnalogInputOutputRegisters)
              {{"txtInputGain", "65536"}, {"txtReg35", "9"}}, {{32, 0}, {34, 7}, {35, 0}}, {gainMessage}},
             {"the first refused field, in field order, ends Apply", {{33, 1}, {35, 3}, {37, 5}}, {}, {}, {}, {},
              {{"txtOutputGain", "-1"}, {"txtInputOffset", "70000"}, {"txtReg35", "65536"}}, {{33, 1}, {35, 3}, {37, 5}},
-             {"Wert: Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."}},
+             {"Wert: \"65536\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."}},
         });
 }
 
@@ -81,9 +81,9 @@ TEST_F(AnalogViews, AnalogInputOutputFieldsFollowTheirSwitches)
     setText("txtReg35", "5");
     apply();
     ASSERT_EQ(answers.messages().size(), 2);
-    EXPECT_EQ(answers.messages()[0].text.toStdString(), "Value: Enter numbers between 0 and 65535! Nothing was written.");
+    EXPECT_EQ(answers.messages()[0].text.toStdString(), "Value: \"-5\" is not between 0 and 65535. Nothing was written.");
     EXPECT_EQ(answers.messages()[1].text.toStdString(),
-              "Analog Output Gain: Enter numbers between 0 and 65535! Nothing was written.");
+              "Analog Output Gain: \"65536\" is not between 0 and 65535. Nothing was written.");
     EXPECT_EQ(answers.messages()[0].title, "Wrong input");
     EXPECT_EQ(reg(1, 0, 32), 0x0000);
     setText("txtOutputGain", "65535");
@@ -112,7 +112,11 @@ TEST_F(AnalogViews, AnalogInputOutputTextThatIsNoNumberWritesNothing)
 
 TEST_F(AnalogViews, WatchdogTimesInMicroseconds)
 {
-    const char* tooLarge = "Der Wert ist zu groß. Es wurde nichts geschrieben.";
+    // A time too large is said to be so in the view's words, and every refusal names the text and the range.
+    const char* tooLarge = "Der Wert ist zu groß. Watchdog-Zeit: \"32767501\" liegt nicht zwischen 0 und 32767500. "
+                           "Es wurde nichts geschrieben.";
+    const char* fallTooLarge = "Der Wert ist zu groß. Minimale Ausschaltzeit: \"40000000\" liegt nicht zwischen 0 und "
+                               "32767500. Es wurde nichts geschrieben.";
     run({QStringLiteral("TvkTerm.clsQT2162")}, terminal("2162"),
         {
             {"shown times 500", {{32, 1}, {33, 2}, {34, 3}, {35, 200}, {36, 2}, {37, 4}}, {}, {},
@@ -122,12 +126,14 @@ TEST_F(AnalogViews, WatchdogTimesInMicroseconds)
             {"too large: the first ends Apply", {{35, 7}, {36, 8}}, {}, {}, {}, {},
              {{"editReg35", "32767501"}, {"editReg36", "40000000"}}, {{35, 7}, {36, 8}}, {tooLarge}},
             {"nothing written after a refused entry", {{35, 7}, {36, 8}}, {}, {}, {}, {},
-             {{"editReg35", "1000"}, {"editReg36", "40000000"}}, {{35, 7}, {36, 8}}, {tooLarge}},
-            {"below 0", {{35, 7}}, {}, {}, {}, {}, {{"editReg35", "-500"}}, {{35, 7}}, {tooLarge}},
+             {{"editReg35", "1000"}, {"editReg36", "40000000"}}, {{35, 7}, {36, 8}}, {fallTooLarge}},
+            {"below 0, which is not too large", {{35, 7}}, {}, {}, {}, {}, {{"editReg35", "-500"}}, {{35, 7}},
+             {"Watchdog-Zeit: \"-500\" liegt nicht zwischen 0 und 32767500. Es wurde nichts geschrieben."}},
             {"a fraction is rounded once, after the division", {}, {}, {}, {}, {},
              {{"editReg35", "1250.4"}, {"editReg36", "749.6"}}, {{35, 3}, {36, 1}}},
             {"a fraction beyond the largest", {{35, 7}}, {}, {}, {}, {}, {{"editReg35", "32767500.5"}}, {{35, 7}},
-             {tooLarge}},
+             {"Der Wert ist zu groß. Watchdog-Zeit: \"32767500.5\" liegt nicht zwischen 0 und 32767500. "
+              "Es wurde nichts geschrieben."}},
         });
     // After a refused entry the field keeps what the user typed, for the user to correct.
     EXPECT_EQ(text("editReg35").toStdString(), "32767500.5");
@@ -151,7 +157,8 @@ TEST_F(AnalogViews, WatchdogVariantsMessagesAndLanguage)
     apply();
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_EQ(answers.messages()[0].text.toStdString(),
-              "Der Wert ist zu groß. The value is too large. Es wurde nichts geschrieben. Nothing was written.");
+              "Der Wert ist zu groß. The value is too large. Minimum fall time: \"99999999\" is not between 0 and 32767500. "
+              "Es wurde nichts geschrieben. Nothing was written.");
     EXPECT_EQ(answers.messages()[0].title, "Falsche Eingabe / Wrong Input");
     // Only the view's channel is written.
     for (const auto& w : writes())
@@ -164,7 +171,8 @@ TEST_F(AnalogViews, WatchdogVariantsMessagesAndLanguage)
     forms::ScopedMsgBoxAnswer german;
     apply();
     ASSERT_EQ(german.messages().size(), 1);
-    EXPECT_EQ(german.messages()[0].text.toStdString(), "Der Wert ist zu groß. Es wurde nichts geschrieben.");
+    EXPECT_EQ(german.messages()[0].text.toStdString(),
+              "Der Wert ist zu groß. Watchdog time: \"99999999\" liegt nicht zwischen 0 und 32767500. Es wurde nichts geschrieben.");
     EXPECT_EQ(german.messages()[0].title, "Falsche Eingabe");
 }
 
@@ -183,11 +191,11 @@ TEST_F(AnalogViews, CurrentLimitsAndReactionTimes)
             {"a fraction is rounded once, after the division", {}, {}, {}, {}, {},
              {{"editReg34", "25.4"}, {"editReg35", "14.6"}}, {{34, 3}, {35, 1}}},
             {"a fraction beyond the largest", {{34, 50}}, {}, {}, {}, {}, {{"editReg34", "1500.4"}}, {{34, 50}},
-             {"Kanal 1 [mA] Zahlen zwischen 0 und 1500 eingeben! Es wurde nichts geschrieben."}},
+             {"Kanal 1 [mA]: \"1500.4\" liegt nicht zwischen 0 und 1500. Es wurde nichts geschrieben."}},
             {"beyond the ranges: the first ends Apply", {{34, 50}, {40, 12}}, {}, {}, {}, {},
              {{"editReg34", "5000"}, {"editReg40", "-10"}, {"editReg39", "2570"}, {"editReg35", "20"}},
              {{34, 50}, {35, 0}, {40, 12}, {39, 0}},
-             {"Kanal 1 [mA] Zahlen zwischen 0 und 1500 eingeben! Es wurde nichts geschrieben."}},
+             {"Kanal 1 [mA]: \"5000\" liegt nicht zwischen 0 und 1500. Es wurde nichts geschrieben."}},
         });
     EXPECT_EQ(text("editReg34").toStdString(), "5000");
     EXPECT_TRUE(ctl("chkAllChannels")->isHidden());

@@ -94,7 +94,7 @@ TEST_F(AnalogViews, FeatureRegisterLimitsAndFilter)
              {{"editReg35", "65535"}}, {{35, 65535}, {36, 2}}},
             {"a limit out of range writes nothing", {{35, 7}, {36, 8}}, {}, {}, {}, {"chkFeature_6"},
              {{"editReg35", "65536"}, {"editReg36", "-1"}}, {{32, 0}, {35, 7}, {36, 8}},
-             {"Grenzwert 1 Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."}},
+             {"Grenzwert 1: \"65536\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."}},
             {"a filter code without entry stays", {{32, 0x0800}, {37, 384}}, {"chkFeature_8"}, {}, {}, {}, {}, {{37, 384}}},
         });
 }
@@ -209,7 +209,7 @@ TEST_F(AnalogViews, AnalogInputWithLimits)
             {"bit 9 only", {{32, 0xFFFF}, {33, 3}, {34, 4}, {35, 5}, {36, 6}}, {"chkFeature_4", "chkFeature_5"}, {}, {}, {"chkFeature_4"}, {},
              {{32, 0xFDFF}, {33, 3}, {34, 4}, {35, 5}, {36, 6}}},
             {"limit refused", {{35, 5}}, {}, {}, {}, {"chkFeature_4"}, {{"editReg35", "70000"}}, {{32, 0}, {35, 5}},
-             {"Grenzwert 1 Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."}},
+             {"Grenzwert 1: \"70000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."}},
         });
     // The refused Apply left box 4 as the user ticked it: limit 1 enabled; any box re-evaluates both limits.
     EXPECT_TRUE(ctl("editReg35")->isEnabled());
@@ -415,7 +415,7 @@ TEST_F(AnalogViews, NtcElementAndUserDefinedRows)
             {"entries taken", user, {}, {}, {}, {}, {{"txtR42", "1015"}, {"txtR44", "0"}, {"txtR41", "500"}}, {{41, 500}, {42, 102}, {44, 0}}},
             {"the first refused entry ends Apply", with({{44, 65483}}), {}, {}, {{"txtR44", "-53"}}, {},
              {{"txtR41", "500"}, {"txtR42", "500"}, {"txtR43", "51"}}, {{41, 3960}, {42, 100}, {43, 25}, {44, 65483}},
-             {"R42: Zahlen zwischen 100 und 2000 eingeben! Es wurde nichts geschrieben."}},
+             {"R42: \"500\" liegt nicht zwischen 1000 und 20000. Es wurde nichts geschrieben."}},
             {"choosing the user-defined element", {{39, 55}, {41, 0}}, {}, {}, {}, {"optElement_255"}, {}, {{39, 255}, {41, 0}}},
         });
     // After the device reports 255, the rows are enabled.
@@ -442,8 +442,8 @@ TEST_F(AnalogViews, NtcRowsInEnglish)
     setText("txtR41", "20000");
     apply();
     ASSERT_EQ(answers.messages().size(), 2);
-    EXPECT_EQ(answers.messages()[0].text.toStdString(), "R41: Enter numbers between 500 and 20000! Nothing was written.");
-    EXPECT_EQ(answers.messages()[1].text.toStdString(), "R43: Enter numbers between 0 and 50 °C! Nothing was written.");
+    EXPECT_EQ(answers.messages()[0].text.toStdString(), "R41: \"20001\" is not between 500 and 20000. Nothing was written.");
+    EXPECT_EQ(answers.messages()[1].text.toStdString(), "R43: \"60\" is not between 0 °C and 50 °C. Nothing was written.");
     EXPECT_EQ(answers.messages()[0].title, "Wrong input");
     EXPECT_EQ(reg(1, 0, 43), 25);
     EXPECT_EQ(reg(1, 0, 44), 0);

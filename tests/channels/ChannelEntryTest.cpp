@@ -59,6 +59,12 @@ TYPED_TEST(ChannelEntry, ATimeOutOfZeroOrLessOrAnEmptiedFieldIsRefusedAndNothing
         {"fpLImultiPoint", "", "cmdTest", 7,
          "Multipoint: kein Wert eingegeben; erwartet wird eine Zahl zwischen -2147483648 und 2147483647. "
          "Es wurde nichts geschrieben."},
+        // Typed key by key, a comma or a letter stays in the field: it never leaves another number.
+        {"fpLITimeOut", "12,5", "cmdOK", 7,
+         "Timeout: \"12,5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 1 und 2147483647. "
+         "Es wurde nichts geschrieben."},
+        {"fpLImultiPoint", "3a", "cmdOK", 9,
+         "Multipoint: \"3a\" is not a number; enter a number between -2147483648 and 2147483647. Nothing was written."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.field << " \"" << c.text << "\" " << c.button);

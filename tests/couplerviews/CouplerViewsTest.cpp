@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLocale>
 #include <QRadioButton>
+#include <QTest>
 
 #include "CouplerViewFixture.h"
 
@@ -367,7 +368,7 @@ TEST_F(CouplerViewsTest, EntriesThatCannotBeTakenAreRefusedByName)
         {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_7", "-1", "Baudratenüberwachungsfaktor [s]"},
         {{"TvkTerm.clsSpecificHV2550", "HV2550-0000", 2550, {}}, "editTab100Reg_0", "3.9", "Aktivieren IIO-Interrupt 1 [Byte.Bit]"},
         {{"TvkTerm.clsSpecificHV2550", "HV2550-0000", 2550, {}}, "editTab100Reg_0", "600.2", "Aktivieren IIO-Interrupt 1 [Byte.Bit]"},
-        {{"TvkTerm.clsSpecificHV5550", "HV5550-0000", 5550, {}}, "editTab100Reg13", "", "Timer 1 Modus Cycle [ms]"},
+        {{"TvkTerm.clsSpecificHV5550", "HV5550-0000", 5550, {}}, "editTab100Reg13", "2.5", "Timer 1 Modus Cycle [ms]"},
         {{"TvkTerm.clsSpecificHV7950", "HV7950-0000", 7950, {}}, "editTab100Reg0", "x", "Watchdog"},
         {{"TvkTerm.clsSpecificHV5050", "HV5050-0000", 5050, {}}, "editTab100Reg5", "99999", "Production inhibit time"},
         {{"TvkTerm.clsSpecificRG505", "RG2950-B520-0000", 2950, QStringLiteral("class=\"0x0002\" order=\"2950-520-0\"")},
@@ -392,6 +393,73 @@ TEST_F(CouplerViewsTest, EntriesThatCannotBeTakenAreRefusedByName)
         EXPECT_EQ(answers.messages()[0].icon, forms::MsgBox::Icon::None);
         EXPECT_TRUE(m_dev->calls().empty());
         EXPECT_EQ(regs(6), before);
+    }
+}
+
+// A number typed key by key into a coupler view: a register that holds the number typed takes a
+// whole number, and a fraction is refused by name, text and range with nothing written; an emptied
+// field shows its value again and Apply goes on without a word, writing that value unchanged.
+TEST_F(CouplerViewsTest, AFieldTakesAWholeNumberAsTypedAndAnEmptiedOneShowsItsValueAgain)
+{
+    const struct {
+        ViewUnderTest view;
+        const char* field;
+        const char* typed;
+        int reg;               // taken: this register of table 100 holds written after Apply
+        uint16_t written;
+        const char* message;   // nullptr: taken; else nothing is written
+    } cases[] = {
+        {{"TvkTerm.clsSpecificHV5050", "HV5050-0000", 5050, {}}, "editTab100Reg5", "12.5", 5, 5,
+         "Production inhibit time: \"12.5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 65535. "
+         "Es wurde nichts geschrieben."},
+        {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_0", "12,5", 0, 0,
+         "MSAC_C2-Verbindungen: \"12,5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 255. "
+         "Es wurde nichts geschrieben."},
+        {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_0", "255.5", 0, 0,
+         "MSAC_C2-Verbindungen: \"255.5\" ist keine ganze Zahl und liegt nicht zwischen 0 und 255. Es wurde nichts "
+         "geschrieben."},
+        {{"TvkTerm.clsSpecificHV5050", "HV5050-0000", 5050, {}}, "editTab100Reg5", "12", 5, 12, nullptr},
+        {{"TvkTerm.clsSpecificHV5050", "HV5050-0000", 5050, {}}, "editTab100Reg5", "", 5, 5, nullptr},
+        {{"TvkTerm.clsSpecificHV5550", "HV5550-0000", 5550, {}}, "editTab100Reg13", "", 13, 13, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
+        station(c.view.type, c.view.attributes);
+        std::vector<uint16_t> in{0x8001};
+        for (uint16_t r = 1; r < 16; ++r)
+            in.push_back(r);
+        pokeAll(in);
+        CouplerOpening o;
+        o.progId = c.view.progId;
+        o.deviceName = c.view.device;
+        open(o);
+        const QString shown = text(QLatin1String(c.field));
+        const std::vector<uint16_t> before = regs(16);
+        auto* field = ctl<QLineEdit>(QLatin1String(c.field));
+        field->selectAll();
+        if (*c.typed)
+            QTest::keyClicks(field, QString::fromUtf8(c.typed));
+        else
+            QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.typed));
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+        apply();
+        QStringList told = answers.texts();
+        told.removeAll(QStringLiteral("Reboot to take settings ?"));
+        if (!c.message) {
+            EXPECT_TRUE(told.isEmpty()) << told.value(0).toStdString();
+            EXPECT_FALSE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+            EXPECT_EQ(reg(c.reg), c.written);
+            if (!*c.typed)
+                EXPECT_EQ(field->text(), shown) << "an emptied field shows its value again";
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told.front(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(m_dev->calls().empty());
+        EXPECT_EQ(regs(16), before);
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.typed)) << "the field keeps what was typed";
     }
 }
 

@@ -599,7 +599,8 @@ protected:
 
 // What a box takes, and what it leaves: an emptied box is no entry (nothing stored, sent or
 // previewed, the slider stays); a number beyond the range or a text that is no whole number is
-// refused and the box shows the last number it took again. Only a number taken reaches the line.
+// refused: the box keeps it as typed, the slider and the value stay at the last number taken, and
+// nothing reaches the line. Only a number taken reaches the line.
 TEST_F(DaliNumberBoxes, ABoxTakesAWholeNumberOfItsRangeAndNothingElse)
 {
     open(QStringLiteral("5:1"));
@@ -615,12 +616,10 @@ TEST_F(DaliNumberBoxes, ABoxTakesAWholeNumberOfItsRangeAndNothingElse)
         line().frames.clear();
         m_events.clear();
 
-        for (const char* typed : {"", c.beyond, "abc", "2.5", "9e9"}) {
+        for (const char* typed : {"", c.beyond, "abc", "2.5", "9e9", "1000"}) {
             SCOPED_TRACE(std::string("typed \"") + typed + "\"");
             box->setText(QString::fromLatin1(typed));
-            EXPECT_EQ(box->text(), *typed ? QStringLiteral("7") : QString());
-            if (*typed)
-                EXPECT_EQ(box->cursorPosition(), 1) << "the caret at the end";
+            EXPECT_EQ(box->text(), QString::fromLatin1(typed)) << "the box keeps what was typed";
             if (slider)
                 EXPECT_EQ(slider->value(), position(7)) << "the slider stays";
             EXPECT_TRUE(line().frames.empty());
@@ -636,6 +635,80 @@ TEST_F(DaliNumberBoxes, ABoxTakesAWholeNumberOfItsRangeAndNothingElse)
         else
             EXPECT_TRUE(line().frames.empty());
     }
+}
+
+// Typed key by key into the commands page, in German: the box holds exactly what was typed, and
+// the send button sends that number or, for a text the box cannot take, nothing at all, saying
+// which box, the text and the range. Each keystroke on the way ("30" on the way to "300") is never
+// what is sent.
+TEST_F(DaliNumberBoxes, WhatIsTypedIsSentOrNothingIsSent)
+{
+    open(QStringLiteral("5:1"));
+    setEnglish(false);
+    struct Case {
+        const char* option;   // the address type clicked first
+        const char* box;
+        const char* typed;
+        const char* message;  // nullptr: sent
+        Event sent;
+    };
+    const Case cases[] = {
+        {"Option1", "txtDataDec", "300", "Daten: \"300\" liegt nicht zwischen 0 und 255. Es wurde nichts geschrieben.", {}},
+        {"Option1", "txtDataDec", "9999999", "Daten: \"9999999\" liegt nicht zwischen 0 und 255. Es wurde nichts geschrieben.", {}},
+        {"Option1", "txtDataDec", "12,5",
+         "Daten: \"12,5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 255. Es wurde nichts geschrieben.",
+         {}},
+        {"Option1", "txtDataDec", "-1", "Daten: \"-1\" liegt nicht zwischen 0 und 255. Es wurde nichts geschrieben.", {}},
+        {"Option1", "txtDataDec", "128", nullptr, sent(-1, 128, kBroadcast, -1)},
+        {"Option3", "txtShortAddr", "70", "Kurzadr.: \"70\" liegt nicht zwischen 0 und 63. Es wurde nichts geschrieben.", {}},
+        {"Option3", "txtShortAddr", "100", "Kurzadr.: \"100\" liegt nicht zwischen 0 und 63. Es wurde nichts geschrieben.", {}},
+        {"Option3", "txtShortAddr", "5", nullptr, sent(-1, 0, kShort, 5)},
+        {"Option2", "txtGroupId", "150", "Gruppe: \"150\" liegt nicht zwischen 0 und 15. Es wurde nichts geschrieben.", {}},
+        {"Option2", "txtGroupId", "1x", "Gruppe: \"1x\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 15. Es wurde nichts geschrieben.", {}},
+        {"Option2", "txtGroupId", "15", nullptr, sent(-1, 0, kGroup, 15)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " \"" + c.typed + "\"");
+        auto page = host<configCommands>();
+        ctl<QAbstractButton>(page.get(), c.option)->click();
+        auto* box = ctl<QLineEdit>(page.get(), c.box);
+        box->clear();
+        QTest::keyClicks(box, QString::fromUtf8(c.typed));
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed));
+        m_events.clear();
+        line().frames.clear();
+        const qsizetype shown = m_answers.messages().size();
+        ctl<QAbstractButton>(page.get(), "btnSendDALICommand")->click();
+        if (!c.message) {
+            EXPECT_EQ(commands(), (std::vector<Event>{c.sent}));
+            EXPECT_EQ(m_answers.messages().size(), shown);
+            continue;
+        }
+        EXPECT_TRUE(m_events.empty());
+        EXPECT_TRUE(line().frames.empty());
+        ASSERT_EQ(m_answers.messages().size(), shown + 1);
+        EXPECT_EQ(m_answers.messages().last().text, QString::fromUtf8(c.message));
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed)) << "the box keeps what was typed";
+    }
+
+    // Return says it at once, once for the same text; the DSI box as the DALI one.
+    auto page = host<configCommands>();
+    auto* dsi = ctl<QLineEdit>(page.get(), "txtDSIDataDec");
+    dsi->clear();
+    QTest::keyClicks(dsi, QStringLiteral("256"));
+    const qsizetype shown = m_answers.messages().size();
+    QTest::keyClick(dsi, Qt::Key_Return);
+    ASSERT_EQ(m_answers.messages().size(), shown + 1);
+    EXPECT_EQ(m_answers.messages().last().text,
+              QStringLiteral("Daten: \"256\" liegt nicht zwischen 0 und 255. Es wurde nichts geschrieben."));
+    QTest::keyClick(dsi, Qt::Key_Return);
+    EXPECT_EQ(m_answers.messages().size(), shown + 1);
+    m_mode = 1;
+    m_events.clear();
+    ctl<QAbstractButton>(page.get(), "btnSendDSICommand")->click();
+    EXPECT_TRUE(m_events.empty());
+    EXPECT_EQ(m_answers.messages().size(), shown + 2);
+    m_mode = 0;
 }
 
 // Deleting "12" to type "34" never switches the lamp off.

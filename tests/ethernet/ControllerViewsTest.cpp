@@ -48,7 +48,7 @@ TEST_F(ControllerViewTest, NJ9550ChangedAddressSurvivesTheRebootAndTheWaits)
     station(QStringLiteral("ethernet-nj9550.xml"));
     open(kNJ);
     setAddress("editTab100", 0, QStringLiteral("192.168.1.20"));
-    setText(QStringLiteral("editDHCPName"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVW"));
+    setText(QStringLiteral("editDHCPName"), QStringLiteral("ABCDEFGHIJKLMNOPQRS"));
     m_dev->clearCalls();
     forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Yes};
     apply();
@@ -124,7 +124,6 @@ TEST_F(ControllerViewTest, AByteThatIsNoByteIsRefusedNamingItsField)
         {"editTab100_1", "300", "IP-Adresse"},
         {"editTab100_4", "-1", "SubNet Maske"},
         {"editTab100_13", "abc", "DNS Server 1"},
-        {"editTab100_23", "", "DNS Server 3"},
     };
     station(QStringLiteral("ethernet-nj9550.xml"));
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // hold is what the field shows, and what Apply writes is what the field shows; a name that the
 // registers cannot hold is refused with nothing written.
 #include <QLineEdit>
+#include <QTest>
 
 #include "EthernetViewFixture.h"
 
@@ -46,20 +47,44 @@ protected:
     }
 };
 
-// A typed name holds at most 19 characters, the field shows what is written.
-TEST_F(EthernetNameTest, TheFieldHoldsWhatTheRegistersHold)
+// A name typed key by key stays in the field whole, however long; Apply writes it as typed when
+// the registers hold it, and otherwise writes nothing and says its length and the most they hold.
+TEST_F(EthernetNameTest, ATypedNameIsWrittenAsTypedOrRefusedWhole)
 {
+    const struct {
+        const char* typed;
+        int language;
+        const char* message;   // nullptr: written
+    } cases[] = {
+        {"ABCDEFGHIJKLMNOPQRS", 7, nullptr},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXY", 7,
+         "Name: \"ABCDEFGHIJKLMNOPQRSTUVWXY\" hat 25 Zeichen; das Gerät speichert höchstens 19. Es wurde nichts geschrieben."},
+        {"ABCDEFGHIJKLMNOPQRST", 9,
+         "Name: \"ABCDEFGHIJKLMNOPQRST\" has 20 characters; the device holds at most 19. Nothing was written."},
+    };
     for (const View& v : kViews) {
-        SCOPED_TRACE(v.station);
-        openView(v);
-        auto* name = ctl<QLineEdit>(QStringLiteral("editDHCPName"));
-        EXPECT_EQ(name->maxLength(), 19);
-        name->setText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY"));
-        EXPECT_EQ(name->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRS"));
-        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
-        apply();
-        EXPECT_EQ(nameInRegisters(v.firstName), QStringLiteral("ABCDEFGHIJKLMNOPQRS"));
-        EXPECT_EQ(reg(v.firstName + 9) >> 8, 0);   // the twentieth byte closes the name
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(v.station) + " \"" + c.typed + "\"");
+            openView(v, c.language);
+            const QString before = nameInRegisters(v.firstName);
+            auto* name = ctl<QLineEdit>(QStringLiteral("editDHCPName"));
+            name->selectAll();
+            QTest::keyClicks(name, QString::fromLatin1(c.typed));
+            EXPECT_EQ(name->text(), QString::fromLatin1(c.typed)) << "nothing typed is cut";
+            m_dev->clearCalls();
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+            apply();
+            if (!c.message) {
+                EXPECT_EQ(nameInRegisters(v.firstName), QString::fromLatin1(c.typed));
+                EXPECT_EQ(reg(v.firstName + 9) >> 8, 0);   // the twentieth byte closes the name
+                continue;
+            }
+            ASSERT_EQ(answers.messages().size(), 1);
+            EXPECT_EQ(answers.messages().front().text, QString::fromUtf8(c.message));
+            EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+            EXPECT_EQ(nameInRegisters(v.firstName), before);
+            EXPECT_EQ(name->text(), QString::fromLatin1(c.typed));
+        }
     }
 }
 

@@ -109,7 +109,8 @@ TEST(ControllerTableLayouts, AFieldIsAByteAsTypedOrRefused)
         {"192", Outcome::Value, 192},   {"0", Outcome::Value, 0},          {"255", Outcome::Value, 255},
         {" 7 ", Outcome::Value, 7},     {"+9", Outcome::Value, 9},         {"256", Outcome::OutOfRange, 0},
         {"300", Outcome::OutOfRange, 0}, {"-1", Outcome::OutOfRange, 0},   {"9999999999", Outcome::OutOfRange, 0},
-        {"2.5", Outcome::NotANumber, 0}, {"x", Outcome::NotANumber, 0},    {"1e3", Outcome::NotANumber, 0},
+        {"2.5", Outcome::NotWhole, 0},  {"255.5", Outcome::NotWhole, 0},  {"x", Outcome::NotANumber, 0},
+        {"1e3", Outcome::NotANumber, 0},
         {"0x10", Outcome::NotANumber, 0}, {"", Outcome::Empty, 0},         {"  ", Outcome::Empty, 0},
     };
     for (const auto& c : cases) {

@@ -488,25 +488,31 @@ TEST(NumericEdit, FiltersTypingAndClampsWhenEditingFinishes)
     }
 }
 
+// A field whose text becomes a value keeps every character typed: a keystroke that would be
+// dropped ("," or "-" where the minimum is 0, a letter) would leave another number than the one
+// typed ("12,5" as 125, "-1" as 1); its reader refuses what does not fit.
 TEST(NumericEdit, AFieldThatKeepsItsTypedTextIsNeitherClampedNorFilledIn)
 {
     const struct {
+        qint64 min, max;
         const char* typed;
-        const char* kept;
-        qint64 value;   // what value() reads from it (still the clamped number)
     } cases[] = {
-        {"70000", "70000", 65535}, {"", "", 0}, {"-1", "-1", 0}, {"0", "0", 0},
+        {-32768, 65535, "70000"}, {-32768, 65535, ""}, {-32768, 65535, "-1"}, {-32768, 65535, "0"},
+        {0, 65535, "12,5"},       {0, 65535, "12.5"},  {1, 12, "-1"},         {0, 65535, "1a2"},
+        {0, 65535, "1 000"},      {0, LLONG_MAX, "123456789012345678901"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         NumericEdit edit;
-        edit.setRange(-32768, 65535);
+        edit.setRange(c.min, c.max);
         edit.keepTypedText();
         edit.clear();
         QTest::keyClicks(&edit, c.typed);
+        EXPECT_EQ(edit.text(), c.typed);
         QTest::keyClick(&edit, Qt::Key_Return);
-        EXPECT_EQ(edit.text(), c.kept) << c.typed;
+        EXPECT_EQ(edit.text(), c.typed);
         edit.setRange(0, 65535);   // a new range does not rewrite it either
-        EXPECT_EQ(edit.text(), c.kept) << c.typed;
+        EXPECT_EQ(edit.text(), c.typed);
     }
     NumericEdit shown;
     shown.keepTypedText();

@@ -27,6 +27,7 @@
 #include "ext/iolink/view/SettingsPage.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/registry/RegAccess.h"
 #include "sim/lib/IoLinkMaster.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "support/StationScan.h"
@@ -281,7 +282,9 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
         control<QLineEdit>(settings, "txtCycleTime")->setText(QLatin1String(text));
         control(settings, "cmdSetCycleTime")->click();
     }
-    EXPECT_EQ(m_messages.texts(), (QStringList{"CycleTime too short", "CycleTime too short"}));
+    EXPECT_EQ(m_messages.texts(),
+              (QStringList{"CycleTime too short. Master Cycletime in ms: \"1\" is not between 2.3 and 396.8. Nothing was written.",
+                           "CycleTime too short. Master Cycletime in ms: \"-5\" is not between 2.3 and 396.8. Nothing was written."}));
     EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
     EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10.0"));
     // No number, 400 ms and more, and 0 (shorter than the device's 2.3 ms) are refused: the stored
@@ -290,10 +293,10 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
         const char* text;
         const char* message;
     } refused[] = {
-        {"abc", "Master Cycletime in ms: \"abc\" is not a number. Nothing was written."},
-        {"400", "CycleTime too long: 396.8 ms at most. Nothing was written."},
-        {"1000", "CycleTime too long: 396.8 ms at most. Nothing was written."},
-        {"0", "CycleTime too short"},
+        {"abc", "Master Cycletime in ms: \"abc\" is not a number; enter a number between 2.3 and 396.8. Nothing was written."},
+        {"400", "CycleTime too long. Master Cycletime in ms: \"400\" is not between 2.3 and 396.8. Nothing was written."},
+        {"1000", "CycleTime too long. Master Cycletime in ms: \"1000\" is not between 2.3 and 396.8. Nothing was written."},
+        {"0", "CycleTime too short. Master Cycletime in ms: \"0\" is not between 2.3 and 396.8. Nothing was written."},
         {"", nullptr},
     };
     for (const auto& c : refused) {
@@ -309,6 +312,28 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
         EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
         EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10.0"));
     }
+    // The decimal comma is a decimal separator in the German interface (whatever the machine's number
+    // settings), and no number in the English one.
+    const int32_t interfaceLanguage = tvk::LanguageHelper::current();
+    for (const int language : {9, 7}) {
+        SCOPED_TRACE(language);
+        tvk::LanguageHelper().SetThreadLanguage(language, 1);
+        m_messages.clear();
+        control<QLineEdit>(settings, "txtCycleTime")->setText(QStringLiteral("12,5"));
+        control(settings, "cmdSetCycleTime")->click();
+        if (language == 9) {
+            EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Master Cycletime in ms: \"12,5\" is not a number; enter a "
+                                                                     "number between 2.3 and 396.8. Nothing was written.")});
+            EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
+        } else {
+            EXPECT_TRUE(m_messages.texts().isEmpty());
+            EXPECT_EQ(terminal().pages[4][37 - 32], 0x4F) << "12.5 ms, the step of 12.4 ms";
+        }
+    }
+    tvk::LanguageHelper().SetThreadLanguage(interfaceLanguage, 1);
+    control<QLineEdit>(settings, "txtCycleTime")->setText(QStringLiteral("10"));
+    control(settings, "cmdSetCycleTime")->click();
+    EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
 
     control<QCheckBox>(settings, "chkInputZero")->click();
     EXPECT_EQ(terminal().pages[4][41 - 32] & 0x80, 0x80);
@@ -528,15 +553,17 @@ TEST_F(IoLinkView, TheCreateDialogTakesItsNumbersAsTypedOrNotAtAll)
     } cases[] = {
         {"txtPdIn", "16", nullptr},
         {"txtPdIn", "300", nullptr},
-        {"txtPdIn", "abc", "Processdata length in: \"abc\" is not a number. Nothing was written."},
+        {"txtPdIn", "abc", "Processdata length in: \"abc\" is not a number; enter a number between 0 and 256. Nothing was written."},
+        {"txtPdIn", "8.5",
+         "Processdata length in: \"8.5\" is not a whole number; enter a whole number between 0 and 256. Nothing was written."},
         {"txtPdIn", "-1", "Processdata length in: \"-1\" is not between 0 and 256. Nothing was written."},
         {"txtPdIn", "4294967296", "Processdata length in: \"4294967296\" is not between 0 and 256. Nothing was written."},
         {"txtPdIn", "", "Processdata length in: no value entered; enter a number between 0 and 256. Nothing was written."},
-        {"txtPdOut", "8 bit", "Processdata length out: \"8 bit\" is not a number. Nothing was written."},
+        {"txtPdOut", "8 bit", "Processdata length out: \"8 bit\" is not a number; enter a number between 0 and 256. Nothing was written."},
         {"txtMinCycleTime", "2.3", nullptr},
-        {"txtMinCycleTime", "abc", "min Cycle Time: \"abc\" is not a number. Nothing was written."},
-        {"txtMinCycleTime", "nan", "min Cycle Time: \"nan\" is not a number. Nothing was written."},
-        {"txtMinCycleTime", "", "min Cycle Time: \"\" is not a number. Nothing was written."},
+        {"txtMinCycleTime", "abc", "min Cycle Time: \"abc\" is not a number; enter a number between 0.4 and 400.4. Nothing was written."},
+        {"txtMinCycleTime", "nan", "min Cycle Time: \"nan\" is not a number; enter a number between 0.4 and 400.4. Nothing was written."},
+        {"txtMinCycleTime", "", "min Cycle Time: no value entered; enter a number between 0.4 and 400.4. Nothing was written."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\"");

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,35 +112,71 @@ protected:
 } // namespace
 
 namespace {
-// Typing, one character after the other, as the editor takes it.
-void type(QLineEdit* edit, const QString& text)
+// Types a text key by key, also characters that have no key of their own ("€").
+void typeKeys(QLineEdit* edit, const QString& text)
 {
-    for (const QChar c : text)
-        edit->insert(QString(c));
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(edit, &release);
+    }
 }
 } // namespace
 
-// A name reaches the project as typed: a character that its name field cannot hold (beyond
-// Latin-1) is not taken into the editor, so no other character stands in for it, and no more than
-// the field's 16 characters can be typed.
-TEST_F(LonView, NamesHoldOnlyWhatTheirFieldsCanHold)
+// A name reaches the project as typed or not at all: the editor keeps every character typed, and
+// a name longer than its 16 characters, or with a character beyond Latin-1, is refused when the
+// editor is closed (the editor stays open as typed, the project keeps its name, and the action
+// that closed it, a save here, does nothing); no character is dropped and no name is cut.
+TEST_F(LonView, ANameIsTakenAsTypedOrRefusedWhole)
 {
-    lon::QT6251* view = open(m_node);
-    ASSERT_NE(view, nullptr);
-    click(view, "cmdAdd");
-    QLineEdit* nvName = control<QLineEdit>(view, "edNvName");
-    nvName->clear();
-    type(nvName, QStringLiteral("nvo\u20ACLamp\u0416\u00E9"));
-    EXPECT_EQ(nvName->text(), QStringLiteral("nvoLamp\u00E9"));
-    QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);   // closes the NV editors
-    EXPECT_EQ(lon::NameToText(view->project().records[0].name), QStringLiteral("nvoLamp\u00E9"));
-
-    QLineEdit* projectName = control<QLineEdit>(view, "edProjectName");
-    projectName->clear();
-    type(projectName, QStringLiteral("\u20ACProject-with-a-long-name"));
-    EXPECT_EQ(projectName->text(), QStringLiteral("Project-with-a-l"));
-    QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);   // closes the name editor
-    EXPECT_EQ(view->project().nameText(), QStringLiteral("Project-with-a-l"));
+    const struct {
+        const char* editor;   // "edNvName" or "edProjectName"
+        const char* typed;
+        const char* message;  // nullptr: taken
+    } cases[] = {
+        {"edNvName", "nvoLamp\u00E9", nullptr},
+        {"edNvName", "nvo\u20ACLamp",
+         "Nv Name: \"nvo\u20ACLamp\" holds \"\u20AC\", which the device cannot store (one-byte characters, Latin-1, "
+         "only). Nothing was written."},
+        {"edNvName", "nvoLampInTheHallway",
+         "Nv Name: \"nvoLampInTheHallway\" has 19 characters; the device holds at most 16. Nothing was written."},
+        {"edProjectName", "Project-1", nullptr},
+        {"edProjectName", "Project-with-a-long-name",
+         "PROJECTNAME: \"Project-with-a-long-name\" has 24 characters; the device holds at most 16. Nothing was written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        lon::QT6251* view = open(m_node);
+        ASSERT_NE(view, nullptr);
+        click(view, "cmdAdd");
+        const bool nv = QLatin1String(c.editor) == QLatin1String("edNvName");
+        if (!nv)
+            QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);   // closes the NV editors
+        QLineEdit* editor = control<QLineEdit>(view, c.editor);
+        editor->clear();
+        typeKeys(editor, QString::fromUtf8(c.typed));
+        EXPECT_EQ(editor->text(), QString::fromUtf8(c.typed)) << "nothing typed is dropped or cut";
+        const QString nvBefore = lon::NameToText(view->project().records[0].name);
+        const QString projectBefore = view->project().nameText();
+        m_nextFile.clear();
+        m_messages.clear();
+        click(view, "cmdSave");
+        if (!c.message) {
+            EXPECT_TRUE(m_messages.texts().isEmpty());
+            EXPECT_EQ(nv ? lon::NameToText(view->project().records[0].name) : view->project().nameText(),
+                      QString::fromUtf8(c.typed));
+            continue;
+        }
+        ASSERT_EQ(m_messages.texts().size(), 1);
+        EXPECT_EQ(m_messages.texts().front(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(logHas(view, QString::fromUtf8(c.message)));
+        EXPECT_EQ(lon::NameToText(view->project().records[0].name), nvBefore);
+        EXPECT_EQ(view->project().nameText(), projectBefore);
+        ASSERT_EQ(view->findChild<QLineEdit*>(QLatin1String(c.editor)), editor) << "the editor stays open";
+        EXPECT_EQ(editor->text(), QString::fromUtf8(c.typed));
+        EXPECT_FALSE(logHas(view, lon::errorText(lon::kErrNotSaved))) << "the save did not go on";
+    }
 }
 
 TEST_F(LonView, WritesAProjectIntoASlotAndReadsItBack)

@@ -336,7 +336,8 @@ TEST_F(ExportOfStation, ARangeOutsideTheRegistersIsRefusedByNameAndNothingIsRead
         {"32", "70", "Last register: \"70\" is not between 0 and 63. No file was written."},
         {"-1", "63", "First register: \"-1\" is not between 0 and 63. No file was written."},
         {"32", "99999999999999999999", "Last register: \"99999999999999999999\" is not between 0 and 63."},
-        {"3x", "63", "First register: \"3x\" is not a number. No file was written."},
+        {"3x", "63", "First register: \"3x\" is not a number; enter a number between 0 and 63. No file was written."},
+        {"3.5", "63", "First register: \"3.5\" is not a whole number; enter a whole number between 0 and 63. No file was written."},
         {"", "63", "First register: no value entered; enter a number between 0 and 63. No file was written."},
         {"40", "33", "The first register lies behind the last one."},
     };

@@ -166,13 +166,14 @@ TEST_F(PrecisionPage, FilterRegisterKeepsWhatNoControlShows)
     precisionStation();
     poke(1, 0, 37, 0x001C);
     open(page("configQT3832", "QT3832-0000"));
-    // A text outside 0 to 4095 is refused as typed, before any rounding; a fraction inside is rounded.
+    // A text outside 0 to 4095 is refused as typed, before any rounding; the register holds the
+    // constant as typed, so a fraction is refused as well.
     QLocale typing;
     typing.setNumberOptions(QLocale::OmitGroupSeparator);
     const std::pair<QString, const char*> entries[] = {
         {QStringLiteral("5000"), "1"},  {QStringLiteral("-1"), "1"}, {QStringLiteral("x"), "1"},
-        {typing.toString(-0.4), "1"}, {typing.toString(4095.4), "1"}, {typing.toString(4094.6), "4095"},
-        {typing.toString(0.4), "0"},  {typing.toString(2.5), "2"},
+        {typing.toString(-0.4), "1"}, {typing.toString(4095.4), "1"}, {typing.toString(4094.6), "1"},
+        {typing.toString(0.4), "1"},  {typing.toString(2.5), "1"},
     };
     for (const auto& [typed, after] : entries) {
         type(QStringLiteral("lblRegValue_8"), typed);

@@ -85,12 +85,15 @@ TEST(EditPattern, TypedTextsBecomeCellsOrAreRefused)
         {"50 percent", percentOf32767(), "50", kEnglish, EditField::Entry::Taken, 16384},
         // The range is checked on the number as typed, before it is rounded once: each of these
         // lies beyond its field as typed but would round into it.
-        {"filter constant", constant, "4095.4", kEnglish, EditField::Entry::OutOfLimits, 100},
-        {"filter constant, below", constant, "-0.4", kEnglish, EditField::Entry::OutOfLimits, 100},
-        {"filter constant, inside", constant, "4094.6", kEnglish, EditField::Entry::Taken, 4095},
-        {"a plain register", plain, "65535.4", kEnglish, EditField::Entry::OutOfLimits, 100},
-        {"a signed register", offset, "-32768.2", kEnglish, EditField::Entry::OutOfLimits, 100},
-        {"a signed register, inside", offset, "-32767.5", kEnglish, EditField::Entry::Taken, -32768},
+        {"filter constant above, no whole number", constant, "4095.4", kEnglish, EditField::Entry::NotWhole, 100},
+        {"filter constant, below", constant, "-0.4", kEnglish, EditField::Entry::NotWhole, 100},
+        {"filter constant, inside", constant, "4094.6", kEnglish, EditField::Entry::NotWhole, 100},
+        {"filter constant, whole", constant, "4095", kEnglish, EditField::Entry::Taken, 4095},
+        {"a plain register", plain, "65535.4", kEnglish, EditField::Entry::NotWhole, 100},
+        {"a plain register, German notation", plain, "12,5", kGerman, EditField::Entry::NotWhole, 100},
+        {"a signed register", offset, "-32768.2", kEnglish, EditField::Entry::NotWhole, 100},
+        {"a signed register, inside", offset, "-32767.5", kEnglish, EditField::Entry::NotWhole, 100},
+        {"a signed register, whole", offset, "-32768", kEnglish, EditField::Entry::Taken, -32768},
         {"tenths, beyond the shown maximum", scaled(10, 1, " s"), "6553.54", kEnglish, EditField::Entry::OutOfLimits, 100},
         {"tenths, the shown maximum", scaled(10, 1, " s"), "6553.5", kEnglish, EditField::Entry::Taken, 65535},
         {"gain, the shown maximum", scaled(4096, 4, ""), "15.9998", kEnglish, EditField::Entry::Taken, 65535},
@@ -103,7 +106,7 @@ TEST(EditPattern, TypedTextsBecomeCellsOrAreRefused)
         {"an integer part 0 counts as 1 before the range", tn, "0.4", kEnglish, EditField::Entry::Taken, 1},
         {"a field showing the register of a number typed x 10", voltage, "6553.6", kEnglish, EditField::Entry::OutOfLimits, 100},
         {"the same, its maximum", voltage, "6553.5", kEnglish, EditField::Entry::Taken, 65535},
-        {"rounded once, the half to even", plain, "12.5", kEnglish, EditField::Entry::Taken, 12},
+        {"a register holding the number typed takes no fraction", plain, "12.5", kEnglish, EditField::Entry::NotWhole, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,12 +127,40 @@ TEST(EditPattern, ARefusedEntryIsToldWithTheRangeAsTheFieldShowsIt)
               QStringLiteral("Gain: \"16\" is not between 0.0000 and 15.9998"));
     EditField constant{FieldSpec{-1, {}, 0, 4095, 1, 0, false}};
     EXPECT_EQ(constant.reason(EditField::Entry::NotANumber, QStringLiteral("Filter constant"), QStringLiteral("12 kg"), 9, kEnglish),
-              QStringLiteral("Filter constant: \"12 kg\" is not a number"));
+              QStringLiteral("Filter constant: \"12 kg\" is not a number; enter a number between 0 and 4095"));
     FieldSpec voltage{36, {}, 0, 65535, 1, 0, false};
     voltage.scale.entry = 10;
     EXPECT_EQ(EditField(voltage).reason(EditField::Entry::OutOfLimits, QStringLiteral("U"), QStringLiteral("7000"), 9, kEnglish),
               QStringLiteral("U: \"7000\" is not between 0 and 6553.5"));
     EXPECT_TRUE(constant.reason(EditField::Entry::Taken, QStringLiteral("Filter constant"), QStringLiteral("12"), 9, kEnglish).isEmpty());
+}
+
+// The decimal separator of the interface language is taken beside that of the user's number
+// settings: "12,5" in the German interface on a machine that writes "12.5", and the other way round.
+TEST(EditPattern, TheInterfaceLanguagesSeparatorIsTakenAsWell)
+{
+    const struct {
+        const char* text;
+        QLocale locale;
+        int32_t languageId;   // 0: the number settings only
+        EditField::Entry result;
+        int32_t cell;
+    } cases[] = {
+        {"1,5", kEnglish, 7, EditField::Entry::Taken, 384},
+        {"1,5", kEnglish, 9, EditField::Entry::NotANumber, 100},
+        {"1,5", kEnglish, 0, EditField::Entry::NotANumber, 100},
+        {"1.5", kGerman, 9, EditField::Entry::Taken, 384},
+        {"1.5", kGerman, 7, EditField::Entry::NotANumber, 100},
+        {"1,5", kGerman, 7, EditField::Entry::Taken, 384},
+        {"1.250,5", kEnglish, 7, EditField::Entry::NotANumber, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " " << c.locale.name().toStdString() << " " << c.languageId);
+        EditField f(scaled(256, 4, ""));
+        f.load(100);
+        EXPECT_EQ(f.enter(QLatin1String(c.text), c.locale, c.languageId), c.result);
+        EXPECT_EQ(f.cell(), c.cell);
+    }
 }
 
 TEST(EditPattern, ShowsTheCellByItsDisplayScale)

@@ -305,8 +305,9 @@ TEST_F(ScopePages, ValueBoxesTakeWholeNumbersWithinTheirSpin)
     };
     const Case cases[] = {
         {"lblRegValue_1", "70000", "20"},  {"lblRegValue_4", "-32768", "20"}, {"lblRegValue_4", "-32767", "-32767"},
-        {"lblRegValue_1", "12.5", "12"},   {"lblRegValue_1", "13.5", "14"},   {"lblRegValue_1", "abc", "14"},
-        {"lblRegValue_1", "", "14"},
+        // The register holds the number typed: a fraction is no whole number, not rounded.
+        {"lblRegValue_1", "12.5", "20"},   {"lblRegValue_1", "13,5", "20"},   {"lblRegValue_1", "14", "14"},
+        {"lblRegValue_1", "abc", "14"},    {"lblRegValue_1", "", "14"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " <- " + c.typed);
@@ -320,8 +321,9 @@ TEST_F(ScopePages, ValueBoxesTakeWholeNumbersWithinTheirSpin)
         apply();
         EXPECT_EQ(writeCount(), 0);
         ASSERT_EQ(answers.messages().size(), 1u);
-        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Error: ViewToData\nSkalierung Kanal 1, Anwender Gain: \"abc\" ist keine Zahl\n"
-                                                             "Es wurde nichts geschrieben."));
+        EXPECT_EQ(answers.messages()[0].text.toStdString(),
+                  "Error: ViewToData\nSkalierung Kanal 1, Anwender Gain: \"abc\" ist keine Zahl; erwartet wird eine Zahl "
+                  "zwischen 0 und 65535\nEs wurde nichts geschrieben.");
     }
     ctl<forms::SpinButton>(QStringLiteral("RegSpin_1"))->stepUp();
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_1")), QStringLiteral("15"));

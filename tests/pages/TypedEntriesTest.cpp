@@ -2,6 +2,8 @@
 // field's range as typed, in the field's unit, before it is rounded once; a refused entry brings
 // the previous value back when the field is left, and the next Apply is refused with a message that
 // names the field, the text and the range, and writes nothing.
+#include <QTest>
+
 #include "PageFixture.h"
 
 namespace tvk::test {
@@ -70,9 +72,10 @@ TEST_F(TypedEntries, ANumberBeyondTheFieldAsTypedIsRefusedThoughItWouldRoundInto
         EXPECT_EQ(writeCount(), 0);
         ASSERT_EQ(answers.messages().size(), 1u);
         const QString message = answers.messages()[0].text;
-        EXPECT_TRUE(message.contains(QStringLiteral("\"") + c.text + QStringLiteral("\" liegt nicht zwischen ")
-                                     + QString::fromUtf8(c.range)))
-            << message.toStdString();
+        // The text as typed, and the range as the field shows it (a fraction in a field of whole
+        // units is no whole number as well).
+        EXPECT_TRUE(message.contains(QStringLiteral("\"") + c.text + QStringLiteral("\" "))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("liegt nicht zwischen ") + QString::fromUtf8(c.range))) << message.toStdString();
         EXPECT_TRUE(message.endsWith(QStringLiteral("Es wurde nichts geschrieben."))) << message.toStdString();
     }
 }
@@ -95,10 +98,10 @@ TEST_F(TypedEntries, ARefusedEntryEndsTheApplyOnceAndIsNamedByItsField)
         apply();
         EXPECT_EQ(writeCount(), 0) << "nothing of the page, the good entry and the box included";
         ASSERT_EQ(answers.messages().size(), 1u);
-        EXPECT_EQ(answers.messages()[0].text,
-                  QStringLiteral("Filterkonstante: \"5000\" liegt nicht zwischen 0 und 4095\n"
-                                 "Prüfsollwert: \"12 x\" ist keine Zahl\n"
-                                 "Es wurde nichts geschrieben."));
+        EXPECT_EQ(answers.messages()[0].text.toStdString(),
+                  "Filterkonstante: \"5000\" liegt nicht zwischen 0 und 4095\n"
+                  "Prüfsollwert: \"12 x\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535\n"
+                  "Es wurde nichts geschrieben.");
     }
     // The fields show what Apply would write now; the next Apply writes it.
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_2")), QStringLiteral("18"));
@@ -125,6 +128,60 @@ TEST_F(TypedEntries, AnEntryTakenLaterOrSpunAnewClearsTheRefusalOfItsField)
     EXPECT_TRUE(answers.messages().empty());
     EXPECT_EQ(reg(1, 0, 37) >> 4, 4095);
     EXPECT_EQ(reg(1, 0, 38), 9);
+}
+
+// Typed key by key and left, then Apply: a field of whole units refuses a fraction, a scaled one
+// rounds to its resolution, every refusal names the field (by the caption of its line where it has
+// none of its own), the text and the range, and the dimmer's time-out says why "-1" is not taken.
+TEST_F(TypedEntries, AnEntryTypedKeyByKeyIsNamedAndToldWhyItIsNotTaken)
+{
+    const struct {
+        const char* cls;
+        const char* deviceName;
+        QString terminal;
+        const char* field;
+        const char* typed;
+        const char* message;   // nullptr: taken, and Apply writes
+        const char* box = nullptr;   // ticked first, to enable the field
+    } cases[] = {
+        {"configQT2772", "QT2772-0000", terminal("2772"), "lblRegValue_39", "200",
+         "inneres Fenster aktiv (R39): \"200\" liegt nicht zwischen 0 und 100\nEs wurde nichts geschrieben.", "chkFeature2_4"},
+        {"configQT2772", "QT2772-0000", terminal("2772"), "lblRegValue_40", "1,5",
+         "äußeres Fenster aktiv (R40): \"1,5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 100\n"
+         "Es wurde nichts geschrieben.", "chkFeature2_5"},
+        {"configQT2371", "QT2371-0000", terminal("2371", 1, "2A"), "lblRegValue_3", "-1",
+         "Timeout: \"-1\" liegt nicht zwischen 0 und 655350\nEs wurde nichts geschrieben."},
+        {"configQT2371", "QT2371-0000", terminal("2371", 1, "2A"), "lblRegValue_3", "1000", nullptr},
+        {"configQT3976", "QT3976-0000", terminal("3976"), "lblRegValue_2", "12,5",
+         "Filterkonstante: \"12,5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 4095\n"
+         "Es wurde nichts geschrieben."},
+        {"configQT3976", "QT3976-0000", terminal("3976"), "lblRegValue_2", "12", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + " " + c.field + " \"" + c.typed + "\"");
+        station(c.terminal);
+        open(page(c.cls, c.deviceName));
+        if (c.box)
+            click(QLatin1String(c.box));
+        auto* field = ctl<QLineEdit>(QLatin1String(c.field));
+        ASSERT_TRUE(field->isEnabled());
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No, forms::MsgBox::Result::Ok};
+        apply();
+        if (!c.message) {
+            EXPECT_TRUE(answers.messages().empty()) << answers.messages().value(0).text.toStdString();
+            EXPECT_GT(writeCount(), 0);
+            continue;
+        }
+        EXPECT_EQ(writeCount(), 0);
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text.toStdString(), c.message);
+    }
 }
 
 } // namespace

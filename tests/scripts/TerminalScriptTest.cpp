@@ -2,6 +2,7 @@
 // of a range with its exact log, and the dialog (range, resume option, write protection).
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include "ScriptFixture.h"
 #include "app/tools/scripts/frmScriptInitTerm.h"
@@ -321,6 +322,38 @@ TEST_F(TerminalScript, SampleScriptOnTheDemoStation)
     EXPECT_EQ(log.count(QStringLiteral("Verify : OK")), 4) << log.toStdString();
     EXPECT_EQ(reg(4, 1, 35), 1000);
     EXPECT_EQ(reg(4, 1, 36), 0x3FFF);
+}
+
+// The position fields keep every character typed key by key: a minus where the positions start at
+// 1, or a comma, would otherwise be dropped and leave another position ("-1" running from 1).
+TEST_F(TerminalScript, APositionTypedKeyByKeyIsRefusedAsTypedAndNothingRuns)
+{
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* line;
+    } cases[] = {
+        {"fpStartPos", "-1", "Start script with terminal: \"-1\" is not between 1 and 4. Nothing was written."},
+        {"fpStartPos", "2,5",
+         "Start script with terminal: \"2,5\" is not a whole number; enter a whole number between 1 and 4. Nothing was written."},
+        {"fpEndPos", "4x", "End script with terminal: \"4x\" is not a number; enter a number between 1 and 4. Nothing was written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
+        LanguageHelper().SetThreadLanguage(9, 1);
+        stationFromXml(kStation);
+        auto* w = open<tools::scripts::frmScriptInitTerm>(
+            scriptFile(QStringLiteral("<Script><Register><Offset>40</Offset><Value>5</Value></Register></Script>")));
+        auto* field = control<forms::NumericEdit>(QLatin1String(c.field));
+        field->clear();
+        QTest::keyClicks(field, QLatin1String(c.typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(field->text(), QLatin1String(c.typed));
+        m_dev->clearCalls();
+        EXPECT_FALSE(start(w));
+        EXPECT_EQ(logOf(w).toStdString(), std::string(c.line) + "\r\n");
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+    }
 }
 
 } // namespace tvk::test

@@ -164,19 +164,20 @@ TEST_F(GatewayView, ReadShowsThePageInTheGrid)
     EXPECT_EQ(text("gridDesc_23"), "fault, status, warning, measurement");
     EXPECT_EQ(text("gridDesc_24"), "-");
 
-    // An emptied page box gets back the page shown; nothing is written or read.
-    m_dev->clearCalls();
+    // An emptied page box is no entry: it gets back the page shown, which is read again without a
+    // word (the page select names that same page).
     {
         forms::ScopedMsgBoxAnswer answers;
         readPage("");
-        ASSERT_EQ(answers.messages().size(), 1);
-        EXPECT_EQ(answers.messages()[0].text.toStdString(), "TeSys register page: kein Wert. Es wurde nichts geschrieben.");
+        EXPECT_TRUE(answers.messages().isEmpty());
     }
-    EXPECT_TRUE(writes().empty());
+    for (const auto& w : writes())
+        EXPECT_EQ(w.first, family::kRegPageSelect) << "only the page select, with the page shown";
     EXPECT_EQ(reg(1, 0, family::kRegPageSelect), 45);
     EXPECT_EQ(text("editReg4"), "45");
     EXPECT_EQ(text("grid_1"), "451 [0x01C3]");
     // A page beyond the register is refused as well.
+    m_dev->clearCalls();
     {
         forms::ScopedMsgBoxAnswer answers;
         readPage("70000");
@@ -273,8 +274,12 @@ TEST_F(GatewayView, AValueBeyondTheRegisterIsRefusedAndNeverWrittenCut)
     struct Case {
         const char* cell;
         const char* entry;
+        const char* range;   // as the column writes its numbers
     };
-    for (const Case& c : {Case{"gridUint_3", "70000"}, Case{"gridHex_3", "0x1FFFF"}, Case{"gridBin_3", "1 0000 0000 0000 0001"}}) {
+    for (const Case& c : {Case{"gridUint_3", "70000", "nicht zwischen 0 und 65535"},
+                          Case{"gridHex_3", "0x1FFFF", "nicht zwischen 0x0000 und 0xFFFF"},
+                          Case{"gridBin_3", "1 0000 0000 0000 0001",
+                               "nicht zwischen 0000 0000 0000 0000 und 1111 1111 1111 1111"}}) {
         SCOPED_TRACE(c.cell);
         setText(QLatin1String(c.cell), QLatin1String(c.entry));
         {
@@ -283,7 +288,7 @@ TEST_F(GatewayView, AValueBeyondTheRegisterIsRefusedAndNeverWrittenCut)
             ASSERT_EQ(answers.messages().size(), 1);
             EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("TeSys Register 453 [0x01C5]: \"")))
                 << answers.messages()[0].text.toStdString();
-            EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("nicht zwischen 0 und 65535")));
+            EXPECT_TRUE(answers.messages()[0].text.contains(QLatin1String(c.range))) << answers.messages()[0].text.toStdString();
         }
         EXPECT_EQ(text("gridUint_3"), "453");
         EXPECT_EQ(text("gridHex_3"), "0x01C5");

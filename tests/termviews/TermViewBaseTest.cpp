@@ -265,7 +265,6 @@ TEST_F(TermViewBase, AnEntryThatIsNoNumberStopsApplyAndNamesTheField)
     };
     const Case cases[] = {
         {"editReg35", "abc", "Periodendauer PWM-Modus"},
-        {"editReg36", "", "Duty Cycle"},
         {"editReg37", "1e3", "Impulsdauer Schrittmotor-Mode"},
         {"editReg35", "99999999999999999999", "Periodendauer PWM-Modus"},
     };
@@ -308,25 +307,26 @@ TEST_F(TermViewBase, ARefusedEntryEndsApplyAndNothingIsWritten)
     };
     const Case cases[] = {
         {"TvkTerm.clsQT3852", "<Terminal type=\"3852\" firmware=\"1A\" channels=\"2\"/>", {"chkFeature_4"}, "editReg35",
-         "70000", 7, "Grenzwert 1 Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."},
+         "70000", 7, "Grenzwert 1: \"70000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
         {"TvkTerm.clsQT4552", "<Terminal type=\"4552\" firmware=\"2A\"/>", {"chkFeature_0"}, "txtReg34", "70000", 9,
-         "Analog Output Gain: Enter numbers between 0 and 65535! Nothing was written."},
+         "Analog Output Gain: \"70000\" is not between 0 and 65535. Nothing was written."},
         {"TvkTerm.clsQT4552", "<Terminal type=\"4552\" firmware=\"2A\"/>", {"chkFeature_5"}, "txtReg35", "-1", 7,
-         "Wert: Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."},
+         "Wert: \"-1\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
         {"TvkTerm.clsQV6771", "<Terminal type=\"6771\" firmware=\"1A\"/>", {}, "txtWatchdogTimevalue", "70000", 7,
-         "Watchdog Zeit: Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."},
+         "Watchdog Zeit: \"70000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
         {"TvkTerm.clsQT2752", "<Terminal type=\"2752\" firmware=\"1A\" channels=\"2\"/>", {"chkFeature_0"}, "editReg35",
-         "65536", 7, "Periodendauer PWM-Modus [µs] Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."},
+         "65536", 7, "Periodendauer PWM-Modus [µs]: \"65536\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
         {"TvkTerm.clsQT6571", "<Terminal type=\"6571\" firmware=\"1A\"/>", {"chkFeature_0"}, "editReg34", "655360", 9,
-         "RCV Timeout [ms] Enter numbers between 0 and 655350! Nothing was written."},
+         "RCV Timeout [ms]: \"655360\" is not between 0 and 655350. Nothing was written."},
         // No number: a caption of its own colon ("Value:") is followed by one blank, as in the
         // range message, not by a second colon.
         {"TvkTerm.clsQT4552", "<Terminal type=\"4552\" firmware=\"2A\"/>", {"chkFeature_5"}, "txtReg35", "abc", 9,
-         "Value: \"abc\" is not a number. Nothing was written."},
+         "Value: \"abc\" is not a number; enter a number between 0 and 65535. Nothing was written."},
         {"TvkTerm.clsQT4552", "<Terminal type=\"4552\" firmware=\"2A\"/>", {"chkFeature_0"}, "txtReg33", "abc", 7,
-         "Analogausgang Offset: \"abc\" ist keine Zahl. Es wurde nichts geschrieben."},
+         "Analogausgang Offset: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535. Es wurde nichts "
+         "geschrieben."},
         {"TvkTerm.clsQT2752", "<Terminal type=\"2752\" firmware=\"1A\"/>", {"chkFeature_0"}, "editReg36", "abc", 9,
-         "Duty Cycle (32767=100%): \"abc\" is not a number. Nothing was written."},
+         "Duty Cycle (32767=100%): \"abc\" is not a number; enter a number between 0 and 65535. Nothing was written."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progId);

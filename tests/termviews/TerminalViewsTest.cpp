@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QTabWidget>
+#include <QTest>
 
 #include "TermViewFixture.h"
 #include "platform/forms/SpinButton.h"
@@ -115,10 +116,11 @@ TEST_F(TerminalViews, PwmNumbersBeyondTheRegisterAreRefused)
         const char* message;
     } cases[] = {
         {"editReg35", "70000", 35, 1000,
-         "Periodendauer PWM-Modus [µs] Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."},
-        {"editReg36", "-1", 36, 16383, "Duty Cycle (32767=100%) Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."},
+         "Periodendauer PWM-Modus [µs]: \"70000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {"editReg36", "-1", 36, 16383,
+         "Duty Cycle (32767=100%): \"-1\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
         {"editReg37", "524288", 37, 5,
-         "Impulsdauer Schrittmotor-Mode [µs] Zahlen zwischen 0 und 524280 eingeben! Es wurde nichts geschrieben."},
+         "Impulsdauer Schrittmotor-Mode [µs]: \"524288\" liegt nicht zwischen 0 und 524280. Es wurde nichts geschrieben."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -350,11 +352,11 @@ TEST_F(TerminalViews, AnalogOutputRangeMessages)
         std::vector<const char*> messages;
     } cases[] = {
         {7, "Falsche Eingabe",
-         {"Wert: Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben.",
-          "Analogausgang Offset: Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben."}},
+         {"Wert: \"70000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben.",
+          "Analogausgang Offset: \"-1\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."}},
         {9, "Wrong input",
-         {"Value: Enter numbers between 0 and 65535! Nothing was written.",
-          "Analog Output Offset: Enter numbers between 0 and 65535! Nothing was written."}},
+         {"Value: \"70000\" is not between 0 and 65535. Nothing was written.",
+          "Analog Output Offset: \"-1\" is not between 0 and 65535. Nothing was written."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -392,7 +394,7 @@ TEST_F(TerminalViews, AnalogOutputRangeMessages)
         apply();
         ASSERT_EQ(answers.messages().size(), 1);
         EXPECT_EQ(answers.messages().front().text.toStdString(),
-                  "Analogausgang Gain: Zahlen zwischen 0 und 65535 eingeben! Es wurde nichts geschrieben.");
+                  "Analogausgang Gain: \"70000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben.");
     }
     setText("txtReg33", "zehn");
     m_dev->clearCalls();
@@ -505,6 +507,88 @@ TEST_F(TerminalViews, FrequencyWindowFollowsFrequencyMeasurement)
         EXPECT_EQ(reg(1, 0, 33), c.stored);
         EXPECT_EQ(reg(1, 0, 32), c.messages ? 0x0000 : 0x8000);
         EXPECT_EQ(text("editReg33").toStdString(), c.messages ? c.entry : std::to_string(c.stored));
+    }
+}
+
+// --- Entries typed key by key -------------------------------------------------------------------
+
+// What a field of the terminal views takes, typed key by key in either language: a register that
+// holds the number typed takes a whole number and refuses a fraction; a scaled one rounds to its
+// resolution; the interface language's decimal separator is taken beside the user's number
+// settings; an emptied field shows its value again and says nothing; every refusal names the
+// field, the text and the range, and Apply then writes nothing.
+TEST_F(TerminalViews, AnEntryIsTakenAsTypedOrRefusedWithWhatWasTyped)
+{
+    const struct {
+        const char* what;
+        const char* terminal;
+        const char* progId;
+        int language;
+        const char* field;
+        const char* typed;
+        int reg;
+        uint16_t written;      // the register after Apply
+        const char* message;   // nullptr: no message
+    } cases[] = {
+        {"SSI data length, a fraction", "<Terminal type=\"5551\" firmware=\"1D\"/>", "TvkTerm.clsQT5551", 7, "editReg34",
+         "12.5", 34, 25,
+         "Datenlänge (0-32 Bit): \"12.5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 65535. "
+         "Es wurde nichts geschrieben."},
+        {"SSI data length, a fraction in German notation", "<Terminal type=\"5551\" firmware=\"1D\"/>", "TvkTerm.clsQT5551", 7,
+         "editReg34", "12,5", 34, 25,
+         "Datenlänge (0-32 Bit): \"12,5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 65535. "
+         "Es wurde nichts geschrieben."},
+        {"SSI data length, whole", "<Terminal type=\"5551\" firmware=\"1D\"/>", "TvkTerm.clsQT5551", 7, "editReg34", "13", 34,
+         13, nullptr},
+        {"SSI data length, emptied", "<Terminal type=\"5551\" firmware=\"1D\"/>", "TvkTerm.clsQT5551", 9, "editReg34", "", 34,
+         25, nullptr},
+        {"frequency window, a fraction", "<Terminal type=\"5881\" firmware=\"1A\"/>", "TvkTerm.clsQT5881", 9, "editReg33",
+         "12.5", 33, 25,
+         "Frequency window [ms]: \"12.5\" is not a whole number; enter a whole number between 0 and 65535. Nothing was written."},
+        {"frequency window, a fraction beyond", "<Terminal type=\"5881\" firmware=\"1A\"/>", "TvkTerm.clsQT5881", 9,
+         "editReg33", "65535.5", 33, 25,
+         "Frequency window [ms]: \"65535.5\" is not a whole number and not between 0 and 65535. Nothing was written."},
+        {"frequency window, no number", "<Terminal type=\"5881\" firmware=\"1A\"/>", "TvkTerm.clsQT5881", 7, "editReg33",
+         "1x", 33, 25,
+         "Frequenzfenster [ms]: \"1x\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535. Es wurde nichts "
+         "geschrieben."},
+        {"frequency window, emptied", "<Terminal type=\"5881\" firmware=\"1A\"/>", "TvkTerm.clsQT5881", 7, "editReg33", "", 33,
+         25, nullptr},
+        {"PWM pulse in steps of 8, German notation", "<Terminal type=\"2752\" firmware=\"1A\"/>", "TvkTerm.clsQT2752", 7,
+         "editReg37", "20,5", 37, 3, nullptr},
+        {"PWM pulse in steps of 8, a point in German", "<Terminal type=\"2752\" firmware=\"1A\"/>", "TvkTerm.clsQT2752", 7,
+         "editReg37", "20.5", 37, 3, nullptr},
+        {"PWM pulse in steps of 8, a comma in English", "<Terminal type=\"2752\" firmware=\"1A\"/>", "TvkTerm.clsQT2752", 9,
+         "editReg37", "20,5", 37, 25,
+         "Pulse duration for Frq-Cnt-PWM [µs]: \"20,5\" is not a number; enter a number between 0 and 524280. "
+         "Nothing was written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        station(QString::fromUtf8(c.terminal));
+        poke(1, 0, c.reg, 25);
+        open({QString::fromLatin1(c.progId), 1, 0, c.language});
+        auto* field = ctl<QLineEdit>(QLatin1String(c.field));
+        field->selectAll();
+        if (*c.typed)
+            QTest::keyClicks(field, QString::fromUtf8(c.typed));
+        else
+            QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.typed));
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        EXPECT_EQ(reg(1, 0, c.reg), c.written);
+        if (!c.message) {
+            EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().value(0).text.toStdString();
+            EXPECT_FALSE(writes().empty()) << "Apply writes";
+            EXPECT_EQ(field->text(), QString::number(c.reg == 37 ? c.written * 8 : c.written));
+            continue;
+        }
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(answers.messages().front().text.toStdString(), c.message);
+        EXPECT_TRUE(writes().empty());
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.typed)) << "the field keeps what was typed";
     }
 }
 

@@ -117,7 +117,14 @@ TEST_F(ControllerSetting, AnEntryThatDoesNotFitItsRegisterIsRefusedAndNothingIsW
     } cases[] = {
         {5, "70000", 7, "PLC cycle time [ms] (R12): \"70000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
         {4, "-1", 9, "Number of remanent bytes (R15): \"-1\" is not between 0 and 65535. Nothing was written."},
-        {0, "no number", 7, "Offset PLC-Input in fieldbusinterface (R0): \"no number\" ist keine Zahl. Es wurde nichts geschrieben."},
+        {0, "no number", 7,
+         "Offset PLC-Input in fieldbusinterface (R0): \"no number\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535. "
+         "Es wurde nichts geschrieben."},
+        {5, "2.5", 9,
+         "PLC cycle time [ms] (R12): \"2.5\" is not a whole number; enter a whole number between 0 and 65535. Nothing was written."},
+        {5, "65535.5", 7,
+         "PLC cycle time [ms] (R12): \"65535.5\" ist keine ganze Zahl und liegt nicht zwischen 0 und 65535. "
+         "Es wurde nichts geschrieben."},
         {3, "", 9,
          "Length PLC-Output in fieldbusinterface (R3): no value entered; enter a number between 0 and 65535. "
          "Nothing was written."},

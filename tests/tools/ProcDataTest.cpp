@@ -120,15 +120,21 @@ TEST_F(ProcData, AnEntryBeyondARegisterIsRefusedByNameAndAnEmptiedCellKeepsItsVa
         const char* message;   // nullptr: no message, the cell only keeps its value
     } cases[] = {
         {F::Unsigned16, "70000", "R2: \"70000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
-        {F::Hexadecimal, "0x1FFFF", "R2: \"0x1FFFF\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
-        {F::HexPlain, "10000", "R2: \"10000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        // The range in the format of the column: hexadecimal, binary.
+        {F::Hexadecimal, "0x1FFFF", "R2: \"0x1FFFF\" liegt nicht zwischen 0x0000 und 0xFFFF. Es wurde nichts geschrieben."},
+        {F::HexPlain, "10000", "R2: \"10000\" liegt nicht zwischen 0x0000 und 0xFFFF. Es wurde nichts geschrieben."},
         {F::Binary, "10000000000000001",
-         "R2: \"10000000000000001\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+         "R2: \"10000000000000001\" liegt nicht zwischen 0000 0000 0000 0000 und 1111 1111 1111 1111. Es wurde nichts "
+         "geschrieben."},
         {F::Integer16, "40000", "R2: \"40000\" liegt nicht zwischen -32768 und 32767. Es wurde nichts geschrieben."},
-        {F::Integer16, "-", "R2: \"-\" ist keine Zahl. Es wurde nichts geschrieben."},
+        {F::Integer16, "-", "R2: \"-\" ist keine Zahl; erwartet wird eine Zahl zwischen -32768 und 32767. Es wurde nichts geschrieben."},
+        {F::Integer16, "2.5",
+         "R2: \"2.5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen -32768 und 32767. Es wurde nichts geschrieben."},
         {F::Unsigned16, "-5", "R2: \"-5\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
-        {F::Hexadecimal, "12G", "R2: \"12G\" ist keine Zahl. Es wurde nichts geschrieben."},
-        {F::Binary, "12", "R2: \"12\" ist keine Zahl. Es wurde nichts geschrieben."},
+        {F::Hexadecimal, "12G", "R2: \"12G\" ist keine Zahl; erwartet wird eine Zahl zwischen 0x0000 und 0xFFFF. Es wurde nichts "
+                                "geschrieben."},
+        {F::Binary, "12", "R2: \"12\" ist keine Zahl; erwartet wird eine Zahl zwischen 0000 0000 0000 0000 und 1111 1111 1111 "
+                          "1111. Es wurde nichts geschrieben."},
         {F::Hexadecimal, "", nullptr},
         {F::Binary, "", nullptr},
         {F::Integer16, "", nullptr},
@@ -155,7 +161,7 @@ TEST_F(ProcData, AnEntryBeyondARegisterIsRefusedByNameAndAnEmptiedCellKeepsItsVa
     openView()->UploadProcData();
     ScopedMsgBoxAnswer answers;
     typeIntoCell(control<QTableView>(QStringLiteral("tdbgOutData")), 4, 1, QStringLiteral("0x1FFFF"));
-    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("R4: \"0x1FFFF\" is not between 0 and 65535. Nothing was written.")});
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("R4: \"0x1FFFF\" is not between 0x0000 and 0xFFFF. Nothing was written.")});
 }
 
 TEST_F(ProcData, AValueTypedIntoTheOutputGridSurvivesTheRefreshesUntilEnter)

@@ -136,6 +136,14 @@ TEST_F(CommonSettings, AnEntryThatDoesNotFitItsRegisterIsRefusedAndNothingIsWrit
         {"fpWaitValue", 0, "", 7,
          "Wartezeit nach SYNC_0 (R9): kein Wert eingegeben; erwartet wird eine Zahl zwischen 0 und 65535. "
          "Es wurde nichts geschrieben."},
+        // Every character typed stays: the comma, the point or a letter never leaves another number.
+        {"fpMasterSlave", -1, "12,5", 7,
+         "Master-Slave (R7): \"12,5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 65535. "
+         "Es wurde nichts geschrieben."},
+        {"fpSlaveMaster", -1, "12.5", 9,
+         "Slave-Master (R8): \"12.5\" is not a whole number; enter a whole number between 0 and 65535. Nothing was written."},
+        {"fpWaitValue", 1, "1a2", 9,
+         "Hold time after SYNC_1 (R10): \"1a2\" is not a number; enter a number between 0 and 65535. Nothing was written."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.field << c.index << " \"" << c.text << '"');

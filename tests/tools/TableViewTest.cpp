@@ -129,12 +129,20 @@ TEST_F(TableView, AnEntryBeyondARegisterIsRefusedByNameAndAnEmptiedCellKeepsItsV
         const char* message;   // nullptr: no message, the cell only keeps its value
     } cases[] = {
         {R::Unsigned, "70000", "R1 (UINT): \"70000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
-        {R::Hex, "0x1FFFF", "R1 (HEX): \"0x1FFFF\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        // The range in the format of the column: hexadecimal, binary.
+        {R::Hex, "0x1FFFF", "R1 (HEX): \"0x1FFFF\" liegt nicht zwischen 0x0000 und 0xFFFF. Es wurde nichts geschrieben."},
+        {R::Hex, "10000", "R1 (HEX): \"10000\" liegt nicht zwischen 0x0000 und 0xFFFF. Es wurde nichts geschrieben."},
         {R::Bits, "1 0000 0000 0000 0001",
-         "R1 (BIN): \"1 0000 0000 0000 0001\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+         "R1 (BIN): \"1 0000 0000 0000 0001\" liegt nicht zwischen 0000 0000 0000 0000 und 1111 1111 1111 1111. Es wurde "
+         "nichts geschrieben."},
         {R::Unsigned, "-5", "R1 (UINT): \"-5\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
-        {R::Hex, "12G", "R1 (HEX): \"12G\" ist keine Zahl. Es wurde nichts geschrieben."},
-        {R::Bits, "1021", "R1 (BIN): \"1021\" ist keine Zahl. Es wurde nichts geschrieben."},
+        {R::Hex, "12G", "R1 (HEX): \"12G\" ist keine Zahl; erwartet wird eine Zahl zwischen 0x0000 und 0xFFFF. Es wurde nichts "
+                        "geschrieben."},
+        {R::Bits, "1021", "R1 (BIN): \"1021\" ist keine Zahl; erwartet wird eine Zahl zwischen 0000 0000 0000 0000 und 1111 "
+                          "1111 1111 1111. Es wurde nichts geschrieben."},
+        {R::Unsigned, "2,5",
+         "R1 (UINT): \"2,5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 65535. Es wurde nichts "
+         "geschrieben."},
         {R::Hex, "", nullptr},
         {R::Bits, "", nullptr},
         {R::Unsigned, "", nullptr},

@@ -24,6 +24,7 @@ const char* nameOf(Outcome o)
     case Outcome::Empty: return "Empty";
     case Outcome::NotANumber: return "NotANumber";
     case Outcome::OutOfRange: return "OutOfRange";
+    case Outcome::NotWhole: return "NotWhole";
     }
     return "?";
 }
@@ -64,9 +65,18 @@ TEST(RegisterEntry, TakesWhatFitsRefusesTheRestAndNeverCutsTo16Bits)
         {"0XFFFF", Hex, kUnsignedWord, Outcome::Value, 0xFFFF, 0xFFFF},
         {" 0000 0001 1111 0100", Bin, kUnsignedWord, Outcome::Value, 500, 500},
         {"00000000000000001", Bin, kUnsignedWord, Outcome::Value, 1, 1},
+        // A fraction is no whole number, with either separator; it is never cut to its whole part.
+        {"12.5", Dec, kUnsignedWord, Outcome::NotWhole, 0, 0},
+        {"1,5", Dec, kUnsignedWord, Outcome::NotWhole, 0, 0},
+        {"12,0", Dec, kUnsignedWord, Outcome::NotWhole, 0, 0},
+        {".5", Dec, kUnsignedWord, Outcome::NotWhole, 0, 0},
+        {"-0.5", Dec, kSignedWord, Outcome::NotWhole, 0, 0},
+        {"99999999999999999999.5", Dec, kUnsignedWord, Outcome::NotWhole, 0, 0},
         // Texts of no number of the format.
-        {"12.5", Dec, kUnsignedWord, Outcome::NotANumber, 0, 0},
-        {"1,5", Dec, kUnsignedWord, Outcome::NotANumber, 0, 0},
+        {"1.2.3", Dec, kUnsignedWord, Outcome::NotANumber, 0, 0},
+        {"1.2,3", Dec, kUnsignedWord, Outcome::NotANumber, 0, 0},
+        {".", Dec, kUnsignedWord, Outcome::NotANumber, 0, 0},
+        {"-,", Dec, kSignedWord, Outcome::NotANumber, 0, 0},
         {"-", Dec, kSignedWord, Outcome::NotANumber, 0, 0},
         {"1 2", Dec, kUnsignedWord, Outcome::NotANumber, 0, 0},
         {"abc", Dec, kUnsignedWord, Outcome::NotANumber, 0, 0},
@@ -83,7 +93,8 @@ TEST(RegisterEntry, TakesWhatFitsRefusesTheRestAndNeverCutsTo16Bits)
             EXPECT_EQ(e.value(), c.value);
             EXPECT_EQ(e.word(), c.word);
         }
-        EXPECT_EQ(e.refused(), c.outcome == Outcome::NotANumber || c.outcome == Outcome::OutOfRange);
+        EXPECT_EQ(e.refused(), c.outcome == Outcome::NotANumber || c.outcome == Outcome::OutOfRange
+                                   || c.outcome == Outcome::NotWhole);
     }
 }
 
@@ -97,9 +108,10 @@ TEST(RegisterEntry, TheMessageNamesTheFieldTheTextAndTheRangeInBothLanguages)
 
     const RegisterEntry word = RegisterEntry::read(QStringLiteral(" x1 "), EntryFormat::Decimal, kSignedWord);
     EXPECT_EQ(word.refusal(QStringLiteral("Haltezeit"), 7),
-              QStringLiteral("Haltezeit: \"x1\" ist keine Zahl. Es wurde nichts geschrieben."));
+              QStringLiteral("Haltezeit: \"x1\" ist keine Zahl; erwartet wird eine Zahl zwischen -32768 und 32767. "
+                             "Es wurde nichts geschrieben."));
     EXPECT_EQ(word.refusal(QStringLiteral("Hold time"), 9),
-              QStringLiteral("Hold time: \"x1\" is not a number. Nothing was written."));
+              QStringLiteral("Hold time: \"x1\" is not a number; enter a number between -32768 and 32767. Nothing was written."));
 
     // What is taken, or is no entry, has nothing to say.
     EXPECT_TRUE(RegisterEntry::read(QStringLiteral("5"), EntryFormat::Decimal, kUnsignedWord).refusal(QStringLiteral("R1"), 7).isEmpty());
@@ -168,10 +180,10 @@ TEST(RegisterEntry, ACaptionThatEndsInAColonIsFollowedByOneBlank)
         const char* message;
     };
     const Case cases[] = {
-        {"Value:", 9, "Value: \"abc\" is not a number. Nothing was written."},
-        {"Wert:", 7, "Wert: \"abc\" ist keine Zahl. Es wurde nichts geschrieben."},
-        {"Gain: ", 9, "Gain: \"abc\" is not a number. Nothing was written."},
-        {"R35", 9, "R35: \"abc\" is not a number. Nothing was written."},
+        {"Value:", 9, "Value: \"abc\" is not a number; enter a number between 0 and 65535. Nothing was written."},
+        {"Wert:", 7, "Wert: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {"Gain: ", 9, "Gain: \"abc\" is not a number; enter a number between 0 and 65535. Nothing was written."},
+        {"R35", 9, "R35: \"abc\" is not a number; enter a number between 0 and 65535. Nothing was written."},
     };
     const RegisterEntry e = RegisterEntry::read(QStringLiteral("abc"), EntryFormat::Decimal, kUnsignedWord);
     for (const Case& c : cases) {
@@ -181,4 +193,50 @@ TEST(RegisterEntry, ACaptionThatEndsInAColonIsFollowedByOneBlank)
     EXPECT_EQ(captionedText(QStringLiteral("Value:"), QStringLiteral("x")), QStringLiteral("Value: x"));
     EXPECT_EQ(captionedText(QStringLiteral("Value"), QStringLiteral("x")), QStringLiteral("Value: x"));
     EXPECT_EQ(captionedText(QString(), QStringLiteral("x")), QStringLiteral("x"));
+}
+
+// Each way of refusing an entry says what was typed and what the field takes, in the field's own
+// format and in either language: no number, out of range, no whole number within or outside the
+// range, and an emptied field that a form needs.
+TEST(RegisterEntry, ARefusalNamesTheRangeInTheFormatOfTheField)
+{
+    constexpr auto Dec = EntryFormat::Decimal;
+    constexpr auto Hex = EntryFormat::Hexadecimal;
+    constexpr auto Bin = EntryFormat::Binary;
+    const EntryRange byte{0, 255};
+    const struct {
+        const char* text;
+        EntryFormat format;
+        EntryRange range;
+        int language;
+        const char* reason;
+    } cases[] = {
+        {"10000", Hex, kUnsignedWord, 7, "HEX: \"10000\" liegt nicht zwischen 0x0000 und 0xFFFF"},
+        {"10000", Hex, kUnsignedWord, 9, "HEX: \"10000\" is not between 0x0000 and 0xFFFF"},
+        {"1FF", Hex, byte, 9, "HEX: \"1FF\" is not between 0x00 and 0xFF"},
+        {"0xG1", Hex, kUnsignedWord, 7,
+         "HEX: \"0xG1\" ist keine Zahl; erwartet wird eine Zahl zwischen 0x0000 und 0xFFFF"},
+        {"1 0000 0000 0000 0000", Bin, kUnsignedWord, 9,
+         "HEX: \"1 0000 0000 0000 0000\" is not between 0000 0000 0000 0000 and 1111 1111 1111 1111"},
+        {"", Dec, byte, 9, ""},
+        {"abc", Dec, byte, 9, "HEX: \"abc\" is not a number; enter a number between 0 and 255"},
+        {"2.5", Dec, byte, 7, "HEX: \"2.5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 255"},
+        {"2,5", Dec, byte, 9, "HEX: \"2,5\" is not a whole number; enter a whole number between 0 and 255"},
+        {"255.5", Dec, byte, 7, "HEX: \"255.5\" ist keine ganze Zahl und liegt nicht zwischen 0 und 255"},
+        {"255.0", Dec, byte, 9, "HEX: \"255.0\" is not a whole number; enter a whole number between 0 and 255"},
+        {"-0.5", Dec, byte, 9, "HEX: \"-0.5\" is not a whole number and not between 0 and 255"},
+        {"10.5", Dec, EntryRange{1, 10}, 9, "HEX: \"10.5\" is not a whole number and not between 1 and 10"},
+        {"0.5", Dec, EntryRange{1, 10}, 9, "HEX: \"0.5\" is not a whole number and not between 1 and 10"},
+        {"-32768.5", Dec, kSignedWord, 9, "HEX: \"-32768.5\" is not a whole number and not between -32768 and 32767"},
+        {"-32767.5", Dec, kSignedWord, 9,
+         "HEX: \"-32767.5\" is not a whole number; enter a whole number between -32768 and 32767"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const RegisterEntry e = RegisterEntry::read(QString::fromUtf8(c.text), c.format, c.range);
+        EXPECT_EQ(e.reason(QStringLiteral("HEX"), c.language), QString::fromUtf8(c.reason));
+    }
+    // An emptied field that a form cannot do without is told its range in the field's format too.
+    EXPECT_EQ(RegisterEntry::read(QString(), Hex, kUnsignedWord).emptyRefusal(QStringLiteral("R1"), 9),
+              QStringLiteral("R1: no value entered; enter a number between 0x0000 and 0xFFFF. Nothing was written."));
 }

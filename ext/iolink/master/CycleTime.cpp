@@ -37,9 +37,9 @@ std::optional<uint8_t> deviceCycleTimeCode(double milliseconds, QString* error)
     return fail("CycleTime too large");
 }
 
-std::optional<double> cycleTimeEntry(const QString& text, const QLocale& locale)
+std::optional<double> cycleTimeEntry(const QString& text, const QLocale& locale, int32_t languageId)
 {
-    return ReadDecimalEntry(text, locale);
+    return ReadDecimalEntry(text, locale, languageId);
 }
 
 std::optional<uint8_t> masterCycleTimeCode(double milliseconds, QString* error)

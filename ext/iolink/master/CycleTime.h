@@ -19,8 +19,9 @@ double cycleTimeMs(uint8_t code);
 std::optional<uint8_t> deviceCycleTimeCode(double milliseconds, QString* error = nullptr);
 
 // The milliseconds of a cycle time typed on the settings page or in the create-device dialog
-// (ReadDecimalEntry). Nothing for any other text.
-std::optional<double> cycleTimeEntry(const QString& text, const QLocale& locale = QLocale());
+// (ReadDecimalEntry; languageId the interface language, whose separator is taken as well). Nothing
+// for any other text.
+std::optional<double> cycleTimeEntry(const QString& text, const QLocale& locale = QLocale(), int32_t languageId = 0);
 
 // The code of the master cycle time typed on the settings page (0.01 ms tolerance). Empty with the
 // message for a time no code stands for: "CycleTime too short" for a negative time, "CycleTime too

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "platform/forms/DecimalSeparator.h"
+
 namespace tvk::iolink {
 
 namespace {
@@ -158,12 +160,9 @@ NumberEntry ReadNumberEntry(const QString& text)
     return e;
 }
 
-std::optional<double> ReadDecimalEntry(const QString& text, const QLocale& locale)
+std::optional<double> ReadDecimalEntry(const QString& text, const QLocale& locale, int32_t languageId)
 {
-    QString t = text.trimmed();
-    const QString separator = locale.decimalPoint();
-    if (separator != QStringLiteral("."))
-        t.replace(separator, QStringLiteral("."));
+    const QString t = forms::withDecimalPoint(text.trimmed(), locale, languageId);
     static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
     if (!number.match(t).hasMatch())
         return std::nullopt;

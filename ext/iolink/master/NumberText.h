@@ -46,8 +46,9 @@ struct NumberEntry {
 NumberEntry ReadNumberEntry(const QString& text);
 
 // A decimal real that the user typed: an optional sign, digits and a fraction after "." or after
-// the decimal separator of the user's number settings, blanks around it. Nothing for any other
-// text (an exponent, "inf" or a hexadecimal text included).
-std::optional<double> ReadDecimalEntry(const QString& text, const QLocale& locale = QLocale());
+// the decimal separator of the user's number settings or of the interface language (languageId;
+// the comma in German), blanks around it. Nothing for any other text (an exponent, "inf" or a
+// hexadecimal text included).
+std::optional<double> ReadDecimalEntry(const QString& text, const QLocale& locale = QLocale(), int32_t languageId = 0);
 
 } // namespace tvk::iolink

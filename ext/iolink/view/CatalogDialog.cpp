@@ -15,6 +15,7 @@
 #include "ext/iolink/view/PageBase.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
+#include "platform/registry/RegAccess.h"
 #include "viewkit/Captions.h"
 #include "viewkit/RegisterEntry.h"
 
@@ -220,11 +221,15 @@ void dlgCreateDevice::onOk()
     const auto out = length(m_pdOut, QStringLiteral("Processdata length out"));
     if (!out)
         return;
-    const auto cycle = cycleTimeEntry(m_cycle->text());
+    const auto cycle = cycleTimeEntry(m_cycle->text(), QLocale(), LanguageHelper::current());
     if (!cycle) {
-        refuse(m_cycle, captionedText(QStringLiteral("min Cycle Time"),
-                                      QStringLiteral("\"%1\" is not a number. ").arg(m_cycle->text().trimmed()))
-                            + nothingWrittenText(lang::English));
+        const QString caption = QStringLiteral("min Cycle Time");
+        const QString shortest = QStringLiteral("0.4");
+        const QString longest = QStringLiteral("400.4");
+        refuse(m_cycle, refusalText(m_cycle->text().trimmed().isEmpty()
+                                        ? emptyReason(caption, shortest, longest, lang::English)
+                                        : notANumberReason(caption, m_cycle->text(), shortest, longest, lang::English),
+                                    lang::English));
         return;
     }
     input.vendorName = m_vendorName->text();

@@ -12,6 +12,7 @@
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
+#include "platform/registry/RegAccess.h"
 #include "viewkit/Captions.h"
 #include "viewkit/RegisterEntry.h"
 
@@ -261,7 +262,9 @@ void dlgIOLinkSettings::OnSetCycleTime()
 {
     const IOLINKDEVICEDESCRIPTION& d = description();
     // A time is stored as typed or not at all: an emptied field gets back the stored time, and a
-    // text that is no number, or a time no code stands for, is refused with nothing written.
+    // text that is no number, or a time no code stands for, is refused with nothing written. The
+    // refusal names the text and the range: the device's minimum up to the longest time a code
+    // stands for. The decimal separator of the interface language is taken as well as the point.
     const QString text = m_cycle->text().trimmed();
     if (text.isEmpty()) {
         showCycleTime();
@@ -271,20 +274,22 @@ void dlgIOLinkSettings::OnSetCycleTime()
         forms::MsgBox::show(this, message, QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
         showCycleTime();
     };
-    const auto ms = cycleTimeEntry(text);
+    const QString caption = QStringLiteral("Master Cycletime in ms");
+    const QString shortest = QString::number(cycleTimeMs(d.minCycleTimeCode), 'f', 1);
+    const QString longest = QString::number(cycleTimeMs(kLongestMasterCycleCode), 'f', 1);
+    const auto ms = cycleTimeEntry(text, QLocale(), LanguageHelper::current());
     if (!ms) {
-        refuse(captionedText(QStringLiteral("Master Cycletime in ms"), QStringLiteral("\"%1\" is not a number.").arg(text))
-               + u' ' + nothingWrittenText(lang::English));
+        refuse(refusalText(notANumberReason(caption, text, shortest, longest, lang::English), lang::English));
         return;
     }
-    QString error;
-    const std::optional<uint8_t> code = masterCycleTimeCode(*ms, &error);
+    const QString outside = refusalText(outOfRangeReason(caption, text, shortest, longest, lang::English), lang::English);
+    const std::optional<uint8_t> code = masterCycleTimeCode(*ms);
     if (!code) {
-        refuse(error == QLatin1String("CycleTime too short") ? error : refusalText(error, lang::English));
+        refuse((*ms < 0 ? QStringLiteral("CycleTime too short. ") : QStringLiteral("CycleTime too long. ")) + outside);
         return;
     }
     if (*code < d.minCycleTimeCode) {
-        refuse(QStringLiteral("CycleTime too short"));
+        refuse(QStringLiteral("CycleTime too short. ") + outside);
         return;
     }
     const uint8_t c = *code;

@@ -12,8 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,19 +30,16 @@
 #include "interfaces/HResult.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
+#include "viewkit/Captions.h"
+#include "viewkit/TypedName.h"
 
 namespace tvk::lon {
 
 namespace {
 
-// A name editor takes what a name field holds: at most its 16 characters, each one of Latin-1
-// (no other character may stand in for one the field cannot hold).
-void holdNameField(QLineEdit* edit)
-{
-    static const QRegularExpression latin1(QStringLiteral("[\\x{0001}-\\x{00FF}]*"));
-    edit->setMaxLength(kNameLength);
-    edit->setValidator(new QRegularExpressionValidator(latin1, edit));
-}
+// The captions that name the two name editors in a refusal.
+const QString kNvNameField = QStringLiteral("Nv Name");
+const QString kProjectNameField = QStringLiteral("PROJECTNAME:");
 
 const QString kWait = QStringLiteral("sorry, please wait until the running task is finished!");
 const QString kPrefixText = QStringLiteral("8F F9 C2 46 00 02 04");
@@ -183,10 +178,13 @@ void QT6251::buildForm()
     for (int i = 0; i < 7; ++i)
         m_list->setColumnWidth(i, widths[i]);
     m_list->setColumnHidden(0, true);
-    connect(m_list, &QTreeWidget::itemClicked, this, [this] { EndNvEdit(); closeProjectEditors(); });
+    connect(m_list, &QTreeWidget::itemClicked, this, [this] {
+        if (EndNvEdit())
+            closeProjectEditors();
+    });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] {
-        EndNvEdit();
-        BeginNvEdit(currentRow());
+        if (EndNvEdit())
+            BeginNvEdit(currentRow());
     });
     m_lblCount = label(nv, QStringLiteral("lblNvCount"), QStringLiteral("NV COUNT: 0 OF 62"), {10, 218, 140, 22});
     struct Tool {
@@ -211,10 +209,8 @@ void QT6251::buildForm()
             connect(b, &QPushButton::clicked, this, t.slot);
     }
     connect(findChild<QPushButton*>(QStringLiteral("cmdEdit")), &QPushButton::clicked, this, [this] {
-        if (m_list->currentItem() || m_editRow >= 0) {
-            EndNvEdit();
+        if ((m_list->currentItem() || m_editRow >= 0) && EndNvEdit())
             BeginNvEdit(currentRow());
-        }
     });
 
     QGroupBox* logBox = group(this, QStringLiteral("fraLog"), {8, 380, 586, 100});
@@ -455,7 +451,8 @@ void QT6251::onWrite()
         LogMessage(QStringLiteral("sorry, the terminal is not connected."));
         return;
     }
-    EndNvEdit();
+    if (!EndNvEdit())
+        return;
     const int pairs = transferPairs(m_firmware);
     BuildImage(m_project, m_snvt, m_task.buffer(), pairs == 576);
     LogMessage(QStringLiteral("Start downloading to slot %1 ...").arg(m_selectedSlot), 0, false);
@@ -500,7 +497,8 @@ void QT6251::onTimer()
     hooks.uploaded = [&] {
         LonProject p = m_project;
         if (TakeOverImage(m_task.buffer(), m_snvt, m_task.pairs() == 576, p)) {
-            EndNvEdit();
+            // What the terminal holds replaces the project, an editor's name with it.
+            dropNvEdit();
             m_project = p;
             rebuildList();
             showProjectHeader();
@@ -581,7 +579,8 @@ int QT6251::currentRow() const
 
 void QT6251::onAdd()
 {
-    EndNvEdit();
+    if (!EndNvEdit())
+        return;
     QTreeWidgetItem* selected = m_list->currentItem();
     const int after = (selected && selected->isSelected()) ? m_list->indexOfTopLevelItem(selected) : -1;
     if (m_project.insertNew(after, kDefaultSnvtIndex)) {
@@ -595,7 +594,8 @@ void QT6251::onAdd()
 
 void QT6251::onDelete()
 {
-    EndNvEdit();
+    if (!EndNvEdit())
+        return;
     if (m_project.count > 0) {
         const int row = currentRow();
         m_project.remove(row);
@@ -611,9 +611,8 @@ void QT6251::onDelete()
 
 void QT6251::BeginNvEdit(int row)
 {
-    if (row < 0 || row >= m_project.count)
+    if (row < 0 || row >= m_project.count || !closeProjectEditors())
         return;
-    closeProjectEditors();
     const NvRecord& r = m_project.records[static_cast<size_t>(row)];
     QTreeWidgetItem* item = m_list->topLevelItem(row);
     auto place = [&](QWidget* w, int column) {
@@ -627,7 +626,6 @@ void QT6251::BeginNvEdit(int row)
     m_editRow = row;
     m_edName = new QLineEdit(NameToText(r.name), m_list->viewport());
     m_edName->setObjectName(QStringLiteral("edNvName"));
-    holdNameField(m_edName);
     place(m_edName, 2);
     m_cboType = new QComboBox(m_list->viewport());
     m_cboType->setObjectName(QStringLiteral("cboNvType"));
@@ -645,11 +643,25 @@ void QT6251::BeginNvEdit(int row)
     place(m_cboDir, 4);
 }
 
-void QT6251::EndNvEdit()
+bool QT6251::refuseName(QLineEdit* editor, const QString& field)
+{
+    const TypedName name = TypedName::read(editor->text(), kNameLength);
+    if (name.ok())
+        return false;
+    LogMessage(name.refusal(field, lang::English), 0x0010);
+    editor->setFocus();
+    editor->selectAll();
+    return true;
+}
+
+bool QT6251::EndNvEdit()
 {
     if (m_editRow < 0 || !m_edName)
-        return;
+        return true;
     if (m_editRow < m_project.count) {
+        // The name is taken whole or not at all: a refused one stays in its editor as typed.
+        if (refuseName(m_edName, kNvNameField))
+            return false;
         NvRecord& r = m_project.records[static_cast<size_t>(m_editRow)];
         r.name = TextToName(m_edName->text());
         if (m_cboType->currentIndex() >= 0)
@@ -657,6 +669,14 @@ void QT6251::EndNvEdit()
         r.direction = m_cboDir->currentIndex() == 1 ? 1 : 0;
         updateRow(m_editRow);
     }
+    dropNvEdit();
+    return true;
+}
+
+void QT6251::dropNvEdit()
+{
+    if (!m_edName)
+        return;
     for (QWidget* w : std::initializer_list<QWidget*>{m_edName, m_cboType, m_cboDir}) {
         w->hide();
         w->deleteLater();
@@ -686,15 +706,16 @@ bool QT6251::eventFilter(QObject* watched, QEvent* event)
 
 void QT6251::toggleNameEditor()
 {
-    EndNvEdit();
+    if (!EndNvEdit())
+        return;
     if (m_edProjectName) {
         closeProjectEditors();
         return;
     }
-    closeProjectEditors();
+    if (!closeProjectEditors())
+        return;
     m_edProjectName = new QLineEdit(m_project.nameText(), m_lblProjectName->parentWidget());
     m_edProjectName->setObjectName(QStringLiteral("edProjectName"));
-    holdNameField(m_edProjectName);
     m_edProjectName->setGeometry(m_lblProjectName->geometry().adjusted(0, -2, 0, 2));
     m_edProjectName->show();
     m_edProjectName->setFocus();
@@ -702,12 +723,14 @@ void QT6251::toggleNameEditor()
 
 void QT6251::toggleModelEditor()
 {
-    EndNvEdit();
+    if (!EndNvEdit())
+        return;
     if (m_cboModel) {
         closeProjectEditors();
         return;
     }
-    closeProjectEditors();
+    if (!closeProjectEditors())
+        return;
     m_lblPrefix->setText(kPrefixText);
     m_cboModel = new QComboBox(m_lblModel->parentWidget());
     m_cboModel->setObjectName(QStringLiteral("cboModel"));
@@ -719,9 +742,11 @@ void QT6251::toggleModelEditor()
     m_cboModel->setFocus();
 }
 
-void QT6251::closeProjectEditors()
+bool QT6251::closeProjectEditors()
 {
     if (m_edProjectName) {
+        if (refuseName(m_edProjectName, kProjectNameField))
+            return false;
         m_project.name = TextToName(m_edProjectName->text());
         m_lblProjectName->setText(m_project.nameText());
         m_edProjectName->hide();
@@ -735,6 +760,7 @@ void QT6251::closeProjectEditors()
         m_cboModel->deleteLater();
         m_cboModel = nullptr;
     }
+    return true;
 }
 
 void QT6251::showProjectHeader()
@@ -746,8 +772,8 @@ void QT6251::showProjectHeader()
 
 void QT6251::onNew()
 {
-    EndNvEdit();
-    closeProjectEditors();
+    if (!EndNvEdit() || !closeProjectEditors())
+        return;
     m_list->clear();
     m_project = LonProject{};
     m_lblProjectName->clear();
@@ -765,8 +791,8 @@ QString QT6251::chooseFile(bool save, const QString& filter)
 
 void QT6251::onOpen()
 {
-    EndNvEdit();
-    closeProjectEditors();
+    if (!EndNvEdit() || !closeProjectEditors())
+        return;
     const QString path = chooseFile(false, QStringLiteral("Halvren Lon Config ( *.hlc ) (*.hlc)"));
     if (path.isEmpty()) {
         LogMessage(errorText(kErrNoFile));
@@ -783,8 +809,8 @@ void QT6251::onOpen()
 
 void QT6251::onSave()
 {
-    EndNvEdit();
-    closeProjectEditors();
+    if (!EndNvEdit() || !closeProjectEditors())
+        return;
     if (m_project.nameText().isEmpty()) {
         LogMessage(errorText(kErrNoName));
         return;
@@ -811,8 +837,8 @@ void QT6251::onXif()
         LogMessage(errorText(kErrNoSnvtList), 0x0011);
         return;
     }
-    EndNvEdit();
-    closeProjectEditors();
+    if (!EndNvEdit() || !closeProjectEditors())
+        return;
     if (m_project.count == 0) {
         LogMessage(errorText(kErrProjectEmpty));
         return;

@@ -81,10 +81,17 @@ private:
     void onAdd();
     void onDelete();
     void BeginNvEdit(int row);
-    void EndNvEdit();
+    // Ends the variable editor, taking what it holds; false, with the editor left open as typed and
+    // the user told why, when its name cannot be kept (TypedName). The caller then stops.
+    bool EndNvEdit();
+    // Closes the variable editor without taking what it holds.
+    void dropNvEdit();
+    // Tells why the name in an editor cannot be kept, and true; false for a name that can.
+    bool refuseName(QLineEdit* editor, const QString& field);
     void toggleNameEditor();
     void toggleModelEditor();
-    void closeProjectEditors();
+    // Closes the project name and model editors, taking what they hold; false as EndNvEdit.
+    bool closeProjectEditors();
     void showProjectHeader();
     void onNew();
     void onOpen();

@@ -26,10 +26,11 @@ constexpr int kFirstScene = 10;
 constexpr int kResetId = 32;
 constexpr int kFirstSceneId = 16;   // takes its scene from the data value
 
-QLineEdit* numberBox(QWidget* parent, const char* name, int maxLength, bool right, int l, int t, int w, int h)
+// A number box holds whatever is typed, however long: its NumberBox takes a number of its range
+// or refuses the text as it stands.
+QLineEdit* numberBox(QWidget* parent, const char* name, bool right, int l, int t, int w, int h)
 {
     auto* box = make<QLineEdit>(parent, name, l, t, w, h);
-    box->setMaxLength(maxLength);
     if (right)
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setText(QStringLiteral("0"));
@@ -100,10 +101,10 @@ configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
     Option1->setText(daliText(5019));
     Option2 = make<QRadioButton>(type, "Option2", 240, 630, 1815, 255);
     Option2->setText(daliText(5005) + QLatin1Char(':'));
-    txtGroupId = numberBox(type, "txtGroupId", 2, false, 2160, 600, 495, 315);
+    txtGroupId = numberBox(type, "txtGroupId", false, 2160, 600, 495, 315);
     Option3 = make<QRadioButton>(type, "Option3", 240, 960, 1815, 255);
     Option3->setText(daliText(5006) + QLatin1Char(':'));
-    txtShortAddr = numberBox(type, "txtShortAddr", 2, false, 2160, 930, 495, 315);
+    txtShortAddr = numberBox(type, "txtShortAddr", false, 2160, 930, 495, 315);
 
     auto* command = make<CaptionFrame>(dali, "frmCommandAndData", 120, 1560, 5175, 3975);
     command->setTitle(daliText(5007));
@@ -113,7 +114,7 @@ configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
     lblCommandId->setFrameShape(QFrame::Box);
     lblCommandId->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     makeLabel(command, "lblData", daliText(5009) + QLatin1Char(':'), 240, 1200, 1815, 255);
-    txtDataDec = numberBox(command, "txtDataDec", 3, true, 240, 1500, 735, 315);
+    txtDataDec = numberBox(command, "txtDataDec", true, 240, 1500, 735, 315);
     makeLabel(command, "lblDataDecUnit", QStringLiteral("dec"), 1035, 1530, 435, 255);
     lblDataHex = hexLabel(command, "lblDataHex", 240, 1920, 735, 315);
     makeLabel(command, "lblDataHexUnit", QStringLiteral("hex"), 1035, 1950, 435, 255);
@@ -127,7 +128,7 @@ configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
     auto* dsiFrame = make<CaptionFrame>(dsi, "frmDataDSI", 120, 120, 5175, 3615);
     dsiFrame->setTitle(daliText(5013));
     makeLabel(dsiFrame, "lblDataDSI", daliText(5009) + QLatin1Char(':'), 240, 360, 1815, 255);
-    txtDSIDataDec = numberBox(dsiFrame, "txtDSIDataDec", 3, true, 240, 660, 735, 315);
+    txtDSIDataDec = numberBox(dsiFrame, "txtDSIDataDec", true, 240, 660, 735, 315);
     makeLabel(dsiFrame, "lblDSIDataDecUnit", QStringLiteral("dec"), 1035, 690, 435, 255);
     lblDSIDataHex = hexLabel(dsiFrame, "lblDSIDataHex", 240, 1080, 735, 315);
     makeLabel(dsiFrame, "lblDSIDataHexUnit", QStringLiteral("hex"), 1035, 1110, 435, 255);
@@ -140,6 +141,10 @@ configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
     m_shortAddrBox.emplace(txtShortAddr, 0, 63);
     m_dataBox.emplace(txtDataDec, 0, 255);
     m_dsiDataBox.emplace(txtDSIDataDec, 0, 255);
+    m_groupBox->setCaption([this] { return Option2->text(); });
+    m_shortAddrBox->setCaption([this] { return Option3->text(); });
+    for (NumberBox* data : {&*m_dataBox, &*m_dsiDataBox})
+        data->setCaption([] { return daliText(5009) + QLatin1Char(':'); });
 
     // Broadcast at start: both address boxes greyed.
     setBoxEnabled(txtGroupId, false);
@@ -180,8 +185,8 @@ void configCommands::addressBox_Change(NumberBox& box, int& stored)
         stored = *box.value();
 }
 
-// An emptied box changes nothing (the slider and the hex label stay); a refused text is shown as
-// the value again.
+// An emptied box changes nothing (the slider and the hex label stay), nor does a refused text, which
+// the box keeps as typed.
 void configCommands::dataBox_Change(NumberBox& box, QSlider* slider, QLabel* hex, int& stored, bool writeHex)
 {
     if (box.read() != NumberBox::Entry::Taken)
@@ -218,9 +223,8 @@ void configCommands::btnSendDALICommand_Click()
         return;
     }
     // The boxes the command takes its values from must hold a number.
-    if ((m_nAddrType == 0 && !m_shortAddrBox->readyToUse(Option3->text()))
-        || (m_nAddrType == 1 && !m_groupBox->readyToUse(Option2->text()))
-        || (usesData(m_nCommandId) && !m_dataBox->readyToUse(daliText(5009) + QLatin1Char(':'))))
+    if ((m_nAddrType == 0 && !m_shortAddrBox->readyToUse()) || (m_nAddrType == 1 && !m_groupBox->readyToUse())
+        || (usesData(m_nCommandId) && !m_dataBox->readyToUse()))
         return;
     const int addr = m_nAddrType == 0 ? m_nShortAddr : m_nAddrType == 1 ? m_nGroup : -1;
     if (m_nCommandId == kResetId
@@ -236,7 +240,7 @@ void configCommands::btnSendDSICommand_Click()
         forms::MsgBox::show(this, daliText(5123) + QLatin1Char('!'), daliText(5098), Icon::Information);
         return;
     }
-    if (!m_dsiDataBox->readyToUse(daliText(5009) + QLatin1Char(':')))
+    if (!m_dsiDataBox->readyToUse())
         return;
     sendDsi(m_nDSIData);
 }

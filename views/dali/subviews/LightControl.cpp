@@ -42,9 +42,9 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
     lbl->setText(daliText(5037) + QLatin1Char(':'));
     txtLightLevel = make<QLineEdit>(direct, "txtLightLevel", 1440, 270, 615, 315);
     txtLightLevel->setAlignment(Qt::AlignRight);
-    txtLightLevel->setMaxLength(3);
     txtLightLevel->setText(QStringLiteral("0"));
     m_levelBox.emplace(txtLightLevel, 0, 255);
+    m_levelBox->setCaption([] { return daliText(5037) + QLatin1Char(':'); });
     make<QLabel>(direct, "lblLevelRange", 2160, 300, 1000, 255)->setText(QStringLiteral("[0...255]"));
     sliLightLevel = make<QSlider>(direct, "sliLightLevel", 120, 660, 3300, 450);
     sliLightLevel->setOrientation(Qt::Horizontal);
@@ -105,7 +105,7 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
 }
 
 // A level taken goes to the lamp at once; an emptied box sends nothing and leaves the slider, and
-// a refused text is shown as the level again.
+// so does a refused text, which the box keeps as typed.
 void configLightControl::txtLightLevel_Change()
 {
     if (!shown() || m_levelBox->read() != NumberBox::Entry::Taken)

@@ -30,6 +30,7 @@ configScenes::configScenes(QWidget* parent) : ValueListPage("lstViewScenes", sce
     lblCaption->setText(daliText(5037) + QLatin1Char(':'));
     lblValueUnit->setText(QStringLiteral("[0...255]"));
     lblValueSubUnit->setText(QStringLiteral("[0%...100%]"));
+    m_valueBox->setCaption([this] { return lblCaption->text(); });
     connect(sliValue, &QSlider::valueChanged, this, [this] { sliValue_Change(false); });
     connect(sliValue, &QSlider::sliderMoved, this, [this] { sliValue_Change(true); });
     connect(txtValue, &QLineEdit::textChanged, this, [this] { txtValue_Change(); });
@@ -95,7 +96,7 @@ void configScenes::sliValue_Change(bool scroll)
 }
 
 // A level taken moves the slider and is previewed on the lamp of the page's device; an emptied
-// box previews nothing and leaves the slider, and a refused text is shown as the level again.
+// box previews nothing and leaves the slider, and so does a refused text, which the box keeps.
 void configScenes::txtValue_Change()
 {
     if (selectedRow() < 0 || m_valueBox->read() != NumberBox::Entry::Taken)
@@ -109,7 +110,7 @@ void configScenes::txtValue_Change()
 void configScenes::btnSaveToDevice_Click()
 {
     const int s = selectedRow();
-    if (s < 0 || s > 15 || !m_valueBox->readyToUse(lblCaption->text()))
+    if (s < 0 || s > 15 || !m_valueBox->readyToUse())
         return;
     m_levels[static_cast<size_t>(s)] = *m_valueBox->value();
     if (sendCommand(cmd::Dtr, m_levels[static_cast<size_t>(s)]) == kOk)

@@ -20,7 +20,6 @@ ValueListPage::ValueListPage(const char* listName, const QStringList& rows, int 
     lblCaption = make<QLabel>(fraVariables, "lblCaption", 120, 330, 1335, 255);
     txtValue = make<QLineEdit>(fraVariables, "txtValue", 1500, 300, 555, 315);
     txtValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    txtValue->setMaxLength(3);
     txtValue->setText(QStringLiteral("0"));
     m_valueBox.emplace(txtValue, 0, 255);
     lblValueUnit = make<QLabel>(fraVariables, "lblValueUnit", 2100, 330, 915, 255);

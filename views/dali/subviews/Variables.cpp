@@ -100,6 +100,10 @@ configVariables::configVariables(QWidget* parent)
 {
     lblCaption->setText(daliText(5051) + QLatin1Char(':'));
     prgState->setRange(0, kRows);
+    m_valueBox->setCaption([this] {
+        const int row = selectedRow();
+        return row >= 0 && row < kRows ? daliText(kTable[row].textId) : lblCaption->text();
+    });
     for (int row = 0; row < kRows; ++row)
         m_list->topLevelItem(row)->setData(0, Qt::UserRole, keyOf(row));
     connect(sliValue, &QSlider::valueChanged, this, [this] { sliValue_Change(); });
@@ -241,8 +245,8 @@ void configVariables::sliValue_Change()
     lblValueSub->setText(converted(row, value));
 }
 
-// A value taken moves the slider; an emptied box leaves it, and a refused text is shown as the value
-// again. Nothing is sent before the save.
+// A value taken moves the slider; an emptied box leaves it, and so does a refused text, which the box
+// keeps as typed. Nothing is sent before the save.
 void configVariables::txtValue_Change()
 {
     const int row = selectedRow();
@@ -254,7 +258,7 @@ void configVariables::txtValue_Change()
 void configVariables::btnSaveVariable_Click()
 {
     const int i = selectedRow();
-    if (i < 0 || i >= 7 || !m_valueBox->readyToUse(daliText(kTable[i].textId)))
+    if (i < 0 || i >= 7 || !m_valueBox->readyToUse())
         return;
     const int value = *m_valueBox->value();
     m_nValues[static_cast<size_t>(i)] = value;

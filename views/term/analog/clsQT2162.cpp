@@ -61,22 +61,30 @@ bool clsQT2162::ViewToData()
 {
     for (int reg : {35, 36}) {
         const QString field = QStringLiteral("editReg%1").arg(reg);
-        const auto entry = fieldEntry(field, captionOf(QStringLiteral("LabelReg%1").arg(reg)));
+        const QString caption = captionOf(QStringLiteral("LabelReg%1").arg(reg));
+        const auto entry = fieldEntry(field, caption, 0, rules::kMaxWatchdogMicroseconds);
         if (!entry)
             return false;
         if (const auto steps = rules::watchdogSteps(*entry)) {
             cell(reg) = *steps;
             continue;
         }
-        // Refused (too large, or below 0): Apply ends, nothing is written.
+        // Refused: Apply ends, nothing is written. The message names the text typed and the range;
+        // a time too large is said to be so first, in the view's own words.
+        const QString why = outOfRangeReason(caption, fieldText(field), QStringLiteral("0"),
+                                             QString::number(rules::kMaxWatchdogMicroseconds),
+                                             m_b ? languageId() : lang::German)
+            + QStringLiteral(". ");
+        const bool tooLarge = entry->compare(0) >= 0;
         if (m_b)
             forms::MsgBox::show(this,
-                                QStringLiteral("Der Wert ist zu groß. The value is too large. ") + nothingWrittenText(lang::German)
-                                    + u' ' + nothingWrittenText(lang::English),
+                                (tooLarge ? QStringLiteral("Der Wert ist zu groß. The value is too large. ") : QString())
+                                    + why + nothingWrittenText(lang::German) + u' ' + nothingWrittenText(lang::English),
                                 QStringLiteral("Falsche Eingabe / Wrong Input"), forms::MsgBox::Icon::None,
                                 forms::MsgBox::Buttons::Ok);
         else
-            forms::MsgBox::show(this, QStringLiteral("Der Wert ist zu groß. ") + nothingWrittenText(lang::German),
+            forms::MsgBox::show(this, (tooLarge ? QStringLiteral("Der Wert ist zu groß. ") : QString()) + why
+                                          + nothingWrittenText(lang::German),
                                 QStringLiteral("Falsche Eingabe"), forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok);
         if (auto* f = forms::findControl<QWidget>(this, field))
             f->setFocus();

@@ -121,22 +121,25 @@ bool clsQT30580010::ViewToData()
         // A row the user cannot edit keeps the value read.
         if (!field || !field->isEnabled())
             continue;
-        const auto entry = fieldEntry(name, QStringLiteral("R%1").arg(row.reg));
+        // The range as the row shows its numbers: R42 in ohm, ten times its register.
+        const int64_t shownPerRegister = row.reg == 42 ? 10 : 1;
+        const QString caption = QStringLiteral("R%1").arg(row.reg);
+        const QString unit = QString::fromUtf8(row.unit);
+        const QString min = QString::number(row.min * shownPerRegister) + unit;
+        const QString max = QString::number(row.max * shownPerRegister) + unit;
+        const auto entry = fieldEntry(name, caption, row.min * shownPerRegister, row.max * shownPerRegister);
         if (!entry)
             return false;
+        if (shownPerRegister == 1 && entry->hasFraction()) {
+            refuseField(name, notWholeReason(caption, field->text(), min, max,
+                                             !entry->within(row.min, row.max), languageId()));
+            return false;
+        }
         if (const auto value = rules::ntcRegisterOf(row.reg, *entry)) {
             cell(row.reg) = *value;
             continue;
         }
-        tell(pick(QStringLiteral("R%1: Zahlen zwischen %2 und %3%4 eingeben! "),
-                  QStringLiteral("R%1: Enter numbers between %2 and %3%4! "))
-                     .arg(row.reg)
-                     .arg(row.min)
-                     .arg(row.max)
-                     .arg(QString::fromUtf8(row.unit))
-                 + nothingWrittenText(languageId()),
-             false);
-        field->setFocus();
+        refuseField(name, outOfRangeReason(caption, field->text(), min, max, languageId()));
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/forms/DecimalSeparator.h"
 
 namespace tvk::term {
 
@@ -31,13 +32,10 @@ int32_t CodeField::apply(int32_t cell, int selected, bool userChose) const
     return (cell & m_keep) | field;
 }
 
-std::optional<FieldNumber> FieldNumber::parse(const QString& text, const QLocale& locale)
+std::optional<FieldNumber> FieldNumber::parse(const QString& text, const QLocale& locale, int32_t languageId)
 {
     constexpr int64_t kLimit = int64_t(1) << 53;
-    QString t = text.trimmed();
-    const QString separator = locale.decimalPoint();
-    if (separator != QStringLiteral("."))
-        t.replace(separator, QStringLiteral("."));
+    const QString t = forms::withDecimalPoint(text.trimmed(), locale, languageId);
     FieldNumber n;
     qsizetype i = 0;
     if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {

@@ -59,12 +59,14 @@ private:
 // sign and fraction, blanks around it. Nothing is rounded until the number becomes a register
 // value, so that a range is checked against what was typed and a scaled entry is rounded once.
 //
-// The fraction follows the decimal separator of the user's number settings (the locale); "." is
-// understood as well. A group separator is no part of a number ("1.250,2" is refused in German).
+// The fraction follows the decimal separator of the user's number settings (the locale) and that
+// of the interface language (languageId; the comma in German); "." is understood as well. A group
+// separator is no part of a number ("1.250,2" is refused in German).
 class FieldNumber {
 public:
     // Nothing when the text is empty, is no such number or its whole part is beyond 2^53.
-    static std::optional<FieldNumber> parse(const QString& text, const QLocale& locale = QLocale());
+    static std::optional<FieldNumber> parse(const QString& text, const QLocale& locale = QLocale(),
+                                            int32_t languageId = 0);
 
     // The number as a double (exact for the whole part, the fraction as near as a double gets).
     double toDouble() const;
@@ -73,6 +75,8 @@ public:
     // trailing zeros ("12.30": 12 and "3").
     int64_t whole() const { return m_whole; }
     const QString& fraction() const { return m_fraction; }
+    // Whether the number has a fraction other than 0 ("12.5"; "12.0" has none).
+    bool hasFraction() const { return !m_fraction.isEmpty(); }
 
     // -1, 0 or 1 as the number is below, equal to or above the bound.
     int compare(int64_t bound) const;

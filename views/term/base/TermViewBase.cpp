@@ -25,6 +25,7 @@
 #include "viewkit/Params.h"
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
+#include "viewkit/ShownTexts.h"
 #include "views/term/base/TermStrings.h"
 
 namespace tvk::term {
@@ -187,37 +188,81 @@ void TermViewBase::showNumber(const QString& field, int64_t value)
         f->setText(QString::number(value));
 }
 
+QString TermViewBase::fieldText(const QString& field) const
+{
+    const auto* f = findControl<QLineEdit>(const_cast<TermViewBase*>(this), field);
+    return f ? f->text() : QString();
+}
+
+void TermViewBase::refuseField(const QString& field, const QString& reason)
+{
+    tell(refusalText(reason, m_languageId), false);
+    if (auto* f = findControl<QLineEdit>(this, field))
+        f->setFocus();
+}
+
 std::optional<FieldNumber> TermViewBase::fieldEntry(const QString& field, const QString& caption)
+{
+    return readField(field, caption, std::nullopt);
+}
+
+std::optional<FieldNumber> TermViewBase::fieldEntry(const QString& field, const QString& caption, int64_t min,
+                                                    int64_t max)
+{
+    return readField(field, caption, std::make_pair(min, max));
+}
+
+std::optional<FieldNumber> TermViewBase::readField(const QString& field, const QString& caption,
+                                                   std::optional<std::pair<int64_t, int64_t>> range)
 {
     auto* f = findControl<QLineEdit>(this, field);
     if (!f)
         return std::nullopt;
-    if (const auto v = FieldNumber::parse(f->text()))
+    showShownTextAgain(f);
+    if (const auto v = FieldNumber::parse(f->text(), QLocale(), m_languageId))
         return v;
-    tell(refusalText(notANumberReason(caption, f->text(), m_languageId), m_languageId), false);
-    f->setFocus();
+    refuseField(field, range ? notANumberReason(caption, f->text(), QString::number(range->first),
+                                                QString::number(range->second), m_languageId)
+                             : notANumberReason(caption, f->text(), m_languageId));
     return std::nullopt;
 }
 
-bool TermViewBase::inRange(const FieldNumber& entry, int64_t min, int64_t max, const QString& what)
+std::optional<int64_t> TermViewBase::wholeField(const QString& field, const QString& caption, int64_t min, int64_t max)
 {
-    if (entry.within(min, max))
-        return true;
-    tell(what + u' '
-             + pick(QStringLiteral("Zahlen zwischen %1 und %2 eingeben!"), QStringLiteral("Enter numbers between %1 and %2!"))
-                   .arg(min)
-                   .arg(max)
-             + u' ' + nothingWrittenText(m_languageId),
-         false);
-    return false;
+    const auto entry = fieldEntry(field, caption, min, max);
+    if (!entry)
+        return std::nullopt;
+    const QString lo = QString::number(min);
+    const QString hi = QString::number(max);
+    if (entry->hasFraction()) {
+        refuseField(field, notWholeReason(caption, fieldText(field), lo, hi, !entry->within(min, max), m_languageId));
+        return std::nullopt;
+    }
+    if (!entry->within(min, max)) {
+        refuseField(field, outOfRangeReason(caption, fieldText(field), lo, hi, m_languageId));
+        return std::nullopt;
+    }
+    return entry->rounded();
 }
 
 bool TermViewBase::takeField(const QString& field, int reg, const QString& caption, int64_t min, int64_t max,
                              int64_t step)
 {
-    const auto entry = fieldEntry(field, caption);
-    if (!entry || !inRange(*entry, min, max, caption))
+    if (step == 1) {
+        const auto v = wholeField(field, caption, min, max);
+        if (!v)
+            return false;
+        cell(reg) = static_cast<int32_t>(*v);
+        return true;
+    }
+    const auto entry = fieldEntry(field, caption, min, max);
+    if (!entry)
         return false;
+    if (!entry->within(min, max)) {
+        refuseField(field, outOfRangeReason(caption, fieldText(field), QString::number(min), QString::number(max),
+                                            m_languageId));
+        return false;
+    }
     cell(reg) = static_cast<int32_t>(entry->dividedBy(step));
     return true;
 }
@@ -266,6 +311,7 @@ QVariant TermViewBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
     setCaptionOf(QStringLiteral("lblValueChannel"), QString::number(static_cast<qint64>(m_channel) + 1));
     setCaptionOf(QStringLiteral("lblValueType"), typeText);
 
+    keepShownTexts(this);
     fetchFromDevice();
     return {};
 }

@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <span>
 #include <vector>
 #include <QString>
@@ -152,18 +153,28 @@ protected:
 
     // Number fields.
     void showNumber(const QString& field, int64_t value);
-    // The number of a field as typed; when its text is no number the user is told which field and
-    // nothing is returned.
+    // The number of a field as typed, its fraction after the separator of the user's number
+    // settings, of the view's language or a point. An emptied field is no entry: it shows again the
+    // text last shown in it (its value), which is read, and nothing is said. When the text is no
+    // number the user is told the field, the text and (where given) the range, and nothing is
+    // returned.
     std::optional<FieldNumber> fieldEntry(const QString& field, const QString& caption);
-    // True when the entry lies in min..max as typed; otherwise the user is told ("<what> Enter
-    // numbers between min and max! Nothing was written.") and false is returned.
-    bool inRange(const FieldNumber& entry, int64_t min, int64_t max, const QString& what);
+    std::optional<FieldNumber> fieldEntry(const QString& field, const QString& caption, int64_t min, int64_t max);
+    // The entry of a field whose register holds the number as typed (no scaling): a whole number
+    // in min..max. A fraction is refused as no whole number, a number outside as out of range, each
+    // told with the field, the text and the range; nothing is returned then.
+    std::optional<int64_t> wholeField(const QString& field, const QString& caption, int64_t min, int64_t max);
     // The entry of a field for a register that holds it in units of step: checked against min..max
     // as typed, then divided by step and rounded (a half to the even neighbour) into the register's
-    // cell. False when the entry is refused (no number, or out of range; the user has been told):
-    // the cell is as it was, and ViewToData ends so that Apply writes nothing.
+    // cell; with step 1 (the register holds the number typed) a fraction is refused (wholeField).
+    // False when the entry is refused (the user has been told): the cell is as it was, and
+    // ViewToData ends so that Apply writes nothing.
     bool takeField(const QString& field, int reg, const QString& caption, int64_t min = 0, int64_t max = 65535,
                    int64_t step = 1);
+    // Tells why an entry is refused (reason without the closing sentence) and puts the focus on it.
+    void refuseField(const QString& field, const QString& reason);
+    // The text of a field as it stands.
+    QString fieldText(const QString& field) const;
 
     // Texts in the view's language (German for any language but 9).
     QString pick(const QString& german, const QString& english) const { return lang::pick(m_languageId, german, english); }
@@ -198,6 +209,8 @@ protected:
 
 private:
     void initLanguage(int32_t languageId);
+    std::optional<FieldNumber> readField(const QString& field, const QString& caption,
+                                         std::optional<std::pair<int64_t, int64_t>> range);
     // R11 (channel count), R9 (firmware), the register window and DataToView.
     void fetchFromDevice();
     void showDeviceState();

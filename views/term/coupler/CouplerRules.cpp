@@ -24,14 +24,17 @@ QLocale plain(QLocale locale)
 
 } // namespace
 
-std::optional<int64_t> wholeNumber(const QString& text, const QLocale& locale)
+std::optional<int64_t> wholeNumber(const QString& text, const QLocale& locale, int32_t languageId)
 {
-    return parseFieldNumber(text, locale);
+    const auto n = FieldNumber::parse(text, locale, languageId);
+    if (!n)
+        return std::nullopt;
+    return n->rounded();
 }
 
-std::optional<double> decimalNumber(const QString& text, const QLocale& locale)
+std::optional<double> decimalNumber(const QString& text, const QLocale& locale, int32_t languageId)
 {
-    const auto n = FieldNumber::parse(text, locale);
+    const auto n = FieldNumber::parse(text, locale, languageId);
     if (!n)
         return std::nullopt;
     return n->toDouble();
@@ -44,9 +47,9 @@ QString watchdogFactorText(int32_t r7, const QLocale& locale)
     return plain(locale).toString(seconds, 'g', 12);
 }
 
-std::optional<int32_t> watchdogFactorRegister(const QString& text, const QLocale& locale)
+std::optional<int32_t> watchdogFactorRegister(const QString& text, const QLocale& locale, int32_t languageId)
 {
-    const auto seconds = decimalNumber(text, locale);
+    const auto seconds = decimalNumber(text, locale, languageId);
     if (!seconds || *seconds < 0)
         return std::nullopt;
     const double root = std::sqrt(*seconds * 100.0);
@@ -67,10 +70,10 @@ QString byteBitText(int32_t reg, const QLocale& locale)
     return QString::number(byte) + locale.decimalPoint() + QString::number(bit);
 }
 
-std::optional<int32_t> byteBitRegister(const QString& text, const QLocale& locale)
+std::optional<int32_t> byteBitRegister(const QString& text, const QLocale& locale, int32_t languageId)
 {
     // The bit is the last digit of byte.bit × 10: "12.30" is 12.3, bit 3.
-    const auto n = FieldNumber::parse(text, locale);
+    const auto n = FieldNumber::parse(text, locale, languageId);
     if (!n || n->negative() || n->fraction().size() > 1)
         return std::nullopt;
     const int64_t byte = n->whole();

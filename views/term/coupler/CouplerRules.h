@@ -24,18 +24,19 @@ int windowCount(int preset, int tableLength);
 
 // A field's whole number in the user's number format, read as every terminal view reads its fields
 // (FieldNumber): decimal digits with an optional sign and a fraction (rounded to the nearest whole
-// number, a half to the even neighbour); the "." is understood as well as the locale's separator.
-// Nothing when the text is no such number.
-std::optional<int64_t> wholeNumber(const QString& text, const QLocale& locale = QLocale());
+// number, a half to the even neighbour); the "." is understood as well as the locale's separator and
+// that of the interface language (languageId). Nothing when the text is no such number.
+std::optional<int64_t> wholeNumber(const QString& text, const QLocale& locale = QLocale(), int32_t languageId = 0);
 // A field's decimal number, as wholeNumber reads it but without rounding.
-std::optional<double> decimalNumber(const QString& text, const QLocale& locale = QLocale());
+std::optional<double> decimalNumber(const QString& text, const QLocale& locale = QLocale(), int32_t languageId = 0);
 
 // PROFIBUS baud-rate watchdog factor: register R7 stands for R7 * R7 / 100 seconds.
 QString watchdogFactorText(int32_t r7, const QLocale& locale = QLocale());
 // The register for a text in seconds: the square root of seconds * 100, rounded (a half to the
 // even neighbour). Nothing for a text that is no number, a negative number or a register above
 // 65535.
-std::optional<int32_t> watchdogFactorRegister(const QString& text, const QLocale& locale = QLocale());
+std::optional<int32_t> watchdogFactorRegister(const QString& text, const QLocale& locale = QLocale(),
+                                              int32_t languageId = 0);
 
 // Raylink interrupt register: bit 15 active, bits 9..11 the bit number, bits 0..8 the byte offset.
 // Shown as byte.bit ("12.3"; "12" for bit 0) in the user's number format.
@@ -43,7 +44,7 @@ QString byteBitText(int32_t reg, const QLocale& locale = QLocale());
 // The register of an active interrupt for a byte.bit text: a byte of 0 to 511 and the bit, 0 to 7,
 // as the last digit of the number × 10 ("12.30" is byte 12, bit 3; "12" and "12.0" bit 0). Nothing
 // for any other text, and for a second decimal place that is not 0 ("12.34").
-std::optional<int32_t> byteBitRegister(const QString& text, const QLocale& locale = QLocale());
+std::optional<int32_t> byteBitRegister(const QString& text, const QLocale& locale = QLocale(), int32_t languageId = 0);
 
 // --- Code lists ---------------------------------------------------------------------------------
 

@@ -27,6 +27,7 @@
 #include "viewkit/Params.h"
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
+#include "viewkit/ShownTexts.h"
 #include "views/term/base/RegisterRules.h"
 #include "views/term/coupler/CouplerStrings.h"
 
@@ -128,15 +129,21 @@ std::optional<int64_t> CouplerViewBase::takeNumber(const QString& field, const Q
                                                    int64_t max)
 {
     const QString caption = captionOf(captionControl);
+    // An emptied field is no entry: it shows its value again, which is taken without a word.
+    showShownTextAgain(findControl<QLineEdit>(this, field));
     const QString text = fieldText(field);
-    const auto v = wholeNumber(text);
+    const auto n = FieldNumber::parse(text, QLocale(), m_languageId);
+    const QString lo = QString::number(min);
+    const QString hi = QString::number(max);
     QString reason;
-    if (!v)
-        reason = notANumberReason(caption, text, m_languageId);
-    else if (*v < min || *v > max)
-        reason = outOfRangeReason(caption, text, QString::number(min), QString::number(max), m_languageId);
+    if (!n)
+        reason = notANumberReason(caption, text, lo, hi, m_languageId);
+    else if (n->hasFraction())
+        reason = notWholeReason(caption, text, lo, hi, !n->within(min, max), m_languageId);
+    else if (!n->within(min, max))
+        reason = outOfRangeReason(caption, text, lo, hi, m_languageId);
     else
-        return v;
+        return n->rounded();
     tell(refusalText(reason, m_languageId), false);
     if (auto* f = findControl<QWidget>(this, field))
         f->setFocus();
@@ -206,6 +213,7 @@ QVariant CouplerViewBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDe
     m_count = windowCount(m_count, std::max(length, 0));
     // The coupler's window is always read at position 0, whatever position the node names.
     m_position = 0;
+    keepShownTexts(this);
     ReadRegisters();
     DataToView();
     return {};

@@ -116,8 +116,10 @@ protected:
     void showNumber(const QString& field, int64_t value);
     void showText(const QString& field, const QString& text);
     QString fieldText(const QString& field) const;
-    // The whole number of a field within min..max; otherwise the user is told which field (by the
-    // caption of the control named captionControl) and nothing is returned.
+    // The whole number of a field within min..max, read in the view's language and the user's number
+    // settings; otherwise the user is told the field (by the caption of the control named
+    // captionControl), the text and the range (a fraction as no whole number), and nothing is
+    // returned. An emptied field shows its value again, which is taken without a word.
     std::optional<int64_t> takeNumber(const QString& field, const QString& captionControl, int64_t min = 0,
                                       int64_t max = 65535);
     // Tells the user that the entry of a field cannot be taken; Apply then writes nothing.

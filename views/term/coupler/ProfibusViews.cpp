@@ -105,7 +105,7 @@ bool clsSpecificHV3580::ViewToData()
             return false;
         values[i] = *v;
     }
-    const auto r7 = watchdogFactorRegister(fieldText(editReg(7)));
+    const auto r7 = watchdogFactorRegister(fieldText(editReg(7)), QLocale(), languageId());
     if (!r7) {
         refuseEntry(editReg(7), captionOf(QStringLiteral("LabelReg7")),
                     pick(QStringLiteral("ergibt keinen Registerwert von 0 bis 65535"),

@@ -100,7 +100,7 @@ bool clsSpecificHV2550::ViewToData()
     for (int i = 0; i < 4; ++i) {
         if (!isTicked(box(i)))
             continue;
-        const auto reg = byteBitRegister(fieldText(field(i)));
+        const auto reg = byteBitRegister(fieldText(field(i)), QLocale(), languageId());
         if (!reg) {
             refuseEntry(field(i), captionOf(box(i)),
                         pick(QStringLiteral("ist keine Angabe Byte.Bit (Byte 0 bis 511, Bit 0 bis 7)"),

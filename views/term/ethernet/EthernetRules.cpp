@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "viewkit/Captions.h"
+#include "viewkit/TypedName.h"
 
 namespace tvk::term::ethernet {
 
@@ -43,21 +44,7 @@ QString unpackName(std::span<const int32_t> registers)
 
 QString nameRefusal(const QString& name, int maxChars, int32_t languageId)
 {
-    if (name.size() > maxChars)
-        return lang::pick(languageId, QStringLiteral("hat %1 Zeichen; das Gerät speichert höchstens %2"),
-                          QStringLiteral("has %1 characters; the device holds at most %2"))
-            .arg(name.size())
-            .arg(maxChars);
-    for (const QChar c : name) {
-        if (c.unicode() > 0xFF)
-            return lang::pick(languageId,
-                              QStringLiteral("enthält \"%1\", das das Gerät nicht speichern kann (nur Zeichen mit "
-                                             "einem Byte, Latin-1)"),
-                              QStringLiteral("holds \"%1\", which the device cannot store (one-byte characters, "
-                                             "Latin-1, only)"))
-                .arg(c);
-    }
-    return {};
+    return TypedName::read(name, maxChars).rule(languageId);
 }
 
 QString macText(const EthernetBlock& block, const QString& separator)

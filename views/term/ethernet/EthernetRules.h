@@ -27,7 +27,7 @@ void packName(const QString& name, int maxChars, std::span<int32_t> registers);
 QString unpackName(std::span<const int32_t> registers);
 // Why a typed name cannot go into registers of maxChars one-byte characters, in the language (7
 // German, 9 English): "has 25 characters; the device holds at most 19", or "holds "€", which the
-// device cannot store (…)". Empty when the registers hold the name as it is.
+// device cannot store (…)". Empty when the registers hold the name as it is (TypedName reads it).
 QString nameRefusal(const QString& name, int maxChars, int32_t languageId);
 
 // --- MAC address -------------------------------------------------------------------------------

@@ -1,6 +1,5 @@
 #include "views/term/ethernet/NameEntry.h"
 
-#include <algorithm>
 #include <QLineEdit>
 
 namespace tvk::term::ethernet {
@@ -8,8 +7,6 @@ namespace tvk::term::ethernet {
 void NameEntry::attach(QLineEdit* field)
 {
     m_field = field;
-    if (m_field)
-        m_field->setMaxLength(m_maxChars);
 }
 
 void NameEntry::show(const QString& text)
@@ -17,7 +14,6 @@ void NameEntry::show(const QString& text)
     m_shown = text;
     if (!m_field)
         return;
-    m_field->setMaxLength(std::max(m_maxChars, static_cast<int>(text.size())));
     m_field->setText(text);
 }
 

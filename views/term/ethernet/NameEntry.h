@@ -1,9 +1,11 @@
 #pragma once
 // The name field of the Ethernet views. The device keeps the name in registers of two one-byte
-// characters each; the field takes as many characters as the registers hold beside the closing 0,
-// so that what is written is what the field shows. A name read from the device shows whole, also
-// when it is longer than that: Apply writes the name registers anew only when the user changed the
-// name, and a longer name read stays as the device has it.
+// characters each, as many characters as the registers hold beside the closing 0. The field keeps
+// whatever is typed or pasted, however long: Apply reads it (TypedName) and refuses a name the
+// registers cannot hold with its length and that limit, so that what is written is what the field
+// shows and nothing is cut. A name read from the device shows whole, also when it is longer than
+// that: Apply writes the name registers anew only when the user changed the name, and a longer
+// name read stays as the device has it.
 #include <QString>
 
 class QLineEdit;
@@ -15,7 +17,7 @@ public:
     explicit NameEntry(int maxChars) : m_maxChars(maxChars) {}
 
     int maxChars() const { return m_maxChars; }
-    // Binds the field: at most maxChars characters are typed into it.
+    // Binds the field.
     void attach(QLineEdit* field);
     // Shows a name read from the registers, or a text that stands in its place ("Communication
     // failed"), whole.

@@ -165,12 +165,10 @@ bool clsQT2701::ViewToData()
     cell(32) = x;
     for (const Field& f : kFields) {
         const QString caption = captionOf(QStringLiteral("LabelReg") + QLatin1String(f.name)).trimmed();
-        const auto entry = fieldEntry(editName(f), caption);
+        const auto entry = wholeField(editName(f), caption, 0, f.pair ? kPairMax : 65535);
         if (!entry)
             return false;
-        if (!inRange(*entry, 0, f.pair ? kPairMax : 65535, caption))
-            return false;
-        const int64_t v = entry->rounded();
+        const int64_t v = *entry;
         if (f.pair) {
             cell(f.low) = static_cast<int32_t>(v & 0xFFFF);
             cell(f.low + 1) = static_cast<int32_t>((v >> 16) & 0xFFFF);

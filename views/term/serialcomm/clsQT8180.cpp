@@ -102,21 +102,11 @@ void clsQT8180::InitLanguage(int32_t languageId)
 
 std::optional<int32_t> clsQT8180::pageOfBox()
 {
-    auto* box = findChild<QLineEdit*>(QStringLiteral("editReg4"));
-    if (box->text().trimmed().isEmpty()) {
-        // An emptied box is no page: it gets back the page shown, and nothing is written.
-        showNumber(QStringLiteral("editReg4"), cell(family::kRegPageSelect) & 0xFFFF);
-        tell(captionedText(captionOf(QStringLiteral("lblPage")), pick(QStringLiteral("kein Wert."), QStringLiteral("no value.")))
-                 + u' ' + nothingWrittenText(languageId()),
-             false);
-        return std::nullopt;
-    }
-    const auto page = fieldEntry(QStringLiteral("editReg4"), captionOf(QStringLiteral("lblPage")));
+    // An emptied box is no entry: it shows the page again, which is taken.
+    const auto page = wholeField(QStringLiteral("editReg4"), captionOf(QStringLiteral("lblPage")), 0, 65535);
     if (!page)
         return std::nullopt;
-    if (!inRange(*page, 0, 65535, captionOf(QStringLiteral("lblPage"))))
-        return std::nullopt;
-    return static_cast<int32_t>(page->rounded());
+    return static_cast<int32_t>(*page);
 }
 
 bool clsQT8180::handshake(int channel, QStringList& problems)

@@ -400,7 +400,7 @@ void ScopePage::commitEntry(int box)
             continue;
         auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), box);
         const QString typed = e->text();
-        const EditField::Entry result = b.field.enter(typed, QLocale());
+        const EditField::Entry result = b.field.enter(typed, QLocale(), m_languageId);
         if (result == EditField::Entry::Taken) {
             m_refused.take(e->objectName());
             if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("RegSpin"), box)) {

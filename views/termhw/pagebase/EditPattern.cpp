@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/forms/DecimalSeparator.h"
 #include "viewkit/RegisterEntry.h"
 
 namespace tvk::termhw {
@@ -13,11 +14,16 @@ int64_t roundHalfEven(double value)
     return static_cast<int64_t>(std::nearbyint(value));   // the default rounding mode: to even
 }
 
-std::optional<double> plainNumber(const QString& text, const QLocale& locale)
+std::optional<double> plainNumber(const QString& text, const QLocale& locale, int32_t languageId)
 {
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
+    if (languageId != 0) {
+        const QString separator = forms::interfaceDecimalPoint(languageId);
+        if (separator != locale.decimalPoint())
+            t.replace(separator, locale.decimalPoint());
+    }
     QLocale l = locale;
     l.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
@@ -97,11 +103,15 @@ QString EditField::limitText(double typedLimit, const QLocale& locale) const
 QString EditField::reason(Entry result, const QString& field, const QString& text, int32_t languageId,
                           const QLocale& locale) const
 {
+    const QString min = limitText(typedMin(), locale);
+    const QString max = limitText(typedMax(), locale);
     switch (result) {
     case Entry::NotANumber:
-        return notANumberReason(field, text, languageId);
+        return notANumberReason(field, text, min, max, languageId);
     case Entry::OutOfLimits:
-        return outOfRangeReason(field, text, limitText(typedMin(), locale), limitText(typedMax(), locale), languageId);
+        return outOfRangeReason(field, text, min, max, languageId);
+    case Entry::NotWhole:
+        return notWholeReason(field, text, min, max, m_beyond, languageId);
     case Entry::Taken:
     case Entry::Unchanged:
         break;
@@ -109,18 +119,29 @@ QString EditField::reason(Entry result, const QString& field, const QString& tex
     return {};
 }
 
-EditField::Entry EditField::enter(const QString& text, const QLocale& locale)
+bool EditField::wholeUnits() const
+{
+    const FieldScale& s = m_spec.scale;
+    return s.storage == 1 && s.display == 1 && s.entry == 1 && s.entryQuantum == 0 && !s.zeroBecomesOne;
+}
+
+EditField::Entry EditField::enter(const QString& text, const QLocale& locale, int32_t languageId)
 {
     if (text == this->text(locale))
         return Entry::Unchanged;
-    std::optional<double> typed = plainNumber(text, locale);
+    std::optional<double> typed = plainNumber(text, locale, languageId);
     if (!typed)
         return Entry::NotANumber;
     if (m_spec.scale.zeroBecomesOne && std::floor(*typed) == 0)
         typed = 1;
-    if (*typed < typedMin() || *typed > typedMax())
+    const bool outside = *typed < typedMin() || *typed > typedMax();
+    if (wholeUnits() && *typed != std::floor(*typed)) {
+        m_beyond = outside;
+        return Entry::NotWhole;
+    }
+    if (outside)
         return Entry::OutOfLimits;
-    const auto v = entryValue(m_spec.scale, text, locale);
+    const auto v = entryValue(m_spec.scale, text, locale, languageId);
     if (!v)
         return Entry::NotANumber;
     const int64_t s = roundHalfEven(*v);
@@ -157,9 +178,10 @@ std::optional<int64_t> EditField::entryToSpin(const FieldScale& scale, const QSt
     return roundHalfEven(*v);
 }
 
-std::optional<double> EditField::entryValue(const FieldScale& scale, const QString& text, const QLocale& locale)
+std::optional<double> EditField::entryValue(const FieldScale& scale, const QString& text, const QLocale& locale,
+                                            int32_t languageId)
 {
-    auto n = plainNumber(text, locale);
+    auto n = plainNumber(text, locale, languageId);
     if (!n)
         return std::nullopt;
     double v = *n;

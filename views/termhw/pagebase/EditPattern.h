@@ -24,8 +24,10 @@ int64_t roundHalfEven(double value);
 double atDecimals(double value, int decimals);
 
 // A plain number in the user's locale (decimal comma under German settings), blanks around it
-// allowed; nothing for an empty text, a text with a unit or group separators, or any other text.
-std::optional<double> plainNumber(const QString& text, const QLocale& locale = QLocale());
+// allowed; the decimal separator of the interface language (languageId 7: the comma, 9: the point;
+// 0: none) stands for the locale's as well. Nothing for an empty text, a text with a unit or group
+// separators, or any other text.
+std::optional<double> plainNumber(const QString& text, const QLocale& locale = QLocale(), int32_t languageId = 0);
 
 struct FieldScale {
     double storage = 1;          // cell = spin value x storage, rounded
@@ -51,7 +53,8 @@ class EditField {
 public:
     explicit EditField(const FieldSpec& spec = {});
 
-    enum class Entry { Taken, Unchanged, NotANumber, OutOfLimits };
+    // NotWhole: a fraction typed into a field whose register holds the number typed (no scale).
+    enum class Entry { Taken, Unchanged, NotANumber, OutOfLimits, NotWhole };
 
     const FieldSpec& spec() const { return m_spec; }
     int spin() const { return m_spin; }
@@ -68,15 +71,21 @@ public:
     bool setSpin(int value);
     // A typed text, as the field loses the focus. The shown text itself changes nothing. The
     // number is checked against the limits as the user typed it, in the field's unit and with
-    // the decimals the field shows (so the maximum as shown is taken), and then rounded once.
-    Entry enter(const QString& text, const QLocale& locale = QLocale());
+    // the decimals the field shows (so the maximum as shown is taken), and then rounded once to
+    // the field's resolution; a field whose register holds the number typed refuses a fraction.
+    // languageId: the interface language, whose decimal separator is taken as well.
+    Entry enter(const QString& text, const QLocale& locale = QLocale(), int32_t languageId = 0);
+    // Whether the register holds the number as typed (no scale, no rule of its own): such a field
+    // takes whole numbers only.
+    bool wholeUnits() const;
     // The limits as the user types them: the spin's limits in the field's unit, with its decimals.
     double typedMin() const;
     double typedMax() const;
     QString limitText(double typedLimit, const QLocale& locale = QLocale()) const;
-    // Why an entry was refused, for a message: `<field>: "<text>" ist keine Zahl` or `<field>:
-    // "<text>" liegt nicht zwischen <min> und <max>`, the limits as the field shows them; empty
-    // for an entry that was not refused.
+    // Why an entry was refused, for a message, the limits as the field shows them: `<field>:
+    // "<text>" ist keine Zahl; erwartet wird eine Zahl zwischen <min> und <max>`, `<field>:
+    // "<text>" liegt nicht zwischen <min> und <max>` or `<field>: "<text>" ist keine ganze Zahl…`;
+    // empty for an entry that was not refused.
     QString reason(Entry result, const QString& field, const QString& text, int32_t languageId,
                    const QLocale& locale = QLocale()) const;
 
@@ -92,7 +101,7 @@ public:
     // The typed number through the entry scale, not yet rounded; nothing for a text that is no
     // plain number or lies beyond 32 bits.
     static std::optional<double> entryValue(const FieldScale& scale, const QString& text,
-                                            const QLocale& locale = QLocale());
+                                            const QLocale& locale = QLocale(), int32_t languageId = 0);
     static int32_t spinToCell(const FieldScale& scale, int spin);
     static int64_t spinOfCell(const FieldScale& scale, int32_t cell);
     static int32_t fromRegister(uint16_t word, bool isSigned)
@@ -102,6 +111,7 @@ public:
 
 private:
     FieldSpec m_spec;
+    bool m_beyond = false;   // the last entry refused as no whole number lay outside the limits too
     int m_spin = 0;
     int32_t m_cell = 0;
 };

@@ -255,6 +255,26 @@ void HwPageBase::buildForm()
         connect(edit, &QLineEdit::editingFinished, this, [this, row] { commitEntry(row); });
     }
 
+    // A field without a caption of its own is named after what captions its line.
+    for (const auto& [r, line] : rowLines) {
+        if (!r->combo.isEmpty() || (r->captionIndex != -2 && !r->caption.german.isEmpty()))
+            continue;
+        QWidget* caption = nullptr;
+        for (const auto& [other, otherLine] : rowLines) {
+            const int index = other->captionIndex == -1 ? other->index : other->captionIndex;
+            if (other != r && other->frame == r->frame && otherLine == line && index >= 0)
+                caption = findControl<QLabel>(this, QStringLiteral("lblRegister"), index);
+            if (caption)
+                break;
+        }
+        for (const auto& [b, boxLine] : boxLines) {
+            if (!caption && b->frame == r->frame && boxLine == line)
+                caption = findControl<QCheckBox>(this, b->array, b->index);
+        }
+        if (caption)
+            m_lineCaption[r->index] = caption;
+    }
+
     const int buttonLeft = kHeaderLeft + areaWidth + 105;
     auto* apply = makeControl<QPushButton>(c, QStringLiteral("cmdApply"), buttonLeft, 1800, kButtonWidth, kButtonHeight);
     apply->setText(QStringLiteral("&Übernehmen"));
@@ -461,7 +481,7 @@ void HwPageBase::commitEntry(int row)
     if (e->text() == fieldText(row, *f))
         return;
     const QString typed = e->text();
-    const EditField::Entry result = f->enter(typed, locale());
+    const EditField::Entry result = f->enter(typed, locale(), m_languageId);
     if (result == EditField::Entry::Taken) {
         m_refused.take(e->objectName());
         if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("UpDownReg"), row)) {
@@ -484,11 +504,25 @@ QString HwPageBase::fieldCaption(int row) const
     const RowDef* r = m_map.row(row);
     if (!r)
         return QStringLiteral("R%1").arg(row);
-    const QString caption = lang::isEnglish(m_languageId) ? english(r->caption) : r->caption.german;
+    QString caption = r->caption.german.isEmpty() ? QString()
+                      : lang::isEnglish(m_languageId) ? english(r->caption)
+                                                      : r->caption.german;
     const int captionIndex = r->captionIndex == -1 ? r->index : r->captionIndex;
-    if (captionIndex == -2 || caption.isEmpty())
-        return (caption.isEmpty() ? QString() : caption + u' ') + QStringLiteral("(R%1)").arg(r->field.reg);
-    return caption;
+    if (captionIndex != -2 && !caption.isEmpty())
+        return caption;
+    // No caption of its own: the caption of its line names it.
+    if (caption.isEmpty()) {
+        if (const auto it = m_lineCaption.find(row); it != m_lineCaption.end()) {
+            if (const auto* l = qobject_cast<const QLabel*>(it->second))
+                caption = l->text();
+            else if (const auto* b = qobject_cast<const QAbstractButton*>(it->second))
+                caption = b->text();
+            caption = caption.remove(u'&').trimmed();
+            if (caption.endsWith(u':'))
+                caption.chop(1);
+        }
+    }
+    return (caption.isEmpty() ? QString() : caption + u' ') + QStringLiteral("(R%1)").arg(r->field.reg);
 }
 
 

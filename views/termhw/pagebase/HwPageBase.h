@@ -174,6 +174,9 @@ private:
     std::array<int32_t, 64> m_read{};
     std::map<int, EditField> m_fields;
     std::map<QObject*, int> m_fieldOfEdit;
+    // For a row without a caption of its own: the control that captions its line (a check box, or
+    // the caption of the row beside it), which names its field in a refusal.
+    std::map<int, QWidget*> m_lineCaption;
     RefusedEntries m_refused;
     bool m_loading = false;
     bool m_online = false;
