@@ -605,7 +605,10 @@ TEST(PropertyDialog, OkFollowsTheRangeOfTheTypedValue)
     };
     const Case cases[] = {
         {Kind::Position, "0", false}, {Kind::Position, "255", true}, {Kind::Position, "256", false},
-        {Kind::Position, "12ab", true}, {Kind::Length, "300", false}, {Kind::Length, "128", true}, {Kind::Length, "", false},
+        {Kind::Position, " 12 ", true}, {Kind::Length, "300", false}, {Kind::Length, "128", true}, {Kind::Length, "", false},
+        // A text that is no whole number chooses nothing, not the number its leading digits make.
+        {Kind::Position, "12ab", false}, {Kind::Position, "1 2", false}, {Kind::Position, "12,5", false},
+        {Kind::Length, "64.5", false}, {Kind::Length, "-64", false}, {Kind::Position, "99999999999", false},
     };
     for (const Case& c : cases) {
         PropertyDialog dialog(c.kind, 0, 5, 2752, 1, nullptr);

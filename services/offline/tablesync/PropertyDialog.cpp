@@ -29,12 +29,19 @@ PropertyDialog::Hook PropertyDialog::setHook(Hook h)
     return previous;
 }
 
-int PropertyDialog::leadingValue(const QString& text)
+int PropertyDialog::typedValue(const QString& text)
 {
+    // The whole text, blanks around it aside, must be digits: "12ab" or "1 2" is no position, where
+    // taking its leading digits would choose a position the user did not type.
+    const QString digits = text.trimmed();
+    if (digits.isEmpty())
+        return 0;
     int value = 0;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9') || value > 100000)
-            break;
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+        if (value > 100000)
+            continue;   // far beyond every range; keeps the number from overflowing
         value = value * 10 + (c.unicode() - '0');
     }
     return value;
@@ -93,7 +100,7 @@ PropertyDialog::PropertyDialog(Kind kind, int language, int value, int shown, in
 
 void PropertyDialog::textChanged(const QString& text)
 {
-    m_chosen = leadingValue(text);
+    m_chosen = typedValue(text);
     m_ok->setEnabled(inRange(m_kind, m_chosen));
 }
 

@@ -20,8 +20,9 @@ public:
     // Length: value the table's length, shown the number; the device position picks the title.
     PropertyDialog(Kind kind, int language, int value, int shown, int devicePos, QWidget* owner);
 
-    // The leading digits of a text as a number (0 when there are none).
-    static int leadingValue(const QString& text);
+    // The number a text gives: its decimal digits, blanks around them allowed; 0 (in no range) for
+    // an empty text or one holding anything else.
+    static int typedValue(const QString& text);
     static bool inRange(Kind kind, int value);
 
     int chosen() const { return m_chosen; }
