@@ -245,9 +245,14 @@ QString notANumberReason(const QString& field, const QString& text, const QStrin
 
 QString emptyReason(const QString& field, const QString& min, const QString& max, int32_t languageId)
 {
-    return captionedText(field, lang::pick(languageId, QStringLiteral("kein Wert eingegeben; erwartet wird eine Zahl zwischen %1 und %2"),
-                                           QStringLiteral("no value entered; enter a number between %1 and %2"))
-                                    .arg(min, max));
+    const QString expected = max.isEmpty()
+        ? lang::pick(languageId, QStringLiteral("kein Wert eingegeben; erwartet wird eine Zahl ab %1"),
+                     QStringLiteral("no value entered; enter a number of at least %1"))
+              .arg(min)
+        : lang::pick(languageId, QStringLiteral("kein Wert eingegeben; erwartet wird eine Zahl zwischen %1 und %2"),
+                     QStringLiteral("no value entered; enter a number between %1 and %2"))
+              .arg(min, max);
+    return captionedText(field, expected);
 }
 
 QString notWholeReason(const QString& field, const QString& text, const QString& min, const QString& max,
@@ -268,18 +273,6 @@ QString outOfRangeReason(const QString& field, const QString& text, const QStrin
     return captionedText(field, lang::pick(languageId, QStringLiteral("\"%1\" liegt nicht zwischen %2 und %3"),
                                            QStringLiteral("\"%1\" is not between %2 and %3"))
                                     .arg(text.trimmed(), min, max));
-}
-
-QString emptyEntryReason(const QString& field, const QString& min, const QString& max, int32_t languageId)
-{
-    const QString expected = max.isEmpty()
-        ? lang::pick(languageId, QStringLiteral("kein Wert eingegeben; erwartet wird eine Zahl ab %1"),
-                     QStringLiteral("no value entered; enter a number of at least %1"))
-              .arg(min)
-        : lang::pick(languageId, QStringLiteral("kein Wert eingegeben; erwartet wird eine Zahl zwischen %1 und %2"),
-                     QStringLiteral("no value entered; enter a number between %1 and %2"))
-              .arg(min, max);
-    return captionedText(field, expected);
 }
 
 QString belowMinimumReason(const QString& field, const QString& text, const QString& min, int32_t languageId)

@@ -114,7 +114,7 @@ QString notANumberReason(const QString& field, const QString& text, int32_t lang
 QString notANumberReason(const QString& field, const QString& text, const QString& min, const QString& max,
                          int32_t languageId);
 // An emptied field that a form cannot do without: `<field>: kein Wert eingegeben; erwartet wird eine
-// Zahl zwischen <min> und <max>`.
+// Zahl zwischen <min> und <max>` (for a field without a most, an empty max: `... eine Zahl ab <min>`).
 QString emptyReason(const QString& field, const QString& min, const QString& max, int32_t languageId);
 // `<field>: "<text>" liegt nicht zwischen <min> und <max>`.
 QString outOfRangeReason(const QString& field, const QString& text, const QString& min, const QString& max,
@@ -125,10 +125,8 @@ QString outOfRangeReason(const QString& field, const QString& text, const QStrin
 QString notWholeReason(const QString& field, const QString& text, const QString& min, const QString& max,
                        bool beyondRange, int32_t languageId);
 
-// For such a field: an emptied entry, `<field>: kein Wert eingegeben; erwartet wird eine Zahl
-// zwischen <min> und <max>` (without a most, an empty max: `... eine Zahl ab <min>`), and a number
-// below the least of a field without a most, `<field>: "<text>" ist kleiner als <min>`.
-QString emptyEntryReason(const QString& field, const QString& min, const QString& max, int32_t languageId);
+// For such a field: a number below the least of a field without a most, `<field>: "<text>" ist
+// kleiner als <min>`.
 QString belowMinimumReason(const QString& field, const QString& text, const QString& min, int32_t languageId);
 
 // A field's caption followed by a text about it: "R7: text", or "Value: text" for a caption that

@@ -7,6 +7,7 @@
 #include "DaliFixture.h"
 #include "platform/devcom/DeviceObjForwarder.h"
 #include "views/dali/main/Archive.h"
+#include "support/EncodedText.h"
 
 namespace tvk::test {
 
@@ -63,9 +64,7 @@ TEST(DaliArchive, AFileIsReadInTheEncodingItDeclares)
                                         "<hub><devices><device name=\"Kastel NW9550\"><loops><loop><ballasts>"
                                         "<ballast address=\"2\"><scene id=\"4\" lightlevel=\"99\"/><group id=\"7\"/></ballast>"
                                         "</ballasts></loop></loops></device></devices></hub></physicaltree>");
-    const QString utf16Text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + body;
-    QByteArray utf16 = "\xFF\xFE";
-    utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+    const QByteArray utf16 = tvk::test::utf16WithMark(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + body);
     const struct {
         const char* what;
         QByteArray bytes;

@@ -13,6 +13,7 @@
 #include "platform/devcom/HvService.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "sim/lib/Station.h"
+#include "support/EncodedText.h"
 #include "support/TempDir.h"
 
 using namespace tvk;
@@ -410,9 +411,7 @@ TEST(StationFiles, AFileIsReadInTheEncodingItDeclares)
     const QString name = QStringLiteral("Pr\u00fcfstand Gr\u00f6\u00dfe");
     const QString body = QStringLiteral("<Station name=\"%1\">\n<Coupler type=\"3880\"/>\n"
                                         "<Terminal type=\"2752\" name=\"%1\"/>\n</Station>\n").arg(name);
-    const QString utf16Text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n") + body;
-    QByteArray utf16 = "\xFF\xFE";
-    utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+    const QByteArray utf16 = tvk::test::utf16WithMark(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n") + body);
     const struct {
         const char* what;
         QByteArray bytes;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/xml/Xml.h"
+#include "support/EncodedText.h"
 #include "support/FullDisk.h"
 
 using namespace tvk::xml;
@@ -146,11 +147,7 @@ TEST(XmlLoad, EncodingsAreDecodedFromMarkOrDeclaration)
     const QString expected = QStringLiteral("Gr\u00f6\u00dfe \u00c4nderung");
     const QByteArray latin1Body = "<T d=\"Gr\xF6\xDF" "e \xC4nderung\">Gr\xF6\xDF" "e \xC4nderung</T>";
     const QByteArray utf8Body = expected.toUtf8().prepend("<T d=\"").append("\">") + expected.toUtf8() + "</T>";
-    QByteArray utf16 = "\xFF\xFE";
-    for (QChar ch : QString::fromUtf8(utf8Body)) {
-        utf16.append(char(ch.unicode() & 0xFF));
-        utf16.append(char(ch.unicode() >> 8));
-    }
+    const QByteArray utf16 = tvk::test::utf16WithMark(QString::fromUtf8(utf8Body));
     const struct {
         const char* name;
         QByteArray bytes;

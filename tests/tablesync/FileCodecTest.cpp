@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "services/offline/tablesync/RegisterDataFile.h"
+#include "support/EncodedText.h"
 #include "support/FullDisk.h"
 
 namespace {
@@ -219,9 +220,7 @@ TEST(RegisterDataFile, ReadsAFileInTheEncodingItDeclares)
 {
     const QString name = QStringLiteral("QT2752-Gr\u00f6\u00dfe");
     const QString text = file(QStringLiteral("<Device Name=\"%1\" Pos=\"0\" Type=\"3880\"><Tables/></Device>").arg(name));
-    QByteArray utf16 = "\xFF\xFE";
-    const QString declared = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + text;
-    utf16.append(reinterpret_cast<const char*>(declared.utf16()), declared.size() * 2);
+    const QByteArray utf16 = tvk::test::utf16WithMark(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + text);
     const struct {
         const char* what;
         QByteArray bytes;

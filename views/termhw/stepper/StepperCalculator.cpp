@@ -97,7 +97,7 @@ std::vector<CalcRefusal> StepperCalculator::checkEntries(const UserRegisters& re
         const QString min = limitText(i, r.min);
         const QString max = r.max ? limitText(i, *r.max) : QString();
         if (!numbers[b]) {
-            out.push_back({i, text.trimmed().isEmpty() ? emptyEntryReason(caption, min, max, language)
+            out.push_back({i, text.trimmed().isEmpty() ? emptyReason(caption, min, max, language)
                                                        : notANumberReason(caption, text, language)});
             continue;
         }
