@@ -165,8 +165,6 @@ TEST_F(ViewPlacement, AWidePageOpensAtItsContentsWidthWhereTheAreaHasRoom)
     }
 }
 
-} // namespace tvk::test
-
 // On a screen of 1280 x 800 the stepper page is wider than the document area: its buttons stay in
 // view at the window's right edge, whole and without sideways scrolling, in German and in English.
 TEST_F(ViewPlacement, ThePageButtonsStayInViewInASmallWindow)
@@ -204,3 +202,5 @@ TEST_F(ViewPlacement, ThePageButtonsStayInViewInASmallWindow)
         }
     }
 }
+
+} // namespace tvk::test
