@@ -266,6 +266,15 @@ TEST_F(TypedEntries, EachPageKeepsARefusedEntryAsTypedSaysWhyAtOnceAndWritesOnce
         EXPECT_LE(state->heightForWidth(state->width()), state->height()) << "the line is shown whole";
         EXPECT_LT(state->geometry().right(), state->parentWidget()->width());
         EXPECT_LT(state->geometry().bottom(), state->parentWidget()->height());
+        // Entered again and left without a key, the field still holds what was typed (a page that
+        // empties a field on entering it leaves a refused entry to be corrected).
+        field->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(field->hasFocus());
+        EXPECT_EQ(field->text(), refused);
+        ctl(QStringLiteral("cmdApply"))->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->text(), refused);
         for (int attempt = 0; attempt < 2; ++attempt) {
             forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
             apply();
