@@ -512,15 +512,18 @@ TEST_F(StepperPage, ARefusedEntryStaysAsTypedIsToldAtOnceAndEndsEveryApplyUntilC
          [](sim::StepperTerminal& m) { return m.page(0, 39); }, 1},
     };
     auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
-    // The coil current table takes typing at full step.
-    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(2);
-    click(QStringLiteral("optStepMode_0"));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " <- " + c.refused);
         auto* field = ctl<QLineEdit>(QLatin1String(c.field));
-        // The path-control fields take typing while the motor is enabled.
-        if (!field->isEnabled())
-            enableMotor();
+        // The coil current table takes typing at the finest step width (the calculator may have
+        // set another), the path-control fields while the motor is enabled.
+        auto typable = [&] {
+            if (QLatin1String(c.field).startsWith(QLatin1String("txtCurrent")))
+                click(QStringLiteral("optStepMode_0"));
+            if (!field->isEnabled())
+                enableMotor();
+        };
+        typable();
         const QString refused = QString::fromUtf8(c.refused);
         const QString reason = QString::fromUtf8(c.reason);
         const qsizetype reports = p.reports().size();
@@ -540,7 +543,18 @@ TEST_F(StepperPage, ARefusedEntryStaysAsTypedIsToldAtOnceAndEndsEveryApplyUntilC
         }
         for (const std::string& a : terminalAccesses())
             EXPECT_NE(a.front(), 'w') << a;
+        // Each tab shown in turn (the calculator sets its registers anew, the commissioning tab
+        // takes the path-control fields again): the field still holds what was typed.
+        auto* tabs = ctl<QTabWidget>(QStringLiteral("SSTab"));
+        const int shownTab = tabs->currentIndex();
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            EXPECT_EQ(field->text(), refused) << "tab " << tab;
+        }
+        tabs->setCurrentIndex(shownTab);
+        EXPECT_EQ(state->text().toStdString(), (reason + QStringLiteral(". Es wurde nichts geschrieben.")).toStdString());
 
+        typable();
         ASSERT_TRUE(typeKeysAndLeave(field, QString::fromUtf8(c.corrected)));
         EXPECT_TRUE(state->text().isEmpty()) << state->text().toStdString();
         forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
