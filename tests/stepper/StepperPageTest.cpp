@@ -599,6 +599,19 @@ TEST_F(StepperPage, ARefusedCoilCurrentStaysWithItsBankOfTheTable)
     apply();
     EXPECT_TRUE(answers.messages().empty()) << answers.messages().value(0).text.toStdString();
     EXPECT_EQ(motor().page(1, 37) & 0xF, 3) << "entry 21";
+
+    // The table replaced whole by the sine the user asked for: its refused entries end with it.
+    bank->setCurrentIndex(0);
+    ASSERT_TRUE(typeKeysAndLeave(field, QStringLiteral("20")));
+    {
+        forms::ScopedMsgBoxAnswer yes{forms::MsgBox::Result::Yes};
+        click(QStringLiteral("cmdSetSinus"));
+    }
+    EXPECT_EQ(field->text(), QString::number(termhw::stepper::sineTemplate()[4]));
+    forms::ScopedMsgBoxAnswer after{forms::MsgBox::Result::Ok};
+    apply();
+    EXPECT_TRUE(after.messages().empty()) << after.messages().value(0).text.toStdString();
+    EXPECT_EQ(motor().page(1, 33) & 0xF, termhw::stepper::sineTemplate()[4]) << "entry 5";
 }
 
 TEST_F(StepperPage, PathControlFieldWritesItsRegisterInsideTheBracketAndRefusesText)
