@@ -48,19 +48,29 @@ protected:
                 click(QLatin1String(name));
             if (!c.refused.empty()) {
                 const QStringList before = shownTexts(c.refused);
-                for (const auto& [name, t] : c.refused)
+                QStringList typed;
+                for (const auto& [name, t] : c.refused) {
                     type(QLatin1String(name), QString::fromUtf8(t));
-                EXPECT_EQ(shownTexts(c.refused), before) << "a refused entry brings the previous value back";
-                m_dev->clearCalls();
-                forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
-                apply();
-                EXPECT_EQ(writeCount(), 0);
-                EXPECT_EQ(answers.messages().size(), 1u);
-                for (const auto& m : answers.messages()) {
-                    for (const auto& [name, t] : c.refused)
-                        EXPECT_TRUE(m.text.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(t)))) << m.text.toStdString();
-                    EXPECT_TRUE(m.text.endsWith(QStringLiteral("Es wurde nichts geschrieben."))) << m.text.toStdString();
+                    typed << QString::fromUtf8(t);
                 }
+                EXPECT_EQ(shownTexts(c.refused), typed) << "a refused entry stays as typed";
+                // Every Apply while they stand names them and writes nothing.
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    m_dev->clearCalls();
+                    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+                    apply();
+                    EXPECT_EQ(writeCount(), 0);
+                    EXPECT_EQ(answers.messages().size(), 1u);
+                    for (const auto& m : answers.messages()) {
+                        for (const auto& [name, t] : c.refused)
+                            EXPECT_TRUE(m.text.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(t)))) << m.text.toStdString();
+                        EXPECT_TRUE(m.text.endsWith(QStringLiteral("Es wurde nichts geschrieben."))) << m.text.toStdString();
+                    }
+                }
+                // Emptied, each shows its value again.
+                for (const auto& [name, t] : c.refused)
+                    type(QLatin1String(name), QString());
+                EXPECT_EQ(shownTexts(c.refused), before);
             }
             for (const auto& [name, t] : c.typed)
                 type(QLatin1String(name), QString::fromUtf8(t));
@@ -320,11 +330,11 @@ TEST_F(Pages, MotorStarterWithoutResetOrCancelled)
     }
     EXPECT_EQ(writeCount(), 24);
     EXPECT_EQ(reg(1, 0, 32), 0x0001);
-    // An emptied field and a refused one show their previous value again.
+    // An emptied field shows its value again; a refused one keeps what was typed.
     type(QStringLiteral("lblRegValue_1"), QString());
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_1")), QStringLiteral("0"));
     type(QStringLiteral("lblRegValue_19"), QStringLiteral("70"));
-    EXPECT_EQ(shown(QStringLiteral("lblRegValue_19")), QStringLiteral("0 sec"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_19")), QStringLiteral("70"));
 }
 
 TEST_F(Pages, DcMotorWithEncoderOpensWithTheBusFirmwareAndKeepsWhatItDoesNotShow)

@@ -102,7 +102,7 @@ TEST_F(LoadCellPage, ControlsChangeOnlyTheirBits)
     EXPECT_EQ(reg(1, 0, 37), (300 << 4) | 0x0001);
 }
 
-TEST_F(LoadCellPage, EntriesAreTakenInTheirUnitsAndBadOnesShowThePreviousValue)
+TEST_F(LoadCellPage, EntriesAreTakenInTheirUnitsAndBadOnesStayAsTyped)
 {
     loadCellStation();
     open(page("configQT3976", "QT3976-0000"));
@@ -110,14 +110,15 @@ TEST_F(LoadCellPage, EntriesAreTakenInTheirUnitsAndBadOnesShowThePreviousValue)
         int box;
         QString entry;
         QString shows;
-        int reg;     // -1: refused
+        int reg;     // -1: refused; 0: nothing to check
         int value;
     };
     const Case cases[] = {
-        {2, QStringLiteral("5000"), QStringLiteral("18"), -1, 0},                   // above 4095
-        {2, QStringLiteral("-1"), QStringLiteral("18"), -1, 0},                     // negative
-        {0, QStringLiteral("70 kg"), QStringLiteral("50 kg"), -1, 0},              // with its unit
+        {2, QStringLiteral("5000"), QStringLiteral("5000"), -1, 0},                 // above 4095
+        {2, QStringLiteral("-1"), QStringLiteral("-1"), -1, 0},                     // negative
+        {0, QStringLiteral("70 kg"), QStringLiteral("70 kg"), -1, 0},              // with its unit
         {0, QString(), QStringLiteral("50 kg"), 35, 50},                            // emptied: no entry
+        {2, QString(), QStringLiteral("18"), 0, 0},
         {5, number(2.5, 1), number(2.5, 1) + QStringLiteral(" s"), 40, 25},
         {6, QStringLiteral("3"), number(7.5, 1) + QStringLiteral(" s"), 41, 3},   // 3 x 2.5 s
         {1, QStringLiteral("210"), QStringLiteral("210 mV/V"), 36, 210},

@@ -167,18 +167,23 @@ TEST_F(PrecisionPage, FilterRegisterKeepsWhatNoControlShows)
     poke(1, 0, 37, 0x001C);
     open(page("configQT3832", "QT3832-0000"));
     // A text outside 0 to 4095 is refused as typed, before any rounding; the register holds the
-    // constant as typed, so a fraction is refused as well.
+    // constant as typed, so a fraction is refused as well. The field keeps each as typed, and the
+    // register its constant.
     QLocale typing;
     typing.setNumberOptions(QLocale::OmitGroupSeparator);
-    const std::pair<QString, const char*> entries[] = {
-        {QStringLiteral("5000"), "1"},  {QStringLiteral("-1"), "1"}, {QStringLiteral("x"), "1"},
-        {typing.toString(-0.4), "1"}, {typing.toString(4095.4), "1"}, {typing.toString(4094.6), "1"},
-        {typing.toString(0.4), "1"},  {typing.toString(2.5), "1"},
+    const QString entries[] = {
+        QStringLiteral("5000"),   QStringLiteral("-1"),     QStringLiteral("x"),     typing.toString(-0.4),
+        typing.toString(4095.4), typing.toString(4094.6), typing.toString(0.4), typing.toString(2.5),
     };
-    for (const auto& [typed, after] : entries) {
+    for (const QString& typed : entries) {
         type(QStringLiteral("lblRegValue_8"), typed);
-        EXPECT_EQ(shown(QStringLiteral("lblRegValue_8")), QLatin1String(after)) << typed.toStdString();
+        EXPECT_EQ(shown(QStringLiteral("lblRegValue_8")), typed);
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        apply();
+        EXPECT_EQ(writeCount(), 0) << typed.toStdString();
     }
+    EXPECT_EQ(reg(1, 0, 37), 0x001C);
     type(QStringLiteral("lblRegValue_8"), QStringLiteral("4"));
     click(QStringLiteral("chkFilter_0"));
     apply();

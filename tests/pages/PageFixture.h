@@ -13,6 +13,7 @@
 #include "StationScan.h"
 #include "TermViewFixture.h"
 #include "platform/forms/SpinButton.h"
+#include "support/TypedKeys.h"
 
 namespace tvk::test {
 

@@ -303,19 +303,20 @@ TEST_F(ScopePages, ValueBoxesTakeWholeNumbersWithinTheirSpin)
         const char* typed;
         const char* shown;
     };
+    // A refused entry stays as typed; an emptied box shows its value again.
     const Case cases[] = {
-        {"lblRegValue_1", "70000", "20"},  {"lblRegValue_4", "-32768", "20"}, {"lblRegValue_4", "-32767", "-32767"},
+        {"lblRegValue_1", "70000", "70000"},  {"lblRegValue_4", "-32768", "-32768"}, {"lblRegValue_4", "-32767", "-32767"},
         // The register holds the number typed: a fraction is no whole number, not rounded.
-        {"lblRegValue_1", "12.5", "20"},   {"lblRegValue_1", "13,5", "20"},   {"lblRegValue_1", "14", "14"},
-        {"lblRegValue_1", "abc", "14"},    {"lblRegValue_1", "", "14"},
+        {"lblRegValue_1", "12.5", "12.5"},    {"lblRegValue_1", "13,5", "13,5"},     {"lblRegValue_1", "14", "14"},
+        {"lblRegValue_1", "", "14"},          {"lblRegValue_1", "abc", "abc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " <- " + c.typed);
         type(QLatin1String(c.box), QLatin1String(c.typed));
         EXPECT_EQ(shown(QLatin1String(c.box)), QLatin1String(c.shown));
     }
-    // The last entry refused ends the next Apply, which names it and writes nothing.
-    {
+    // The entry refused that stands ends every Apply, which names it and writes nothing.
+    for (int attempt = 0; attempt < 2; ++attempt) {
         m_dev->clearCalls();
         forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
         apply();

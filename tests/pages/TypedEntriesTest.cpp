@@ -1,7 +1,8 @@
 // What a user types into the fields of the register pages: the number is checked against the
-// field's range as typed, in the field's unit, before it is rounded once; a refused entry brings
-// the previous value back when the field is left, and the next Apply is refused with a message that
-// names the field, the text and the range, and writes nothing.
+// field's range as typed, in the field's unit, before it is rounded once; a refused entry stays in
+// its field as typed, the page's state line says why at once, and every Apply while it stands is
+// refused with a message that names the field, the text and the range, and writes nothing.
+#include <QStackedWidget>
 #include <QTest>
 
 #include "PageFixture.h"
@@ -65,7 +66,8 @@ TEST_F(TypedEntries, ANumberBeyondTheFieldAsTypedIsRefusedThoughItWouldRoundInto
         const QString field = QLatin1String(c.field);
         const QString before = shown(field);
         type(field, c.text);
-        EXPECT_EQ(shown(field), before) << "leaving the field brings the previous value back";
+        EXPECT_NE(shown(field), before);
+        EXPECT_EQ(shown(field), c.text) << "the field keeps what was typed";
         m_dev->clearCalls();
         forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Yes, forms::MsgBox::Result::Ok};
         apply();
@@ -80,7 +82,7 @@ TEST_F(TypedEntries, ANumberBeyondTheFieldAsTypedIsRefusedThoughItWouldRoundInto
     }
 }
 
-TEST_F(TypedEntries, ARefusedEntryEndsTheApplyOnceAndIsNamedByItsField)
+TEST_F(TypedEntries, ARefusedEntryEndsEveryApplyWhileItStandsAndIsNamedByItsField)
 {
     station(terminal("3976"));
     poke(1, 0, 37, 0x0123);
@@ -92,25 +94,38 @@ TEST_F(TypedEntries, ARefusedEntryEndsTheApplyOnceAndIsNamedByItsField)
     type(QStringLiteral("lblRegValue_7"), QStringLiteral("12 x"));
     type(QStringLiteral("lblRegValue_8"), QString());
     click(QStringLiteral("chkFeature_6"));
-    m_dev->clearCalls();
-    {
+    // The state line says both at once.
+    EXPECT_EQ(text(QStringLiteral("lblDeviceState")).toStdString(),
+              "Filterkonstante: \"5000\" liegt nicht zwischen 0 und 4095; "
+              "Prüfsollwert: \"12 x\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535. "
+              "Es wurde nichts geschrieben.");
+    // Every Apply reads the fields again: while the refused texts stand, each names them and writes
+    // nothing of the page, the good entry and the box included.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_dev->clearCalls();
         forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
         apply();
-        EXPECT_EQ(writeCount(), 0) << "nothing of the page, the good entry and the box included";
+        EXPECT_EQ(writeCount(), 0);
         ASSERT_EQ(answers.messages().size(), 1u);
         EXPECT_EQ(answers.messages()[0].text.toStdString(),
                   "Filterkonstante: \"5000\" liegt nicht zwischen 0 und 4095\n"
                   "Prüfsollwert: \"12 x\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535\n"
                   "Es wurde nichts geschrieben.");
+        EXPECT_EQ(shown(QStringLiteral("lblRegValue_2")), QStringLiteral("5000"));
+        EXPECT_EQ(shown(QStringLiteral("lblRegValue_7")), QStringLiteral("12 x"));
     }
-    // The fields show what Apply would write now; the next Apply writes it.
+    // Corrected, and the other emptied (it shows its value again): the next Apply writes them.
+    type(QStringLiteral("lblRegValue_7"), QStringLiteral("120"));
+    type(QStringLiteral("lblRegValue_2"), QString());
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_2")), QStringLiteral("18"));
+    EXPECT_TRUE(ctl(QStringLiteral("lblDeviceState"))->isHidden());
     {
         forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
         apply();
         EXPECT_TRUE(answers.messages().empty());
     }
     EXPECT_EQ(reg(1, 0, 38), 700);
+    EXPECT_EQ(reg(1, 0, 42), 120);
     EXPECT_EQ(reg(1, 0, 37), 0x0123);
     EXPECT_EQ(reg(1, 0, 32) & 0x0080, 0x0080);
 }
@@ -182,6 +197,177 @@ TEST_F(TypedEntries, AnEntryTypedKeyByKeyIsNamedAndToldWhyItIsNotTaken)
         ASSERT_EQ(answers.messages().size(), 1u);
         EXPECT_EQ(answers.messages()[0].text.toStdString(), c.message);
     }
+}
+
+// Typed key by key into a real field of each page and left: a refused entry stays as typed and the
+// page's state line says why at once (the field, the text, the range), whole; every Apply while it
+// stands names it and writes nothing; corrected and left, the next Apply writes what was typed.
+TEST_F(TypedEntries, EachPageKeepsARefusedEntryAsTypedSaysWhyAtOnceAndWritesOnceItIsCorrected)
+{
+    const struct {
+        const char* cls;
+        const char* deviceName;
+        QString terminal;
+        const char* field;
+        const char* refused;
+        const char* reason;
+        const char* corrected;
+        int reg;
+        uint16_t written;
+        int channel = 0;   // of the register written
+    } cases[] = {
+        {"configQT2371", "QT2371-0000", terminal("2371", 1, "2A"), "lblRegValue_3", "-1",
+         "Timeout: \"-1\" liegt nicht zwischen 0 und 655350", "1000", 36, 100},
+        {"configQT2772", "QT2772-0000", terminal("2772"), "lblRegValue_43", "70000",
+         "Nenndrehzahl: \"70000\" liegt nicht zwischen 0 und 65535", "3000", 43, 3000},
+        {"configQT2792", "QT2792-0000", terminal("2792", 2), "lblRegValue_11", "abc",
+         "Zeit für Drehmomentüberwachung: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535", "250", 46, 250},
+        {"configQT2795", "QT2795-0000", terminal("2795", 2), "lblRegValue_3", "4000",
+         "max. Ausgangsstrom: \"4000\" liegt nicht zwischen 0 und 1000", "800", 36, 800},
+        {"configQT42x4", "QT4294-0000", terminal("4294", 4), "lblRegValue_2", "40000",
+         "Anwender Einschaltwert: \"40000\" liegt nicht zwischen -32768 und 32767", "-1", 35, 0xFFFF},
+        {"configQT42x8", "QT4298-0000", terminal("4298", 8), "lblRegValue_2", "1,5",
+         "Anwender Einschaltwert: \"1,5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen -32768 und 32767",
+         "7", 35, 7},
+        {"configQT8551", "QT8551-0000", terminal("8551"), "lblRegValue_19", "70",
+         "Auslöseklasse: \"70\" liegt nicht zwischen 5 und 60", "20", 52, 20},
+        {"configQT3253", "QT3253-0000", terminal("3253", 3), "lblRegValue_7", "5000",
+         "Messzykluszeit: \"5000\" liegt nicht zwischen 0 und 4095", "200", 39, 200},
+        {"configQT32x4", "QT3254-0000", terminal("3254", 4), "lblRegValue_2", "1,5",
+         "Grenzwert 1: \"1,5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen -32768 und 32767", "-1000", 35,
+         0xFC18},
+        {"configQT32x8", "QT3258-0000", terminal("3258", 8), "lblRegValue_3", "abc",
+         "Grenzwert 2: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen -32768 und 32767", "2000", 36, 2000},
+        {"configQT3832", "QT3832-0000", terminal("3832", 2), "lblRegValue_1", "70000",
+         "Anwender Gain: \"70000\" liegt nicht zwischen 0 und 65535", "20000", 34, 20000},
+        {"configQT3911", "QT3911-0000", terminal("3911", 1), "lblRegValue_1", "abc",
+         "Skalierung Kanal 1, Anwender Gain: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535", "15", 34, 15},
+        {"configQT3912", "QT3912-0000", terminal("3912", 2), "lblRegValue_1", "12,5",
+         "Skalierung Kanal 2, Anwender Gain: \"12,5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 65535",
+         "15", 34, 15, 1},
+        {"configQT3976", "QT3976-0000", terminal("3976"), "lblRegValue_7", "12 x",
+         "Prüfsollwert: \"12 x\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535", "120", 42, 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + " " + c.field + " \"" + c.refused + "\"");
+        station(c.terminal);
+        open(page(c.cls, c.deviceName));
+        auto* field = ctl<QLineEdit>(QLatin1String(c.field));
+        ASSERT_TRUE(field->isEnabled());
+        auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
+        ASSERT_TRUE(state->isHidden());
+        const QString refused = QString::fromUtf8(c.refused);
+        const QString reason = QString::fromUtf8(c.reason);
+        m_dev->clearCalls();
+        ASSERT_TRUE(typeKeysAndLeave(field, refused));
+        EXPECT_EQ(field->text(), refused) << "the field keeps what was typed";
+        EXPECT_FALSE(state->isHidden());
+        EXPECT_EQ(state->text(), reason + QStringLiteral(". Es wurde nichts geschrieben."));
+        EXPECT_LE(state->heightForWidth(state->width()), state->height()) << "the line is shown whole";
+        EXPECT_LT(state->geometry().right(), state->parentWidget()->width());
+        EXPECT_LT(state->geometry().bottom(), state->parentWidget()->height());
+        // Entered again and left without a key, the field still holds what was typed (a page that
+        // empties a field on entering it leaves a refused entry to be corrected).
+        field->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(field->hasFocus());
+        EXPECT_EQ(field->text(), refused);
+        ctl(QStringLiteral("cmdApply"))->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->text(), refused);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+            apply();
+            ASSERT_EQ(answers.messages().size(), 1u);
+            EXPECT_TRUE(answers.messages()[0].text.endsWith(reason + QStringLiteral("\nEs wurde nichts geschrieben.")))
+                << answers.messages()[0].text.toStdString();
+            EXPECT_EQ(field->text(), refused);
+        }
+        EXPECT_EQ(writeCount(), 0) << "nothing reached the terminal";
+
+        ASSERT_TRUE(typeKeysAndLeave(field, QString::fromUtf8(c.corrected)));
+        EXPECT_TRUE(state->isHidden());
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No, forms::MsgBox::Result::Ok};
+        apply();
+        for (const auto& m : answers.messages())
+            EXPECT_FALSE(m.text.contains(QStringLiteral("nichts geschrieben"))) << m.text.toStdString();
+        EXPECT_GT(writeCount(), 0);
+        EXPECT_EQ(reg(1, c.channel, c.reg), c.written) << "R" << c.reg;
+    }
+}
+
+// Every field of every page of the shipped drive and measurement stations, opened from its tree
+// entry as the program opens it: a text that is no number, typed and left, stays in its field and
+// the state line names it at once; Apply names each and writes nothing; emptied, each field shows
+// its value again, the line says nothing, and the next Apply writes.
+TEST_F(TypedEntries, EveryFieldOfEveryPageKeepsARefusedTextAndAnEmptiedOneShowsItsValueAgain)
+{
+    std::set<QString> opened;
+    for (const char* file : {"drives.xml", "measure.xml"}) {
+        const std::shared_ptr<sim::SimDeviceObj> dev =
+            sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/") + QLatin1String(file));
+        ASSERT_TRUE(dev) << file;
+        ScannedStation scanned(dev.get());
+        ASSERT_TRUE(scanned.stationNode());
+        for (const xml::Node& device : scanned.stationNode().selectNodes(QStringLiteral("Devices/Device"))) {
+            for (const xml::Node& entry :
+                 device.selectNodes(QStringLiteral(".//View[starts-with(@ProgID,'TvkTermHw.config')]"))) {
+                const QString progId = entry.attribute(QStringLiteral("ProgID"));
+                SCOPED_TRACE(progId.toStdString() + " at " + device.attribute(QStringLiteral("Pos")).toStdString());
+                const std::unique_ptr<app::frmDocument> doc = openTreeView(device, entry, dev);
+                QWidget* view = doc->oControl();
+                ASSERT_TRUE(view);
+                doc->show();
+                // The register fields the user can type into (on any tab of the page).
+                std::vector<QLineEdit*> fields;
+                for (QLineEdit* f : view->findChildren<QLineEdit*>()) {
+                    bool shown = f->objectName().startsWith(QLatin1String("lblRegValue_")) && f->isEnabled();
+                    for (QWidget* w = f; shown && w != view; w = w->parentWidget())
+                        shown = !w->isHidden() || qobject_cast<QStackedWidget*>(w->parentWidget());
+                    if (shown)
+                        fields.push_back(f);
+                }
+                if (fields.empty())
+                    continue;
+                opened.insert(progId);
+                std::vector<QString> before;
+                for (QLineEdit* f : fields) {
+                    before.push_back(f->text());
+                    ASSERT_TRUE(typeKeysAndLeave(f, QStringLiteral("abc"))) << f->objectName().toStdString();
+                }
+                auto* state = view->findChild<QLabel*>(QStringLiteral("lblDeviceState"));
+                for (QLineEdit* f : fields)
+                    EXPECT_EQ(f->text(), QStringLiteral("abc")) << f->objectName().toStdString();
+                EXPECT_FALSE(state->isHidden());
+                EXPECT_EQ(state->text().count(QStringLiteral("\"abc\" ist keine Zahl")), qsizetype(fields.size()))
+                    << state->text().toStdString();
+                dev->clearCalls();
+                auto* apply = view->findChild<QAbstractButton*>(QStringLiteral("cmdApply"));
+                {
+                    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+                    apply->click();
+                    ASSERT_EQ(answers.messages().size(), 1u);
+                    EXPECT_EQ(answers.messages()[0].text.count(QStringLiteral("\"abc\" ist keine Zahl")), qsizetype(fields.size()));
+                }
+                EXPECT_TRUE(dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+                for (size_t i = 0; i < fields.size(); ++i) {
+                    ASSERT_TRUE(typeKeysAndLeave(fields[i], QString()));
+                    EXPECT_EQ(fields[i]->text(), before[i]) << fields[i]->objectName().toStdString();
+                }
+                EXPECT_TRUE(state->isHidden()) << state->text().toStdString();
+                forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No, forms::MsgBox::Result::Ok};
+                apply->click();
+                for (const auto& m : answers.messages())
+                    EXPECT_FALSE(m.text.contains(QStringLiteral("nichts geschrieben"))) << m.text.toStdString();
+                EXPECT_FALSE(dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+            }
+        }
+    }
+    EXPECT_EQ(opened, (std::set<QString>{"TvkTermHw.configQT2371", "TvkTermHw.configQT8551", "TvkTermHw.configQT42x4",
+                                         "TvkTermHw.configQT42x8", "TvkTermHw.configQT2792", "TvkTermHw.configQT2772",
+                                         "TvkTermHw.configQT2795", "TvkTermHw.configQT3912", "TvkTermHw.configQT3911",
+                                         "TvkTermHw.configQT3976", "TvkTermHw.configQT3832", "TvkTermHw.configQT32x4",
+                                         "TvkTermHw.configQT32x8", "TvkTermHw.configQT3253"}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // pictures go to TARVIK_SCREENSHOT_DIR when it is set), and no label, check box, option button,
 // push button, text box or frame title shows a text wider than itself or reaches out of its
 // container, and no control of a frame reaches into the frame's caption.
+#include <functional>
 #include <memory>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include "platform/registry/RegAccess.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "support/shell/ProgramEnvironment.h"
+#include "support/TypedKeys.h"
 #include "support/shell/ShippedCatalogues.h"
 #include "viewkit/Params.h"
 #include "viewkit/ScrolledWindow.h"
@@ -210,7 +212,9 @@ protected:
 
     static const char* languageName(int languageId) { return languageId == 9 ? "en" : "de"; }
 
-    void lookAtStation(const QString& stationFile, const QString& which);
+    // prepare: what is done in each view before it is looked at; its pictures' names end in suffix.
+    void lookAtStation(const QString& stationFile, const QString& which,
+                       const std::function<void(QWidget* view)>& prepare = {}, const QString& suffix = {});
 
     ProgramEnvironment m_env;
     QTemporaryDir m_temp;
@@ -220,7 +224,8 @@ protected:
 
 // Scans a shipped station and looks at each view of its devices that the XPath condition `which`
 // picks among the View entries, in both languages.
-void Screens::lookAtStation(const QString& stationFile, const QString& which)
+void Screens::lookAtStation(const QString& stationFile, const QString& which,
+                            const std::function<void(QWidget* view)>& prepare, const QString& suffix)
 {
     QTemporaryDir dir;
     ShippedCatalogues shipped(QStringLiteral(TVK_SHARE_DIR), dir.path());
@@ -249,10 +254,13 @@ void Screens::lookAtStation(const QString& stationFile, const QString& which)
                 doc->show();
                 QWidget* view = doc->oControl();
                 ASSERT_NE(view, nullptr) << progId.toStdString();
+                if (prepare)
+                    prepare(view);
                 look(view, QStringLiteral("%1-%2-%3-%4-%5")
                                .arg(stationFile.section(u'.', 0, 0), progId.section(u'.', 1),
                                     device.attribute(QStringLiteral("Pos")), params.UserData,
-                                    QLatin1String(languageName(languageId))));
+                                    QLatin1String(languageName(languageId)))
+                               + suffix);
             }
         }
     }
@@ -291,6 +299,34 @@ TEST_F(Screens, EveryPageOfTheDriveMeasurementAndStepperStations)
     for (const char* file : {"drives.xml", "measure.xml", "stepper.xml"})
         lookAtStation(QLatin1String(file), pages);
     EXPECT_GT(m_looked, 0);
+}
+
+// A page with entries it refused: each stays in its field and the page's state line says why, whole
+// (its text wraps: under the tabs, or in the header, which grows and moves what is below it down).
+TEST_F(Screens, EveryPageOfTheDriveMeasurementAndStepperStationsWithRefusedEntries)
+{
+    const QString pages = QStringLiteral("starts-with(@ProgID,'TvkTermHw.config')");
+    int refused = 0;
+    auto refuse = [&refused](QWidget* view) {
+        int typed = 0;
+        for (QLineEdit* f : view->findChildren<QLineEdit*>()) {
+            if (typed == 3 || !f->objectName().startsWith(QLatin1String("lblRegValue_")) || !f->isEnabled() || f->isHidden())
+                continue;
+            ASSERT_TRUE(typeKeysAndLeave(f, QStringLiteral("99999999")));
+            ++typed;
+        }
+        if (typed == 0)
+            return;
+        ++refused;
+        auto* state = view->findChild<QLabel*>(QStringLiteral("lblDeviceState"));
+        ASSERT_TRUE(state);
+        EXPECT_TRUE(state->isVisibleTo(view));
+        EXPECT_EQ(state->text().count(QStringLiteral("\"99999999\"")), typed) << state->text().toStdString();
+        EXPECT_LE(state->heightForWidth(state->width()), state->height()) << "the line is shown whole";
+    };
+    for (const char* file : {"drives.xml", "measure.xml", "stepper.xml"})
+        lookAtStation(QLatin1String(file), pages, refuse, QStringLiteral("-refused"));
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(Screens, MainWindowAndChannelDialogs)

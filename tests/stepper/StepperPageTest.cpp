@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <functional>
 
 #include "PageFixture.h"
 #include "StationScan.h"
@@ -193,6 +194,27 @@ protected:
         const xml::Node entry = device.selectSingleNode(QStringLiteral(".//View[@ProgID='TvkTermHw.configQT2791']"));
         EXPECT_FALSE(entry.isNull());
         return entry.isNull() ? nullptr : openTreeView(device, entry, m_dev);
+    }
+    // The page made and opened in a language (7 German, 9 English), at the size it gives itself.
+    void openInLanguage(int language)
+    {
+        LanguageHelper().SetThreadLanguage(language, 1);
+        QString error;
+        m_view.reset(qobject_cast<QWidget*>(com::ComponentRegistry::instance().create(QStringLiteral("TvkTermHw.configQT2791"), &error)));
+        LanguageHelper().SetThreadLanguage(7, 1);
+        ASSERT_TRUE(m_view) << error.toStdString();
+        m_doc = std::make_shared<xml::Document>();
+        ASSERT_TRUE(m_doc->loadXML(QStringLiteral("<Station><Devices><ProcessDataGlobal EndianFormat=\"INTEL\"/>"
+                                                  "<Device Name=\"QT2791-0000\" Pos=\"1\">%1</Device></Devices></Station>")
+                                       .arg(QLatin1String(kProcessData))));
+        xml::Node node = m_doc->selectSingleNode(QStringLiteral("/Station/Devices/Device"));
+        Params p;
+        p.LanguageId = language;
+        QVariant userData(p.fullText());
+        DevComPtr dev(m_dev);
+        m_view->show();
+        forms::ScopedMsgBoxAnswer answers;
+        dynamic_cast<IView*>(m_view.get())->RefreshData(node, dev, userData);
     }
     // The last outputs written to the process image: Ctrl, Velocity.
     std::pair<int, int> lastOutputs() const
@@ -400,7 +422,8 @@ TEST_F(StepperPage, ManufacturerCommandsReachTheTerminal)
 }
 
 // A number that lies outside its field as typed is refused before it is rounded or limited: the
-// field shows what it held, and the next Apply says which entry it refused and writes nothing.
+// field keeps what was typed, and Apply says which entry it refused and writes nothing; emptied, the
+// field shows what it held.
 TEST_F(StepperPage, AnEntryOutsideItsFieldAsTypedIsRefusedAndEndsTheNextApply)
 {
     stepperStation(false);
@@ -426,17 +449,21 @@ TEST_F(StepperPage, AnEntryOutsideItsFieldAsTypedIsRefusedAndEndsTheNextApply)
         const QString field = QLatin1String(c.field);
         const QString before = shown(field);
         type(field, QLatin1String(c.text));
-        EXPECT_EQ(shown(field), before) << "leaving the field brings what it held back";
+        EXPECT_EQ(shown(field), QLatin1String(c.text)) << "the field keeps what was typed";
         m_dev->clearCalls();
-        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
-        apply();
-        for (const std::string& a : terminalAccesses())
-            EXPECT_NE(a.front(), 'w') << a;
-        ASSERT_EQ(answers.messages().size(), 1u);
-        const QString message = answers.messages()[0].text;
-        EXPECT_TRUE(message.contains(QStringLiteral("\"%1\" liegt nicht zwischen %2").arg(QLatin1String(c.text), QLatin1String(c.range))))
-            << message.toStdString();
-        EXPECT_TRUE(message.endsWith(QStringLiteral("Es wurde nichts geschrieben."))) << message.toStdString();
+        {
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+            apply();
+            for (const std::string& a : terminalAccesses())
+                EXPECT_NE(a.front(), 'w') << a;
+            ASSERT_EQ(answers.messages().size(), 1u);
+            const QString message = answers.messages()[0].text;
+            EXPECT_TRUE(message.contains(QStringLiteral("\"%1\" liegt nicht zwischen %2").arg(QLatin1String(c.text), QLatin1String(c.range))))
+                << message.toStdString();
+            EXPECT_TRUE(message.endsWith(QStringLiteral("Es wurde nichts geschrieben."))) << message.toStdString();
+        }
+        type(field, QString());
+        EXPECT_EQ(shown(field), before);
     }
     EXPECT_EQ(p.userRegister(35), 50);
     // Entries inside their fields are taken, a fraction rounded once, and the next Apply writes them.
@@ -452,6 +479,139 @@ TEST_F(StepperPage, AnEntryOutsideItsFieldAsTypedIsRefusedAndEndsTheNextApply)
     EXPECT_EQ(motor().page(3, 34), 2047);
     EXPECT_EQ(motor().page(2, 40), 0);
     EXPECT_EQ(motor().page(2, 41), 0x8000);
+}
+
+// Typed key by key into each kind of field and left: a refused entry stays as typed and the line
+// under the tabs says why at once; every Apply while it stands names it and writes nothing to the
+// terminal; corrected and left, the next Apply writes what was typed.
+TEST_F(StepperPage, ARefusedEntryStaysAsTypedIsToldAtOnceAndEndsEveryApplyUntilCorrected)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    const struct {
+        const char* field;
+        const char* refused;
+        const char* reason;
+        const char* corrected;
+        std::function<int(sim::StepperTerminal&)> written;
+        int expected;
+    } cases[] = {
+        {"lblRegValue_35", "100.4", "max. Spulenstrom A: \"100.4\" liegt nicht zwischen 0 und 100", "60",
+         [](sim::StepperTerminal& m) { return m.page(0, 35); }, 60},
+        {"lblRegValue_51", "abc", "Anzahl Impulse pro Umdrehung: \"abc\" ist keine Zahl", "400",
+         [](sim::StepperTerminal& m) { return m.page(0, 51); }, 400},
+        {"txtTargetPos_4", "4294967296", "Position 4: \"4294967296\" liegt nicht zwischen -2147483648 und 4294967295",
+         "1000", [](sim::StepperTerminal& m) { return m.page(2, 40); }, 1000},
+        {"txtTargetVelo_2", "3000", "Geschwindigkeit 2: \"3000\" liegt nicht zwischen 0 und 2047", "1500",
+         [](sim::StepperTerminal& m) { return m.page(3, 34); }, 1500},
+        {"txtTargetAccel_1", "-1", "Beschleunigung 1: \"-1\" liegt nicht zwischen 0 und 2047", "700",
+         [](sim::StepperTerminal& m) { return m.page(3, 49); }, 700},
+        {"txtCurrent_3", "15.4", "Stromtabelle, Wert 4: \"15.4\" liegt nicht zwischen 0 und 15", "9",
+         [](sim::StepperTerminal& m) { return (m.page(1, 32) >> 12) & 0xF; }, 9},
+        {"txtControlData_1", "5000", "V max: \"5000\" liegt nicht zwischen 0 und 976.086", "0",
+         [](sim::StepperTerminal& m) { return m.page(0, 39); }, 1},
+    };
+    auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.refused);
+        auto* field = ctl<QLineEdit>(QLatin1String(c.field));
+        // The coil current table takes typing at the finest step width (the calculator may have
+        // set another), the path-control fields while the motor is enabled.
+        auto typable = [&] {
+            if (QLatin1String(c.field).startsWith(QLatin1String("txtCurrent")))
+                click(QStringLiteral("optStepMode_0"));
+            if (!field->isEnabled())
+                enableMotor();
+        };
+        typable();
+        const QString refused = QString::fromUtf8(c.refused);
+        const QString reason = QString::fromUtf8(c.reason);
+        const qsizetype reports = p.reports().size();
+        m_dev->clearCalls();
+        ASSERT_TRUE(typeKeysAndLeave(field, refused));
+        EXPECT_EQ(field->text(), refused) << "the field keeps what was typed";
+        ASSERT_EQ(p.reports().size(), reports + 1);
+        EXPECT_EQ(p.reports().constLast().toStdString(), (reason + QStringLiteral(". Es wurde nichts geschrieben.")).toStdString());
+        EXPECT_EQ(state->text(), p.reports().constLast());
+        EXPECT_FALSE(state->isHidden());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+            apply();
+            ASSERT_EQ(answers.messages().size(), 1u);
+            EXPECT_EQ(answers.messages()[0].text.toStdString(), (reason + QStringLiteral("\nEs wurde nichts geschrieben.")).toStdString());
+            EXPECT_EQ(field->text(), refused);
+        }
+        for (const std::string& a : terminalAccesses())
+            EXPECT_NE(a.front(), 'w') << a;
+        // Each tab shown in turn (the calculator sets its registers anew, the commissioning tab
+        // takes the path-control fields again): the field still holds what was typed.
+        auto* tabs = ctl<QTabWidget>(QStringLiteral("SSTab"));
+        const int shownTab = tabs->currentIndex();
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            EXPECT_EQ(field->text(), refused) << "tab " << tab;
+        }
+        tabs->setCurrentIndex(shownTab);
+        EXPECT_EQ(state->text().toStdString(), (reason + QStringLiteral(". Es wurde nichts geschrieben.")).toStdString());
+
+        typable();
+        ASSERT_TRUE(typeKeysAndLeave(field, QString::fromUtf8(c.corrected)));
+        EXPECT_TRUE(state->text().isEmpty()) << state->text().toStdString();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        apply();
+        EXPECT_TRUE(answers.messages().empty()) << answers.messages().value(0).text.toStdString();
+        EXPECT_EQ(c.written(motor()), c.expected);
+    }
+}
+
+// A coil current entry refused in one bank of the table keeps its text there: another bank shows
+// its own values, and the refused text comes back with its bank; emptied, the entry shows its value.
+TEST_F(StepperPage, ARefusedCoilCurrentStaysWithItsBankOfTheTable)
+{
+    stepperStation(false);
+    openPage({});
+    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(2);
+    click(QStringLiteral("optStepMode_0"));
+    auto* bank = ctl<QComboBox>(QStringLiteral("cmbCurrent"));
+    auto* field = ctl<QLineEdit>(QStringLiteral("txtCurrent_4"));
+    ASSERT_TRUE(typeKeysAndLeave(field, QStringLiteral("20")));
+    const QString inBank0 = QStringLiteral("\"20\"");
+    bank->setCurrentIndex(1);
+    ASSERT_TRUE(typeKeysAndLeave(field, QStringLiteral("x")));
+    bank->setCurrentIndex(2);
+    EXPECT_NE(field->text(), QStringLiteral("x"));
+    EXPECT_NE(field->text(), QStringLiteral("20"));
+    bank->setCurrentIndex(0);
+    EXPECT_EQ(field->text(), QStringLiteral("20"));
+    {
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text.toStdString(),
+                  "Stromtabelle, Wert 5: \"20\" liegt nicht zwischen 0 und 15\n"
+                  "Stromtabelle, Wert 21: \"x\" ist keine Zahl\nEs wurde nichts geschrieben.");
+    }
+    ASSERT_TRUE(typeKeysAndLeave(field, QString()));
+    bank->setCurrentIndex(1);
+    EXPECT_EQ(field->text(), QStringLiteral("x"));
+    ASSERT_TRUE(typeKeysAndLeave(field, QStringLiteral("3")));
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+    apply();
+    EXPECT_TRUE(answers.messages().empty()) << answers.messages().value(0).text.toStdString();
+    EXPECT_EQ(motor().page(1, 37) & 0xF, 3) << "entry 21";
+
+    // The table replaced whole by the sine the user asked for: its refused entries end with it.
+    bank->setCurrentIndex(0);
+    ASSERT_TRUE(typeKeysAndLeave(field, QStringLiteral("20")));
+    {
+        forms::ScopedMsgBoxAnswer yes{forms::MsgBox::Result::Yes};
+        click(QStringLiteral("cmdSetSinus"));
+    }
+    EXPECT_EQ(field->text(), QString::number(termhw::stepper::sineTemplate()[4]));
+    forms::ScopedMsgBoxAnswer after{forms::MsgBox::Result::Ok};
+    apply();
+    EXPECT_TRUE(after.messages().empty()) << after.messages().value(0).text.toStdString();
+    EXPECT_EQ(motor().page(1, 33) & 0xF, termhw::stepper::sineTemplate()[4]) << "entry 5";
 }
 
 TEST_F(StepperPage, PathControlFieldWritesItsRegisterInsideTheBracketAndRefusesText)
@@ -470,16 +630,21 @@ TEST_F(StepperPage, PathControlFieldWritesItsRegisterInsideTheBracketAndRefusesT
     EXPECT_EQ(motor().page(0, 39), 1);
     EXPECT_EQ(p.userRegister(39), 1);
 
-    // Above what the terminal can run: refused and told, not limited and written; the field shows
-    // what it held.
+    // Above what the terminal can run: refused and told, not limited and written; the field keeps
+    // what was typed, and emptied it shows what R39 holds.
     m_dev->clearCalls();
     type(QStringLiteral("txtControlData_1"), QStringLiteral("5000"));
     EXPECT_TRUE(writes().empty());
     EXPECT_EQ(p.userRegister(39), 1);
+    EXPECT_EQ(shown(QStringLiteral("txtControlData_1")), QStringLiteral("5000"));
+    type(QStringLiteral("txtControlData_1"), QString());
     const QString held = shown(QStringLiteral("txtControlData_1"));
     EXPECT_NE(held, QStringLiteral("5000"));
     type(QStringLiteral("txtControlData_1"), QStringLiteral("abc"));
+    EXPECT_EQ(shown(QStringLiteral("txtControlData_1")), QStringLiteral("abc"));
+    type(QStringLiteral("txtControlData_1"), QString());
     EXPECT_EQ(shown(QStringLiteral("txtControlData_1")), held) << "the field shows what R39 holds";
+    EXPECT_TRUE(writes().empty());
     type(QStringLiteral("txtControlData_1"), QStringLiteral("5000"));
     EXPECT_FALSE(ctl(QStringLiteral("lblDeviceState"))->isHidden());
     EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("\"5000\" liegt nicht zwischen 0 und ")))
@@ -757,7 +922,7 @@ TEST_F(StepperPage, TheCalculatorRefusesWhatItCannotTurnIntoRegistersAndTheBoxKe
         EXPECT_EQ(shown(field), QString::fromUtf8(c.typed)) << "the box keeps what was typed";
         EXPECT_EQ(image(), before);
         const QString reason = QString::fromUtf8(c.reason);
-        EXPECT_EQ(p.reports().constLast(), reason + QStringLiteral(". Es wurde nichts geschrieben."));
+        EXPECT_EQ(p.reports().constLast().toStdString(), (reason + QStringLiteral(". Es wurde nichts geschrieben.")).toStdString());
         m_dev->clearCalls();
         {
             forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
@@ -868,23 +1033,7 @@ TEST_F(StepperPage, EveryTabShowsItsTextsWholeInBothLanguages)
     const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
     for (const int language : {7, 9}) {
         SCOPED_TRACE(language);
-        LanguageHelper().SetThreadLanguage(language, 1);
-        QString error;
-        m_view.reset(qobject_cast<QWidget*>(com::ComponentRegistry::instance().create(QStringLiteral("TvkTermHw.configQT2791"), &error)));
-        LanguageHelper().SetThreadLanguage(7, 1);
-        ASSERT_TRUE(m_view) << error.toStdString();
-        m_doc = std::make_shared<xml::Document>();
-        ASSERT_TRUE(m_doc->loadXML(QStringLiteral("<Station><Devices><ProcessDataGlobal EndianFormat=\"INTEL\"/>"
-                                                  "<Device Name=\"QT2791-0000\" Pos=\"1\">%1</Device></Devices></Station>")
-                                       .arg(QLatin1String(kProcessData))));
-        xml::Node node = m_doc->selectSingleNode(QStringLiteral("/Station/Devices/Device"));
-        Params p;
-        p.LanguageId = language;
-        QVariant userData(p.fullText());
-        DevComPtr dev(m_dev);
-        m_view->show();
-        forms::ScopedMsgBoxAnswer answers;
-        dynamic_cast<IView*>(m_view.get())->RefreshData(node, dev, userData);
+        ASSERT_NO_FATAL_FAILURE(openInLanguage(language));
         // The page asks for the room its controls take: at its own size none lies beyond its edge.
         const QRect used = m_view->findChild<ScrolledWindow*>()->contents()->childrenRect();
         EXPECT_LT(used.right(), m_view->width());
@@ -991,6 +1140,40 @@ TEST_F(StepperPage, TheShippedStationMappedAtLoginDrivesTheMotor)
     tabs->setCurrentIndex(4);
     view->findChild<QAbstractButton*>(QStringLiteral("cmdEnable"))->click();
     EXPECT_TRUE(motor().enabled()) << "Ctrl reached the terminal through output word 0";
+}
+
+// Refused entries standing in several fields at once are said whole under the tabs, in German and
+// in English: the line grows to the height its text needs (TARVIK_SCREENSHOT_DIR=folder saves the
+// pictures).
+TEST_F(StepperPage, SeveralRefusedEntriesAreSaidWholeUnderTheTabsInBothLanguages)
+{
+    stepperStation();
+    const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
+    const std::pair<const char*, const char*> entries[] = {
+        {"lblRegValue_33", "99999999"}, {"lblRegValue_51", "abc"},  {"txtTargetPos_4", "4294967296"},
+        {"txtTargetVelo_2", "3000"},    {"txtTargetAccel_1", "-1"}, {"txtCurrent_3", "15.4"},
+    };
+    for (const int language : {7, 9}) {
+        SCOPED_TRACE(language);
+        ASSERT_NO_FATAL_FAILURE(openInLanguage(language));
+        ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(2);
+        click(QStringLiteral("optStepMode_0"));
+        for (const auto& [field, typed] : entries)
+            ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QLatin1String(field)), QLatin1String(typed)));
+        auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
+        EXPECT_TRUE(state->isVisible());
+        for (const auto& [field, typed] : entries)
+            EXPECT_TRUE(state->text().contains(QStringLiteral("\"%1\"").arg(QLatin1String(typed)))) << field;
+        EXPECT_LE(state->heightForWidth(state->width()), state->height()) << "the line is said whole";
+        const QRect used = m_view->findChild<ScrolledWindow*>()->contents()->childrenRect();
+        EXPECT_GE(used.bottom(), state->geometry().bottom()) << "the page scrolls to the end of the line";
+        if (!pictures.isEmpty()) {
+            m_view->resize(m_view->width(), std::max(m_view->height(), used.bottom() + 40));
+            QCoreApplication::processEvents();
+            m_view->grab().save(QDir(pictures).filePath(QStringLiteral("qt2791-%1-refused.png").arg(language)));
+        }
+        m_view.reset();
+    }
 }
 
 } // namespace

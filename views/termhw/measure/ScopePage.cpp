@@ -30,6 +30,7 @@
 #include "views/termhw/pagebase/HwPageBase.h"
 #include "views/termhw/pagebase/HwStrings.h"
 #include "views/termhw/pagebase/RegisterCall.h"
+#include "views/termhw/pagebase/StateLine.h"
 
 namespace tvk::termhw {
 
@@ -191,6 +192,7 @@ void ScopePage::addValueBox(QGroupBox* frame, const BoxSpec& spec)
             if (b.spec.box == box && b.field.setSpin(v)) {
                 m_refused.take(controlName(QStringLiteral("lblRegValue"), box));
                 setCaptionOf(controlName(QStringLiteral("lblRegValue"), box), b.field.text(QLocale()));
+                showState();
             }
         }
     });
@@ -386,8 +388,10 @@ void ScopePage::fillLists()
 
 bool ScopePage::eventFilter(QObject* watched, QEvent* event)
 {
+    // Entering a box empties it, unless it holds a refused entry, which it keeps to be corrected.
     if (event->type() == QEvent::FocusIn) {
-        if (auto* e = qobject_cast<QLineEdit*>(watched); e && controlName(QStringLiteral("lblRegValue"), forms::controlIndex(e->objectName())) == e->objectName())
+        if (auto* e = qobject_cast<QLineEdit*>(watched); e && controlName(QStringLiteral("lblRegValue"), forms::controlIndex(e->objectName())) == e->objectName()
+                                                          && !m_refused.has(e->objectName()))
             e->clear();
     }
     return ViewBase::eventFilter(watched, event);
@@ -400,21 +404,24 @@ void ScopePage::commitEntry(int box)
             continue;
         auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), box);
         const QString typed = e->text();
-        const EditField::Entry result = b.field.enter(typed, QLocale(), m_languageId);
-        if (result == EditField::Entry::Taken) {
+        // An emptied box is no entry: it shows its value again, without a word.
+        const EditField::Entry result =
+            typed.trimmed().isEmpty() ? EditField::Entry::Unchanged : b.field.enter(typed, QLocale(), m_languageId);
+        const QString why = b.field.reason(result, boxCaption(b), typed, m_languageId, QLocale());
+        if (why.isEmpty()) {
             m_refused.take(e->objectName());
             if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("RegSpin"), box)) {
                 m_loading = true;
                 s->setValue(b.field.spin());
                 m_loading = false;
             }
-        } else if (!typed.trimmed().isEmpty()) {
-            // An emptied box is no entry; anything else that is not taken is kept for the next Apply.
-            const QString why = b.field.reason(result, boxCaption(b), typed, m_languageId, QLocale());
-            if (!why.isEmpty())
-                m_refused.refuse(e->objectName(), why);
+            e->setText(b.field.text(QLocale()));
+        } else {
+            // Refused: the box keeps what was typed, the state line says why at once, and every
+            // Apply while it stands names it and writes nothing.
+            m_refused.refuse(e->objectName(), why);
         }
-        e->setText(b.field.text(QLocale()));
+        showState();
     }
 }
 
@@ -490,8 +497,13 @@ bool ScopePage::access(bool write, int channel, int reg, int32_t& value)
 
 void ScopePage::showState()
 {
-    m_state->setText(m_problems.join(QStringLiteral("; ")));
-    m_state->setVisible(!m_problems.isEmpty());
+    // The header is as wide as the tabs have grown, so that its state line has their width to wrap in.
+    if (QWidget* header = m_state->parentWidget(); header->width() < m_tabs->width())
+        header->resize(m_tabs->width(), header->height());
+    QStringList parts = m_problems;
+    if (const QString refused = m_refused.line(m_languageId); !refused.isEmpty())
+        parts << refused;
+    showStateLine(m_state, parts.join(QStringLiteral("; ")));
 }
 
 // --- RefreshData -----------------------------------------------------------------------------
@@ -527,6 +539,8 @@ QVariant ScopePage::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, 
         setCaptionOf(QStringLiteral("lblFirmwareValue"), QStringLiteral("?"));
     DataToView();
     fitControlsToText();
+    // The state line wraps within the header as wide as it is now.
+    showState();
     return {};
 }
 
@@ -679,10 +693,11 @@ void ScopePage::cmdApply_Click()
                             QString(), forms::MsgBox::Icon::Critical, forms::MsgBox::Buttons::Ok);
         return;
     }
-    // A text still being typed counts as left.
+    // A text still being typed counts as left, and a refused one is read again: corrected, it is
+    // taken; still standing, it is refused again.
     for (const Box& b : m_boxes) {
         auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), b.spec.box);
-        if (e && e->text() != b.field.text(QLocale()))
+        if (e && (e->text() != b.field.text(QLocale()) || m_refused.has(e->objectName())))
             commitEntry(b.spec.box);
     }
     if (m_refused.tell(this, m_languageId, QStringLiteral("Error: ViewToData")))

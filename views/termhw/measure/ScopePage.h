@@ -13,9 +13,10 @@
 //
 // A register value that its box's spin cannot take ends showing the registers at the step that
 // fills the boxes ("Error: DataToView  Number: " and the step): the boxes after it, the output
-// image, the lists and the editor keep what they showed, and Apply writes nothing. An entry refused
-// since the last Apply (the box shows its previous value again when it is left) ends the next Apply
-// with a message naming it, and nothing is written.
+// image, the lists and the editor keep what they showed, and Apply writes nothing. A refused entry
+// stays in its box as typed and the state line says at once why; every Apply reads the boxes again
+// and, while a refused entry stands, names it and writes nothing. An emptied box shows its value
+// again and says nothing.
 #include <array>
 #include <cstdint>
 #include <vector>

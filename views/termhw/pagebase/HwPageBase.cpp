@@ -27,6 +27,7 @@
 #include "viewkit/ScrolledWindow.h"
 #include "views/termhw/pagebase/HwStrings.h"
 #include "views/termhw/pagebase/RegisterCall.h"
+#include "views/termhw/pagebase/StateLine.h"
 
 namespace tvk::termhw {
 
@@ -99,6 +100,8 @@ void HwPageBase::fitToText()
     auto* area = findChild<QGroupBox*>(QStringLiteral("Frame2"));
     if (header && area && header->width() < area->width())
         header->resize(area->width(), header->height());
+    // The state line wraps within the header as wide as it is now.
+    showDeviceState();
 }
 
 void HwPageBase::alignRegisterColumns()
@@ -440,8 +443,10 @@ void HwPageBase::applyEnableRules()
 
 void HwPageBase::ShowRegValues()
 {
+    // A field holding a refused entry keeps it as typed.
     for (const auto& [row, f] : m_fields) {
-        if (auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row))
+        auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row);
+        if (e && !m_refused.has(e->objectName()))
             e->setText(fieldText(row, f));
     }
 }
@@ -470,6 +475,7 @@ void HwPageBase::onSpinChanged(int row, int value)
     if (f->setSpin(value))
         m_refused.take(forms::controlName(QStringLiteral("lblRegValue"), row));
     ShowRegValues();
+    showDeviceState();
 }
 
 void HwPageBase::commitEntry(int row)
@@ -478,11 +484,18 @@ void HwPageBase::commitEntry(int row)
     auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row);
     if (!f || !e)
         return;
-    if (e->text() == fieldText(row, *f))
-        return;
     const QString typed = e->text();
+    // An emptied field is no entry: it shows its value again, without a word; the value it shows
+    // is taken as it stands.
+    if (typed.trimmed().isEmpty() || typed == fieldText(row, *f)) {
+        m_refused.take(e->objectName());
+        e->setText(fieldText(row, *f));
+        showDeviceState();
+        return;
+    }
     const EditField::Entry result = f->enter(typed, locale(), m_languageId);
-    if (result == EditField::Entry::Taken) {
+    const QString why = f->reason(result, fieldCaption(row), typed, m_languageId, locale());
+    if (why.isEmpty()) {
         m_refused.take(e->objectName());
         if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("UpDownReg"), row)) {
             const bool was = m_loading;
@@ -490,13 +503,13 @@ void HwPageBase::commitEntry(int row)
             s->setValue(f->spin());
             m_loading = was;
         }
-    } else if (!typed.trimmed().isEmpty()) {
-        // An emptied field is no entry; anything else that is not taken is kept for the next Apply.
-        const QString why = f->reason(result, fieldCaption(row), typed, m_languageId, locale());
-        if (!why.isEmpty())
-            m_refused.refuse(e->objectName(), why);
+    } else {
+        // Refused: the field keeps what was typed, the state line says why at once, and every Apply
+        // while it stands names it and writes nothing.
+        m_refused.refuse(e->objectName(), why);
     }
     ShowRegValues();
+    showDeviceState();
 }
 
 QString HwPageBase::fieldCaption(int row) const
@@ -528,9 +541,11 @@ QString HwPageBase::fieldCaption(int row) const
 
 void HwPageBase::commitPendingEntries()
 {
+    // A text still being typed counts as left, and a refused one is read again: corrected, it is
+    // taken; still standing, it is refused again.
     for (auto& [row, f] : m_fields) {
         auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row);
-        if (e && e->text() != fieldText(row, f))
+        if (e && (e->text() != fieldText(row, f) || m_refused.has(e->objectName())))
             commitEntry(row);
     }
 }
@@ -539,7 +554,8 @@ bool HwPageBase::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && m_fieldOfEdit.count(watched)) {
         auto* e = static_cast<QLineEdit*>(watched);
-        if (m_map.emptyOnFocus)
+        // A field holding a refused entry keeps it, to be corrected.
+        if (m_map.emptyOnFocus && !m_refused.has(e->objectName()))
             e->clear();
         else
             QMetaObject::invokeMethod(e, &QLineEdit::selectAll, Qt::QueuedConnection);
@@ -589,8 +605,10 @@ void HwPageBase::tell(const QString& text, bool critical)
 
 void HwPageBase::showDeviceState()
 {
-    m_lblDeviceState->setText(m_readProblems.join(QStringLiteral("; ")));
-    m_lblDeviceState->setVisible(!m_readProblems.isEmpty());
+    QStringList parts = m_readProblems;
+    if (const QString refused = m_refused.line(m_languageId); !refused.isEmpty())
+        parts << refused;
+    showStateLine(m_lblDeviceState, parts.join(QStringLiteral("; ")));
 }
 
 uint16_t HwPageBase::bracketCodeWord() const

@@ -12,9 +12,10 @@
 // Beyond the plain pattern: a page whose read failed says so in lblDeviceState and writes nothing
 // on Apply (it reads again); a node without a position writes nothing; every failed write is
 // reported once the bracket has run to its end; an Apply without a change writes back exactly what
-// was read. An entry refused since the last Apply (the field shows its previous value again when it
-// is left) ends the next Apply: the message names each field, what was typed and the range, and
-// nothing is written; the Apply after it writes what the fields show.
+// was read. A refused entry stays in its field as typed, and the state line (lblDeviceState) says
+// at once why (the field, what was typed and the range); every Apply reads the fields again and,
+// while a refused entry stands, names each one and writes nothing. An emptied field shows its value
+// again and says nothing.
 #include <array>
 #include <cstdint>
 #include <map>

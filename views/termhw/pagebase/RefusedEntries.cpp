@@ -1,7 +1,6 @@
 #include "views/termhw/pagebase/RefusedEntries.h"
 
 #include <algorithm>
-#include <QStringList>
 
 #include "platform/forms/MsgBox.h"
 #include "viewkit/RegisterEntry.h"
@@ -24,6 +23,29 @@ void RefusedEntries::take(const QString& field)
     std::erase_if(m_refused, [&field](const auto& r) { return r.first == field; });
 }
 
+bool RefusedEntries::has(const QString& field) const
+{
+    return std::any_of(m_refused.begin(), m_refused.end(), [&field](const auto& r) { return r.first == field; });
+}
+
+QStringList RefusedEntries::fields() const
+{
+    QStringList out;
+    for (const auto& [field, why] : m_refused)
+        out << field;
+    return out;
+}
+
+QString RefusedEntries::line(int32_t languageId) const
+{
+    if (m_refused.empty())
+        return {};
+    QStringList reasons;
+    for (const auto& [field, why] : m_refused)
+        reasons << why;
+    return refusalText(reasons.join(QStringLiteral("; ")), languageId);
+}
+
 QString RefusedEntries::message(int32_t languageId, const QString& firstLine) const
 {
     QStringList lines;
@@ -35,13 +57,12 @@ QString RefusedEntries::message(int32_t languageId, const QString& firstLine) co
     return lines.join(u'\n');
 }
 
-bool RefusedEntries::tell(QWidget* page, int32_t languageId, const QString& firstLine)
+bool RefusedEntries::tell(QWidget* page, int32_t languageId, const QString& firstLine) const
 {
     if (m_refused.empty())
         return false;
-    const QString text = message(languageId, firstLine);
-    m_refused.clear();
-    forms::MsgBox::show(page, text, QString(), forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
+    forms::MsgBox::show(page, message(languageId, firstLine), QString(), forms::MsgBox::Icon::Exclamation,
+                        forms::MsgBox::Buttons::Ok);
     return true;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
-// The entries a page refused since its last Apply, by field. A refused entry brings the field's
-// previous value back when it is left; the next Apply tells each of them (the field, the text, the
-// range) and writes nothing, so that no register is written around an entry the user did not see
-// taken. An entry taken later in the same field forgets its refusal.
+// The entries of a page that were refused and still stand in their fields, by field. A refused
+// entry stays in its field as typed: its reason (the field, the text, the range) is said at once in
+// the page's state line, and every Apply while it stands reads the field again, names it and writes
+// nothing, so that no register is written around an entry the user did not see taken. The refusal
+// ends when an entry of the field is taken, when the field is emptied (it shows its value again) or
+// spun, and when the page shows its registers anew.
 #include <cstdint>
 #include <utility>
 #include <vector>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -19,12 +22,18 @@ public:
     void take(const QString& field);
     void clear() { m_refused.clear(); }
     bool empty() const { return m_refused.empty(); }
+    bool has(const QString& field) const;
+    // The fields whose refusal stands, in the order they were refused.
+    QStringList fields() const;
 
+    // The state line: each reason, "; " between them, and "Es wurde nichts geschrieben." (English:
+    // "Nothing was written."); empty when no refusal stands.
+    QString line(int32_t languageId) const;
     // The message: a first line where the page has one, each reason on its line, then "Es wurde
     // nichts geschrieben." (English: "Nothing was written.").
     QString message(int32_t languageId, const QString& firstLine = {}) const;
-    // Shows the message and forgets the refusals; false, and nothing shown, when there are none.
-    bool tell(QWidget* page, int32_t languageId, const QString& firstLine = {});
+    // Shows the message; false, and nothing shown, when no refusal stands. The refusals stand on.
+    bool tell(QWidget* page, int32_t languageId, const QString& firstLine = {}) const;
 
 private:
     std::vector<std::pair<QString, QString>> m_refused;

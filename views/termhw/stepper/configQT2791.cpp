@@ -25,6 +25,7 @@
 #include "viewkit/ConvertXml.h"
 #include "viewkit/RegisterEntry.h"
 #include "views/termhw/pagebase/RegisterCall.h"
+#include "views/termhw/pagebase/StateLine.h"
 #include "views/termhw/stepper/ClockTimer.h"
 
 namespace tvk::termhw {
@@ -56,8 +57,40 @@ configQT2791::~configQT2791()
 void configQT2791::report(const QString& text)
 {
     m_reports << text;
-    if (auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState")))
-        state->setText(text);
+    showStateLine(ctl<QLabel>(QStringLiteral("lblDeviceState")), text);
+}
+
+void configQT2791::showRefusals()
+{
+    const QString line = m_refused.line(m_lLanguageId);
+    auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
+    if (!line.isEmpty() && (line != m_refusalLine || state->text() != line))
+        report(line);
+    else if (line.isEmpty() && !m_refusalLine.isEmpty() && state->text() == m_refusalLine)
+        showStateLine(state, QString());
+    m_refusalLine = line;
+}
+
+void configQT2791::retakeRefusedEntries()
+{
+    // The calculator's boxes are checked whole (checkCalcEntries); a coil current entry keeps its
+    // text in its bank, where nothing but its own field changes it.
+    for (const QString& name : m_refused.fields()) {
+        const QString base = forms::controlBase(name);
+        const int index = forms::controlIndex(name);
+        if (index < 0)
+            continue;
+        if (base == QLatin1String("lblRegValue"))
+            lblRegValue_LostFocus(index);
+        else if (base == QLatin1String("txtTargetPos"))
+            txtTargetPos_LostFocus(index);
+        else if (base == QLatin1String("txtTargetVelo"))
+            txtTargetRate_LostFocus(true, index);
+        else if (base == QLatin1String("txtTargetAccel"))
+            txtTargetRate_LostFocus(false, index);
+        else if (base == QLatin1String("txtControlData"))
+            txtControlData_LostFocus(index);
+    }
 }
 
 bool configQT2791::call(bool write, int position, int tableOrChannel, int first, int count, int32_t* cells)
@@ -309,8 +342,11 @@ void configQT2791::cmdApply_Click()
 {
     if (m_bClosing || m_bTerminated)
         return;
-    // A calculator box still holding what it could not take is named again.
+    // Each refused entry still standing is read again: corrected, it is taken; still refused, it is
+    // named again, as is a calculator box still holding what it could not take.
+    retakeRefusedEntries();
     checkCalcEntries(false);
+    showRefusals();
     if (m_refused.tell(this, m_lLanguageId))
         return;
     ViewToData();

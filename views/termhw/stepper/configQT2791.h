@@ -17,7 +17,10 @@
 // renews it within a tick; a lease counts as taken only when its writes succeeded; values that the
 // page never read are not written back (parameters of a page that stopped early, a coil current
 // table that was never read); numbers that are no numbers, negative rates and zero divisors are
-// refused instead of written.
+// refused instead of written. A refused entry stays in its field as typed (a coil current entry in
+// its bank of the table), the line under the tabs says at once why, and every Apply reads the
+// fields again and, while a refused entry stands, names each one and writes nothing; an emptied
+// field shows its value again and says nothing.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -156,6 +159,11 @@ private:
     void releaseLease();
     // A problem or a refused entry: kept in reports() and shown in lblDeviceState.
     void report(const QString& text);
+    // The refused entries that stand, said in lblDeviceState as they change (reported when there
+    // are any; the line is cleared when the last one is taken and it still shows them).
+    void showRefusals();
+    // Apply: each refused entry still standing is read again from its field.
+    void retakeRefusedEntries();
     // The caption of a target's field in a message: the column's and the row's ("Position 4").
     QString targetCaption(int column, int k) const;
     // One device call; the error code goes to m_lError. Offline: no call, ComErrNo is not returned.
@@ -209,12 +217,14 @@ private:
     void cmbCurrent_Click();
     void UpDownCurrent_Change(int k);
     void txtCurrent_LostFocus(int k);
+    // The table replaced whole (reloaded, sine): its refused entries end.
+    void forgetCurrentEntries();
     void redrawChart();
 
     // Calculator.
     void txtCalcValue_LostFocus(int box);
     // Checks the calculator's boxes (see StepperCalculator::checkEntries) and records each refused
-    // box for the next Apply; tell: also reports them at once. Without tell (Apply) only boxes the
+    // box among the refused entries; tell: also says them at once. Without tell (Apply) only boxes the
     // user typed into are asked about. True when nothing is refused.
     bool checkCalcEntries(bool tell);
     void setCalcText(int box, const QString& text);
@@ -232,8 +242,12 @@ private:
 
     std::unique_ptr<clsConvertXml> m_convert;
     QStringList m_reports;
-    // Entries refused since the last Apply: the next Apply names them and writes nothing.
+    // Entries refused that stand in their fields: every Apply names them and writes nothing.
     RefusedEntries m_refused;
+    QString m_refusalLine;   // the line showRefusals() said last
+    // The coil current entries refused, by entry of the table (0 to 63), as typed: a bank shown
+    // again shows them.
+    std::map<int, QString> m_currentTyped;
 
     // Page state.
     bool m_bOnline = false;

@@ -125,6 +125,9 @@ void configQT2791::DataToView(bool readAll)
                     "The terminal's registers could not all be read."));
 
     m_adblTargetPos[16] = joinUnsigned(m_alUserReg[55], m_alUserReg[56]);
+    // Every field shows the registers anew: no refused entry stands any more.
+    m_refused.clear();
+    m_currentTyped.clear();
     showTargets();
     for (int n : kListRegisters)
         setRegisterSpin(n, m_alUserReg[static_cast<size_t>(n)]);
@@ -138,6 +141,7 @@ void configQT2791::DataToView(bool readAll)
     cmbCurrent_Click();
     redrawChart();
     RefreshRegisterList();
+    showRefusals();
 }
 
 void configQT2791::showTargets()
@@ -222,11 +226,14 @@ void configQT2791::ViewToData()
 
 void configQT2791::RefreshRegisterList()
 {
+    // A field holding a refused entry keeps it as typed.
     for (int n : kListRegisters) {
         QString text = QString::number(m_alUserReg[static_cast<size_t>(n)]);
         if (isPercent(n))
             text += QStringLiteral(" %");
-        ctl<QLineEdit>(QStringLiteral("lblRegValue"), n)->setText(text);
+        auto* e = ctl<QLineEdit>(QStringLiteral("lblRegValue"), n);
+        if (!m_refused.has(e->objectName()))
+            e->setText(text);
     }
 }
 
@@ -248,8 +255,10 @@ void configQT2791::UpDownReg_Change(int n, int value)
         return;
     m_refused.take(forms::controlName(QStringLiteral("lblRegValue"), n));
     m_alUserReg[static_cast<size_t>(n)] = value;
-    if (!m_bUpdating)
+    if (!m_bUpdating) {
         RefreshRegisterList();
+        showRefusals();
+    }
 }
 
 void configQT2791::lblRegValue_LostFocus(int n)
@@ -259,18 +268,24 @@ void configQT2791::lblRegValue_LostFocus(int n)
     QString text = e->text().trimmed();
     if (text.endsWith(QLatin1Char('%')))
         text = text.chopped(1).trimmed();
+    if (text.isEmpty()) {
+        // An emptied field is no entry: it shows its value again, without a word.
+        m_refused.take(e->objectName());
+        RefreshRegisterList();
+        showRefusals();
+        return;
+    }
     // The range as typed: the spin's, a typed coil current at least 15 %.
     const int min = n >= 42 && n <= 45 ? std::max(15, s->minimum()) : s->minimum();
     const std::optional<double> typed = readNumber(text);
     if (!typed || *typed < min || *typed > s->maximum()) {
-        if (!text.isEmpty()) {
-            const QString caption = ctl<QLabel>(QStringLiteral("lblRegister"), n)->text();
-            m_refused.refuse(e->objectName(), typed ? outOfRangeReason(caption, e->text(), QString::number(min),
-                                                                  QString::number(s->maximum()), m_lLanguageId)
-                                               : notANumberReason(caption, e->text(), m_lLanguageId));
-        }
+        // Refused: the field keeps what was typed and the register what it held.
+        const QString caption = ctl<QLabel>(QStringLiteral("lblRegister"), n)->text();
+        m_refused.refuse(e->objectName(), typed ? outOfRangeReason(caption, e->text(), QString::number(min),
+                                                                   QString::number(s->maximum()), m_lLanguageId)
+                                                : notANumberReason(caption, e->text(), m_lLanguageId));
         setRegisterSpin(n, m_alUserReg[static_cast<size_t>(n)]);
-        RefreshRegisterList();
+        showRefusals();
         return;
     }
     const int32_t v = static_cast<int32_t>(roundHalfEven(*typed));
@@ -278,6 +293,7 @@ void configQT2791::lblRegValue_LostFocus(int n)
     m_alUserReg[static_cast<size_t>(n)] = v;
     setRegisterSpin(n, v);
     RefreshRegisterList();
+    showRefusals();
 }
 
 void configQT2791::txtControlData_LostFocus(int i)
@@ -290,22 +306,31 @@ void configQT2791::txtControlData_LostFocus(int i)
         const std::optional<double> mm = countsToMm(shown, mechanics(), false);
         e->setText(formatNumber(mm.value_or(0), 3, 3));
     };
+    if (e->text().trimmed().isEmpty()) {
+        // An emptied field is no entry: it shows its value again, without a word.
+        m_refused.take(e->objectName());
+        showHeld();
+        showRefusals();
+        return;
+    }
     // The most the terminal runs, compared as the field and the message show it (three decimals):
     // the maximum the message names is taken.
     const double cap = atDecimals(i == 2 ? m_calc.accelLimit[1] : m_calc.q[kVelocityLimit][1], 3);
     std::optional<double> v = readNumber(e->text());
     if (!v || *v < 0 || (cap > 0 && atDecimals(*v, 3) > cap)) {
-        // Not a number, negative, or beyond what the terminal can run: refused and told; the
-        // register keeps its value and the field shows it.
+        // Not a number, negative, or beyond what the terminal can run: refused and told; the field
+        // keeps what was typed and the register its value.
         const QString caption = ctl<QLabel>(QStringLiteral("lblControlData"), i)->text();
         const QString why = v ? outOfRangeReason(caption, e->text(), QStringLiteral("0"),
                                                  cap > 0 ? formatNumber(cap, 3, 3) : QString::number(*v < 0 ? 0 : *v),
                                                  m_lLanguageId)
                               : notANumberReason(caption, e->text(), m_lLanguageId);
-        report(refusalText(why, m_lLanguageId));
-        showHeld();
+        m_refused.refuse(e->objectName(), why);
+        showRefusals();
         return;
     }
+    m_refused.take(e->objectName());
+    showRefusals();
     e->setText(formatNumber(*v, 3, 3));
     const std::optional<int32_t> r = pathControlRegister(*v, i, mechanics());
     if (!r) {
@@ -332,19 +357,27 @@ QString configQT2791::targetCaption(int column, int k) const
 void configQT2791::txtTargetPos_LostFocus(int k)
 {
     auto* e = ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k);
+    if (e->text().trimmed().isEmpty()) {
+        // An emptied field is no entry: it shows its value again, without a word.
+        m_refused.take(e->objectName());
+        e->setText(numberText(signedView(m_adblTargetPos[static_cast<size_t>(k)])));
+        showRefusals();
+        return;
+    }
     const std::optional<double> typed = readNumber(e->text());
     const std::optional<double> held = typed ? positionEntry(*typed) : std::nullopt;
     if (!held) {
-        if (!e->text().trimmed().isEmpty())
-            m_refused.refuse(e->objectName(),
-                        typed ? outOfRangeReason(targetCaption(17, k), e->text(), QString::number(qint64(kPositionEntryMin)),
-                                                 QString::number(qint64(kPositionEntryMax)), m_lLanguageId)
-                              : notANumberReason(targetCaption(17, k), e->text(), m_lLanguageId));
-        e->setText(numberText(signedView(m_adblTargetPos[static_cast<size_t>(k)])));
+        // Refused: the field keeps what was typed and the target what it held.
+        m_refused.refuse(e->objectName(),
+                         typed ? outOfRangeReason(targetCaption(17, k), e->text(), QString::number(qint64(kPositionEntryMin)),
+                                                  QString::number(qint64(kPositionEntryMax)), m_lLanguageId)
+                               : notANumberReason(targetCaption(17, k), e->text(), m_lLanguageId));
+        showRefusals();
         return;
     }
     m_refused.take(e->objectName());
     m_adblTargetPos[static_cast<size_t>(k)] = *held;
+    showRefusals();
 }
 
 void configQT2791::UpDownPos_Click(int k, bool up)
@@ -353,6 +386,7 @@ void configQT2791::UpDownPos_Click(int k, bool up)
     double& held = m_adblTargetPos[static_cast<size_t>(k)];
     held = positionStep(held, up);
     ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k)->setText(numberText(signedView(held)));
+    showRefusals();
 }
 
 void configQT2791::txtTargetRate_LostFocus(bool velocity, int k)
@@ -365,12 +399,19 @@ void configQT2791::txtTargetRate_LostFocus(bool velocity, int k)
         m_refused.take(e->objectName());
         stored = *v;
     } else if (!e->text().trimmed().isEmpty()) {
+        // Refused: the field keeps what was typed and the register what it held.
         const QString caption = targetCaption(velocity ? 18 : 19, k);
         m_refused.refuse(e->objectName(), typed ? outOfRangeReason(caption, e->text(), QStringLiteral("0"),
-                                                              QString::number(kRegisterMax), m_lLanguageId)
-                                           : notANumberReason(caption, e->text(), m_lLanguageId));
+                                                                   QString::number(kRegisterMax), m_lLanguageId)
+                                                : notANumberReason(caption, e->text(), m_lLanguageId));
+        showRefusals();
+        return;
+    } else {
+        // An emptied field is no entry: it shows its value again, without a word.
+        m_refused.take(e->objectName());
     }
     e->setText(QString::number(stored));
+    showRefusals();
 }
 
 void configQT2791::UpDownRate_Click(bool velocity, int k, bool up)
@@ -385,6 +426,7 @@ void configQT2791::UpDownRate_Click(bool velocity, int k, bool up)
     m_refused.take(e->objectName());
     stored = a;
     e->setText(QString::number(a));
+    showRefusals();
 }
 
 void configQT2791::txtTargetPosition_LostFocus(int i)

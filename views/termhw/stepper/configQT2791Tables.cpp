@@ -40,6 +40,13 @@ const AppValue kAppValues[] = {{"Feedrate", 1, "100,0"},
 // The label (lblCalcValue index) of each calculator box.
 constexpr std::array<int, kBoxCount> kCalcLabels{0, 1, 2, 8, 4, 5, 6, 3, 7};
 
+// The name a refused coil current entry stands under: its entry of the table (0 to 63), whichever
+// bank the fields show.
+QString currentEntryName(int entry)
+{
+    return QStringLiteral("txtCurrent@%1").arg(entry);
+}
+
 } // namespace
 
 void configQT2791::cmbCurrent_Click()
@@ -55,6 +62,9 @@ void configQT2791::cmbCurrent_Click()
         const QSignalBlocker block(s);
         s->setValue(m_alCurrentTable[static_cast<size_t>(16 * b + k)]);
         UpDownCurrent_Change(k);
+        // An entry of this bank refused before shows what was typed.
+        if (const auto it = m_currentTyped.find(16 * b + k); it != m_currentTyped.end())
+            ctl<QLineEdit>(QStringLiteral("txtCurrent"), k)->setText(it->second);
     }
 }
 
@@ -70,41 +80,64 @@ void configQT2791::UpDownCurrent_Change(int k)
     int32_t& cell = m_alCurrentTable[static_cast<size_t>(16 * b + k)];
     if (cell == value)
         return;
-    m_refused.take(forms::controlName(QStringLiteral("txtCurrent"), k));
+    // Spun: the entry is the spin's value.
+    m_refused.take(currentEntryName(16 * b + k));
+    m_currentTyped.erase(16 * b + k);
     cell = value;
     m_bCurrentTableRead = true;   // the user's table from now on
     redrawChart();
+    showRefusals();
 }
 
 void configQT2791::txtCurrent_LostFocus(int k)
 {
     auto* e = ctl<QLineEdit>(QStringLiteral("txtCurrent"), k);
     auto* s = ctl<forms::SpinButton>(QStringLiteral("UpDownCurrent"), k);
+    const int bank = ctl<QComboBox>(QStringLiteral("cmbCurrent"))->currentIndex();
+    if (bank < 0 || bank > 3)
+        return;
+    const int entry = 16 * bank + k;
+    if (e->text().trimmed().isEmpty()) {
+        // An emptied field is no entry: it shows its value again, without a word.
+        m_refused.take(currentEntryName(entry));
+        m_currentTyped.erase(entry);
+        e->setText(QString::number(s->value()));
+        showRefusals();
+        return;
+    }
     // The range is checked on the number as typed, then it is rounded once.
     const std::optional<double> v = readNumber(e->text());
     if (!v || *v < 0 || *v > 15) {
-        if (!e->text().trimmed().isEmpty()) {
-            const QString caption = pick("Stromtabelle, Wert ", "Current table, value ")
-                + ctl<QLabel>(QStringLiteral("lblCurrent"), k)->text();
-            m_refused.refuse(e->objectName(), v ? outOfRangeReason(caption, e->text(), QStringLiteral("0"), QStringLiteral("15"),
-                                                              m_lLanguageId)
-                                           : notANumberReason(caption, e->text(), m_lLanguageId));
-        }
-        e->setText(QString::number(s->value()));
+        // Refused: the field keeps what was typed (in its bank) and the table what it held.
+        const QString caption = pick("Stromtabelle, Wert ", "Current table, value ") + QString::number(entry + 1);
+        m_refused.refuse(currentEntryName(entry), v ? outOfRangeReason(caption, e->text(), QStringLiteral("0"),
+                                                                       QStringLiteral("15"), m_lLanguageId)
+                                                    : notANumberReason(caption, e->text(), m_lLanguageId));
+        m_currentTyped[entry] = e->text();
+        showRefusals();
         return;
     }
-    m_refused.take(e->objectName());
+    m_refused.take(currentEntryName(entry));
+    m_currentTyped.erase(entry);
+    showRefusals();
     const int64_t r = roundHalfEven(*v);
     {
         const QSignalBlocker block(s);
         s->setValue(static_cast<int>(r));
     }
     UpDownCurrent_Change(k);
-    auto* bank = ctl<QComboBox>(QStringLiteral("cmbCurrent"));
-    if (k == 15 && bank->currentIndex() >= 0 && bank->currentIndex() < 3) {
-        bank->setCurrentIndex(bank->currentIndex() + 1);
+    if (k == 15 && bank < 3) {
+        ctl<QComboBox>(QStringLiteral("cmbCurrent"))->setCurrentIndex(bank + 1);
         ctl(QStringLiteral("txtCurrent"), 0)->setFocus();
     }
+}
+
+void configQT2791::forgetCurrentEntries()
+{
+    for (const auto& [entry, typed] : m_currentTyped)
+        m_refused.take(currentEntryName(entry));
+    m_currentTyped.clear();
+    showRefusals();
 }
 
 void configQT2791::redrawChart()
@@ -138,6 +171,7 @@ void configQT2791::cmdReload_Click()
     if (ok) {
         m_alCurrentTable = table;
         m_bCurrentTableRead = true;
+        forgetCurrentEntries();
     } else {
         report(pick("Die Stromtabelle konnte nicht gelesen werden.", "The current table could not be read."));
     }
@@ -156,6 +190,7 @@ void configQT2791::cmdSetSinus_Click()
     for (size_t i = 0; i < 64; ++i)
         m_alCurrentTable[i] = sine[i];
     m_bCurrentTableRead = true;
+    forgetCurrentEntries();
     ctl<QComboBox>(QStringLiteral("cmbCurrent"))->setCurrentIndex(0);
     cmbCurrent_Click();
     redrawChart();
@@ -223,15 +258,15 @@ bool configQT2791::checkCalcEntries(bool tell)
     m_calc.ev = m_dblFactorSpeed;
     m_calc.ea = m_dblFactorAccel;
     const std::vector<CalcRefusal> refusals = m_calc.checkEntries(m_alUserReg, entries);
-    if (refusals.empty())
+    if (refusals.empty()) {
+        if (tell)
+            showRefusals();
         return true;
-    QStringList reasons;
-    for (const CalcRefusal& r : refusals) {
-        m_refused.refuse(forms::controlName(QStringLiteral("txtCalcValue"), r.box), r.reason);
-        reasons << r.reason;
     }
+    for (const CalcRefusal& r : refusals)
+        m_refused.refuse(forms::controlName(QStringLiteral("txtCalcValue"), r.box), r.reason);
     if (tell)
-        report(refusalText(reasons.join(QStringLiteral("; ")), m_lLanguageId));
+        showRefusals();
     return false;
 }
 
@@ -315,9 +350,13 @@ void configQT2791::CalcToRegisters()
         m_alUserReg[41] = it->second;
         setRegisterSpin(41, it->second);
     }
+    // A field holding a refused entry keeps it as typed; emptied, it shows what the calculator set.
     RefreshRegisterList();
-    for (int i = 0; i < 3; ++i)
-        ctl<QLineEdit>(QStringLiteral("txtControlData"), i)->setText(ctl<QLineEdit>(QStringLiteral("txtCalcValue"), 4 + i)->text());
+    for (int i = 0; i < 3; ++i) {
+        auto* e = ctl<QLineEdit>(QStringLiteral("txtControlData"), i);
+        if (!m_refused.has(e->objectName()))
+            e->setText(ctl<QLineEdit>(QStringLiteral("txtCalcValue"), 4 + i)->text());
+    }
 }
 
 void configQT2791::loadApplicationParameters()

@@ -1,0 +1,54 @@
+#pragma once
+// Typing into a view's fields as the user does: key by key, in the field's active window, and
+// leaving the field by moving the focus on.
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QString>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tvk::test {
+
+// Types a text into a field key by key as the user does, and leaves it for the page's Apply button
+// without pressing it: the field's tab is brought up and its window made active, entering the field
+// empties it or selects its text (as the page has it), and the keys type over what is left selected
+// (no key at all: the field is emptied). False when the field could not take the focus.
+inline bool typeKeysAndLeave(QLineEdit* field, const QString& text)
+{
+    for (QWidget* w = field->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->widget(i)->isAncestorOf(field))
+                    tabs->setCurrentIndex(i);
+            }
+        }
+    }
+    QWidget* window = field->window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) {
+        ADD_FAILURE() << "the window does not become active";
+        return false;
+    }
+    field->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    if (!field->hasFocus()) {
+        ADD_FAILURE() << field->objectName().toStdString() << " takes no focus";
+        return false;
+    }
+    field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Delete);
+    else
+        QTest::keyClicks(field, text);
+    QWidget* apply = window->findChild<QWidget*>(QStringLiteral("cmdApply"));
+    if (!apply) {
+        ADD_FAILURE() << "no Apply button";
+        return false;
+    }
+    apply->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    return !field->hasFocus();
+}
+
+} // namespace tvk::test
