@@ -238,6 +238,10 @@ QString notANumberReason(const QString& field, const QString& text, int32_t lang
 QString notANumberReason(const QString& field, const QString& text, const QString& min, const QString& max,
                          int32_t languageId)
 {
+    if (max.isEmpty())
+        return captionedText(field, lang::pick(languageId, QStringLiteral("\"%1\" ist keine Zahl; erwartet wird eine Zahl ab %2"),
+                                               QStringLiteral("\"%1\" is not a number; enter a number of at least %2"))
+                                        .arg(text.trimmed(), min));
     return captionedText(field, lang::pick(languageId, QStringLiteral("\"%1\" ist keine Zahl; erwartet wird eine Zahl zwischen %2 und %3"),
                                            QStringLiteral("\"%1\" is not a number; enter a number between %2 and %3"))
                                     .arg(text.trimmed(), min, max));

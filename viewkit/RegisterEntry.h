@@ -109,7 +109,8 @@ private:
 // The reasons of a refused entry for a field that reads its number in a form of its own (a decimal
 // in the user's notation, a range shown in the field's unit): worded as reason() words them.
 // `<field>: "<text>" ist keine Zahl` (without a range), and with the range the field takes,
-// `<field>: "<text>" ist keine Zahl; erwartet wird eine Zahl zwischen <min> und <max>`.
+// `<field>: "<text>" ist keine Zahl; erwartet wird eine Zahl zwischen <min> und <max>` (for a field
+// without a most, an empty max: `... eine Zahl ab <min>`).
 QString notANumberReason(const QString& field, const QString& text, int32_t languageId);
 QString notANumberReason(const QString& field, const QString& text, const QString& min, const QString& max,
                          int32_t languageId);

@@ -431,18 +431,25 @@ TEST_F(StepperPage, AnEntryOutsideItsFieldAsTypedIsRefusedAndEndsTheNextApply)
     struct Case {
         const char* field;
         const char* text;
-        const char* range;
+        const char* said;   // what the refusal says after the text typed
     };
+    // These fields hold whole units (register values, current steps, positions in steps): a
+    // fraction is no whole number, never rounded into one.
     const Case cases[] = {
-        {"lblRegValue_35", "100.4", "0 und 100"},            // before it is rounded
-        {"lblRegValue_43", "10", "15 und 100"},              // a typed coil current below 15 %
-        {"lblRegValue_47", "7.3", "0 und 7"},
-        {"txtCurrent_3", "15.4", "0 und 15"},
-        {"txtTargetVelo_2", "2047.4", "0 und 2047"},
-        {"txtTargetVelo_2", "3000", "0 und 2047"},           // no longer taken as 2047
-        {"txtTargetAccel_1", "-1", "0 und 2047"},
-        {"txtTargetPos_4", "4294967296", "-2147483648 und 4294967295"},   // no longer taken as 4294967295
-        {"txtTargetPos_16", "-2147483649", "-2147483648 und 4294967295"},
+        {"lblRegValue_35", "100.4", "ist keine ganze Zahl und liegt nicht zwischen 0 und 100"},
+        {"lblRegValue_35", "60.5", "ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 100"},
+        {"lblRegValue_43", "10", "liegt nicht zwischen 15 und 100"},   // a typed coil current below 15 %
+        {"lblRegValue_47", "7.3", "ist keine ganze Zahl und liegt nicht zwischen 0 und 7"},
+        {"lblRegValue_51", "abc", "ist keine Zahl; erwartet wird eine Zahl zwischen"},
+        {"txtCurrent_3", "15.4", "ist keine ganze Zahl und liegt nicht zwischen 0 und 15"},
+        {"txtCurrent_3", "14.6", "ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 15"},
+        {"txtTargetVelo_2", "2047.4", "ist keine ganze Zahl und liegt nicht zwischen 0 und 2047"},
+        {"txtTargetVelo_2", "2046,6", "ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 2047"},
+        {"txtTargetVelo_2", "3000", "liegt nicht zwischen 0 und 2047"},           // no longer taken as 2047
+        {"txtTargetAccel_1", "-1", "liegt nicht zwischen 0 und 2047"},
+        {"txtTargetPos_4", "4294967296", "liegt nicht zwischen -2147483648 und 4294967295"},   // no longer taken as 4294967295
+        {"txtTargetPos_16", "-2147483649", "liegt nicht zwischen -2147483648 und 4294967295"},
+        {"txtTargetPos_5", "-10.5", "ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen -2147483648 und 4294967295"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " <- " + c.text);
@@ -458,7 +465,7 @@ TEST_F(StepperPage, AnEntryOutsideItsFieldAsTypedIsRefusedAndEndsTheNextApply)
                 EXPECT_NE(a.front(), 'w') << a;
             ASSERT_EQ(answers.messages().size(), 1u);
             const QString message = answers.messages()[0].text;
-            EXPECT_TRUE(message.contains(QStringLiteral("\"%1\" liegt nicht zwischen %2").arg(QLatin1String(c.text), QLatin1String(c.range))))
+            EXPECT_TRUE(message.contains(QStringLiteral("\"%1\" %2").arg(QLatin1String(c.text), QString::fromUtf8(c.said))))
                 << message.toStdString();
             EXPECT_TRUE(message.endsWith(QStringLiteral("Es wurde nichts geschrieben."))) << message.toStdString();
         }
@@ -466,10 +473,10 @@ TEST_F(StepperPage, AnEntryOutsideItsFieldAsTypedIsRefusedAndEndsTheNextApply)
         EXPECT_EQ(shown(field), before);
     }
     EXPECT_EQ(p.userRegister(35), 50);
-    // Entries inside their fields are taken, a fraction rounded once, and the next Apply writes them.
+    // Entries inside their fields are taken as typed, and the next Apply writes them.
     type(QStringLiteral("lblRegValue_43"), QStringLiteral("15"));
-    type(QStringLiteral("txtCurrent_3"), QStringLiteral("14.6"));
-    type(QStringLiteral("txtTargetVelo_2"), QStringLiteral("2046.6"));
+    type(QStringLiteral("txtCurrent_3"), QStringLiteral("15"));
+    type(QStringLiteral("txtTargetVelo_2"), QStringLiteral("2047"));
     type(QStringLiteral("txtTargetPos_4"), QStringLiteral("-2147483648"));
     forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
     apply();
@@ -496,9 +503,9 @@ TEST_F(StepperPage, ARefusedEntryStaysAsTypedIsToldAtOnceAndEndsEveryApplyUntilC
         std::function<int(sim::StepperTerminal&)> written;
         int expected;
     } cases[] = {
-        {"lblRegValue_35", "100.4", "max. Spulenstrom A: \"100.4\" liegt nicht zwischen 0 und 100", "60",
+        {"lblRegValue_35", "100.4", "max. Spulenstrom A: \"100.4\" ist keine ganze Zahl und liegt nicht zwischen 0 und 100", "60",
          [](sim::StepperTerminal& m) { return m.page(0, 35); }, 60},
-        {"lblRegValue_51", "abc", "Anzahl Impulse pro Umdrehung: \"abc\" ist keine Zahl", "400",
+        {"lblRegValue_51", "abc", "Anzahl Impulse pro Umdrehung: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 2047", "400",
          [](sim::StepperTerminal& m) { return m.page(0, 51); }, 400},
         {"txtTargetPos_4", "4294967296", "Position 4: \"4294967296\" liegt nicht zwischen -2147483648 und 4294967295",
          "1000", [](sim::StepperTerminal& m) { return m.page(2, 40); }, 1000},
@@ -506,7 +513,7 @@ TEST_F(StepperPage, ARefusedEntryStaysAsTypedIsToldAtOnceAndEndsEveryApplyUntilC
          [](sim::StepperTerminal& m) { return m.page(3, 34); }, 1500},
         {"txtTargetAccel_1", "-1", "Beschleunigung 1: \"-1\" liegt nicht zwischen 0 und 2047", "700",
          [](sim::StepperTerminal& m) { return m.page(3, 49); }, 700},
-        {"txtCurrent_3", "15.4", "Stromtabelle, Wert 4: \"15.4\" liegt nicht zwischen 0 und 15", "9",
+        {"txtCurrent_3", "15.4", "Stromtabelle, Wert 4: \"15.4\" ist keine ganze Zahl und liegt nicht zwischen 0 und 15", "9",
          [](sim::StepperTerminal& m) { return (m.page(1, 32) >> 12) & 0xF; }, 9},
         {"txtControlData_1", "5000", "V max: \"5000\" liegt nicht zwischen 0 und 976.086", "0",
          [](sim::StepperTerminal& m) { return m.page(0, 39); }, 1},
@@ -589,7 +596,7 @@ TEST_F(StepperPage, ARefusedCoilCurrentStaysWithItsBankOfTheTable)
         ASSERT_EQ(answers.messages().size(), 1u);
         EXPECT_EQ(answers.messages()[0].text.toStdString(),
                   "Stromtabelle, Wert 5: \"20\" liegt nicht zwischen 0 und 15\n"
-                  "Stromtabelle, Wert 21: \"x\" ist keine Zahl\nEs wurde nichts geschrieben.");
+                  "Stromtabelle, Wert 21: \"x\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 15\nEs wurde nichts geschrieben.");
     }
     ASSERT_TRUE(typeKeysAndLeave(field, QString()));
     bank->setCurrentIndex(1);
@@ -901,7 +908,8 @@ TEST_F(StepperPage, TheCalculatorRefusesWhatItCannotTurnIntoRegistersAndTheBoxKe
     } cases[] = {
         {5, "70000", "max. Geschwindigkeit: \"70000\" liegt nicht zwischen 0.001 mm/s und 62469.482 mm/s"},
         {5, "-1", "max. Geschwindigkeit: \"-1\" liegt nicht zwischen 0.001 mm/s und 62469.482 mm/s"},
-        {5, "abc", "max. Geschwindigkeit: \"abc\" ist keine Zahl"},
+        {5, "abc", "max. Geschwindigkeit: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 0.001 mm/s und 62469.482 mm/s"},
+        {1, "x", "Vorschub pro Umdrehung: \"x\" ist keine Zahl; erwartet wird eine Zahl ab 0.001 mm"},
         {5, "", "max. Geschwindigkeit: kein Wert eingegeben; erwartet wird eine Zahl zwischen 0.001 mm/s und 62469.482 mm/s"},
         {0, "2", "maximaler Spulenstrom: \"2\" liegt nicht zwischen 0.01 A und 1.50 A"},
         {0, "0.005", "maximaler Spulenstrom: \"0.005\" liegt nicht zwischen 0.01 A und 1.50 A"},

@@ -98,7 +98,7 @@ std::vector<CalcRefusal> StepperCalculator::checkEntries(const UserRegisters& re
         const QString max = r.max ? limitText(i, *r.max) : QString();
         if (!numbers[b]) {
             out.push_back({i, text.trimmed().isEmpty() ? emptyReason(caption, min, max, language)
-                                                       : notANumberReason(caption, text, language)});
+                                                       : notANumberReason(caption, text, min, max, language)});
             continue;
         }
         const double v = *numbers[b];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "viewkit/RegisterEntry.h"
 #include "views/termhw/pagebase/EditPattern.h"
 
 namespace tvk::termhw::stepper {
@@ -463,6 +464,21 @@ std::optional<double> readNumber(const QString& text, const QLocale& locale)
     if (ok && std::isfinite(v))
         return v;
     return std::nullopt;
+}
+
+QString wholeEntryReason(const QString& field, const QString& text, const std::optional<double>& typed, double min,
+                         double max, int32_t languageId)
+{
+    const QString minText = QString::number(static_cast<qint64>(min));
+    const QString maxText = QString::number(static_cast<qint64>(max));
+    if (!typed)
+        return notANumberReason(field, text, minText, maxText, languageId);
+    const bool outside = !(*typed >= min && *typed <= max);
+    if (*typed != std::floor(*typed))
+        return notWholeReason(field, text, minText, maxText, outside, languageId);
+    if (outside)
+        return outOfRangeReason(field, text, minText, maxText, languageId);
+    return {};
 }
 
 } // namespace tvk::termhw::stepper

@@ -219,4 +219,12 @@ QString formatNumber(double value, int minDecimals, int maxDecimals);
 // (saved texts may carry either). Nothing for a text that is no number.
 std::optional<double> readNumber(const QString& text, const QLocale& locale = numberLocale());
 
+// Why a number typed into a field whose register holds whole units from min to max (a register
+// value, a coil current step, a position in steps) is refused, naming the field, the text and the
+// range; empty when it is taken. A text that is no number (typed: nothing), a fraction ("14.6": no
+// whole number, and beyond the range as well where it is) and a whole number outside the range are
+// refused: a fraction is never rounded into a register value the user did not type.
+QString wholeEntryReason(const QString& field, const QString& text, const std::optional<double>& typed, double min,
+                         double max, int32_t languageId);
+
 } // namespace tvk::termhw::stepper

@@ -278,17 +278,16 @@ void configQT2791::lblRegValue_LostFocus(int n)
     // The range as typed: the spin's, a typed coil current at least 15 %.
     const int min = n >= 42 && n <= 45 ? std::max(15, s->minimum()) : s->minimum();
     const std::optional<double> typed = readNumber(text);
-    if (!typed || *typed < min || *typed > s->maximum()) {
+    const QString why = wholeEntryReason(ctl<QLabel>(QStringLiteral("lblRegister"), n)->text(), e->text(), typed, min,
+                                         s->maximum(), m_lLanguageId);
+    if (!why.isEmpty()) {
         // Refused: the field keeps what was typed and the register what it held.
-        const QString caption = ctl<QLabel>(QStringLiteral("lblRegister"), n)->text();
-        m_refused.refuse(e->objectName(), typed ? outOfRangeReason(caption, e->text(), QString::number(min),
-                                                                   QString::number(s->maximum()), m_lLanguageId)
-                                                : notANumberReason(caption, e->text(), m_lLanguageId));
+        m_refused.refuse(e->objectName(), why);
         setRegisterSpin(n, m_alUserReg[static_cast<size_t>(n)]);
         showRefusals();
         return;
     }
-    const int32_t v = static_cast<int32_t>(roundHalfEven(*typed));
+    const int32_t v = static_cast<int32_t>(*typed);
     m_refused.take(e->objectName());
     m_alUserReg[static_cast<size_t>(n)] = v;
     setRegisterSpin(n, v);
@@ -321,10 +320,12 @@ void configQT2791::txtControlData_LostFocus(int i)
         // Not a number, negative, or beyond what the terminal can run: refused and told; the field
         // keeps what was typed and the register its value.
         const QString caption = ctl<QLabel>(QStringLiteral("lblControlData"), i)->text();
-        const QString why = v ? outOfRangeReason(caption, e->text(), QStringLiteral("0"),
-                                                 cap > 0 ? formatNumber(cap, 3, 3) : QString::number(*v < 0 ? 0 : *v),
-                                                 m_lLanguageId)
-                              : notANumberReason(caption, e->text(), m_lLanguageId);
+        const QString why = !v ? cap > 0 ? notANumberReason(caption, e->text(), QStringLiteral("0"), formatNumber(cap, 3, 3),
+                                                            m_lLanguageId)
+                                         : notANumberReason(caption, e->text(), m_lLanguageId)
+                               : outOfRangeReason(caption, e->text(), QStringLiteral("0"),
+                                                  cap > 0 ? formatNumber(cap, 3, 3) : QString::number(*v < 0 ? 0 : *v),
+                                                  m_lLanguageId);
         m_refused.refuse(e->objectName(), why);
         showRefusals();
         return;
@@ -365,13 +366,12 @@ void configQT2791::txtTargetPos_LostFocus(int k)
         return;
     }
     const std::optional<double> typed = readNumber(e->text());
-    const std::optional<double> held = typed ? positionEntry(*typed) : std::nullopt;
+    const QString why = wholeEntryReason(targetCaption(17, k), e->text(), typed, kPositionEntryMin, kPositionEntryMax,
+                                         m_lLanguageId);
+    const std::optional<double> held = why.isEmpty() ? positionEntry(*typed) : std::nullopt;
     if (!held) {
         // Refused: the field keeps what was typed and the target what it held.
-        m_refused.refuse(e->objectName(),
-                         typed ? outOfRangeReason(targetCaption(17, k), e->text(), QString::number(qint64(kPositionEntryMin)),
-                                                  QString::number(qint64(kPositionEntryMax)), m_lLanguageId)
-                               : notANumberReason(targetCaption(17, k), e->text(), m_lLanguageId));
+        m_refused.refuse(e->objectName(), why);
         showRefusals();
         return;
     }
@@ -394,16 +394,15 @@ void configQT2791::txtTargetRate_LostFocus(bool velocity, int k)
     auto* e = ctl<QLineEdit>(velocity ? QStringLiteral("txtTargetVelo") : QStringLiteral("txtTargetAccel"), k);
     int32_t& stored = m_alVeloAccReg[static_cast<size_t>((velocity ? 32 : 48) + k)];
     const std::optional<double> typed = readNumber(e->text());
-    const std::optional<int32_t> v = typed ? rateEntry(*typed) : std::nullopt;
+    const QString why = wholeEntryReason(targetCaption(velocity ? 18 : 19, k), e->text(), typed, 0, kRegisterMax,
+                                         m_lLanguageId);
+    const std::optional<int32_t> v = why.isEmpty() ? rateEntry(*typed) : std::nullopt;
     if (v) {
         m_refused.take(e->objectName());
         stored = *v;
     } else if (!e->text().trimmed().isEmpty()) {
         // Refused: the field keeps what was typed and the register what it held.
-        const QString caption = targetCaption(velocity ? 18 : 19, k);
-        m_refused.refuse(e->objectName(), typed ? outOfRangeReason(caption, e->text(), QStringLiteral("0"),
-                                                                   QString::number(kRegisterMax), m_lLanguageId)
-                                                : notANumberReason(caption, e->text(), m_lLanguageId));
+        m_refused.refuse(e->objectName(), why);
         showRefusals();
         return;
     } else {

@@ -105,14 +105,13 @@ void configQT2791::txtCurrent_LostFocus(int k)
         showRefusals();
         return;
     }
-    // The range is checked on the number as typed, then it is rounded once.
+    // A whole step of 0 to 15 as typed, or nothing.
     const std::optional<double> v = readNumber(e->text());
-    if (!v || *v < 0 || *v > 15) {
+    const QString why = wholeEntryReason(pick("Stromtabelle, Wert ", "Current table, value ") + QString::number(entry + 1),
+                                         e->text(), v, 0, 15, m_lLanguageId);
+    if (!why.isEmpty()) {
         // Refused: the field keeps what was typed (in its bank) and the table what it held.
-        const QString caption = pick("Stromtabelle, Wert ", "Current table, value ") + QString::number(entry + 1);
-        m_refused.refuse(currentEntryName(entry), v ? outOfRangeReason(caption, e->text(), QStringLiteral("0"),
-                                                                       QStringLiteral("15"), m_lLanguageId)
-                                                    : notANumberReason(caption, e->text(), m_lLanguageId));
+        m_refused.refuse(currentEntryName(entry), why);
         m_currentTyped[entry] = e->text();
         showRefusals();
         return;
@@ -120,7 +119,7 @@ void configQT2791::txtCurrent_LostFocus(int k)
     m_refused.take(currentEntryName(entry));
     m_currentTyped.erase(entry);
     showRefusals();
-    const int64_t r = roundHalfEven(*v);
+    const int64_t r = static_cast<int64_t>(*v);
     {
         const QSignalBlocker block(s);
         s->setValue(static_cast<int>(r));
