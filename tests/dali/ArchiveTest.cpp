@@ -94,28 +94,29 @@ TEST(DaliArchive, AFileIsReadInTheEncodingItDeclares)
 // of the grids: nothing is saved or sent. The "?" of an upload and an emptied cell are no fault.
 TEST(DaliArchive, ANumberACellCannotTakeIsAFaultAndNamesTheCell)
 {
+    enum Said { Range, NoNumber, NotWhole, NotWholeBeyond };
     struct Case {
         const char* what;
         bool group;
         const char* text;
         bool savable;
         bool downloadable;
-        int min, max;   // the range the fault names
-        bool noNumber = false;
+        int min, max;   // the range the fault names (a group cell on Save: a file's word)
+        Said said = Range;
     };
     const Case cases[] = {
         {"a scene level of 256", false, "256", false, false, 0, 255},
         {"a negative scene level", false, "-1", false, false, 0, 255},
-        {"255.4 as typed, before it is rounded", false, "255.4", false, false, 0, 255},
-        {"a level with a fraction inside", false, "254.6", false, false, 0, 0, true},
-        {"a group with a fraction", true, "1.5", false, false, 0, 0, true},
+        {"255.4 as typed, before it is rounded", false, "255.4", false, false, 0, 255, NotWholeBeyond},
+        {"a level with a fraction inside", false, "254.6", false, false, 0, 255, NotWhole},
+        {"a group with a fraction", true, "1.5", false, false, -32768, 32767, NotWhole},
         {"255: not in the scene", false, "255", true, true, 0, 0},
         {"a group of 300: a member in the file, no byte on the line", true, "300", true, false, 0, 255},
         {"a group of -1", true, "-1", true, false, 0, 255},
         {"a group of 70000", true, "70000", false, false, -32768, 32767},
-        {"no number", false, "abc", false, false, 0, 0, true},
-        {"no number in a group cell", true, "x1", false, false, 0, 0, true},
-        {"a sign alone", false, "-", false, false, 0, 0, true},
+        {"no number", false, "abc", false, false, 0, 255, NoNumber},
+        {"no number in a group cell", true, "x1", false, false, -32768, 32767, NoNumber},
+        {"a sign alone", false, "-", false, false, 0, 255, NoNumber},
         {"no answer", true, "?", true, true, 0, 0},
         {"no answer to a scene query", false, "?", true, true, 0, 0},
     };
@@ -135,9 +136,13 @@ TEST(DaliArchive, ANumberACellCannotTakeIsAFaultAndNamesTheCell)
             EXPECT_EQ(fault->group, c.group);
             const int max = use == ArchiveUse::Save || !c.group ? c.max : 255;
             const int min = use == ArchiveUse::Save || !c.group ? c.min : 0;
-            const QString reason = c.noNumber ? QStringLiteral("is not a number")
-                                              : QStringLiteral("is not between %1 and %2").arg(min).arg(max);
-            EXPECT_EQ(fault->noNumber, c.noNumber);
+            const QString words[] = {QStringLiteral("is not between %1 and %2"),
+                                     QStringLiteral("is not a number; enter a number between %1 and %2"),
+                                     QStringLiteral("is not a whole number; enter a whole number between %1 and %2"),
+                                     QStringLiteral("is not a whole number and not between %1 and %2")};
+            const QString reason = words[c.said].arg(min).arg(max);
+            EXPECT_EQ(fault->noNumber, c.said == NoNumber);
+            EXPECT_EQ(fault->notWhole, c.said == NotWhole || c.said == NotWholeBeyond);
             EXPECT_EQ(fault->text(false), QStringLiteral("%1 %2 of address 9: \"%3\" %4")
                                              .arg(c.group ? QStringLiteral("Group") : QStringLiteral("Scene"))
                                              .arg(4)

@@ -579,8 +579,8 @@ TEST_F(DaliView, ACellTheArchiveCannotTakeEndsSaveAndDownloadWithTheErrorBox)
     };
     const Case cases[] = {{scenes, 5, 2, "256", "Scene 2 of address 5: \"256\" is not between 0 and 255", 6},
                           {groups, 63, 15, "70000", "Group 15 of address 63: \"70000\" is not between -32768 and 32767", 6},
-                          {scenes, 5, 2, "abc", "Scene 2 of address 5: \"abc\" is not a number", 13},
-                          {groups, 0, 0, "ja", "Group 0 of address 0: \"ja\" is not a number", 13}};
+                          {scenes, 5, 2, "abc", "Scene 2 of address 5: \"abc\" is not a number; enter a number between 0 and 255", 13},
+                          {groups, 0, 0, "ja", "Group 0 of address 0: \"ja\" is not a number; enter a number between -32768 and 32767", 13}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const int row = c.row;

@@ -96,12 +96,12 @@ TEST_F(CouplerScript, AScriptWithAnEntryThatCannotBeWrittenWritesNothing)
         {7, "<Table><Nummer>1</Nummer><Register><Offset>7</Offset><Value>10000</Value></Register></Table>",
          "Tabelle 001, Register 007: \"10000\" liegt nicht zwischen -32768 und 65535\r\n"},
         {9, "<Table><Nummer>1</Nummer><Register><Offset>7</Offset><Value>12G</Value></Register></Table>",
-         "Table 001, Register 007: \"12G\" is not a number\r\n"},
+         "Table 001, Register 007: \"12G\" is not a number; enter a number between -32768 and 65535\r\n"},
         {9, "<Table><Nummer>1</Nummer><Register><Offset>7</Offset></Register></Table>",
          "Table 001, Register 007: no Value element\r\n"},
         {9, "<Table><Nummer>1</Nummer><Register><Value>1</Value></Register><Register><Offset>x</Offset><Value>1</Value>"
             "</Register></Table>",
-         "Table 001, Register entry 1: no Offset element\r\nTable 001, Register entry 2, Offset: \"x\" is not a number\r\n"},
+         "Table 001, Register entry 1: no Offset element\r\nTable 001, Register entry 2, Offset: \"x\" is not a number; enter a number between 0 and 65535\r\n"},
         {7, "<Table><Nummer>1</Nummer><Register><Offset>70000</Offset><Value>1</Value></Register></Table>",
          "Tabelle 001, Register-Eintrag 1, Offset: \"70000\" liegt nicht zwischen 0 und 65535\r\n"},
         {9, "<Table><Register><Offset>7</Offset><Value>1</Value></Register></Table>"

@@ -138,7 +138,7 @@ TEST_F(TerminalScript, AScriptWithAnEntryThatCannotBeWrittenWritesNothing)
     } cases[] = {
         {9, "<Register><Offset>41</Offset><Value>70000</Value></Register>",
          "Register 041: \"70000\" is not between -32768 and 65535\r\n"},
-        {7, "<Register><Offset>41</Offset><Value>0X0A</Value></Register>", "Register 041: \"0X0A\" ist keine Zahl\r\n"},
+        {7, "<Register><Offset>41</Offset><Value>0X0A</Value></Register>", "Register 041: \"0X0A\" ist keine Zahl; erwartet wird eine Zahl zwischen -32768 und 65535\r\n"},
         {9, "<Register><Offset>64</Offset><Value>1</Value></Register>",
          "Register entry 2, Offset: \"64\" is not between 0 and 63\r\n"},
         {9, "<Register><Value>1</Value></Register><Register><Offset>41</Offset></Register>",

@@ -83,7 +83,8 @@ public:
         }
         const auto v = decimalValue(node.text());
         if (!v) {
-            m_refusals << notANumberReason(name, node.text(), m_language);
+            m_refusals << notANumberReason(name, node.text(), QString::number(range.min), QString::number(range.max),
+                                           m_language);
             return std::nullopt;
         }
         const RegisterEntry fits = RegisterEntry::ofValue(node.text().trimmed(), *v, range);
@@ -109,7 +110,8 @@ public:
         if (value.isNull()) {
             missing(field, "Value");
         } else if (!(v = valueOf(value.text()))) {
-            m_refusals << notANumberReason(field, value.text(), m_language);
+            m_refusals << notANumberReason(field, value.text(), QString::number(kScriptWord.min),
+                                           QString::number(kScriptWord.max), m_language);
         } else if (const RegisterEntry fits = RegisterEntry::ofValue(value.text().trimmed(), *v, kScriptWord);
                    fits.refused()) {
             m_refusals << fits.reason(field, m_language);

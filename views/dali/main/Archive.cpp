@@ -70,7 +70,11 @@ QString ArchiveCellFault::text(bool german) const
     const QString field = caption.arg(index).arg(address);
     const int32_t languageId = german ? 7 : 9;
     if (noNumber)
-        return notANumberReason(field, cell, languageId);
+        return notANumberReason(field, cell, QString::number(min), QString::number(max), languageId);
+    if (notWhole) {
+        const double v = cellNumber(cell).value_or(0);
+        return notWholeReason(field, cell, QString::number(min), QString::number(max), v < min || v > max, languageId);
+    }
     return outOfRangeReason(field, cell, QString::number(min), QString::number(max), languageId);
 }
 
@@ -88,11 +92,11 @@ std::optional<ArchiveCellFault> archiveCellFault(const ArchiveGrids& grids, Arch
                 const std::optional<double> v = cellNumber(cell);
                 if (!v)
                     return ArchiveCellFault{group, a, n, text, range.min, range.max, true};
-                if (*v < range.min || *v > range.max)
-                    return ArchiveCellFault{group, a, n, text, range.min, range.max};
                 // A cell holds a whole number: a fraction would be rounded into a value not typed.
                 if (*v != std::trunc(*v))
-                    return ArchiveCellFault{group, a, n, text, range.min, range.max, true};
+                    return ArchiveCellFault{group, a, n, text, range.min, range.max, false, true};
+                if (*v < range.min || *v > range.max)
+                    return ArchiveCellFault{group, a, n, text, range.min, range.max};
             }
         }
     }

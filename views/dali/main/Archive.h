@@ -37,10 +37,13 @@ struct ArchiveCellFault {
     int min = 0;
     int max = 0;
     bool noNumber = false;   // the cell holds a text that is no number
+    bool notWhole = false;   // the cell holds a fraction (within the range or not)
 
     // `Szene 7 von Adresse 2: "256" liegt nicht zwischen 0 und 255` (English: `Scene 7 of address 2:
     // "256" is not between 0 and 255`); for a text that is no number `Szene 7 von Adresse 2: "abc"
-    // ist keine Zahl` (`... "abc" is not a number`).
+    // ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 255`, for a fraction `... "2.5" ist keine
+    // ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 255` (or `... und liegt nicht zwischen
+    // 0 und 255` beyond the range).
     QString text(bool german) const;
 };
 std::optional<ArchiveCellFault> archiveCellFault(const ArchiveGrids& grids, ArchiveUse use);

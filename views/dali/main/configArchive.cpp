@@ -29,7 +29,7 @@ constexpr int kErrorFileAccess = 75;
 
 int errorNumberOf(const ArchiveCellFault& fault)
 {
-    return fault.noNumber ? kErrorTypeMismatch : kErrorOverflow;
+    return fault.noNumber || fault.notWhole ? kErrorTypeMismatch : kErrorOverflow;
 }
 
 } // namespace
