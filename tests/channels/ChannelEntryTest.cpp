@@ -11,6 +11,7 @@
 #include "app/channels/frmParamHvDcNelmGX3.h"
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
+#include "support/TypedKeys.h"
 
 using namespace tvk;
 using forms::ScopedMsgBoxAnswer;
@@ -76,11 +77,7 @@ TYPED_TEST(ChannelEntry, ATimeOutOfZeroOrLessOrAnEmptiedFieldIsRefusedAndNothing
         const int32_t timeoutBefore = this->m_channel->params().timeout();
         // As a user types: the old text replaced, then Return.
         auto* field = this->template control<QLineEdit>(c.field);
-        field->selectAll();
-        if (*c.text)
-            QTest::keyClicks(field, QString::fromLatin1(c.text));
-        else
-            QTest::keyClick(field, Qt::Key_Backspace);
+        test::typeOver(field, QString::fromLatin1(c.text));
         QTest::keyClick(field, Qt::Key_Return);
         ScopedMsgBoxAnswer answers;
         this->template control<QPushButton>(c.button)->click();

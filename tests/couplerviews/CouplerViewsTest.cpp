@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "CouplerViewFixture.h"
+#include "support/TypedKeys.h"
 
 namespace tvk::test {
 
@@ -436,11 +437,7 @@ TEST_F(CouplerViewsTest, AFieldTakesAWholeNumberAsTypedAndAnEmptiedOneShowsItsVa
         const QString shown = text(QLatin1String(c.field));
         const std::vector<uint16_t> before = regs(16);
         auto* field = ctl<QLineEdit>(QLatin1String(c.field));
-        field->selectAll();
-        if (*c.typed)
-            QTest::keyClicks(field, QString::fromUtf8(c.typed));
-        else
-            QTest::keyClick(field, Qt::Key_Backspace);
+        typeOver(field, QString::fromUtf8(c.typed));
         EXPECT_EQ(field->text(), QString::fromUtf8(c.typed));
         m_dev->clearCalls();
         forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};

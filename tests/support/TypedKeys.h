@@ -10,6 +10,17 @@
 
 namespace tvk::test {
 
+// Types a text over what a field holds, key by key (its text selected first; no key at all: the
+// field is emptied), without moving the focus.
+inline void typeOver(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Delete);
+    else
+        QTest::keyClicks(field, text);
+}
+
 // Types a text into a field key by key as the user does, and leaves it for the page's Apply button
 // without pressing it: the field's tab is brought up and its window made active, entering the field
 // empties it or selects its text (as the page has it), and the keys type over what is left selected
@@ -36,11 +47,7 @@ inline bool typeKeysAndLeave(QLineEdit* field, const QString& text)
         ADD_FAILURE() << field->objectName().toStdString() << " takes no focus";
         return false;
     }
-    field->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Delete);
-    else
-        QTest::keyClicks(field, text);
+    typeOver(field, text);
     QWidget* apply = window->findChild<QWidget*>(QStringLiteral("cmdApply"));
     if (!apply) {
         ADD_FAILURE() << "no Apply button";

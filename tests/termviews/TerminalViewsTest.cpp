@@ -11,6 +11,7 @@
 #include "TermViewFixture.h"
 #include "platform/forms/SpinButton.h"
 #include "platform/registry/RegAccess.h"
+#include "support/TypedKeys.h"
 
 namespace tvk::test {
 
@@ -569,11 +570,7 @@ TEST_F(TerminalViews, AnEntryIsTakenAsTypedOrRefusedWithWhatWasTyped)
         poke(1, 0, c.reg, 25);
         open({QString::fromLatin1(c.progId), 1, 0, c.language});
         auto* field = ctl<QLineEdit>(QLatin1String(c.field));
-        field->selectAll();
-        if (*c.typed)
-            QTest::keyClicks(field, QString::fromUtf8(c.typed));
-        else
-            QTest::keyClick(field, Qt::Key_Backspace);
+        typeOver(field, QString::fromUtf8(c.typed));
         EXPECT_EQ(field->text(), QString::fromUtf8(c.typed));
         m_dev->clearCalls();
         forms::ScopedMsgBoxAnswer answers;
