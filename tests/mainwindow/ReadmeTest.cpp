@@ -16,6 +16,7 @@
 #include "sim/lib/SimDeviceObj.h"
 #include "sim/lib/SimFirmware.h"
 #include "sim/lib/Station.h"
+#include "support/GeneratorCheck.h"
 
 using tvk::app::frmMain;
 
@@ -282,13 +283,7 @@ TEST_F(Readme, TheFirmwareImageItNamesDownloadsIntoTheSimulatedStation)
 // The shipped image is what its script makes, so that it can be made again.
 TEST(ReadmeImage, TheShippedImageIsUpToDate)
 {
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral(TVK_SOURCE_DIR "/scripts/gen-firmware-image.py"),
-                                             QStringLiteral("--check")});
-    if (!python.waitForStarted(5000))
-        GTEST_SKIP() << "python3 is not available";
-    ASSERT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    tvk::test::expectGeneratedFileUpToDate(QStringLiteral(TVK_SOURCE_DIR "/scripts/gen-firmware-image.py"));
 }
 
 } // namespace

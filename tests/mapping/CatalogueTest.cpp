@@ -10,6 +10,7 @@
 #include "MappingFixture.h"
 #include "platform/xml/Xml.h"
 #include "services/mapping/catalogue/TermDescriptions.h"
+#include "support/GeneratorCheck.h"
 
 using namespace tvk;
 using namespace tvk::mapping;
@@ -225,13 +226,7 @@ TEST(Catalogue, OfflineCatalogueAgrees)
 // The shipped offline catalogue is what the script makes of the shipped mapping catalogue.
 TEST(Catalogue, OfflineCatalogueIsUpToDate)
 {
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral(TVK_SOURCE_DIR "/scripts/gen-gx-terminals.py"),
-                                             QStringLiteral("--check")});
-    if (!python.waitForStarted(5000))
-        GTEST_SKIP() << "python3 is not available";
-    ASSERT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    tvk::test::expectGeneratedFileUpToDate(QStringLiteral(TVK_SOURCE_DIR "/scripts/gen-gx-terminals.py"));
 }
 
 } // namespace

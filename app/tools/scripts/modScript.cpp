@@ -154,6 +154,18 @@ private:
     QStringList m_refusals;
 };
 
+// The Register entries below parent that can be written; each one that cannot is recorded in check.
+std::vector<ScriptRegister> readRegisters(const xml::Node& parent, const QString& prefix, EntryRange offsets,
+                                          ValueReader valueOf, EntryCheck& check)
+{
+    std::vector<ScriptRegister> registers;
+    int place = 0;
+    for (const xml::Node& reg : parent.childElements(QStringLiteral("Register")))
+        if (const auto e = check.entry(reg, prefix, ++place, offsets, valueOf))
+            registers.push_back(*e);
+    return registers;
+}
+
 std::vector<ScriptTable> readCouplerTables(const xml::Node& script, EntryCheck& check)
 {
     std::vector<ScriptTable> tables;
@@ -170,26 +182,16 @@ std::vector<ScriptTable> readCouplerTables(const xml::Node& script, EntryCheck& 
                                              + paddedNumber(*number, 3)
                                        : byPlace)
             + QStringLiteral(", ");
-        ScriptTable t{number.value_or(0), {}};
-        int place = 0;
-        for (const xml::Node& reg : table.childElements(QStringLiteral("Register")))
-            if (const auto e = check.entry(reg, prefix, ++place, kCouplerRegisters, &couplerValue))
-                t.registers.push_back(*e);
-        tables.push_back(std::move(t));
+        tables.push_back({number.value_or(0), readRegisters(table, prefix, kCouplerRegisters, &couplerValue, check)});
     }
     return tables;
 }
 
 std::vector<ScriptRegister> readTerminalRegisters(const xml::Node& script, EntryCheck& check)
 {
-    std::vector<ScriptRegister> registers;
     if (script.isNull())
-        return registers;
-    int place = 0;
-    for (const xml::Node& reg : script.childElements(QStringLiteral("Register")))
-        if (const auto e = check.entry(reg, QString(), ++place, kChannelRegisters, &terminalValue))
-            registers.push_back(*e);
-    return registers;
+        return {};
+    return readRegisters(script, QString(), kChannelRegisters, &terminalValue, check);
 }
 
 const QString kCouplerAbort = QStringLiteral("Error script-init ! Abort.");
