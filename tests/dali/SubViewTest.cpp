@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "DaliFixture.h"
+#include "support/TypedKeys.h"
 #include "platform/forms/MsgBox.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/protocol/DaliTexts.h"
@@ -598,9 +599,9 @@ protected:
 };
 
 // What a box takes, and what it leaves: an emptied box is no entry (nothing stored, sent or
-// previewed, the slider stays); a number beyond the range or a text that is no whole number is
-// refused: the box keeps it as typed, the slider and the value stay at the last number taken, and
-// nothing reaches the line. Only a number taken reaches the line.
+// previewed); a number beyond the range or a text that is no whole number is refused: the box keeps
+// it as typed, the value stays at the last number taken, the slider stays there but is disabled,
+// and nothing reaches the line. A number typed reaches the line only when the entry is taken.
 TEST_F(DaliNumberBoxes, ABoxTakesAWholeNumberOfItsRangeAndNothingElse)
 {
     open(QStringLiteral("5:1"));
@@ -620,16 +621,25 @@ TEST_F(DaliNumberBoxes, ABoxTakesAWholeNumberOfItsRangeAndNothingElse)
             SCOPED_TRACE(std::string("typed \"") + typed + "\"");
             box->setText(QString::fromLatin1(typed));
             EXPECT_EQ(box->text(), QString::fromLatin1(typed)) << "the box keeps what was typed";
-            if (slider)
+            if (slider) {
                 EXPECT_EQ(slider->value(), position(7)) << "the slider stays";
+                EXPECT_FALSE(slider->isEnabled()) << "and shows no number the box did not take";
+            }
             EXPECT_TRUE(line().frames.empty());
             EXPECT_TRUE(m_events.empty());
         }
 
-        box->setText(QStringLiteral("12"));
+        if (box->isEnabled())
+            typeOver(box, QStringLiteral("12"));
+        else
+            box->setText(QStringLiteral("12"));   // the address boxes wait for their address type
         EXPECT_EQ(box->text(), QStringLiteral("12"));
-        if (slider)
+        if (slider) {
             EXPECT_EQ(slider->value(), position(12));
+            EXPECT_TRUE(slider->isEnabled());
+        }
+        EXPECT_TRUE(line().frames.empty()) << "nothing goes out before the entry is taken";
+        QTest::keyClick(box, Qt::Key_Return);
         if (c.live)
             EXPECT_EQ(line().frames, (std::vector<uint16_t>{0x0A0C}));
         else
@@ -711,24 +721,133 @@ TEST_F(DaliNumberBoxes, WhatIsTypedIsSentOrNothingIsSent)
     m_mode = 0;
 }
 
-// Deleting "12" to type "34" never switches the lamp off.
-TEST_F(DaliNumberBoxes, RetypingTheLightLevelSendsOnlyTheLevelsTyped)
+// A level typed key by key goes to the lamp when the entry is taken, never a level on the way:
+// "990" sends nothing (neither 9 nor 99) and is refused on Return, the lamp keeping its level; the
+// level retyped goes out once, whether Return or leaving the box takes it. Deleting "12" to type
+// "34" never switches the lamp off. The slider stays live.
+TEST_F(DaliNumberBoxes, ALevelTypedGoesToTheLampWhenTheEntryIsTaken)
+{
+    open(QStringLiteral("5:1"));
+    setEnglish(false);
+    struct Case {
+        const char* page;
+        const char* box;
+        const char* percent;
+    };
+    for (const Case& c : {Case{"LightControl", "txtLightLevel", "lblLightLevelPerCent"}, Case{"Scenes", "txtValue", "lblValueSub"}}) {
+        SCOPED_TRACE(c.page);
+        auto page = hostPage(QString::fromLatin1(c.page), QLatin1String(c.page) == QLatin1String("Scenes") ? 0 : -1);
+        auto* box = ctl<QLineEdit>(page.get(), c.box);
+        auto* percent = ctl<QLabel>(page.get(), c.percent);
+        line().byShortAddress(5)->actualLevel = 200;
+        line().frames.clear();
+        const qsizetype shown = m_answers.messages().size();
+
+        typeOver(box, QStringLiteral("990"));
+        EXPECT_TRUE(line().frames.empty()) << "no keystroke on the way is sent";
+        EXPECT_EQ(percent->text(), QString()) << "no percentage of a number not taken";
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(line().frames.empty());
+        EXPECT_EQ(line().byShortAddress(5)->actualLevel, 200);
+        ASSERT_EQ(m_answers.messages().size(), shown + 1);
+        EXPECT_EQ(m_answers.messages().last().text,
+                  QStringLiteral("Lichtstärke: \"990\" liegt nicht zwischen 0 und 255. Es wurde nichts geschrieben."));
+
+        typeOver(box, QStringLiteral("99"));
+        EXPECT_TRUE(line().frames.empty());
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(line().frames, (std::vector<uint16_t>{0x0A63}));
+        EXPECT_EQ(line().byShortAddress(5)->actualLevel, 99);
+        box->clearFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(line().frames.size(), 1u) << "an entry taken once is sent once";
+
+        box->setCursorPosition(2);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QStringLiteral("34"));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(line().frames, (std::vector<uint16_t>{0x0A63, 0x0A22}));
+        EXPECT_EQ(line().byShortAddress(5)->actualLevel, 34);
+        EXPECT_EQ(m_answers.messages().size(), shown + 1);
+    }
+    setEnglish(true);
+}
+
+// While the data box holds a text it does not take, its hex label and slider show no number: not the
+// "1E" and 30 of "30" on the way to "300", nor the "C" of "12" on the way to "12,5".
+TEST_F(DaliNumberBoxes, TheCompanionsOfARefusedDataBoxShowNoNumber)
+{
+    open(QStringLiteral("5:1"));
+    auto page = host<configCommands>();
+    auto* box = ctl<QLineEdit>(page.get(), "txtDataDec");
+    auto* hex = ctl<QLabel>(page.get(), "lblDataHex");
+    auto* slider = ctl<QSlider>(page.get(), "sliDALIData");
+    for (const char* typed : {"300", "12,5", "1x", ""}) {
+        SCOPED_TRACE(typed);
+        typeOver(box, QString::fromLatin1(typed));
+        EXPECT_EQ(hex->text(), QString());
+        EXPECT_FALSE(slider->isEnabled());
+    }
+    typeOver(box, QStringLiteral("30"));
+    EXPECT_EQ(hex->text(), QStringLiteral("1E"));
+    EXPECT_TRUE(slider->isEnabled());
+    EXPECT_EQ(slider->value(), 255 - 30);
+    // The slider gives the box a number again.
+    typeOver(box, QStringLiteral("300"));
+    slider->setValue(255 - 40);
+    EXPECT_EQ(box->text(), QStringLiteral("40"));
+    EXPECT_EQ(hex->text(), QStringLiteral("28"));
+    EXPECT_TRUE(slider->isEnabled());
+}
+
+// Send names every box it uses that holds no number it takes, in one message, and sends nothing.
+TEST_F(DaliNumberBoxes, SendNamesEveryRefusedBoxAtOnce)
+{
+    open(QStringLiteral("5:1"));
+    auto page = host<configCommands>();
+    ctl<QAbstractButton>(page.get(), "Option3")->click();
+    typeOver(ctl<QLineEdit>(page.get(), "txtShortAddr"), QStringLiteral("70"));
+    typeOver(ctl<QLineEdit>(page.get(), "txtDataDec"), QStringLiteral("300"));
+    m_events.clear();
+    const qsizetype shown = m_answers.messages().size();
+    ctl<QAbstractButton>(page.get(), "btnSendDALICommand")->click();
+    EXPECT_TRUE(m_events.empty());
+    ASSERT_EQ(m_answers.messages().size(), shown + 1);
+    EXPECT_EQ(m_answers.messages().last().text,
+              QStringLiteral("short Addr.: \"70\" is not between 0 and 63\n"
+                             "Data: \"300\" is not between 0 and 255\n"
+                             "Nothing was written."));
+}
+
+// Leaving the box takes the entry as Return does.
+TEST_F(DaliNumberBoxes, LeavingTheLevelBoxTakesTheLevel)
+{
+    open(QStringLiteral("5:1"));
+    auto page = host<configLightControl>(5);
+    auto* box = ctl<QLineEdit>(page.get(), "txtLightLevel");
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    box->setFocus(Qt::MouseFocusReason);
+    line().frames.clear();
+    typeOver(box, QStringLiteral("128"));
+    EXPECT_TRUE(line().frames.empty());
+    ctl<QWidget>(page.get(), "btnOff")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(line().frames, (std::vector<uint16_t>{0x0A80}));
+    EXPECT_EQ(page->lightLevel(), 128);
+}
+
+TEST_F(DaliNumberBoxes, TheLightLevelSliderIsLive)
 {
     open(QStringLiteral("5:1"));
     auto page = host<configLightControl>(5);
     auto* box = ctl<QLineEdit>(page.get(), "txtLightLevel");
     auto* slider = ctl<QSlider>(page.get(), "sliLightLevel");
-    box->setText(QStringLiteral("12"));
     line().frames.clear();
-    box->setCursorPosition(2);
-    QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClick(box, Qt::Key_Backspace);
-    EXPECT_EQ(box->text(), QString());
-    EXPECT_EQ(slider->value(), 1);
-    QTest::keyClicks(box, QStringLiteral("34"));
-    EXPECT_EQ(line().frames, (std::vector<uint16_t>{0x0A01, 0x0A03, 0x0A22}));
-    EXPECT_EQ(line().byShortAddress(5)->actualLevel, 34);
-    EXPECT_EQ(page->lightLevel(), 34);
+    slider->setValue(40);
+    slider->setValue(41);
+    EXPECT_EQ(line().frames, (std::vector<uint16_t>{0x0A28, 0x0A29}));
+    EXPECT_EQ(box->text(), QStringLiteral("41"));
 
     // The slider fills an emptied box and sends its level, 0 as well.
     box->clear();

@@ -145,6 +145,8 @@ configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
     m_shortAddrBox->setCaption([this] { return Option3->text(); });
     for (NumberBox* data : {&*m_dataBox, &*m_dsiDataBox})
         data->setCaption([] { return daliText(5009) + QLatin1Char(':'); });
+    m_dataBox->setCompanions(sliDALIData, {lblDataHex});
+    m_dsiDataBox->setCompanions(sliDSIData, {lblDSIDataHex});
 
     // Broadcast at start: both address boxes greyed.
     setBoxEnabled(txtGroupId, false);
@@ -156,10 +158,9 @@ configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
     connect(Option3, &QRadioButton::clicked, this, [this] { addressTypeClicked(0); });
     connect(txtGroupId, &QLineEdit::textChanged, this, [this] { addressBox_Change(*m_groupBox, m_nGroup); });
     connect(txtShortAddr, &QLineEdit::textChanged, this, [this] { addressBox_Change(*m_shortAddrBox, m_nShortAddr); });
-    connect(txtDataDec, &QLineEdit::textChanged, this,
-            [this] { dataBox_Change(*m_dataBox, sliDALIData, lblDataHex, m_nData, false); });
+    connect(txtDataDec, &QLineEdit::textChanged, this, [this] { dataBox_Change(*m_dataBox, sliDALIData, lblDataHex, m_nData); });
     connect(txtDSIDataDec, &QLineEdit::textChanged, this,
-            [this] { dataBox_Change(*m_dsiDataBox, sliDSIData, lblDSIDataHex, m_nDSIData, true); });
+            [this] { dataBox_Change(*m_dsiDataBox, sliDSIData, lblDSIDataHex, m_nDSIData); });
     connect(sliDALIData, &QSlider::valueChanged, this, [this] { slider_Change(sliDALIData, txtDataDec, lblDataHex, m_nData); });
     connect(sliDSIData, &QSlider::valueChanged, this, [this] { slider_Change(sliDSIData, txtDSIDataDec, lblDSIDataHex, m_nDSIData); });
     connect(cboCommand, &QComboBox::currentIndexChanged, this, [this] { cboCommand_Click(); });
@@ -185,16 +186,16 @@ void configCommands::addressBox_Change(NumberBox& box, int& stored)
         stored = *box.value();
 }
 
-// An emptied box changes nothing (the slider and the hex label stay), nor does a refused text, which
-// the box keeps as typed.
-void configCommands::dataBox_Change(NumberBox& box, QSlider* slider, QLabel* hex, int& stored, bool writeHex)
+// A number taken moves the slider and shows in the hex label. While the box is emptied or holds a
+// refused text (which it keeps as typed) the value stays, and the hex label is blank and the slider
+// disabled: neither shows a number the box did not take.
+void configCommands::dataBox_Change(NumberBox& box, QSlider* slider, QLabel* hex, int& stored)
 {
     if (box.read() != NumberBox::Entry::Taken)
         return;
     stored = *box.value();
     const int value = stored;
-    if (writeHex)
-        hex->setText(QString::number(value, 16).toUpper());
+    hex->setText(QString::number(value, 16).toUpper());
     slider->setValue(255 - value);
 }
 
@@ -222,9 +223,15 @@ void configCommands::btnSendDALICommand_Click()
         forms::MsgBox::show(this, daliText(5122) + QLatin1Char('!'), daliText(5098), Icon::Information);
         return;
     }
-    // The boxes the command takes its values from must hold a number.
-    if ((m_nAddrType == 0 && !m_shortAddrBox->readyToUse()) || (m_nAddrType == 1 && !m_groupBox->readyToUse())
-        || (usesData(m_nCommandId) && !m_dataBox->readyToUse()))
+    // The boxes the command takes its values from must hold a number; every one that does not is named.
+    std::vector<const NumberBox*> used;
+    if (m_nAddrType == 0)
+        used.push_back(&*m_shortAddrBox);
+    if (m_nAddrType == 1)
+        used.push_back(&*m_groupBox);
+    if (usesData(m_nCommandId))
+        used.push_back(&*m_dataBox);
+    if (!NumberBox::readyToUse(this, used))
         return;
     const int addr = m_nAddrType == 0 ? m_nShortAddr : m_nAddrType == 1 ? m_nGroup : -1;
     if (m_nCommandId == kResetId

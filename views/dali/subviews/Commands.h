@@ -35,7 +35,7 @@ public:
 private:
     void addressTypeClicked(int type);
     void addressBox_Change(NumberBox& box, int& stored);
-    void dataBox_Change(NumberBox& box, QSlider* slider, QLabel* hex, int& stored, bool writeHex);
+    void dataBox_Change(NumberBox& box, QSlider* slider, QLabel* hex, int& stored);
     void slider_Change(QSlider* slider, QLineEdit* box, QLabel* hex, int& stored);
     // Whether the command sends the data value: the level of direct arc power, the scene of the
     // first scene entry.

@@ -1,6 +1,7 @@
 #include "views/dali/subviews/LightControl.h"
 
 #include <QGroupBox>
+#include <QSignalBlocker>
 
 #include "platform/forms/Twips.h"
 #include "views/dali/subviews/DaliWidgets.h"
@@ -99,27 +100,47 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
     lblQueryAnswer->setText(QStringLiteral("..."));
     m_commandControls.insert(m_commandControls.end(), {txtLightLevel, sliLightLevel, cboGotoScene, gotoScene, cboQuery, sendQuery});
 
+    m_levelBox->setCompanions(sliLightLevel, {lblLightLevelPerCent});
+    m_levelBox->setOnTaken([this](int level) { levelTaken(level); });
     connect(txtLightLevel, &QLineEdit::textChanged, this, [this] { txtLightLevel_Change(); });
     connect(sliLightLevel, &QSlider::valueChanged, this, [this] { sliLightLevel_Change(); });
     connect(sendQuery, &QPushButton::clicked, this, [this] { btnSendQuery_Click(); });
 }
 
-// A level taken goes to the lamp at once; an emptied box sends nothing and leaves the slider, and
-// so does a refused text, which the box keeps as typed.
+// The slider and the percent label follow each number of the box as it is typed; the level goes to
+// the lamp only when the entry is taken (levelTaken). An emptied box or a refused text, which the
+// box keeps as typed, sends nothing.
 void configLightControl::txtLightLevel_Change()
 {
-    if (!shown() || m_levelBox->read() != NumberBox::Entry::Taken)
+    if (m_levelBox->read() != NumberBox::Entry::Taken)
         return;
-    m_level = *m_levelBox->value();
-    sliLightLevel->setValue(m_level);
+    showLevel(*m_levelBox->value());
+}
+
+void configLightControl::showLevel(int level)
+{
+    const QSignalBlocker quiet(sliLightLevel);
+    sliLightLevel->setValue(level);
+    lblLightLevelPerCent->setText(LevelToPercentText(static_cast<int16_t>(level)));
+}
+
+void configLightControl::levelTaken(int level)
+{
+    if (!shown())
+        return;
+    m_level = level;
+    showLevel(level);
     sendCommand(cmd::DirectArcPower, m_level);
 }
 
+// The slider is live: each position goes to the lamp at once and shows in the box.
 void configLightControl::sliLightLevel_Change()
 {
     m_level = sliLightLevel->value();
     lblLightLevelPerCent->setText(LevelToPercentText(static_cast<int16_t>(m_level)));
-    txtLightLevel->setText(QString::number(m_level));
+    m_levelBox->show(m_level);
+    if (shown())
+        sendCommand(cmd::DirectArcPower, m_level);
 }
 
 void configLightControl::EnableControls(bool on)

@@ -1,6 +1,6 @@
 #pragma once
-// The page of one DALI device: its light level by slider or text (sent at once as direct arc
-// power), the lamp commands, go to scene and nine queries.
+// The page of one DALI device: its light level by slider (sent as it moves) or text (sent when the
+// entry is taken), as direct arc power; the lamp commands, go to scene and nine queries.
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +21,8 @@ public:
 
 private:
     void txtLightLevel_Change();
+    void showLevel(int level);
+    void levelTaken(int level);
     void sliLightLevel_Change();
     void btnSendQuery_Click();
     void EnableControls(bool on);

@@ -51,6 +51,7 @@ NumberBox::NumberBox(QLineEdit* box, int min, int max) : m_box(box), m_range{min
     if (e.ok())
         m_value = static_cast<int>(e.value());
     m_watch = new EntryWatch(box, [this] { finish(); });
+    QObject::connect(box, &QLineEdit::textEdited, m_watch, [this] { m_edited = true; });
 }
 
 NumberBox::~NumberBox()
@@ -69,9 +70,26 @@ void NumberBox::setRange(int min, int max)
     m_range = {min, max};
 }
 
+void NumberBox::setCompanions(QWidget* slider, std::vector<QLabel*> labels)
+{
+    m_slider = slider;
+    m_labels.assign(labels.begin(), labels.end());
+}
+
+void NumberBox::companionsShow(bool number) const
+{
+    if (m_slider)
+        m_slider->setEnabled(number);
+    if (!number)
+        for (const QPointer<QLabel>& label : m_labels)
+            if (label)
+                label->clear();
+}
+
 NumberBox::Entry NumberBox::read()
 {
     const RegisterEntry e = entry();
+    companionsShow(e.ok());
     if (e.empty())
         return Entry::Empty;
     if (!e.ok())
@@ -86,7 +104,10 @@ NumberBox::Entry NumberBox::read()
 void NumberBox::show(std::optional<int> value)
 {
     m_value = value;
+    m_edited = false;
+    m_told.clear();
     rewrite(value ? QString::number(*value) : QString());
+    companionsShow(value.has_value());
 }
 
 void NumberBox::rewrite(const QString& text) const
@@ -99,22 +120,42 @@ void NumberBox::rewrite(const QString& text) const
 
 bool NumberBox::readyToUse() const
 {
-    return readyToUse(m_caption ? m_caption() : QString());
+    return readyToUse(m_box, {this});
 }
 
-bool NumberBox::readyToUse(const QString& field) const
+QString NumberBox::notTakenReason() const
 {
     const RegisterEntry e = entry();
-    if (e.ok())
+    const QString field = m_caption ? m_caption() : QString();
+    if (e.empty())
+        return emptyReason(field, e.limitText(m_range.min), e.limitText(m_range.max), languageId());
+    return e.reason(field, languageId());
+}
+
+bool NumberBox::readyToUse(QWidget* parent, const std::vector<const NumberBox*>& boxes)
+{
+    QStringList reasons;
+    for (const NumberBox* box : boxes)
+        if (const QString why = box->notTakenReason(); !why.isEmpty())
+            reasons << why;
+    if (reasons.isEmpty())
         return true;
-    const QString text = e.notTakenMessage(field, languageId());
-    forms::MsgBox::show(m_box, text, daliText(5098), forms::MsgBox::Icon::Information);
+    const QString text = reasons.size() == 1
+        ? refusalText(reasons.front(), languageId())
+        : reasons.join(u'\n') + u'\n' + nothingWrittenText(languageId());
+    forms::MsgBox::show(parent, text, daliText(5098), forms::MsgBox::Icon::Information);
     return false;
 }
 
 void NumberBox::finish()
 {
     const RegisterEntry e = entry();
+    if (e.ok() && m_edited && m_box->isEnabled()) {
+        m_edited = false;
+        m_value = static_cast<int>(e.value());
+        if (m_onTaken)
+            m_onTaken(*m_value);
+    }
     if (!e.refused() || !m_box->isEnabled()) {
         m_told.clear();
         return;

@@ -6,8 +6,16 @@
 // refused: the box keeps it, the page keeps the last number the box took, and the user is told
 // why (the box's caption, the text and the range) when the entry is taken: on Return, on leaving
 // the box, and by the button that sends or stores it, which then sends and stores nothing.
+//
+// What the user types goes to a device only when the entry is taken (Return, leaving the box):
+// a page that sends the box's value gives it to setOnTaken, never to the text's change. The
+// companions of a box (its slider, the labels that show its number another way) follow each number
+// the box takes as the text changes; while the text is no number the box takes, the labels are
+// blank and the slider is disabled, so that nothing shows a number the box did not take.
 #include <functional>
 #include <optional>
+#include <vector>
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -51,15 +59,30 @@ public:
     // the user is told why (the box's caption, the text and the range; for an empty box that a
     // number is needed), and nothing is to be sent or stored.
     bool readyToUse() const;
-    bool readyToUse(const QString& field) const;
 
     // The entry is taken as the user ends it (Return, or leaving the box): a refused text is told,
-    // once for the same text.
+    // once for the same text; a number typed since the last entry goes to the taken handler.
     void finish();
+    // What a number typed and taken is for (sent to the device); not called for values the page
+    // shows itself.
+    void setOnTaken(std::function<void(int)> taken) { m_onTaken = std::move(taken); }
+
+    // The slider and labels that show the box's number another way (either may be null).
+    void setCompanions(QWidget* slider, std::vector<QLabel*> labels);
+
+    // Why the box's text is not taken (the caption, the text and the range; for an empty box that a
+    // number is needed), without the closing sentence; empty when it holds a number it takes.
+    QString notTakenReason() const;
+    // Whether a button may use the values of these boxes: true when each holds a number it takes.
+    // Else one message names every box that does not (several a line each) and says that nothing
+    // was written, and nothing is to be sent.
+    static bool readyToUse(QWidget* parent, const std::vector<const NumberBox*>& boxes);
 
 private:
     void rewrite(const QString& text) const;
     RegisterEntry entry() const;
+    // The companions show a number the box takes, or nothing.
+    void companionsShow(bool number) const;
 
     QLineEdit* m_box;
     EntryRange m_range;
@@ -67,6 +90,10 @@ private:
     std::function<QString()> m_caption;
     QString m_told;             // the refused text last told on finish()
     QPointer<QObject> m_watch;  // ends the entry on Return and on leaving the box
+    std::function<void(int)> m_onTaken;
+    bool m_edited = false;      // typed since the last entry taken
+    QPointer<QWidget> m_slider;
+    std::vector<QPointer<QLabel>> m_labels;
 };
 
 } // namespace tvk::dali

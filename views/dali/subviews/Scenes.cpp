@@ -1,5 +1,7 @@
 #include "views/dali/subviews/Scenes.h"
 
+#include <QSignalBlocker>
+
 #include "views/dali/protocol/DaliProtocol.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/protocol/DaliTexts.h"
@@ -31,8 +33,10 @@ configScenes::configScenes(QWidget* parent) : ValueListPage("lstViewScenes", sce
     lblValueUnit->setText(QStringLiteral("[0...255]"));
     lblValueSubUnit->setText(QStringLiteral("[0%...100%]"));
     m_valueBox->setCaption([this] { return lblCaption->text(); });
+    m_valueBox->setCompanions(sliValue, {lblValueSub});
+    m_valueBox->setOnTaken([this](int level) { levelTaken(level); });
     connect(sliValue, &QSlider::valueChanged, this, [this] { sliValue_Change(false); });
-    connect(sliValue, &QSlider::sliderMoved, this, [this] { sliValue_Change(true); });
+    connect(sliValue, &QSlider::sliderMoved, this, [this] { letEventsRun(); });
     connect(txtValue, &QLineEdit::textChanged, this, [this] { txtValue_Change(); });
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveToDevice_Click(); });
     connect(btnRefreshList, &QPushButton::clicked, this, [this] { addressChanged(); });
@@ -79,32 +83,48 @@ void configScenes::loadRow(int row)
     if (selectedRow() < 0 || row < 0 || row > 15)
         return;
     const int level = m_levels[static_cast<size_t>(row)];
-    sliValue->setValue(level);
-    txtValue->setText(QString::number(level));
+    sliValue->setValue(level);   // a level other than the slider's is previewed
+    m_valueBox->show(level);
     lblValueSub->setText(LevelToPercentText(static_cast<int16_t>(level)));
 }
 
-void configScenes::sliValue_Change(bool scroll)
+// The slider is live: each position it takes (moved by the user, or by a row loaded) shows in the
+// box and is previewed on the lamp.
+void configScenes::sliValue_Change(bool)
 {
     if (selectedRow() < 0)
         return;
     const int value = sliValue->value();
-    txtValue->setText(QString::number(value));
+    m_valueBox->show(value);
     lblValueSub->setText(LevelToPercentText(static_cast<int16_t>(value)));
-    if (scroll)
-        letEventsRun();
+    preview(value);
 }
 
-// A level taken moves the slider and is previewed on the lamp of the page's device; an emptied
-// box previews nothing and leaves the slider, and so does a refused text, which the box keeps.
+void configScenes::preview(int level)
+{
+    if (DALIAddr() >= 0 && DALIAddr() <= 63)
+        sendCommandTo(cmd::DirectArcPower, level, kShort, DALIAddr());
+}
+
+// The slider and the percent follow each number of the box as it is typed; the level is previewed
+// when the entry is taken (levelTaken). An emptied box or a refused text, which the box keeps,
+// previews nothing.
 void configScenes::txtValue_Change()
 {
     if (selectedRow() < 0 || m_valueBox->read() != NumberBox::Entry::Taken)
         return;
     const int value = *m_valueBox->value();
+    const QSignalBlocker quiet(sliValue);
     sliValue->setValue(value);
-    if (DALIAddr() >= 0 && DALIAddr() <= 63)
-        sendCommandTo(cmd::DirectArcPower, value, kShort, DALIAddr());
+    lblValueSub->setText(LevelToPercentText(static_cast<int16_t>(value)));
+}
+
+void configScenes::levelTaken(int level)
+{
+    if (selectedRow() < 0)
+        return;
+    txtValue_Change();
+    preview(level);
 }
 
 void configScenes::btnSaveToDevice_Click()

@@ -1,6 +1,7 @@
 #pragma once
 // The sixteen scene levels of one device. A new address reads QUERY SCENE LEVEL of each and loads
-// scene 0 into the editor; the editor's value goes to the lamp as a preview while it changes, and
+// scene 0 into the editor; the editor's value goes to the lamp as a preview as the slider moves and
+// when a level typed is taken (Return, leaving the box), and
 // "Save to device" stores it with DTR and STORE THE DTR AS SCENE (255 takes the device out of the
 // scene).
 #include <array>
@@ -25,6 +26,8 @@ private:
     void loadRow(int row);
     void sliValue_Change(bool scroll);
     void txtValue_Change();
+    void levelTaken(int level);
+    void preview(int level);
     void btnSaveToDevice_Click();
     void showLevel(int scene);
 

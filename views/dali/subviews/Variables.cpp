@@ -104,6 +104,7 @@ configVariables::configVariables(QWidget* parent)
         const int row = selectedRow();
         return row >= 0 && row < kRows ? daliText(kTable[row].textId) : lblCaption->text();
     });
+    m_valueBox->setCompanions(sliValue, {lblValueSub});
     for (int row = 0; row < kRows; ++row)
         m_list->topLevelItem(row)->setData(0, Qt::UserRole, keyOf(row));
     connect(sliValue, &QSlider::valueChanged, this, [this] { sliValue_Change(); });
@@ -253,6 +254,7 @@ void configVariables::txtValue_Change()
     if (row < 0 || row >= 7 || m_valueBox->read() != NumberBox::Entry::Taken)
         return;
     sliValue->setValue(*m_valueBox->value());
+    lblValueSub->setText(converted(row, *m_valueBox->value()));
 }
 
 void configVariables::btnSaveVariable_Click()
