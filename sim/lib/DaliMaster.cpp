@@ -272,7 +272,7 @@ int SimDaliLine::firmwareAddressing(bool newInstallation, int start)
     return given;
 }
 
-DaliMasterTerminal::DaliMasterTerminal(Terminal& t)
+DaliMasterTerminal::DaliMasterTerminal(Terminal& t) : m_terminal(t)
 {
     // The layout registers as the terminal answers them: per channel a status (control) byte and a
     // data word in each direction, 24 bits (R11 low byte) laid out as byte and word (R13 kind 7).
@@ -299,6 +299,8 @@ DaliMasterTerminal::DaliMasterTerminal(Terminal& t)
         m_outTable = v;
     if (const int v = static_cast<int>(number(option("firmwareRunMs"), &ok)); ok)
         m_firmwareRunMs = v;
+    if (const int v = static_cast<int>(number(option("answerDelayMs"), &ok)); ok)
+        answerDelayMs = v;
     m_acknowledge = option("acknowledge") != QLatin1String("false");
     m_collision = option("multiAnswer") == QLatin1String("collision");
 
@@ -362,26 +364,46 @@ void DaliMasterTerminal::outputWritten(Station& station, Terminal& t)
     m_lastStart = start;
 
     const int toggle = control & 1;
-    if (toggle != m_lastToggle && m_acknowledge && m_runLeft == 0) {
+    // A terminal whose line still owes an answer takes the next frame when that has come.
+    if (toggle != m_lastToggle && m_acknowledge && m_runLeft == 0 && !m_pending) {
         m_lastToggle = toggle;
         ++framesTaken;
         const bool dsi = !t.channels.empty() && ((t.channels[0][32] >> 12) & 0x0F) == 1;
-        uint8_t bits = 0;
-        m_dataIn = 0;
+        Pending outcome;
+        outcome.toggle = toggle;
         if (!dsi) {
             const SimDaliLine::Reply reply = line.forward(data);
             if (reply.answers == 1)
-                m_dataIn = static_cast<uint16_t>(0x100 | reply.value);
+                outcome.dataIn = static_cast<uint16_t>(0x100 | reply.value);
             else if (reply.answers > 1)
-                bits = m_collision ? 0x02 : 0x04;
+                outcome.bits = m_collision ? 0x02 : 0x04;
         }
-        m_statusByte = static_cast<uint8_t>((m_statusByte & 0x08) | bits | toggle);
+        if (answerDelayMs > 0) {
+            outcome.msLeft = answerDelayMs;
+            m_pending = outcome;
+        } else {
+            show(outcome);
+        }
     }
     publish(station);
 }
 
+void DaliMasterTerminal::show(const Pending& outcome)
+{
+    m_dataIn = outcome.dataIn;
+    m_statusByte = static_cast<uint8_t>((m_statusByte & 0x08) | outcome.bits | outcome.toggle);
+}
+
 void DaliMasterTerminal::pass(Station& station, int milliseconds)
 {
+    if (m_pending) {
+        m_pending->msLeft -= milliseconds;
+        if (m_pending->msLeft <= 0) {
+            show(*m_pending);
+            m_pending.reset();
+            outputWritten(station, m_terminal);   // a frame toggled meanwhile, and publishes
+        }
+    }
     if (m_runLeft == 0)
         return;
     m_runLeft = std::max(0, m_runLeft - milliseconds);

@@ -20,6 +20,12 @@
 // Several ballasts answering at once give a corrupt frame (option "multiAnswer" = "collision":
 // a collision). Option "acknowledge" = "false": the terminal never takes a frame.
 //
+// A line that answers late (option "answerDelayMs", or answerDelayMs set, in station time): the
+// frame goes on the line when it is taken, but the terminal shows its outcome (the answer in the
+// data-in word, the error bits and the toggle in the status byte) only that long after; until then
+// both words still show the exchange before. A toggle flipped meanwhile is taken when the pending
+// exchange has ended.
+//
 // Firmware-run random addressing (firmware 1M and later): raising control bit 3 starts it with the
 // options word in the data-out word (bit 0 new installation, bits 8..15 the start address); status
 // bit 3 stays set for "firmwareRunMs" (default 3000) of station time, then the data-in word's low
@@ -29,6 +35,7 @@
 // or "-" for none and random a 24-bit number ("5:0x123456;-:0x200000;-:7"). Default: three
 // ballasts without short addresses.
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -96,6 +103,7 @@ public:
 
     SimDaliLine line;
     int framesTaken = 0;
+    int answerDelayMs = 0;
 
     int outTable() const { return m_outTable; }
     // The master wrote the output image.
@@ -112,6 +120,17 @@ private:
     static Place parse(const QString& text, Place fallback);
     void publish(Station& station);
 
+    // The outcome of a frame taken on a line that answers late, shown when msLeft has passed.
+    struct Pending {
+        int msLeft = 0;
+        uint8_t bits = 0;
+        uint16_t dataIn = 0;
+        int toggle = 0;
+    };
+    void show(const Pending& outcome);
+
+    Terminal& m_terminal;
+    std::optional<Pending> m_pending;
     Place m_status{0, 0}, m_input{0, 8}, m_control{0, 0}, m_output{0, 8};
     int m_inTable = 114;
     int m_outTable = 110;

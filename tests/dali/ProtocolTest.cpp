@@ -207,9 +207,61 @@ TEST_F(DaliFailures, DeviceErrorCodesAndFailedCallsAreReported)
     ASSERT_EQ(m_errors.size(), 1);
     EXPECT_TRUE(m_errors[0].startsWith(QStringLiteral("SendDALICommand: ")));
 
+    // A receive after a frame handed over reads the station; one whose read fails says so.
+    ASSERT_EQ(m_link.SendDALICommand(cmd::QueryBallast, data, kShort, 5, nullptr), kOk);
     m_sim->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);
     uint8_t answer = 0;
     EXPECT_EQ(m_link.ReceiveDALIData(answer, nullptr), kDeviceError);
+    // After a send that handed no frame over there is nothing to read: the send's failure.
+    m_sim->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);
+    EXPECT_EQ(m_link.SendDALICommand(cmd::QueryBallast, data, kShort, 5, nullptr), kDeviceError);
+    m_sim->clearCalls();
+    EXPECT_EQ(m_link.ReceiveDALIData(answer, nullptr), kDeviceError);
+    EXPECT_TRUE(m_sim->calls().empty());
+}
+
+// A line that answers later than the handshake waits: the frame's outcome shows only after its
+// waits, while the data-in word still holds the answer of the frame before. That answer is never
+// taken for the answer of a later frame, in either placement.
+TEST_P(DaliHandshake, AnAnswerThatComesLateIsNeverCreditedToALaterFrame)
+{
+    open(QStringLiteral("3:1"), GetParam(), QStringLiteral("<Option name=\"answerDelayMs\" value=\"300\"/>"));
+    m_link.setSleeper([this](int ms) { m_sim->station().advance(ms); });
+    // Each query reads whatever its send gave, as a scan does.
+    auto ask = [this](int16_t address) {
+        uint8_t data = 0;
+        m_link.SendDALICommand(cmd::QueryBallast, data, kShort, address, nullptr);
+        uint8_t answer = 0;
+        return m_link.ReceiveDALIData(answer, nullptr);
+    };
+    // Device 3 answers, but too late for its query.
+    EXPECT_EQ(ask(3), kNoAcknowledge);
+    m_sim->station().advance(1000);   // its answer now stands in the data-in word
+    for (int16_t address : {4, 5, 6}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(ask(address), kNoAcknowledge) << "no ballast is at this address";
+        m_sim->station().advance(1000);
+    }
+    // A line that answers in time again: the answers belong to their frames.
+    sim::findDaliMaster(m_sim->station())->answerDelayMs = 0;
+    EXPECT_EQ(query(cmd::QueryBallast, 4).first, kNoAnswer);
+    EXPECT_EQ(query(cmd::QueryBallast, 3), std::make_pair(int16_t(kOk), uint8_t(0xFF)));
+}
+
+// A terminal that has not shown the outcome of the frame before takes no new one: it is not
+// handed over (else its outcome could not be told from the one before).
+TEST_F(DaliFailures, AFrameWaitsForTheOutcomeOfTheOneBefore)
+{
+    open(QStringLiteral("3:1"), {"byte", false, false}, QStringLiteral("<Option name=\"answerDelayMs\" value=\"300\"/>"));
+    uint8_t data = 0;
+    EXPECT_EQ(m_link.SendDALICommand(cmd::RecallMax, data, kShort, 3, nullptr), kNoAcknowledge);
+    const size_t taken = line().frames.size();
+    EXPECT_EQ(m_link.SendDALICommand(cmd::RecallMin, data, kShort, 3, nullptr), kNoAcknowledge);
+    EXPECT_EQ(line().frames.size(), taken);
+    m_sim->station().advance(300);
+    EXPECT_EQ(m_link.SendDALICommand(cmd::Off, data, kShort, 3, nullptr), kNoAcknowledge);
+    EXPECT_EQ(line().frames.size(), taken + 1) << "handed over once the terminal is done";
+    EXPECT_EQ(line().frames.back(), 0x0700);
 }
 
 TEST_F(DaliFailures, SeveralAnswersAreACollisionWhereTheTerminalSaysSo)

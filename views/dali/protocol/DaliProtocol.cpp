@@ -184,8 +184,24 @@ void DaliLink::placeFrame(uint16_t frame, uint16_t regs[2]) const
     }
 }
 
+uint16_t DaliLink::toggleMask() const
+{
+    return bytePlacement() || image[kControl].bit == 0 ? 0x0001 : 0x0100;
+}
+
+bool DaliLink::statusShows(bool toggle)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (((readStatus() & kStatusToggle) != 0) == toggle)
+            return true;
+        sleep(20);
+    }
+    return false;
+}
+
 int16_t DaliLink::SendCommand(uint16_t frame)
 {
+    m_inFlight.reset();
     if (!device)
         return kOffline;
     try {
@@ -194,10 +210,14 @@ int16_t DaliLink::SendCommand(uint16_t frame)
         const ProcessVariable& pair = outputPair();
         uint16_t regs[2] = {0, 0};
         readRegs(pair, 2, regs);
+        const uint16_t toggle = toggleMask();
+        // A terminal still busy with the frame before takes no new one.
+        if (!statusShows((regs[0] & toggle) != 0))
+            return kNoAcknowledge;
         placeFrame(frame, regs);
         writeRegs(pair, 2, regs);
-        const uint16_t toggle = bytePlacement() || image[kControl].bit == 0 ? 0x0001 : 0x0100;
         regs[0] ^= toggle;
+        m_inFlight = (regs[0] & toggle) != 0;
         writeRegs(pair, 2, regs);
 
         // Until the coupler shows what was written.
@@ -235,24 +255,25 @@ int16_t DaliLink::SendDALICommand(int16_t id, uint8_t& data, int16_t addrType, i
     if (log)
         *log << CreateDALICommandString(id, data, addrType, addr);
     uint16_t frame = 0;
+    m_inFlight.reset();
     const int16_t built = buildFrame(id, data, addrType, addr, frame);
     if (built != kOk)
-        return built;
+        return m_lastSend = built;
     try {
-        return SendCommand(frame);
+        return m_lastSend = SendCommand(frame);
     } catch (const std::exception& e) {
         report("SendDALICommand", e);
-        return kErrorShown;
+        return m_lastSend = kErrorShown;
     }
 }
 
 int16_t DaliLink::SendDSICommand(uint8_t data)
 {
     try {
-        return SendCommand(data);
+        return m_lastSend = SendCommand(data);
     } catch (const std::exception& e) {
         report("SendDSICommand", e);
-        return kErrorShown;
+        return m_lastSend = kErrorShown;
     }
 }
 
@@ -263,24 +284,38 @@ int16_t DaliLink::ReceiveDALIData(uint8_t& data, QTextStream* log)
     int16_t result = kNoAnswer;
     data = 0;
     try {
-        bool answered = false;
-        for (int i = 0; i < 2 && !answered; ++i) {
-            const uint16_t word = readDataWord();
-            if (word & kAnswerPresent) {
-                data = static_cast<uint8_t>(word & 0xFF);
-                answered = true;
-            } else {
+        if (!m_inFlight) {
+            // No frame was handed over: there is no answer to read, and the reason is the send's.
+            if (m_lastSend != kOk)
+                result = m_lastSend;
+        } else {
+            // The data-in word answers the frame only once the status byte shows its toggle.
+            bool taken = false;
+            bool answered = false;
+            for (int i = 0; i < 2 && !answered; ++i) {
+                if (!taken)
+                    taken = ((readStatus() & kStatusToggle) != 0) == *m_inFlight;
+                if (taken) {
+                    const uint16_t word = readDataWord();
+                    if (word & kAnswerPresent) {
+                        data = static_cast<uint8_t>(word & 0xFF);
+                        answered = true;
+                        continue;
+                    }
+                }
                 sleep(20);
             }
-        }
-        if (answered) {
-            result = kOk;
-        } else {
-            const uint16_t status = readStatus();
-            if (status & kStatusCollision)
-                result = kCollision;
-            else if (status & kStatusCorrupt)
-                result = kCorruptFrame;
+            if (answered) {
+                result = kOk;
+            } else if (!taken) {
+                result = kNoAcknowledge;
+            } else {
+                const uint16_t status = readStatus();
+                if (status & kStatusCollision)
+                    result = kCollision;
+                else if (status & kStatusCorrupt)
+                    result = kCorruptFrame;
+            }
         }
     } catch (const DeviceErrorCode&) {
         result = kDeviceError;

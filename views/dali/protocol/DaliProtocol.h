@@ -11,8 +11,16 @@
 //
 // Every wait goes through the link's sleeper, so that a view can keep its window painted while an
 // exchange waits and tests can let the time pass at once.
+//
+// An answer belongs to its frame: the terminal copies the toggle of the frame it took into its
+// status byte when it shows that frame's outcome, so the data-in word is read as an answer only
+// while the status byte shows the toggle of the frame last handed over. A frame is handed over only
+// when the terminal has shown the outcome of the one before (else the status byte could not tell
+// the two apart). An answer that comes after its frame's waits is therefore never taken for the
+// answer of a later frame, whether the line answered late or the station held the requests back.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <QString>
 #include <QTextStream>
 
@@ -31,9 +39,18 @@ enum Result : int16_t {
     kBadAddrType = 259,
     kBadAddress = 260,     // short address out of range, or an identifier without a frame
     kBadGroup = 261,
-    kNoAcknowledge = 262,  // the terminal did not acknowledge the toggle / did not confirm a start
+    kNoAcknowledge = 262,  // the terminal did not acknowledge the toggle / did not confirm a start;
+                           // from ReceiveDALIData: it has not shown the outcome of the frame sent
     kDeviceError = 263,    // a register call returned a device error code
 };
+
+// Whether a result tells nothing about the ballasts: the station did not answer or refused the call
+// (a device error code, a failed call whose error box was shown) or the terminal did not take the
+// frame. An operation that reads the line stops on it; it is never "no ballast answered".
+inline bool stationSilent(int16_t result)
+{
+    return result == kErrorShown || result == kDeviceError || result == kNoAcknowledge;
+}
 
 // Address types.
 enum AddrType : int16_t { kShort = 0, kGroup = 1, kBroadcast = 2 };
@@ -165,10 +182,18 @@ private:
     void placeFrame(uint16_t frame, uint16_t regs[2]) const;
     void sleep(int ms) { if (m_sleep) m_sleep(ms); }
     void report(const char* procedure, const std::exception& e);
+    // The toggle bit in the first register of the output pair.
+    uint16_t toggleMask() const;
+    // Waits (2 × 20 ms) for the status byte to show the toggle; false when it does not.
+    bool statusShows(bool toggle);
 
     Sleeper m_sleep;
     ErrorReport m_report;
     bool m_deviceError = false;
+    // The status toggle that shows the outcome of the frame last handed to the terminal; nothing
+    // when the last send handed none over (refused, offline, failed before the toggle).
+    std::optional<bool> m_inFlight;
+    int16_t m_lastSend = kOk;
 };
 
 } // namespace tvk::dali
