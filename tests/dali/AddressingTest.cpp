@@ -10,7 +10,8 @@ namespace tvk::test {
 using namespace tvk::dali;
 
 class DaliAddressing : public DaliLinkTest {
-protected:
+public:
+    using DaliLinkTest::line;
     void SetUp() override
     {
         dali::setEnglish(true);
@@ -102,6 +103,101 @@ TEST_F(DaliAddressing, CancellingTheScanKeepsWhatWasFound)
     EXPECT_EQ(scan.step(false, true), 1);
     EXPECT_EQ(known(), (std::vector<int>{2}));
     EXPECT_EQ(scan.state(), 0);
+}
+
+// A station that stops answering during a scan is no line of empty addresses: the scan ends at
+// once, saying so; what was found before stays, nothing after it is recorded.
+TEST_F(DaliAddressing, AStationThatStopsAnsweringEndsTheScan)
+{
+    open(QStringLiteral("3:1;40:3"));
+    DeviceScan scan(m_ctx);
+    scan.step(true, false);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(scan.step(false, false), 0);
+    m_sim->addFailure({QString(), -1, -1, -1, -1, false, ComErrTimeout1});
+    EXPECT_EQ(scan.step(false, false), -1);
+    EXPECT_EQ(scan.state(), 0);
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_messages[0], QStringLiteral("The station does not answer: the operation was stopped; nothing after this "
+                                            "was read from the DALI line or sent to it."));
+    EXPECT_EQ(m_icons[0], forms::MsgBox::Icon::Critical);
+    m_sim->clearFailures();
+    EXPECT_EQ(scan.step(false, true), 1);   // the view ends it so
+    EXPECT_EQ(known(), (std::vector<int>{3}));
+
+    // A new scan finds the line as it is.
+    m_messages.clear();
+    m_devices.clear();
+    scan.step(true, false);
+    while (scan.step(false, false) == 0) {
+    }
+    EXPECT_EQ(known(), (std::vector<int>{3, 40}));
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// Every addressing method that reads the line stops when the station does not answer, says so
+// once, and records nothing it did not read: a silent station is never a free address, a missing
+// answer to COMPARE or a lamp put back.
+TEST_F(DaliAddressing, AddressingStopsWhenTheStationDoesNotAnswer)
+{
+    struct Case {
+        const char* name;
+        int callsBefore;   // register calls answered before the station stops
+        std::function<bool(DaliAddressing&)> run;
+    };
+    auto random = [](DaliAddressing& t) {
+        RandomAddressing run(t.m_ctx);
+        run.options.newInstallation = false;
+        run.step(true, false);
+        const bool ended = runToEnd([&] { return run.step(false, false); });
+        run.step(false, true);
+        return ended;
+    };
+    auto physical = [](DaliAddressing& t) {
+        PhysicalSelection run(t.m_ctx);
+        run.step(true, false);
+        t.line().ballasts[0].lampRemoved = true;
+        const bool ended = runToEnd([&] { return run.step(false, false); }, 100);
+        run.step(false, true);
+        return ended;
+    };
+    auto change = [](DaliAddressing& t) {
+        t.m_devices.clear();
+        clsDevice d = KnownDevices::at(3);
+        d.m_nNewShortAddress = 7;
+        t.m_devices.add(d);
+        ChangeAddresses run(t.m_ctx);
+        run.step(true, false);
+        return runToEnd([&] { return run.step(false, false); }, 100);
+    };
+    const Case cases[] = {
+        {"random addressing", 400, random},
+        {"physical selection", 200, physical},
+        {"address change", 60, change},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(QStringLiteral("3:1;-:0x200000"));
+        m_messages.clear();
+        m_devices.clear();
+        m_devices.add(KnownDevices::at(3));
+        m_sim->addFailure({QString(), -1, -1, -1, -1, false, ComErrTimeout1, c.callsBefore});
+        EXPECT_TRUE(c.run(*this));
+        ASSERT_EQ(m_messages.size(), 1) << m_messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(m_messages[0].startsWith(QStringLiteral("The station does not answer")));
+        for (const clsDevice& d : m_devices.list())
+            EXPECT_NE(line().byShortAddress(d.m_nShortAddress), nullptr) << "a device recorded that is not there";
+    }
+
+    // Single assignment: the list stays as it was.
+    open(QStringLiteral("3:1"));
+    m_messages.clear();
+    m_devices.clear();
+    m_devices.add(KnownDevices::at(3));
+    m_sim->addFailure({QString(), -1, -1, -1, -1, false, ComErrTimeout1});
+    singleAssignment(m_ctx, 9);
+    EXPECT_EQ(known(), (std::vector<int>{3}));
+    EXPECT_EQ(m_messages.size(), 1);
 }
 
 TEST_F(DaliAddressing, RandomAddressingGivesTheFreeAddressesToTheUnaddressedDevices)

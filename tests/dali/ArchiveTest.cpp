@@ -303,7 +303,6 @@ TEST_F(DaliArchiveLine, DownloadWritesWhatTheCellsSayAndLeavesTheRest)
         {"?", 1, 100, 1},       // no answer at the upload: left
         {"1", 0, 1, 1},
         {"2", 0, 2, 1},         // any number but 0 makes a member
-        {"77", 0, 100, 1},      // the DTR of 77 is refused: nothing stored as the scene
     };
     ArchiveGrids grids;
     grids.clear();
@@ -322,6 +321,18 @@ TEST_F(DaliArchiveLine, DownloadWritesWhatTheCellsSayAndLeavesTheRest)
     // Address n × 32, then its scenes and groups; absent addresses only their first step.
     EXPECT_EQ(std::count(progress.begin(), progress.end(), 2 * 32 + 16 + 15), 1);
     EXPECT_EQ(progress.back(), 63 * 32);
+
+    // The station refuses the DTR of 77: nothing is stored as that scene, and the download stops
+    // there, saying why, instead of writing on around it (the groups are not reached).
+    grids.scenes[2][6] = QStringLiteral("77");
+    ballast.groups = static_cast<uint16_t>(ballast.groups | 1u);   // cell "0" would take it out
+    ballast.scenes[6] = 100;
+    int16_t stoppedBy = kOk;
+    EXPECT_TRUE(downloadArchive(m_link, grids, {}, &error, &stoppedBy));
+    EXPECT_EQ(stoppedBy, kDeviceError);
+    EXPECT_EQ(ballast.scenes[6], 100);
+    EXPECT_EQ(ballast.groups & 1u, 1u);
+    grids.scenes[2][6] = QString();
 
     // A cell that holds no byte, or no number, ends the download before anything is sent.
     for (const bool group : {false, true}) {

@@ -124,6 +124,45 @@ protected:
     forms::ScopedMsgBoxAnswer m_answers;
 };
 
+// A station that does not answer while a page reads its device is no device without scenes,
+// groups or values: the read stops, says so once, and shows nothing it did not read; the editor
+// offers no value to preview or store.
+TEST_F(DaliPages, AReadTheStationStopsShowsNothingItDidNotRead)
+{
+    open(QStringLiteral("5:1"));
+    line().byShortAddress(5)->scenes[0] = 40;
+    m_sim->addFailure({QString(), -1, -1, -1, -1, false, ComErrTimeout1});
+    {
+        SCOPED_TRACE("scenes");
+        const qsizetype shown = m_answers.messages().size();
+        auto page = host<configScenes>(5);
+        ASSERT_EQ(m_answers.messages().size(), shown + 1);
+        EXPECT_TRUE(m_answers.messages().last().text.startsWith(QStringLiteral("The station does not answer")));
+        for (const QString& cell : column(page.get(), "lstViewScenes", 1))
+            EXPECT_EQ(cell.trimmed(), QString());
+        EXPECT_EQ(ctl<QLineEdit>(page.get(), "txtValue")->text(), QString());
+        EXPECT_EQ(commands().size(), 1u) << "the read stops at its first unanswered query";
+    }
+    {
+        SCOPED_TRACE("variables");
+        m_events.clear();
+        const qsizetype shown = m_answers.messages().size();
+        auto page = host<configVariables>(5);
+        EXPECT_EQ(m_answers.messages().size(), shown + 1);
+        for (const QString& cell : column(page.get(), "lstViewVariables", 1))
+            EXPECT_EQ(cell.trimmed(), QString());
+        EXPECT_EQ(commands().size(), 1u);
+    }
+    {
+        SCOPED_TRACE("light control query");
+        const qsizetype shown = m_answers.messages().size();
+        auto page = host<configLightControl>(5);
+        ctl<QAbstractButton>(page.get(), "btnSendQuery")->click();
+        EXPECT_EQ(ctl<QLabel>(page.get(), "lblQueryAnswer")->text(), QStringLiteral("?")) << "not \"No\"";
+        EXPECT_EQ(m_answers.messages().size(), shown + 1);
+    }
+}
+
 // ---- Commands page -------------------------------------------------------------------------
 
 TEST_F(DaliPages, CommandsPageStartsOnBroadcastAndDirectArcPower)

@@ -294,6 +294,44 @@ TEST_F(DaliView, TheScanFindsTheBallastsAndMarksSharedAddresses)
     EXPECT_TRUE(m_view->devices().find(4)->m_bDALIConflict);
 }
 
+// The station stops answering during a scan (and answers again later): the scan stops at once and
+// says that the station does not answer; the tree holds the devices found before, and no address
+// after the stall is taken for empty or credited with an answer that came late.
+TEST_F(DaliView, AScanThatTheStationStopsSaysSoAndListsOnlyWhatItRead)
+{
+    open(QStringLiteral("3:1;-:2;-:3;-:4"));
+    click("cmdScanDevices");
+    auto* progress = ctl<QProgressBar>("prgState");
+    auto* timer = ctl<QTimer>("timerScanDevices");
+    for (int i = 0; i < 200 && timer->isActive() && progress->value() < 8; ++i) {
+        timer->stop();
+        QMetaObject::invokeMethod(timer, "timeout");
+    }
+    ASSERT_EQ(progress->value(), 8);
+    m_sim->addFailure({QString(), -1, -1, -1, -1, false, ComErrTimeout1});
+    const qsizetype shown = m_answers.messages().size();
+    runTimer("timerScanDevices", 100);
+    m_sim->clearFailures();
+    ASSERT_EQ(m_answers.messages().size(), shown + 1);
+    EXPECT_TRUE(m_answers.messages().last().text.startsWith(QStringLiteral("The station does not answer")));
+    EXPECT_EQ(treeTexts(), (QStringList{QStringLiteral("Devices"), QStringLiteral("Device #03")}));
+    EXPECT_EQ(ctl<QAbstractButton>("cmdScanDevices")->text(), QStringLiteral("Scan Devices"));
+    EXPECT_TRUE(ctl<QWidget>("treeDevices")->isEnabled());
+}
+
+// A DALI line that answers later than the handshake waits: no address is credited with the late
+// answer of another; the scan stops, saying that the terminal did not take the command.
+TEST_F(DaliView, AScanOnALineThatAnswersLateCreditsNoAnswerToAnotherAddress)
+{
+    open(QStringLiteral("3:1"), QStringLiteral("1L"), QStringLiteral("<Option name=\"answerDelayMs\" value=\"300\"/>"));
+    m_view->link().setSleeper([this](int ms) { m_sim->station().advance(ms); });
+    click("cmdScanDevices");
+    runTimer("timerScanDevices", 100);
+    EXPECT_EQ(treeTexts(), (QStringList{QStringLiteral("Devices")}));
+    ASSERT_FALSE(m_answers.messages().isEmpty());
+    EXPECT_TRUE(m_answers.messages().last().text.startsWith(QStringLiteral("The terminal did not acknowledge the command")));
+}
+
 // While a scan runs the QT6481 keeps its first tab and the cancelling button; the QT6401, whose scan
 // cannot be cancelled, disables its whole tab control and the button. Both enable it all again at the end.
 TEST_F(DaliView, AScanDisablesTheControlsAroundIt)
@@ -556,6 +594,28 @@ TEST_F(DaliView, TheArchiveUploadReadsOnlyTheAddressesThatAnswer)
     EXPECT_EQ(bar->maximum(), 1024);
     EXPECT_EQ(highest, 63 * 16 + 1);
     EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(ctl<QWidget>("tabMain")->isEnabled());
+}
+
+// An upload that the station stops shows nothing of it: the grids keep what they held (no "?" of an
+// absent device stands for the ballast the station did not report), and the box says why.
+TEST_F(DaliView, AnUploadTheStationStopsLeavesTheGridsAndSaysSo)
+{
+    open(QStringLiteral("0:1;5:2"));
+    ArchiveGrids before;
+    before.clear();
+    before.scenes[5][2] = QStringLiteral("30");
+    before.groups[5][1] = QStringLiteral("1");
+    m_view->gridsToView(before);
+    m_sim->addFailure({QString(), -1, -1, -1, -1, false, ComErrTimeout1, 200});
+    const qsizetype shown = m_answers.messages().size();
+    chooseArchiveCommand("mnuArchivOptionsUpload");
+    m_sim->clearFailures();
+    ASSERT_EQ(m_answers.messages().size(), shown + 1);
+    EXPECT_TRUE(m_answers.messages().last().text.startsWith(QStringLiteral("The station does not answer")));
+    const ArchiveGrids after = m_view->gridsFromView();
+    EXPECT_EQ(after.scenes, before.scenes);
+    EXPECT_EQ(after.groups, before.groups);
     EXPECT_TRUE(ctl<QWidget>("tabMain")->isEnabled());
 }
 

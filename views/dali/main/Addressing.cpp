@@ -9,14 +9,37 @@ namespace tvk::dali {
 
 using Icon = forms::MsgBox::Icon;
 
+int16_t AddressingContext::note(int16_t result) const
+{
+    if (silence == kOk && stationSilent(result))
+        silence = result;
+    return result;
+}
+
 int16_t AddressingContext::send(int16_t id, uint8_t data, int16_t type, int16_t addr) const
 {
-    return link->SendDALICommand(id, data, type, addr, log);
+    if (silence != kOk)
+        return silence;
+    return note(link->SendDALICommand(id, data, type, addr, log));
 }
 
 int16_t AddressingContext::receive(uint8_t& answer) const
 {
-    return link->ReceiveDALIData(answer, log);
+    answer = 0;
+    if (silence != kOk)
+        return silence;
+    return note(link->ReceiveDALIData(answer, log));
+}
+
+bool AddressingContext::stopped() const
+{
+    if (silence == kOk)
+        return false;
+    if (!told) {
+        told = true;
+        say(stationSilentText(silence), daliText(5113), Icon::Critical);
+    }
+    return true;
 }
 
 void AddressingContext::addressLimit() const
@@ -79,6 +102,15 @@ bool endDaliRun(const AddressingContext& ctx, int& state, bool terminate)
     return true;
 }
 
+// A run during which the station went silent ends, saying so once.
+bool endsOnSilence(const AddressingContext& ctx, int& state)
+{
+    if (!ctx.stopped())
+        return false;
+    state = 0;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -91,6 +123,7 @@ int DeviceScan::step(bool start, bool stop)
     case 0:
         return 0;
     case 10:
+        m_ctx.beginRun();
         m_address = 0;
         m_state = 20;
         return 0;
@@ -98,9 +131,14 @@ int DeviceScan::step(bool start, bool stop)
         if (m_ctx.progress)
             m_ctx.progress(m_address);
         uint8_t data = 0;
-        m_ctx.link->SendDALICommand(cmd::QueryBallast, data, kShort, static_cast<int16_t>(m_address), nullptr);
+        m_ctx.note(m_ctx.link->SendDALICommand(cmd::QueryBallast, data, kShort, static_cast<int16_t>(m_address), nullptr));
         uint8_t answer = 0;
-        const int16_t r = m_ctx.link->ReceiveDALIData(answer, nullptr);
+        const int16_t r = m_ctx.silence != kOk ? m_ctx.silence : m_ctx.note(m_ctx.link->ReceiveDALIData(answer, nullptr));
+        // A station that does not answer ends the scan: its silence is no empty address.
+        if (m_ctx.stopped()) {
+            m_state = 0;
+            return -1;
+        }
         // An answer is a device; a garbled answer is several devices sharing the address. A
         // collision, like no answer, records nothing.
         if (r == kOk || r == kCorruptFrame) {
@@ -181,7 +219,15 @@ void RandomAddressing::record(bool conflict)
 
 bool RandomAddressing::step(bool start, bool stop)
 {
+    const bool ended = run(start, stop);
+    return endsOnSilence(m_ctx, m_state) || ended;
+}
+
+bool RandomAddressing::run(bool start, bool stop)
+{
     m_state = enteredDaliState(m_state, start, stop);
+    if (m_state == 10)
+        m_ctx.beginRun();
     uint8_t answer = 0;
     switch (m_state) {
     case 0:
@@ -296,7 +342,15 @@ void PhysicalSelection::waitedTooLong(int textId)
 
 bool PhysicalSelection::step(bool start, bool stop)
 {
+    const bool ended = run(start, stop);
+    return endsOnSilence(m_ctx, m_state) || ended;
+}
+
+bool PhysicalSelection::run(bool start, bool stop)
+{
     m_state = enteredDaliState(m_state, start, stop);
+    if (m_state == 10)
+        m_ctx.beginRun();
     uint8_t answer = 0;
     const auto shortAddr = [this] { return static_cast<int16_t>(m_short); };
     switch (m_state) {
@@ -489,20 +543,25 @@ uint8_t shortAddressByte(int address)
 
 void singleAssignment(const AddressingContext& ctx, int address)
 {
+    ctx.beginRun();
     ctx.send(cmd::Dtr, shortAddressByte(address));
     ctx.send(cmd::StoreDtrAsShortAddress, 0);
-    ctx.devices->clear();
+    int16_t r = kNoAnswer;
+    uint8_t answer = 0;
     if (address != 255) {
         ctx.send(cmd::QueryBallast, 0, kShort, static_cast<int16_t>(address));
-        uint8_t answer = 0;
-        const int16_t r = ctx.receive(answer);
-        // A device answers QUERY BALLAST with YES (0xFF); any other byte is no device. A garbled
-        // or colliding answer is several devices at the address.
-        if (r == kOk && answer == 0xFF)
-            ctx.devices->add(KnownDevices::at(address, false));
-        else if (r == kCorruptFrame || r == kCollision)
-            ctx.devices->add(KnownDevices::at(address, true));
+        r = ctx.receive(answer);
     }
+    // A station that did not answer tells nothing of the line: the list stays as it was.
+    if (ctx.stopped())
+        return;
+    ctx.devices->clear();
+    // A device answers QUERY BALLAST with YES (0xFF); any other byte is no device. A garbled or
+    // colliding answer is several devices at the address.
+    if (r == kOk && answer == 0xFF)
+        ctx.devices->add(KnownDevices::at(address, false));
+    else if (r == kCorruptFrame || r == kCollision)
+        ctx.devices->add(KnownDevices::at(address, true));
 }
 
 void ChangeAddresses::changeAddr(int from, int to)
@@ -520,7 +579,15 @@ void ChangeAddresses::swapAddresses(int a, int b, int free)
 
 bool ChangeAddresses::step(bool start, bool stop)
 {
+    const bool ended = run(start, stop);
+    return endsOnSilence(m_ctx, m_state) || ended;
+}
+
+bool ChangeAddresses::run(bool start, bool stop)
+{
     m_state = enteredDaliState(m_state, start, stop);
+    if (m_state == 10)
+        m_ctx.beginRun();
     switch (m_state) {
     case 0:
         return false;
@@ -553,10 +620,10 @@ bool ChangeAddresses::step(bool start, bool stop)
         return false;
     case 30: {
         m_free = -1;
-        for (int a = 63; a >= 0 && m_free < 0; --a) {
+        for (int a = 63; a >= 0 && m_free < 0 && m_ctx.silence == kOk; --a) {
             m_ctx.send(cmd::QueryBallast, 0, kShort, static_cast<int16_t>(a));
             uint8_t answer = 0;
-            if (m_ctx.link->ReceiveDALIData(answer, nullptr) != kNoAnswer)
+            if (m_ctx.silence != kOk || m_ctx.note(m_ctx.link->ReceiveDALIData(answer, nullptr)) != kNoAnswer)
                 continue;
             bool wanted = false;
             for (const clsDevice& d : m_ctx.devices->list())
@@ -564,6 +631,8 @@ bool ChangeAddresses::step(bool start, bool stop)
             if (!wanted)
                 m_free = a;
         }
+        if (m_ctx.silence != kOk)
+            return false;   // the station went silent: no free address is known
         if (m_free >= 0) {
             m_ctx.show(daliText(5109) + QStringLiteral("..."));
             m_state = 40;

@@ -31,8 +31,18 @@ struct AddressingContext {
     std::function<void()> deviceFound;
     std::function<void(int)> progress;
 
+    // The run's sends and receives. Once one of them finds the station silent (stationSilent), the
+    // run sends and reads nothing more: each further call gives that result at once.
     int16_t send(int16_t id, uint8_t data, int16_t type = kBroadcast, int16_t addr = 0) const;
     int16_t receive(uint8_t& answer) const;
+    // The same for a call the run made itself; the result passed through.
+    int16_t note(int16_t result) const;
+    // A new run: the station counts as answering again.
+    void beginRun() const { silence = kOk; told = false; }
+    // True when the station went silent during the run: says so, once, and the run is to stop.
+    bool stopped() const;
+    mutable int16_t silence = kOk;
+    mutable bool told = false;
     void show(const QString& text) const { if (status) status(text); }
     void say(const QString& text, const QString& title, forms::MsgBox::Icon icon) const { if (message) message(text, title, icon); }
     void done() const { if (rebuild) rebuild(); }
@@ -80,6 +90,7 @@ public:
     static uint32_t middle(uint32_t lower, uint32_t upper);
 
 private:
+    bool run(bool start, bool stop);
     void sendSearch(bool all);
     void record(bool conflict);
 
@@ -104,6 +115,7 @@ public:
     int state() const { return m_state; }
 
 private:
+    bool run(bool start, bool stop);
     void waitedTooLong(int textId);
 
     AddressingContext& m_ctx;
@@ -145,6 +157,7 @@ public:
     void swapAddresses(int a, int b, int free);
 
 private:
+    bool run(bool start, bool stop);
     AddressingContext& m_ctx;
     int m_state = 0;
     int m_free = -1;

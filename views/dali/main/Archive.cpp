@@ -19,11 +19,13 @@ const QString kArchiveDeviceName = QStringLiteral("Kastel NW9550");
 // The cell of a value not known (an upload that got no answer).
 const QString kUnknownCell = QStringLiteral("?");
 
-bool archiveQuery(DaliLink& link, int16_t id, uint8_t data, int address, uint8_t& answer)
+// A query's result: kOk with the answer, the send's failure, or the receive's result.
+int16_t archiveQuery(DaliLink& link, int16_t id, uint8_t data, int address, uint8_t& answer)
 {
-    if (link.SendDALICommand(id, data, kShort, static_cast<int16_t>(address), nullptr) != kOk)
-        return false;
-    return link.ReceiveDALIData(answer, nullptr) == kOk;
+    const int16_t sent = link.SendDALICommand(id, data, kShort, static_cast<int16_t>(address), nullptr);
+    if (sent != kOk)
+        return sent;
+    return link.ReceiveDALIData(answer, nullptr);
 }
 
 // The number a cell holds: digits with an optional sign and fraction (the user's decimal
@@ -270,13 +272,16 @@ bool loadArchive(const QString& path, ArchiveGrids& grids, QString* error)
     return true;
 }
 
-void uploadArchive(DaliLink& link, ArchiveGrids& grids, const std::function<bool(int)>& progress)
+int16_t uploadArchive(DaliLink& link, ArchiveGrids& grids, const std::function<bool(int)>& progress)
 {
     for (int a = 0; a < 64; ++a) {
         bool answered = true;
         for (int s = 0; s < 16 && answered; ++s) {
             uint8_t level = 0;
-            answered = archiveQuery(link, cmd::QuerySceneLevel, static_cast<uint8_t>(s), a, level);
+            const int16_t r = archiveQuery(link, cmd::QuerySceneLevel, static_cast<uint8_t>(s), a, level);
+            if (stationSilent(r))
+                return r;
+            answered = r == kOk;
             if (answered) {
                 grids.scenes[a][s] = level > 254 ? QString() : QString::number(level);
             } else {
@@ -286,7 +291,7 @@ void uploadArchive(DaliLink& link, ArchiveGrids& grids, const std::function<bool
                 grids.groups[a].fill(kUnknownCell);
             }
             if (progress && !progress(a * 16 + s + 1))
-                return;
+                return kOk;
         }
         if (!answered)
             continue;
@@ -294,15 +299,29 @@ void uploadArchive(DaliLink& link, ArchiveGrids& grids, const std::function<bool
         // device out of groups it was never asked about.
         for (int half = 0; half < 2; ++half) {
             uint8_t bits = 0;
-            const bool got = archiveQuery(link, half == 0 ? cmd::QueryGroups0to7 : cmd::QueryGroups8to15, 0, a, bits);
+            const int16_t r = archiveQuery(link, half == 0 ? cmd::QueryGroups0to7 : cmd::QueryGroups8to15, 0, a, bits);
+            if (stationSilent(r))
+                return r;
             for (int b = 0; b < 8; ++b)
-                grids.groups[a][half * 8 + b] = got ? QString::number((bits >> b) & 1) : kUnknownCell;
+                grids.groups[a][half * 8 + b] = r == kOk ? QString::number((bits >> b) & 1) : kUnknownCell;
         }
     }
+    return kOk;
 }
 
-bool downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::function<bool(int)>& progress, QString* error)
+bool downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::function<bool(int)>& progress, QString* error,
+                     int16_t* stoppedBy)
 {
+    if (stoppedBy)
+        *stoppedBy = kOk;
+    // The first result that says the station did not answer stops the download.
+    auto stops = [stoppedBy](int16_t result) {
+        if (!stationSilent(result))
+            return false;
+        if (stoppedBy)
+            *stoppedBy = result;
+        return true;
+    };
     if (const std::optional<ArchiveCellFault> fault = archiveCellFault(grids, ArchiveUse::Download)) {
         if (error)
             *error = fault->text(!english());
@@ -312,7 +331,10 @@ bool downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::funct
         if (progress && !progress(a * 32))
             return true;
         uint8_t answer = 0;
-        if (!archiveQuery(link, cmd::QueryBallast, 0, a, answer))
+        const int16_t there = archiveQuery(link, cmd::QueryBallast, 0, a, answer);
+        if (stops(there))
+            return true;
+        if (there != kOk)
             continue;
         const auto address = static_cast<int16_t>(a);
         // Scene cells: a level, empty for "not in the scene" (DTR 255); "?" (not known) is left
@@ -324,10 +346,14 @@ bool downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::funct
             uint8_t level = 255;
             if (!cell.isEmpty() && !archiveCellByte(cell, level))
                 continue;
-            if (link.SendDALICommand(cmd::Dtr, level, kBroadcast, 0, nullptr) != kOk)
+            const int16_t dtr = link.SendDALICommand(cmd::Dtr, level, kBroadcast, 0, nullptr);
+            if (stops(dtr))
+                return true;
+            if (dtr != kOk)
                 continue;
             uint8_t scene = static_cast<uint8_t>(s);
-            link.SendDALICommand(cmd::StoreDtrAsScene, scene, kShort, address, nullptr);
+            if (stops(link.SendDALICommand(cmd::StoreDtrAsScene, scene, kShort, address, nullptr)))
+                return true;
         }
         // Group cells: any number other than 0 is a member, 0 is none; "?" and empty cells are left
         // alone.
@@ -338,7 +364,9 @@ bool downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::funct
             if (!archiveCellByte(grids.groups[a][g], member))
                 continue;
             uint8_t group = static_cast<uint8_t>(g);
-            link.SendDALICommand(member != 0 ? cmd::AddToGroup : cmd::RemoveFromGroup, group, kShort, address, nullptr);
+            if (stops(link.SendDALICommand(member != 0 ? cmd::AddToGroup : cmd::RemoveFromGroup, group, kShort, address,
+                                           nullptr)))
+                return true;
         }
     }
     return true;

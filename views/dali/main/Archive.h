@@ -63,13 +63,16 @@ bool parseArchive(const QString& text, ArchiveGrids& grids, QString* error);
 // Reads every address's scene levels and groups from the line. The first scene query an address
 // does not answer marks its whole row "?" and the upload goes on with the next address. progress
 // gets the queries done, address × 16 + scene + 1 (up to kUploadSteps), and may return false to stop.
+// A station that does not answer (stationSilent) is no silent ballast: the upload stops there and
+// gives that result, the grids holding a part read; kOk otherwise.
 inline constexpr int kUploadSteps = 64 * 16;
-void uploadArchive(DaliLink& link, ArchiveGrids& grids, const std::function<bool(int)>& progress);
+int16_t uploadArchive(DaliLink& link, ArchiveGrids& grids, const std::function<bool(int)>& progress);
 // Writes the grids into the devices that answer QUERY BALLAST; progress gets address × 32 plus the
 // scene, or 16 plus the group, being written (below kDownloadSteps). A cell fault sends nothing:
-// false, with the fault in error.
+// false, with the fault in error. A station that does not answer stops the download, with the
+// result in stoppedBy (kOk when it ran through).
 inline constexpr int kDownloadSteps = 64 * 32;
 bool downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::function<bool(int)>& progress,
-                     QString* error);
+                     QString* error, int16_t* stoppedBy = nullptr);
 
 } // namespace tvk::dali

@@ -75,14 +75,19 @@ void configMain::archiveUpload()
     prgArchiv->setRange(0, kUploadSteps);
     m_busy = true;
     ArchiveGrids g = gridsFromView();
-    uploadArchive(m_link, g, [this](int done) {
+    const int16_t result = uploadArchive(m_link, g, [this](int done) {
         prgArchiv->setValue(done);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
     });
     m_busy = false;
-    gridsToView(g);
+    // An upload that the station stopped shows nothing of it: the grids stay as they were, so that
+    // no row stands for the line's state that was never read whole.
+    if (result == kOk)
+        gridsToView(g);
     lockArchive(false);
+    if (result != kOk)
+        forms::MsgBox::show(this, stationSilentText(result), daliText(5113), forms::MsgBox::Icon::Critical);
 }
 
 void configMain::archiveDownload()
@@ -99,13 +104,16 @@ void configMain::archiveDownload()
     lockArchive(true);
     prgArchiv->setRange(0, kDownloadSteps);
     m_busy = true;
+    int16_t stoppedBy = kOk;
     downloadArchive(m_link, grids, [this](int step) {
         prgArchiv->setValue(step);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
-    }, nullptr);
+    }, nullptr, &stoppedBy);
     m_busy = false;
     lockArchive(false);
+    if (stoppedBy != kOk)
+        forms::MsgBox::show(this, stationSilentText(stoppedBy), daliText(5113), forms::MsgBox::Icon::Critical);
 }
 
 bool configMain::archiveSave(const QString& path)

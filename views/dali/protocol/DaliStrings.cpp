@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/registry/RegAccess.h"
+#include "views/dali/protocol/DaliProtocol.h"
 
 namespace tvk::dali {
 
@@ -200,6 +201,9 @@ const std::map<int, std::pair<const char*, const char*>>& table()
         {5905, {"The terminal did not answer", "Die Busklemme hat nicht geantwortet"}},
         {5906, {"No lamp was removed in time", "Es wurde nicht rechtzeitig eine Lampe entfernt"}},
         {5907, {"The lamp was not reinserted in time", "Die Lampe wurde nicht rechtzeitig wieder eingesetzt"}},
+        {5908, {"The station does not answer", "Die Station antwortet nicht"}},
+        {5909, {"the operation was stopped; nothing after this was read from the DALI line or sent to it",
+                "der Vorgang wurde abgebrochen; danach wurde nichts mehr von der DALI-Leitung gelesen oder an sie gesendet"}},
     };
     return t;
 }
@@ -218,6 +222,11 @@ QString daliText(int id, bool en)
 QString daliText(int id)
 {
     return daliText(id, g_english);
+}
+
+QString stationSilentText(int16_t result)
+{
+    return daliText(result == kNoAcknowledge ? 5900 : 5908) + QStringLiteral(": ") + daliText(5909) + QLatin1Char('.');
 }
 
 bool english()

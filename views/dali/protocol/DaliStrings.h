@@ -1,6 +1,7 @@
 #pragma once
 // The DALI views' string table: each text by number in English and German. The language is the
 // user-interface language read when a main view is created.
+#include <cstdint>
 #include <QString>
 
 namespace tvk::dali {
@@ -8,6 +9,9 @@ namespace tvk::dali {
 // The text of an id in the current language; "#<id>" for an id the table lacks.
 QString daliText(int id);
 QString daliText(int id, bool english);
+// The message of an operation stopped because the station did not answer (or the terminal did not
+// take the frame): a result for which stationSilent() holds.
+QString stationSilentText(int16_t result);
 // True when the DALI views show English.
 bool english();
 // Reads the user-interface language (done by every new main view).

@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 
+#include "platform/forms/MsgBox.h"
+#include "views/dali/protocol/DaliProtocol.h"
+#include "views/dali/protocol/DaliStrings.h"
+
 namespace tvk::dali {
 
 DaliSubView::DaliSubView(QWidget* parent) : QWidget(parent) {}
@@ -65,12 +69,29 @@ int DaliSubView::sendDsi(int data)
     return args.value(QStringLiteral("nRet")).toInt();
 }
 
+bool DaliSubView::tellIfSilent(int result)
+{
+    if (!stationSilent(static_cast<int16_t>(result)))
+        return false;
+    if (!m_silent)
+        forms::MsgBox::show(this, stationSilentText(static_cast<int16_t>(result)), daliText(5113), forms::MsgBox::Icon::Critical);
+    m_silent = true;
+    return true;
+}
+
 bool DaliSubView::query(int commandId, int& answer, int data)
 {
     answer = 0;
-    if (sendCommand(commandId, data) != 0)
+    if (m_silent)
         return false;
-    return receive(answer) == 0;
+    const int sent = sendCommand(commandId, data);
+    if (sent != 0) {
+        tellIfSilent(sent);
+        return false;
+    }
+    const int r = receive(answer);
+    tellIfSilent(r);
+    return r == 0;
 }
 
 } // namespace tvk::dali

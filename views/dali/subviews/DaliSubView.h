@@ -39,8 +39,14 @@ protected:
     // Raises ReceiveDALIData; the result code, the answer in data.
     int receive(int& data);
     int sendDsi(int data);
-    // A query: the answer byte, or nothing.
+    // A query: the answer byte, or nothing. A station that does not answer (stationSilent) is told
+    // once per read (beginRead), and every further query of the read gives nothing unsent.
     bool query(int commandId, int& answer, int data = 0);
+    void beginRead() { m_silent = false; }
+    // True when the station went silent during the read: the read is to stop, showing nothing more.
+    bool silent() const { return m_silent; }
+    // Tells a result that says the station does not answer (once per read); true for such a result.
+    bool tellIfSilent(int result);
     virtual void addressChanged() {}
     // Lets pending window events run (the reads do so between their steps).
     static void letEventsRun();
@@ -52,6 +58,7 @@ private:
     int m_addrType = 0;
     int m_addr = -1;
     bool m_shown = false;
+    bool m_silent = false;
 };
 
 } // namespace tvk::dali

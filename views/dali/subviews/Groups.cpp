@@ -60,6 +60,7 @@ void configGroups::ReadGroups()
     }
     m_settingChecks = false;
     letEventsRun();
+    beginRead();
     for (int half = 0; half < 2; ++half) {
         prgState->setValue(half + 1);
         letEventsRun();

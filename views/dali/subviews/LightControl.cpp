@@ -158,11 +158,16 @@ void configLightControl::btnSendQuery_Click()
     const int index = cboQuery->currentIndex();
     if (index >= 0 && index < static_cast<int>(std::size(kQueries))) {
         const QueryRow& q = kQueries[index];
-        if (sendCommand(q.command) != 0) {
+        beginRead();
+        int answer = 0;
+        const int sent = sendCommand(q.command);
+        const int r = sent != 0 ? sent : receive(answer);
+        // A station that does not answer tells nothing, not even "No".
+        const bool silentNow = tellIfSilent(r);
+        if (sent != 0 || silentNow) {
             lblQueryAnswer->setText(QStringLiteral("?"));
         } else {
-            int answer = 0;
-            const bool got = receive(answer) == 0;
+            const bool got = r == 0;
             if (q.yesNo)
                 lblQueryAnswer->setText(daliText(got ? 5065 : 5066));
             else

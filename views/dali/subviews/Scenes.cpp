@@ -55,6 +55,7 @@ void configScenes::ReadScenes()
     prgState->setValue(0);
     blankRows();
     letEventsRun();
+    beginRead();
     for (int s = 0; s <= 15; ++s) {
         prgState->setValue(s + 1);
         letEventsRun();
@@ -62,6 +63,11 @@ void configScenes::ReadScenes()
         if (query(cmd::QuerySceneLevel, answer, s)) {
             m_levels[static_cast<size_t>(s)] = answer;
             showLevel(s);
+        } else if (silent()) {
+            // The station does not answer: the scenes from here on were not read and stay blank.
+            for (int rest = s; rest <= 15; ++rest)
+                m_levels[static_cast<size_t>(rest)] = kNotRead;
+            break;
         } else {
             m_levels[static_cast<size_t>(s)] = 0;
             setRowTexts(s, QStringLiteral("?"), QStringLiteral("? %"));
@@ -83,6 +89,10 @@ void configScenes::loadRow(int row)
     if (selectedRow() < 0 || row < 0 || row > 15)
         return;
     const int level = m_levels[static_cast<size_t>(row)];
+    if (level == kNotRead) {
+        m_valueBox->show(std::nullopt);   // no level to edit or preview
+        return;
+    }
     sliValue->setValue(level);   // a level other than the slider's is previewed
     m_valueBox->show(level);
     lblValueSub->setText(LevelToPercentText(static_cast<int16_t>(level)));

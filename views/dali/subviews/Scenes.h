@@ -31,6 +31,7 @@ private:
     void btnSaveToDevice_Click();
     void showLevel(int scene);
 
+    static constexpr int kNotRead = -1;   // a scene the read did not reach (the station went silent)
     std::array<int, 16> m_levels{};
 };
 

@@ -135,6 +135,7 @@ void configVariables::ReadVariables()
     prgState->setValue(0);
     blankRows();
     letEventsRun();
+    beginRead();
     for (int row = 0; row < kRows; ++row) {
         prgState->setValue(row + 1);
         letEventsRun();
@@ -154,6 +155,10 @@ void configVariables::readRow(int row)
         const bool gotH = query(cmd::QueryRandomH, h);
         const bool gotM = query(cmd::QueryRandomM, m);
         const bool gotL = query(cmd::QueryRandomL, l);
+        if (silent()) {
+            stored = -1;   // not read: the station does not answer
+            return;
+        }
         if (gotH && gotM && gotL) {
             stored = h * 65536 + m * 256 + l;
             setRowTexts(row, QString::number(stored),
@@ -165,6 +170,10 @@ void configVariables::readRow(int row)
         return;
     }
     const bool got = query(kTable[row].query, answer);
+    if (silent()) {
+        stored = -1;   // not read: the row stays blank, its value unknown
+        return;
+    }
     if (!got) {
         stored = 0;
         if (row == kStatusRow)
