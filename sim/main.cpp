@@ -58,6 +58,8 @@ const char* kDescription =
     "                          KIND: noanswer badcrc wrongident wrongmultipoint mismatch garbage\n"
     "                          truncate disconnect, or none\n"
     "  fault KIND [COUNT] after N   the same, once N more requests have been answered as usual\n"
+    "  stall MS                the station stops for MS milliseconds: the requests that come meanwhile\n"
+    "                          are held and handled in order, late, when it ends (0 ends a stall)\n"
     "  peek POS TABLE REG      a register (position 0: coupler table; else terminal channel)\n"
     "  poke POS TABLE REG VAL  set a register, bypassing protection and code word\n"
     "  protect on|off          set or abolish the coupler's write protection\n"
@@ -130,6 +132,14 @@ private:
                     + faultNames().join(QLatin1Char(' '));
             m_faults.set(*f, count, after);
             return QStringLiteral("ok fault %1").arg(faultName(*f));
+        }
+        if (cmd == QLatin1String("stall")) {
+            bool ok = false;
+            const int ms = num(1, ok);
+            if (!ok || ms < 0 || ms > 600000 || w.size() != 2)
+                return QStringLiteral("error: stall MS, MS 0..600000");
+            m_faults.stall(ms);
+            return QStringLiteral("ok stall %1").arg(ms);
         }
         if (cmd == QLatin1String("peek") || cmd == QLatin1String("poke")) {
             bool ok1, ok2, ok3, ok4 = true;

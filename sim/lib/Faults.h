@@ -2,6 +2,7 @@
 // Faults that the simulated station can inject into its answers, for the next n requests or for
 // all of them, on whichever transport the requests come.
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <QString>
 #include <QStringList>
@@ -51,10 +52,20 @@ public:
     }
     Fault current() const { return m_fault; }
 
+    // The station stops for that long from now, as a station stopped and let go: every request
+    // that arrives meanwhile is held, on every transport, and handled and answered in order when
+    // the time is up (its writes take effect then). 0 ends a stall at once.
+    void stall(int milliseconds)
+    {
+        m_stallEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
+    }
+    bool stalled() const { return std::chrono::steady_clock::now() < m_stallEnd; }
+
 private:
     Fault m_fault = Fault::None;
     int m_count = 0;
     int m_after = 0;
+    std::chrono::steady_clock::time_point m_stallEnd{};
 };
 
 } // namespace tvk::sim

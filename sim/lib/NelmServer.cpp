@@ -88,6 +88,8 @@ void NelmServer::drop(Connection* c)
 
 void NelmServer::onReadyRead(Connection* c)
 {
+    if (m_faults && m_faults->stalled())
+        return;   // read when the stall ends (servePendingReads)
     c->scanner.append(c->socket->readAll());
     for (;;) {
         const FrameScanner::Event ev = c->scanner.next();
@@ -244,10 +246,18 @@ void NelmServer::reply(Connection* c, nelm::Frame answer, Fault fault)
 
 void NelmServer::servePendingReads()
 {
+    if (m_faults && m_faults->stalled())
+        return;
     const qint64 now = m_clock.elapsed();
     std::vector<QTcpSocket*> sockets;
     for (auto& [socket, c] : m_connections)
         sockets.push_back(socket);
+    // Requests that came during a stall, in the order they came.
+    for (QTcpSocket* socket : sockets) {
+        const auto it = m_connections.find(socket);
+        if (it != m_connections.end() && socket->bytesAvailable() > 0)
+            onReadyRead(it->second.get());
+    }
     for (QTcpSocket* socket : sockets) {
         const auto it = m_connections.find(socket);
         if (it == m_connections.end())

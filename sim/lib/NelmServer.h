@@ -4,7 +4,8 @@
 // registers (index group kGroupRegisters), the byte channel (kGroupRawBytes) and the index groups
 // that behaviours registered (Behaviours.h). A request for another net id is refused with
 // NelmErrNoRoute, one for another port with NelmErrUnknownPort, as a real station refuses them. A
-// frame beyond the bound or with a bad CRC closes the connection.
+// frame beyond the bound or with a bad CRC closes the connection. While the fault plan stalls the
+// station, requests stay unread on their connections and are handled in order when it ends.
 #include <map>
 #include <memory>
 #include <QElapsedTimer>

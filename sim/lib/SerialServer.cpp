@@ -13,13 +13,15 @@
 
 #include <QFileInfo>
 
+#include "sim/lib/Faults.h"
 #include "sim/lib/RequestLog.h"
 #include "sim/lib/Station.h"
 
 namespace tvk::sim {
 
 SerialServer::SerialServer(Station& station, FaultPlan* faults, RequestLog* log, QObject* parent)
-    : QObject(parent), m_station(station), m_log(log), m_endpoint(station, QStringLiteral("serial"), log, faults)
+    : QObject(parent), m_station(station), m_faults(faults), m_log(log),
+      m_endpoint(station, QStringLiteral("serial"), log, faults)
 {
     m_timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_timerFd >= 0) {
@@ -29,6 +31,13 @@ SerialServer::SerialServer(Station& station, FaultPlan* faults, RequestLog* log,
     // The boot loader may answer later than the bytes it was sent (a flash erase takes its time).
     m_pollTimer.setInterval(10);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (stalled())
+            return;
+        // A stall has ended: what the program wrote meanwhile is read now, in order.
+        if (m_notifier && !m_notifier->isEnabled()) {
+            m_notifier->setEnabled(true);
+            onReadable();
+        }
         const QByteArray out = m_endpoint.pollOutput();
         if (!out.isEmpty())
             send(out, nowUs() + m_turnaroundUs);
@@ -147,8 +156,18 @@ bool SerialServer::updateLink(QString* error)
     return true;
 }
 
+bool SerialServer::stalled() const
+{
+    return m_faults && m_faults->stalled();
+}
+
 void SerialServer::onReadable()
 {
+    if (stalled()) {
+        // The bytes stay on the line until the stall ends (the poll timer reads them then).
+        m_notifier->setEnabled(false);
+        return;
+    }
     char buf[4096];
     QByteArray in;
     for (;;) {
@@ -190,6 +209,8 @@ void SerialServer::onTimer()
     uint64_t expirations = 0;
     while (::read(m_timerFd, &expirations, sizeof expirations) > 0) {
     }
+    if (stalled())
+        return;   // answers due wait for the end of the stall (the poll timer pumps them)
     pump();
 }
 

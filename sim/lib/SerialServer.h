@@ -13,6 +13,10 @@
 // to the program at microsecond-timed wake-ups: nothing arrives early. (A run of answer bytes is
 // written at most every millisecond, its last byte exactly when it is due.) Without a baud rate
 // (0) bytes pass at once and answers leave after the turnaround.
+//
+// While the fault plan stalls the station, nothing is read from the line and nothing is written to
+// it: the program's requests wait in the pseudo-terminal and are handled in order when the stall
+// ends, as by a station stopped and let go.
 #include <deque>
 #include <QByteArray>
 #include <QObject>
@@ -71,7 +75,10 @@ private:
     static qint64 nowUs();
     qint64 byteUs() const { return lineTimeUs(1, m_baud); }
 
+    bool stalled() const;
+
     Station& m_station;
+    FaultPlan* m_faults;
     RequestLog* m_log;
     StreamEndpoint m_endpoint;
     int m_master = -1;

@@ -204,6 +204,36 @@ TEST_P(FaultFixture, StationThatStopsAnsweringGivesTimeoutEveryTime)
     EXPECT_EQ(service.ChecksumReq(m_dev.get(), checksum), 0);
 }
 
+// A station stopped for a while and let go answers every request it held, late and in order, and
+// the writes it held take effect then. A request still waiting when the late answers come gets its
+// own answer, never the late answer of an earlier request for the same register.
+TEST_P(FaultFixture, AStalledStationAnswersLateAndEachAnswerStaysWithItsRequest)
+{
+    HvService service;
+    ASSERT_EQ(service.WriteProtectionReq(m_dev.get(), 0), 0);
+    const uint16_t start = 3;
+    ASSERT_EQ(m_dev->RegSyncWriteReq(0, family::kParameterTable, 2, 1, &start), ComErrNo);
+    setTimeout(200);
+    ASSERT_EQ(s_sim->command(QStringLiteral("stall 1000")), QStringLiteral("ok stall 1000"));
+    QElapsedTimer timer;
+    timer.start();
+    uint16_t value = 0;
+    EXPECT_EQ(m_dev->RegSyncReadReq(0, family::kParameterTable, 2, 1, &value), ComErrTimeout1);
+    const uint16_t written = 0x5678;
+    EXPECT_EQ(m_dev->RegSyncWriteReq(0, family::kParameterTable, 2, 1, &written), ComErrTimeout1);
+    EXPECT_EQ(s_sim->peek(0, family::kParameterTable, 2), 3) << "the write waits for the end of the stall";
+    ASSERT_LT(timer.elapsed(), 900);
+
+    // This read waits past the stall: the held read's late answer (3) comes first.
+    setTimeout(3000);
+    EXPECT_EQ(m_dev->RegSyncReadReq(0, family::kParameterTable, 2, 1, &value), ComErrNo);
+    EXPECT_EQ(value, 0x5678);
+    EXPECT_GE(timer.elapsed(), 950);
+    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_EQ(s_sim->peek(0, family::kParameterTable, 2), 0x5678);
+    ASSERT_EQ(service.WriteProtectionReq(m_dev.get(), -1), 0);
+}
+
 TEST_P(StationFixture, ByteChannelCarriesConfigurationTelegrams)
 {
     // A read of table 9 R0..R1 in the configuration interface's own framing, as the firmware
