@@ -135,10 +135,65 @@ bool ToolWindow::readCouplerBlock(int table, int count, int32_t* cells)
     return false;
 }
 
-void ToolWindow::reportWriteFailure(int table, int32_t code)
+bool ToolWindow::reportWriteFailure(int table, int32_t code)
 {
+    if (comErrAnswerLost(code)) {
+        showError(QStringLiteral("Tabelle %1: %2.").arg(table).arg(answerLostText(code, 7)),
+                  QStringLiteral("Table %1: %2.").arg(table).arg(answerLostText(code, 9)));
+        return true;
+    }
     showError(QStringLiteral("Das Schreiben der Tabelle %1 ist fehlgeschlagen (%2).").arg(table).arg(describe(code)),
               QStringLiteral("Writing table %1 failed (%2).").arg(table).arg(describe(code)));
+    return false;
+}
+
+void ToolWindow::readBackWhenAnswering(int position, int table, std::function<void()> reload)
+{
+    if (!m_answerTimer) {
+        m_answerTimer = new QTimer(this);
+        m_answerTimer->setInterval(kAnswerPollMs);
+        connect(m_answerTimer, &QTimer::timeout, this, &ToolWindow::timerAwaitAnswer_Timer);
+    }
+    m_answerPosition = position;
+    m_answerTable = table;
+    m_reload = std::move(reload);
+    if (m_state) {
+        const QString note = english() ? QStringLiteral("The registers are read again as soon as the station answers.")
+                                       : QStringLiteral("Die Register werden neu gelesen, sobald die Station wieder "
+                                                        "antwortet.");
+        m_state->setText(m_state->text().isEmpty() ? note : m_state->text() + QLatin1Char('\n') + note);
+    }
+    m_answerTimer->start();
+}
+
+void ToolWindow::stopAwaitingAnswer()
+{
+    if (m_answerTimer)
+        m_answerTimer->stop();
+    m_reload = nullptr;
+}
+
+bool ToolWindow::awaitingAnswer() const
+{
+    return m_answerTimer && m_answerTimer->isActive();
+}
+
+void ToolWindow::timerAwaitAnswer_Timer()
+{
+    if (!m_reload || !isOnline()) {
+        stopAwaitingAnswer();
+        return;
+    }
+    int32_t probe = 0;
+    if (readCells(m_answerPosition, m_answerTable, 0, 1, &probe) != 0)
+        return;
+    const std::function<void()> reload = std::move(m_reload);
+    stopAwaitingAnswer();
+    clearState();
+    reload();
+    if (stateText().isEmpty())
+        setState(QStringLiteral("Die Station antwortet wieder; die angezeigten Werte sind von ihr gelesen."),
+                 QStringLiteral("The station answers again; the values shown are read from it."));
 }
 
 IService* ToolWindow::service()

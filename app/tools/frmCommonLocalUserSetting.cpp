@@ -36,6 +36,7 @@ frmCommonLocalUserSetting::frmCommonLocalUserSetting(QWidget* parent) : ToolWind
 QVariant frmCommonLocalUserSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)
 {
     keepRefreshArguments(objDeviceNode, objDevCom);
+    stopAwaitingAnswer();
     clearState();
     ReadRegisters();
     return {};
@@ -53,12 +54,16 @@ void frmCommonLocalUserSetting::cmdApply_Click()
     if (!isOnline() || !m_read)
         return;
     clearState();
+    stopAwaitingAnswer();
     const int32_t err = writeCells(0, kTable, 0, kCount, m_image.data());
+    bool answerLost = false;
     if (err != 0)
-        reportWriteFailure(kTable, err);
+        answerLost = reportWriteFailure(kTable, err);
     else if (m_image != m_snapshot)
         askReboot();
     ReadRegisters();
+    if (answerLost && !m_read)
+        readBackWhenAnswering(0, kTable, [this] { ReadRegisters(); });
 }
 
 void frmCommonLocalUserSetting::cmdCancel_Click()

@@ -200,6 +200,7 @@ QVariant frmCommonSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objD
         m_tabs->setTabText(k, layout.captions[static_cast<size_t>(k)]);
         m_tabs->setTabVisible(k, layout.shown[static_cast<size_t>(k)]);
     }
+    stopAwaitingAnswer();
     clearState();
     ReadRegisters();
     DataToView();
@@ -286,16 +287,23 @@ void frmCommonSetting::cmdApply_Click()
     if (!settings)
         return;
     m_image = CommonSettingsRules::encode(m_snapshot, *settings);
+    stopAwaitingAnswer();
     const int32_t err = writeProtected(
         [this] { return writeCells(0, CommonSettingsRules::kTable, 0, CommonSettingsRules::kCount, m_image.data()); });
+    bool answerLost = false;
     if (err != 0) {
-        reportWriteFailure(CommonSettingsRules::kTable, err);
+        answerLost = reportWriteFailure(CommonSettingsRules::kTable, err);
     } else if (m_image != m_snapshot && askReboot()) {
         if (CommonSettingsRules::processImageChanged(m_snapshot, m_image))
             recomputeMapping();
     }
     ReadRegisters();
     DataToView();
+    if (answerLost && !m_read)
+        readBackWhenAnswering(0, CommonSettingsRules::kTable, [this] {
+            ReadRegisters();
+            DataToView();
+        });
 }
 
 void frmCommonSetting::cmdCancel_Click()

@@ -151,6 +151,7 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
 QVariant frmControllerSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)
 {
     keepRefreshArguments(objDeviceNode, objDevCom);
+    stopAwaitingAnswer();
     clearState();
     m_tabs->setEnabled(isOnline());
     m_timer.stop();
@@ -212,6 +213,9 @@ void frmControllerSetting::ShowData()
     }
     m_flags[2]->setEnabled(false);
     m_flags[8]->setEnabled(false);
+    // Settings that were not read are no device's: their pages take no input until a read succeeds.
+    m_tabs->widget(0)->setEnabled(m_read);
+    m_tabs->widget(kMappingPage)->setEnabled(m_read);
     selectOption({{0, m_order[0]}, {1, m_order[1]}, {2, m_order[2]}}, C::updateOrderOption(flags));
     for (int i = 0; i < 7; ++i)
         m_edits[static_cast<size_t>(i)]->setText(
@@ -269,6 +273,7 @@ void frmControllerSetting::cmdApply_Click()
     clearState();
     if (!takeView())
         return;
+    stopAwaitingAnswer();
     m_measurementOn = m_measure->isChecked();
     m_cycleFrame->setEnabled(m_measurementOn);
     const int32_t err = writeProtected([this] {
@@ -287,12 +292,18 @@ void frmControllerSetting::cmdApply_Click()
     bool changed = false;
     for (int r = 0; r < C::kCount; ++r)
         changed = changed || m_settings[static_cast<size_t>(r)] != m_snapshot[static_cast<size_t>(r)];
+    bool answerLost = false;
     if (err != 0)
-        reportWriteFailure(C::kTable, err);
+        answerLost = reportWriteFailure(C::kTable, err);
     else if (changed)
         askReboot();
     ReadSettings();
     ShowData();
+    if (answerLost && !m_read)
+        readBackWhenAnswering(0, C::kTable, [this] {
+            ReadSettings();
+            ShowData();
+        });
 }
 
 void frmControllerSetting::cmdCancel_Click()

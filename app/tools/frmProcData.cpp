@@ -14,6 +14,7 @@
 #include "app/tools/ProcessImageModel.h"
 #include "app/tools/ToolControls.h"
 #include "app/tools/rules/ProcessDataFormats.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
@@ -105,6 +106,13 @@ void frmProcData::fInitView()
             return false;
         const int32_t cell = value;
         const int32_t err = writeCells(0, outputTable(), row, 1, &cell);
+        if (comErrAnswerLost(err)) {
+            // The register may hold the new value or the old: grey until the next read shows it.
+            showError(QStringLiteral("Register %1 der Tabelle %2: %3.").arg(row).arg(outputTable()).arg(answerLostText(err, 7)),
+                      QStringLiteral("Register %1 of table %2: %3.").arg(row).arg(outputTable()).arg(answerLostText(err, 9)));
+            m_outModel->markStale(row, 1);
+            return false;
+        }
         if (err != 0) {
             showError(QStringLiteral("Das Schreiben von Register %1 der Tabelle %2 ist fehlgeschlagen (%3).")
                           .arg(row).arg(outputTable()).arg(describe(err)),

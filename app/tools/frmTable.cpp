@@ -13,6 +13,7 @@
 #include "app/tools/RegisterTableModel.h"
 #include "app/tools/ToolControls.h"
 #include "app/tools/rules/RegisterTableRules.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Twips.h"
@@ -87,6 +88,7 @@ QVariant frmTable::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, Q
     clsConvertXml().GetDevicePos(objDeviceNode, pos);
     m_position = pos;
     m_progress->setValue(3);
+    stopAwaitingAnswer();
     clearState();
     if (m_position >= 0 && ok) {
         m_count = determineCount();
@@ -155,18 +157,26 @@ std::optional<std::optional<int32_t>> frmTable::commitValue(int row, uint16_t va
     if (!isOnline())
         return std::optional<int32_t>(value);
     const int32_t err = writeCells(m_position, m_table, row, 1, &cell);
-    if (err != 0) {
+    const bool answerLost = comErrAnswerLost(err);
+    if (err != 0 && !answerLost) {
         showError(QStringLiteral("Register %1 konnte nicht geschrieben werden (%2).").arg(row).arg(describe(err)),
                   QStringLiteral("Register %1 could not be written (%2).").arg(row).arg(describe(err)));
         return std::nullopt;
     }
+    if (answerLost)
+        showError(QStringLiteral("Register %1: %2.").arg(row).arg(answerLostText(err, 7)),
+                  QStringLiteral("Register %1: %2.").arg(row).arg(answerLostText(err, 9)));
     int32_t back = 0;
     const int32_t readErr = readCells(m_position, m_table, row, 1, &back);
     if (readErr != 0) {
         showError(QStringLiteral("Register %1 konnte nicht zurückgelesen werden (%2).").arg(row).arg(describe(readErr)),
                   QStringLiteral("Register %1 could not be read back (%2).").arg(row).arg(describe(readErr)));
+        if (answerLost)
+            readBackWhenAnswering(m_position, m_table, [this] { loadRows(); });
         return std::optional<int32_t>();
     }
+    if (answerLost)
+        return std::optional<int32_t>(back);   // what the station holds, whatever it took
     if ((back & 0xFFFF) != value) {
         // Acknowledged yet not taken: a channel's user registers refuse a write without the code word.
         const bool userRegister = m_position >= 1 && row > family::kRegCodeWord;
@@ -186,6 +196,7 @@ std::optional<std::optional<int32_t>> frmTable::commitValue(int row, uint16_t va
 
 void frmTable::cmdRefresh_Click()
 {
+    stopAwaitingAnswer();
     clearState();
     m_progress->setValue(0);
     if (m_position >= 0)
