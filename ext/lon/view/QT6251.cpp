@@ -334,11 +334,11 @@ void QT6251::connectionMessage(int code, bool errorIcon)
     messageBox(text, errorIcon);
 }
 
-void QT6251::reportError(int code, bool errorIcon)
+void QT6251::reportError(int code, bool errorIcon, int32_t deviceCode)
 {
     if (isConnectionError(code))
         connectionMessage(code, true);
-    LogMessage(errorText(code), errorIcon ? 0x0011 : 0);
+    LogMessage(transferErrorText(code, deviceCode), errorIcon ? 0x0011 : 0);
 }
 
 bool QT6251::refuseWhileBusy()
@@ -509,7 +509,7 @@ void QT6251::onTimer()
     (void)dumpShown;
     if (code != 0) {
         stopTransferUi();
-        reportError(code);
+        reportError(code, false, m_task.deviceCode());
         if (code == kErrEndDownload)
             RefreshSlots();
     }
