@@ -289,7 +289,7 @@ TEST_F(CouplerViewTest, AWriteWithoutAnswerIsNotCalledNotTaken)
     ASSERT_EQ(answers.messages().size(), 1);
     const QString told = answers.messages()[0].text;
     EXPECT_TRUE(told.startsWith(QStringLiteral("Ob der Koppler die Einstellungen übernommen hat, ist nicht bekannt:\n"
-                                               "Tabelle 100 schreiben: keine Antwort (ComErrTimeout1)")))
+                                               "Tabelle 100 schreiben: keine verwertbare Antwort (ComErrTimeout1)")))
         << told.toStdString();
     EXPECT_TRUE(m_dev->station().writeProtected());
     EXPECT_EQ(text("editTab100Reg0"), "77");

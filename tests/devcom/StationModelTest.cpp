@@ -333,22 +333,24 @@ TEST_F(StationModel, LostAnswerTakesEffectYetReportsTheTimeOut)
     EXPECT_EQ(cell, value);
 }
 
-// Which codes leave a write neither done nor undone: those where no (whole) answer came.
+// Which codes leave a write neither done nor undone: those where no usable answer came.
 TEST(DeviceErrorCodes, AnswerLostOnlyWhereNoAnswerCame)
 {
     const struct {
         int32_t code;
         bool lost;
     } cases[] = {
-        {ComErrTimeout1, true},     {ComErrTimeout2, true},   {ComErrSendTel, true},
-        {ComErrNo, false},          {ComErrRegResponse, false}, {ComErrTargetNr, false},
-        {ComErrTableNr, false},     {ComErrOffset, false},    {ComErrValueRange, false},
-        {ComErrNotImplemented, false}, {-100, false},
+        {ComErrTimeout1, true},        {ComErrTimeout2, true},     {ComErrSendTel, true},
+        {ComErrCRC, true},             {ComErrStartPattern, true}, {ComErrIdent, true},
+        {ComErrMultipoint, true},      {ComErrNo, false},          {ComErrRegResponse, false},
+        {ComErrTargetNr, false},       {ComErrTableNr, false},     {ComErrOffset, false},
+        {ComErrDataLength, false},     {ComErrValueRange, false},  {ComErrNotImplemented, false},
+        {-100, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(comErrAnswerLost(c.code), c.lost) << comErrText(c.code).toStdString();
-    EXPECT_EQ(answerLostText(ComErrTimeout1, 9), QStringLiteral("no answer (ComErrTimeout1); the station may have taken the write"));
-    EXPECT_TRUE(answerLostText(ComErrTimeout2, 7).startsWith(QStringLiteral("keine Antwort (ComErrTimeout2)")));
+    EXPECT_EQ(answerLostText(ComErrTimeout1, 9), QStringLiteral("no usable answer (ComErrTimeout1); the station may have taken the write"));
+    EXPECT_TRUE(answerLostText(ComErrTimeout2, 7).startsWith(QStringLiteral("keine verwertbare Antwort (ComErrTimeout2)")));
 }
 
 // The configuration-interface telegram with its byte sum, as the firmware service sends it.

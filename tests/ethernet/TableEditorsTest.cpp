@@ -337,7 +337,7 @@ TEST_F(TableEditorTest, AWriteFailureIsReportedByRegisterAndTheTableReadBack)
         {"the call returns an error", false, ComErrRegResponse, false, "R19 wurde nicht geschrieben"},
         {"the call throws", true, ComErrRegResponse, false, "R19 wurde nicht geschrieben"},
         {"the answer is lost", false, ComErrTimeout1, true,
-         "Tabelle 3: R19: keine Antwort (ComErrTimeout1); die Station hat das Geschriebene vielleicht übernommen. R0 "
+         "Tabelle 3: R19: keine verwertbare Antwort (ComErrTimeout1); die Station hat das Geschriebene vielleicht übernommen. R0 "
          "bis R18 wurden geschrieben, R20 bis R240 nicht."},
     };
     for (const auto& c : cases) {

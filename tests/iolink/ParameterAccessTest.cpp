@@ -195,7 +195,7 @@ TEST_F(IoLinkParameterAccess, AnAnswerLostAfterTheRequestStartedIsToldAsSuch)
     dev->addFailure({QStringLiteral("RegSyncReadReq"), -1, -1, 33, -1, false, ComErrTimeout1});
     EXPECT_EQ(master->WriteDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x18, 0), 2, data),
               iolink::kResultNoAnswer);
-    EXPECT_EQ(master->lastFailure(), QStringLiteral("the master terminal did not answer after the request: no answer "
+    EXPECT_EQ(master->lastFailure(), QStringLiteral("the master terminal did not answer after the request: no usable answer "
                                                     "(ComErrTimeout1); the station may have taken the write"));
     EXPECT_EQ(terminal().devices[2].parameters.at(0x18 << 8), QByteArray("AB"));
 

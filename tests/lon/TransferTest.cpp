@@ -237,7 +237,7 @@ TEST_F(LonTransfer, AnEndOfDownloadWithoutAnswerIsNotCalledRefused)
     } cases[] = {
         {"refused", tvk::ComErrRegResponse, false, false, "sorry, the terminal did not take the end of the download..."},
         {"no answer", tvk::ComErrTimeout1, true, true,
-         "sorry, the end of the download: no answer (ComErrTimeout1); the station may have taken the write."},
+         "sorry, the end of the download: no usable answer (ComErrTimeout1); the station may have taken the write."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

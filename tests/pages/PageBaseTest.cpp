@@ -102,7 +102,7 @@ TEST_F(PageBase, AWriteWithoutAnswerIsNotCalledNotWritten)
     apply();
     ASSERT_EQ(answers.messages().size(), 1);
     const QString told = answers.messages()[0].text;
-    EXPECT_TRUE(told.contains(QStringLiteral("Kanal 1: R33: keine Antwort (ComErrTimeout2)"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Kanal 1: R33: keine verwertbare Antwort (ComErrTimeout2)"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("nicht geschrieben"))) << told.toStdString();
     EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
 }

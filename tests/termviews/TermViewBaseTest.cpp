@@ -269,7 +269,7 @@ TEST_F(TermViewBase, AWriteWithoutAnswerIsNotCalledNotWritten)
     apply();
     ASSERT_EQ(answers.messages().size(), 1);
     const QString told = answers.messages().front().text;
-    EXPECT_TRUE(told.contains(QStringLiteral("Kanal 1: R32..R37: keine Antwort (ComErrTimeout1); die Station hat das "
+    EXPECT_TRUE(told.contains(QStringLiteral("Kanal 1: R32..R37: keine verwertbare Antwort (ComErrTimeout1); die Station hat das "
                                              "Geschriebene vielleicht übernommen")))
         << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("nicht geschrieben"))) << told.toStdString();

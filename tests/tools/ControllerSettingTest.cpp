@@ -257,7 +257,7 @@ TEST_F(ControllerSetting, AWriteWithoutAnswerIsNotCalledFailedAndIsReadBackWhenT
 
     EXPECT_EQ(reg(0, 1, 14), 257) << "the station took the write";
     const QString state = control<QLabel>(QStringLiteral("lblState"))->text();
-    EXPECT_TRUE(state.contains(QStringLiteral("Tabelle 1: keine Antwort (ComErrTimeout1); die Station hat das "
+    EXPECT_TRUE(state.contains(QStringLiteral("Tabelle 1: keine verwertbare Antwort (ComErrTimeout1); die Station hat das "
                                               "Geschriebene vielleicht übernommen.")))
         << state.toStdString();
     EXPECT_FALSE(state.contains(QStringLiteral("fehlgeschlagen"))) << state.toStdString();

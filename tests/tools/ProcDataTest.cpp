@@ -124,7 +124,7 @@ TEST_F(ProcData, AnOutputWrittenWithoutAnswerIsGreyUntilReadAgain)
     EXPECT_FALSE(edit(w, 0, QStringLiteral("5")));
     EXPECT_EQ(reg(0, 110, 0), 5);
     const QString state = control<QLabel>(QStringLiteral("lblState"))->text();
-    EXPECT_TRUE(state.contains(QStringLiteral("keine Antwort (ComErrTimeout1)"))) << state.toStdString();
+    EXPECT_TRUE(state.contains(QStringLiteral("keine verwertbare Antwort (ComErrTimeout1)"))) << state.toStdString();
     EXPECT_FALSE(state.contains(QStringLiteral("fehlgeschlagen"))) << state.toStdString();
     EXPECT_FALSE(w->outputModel()->isRead(0));
     w->UploadProcData();

@@ -193,9 +193,9 @@ TEST_F(CommonSettings, AFailedWriteAndALostAnswerAreToldApart)
     } cases[] = {
         {"refused", ComErrRegResponse, false, "Das Schreiben der Tabelle 0 ist fehlgeschlagen", 0x0002},
         {"timed out", ComErrTimeout1, true,
-         "Tabelle 0: keine Antwort (ComErrTimeout1); die Station hat das Geschriebene vielleicht übernommen.", 0x0003},
+         "Tabelle 0: keine verwertbare Antwort (ComErrTimeout1); die Station hat das Geschriebene vielleicht übernommen.", 0x0003},
         {"line broke", ComErrSendTel, true,
-         "Tabelle 0: keine Antwort (ComErrSendTel); die Station hat das Geschriebene vielleicht übernommen.", 0x0003},
+         "Tabelle 0: keine verwertbare Antwort (ComErrSendTel); die Station hat das Geschriebene vielleicht übernommen.", 0x0003},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -199,7 +199,7 @@ TEST_F(TableView, AWriteWithoutAnswerShowsWhatTheStationHoldsOnceItAnswers)
 {
     auto* w = open<frmTable>(couplerNode(), QStringLiteral("110"));
     auto* grid = control<QTableView>(QStringLiteral("tdbgData"));
-    const QString told = QStringLiteral("Register 5: keine Antwort (ComErrTimeout1); die Station hat das "
+    const QString told = QStringLiteral("Register 5: keine verwertbare Antwort (ComErrTimeout1); die Station hat das "
                                         "Geschriebene vielleicht übernommen.");
     ScopedMsgBoxAnswer answers;
 
