@@ -821,12 +821,13 @@ void QT6251::onSave()
         return;
     }
     const QString path = projectSavePath(chosen);
-    if (!saveProjectFile(path, m_project)) {
-        LogMessage(QStringLiteral("sorry, the file \"%1\" could not be written.").arg(path));
+    QString why;
+    if (!saveProjectFile(path, m_project, &why)) {
+        LogMessage(notWrittenText(path, why));
         return;
     }
-    if (!writeTextFile(textExportPath(chosen), textExport(m_project, m_snvt, path, QDateTime::currentDateTime())))
-        LogMessage(QStringLiteral("sorry, the file \"%1\" could not be written.").arg(textExportPath(chosen)));
+    if (!writeTextFile(textExportPath(chosen), textExport(m_project, m_snvt, path, QDateTime::currentDateTime()), &why))
+        LogMessage(notWrittenText(textExportPath(chosen), why));
 }
 
 void QT6251::onXif()
@@ -849,8 +850,9 @@ void QT6251::onXif()
         return;
     }
     const QString name = QFileInfo(chosen).fileName();
-    if (!writeTextFile(xifSavePath(chosen), xifText(m_project, m_snvt, name, QDateTime::currentDateTime()))) {
-        LogMessage(QStringLiteral("sorry, the file \"%1\" could not be written.").arg(xifSavePath(chosen)));
+    QString why;
+    if (!writeTextFile(xifSavePath(chosen), xifText(m_project, m_snvt, name, QDateTime::currentDateTime()), &why)) {
+        LogMessage(notWrittenText(xifSavePath(chosen), why));
         return;
     }
     LogMessage(QStringLiteral("XIF File: %1 successful generated and saved!").arg(name));
