@@ -586,6 +586,7 @@ bool HwPageBase::writeRegister(int channel, int reg, int32_t value)
     const int32_t err = deviceCall(true, channel, reg, value, why);
     if (err == ComErrNo)
         return true;
+    m_lastWriteError = err;
     m_writeProblems << writeProblem(m_languageId,
                                     pick(QStringLiteral("Kanal %1: R%2"), QStringLiteral("Channel %1: R%2"))
                                         .arg(channel + 1)
