@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QTimer>
 
 #include "app/core/modLogger.h"
@@ -161,7 +162,7 @@ void ToolWindow::readBackWhenAnswering(int position, int table, std::function<vo
         const QString note = english() ? QStringLiteral("The registers are read again as soon as the station answers.")
                                        : QStringLiteral("Die Register werden neu gelesen, sobald die Station wieder "
                                                         "antwortet.");
-        m_state->setText(m_state->text().isEmpty() ? note : m_state->text() + QLatin1Char('\n') + note);
+        setStateText(m_state->text().isEmpty() ? note : m_state->text() + QLatin1Char('\n') + note);
     }
     m_answerTimer->start();
 }
@@ -244,18 +245,36 @@ bool ToolWindow::askReboot()
 
 QLabel* ToolWindow::createStateLine(QWidget* parent, int left, int top, int width, int height)
 {
-    m_state = new QLabel(parent);
+    // The lines of the state begin at its top; more lines than its height scroll, none is cut off.
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(QStringLiteral("scrState"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setBackgroundRole(QPalette::Window);
+    forms::placeTwips(area, left, top, width, height);
+    m_state = new QLabel;
     m_state->setObjectName(QStringLiteral("lblState"));
     m_state->setWordWrap(true);
+    m_state->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_state->setStyleSheet(QStringLiteral("color: #b00000;"));
-    forms::placeTwips(m_state, left, top, width, height);
+    area->setWidget(m_state);
     return m_state;
+}
+
+void ToolWindow::setStateText(const QString& text)
+{
+    m_state->setText(text);
+    // A word-wrapped label tells its scroll area no height of its own: it gets the height its lines
+    // take at the area's width, and the area scrolls what does not fit.
+    if (auto* area = qobject_cast<QScrollArea*>(m_state->parentWidget() ? m_state->parentWidget()->parentWidget() : nullptr))
+        m_state->setMinimumHeight(text.isEmpty() ? 0 : m_state->heightForWidth(area->viewport()->width()));
 }
 
 void ToolWindow::clearState()
 {
     if (m_state)
-        m_state->clear();
+        setStateText(QString());
 }
 
 void ToolWindow::showError(const QString& germanText, const QString& englishText)
@@ -263,7 +282,7 @@ void ToolWindow::showError(const QString& germanText, const QString& englishText
     const QString text = english() ? englishText : germanText;
     if (m_state) {
         const QString before = m_state->text();
-        m_state->setText(before.isEmpty() ? text : before + QLatin1Char('\n') + text);
+        setStateText(before.isEmpty() ? text : before + QLatin1Char('\n') + text);
     }
     app::modLogger::writeLog(QStringLiteral("Error: %1: %2\r").arg(objectName(), englishText));
 }
@@ -271,7 +290,7 @@ void ToolWindow::showError(const QString& germanText, const QString& englishText
 void ToolWindow::setState(const QString& germanText, const QString& englishText)
 {
     if (m_state)
-        m_state->setText(english() ? englishText : germanText);
+        setStateText(english() ? englishText : germanText);
 }
 
 QString ToolWindow::stateText() const

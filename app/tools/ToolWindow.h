@@ -106,6 +106,7 @@ protected:
     QString describe(int32_t code) const;
 
 private:
+    void setStateText(const QString& text);
     int32_t deviceCall(const std::function<int32_t(IHvDeviceObj&)>& call);
 
     int32_t m_languageId = 7;

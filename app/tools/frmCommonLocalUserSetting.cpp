@@ -22,15 +22,15 @@ frmCommonLocalUserSetting::frmCommonLocalUserSetting(QWidget* parent) : ToolWind
     makeLabel(frame7, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 1200, 220, 4000, 285)->hide();
     QGroupBox* frame1 = makeFrame(c, QStringLiteral("Frame1"), QString(), 120, 780, 5400, 1200);
     makeLabel(frame1, QStringLiteral("lbl"), QStringLiteral("Noch nicht verfügbar !"), 240, 450, 4900, 285);
-    createStateLine(c, 120, 2100, 5400, 480);
+    createStateLine(c, 120, 2100, 5400, 900);
     m_apply = makeButton(c, QStringLiteral("cmdApply"), english() ? app::appString(500) : QStringLiteral("&Übernehmen"),
-                         2875, 2700);
+                         2875, 3120);
     QPushButton* cancel = makeButton(c, QStringLiteral("cmdCancel"),
-                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 4220, 2700);
+                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 4220, 3120);
     connect(m_apply, &QPushButton::clicked, this, &frmCommonLocalUserSetting::cmdApply_Click);
     connect(cancel, &QPushButton::clicked, this, &frmCommonLocalUserSetting::cmdCancel_Click);
     createContainer()->ArrangeConstituentControls();
-    resize(forms::twipsSize(5900, 3500));
+    resize(forms::twipsSize(5900, 3920));
 }
 
 QVariant frmCommonLocalUserSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)

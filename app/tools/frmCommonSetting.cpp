@@ -71,7 +71,7 @@ frmCommonSetting::frmCommonSetting(QWidget* parent) : ToolWindow(parent)
     InitControls();
     if (english())
         InitLanguage();
-    resize(forms::twipsSize(9000, 6450));
+    resize(forms::twipsSize(9000, 7050));
 }
 
 void frmCommonSetting::InitControls()
@@ -140,9 +140,9 @@ void frmCommonSetting::InitControls()
     m_oldTermConfig = makeCheck(frame6, QStringLiteral("chkOldTermConfig"), QStringLiteral("Alte Klemmen Konfiguration"),
                                 150, 240, 3300);
 
-    createStateLine(c, 120, 5100, 8400, 480);
-    m_apply = makeButton(c, QStringLiteral("cmdApply"), QStringLiteral("&Übernehmen"), 5875, 5640);
-    QPushButton* cancel = makeButton(c, QStringLiteral("cmdCancel"), QStringLiteral("&Abbrechen"), 7220, 5640);
+    createStateLine(c, 120, 5100, 8400, 1080);
+    m_apply = makeButton(c, QStringLiteral("cmdApply"), QStringLiteral("&Übernehmen"), 5875, 6240);
+    QPushButton* cancel = makeButton(c, QStringLiteral("cmdCancel"), QStringLiteral("&Abbrechen"), 7220, 6240);
     connect(m_apply, &QPushButton::clicked, this, &frmCommonSetting::cmdApply_Click);
     connect(cancel, &QPushButton::clicked, this, &frmCommonSetting::cmdCancel_Click);
     createContainer()->ArrangeConstituentControls();

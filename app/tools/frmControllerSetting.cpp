@@ -135,17 +135,17 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
     }
     m_tabs->setCurrentIndex(0);
 
-    createStateLine(c, 120, 6600, 8700, 420);
+    createStateLine(c, 120, 6600, 8700, 1080);
     m_apply = makeButton(c, QStringLiteral("cmdApply"), english() ? app::appString(500) : QStringLiteral("&Übernehmen"),
-                         6165, 7080);
+                         6165, 7740);
     QPushButton* cancel = makeButton(c, QStringLiteral("cmdCancel"),
-                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 7520, 7080);
+                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 7520, 7740);
     connect(m_apply, &QPushButton::clicked, this, &frmControllerSetting::cmdApply_Click);
     connect(cancel, &QPushButton::clicked, this, &frmControllerSetting::cmdCancel_Click);
     connect(&m_timer, &QTimer::timeout, this, &frmControllerSetting::timerCycleTime_Timer);
     m_timer.setInterval(kPollMs);
     container()->ArrangeConstituentControls();
-    resize(forms::twipsSize(9100, 7900));
+    resize(forms::twipsSize(9100, 8560));
 }
 
 QVariant frmControllerSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)

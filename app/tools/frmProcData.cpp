@@ -63,7 +63,7 @@ frmProcData::frmProcData(QWidget* parent) : ToolWindow(parent)
     setObjectName(QStringLiteral("frmProcData"));
     createContainer();
     fInitView();
-    resize(forms::twipsSize(9200, 7300));
+    resize(forms::twipsSize(9200, 7700));
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &frmProcData::Timer1_Timer);
 }
@@ -129,7 +129,7 @@ void frmProcData::fInitView()
     connect(m_inFormat, &QComboBox::currentIndexChanged, this, [this](int i) { m_inModel->setFormat(i); });
     connect(m_outFormat, &QComboBox::currentIndexChanged, this, [this](int i) { m_outModel->setFormat(i); });
 
-    createStateLine(c, 120, 6300, 7400, 500);
+    createStateLine(c, 120, 6300, 7400, 900);
     QPushButton* exit = makeButton(c, QStringLiteral("cmdExit"), app::appString(502), 7700, 6300);
     connect(exit, &QPushButton::clicked, this, &frmProcData::cmdExit_Click);
     createContainer()->ArrangeConstituentControls();

@@ -45,12 +45,12 @@ frmTable::frmTable(QWidget* parent) : ToolWindow(parent)
     m_progress = forms::makeControl<QProgressBar>(c, QStringLiteral("ProgressBar1"), 120, 5760, 4000, 300);
     m_progress->setRange(0, 270);
     m_progress->setValue(1);
-    createStateLine(c, 120, 6120, 6300, 480);
+    createStateLine(c, 120, 6120, 6300, 900);
     m_refresh = makeButton(c, QStringLiteral("cmdRefresh"), QStringLiteral("&Refresh"), 6540, 5760);
     m_exit = makeButton(c, QStringLiteral("cmdExit"), app::appString(502), 7905, 5760);
     connect(m_refresh, &QPushButton::clicked, this, &frmTable::cmdRefresh_Click);
     connect(m_exit, &QPushButton::clicked, this, &frmTable::cmdExit_Click);
-    resize(forms::twipsSize(9500, 7000));
+    resize(forms::twipsSize(9500, 7420));
     ResizeScrolledWindow();
 }
 
@@ -61,15 +61,15 @@ void frmTable::ResizeScrolledWindow()
         return;
     // The grid takes the room the buttons leave.
     const int widthTw = std::max(4000, forms::pixelsToTwips(width()) - 360);
-    const int heightTw = std::max(3000, forms::pixelsToTwips(height()) - 1560);
+    const int heightTw = std::max(3000, forms::pixelsToTwips(height()) - 1980);
     forms::placeTwips(m_frame, 120, 60, widthTw, heightTw);
     forms::placeTwips(m_grid, 120, 300, widthTw - 240, heightTw - 420);
     const int below = 60 + heightTw + 100;
     forms::placeTwips(m_progress, 120, below, 4000, 300);
     forms::placeTwips(m_refresh, widthTw - 2690 + 120, below, 1300, 375);
     forms::placeTwips(m_exit, widthTw - 1300 + 120, below, 1300, 375);
-    if (QWidget* state = findChild<QWidget*>(QStringLiteral("lblState")))
-        forms::placeTwips(state, 120, below + 420, widthTw, 480);
+    if (QWidget* state = findChild<QWidget*>(QStringLiteral("scrState")))
+        forms::placeTwips(state, 120, below + 420, widthTw, 900);
     const int w = m_grid->viewport()->width();
     const int shares[5] = {10, 10, 10, 25, 43};
     for (int c = 0; c < 5; ++c)
