@@ -35,8 +35,9 @@ public:
     virtual ComError lastError() const = 0;
     // A line that says more about the last failing transfer (the first difference of a readback).
     virtual QString lastDetail() const = 0;
-    // Asks a running call to stop while it waits for the coupler, before the flash is written; the
-    // call then ends with its cancel code. Any thread may call it.
+    // Asks a running call to stop: a wait for the coupler before the flash is written ends with
+    // one cancel code, a download under way stops at its next sector with another, and the detail
+    // says how far it came. Any thread may call it.
     virtual void RequestCancel() = 0;
 };
 
@@ -44,6 +45,7 @@ public:
 inline constexpr const char* kFirmwareOnDownloadStart = "OnDownloadStart(int)";            // nTotalSectors
 inline constexpr const char* kFirmwareOnDownloadState = "OnDownloadState(int,int)";        // nSector, nTotalSectors
 inline constexpr const char* kFirmwareOnEraseFlashMessage = "OnEraseFlashMessage(int,int)"; // manuId, devId
+inline constexpr const char* kFirmwareOnSilence = "OnSilence(int)";                          // seconds without answer
 
 namespace clsid {
 inline constexpr const char* kFirmwareServiceProgId = "HvFirmwareSrv.FirmwareService";

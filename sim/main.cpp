@@ -67,7 +67,7 @@ const char* kDescription =
     "  status                  write protection and fault in force\n"
     "  bootstrap               the coupler waits in boot-strap mode for a firmware load\n"
     "  firmware-fault KIND [after N]   boot loader and UDP firmware peer fault: none noanswer\n"
-    "                          badsum writeerror erasenever otheraddress empty\n"
+    "                          badsum writeerror erasenever otheraddress empty stall\n"
     "  panel key ADDR BIT on|off   a key of the control panel pressed or released (a station with a panel)\n"
     "  panel peek|poke|get|set ...  the panel's dual-port memory, status and counters\n"
     "  quit                    end the program\n"

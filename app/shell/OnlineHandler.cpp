@@ -164,6 +164,28 @@ QString OnlineHandler::scanProgressText(bool german, int position, int count)
                   : QStringLiteral("Scan: position %1 of %2").arg(position).arg(count);
 }
 
+QString OnlineHandler::unwrittenFilesText(bool german, const std::vector<std::pair<QString, QString>>& files)
+{
+    // The files of one reason together, the reasons in the order they first came.
+    QStringList reasons;
+    std::vector<QStringList> named;
+    for (const auto& [file, reason] : files) {
+        qsizetype i = reasons.indexOf(reason);
+        if (i < 0) {
+            reasons << reason;
+            named.emplace_back();
+            i = reasons.size() - 1;
+        }
+        named[static_cast<size_t>(i)] << file;
+    }
+    QStringList groups;
+    for (qsizetype i = 0; i < reasons.size(); ++i)
+        groups << QStringLiteral("%1 (%2)").arg(named[static_cast<size_t>(i)].join(QStringLiteral(", ")), reasons[i]);
+    return (german ? QStringLiteral("Diese Dateien im Datenordner %1 konnten nicht geschrieben werden: %2.")
+                   : QStringLiteral("These files in the data folder %1 could not be written: %2."))
+        .arg(paths::userDataFolder(), groups.join(QStringLiteral("; ")));
+}
+
 QString OnlineHandler::linkLostText(bool german)
 {
     return german ? QStringLiteral("Die Station antwortet nicht mehr: \"test2b.xml\" wurde nicht ersetzt. Offline.")
@@ -253,6 +275,7 @@ void OnlineHandler::login()
     }
 
     stationContext().storage.linkFailures = station::LinkFailures{};
+    stationContext().unwrittenFiles.clear();
     stationContext().progress = [this, german](int position, int count) {
         m_ops.setStatusText(scanProgressText(german, position, count));
     };
@@ -317,12 +340,16 @@ void OnlineHandler::login()
             writeLine(mappingServerMissingText(german));
     }
 
+    // The files of the login that could not be written, the scan's and "test2b.xml", in one line.
+    std::vector<std::pair<QString, QString>> unwritten = stationContext().unwrittenFiles;
     if (g.gobjStationNode && !lost.any()) {
         const QString path = paths::userDataFile(QStringLiteral("test2b.xml"));
         xml::Document doc = g.gobjStationNode.ownerDocument();
         if (!doc.save(path))
-            writeLine(QStringLiteral("test2b.xml: ") + doc.errorString());
+            unwritten.emplace_back(QStringLiteral("test2b.xml"), station::withoutPath(doc.errorString(), path));
     }
+    if (!unwritten.empty())
+        writeLine(unwrittenFilesText(german, unwritten));
 
     if (m_ops.optionChecked(kOptionStationGraph)) {
         if (m_ops.optionChecked(kOptionMonitoring)) {

@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -75,6 +77,8 @@ public:
     static QString scanProgressText(bool german, int position, int count);
     // The login ended because the link went away during the scan.
     static QString linkLostText(bool german);
+    // The one line of a login whose files could not be written: each "<file> (<reason>)".
+    static QString unwrittenFilesText(bool german, const std::vector<std::pair<QString, QString>>& files);
 
 private:
     void login();

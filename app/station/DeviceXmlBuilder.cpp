@@ -146,7 +146,8 @@ void DeviceXmlBuilder::writeLog(const QString& text) const
 }
 
 bool DeviceXmlBuilder::fCreateDeviceXml(IHvDeviceObj* objDevCom, const QString& name, int position,
-                                        bool boxStation, bool couplerBox, const QString& path, xml::Document* built)
+                                        bool boxStation, bool couplerBox, const QString& path, xml::Document* built,
+                                        QString* writeError)
 {
     xml::Document doc = buildDescription(objDevCom, name, position, boxStation, couplerBox);
     if (built)
@@ -154,10 +155,17 @@ bool DeviceXmlBuilder::fCreateDeviceXml(IHvDeviceObj* objDevCom, const QString& 
     if (!lastBuildComplete() || doc.documentElement().isNull())
         return false;
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!QDir().mkpath(info.absolutePath())) {
+        if (writeError)
+            *writeError = QStringLiteral("the folder %1 cannot be created").arg(info.absolutePath());
         return false;
+    }
     // A description the next scan cannot read is built anew: no need to wait for the disk.
-    return doc.save(path, xml::Document::SaveMode::Cache);
+    if (doc.save(path, xml::Document::SaveMode::Cache))
+        return true;
+    if (writeError)
+        *writeError = doc.errorString();
+    return false;
 }
 
 xml::Document DeviceXmlBuilder::buildDescription(IHvDeviceObj* objDevCom, const QString& name, int position,

@@ -26,10 +26,11 @@ public:
     // when missing). Returns true when the file was written; false when the description was built
     // from failed reads (not cached) or the file could not be written. `built`, when given,
     // receives the description document in every case, so that the caller can still add the
-    // device to the station.
+    // device to the station; `writeError`, when given, the reason when the file could not be
+    // written (it stays empty for a description that was not to be written).
     bool fCreateDeviceXml(IHvDeviceObj* objDevCom, const QString& name, int position,
                           bool boxStation, bool couplerBox, const QString& path,
-                          xml::Document* built = nullptr);
+                          xml::Document* built = nullptr, QString* writeError = nullptr);
 
     // The description document without writing it; lastBuildComplete() tells whether every read
     // it needed succeeded, the catalogue's included.

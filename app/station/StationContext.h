@@ -3,6 +3,8 @@
 // object; tests fill it directly.
 #include <functional>
 #include <QString>
+#include <utility>
+#include <vector>
 
 #include "app/station/ScanStorage.h"
 
@@ -26,6 +28,9 @@ struct StationContext {
     std::function<void(const QString&)> writeLog;
     // The scan's progress: it is at terminal position n of the station's m; empty: not shown.
     std::function<void(int position, int count)> progress;
+    // The files of the last scan that could not be written: the file (named inside the writable
+    // folder where it lies there) and the system's reason; the login tells them in one line.
+    std::vector<std::pair<QString, QString>> unwrittenFiles;
 };
 
 } // namespace tvk::station

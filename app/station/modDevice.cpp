@@ -49,6 +49,13 @@ xml::Node loadDescription(const QString& path, const QString& name)
 
 } // namespace
 
+QString withoutPath(const QString& reason, const QString& path)
+{
+    // The XML save names the file before the system's reason; the list names it already.
+    const QString named = QStringLiteral("Cannot write \"%1\": ").arg(path);
+    return reason.startsWith(named) ? reason.mid(named.size()) : reason;
+}
+
 int32_t ModDevice::readCells(IHvDeviceObj* objDevCom, int position, int tableOrChannel, int first, int count,
                              int32_t* cells, bool* threw)
 {
@@ -108,6 +115,7 @@ void ModDevice::fScanStation(IHvDeviceObj* objDevCom, xml::Node& stationNode)
     m_firmwareReport.clear();
     m_lastStationCopy.clear();
     m_lastReportFile.clear();
+    m_ctx.unwrittenFiles.clear();
 
     // Every read of the scan and of the description builders goes through the recorder.
     LinkFailureRecorder recorder(objDevCom, s.linkFailures);
@@ -192,12 +200,26 @@ void ModDevice::writeOutputs(const xml::Document& doc)
     const QString copy = folder.filePath(QStringLiteral("test2.xml"));
     if (doc.save(copy))
         m_lastStationCopy = copy;
+    else
+        noteUnwritten(copy, doc.errorString());
 
-    if (!folder.mkpath(QStringLiteral("Report")))
-        return;
     const QString reportPath = folder.filePath(QStringLiteral("Report/TrvkFP.txt"));
-    if (files::writeWholeFile(reportPath, (m_firmwareReport + QStringLiteral("\r\n")).toUtf8()))
+    if (!folder.mkpath(QStringLiteral("Report"))) {
+        noteUnwritten(reportPath, QStringLiteral("the folder %1 cannot be created").arg(folder.filePath(QStringLiteral("Report"))));
+        return;
+    }
+    QString why;
+    if (files::writeWholeFile(reportPath, (m_firmwareReport + QStringLiteral("\r\n")).toUtf8(), &why))
         m_lastReportFile = reportPath;
+    else
+        noteUnwritten(reportPath, why);
+}
+
+void ModDevice::noteUnwritten(const QString& path, const QString& reason)
+{
+    const QString inside = m_ctx.writableFolder.isEmpty() ? QString() : QDir(m_ctx.writableFolder).relativeFilePath(path);
+    const QString shown = inside.isEmpty() || inside.startsWith(QLatin1String("..")) ? path : inside;
+    m_ctx.unwrittenFiles.emplace_back(shown, withoutPath(reason, path));
 }
 
 void ModDevice::fCreateStationXml(xml::Document& doc, int companyId)
@@ -266,8 +288,12 @@ bool ModDevice::addDevice(IHvDeviceObj* objDevCom, xml::Node& station, const QSt
         xml::Document built;
         try {
             if (cacheable && !cachePath.isEmpty()) {
-                if (builder.fCreateDeviceXml(objDevCom, name, position, boxStation, couplerBox, cachePath, &built))
+                QString why;
+                if (builder.fCreateDeviceXml(objDevCom, name, position, boxStation, couplerBox, cachePath, &built,
+                                             &why))
                     device = loadDescription(cachePath, name);
+                else if (!why.isEmpty())
+                    noteUnwritten(cachePath, why);
             } else {
                 built = builder.buildDescription(objDevCom, name, position, boxStation, couplerBox);
             }

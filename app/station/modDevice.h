@@ -14,6 +14,9 @@
 
 namespace tvk::station {
 
+// The reason of a failed save without the file's name where the reason begins with it.
+QString withoutPath(const QString& reason, const QString& path);
+
 class ModDevice {
 public:
     explicit ModDevice(StationContext& context) : m_ctx(context) {}
@@ -71,6 +74,8 @@ private:
     int32_t readCells(IHvDeviceObj* objDevCom, int position, int tableOrChannel, int first, int count,
                       int32_t* cells, bool* threw = nullptr);
     void writeOutputs(const xml::Document& doc);
+    // Records a file of the scan that could not be written, with the reason (StationContext).
+    void noteUnwritten(const QString& path, const QString& reason);
 
     StationContext& m_ctx;
     QString m_firmwareReport;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QTimer>
 
 #include "app/core/modLogger.h"
@@ -135,10 +136,65 @@ bool ToolWindow::readCouplerBlock(int table, int count, int32_t* cells)
     return false;
 }
 
-void ToolWindow::reportWriteFailure(int table, int32_t code)
+bool ToolWindow::reportWriteFailure(int table, int32_t code)
 {
+    if (comErrAnswerLost(code)) {
+        showError(QStringLiteral("Tabelle %1: %2.").arg(table).arg(answerLostText(code, 7)),
+                  QStringLiteral("Table %1: %2.").arg(table).arg(answerLostText(code, 9)));
+        return true;
+    }
     showError(QStringLiteral("Das Schreiben der Tabelle %1 ist fehlgeschlagen (%2).").arg(table).arg(describe(code)),
               QStringLiteral("Writing table %1 failed (%2).").arg(table).arg(describe(code)));
+    return false;
+}
+
+void ToolWindow::readBackWhenAnswering(int position, int table, std::function<void()> reload)
+{
+    if (!m_answerTimer) {
+        m_answerTimer = new QTimer(this);
+        m_answerTimer->setInterval(kAnswerPollMs);
+        connect(m_answerTimer, &QTimer::timeout, this, &ToolWindow::timerAwaitAnswer_Timer);
+    }
+    m_answerPosition = position;
+    m_answerTable = table;
+    m_reload = std::move(reload);
+    if (m_state) {
+        const QString note = english() ? QStringLiteral("The registers are read again as soon as the station answers.")
+                                       : QStringLiteral("Die Register werden neu gelesen, sobald die Station wieder "
+                                                        "antwortet.");
+        setStateText(m_state->text().isEmpty() ? note : m_state->text() + QLatin1Char('\n') + note);
+    }
+    m_answerTimer->start();
+}
+
+void ToolWindow::stopAwaitingAnswer()
+{
+    if (m_answerTimer)
+        m_answerTimer->stop();
+    m_reload = nullptr;
+}
+
+bool ToolWindow::awaitingAnswer() const
+{
+    return m_answerTimer && m_answerTimer->isActive();
+}
+
+void ToolWindow::timerAwaitAnswer_Timer()
+{
+    if (!m_reload || !isOnline()) {
+        stopAwaitingAnswer();
+        return;
+    }
+    int32_t probe = 0;
+    if (readCells(m_answerPosition, m_answerTable, 0, 1, &probe) != 0)
+        return;
+    const std::function<void()> reload = std::move(m_reload);
+    stopAwaitingAnswer();
+    clearState();
+    reload();
+    if (stateText().isEmpty())
+        setState(QStringLiteral("Die Station antwortet wieder; die angezeigten Werte sind von ihr gelesen."),
+                 QStringLiteral("The station answers again; the values shown are read from it."));
 }
 
 IService* ToolWindow::service()
@@ -189,18 +245,36 @@ bool ToolWindow::askReboot()
 
 QLabel* ToolWindow::createStateLine(QWidget* parent, int left, int top, int width, int height)
 {
-    m_state = new QLabel(parent);
+    // The lines of the state begin at its top; more lines than its height scroll, none is cut off.
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(QStringLiteral("scrState"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setBackgroundRole(QPalette::Window);
+    forms::placeTwips(area, left, top, width, height);
+    m_state = new QLabel;
     m_state->setObjectName(QStringLiteral("lblState"));
     m_state->setWordWrap(true);
+    m_state->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_state->setStyleSheet(QStringLiteral("color: #b00000;"));
-    forms::placeTwips(m_state, left, top, width, height);
+    area->setWidget(m_state);
     return m_state;
+}
+
+void ToolWindow::setStateText(const QString& text)
+{
+    m_state->setText(text);
+    // A word-wrapped label tells its scroll area no height of its own: it gets the height its lines
+    // take at the area's width, and the area scrolls what does not fit.
+    if (auto* area = qobject_cast<QScrollArea*>(m_state->parentWidget() ? m_state->parentWidget()->parentWidget() : nullptr))
+        m_state->setMinimumHeight(text.isEmpty() ? 0 : m_state->heightForWidth(area->viewport()->width()));
 }
 
 void ToolWindow::clearState()
 {
     if (m_state)
-        m_state->clear();
+        setStateText(QString());
 }
 
 void ToolWindow::showError(const QString& germanText, const QString& englishText)
@@ -208,7 +282,7 @@ void ToolWindow::showError(const QString& germanText, const QString& englishText
     const QString text = english() ? englishText : germanText;
     if (m_state) {
         const QString before = m_state->text();
-        m_state->setText(before.isEmpty() ? text : before + QLatin1Char('\n') + text);
+        setStateText(before.isEmpty() ? text : before + QLatin1Char('\n') + text);
     }
     app::modLogger::writeLog(QStringLiteral("Error: %1: %2\r").arg(objectName(), englishText));
 }
@@ -216,7 +290,7 @@ void ToolWindow::showError(const QString& germanText, const QString& englishText
 void ToolWindow::setState(const QString& germanText, const QString& englishText)
 {
     if (m_state)
-        m_state->setText(english() ? englishText : germanText);
+        setStateText(english() ? englishText : germanText);
 }
 
 QString ToolWindow::stateText() const

@@ -16,6 +16,7 @@
 
 class QLabel;
 class QLineEdit;
+class QTimer;
 
 namespace tvk::tools {
 
@@ -45,7 +46,15 @@ public:
     void unload();
 
     static constexpr int kRebootWaitMs = 2000;
+    static constexpr int kAnswerPollMs = 1000;
+
+    // Whether the window waits for the station to answer again (readBackWhenAnswering).
+    bool awaitingAnswer() const;
     static QString rebootQuestion() { return QStringLiteral("Reboot to take settings ?"); }
+
+public slots:
+    // One step of the wait for the station's answer: a quiet read, and the reload once it answers.
+    void timerAwaitAnswer_Timer();
 
 protected:
     ScrolledWindow* createContainer();
@@ -62,7 +71,15 @@ protected:
     // Reads R0..R(count - 1) of a coupler table into cells, which change only when the read
     // succeeds; a failure is said in the state line (Apply then writes nothing).
     bool readCouplerBlock(int table, int count, int32_t* cells);
-    void reportWriteFailure(int table, int32_t code);
+    // Says that writing the table failed (the station refused it), or, when its answer was lost
+    // (comErrAnswerLost), that the station may have taken the write. True for a lost answer.
+    bool reportWriteFailure(int table, int32_t code);
+    // After a lost answer whose read-back failed too: reads R0 of the table (or channel) at the
+    // position every kAnswerPollMs without a word until the station answers, then calls reload,
+    // which reads the registers and shows them as the device's. Until then the window shows none
+    // of them as read.
+    void readBackWhenAnswering(int position, int table, std::function<void()> reload);
+    void stopAwaitingAnswer();
 
     IService* service();
     // Writes between lifting and setting the write protection (the protection is set again also
@@ -89,6 +106,7 @@ protected:
     QString describe(int32_t code) const;
 
 private:
+    void setStateText(const QString& text);
     int32_t deviceCall(const std::function<int32_t(IHvDeviceObj&)>& call);
 
     int32_t m_languageId = 7;
@@ -96,6 +114,10 @@ private:
     ScrolledWindow* m_container = nullptr;
     QLabel* m_state = nullptr;
     std::unique_ptr<IService> m_service;
+    QTimer* m_answerTimer = nullptr;
+    int m_answerPosition = 0;
+    int m_answerTable = 0;
+    std::function<void()> m_reload;
 };
 
 } // namespace tvk::tools

@@ -22,20 +22,21 @@ frmCommonLocalUserSetting::frmCommonLocalUserSetting(QWidget* parent) : ToolWind
     makeLabel(frame7, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 1200, 220, 4000, 285)->hide();
     QGroupBox* frame1 = makeFrame(c, QStringLiteral("Frame1"), QString(), 120, 780, 5400, 1200);
     makeLabel(frame1, QStringLiteral("lbl"), QStringLiteral("Noch nicht verfügbar !"), 240, 450, 4900, 285);
-    createStateLine(c, 120, 2100, 5400, 480);
+    createStateLine(c, 120, 2100, 5400, 900);
     m_apply = makeButton(c, QStringLiteral("cmdApply"), english() ? app::appString(500) : QStringLiteral("&Übernehmen"),
-                         2875, 2700);
+                         2875, 3120);
     QPushButton* cancel = makeButton(c, QStringLiteral("cmdCancel"),
-                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 4220, 2700);
+                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 4220, 3120);
     connect(m_apply, &QPushButton::clicked, this, &frmCommonLocalUserSetting::cmdApply_Click);
     connect(cancel, &QPushButton::clicked, this, &frmCommonLocalUserSetting::cmdCancel_Click);
     createContainer()->ArrangeConstituentControls();
-    resize(forms::twipsSize(5900, 3500));
+    resize(forms::twipsSize(5900, 3920));
 }
 
 QVariant frmCommonLocalUserSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)
 {
     keepRefreshArguments(objDeviceNode, objDevCom);
+    stopAwaitingAnswer();
     clearState();
     ReadRegisters();
     return {};
@@ -53,12 +54,16 @@ void frmCommonLocalUserSetting::cmdApply_Click()
     if (!isOnline() || !m_read)
         return;
     clearState();
+    stopAwaitingAnswer();
     const int32_t err = writeCells(0, kTable, 0, kCount, m_image.data());
+    bool answerLost = false;
     if (err != 0)
-        reportWriteFailure(kTable, err);
+        answerLost = reportWriteFailure(kTable, err);
     else if (m_image != m_snapshot)
         askReboot();
     ReadRegisters();
+    if (answerLost && !m_read)
+        readBackWhenAnswering(0, kTable, [this] { ReadRegisters(); });
 }
 
 void frmCommonLocalUserSetting::cmdCancel_Click()

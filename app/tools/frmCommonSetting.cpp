@@ -71,7 +71,7 @@ frmCommonSetting::frmCommonSetting(QWidget* parent) : ToolWindow(parent)
     InitControls();
     if (english())
         InitLanguage();
-    resize(forms::twipsSize(9000, 6450));
+    resize(forms::twipsSize(9000, 7050));
 }
 
 void frmCommonSetting::InitControls()
@@ -140,9 +140,9 @@ void frmCommonSetting::InitControls()
     m_oldTermConfig = makeCheck(frame6, QStringLiteral("chkOldTermConfig"), QStringLiteral("Alte Klemmen Konfiguration"),
                                 150, 240, 3300);
 
-    createStateLine(c, 120, 5100, 8400, 480);
-    m_apply = makeButton(c, QStringLiteral("cmdApply"), QStringLiteral("&Übernehmen"), 5875, 5640);
-    QPushButton* cancel = makeButton(c, QStringLiteral("cmdCancel"), QStringLiteral("&Abbrechen"), 7220, 5640);
+    createStateLine(c, 120, 5100, 8400, 1080);
+    m_apply = makeButton(c, QStringLiteral("cmdApply"), QStringLiteral("&Übernehmen"), 5875, 6240);
+    QPushButton* cancel = makeButton(c, QStringLiteral("cmdCancel"), QStringLiteral("&Abbrechen"), 7220, 6240);
     connect(m_apply, &QPushButton::clicked, this, &frmCommonSetting::cmdApply_Click);
     connect(cancel, &QPushButton::clicked, this, &frmCommonSetting::cmdCancel_Click);
     createContainer()->ArrangeConstituentControls();
@@ -200,6 +200,7 @@ QVariant frmCommonSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objD
         m_tabs->setTabText(k, layout.captions[static_cast<size_t>(k)]);
         m_tabs->setTabVisible(k, layout.shown[static_cast<size_t>(k)]);
     }
+    stopAwaitingAnswer();
     clearState();
     ReadRegisters();
     DataToView();
@@ -286,16 +287,23 @@ void frmCommonSetting::cmdApply_Click()
     if (!settings)
         return;
     m_image = CommonSettingsRules::encode(m_snapshot, *settings);
+    stopAwaitingAnswer();
     const int32_t err = writeProtected(
         [this] { return writeCells(0, CommonSettingsRules::kTable, 0, CommonSettingsRules::kCount, m_image.data()); });
+    bool answerLost = false;
     if (err != 0) {
-        reportWriteFailure(CommonSettingsRules::kTable, err);
+        answerLost = reportWriteFailure(CommonSettingsRules::kTable, err);
     } else if (m_image != m_snapshot && askReboot()) {
         if (CommonSettingsRules::processImageChanged(m_snapshot, m_image))
             recomputeMapping();
     }
     ReadRegisters();
     DataToView();
+    if (answerLost && !m_read)
+        readBackWhenAnswering(0, CommonSettingsRules::kTable, [this] {
+            ReadRegisters();
+            DataToView();
+        });
 }
 
 void frmCommonSetting::cmdCancel_Click()

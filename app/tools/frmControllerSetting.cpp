@@ -135,22 +135,23 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
     }
     m_tabs->setCurrentIndex(0);
 
-    createStateLine(c, 120, 6600, 8700, 420);
+    createStateLine(c, 120, 6600, 8700, 1080);
     m_apply = makeButton(c, QStringLiteral("cmdApply"), english() ? app::appString(500) : QStringLiteral("&Übernehmen"),
-                         6165, 7080);
+                         6165, 7740);
     QPushButton* cancel = makeButton(c, QStringLiteral("cmdCancel"),
-                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 7520, 7080);
+                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 7520, 7740);
     connect(m_apply, &QPushButton::clicked, this, &frmControllerSetting::cmdApply_Click);
     connect(cancel, &QPushButton::clicked, this, &frmControllerSetting::cmdCancel_Click);
     connect(&m_timer, &QTimer::timeout, this, &frmControllerSetting::timerCycleTime_Timer);
     m_timer.setInterval(kPollMs);
     container()->ArrangeConstituentControls();
-    resize(forms::twipsSize(9100, 7900));
+    resize(forms::twipsSize(9100, 8560));
 }
 
 QVariant frmControllerSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)
 {
     keepRefreshArguments(objDeviceNode, objDevCom);
+    stopAwaitingAnswer();
     clearState();
     m_tabs->setEnabled(isOnline());
     m_timer.stop();
@@ -212,6 +213,9 @@ void frmControllerSetting::ShowData()
     }
     m_flags[2]->setEnabled(false);
     m_flags[8]->setEnabled(false);
+    // Settings that were not read are no device's: their pages take no input until a read succeeds.
+    m_tabs->widget(0)->setEnabled(m_read);
+    m_tabs->widget(kMappingPage)->setEnabled(m_read);
     selectOption({{0, m_order[0]}, {1, m_order[1]}, {2, m_order[2]}}, C::updateOrderOption(flags));
     for (int i = 0; i < 7; ++i)
         m_edits[static_cast<size_t>(i)]->setText(
@@ -269,6 +273,7 @@ void frmControllerSetting::cmdApply_Click()
     clearState();
     if (!takeView())
         return;
+    stopAwaitingAnswer();
     m_measurementOn = m_measure->isChecked();
     m_cycleFrame->setEnabled(m_measurementOn);
     const int32_t err = writeProtected([this] {
@@ -287,12 +292,18 @@ void frmControllerSetting::cmdApply_Click()
     bool changed = false;
     for (int r = 0; r < C::kCount; ++r)
         changed = changed || m_settings[static_cast<size_t>(r)] != m_snapshot[static_cast<size_t>(r)];
+    bool answerLost = false;
     if (err != 0)
-        reportWriteFailure(C::kTable, err);
+        answerLost = reportWriteFailure(C::kTable, err);
     else if (changed)
         askReboot();
     ReadSettings();
     ShowData();
+    if (answerLost && !m_read)
+        readBackWhenAnswering(0, C::kTable, [this] {
+            ReadSettings();
+            ShowData();
+        });
 }
 
 void frmControllerSetting::cmdCancel_Click()

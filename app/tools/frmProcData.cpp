@@ -14,6 +14,7 @@
 #include "app/tools/ProcessImageModel.h"
 #include "app/tools/ToolControls.h"
 #include "app/tools/rules/ProcessDataFormats.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
@@ -62,7 +63,7 @@ frmProcData::frmProcData(QWidget* parent) : ToolWindow(parent)
     setObjectName(QStringLiteral("frmProcData"));
     createContainer();
     fInitView();
-    resize(forms::twipsSize(9200, 7300));
+    resize(forms::twipsSize(9200, 7700));
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &frmProcData::Timer1_Timer);
 }
@@ -105,6 +106,13 @@ void frmProcData::fInitView()
             return false;
         const int32_t cell = value;
         const int32_t err = writeCells(0, outputTable(), row, 1, &cell);
+        if (comErrAnswerLost(err)) {
+            // The register may hold the new value or the old: grey until the next read shows it.
+            showError(QStringLiteral("Register %1 der Tabelle %2: %3.").arg(row).arg(outputTable()).arg(answerLostText(err, 7)),
+                      QStringLiteral("Register %1 of table %2: %3.").arg(row).arg(outputTable()).arg(answerLostText(err, 9)));
+            m_outModel->markStale(row, 1);
+            return false;
+        }
         if (err != 0) {
             showError(QStringLiteral("Das Schreiben von Register %1 der Tabelle %2 ist fehlgeschlagen (%3).")
                           .arg(row).arg(outputTable()).arg(describe(err)),
@@ -121,7 +129,7 @@ void frmProcData::fInitView()
     connect(m_inFormat, &QComboBox::currentIndexChanged, this, [this](int i) { m_inModel->setFormat(i); });
     connect(m_outFormat, &QComboBox::currentIndexChanged, this, [this](int i) { m_outModel->setFormat(i); });
 
-    createStateLine(c, 120, 6300, 7400, 500);
+    createStateLine(c, 120, 6300, 7400, 900);
     QPushButton* exit = makeButton(c, QStringLiteral("cmdExit"), app::appString(502), 7700, 6300);
     connect(exit, &QPushButton::clicked, this, &frmProcData::cmdExit_Click);
     createContainer()->ArrangeConstituentControls();

@@ -13,6 +13,7 @@
 #include "app/tools/RegisterTableModel.h"
 #include "app/tools/ToolControls.h"
 #include "app/tools/rules/RegisterTableRules.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Twips.h"
@@ -44,12 +45,12 @@ frmTable::frmTable(QWidget* parent) : ToolWindow(parent)
     m_progress = forms::makeControl<QProgressBar>(c, QStringLiteral("ProgressBar1"), 120, 5760, 4000, 300);
     m_progress->setRange(0, 270);
     m_progress->setValue(1);
-    createStateLine(c, 120, 6120, 6300, 480);
+    createStateLine(c, 120, 6120, 6300, 900);
     m_refresh = makeButton(c, QStringLiteral("cmdRefresh"), QStringLiteral("&Refresh"), 6540, 5760);
     m_exit = makeButton(c, QStringLiteral("cmdExit"), app::appString(502), 7905, 5760);
     connect(m_refresh, &QPushButton::clicked, this, &frmTable::cmdRefresh_Click);
     connect(m_exit, &QPushButton::clicked, this, &frmTable::cmdExit_Click);
-    resize(forms::twipsSize(9500, 7000));
+    resize(forms::twipsSize(9500, 7420));
     ResizeScrolledWindow();
 }
 
@@ -60,15 +61,15 @@ void frmTable::ResizeScrolledWindow()
         return;
     // The grid takes the room the buttons leave.
     const int widthTw = std::max(4000, forms::pixelsToTwips(width()) - 360);
-    const int heightTw = std::max(3000, forms::pixelsToTwips(height()) - 1560);
+    const int heightTw = std::max(3000, forms::pixelsToTwips(height()) - 1980);
     forms::placeTwips(m_frame, 120, 60, widthTw, heightTw);
     forms::placeTwips(m_grid, 120, 300, widthTw - 240, heightTw - 420);
     const int below = 60 + heightTw + 100;
     forms::placeTwips(m_progress, 120, below, 4000, 300);
     forms::placeTwips(m_refresh, widthTw - 2690 + 120, below, 1300, 375);
     forms::placeTwips(m_exit, widthTw - 1300 + 120, below, 1300, 375);
-    if (QWidget* state = findChild<QWidget*>(QStringLiteral("lblState")))
-        forms::placeTwips(state, 120, below + 420, widthTw, 480);
+    if (QWidget* state = findChild<QWidget*>(QStringLiteral("scrState")))
+        forms::placeTwips(state, 120, below + 420, widthTw, 900);
     const int w = m_grid->viewport()->width();
     const int shares[5] = {10, 10, 10, 25, 43};
     for (int c = 0; c < 5; ++c)
@@ -87,6 +88,7 @@ QVariant frmTable::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, Q
     clsConvertXml().GetDevicePos(objDeviceNode, pos);
     m_position = pos;
     m_progress->setValue(3);
+    stopAwaitingAnswer();
     clearState();
     if (m_position >= 0 && ok) {
         m_count = determineCount();
@@ -155,18 +157,26 @@ std::optional<std::optional<int32_t>> frmTable::commitValue(int row, uint16_t va
     if (!isOnline())
         return std::optional<int32_t>(value);
     const int32_t err = writeCells(m_position, m_table, row, 1, &cell);
-    if (err != 0) {
+    const bool answerLost = comErrAnswerLost(err);
+    if (err != 0 && !answerLost) {
         showError(QStringLiteral("Register %1 konnte nicht geschrieben werden (%2).").arg(row).arg(describe(err)),
                   QStringLiteral("Register %1 could not be written (%2).").arg(row).arg(describe(err)));
         return std::nullopt;
     }
+    if (answerLost)
+        showError(QStringLiteral("Register %1: %2.").arg(row).arg(answerLostText(err, 7)),
+                  QStringLiteral("Register %1: %2.").arg(row).arg(answerLostText(err, 9)));
     int32_t back = 0;
     const int32_t readErr = readCells(m_position, m_table, row, 1, &back);
     if (readErr != 0) {
         showError(QStringLiteral("Register %1 konnte nicht zurückgelesen werden (%2).").arg(row).arg(describe(readErr)),
                   QStringLiteral("Register %1 could not be read back (%2).").arg(row).arg(describe(readErr)));
+        if (answerLost)
+            readBackWhenAnswering(m_position, m_table, [this] { loadRows(); });
         return std::optional<int32_t>();
     }
+    if (answerLost)
+        return std::optional<int32_t>(back);   // what the station holds, whatever it took
     if ((back & 0xFFFF) != value) {
         // Acknowledged yet not taken: a channel's user registers refuse a write without the code word.
         const bool userRegister = m_position >= 1 && row > family::kRegCodeWord;
@@ -186,6 +196,7 @@ std::optional<std::optional<int32_t>> frmTable::commitValue(int row, uint16_t va
 
 void frmTable::cmdRefresh_Click()
 {
+    stopAwaitingAnswer();
     clearState();
     m_progress->setValue(0);
     if (m_position >= 0)

@@ -50,6 +50,11 @@ bool SimDeviceObj::injected(Call& call)
         const Failure hit = f;
         if (it->times > 0 && --it->times == 0)
             m_failures.erase(it);
+        if (hit.answerLost) {
+            // The call goes on to the station; only its answer is lost (see logged()).
+            m_answerLost = hit.code;
+            return false;
+        }
         if (hit.throwError) {
             call.threw = true;
             m_calls.push_back(call);
@@ -140,6 +145,7 @@ ILinkParams* SimDeviceObj::GetDeviceParamObj()
     Call call{QStringLiteral("GetDeviceParamObj"), 0, 0, 0, 0, {}, 0, false};
     if (injected(call))
         return nullptr;
+    m_answerLost.reset();   // the parameter object is no request to the station
     m_calls.push_back(call);
     if (m_kind == LinkKind::Serial)
         return &m_serialParams;
@@ -168,7 +174,8 @@ int32_t SimDeviceObj::readRegisters(int position, int tableOrChannel, int first,
         return ComErrSendTel;
     if (!m_station->available())
         return ComErrTimeout1;
-    return m_station->read(position, tableOrChannel, first, count, words);
+    const int32_t r = m_station->read(position, tableOrChannel, first, count, words);
+    return m_answerLost ? *m_answerLost : r;
 }
 
 int32_t SimDeviceObj::writeRegisters(int position, int tableOrChannel, int first, int count, const uint16_t* words)
@@ -177,7 +184,8 @@ int32_t SimDeviceObj::writeRegisters(int position, int tableOrChannel, int first
         return ComErrSendTel;
     if (!m_station->available())
         return ComErrTimeout1;
-    return m_station->write(position, tableOrChannel, first, count, words);
+    const int32_t r = m_station->write(position, tableOrChannel, first, count, words);
+    return m_answerLost ? *m_answerLost : r;
 }
 
 int32_t SimDeviceObj::writeBytes(const uint8_t* buffer, int count)
@@ -185,7 +193,7 @@ int32_t SimDeviceObj::writeBytes(const uint8_t* buffer, int count)
     if (m_requireOpen && !m_open)
         return ComErrSendTel;
     m_rawOut += m_endpoint.input(QByteArray(reinterpret_cast<const char*>(buffer), count));
-    return ComErrNo;
+    return m_answerLost ? *m_answerLost : ComErrNo;
 }
 
 int32_t SimDeviceObj::readBytes(uint8_t* buffer, int count)

@@ -1,12 +1,14 @@
 #pragma once
 // A device object over the station model, in the same process and without any transport: for tests
 // of views and services. It keeps a log of every call and can be told to fail calls, either with a
-// returned device error code or as a call (tvk::ComError), as a real device object may.
+// returned device error code or as a call (tvk::ComError), as a real device object may, or to lose
+// the answer of a call that the station carries out, as a station that stops in the middle does.
 //
 // Register and byte calls need no PortOpen unless setRequireOpen(true); the byte channel answers at
 // once (a read that finds too few bytes lets the station's time pass by the time-out once).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <QString>
 
@@ -46,6 +48,9 @@ public:
         bool throwError = false;     // fail as a call (ComError with code as its number)
         int32_t code = ComErrTimeout1;
         int after = 0;               // matching calls that pass first (a link lost on the way)
+        // The call reaches the station and takes effect (a write changes its registers), but its
+        // answer is lost: the call returns code (a time-out) and a read hands back no values.
+        bool answerLost = false;
     };
 
     const std::vector<Call>& calls() const { return m_calls; }
@@ -57,6 +62,13 @@ public:
     // Shorthand: the next call of method (any address) returns code.
     void failNext(const QString& method, int32_t code) { addFailure(Failure{method, -1, -1, -1, 1, false, code}); }
     void throwNext(const QString& method, int32_t number) { addFailure(Failure{method, -1, -1, -1, 1, true, number}); }
+    // Shorthand: the next call of method reaches the station, but its answer is lost (code).
+    void loseAnswerOfNext(const QString& method, int32_t code = ComErrTimeout1)
+    {
+        Failure f{method, -1, -1, -1, 1, false, code};
+        f.answerLost = true;
+        addFailure(f);
+    }
     void clearFailures() { m_failures.clear(); }
 
     void setRequireOpen(bool require) { m_requireOpen = require; }
@@ -96,6 +108,11 @@ private:
         if (injected(call))
             return call.result;
         call.result = op(call);
+        if (m_answerLost) {
+            call.result = *m_answerLost;
+            call.data.clear();
+            m_answerLost.reset();
+        }
         m_calls.push_back(call);
         return call.result;
     }
@@ -109,6 +126,8 @@ private:
     QByteArray m_rawOut;
     std::vector<Call> m_calls;
     std::vector<Failure> m_failures;
+    // The code of an answer lost for the call under way (Failure::answerLost).
+    std::optional<int32_t> m_answerLost;
     bool m_requireOpen = false;
     bool m_open = false;
 };

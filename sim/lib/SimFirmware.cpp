@@ -219,6 +219,12 @@ private:
     void writeSector()
     {
         const QString& fault = m_flash->fault;
+        if (fault == QLatin1String("stall") && m_flash->sectorsWritten >= m_flash->faultAfter) {
+            // The coupler stops in the middle: this sector and everything after it stay unanswered.
+            m_silent = true;
+            m_state = State::Command;
+            return;
+        }
         if (fault == QLatin1String("writeerror") && m_flash->sectorsWritten >= m_flash->faultAfter) {
             say("F");
             say(QByteArray(1, 1));

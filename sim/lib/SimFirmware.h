@@ -8,8 +8,9 @@
 //   FlashBase          device address of the first flash byte (default 0)
 //   FlashManufacturer, FlashDevice   the chip identifiers the loader reports (default 0x1F, 0x13)
 //   EraseMs            how long an erase takes (default 200)
-//   FirmwareFault      none, noanswer, badsum, writeerror, erasenever, otheraddress, empty
-//   FirmwareFaultAfter the number of sectors written before writeerror strikes (default 0)
+//   FirmwareFault      none, noanswer, badsum, writeerror, erasenever, otheraddress, empty, stall
+//   FirmwareFaultAfter the number of sectors written before writeerror or stall strikes (default 0);
+//                      stall: the boot loader takes no more sectors and answers nothing from then on
 //
 // Serial protocol (boot loader): see the firmware service; the flash keeps what was written for
 // the readback. Erasing-family chips are erased by the loader (an erase sets every byte to 0xFF,

@@ -185,6 +185,8 @@ void SimFirmwarePeer::answer(const uint8_t* b, int length, const void* from, uns
             return;
         const int dataBytes = std::min<int>(wordAt(b, length, 3), length - 14);
         const uint32_t address = static_cast<uint32_t>(b[12]) << 16 | b[11] << 8 | b[10];
+        if (fault == QLatin1String("stall") && m_frames >= after)
+            return;   // the coupler stopped: the datagram is neither written nor answered
         const int frame = m_frames++;
         const bool failNow = fault == QLatin1String("writeerror") && frame >= after;
         if (!failNow)
@@ -216,7 +218,8 @@ std::optional<QString> firmwareConsoleCommand(Station& station, SimFirmwarePeer*
     }
     if (cmd != QLatin1String("firmware-fault"))
         return std::nullopt;
-    static const QStringList kinds{"none", "noanswer", "badsum", "writeerror", "erasenever", "otheraddress", "empty"};
+    static const QStringList kinds{"none",         "noanswer", "badsum", "writeerror", "erasenever",
+                                   "otheraddress", "empty",    "stall"};
     const QString kind = w.value(1).toLower();
     bool ok = kinds.contains(kind);
     int after = 0;

@@ -7,7 +7,8 @@
 // Faults (setFault): noanswer (no reply at all), badsum (replies name another command), writeerror
 // (the Download reply after faultAfter datagrams names another command), erasenever (the erase
 // state never reports finished), otheraddress (replies come from another port), empty (empty
-// datagrams instead of the start reply).
+// datagrams instead of the start reply), stall (after faultAfter datagrams the coupler takes and
+// answers no more Download datagrams).
 #include <atomic>
 #include <chrono>
 #include <cstdint>

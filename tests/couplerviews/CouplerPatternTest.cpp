@@ -276,6 +276,25 @@ TEST_F(CouplerViewTest, AFailedWriteIsToldAndAsksNoReboot)
     EXPECT_EQ(text("editTab100Reg0"), "100");
 }
 
+// The table's write gets no answer: the coupler may have taken the settings, so the message does
+// not say they were not taken, asks no reboot, and the fields show what the coupler holds.
+TEST_F(CouplerViewTest, AWriteWithoutAnswerIsNotCalledNotTaken)
+{
+    station(8550);
+    open(hv8550());
+    m_dev->loseAnswerOfNext(QStringLiteral("VbRegSyncWriteReq"));
+    setText("editTab100Reg0", "77");
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    ASSERT_EQ(answers.messages().size(), 1);
+    const QString told = answers.messages()[0].text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Ob der Koppler die Einstellungen übernommen hat, ist nicht bekannt:\n"
+                                               "Tabelle 100 schreiben: keine verwertbare Antwort (ComErrTimeout1)")))
+        << told.toStdString();
+    EXPECT_TRUE(m_dev->station().writeProtected());
+    EXPECT_EQ(text("editTab100Reg0"), "77");
+}
+
 TEST_F(CouplerViewTest, CancelAsksTheHostToClose)
 {
     station(8550);

@@ -310,6 +310,49 @@ TEST_F(StationModel, CallLogAndInjectedFailures)
     EXPECT_EQ(m_dev->callsOf(QStringLiteral("PortOpen")).size(), 2u);
 }
 
+// A station that stops in the middle of a call carries out the request but its answer is lost:
+// the write lands, the call says time-out, and a read hands back nothing.
+TEST_F(StationModel, LostAnswerTakesEffectYetReportsTheTimeOut)
+{
+    const uint16_t before = peek(0, kParameterTable, 2);
+    const int32_t value = before ^ 0x0100;
+    m_dev->station().setWriteProtected(false);
+    m_dev->loseAnswerOfNext(QStringLiteral("VbRegSyncWriteReq"));
+    EXPECT_EQ(m_dev->VbRegSyncWriteReq(0, kParameterTable, 2, 1, &value), ComErrTimeout1);
+    EXPECT_EQ(peek(0, kParameterTable, 2), value);
+    EXPECT_EQ(m_dev->calls().back().result, ComErrTimeout1);
+
+    m_dev->loseAnswerOfNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout2);
+    int32_t cell = -7;
+    EXPECT_EQ(m_dev->VbRegSyncReadReq(0, kParameterTable, 2, 1, &cell), ComErrTimeout2);
+    EXPECT_EQ(cell, -7);
+    EXPECT_TRUE(m_dev->calls().back().data.empty());
+
+    // Only the one call: the next answers again.
+    EXPECT_EQ(m_dev->VbRegSyncReadReq(0, kParameterTable, 2, 1, &cell), ComErrNo);
+    EXPECT_EQ(cell, value);
+}
+
+// Which codes leave a write neither done nor undone: those where no usable answer came.
+TEST(DeviceErrorCodes, AnswerLostOnlyWhereNoAnswerCame)
+{
+    const struct {
+        int32_t code;
+        bool lost;
+    } cases[] = {
+        {ComErrTimeout1, true},        {ComErrTimeout2, true},     {ComErrSendTel, true},
+        {ComErrCRC, true},             {ComErrStartPattern, true}, {ComErrIdent, true},
+        {ComErrMultipoint, true},      {ComErrNo, false},          {ComErrRegResponse, false},
+        {ComErrTargetNr, false},       {ComErrTableNr, false},     {ComErrOffset, false},
+        {ComErrDataLength, false},     {ComErrValueRange, false},  {ComErrNotImplemented, false},
+        {-100, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(comErrAnswerLost(c.code), c.lost) << comErrText(c.code).toStdString();
+    EXPECT_EQ(answerLostText(ComErrTimeout1, 9), QStringLiteral("no usable answer (ComErrTimeout1); the station may have taken the write"));
+    EXPECT_TRUE(answerLostText(ComErrTimeout2, 7).startsWith(QStringLiteral("keine verwertbare Antwort (ComErrTimeout2)")));
+}
+
 // The configuration-interface telegram with its byte sum, as the firmware service sends it.
 QByteArray telegram(int position, int table, int first, const std::vector<uint16_t>& values, int count)
 {

@@ -327,13 +327,28 @@ TEST_F(TableEditorTest, CleanAllAsksFirstAndThenClearsTheWholeTable)
 
 TEST_F(TableEditorTest, AWriteFailureIsReportedByRegisterAndTheTableReadBack)
 {
-    for (const bool thrown : {false, true}) {
-        SCOPED_TRACE(thrown ? "the call throws" : "the call returns an error");
+    const struct {
+        const char* name;
+        bool thrown;
+        int32_t code;
+        bool answerLost;
+        const char* told;
+    } cases[] = {
+        {"the call returns an error", false, ComErrRegResponse, false, "R19 wurde nicht geschrieben"},
+        {"the call throws", true, ComErrRegResponse, false, "R19 wurde nicht geschrieben"},
+        {"the answer is lost", false, ComErrTimeout1, true,
+         "Tabelle 3: R19: keine verwertbare Antwort (ComErrTimeout1); die Station hat das Geschriebene vielleicht übernommen. R0 "
+         "bis R18 wurden geschrieben, R20 bis R240 nicht."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         station(QStringLiteral("ethernet-nw9550-tables.xml"));
         openEditor(kAccess);
         choose(25);
         setFields("editIpAddr", QStringLiteral("10.1.2.3"));
-        m_dev->addFailure({QStringLiteral("VbRegSyncWriteReq"), 0, kAccessTable, 19, 1, thrown, ComErrTimeout1});
+        sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 0, kAccessTable, 19, 1, c.thrown, c.code};
+        f.answerLost = c.answerLost;
+        m_dev->addFailure(f);
         m_dev->clearCalls();
         forms::ScopedMsgBoxAnswer answers;
         click(QStringLiteral("cmdSave"));
@@ -341,8 +356,9 @@ TEST_F(TableEditorTest, AWriteFailureIsReportedByRegisterAndTheTableReadBack)
         // One message, naming the register; no reboot question after a failed write.
         ASSERT_EQ(answers.texts().size(), 1);
         const QString message = answers.texts().front();
-        EXPECT_TRUE(message.contains(QStringLiteral("R19 wurde nicht geschrieben"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.told))) << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("R0 bis R18 wurden geschrieben"))) << message.toStdString();
+        EXPECT_FALSE(c.answerLost && message.contains(QStringLiteral("nicht geschrieben"))) << message.toStdString();
         // Nothing past the failed register was tried, the protection is set again and the list
         // shows what the controller holds.
         const auto writes = tableWrites(kAccessTable);

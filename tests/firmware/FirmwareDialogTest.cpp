@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "TransferFixture.h"
 #include "app/core/ToolWindows.h"
@@ -24,6 +25,7 @@
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "services/firmware/image/FirmwareCodes.h"
+#include "sim/lib/SimFirmwarePeer.h"
 #include "sim/lib/Station.h"
 #include "support/TempDir.h"
 
@@ -36,6 +38,8 @@ using tvk::test::pattern;
 namespace {
 
 QString g_logFolder;
+uint16_t g_udpPort = 0;         // the simulated coupler's UDP firmware port, when the test has one
+bool g_instantWaits = false;    // the service's own waits take no time
 
 } // namespace
 
@@ -50,6 +54,10 @@ protected:
         reg.registerClass(QLatin1String(clsid::kFirmwareServiceProgId), clsid::kFirmwareService, [] {
             auto* service = new firmware::FirmwareService;
             service->setLogFolder(g_logFolder);
+            if (g_udpPort != 0)
+                service->setUdpPort(g_udpPort);
+            if (g_instantWaits)
+                service->setSleep([](int) {});
             service->setProgramFolder(QStringLiteral(TVK_SOURCE_DIR "/resources/files/Firmware/loader"));
             return static_cast<QObject*>(service);
         });
@@ -58,6 +66,8 @@ protected:
     }
     void TearDown() override
     {
+        g_udpPort = 0;
+        g_instantWaits = false;
         frmFirmwareUpdate::setFileDialogHook({});
         LanguageHelper().SetThreadLanguage(7, 1);
         TransferFixture::TearDown();
@@ -230,6 +240,25 @@ TEST_F(FirmwareDialog, AFileRefusedBeforeAnythingIsSentNeedsNoRebootAndSelectWor
     delete dialog;
 }
 
+// The final line says what the code means next to the number; the codes the service gives once the
+// coupler was reached have their meanings too.
+TEST(FirmwareDialogRules, TheFinalLineSaysWhatTheCodeMeans)
+{
+    namespace code = firmware::code;
+    EXPECT_EQ(app::firmware::resultText(0, 7), QStringLiteral(" OK "));
+    EXPECT_EQ(app::firmware::resultText(code::kImageBytesB, 7),
+              QStringLiteral(" Error 5128 (die Daten eines Sektors konnten nicht gesendet werden oder blieben ohne Antwort)"));
+    EXPECT_EQ(app::firmware::resultText(code::kBootNoAnswer, 9), QStringLiteral(" Error 4615 (the boot loader did not answer)"));
+    EXPECT_EQ(app::firmware::resultText(code::kHexDigit1, 9),
+              QStringLiteral(" Error 4868 (invalid first character of a hexadecimal pair)"));
+    EXPECT_EQ(app::firmware::resultText(99999, 9), QStringLiteral(" Error 99999"));
+    for (int32_t c : {code::kReplyHead, code::kBootTimeout, code::kBootUnexpected, code::kCancelled, code::kCancelledDownload,
+                      code::kHeaderAddr2, code::kReplyMissing, code::kWriteError, code::kEnd0, code::kStrapNotReady,
+                      code::kReadEndNotS, code::kReadbackMismatch, code::kFramingFrame, code::kStartDownload, code::kErase})
+        for (int language : {7, 9})
+            EXPECT_TRUE(app::firmware::codeMeaning(c, language).has_value()) << c << " " << language;
+}
+
 TEST(FirmwareDialogRules, EveryCodeBeforeTheTransferHasItsReasonAndNoLaterOneHas)
 {
     namespace code = firmware::code;
@@ -382,6 +411,88 @@ TEST_F(FirmwareDialog, BothLanguagesFitTheWindow)
             control<QLabel>(dialog, "lblDuration")->setText(QStringLiteral("40 %"));
             dialog->grab().save(shots + QStringLiteral("/firmware-%1.png").arg(language));
         }
+        delete dialog;
+    }
+}
+
+// A boot loader that does not answer: the log says for how long, in one line brought up to date,
+// Cancel is offered, and it ends the wait with a final line that says what the code means.
+TEST_F(FirmwareDialog, ASilentBootLoaderIsToldAndCancelEndsTheWait)
+{
+    makeStation(2, {{QStringLiteral("FirmwareFault"), QStringLiteral("noanswer")}});
+    ImageBuilder image;
+    image.descriptor(7, 2).put(0x0000, pattern(256, 1));
+    forms::ScopedMsgBoxAnswer answers;
+    frmFirmwareUpdate* dialog = open(QStringLiteral("FIRMWARE_UPDATE"), write(image));
+    QSignalSpy finished(dialog, &frmFirmwareUpdate::downloadFinished);
+    control<QPushButton>(dialog, "cmdScriptStart")->click();
+    auto waitForLog = [&](const QString& text) {
+        for (int i = 0; i < 600 && !logText(dialog).contains(text) && dialog->isRunning(); ++i)
+            QTest::qWait(10);
+        return logText(dialog).contains(text);
+    };
+    ASSERT_TRUE(waitForLog(QStringLiteral("Der Koppler antwortet seit 2 s nicht."))) << logText(dialog).toStdString();
+    EXPECT_EQ(logText(dialog).count(QStringLiteral("antwortet seit")), 1) << "one line, brought up to date";
+    ASSERT_TRUE(control<QPushButton>(dialog, "cmdCancel")->isEnabled());
+    control<QPushButton>(dialog, "cmdCancel")->click();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(dialog->statusWord(), firmware::code::kCancelled);
+    const QString log = logText(dialog);
+    EXPECT_TRUE(log.contains(QStringLiteral("Finished download... Error 4880 (vom Benutzer abgebrochen, bevor der Flash "
+                                            "beschrieben wurde)")))
+        << log.toStdString();
+    EXPECT_TRUE(answers.texts().isEmpty()) << "no reboot box";
+    delete dialog;
+}
+
+// Over the device-access channel the coupler stops answering in the middle of the download: Cancel
+// stays offered while the flash is written, the log says how long the coupler has been silent, and
+// Cancel stops the download saying how far it came.
+TEST_F(FirmwareDialog, CancelStopsAStalledDownloadOverTheDeviceAccessChannel)
+{
+    const struct {
+        int language;
+        const char* silent;
+        const char* end;
+    } cases[] = {
+        {7, "Der Koppler antwortet seit 1 s nicht.",
+         "Finished download... Error 4881 (vom Benutzer während des Schreibens abgebrochen; der Flash ist unvollständig)"},
+        {9, "The coupler has not answered for 1 s.",
+         "Finished download... Error 4881 (cancelled by the user while the flash was written; the flash is incomplete)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        makeStation(2, {}, sim::SimDeviceObj::LinkKind::Nelm);
+        sim::SimFirmwarePeer peer(flash());
+        QString error;
+        ASSERT_TRUE(peer.start(0, &error)) << error.toStdString();
+        peer.setFault(QStringLiteral("stall"), 1);
+        g_udpPort = peer.port();
+        g_instantWaits = true;
+        ImageBuilder image;
+        image.descriptor(7, 2).put(0x0000, pattern(40 * 128, 1));
+        forms::ScopedMsgBoxAnswer answers;
+        frmFirmwareUpdate* dialog = open(QStringLiteral("FIRMWARE_UPDATE"), write(image));
+        QSignalSpy finished(dialog, &frmFirmwareUpdate::downloadFinished);
+        control<QPushButton>(dialog, "cmdScriptStart")->click();
+        const QString silent = QString::fromUtf8(c.silent);
+        for (int i = 0; i < 600 && !logText(dialog).contains(silent) && dialog->isRunning(); ++i)
+            QTest::qWait(10);
+        ASSERT_TRUE(logText(dialog).contains(silent)) << logText(dialog).toStdString();
+        EXPECT_GT(control<QProgressBar>(dialog, "pgBar1")->value(), 2) << "the download had begun";
+        ASSERT_TRUE(control<QPushButton>(dialog, "cmdCancel")->isEnabled()) << "Cancel stays offered while the flash is written";
+        control<QPushButton>(dialog, "cmdCancel")->click();
+        ASSERT_TRUE(finished.wait(10000));
+        EXPECT_EQ(dialog->statusWord(), firmware::code::kCancelledDownload);
+        const QString log = logText(dialog);
+        EXPECT_TRUE(log.contains(QStringLiteral("Cancelled by the user after 8 of 40 sectors"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.end))) << log.toStdString();
+        EXPECT_EQ(peer.downloadFrames(), 1);
+        EXPECT_TRUE(answers.texts().isEmpty()) << "no reboot box";
+        const QString shots = qEnvironmentVariable("TVK_FIRMWARE_SHOTS");
+        if (!shots.isEmpty())
+            dialog->grab().save(shots + QStringLiteral("/firmware-cancelled-%1.png").arg(c.language));
         delete dialog;
     }
 }

@@ -231,3 +231,48 @@ TEST_F(SerialDownload, DownloadTableCarriesRunsAndCrc)
     EXPECT_EQ(flashBytes(0x7F000, 24), tvk::test::le32(2) + tvk::test::le32(0x1000) + tvk::test::le32(0x80)
                                            + tvk::test::le32(0x3000) + tvk::test::le32(0x100) + tvk::test::le32(crc));
 }
+
+// A boot loader that does not answer: the service tells every second of silence while it waits
+// (the full wait of 500 polls stays as it was), and a cancel ends the wait at the next poll with
+// nothing written.
+TEST_F(SerialDownload, ASilentBootLoaderIsToldEverySecondAndCancelEndsTheWait)
+{
+    makeStation(2, {{QStringLiteral("FirmwareFault"), QStringLiteral("noanswer")}});
+    const QString path = write(type2Image());
+    std::vector<int> silence;
+    auto told = QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int s) { silence.push_back(s); });
+    EXPECT_EQ(update(path), code::kBootNoAnswer);
+    ASSERT_GE(silence.size(), 5u) << "500 polls of at least 10 ms each";
+    for (size_t i = 0; i < silence.size(); ++i)
+        EXPECT_EQ(silence[i], static_cast<int>(i) + 1);
+    QObject::disconnect(told);
+
+    silence.clear();
+    QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int s) {
+        silence.push_back(s);
+        if (s == 2)
+            m_service->RequestCancel();
+    });
+    EXPECT_EQ(update(path), code::kCancelled);
+    EXPECT_EQ(silence, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(m_events.starts.empty()) << "the flash was never written";
+}
+
+// Cancel while the flash is written stops the download at its next sector: the sectors the coupler
+// confirmed stay written, nothing after them is sent, and the detail says how far it came.
+TEST_F(SerialDownload, CancelDuringTheDownloadStopsAtTheNextSectorAndSaysHowFarItCame)
+{
+    makeStation(2);
+    ImageBuilder image;
+    image.descriptor(7, 2).put(0x0000, pattern(40 * 128, 1));
+    QObject::connect(m_service.get(), &FirmwareService::OnDownloadState, [&](int n, int) {
+        if (n == 5)
+            m_service->RequestCancel();
+    });
+    EXPECT_EQ(update(write(image)), code::kCancelledDownload);
+    EXPECT_EQ(m_events.states.size(), 5u);
+    EXPECT_EQ(flashBytes(0, 5 * 128), pattern(40 * 128, 1).left(5 * 128));
+    EXPECT_NE(flashBytes(5 * 128, 128), pattern(40 * 128, 1).mid(5 * 128, 128)) << "the sixth sector was not sent";
+    EXPECT_TRUE(m_service->lastDetail().startsWith(QStringLiteral("Cancelled by the user after 5 of 40 sectors")))
+        << m_service->lastDetail().toStdString();
+}

@@ -2,6 +2,7 @@
 // phases, the framing into Download datagrams, the coupler checks of the service and the failures.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include "TransferFixture.h"
@@ -93,6 +94,30 @@ TEST_F(UdpDownload, FailuresEndWithTheirCode)
     ImageBuilder notErasing;
     notErasing.descriptor(3, 8).put(0, pattern(256, 1));
     EXPECT_EQ(update(write(notErasing, QStringLiteral("type8.hex"))), code::kUdpFlashType);
+}
+
+// A coupler that stops answering in the middle of the download: the wait for its reply tells each
+// second of silence and ends at the reply time-out with the frame's code; a cancel during that wait
+// ends the download there and says how many sectors the coupler confirmed.
+TEST_F(UdpDownload, ACouplerThatStallsIsToldAndCancelStopsTheDownload)
+{
+    startPeer();
+    const QString path = image();
+    m_peer->setFault(QStringLiteral("stall"), 1);
+    std::vector<int> silence;
+    auto told = QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int s) { silence.push_back(s); });
+    EXPECT_EQ(update(path), code::kImageBytesB);
+    EXPECT_EQ(silence.front(), 1) << "the 2 s reply time-out of this fixture";
+    QObject::disconnect(told);
+
+    QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int) { m_service->RequestCancel(); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(update(path), code::kCancelledDownload);
+    EXPECT_LT(clock.elapsed(), 1900) << "the cancel ends the wait before its time-out";
+    EXPECT_TRUE(m_service->lastDetail().startsWith(QStringLiteral("Cancelled by the user after 8 of 19 sectors")))
+        << m_service->lastDetail().toStdString();
+    EXPECT_EQ(m_peer->downloadFrames(), 1);
 }
 
 TEST_F(UdpDownload, TheServiceChecksTheCouplerAndTheAddress)

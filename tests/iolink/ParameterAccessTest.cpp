@@ -182,6 +182,36 @@ TEST_F(IoLinkParameterAccess, WithoutModeOrDeviceObject)
     }
 }
 
+// The terminal stops answering once a request is started: a write may have reached the device and
+// is not called refused, and no status read is taken for a status "neither done nor error". A page
+// select without answer started nothing.
+TEST_F(IoLinkParameterAccess, AnAnswerLostAfterTheRequestStartedIsToldAsSuch)
+{
+    const uint8_t data[2] = {0x41, 0x42};
+    sim::SimDeviceObj::Failure command{QStringLiteral("RegSyncWriteReq"), -1, -1, 32, 1, false, ComErrTimeout1};
+    command.after = 1;   // the start command answers; the request's command loses its answer
+    command.answerLost = true;
+    dev->addFailure(command);
+    dev->addFailure({QStringLiteral("RegSyncReadReq"), -1, -1, 33, -1, false, ComErrTimeout1});
+    EXPECT_EQ(master->WriteDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x18, 0), 2, data),
+              iolink::kResultNoAnswer);
+    EXPECT_EQ(master->lastFailure(), QStringLiteral("the master terminal did not answer after the request: no usable answer "
+                                                    "(ComErrTimeout1); the station may have taken the write"));
+    EXPECT_EQ(terminal().devices[2].parameters.at(0x18 << 8), QByteArray("AB"));
+
+    std::array<uint8_t, 4> buffer{};
+    EXPECT_EQ(master->ReadDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x10, 0), 4, buffer.data()),
+              iolink::kResultNoAnswer);
+    EXPECT_EQ(master->lastFailure(), QStringLiteral("the master terminal did not answer after the request (ComErrTimeout1)"));
+    dev->clearFailures();
+
+    forms::ScopedMsgBoxAnswer answer;
+    dev->loseAnswerOfNext(QStringLiteral("RegSyncWriteReq"));
+    EXPECT_NE(master->WriteDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x18, 0), 2, data), 0u);
+    EXPECT_EQ(master->lastFailure(), QStringLiteral("the master terminal did not answer the page select (ComErrTimeout1, "
+                                                    "0x0001); the request was not started"));
+}
+
 // A failed request says what came back: the device's or the master's error code, or, where no code
 // came back, the step that failed.
 TEST_F(IoLinkParameterAccess, AFailureNamesItsCodeOrTheStepThatFailed)
@@ -244,8 +274,8 @@ TEST_F(IoLinkParameterAccess, AFailureNamesItsCodeOrTheStepThatFailed)
     }
 
     forms::ScopedMsgBoxAnswer answer;
-    dev->failNext(QStringLiteral("RegSyncWriteReq"), ComErrTimeout1);
+    dev->failNext(QStringLiteral("RegSyncWriteReq"), ComErrRegResponse);
     std::array<uint8_t, 4> buffer{};
     EXPECT_NE(master->ReadDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x10, 0), 4, buffer.data()), 0u);
-    EXPECT_EQ(master->lastFailure(), QStringLiteral("the master terminal did not take the page select (ComErrTimeout1, 0x0001)"));
+    EXPECT_EQ(master->lastFailure(), QStringLiteral("the master terminal did not take the page select (ComErrRegResponse, 0x000D)"));
 }

@@ -1,6 +1,8 @@
 // A whole login against the simulated station program over the serial channel: start-up, scan,
 // tree with its keys and texts, diagnostics, "test2b.xml", and the logout.
+#include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/registry/RegAccess.h"
 #include "support/DemoStation.h"
+#include "support/FullDisk.h"
 #include "support/SimProcess.h"
 
 using namespace tvk;
@@ -180,6 +183,50 @@ TEST(LoginEndToEnd, APortHeldByAnotherProgramIsReportedInUseAtOnce)
     window->txtLogBox->clear();
     clsProject::instance().setOnline(true);
     EXPECT_TRUE(clsProject::instance().Online()) << window->txtLogBox->toPlainText().toStdString();
+    clsProject::instance().setOnline(false);
+    qunsetenv("TARVIK_SERIAL_DEVICE_2");
+}
+
+// The data folder full at login: the station copy, the firmware report and the device descriptions
+// built for the cache cannot be written. The login goes on with the station it read and says once,
+// in one line, which files were not written and why; nothing is left half written.
+TEST(LoginEndToEnd, AFullDataFolderIsToldOnceNamingEveryFileNotWritten)
+{
+    test::LoginEnvironment env;
+    test::SimProcess sim(QStringLiteral("demo.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    const std::unique_ptr<test::FakeMainWindow> owner = test::startOnSerialPort2(env, sim.linkPath());
+    test::FakeMainWindow* window = owner.get();
+    ASSERT_NE(window, nullptr);
+    modStartup::fInitDeviceChannel();
+    // The firmware report is two bytes, which even a full disk takes: its place is held by a folder.
+    ASSERT_TRUE(QDir(env.dataFolder()).mkpath(QStringLiteral("Report/TrvkFP.txt")));
+    {
+        test::ScopedFileSizeLimit full(64);
+        ASSERT_TRUE(full.active());
+        clsProject::instance().setOnline(true);
+    }
+    ASSERT_TRUE(clsProject::instance().Online()) << window->txtLogBox->toPlainText().toStdString();
+    EXPECT_GT(window->tvTreeView->topLevelItemCount(), 1) << "the login goes on with what it read";
+
+    QStringList told;
+    for (const QString& line : test::boxLines(window->txtLogBox))
+        if (line.contains(QStringLiteral("could not be written")) || line.contains(QStringLiteral("test2")))
+            told << line;
+    ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
+    const QString& line = told.front();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("These files in the data folder %1 could not be written: ").arg(env.dataFolder())))
+        << line.toStdString();
+    // The files of one reason together: the cache's descriptions, the station copies; the report's
+    // own reason.
+    EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral(
+        R"(: Cache/Devices/HV3880-0000\.xml, (Cache/Devices/[^ ,]+\.xml, )+test2\.xml, test2b\.xml \(File too large\); )"
+        R"(Report/TrvkFP\.txt \(Is a directory\)\.$)"))))
+        << line.toStdString();
+    EXPECT_FALSE(QFile::exists(env.dataFolder() + QStringLiteral("/test2.xml")));
+    EXPECT_FALSE(QFile::exists(env.dataFolder() + QStringLiteral("/test2b.xml")));
+    for (const QString& name : QDir(env.dataFolder()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << "no temporary file left: " << name.toStdString();
     clsProject::instance().setOnline(false);
     qunsetenv("TARVIK_SERIAL_DEVICE_2");
 }

@@ -224,6 +224,40 @@ TEST_F(LonTransfer, AFailedEndOfDownloadIsReported)
     EXPECT_EQ(r31(), 0);
 }
 
+// The end of a download that the terminal refused is not taken; one whose answer was lost may
+// have been: the terminal holds the project, and the text says so instead of "did not take".
+TEST_F(LonTransfer, AnEndOfDownloadWithoutAnswerIsNotCalledRefused)
+{
+    const struct {
+        const char* name;
+        int32_t code;
+        bool answerLost;
+        bool taken;
+        const char* text;
+    } cases[] = {
+        {"refused", tvk::ComErrRegResponse, false, false, "sorry, the terminal did not take the end of the download..."},
+        {"no answer", tvk::ComErrTimeout1, true, true,
+         "sorry, the end of the download: no usable answer (ComErrTimeout1); the station may have taken the write."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(0xB200);
+        LonProject p = makeProject("P", {{"a", 94, true}});
+        BuildImage(p, shippedSnvtList(), task.buffer(), true);
+        task.startDownload(4, 576, false);
+        while (!(task.state() == 6 && task.step() == 576))
+            ASSERT_EQ(task.stepOnce(*regs, table, {}), 0);
+        tvk::sim::SimDeviceObj::Failure f{QStringLiteral("RegSyncWriteReq"), kPos, 0, 48, 1, false, c.code};
+        f.answerLost = c.answerLost;
+        dev->addFailure(f);
+        EXPECT_EQ(task.stepOnce(*regs, table, {}), kErrEndDownload);
+        EXPECT_EQ(task.deviceCode(), c.code);
+        EXPECT_EQ(terminal().lastDownloadTaken, c.taken);
+        EXPECT_EQ(transferErrorText(kErrEndDownload, task.deviceCode()), QString::fromLatin1(c.text));
+        EXPECT_EQ(r31(), 0);
+    }
+}
+
 TEST_F(LonTransfer, TheTerminalRefusesACorruptedImage)
 {
     LonProject p = makeProject("P", {{"a", 94, true}});

@@ -27,6 +27,7 @@
 #include "sim/lib/LonTerminal.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "support/BoxPicture.h"
+#include "support/FullDisk.h"
 #include "support/StationScan.h"
 #include "support/TempDir.h"
 #include "viewkit/Params.h"
@@ -390,6 +391,54 @@ TEST_F(LonView, AProjectWithAnUnknownTypeIsShownButNotWritten)
     ASSERT_EQ(lon::openProjectFile(dir.filePath(QStringLiteral("again.hlc")), back), lon::OpenResult::Ok);
     EXPECT_EQ(back.records[0].snvtIndex, 4000u);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("again.txt"))));
+}
+
+// A save that fails says which file and why, as the system gives the reason; the old file stays
+// byte for byte: the project on a full disk, the text export where a folder takes its name, the XIF
+// file on a full disk.
+TEST_F(LonView, AFailedSaveNamesTheFileAndTheSystemsReason)
+{
+    QTemporaryDir dir;
+    lon::LonProject p;
+    p.name = lon::TextToName(QStringLiteral("Plant"));
+    p.insertNew(-1, 94);
+    m_nextFile = dir.filePath(QStringLiteral("plant.hlc"));
+    ASSERT_TRUE(lon::saveProjectFile(m_nextFile, p));
+    lon::QT6251* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    click(view, "cmdOpen");
+
+    {
+        KeptFile kept(QStringLiteral("full.hlc"));
+        m_nextFile = kept.path();
+        ScopedFileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        click(view, "cmdSave");
+        full.release();
+        EXPECT_TRUE(logHas(view, QStringLiteral("sorry, the file \"%1\" could not be written: File too large.").arg(kept.path())))
+            << view->logLines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(kept.changes().isEmpty()) << kept.changes().toStdString();
+    }
+    {
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.txt")));
+        m_nextFile = dir.filePath(QStringLiteral("taken.hlc"));
+        click(view, "cmdSave");
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("taken.hlc"))));
+        const QString line = QStringLiteral("sorry, the file \"%1\" could not be written: ").arg(dir.filePath(QStringLiteral("taken.txt")));
+        EXPECT_TRUE(logHas(view, line)) << view->logLines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(logHas(view, line + QLatin1Char('.'))) << "the reason is given";
+    }
+    {
+        KeptFile kept(QStringLiteral("plant.xif"));
+        m_nextFile = kept.path();
+        ScopedFileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        click(view, "cmdXif");
+        full.release();
+        EXPECT_TRUE(logHas(view, QStringLiteral("sorry, the file \"%1\" could not be written: File too large.").arg(kept.path())))
+            << view->logLines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(kept.changes().isEmpty()) << kept.changes().toStdString();
+    }
 }
 
 } // namespace tvk::test

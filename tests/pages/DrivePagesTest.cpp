@@ -313,6 +313,39 @@ TEST_F(Pages, MotorStarterReportsAResetTheTerminalDidNotTake)
     EXPECT_TRUE(answers.messages()[1].text.contains(QStringLiteral("Software-Reset")));
 }
 
+// The reset command's answer is lost, or R7 cannot be read back: whether the terminal restarted is
+// not known, and the message says so instead of "failed".
+TEST_F(Pages, MotorStarterDoesNotCallAResetWithoutAnswerFailed)
+{
+    const struct {
+        const char* name;
+        sim::SimDeviceObj::Failure failure;
+    } cases[] = {
+        {"the command's answer is lost",
+         [] {
+             sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 1, 0, family::kRegCommand, 1, false,
+                                          ComErrTimeout1};
+             f.answerLost = true;
+             return f;
+         }()},
+        {"R7 is not read back",
+         {QStringLiteral("VbRegSyncReadReq"), 1, 0, family::kRegCommand, 1, false, ComErrTimeout1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        station(terminal("8551", 1));
+        open(page("configQT8551", "QT8551-0000"));
+        m_dev->addFailure(c.failure);
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Yes};
+        apply();
+        ASSERT_EQ(answers.messages().size(), 2);
+        const QString told = answers.messages()[1].text;
+        EXPECT_TRUE(told.contains(QStringLiteral("Ob die Klemme den Software-Reset ausgeführt hat, ist nicht bekannt")))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("fehlgeschlagen"))) << told.toStdString();
+    }
+}
+
 TEST_F(Pages, MotorStarterWithoutResetOrCancelled)
 {
     station(terminal("8551", 1));

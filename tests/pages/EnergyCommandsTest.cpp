@@ -24,6 +24,7 @@ struct Recorder {
     std::vector<bool> answers;   // the answers to the questions, in order
     int waited = 0;
     bool takes = true;
+    bool readsBack = true;   // false: no read of R7 gets an answer
     uint16_t userCodeWord = 4711;
 
     CommandIo io()
@@ -39,6 +40,8 @@ struct Recorder {
             return true;
         };
         io.read = [this](int ch, int reg, int32_t& v) {
+            if (!readsBack && reg == EnergyCommands::kRegCommand)
+                return false;
             v = regs[{ch, reg}];
             return true;
         };
@@ -172,4 +175,27 @@ TEST(EnergyCommands, NothingIsWrittenForEmptyBadOrMismatchedCodeWordsOrANo)
 }
 
 } // namespace
+// A command whose read-back gets no answer is not called failed: the terminal may have carried it
+// out, and the message says that this is not known.
+TEST(EnergyCommands, ACommandThatCannotBeReadBackIsNotCalledFailed)
+{
+    Recorder r;
+    r.readsBack = false;
+    EnergyCommands commands(r.io(), true);
+    EXPECT_EQ(commands.saveEnergy(QStringLiteral("4711"), {1}), Outcome::Failed);
+    EXPECT_EQ(r.told, (std::vector<QString>{QStringLiteral(
+                          "Channel 2: reading the command back got no answer; whether the terminal carried it out is "
+                          "not known.")}));
+    EXPECT_EQ(r.codeWordRegister(), 0);
+
+    Recorder german;
+    german.readsBack = false;
+    german.answers = {true};
+    EnergyCommands changing(german.io(), false);
+    changing.changeCodeWord(QStringLiteral("4711"), QStringLiteral("815"), QStringLiteral("815"));
+    EXPECT_EQ(german.told, (std::vector<QString>{QString::fromUtf8(
+                               "Kanal 1: Das Rücklesen des Befehls blieb ohne Antwort; ob die Klemme ihn ausgeführt hat, "
+                               "ist nicht bekannt.")}));
+}
+
 } // namespace tvk::test

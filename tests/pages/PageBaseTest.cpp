@@ -92,6 +92,21 @@ TEST_F(PageBase, AFailedWriteIsReportedAndTheBracketStillCloses)
     EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
 }
 
+TEST_F(PageBase, AWriteWithoutAnswerIsNotCalledNotWritten)
+{
+    open(analog(0));
+    sim::SimDeviceObj::Failure lost{QStringLiteral("VbRegSyncWriteReq"), -1, -1, 33, 1, false, ComErrTimeout2};
+    lost.answerLost = true;
+    m_dev->addFailure(lost);
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    ASSERT_EQ(answers.messages().size(), 1);
+    const QString told = answers.messages()[0].text;
+    EXPECT_TRUE(told.contains(QStringLiteral("Kanal 1: R33: keine verwertbare Antwort (ComErrTimeout2)"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("nicht geschrieben"))) << told.toStdString();
+    EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
+}
+
 TEST_F(PageBase, AllChannelsWritesEveryChannelAndReadsBackItsOwn)
 {
     pokeAll(3, {{32, 0x0001}, {33, 7}, {34, 8}, {35, 9}});

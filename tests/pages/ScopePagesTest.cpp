@@ -258,6 +258,10 @@ TEST_F(ScopePages, EveryFailedWriteIsReportedAndLeavesTheCodeWordRegisterAtZero)
         apply();
         ASSERT_EQ(answers.messages().size(), 1u);
         EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("Error: ViewToData")));
+        // No answer is no refusal: the terminal may hold the value.
+        EXPECT_TRUE(answers.messages()[0].text.contains(
+            QStringLiteral("Kanal %1: R%2: keine verwertbare Antwort (ComErrTimeout1)").arg(c.channel + 1).arg(c.reg)))
+            << answers.messages()[0].text.toStdString();
         for (int ch = 0; ch < (two ? 2 : 1); ++ch)
             EXPECT_EQ(reg(1, ch, 31), 0);
         for (const auto& [ch, r, v] : writeSequence())

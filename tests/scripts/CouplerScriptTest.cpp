@@ -84,6 +84,34 @@ TEST_F(CouplerScript, AMismatchStopsTheRunAndKeepsWhatWasWritten)
     EXPECT_EQ(tableWrites(1), 0);
 }
 
+// A write whose answer is lost is judged by the verify alone: a register read back with the value
+// is OK; one that cannot be read back is never OK (not even for the value 0) and the log says the
+// station may have taken the write.
+TEST_F(CouplerScript, AWriteWithoutAnswerIsJudgedByWhatIsReadBack)
+{
+    demoStation();
+    const QString script = QStringLiteral("<Script><Table><Nummer>100</Nummer>"
+                                          "<Register><Offset>5</Offset><Value>0</Value></Register>"
+                                          "<Register><Offset>6</Offset><Value>3</Value></Register></Table></Script>");
+    station().poke(0, 100, 5, 9);
+    m_dev->loseAnswerOfNext(QStringLiteral("VbRegSyncWriteReq"));
+    QString log;
+    EXPECT_TRUE(run(script, log));
+    EXPECT_TRUE(log.contains(QStringLiteral("Register: 005\tDatum : 0000 (00000)\tVerify : OK"))) << log.toStdString();
+
+    station().poke(0, 100, 5, 9);
+    m_dev->loseAnswerOfNext(QStringLiteral("VbRegSyncWriteReq"));
+    m_dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);
+    log.clear();
+    EXPECT_FALSE(run(script, log));
+    EXPECT_EQ(log, QStringLiteral("\r\nTabelle: 100\r\nRegister: 005\tDatum : 0000 (00000)\tVerify : Fehler\t\r\n"
+                                  "R5 nicht zurückgelesen (ComErrTimeout1); keine verwertbare Antwort (ComErrTimeout1); "
+                                  "die Station hat das Geschriebene vielleicht übernommen.\r\n")
+                       + kAbort);
+    EXPECT_EQ(reg(0, 100, 5), 0) << "the station took the write";
+    EXPECT_EQ(tableWrites(100), 3) << "nothing after the stop is written";
+}
+
 // Every entry is checked before the first write: a script with an entry that cannot be written
 // writes nothing, and the log names each such entry and says why.
 TEST_F(CouplerScript, AScriptWithAnEntryThatCannotBeWrittenWritesNothing)

@@ -345,6 +345,38 @@ TEST_F(StepperPage, ApplyWritesEveryPageAndTheTerminalKeepsThem)
     EXPECT_EQ(shown(QStringLiteral("txtTargetPos_0")), QStringLiteral("-1"));
 }
 
+// A write of Apply that is refused is "not written"; one whose answer was lost is not called so:
+// the terminal may hold it, and the report says that instead.
+TEST_F(StepperPage, ApplyTellsARefusedWriteFromOneWithoutAnswer)
+{
+    const struct {
+        const char* name;
+        int32_t code;
+        bool answerLost;
+        const char* told;
+    } cases[] = {
+        {"refused", ComErrRegResponse, false, "Nicht alle Register konnten geschrieben werden."},
+        {"no answer", ComErrTimeout1, true,
+         "Nicht jedes Register wurde bestätigt: keine verwertbare Antwort (ComErrTimeout1); die Station hat das "
+         "Geschriebene vielleicht übernommen."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stepperStation(false);
+        Probe p = openPage({});
+        type(QStringLiteral("txtTargetVelo_2"), QStringLiteral("2047"));
+        sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 1, 0, 33, 1, false, c.code};
+        f.answerLost = c.answerLost;
+        m_dev->addFailure(f);
+        apply();
+        const QStringList reports = p.reports();
+        EXPECT_TRUE(reports.contains(QString::fromUtf8(c.told))) << reports.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(reports.contains(QStringLiteral("Nicht alle Register konnten geschrieben werden.")), !c.answerLost)
+            << reports.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
+    }
+}
+
 TEST_F(StepperPage, TheOneAndAHalfAmpereTerminalWritesEncoderFeedbackOff)
 {
     // The QT2791 has no encoder: its hidden box "Encoder position feedback" stays unticked, and the

@@ -170,7 +170,10 @@ TEST(OnlineAccess, AFailedWriteInsideTheBracketEndsItWithTheFormerR31)
             t.table.set(r, static_cast<uint16_t>(r == 31 ? 0x1111 : 100 + r));
         const Result r = access.writeRegisters(t, 30, 4);
         EXPECT_EQ(r.code, ResultWriteFailed);
-        EXPECT_TRUE(r.text.startsWith(QStringLiteral("The selected registers failed to upload. (Pos 4, Channel 1, registers 32... 33")))
+        EXPECT_TRUE(r.text.startsWith(
+            c.unanswered ? QStringLiteral("Pos 4, Channel 1, registers 32... 33: no usable answer (ComErrTimeout1); the "
+                                          "station may have taken the write")
+                         : QStringLiteral("The selected registers failed to upload. (Pos 4, Channel 1, registers 32... 33")))
             << r.text.toStdString();
         EXPECT_EQ(r.unanswered, c.unanswered);
         EXPECT_EQ(r.text.contains(QStringLiteral("The write protection of Pos 4, Channel 1 stays lifted.")), c.endFails);

@@ -565,7 +565,9 @@ TEST_F(TableSyncTest, ARestoreThatLosesTheLinkSaysSo)
     ASSERT_EQ(shown.size(), 1u);
     const QString& log = shown[0].log;
     EXPECT_TRUE(log.contains(QStringLiteral("The write protection of Pos 4, Channel 0 stays lifted."))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("Restore failed: the station did not answer (is the link lost?):")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Restore not confirmed: the station gave no usable answer (is the link lost?):")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("failed to upload"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("refused"))) << log.toStdString();
     EXPECT_TRUE(view->flows().refusals().isEmpty());
     EXPECT_EQ(view->flows().unprotected(), QStringList{QStringLiteral("Pos 4, Channel 0")});

@@ -178,21 +178,36 @@ TEST_F(RadioView, WithoutAControlByteTheScanIsRefused)
     }
 }
 
+// A write of the scan that fails ends it and gives the image back; the message tells a refused
+// write from one whose answer was lost (the station may hold it).
 TEST_F(RadioView, AFailedWriteEndsTheScanAndRestoresTheImage)
 {
-    radioStation();
-    poke(0, kTable, 0, 0x00AB);
-    ScopedWaitClock clock;
-    openRadio(kControlAt3Bit8);
-    m_dev->clearCalls();
-    m_dev->addFailure({QStringLiteral("VbRegSyncWriteReq"), 0, kTable, 3, 1, false, ComErrTimeout1});
-    forms::ScopedMsgBoxAnswer answers;
-    click("cmdScan");
-    EXPECT_EQ(imageWrites(), (std::vector<std::pair<int, int32_t>>{{0, 0}, {0, 1}, {3, 1024}, {3, 0}, {0, 0x00AB}}));
-    EXPECT_EQ(word(0), 0x00AB);
-    EXPECT_EQ(answers.messages().size(), 1);
-    EXPECT_TRUE(ctl("cmdScan")->isEnabled());
-    EXPECT_EQ(text("cmdScan"), "Scannen");
+    const struct {
+        int32_t code;
+        const char* told;
+    } cases[] = {
+        {ComErrRegResponse, "Ausgangswort 3 nicht geschrieben (ComErrRegResponse)"},
+        {ComErrTimeout1, "Ausgangswort 3: keine verwertbare Antwort (ComErrTimeout1); die Station hat das Geschriebene "
+                         "vielleicht übernommen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        radioStation();
+        poke(0, kTable, 0, 0x00AB);
+        ScopedWaitClock clock;
+        openRadio(kControlAt3Bit8);
+        m_dev->clearCalls();
+        m_dev->addFailure({QStringLiteral("VbRegSyncWriteReq"), 0, kTable, 3, 1, false, c.code});
+        forms::ScopedMsgBoxAnswer answers;
+        click("cmdScan");
+        EXPECT_EQ(imageWrites(), (std::vector<std::pair<int, int32_t>>{{0, 0}, {0, 1}, {3, 1024}, {3, 0}, {0, 0x00AB}}));
+        EXPECT_EQ(word(0), 0x00AB);
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages()[0].text.contains(QString::fromUtf8(c.told)))
+            << answers.messages()[0].text.toStdString();
+        EXPECT_TRUE(ctl("cmdScan")->isEnabled());
+        EXPECT_EQ(text("cmdScan"), "Scannen");
+    }
 }
 
 TEST_F(RadioView, AViewClosedDuringTheScanGivesTheImageBack)

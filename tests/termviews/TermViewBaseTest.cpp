@@ -255,6 +255,29 @@ TEST_F(TermViewBase, AFailedWriteIsReported)
     EXPECT_EQ(text("editReg35"), "1000");   // the read-back shows what the terminal holds
 }
 
+// A write whose answer is lost is not called "not written": the terminal may hold the new value,
+// and the read-back after Apply shows what it holds.
+TEST_F(TermViewBase, AWriteWithoutAnswerIsNotCalledNotWritten)
+{
+    station(kPwmTerminal);
+    open({kPwm, 1, 0});
+    sim::SimDeviceObj::Failure lost{QStringLiteral("VbRegSyncWriteReq"), -1, -1, 32, 1, false, ComErrTimeout1};
+    lost.answerLost = true;
+    m_dev->addFailure(lost);
+    forms::ScopedMsgBoxAnswer answers;
+    setText("editReg35", "1200");
+    apply();
+    ASSERT_EQ(answers.messages().size(), 1);
+    const QString told = answers.messages().front().text;
+    EXPECT_TRUE(told.contains(QStringLiteral("Kanal 1: R32..R37: keine verwertbare Antwort (ComErrTimeout1); die Station hat das "
+                                             "Geschriebene vielleicht übernommen")))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("nicht geschrieben"))) << told.toStdString();
+    EXPECT_EQ(reg(1, 0, 35), 1200);
+    EXPECT_EQ(text("editReg35"), "1200");   // read back: what the terminal holds
+    EXPECT_EQ(reg(1, 0, 31), 0);
+}
+
 // An entry that is no number stops Apply before anything is written and names the field.
 TEST_F(TermViewBase, AnEntryThatIsNoNumberStopsApplyAndNamesTheField)
 {

@@ -238,6 +238,54 @@ TEST_F(ControllerSetting, FailedReadWritesNothingAndOfflineCallsNothing)
     EXPECT_TRUE(m_dev->calls().empty());
 }
 
+// The station stops while Apply writes table 1: the write lands but its answer is lost, and the
+// read that follows gets no answer either. The window says that the station may have taken the
+// write (never that it failed), shows nothing of table 1 as the controller's, and reads it again
+// once the station answers.
+TEST_F(ControllerSetting, AWriteWithoutAnswerIsNotCalledFailedAndIsReadBackWhenTheStationAnswers)
+{
+    ASSERT_EQ(reg(0, 1, 14), 1);
+    auto* w = openView();
+    ScopedMsgBoxAnswer answers;
+    control<QCheckBox>(QStringLiteral("chkNWx"), 6)->setChecked(true);   // "Read system clock", bit 8
+    sim::SimDeviceObj::Failure lost{QStringLiteral("VbRegSyncWriteReq"), 0, 1, 0, 1, false, ComErrTimeout1};
+    lost.answerLost = true;
+    m_dev->addFailure(lost);
+    // The read after the write and the first try of the wait find the station still stopped.
+    m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), 0, 1, 0, 2, false, ComErrTimeout1});
+    w->cmdApply_Click();
+
+    EXPECT_EQ(reg(0, 1, 14), 257) << "the station took the write";
+    const QString state = control<QLabel>(QStringLiteral("lblState"))->text();
+    EXPECT_TRUE(state.contains(QStringLiteral("Tabelle 1: keine verwertbare Antwort (ComErrTimeout1); die Station hat das "
+                                              "Geschriebene vielleicht übernommen.")))
+        << state.toStdString();
+    EXPECT_FALSE(state.contains(QStringLiteral("fehlgeschlagen"))) << state.toStdString();
+    EXPECT_TRUE(answers.messages().isEmpty()) << "no reboot question for a write not known to be taken";
+    // Nothing of table 1 stands as the controller's.
+    EXPECT_FALSE(w->settingsRead());
+    EXPECT_FALSE(control<QPushButton>(QStringLiteral("cmdApply"))->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>(QStringLiteral("chkNWx"), 6)->isEnabled());
+    EXPECT_TRUE(control<QLineEdit>(QStringLiteral("editTab1Reg"), 5)->text().isEmpty());
+    EXPECT_EQ(linkShown(w, 1), QStringLiteral("?"));
+    EXPECT_TRUE(w->awaitingAnswer());
+
+    w->timerAwaitAnswer_Timer();   // still no answer
+    EXPECT_TRUE(w->awaitingAnswer());
+    EXPECT_FALSE(w->settingsRead());
+
+    w->timerAwaitAnswer_Timer();   // the station answers again
+    EXPECT_FALSE(w->awaitingAnswer());
+    EXPECT_TRUE(w->settingsRead());
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("chkNWx"), 6)->isEnabled());
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("chkNWx"), 6)->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("chkNWx"), 0)->isChecked());
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("editTab1Reg"), 5)->text(), QStringLiteral("10"));
+    EXPECT_TRUE(control<QPushButton>(QStringLiteral("cmdApply"))->isEnabled());
+    EXPECT_EQ(control<QLabel>(QStringLiteral("lblState"))->text(),
+              QStringLiteral("Die Station antwortet wieder; die angezeigten Werte sind von ihr gelesen."));
+}
+
 TEST_F(ControllerSetting, TheMeasurementNeedsAControllerAndStopsAtARestart)
 {
     devcom::HvService service;

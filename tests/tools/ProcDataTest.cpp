@@ -105,10 +105,31 @@ TEST_F(ProcData, AFailedWriteIsReportedAndTheCellKeepsItsValue)
 {
     auto* w = openView();
     control<QComboBox>(QStringLiteral("comboDataTyp1"))->setCurrentIndex(tools::ProcessDataFormats::Unsigned16);
-    m_dev->failNext(QStringLiteral("VbRegSyncWriteReq"), ComErrTimeout1);
+    w->UploadProcData();
+    m_dev->failNext(QStringLiteral("VbRegSyncWriteReq"), ComErrRegResponse);
     EXPECT_FALSE(edit(w, 0, QStringLiteral("5")));
-    EXPECT_FALSE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().contains(QStringLiteral("fehlgeschlagen")));
+    EXPECT_TRUE(w->outputModel()->isRead(0));
     EXPECT_EQ(reg(0, 110, 0), 0);
+}
+
+// An output written without an answer may have reached the station: the cell is greyed (not the
+// station's known value) and says so, and the next read shows what the station holds.
+TEST_F(ProcData, AnOutputWrittenWithoutAnswerIsGreyUntilReadAgain)
+{
+    auto* w = openView();
+    control<QComboBox>(QStringLiteral("comboDataTyp1"))->setCurrentIndex(tools::ProcessDataFormats::Unsigned16);
+    w->UploadProcData();
+    m_dev->loseAnswerOfNext(QStringLiteral("VbRegSyncWriteReq"));
+    EXPECT_FALSE(edit(w, 0, QStringLiteral("5")));
+    EXPECT_EQ(reg(0, 110, 0), 5);
+    const QString state = control<QLabel>(QStringLiteral("lblState"))->text();
+    EXPECT_TRUE(state.contains(QStringLiteral("keine verwertbare Antwort (ComErrTimeout1)"))) << state.toStdString();
+    EXPECT_FALSE(state.contains(QStringLiteral("fehlgeschlagen"))) << state.toStdString();
+    EXPECT_FALSE(w->outputModel()->isRead(0));
+    w->UploadProcData();
+    EXPECT_TRUE(w->outputModel()->isRead(0));
+    EXPECT_EQ(w->outputModel()->value(0), 5);
 }
 
 TEST_F(ProcData, AnEntryBeyondARegisterIsRefusedByNameAndAnEmptiedCellKeepsItsValue)

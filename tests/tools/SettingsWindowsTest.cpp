@@ -180,17 +180,42 @@ TEST_F(CommonSettings, FailedReadMarksTheViewAndApplyWritesNothing)
     EXPECT_TRUE(commands().empty());
 }
 
-TEST_F(CommonSettings, FailedWriteIsReported)
+// A write the coupler refuses failed and wrote nothing; a write whose answer was lost may have
+// been taken: the window says which, and shows the coupler's registers as read after it.
+TEST_F(CommonSettings, AFailedWriteAndALostAnswerAreToldApart)
 {
-    auto* w = openOnline();
-    control<QCheckBox>(QStringLiteral("chkAutoReset"))->setChecked(true);
-    m_dev->failNext(QStringLiteral("VbRegSyncWriteReq"), ComErrTimeout1);
-    ScopedMsgBoxAnswer answers;
-    w->cmdApply_Click();
-    EXPECT_TRUE(answers.messages().isEmpty()) << "no reboot question after a failed write";
-    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().contains(QStringLiteral("fehlgeschlagen")));
-    EXPECT_EQ(reg(0, 0, 2), 0x0002);
-    EXPECT_TRUE(station().writeProtected()) << "the protection is set again";
+    const struct {
+        const char* name;
+        int32_t code;
+        bool answerLost;
+        const char* told;
+        uint16_t r2after;
+    } cases[] = {
+        {"refused", ComErrRegResponse, false, "Das Schreiben der Tabelle 0 ist fehlgeschlagen", 0x0002},
+        {"timed out", ComErrTimeout1, true,
+         "Tabelle 0: keine verwertbare Antwort (ComErrTimeout1); die Station hat das Geschriebene vielleicht übernommen.", 0x0003},
+        {"line broke", ComErrSendTel, true,
+         "Tabelle 0: keine verwertbare Antwort (ComErrSendTel); die Station hat das Geschriebene vielleicht übernommen.", 0x0003},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        station().poke(0, 0, 2, 0x0002);
+        auto* w = openOnline();
+        control<QCheckBox>(QStringLiteral("chkAutoReset"))->setChecked(true);
+        sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 0, 0, 0, 1, false, c.code};
+        f.answerLost = c.answerLost;
+        m_dev->addFailure(f);
+        ScopedMsgBoxAnswer answers;
+        w->cmdApply_Click();
+        EXPECT_TRUE(answers.messages().isEmpty()) << "no reboot question after a write not known to be taken";
+        const QString state = control<QLabel>(QStringLiteral("lblState"))->text();
+        EXPECT_TRUE(state.contains(QString::fromUtf8(c.told))) << state.toStdString();
+        EXPECT_EQ(reg(0, 0, 2), c.r2after);
+        EXPECT_EQ(control<QCheckBox>(QStringLiteral("chkAutoReset"))->isChecked(), c.r2after == 0x0003)
+            << "the box shows what the coupler holds";
+        EXPECT_TRUE(station().writeProtected()) << "the protection is set again";
+        EXPECT_FALSE(w->awaitingAnswer()) << "the read after the write answered";
+    }
 }
 
 TEST_F(CommonSettings, OfflineNothingIsCalled)

@@ -193,6 +193,42 @@ TEST_F(TableView, FailedReadsAndWritesAreShown)
     EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
 }
 
+// A write whose answer is lost is no failed write: the station may hold the new value. The row
+// shows what a read finds, or "?" until the station answers again and the table is read anew.
+TEST_F(TableView, AWriteWithoutAnswerShowsWhatTheStationHoldsOnceItAnswers)
+{
+    auto* w = open<frmTable>(couplerNode(), QStringLiteral("110"));
+    auto* grid = control<QTableView>(QStringLiteral("tdbgData"));
+    const QString told = QStringLiteral("Register 5: keine verwertbare Antwort (ComErrTimeout1); die Station hat das "
+                                        "Geschriebene vielleicht übernommen.");
+    ScopedMsgBoxAnswer answers;
+
+    // Only the answer is lost: the read-back shows the station's value at once.
+    m_dev->loseAnswerOfNext(QStringLiteral("VbRegSyncWriteReq"));
+    typeIntoCell(grid, 5, R::Unsigned, QStringLiteral("9"));
+    EXPECT_EQ(reg(0, 110, 5), 9);
+    EXPECT_EQ(w->model()->text(5, R::Unsigned), QStringLiteral("9"));
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().startsWith(told))
+        << control<QLabel>(QStringLiteral("lblState"))->text().toStdString();
+    EXPECT_FALSE(w->awaitingAnswer());
+
+    // The station stays silent for the read-back and the first try after it.
+    w->cmdRefresh_Click();
+    m_dev->loseAnswerOfNext(QStringLiteral("VbRegSyncWriteReq"));
+    m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), 0, 110, -1, 2, false, ComErrTimeout1});
+    typeIntoCell(grid, 5, R::Unsigned, QStringLiteral("12"));
+    EXPECT_EQ(reg(0, 110, 5), 12);
+    EXPECT_EQ(w->model()->text(5, R::Unsigned), QStringLiteral("?"));
+    EXPECT_FALSE(control<QLabel>(QStringLiteral("lblState"))->text().contains(QStringLiteral("nicht geschrieben")));
+    EXPECT_TRUE(w->awaitingAnswer());
+    w->timerAwaitAnswer_Timer();
+    EXPECT_EQ(w->model()->text(5, R::Unsigned), QStringLiteral("?"));
+    w->timerAwaitAnswer_Timer();
+    EXPECT_FALSE(w->awaitingAnswer());
+    EXPECT_EQ(w->model()->text(5, R::Unsigned), QStringLiteral("12"));
+    EXPECT_TRUE(answers.messages().isEmpty());
+}
+
 TEST_F(TableView, AWriteThatDoesNotTakeIsTold)
 {
     // The box station's built-in module at position 1: its user registers R32..R63 take a write

@@ -45,9 +45,21 @@ int32_t multiPointFrom(const QString& text)
     return ok ? v : 0;
 }
 
-QString resultText(int32_t status)
+QString resultText(int32_t status, int32_t languageId)
 {
-    return status == 0 ? QStringLiteral(" OK ") : QStringLiteral(" Error ") + QString::number(status);
+    if (status == 0)
+        return QStringLiteral(" OK ");
+    QString text = QStringLiteral(" Error ") + QString::number(status);
+    if (const std::optional<QString> meaning = codeMeaning(status, languageId))
+        text += QStringLiteral(" (") + *meaning + u')';
+    return text;
+}
+
+QString silenceText(int seconds, int32_t languageId)
+{
+    return lang::pick(languageId, QStringLiteral("Der Koppler antwortet seit %1 s nicht."),
+                      QStringLiteral("The coupler has not answered for %1 s."))
+        .arg(seconds);
 }
 
 bool imageFileReadable(const QString& path)
@@ -96,6 +108,82 @@ const Refusal kRefusals[] = {
 };
 
 } // namespace
+
+namespace {
+
+// The codes of the steps that reach the coupler, as ranges of one meaning each.
+struct Meaning {
+    int32_t first;
+    int32_t last;
+    const char* german;
+    const char* english;
+};
+
+const Meaning kMeanings[] = {
+    {1, 1, "die Image-Datei fehlt, oder der Koppler hat nicht geantwortet",
+     "the image file is missing, or the coupler did not answer"},
+    {2, 4, "die Antwort des Kopplers kam nicht ganz an oder ist verfälscht",
+     "the coupler's answer did not arrive whole or is corrupted"},
+    {10, 10, "die Antwort des Kopplers beginnt nicht wie eine Antwort", "the coupler's answer does not begin as one"},
+    {13, 13, "der Koppler hat das Lesen abgelehnt", "the coupler refused the read"},
+    {4609, 4609, "der Boot-Loader hat sich nicht rechtzeitig bereit gemeldet",
+     "the boot loader did not report ready in time"},
+    {4610, 4611, "der Boot-Loader hat mit einem unerwarteten Zeichen geantwortet",
+     "the boot loader answered with an unexpected character"},
+    {4613, 4614, "die Antwort an den Boot-Loader konnte nicht gesendet werden",
+     "the answer to the boot loader could not be sent"},
+    {4615, 4615, "der Boot-Loader hat nicht geantwortet", "the boot loader did not answer"},
+    {4616, 4616, "der Boot-Loader hat den Flash-Hersteller nicht gemeldet",
+     "the boot loader did not report the flash manufacturer"},
+    {4880, 4880, "vom Benutzer abgebrochen, bevor der Flash beschrieben wurde",
+     "cancelled by the user before the flash was written"},
+    {4881, 4881, "vom Benutzer während des Schreibens abgebrochen; der Flash ist unvollständig",
+     "cancelled by the user while the flash was written; the flash is incomplete"},
+    {5121, 5122, "die Bereichs- oder Download-Tabelle passt nicht", "the range or download table does not fit"},
+    {5123, 5125, "der Kopf eines Sektors konnte nicht gesendet werden oder blieb ohne Antwort",
+     "a sector's header could not be sent or got no answer"},
+    {5126, 5128, "die Daten eines Sektors konnten nicht gesendet werden oder blieben ohne Antwort",
+     "a sector's data could not be sent or got no answer"},
+    {5129, 5129, "keine Antwort nach einem Sektor", "no answer after a sector"},
+    {5130, 5131, "der Flash hat einen Fehler gemeldet", "the flash reported an error"},
+    {5132, 5134, "unerwartete oder unvollständige Antwort nach einem Sektor",
+     "an unexpected or incomplete answer after a sector"},
+    {5135, 5135, "der Koppler hat einen Schreibfehler gemeldet", "the coupler reported a write error"},
+    {5136, 5136, "unerwartete Antwort nach einem Sektor", "an unexpected answer after a sector"},
+    {5137, 5137, "die Bereichstabelle ist voll", "the range table is full"},
+    {5138, 5140, "das Ende des Downloads konnte nicht gesendet werden", "the end of the download could not be sent"},
+    {5141, 5141, "die Daten eines Sektors konnten nicht gesendet werden oder blieben ohne Antwort",
+     "a sector's data could not be sent or got no answer"},
+    {5142, 5142, "der Kopf eines Sektors konnte nicht gesendet werden oder blieb ohne Antwort",
+     "a sector's header could not be sent or got no answer"},
+    {5147, 5152, "das Zurücklesen konnte nicht beginnen", "the readback could not start"},
+    {5377, 5395, "das Laden über den Boot-Strap-Loader ist fehlgeschlagen", "the load through the boot-strap loader failed"},
+    {5396, 5396, "das Loader-Programm der Gerätefamilie fehlt", "the loader program of the device family is missing"},
+    {5635, 5658, "das Zurücklesen ist fehlgeschlagen", "the readback failed"},
+    {5660, 5660, "der Flash enthält andere Bytes als das Image", "the flash holds other bytes than the image"},
+    {8194, 8196, "Fehler der UDP-Rahmenbildung", "an error of the UDP framing"},
+    {8197, 8197, "ein Download-Datagramm blieb ohne Antwort", "a download datagram got no answer"},
+    {8449, 8451, "Fehler der UDP-Rahmenbildung", "an error of the UDP framing"},
+    {8704, 8704, "der Koppler ist kein bekannter Ethernet-Koppler", "the coupler is no known Ethernet coupler"},
+    {8705, 8705, "die Adresse des Kanals ist keine IPv4-Adresse", "the channel's address is no IPv4 address"},
+    {8707, 8707, "der Koppler hat den Start des Downloads nicht beantwortet",
+     "the coupler did not answer the start of the download"},
+    {8708, 8708, "der Koppler hat das Löschen nicht beantwortet oder nicht beendet",
+     "the coupler did not answer or did not finish the erase"},
+};
+
+} // namespace
+
+std::optional<QString> codeMeaning(int32_t status, int32_t languageId)
+{
+    if (const std::optional<QString> reason = refusedBeforeSending(status, languageId))
+        return reason;
+    for (const Meaning& m : kMeanings) {
+        if (status >= m.first && status <= m.last)
+            return lang::pick(languageId, QString::fromUtf8(m.german), QString::fromUtf8(m.english));
+    }
+    return std::nullopt;
+}
 
 std::optional<QString> refusedBeforeSending(int32_t status, int32_t languageId)
 {

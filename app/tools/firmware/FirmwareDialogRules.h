@@ -21,8 +21,14 @@ QString folderOf(const QString& path);
 QString progressText(int sector, int total);
 // The multipoint address from the registry text (decimal; anything else counts as 0).
 int32_t multiPointFrom(const QString& text);
-// The words after "Finished download...": " OK " for 0, else " Error " and the code.
-QString resultText(int32_t status);
+// The words after "Finished download...": " OK " for 0, else " Error " and the code, followed by
+// what the code means where it has a meaning (7 German, 9 English): " Error 5128 (...)".
+QString resultText(int32_t status, int32_t languageId);
+// What a result code of the firmware service means (7 German, 9 English), or nothing for a code
+// it does not give.
+std::optional<QString> codeMeaning(int32_t status, int32_t languageId);
+// The line shown while the service waits for the coupler: how long it has not answered.
+QString silenceText(int seconds, int32_t languageId);
 
 // The firmware service's code of an image file that cannot be opened for reading. (Its serial path
 // gives such a file the code 1, which also stands for a reply that did not arrive, so the dialog

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -185,6 +188,8 @@ QVariant frmFirmwareUpdate::RefreshData(xml::Node& objDeviceNode, DevComPtr& obj
                 SLOT(OnDownloadStart(int)), Qt::QueuedConnection);
         connect(m_serviceObject.get(), QByteArray("2") + kFirmwareOnDownloadState, this,
                 SLOT(OnDownloadState(int,int)), Qt::QueuedConnection);
+        connect(m_serviceObject.get(), QByteArray("2") + kFirmwareOnSilence, this, SLOT(OnSilence(int)),
+                Qt::QueuedConnection);
     } else {
         m_serviceObject.reset();
         log(QStringLiteral("\rerr: ") + (error.isEmpty() ? QStringLiteral("no firmware service") : error) + "\r");
@@ -245,6 +250,7 @@ void frmFirmwareUpdate::cmdBrowse_Click()
 void frmFirmwareUpdate::log(const QString& text)
 {
     modLogger::fWriteLog(m_txtLogBox, text);
+    m_silenceShown = false;
 }
 
 void frmFirmwareUpdate::setBusy(bool busy)
@@ -348,7 +354,7 @@ void frmFirmwareUpdate::finishDownload(int32_t hr, int32_t ret, bool retWritten,
     if (m_service && !m_service->lastDetail().isEmpty())
         log(QStringLiteral("\r") + m_service->lastDetail() + "\r");
     setBusy(false);
-    log(QStringLiteral("\r") + text(727, "Finished download...") + firmware::resultText(m_status));
+    log(QStringLiteral("\r") + text(727, "Finished download...") + firmware::resultText(m_status, m_languageId));
     // A call that failed as a call, or a file refused before the transfer, sent the coupler nothing:
     // it runs its firmware as before, and another file may be chosen.
     const bool sentNothing = !reachedDevice || failed(hr)
@@ -414,15 +420,33 @@ void frmFirmwareUpdate::closeEvent(QCloseEvent* event)
 
 void frmFirmwareUpdate::OnDownloadStart(int nTotalSectors)
 {
-    // The flash is written from now on: the protocol has no way back.
-    m_cmdCancel->setEnabled(false);
+    // The flash is written from now on. Cancel stays offered: it stops the download at its next
+    // sector, and the log then says how far it came.
+    m_silenceShown = false;
     m_pgBar1->setMinimum(0);
     m_pgBar1->setMaximum(nTotalSectors + 10);
     m_pgBar1->setValue(2);
 }
 
+void frmFirmwareUpdate::OnSilence(int seconds)
+{
+    if (!m_worker)
+        return;
+    const QString line = firmware::silenceText(seconds, m_languageId);
+    if (m_silenceShown) {
+        // The log's last line is the running wait's: it is brought up to date in place.
+        QTextCursor cursor(m_txtLogBox->document()->lastBlock());
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(line);
+        return;
+    }
+    log(QStringLiteral("\r") + line);
+    m_silenceShown = true;
+}
+
 void frmFirmwareUpdate::OnDownloadState(int nSector, int nTotalSectors)
 {
+    m_silenceShown = false;
     m_pgBar1->setValue(std::min(nSector, m_pgBar1->maximum()));
     m_lblDuration->setText(firmware::progressText(nSector, nTotalSectors));
 }

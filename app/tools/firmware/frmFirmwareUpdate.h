@@ -3,7 +3,10 @@
 // through the firmware service, over the running firmware (update) or through the boot-strap
 // loader (load). The download runs on a worker thread; the service's progress events reach the
 // window as queued signals, so the window stays responsive. While it runs, the dialog's buttons
-// and the main window's device tree are disabled; Cancel is offered until the flash is written.
+// and the main window's device tree are disabled; Cancel is offered throughout: before the flash is
+// written it leaves the coupler's firmware as it was, during the download it stops at the next
+// sector and the log says how far it came. While the coupler does not answer, the log says for how
+// long.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +67,7 @@ protected:
 private slots:
     void OnDownloadStart(int nTotalSectors);
     void OnDownloadState(int nSector, int nTotalSectors);
+    void OnSilence(int seconds);
 
 private:
     void Form_Load();
@@ -87,6 +91,7 @@ private:
     int32_t m_status = 0;
     int m_languageId = 7;
     QThread* m_worker = nullptr;
+    bool m_silenceShown = false;   // the log's last line is the running wait's silence line
     std::unique_ptr<forms::Hourglass> m_hourglass;
 
     ScrolledWindow* m_scrolled = nullptr;

@@ -8,6 +8,7 @@
 #include "app/core/AppStrings.h"
 #include "app/tools/scripts/ScriptValues.h"
 #include "interfaces/ComError.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "viewkit/Captions.h"
 #include "viewkit/RegisterEntry.h"
@@ -25,26 +26,50 @@ QString str(int id, const char* fallback)
 // A device call that failed as a call (or no device object at all) stops a run.
 struct DeviceCallFailed {};
 
-void writeOne(IHvDeviceObj* dev, int position, int table, int reg, int32_t value)
+// The device error code of the write. A refused write shows up in the verify; one whose answer was
+// lost may have been taken, which only the verify's read can tell.
+int32_t writeOne(IHvDeviceObj* dev, int position, int table, int reg, int32_t value)
 {
     if (!dev)
         throw DeviceCallFailed{};
     try {
-        dev->VbRegSyncWriteReq(position, table, reg, 1, &value);   // the code is not tested: a failed
-    } catch (const ComError&) {                                       // write shows up in the verify
+        return dev->VbRegSyncWriteReq(position, table, reg, 1, &value);
+    } catch (const ComError&) {
         throw DeviceCallFailed{};
     }
 }
 
-void readOne(IHvDeviceObj* dev, int position, int table, int reg, int32_t& cell)
+// The device error code of the read; cell changes only when the read succeeds.
+int32_t readOne(IHvDeviceObj* dev, int position, int table, int reg, int32_t& cell)
 {
     if (!dev)
         throw DeviceCallFailed{};
     try {
-        dev->VbRegSyncReadReq(position, table, reg, 1, &cell);
+        return dev->VbRegSyncReadReq(position, table, reg, 1, &cell);
     } catch (const ComError&) {
         throw DeviceCallFailed{};
     }
+}
+
+// Writes one entry and reads it back: true when the register holds the value. Otherwise, when the
+// verify could not read the register, `why` says so (and, after a write whose answer was lost,
+// that the station may have taken it); a register that holds another value needs no words.
+bool writeVerified(IHvDeviceObj* dev, int position, int table, int reg, int32_t value, int32_t languageId,
+                   QString& why)
+{
+    const int32_t written = writeOne(dev, position, table, reg, value);
+    int32_t cell = 0;
+    const int32_t read = readOne(dev, position, table, reg, cell);
+    why.clear();
+    if (read == ComErrNo)
+        return cell == value;
+    why = lang::pick(languageId, QStringLiteral("R%1 nicht zurückgelesen (%2)"),
+                     QStringLiteral("R%1 not read back (%2)"))
+              .arg(reg)
+              .arg(comErrText(read));
+    if (comErrAnswerLost(written))
+        why += QStringLiteral("; ") + answerLostText(written, languageId);
+    return false;
 }
 
 // One Register element read: offset, value and description.
@@ -260,15 +285,17 @@ bool fRunCouplerScript(const xml::Node& script, IHvDeviceObj* dev, const LogSink
         for (const ScriptTable& table : tables) {
             log(kCrLf + QStringLiteral("Tabelle: ") + paddedNumber(table.number, 3) + kCrLf);
             for (const ScriptRegister& entry : table.registers) {
-                writeOne(dev, 0, table.number, entry.offset, entry.value);
-                int32_t cell = 0;
-                readOne(dev, 0, table.number, entry.offset, cell);
+                QString why;
+                const bool verified =
+                    writeVerified(dev, 0, table.number, entry.offset, entry.value, languageId, why);
                 const QString line = registerLine(entry.offset, entry.value);
-                if (cell == entry.value) {
+                if (verified) {
                     log(line + QStringLiteral("OK") + u'\t' + entry.description + kCrLf);
                     continue;
                 }
                 log(line + QStringLiteral("Fehler") + u'\t' + entry.description + kCrLf);
+                if (!why.isEmpty())
+                    log(why + u'.' + kCrLf);
                 log(kCouplerAbort + kCrLf);
                 return false;
             }
@@ -350,15 +377,16 @@ bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeL
                 writeOne(dev, i, c, family::kRegCodeWord, run.codeWord);
                 log(kCrLf + QStringLiteral("Set codeword") + kCrLf + kCrLf);
                 for (const ScriptRegister& entry : registers) {
-                    writeOne(dev, i, c, entry.offset, entry.value);
-                    int32_t cell = 0;
-                    readOne(dev, i, c, entry.offset, cell);
+                    QString why;
+                    const bool verified = writeVerified(dev, i, c, entry.offset, entry.value, run.languageId, why);
                     const QString line = registerLine(entry.offset, entry.value);
-                    if (cell == entry.value) {
+                    if (verified) {
                         log(line + QStringLiteral("OK") + u'\t' + entry.description + kCrLf);
                         continue;
                     }
                     log(line + QStringLiteral("Ignore") + u'\t' + entry.description + kCrLf);
+                    if (!why.isEmpty())
+                        log(why + u'.' + kCrLf);
                     if (!run.resumeOnIgnore)
                         throw DeviceCallFailed{};
                 }

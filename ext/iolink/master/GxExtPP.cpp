@@ -68,8 +68,13 @@ int32_t CGxExtPP::writeReg(int reg, uint16_t value)
 uint16_t CGxExtPP::readReg(int reg)
 {
     uint16_t value = 0;
-    device().RegSyncReadReq(position, 0, reg, 1, &value);
+    readReg(reg, value);
     return value;
+}
+
+int32_t CGxExtPP::readReg(int reg, uint16_t& value)
+{
+    return device().RegSyncReadReq(position, 0, reg, 1, &value);
 }
 
 void CGxExtPP::noCommunication()

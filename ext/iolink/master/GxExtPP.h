@@ -34,6 +34,7 @@ inline constexpr uint32_t kResultNoPort = 0x0A01;        // the library port cou
 inline constexpr uint32_t kResultNotThisMaster = 0x0A02; // another net id than the master's ports
 inline constexpr uint32_t kResultNotOnRegisters = 0x0A10; // not a port of the master (register mode)
 inline constexpr uint32_t kResultTimeout = 0x0A04;       // the terminal kept the request running
+inline constexpr uint32_t kResultNoAnswer = 0x0A05;      // the terminal stopped answering after the request
 
 class CGxExtPP {
 public:
@@ -102,10 +103,12 @@ private:
         PageSelect,      // the master terminal did not take the page select (its device error code)
         StillRunning,    // the status stayed at "running" beyond the poll's bound
         NoStatus,        // a status that is neither done nor error
+        NoAnswer,        // the request was started, then the terminal's status could not be read
     };
     uint32_t ended(Ended how, uint32_t result, int32_t detail = 0);
     Ended m_ended = Ended::Done;
     uint32_t m_lastResult = 0;
+    bool m_lastWrite = false;   // the request that ended was a write
     int32_t m_lastDetail = 0;   // the page select's device error code, or the status read
 
     uint32_t hostRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
@@ -114,6 +117,8 @@ private:
                              uint32_t length, uint8_t* buffer, const uint8_t* data);
     int32_t writeReg(int reg, uint16_t value);
     uint16_t readReg(int reg);
+    // The register's value in value; the device error code of the read.
+    int32_t readReg(int reg, uint16_t& value);
     IHvDeviceObj& device();
     void noCommunication();
 };

@@ -110,8 +110,18 @@ QString CGxExtPP::lastFailure() const
     case Ended::NotOnRegisters:
         return QStringLiteral("the master terminal's registers carry no request for this address");
     case Ended::PageSelect:
+        if (comErrAnswerLost(m_lastDetail))
+            return QStringLiteral("the master terminal did not answer the page select (%1, %2); the request was not "
+                                  "started")
+                .arg(comErrText(m_lastDetail), hex(static_cast<uint32_t>(m_lastDetail), 4));
         return QStringLiteral("the master terminal did not take the page select (%1, %2)")
             .arg(comErrText(m_lastDetail), hex(static_cast<uint32_t>(m_lastDetail), 4));
+    case Ended::NoAnswer:
+        // The request was started: a write may have reached the device.
+        if (m_lastWrite)
+            return QStringLiteral("the master terminal did not answer after the request: ")
+                + answerLostText(m_lastDetail, 9);
+        return QStringLiteral("the master terminal did not answer after the request (%1)").arg(comErrText(m_lastDetail));
     case Ended::StillRunning:
         return QStringLiteral("the master terminal kept the request running for %1 ms").arg(statusPollTimeoutMs);
     case Ended::NoStatus:
@@ -211,14 +221,23 @@ uint32_t CGxExtPP::registerRequest(bool write, const PexilAddress& address, uint
         if (page != kCommandPage)
             writeReg(kRegPage, kCommandPage);
     }
-    writeReg(kRegCommand, commandFor(write, indexGroup, address.port));
+    m_lastWrite = write;
+    const int32_t started = writeReg(kRegCommand, commandFor(write, indexGroup, address.port));
 
-    uint16_t status = readReg(kRegStatus);
+    uint16_t status = 0;
+    int32_t statusRead = readReg(kRegStatus, status);
     QElapsedTimer clock;
     clock.start();
-    while (status == kStatusRunning && clock.elapsed() < statusPollTimeoutMs) {
+    while (statusRead == ComErrNo && status == kStatusRunning && clock.elapsed() < statusPollTimeoutMs) {
         QThread::msleep(1);
-        status = readReg(kRegStatus);
+        statusRead = readReg(kRegStatus, status);
+    }
+    if (statusRead != ComErrNo) {
+        // No status is no status "neither done nor error": the terminal stopped answering. The
+        // command's own code tells more when its answer was lost already.
+        writeReg(kRegCommand, kCommandEnd);
+        const int32_t code = comErrAnswerLost(started) ? started : statusRead;
+        return ended(Ended::NoAnswer, kResultNoAnswer, code);
     }
 
     uint32_t result = kResultNoStatus;

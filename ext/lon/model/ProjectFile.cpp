@@ -83,12 +83,12 @@ QString textExportPath(const QString& chosen)
     return folder + withLastPointCut(info.fileName()) + QStringLiteral(".txt");
 }
 
-bool saveProjectFile(const QString& path, LonProject& project)
+bool saveProjectFile(const QString& path, LonProject& project, QString* error)
 {
     project.magic = kMagicChecked;
     project.checksum = 0;
     project.checksum = ProjectChecksum(project.toBytes());
-    return files::writeWholeFile(path, project.toBytes());
+    return files::writeWholeFile(path, project.toBytes(), error);
 }
 
 QString calendarText(const QDateTime& when)
@@ -146,11 +146,16 @@ QString textExport(const LonProject& project, const SnvtList& snvt, const QStrin
     return t;
 }
 
-bool writeTextFile(const QString& path, const QString& text)
+bool writeTextFile(const QString& path, const QString& text, QString* error)
 {
     QString crlf = text;
     crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return files::writeWholeFile(path, crlf.toLatin1());
+    return files::writeWholeFile(path, crlf.toLatin1(), error);
+}
+
+QString notWrittenText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("sorry, the file \"%1\" could not be written: %2.").arg(path, reason);
 }
 
 } // namespace tvk::lon

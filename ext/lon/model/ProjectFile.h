@@ -31,9 +31,10 @@ QString projectSavePath(const QString& chosen);
 // The text export beside it: the chosen file name up to its last point, with ".txt".
 QString textExportPath(const QString& chosen);
 
-// Sets the magic and checksum of the project and writes its record; false when the file cannot be
-// written (the project then keeps its new magic and checksum all the same).
-bool saveProjectFile(const QString& path, LonProject& project);
+// Sets the magic and checksum of the project and writes its record; false, with the system's reason
+// in error, when the file cannot be written (the project then keeps its new magic and checksum all
+// the same, and an old file stays as it was).
+bool saveProjectFile(const QString& path, LonProject& project, QString* error = nullptr);
 
 // "Mon Dec  7 09:05:03 2026": English weekday and month, day padded to two characters.
 QString calendarText(const QDateTime& when);
@@ -42,7 +43,11 @@ QString calendarText(const QDateTime& when);
 QString textExport(const LonProject& project, const SnvtList& snvt, const QString& projectPath, const QDateTime& when);
 // One variable's line of the export, beginning with its line feed.
 QString textExportLine(const NvRecord& record, const QString& typeName);
-bool writeTextFile(const QString& path, const QString& text);
+// Writes the text with CR LF line ends; false, with the system's reason in error, when the file
+// cannot be written (an old file stays as it was).
+bool writeTextFile(const QString& path, const QString& text, QString* error = nullptr);
+// The view's line for a file that could not be written: its path and the system's reason.
+QString notWrittenText(const QString& path, const QString& reason);
 
 // The type name of a record for lists and exports: the SNVT list entry's name, "?" when the
 // index is not in the list.

@@ -3,6 +3,7 @@
 #include <vector>
 #include <QStringList>
 
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 
@@ -45,6 +46,19 @@ QString errorText(int code)
     case 256: return QStringLiteral("The SNVT Type Library \"SnvtTypes.xml\" couldn't be found.");
     case 512: return QStringLiteral("The Documentation \"QT6251.chm\" couldn't be found.");
     default: return QStringLiteral("sorry, an unknown error occured");
+    }
+}
+
+QString transferErrorText(int code, int32_t deviceCode)
+{
+    if (!comErrAnswerLost(deviceCode))
+        return errorText(code);
+    switch (code) {
+    case kErrStartDownload:
+        return QStringLiteral("sorry, the start of the download: %1.").arg(answerLostText(deviceCode, 9));
+    case kErrEndDownload:
+        return QStringLiteral("sorry, the end of the download: %1.").arg(answerLostText(deviceCode, 9));
+    default: return errorText(code);
     }
 }
 
@@ -135,6 +149,7 @@ void TransferTask::startDownload(int slot, int pairs, bool slotActive)
 
 int TransferTask::stepOnce(LonRegisters& regs, const SlotTable& table, const Hooks& hooks)
 {
+    m_deviceCode = 0;
     const int code = run(regs, table, hooks);
     if (code != 0) {
         m_state = 0;
@@ -245,7 +260,7 @@ int TransferTask::run(LonRegisters& regs, const SlotTable& table, const Hooks& h
             code = kErrSlotReadOnly;
         } else if (m_slotActive) {
             code = kErrSlotActive;
-        } else if (regs.write(48, {kCmdStartDownload, static_cast<uint16_t>(m_slot)}) != 0) {
+        } else if ((m_deviceCode = regs.write(48, {kCmdStartDownload, static_cast<uint16_t>(m_slot)})) != 0) {
             code = kErrStartDownload;
         } else {
             m_dump = 0;
@@ -259,7 +274,7 @@ int TransferTask::run(LonRegisters& regs, const SlotTable& table, const Hooks& h
         }
         if (hooks.progress)
             hooks.progress(false, m_k, m_pairs);
-        if (regs.write(50, {wordAt(m_buffer, 4 * m_k), wordAt(m_buffer, 4 * m_k + 2)}) != 0) {
+        if ((m_deviceCode = regs.write(50, {wordAt(m_buffer, 4 * m_k), wordAt(m_buffer, 4 * m_k + 2)})) != 0) {
             code = kErrDownloadTimeout;
             break;
         }
@@ -270,6 +285,7 @@ int TransferTask::run(LonRegisters& regs, const SlotTable& table, const Hooks& h
     case 7: {
         m_checksum = ProjectChecksum(m_buffer.left(4 * m_pairs));
         const int32_t end = regs.write(48, {kCmdEndDownload, m_checksum});
+        m_deviceCode = end;
         closeCodeWord();
         if (hooks.checksum)
             hooks.checksum(m_checksum, false);

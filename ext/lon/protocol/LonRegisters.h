@@ -48,6 +48,10 @@ enum LonError : int {
     kErrNoHelp = 512,
 };
 QString errorText(int code);
+// The text of an error of a transfer whose last write got no answer (deviceCode, comErrAnswerLost):
+// the start and the end of a download may have been taken by the terminal; other codes keep
+// errorText.
+QString transferErrorText(int code, int32_t deviceCode);
 // True for the codes that also show the connection message.
 inline bool isConnectionError(int code) { return (code >= 2 && code <= 5) || code == kErrEndDownload; }
 
@@ -129,6 +133,9 @@ public:
     void abandon(LonRegisters& regs);
     // The code word opened the data registers and no end of the transfer has cleared it yet.
     bool codeWordOpen() const { return m_codeWordOpen; }
+    // The device error code of the write that ended the last step with an error (0 when none):
+    // a lost answer (comErrAnswerLost) means the terminal may have taken that write.
+    int32_t deviceCode() const { return m_deviceCode; }
 
 private:
     int run(LonRegisters& regs, const SlotTable& table, const Hooks& hooks);
@@ -140,6 +147,7 @@ private:
     bool m_downloadRequested = false;
     bool m_slotActive = false;
     bool m_codeWordOpen = false;
+    int32_t m_deviceCode = 0;
     int m_slot = 0;
     int m_pairs = 320;
     int m_k = 0;

@@ -334,11 +334,11 @@ void QT6251::connectionMessage(int code, bool errorIcon)
     messageBox(text, errorIcon);
 }
 
-void QT6251::reportError(int code, bool errorIcon)
+void QT6251::reportError(int code, bool errorIcon, int32_t deviceCode)
 {
     if (isConnectionError(code))
         connectionMessage(code, true);
-    LogMessage(errorText(code), errorIcon ? 0x0011 : 0);
+    LogMessage(transferErrorText(code, deviceCode), errorIcon ? 0x0011 : 0);
 }
 
 bool QT6251::refuseWhileBusy()
@@ -509,7 +509,7 @@ void QT6251::onTimer()
     (void)dumpShown;
     if (code != 0) {
         stopTransferUi();
-        reportError(code);
+        reportError(code, false, m_task.deviceCode());
         if (code == kErrEndDownload)
             RefreshSlots();
     }
@@ -821,12 +821,13 @@ void QT6251::onSave()
         return;
     }
     const QString path = projectSavePath(chosen);
-    if (!saveProjectFile(path, m_project)) {
-        LogMessage(QStringLiteral("sorry, the file \"%1\" could not be written.").arg(path));
+    QString why;
+    if (!saveProjectFile(path, m_project, &why)) {
+        LogMessage(notWrittenText(path, why));
         return;
     }
-    if (!writeTextFile(textExportPath(chosen), textExport(m_project, m_snvt, path, QDateTime::currentDateTime())))
-        LogMessage(QStringLiteral("sorry, the file \"%1\" could not be written.").arg(textExportPath(chosen)));
+    if (!writeTextFile(textExportPath(chosen), textExport(m_project, m_snvt, path, QDateTime::currentDateTime()), &why))
+        LogMessage(notWrittenText(textExportPath(chosen), why));
 }
 
 void QT6251::onXif()
@@ -849,8 +850,9 @@ void QT6251::onXif()
         return;
     }
     const QString name = QFileInfo(chosen).fileName();
-    if (!writeTextFile(xifSavePath(chosen), xifText(m_project, m_snvt, name, QDateTime::currentDateTime()))) {
-        LogMessage(QStringLiteral("sorry, the file \"%1\" could not be written.").arg(xifSavePath(chosen)));
+    QString why;
+    if (!writeTextFile(xifSavePath(chosen), xifText(m_project, m_snvt, name, QDateTime::currentDateTime()), &why)) {
+        LogMessage(notWrittenText(xifSavePath(chosen), why));
         return;
     }
     LogMessage(QStringLiteral("XIF File: %1 successful generated and saved!").arg(name));

@@ -54,7 +54,9 @@ private:
     void OnInitView();
     void EnableEditing(bool on);
     void showIdentity(const LonIdentity& id);
-    void reportError(int code, bool errorIcon = false);
+    // Logs the text of a view error; deviceCode, when the error ended a transfer, is the code of
+    // its last write (a lost answer is told as such).
+    void reportError(int code, bool errorIcon = false, int32_t deviceCode = 0);
     void connectionMessage(int code, bool errorIcon);
     void messageBox(const QString& text, bool errorIcon);
     bool refuseWhileBusy();

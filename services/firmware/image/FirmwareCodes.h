@@ -26,6 +26,7 @@ inline constexpr int32_t kAddressRecord = 4877;     // an extended address recor
 inline constexpr int32_t kFlashTypeUnsized = 4878;  // a flash type without flash and sector size
 inline constexpr int32_t kSerialNumberFile = 4879;  // the serial-number file holds no plain number
 inline constexpr int32_t kCancelled = 4880;         // the user cancelled before the flash was touched
+inline constexpr int32_t kCancelledDownload = 4881; // the user cancelled while the flash was written
 
 // Reply telegrams of the configuration interface.
 inline constexpr int32_t kReplyHead = 1;            // the first three bytes did not arrive

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "interfaces/DeviceFamily.h"
@@ -59,6 +60,33 @@ bool FirmwareLoader::sectorMarked(uint32_t sector) const
     return m_image.marked(halvesSectorMap(m_image.flashType) ? sector / 2 : sector);
 }
 
+void FirmwareLoader::addSilence(int64_t milliseconds)
+{
+    m_silentMs += milliseconds;
+    const int seconds = static_cast<int>(m_silentMs / 1000);
+    if (seconds > m_silenceTold) {
+        m_silenceTold = seconds;
+        m_port.onSilence(seconds);
+    }
+}
+
+int32_t FirmwareLoader::pollOnce(uint8_t& b)
+{
+    QElapsedTimer attempt;
+    attempt.start();
+    const int32_t err = receiveBytes(&b, 1);
+    if (err == 0) {
+        resetSilence();
+        return 0;
+    }
+    // The receive attempt as it took, the wait after it as asked (a clock of a test's own may
+    // take none).
+    const int64_t spent = attempt.elapsed();
+    m_timing.wait(10);
+    addSilence(spent + 10);
+    return err;
+}
+
 bool FirmwareLoader::pollByte(uint8_t& b, int limit, int32_t& cancelCode, bool keepAliveEvery10)
 {
     for (int i = 0; i < limit; ++i) {
@@ -66,13 +94,21 @@ bool FirmwareLoader::pollByte(uint8_t& b, int limit, int32_t& cancelCode, bool k
             cancelCode = code::kCancelled;
             return false;
         }
-        if (receiveBytes(&b, 1) == 0)
+        if (pollOnce(b) == 0)
             return true;
-        m_timing.wait(10);
         if (keepAliveEvery10 && (i + 1) % 10 == 0)
             m_port.keepAlive();
     }
     return false;
+}
+
+int32_t FirmwareLoader::cancelledDownload(uint32_t sectorsDone)
+{
+    m_detail = QStringLiteral("Cancelled by the user after %1 of %2 sectors: the flash holds an incomplete image and "
+                              "the coupler waits in its boot loader; download a firmware again before it is restarted.")
+                   .arg(sectorsDone)
+                   .arg(m_sectorsToTransfer);
+    return code::kCancelledDownload;
 }
 
 // ---- register telegrams ----------------------------------------------------------------------
@@ -146,6 +182,7 @@ int32_t FirmwareLoader::WaitForBootLoader()
     int32_t cancel = 0;
     uint8_t b = 0;
     int limit = 10;
+    resetSilence();
     if (isErasingFamily(m_image.flashType)) {
         if (!pollByte(b, 500, cancel))
             return cancel ? cancel : code::kBootNoAnswer;
@@ -165,8 +202,7 @@ int32_t FirmwareLoader::WaitForBootLoader()
     for (int i = 0; i < limit; ++i) {
         if (m_timing.cancelled())
             return code::kCancelled;
-        if (receiveBytes(&b, 1) != 0) {
-            m_timing.wait(10);
+        if (pollOnce(b) != 0) {
             if ((i + 1) % 10 == 0)
                 m_port.keepAlive();
             continue;
@@ -334,6 +370,7 @@ int32_t FirmwareLoader::DownloadSectors(bool loadMode, bool readbackFollows, boo
     const int downloadLimit = static_cast<int>(std::min<uint32_t>(m_image.tableSize / 4, 64)) - 1;
 
     m_sectorsToTransfer = 0;
+    m_confirmed = 0;
     for (uint32_t s = 0; s < sectors; ++s) {
         if (writeAll || sectorMarked(s))
             ++m_sectorsToTransfer;
@@ -404,6 +441,10 @@ int32_t FirmwareLoader::DownloadSectors(bool loadMode, bool readbackFollows, boo
 
         if (!transfer || inProtectedWindow(address))
             continue;
+        // The user's cancel takes effect between sectors: what was confirmed stays, nothing more
+        // is sent.
+        if (m_timing.cancelled())
+            return cancelledDownload(sectorsConfirmed());
 
         // The bytes of this sector: the image, or the table where the table lies.
         uint8_t bytes[256];
@@ -463,8 +504,10 @@ int32_t FirmwareLoader::DownloadSectors(bool loadMode, bool readbackFollows, boo
         if (r == '$') {
             if (receiveBytes(&r, 1) != 0)
                 return code::kReplySecond;
-            if (r == '5' || r == '&')
+            if (r == '5' || r == '&') {
+                ++m_confirmed;
                 continue;
+            }
             if (r == 'W' || r == 'F') {
                 uint8_t more[5];
                 if (receiveBytes(more, 5) != 0)

@@ -53,6 +53,16 @@ public:
     QString detail() const { return m_detail; }
 
 protected:
+    // The wait for the coupler's answer: the silence so far (the waits and the receive attempts),
+    // told to the port once a second; reset when anything arrives.
+    void resetSilence() { m_silentMs = 0; m_silenceTold = 0; }
+    void clearDetail() { m_detail.clear(); }
+    void addSilence(int64_t milliseconds);
+    // A download stopped by the user: the detail says how far it came; kCancelledDownload.
+    int32_t cancelledDownload(uint32_t sectorsDone);
+    // The sectors the coupler has confirmed in the running download.
+    virtual uint32_t sectorsConfirmed() const { return m_confirmed; }
+
     virtual int32_t sendBytes(const uint8_t* buffer, int count) { return m_port.sendBytes(buffer, count); }
     virtual int32_t receiveBytes(uint8_t* buffer, int count) { return m_port.receiveBytes(buffer, count); }
     virtual void onTransferStart(uint32_t total, uint32_t sectorSize) { m_port.onTransferStart(total, sectorSize); }
@@ -67,6 +77,8 @@ private:
     int32_t sendByte(uint8_t b) { return sendBytes(&b, 1); }
     // One receive attempt per poll and a 10 ms wait after an empty one; false when none came.
     bool pollByte(uint8_t& b, int limit, int32_t& cancelCode, bool keepAliveEvery10 = false);
+    // One receive attempt of the wait for the boot loader; the silence it adds is counted.
+    int32_t pollOnce(uint8_t& b);
     int32_t sendProgram(const QString& name, int size, int32_t failure);
     bool sectorMarked(uint32_t sector) const;
     QString logPath(const QString& name) const;
@@ -89,6 +101,9 @@ private:
     std::vector<uint8_t> m_sent;
     std::vector<bool> m_sentSectors;
     uint32_t m_sentBase = 0;
+    uint32_t m_confirmed = 0;
+    int64_t m_silentMs = 0;
+    int m_silenceTold = 0;
 };
 
 } // namespace tvk::firmware

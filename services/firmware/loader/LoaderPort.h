@@ -20,12 +20,16 @@ public:
     virtual void keepAlive() {}
     virtual void onTransferStart(uint32_t /*totalSectors*/, uint32_t /*sectorSize*/) {}
     virtual void onSectorStarted(uint32_t /*firstAddress*/, uint32_t /*lastAddress*/, uint32_t /*totalSectors*/) {}
+    // While the loader waits for the coupler: how long nothing has come back, in whole seconds,
+    // once for each second that passes (the wait for the boot loader, a datagram's reply).
+    virtual void onSilence(int /*seconds*/) {}
 };
 
 // Waits and the user's cancel request. The default sleeps for real; tests pass a clock of their own.
 struct LoaderTiming {
     std::function<void(int milliseconds)> sleep;
-    // Set by another thread: the waits before the flash is written end with kCancelled.
+    // Set by another thread: the waits before the flash is written end with kCancelled; the
+    // download stops at its next sector (or reply) with kCancelledDownload.
     const std::atomic<bool>* cancel = nullptr;
 
     void wait(int milliseconds) const;

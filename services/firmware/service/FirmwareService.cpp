@@ -226,6 +226,11 @@ void FirmwareService::onTransferStart(uint32_t totalSectors, uint32_t)
     emit OnDownloadStart(static_cast<int>(totalSectors));
 }
 
+void FirmwareService::onSilence(int seconds)
+{
+    emit OnSilence(seconds);
+}
+
 void FirmwareService::onSectorStarted(uint32_t, uint32_t, uint32_t totalSectors)
 {
     ++m_sectorCounter;

@@ -50,6 +50,9 @@ signals:
     void OnDownloadStart(int nTotalSectors);
     void OnDownloadState(int nSector, int nTotalSectors);
     void OnEraseFlashMessage(int manuId, int devId);
+    // While the service waits for the coupler (its boot loader, a datagram's reply): how many whole
+    // seconds nothing has come back, once a second.
+    void OnSilence(int seconds);
 
 private:
     // The common start of both calls; S_OK or the failing HRESULT.
@@ -67,6 +70,7 @@ private:
     void onFlashIdentified(uint8_t manuId, uint8_t devId) override;
     void onTransferStart(uint32_t totalSectors, uint32_t sectorSize) override;
     void onSectorStarted(uint32_t firstAddress, uint32_t lastAddress, uint32_t totalSectors) override;
+    void onSilence(int seconds) override;
 
     FlashImage m_image;
     FirmwareLoader m_loader;

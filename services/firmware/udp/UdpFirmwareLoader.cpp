@@ -1,5 +1,6 @@
 #include "services/firmware/udp/UdpFirmwareLoader.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -55,20 +56,30 @@ bool UdpFirmwareLoader::sendDatagram(const uint8_t* bytes, int length)
 
 int UdpFirmwareLoader::awaitReply(std::vector<uint8_t>& buffer)
 {
-    // One time-out for the whole wait: datagrams from elsewhere do not extend it.
+    // One time-out for the whole wait: datagrams from elsewhere do not extend it. The wait looks
+    // at the user's cancel and tells the silence in slices of at most 100 ms.
     QElapsedTimer clock;
     clock.start();
+    resetSilence();
     for (int attempt = 0; attempt < kMaxAttempts && m_socket >= 0; ++attempt) {
-        const int left = wait::restMs(m_replyTimeoutMs, clock.elapsed());
-        if (left == 0)
-            return -1;
+        int r = 0;
         pollfd pfd{m_socket, POLLIN, 0};
-        int r;
-        do {
-            r = ::poll(&pfd, 1, left);
-        } while (r < 0 && errno == EINTR);
-        if (r <= 0)
-            return -1;   // time-out or error
+        for (;;) {
+            if (timing().cancelled())
+                return -1;
+            const int left = wait::restMs(m_replyTimeoutMs, clock.elapsed());
+            if (left == 0)
+                return -1;
+            const int64_t before = clock.elapsed();
+            do {
+                r = ::poll(&pfd, 1, std::min(left, 100));
+            } while (r < 0 && errno == EINTR);
+            if (r != 0)
+                break;
+            addSilence(clock.elapsed() - before);
+        }
+        if (r < 0)
+            return -1;   // an error of the socket
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
         const ssize_t n = ::recvfrom(m_socket, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from),
@@ -94,7 +105,7 @@ int32_t UdpFirmwareLoader::exchange(const std::vector<uint8_t>& request, int min
     std::vector<uint8_t> buffer(kControlBuffer, 0);
     const int n = awaitReply(buffer);
     if (n < 0)
-        return failure;
+        return timing().cancelled() ? code::kCancelled : failure;
     const udp::Reply r = udp::decodeReply(buffer.data(), n, minimumBytes, command);
     if (r.status != udp::Reply::Status::Ok)
         return failure;
@@ -109,6 +120,7 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
                                            const uint16_t startWords[4], int headerParameter, int initialBlockSize)
 {
     m_phase = 1;
+    clearDetail();
     m_pendingReply = 0xFFFF;
     m_headerIndex = 0;
     m_headerLength = (headerParameter == 2 || headerParameter == 5) ? 4 : 3;
@@ -199,6 +211,9 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
     const int32_t result = DownloadSectors(false, false, false);
     if (result != 0 || m_frameFailed) {
         closeSocket();
+        // A frame whose wait the user ended is no failure of the coupler.
+        if (result != code::kCancelledDownload && timing().cancelled())
+            return cancelledDownload(sectorsConfirmed());
         return result != 0 ? result : code::kFramingFrame;
     }
     const std::vector<uint8_t> end = udp::endOfDownload();
@@ -213,6 +228,7 @@ void UdpFirmwareLoader::onTransferStart(uint32_t total, uint32_t sectorSize)
     m_headerIndex = 0;
     m_sectorSize = sectorSize;
     m_sequence = 0;
+    m_confirmedSectors = 0;
     FirmwareLoader::onTransferStart(total, sectorSize);
 }
 
@@ -222,6 +238,7 @@ int32_t UdpFirmwareLoader::sendFrame()
                         static_cast<uint16_t>(m_frameAddress & 0xFFFF), static_cast<uint8_t>(m_frameAddress >> 16));
     ++m_sequence;
     const int length = static_cast<int>(m_frameBytes) + udp::kDownloadHeader;
+    const uint32_t sectorsInFrame = m_sectorSize > 0 ? m_frameBytes / m_sectorSize : 0;
     m_frameBytes = 0;
     ++m_framesSent;
     if (!sendDatagram(m_send.data(), length)) {
@@ -236,6 +253,7 @@ int32_t UdpFirmwareLoader::sendFrame()
         closeSocket();
         return code::kFramingFrame;
     }
+    m_confirmedSectors += sectorsInFrame;
     return code::kOk;
 }
 

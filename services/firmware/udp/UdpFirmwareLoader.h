@@ -37,6 +37,8 @@ protected:
     int32_t sendBytes(const uint8_t* buffer, int count) override;
     int32_t receiveBytes(uint8_t* buffer, int count) override;
     void onTransferStart(uint32_t total, uint32_t sectorSize) override;
+    // The sectors of the frames the coupler has answered (the loader's replies are local).
+    uint32_t sectorsConfirmed() const override { return m_confirmedSectors; }
     int32_t writeRegisterBlockHook(int, int, int, int, int, const uint16_t*) override { return 0; }
 
 private:
@@ -74,6 +76,7 @@ private:
     uint16_t m_sequence = 0;
     bool m_frameFailed = false;
     int m_framesSent = 0;
+    uint32_t m_confirmedSectors = 0;
     std::vector<uint8_t> m_send;
     std::vector<uint8_t> m_receive;
 };

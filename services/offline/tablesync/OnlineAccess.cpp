@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "interfaces/ComError.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 
@@ -18,23 +19,6 @@ QString place(const OnlineTable& t)
 {
     return t.pos == 0 ? QStringLiteral("Table %1").arg(t.table.number)
                       : QStringLiteral("Pos %1, Channel %2").arg(t.pos).arg(t.table.number);
-}
-
-// Device error codes of a request that got no (usable) answer: the station may not have seen it.
-bool isUnansweredCode(int32_t code)
-{
-    switch (code) {
-    case ComErrTimeout1:
-    case ComErrTimeout2:
-    case ComErrCRC:
-    case ComErrSendTel:
-    case ComErrStartPattern:
-    case ComErrIdent:
-    case ComErrMultipoint:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The coupler tables that refuse every write, whatever the write protection.
@@ -66,7 +50,7 @@ int32_t OnlineAccess::read(int32_t pos, int32_t table, int32_t first, int32_t co
         return m_lastError = -1;
     try {
         m_lastError = m_device->RegSyncReadReq(pos, table, first, count, out);
-        m_lastUnanswered = isUnansweredCode(m_lastError);
+        m_lastUnanswered = comErrAnswerLost(m_lastError);
     } catch (const ComError& e) {
         m_lastError = e.number() != 0 ? e.number() : -1;
     }
@@ -80,7 +64,7 @@ int32_t OnlineAccess::write(int32_t pos, int32_t table, int32_t first, int32_t c
         return m_lastError = -1;
     try {
         m_lastError = m_device->RegSyncWriteReq(pos, table, first, count, in);
-        m_lastUnanswered = isUnansweredCode(m_lastError);
+        m_lastUnanswered = comErrAnswerLost(m_lastError);
     } catch (const ComError& e) {
         m_lastError = e.number() != 0 ? e.number() : -1;
     }
@@ -143,9 +127,14 @@ Result OnlineAccess::writeRegisters(OnlineTable& t, int first, int count)
     const int last = first + count - 1;
     Result result;
     auto notWritten = [&](int from, int to) {
-        Result r = failed(ResultWriteFailed, QStringLiteral("The selected registers failed to upload. (%1, %2, Code = %3)")
-                                                 .arg(place(t), registers(from, to))
-                                                 .arg(static_cast<uint32_t>(m_lastError)));
+        // A write whose answer was lost did not fail: the station may have taken it.
+        const QString text =
+            comErrAnswerLost(m_lastError)
+                ? QStringLiteral("%1, %2: %3").arg(place(t), registers(from, to), answerLostText(m_lastError, 9))
+                : QStringLiteral("The selected registers failed to upload. (%1, %2, Code = %3)")
+                      .arg(place(t), registers(from, to))
+                      .arg(static_cast<uint32_t>(m_lastError));
+        Result r = failed(ResultWriteFailed, text);
         r.couplerProtected = !terminal && m_lastError == ComErrRegResponse && !isReadOnlyCouplerTable(channel);
         return r;
     };

@@ -470,7 +470,7 @@ void SyncFlows::logFailures()
     };
     list(QStringLiteral("Restore failed: the station refused these writes:"), m_refusals);
     logProtectionHint();
-    list(QStringLiteral("Restore failed: the station did not answer (is the link lost?):"), m_unanswered);
+    list(QStringLiteral("Restore not confirmed: the station gave no usable answer (is the link lost?):"), m_unanswered);
     list(QStringLiteral("The write protection of these terminal channels stays lifted:"), m_unprotected);
 }
 

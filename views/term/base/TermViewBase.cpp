@@ -26,6 +26,7 @@
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/ShownTexts.h"
+#include "viewkit/WriteProblem.h"
 #include "views/term/base/TermStrings.h"
 
 namespace tvk::term {
@@ -380,10 +381,11 @@ int32_t TermViewBase::deviceWrite(int channel, int first, int count, const int32
         why = QString::fromStdString(e.what()) + QStringLiteral(", Number: %1").arg(e.number());
     }
     if (err != ComErrNo)
-        problem = pick(QStringLiteral("Kanal %1: %2 nicht geschrieben (%3)"),
-                       QStringLiteral("Channel %1: %2 not written (%3)"))
-                      .arg(channel + 1)
-                      .arg(registersText(first, count), why);
+        problem = writeProblem(m_languageId,
+                               pick(QStringLiteral("Kanal %1: %2"), QStringLiteral("Channel %1: %2"))
+                                   .arg(channel + 1)
+                                   .arg(registersText(first, count)),
+                               err, why);
     return err;
 }
 

@@ -316,6 +316,20 @@ bool TableEditorBase::WriteRegisters()
                                       : pick(QStringLiteral("R0 bis R%1 wurden geschrieben"),
                                              QStringLiteral("R0 to R%1 were written"))
                                             .arg(r - 1);
+                if (comErrAnswerLost(err)) {
+                    // R<r> may have been taken; only the registers after it were surely not written.
+                    const QString rest = r + 1 > m_readCount - 1
+                                             ? QString()
+                                             : pick(QStringLiteral(", R%1 bis R%2 nicht"), QStringLiteral(", R%1 to R%2 were not"))
+                                                   .arg(r + 1)
+                                                   .arg(m_readCount - 1);
+                    problems << pick(QStringLiteral("Tabelle %1: R%2: %3. %4%5."), QStringLiteral("Table %1: R%2: %3. %4%5."))
+                                    .arg(table)
+                                    .arg(r)
+                                    .arg(answerLostText(err, m_languageId))
+                                    .arg(done, rest);
+                    break;
+                }
                 problems << pick(QStringLiteral("Tabelle %1: R%2 wurde nicht geschrieben (%3). %4, R%2 bis R%5 nicht."),
                                  QStringLiteral("Table %1: R%2 was not written (%3). %4, R%2 to R%5 were not."))
                                 .arg(table)

@@ -265,6 +265,7 @@ bool CouplerViewBase::WriteRegisters()
         return false;
     IHvDeviceObj* dev = devCom().get();
     QStringList problems;
+    int32_t lastErr = ComErrNo;
     auto call = [&](const QString& what, auto&& op) {
         int32_t err = ComErrNo;
         try {
@@ -274,26 +275,35 @@ bool CouplerViewBase::WriteRegisters()
         } catch (const std::exception&) {
             err = -1;
         }
+        lastErr = err;
         if (err != ComErrNo)
-            problems << QStringLiteral("%1: %2").arg(what).arg(err);
+            problems << (comErrAnswerLost(err) ? QStringLiteral("%1: %2").arg(what, answerLostText(err, m_languageId))
+                                               : QStringLiteral("%1: %2").arg(what).arg(err));
         return err == ComErrNo;
     };
     bool written = false;
+    bool tableUnknown = false;   // the table's write got no answer: the coupler may have taken it
     if (call(pick(QStringLiteral("Schreibschutz aufheben"), QStringLiteral("Abolish write protection")),
              [&] { return m_service->WriteProtectionReq(dev, 0); })) {
         written = call(pick(QStringLiteral("Tabelle 100 schreiben"), QStringLiteral("Write table 100")), [&] {
             return dev->VbRegSyncWriteReq(m_position, family::kParameterTable, 0, writeCount(), m_image.data());
         });
+        tableUnknown = comErrAnswerLost(lastErr);
     }
     // The protection is set again whatever happened before.
     call(pick(QStringLiteral("Schreibschutz setzen"), QStringLiteral("Set write protection")),
          [&] { return m_service->WriteProtectionReq(dev, -1); });
     hourglass.release();
-    if (!problems.isEmpty())
-        tell(pick(QStringLiteral("Die Einstellungen wurden nicht übernommen:\n"),
-                  QStringLiteral("The settings were not taken:\n"))
-                 + problems.join(u'\n'),
-             true);
+    if (!problems.isEmpty()) {
+        const QString heading =
+            written ? pick(QStringLiteral("Die Einstellungen wurden geschrieben, aber:\n"),
+                           QStringLiteral("The settings were written, but:\n"))
+            : tableUnknown ? pick(QStringLiteral("Ob der Koppler die Einstellungen übernommen hat, ist nicht bekannt:\n"),
+                                  QStringLiteral("Whether the coupler took the settings is not known:\n"))
+                           : pick(QStringLiteral("Die Einstellungen wurden nicht übernommen:\n"),
+                                  QStringLiteral("The settings were not taken:\n"));
+        tell(heading + problems.join(u'\n'), true);
+    }
     return written && problems.isEmpty();
 }
 

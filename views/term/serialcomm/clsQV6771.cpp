@@ -8,9 +8,12 @@
 #include <QPushButton>
 
 #include "interfaces/DeviceFamily.h"
+#include "interfaces/ComError.h"
+#include "interfaces/DevErr.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/TimedWait.h"
+#include "viewkit/WriteProblem.h"
 
 namespace tvk::term {
 
@@ -195,15 +198,17 @@ int32_t clsQV6771::writeOutput(int reg, int32_t value, QStringList& problems)
     QString why;
     try {
         err = devCom()->VbRegSyncWriteReq(kCouplerPosition, family::kOutputImageTable, reg, 1, &value);
+    } catch (const ComError& e) {
+        err = e.number() != 0 ? e.number() : -1;
+        why = QString::fromStdString(e.what());
     } catch (const std::exception& e) {
         err = -1;
         why = QString::fromStdString(e.what());
     }
     if (err != 0)
-        problems << pick(QStringLiteral("Ausgangswort %1 nicht geschrieben (%2)"),
-                         QStringLiteral("Output word %1 not written (%2)"))
-                        .arg(reg)
-                        .arg(why.isEmpty() ? QString::number(err) : why);
+        problems << writeProblem(languageId(),
+                                 pick(QStringLiteral("Ausgangswort %1"), QStringLiteral("Output word %1")).arg(reg), err,
+                                 why.isEmpty() ? comErrText(err) : why);
     return err;
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QGroupBox>
 
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/ControlNames.h"
@@ -96,6 +97,7 @@ bool configQT8551::confirmApply()
 {
     m_resetReport.clear();
     m_resetFailed = false;
+    m_resetUnknown = false;
     const auto answer = forms::MsgBox::show(
         this,
         pick(QStringLiteral("Die Einstellungen werden übertragen. Soll die Klemme danach neu gestartet werden "
@@ -120,12 +122,17 @@ void configQT8551::writesAfterRegisters(int channel)
     // The terminal wants a moment before it takes the command; the window stays responsive.
     pauseResponsive(kResetPauseMs);
     if (!writeRegister(channel, family::kRegCommand, family::kTerminalSoftwareReset)) {
-        m_resetFailed = true;
+        // A command whose answer was lost may have been carried out: not known, not failed.
+        (comErrAnswerLost(lastWriteError()) ? m_resetUnknown : m_resetFailed) = true;
         return;
     }
     // The terminal clears the command register once it has taken the reset.
     int32_t r7 = -1;
-    if (!readRegister(channel, family::kRegCommand, r7) || (r7 & 0xFFFF) != 0) {
+    if (!readRegister(channel, family::kRegCommand, r7)) {
+        m_resetUnknown = true;
+        return;
+    }
+    if ((r7 & 0xFFFF) != 0) {
         m_resetFailed = true;
         if ((r7 & 0xFFFF) == family::kTerminalSoftwareReset)
             noteWriteProblem(pick(QStringLiteral("Die Klemme hat den Software-Reset nicht ausgeführt (R7 = 0x8000)."),
@@ -139,6 +146,11 @@ void configQT8551::afterApply()
         return;
     if (m_resetFailed) {
         noteWriteProblem(pick(QStringLiteral("Software-Reset fehlgeschlagen."), QStringLiteral("Software reset failed.")));
+        return;
+    }
+    if (m_resetUnknown) {
+        noteWriteProblem(pick(QStringLiteral("Ob die Klemme den Software-Reset ausgeführt hat, ist nicht bekannt."),
+                              QStringLiteral("Whether the terminal carried out the software reset is not known.")));
         return;
     }
     tell(pick(QStringLiteral("Die Einstellungen wurden übertragen und die Klemme neu gestartet."),

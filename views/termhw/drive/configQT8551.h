@@ -24,6 +24,7 @@ private:
     bool m_resetWanted = false;
     QString m_resetReport;
     bool m_resetFailed = false;
+    bool m_resetUnknown = false;   // the reset's command or its read-back got no usable answer
 };
 
 } // namespace tvk::termhw

@@ -61,13 +61,24 @@ EnergyCommands::Outcome EnergyCommands::changeCodeWord(const QString& oldWord, c
     m_io.write(0, kRegCommand, next);
     m_io.wait(kWaitMs);
     int32_t answer = -1;
-    const bool done = m_io.read(0, kRegCommand, answer) && (answer & 0xFFFF) == next;
-    m_io.tell(done ? pick("Das Passwort wurde geändert.", "The Code word was changed.")
-                   : pick("Fehler beim ändern des Passworts!", "Error when changing the code word!"));
+    const bool readBack = m_io.read(0, kRegCommand, answer);
+    const bool done = readBack && (answer & 0xFFFF) == next;
+    m_io.tell(done        ? pick("Das Passwort wurde geändert.", "The Code word was changed.")
+              : readBack ? pick("Fehler beim ändern des Passworts!", "Error when changing the code word!")
+                         : notConfirmed(1));
     m_io.write(0, kRegCodeWord, 0);
     m_io.write(0, kRegNewCodeWord, 0);
     m_io.write(0, kRegCommand, 0);
     return done ? Outcome::Done : Outcome::Failed;
+}
+
+QString EnergyCommands::notConfirmed(int channelNumber) const
+{
+    return pick("Kanal %1: Das Rücklesen des Befehls blieb ohne Antwort; ob die Klemme ihn ausgeführt hat, ist nicht "
+                "bekannt.",
+                "Channel %1: reading the command back got no answer; whether the terminal carried it out is not "
+                "known.")
+        .arg(channelNumber);
 }
 
 EnergyCommands::Outcome EnergyCommands::command(uint16_t code, const std::vector<int>& channels)
@@ -78,9 +89,12 @@ EnergyCommands::Outcome EnergyCommands::command(uint16_t code, const std::vector
         m_io.write(channel, kRegCommand, code);
         m_io.wait(kWaitMs);
         int32_t answer = -1;
-        const bool done = m_io.read(channel, kRegCommand, answer) && (answer & 0xFFFF) == code;
+        const bool readBack = m_io.read(channel, kRegCommand, answer);
+        const bool done = readBack && (answer & 0xFFFF) == code;
         all = all && done;
-        if (code == kDelete)
+        if (!readBack)
+            m_io.tell(notConfirmed(channel + 1));
+        else if (code == kDelete)
             m_io.tell(done ? pick("Der Energieverbrauch von Kanal %1 wurde gelöscht!",
                                   "The energy consumption of channel %1 was deleted!")
                                  .arg(number)

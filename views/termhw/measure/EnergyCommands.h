@@ -3,7 +3,8 @@
 // terminal's user code word, and deleting or saving the energy consumption counted on one channel
 // or on all three. Each command opens R31 of channel 0 with the code word the user typed, gives its
 // command in R7 of the channel(s), waits 100 ms on the injected clock and judges success by reading
-// R7 back (the delete command first reads R31 back as well). Whatever happens, R31 of channel 0
+// R7 back (the delete command first reads R31 back as well); a read-back that fails judges nothing
+// and says that the outcome is not known. Whatever happens, R31 of channel 0
 // ends at 0: no path leaves the user's code word in the terminal.
 //
 // A code word is a whole decimal number from 0 to 65535; any other text is refused with a message
@@ -59,6 +60,8 @@ private:
     // The command to each channel, one message per channel.
     Outcome command(uint16_t code, const std::vector<int>& channels);
     void close();
+    // The message of a command whose read-back failed: it may or may not have been carried out.
+    QString notConfirmed(int channelNumber) const;
 
     CommandIo m_io;
     bool m_english;

@@ -26,6 +26,7 @@
 #include "viewkit/NumberText.h"
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
+#include "viewkit/WriteProblem.h"
 #include "views/termhw/measure/TriggerEditor.h"
 #include "views/termhw/pagebase/HwPageBase.h"
 #include "views/termhw/pagebase/HwStrings.h"
@@ -485,13 +486,12 @@ bool ScopePage::access(bool write, int channel, int reg, int32_t& value)
 {
     QString why;
     const int ch = terminalChannel(channel);
-    if (registerCall(devCom(), write, m_position, ch, reg, value, why) == ComErrNo)
+    const int32_t err = registerCall(devCom(), write, m_position, ch, reg, value, why);
+    if (err == ComErrNo)
         return true;
-    m_problems << (write ? pick(QStringLiteral("Kanal %1: R%2 nicht geschrieben (%3)"), QStringLiteral("Channel %1: R%2 not written (%3)"))
-                         : pick(QStringLiteral("Kanal %1: R%2 nicht gelesen (%3)"), QStringLiteral("Channel %1: R%2 not read (%3)")))
-                      .arg(ch + 1)
-                      .arg(reg)
-                      .arg(why);
+    const QString what = pick(QStringLiteral("Kanal %1: R%2"), QStringLiteral("Channel %1: R%2")).arg(ch + 1).arg(reg);
+    m_problems << (write ? writeProblem(m_languageId, what, err, why)
+                         : pick(QStringLiteral("%1 nicht gelesen (%2)"), QStringLiteral("%1 not read (%2)")).arg(what, why));
     return false;
 }
 

@@ -25,6 +25,7 @@
 #include "viewkit/NumberText.h"
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
+#include "viewkit/WriteProblem.h"
 #include "views/termhw/pagebase/HwStrings.h"
 #include "views/termhw/pagebase/RegisterCall.h"
 #include "views/termhw/pagebase/StateLine.h"
@@ -582,13 +583,15 @@ bool HwPageBase::readRegister(int channel, int reg, int32_t& value)
 bool HwPageBase::writeRegister(int channel, int reg, int32_t value)
 {
     QString why;
-    if (deviceCall(true, channel, reg, value, why) == ComErrNo)
+    const int32_t err = deviceCall(true, channel, reg, value, why);
+    if (err == ComErrNo)
         return true;
-    m_writeProblems << pick(QStringLiteral("Kanal %1: R%2 nicht geschrieben (%3)"),
-                            QStringLiteral("Channel %1: R%2 not written (%3)"))
-                           .arg(channel + 1)
-                           .arg(reg)
-                           .arg(why);
+    m_lastWriteError = err;
+    m_writeProblems << writeProblem(m_languageId,
+                                    pick(QStringLiteral("Kanal %1: R%2"), QStringLiteral("Channel %1: R%2"))
+                                        .arg(channel + 1)
+                                        .arg(reg),
+                                    err, why);
     return false;
 }
 

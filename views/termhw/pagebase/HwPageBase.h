@@ -110,6 +110,8 @@ protected:
     // write: reported once Apply has run).
     bool readRegister(int channel, int reg, int32_t& value);
     bool writeRegister(int channel, int reg, int32_t value);
+    // The device error code of the last write that failed (0 before any).
+    int32_t lastWriteError() const { return m_lastWriteError; }
     void noteWriteProblem(const QString& text) { m_writeProblems << text; }
     void setFirmwareCaption(const QString& text);
     void tell(const QString& text, bool critical);
@@ -185,6 +187,7 @@ private:
     int32_t m_channel = 0;
     int32_t m_position = -1;
     int32_t m_channelCount = 0;
+    int32_t m_lastWriteError = 0;
     int32_t m_languageId = 7;
     QString m_desc;
     QStringList m_readProblems;

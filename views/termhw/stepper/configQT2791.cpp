@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QTabWidget>
 
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/ControlNames.h"
@@ -99,6 +100,13 @@ bool configQT2791::call(bool write, int position, int tableOrChannel, int first,
         return false;
     QString why;
     m_lError = registerCall(devCom(), write, position, tableOrChannel, first, count, cells, why);
+    if (write && m_lError != ComErrNo) {
+        // A write whose answer was lost may have been taken; Apply tells it apart from a refusal.
+        if (comErrAnswerLost(m_lError))
+            m_lostWrite = m_lError;
+        else
+            m_refusedWrite = true;
+    }
     return m_lError == ComErrNo;
 }
 

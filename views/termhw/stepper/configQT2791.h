@@ -266,6 +266,8 @@ private:
     int32_t m_lChannel = 0;
     int32_t m_lDisplayMode = 0;
     int32_t m_lError = 0;
+    int32_t m_lostWrite = 0;      // the code of a write of the last Apply whose answer was lost
+    bool m_refusedWrite = false;  // a write of the last Apply was refused
     int32_t m_lLanguageId = 7;
     QString m_szDeviceName;
     double m_dblMaxCoilCurrent = 5.0;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/ControlNames.h"
@@ -182,6 +183,8 @@ void configQT2791::ViewToData()
         return;
     }
     bool ok = true;
+    m_lostWrite = 0;
+    m_refusedWrite = false;
     m_lFeature = 0;
     m_lFeature2 = feature2Kept(m_lFeature2);
     ok = writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord()) && ok;
@@ -220,8 +223,11 @@ void configQT2791::ViewToData()
     ok = writeReg(kRegFirst, m_lFeature) && ok;
     ok = writeReg(52, m_lFeature2) && ok;
     ok = writeReg(family::kRegCodeWord, 0) && ok;
-    if (!ok)
+    if (m_refusedWrite)
         report(pick("Nicht alle Register konnten geschrieben werden.", "Not every register could be written."));
+    if (m_lostWrite != 0)
+        report(pick("Nicht jedes Register wurde bestätigt: ", "Not every register was confirmed: ")
+               + answerLostText(m_lostWrite, m_bEnglish ? 9 : 7) + u'.');
 }
 
 void configQT2791::RefreshRegisterList()
