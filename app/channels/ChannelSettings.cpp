@@ -75,10 +75,21 @@ std::optional<int32_t> settingNumber(const QString& text)
 std::optional<int32_t> storedTimeout(const QString& text)
 {
     const auto v = settingNumber(text);
-    if (v && *v > 0)
+    if (v && kTimeoutRange.contains(*v))
         return v;
     reportLine(QStringLiteral("Channel: the stored time-out \"%1\" is not used (a whole number of milliseconds above 0 "
                               "is); the channel keeps its own.")
+                   .arg(text.trimmed()));
+    return std::nullopt;
+}
+
+std::optional<int32_t> storedMultiPoint(const QString& text)
+{
+    const auto v = settingNumber(text);
+    if (v && kMultiPointRange.contains(*v))
+        return v;
+    reportLine(QStringLiteral("Channel: the stored multipoint address \"%1\" is not used (the telegram carries 0 to "
+                              "255); the channel keeps its own.")
                    .arg(text.trimmed()));
     return std::nullopt;
 }
@@ -107,7 +118,8 @@ void SerialChannelSettings::applyTo(ISerialLinkParams& params) const
     if (const auto v = storedTimeout(timeout))
         params.setTimeout(*v);
     params.setIdentWord(family::kIdentWord);
-    putNumber(multiPoint, [&](int32_t v) { params.setMultiPoint(v); });
+    if (const auto v = storedMultiPoint(multiPoint))
+        params.setMultiPoint(*v);
 }
 
 NelmChannelSettings NelmChannelSettings::read(IRegAccess& reg)
