@@ -2,6 +2,7 @@
 // field's range as typed, in the field's unit, before it is rounded once; a refused entry stays in
 // its field as typed, the page's state line says why at once, and every Apply while it stands is
 // refused with a message that names the field, the text and the range, and writes nothing.
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -54,7 +55,9 @@ TEST_F(TypedEntries, ANumberBeyondTheFieldAsTypedIsRefusedThoughItWouldRoundInto
         {"configQT2792", "QT2792-0000", terminal("2792", 2), "lblRegValue_7", typed(15.99984, 5), "0,0000 und 15,9998"},
         {"configQT2772", "QT2772-0000", terminal("2772"), "lblRegValue_44", typed(655.354, 3), "0,00 und 655,35"},
         {"configQT8551", "QT8551-0000", terminal("8551"), "lblRegValue_19", typed(62, 0), "5 und 60"},
-        {"configQT8551", "QT8551-0000", terminal("8551"), "lblRegValue_0", typed(100.004, 3), "0,0 und 100,0"},
+        // A field that shows fewer decimals than it takes names its limits at the decimals it takes.
+        {"configQT8551", "QT8551-0000", terminal("8551"), "lblRegValue_0", typed(100.004, 3), "0,00 und 100,00"},
+        {"configQT2772", "QT2772-0000", terminal("2772"), "lblRegValue_36", typed(65.54, 2), "0,000 und 65,535"},
         {"configQT42x4", "QT4294-0000", terminal("4294", 4), "lblRegValue_1", typed(65535.3, 1), "0 und 65535"},
         {"configQT3253", "QT3253-0000", terminal("3253", 3), "lblRegValue_4", typed(6553.54, 2), "0 und 6553,5"},
         {"configQT3253", "QT3253-0000", terminal("3253", 3), "lblRegValue_7", typed(4095.4, 1), "0 und 4095"},
@@ -368,6 +371,53 @@ TEST_F(TypedEntries, EveryFieldOfEveryPageKeepsARefusedTextAndAnEmptiedOneShowsI
                                          "TvkTermHw.configQT2795", "TvkTermHw.configQT3912", "TvkTermHw.configQT3911",
                                          "TvkTermHw.configQT3976", "TvkTermHw.configQT3832", "TvkTermHw.configQT32x4",
                                          "TvkTermHw.configQT32x8", "TvkTermHw.configQT3253"}));
+}
+
+// The limits a refusal names are numbers the field takes: typed key by key, each is taken (the
+// state line names nothing).
+TEST_F(TypedEntries, EveryLimitThatARefusalNamesIsTaken)
+{
+    const QRegularExpression range(QStringLiteral("zwischen (-?[0-9]+(?:,[0-9]+)?) und (-?[0-9]+(?:,[0-9]+)?)"));
+    int checked = 0;
+    for (const char* file : {"drives.xml", "measure.xml"}) {
+        const std::shared_ptr<sim::SimDeviceObj> dev =
+            sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/") + QLatin1String(file));
+        ASSERT_TRUE(dev) << file;
+        ScannedStation scanned(dev.get());
+        ASSERT_TRUE(scanned.stationNode());
+        for (const xml::Node& device : scanned.stationNode().selectNodes(QStringLiteral("Devices/Device"))) {
+            for (const xml::Node& entry :
+                 device.selectNodes(QStringLiteral(".//View[starts-with(@ProgID,'TvkTermHw.config')]"))) {
+                const QString progId = entry.attribute(QStringLiteral("ProgID"));
+                SCOPED_TRACE(progId.toStdString() + " at " + device.attribute(QStringLiteral("Pos")).toStdString());
+                const std::unique_ptr<app::frmDocument> doc = openTreeView(device, entry, dev);
+                QWidget* view = doc->oControl();
+                ASSERT_TRUE(view);
+                doc->show();
+                auto* state = view->findChild<QLabel*>(QStringLiteral("lblDeviceState"));
+                for (QLineEdit* f : view->findChildren<QLineEdit*>()) {
+                    bool shown = f->objectName().startsWith(QLatin1String("lblRegValue_")) && f->isEnabled();
+                    for (QWidget* w = f; shown && w != view; w = w->parentWidget())
+                        shown = !w->isHidden() || qobject_cast<QStackedWidget*>(w->parentWidget());
+                    if (!shown)
+                        continue;
+                    SCOPED_TRACE(f->objectName().toStdString());
+                    ASSERT_TRUE(typeKeysAndLeave(f, QStringLiteral("abc")));
+                    const QRegularExpressionMatch m = range.match(state->text());
+                    ASSERT_TRUE(m.hasMatch()) << state->text().toStdString();
+                    for (const QString limit : {m.captured(1), m.captured(2)}) {
+                        SCOPED_TRACE(limit.toStdString());
+                        ASSERT_TRUE(typeKeysAndLeave(f, limit));
+                        EXPECT_TRUE(state->isHidden()) << state->text().toStdString();
+                        ++checked;
+                    }
+                    ASSERT_TRUE(typeKeysAndLeave(f, QString()));
+                    ASSERT_TRUE(state->isHidden()) << state->text().toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 } // namespace
