@@ -275,7 +275,7 @@ TEST_F(TerminalScript, DialogRangeResumeOptionAndProtection)
             scriptFile(QStringLiteral("<Script><Register><Offset>40</Offset><Value>5</Value></Register></Script>")));
         EXPECT_TRUE(m_choices.back().folder.endsWith(QStringLiteral("/Scripts/Terminal")));
         auto* resume = control<QCheckBox>(QStringLiteral("chkResume"));
-        EXPECT_FALSE(resume->isChecked()) << "language " << language;
+        EXPECT_EQ(resume->isChecked(), language == 9) << "ticked in English only";
         EXPECT_EQ(resume->text(), language == 9 ? "Resume on ignore" : "Bei Ignorieren fortsetzen");
         auto* startPos = control<forms::NumericEdit>(QStringLiteral("fpStartPos"));
         auto* endPos = control<forms::NumericEdit>(QStringLiteral("fpEndPos"));
