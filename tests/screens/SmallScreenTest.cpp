@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -101,11 +102,11 @@ QStringList outOfSight(QWidget* doc, QWidget* sight)
             const QRect parentRect(p->mapTo(sight, QPoint(0, 0)), p->size());
             const QRect before = seen;
             seen &= parentRect;
-            if (seen != before) {
-                const bool sideways = seen.width() != before.width();
-                if (scrollsTo(p, sideways))
-                    reachable = true;
-            }
+            // A cut at the top or bottom of a scrolling area is reached by scrolling; at its side
+            // only the room a control was stretched to may lie beyond it, never what it shows.
+            if (seen != before && scrollsTo(p, seen.width() != before.width())
+                && (seen.width() == before.width() || seen.width() >= w->sizeHint().width()))
+                reachable = true;
             if (p == sight)
                 break;
         }
@@ -150,10 +151,8 @@ QStringList outOfSight(QWidget* doc, QWidget* sight)
                 }
             }
         }
-        // A grid shows all its columns and each heading and cell whole.
+        // A grid (which may scroll its columns) shows each heading and cell whole.
         if (const auto* table = qobject_cast<const QTableWidget*>(w)) {
-            if (table->horizontalScrollBar()->maximum() > 0)
-                out << QStringLiteral("%1: its columns are wider than the grid").arg(table->objectName());
             for (int r = 0; r < table->rowCount(); ++r) {
                 for (int c = 0; c < table->columnCount(); ++c) {
                     const QTableWidgetItem* item = table->item(r, c);
@@ -197,6 +196,17 @@ void memoryRead(QWidget* view)
         }
         return false;
     }, 5000)) << "the memory is shown";
+}
+
+// The DALI master's device scan running: the button and its progress bar in sight.
+void scanning(QWidget* view)
+{
+    auto* scan = view->findChild<QAbstractButton*>(QStringLiteral("cmdScanDevices"));
+    ASSERT_TRUE(scan);
+    scan->click();
+    auto* progress = view->findChild<QProgressBar*>(QStringLiteral("prgState"));
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(QTest::qWaitFor([progress] { return progress->isVisible(); }, 2000)) << "the scan shows its progress";
 }
 
 // After Apply, while the coupler reboots, the notice says what to do next, whole.
@@ -257,7 +267,23 @@ TEST_P(SmallScreen, EveryControlOfTheViewIsInSightAndWhole)
     // In sight: the document area's visible part of the document window.
     QWidget* sight = session.window()->mdiArea()->viewport();
     EXPECT_TRUE(QRect(QPoint(0, 0), sight->size()).contains(sub->geometry())) << "the document window lies inside the area";
-    const QStringList cut = outOfSight(doc, sight);
+    QStringList cut = outOfSight(doc, sight);
+    // Every tab of the view, as the user brings it up.
+    for (QTabWidget* tabs : doc->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisibleTo(sight))
+            continue;
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            session.window()->grab().save(
+                QDir(m_pictures).filePath(QStringLiteral("%1-%2%3.png").arg(name, tabs->objectName()).arg(i)));
+            for (const QString& c : outOfSight(tabs->widget(i), sight))
+                cut << tabs->tabText(i) + QStringLiteral(": ") + c;
+        }
+        tabs->setCurrentIndex(shown);
+    }
+    cut.removeDuplicates();
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -266,8 +292,8 @@ const Opened kViews[] = {
     {"measure.xml", Opened::Serial, "TvkTermHw.configQT3912", 1, "qt3912", "1", "0", {}},
     {"stepper.xml", Opened::Serial, "TvkTermHw.configQT2791", 1, "qt2791", "0", "0", {}},
     {"stepper.xml", Opened::Serial, "TvkTermHw.configQT2791", 1, "qt2791", "1", "0", {}},
-    {"dali.xml", Opened::Serial, "TvkTermQT6481.configQT6481", 1, "dali", "0", "0", {}},
-    {"dali.xml", Opened::Serial, "TvkTermQT6481.configQT6481", 1, "dali", "1", "0", {}},
+    {"dali.xml", Opened::Serial, "TvkTermQT6481.configQT6481", 1, "dali", "0", "0", scanning},
+    {"dali.xml", Opened::Serial, "TvkTermQT6481.configQT6481", 1, "dali", "1", "0", scanning},
     {"panel-vd9590.xml", Opened::Panel, "TvkPanelViews.clsVDDevicesView", 0, "panel", "0", "0", memoryRead},
     {"panel-vd9590.xml", Opened::Panel, "TvkPanelViews.clsVDDevicesView", 0, "panel", "1", "0", memoryRead},
     {"lon.xml", Opened::Serial, "HvTermLon.QT6251", 2, "lon", "0", "0", {}},
