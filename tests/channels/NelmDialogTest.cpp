@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -403,6 +405,27 @@ TEST_F(NelmDialog, TestReachesTheStationDirectlyAndThroughARoute)
     control<QPushButton>("cmdTest")->click();
     ASSERT_GE(answers.messages().size(), 2);
     EXPECT_EQ(answers.messages().last().text, QStringLiteral("No communication with coupler!\n\nCode: %1").arg(ComErrSendTel));
+}
+
+// The README's first steps name the net id and port to type over the dialog's "000": typed key by
+// key, they reach the simulated station.
+TEST_F(NelmDialog, TheNetIdTheReadmeNamesReachesTheSimulatedStation)
+{
+    QFile readme(QStringLiteral(TVK_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    const QRegularExpressionMatch named =
+        QRegularExpression(QStringLiteral("answers as ([0-9.]+), port ([0-9]+)")).match(text);
+    ASSERT_TRUE(named.hasMatch()) << "the README names the net id to type";
+    serveStation();
+    open();
+    EXPECT_EQ(netIdField()->text(), QStringLiteral("000"));
+    type(netIdField(), named.captured(1));
+    type(portField(), named.captured(2));
+    ScopedMsgBoxAnswer answers;
+    control<QPushButton>("cmdTest")->click();
+    ASSERT_EQ(answers.messages().size(), 1);
+    expectTestSucceeded(answers.messages()[0]);
 }
 
 TEST_F(NelmDialog, TheStationAnswersOnlyToItsOwnNetIdFoundThroughARoute)
