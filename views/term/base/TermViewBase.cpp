@@ -196,9 +196,15 @@ QString TermViewBase::fieldText(const QString& field) const
 
 void TermViewBase::refuseField(const QString& field, const QString& reason)
 {
-    tell(refusalText(reason, m_languageId), false);
-    if (auto* f = findControl<QLineEdit>(this, field))
-        f->setFocus();
+    if (m_refusals.empty()) {
+        if (auto* f = findControl<QLineEdit>(this, field))
+            f->setFocus();
+    }
+    m_refusals.refuse(field, reason);
+    if (m_collecting)
+        return;
+    tell(m_refusals.text(m_languageId), false);
+    m_refusals.clear();
 }
 
 std::optional<FieldNumber> TermViewBase::fieldEntry(const QString& field, const QString& caption)
@@ -483,8 +489,16 @@ void TermViewBase::cmdApply_Click()
         return;
     }
     const RegisterImage before = m_image;
-    if (!ViewToData()) {
+    m_refusals.clear();
+    m_collecting = true;
+    const bool taken = ViewToData() && m_refusals.empty();
+    m_collecting = false;
+    if (!taken) {
         m_image = before;
+        // Every field refused in this Apply, named at once.
+        if (!m_refusals.empty())
+            tell(m_refusals.text(m_languageId), false);
+        m_refusals.clear();
         return;
     }
     if (m_online && channelsToWrite().empty()) {

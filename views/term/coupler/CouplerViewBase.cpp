@@ -144,18 +144,26 @@ std::optional<int64_t> CouplerViewBase::takeNumber(const QString& field, const Q
         reason = outOfRangeReason(caption, text, lo, hi, m_languageId);
     else
         return n->rounded();
-    tell(refusalText(reason, m_languageId), false);
-    if (auto* f = findControl<QWidget>(this, field))
-        f->setFocus();
+    refuseField(field, reason);
     return std::nullopt;
 }
 
 void CouplerViewBase::refuseEntry(const QString& field, const QString& caption, const QString& rule)
 {
-    tell(captionedText(caption, QStringLiteral("\"%1\" %2. ").arg(fieldText(field), rule)) + nothingWrittenText(m_languageId),
-         false);
-    if (auto* f = findControl<QWidget>(this, field))
-        f->setFocus();
+    refuseField(field, captionedText(caption, QStringLiteral("\"%1\" %2").arg(fieldText(field), rule)));
+}
+
+void CouplerViewBase::refuseField(const QString& field, const QString& reason)
+{
+    if (m_refusals.empty()) {
+        if (auto* f = findControl<QWidget>(this, field))
+            f->setFocus();
+    }
+    m_refusals.refuse(field, reason);
+    if (m_collecting)
+        return;
+    tell(m_refusals.text(m_languageId), false);
+    m_refusals.clear();
 }
 
 void CouplerViewBase::setEnabledAll(std::initializer_list<const char*> controls, bool enabled)
@@ -324,8 +332,16 @@ bool CouplerViewBase::beginApply()
         return false;
     }
     const CouplerImage before = m_image;
-    if (!ViewToData()) {
+    m_refusals.clear();
+    m_collecting = true;
+    const bool taken = ViewToData() && m_refusals.empty();
+    m_collecting = false;
+    if (!taken) {
         m_image = before;
+        // Every field refused in this Apply, named at once.
+        if (!m_refusals.empty())
+            tell(m_refusals.text(m_languageId), false);
+        m_refusals.clear();
         return false;
     }
     return true;

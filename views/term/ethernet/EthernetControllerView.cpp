@@ -325,22 +325,22 @@ bool EthernetControllerView::ViewToData()
     // The fixed addresses are only written in the FIXED IP mode; the DNS servers always.
     const int first = *m_mode == Mode::FixedIp ? 0 : 12;
     std::array<int, 24> bytes{};
+    // Every field is read, so that all refused ones are named at once.
     for (int f = first; f < 24; ++f) {
-        const auto b = takeByte(f);
-        if (!b)
-            return false;
-        bytes[static_cast<size_t>(f)] = *b;
+        if (const auto b = takeByte(f))
+            bytes[static_cast<size_t>(f)] = *b;
     }
+    if (m_name.changed()) {
+        if (const QString refused = nameRefusal(m_name.text(), kNameChars, languageId()); !refused.isEmpty())
+            refuseEntry(QStringLiteral("editDHCPName"), captionOf(controlName(QStringLiteral("lblNW9x50"), 1)), refused);
+    }
+    if (anyRefused())
+        return false;
     for (int k = first / 2; k < 12; ++k)
         cell(k) = packBytes(bytes[static_cast<size_t>(2 * k)], bytes[static_cast<size_t>(2 * k + 1)]);
     cell(12) = modeWord(*m_mode);
     // The name registers are written anew only for a name the user changed.
     if (m_name.changed()) {
-        const QString refused = nameRefusal(m_name.text(), kNameChars, languageId());
-        if (!refused.isEmpty()) {
-            refuseEntry(QStringLiteral("editDHCPName"), captionOf(controlName(QStringLiteral("lblNW9x50"), 1)), refused);
-            return false;
-        }
         std::array<int32_t, kNameRegs> name{};
         packName(m_name.text(), kNameChars, name);
         for (int i = 0; i < kNameRegs; ++i)

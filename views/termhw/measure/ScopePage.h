@@ -28,7 +28,7 @@
 #include "views/termhw/measure/TriggerWord.h"
 #include "views/termhw/pagebase/ButtonColumn.h"
 #include "views/termhw/pagebase/EditPattern.h"
-#include "views/termhw/pagebase/RefusedEntries.h"
+#include "viewkit/RefusedEntries.h"
 #include "views/termhw/pagebase/RegisterMap.h"
 
 class QCheckBox;

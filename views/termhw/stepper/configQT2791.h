@@ -36,7 +36,7 @@
 #include "platform/xml/Xml.h"
 #include "viewkit/ViewBase.h"
 #include "views/termhw/pagebase/ButtonColumn.h"
-#include "views/termhw/pagebase/RefusedEntries.h"
+#include "viewkit/RefusedEntries.h"
 #include "views/termhw/stepper/StepperCalculator.h"
 #include "views/termhw/stepper/StepperRules.h"
 

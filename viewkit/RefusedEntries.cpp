@@ -1,11 +1,11 @@
-#include "views/termhw/pagebase/RefusedEntries.h"
+#include "viewkit/RefusedEntries.h"
 
 #include <algorithm>
 
 #include "platform/forms/MsgBox.h"
 #include "viewkit/RegisterEntry.h"
 
-namespace tvk::termhw {
+namespace tvk {
 
 void RefusedEntries::refuse(const QString& field, const QString& why)
 {
@@ -57,6 +57,13 @@ QString RefusedEntries::message(int32_t languageId, const QString& firstLine) co
     return lines.join(u'\n');
 }
 
+QString RefusedEntries::text(int32_t languageId) const
+{
+    if (m_refused.size() == 1)
+        return refusalText(m_refused.front().second, languageId);
+    return m_refused.empty() ? QString() : message(languageId);
+}
+
 bool RefusedEntries::tell(QWidget* page, int32_t languageId, const QString& firstLine) const
 {
     if (m_refused.empty())
@@ -66,4 +73,4 @@ bool RefusedEntries::tell(QWidget* page, int32_t languageId, const QString& firs
     return true;
 }
 
-} // namespace tvk::termhw
+} // namespace tvk

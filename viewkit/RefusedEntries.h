@@ -1,5 +1,6 @@
 #pragma once
-// The entries of a page that were refused and still stand in their fields, by field. A refused
+// The entries of a page or view that were refused and still stand in their fields, by field (one
+// piece of code for every view that names all its refused entries at once). A refused
 // entry stays in its field as typed: its reason (the field, the text, the range) is said at once in
 // the page's state line, and every Apply while it stands reads the field again, names it and writes
 // nothing, so that no register is written around an entry the user did not see taken. The refusal
@@ -13,7 +14,7 @@
 
 class QWidget;
 
-namespace tvk::termhw {
+namespace tvk {
 
 class RefusedEntries {
 public:
@@ -32,6 +33,9 @@ public:
     // The message: a first line where the page has one, each reason on its line, then "Es wurde
     // nichts geschrieben." (English: "Nothing was written.").
     QString message(int32_t languageId, const QString& firstLine = {}) const;
+    // For a view that tells a single refusal as one sentence: the reason and "Es wurde nichts
+    // geschrieben." (refusalText) for one, message() for several; empty when none stands.
+    QString text(int32_t languageId) const;
     // Shows the message; false, and nothing shown, when no refusal stands. The refusals stand on.
     bool tell(QWidget* page, int32_t languageId, const QString& firstLine = {}) const;
 
@@ -39,4 +43,4 @@ private:
     std::vector<std::pair<QString, QString>> m_refused;
 };
 
-} // namespace tvk::termhw
+} // namespace tvk
