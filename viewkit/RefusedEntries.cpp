@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QWidget>
+
 #include "platform/forms/MsgBox.h"
 #include "viewkit/RegisterEntry.h"
 
@@ -71,6 +73,35 @@ bool RefusedEntries::tell(QWidget* page, int32_t languageId, const QString& firs
     forms::MsgBox::show(page, message(languageId, firstLine), QString(), forms::MsgBox::Icon::Exclamation,
                         forms::MsgBox::Buttons::Ok);
     return true;
+}
+
+void ApplyRefusals::refuse(QWidget* field, const QString& name, const QString& reason, int32_t languageId,
+                           const Tell& tell)
+{
+    if (m_entries.empty() && field)
+        field->setFocus();
+    m_entries.refuse(name, reason);
+    if (m_collecting)
+        return;
+    tell(m_entries.text(languageId));
+    m_entries.clear();
+}
+
+void ApplyRefusals::begin()
+{
+    m_entries.clear();
+    m_collecting = true;
+}
+
+bool ApplyRefusals::end(bool taken, int32_t languageId, const Tell& tell)
+{
+    m_collecting = false;
+    if (taken && m_entries.empty())
+        return true;
+    if (!m_entries.empty())
+        tell(m_entries.text(languageId));
+    m_entries.clear();
+    return false;
 }
 
 } // namespace tvk

@@ -7,6 +7,7 @@
 // ends when an entry of the field is taken, when the field is emptied (it shows its value again) or
 // spun, and when the page shows its registers anew.
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 #include <QString>
@@ -41,6 +42,24 @@ public:
 
 private:
     std::vector<std::pair<QString, QString>> m_refused;
+};
+
+// The fields refused during one Apply of a view that names them all at once: while the view's
+// ViewToData runs (between begin and end) a refused field is kept, and end tells them all in one
+// message; a field refused outside an Apply is told at once. The first refused field gets the focus.
+class ApplyRefusals {
+public:
+    using Tell = std::function<void(const QString& text)>;
+    void refuse(QWidget* field, const QString& name, const QString& reason, int32_t languageId, const Tell& tell);
+    void begin();
+    // Whether ViewToData's entries were all taken (taken, and no field refused); otherwise every
+    // refused field is told and the refusals end.
+    bool end(bool taken, int32_t languageId, const Tell& tell);
+    bool any() const { return !m_entries.empty(); }
+
+private:
+    RefusedEntries m_entries;
+    bool m_collecting = false;
 };
 
 } // namespace tvk

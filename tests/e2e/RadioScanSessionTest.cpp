@@ -20,11 +20,7 @@ TEST(RadioScanSession, TheRadioMasterOfTheSerialStationScansItsSlaves)
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
     ProgramSession session(serialChannelTo(sim));
     ASSERT_NO_FATAL_FAILURE(session.start());
-    {
-        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
-        ASSERT_TRUE(session.clickOnlineItem(1));
-    }
-    ASSERT_TRUE(session.online()) << session.reportLines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(session.login());
     QTreeWidgetItem* node = session.viewNode(QStringLiteral("TvkTerm.clsQV6771"), QStringLiteral("0"), 10);
     ASSERT_TRUE(node);
     session.doubleClick(node);

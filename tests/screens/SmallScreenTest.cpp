@@ -4,6 +4,7 @@
 // control inside a scrolling area may lie beyond it, where that area scrolls to it), its text is not
 // cut, and a grid shows all its columns. The pictures go to TARVIK_SCREENSHOT_DIR when it is set.
 #include <functional>
+#include <tuple>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -175,7 +176,6 @@ struct Opened {
     const char* progId;
     int pos;
     const char* picture;
-    const char* language;   // the program's "Language" value: "0" German, "1" English
     const char* userData;   // of the view's tree entry
     // What is done in the view before it is looked at.
     std::function<void(QWidget* view)> prepare;
@@ -183,7 +183,7 @@ struct Opened {
 
 void PrintTo(const Opened& o, std::ostream* os)
 {
-    *os << o.picture << (*o.language == '0' ? " de" : " en");
+    *os << o.picture;
 }
 
 // The panel's memory grid once the view has read the memory.
@@ -218,7 +218,7 @@ void applied(QWidget* view)
 }
 
 // Each view in each language is a case of its own (one program session a process).
-class SmallScreen : public testing::TestWithParam<Opened> {
+class SmallScreen : public testing::TestWithParam<std::tuple<Opened, const char*>> {
 protected:
     static void SetUpTestSuite() { ProgramSession::loadComponentLibraries(); }
 
@@ -236,20 +236,17 @@ protected:
 // Logs in to the station at 1280 x 800, opens the view from the tree and looks at it.
 TEST_P(SmallScreen, EveryControlOfTheViewIsInSightAndWhole)
 {
-    const Opened& o = GetParam();
+    const Opened& o = std::get<0>(GetParam());
+    const char* const language = std::get<1>(GetParam());
     SimProcess sim(QLatin1String(o.station));
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
     ProgramSession session(o.channel == Opened::Panel ? nelmChannelTo(sim, QStringLiteral("2")) : serialChannelTo(sim));
-    session.environment().setMachineValue(QStringLiteral("Language"), QLatin1String(o.language));
+    session.environment().setMachineValue(QStringLiteral("Language"), QLatin1String(language));
     ASSERT_NO_FATAL_FAILURE(session.start());
     session.window()->showNormal();
     session.window()->resize(1280, 800);
     QCoreApplication::processEvents();
-    {
-        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
-        ASSERT_TRUE(session.clickOnlineItem(1));
-    }
-    ASSERT_TRUE(session.online()) << session.reportLines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(session.login());
     QTreeWidgetItem* node = session.viewNode(QLatin1String(o.progId), QLatin1String(o.userData), o.pos);
     ASSERT_TRUE(node) << o.progId;
     session.doubleClick(node);
@@ -262,7 +259,7 @@ TEST_P(SmallScreen, EveryControlOfTheViewIsInSightAndWhole)
         o.prepare(doc->oControl());
     QCoreApplication::processEvents();
     const QString name = QStringLiteral("%1-1280x800-%2").arg(QLatin1String(o.picture),
-                                                              *o.language == '0' ? QStringLiteral("de") : QStringLiteral("en"));
+                                                              *language == '0' ? QStringLiteral("de") : QStringLiteral("en"));
     EXPECT_TRUE(session.window()->grab().save(QDir(m_pictures).filePath(name + QStringLiteral(".png"))));
     // In sight: the document area's visible part of the document window.
     QWidget* sight = session.window()->mdiArea()->viewport();
@@ -288,25 +285,20 @@ TEST_P(SmallScreen, EveryControlOfTheViewIsInSightAndWhole)
 }
 
 const Opened kViews[] = {
-    {"measure.xml", Opened::Serial, "TvkTermHw.configQT3912", 1, "qt3912", "0", "0", {}},
-    {"measure.xml", Opened::Serial, "TvkTermHw.configQT3912", 1, "qt3912", "1", "0", {}},
-    {"stepper.xml", Opened::Serial, "TvkTermHw.configQT2791", 1, "qt2791", "0", "0", {}},
-    {"stepper.xml", Opened::Serial, "TvkTermHw.configQT2791", 1, "qt2791", "1", "0", {}},
-    {"dali.xml", Opened::Serial, "TvkTermQT6481.configQT6481", 1, "dali", "0", "0", scanning},
-    {"dali.xml", Opened::Serial, "TvkTermQT6481.configQT6481", 1, "dali", "1", "0", scanning},
-    {"panel-vd9590.xml", Opened::Panel, "TvkPanelViews.clsVDDevicesView", 0, "panel", "0", "0", memoryRead},
-    {"panel-vd9590.xml", Opened::Panel, "TvkPanelViews.clsVDDevicesView", 0, "panel", "1", "0", memoryRead},
-    {"lon.xml", Opened::Serial, "HvTermLon.QT6251", 2, "lon", "0", "0", {}},
-    {"lon.xml", Opened::Serial, "HvTermLon.QT6251", 2, "lon", "1", "0", {}},
-    {"ethernet-nw9500.xml", Opened::Serial, "TvkTerm.clsSpecificNW9x00", 0, "nw9500", "0", "100", applied},
-    {"ethernet-nw9500.xml", Opened::Serial, "TvkTerm.clsSpecificNW9x00", 0, "nw9500", "1", "100", applied},
-    {"ethernet-nj9550.xml", Opened::Serial, "TvkTerm.clsSpecificNJ9550", 0, "nj9550", "0", "100", applied},
-    {"ethernet-nj9550.xml", Opened::Serial, "TvkTerm.clsSpecificNJ9550", 0, "nj9550", "1", "100", applied},
+    {"measure.xml", Opened::Serial, "TvkTermHw.configQT3912", 1, "qt3912", "0", {}},
+    {"stepper.xml", Opened::Serial, "TvkTermHw.configQT2791", 1, "qt2791", "0", {}},
+    {"dali.xml", Opened::Serial, "TvkTermQT6481.configQT6481", 1, "dali", "0", scanning},
+    {"panel-vd9590.xml", Opened::Panel, "TvkPanelViews.clsVDDevicesView", 0, "panel", "0", memoryRead},
+    {"lon.xml", Opened::Serial, "HvTermLon.QT6251", 2, "lon", "0", {}},
+    {"ethernet-nw9500.xml", Opened::Serial, "TvkTerm.clsSpecificNW9x00", 0, "nw9500", "100", applied},
+    {"ethernet-nj9550.xml", Opened::Serial, "TvkTerm.clsSpecificNJ9550", 0, "nj9550", "100", applied},
 };
 
-INSTANTIATE_TEST_SUITE_P(Views, SmallScreen, testing::ValuesIn(kViews),
-                         [](const testing::TestParamInfo<Opened>& info) {
-                             return std::string(info.param.picture) + (*info.param.language == '0' ? "_de" : "_en");
+// The program's "Language" value: "0" German, "1" English.
+INSTANTIATE_TEST_SUITE_P(Views, SmallScreen, testing::Combine(testing::ValuesIn(kViews), testing::Values("0", "1")),
+                         [](const testing::TestParamInfo<SmallScreen::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).picture)
+                                 + (*std::get<1>(info.param) == '0' ? "_de" : "_en");
                          });
 
 } // namespace

@@ -196,15 +196,8 @@ QString TermViewBase::fieldText(const QString& field) const
 
 void TermViewBase::refuseField(const QString& field, const QString& reason)
 {
-    if (m_refusals.empty()) {
-        if (auto* f = findControl<QLineEdit>(this, field))
-            f->setFocus();
-    }
-    m_refusals.refuse(field, reason);
-    if (m_collecting)
-        return;
-    tell(m_refusals.text(m_languageId), false);
-    m_refusals.clear();
+    m_refusals.refuse(findControl<QLineEdit>(this, field), field, reason, m_languageId,
+                      [this](const QString& text) { tell(text, false); });
 }
 
 std::optional<FieldNumber> TermViewBase::fieldEntry(const QString& field, const QString& caption)
@@ -489,16 +482,10 @@ void TermViewBase::cmdApply_Click()
         return;
     }
     const RegisterImage before = m_image;
-    m_refusals.clear();
-    m_collecting = true;
-    const bool taken = ViewToData() && m_refusals.empty();
-    m_collecting = false;
-    if (!taken) {
+    m_refusals.begin();
+    // Every field refused in this Apply is named at once.
+    if (!m_refusals.end(ViewToData(), m_languageId, [this](const QString& text) { tell(text, false); })) {
         m_image = before;
-        // Every field refused in this Apply, named at once.
-        if (!m_refusals.empty())
-            tell(m_refusals.text(m_languageId), false);
-        m_refusals.clear();
         return;
     }
     if (m_online && channelsToWrite().empty()) {

@@ -177,7 +177,7 @@ protected:
     // Whether a field was refused in this Apply so far. Within Apply's ViewToData a refused field is
     // named with every other one when ViewToData ends, so a ViewToData may go on past a refused field
     // to name them all at once; elsewhere the user is told at once.
-    bool anyRefused() const { return !m_refusals.empty(); }
+    bool anyRefused() const { return m_refusals.any(); }
     // The text of a field as it stands.
     QString fieldText(const QString& field) const;
 
@@ -213,8 +213,7 @@ protected:
     void tellChannelsUnknown();
 
 private:
-    RefusedEntries m_refusals;   // the fields refused in the running Apply
-    bool m_collecting = false;   // ViewToData of an Apply runs
+    ApplyRefusals m_refusals;   // the fields refused in the running Apply
     void initLanguage(int32_t languageId);
     std::optional<FieldNumber> readField(const QString& field, const QString& caption,
                                          std::optional<std::pair<int64_t, int64_t>> range);

@@ -155,15 +155,8 @@ void CouplerViewBase::refuseEntry(const QString& field, const QString& caption, 
 
 void CouplerViewBase::refuseField(const QString& field, const QString& reason)
 {
-    if (m_refusals.empty()) {
-        if (auto* f = findControl<QWidget>(this, field))
-            f->setFocus();
-    }
-    m_refusals.refuse(field, reason);
-    if (m_collecting)
-        return;
-    tell(m_refusals.text(m_languageId), false);
-    m_refusals.clear();
+    m_refusals.refuse(findControl<QWidget>(this, field), field, reason, m_languageId,
+                      [this](const QString& text) { tell(text, false); });
 }
 
 void CouplerViewBase::setEnabledAll(std::initializer_list<const char*> controls, bool enabled)
@@ -332,16 +325,10 @@ bool CouplerViewBase::beginApply()
         return false;
     }
     const CouplerImage before = m_image;
-    m_refusals.clear();
-    m_collecting = true;
-    const bool taken = ViewToData() && m_refusals.empty();
-    m_collecting = false;
-    if (!taken) {
+    m_refusals.begin();
+    // Every field refused in this Apply is named at once.
+    if (!m_refusals.end(ViewToData(), m_languageId, [this](const QString& text) { tell(text, false); })) {
         m_image = before;
-        // Every field refused in this Apply, named at once.
-        if (!m_refusals.empty())
-            tell(m_refusals.text(m_languageId), false);
-        m_refusals.clear();
         return false;
     }
     return true;

@@ -130,7 +130,7 @@ protected:
     // elsewhere the user is told at once. The first refused field gets the focus.
     void refuseField(const QString& field, const QString& reason);
     // Whether a field was refused in this Apply so far.
-    bool anyRefused() const { return !m_refusals.empty(); }
+    bool anyRefused() const { return m_refusals.any(); }
 
     void setEnabledAll(std::initializer_list<const char*> controls, bool enabled);
     void setVisibleAll(std::initializer_list<const char*> controls, bool visible);
@@ -151,8 +151,7 @@ protected:
     void tell(const QString& text, bool deviceError) { tellUser(m_languageId, text, deviceError); }
 
 private:
-    RefusedEntries m_refusals;   // the fields refused in the running Apply
-    bool m_collecting = false;   // ViewToData of an Apply runs
+    ApplyRefusals m_refusals;   // the fields refused in the running Apply
     void cmdCancel_Click();
     int32_t deviceCall(const char* what, int32_t err, QString& problem);
     void waitAfterReboot();
