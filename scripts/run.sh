@@ -29,15 +29,21 @@ if [ -z "${TARVIK_DEVICE:-}" ] && [ -x "$BIN/tarvik-sim" ]; then
   # TARVIK_STATION names another shipped station file (e.g. drives.xml).
   STATION_FILE="$BUILD/share/tarvik/stations/$(basename "${TARVIK_STATION:-demo.xml}")"
   [ -f "$STATION_FILE" ] || { echo "No station file $STATION_FILE" >&2; exit 1; }
-  start_sim "$BIN" "$STATION_FILE" "$RUNDIR" --tcp-port 0
+  # Its console: a named pipe that stays open while the program runs, so that a command written to
+  # it (echo restart > .../console) reaches the simulated station.
+  SIM_CONSOLE="$RUNDIR/console"
+  mkfifo "$SIM_CONSOLE"
+  exec 3<>"$SIM_CONSOLE"
+  SIM_STDIN="$SIM_CONSOLE" start_sim "$BIN" "$STATION_FILE" "$RUNDIR" --tcp-port 0
   export TARVIK_DEVICE="$SIM_LINK"
   # The device-access channel reaches the simulated station through the port it chose.
   [ -n "$SIM_TCP_PORT" ] && export TARVIK_NELM_TCP_PORT="$SIM_TCP_PORT"
   echo "Simulated station on $TARVIK_DEVICE (serial) and 127.0.0.1:${SIM_TCP_PORT:-?} (device access, net id 127.0.0.1.1.1)"
+  echo "Its console: echo restart > $SIM_CONSOLE   (switches the coupler off and on; answers in $RUNDIR/sim.out)"
 fi
 # The serial channel's COM port (the one its settings name, and COM1) reaches the chosen device.
 COM_PORT=$(serial_com_port)
 export TARVIK_SERIAL_DEVICE_1="${TARVIK_DEVICE:-/dev/ttyS0}"
 export "TARVIK_SERIAL_DEVICE_${COM_PORT}=${TARVIK_DEVICE:-/dev/ttyS$((COM_PORT - 1))}"
 echo "COM$COM_PORT of the serial channel: ${TARVIK_DEVICE:-/dev/ttyS$((COM_PORT - 1))}"
-"$BIN/Tarvik"
+"$BIN/Tarvik" 3>&-

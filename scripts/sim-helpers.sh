@@ -4,11 +4,12 @@
 # start_sim BIN_DIR STATION_FILE RUN_DIR [tarvik-sim options...]
 # Starts tarvik-sim in the background and waits until it is ready. Sets SIM_PID, SIM_LINK (a link
 # to its pseudo-terminal) and SIM_TCP_PORT (empty with --no-tcp). Its output goes to RUN_DIR/sim.out.
+# Its console commands come from SIM_STDIN when that is set (a named pipe), else from nowhere.
 start_sim() {
   local bin=$1 station=$2 rundir=$3
   shift 3
   SIM_LINK="$rundir/station"
-  "$bin/tarvik-sim" --station "$station" --link "$SIM_LINK" "$@" > "$rundir/sim.out" 2>&1 < /dev/null &
+  "$bin/tarvik-sim" --station "$station" --link "$SIM_LINK" "$@" > "$rundir/sim.out" 2>&1 < "${SIM_STDIN:-/dev/null}" &
   SIM_PID=$!
   for _ in $(seq 100); do
     grep -q '^ready' "$rundir/sim.out" && break

@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "app/channels/ChannelSettings.h"
 #include "app/core/AppStrings.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
@@ -67,34 +69,31 @@ void ChannelDialogBase::setNumberFields(forms::NumericEdit* timeout, forms::Nume
 std::optional<ChannelDialogBase::ChannelNumbers> ChannelDialogBase::takeChannelNumbers(const QString& storedTimeout,
                                                                                        const QString& storedMultiPoint)
 {
-    const struct {
-        forms::NumericEdit* field;
-        const char* name;
-        EntryRange range;
-        const QString& stored;
-    } fields[] = {
-        {m_timeoutField, "Timeout", EntryRange{1, 2147483647}, storedTimeout},
-        {m_multiPointField, "Multipoint", EntryRange{-2147483648LL, 2147483647}, storedMultiPoint},
-    };
-    QString taken[2];
-    for (int i = 0; i < 2; ++i) {
-        const auto& f = fields[i];
-        const RegisterEntry entry = RegisterEntry::read(f.field->text(), EntryFormat::Decimal, f.range);
-        if (entry.ok()) {
-            taken[i] = QString::number(entry.value());
-            continue;
-        }
-        const QString name = QString::fromLatin1(f.name);
-        if (entry.empty())
-            f.field->setText(f.stored);
-        MsgBox::show(this, entry.notTakenMessage(name, m_languageId),
-                     lang::pick(m_languageId, QStringLiteral("Falsche Eingabe"), QStringLiteral("Wrong input")),
-                     MsgBox::Icon::Exclamation);
-        f.field->setFocus(Qt::OtherFocusReason);
-        f.field->selectAll();
+    const std::optional<QString> timeout =
+        takeNumber(m_timeoutField, QStringLiteral("Timeout"), kTimeoutRange, storedTimeout);
+    if (!timeout)
         return std::nullopt;
-    }
-    return ChannelNumbers{taken[0], taken[1]};
+    const std::optional<QString> multiPoint =
+        takeNumber(m_multiPointField, QStringLiteral("Multipoint"), kMultiPointRange, storedMultiPoint);
+    if (!multiPoint)
+        return std::nullopt;
+    return ChannelNumbers{*timeout, *multiPoint};
+}
+
+std::optional<QString> ChannelDialogBase::takeNumber(QLineEdit* field, const QString& name, EntryRange range,
+                                                     const QString& stored)
+{
+    const RegisterEntry entry = RegisterEntry::read(field->text(), EntryFormat::Decimal, range);
+    if (entry.ok())
+        return QString::number(entry.value());
+    if (entry.empty())
+        field->setText(stored);
+    MsgBox::show(this, entry.notTakenMessage(name, m_languageId),
+                 lang::pick(m_languageId, QStringLiteral("Falsche Eingabe"), QStringLiteral("Wrong input")),
+                 MsgBox::Icon::Exclamation);
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    return std::nullopt;
 }
 
 QWidget* ChannelDialogBase::createScrolledWindow()

@@ -15,7 +15,9 @@
 #include "interfaces/DeviceObj.h"
 #include "platform/registry/RegAccess.h"
 #include "platform/xml/Xml.h"
+#include "viewkit/RegisterEntry.h"
 
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -92,14 +94,17 @@ protected:
     // typed until it is read here).
     void setNumberFields(forms::NumericEdit* timeout, forms::NumericEdit* multiPoint);
     // Their numbers as typed, as the setting texts to store: both or, after the user was told why,
-    // neither. A time-out must be 1 or more, the multipoint number a whole number of the field's
-    // limits; the refusal names the field and the range, gives it the focus, and an emptied field
-    // shows the stored text again.
+    // neither. A time-out must be 1 or more, the multipoint address one the telegram carries
+    // (0..255); see takeNumber.
     struct ChannelNumbers {
         QString timeout;
         QString multiPoint;
     };
     std::optional<ChannelNumbers> takeChannelNumbers(const QString& storedTimeout, const QString& storedMultiPoint);
+    // One number field as typed, checked against its range: its text to store, or, after the user
+    // was told why (the field's name, the text and the range, in the interface language), nothing;
+    // the refused field gets the focus, and an emptied one shows the stored text again.
+    std::optional<QString> takeNumber(QLineEdit* field, const QString& name, EntryRange range, const QString& stored);
 
     // The Test: disables the given buttons, runs the busy indicator, saves and applies the shown
     // settings, opens the port and reads the coupler, then reports the outcome ("No communication!"

@@ -72,15 +72,33 @@ std::optional<int32_t> settingNumber(const QString& text)
     return static_cast<int32_t>(v);
 }
 
-std::optional<int32_t> storedTimeout(const QString& text)
+namespace {
+
+// A stored number within the range the channel takes; otherwise nothing, and the report line
+// (with %1 for the stored text) says that the channel keeps its own.
+std::optional<int32_t> storedNumber(const QString& text, EntryRange range, const QString& notUsed)
 {
     const auto v = settingNumber(text);
-    if (v && *v > 0)
+    if (v && range.contains(*v))
         return v;
-    reportLine(QStringLiteral("Channel: the stored time-out \"%1\" is not used (a whole number of milliseconds above 0 "
-                              "is); the channel keeps its own.")
-                   .arg(text.trimmed()));
+    reportLine(notUsed.arg(text.trimmed()));
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<int32_t> storedTimeout(const QString& text)
+{
+    return storedNumber(text, kTimeoutRange,
+                        QStringLiteral("Channel: the stored time-out \"%1\" is not used (a whole number of "
+                                       "milliseconds above 0 is); the channel keeps its own."));
+}
+
+std::optional<int32_t> storedMultiPoint(const QString& text)
+{
+    return storedNumber(text, kMultiPointRange,
+                        QStringLiteral("Channel: the stored multipoint address \"%1\" is not used (the telegram "
+                                       "carries 0 to 255); the channel keeps its own."));
 }
 
 SerialChannelSettings SerialChannelSettings::read(IRegAccess& reg)
@@ -107,7 +125,8 @@ void SerialChannelSettings::applyTo(ISerialLinkParams& params) const
     if (const auto v = storedTimeout(timeout))
         params.setTimeout(*v);
     params.setIdentWord(family::kIdentWord);
-    putNumber(multiPoint, [&](int32_t v) { params.setMultiPoint(v); });
+    if (const auto v = storedMultiPoint(multiPoint))
+        params.setMultiPoint(*v);
 }
 
 NelmChannelSettings NelmChannelSettings::read(IRegAccess& reg)

@@ -12,6 +12,7 @@
 
 #include "interfaces/DeviceObj.h"
 #include "interfaces/RegAccess.h"
+#include "viewkit/RegisterEntry.h"
 
 namespace tvk::channels {
 
@@ -19,6 +20,12 @@ QString commonKey();
 
 inline const QString kDeviceSerial = QStringLiteral("0");
 inline const QString kDeviceNelm = QStringLiteral("1");
+
+// What the number settings take: a time-out of whole milliseconds above 0, the multipoint address
+// the serial telegram carries in its byte (docs/devcom-protocol.md), a TCP port.
+inline constexpr EntryRange kTimeoutRange{1, 2147483647};
+inline constexpr EntryRange kMultiPointRange{0, 255};
+inline constexpr EntryRange kNelmPortRange{0, 65535};
 
 // A setting text as the channel objects take it: a whole number within 32 bits (blanks around it
 // allowed); nothing for any other text.
@@ -28,6 +35,11 @@ std::optional<int32_t> settingNumber(const QString& text);
 // stored "0" or less; such a time-out (or one that is no number) is not handed on, so that the
 // channel keeps its own, and one report line says so.
 std::optional<int32_t> storedTimeout(const QString& text);
+
+// The stored multipoint address as a channel takes it (kMultiPointRange). One stored by an older
+// version beyond it is not handed on, so that the login does not blame the port for telegrams that
+// were never sent, and one report line says so.
+std::optional<int32_t> storedMultiPoint(const QString& text);
 
 struct SerialChannelSettings {
     QString port = QStringLiteral("2");
@@ -46,7 +58,8 @@ struct SerialChannelSettings {
     // "Device" = "0", then the eight values in the order above.
     void store(IRegAccess& reg) const;
     // Baud, Port, Timeout, the family's identification word and MultiPoint, in this order; a text
-    // that is no whole number is not handed over, nor a time-out of 0 or less (storedTimeout).
+    // that is no whole number is not handed over, nor a time-out of 0 or less (storedTimeout), nor
+    // a multipoint address outside 0..255 (storedMultiPoint).
     void applyTo(ISerialLinkParams& params) const;
 };
 

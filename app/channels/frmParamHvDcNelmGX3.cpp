@@ -434,13 +434,10 @@ bool frmParamHvDcNelmGX3::connectionFieldsValid()
         MsgBox::show(this, kNetIdNotValid, testTitle(), MsgBox::Icon::Critical);
         return false;
     }
-    const auto port = settingNumber(editIpAddr[4]->text());
-    if (!port || *port < 0 || *port > 65535) {
-        MsgBox::show(this, QStringLiteral("NelmPort is not valid!"), testTitle(), MsgBox::Icon::Critical);
-        editIpAddr[4]->setFocus(Qt::OtherFocusReason);
-        editIpAddr[4]->selectAll();
+    const std::optional<QString> port = takeNumber(editIpAddr[4], QStringLiteral("NelmPort"), kNelmPortRange, m_settings.port);
+    if (!port)
         return false;
-    }
+    m_takenPort = *port;
     return true;
 }
 
@@ -449,7 +446,7 @@ void frmParamHvDcNelmGX3::SaveSettings(const ChannelNumbers& numbers)
     m_settings.timeout = numbers.timeout;
     m_settings.multiPoint = numbers.multiPoint;
     m_settings.netId = editIpAddr[0]->text();
-    m_settings.port = editIpAddr[4]->text().trimmed();
+    m_settings.port = m_takenPort;
     m_settings.store(m_reg);
     InitComPort();
 }

@@ -108,6 +108,7 @@ private:
     NelmChannelSettings m_settings;
     int32_t m_portNumber = 100;
     int32_t m_multiPointNumber = 0;
+    QString m_takenPort;   // the port as the last check of the connection fields took it
     SuitePresence m_presence;
     bool m_netIdValid = false;
     devcom::RouteStore m_routes;

@@ -618,12 +618,30 @@ void frmMain::fitDocumentToContents(QWidget* document)
     auto* scrolled = document->findChild<ScrolledWindow*>();
     int right = 0;
     int bottom = 0;
-    if (!scrolled || !scrolled->isVisible() || !scrolled->contentsExtent(right, bottom))
-        return;
-    const QSize contents(forms::twipsToPixels(right), forms::twipsToPixels(bottom));
     const int bar = forms::twipsToPixels(ScrollLayout::Input{}.vbarWidth);
-    sub->setGeometry(DocumentPlacement::grownToContents(m_mdiArea->viewport()->size(), sub->geometry(),
-                                                        scrolled->size(), contents, bar));
+    if (scrolled && scrolled->isVisible() && scrolled->contentsExtent(right, bottom)) {
+        const QSize contents(forms::twipsToPixels(right), forms::twipsToPixels(bottom));
+        sub->setGeometry(DocumentPlacement::grownToContents(m_mdiArea->viewport()->size(), sub->geometry(),
+                                                            scrolled->size(), contents, bar));
+        return;
+    }
+    // A view without a scrolled container places its controls itself: the window grows until they
+    // show, with the margin on the right and at the bottom that they keep on the left and at the top.
+    auto* doc = qobject_cast<frmDocument*>(document);
+    QWidget* view = doc ? doc->oControl() : nullptr;
+    if (!view || view->findChild<ScrolledWindow*>())
+        return;
+    const QRect used = view->childrenRect();
+    if (used.isEmpty())
+        return;
+    const QSize contents =
+        QSize(used.right() + 1 + std::max(0, used.left()), used.bottom() + 1 + std::max(0, used.top()))
+            .expandedTo(view->minimumSize());
+    // What of the view its window shows (a view kept at its least size reaches beyond it).
+    const QSize shown = QRect(view->geometry()).intersected(QRect(QPoint(0, 0), document->size())).size();
+    sub->setGeometry(DocumentPlacement::grownToContents(m_mdiArea->viewport()->size(), sub->geometry(), shown,
+                                                        contents, bar));
+    doc->fResizeControl();
 }
 
 frmDocument* frmMain::newDocumentWindow(const QString& caption)

@@ -340,10 +340,9 @@ void frmMain::openTerminalScript()
     if (!m_scriptInitTerm->isVisible())
         forms::placeOver(m_scriptInitTerm, this);
     // The tool shows itself and opens its file choice; one without an entry is just shown.
+    // The station graphics stay open, as for every other tool.
     if (!callToolEntry(m_scriptInitTerm, name, QString()))
         m_scriptInitTerm->show();
-    if (m_scriptInitTerm && m_scriptInitTerm->isVisible())
-        fShowStationGraph(false, 0);
 }
 
 QWidget* frmMain::terminalScriptWindow() const

@@ -58,14 +58,17 @@ TYPED_TEST(ChannelEntry, ATimeOutOfZeroOrLessOrAnEmptiedFieldIsRefusedAndNothing
         {"fpLITimeOut", "", "cmdOK", 9,
          "Timeout: no value entered; enter a number between 1 and 2147483647. Nothing was written."},
         {"fpLImultiPoint", "", "cmdTest", 7,
-         "Multipoint: kein Wert eingegeben; erwartet wird eine Zahl zwischen -2147483648 und 2147483647. "
-         "Es wurde nichts geschrieben."},
+         "Multipoint: kein Wert eingegeben; erwartet wird eine Zahl zwischen 0 und 255. Es wurde nichts geschrieben."},
+        // The telegram carries the multipoint address in one byte.
+        {"fpLImultiPoint", "300", "cmdOK", 7, "Multipoint: \"300\" liegt nicht zwischen 0 und 255. Es wurde nichts geschrieben."},
+        {"fpLImultiPoint", "256", "cmdTest", 9, "Multipoint: \"256\" is not between 0 and 255. Nothing was written."},
+        {"fpLImultiPoint", "-1", "cmdOK", 9, "Multipoint: \"-1\" is not between 0 and 255. Nothing was written."},
         // Typed key by key, a comma or a letter stays in the field: it never leaves another number.
         {"fpLITimeOut", "12,5", "cmdOK", 7,
          "Timeout: \"12,5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 1 und 2147483647. "
          "Es wurde nichts geschrieben."},
         {"fpLImultiPoint", "3a", "cmdOK", 9,
-         "Multipoint: \"3a\" is not a number; enter a number between -2147483648 and 2147483647. Nothing was written."},
+         "Multipoint: \"3a\" is not a number; enter a number between 0 and 255. Nothing was written."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.field << " \"" << c.text << "\" " << c.button);
@@ -94,18 +97,18 @@ TYPED_TEST(ChannelEntry, ATimeOutOfZeroOrLessOrAnEmptiedFieldIsRefusedAndNothing
                 << "an emptied field shows the stored value again";
         delete this->m_dialog.data();
     }
-    // The least time-out is taken.
+    // The least time-out and the highest multipoint address are taken.
     LanguageHelper().SetThreadLanguage(7, 1);
     this->open();
     TypeParam::prepare(this->m_dialog.data());
-    auto* timeout = this->template control<QLineEdit>("fpLITimeOut");
-    timeout->selectAll();
-    QTest::keyClicks(timeout, QStringLiteral("1"));
+    test::typeOver(this->template control<QLineEdit>("fpLITimeOut"), QStringLiteral("1"));
+    test::typeOver(this->template control<QLineEdit>("fpLImultiPoint"), QStringLiteral("255"));
     ScopedMsgBoxAnswer answers;
     this->template control<QPushButton>("cmdOK")->click();
     this->settle();
     EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_TRUE(this->m_dialog.isNull());
     EXPECT_EQ(this->common(QStringLiteral("Timeout")), QStringLiteral("1"));
+    EXPECT_EQ(this->common(QStringLiteral("MultiPoint")), QStringLiteral("255"));
     EXPECT_EQ(this->m_channel->params().timeout(), 1);
 }

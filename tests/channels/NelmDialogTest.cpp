@@ -4,17 +4,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "ChannelFixture.h"
+#include "support/TypedKeys.h"
 #include "CountingDevice.h"
 #include "support/SimProcess.h"
 #include <QFile>
@@ -157,10 +160,30 @@ TEST_F(NelmDialog, WrongNetIdOrPortStopsOkAndTestWithoutStoring)
     EXPECT_FALSE(m_dialog->lastNetIdValid());
 
     netIdField()->setText(QStringLiteral("127.0.0.1.1.1"));
-    portField()->setText(QStringLiteral("port"));
-    control<QPushButton>("cmdOK")->click();
-    ASSERT_EQ(answers.messages().size(), 3);
-    EXPECT_EQ(answers.messages()[2].text, QStringLiteral("NelmPort is not valid!"));
+    // The port is refused by its name, the text typed and the range, in the interface language.
+    const struct {
+        const char* typed;
+        const char* button;
+        const char* message;
+    } ports[] = {
+        {"70000", "cmdOK", "NelmPort: \"70000\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {"-1", "cmdTest", "NelmPort: \"-1\" liegt nicht zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {"port", "cmdOK",
+         "NelmPort: \"port\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535. Es wurde nichts geschrieben."},
+        {"", "cmdOK",
+         "NelmPort: kein Wert eingegeben; erwartet wird eine Zahl zwischen 0 und 65535. Es wurde nichts geschrieben."},
+    };
+    for (const auto& p : ports) {
+        SCOPED_TRACE(p.typed);
+        const qsizetype before = answers.messages().size();
+        test::typeOver(portField(), QString::fromLatin1(p.typed));
+        control<QPushButton>(p.button)->click();
+        ASSERT_EQ(answers.messages().size(), before + 1);
+        EXPECT_EQ(answers.messages().last().text, QString::fromLatin1(p.message));
+        EXPECT_EQ(answers.messages().last().title, QStringLiteral("Falsche Eingabe"));
+        EXPECT_TRUE(portField()->hasFocus() || !m_dialog->isActiveWindow());
+    }
+    EXPECT_EQ(portField()->text(), QStringLiteral("100")) << "an emptied port shows the stored one again";
 
     settle();
     ASSERT_FALSE(m_dialog.isNull());
@@ -382,6 +405,27 @@ TEST_F(NelmDialog, TestReachesTheStationDirectlyAndThroughARoute)
     control<QPushButton>("cmdTest")->click();
     ASSERT_GE(answers.messages().size(), 2);
     EXPECT_EQ(answers.messages().last().text, QStringLiteral("No communication with coupler!\n\nCode: %1").arg(ComErrSendTel));
+}
+
+// The README's first steps name the net id and port to type over the dialog's "000": typed key by
+// key, they reach the simulated station.
+TEST_F(NelmDialog, TheNetIdTheReadmeNamesReachesTheSimulatedStation)
+{
+    QFile readme(QStringLiteral(TVK_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    const QRegularExpressionMatch named =
+        QRegularExpression(QStringLiteral("answers as ([0-9.]+), port ([0-9]+)")).match(text);
+    ASSERT_TRUE(named.hasMatch()) << "the README names the net id to type";
+    serveStation();
+    open();
+    EXPECT_EQ(netIdField()->text(), QStringLiteral("000"));
+    type(netIdField(), named.captured(1));
+    type(portField(), named.captured(2));
+    ScopedMsgBoxAnswer answers;
+    control<QPushButton>("cmdTest")->click();
+    ASSERT_EQ(answers.messages().size(), 1);
+    expectTestSucceeded(answers.messages()[0]);
 }
 
 TEST_F(NelmDialog, TheStationAnswersOnlyToItsOwnNetIdFoundThroughARoute)

@@ -74,4 +74,28 @@ TEST_F(StoredTimeout, ATimeOutOfZeroOrLessKeepsTheChannelsOwn)
     }
 }
 
+// A multipoint address stored beyond what the telegram carries is not handed on either: the login
+// would otherwise send nothing and report the port as silent.
+TEST_F(StoredTimeout, AMultipointAddressBeyondTheTelegramsByteKeepsTheChannelsOwn)
+{
+    const struct {
+        const char* stored;
+        int32_t handedOn;     // 0: the channel's own
+        bool reported;
+    } cases[] = {{"255", 255, false}, {"300", 0, true}, {"-1", 0, true}, {"x", 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        setCommon(QStringLiteral("MultiPoint"), QLatin1String(c.stored));
+        ScopedReportCapture report;
+        devcom::SerialLinkParams serial;
+        channels::SerialChannelSettings::read(m_reg).applyTo(serial);
+        EXPECT_EQ(serial.multiPoint(), c.handedOn);
+        const QStringList line{QStringLiteral("Channel: the stored multipoint address \"%1\" is not used (the telegram "
+                                              "carries 0 to 255); the channel keeps its own.")
+                                   .arg(QLatin1String(c.stored))};
+        EXPECT_EQ(report.lines(), c.reported ? line : QStringList{});
+        EXPECT_EQ(common(QStringLiteral("MultiPoint")), QLatin1String(c.stored)) << "the stored value stays";
+    }
+}
+
 } // namespace

@@ -460,6 +460,42 @@ TEST_F(CouplerViewsTest, AFieldTakesAWholeNumberAsTypedAndAnEmptiedOneShowsItsVa
     }
 }
 
+// Every field refused on Apply is named at once, each on its line, and nothing is written.
+TEST_F(CouplerViewsTest, EveryRefusedFieldIsNamedAtOnce)
+{
+    const struct {
+        ViewUnderTest view;
+        std::vector<std::pair<const char*, const char*>> typed;   // field, text
+    } cases[] = {
+        {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, {{"editReg_0", "300"}, {"editReg_1", "x"}, {"editReg_2", "2,5"}}},
+        {{"TvkTerm.clsSpecificHV5550", "HV5550-0000", 5550, {}}, {{"editTab100Reg2", "70000"}, {"editTab100Reg13", "-1"}}},
+        {{"TvkTerm.clsSpecificHV8550", "HV8550-0000", 8550, {}}, {{"editTab100Reg0", "abc"}, {"editTab100Reg2", "65536"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view.progId.toStdString());
+        station(c.view.type, c.view.attributes);
+        CouplerOpening o;
+        o.progId = c.view.progId;
+        o.deviceName = c.view.device;
+        open(o);
+        const std::vector<uint16_t> before = regs(16);
+        for (const auto& [field, text] : c.typed)
+            typeOver(ctl<QLineEdit>(QLatin1String(field)), QLatin1String(text));
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+        apply();
+        ASSERT_EQ(answers.texts().size(), 1) << answers.texts().join(QLatin1Char('|')).toStdString();
+        const QStringList lines = answers.texts().front().split(u'\n');
+        ASSERT_EQ(lines.size(), static_cast<qsizetype>(c.typed.size()) + 1) << answers.texts().front().toStdString();
+        for (size_t i = 0; i < c.typed.size(); ++i)
+            EXPECT_TRUE(lines[static_cast<qsizetype>(i)].contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.typed[i].second))))
+                << lines[static_cast<qsizetype>(i)].toStdString();
+        EXPECT_EQ(lines.last(), QStringLiteral("Es wurde nichts geschrieben."));
+        EXPECT_TRUE(m_dev->calls().empty());
+        EXPECT_EQ(regs(16), before);
+    }
+}
+
 TEST_F(CouplerViewsTest, EnglishCaptionsOfTheFamilies)
 {
     struct Caption {

@@ -17,6 +17,7 @@
 #include "app/station/frmDocument.h"
 #include "app/station/modTreeView.h"
 #include "platform/com/ComponentRegistry.h"
+#include "platform/forms/MsgBox.h"
 #include "support/SimProcess.h"
 
 namespace tvk::test {
@@ -82,6 +83,15 @@ void ProgramSession::start()
     m_window = qobject_cast<app::frmMain*>(created);
     ASSERT_TRUE(m_window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.data()));
+}
+
+void ProgramSession::login()
+{
+    {
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        ASSERT_TRUE(clickOnlineItem(1));
+    }
+    ASSERT_TRUE(online()) << reportLines().join(QLatin1Char('\n')).toStdString();
 }
 
 bool ProgramSession::clickOnlineItem(int index)

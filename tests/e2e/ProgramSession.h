@@ -48,6 +48,9 @@ public:
 
     // Clicks an item of the online menu (1 login, 2 logout); false when it is disabled.
     bool clickOnlineItem(int index);
+    // Online > Login with its question confirmed; a failure (with the report box) when the program
+    // is not online after it.
+    void login();
     bool online() const;
 
     QTreeWidget* tree() const;

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "EthernetViewFixture.h"
+#include "support/TypedKeys.h"
 
 namespace tvk::test {
 
@@ -85,6 +86,33 @@ TEST_F(EthernetNameTest, ATypedNameIsWrittenAsTypedOrRefusedWhole)
             EXPECT_EQ(nameInRegisters(v.firstName), before);
             EXPECT_EQ(name->text(), QString::fromLatin1(c.typed));
         }
+    }
+}
+
+// Every refused entry is named at once on Apply: a byte of an address beyond 255 and a name the
+// registers cannot hold, in one message, and nothing is written.
+TEST_F(EthernetNameTest, EveryRefusedEntryIsNamedAtOnce)
+{
+    const struct {
+        View view;
+        const char* byteField;   // a byte Apply always takes (the first DNS server's, or the gateway's)
+    } cases[] = {{kViews[0], "editTab100_12"}, {kViews[1], "editTab100_12"}, {kViews[2], "editIpAddr_12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view.station);
+        openView(c.view);
+        ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QLatin1String(c.byteField)), QStringLiteral("300")));
+        ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("editDHCPName")),
+                                     QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY")));
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        const QStringList lines = answers.messages().front().text.split(u'\n');
+        ASSERT_EQ(lines.size(), 3) << answers.messages().front().text.toStdString();
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\"300\" liegt nicht zwischen 0 und 255"))) << lines[0].toStdString();
+        EXPECT_EQ(lines[1], QStringLiteral("Name: \"ABCDEFGHIJKLMNOPQRSTUVWXY\" hat 25 Zeichen; das Gerät speichert höchstens 19"));
+        EXPECT_EQ(lines[2], QStringLiteral("Es wurde nichts geschrieben."));
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
     }
 }
 

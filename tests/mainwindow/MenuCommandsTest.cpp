@@ -394,7 +394,7 @@ public:
     }
 };
 
-TEST_F(ToolWindow, TerminalScriptIsOneSharedWindowAndClosesTheStationGraphics)
+TEST_F(ToolWindow, TerminalScriptIsOneSharedWindow)
 {
     RecordingView::reset();
     int made = 0;
@@ -402,18 +402,48 @@ TEST_F(ToolWindow, TerminalScriptIsOneSharedWindowAndClosesTheStationGraphics)
         ++made;
         return new ShowingTool;
     });
-    window.fShowStationGraph(true, 0);
-    ASSERT_EQ(window.documentWindows().size(), 1);
     window.mnuOnlineTerminalItem_Click(0);
     flushDeletes();
     ASSERT_TRUE(window.terminalScriptWindow());
     EXPECT_TRUE(window.terminalScriptWindow()->isVisible());
-    EXPECT_TRUE(window.documentWindows().isEmpty()) << "the station graphics close";
     window.mnuOnlineTerminalItem_Click(0);
     flushDeletes();
     EXPECT_EQ(made, 1) << "one shared window";
     EXPECT_EQ(RecordingView::received.calls, 2);
     EXPECT_EQ(RecordingView::received.params, QString());
+    delete window.terminalScriptWindow();
+}
+
+// A tool window or dialog opened from the menus closes the other documents but leaves the station
+// graphics open, the terminal script as the coupler script.
+TEST_F(ToolWindow, ToolsOpenedFromTheMenusLeaveTheStationGraphicsOpen)
+{
+    tvk::app::clsCommon::instance().setAccessLevel(1);
+    for (const QString& name : ToolWindows::names())
+        ToolWindows::registerWindow(name, [] { return new ShowingTool; });
+    const struct {
+        const char* name;
+        void (frmMain::*command)(int);
+        int index;
+    } cases[] = {
+        {"terminal script", &frmMain::mnuOnlineTerminalItem_Click, 0},
+        {"coupler script", &frmMain::mnuOnlineCouplerItem_Click, 2},
+        {"firmware update", &frmMain::mnuOnlineCouplerItem_Click, 5},
+        {"firmware load", &frmMain::mnuOnlineItem_Click, 14},
+        {"script conversion", &frmMain::mnuOnlineItem_Click, 16},
+        {"services", &frmMain::mnuOnlineCouplerItem_Click, 0},
+    };
+    window.fShowStationGraph(true, 0);
+    ASSERT_EQ(window.documentWindows().size(), 1);
+    const QPointer<QWidget> graphics = window.documentWindows().first();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (window.*c.command)(c.index);
+        flushDeletes();
+        EXPECT_FALSE(graphics.isNull()) << "the station graphics stay open";
+        if (!graphics.isNull())
+            EXPECT_FALSE(graphics->isHidden());
+    }
     delete window.terminalScriptWindow();
 }
 

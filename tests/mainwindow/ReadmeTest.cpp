@@ -12,11 +12,16 @@
 
 #include "MainWindowSupport.h"
 #include "app/shell/frmMain.h"
+#include "app/tools/scripts/modScript.h"
+#include "interfaces/ComError.h"
+#include "platform/devcom/HvService.h"
+#include "platform/devcom/SerialDeviceObj.h"
 #include "services/firmware/service/FirmwareService.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "sim/lib/SimFirmware.h"
 #include "sim/lib/Station.h"
 #include "support/GeneratorCheck.h"
+#include "support/SimProcess.h"
 
 using tvk::app::frmMain;
 
@@ -277,7 +282,54 @@ TEST_F(Readme, TheFirmwareImageItNamesDownloadsIntoTheSimulatedStation)
     }
     EXPECT_GE(compared, 1024);
     EXPECT_EQ(differing, 0) << "every byte of the image is in the coupler's flash";
+
     tvk::sim::forgetStationFlash(dev->station());
+}
+
+// The README's steps in their order, on the simulated station as the run command starts it (the
+// station program on a serial line): the download, the restart the README names for switching the
+// coupler off and on, then Coupler Script-Init with the shipped demo script.
+TEST_F(Readme, AfterTheDownloadTheRestartItNamesBringsTheCouplerBackForScriptInit)
+{
+    const QRegularExpression named(QStringLiteral("`share/tarvik/(Firmware/[^`]+\\.hex)`"));
+    const QRegularExpressionMatch match = named.match(readmeText());
+    ASSERT_TRUE(match.hasMatch());
+    tvk::test::SimProcess sim(QStringLiteral("demo.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    qputenv("TARVIK_SERIAL_DEVICE_1", sim.linkPath().toLocal8Bit());
+    auto dev = std::make_shared<tvk::devcom::SerialDeviceObj>();
+    dev->params().setPort(1);
+    dev->params().setTimeout(300);
+    ASSERT_NE(dev->PortOpen(), 0) << dev->lastOpenError().toStdString();
+
+    tvk::firmware::FirmwareService firmware;
+    firmware.setSleep([](int) {});
+    firmware.setLogFolder(env.dataFolder());
+    int32_t result = -1;
+    EXPECT_EQ(firmware.SrvFirmwareUpdate(dev.get(), QStringLiteral(TVK_SOURCE_DIR "/resources/files/") + match.captured(1),
+                                         0, 0, -1, 0, &result),
+              0);
+    ASSERT_EQ(result, 0) << firmware.lastDetail().toStdString();
+
+    // The README's way to switch the coupler off and on, as the box after the download asks:
+    // `restart` on the station's console.
+    const QRegularExpression restart(QStringLiteral("`echo (\\w+) > [^`]*/console`"));
+    const QRegularExpressionMatch step = restart.match(readmeText());
+    ASSERT_TRUE(step.hasMatch()) << "the README says how to switch the simulated coupler off and on";
+    EXPECT_TRUE(sim.command(step.captured(1)).startsWith(QLatin1String("ok")));
+    // Script-Init lifts the write protection first, then runs the script.
+    tvk::devcom::HvService service;
+    EXPECT_EQ(service.WriteProtectionReq(dev.get(), 0), 0);
+
+    tvk::xml::Document script;
+    ASSERT_TRUE(script.load(QStringLiteral(TVK_SOURCE_DIR "/resources/files/Scripts/Coupler/DemoHV3880.xml")));
+    QString log;
+    EXPECT_TRUE(tvk::tools::scripts::fRunCouplerScript(tvk::tools::scripts::scriptElement(script), dev.get(),
+                                                       [&log](const QString& t) { log += t; }))
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Verify : OK")), 4) << log.toStdString();
+    dev->PortClose();
+    qunsetenv("TARVIK_SERIAL_DEVICE_1");
 }
 
 // The shipped image is what its script makes, so that it can be made again.

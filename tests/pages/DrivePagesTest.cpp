@@ -409,6 +409,11 @@ TEST_F(Pages, DcMotorWithEncoderOpensWithTheBusFirmwareAndKeepsWhatItDoesNotShow
     apply();
     EXPECT_EQ(reg(1, 0, 36), 12500);
     EXPECT_EQ(reg(1, 0, 33), 0x001F);
+
+    // The most the voltage takes is named at the thousandths it takes, and typed, it is written.
+    type(QStringLiteral("lblRegValue_36"), QStringLiteral("65.535"));
+    apply();
+    EXPECT_EQ(reg(1, 0, 36), 65535);
 }
 
 TEST_F(Pages, DcMotorWithEncoderModesAndEnables)

@@ -2,6 +2,8 @@
 // field's range as typed, in the field's unit, before it is rounded once; a refused entry stays in
 // its field as typed, the page's state line says why at once, and every Apply while it stands is
 // refused with a message that names the field, the text and the range, and writes nothing.
+#include <functional>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -23,6 +25,42 @@ protected:
         QLocale::setDefault(QLocale::c());
         PageTest::TearDown();
     }
+    // Opens every register page of the shipped drive and measurement stations from its tree entry
+    // as the program opens it, and hands each with the register fields the user can type into (on
+    // any tab of the page) and its station.
+    using PageLook = std::function<void(const QString& progId, QWidget* view, const std::vector<QLineEdit*>& fields,
+                                        sim::SimDeviceObj& dev)>;
+    static void forEveryPage(const PageLook& look)
+    {
+        for (const char* file : {"drives.xml", "measure.xml"}) {
+            const std::shared_ptr<sim::SimDeviceObj> dev =
+                sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/") + QLatin1String(file));
+            ASSERT_TRUE(dev) << file;
+            ScannedStation scanned(dev.get());
+            ASSERT_TRUE(scanned.stationNode());
+            for (const xml::Node& device : scanned.stationNode().selectNodes(QStringLiteral("Devices/Device"))) {
+                for (const xml::Node& entry :
+                     device.selectNodes(QStringLiteral(".//View[starts-with(@ProgID,'TvkTermHw.config')]"))) {
+                    const QString progId = entry.attribute(QStringLiteral("ProgID"));
+                    SCOPED_TRACE(progId.toStdString() + " at " + device.attribute(QStringLiteral("Pos")).toStdString());
+                    const std::unique_ptr<app::frmDocument> doc = openTreeView(device, entry, dev);
+                    QWidget* view = doc->oControl();
+                    ASSERT_TRUE(view);
+                    doc->show();
+                    std::vector<QLineEdit*> fields;
+                    for (QLineEdit* f : view->findChildren<QLineEdit*>()) {
+                        bool shown = f->objectName().startsWith(QLatin1String("lblRegValue_")) && f->isEnabled();
+                        for (QWidget* w = f; shown && w != view; w = w->parentWidget())
+                            shown = !w->isHidden() || qobject_cast<QStackedWidget*>(w->parentWidget());
+                        if (shown)
+                            fields.push_back(f);
+                    }
+                    look(progId, view, fields, *dev);
+                }
+            }
+        }
+    }
+
     // A number in the user's notation.
     static QString typed(double v, int decimals)
     {
@@ -54,7 +92,9 @@ TEST_F(TypedEntries, ANumberBeyondTheFieldAsTypedIsRefusedThoughItWouldRoundInto
         {"configQT2792", "QT2792-0000", terminal("2792", 2), "lblRegValue_7", typed(15.99984, 5), "0,0000 und 15,9998"},
         {"configQT2772", "QT2772-0000", terminal("2772"), "lblRegValue_44", typed(655.354, 3), "0,00 und 655,35"},
         {"configQT8551", "QT8551-0000", terminal("8551"), "lblRegValue_19", typed(62, 0), "5 und 60"},
-        {"configQT8551", "QT8551-0000", terminal("8551"), "lblRegValue_0", typed(100.004, 3), "0,0 und 100,0"},
+        // A field that shows fewer decimals than it takes names its limits at the decimals it takes.
+        {"configQT8551", "QT8551-0000", terminal("8551"), "lblRegValue_0", typed(100.004, 3), "0,00 und 100,00"},
+        {"configQT2772", "QT2772-0000", terminal("2772"), "lblRegValue_36", typed(65.54, 2), "0,000 und 65,535"},
         {"configQT42x4", "QT4294-0000", terminal("4294", 4), "lblRegValue_1", typed(65535.3, 1), "0 und 65535"},
         {"configQT3253", "QT3253-0000", terminal("3253", 3), "lblRegValue_4", typed(6553.54, 2), "0 und 6553,5"},
         {"configQT3253", "QT3253-0000", terminal("3253", 3), "lblRegValue_7", typed(4095.4, 1), "0 und 4095"},
@@ -303,71 +343,74 @@ TEST_F(TypedEntries, EachPageKeepsARefusedEntryAsTypedSaysWhyAtOnceAndWritesOnce
 TEST_F(TypedEntries, EveryFieldOfEveryPageKeepsARefusedTextAndAnEmptiedOneShowsItsValueAgain)
 {
     std::set<QString> opened;
-    for (const char* file : {"drives.xml", "measure.xml"}) {
-        const std::shared_ptr<sim::SimDeviceObj> dev =
-            sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/") + QLatin1String(file));
-        ASSERT_TRUE(dev) << file;
-        ScannedStation scanned(dev.get());
-        ASSERT_TRUE(scanned.stationNode());
-        for (const xml::Node& device : scanned.stationNode().selectNodes(QStringLiteral("Devices/Device"))) {
-            for (const xml::Node& entry :
-                 device.selectNodes(QStringLiteral(".//View[starts-with(@ProgID,'TvkTermHw.config')]"))) {
-                const QString progId = entry.attribute(QStringLiteral("ProgID"));
-                SCOPED_TRACE(progId.toStdString() + " at " + device.attribute(QStringLiteral("Pos")).toStdString());
-                const std::unique_ptr<app::frmDocument> doc = openTreeView(device, entry, dev);
-                QWidget* view = doc->oControl();
-                ASSERT_TRUE(view);
-                doc->show();
-                // The register fields the user can type into (on any tab of the page).
-                std::vector<QLineEdit*> fields;
-                for (QLineEdit* f : view->findChildren<QLineEdit*>()) {
-                    bool shown = f->objectName().startsWith(QLatin1String("lblRegValue_")) && f->isEnabled();
-                    for (QWidget* w = f; shown && w != view; w = w->parentWidget())
-                        shown = !w->isHidden() || qobject_cast<QStackedWidget*>(w->parentWidget());
-                    if (shown)
-                        fields.push_back(f);
-                }
-                if (fields.empty())
-                    continue;
-                opened.insert(progId);
-                std::vector<QString> before;
-                for (QLineEdit* f : fields) {
-                    before.push_back(f->text());
-                    ASSERT_TRUE(typeKeysAndLeave(f, QStringLiteral("abc"))) << f->objectName().toStdString();
-                }
-                auto* state = view->findChild<QLabel*>(QStringLiteral("lblDeviceState"));
-                for (QLineEdit* f : fields)
-                    EXPECT_EQ(f->text(), QStringLiteral("abc")) << f->objectName().toStdString();
-                EXPECT_FALSE(state->isHidden());
-                EXPECT_EQ(state->text().count(QStringLiteral("\"abc\" ist keine Zahl")), qsizetype(fields.size()))
-                    << state->text().toStdString();
-                dev->clearCalls();
-                auto* apply = view->findChild<QAbstractButton*>(QStringLiteral("cmdApply"));
-                {
-                    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
-                    apply->click();
-                    ASSERT_EQ(answers.messages().size(), 1u);
-                    EXPECT_EQ(answers.messages()[0].text.count(QStringLiteral("\"abc\" ist keine Zahl")), qsizetype(fields.size()));
-                }
-                EXPECT_TRUE(dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
-                for (size_t i = 0; i < fields.size(); ++i) {
-                    ASSERT_TRUE(typeKeysAndLeave(fields[i], QString()));
-                    EXPECT_EQ(fields[i]->text(), before[i]) << fields[i]->objectName().toStdString();
-                }
-                EXPECT_TRUE(state->isHidden()) << state->text().toStdString();
-                forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No, forms::MsgBox::Result::Ok};
-                apply->click();
-                for (const auto& m : answers.messages())
-                    EXPECT_FALSE(m.text.contains(QStringLiteral("nichts geschrieben"))) << m.text.toStdString();
-                EXPECT_FALSE(dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
-            }
+    forEveryPage([&opened](const QString& progId, QWidget* view, const std::vector<QLineEdit*>& fields,
+                 sim::SimDeviceObj& station) {
+        sim::SimDeviceObj* dev = &station;
+        if (fields.empty())
+            return;
+        opened.insert(progId);
+        std::vector<QString> before;
+        for (QLineEdit* f : fields) {
+            before.push_back(f->text());
+            ASSERT_TRUE(typeKeysAndLeave(f, QStringLiteral("abc"))) << f->objectName().toStdString();
         }
-    }
+        auto* state = view->findChild<QLabel*>(QStringLiteral("lblDeviceState"));
+        for (QLineEdit* f : fields)
+            EXPECT_EQ(f->text(), QStringLiteral("abc")) << f->objectName().toStdString();
+        EXPECT_FALSE(state->isHidden());
+        EXPECT_EQ(state->text().count(QStringLiteral("\"abc\" ist keine Zahl")), qsizetype(fields.size()))
+            << state->text().toStdString();
+        dev->clearCalls();
+        auto* apply = view->findChild<QAbstractButton*>(QStringLiteral("cmdApply"));
+        {
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+            apply->click();
+            ASSERT_EQ(answers.messages().size(), 1u);
+            EXPECT_EQ(answers.messages()[0].text.count(QStringLiteral("\"abc\" ist keine Zahl")), qsizetype(fields.size()));
+        }
+        EXPECT_TRUE(dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+        for (size_t i = 0; i < fields.size(); ++i) {
+            ASSERT_TRUE(typeKeysAndLeave(fields[i], QString()));
+            EXPECT_EQ(fields[i]->text(), before[i]) << fields[i]->objectName().toStdString();
+        }
+        EXPECT_TRUE(state->isHidden()) << state->text().toStdString();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No, forms::MsgBox::Result::Ok};
+        apply->click();
+        for (const auto& m : answers.messages())
+            EXPECT_FALSE(m.text.contains(QStringLiteral("nichts geschrieben"))) << m.text.toStdString();
+        EXPECT_FALSE(dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+    });
     EXPECT_EQ(opened, (std::set<QString>{"TvkTermHw.configQT2371", "TvkTermHw.configQT8551", "TvkTermHw.configQT42x4",
                                          "TvkTermHw.configQT42x8", "TvkTermHw.configQT2792", "TvkTermHw.configQT2772",
                                          "TvkTermHw.configQT2795", "TvkTermHw.configQT3912", "TvkTermHw.configQT3911",
                                          "TvkTermHw.configQT3976", "TvkTermHw.configQT3832", "TvkTermHw.configQT32x4",
                                          "TvkTermHw.configQT32x8", "TvkTermHw.configQT3253"}));
+}
+
+// The limits a refusal names are numbers the field takes: typed key by key, each is taken (the
+// state line names nothing).
+TEST_F(TypedEntries, EveryLimitThatARefusalNamesIsTaken)
+{
+    const QRegularExpression range(QStringLiteral("zwischen (-?[0-9]+(?:,[0-9]+)?) und (-?[0-9]+(?:,[0-9]+)?)"));
+    int checked = 0;
+    forEveryPage([&](const QString&, QWidget* view, const std::vector<QLineEdit*>& fields, sim::SimDeviceObj&) {
+        auto* state = view->findChild<QLabel*>(QStringLiteral("lblDeviceState"));
+        for (QLineEdit* f : fields) {
+            SCOPED_TRACE(f->objectName().toStdString());
+            ASSERT_TRUE(typeKeysAndLeave(f, QStringLiteral("abc")));
+            const QRegularExpressionMatch m = range.match(state->text());
+            ASSERT_TRUE(m.hasMatch()) << state->text().toStdString();
+            for (const QString limit : {m.captured(1), m.captured(2)}) {
+                SCOPED_TRACE(limit.toStdString());
+                ASSERT_TRUE(typeKeysAndLeave(f, limit));
+                EXPECT_TRUE(state->isHidden()) << state->text().toStdString();
+                ++checked;
+            }
+            ASSERT_TRUE(typeKeysAndLeave(f, QString()));
+            ASSERT_TRUE(state->isHidden()) << state->text().toStdString();
+        }
+    });
+    EXPECT_GT(checked, 0);
 }
 
 } // namespace

@@ -30,11 +30,7 @@ TEST(GeneratorSession, DemoStationDeclarationAfterLogin)
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
     ProgramSession session(serialChannelTo(sim));
     ASSERT_NO_FATAL_FAILURE(session.start());
-    {
-        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
-        ASSERT_TRUE(session.clickOnlineItem(1));
-    }
-    ASSERT_TRUE(session.online()) << session.reportLines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(session.login());
 
     // The online menu offers the generator; it opens in a document window and reads "test2b.xml".
     QAction* item = session.window()->menuItem(QStringLiteral("mnuOnlineItem"), 17);

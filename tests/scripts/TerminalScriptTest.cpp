@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "support/TypedKeys.h"
 #include "ScriptFixture.h"
 #include "app/tools/scripts/frmScriptInitTerm.h"
 #include "app/tools/scripts/modScript.h"
@@ -141,6 +142,11 @@ TEST_F(TerminalScript, AScriptWithAnEntryThatCannotBeWrittenWritesNothing)
         {7, "<Register><Offset>41</Offset><Value>0X0A</Value></Register>", "Register 041: \"0X0A\" ist keine Zahl; erwartet wird eine Zahl zwischen -32768 und 65535\r\n"},
         {9, "<Register><Offset>64</Offset><Value>1</Value></Register>",
          "Register entry 2, Offset: \"64\" is not between 0 and 63\r\n"},
+        // A fraction is no whole number, with the decimal comma or point, in the offset or the value.
+        {7, "<Register><Offset>41</Offset><Value>12,5</Value></Register>",
+         "Register 041: \"12,5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen -32768 und 65535\r\n"},
+        {9, "<Register><Offset>4.5</Offset><Value>1</Value></Register>",
+         "Register entry 2, Offset: \"4.5\" is not a whole number; enter a whole number between 0 and 63\r\n"},
         {9, "<Register><Value>1</Value></Register><Register><Offset>41</Offset></Register>",
          "Register entry 2: no Offset element\r\nRegister 041: no Value element\r\n"},
     };
@@ -243,6 +249,8 @@ TEST_F(TerminalScript, ARangeOutsideTheStationIsRefusedAndNothingRuns)
         {"3", "2", "Start script with terminal: \"3\" is not between 1 and 2. Nothing was written."},
         {"1", "", "End script with terminal: no value entered; enter a number between 1 and 4. Nothing was written."},
         {"1", "70000", "End script with terminal: \"70000\" is not between 1 and 4. Nothing was written."},
+        {"2,5", "4", "Start script with terminal: \"2,5\" is not a whole number; enter a whole number between 1 "
+                      "and 4. Nothing was written."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.start) + ".." + c.end);
@@ -252,9 +260,10 @@ TEST_F(TerminalScript, ARangeOutsideTheStationIsRefusedAndNothingRuns)
             scriptFile(QStringLiteral("<Script><Register><Offset>40</Offset><Value>5</Value></Register></Script>")));
         auto* startPos = control<forms::NumericEdit>(QStringLiteral("fpStartPos"));
         auto* endPos = control<forms::NumericEdit>(QStringLiteral("fpEndPos"));
-        endPos->setText(QLatin1String(c.end));
+        // Typed key by key, as the user types.
+        test::typeOver(endPos, QLatin1String(c.end));
         emit endPos->editingFinished();
-        startPos->setText(QLatin1String(c.start));
+        test::typeOver(startPos, QLatin1String(c.start));
         emit startPos->editingFinished();
         EXPECT_EQ(startPos->text(), QLatin1String(c.start)) << "the text stays as typed";
         EXPECT_EQ(endPos->text(), QLatin1String(c.end));
@@ -275,7 +284,7 @@ TEST_F(TerminalScript, DialogRangeResumeOptionAndProtection)
             scriptFile(QStringLiteral("<Script><Register><Offset>40</Offset><Value>5</Value></Register></Script>")));
         EXPECT_TRUE(m_choices.back().folder.endsWith(QStringLiteral("/Scripts/Terminal")));
         auto* resume = control<QCheckBox>(QStringLiteral("chkResume"));
-        EXPECT_FALSE(resume->isChecked()) << "language " << language;
+        EXPECT_EQ(resume->isChecked(), language == 9) << "ticked in English only";
         EXPECT_EQ(resume->text(), language == 9 ? "Resume on ignore" : "Bei Ignorieren fortsetzen");
         auto* startPos = control<forms::NumericEdit>(QStringLiteral("fpStartPos"));
         auto* endPos = control<forms::NumericEdit>(QStringLiteral("fpEndPos"));

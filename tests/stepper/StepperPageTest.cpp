@@ -938,20 +938,20 @@ TEST_F(StepperPage, TheCalculatorRefusesWhatItCannotTurnIntoRegistersAndTheBoxKe
         const char* typed;
         const char* reason;
     } cases[] = {
-        {5, "70000", "max. Geschwindigkeit: \"70000\" liegt nicht zwischen 0.001 mm/s und 62469.482 mm/s"},
-        {5, "-1", "max. Geschwindigkeit: \"-1\" liegt nicht zwischen 0.001 mm/s und 62469.482 mm/s"},
-        {5, "abc", "max. Geschwindigkeit: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 0.001 mm/s und 62469.482 mm/s"},
+        {5, "70000", "max. Geschwindigkeit: \"70000\" liegt nicht zwischen 0.477 mm/s und 62469.482 mm/s"},
+        {5, "-1", "max. Geschwindigkeit: \"-1\" liegt nicht zwischen 0.477 mm/s und 62469.482 mm/s"},
+        {5, "abc", "max. Geschwindigkeit: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 0.477 mm/s und 62469.482 mm/s"},
         {1, "x", "Vorschub pro Umdrehung: \"x\" ist keine Zahl; erwartet wird eine Zahl ab 0.001 mm"},
-        {5, "", "max. Geschwindigkeit: kein Wert eingegeben; erwartet wird eine Zahl zwischen 0.001 mm/s und 62469.482 mm/s"},
+        {5, "", "max. Geschwindigkeit: kein Wert eingegeben; erwartet wird eine Zahl zwischen 0.477 mm/s und 62469.482 mm/s"},
         {0, "2", "maximaler Spulenstrom: \"2\" liegt nicht zwischen 0.01 A und 1.50 A"},
         {0, "0.005", "maximaler Spulenstrom: \"0.005\" liegt nicht zwischen 0.01 A und 1.50 A"},
         {1, "0", "Vorschub pro Umdrehung: \"0\" ist kleiner als 0.001 mm"},
         {2, "40000", "Vollschritte pro Umdrehung (Motor): \"40000\" liegt nicht zwischen 1 und 32767"},
-        {4, "2000", "min. Geschwindigkeit: \"2000\" liegt nicht zwischen 0.001 mm/s und 1952.171 mm/s bei der Schrittweite 1/32"},
-        {6, "40000", "max. Beschleunigung: \"40000\" liegt nicht zwischen 7.276 mm/s² und 29787.770 mm/s² bei der Schrittweite 1/32"},
+        {4, "2000", "min. Geschwindigkeit: \"2000\" liegt nicht zwischen 0.954 mm/s und 1952.171 mm/s bei der Schrittweite 1/32"},
+        {6, "40000", "max. Beschleunigung: \"40000\" liegt nicht zwischen 14.552 mm/s² und 29787.770 mm/s² bei der Schrittweite 1/32"},
         {8, "7", "max. Verzögerung: \"7\" ergibt bei der Schrittweite 1/32 den Registerwert 0; erwartet wird eine Zahl "
-                 "zwischen 7.276 mm/s² und 29787.770 mm/s²"},
-        {6, "0", "max. Beschleunigung: \"0\" liegt nicht zwischen 7.276 mm/s² und 29787.770 mm/s² bei der Schrittweite 1/32"},
+                 "zwischen 14.552 mm/s² und 29787.770 mm/s²"},
+        {6, "0", "max. Beschleunigung: \"0\" liegt nicht zwischen 14.552 mm/s² und 29787.770 mm/s² bei der Schrittweite 1/32"},
         {7, "40000", "Prozessdaten: \"40000\" liegt nicht zwischen -32768 und 32767"},
     };
     for (const auto& c : cases) {
@@ -980,6 +980,47 @@ TEST_F(StepperPage, TheCalculatorRefusesWhatItCannotTurnIntoRegistersAndTheBoxKe
     EXPECT_EQ(text(QStringLiteral("lblMotorParamVal_16")), QLocale().toString(0.0, 'f', 2));
 }
 
+// The least a rate's refusal names is what register value 1 stands for at the chosen step width:
+// typed (with the decimal comma too), it gives register value 1, and a rate below it is refused.
+TEST_F(StepperPage, TheLeastACalculatorBoxNamesIsTakenAsTyped)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
+    ASSERT_EQ(p.userRegister(46), 5) << "1/32";
+    const struct {
+        int box;
+        const char* least;
+        int reg;
+        const char* below;
+        const char* reason;
+    } cases[] = {
+        {6, "14,552", 40, "8",
+         "max. Beschleunigung: \"8\" liegt nicht zwischen 14.552 mm/s² und 29787.770 mm/s² bei der Schrittweite 1/32"},
+        {8, "14.552", 58, "10,5",
+         "max. Verzögerung: \"10,5\" liegt nicht zwischen 14.552 mm/s² und 29787.770 mm/s² bei der Schrittweite 1/32"},
+        {4, "0,954", 38, "0.5",
+         "min. Geschwindigkeit: \"0.5\" liegt nicht zwischen 0.954 mm/s und 1952.171 mm/s bei der Schrittweite 1/32"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.least);
+        const QString field = QStringLiteral("txtCalcValue_%1").arg(c.box);
+        typeKeys(field, QString::fromUtf8(c.below));
+        EXPECT_EQ(p.reports().constLast(), QString::fromUtf8(c.reason) + QStringLiteral(". Es wurde nichts geschrieben."));
+        const qsizetype reports = p.reports().size();
+        typeKeys(field, QString::fromUtf8(c.least));
+        EXPECT_EQ(p.reports().size(), reports) << p.reports().constLast().toStdString();
+        EXPECT_EQ(p.userRegister(c.reg), 1);
+        EXPECT_EQ(p.userRegister(46), 5);
+    }
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+    apply();
+    EXPECT_TRUE(answers.messages().empty());
+    EXPECT_EQ(motor().page(0, 40), 1);
+    EXPECT_EQ(motor().page(0, 58), 1);
+    EXPECT_EQ(motor().page(0, 38), 1);
+}
+
 // The speed the refusal names as the most is taken, at full step; an acceleration that rounds to
 // register value 0 there is refused with its reason until it is raised; a later speed brings the
 // finer step width back and the accelerations stay above 0.
@@ -994,7 +1035,7 @@ TEST_F(StepperPage, TheCalculatorWritesNoAccelerationTheUserAskedForAsZero)
     EXPECT_EQ(p.userRegister(40), 14);
     const QString reports = p.reports().constLast();
     EXPECT_TRUE(reports.contains(QStringLiteral("max. Beschleunigung: \"203.727\" ergibt bei der Schrittweite 1/1 den "
-                                                "Registerwert 0; erwartet wird eine Zahl zwischen 232.831 mm/s² und "
+                                                "Registerwert 0; erwartet wird eine Zahl zwischen 465.661 mm/s² und "
                                                 "953208.655 mm/s²")))
         << reports.toStdString();
     EXPECT_TRUE(reports.contains(QStringLiteral("max. Verzögerung: \"203.727\" ergibt"))) << reports.toStdString();

@@ -634,6 +634,30 @@ TEST_F(TerminalViews, CounterTracks)
     EXPECT_EQ(reg(1, 0, 43), 31);
 }
 
+// Every refused field of the counter's four tracks is named at once, each on its line with its
+// track, and nothing is written.
+TEST_F(TerminalViews, CounterNamesEveryRefusedFieldAtOnce)
+{
+    station(QStringLiteral("<Terminal type=\"5801\" firmware=\"1A\"/>"));
+    open({QStringLiteral("TvkTerm.clsQT5801"), 1, 0});
+    for (const auto& [field, typed] : {std::pair{"editReg41", "70000"}, std::pair{"editReg51", "x"}, std::pair{"editReg59", "2,5"}})
+        test::typeOver(ctl<QLineEdit>(QLatin1String(field)), QLatin1String(typed));
+    m_dev->clearCalls();
+    forms::ScopedMsgBoxAnswer answers;
+    apply();
+    ASSERT_EQ(answers.messages().size(), 1);
+    const QStringList lines = answers.messages().front().text.split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << answers.messages().front().text.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Kanal 2, ")) && lines[0].contains(QStringLiteral("\"70000\" liegt nicht zwischen 0 und 65535")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Kanal 3, ")) && lines[1].contains(QStringLiteral("\"x\" ist keine Zahl")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Kanal 4, ")) && lines[2].contains(QStringLiteral("\"2,5\" ist keine ganze Zahl")))
+        << lines[2].toStdString();
+    EXPECT_EQ(lines[3], QStringLiteral("Es wurde nichts geschrieben."));
+    EXPECT_TRUE(writes().empty());
+}
+
 TEST_F(TerminalViews, CounterCaptionsInEnglish)
 {
     station(QStringLiteral("<Terminal type=\"5801\" firmware=\"1A\"/>"));

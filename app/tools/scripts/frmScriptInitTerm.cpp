@@ -65,6 +65,8 @@ void frmScriptInitTerm::InitLanguage()
     m_lblStartPos->setText(scriptString(745, "Start script with terminal"));
     m_lblEndPos->setText(scriptString(746, "End script with terminal"));
     m_chkResume->setText(QStringLiteral("Resume on ignore"));
+    // The English form goes on after a mismatch it was told to ignore; the German one starts unticked.
+    m_chkResume->setChecked(true);
 }
 
 void frmScriptInitTerm::loadOnce()

@@ -108,8 +108,7 @@ public:
         }
         const auto v = decimalValue(node.text());
         if (!v) {
-            m_refusals << notANumberReason(name, node.text(), QString::number(range.min), QString::number(range.max),
-                                           m_language);
+            m_refusals << unreadReason(name, node.text(), range);
             return std::nullopt;
         }
         const RegisterEntry fits = RegisterEntry::ofValue(node.text().trimmed(), *v, range);
@@ -135,8 +134,7 @@ public:
         if (value.isNull()) {
             missing(field, "Value");
         } else if (!(v = valueOf(value.text()))) {
-            m_refusals << notANumberReason(field, value.text(), QString::number(kScriptWord.min),
-                                           QString::number(kScriptWord.max), m_language);
+            m_refusals << unreadReason(field, value.text(), kScriptWord);
         } else if (const RegisterEntry fits = RegisterEntry::ofValue(value.text().trimmed(), *v, kScriptWord);
                    fits.refused()) {
             m_refusals << fits.reason(field, m_language);
@@ -149,6 +147,16 @@ public:
         if (!desc.isNull())
             e.description = desc.text();
         return e;
+    }
+
+    // Why a text that gives no number is refused: a decimal fraction ("12,5") is no whole number,
+    // anything else no number.
+    QString unreadReason(const QString& name, const QString& text, EntryRange range) const
+    {
+        const RegisterEntry typed = RegisterEntry::read(text, EntryFormat::Decimal, range);
+        if (typed.outcome() == RegisterEntry::Outcome::NotWhole)
+            return typed.reason(name, m_language);
+        return notANumberReason(name, text, QString::number(range.min), QString::number(range.max), m_language);
     }
 
     const QStringList& refusals() const { return m_refusals; }

@@ -160,7 +160,7 @@ void QT6251::buildForm()
     connect(m_cmdWrite, &QPushButton::clicked, this, &QT6251::onWrite);
 
     QGroupBox* nv = group(this, QStringLiteral("fraNv"), {8, 124, 586, 252});
-    label(nv, QStringLiteral("lblProjectNameCaption"), QStringLiteral("PROJECTNAME:"), {10, 14, 90, 18});
+    label(nv, QStringLiteral("lblProjectNameCaption"), QStringLiteral("PROJECTNAME:"), {10, 14, 94, 18});
     m_lblProjectName = label(nv, QStringLiteral("lblProjectName"), QString(), {106, 14, 150, 18});
     label(nv, QStringLiteral("lblProgIdCaption"), QStringLiteral("PROG ID:"), {260, 14, 60, 18});
     m_lblPrefix = label(nv, QStringLiteral("lblProgIdPrefix"), QString(), {320, 14, 130, 18});

@@ -123,6 +123,7 @@ configMain::configMain(const DaliVariant& variant, QWidget* parent) : ViewBase(p
     CreateGroupsView();
     for (QTabWidget* tabs : {tabMain, tabAddressing, tabArchiv})
         placeOnTabPages(tabs);
+    growInfoLabels();
     fitControlsToText();
     // Where German captions widened a page, the two frames follow the tab control.
     const int needed = tabMain->geometry().right() + 1 + forms::twipsToPixels(120);
@@ -211,6 +212,29 @@ QTreeWidget* configMain::resultList(QWidget* page, const char* name, int firstId
     return list;
 }
 
+void configMain::growInfoLabels()
+{
+    // An explanation whose text needs more lines than the design gives grows upwards into the
+    // page's top margin, no further than the page's top, and then downwards: what stands below it
+    // on its page moves down with it.
+    for (QLabel* l : m_infoLabels) {
+        l->ensurePolished();
+        const int missing = l->heightForWidth(l->width()) - l->height();
+        if (missing <= 0)
+            continue;
+        const int up = std::max(0, std::min(missing, l->y() - forms::twipsToPixels(30)));
+        const int down = missing - up;
+        const int bottom = l->geometry().bottom();
+        l->setGeometry(l->x(), l->y() - up, l->width(), l->height() + missing);
+        if (down <= 0)
+            continue;
+        for (QWidget* w : l->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w != l && w->y() > bottom)
+                w->move(w->x(), w->y() + down);
+        }
+    }
+}
+
 QWidget* configMain::buildAddressingPage()
 {
     auto* page = new QWidget;
@@ -224,16 +248,13 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     // The explanations are German longer than the design's 5775 x 855: they take the width of the
     // options frame below them and the height down to it, and grow upwards into the page's top
     // margin where the text needs still more lines.
-    auto infoLabel = [](QWidget* p, const char* name, int id, int top = 480, int height = 945) {
+    // (growInfoLabels does that once the tab strip is taken off the design's places.)
+    auto infoLabel = [this](QWidget* p, const char* name, int id, int top = 480, int height = 945) {
         QLabel* l = makeLabel(p, name, daliText(id), 240, top, 5895, height);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        l->ensurePolished();
-        const int missing = l->heightForWidth(l->width()) - l->height();
-        if (missing > 0 && top == 480) {
-            const int up = std::min(missing, l->y() - forms::twipsToPixels(120));
-            l->setGeometry(l->x(), l->y() - up, l->width(), l->height() + up);
-        }
+        if (top == 480)
+            m_infoLabels.push_back(l);
         return l;
     };
     auto status = [](QWidget* p, const char* name) {

@@ -4,6 +4,7 @@
 // archive of scene levels and group memberships. Both view libraries build it; the variant tells
 // the library's name and whether the terminal's firmware can run the random addressing.
 #include <memory>
+#include <vector>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -73,6 +74,7 @@ private:
     QWidget* buildOptionsPage();
     QWidget* buildArchivePage();
     void buildAddressingPages(QTabWidget* tabs);
+    void growInfoLabels();
     QTreeWidget* resultList(QWidget* page, const char* name, int firstId, int firstWidth, int secondId, int secondWidth,
                             bool secondRight);
 
@@ -193,6 +195,7 @@ private:
     QProgressBar* prgArchiv;
     QWidget *m_phyOptions, *m_rndOptions;
     QTimer *timerWatchdog, *timerScanDevices, *timerPhySel, *timerRndAddr, *timerRndAddrFirmware, *timerChangeAddr;
+    std::vector<QLabel*> m_infoLabels;   // the addressing pages' explanations
 };
 
 } // namespace tvk::dali

@@ -1,10 +1,12 @@
 #include "views/panel/map/clsVDDevicesView.h"
 
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
 #include "viewkit/NumberText.h"
+#include "viewkit/ScrolledWindow.h"
 #include "views/panel/widgets/PanelWidgets.h"
 
 namespace tvk::panel {
@@ -35,7 +37,8 @@ clsVDDevicesView::clsVDDevicesView(QWidget* parent) : PanelViewBase(parent)
     QWidget* s = surface();
     InfoFrame = forms::makeControl<QGroupBox>(s, QStringLiteral("InfoFrame"), 240, 120, 8655, 2055);
     label(InfoFrame, QStringLiteral("lblType"), QStringLiteral("Typ:"), 120, 240, 1095, 255);
-    lblValueType = label(InfoFrame, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 1320, 240, 3015, 255);
+    // The type text ("VD9590-0000     (Control panel with UPS)") takes the room up to the right column.
+    lblValueType = label(InfoFrame, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 1320, 240, 3900, 255);
     label(InfoFrame, QStringLiteral("lblFirmware"), QStringLiteral("Firmware:"), 120, 480, 1095, 255);
     lblValueFirmware = label(InfoFrame, QStringLiteral("lblValueFirmware"), QStringLiteral("Firmware"), 1320, 480, 3135, 255);
     label(InfoFrame, QStringLiteral("lblAddress"), QStringLiteral("Adresse:"), 120, 720, 975, 255);
@@ -46,12 +49,12 @@ clsVDDevicesView::clsVDDevicesView(QWidget* parent) : PanelViewBase(parent)
     chkMailboxSupport = check(InfoFrame, QStringLiteral("chkMailboxSupport"), QStringLiteral("NelmPexil mailbox"), 120, 1320, 3255, 255);
     chkPLCInterfaceSupport =
         check(InfoFrame, QStringLiteral("chkPLCInterfaceSupport"), QStringLiteral("2 Byte PLC interface "), 120, 1560, 3015, 255);
-    chkConfErr = check(InfoFrame, QStringLiteral("chkConfErr"), QStringLiteral("Fehler: Konfiguration"), 5040, 240, 3375, 255);
-    chkComErr = check(InfoFrame, QStringLiteral("chkComErr"), QStringLiteral("Fehler: Kommunikation"), 5040, 480, 3255, 255);
-    chkYBusErr = check(InfoFrame, QStringLiteral("chkYBusErr"), QStringLiteral("Fehler: Y-Bus"), 5040, 720, 3375, 255);
-    chkPDLenErr = check(InfoFrame, QStringLiteral("chkPDLenErr"), QString::fromUtf8("Fehler: Prozesdatenlänge"), 5040, 960, 3135, 255);
-    label(InfoFrame, QStringLiteral("Label1"), QStringLiteral("VD9590 PexilNetId:"), 5040, 1320, 2775, 255);
-    editPexilNetId = forms::makeControl<QLineEdit>(InfoFrame, QStringLiteral("editPexilNetId"), 5040, 1560, 2295, 285);
+    chkConfErr = check(InfoFrame, QStringLiteral("chkConfErr"), QStringLiteral("Fehler: Konfiguration"), 5280, 240, 3255, 255);
+    chkComErr = check(InfoFrame, QStringLiteral("chkComErr"), QStringLiteral("Fehler: Kommunikation"), 5280, 480, 3255, 255);
+    chkYBusErr = check(InfoFrame, QStringLiteral("chkYBusErr"), QStringLiteral("Fehler: Y-Bus"), 5280, 720, 3255, 255);
+    chkPDLenErr = check(InfoFrame, QStringLiteral("chkPDLenErr"), QString::fromUtf8("Fehler: Prozesdatenlänge"), 5280, 960, 3135, 255);
+    label(InfoFrame, QStringLiteral("Label1"), QStringLiteral("VD9590 PexilNetId:"), 5280, 1320, 2775, 255);
+    editPexilNetId = forms::makeControl<QLineEdit>(InfoFrame, QStringLiteral("editPexilNetId"), 5280, 1560, 2295, 285);
     editPexilNetId->setText(QStringLiteral("0.0.0.0.0.0"));
     PanelFrame = new PanelMapFrame(this, s);
     PanelFrame->setObjectName(QStringLiteral("PanelFrame"));
@@ -150,8 +153,32 @@ bool clsVDDevicesView::LoadDeviceSettings()
             return false;   // a missing attribute: the widget stays hidden and the list ends here
         w->moveTwips(placement->posX, placement->posY);
         w->show();
+        fitPanelFrame();
     }
     return true;
+}
+
+void clsVDDevicesView::fitPanelFrame()
+{
+    // The map frame reaches as far as the widgets shown on it (a memory grid that shows sixteen
+    // bytes a row is wider than the design), and the buttons stand to the right of both frames.
+    const int margin = forms::twipsToPixels(120);
+    int right = PanelFrame->width();
+    for (auto* w : PanelFrame->findChildren<PanelWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isHidden())
+            right = std::max(right, w->geometry().right() + 1 + margin);
+    }
+    if (right == PanelFrame->width())
+        return;
+    PanelFrame->resize(right, PanelFrame->height());
+    const int buttonsLeft =
+        std::max(InfoFrame->geometry().right(), PanelFrame->geometry().right()) + 1 + forms::twipsToPixels(105);
+    for (QPushButton* b : {cmdCancel, cmdApply}) {
+        if (b->x() < buttonsLeft)
+            b->move(buttonsLeft, b->y());
+    }
+    if (auto* sw = findChild<ScrolledWindow*>())
+        sw->ArrangeConstituentControls();
 }
 
 void clsVDDevicesView::PanelStatusRead(bool loadWidgets)

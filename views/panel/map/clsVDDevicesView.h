@@ -37,6 +37,7 @@ public:
     // Creates and places the widgets; false when an element ends it (a missing or malformed
     // position or kind, a widget whose attributes are missing).
     bool LoadDeviceSettings();
+    void fitPanelFrame();
     // Writes the widgets' positions into the device list; false when an element ends it.
     bool SaveDeviceSettings();
     // The mouse over PanelFrame at X, Y twips: a captured widget moves to the nearest grid point.

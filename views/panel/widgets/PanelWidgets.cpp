@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyle>
 
 #include "platform/forms/ControlNames.h"
 
@@ -129,6 +130,23 @@ clsDeviceVDDPRAM::clsDeviceVDDPRAM(QWidget* parent) : PanelWidget(3, parent)
     QFont mono(QStringLiteral("Monospace"));
     mono.setStyleHint(QFont::TypeWriter);
     ListView1->setFont(mono);
+    // Each row shows its offset and all sixteen bytes: the columns take their texts' width, and the
+    // list, its frame and the widget grow by what the design's width lacks.
+    const QFontMetrics fm = ListView1->fontMetrics();
+    const int padding = 2 * fm.averageCharWidth();
+    const std::array<uint8_t, 16> sample{};
+    const int offsetWidth = std::max(twipsToPixels(1000), fm.horizontalAdvance(dpramOffsetText(kWindowSize / 16 - 1)) + padding);
+    const int dataWidth = std::max(twipsToPixels(5000), fm.horizontalAdvance(dpramDataText(sample)) + padding);
+    ListView1->header()->resizeSection(0, offsetWidth);
+    ListView1->header()->resizeSection(1, dataWidth);
+    const int needed = offsetWidth + dataWidth + 2 * ListView1->frameWidth()
+        + ListView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListView1);
+    const int missing = needed - ListView1->width();
+    if (missing > 0) {
+        ListView1->resize(ListView1->width() + missing, ListView1->height());
+        frame->resize(frame->width() + missing, frame->height());
+        resize(width() + missing, height());
+    }
 }
 
 void clsDeviceVDDPRAM::TriggerDevice()

@@ -197,9 +197,8 @@ QString TermViewBase::fieldText(const QString& field) const
 
 void TermViewBase::refuseField(const QString& field, const QString& reason)
 {
-    tell(refusalText(reason, m_languageId), false);
-    if (auto* f = findControl<QLineEdit>(this, field))
-        f->setFocus();
+    m_refusals.refuse(findControl<QLineEdit>(this, field), field, reason, m_languageId,
+                      [this](const QString& text) { tell(text, false); });
 }
 
 std::optional<FieldNumber> TermViewBase::fieldEntry(const QString& field, const QString& caption)
@@ -485,7 +484,9 @@ void TermViewBase::cmdApply_Click()
         return;
     }
     const RegisterImage before = m_image;
-    if (!ViewToData()) {
+    m_refusals.begin();
+    // Every field refused in this Apply is named at once.
+    if (!m_refusals.end(ViewToData(), m_languageId, [this](const QString& text) { tell(text, false); })) {
         m_image = before;
         return;
     }

@@ -29,6 +29,7 @@
 #include "platform/forms/CaptionedControls.h"
 #include "platform/xml/Xml.h"
 #include "viewkit/Captions.h"
+#include "viewkit/RefusedEntries.h"
 #include "viewkit/ViewBase.h"
 #include "views/term/base/RegisterRules.h"
 
@@ -173,6 +174,10 @@ protected:
                    int64_t step = 1);
     // Tells why an entry is refused (reason without the closing sentence) and puts the focus on it.
     void refuseField(const QString& field, const QString& reason);
+    // Whether a field was refused in this Apply so far. Within Apply's ViewToData a refused field is
+    // named with every other one when ViewToData ends, so a ViewToData may go on past a refused field
+    // to name them all at once; elsewhere the user is told at once.
+    bool anyRefused() const { return m_refusals.any(); }
     // The text of a field as it stands.
     QString fieldText(const QString& field) const;
 
@@ -208,6 +213,7 @@ protected:
     void tellChannelsUnknown();
 
 private:
+    ApplyRefusals m_refusals;   // the fields refused in the running Apply
     void initLanguage(int32_t languageId);
     std::optional<FieldNumber> readField(const QString& field, const QString& caption,
                                          std::optional<std::pair<int64_t, int64_t>> range);

@@ -144,18 +144,19 @@ std::optional<int64_t> CouplerViewBase::takeNumber(const QString& field, const Q
         reason = outOfRangeReason(caption, text, lo, hi, m_languageId);
     else
         return n->rounded();
-    tell(refusalText(reason, m_languageId), false);
-    if (auto* f = findControl<QWidget>(this, field))
-        f->setFocus();
+    refuseField(field, reason);
     return std::nullopt;
 }
 
 void CouplerViewBase::refuseEntry(const QString& field, const QString& caption, const QString& rule)
 {
-    tell(captionedText(caption, QStringLiteral("\"%1\" %2. ").arg(fieldText(field), rule)) + nothingWrittenText(m_languageId),
-         false);
-    if (auto* f = findControl<QWidget>(this, field))
-        f->setFocus();
+    refuseField(field, captionedText(caption, QStringLiteral("\"%1\" %2").arg(fieldText(field), rule)));
+}
+
+void CouplerViewBase::refuseField(const QString& field, const QString& reason)
+{
+    m_refusals.refuse(findControl<QWidget>(this, field), field, reason, m_languageId,
+                      [this](const QString& text) { tell(text, false); });
 }
 
 void CouplerViewBase::setEnabledAll(std::initializer_list<const char*> controls, bool enabled)
@@ -334,7 +335,9 @@ bool CouplerViewBase::beginApply()
         return false;
     }
     const CouplerImage before = m_image;
-    if (!ViewToData()) {
+    m_refusals.begin();
+    // Every field refused in this Apply is named at once.
+    if (!m_refusals.end(ViewToData(), m_languageId, [this](const QString& text) { tell(text, false); })) {
         m_image = before;
         return false;
     }

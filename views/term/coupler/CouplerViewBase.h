@@ -24,6 +24,7 @@
 #include "platform/forms/CaptionedControls.h"
 #include "platform/xml/Xml.h"
 #include "viewkit/Captions.h"
+#include "viewkit/RefusedEntries.h"
 #include "viewkit/ViewBase.h"
 #include "views/term/coupler/CouplerRules.h"
 
@@ -117,13 +118,19 @@ protected:
     void showText(const QString& field, const QString& text);
     QString fieldText(const QString& field) const;
     // The whole number of a field within min..max, read in the view's language and the user's number
-    // settings; otherwise the user is told the field (by the caption of the control named
-    // captionControl), the text and the range (a fraction as no whole number), and nothing is
-    // returned. An emptied field shows its value again, which is taken without a word.
+    // settings; otherwise the field is refused (by the caption of the control named captionControl,
+    // with the text and the range, a fraction as no whole number) and nothing is returned. An
+    // emptied field shows its value again, which is taken without a word.
     std::optional<int64_t> takeNumber(const QString& field, const QString& captionControl, int64_t min = 0,
                                       int64_t max = 65535);
-    // Tells the user that the entry of a field cannot be taken; Apply then writes nothing.
+    // Refuses the entry of a field; Apply then writes nothing.
     void refuseEntry(const QString& field, const QString& caption, const QString& rule);
+    // Refuses a field: within Apply's ViewToData it is named with every other refused field when
+    // ViewToData ends (a ViewToData goes on past a refused field, so that all are named at once);
+    // elsewhere the user is told at once. The first refused field gets the focus.
+    void refuseField(const QString& field, const QString& reason);
+    // Whether a field was refused in this Apply so far.
+    bool anyRefused() const { return m_refusals.any(); }
 
     void setEnabledAll(std::initializer_list<const char*> controls, bool enabled);
     void setVisibleAll(std::initializer_list<const char*> controls, bool visible);
@@ -144,6 +151,7 @@ protected:
     void tell(const QString& text, bool deviceError) { tellUser(m_languageId, text, deviceError); }
 
 private:
+    ApplyRefusals m_refusals;   // the fields refused in the running Apply
     void cmdCancel_Click();
     int32_t deviceCall(const char* what, int32_t err, QString& problem);
     void waitAfterReboot();

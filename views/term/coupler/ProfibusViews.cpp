@@ -100,18 +100,17 @@ bool clsSpecificHV3580::ViewToData()
             continue;
         // The low byte of R0 holds the number of C2 connections; a bigger number would spill
         // into the flags above it.
-        const auto v = takeNumber(editReg(i), QString::fromLatin1(kRows[i].label), 0, i == 0 ? 255 : 65535);
-        if (!v)
-            return false;
-        values[i] = *v;
+        if (const auto v = takeNumber(editReg(i), QString::fromLatin1(kRows[i].label), 0, i == 0 ? 255 : 65535))
+            values[i] = *v;
     }
     const auto r7 = watchdogFactorRegister(fieldText(editReg(7)), QLocale(), languageId());
-    if (!r7) {
+    if (!r7)
         refuseEntry(editReg(7), captionOf(QStringLiteral("LabelReg7")),
                     pick(QStringLiteral("ergibt keinen Registerwert von 0 bis 65535"),
                          QStringLiteral("gives no register value from 0 to 65535")));
+    // Every field is read first, so that all refused ones are named at once.
+    if (!r7 || anyRefused())
         return false;
-    }
     int32_t w = cell(0);
     w = isTicked(QStringLiteral("chkReg0Bit8")) ? (w | 0x100) : (w & 0xFEFF);
     cell(0) = (w & 0xFF00) | static_cast<int32_t>(values[0]);
@@ -180,11 +179,10 @@ void clsSpecificHV3550::DataToView()
 
 bool clsSpecificHV3550::ViewToData()
 {
+    // Both fields are read, so that all refused ones are named at once.
     const auto r1 = takeNumber(QStringLiteral("editTab100Reg1"), QStringLiteral("lblTab100Reg1"));
-    if (!r1)
-        return false;
     const auto r2 = takeNumber(QStringLiteral("editTab100Reg2"), QStringLiteral("lblTab100Reg2"));
-    if (!r2)
+    if (!r1 || !r2)
         return false;
     cell(0) = m_mode->apply(cell(0));
     cell(1) = static_cast<int32_t>(*r1);

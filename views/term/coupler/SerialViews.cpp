@@ -144,14 +144,11 @@ void SerialViewBase::DataToView()
 
 bool SerialViewBase::ViewToData()
 {
+    // Every field is read, so that all refused ones are named at once.
     const auto r0 = takeNumber(QStringLiteral("editTab100Reg0"), QStringLiteral("lbl%1_0").arg(m_prefix));
-    if (!r0)
-        return false;
     const auto r4 = takeNumber(QStringLiteral("editTab100Reg4"), QStringLiteral("lbl%1Reg4").arg(m_prefix));
-    if (!r4)
-        return false;
     const auto r5 = takeNumber(QStringLiteral("editTab100Reg5"), QStringLiteral("lbl%1Reg5").arg(m_prefix));
-    if (!r5)
+    if (!r0 || !r4 || !r5)
         return false;
     cell(0) = static_cast<int32_t>(*r0);
     cell(1) = m_mode->apply(cell(1));

@@ -86,12 +86,11 @@ void clsSpecificHV2550::DataToView()
 
 bool clsSpecificHV2550::ViewToData()
 {
+    // Every field is read, so that all refused ones are named at once.
     int32_t r9 = 0;
     if (isTicked(QStringLiteral("checkTab100Reg9"))) {
-        const auto v = takeNumber(QStringLiteral("editTab100Reg9"), QStringLiteral("checkTab100Reg9"));
-        if (!v)
-            return false;
-        r9 = static_cast<int32_t>(*v);
+        if (const auto v = takeNumber(QStringLiteral("editTab100Reg9"), QStringLiteral("checkTab100Reg9")))
+            r9 = static_cast<int32_t>(*v);
     }
     // Each interrupt register is built anew from its box and its field: a clear box writes 0, a
     // ticked one bit 15 with the byte and the bit. Bits 12 to 14, which no control shows, go back
@@ -105,10 +104,12 @@ bool clsSpecificHV2550::ViewToData()
             refuseEntry(field(i), captionOf(box(i)),
                         pick(QStringLiteral("ist keine Angabe Byte.Bit (Byte 0 bis 511, Bit 0 bis 7)"),
                              QStringLiteral("is no byte.bit (byte 0 to 511, bit 0 to 7)")));
-            return false;
+            continue;
         }
         regs[i] = *reg;
     }
+    if (anyRefused())
+        return false;
     cell(9) = r9;
     for (int i = 0; i < 4; ++i)
         cell(i) = regs[i];

@@ -64,7 +64,7 @@ bool clsSpecificHV4550::ViewToData()
 {
     const auto r2 = takeNumber(QStringLiteral("editTab100Reg2"), QStringLiteral("lblTab100Reg2"));
     if (!r2)
-        return false;
+        return false;   // the view's only number field
     int32_t w = cell(0) & 0x7FF8;
     for (int i = 0; i < 4; ++i) {
         if (isTicked(modeBox(i)))

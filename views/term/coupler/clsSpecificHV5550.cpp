@@ -91,11 +91,12 @@ bool clsSpecificHV5550::ViewToData()
     for (int i = 0; i < 6; ++i) {
         const int reg = kFieldRegs[i];
         const QString label = QStringLiteral("lblHV5x50_%1").arg(i + 2);
-        const auto v = takeNumber(table100Field(reg), label);
-        if (!v)
-            return false;
-        values[i] = *v;
+        if (const auto v = takeNumber(table100Field(reg), label))
+            values[i] = *v;
     }
+    // Every field is read first, so that all refused ones are named at once.
+    if (anyRefused())
+        return false;
     cell(0) = m_bitRate->apply(cell(0));
     cell(1) = m_nodeClass->apply(cell(1));
     for (int i = 0; i < 6; ++i)

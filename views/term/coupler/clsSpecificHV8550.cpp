@@ -37,13 +37,12 @@ void clsSpecificHV8550::DataToView()
 
 bool clsSpecificHV8550::ViewToData()
 {
+    // Every field is read, so that all refused ones are named at once.
     for (int i = 0; i < 3; ++i) {
-        const auto v = takeNumber(table100Field(i), QStringLiteral("lblHV8x50_%1").arg(i));
-        if (!v)
-            return false;
-        cell(i) = static_cast<int32_t>(*v);
+        if (const auto v = takeNumber(table100Field(i), QStringLiteral("lblHV8x50_%1").arg(i)))
+            cell(i) = static_cast<int32_t>(*v);
     }
-    return true;
+    return !anyRefused();
 }
 
 } // namespace tvk::term::coupler

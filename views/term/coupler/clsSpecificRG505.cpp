@@ -56,9 +56,8 @@ void clsSpecificRG505::DataToView()
 
 bool clsSpecificRG505::ViewToData()
 {
+    // Every entry is read first, so that all refused ones are named at once.
     const auto r5 = takeNumber(QStringLiteral("editTab100Reg5"), QStringLiteral("LabelTab100Reg5"));
-    if (!r5)
-        return false;
     auto* combo = forms::findControl<QComboBox>(this, QStringLiteral("ProfileCombo"));
     const BoxProfile* p = boxProfileOf(deviceName());
     // The profile codes are written only when the user picked a profile; until then R0..R4 go
@@ -70,6 +69,8 @@ bool clsSpecificRG505::ViewToData()
                         pick(QStringLiteral("ist kein Profil der Liste"), QStringLiteral("is no profile of the list")));
             return false;
         }
+        if (!r5)
+            return false;
         const auto k = static_cast<size_t>(profile);
         for (int reg : {0, 2, 4})
             cell(reg) = p->evenCode[k];
@@ -78,6 +79,8 @@ bool clsSpecificRG505::ViewToData()
                 cell(reg) = *p->oddCode[k];
         }
     }
+    if (!r5)
+        return false;
     cell(5) = static_cast<int32_t>(*r5);
     return true;
 }

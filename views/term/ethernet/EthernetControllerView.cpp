@@ -10,6 +10,7 @@
 #include "interfaces/ComError.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
+#include "platform/forms/Twips.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/TimedWait.h"
@@ -90,6 +91,24 @@ EthernetControllerView::EthernetControllerView(bool withModeList, QWidget* paren
     m_progress = forms::makeControl<QProgressBar>(m_frame0, QStringLiteral("prgReboot"), 120, 4380, reportWidth, 240);
     m_progress->setRange(0, 100);
     m_progress->hide();
+    // The narrow notice of a coupler without the mode list takes the lines its text needs, and the
+    // progress bar moves down below it.
+    setApplyNotice(true);
+    report->ensurePolished();
+    const int missing = report->heightForWidth(report->width()) - report->contentsRect().height();
+    setApplyNotice(false);
+    if (missing > 0) {
+        report->resize(report->width(), report->height() + missing);
+        m_progress->move(m_progress->x(), m_progress->y() + missing);
+        if (m_frame0->height() < m_progress->geometry().bottom() + forms::twipsToPixels(120))
+            m_frame0->resize(m_frame0->width(), m_progress->geometry().bottom() + forms::twipsToPixels(120));
+    }
+}
+
+QString EthernetControllerView::applyNoticeText()
+{
+    return QStringLiteral("Spend time for coupler-reboot, coupler still in process.\r\n"
+                          "If you choose the communication via Nelm then reconnect to coupler.");
 }
 
 EthernetControllerView::~EthernetControllerView() = default;
@@ -306,22 +325,22 @@ bool EthernetControllerView::ViewToData()
     // The fixed addresses are only written in the FIXED IP mode; the DNS servers always.
     const int first = *m_mode == Mode::FixedIp ? 0 : 12;
     std::array<int, 24> bytes{};
+    // Every field is read, so that all refused ones are named at once.
     for (int f = first; f < 24; ++f) {
-        const auto b = takeByte(f);
-        if (!b)
-            return false;
-        bytes[static_cast<size_t>(f)] = *b;
+        if (const auto b = takeByte(f))
+            bytes[static_cast<size_t>(f)] = *b;
     }
+    if (m_name.changed()) {
+        if (const QString refused = nameRefusal(m_name.text(), kNameChars, languageId()); !refused.isEmpty())
+            refuseEntry(QStringLiteral("editDHCPName"), captionOf(controlName(QStringLiteral("lblNW9x50"), 1)), refused);
+    }
+    if (anyRefused())
+        return false;
     for (int k = first / 2; k < 12; ++k)
         cell(k) = packBytes(bytes[static_cast<size_t>(2 * k)], bytes[static_cast<size_t>(2 * k + 1)]);
     cell(12) = modeWord(*m_mode);
     // The name registers are written anew only for a name the user changed.
     if (m_name.changed()) {
-        const QString refused = nameRefusal(m_name.text(), kNameChars, languageId());
-        if (!refused.isEmpty()) {
-            refuseEntry(QStringLiteral("editDHCPName"), captionOf(controlName(QStringLiteral("lblNW9x50"), 1)), refused);
-            return false;
-        }
         std::array<int32_t, kNameRegs> name{};
         packName(m_name.text(), kNameChars, name);
         for (int i = 0; i < kNameRegs; ++i)
@@ -347,8 +366,7 @@ void EthernetControllerView::setApplyNotice(bool on)
     if (!l)
         return;
     if (on) {
-        l->setText(QStringLiteral("Spend time for coupler-reboot, coupler still in process.\r\n"
-                                  "If you choose the communication via Nelm then reconnect to coupler."));
+        l->setText(applyNoticeText());
         l->setStyleSheet(QStringLiteral("background-color: #ffff00; border: 1px solid black;"));
     } else {
         l->setText(QString());

@@ -61,6 +61,8 @@ private:
     void afterRebootWait(const QString& statusBefore, bool written);
     void finishApply();
     void setApplyNotice(bool on);
+    // What the notice says while the coupler reboots after Apply.
+    static QString applyNoticeText();
     std::optional<int> takeByte(int field);
 
     bool m_withModeList;

@@ -464,11 +464,16 @@ bool clsSpecificHV9550::ViewToData()
     std::array<int, 28> bytes{};
     for (int f : {12, 13, 14, 15, 16, 17, 18, 19, 24, 25, 26, 27}) {
         const char* label = f < 16 ? "lblNW9x00_1" : f < 20 ? "lblNW9x00_4" : "lblNW9x00_9";
-        const auto v = takeNumber(ip(f), QString::fromLatin1(label), 0, 255);
-        if (!v)
-            return false;
-        bytes[static_cast<size_t>(f)] = static_cast<int>(*v);
+        if (const auto v = takeNumber(ip(f), QString::fromLatin1(label), 0, 255))
+            bytes[static_cast<size_t>(f)] = static_cast<int>(*v);
     }
+    // Every field is read first, so that all refused ones are named at once.
+    if (m_name.changed()) {
+        if (const QString refused = nameRefusal(m_name.text(), m_name.maxChars(), languageId()); !refused.isEmpty())
+            refuseEntry(QStringLiteral("editDHCPName"), captionOf(QStringLiteral("lblNW9x00_5")), refused);
+    }
+    if (anyRefused())
+        return false;
     const auto reg = [&](int f) { return packBytes(bytes[static_cast<size_t>(f)], bytes[static_cast<size_t>(f + 1)]); };
     cell(0) = reg(12);
     cell(1) = reg(14);
@@ -483,11 +488,6 @@ bool clsSpecificHV9550::ViewToData()
     cell(18) = reg(26);
     // The name registers are written anew only for a name the user changed.
     if (m_name.changed()) {
-        const QString refused = nameRefusal(m_name.text(), m_name.maxChars(), languageId());
-        if (!refused.isEmpty()) {
-            refuseEntry(QStringLiteral("editDHCPName"), captionOf(QStringLiteral("lblNW9x00_5")), refused);
-            return false;
-        }
         std::array<int32_t, kCouplerNameRegs> name{};
         packName(m_name.text(), m_name.maxChars(), name);
         for (int i = 0; i < kCouplerNameRegs; ++i)

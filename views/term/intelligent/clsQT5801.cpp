@@ -130,11 +130,11 @@ bool clsQT5801::ViewToData()
             const int reg = trackBase(t) + k;
             // The track's tab names the field, since every track has the same captions.
             const QString caption = (tabs ? tabs->tabText(t - 1) + QStringLiteral(", ") : QString()) + captionOf(label(reg));
-            if (!takeField(field(reg), reg, caption))
-                return false;
+            // Every field is read, so that all refused ones are named at once.
+            takeField(field(reg), reg, caption);
         }
     }
-    return true;
+    return !anyRefused();
 }
 
 } // namespace tvk::term

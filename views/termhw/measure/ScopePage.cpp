@@ -316,10 +316,12 @@ void ScopePage::finishForm(bool twoChannels)
     m_state->setWordWrap(true);
     m_state->hide();
 
-    const int buttonLeft = kLeft + kTabsWidth + 105;
-    auto* apply = makeControl<QPushButton>(c, QStringLiteral("cmdApply"), buttonLeft, kTabsTop + 300, kButtonWidth, kButtonHeight);
+    // Apply and Cancel stand in a column beside the scrolled area: in view however far it scrolls.
+    m_buttonColumn.emplace(this, kButtonWidth + 240, kTabsTop + 780 + kButtonHeight);
+    QWidget* column = m_buttonColumn->widget();
+    auto* apply = makeControl<QPushButton>(column, QStringLiteral("cmdApply"), 120, kTabsTop + 300, kButtonWidth, kButtonHeight);
     apply->setText(QStringLiteral("&Übernehmen"));
-    auto* cancel = makeControl<QPushButton>(c, QStringLiteral("cmdCancel"), buttonLeft, kTabsTop + 780, kButtonWidth, kButtonHeight);
+    auto* cancel = makeControl<QPushButton>(column, QStringLiteral("cmdCancel"), 120, kTabsTop + 780, kButtonWidth, kButtonHeight);
     cancel->setText(QStringLiteral("&Abbrechen"));
     connect(apply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
     connect(cancel, &QPushButton::clicked, this, [this] { raiseReqUnload(); });
@@ -360,15 +362,21 @@ void ScopePage::finishForm(bool twoChannels)
     }
     fillLists();
     m_tabs->setCurrentIndex(0);
-    // The tabs grow to what their frames need (German captions are longer); the buttons follow.
+    // The tabs grow to what their frames need (German captions are longer); the button column
+    // takes what its captions need, beside them.
     const QSize need = m_tabs->minimumSizeHint().expandedTo(m_tabs->size());
     m_tabs->resize(need);
-    const int right = m_tabs->geometry().right() + forms::twipsToPixels(105);
-    apply->move(right, apply->y());
-    cancel->move(right, cancel->y());
-    resize(right + apply->width() + forms::twipsToPixels(240), m_tabs->geometry().bottom() + forms::twipsToPixels(240));
+    m_buttonColumn->fitToTexts(kButtonWidth);
+    resize(m_buttonColumn->pageSize(scrolledWindow()));
     ResizeScrolledWindow();
     fitControlsToText();
+}
+
+void ScopePage::ResizeScrolledWindow()
+{
+    ViewBase::ResizeScrolledWindow();
+    if (m_buttonColumn)
+        m_buttonColumn->place(this, scrolledWindow());
 }
 
 void ScopePage::fillLists()

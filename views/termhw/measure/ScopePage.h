@@ -19,14 +19,16 @@
 // again and says nothing.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 #include <QString>
 
 #include "viewkit/ViewBase.h"
 #include "views/termhw/measure/ScopeImage.h"
 #include "views/termhw/measure/TriggerWord.h"
+#include "views/termhw/pagebase/ButtonColumn.h"
 #include "views/termhw/pagebase/EditPattern.h"
-#include "views/termhw/pagebase/RefusedEntries.h"
+#include "viewkit/RefusedEntries.h"
 #include "views/termhw/pagebase/RegisterMap.h"
 
 class QCheckBox;
@@ -62,6 +64,7 @@ public:
 
 protected:
     ScopePage(const ScopeVariant& variant, QWidget* parent);
+    void ResizeScrolledWindow() override;
 
     // --- Building blocks of the tabs, for the pages ---
     QWidget* addTab(const Caption& caption);
@@ -150,6 +153,7 @@ private:
     std::vector<int> m_boxOrder;
     int m_boxStep = 0;
     RefusedEntries m_refused;
+    std::optional<ButtonColumn> m_buttonColumn;   // Apply and Cancel, beside the scrolled area
     int32_t m_channel = 0;
     int32_t m_position = -1;
     int32_t m_languageId = 7;

@@ -63,13 +63,43 @@ bool EditField::setSpin(int value)
 
 namespace {
 
-// The decimals of the limits as typed: those the field shows when it shows the unit the user types
-// in (a plain field: whole numbers); -1, the limits exactly, when it shows another unit.
+// The decimals of the limits as typed, when the field shows the unit the user types in: those it
+// shows, or more where the field takes a typed number at a finer step (thousandths of a volt in a
+// field that shows hundredths take 65.535, not 65.54). -1, the limits exactly, when it shows another
+// unit.
 int typedDecimals(const FieldScale& scale)
 {
     if (std::fabs(scale.display * scale.storage * scale.entry - 1.0) > 1e-9)
         return -1;
-    return std::max(0, scale.decimals);
+    const int shown = std::max(0, scale.decimals);
+    for (int k = shown; k <= 6; ++k) {
+        const double steps = std::pow(10.0, k) / scale.entry;   // typed steps per unit at k decimals
+        if (std::fabs(steps - std::round(steps)) < 1e-9)
+            return k;
+    }
+    return shown;
+}
+
+} // namespace
+
+double atDecimals(double value, int decimals);
+
+namespace {
+
+// A spin limit in the unit the user types, at the decimals: the nearest such number where typing it
+// gives that limit or one inside, else the next one towards the inside, so that the limit a message
+// names is itself taken.
+double typedLimit(const FieldScale& scale, int limit, int decimals, bool isMax)
+{
+    const double exact = limit / scale.entry;
+    if (decimals < 0 || !std::isfinite(exact))
+        return exact;
+    const double step = std::pow(10.0, -decimals);
+    double v = atDecimals(exact, decimals);
+    const int64_t spin = roundHalfEven(v * scale.entry);
+    if (isMax ? spin > limit : spin < limit)
+        v = atDecimals(isMax ? v - step : v + step, decimals);
+    return v;
 }
 
 } // namespace
@@ -84,12 +114,12 @@ double atDecimals(double value, int decimals)
 
 double EditField::typedMin() const
 {
-    return atDecimals(m_spec.min / m_spec.scale.entry, typedDecimals(m_spec.scale));
+    return typedLimit(m_spec.scale, m_spec.min, typedDecimals(m_spec.scale), false);
 }
 
 double EditField::typedMax() const
 {
-    return atDecimals(m_spec.max / m_spec.scale.entry, typedDecimals(m_spec.scale));
+    return typedLimit(m_spec.scale, m_spec.max, typedDecimals(m_spec.scale), true);
 }
 
 QString EditField::limitText(double typedLimit, const QLocale& locale) const

@@ -78,7 +78,10 @@ public:
     // Whether the register holds the number as typed (no scale, no rule of its own): such a field
     // takes whole numbers only.
     bool wholeUnits() const;
-    // The limits as the user types them: the spin's limits in the field's unit, with its decimals.
+    // The limits as the user types them: the spin's limits in the field's unit, at the decimals the
+    // field takes a typed number at (those it shows, or more where it takes finer steps: thousandths
+    // of a volt in a field that shows hundredths), each the nearest such number that is itself
+    // taken (never one rounded outward beyond the spin's limit).
     double typedMin() const;
     double typedMax() const;
     QString limitText(double typedLimit, const QLocale& locale = QLocale()) const;

@@ -30,7 +30,7 @@
 #include "platform/xml/Xml.h"
 #include "viewkit/ViewBase.h"
 #include "views/termhw/pagebase/EditPattern.h"
-#include "views/termhw/pagebase/RefusedEntries.h"
+#include "viewkit/RefusedEntries.h"
 #include "views/termhw/pagebase/RegisterMap.h"
 
 namespace tvk {

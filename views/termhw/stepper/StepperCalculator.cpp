@@ -28,6 +28,14 @@ double leastAbove(double edge, int decimals)
     return v;
 }
 
+// What register value 1 stands for, as the least a box names: at the box's decimals, and never 0.
+// Typed, it gives register value 1 (or, where one register step is finer than the box's decimals, a
+// register that stands for it within them), so the least a message names is taken as typed.
+double leastTaken(double registerOne, int decimals)
+{
+    return std::max(atDecimals(registerOne, decimals), std::pow(10.0, -decimals));
+}
+
 // The range of a box for a typed number, in the box's unit and at its decimals.
 struct BoxRange {
     double min = 0;
@@ -65,19 +73,31 @@ std::vector<CalcRefusal> StepperCalculator::checkEntries(const UserRegisters& re
     ranges[kBoxMaxDecel] = ranges[kBoxMaxAccel];
     const bool mechanicsRead = numbers[kBoxFeed] && numbers[kBoxFullSteps] && !outside(kBoxFeed, ranges[kBoxFeed])
         && !outside(kBoxFullSteps, ranges[kBoxFullSteps]) && trial.mechanicsUsable();
-    // The fastest the terminal runs: register value 2047 at full step.
-    if (mechanicsRead)
+    // What one register value stands for at a step width (microsteps per full step).
+    auto registerOne = [&trial](bool velocity, double microstepsPerFullStep) {
+        Record r{};
+        r[0] = 1;
+        trial.fromRegister(r, velocity, microstepsPerFullStep);
+        return r[1];
+    };
+    // The fastest the terminal runs: register value 2047 at full step; the slowest, register value
+    // 1 at the finest step width, which so slow a speed chooses.
+    if (mechanicsRead) {
         ranges[kBoxMaxVelocity].max = velocityFromRegister(kRegisterMax, ev, clock) / trial.fullSteps * trial.feedPerRev;
+        ranges[kBoxMaxVelocity].min = leastTaken(registerOne(true, std::pow(2.0, 6)), kBoxDecimals[kBoxMaxVelocity]);
+    }
     // The step width follows the maximum velocity; only a velocity taken chooses it.
     const bool stepKnown = mechanicsRead && numbers[kBoxMaxVelocity]
         && !outside(kBoxMaxVelocity, ranges[kBoxMaxVelocity]);
     // Register units per mm/s² at the chosen step width: a rate whose register comes out below a
-    // half rounds to 0.
+    // half rounds to 0. The least of a rate is what register value 1 stands for there.
     double accelUnits = 0;
     if (stepKnown) {
-        ranges[kBoxMinVelocity].max = trial.q[kVelocityLimit][1];
+        ranges[kBoxMinVelocity] = {leastTaken(registerOne(true, trial.microsteps), kBoxDecimals[kBoxMinVelocity]),
+                                   trial.q[kVelocityLimit][1], true};
         accelUnits = accelToRegister(trial.fullSteps * trial.microsteps / trial.feedPerRev, ea, ev, clock);
-        const double least = accelUnits > 0 ? leastAbove(0.5 / accelUnits, 3) : ranges[kBoxMaxAccel].min;
+        const double least = accelUnits > 0 ? leastTaken(registerOne(false, trial.microsteps), kBoxDecimals[kBoxMaxAccel])
+                                            : ranges[kBoxMaxAccel].min;
         ranges[kBoxMaxAccel] = {least, trial.accelLimit[1], true};
         ranges[kBoxMaxDecel] = ranges[kBoxMaxAccel];
     }

@@ -175,6 +175,9 @@ QVariant configQT2791::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
                             pick("Information zur Inbetriebnahme", "Information for commissioning"),
                             forms::MsgBox::Icon::Exclamation);
     InitPage();
+    // The button column as wide as its shown buttons' captions in the page's language.
+    m_buttonColumn->fitToTexts(kButtonTwips);
+    ResizeScrolledWindow();
     DataToView(true);
     fitControlsToText();
     return {};

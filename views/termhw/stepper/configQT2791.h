@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <map>
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -34,7 +35,8 @@
 #include "platform/forms/WidgetsFwd.h"
 #include "platform/xml/Xml.h"
 #include "viewkit/ViewBase.h"
-#include "views/termhw/pagebase/RefusedEntries.h"
+#include "views/termhw/pagebase/ButtonColumn.h"
+#include "viewkit/RefusedEntries.h"
 #include "views/termhw/stepper/StepperCalculator.h"
 #include "views/termhw/stepper/StepperRules.h"
 
@@ -320,6 +322,8 @@ private:
 
     // Controls.
     static constexpr int kButtonColumnTwips = 2440;
+    static constexpr int kButtonTwips = 1215;   // the least width of a button of the column
+    std::optional<ButtonColumn> m_buttonColumn;
     QWidget* m_buttons = nullptr;   // Apply, Cancel and the manufacturer's commands, beside the scrolled area
     QTabWidget* m_tab = nullptr;
     QTabWidget* m_subTab = nullptr;

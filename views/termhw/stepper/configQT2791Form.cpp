@@ -196,9 +196,8 @@ void configQT2791::buildForm()
 
     // The page's buttons stand in a column of their own beside the scrolled area, so that they stay
     // in view however far the tabs are scrolled.
-    m_buttons = new QWidget(this);
-    m_buttons->setObjectName(QStringLiteral("ButtonColumn"));
-    forms::placeTwips(m_buttons, 0, 0, kButtonColumnTwips, 4500);
+    m_buttonColumn.emplace(this, kButtonColumnTwips, 4500);
+    m_buttons = m_buttonColumn->widget();
     auto* apply = make<QPushButton>(m_buttons, QStringLiteral("cmdApply"), -1, u("&Übernehmen"), 120, 1300, 2200, 420);
     auto* cancel = make<QPushButton>(m_buttons, QStringLiteral("cmdCancel"), -1, QStringLiteral("&Abbrechen"), 120, 1800, 2200, 420);
     auto* reset = make<QPushButton>(m_buttons, QStringLiteral("cmdSWReset"), -1, QStringLiteral("&Software Reset"), 120, 2500, 2200, 420);
@@ -627,24 +626,17 @@ void configQT2791::layoutStatusLamps()
 void configQT2791::fitPageToContents()
 {
     // The page's own size before a host fits it to its window: the room its controls take, and the
-    // button column beside them. A host that holds it fits it to the window and grows the window to
-    // the contents where it has room.
-    const QRect used = scrolledWindow()->contents()->childrenRect();
-    resize(used.right() + 1 + forms::twipsToPixels(60) + m_buttons->width(), used.bottom() + 1 + forms::twipsToPixels(240));
+    // button column beside them, as narrow as its shown buttons allow. A host that holds it fits it
+    // to the window and grows the window to the contents where it has room.
+    m_buttonColumn->fitToTexts(kButtonTwips);
+    resize(m_buttonColumn->pageSize(scrolledWindow()));
 }
 
 void configQT2791::ResizeScrolledWindow()
 {
     ViewBase::ResizeScrolledWindow();
-    ScrolledWindow* sw = scrolledWindow();
-    if (!sw || !m_buttons)
-        return;
-    // The column stands beside the tabs where the page has room, else at the page's right edge,
-    // and the scrolled area ends where it begins.
-    const int beside = sw->contents()->childrenRect().right() + 1 + forms::twipsToPixels(60);
-    const int left = std::max(0, std::min(width() - m_buttons->width(), beside));
-    sw->setGeometry(0, 0, left, sw->height());
-    m_buttons->setGeometry(left, 0, m_buttons->width(), std::max(m_buttons->height(), height()));
+    if (m_buttonColumn)
+        m_buttonColumn->place(this, scrolledWindow());
 }
 
 void configQT2791::InitLanguage()

@@ -1,11 +1,13 @@
-#include "views/termhw/pagebase/RefusedEntries.h"
+#include "viewkit/RefusedEntries.h"
 
 #include <algorithm>
+
+#include <QWidget>
 
 #include "platform/forms/MsgBox.h"
 #include "viewkit/RegisterEntry.h"
 
-namespace tvk::termhw {
+namespace tvk {
 
 void RefusedEntries::refuse(const QString& field, const QString& why)
 {
@@ -57,6 +59,13 @@ QString RefusedEntries::message(int32_t languageId, const QString& firstLine) co
     return lines.join(u'\n');
 }
 
+QString RefusedEntries::text(int32_t languageId) const
+{
+    if (m_refused.size() == 1)
+        return refusalText(m_refused.front().second, languageId);
+    return m_refused.empty() ? QString() : message(languageId);
+}
+
 bool RefusedEntries::tell(QWidget* page, int32_t languageId, const QString& firstLine) const
 {
     if (m_refused.empty())
@@ -66,4 +75,33 @@ bool RefusedEntries::tell(QWidget* page, int32_t languageId, const QString& firs
     return true;
 }
 
-} // namespace tvk::termhw
+void ApplyRefusals::refuse(QWidget* field, const QString& name, const QString& reason, int32_t languageId,
+                           const Tell& tell)
+{
+    if (m_entries.empty() && field)
+        field->setFocus();
+    m_entries.refuse(name, reason);
+    if (m_collecting)
+        return;
+    tell(m_entries.text(languageId));
+    m_entries.clear();
+}
+
+void ApplyRefusals::begin()
+{
+    m_entries.clear();
+    m_collecting = true;
+}
+
+bool ApplyRefusals::end(bool taken, int32_t languageId, const Tell& tell)
+{
+    m_collecting = false;
+    if (taken && m_entries.empty())
+        return true;
+    if (!m_entries.empty())
+        tell(m_entries.text(languageId));
+    m_entries.clear();
+    return false;
+}
+
+} // namespace tvk

@@ -1,0 +1,58 @@
+#include "views/termhw/pagebase/ButtonColumn.h"
+
+#include <algorithm>
+#include <QWidget>
+
+#include "platform/forms/TextFit.h"
+#include "platform/forms/Twips.h"
+#include "viewkit/ScrolledWindow.h"
+
+namespace tvk::termhw {
+
+namespace {
+
+constexpr int kMarginTwips = 120;   // left of the controls, and right of the widest
+constexpr int kGapTwips = 60;       // between the contents and the column
+
+} // namespace
+
+ButtonColumn::ButtonColumn(QWidget* page, int widthTwips, int heightTwips) : m_column(new QWidget(page))
+{
+    m_column->setObjectName(QStringLiteral("ButtonColumn"));
+    forms::placeTwips(m_column, 0, 0, widthTwips, heightTwips);
+}
+
+void ButtonColumn::fitToTexts(int minWidthTwips)
+{
+    const int least = forms::twipsToPixels(minWidthTwips);
+    int widest = 0;
+    for (QWidget* w : m_column->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isHidden())
+            continue;
+        const int width = std::max({least, w->sizeHint().width(), forms::textWidthNeeded(w)});
+        w->resize(width, w->height());
+        widest = std::max(widest, width);
+    }
+    if (widest > 0)
+        m_column->resize(forms::twipsToPixels(kMarginTwips) + widest + forms::twipsToPixels(kMarginTwips),
+                         m_column->height());
+}
+
+void ButtonColumn::place(QWidget* page, ScrolledWindow* sw) const
+{
+    if (!sw)
+        return;
+    const int beside = sw->contents()->childrenRect().right() + 1 + forms::twipsToPixels(kGapTwips);
+    const int left = std::max(0, std::min(page->width() - m_column->width(), beside));
+    sw->setGeometry(0, 0, left, sw->height());
+    m_column->setGeometry(left, 0, m_column->width(), std::max(m_column->height(), page->height()));
+}
+
+QSize ButtonColumn::pageSize(const ScrolledWindow* sw) const
+{
+    const QRect used = sw->contents()->childrenRect();
+    return {used.right() + 1 + forms::twipsToPixels(kGapTwips) + m_column->width(),
+            used.bottom() + 1 + forms::twipsToPixels(240)};
+}
+
+} // namespace tvk::termhw
