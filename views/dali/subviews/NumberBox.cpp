@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 
 #include "platform/forms/MsgBox.h"
+#include "viewkit/RefusedEntries.h"
 #include "views/dali/protocol/DaliStrings.h"
 
 namespace tvk::dali {
@@ -134,16 +135,13 @@ QString NumberBox::notTakenReason() const
 
 bool NumberBox::readyToUse(QWidget* parent, const std::vector<const NumberBox*>& boxes)
 {
-    QStringList reasons;
+    RefusedEntries refused;
     for (const NumberBox* box : boxes)
         if (const QString why = box->notTakenReason(); !why.isEmpty())
-            reasons << why;
-    if (reasons.isEmpty())
+            refused.refuse(QString::number(reinterpret_cast<quintptr>(box), 16), why);
+    if (refused.empty())
         return true;
-    const QString text = reasons.size() == 1
-        ? refusalText(reasons.front(), languageId())
-        : reasons.join(u'\n') + u'\n' + nothingWrittenText(languageId());
-    forms::MsgBox::show(parent, text, daliText(5098), forms::MsgBox::Icon::Information);
+    forms::MsgBox::show(parent, refused.text(languageId()), daliText(5098), forms::MsgBox::Icon::Information);
     return false;
 }
 
