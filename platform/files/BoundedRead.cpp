@@ -18,30 +18,49 @@ QString shown(const QString& path)
     return QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(path));
 }
 
-bool refuse(QString* why, const QString& text)
+// Why a file is not read: with the file's name in front ("\"/dev/zero\" is not a regular file")
+// and without it ("It is not a regular file").
+struct Refusal {
+    QString withName;
+    QString alone;
+};
+
+bool refuse(QString* why, QString* reason, const Refusal& r)
 {
     if (why)
-        *why = text;
+        *why = r.withName;
+    if (reason)
+        *reason = r.alone;
     return false;
 }
 
-// Why a file of that status is not read; empty when it is.
-QString problemOf(const QString& path, const struct stat& st, qint64 maxBytes)
+Refusal refusal(const QString& path, const QString& predicate)
+{
+    return {shown(path) + QLatin1Char(' ') + predicate, QStringLiteral("It ") + predicate};
+}
+
+// Why a file of that status is not read; an empty refusal when it is.
+Refusal problemOf(const QString& path, const struct stat& st, qint64 maxBytes)
 {
     if (S_ISDIR(st.st_mode))
-        return QStringLiteral("%1 is a folder, not a file").arg(shown(path));
+        return refusal(path, QStringLiteral("is a folder, not a file"));
     if (!S_ISREG(st.st_mode))
-        return QStringLiteral("%1 is not a regular file (a device or a pipe)").arg(shown(path));
+        return refusal(path, QStringLiteral("is not a regular file (a device or a pipe)"));
     if (st.st_size > maxBytes)
-        return QStringLiteral("%1 is larger than %2").arg(shown(path), boundText(maxBytes));
+        return refusal(path, QStringLiteral("is larger than %1").arg(boundText(maxBytes)));
     return {};
 }
 
-QString systemText(const QString& path, int error)
+Refusal systemRefusal(const QString& path, int error)
 {
     if (error == ENOENT)
-        return QStringLiteral("%1 does not exist").arg(shown(path));
-    return QStringLiteral("%1 cannot be read: %2").arg(shown(path), qt_error_string(error));
+        return refusal(path, QStringLiteral("does not exist"));
+    return {QStringLiteral("%1 cannot be read: %2").arg(shown(path), qt_error_string(error)), qt_error_string(error)};
+}
+
+Refusal noName()
+{
+    return {QStringLiteral("No file is named"), QStringLiteral("No file is named")};
 }
 
 } // namespace
@@ -59,32 +78,32 @@ bool isBoundedFile(const QString& path, qint64 maxBytes, QString* why)
 {
     struct stat st {};
     if (path.isEmpty())
-        return refuse(why, QStringLiteral("No file is named"));
+        return refuse(why, nullptr, noName());
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return refuse(why, systemText(path, errno));
-    const QString problem = problemOf(path, st, maxBytes);
-    return problem.isEmpty() || refuse(why, problem);
+        return refuse(why, nullptr, systemRefusal(path, errno));
+    const Refusal problem = problemOf(path, st, maxBytes);
+    return problem.withName.isEmpty() || refuse(why, nullptr, problem);
 }
 
-bool readBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* why)
+bool readBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* why, QString* reason)
 {
     bytes.clear();
     if (path.isEmpty())
-        return refuse(why, QStringLiteral("No file is named"));
+        return refuse(why, reason, noName());
     // Opened without waiting (a pipe without a writer would block the open) and checked on what was
     // opened, so that nothing put in the file's place in between is read instead.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return refuse(why, systemText(path, errno));
+        return refuse(why, reason, systemRefusal(path, errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
-        return refuse(why, systemText(path, error));
+        return refuse(why, reason, systemRefusal(path, error));
     }
-    if (const QString problem = problemOf(path, st, maxBytes); !problem.isEmpty()) {
+    if (const Refusal problem = problemOf(path, st, maxBytes); !problem.withName.isEmpty()) {
         ::close(fd);
-        return refuse(why, problem);
+        return refuse(why, reason, problem);
     }
     // The file may grow while it is read: never more than the bound and one byte.
     QByteArray data;
@@ -102,7 +121,7 @@ bool readBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QS
         if (n < 0) {
             const int error = errno;
             ::close(fd);
-            return refuse(why, systemText(path, error));
+            return refuse(why, reason, systemRefusal(path, error));
         }
         if (n == 0)
             break;
@@ -110,7 +129,7 @@ bool readBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QS
     }
     ::close(fd);
     if (got > maxBytes)
-        return refuse(why, QStringLiteral("%1 is larger than %2").arg(shown(path), boundText(maxBytes)));
+        return refuse(why, reason, refusal(path, QStringLiteral("is larger than %1").arg(boundText(maxBytes))));
     data.truncate(static_cast<qsizetype>(got));
     bytes = std::move(data);
     return true;

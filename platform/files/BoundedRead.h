@@ -13,8 +13,11 @@ inline constexpr qint64 kMiB = 1024 * 1024;
 
 // Reads the whole file at path into bytes when it is a regular file of at most maxBytes bytes.
 // False otherwise (bytes then empty), with why naming the file: "... is not a regular file",
-// "... is larger than 64 MB", or the system's text ("... cannot be read: Permission denied").
-bool readBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* why = nullptr);
+// "... is larger than 64 MB", or the system's text ("... cannot be read: Permission denied");
+// reason is the same without the file's name ("It is larger than 64 MB"), for a message that
+// names the file elsewhere.
+bool readBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* why = nullptr,
+                     QString* reason = nullptr);
 
 // Only the checks, for readers that open the file themselves (a picture decoder): true when path is
 // a regular file of at most maxBytes bytes, else false with why as above.
