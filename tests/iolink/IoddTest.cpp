@@ -1,11 +1,13 @@
 // The IODD reader: catalogue scan, full parse with the standard definitions, menus, validation and
 // import.
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "IoddFixture.h"
 #include "ext/iolink/iodd/DeviceCatalog.h"
 #include "ext/iolink/iodd/IoddParser.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/paths/AppPaths.h"
 #include "support/FullDisk.h"
 
 using namespace tvk;
@@ -452,11 +454,21 @@ TEST_F(IoLinkValidation, AFailedImportKeepsTheInstalledFilesAndSaysSo)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), installed) << "no unfinished copy is left";
 }
 
-// IODD files, schemas and standard definitions that a developer installed beside the program.
-TEST(IoLinkInstalledFiles, ValidateAndParse)
+// The IODD folder is the user's data folder's "IOLink/", whether or not the program's own folder
+// can be written: an import never writes into the installation.
+TEST(IoLinkFolder, TheFolderLiesInTheUsersDataFolder)
 {
     setIoddFolder(QString());
-    const QString folder = ioddFolder();
+    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath()).isWritable());
+    EXPECT_EQ(ioddFolder(), paths::userDataFolder() + QStringLiteral("/IOLink/"));
+    EXPECT_FALSE(ioddFolder().startsWith(QCoreApplication::applicationDirPath()));
+}
+
+// IODD files, schemas and standard definitions that a developer put into the IODD folder beside
+// the test programs.
+TEST(IoLinkInstalledFiles, ValidateAndParse)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/IOLink/");
     if (!QFileInfo::exists(folder + kSchema101) && !QFileInfo::exists(folder + kSchema11))
         GTEST_SKIP() << "no IODD schemas installed in " << folder.toStdString();
     DeviceCatalog catalog(folder);

@@ -1,6 +1,5 @@
 #include "ext/iolink/iodd/IoddFolder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,9 +87,7 @@ QString ioddFolder()
 {
     if (!folderOverride().isEmpty())
         return withSlash(folderOverride());
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/IOLink/");
-    if (QFileInfo(beside).isDir() || QFileInfo(QCoreApplication::applicationDirPath()).isWritable())
-        return beside;
+    // The import writes here: the user's data folder, never the installation, writable or not.
     return withSlash(paths::userDataFolder()) + QStringLiteral("IOLink/");
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The IODD folder "IOLink/": the IODD files the user installs, their pictures, the two IODD schemas
-// and the standard definitions. The program ships none of these. The folder lies beside the program;
-// where the program's folder cannot be written (an installation), under the user's data folder.
+// and the standard definitions. The program ships none of these. The folder lies in the user's data
+// folder, as everything the program writes (an import copies files into it).
 #include <QImage>
 #include <QString>
 
