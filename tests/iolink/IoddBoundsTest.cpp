@@ -187,16 +187,21 @@ TEST_F(IoddBounds, StandardVariablesAndProcessDataAreBoundedAlike)
 // file is refused once the parse has built its bound, long before the memory fills.
 TEST_F(IoddBounds, MenusThatNameEachOtherOverAndOverAreRefused)
 {
-    QString menus;
-    for (char m = 'a'; m <= 'l'; ++m) {
-        menus += QStringLiteral("<Menu id=\"%1\"><VariableRef variableId=\"v\"/>").arg(QLatin1Char(m));
-        for (int k = 0; k < 6 && m < 'l'; ++k)
-            menus += QStringLiteral("<MenuRef menuId=\"%1\"/>").arg(QLatin1Char(m + 1));
-        menus += QStringLiteral("</Menu>");
-    }
-    const QByteArray file = iodd(QStringLiteral("<UserInterface><MenuCollection>%1</MenuCollection><ObserverRoleMenuSet>"
-                                                "<X menuId=\"a\"/></ObserverRoleMenuSet></UserInterface>")
-                                     .arg(menus));
+    // Levels of menus "a", "b", ..., each holding a variable and naming the next one six times, as
+    // the user interface of an IODD whose observer sees "a".
+    const auto tree = [](int levels) {
+        QString menus;
+        for (int level = 0; level < levels; ++level) {
+            menus += QStringLiteral("<Menu id=\"%1\"><VariableRef variableId=\"v\"/>").arg(QChar(u'a' + level));
+            for (int k = 0; k < 6 && level + 1 < levels; ++k)
+                menus += QStringLiteral("<MenuRef menuId=\"%1\"/>").arg(QChar(u'a' + level + 1));
+            menus += QStringLiteral("</Menu>");
+        }
+        return iodd(QStringLiteral("<UserInterface><MenuCollection>%1</MenuCollection><ObserverRoleMenuSet>"
+                                   "<X menuId=\"a\"/></ObserverRoleMenuSet></UserInterface>")
+                        .arg(menus));
+    };
+    const QByteArray file = tree(12);
     EXPECT_LT(file.size(), 3000);
     const Parsed p = parse(file);
     EXPECT_LT(p.ms, 1000);
@@ -206,16 +211,7 @@ TEST_F(IoddBounds, MenusThatNameEachOtherOverAndOverAreRefused)
     EXPECT_TRUE(empty(p.description));
 
     // Three levels of the same tree are read as they stand: 1 + 6 + 36 menus.
-    QString shallow;
-    for (char m = 'a'; m <= 'c'; ++m) {
-        shallow += QStringLiteral("<Menu id=\"%1\"><VariableRef variableId=\"v\"/>").arg(QLatin1Char(m));
-        for (int k = 0; k < 6 && m < 'c'; ++k)
-            shallow += QStringLiteral("<MenuRef menuId=\"%1\"/>").arg(QLatin1Char(m + 1));
-        shallow += QStringLiteral("</Menu>");
-    }
-    const Parsed read = parse(iodd(QStringLiteral("<UserInterface><MenuCollection>%1</MenuCollection><ObserverRoleMenuSet>"
-                                                  "<X menuId=\"a\"/></ObserverRoleMenuSet></UserInterface>")
-                                       .arg(shallow)));
+    const Parsed read = parse(tree(3));
     EXPECT_TRUE(read.messages.isEmpty());
     ASSERT_EQ(read.description.roleMenus.observer.size(), 1u);
     const IOLINKMENU& top = read.description.roleMenus.observer[0];
