@@ -279,6 +279,14 @@ TEST_F(IoddBounds, AnyFileOfTwoKilobytesIsReadInWellUnderASecond)
         {"references to a standard array as often as fit",
          fill(kLimit, function(variables(QStringLiteral("%1"))), [](int) { return QStringLiteral("<StdVariableRef id=\"V_A\"/>"); }),
          arrayOfStandard},
+        {"datatypes nested as deep as fits",
+         fill(kLimit,
+              [](const QString& opened) {
+                  const QString nested = opened + QStringLiteral("</Datatype>").repeated(opened.count(QStringLiteral("<Datatype")));
+                  return iodd(variables(QStringLiteral("<Variable id=\"v\" index=\"1\">%1</Variable>").arg(nested)));
+              },
+              [](int) { return QStringLiteral("<Datatype x:type=\"ArrayT\" count=\"9\">"); }),
+         {}},
         {"a string as long as a member holds", iodd(variables(variable(QStringLiteral("V_Text"),
                                                                        QStringLiteral("<Datatype x:type=\"StringT\" fixedLength=\"268435455\"/>")))),
          {}},
