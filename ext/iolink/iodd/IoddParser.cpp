@@ -1,5 +1,6 @@
 #include "ext/iolink/iodd/IoddParser.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <QFileInfo>
@@ -190,8 +191,11 @@ bool fillItem(const IoddSelector& my, int position, const xml::Node& datatypeIn,
     }
     item.defaultValue = def;
     item.value = def;
-    if (array)
-        item.bitOffset = bitsMember((count - item.subindex) * static_cast<int64_t>(item.bitLength));
+    if (array) {
+        // Both factors kept within 32 bits, so that a count from a broken file cannot overflow the product.
+        const int64_t before = std::min<int64_t>(count - item.subindex, std::numeric_limits<int32_t>::max());
+        item.bitOffset = bitsMember(before * item.bitLength);
+    }
     return true;
 }
 
