@@ -174,6 +174,16 @@ std::map<QString, CachedHive>& hiveCache()
     return *cache;
 }
 
+// The cache's entry of a hive file; the hives of roots no longer in use are dropped (tests move the
+// root for each test). Under g_cacheMutex.
+CachedHive& cacheEntry(const QString& path)
+{
+    auto& cache = hiveCache();
+    if (cache.size() >= 16 && !cache.count(path))
+        cache.clear();
+    return cache[path];
+}
+
 timespec now()
 {
     timespec t{};
@@ -193,14 +203,11 @@ void remember(const QString& path, const QByteArray& bytes, std::shared_ptr<cons
 {
     struct stat st {};
     QMutexLocker lock(&g_cacheMutex);
-    auto& cache = hiveCache();
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        cache.erase(path);
+        hiveCache().erase(path);
         return;
     }
-    if (cache.size() > 16 && !cache.count(path))
-        cache.clear();   // hives of roots that are gone (tests move the root)
-    CachedHive& entry = cache[path];
+    CachedHive& entry = cacheEntry(path);
     entry.bytes = bytes;
     entry.file = std::move(file);
     entry.stamp = FileStamp::of(st);
@@ -331,7 +338,7 @@ std::shared_ptr<const reg::HiveFile> RegAccess::load(uint32_t hive)
     struct stat after {};
     const bool steady = ::stat(name.constData(), &after) == 0 && FileStamp::of(after) == stamp;
     QMutexLocker lock(&g_cacheMutex);
-    CachedHive& entry = hiveCache()[path];
+    CachedHive& entry = cacheEntry(path);
     if (!entry.file || entry.bytes != bytes)
         entry.file = std::make_shared<const reg::HiveFile>(reg::HiveFile::parse(bytes));
     entry.bytes = bytes;

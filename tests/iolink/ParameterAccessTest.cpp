@@ -278,8 +278,8 @@ TEST_F(IoLinkParameterAccess, AWriteLongerThanAnIsduCarriesIsNotSent)
     dev->clearCalls();
     const QStringList log = iolink::writeVariable(*master, 2, v, rows);
     ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(log[0], QStringLiteral("Error while writing to index 0x0040:01: 268435455 octets, more than the 232 an ISDU "
-                                     "carries; nothing was sent"));
+    EXPECT_EQ(log[0], QStringLiteral("Error while writing to index 0x0040:01: 268435455 octets, where an ISDU carries 0 "
+                                     "to 232; nothing was sent"));
     EXPECT_EQ(terminal().devices[2].parameters.at(0x4002), QByteArray(1, '\x05'));
     EXPECT_EQ(terminal().devices[2].parameters.count(0x4001), 0u);
 
@@ -289,10 +289,10 @@ TEST_F(IoLinkParameterAccess, AWriteLongerThanAnIsduCarriesIsNotSent)
     v.byteLength = 233;
     dev->clearCalls();
     EXPECT_EQ(iolink::writeVariable(*master, 2, v, rows),
-              QStringList{QStringLiteral("Error while writing to index 0x0040:00: 233 octets, more than the 232 an ISDU "
-                                         "carries; nothing was sent")});
+              QStringList{QStringLiteral("Error while writing to index 0x0040:00: 233 octets, where an ISDU carries 0 to "
+                                         "232; nothing was sent")});
     EXPECT_EQ(iolink::sendButtonValue(*master, 2, v, text, QStringLiteral("1")),
-              QStringLiteral("Error while writing to index 0x0040:01: 268435455 octets, more than the 232 an ISDU "
-                             "carries; nothing was sent"));
+              QStringLiteral("Error while writing to index 0x0040:01: 268435455 octets, where an ISDU carries 0 to "
+                             "232; nothing was sent"));
     EXPECT_TRUE(accesses().empty());
 }

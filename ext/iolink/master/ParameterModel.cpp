@@ -16,10 +16,10 @@ namespace {
 QString hex4(uint32_t v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
 QString hex2(uint32_t v) { return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper(); }
 
-// The end of a log line for a write that is not sent: its data is longer than an ISDU carries.
+// The end of a log line for a write that is not sent: its length is none an ISDU carries.
 QString beyondIsdu(qint64 octets)
 {
-    return QStringLiteral(": %1 octets, more than the %2 an ISDU carries; nothing was sent").arg(octets).arg(kIsduMaxOctets);
+    return QStringLiteral(": %1 octets, where an ISDU carries 0 to %2; nothing was sent").arg(octets).arg(kIsduMaxOctets);
 }
 
 qint64 octetsOf(const IOLINKDATAITEM& item)
