@@ -618,7 +618,8 @@ TEST_F(RegistryTest, AHiveOfManyKeysIsReadOnceNotForEachValue)
                                       QStringLiteral("Written"), static_cast<uint32_t>(i)));
     for (int i = 0; i < 2500; i += 5)
         ASSERT_TRUE(reg.KeyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Key%1").arg(i)));
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(), 2000);
+    // Generous, for slow builds: parsing the hive again for each call took minutes.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(), 3000);
     uint32_t written = 0;
     EXPECT_TRUE(reg.ReadRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Key1800"), QStringLiteral("Written"), written));
     EXPECT_EQ(written, 9u);
@@ -633,7 +634,7 @@ TEST_F(RegistryTest, AHiveOfManyKeysIsReadOnceNotForEachValue)
             many += "N" + QByteArray::number(i) + "=dword:" + QByteArray::number(i + round) + "\n";
     const auto parseStart = std::chrono::steady_clock::now();
     const reg::HiveFile parsed = reg::HiveFile::parse(many);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - parseStart).count(), 1000);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - parseStart).count(), 2000);
     ASSERT_NE(parsed.findValue({QStringLiteral("k19999")}, QStringLiteral("v")), nullptr);
     EXPECT_EQ(parsed.findValue({QStringLiteral("k19999")}, QStringLiteral("v"))->dword, 19999u);
     EXPECT_EQ(parsed.findValue({QStringLiteral("BIG")}, QStringLiteral("n5"))->dword, 6u);

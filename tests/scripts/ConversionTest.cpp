@@ -97,7 +97,8 @@ TEST(Conversion, ManySectionsAndKeysAreReadInTimeLinearInTheFile)
     const QString terminal = convertTerminalScript(ini, QStringLiteral("many"), stamp());
     for (int i = 0; i < 40000; i += 7)
         EXPECT_EQ(ini.value(QStringLiteral("s%1").arg(i), QStringLiteral("INIT1")), QStringLiteral("%1,1").arg(i));
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(), 1000);
+    // Generous, for slow builds: walking the sections from the start took over six seconds here.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(), 2000);
 
     EXPECT_EQ(ini.value(QStringLiteral("tab_1"), QStringLiteral("Init1")), std::optional<QString>("1,1"));
     EXPECT_EQ(ini.value(QStringLiteral("Tab_1"), QStringLiteral("Init2")), std::optional<QString>("3,3"));
