@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) into
 # build-fuzz and runs each for SECONDS (default 60), several at a time. Each target starts from its
-# seed corpus in tests/fuzz/corpus/<name>; what it finds lands in build-fuzz/fuzz-work/<name>, crashes in
-# build-fuzz/crashes/<name>/. Lists the crashes and exits non-zero when there are any.
+# seed corpus in tests/fuzz/corpus/<name>; what it finds lands in build-fuzz/fuzz-work/<name>, findings in
+# build-fuzz/crashes/<name>/: a crash (crash-*), an input that runs past -timeout (timeout-*), one that
+# takes more memory than -rss_limit_mb (oom-*), a leak (leak-*) or a slow input (slow-unit-*). Every
+# such file is a finding: the script lists them and exits non-zero when there are any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
@@ -36,8 +38,8 @@ ls "$BUILD"/fuzz/fuzz_* | xargs -P "$JOBS" -I{} bash -c 'run_one {}'
 
 crashes=$(find "$BUILD/crashes" -type f | sort)
 if [ -n "$crashes" ]; then
-  echo "Crashes (logs in $BUILD/fuzz-logs):"
+  echo "Findings: crashes, time-outs, out-of-memory (logs in $BUILD/fuzz-logs):"
   echo "$crashes"
   exit 1
 fi
-echo "No crashes."
+echo "No findings."

@@ -1,5 +1,7 @@
 #include "viewkit/StringTable.h"
 
+#include "platform/files/BoundedRead.h"
+
 #include <QFile>
 
 namespace tvk {
@@ -12,14 +14,12 @@ StringTable::StringTable(std::initializer_list<std::pair<int, QString>> entries)
 
 bool StringTable::loadFile(const QString& path, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+    // A string table is a few hundred kilobytes at most.
+    QByteArray bytes;
+    if (!files::readBoundedFile(path, 16 * files::kMiB, bytes, error))
         return false;
-    }
     QString lineError;
-    const bool ok = loadText(QString::fromUtf8(f.readAll()), &lineError);
+    const bool ok = loadText(QString::fromUtf8(bytes), &lineError);
     if (!ok && error)
         *error = QStringLiteral("%1: %2").arg(path, lineError);
     return ok;

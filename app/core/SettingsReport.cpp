@@ -44,13 +44,19 @@ void tellPending()
     modLogger::writeLog(text(LanguageHelper::current(), reason) + forms::kCrLf);
 }
 
-void failed(const QString& reason)
+void failed(const QString& reason, bool toldByCaller)
 {
     State& s = state();
     {
         QMutexLocker lock(&s.mutex);
         if (!s.installed || s.told)
             return;
+        if (toldByCaller) {
+            // The caller's own box told it: that is the run's one report.
+            s.told = true;
+            s.pending.clear();
+            return;
+        }
         if (s.pending.isEmpty())
             s.pending = reason;
     }

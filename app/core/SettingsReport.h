@@ -2,7 +2,9 @@
 // Telling the user that the program's settings cannot be saved. Every setting goes through the
 // registry; when the registry's file cannot be written (a full disk, a folder without rights) the
 // change is not stored and the file keeps every value as it was. The first such failure of a run
-// is told once in the report box, in the program's language; later ones are not repeated.
+// is told once in the report box, in the program's language; later ones are not repeated. A failure
+// whose caller shows a box of its own for it (RegAccess::CallerTellsStoreFailures: the offline
+// editor's "RegSetValueEx" box) is not told again here: that box is the run's one report.
 #include <cstdint>
 #include <QString>
 

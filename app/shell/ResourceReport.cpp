@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/files/BoundedRead.h"
 #include "platform/files/WholeFile.h"
 #include "platform/forms/LineBreak.h"
 #include "platform/paths/AppPaths.h"
@@ -130,11 +131,12 @@ QString ResourceReport::readReport(const QString& path)
             file.close();
         return {};
     }
-    if (!file.open(QIODevice::ReadOnly))
+    // A report that is no regular file, or larger than any XML file the program reads, is not read.
+    QByteArray bytes;
+    if (!files::readBoundedFile(path, xml::kMaxFileBytes, bytes))
         return {};
     // Decoded as the file declares; bytes that are not valid in that encoding are read as they
     // always were, as UTF-8 with each bad byte replaced, so that the names around them are kept.
-    const QByteArray bytes = file.readAll();
     QString text;
     if (!xml::decodeFileBytes(bytes, &text))
         text = QString::fromUtf8(bytes);

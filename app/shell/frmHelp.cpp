@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/shell/IconSet.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/forms/Twips.h"
 
 namespace tvk::app {
@@ -35,6 +36,14 @@ bool frmHelp::showFile(const QString& path, QString* error)
             *error = QStringLiteral("The help file %1 cannot be opened: %2")
                          .arg(QDir::toNativeSeparators(path),
                               QFileInfo::exists(path) ? file.errorString() : QStringLiteral("the file does not exist."));
+        return false;
+    }
+    // The browser reads a page whole: a file beyond this is no help page.
+    constexpr qint64 kMaxPageBytes = 64 * files::kMiB;
+    if (file.size() > kMaxPageBytes) {
+        if (error)
+            *error = QStringLiteral("The help file %1 cannot be opened: it is larger than %2.")
+                         .arg(QDir::toNativeSeparators(path), files::boundText(kMaxPageBytes));
         return false;
     }
     file.close();

@@ -1,6 +1,7 @@
 #include "platform/registry/HiveFile.h"
 
 #include <algorithm>
+#include <QHash>
 #include <QStringDecoder>
 
 namespace tvk::reg {
@@ -254,6 +255,13 @@ HiveFile HiveFile::parse(const QByteArray& data)
     Section* current = nullptr;   // nullptr: the preamble
     bool quarantine = false;      // after a broken section header
     int lineNo = 0;
+    // What makes the parse linear in the file's size: the sections by key path, and per section the
+    // entry that holds each value name (a repeated name resets the earlier entry).
+    QHash<QString, size_t> sectionsByPath;
+    QHash<std::pair<size_t, QString>, size_t> namesBySection;
+    size_t currentIndex = 0;
+    // The file's byte order mark is gone: a U+FEFF at the start of a line belongs to it.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     auto keepRaw = [&](const QByteArray& raw, bool malformed) {
         if (malformed) {
             if (file.m_malformed++ == 0)
@@ -272,9 +280,7 @@ HiveFile HiveFile::parse(const QByteArray& data)
         // would read differently once the file is written again.
         while (raw.endsWith('\r'))
             raw.chop(1);
-        // The file's byte order mark is gone: a U+FEFF at the start of a line belongs to it.
-        QStringDecoder decoder(QStringDecoder::Utf8,
-                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        decoder.resetState();
         const QString decoded = decoder.decode(raw);
         if (decoder.hasError()) {
             keepRaw(raw, true);
@@ -301,13 +307,14 @@ HiveFile HiveFile::parse(const QByteArray& data)
             }
             quarantine = false;
             const QStringList path = splitKey(inner);
-            const int existing = file.sectionIndex(path);
-            if (existing >= 0) {
-                current = &file.m_sections[existing];   // a repeated section adds to the first
-            } else {
+            const QString key = pathKey(path);
+            auto existing = sectionsByPath.constFind(key);
+            if (existing == sectionsByPath.constEnd()) {   // else a repeated section adds to the first
+                existing = sectionsByPath.insert(key, file.m_sections.size());
                 file.m_sections.push_back(Section{path, {}});
-                current = &file.m_sections.back();
             }
+            currentIndex = existing.value();
+            current = &file.m_sections[currentIndex];
             continue;
         }
         if (quarantine || !current) {   // in a broken section, or before any section
@@ -320,10 +327,10 @@ HiveFile HiveFile::parse(const QByteArray& data)
             continue;
         }
         // A repeated name: the later line counts, the earlier one is kept as it was written.
-        for (Entry& e : current->entries) {
-            if (e.value && sameName(e.value->name, value->name))
-                e.value.reset();
-        }
+        const std::pair<size_t, QString> name(currentIndex, value->name.toCaseFolded());
+        if (const auto earlier = namesBySection.constFind(name); earlier != namesBySection.constEnd())
+            current->entries[earlier.value()].value.reset();
+        namesBySection.insert(name, current->entries.size());
         current->entries.push_back(Entry{std::move(value), raw});
     }
     return file;
@@ -372,13 +379,27 @@ bool HiveFile::isUnder(const Section& s, const QStringList& prefix)
     return true;
 }
 
+QString HiveFile::pathKey(const QStringList& path)
+{
+    QString key;
+    for (const QString& component : path) {
+        key += component.toCaseFolded();
+        key += QLatin1Char('\\');   // no component holds one
+    }
+    return key;
+}
+
 int HiveFile::sectionIndex(const QStringList& path) const
 {
-    for (size_t i = 0; i < m_sections.size(); ++i) {
-        if (samePath(m_sections[i], path))
-            return static_cast<int>(i);
+    if (!m_indexed) {
+        m_index.clear();
+        for (size_t i = 0; i < m_sections.size(); ++i) {
+            if (!m_sections[i].broken)
+                m_index.insert(pathKey(m_sections[i].path), static_cast<int>(i));   // sections are unique by path
+        }
+        m_indexed = true;
     }
-    return -1;
+    return m_index.value(pathKey(path), -1);
 }
 
 QStringList HiveFile::spelled(const QStringList& path) const
@@ -401,7 +422,7 @@ QStringList HiveFile::spelled(const QStringList& path) const
 
 bool HiveFile::keyExists(const QStringList& path) const
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || sectionIndex(path) >= 0)
         return true;
     return std::any_of(m_sections.begin(), m_sections.end(),
                        [&](const Section& s) { return isUnder(s, path); });
@@ -417,6 +438,7 @@ void HiveFile::createKey(const QStringList& path)
     for (size_t i = 0; i < m_sections.size(); ++i) {
         if (isUnder(m_sections[i], path)) {
             m_sections.insert(m_sections.begin() + static_cast<std::ptrdiff_t>(i), std::move(section));
+            m_indexed = false;
             return;
         }
     }
@@ -427,11 +449,13 @@ void HiveFile::createKey(const QStringList& path)
         for (size_t i = m_sections.size(); i-- > 0;) {
             if (isUnder(m_sections[i], ancestor)) {
                 m_sections.insert(m_sections.begin() + static_cast<std::ptrdiff_t>(i + 1), std::move(section));
+                m_indexed = false;
                 return;
             }
         }
     }
     m_sections.push_back(std::move(section));
+    m_indexed = false;
 }
 
 bool HiveFile::deleteKey(const QStringList& path)
@@ -452,6 +476,7 @@ bool HiveFile::deleteKey(const QStringList& path)
     // The parent key stays, even when it existed only through the deleted one.
     if (!parent.isEmpty() && !keyExists(parent))
         m_sections.insert(m_sections.begin() + firstRemoved, Section{parent, {}});
+    m_indexed = false;
     return true;
 }
 

@@ -13,11 +13,13 @@
 // control characters \xHH, a leading or trailing blank \s; names also escape "=", "[", "]"
 // and a leading "@", ";" or "#". Key path components may not hold control characters.
 // A line that cannot be understood is kept verbatim and written back unchanged; a broken section
-// header quarantines the lines up to the next good header in the same way.
+// header quarantines the lines up to the next good header in the same way. Parsing takes time
+// linear in the file's size, and a key is found by its path without a walk through the sections.
 #include <cstdint>
 #include <optional>
 #include <vector>
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -81,6 +83,8 @@ private:
     };
 
     int sectionIndex(const QStringList& path) const;   // explicit section, -1 when none
+    // The key path as the index knows it: its components case-folded.
+    static QString pathKey(const QStringList& path);
     // Whether the section is the key path / the key path or below it; never for a broken section.
     static bool samePath(const Section& s, const QStringList& path);
     static bool isUnder(const Section& s, const QStringList& prefix);
@@ -90,6 +94,9 @@ private:
     std::vector<Section> m_sections;
     int m_malformed = 0;
     int m_firstMalformed = 0;
+    // The sections by key path, built when first asked for after a change of the sections.
+    mutable QHash<QString, int> m_index;
+    mutable bool m_indexed = false;
 };
 
 } // namespace tvk::reg

@@ -2,16 +2,26 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <map>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include "interfaces/HResult.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/files/WholeFile.h"
 #include "platform/registry/HiveFile.h"
+#include "platform/wait/Wait.h"
 
 namespace tvk {
 
@@ -59,6 +69,150 @@ QString g_root;
 QMutex g_writeMutex;
 
 constexpr int kLockWaitMs = 5000;
+// The largest hive file read: a hive of a whole installation is well below a megabyte.
+constexpr qint64 kMaxHiveBytes = 64 * files::kMiB;
+
+// The lock of a hive's writers, across processes and copies of the program: an advisory lock on
+// "<hive>.lock", removed again when it is released. A failure keeps the system's reason.
+class HiveLock {
+public:
+    explicit HiveLock(const QString& path) : m_path(QFile::encodeName(path)) {}
+    ~HiveLock() { release(); }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+
+    enum class Result { Locked, Busy, Failed };
+    // Waits up to waitMs for the lock. Failed leaves the system's error in error().
+    Result acquire(int waitMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            const int fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                if (errno == EINTR)
+                    continue;
+                m_error = errno;
+                return Result::Failed;
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                // The holder before removes the file when it lets go: a lock on a file that is no
+                // longer the one of that name locks nothing, so the named one is taken instead.
+                struct stat held {};
+                struct stat named {};
+                if (::fstat(fd, &held) == 0 && ::stat(m_path.constData(), &named) == 0 && held.st_dev == named.st_dev
+                    && held.st_ino == named.st_ino) {
+                    m_fd = fd;
+                    return Result::Locked;
+                }
+                ::close(fd);
+            } else {
+                const int error = errno;
+                ::close(fd);
+                if (error != EWOULDBLOCK && error != EINTR) {
+                    m_error = error;
+                    return Result::Failed;
+                }
+            }
+            const int step = wait::nextStepMs(waitMs, clock.elapsed(), 10);
+            if (step == 0)
+                return Result::Busy;
+            wait::sleepFor(step);
+        }
+    }
+    void release()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlink(m_path.constData());
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    int error() const { return m_error; }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+// What identifies a hive file's content without reading it: the file (a write replaces it by a new
+// one), its size and its modification and change times.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    static FileStamp of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+    bool operator==(const FileStamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+            && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+            && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// A file's times move in steps (the kernel's clock tick, a second on some file systems): a file
+// changed within this long before it was read may change again without its stamp showing it.
+constexpr time_t kStampGranularitySeconds = 2;
+
+// A hive as last read: its bytes, what they parse to, and the file's stamp then.
+struct CachedHive {
+    QByteArray bytes;
+    std::shared_ptr<const reg::HiveFile> file;
+    FileStamp stamp;
+    bool racy = true;   // changed too shortly before it was read: its bytes are compared each time
+};
+
+QMutex g_cacheMutex;
+// Never destroyed: settings are still written while the program's statics are torn down.
+std::map<QString, CachedHive>& hiveCache()
+{
+    static auto* cache = new std::map<QString, CachedHive>;
+    return *cache;
+}
+
+// The cache's entry of a hive file; the hives of roots no longer in use are dropped (tests move the
+// root for each test). Under g_cacheMutex.
+CachedHive& cacheEntry(const QString& path)
+{
+    auto& cache = hiveCache();
+    if (cache.size() >= 16 && !cache.count(path))
+        cache.clear();
+    return cache[path];
+}
+
+timespec now()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return t;
+}
+
+// Whether the file was changed so shortly before readAt that a later change may keep its stamp.
+bool changedTooRecently(const FileStamp& stamp, const timespec& readAt)
+{
+    return stamp.modified.tv_sec >= readAt.tv_sec - kStampGranularitySeconds
+        || stamp.changed.tv_sec >= readAt.tv_sec - kStampGranularitySeconds;
+}
+
+// Keeps what the file at path holds now (after the program's own write: bytes and their parse).
+void remember(const QString& path, const QByteArray& bytes, std::shared_ptr<const reg::HiveFile> file, const timespec& readAt)
+{
+    struct stat st {};
+    QMutexLocker lock(&g_cacheMutex);
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        hiveCache().erase(path);
+        return;
+    }
+    CachedHive& entry = cacheEntry(path);
+    entry.bytes = bytes;
+    entry.file = std::move(file);
+    entry.stamp = FileStamp::of(st);
+    entry.racy = changedTooRecently(entry.stamp, readAt);
+}
 
 QMutex g_handlerMutex;
 RegAccess::WriteFailureHandler& writeFailureHandler()
@@ -66,6 +220,9 @@ RegAccess::WriteFailureHandler& writeFailureHandler()
     static RegAccess::WriteFailureHandler handler;
     return handler;
 }
+
+// How many scopes of this thread tell their own store failures.
+thread_local int t_callerTells = 0;
 
 QString describeKey(uint32_t hive, const QString& key)
 {
@@ -123,45 +280,78 @@ uint32_t RegAccess::hiveFromName(const QString& name)
     return 0;
 }
 
-bool RegAccess::fail(const QString& why)
+bool RegAccess::fail(const QString& why, const QString& systemText)
 {
     m_lastError = why;
+    m_lastSystemError = systemText;
     return false;
 }
 
 bool RegAccess::succeed()
 {
     m_lastError.clear();
+    m_lastSystemError.clear();
     return true;
 }
 
-bool RegAccess::load(uint32_t hive, reg::HiveFile& file)
+std::shared_ptr<const reg::HiveFile> RegAccess::load(uint32_t hive)
 {
+    static const auto* empty = new std::shared_ptr<const reg::HiveFile>(std::make_shared<const reg::HiveFile>());
     const QString path = hiveFile(hive);
-    if (path.isEmpty())
-        return fail(QStringLiteral("unknown registry hive 0x%1").arg(hive, 8, 16, QLatin1Char('0')));
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        // No file (or no folder) yet: an empty hive.
-        file = reg::HiveFile();
-        return true;
+    if (path.isEmpty()) {
+        fail(QStringLiteral("unknown registry hive 0x%1").arg(hive, 8, 16, QLatin1Char('0')));
+        return nullptr;
     }
-    if (info.isDir())
-        return fail(QStringLiteral("cannot read the registry file %1: it is a folder").arg(path));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read the registry file %1: %2").arg(path, f.errorString()));
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("cannot read the registry file %1: %2").arg(path, f.errorString()));
-    file = reg::HiveFile::parse(data);
-    return true;
+    const QByteArray name = QFile::encodeName(path);
+    const timespec readAt = now();
+    struct stat before {};
+    if (::stat(name.constData(), &before) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            // No file (or no folder) yet: an empty hive.
+            QMutexLocker lock(&g_cacheMutex);
+            hiveCache().erase(path);
+            return *empty;
+        }
+        fail(QStringLiteral("cannot read the registry file %1: %2").arg(path, qt_error_string(errno)));
+        return nullptr;
+    }
+    if (S_ISDIR(before.st_mode)) {
+        fail(QStringLiteral("cannot read the registry file %1: it is a folder").arg(path));
+        return nullptr;
+    }
+    const FileStamp stamp = FileStamp::of(before);
+    {
+        // The file is read again only when it changed; one changed too shortly before it was
+        // read is compared byte for byte, so that another copy's write is seen even when it left
+        // the stamp as it was.
+        QMutexLocker lock(&g_cacheMutex);
+        const auto found = hiveCache().find(path);
+        if (found != hiveCache().end() && found->second.stamp == stamp && !found->second.racy)
+            return found->second.file;
+    }
+    QByteArray bytes;
+    QString why;
+    if (!files::readBoundedFile(path, kMaxHiveBytes, bytes, &why)) {
+        fail(QStringLiteral("cannot read the registry file: %1").arg(why));
+        return nullptr;
+    }
+    struct stat after {};
+    const bool steady = ::stat(name.constData(), &after) == 0 && FileStamp::of(after) == stamp;
+    QMutexLocker lock(&g_cacheMutex);
+    CachedHive& entry = cacheEntry(path);
+    if (!entry.file || entry.bytes != bytes)
+        entry.file = std::make_shared<const reg::HiveFile>(reg::HiveFile::parse(bytes));
+    entry.bytes = bytes;
+    entry.stamp = stamp;
+    // A file that changed while it was read is compared again the next time.
+    entry.racy = !steady || changedTooRecently(stamp, readAt);
+    return entry.file;
 }
 
 bool RegAccess::readValue(uint32_t hive, const QString& key, const QString& name, const char* notRead,
                           const std::function<bool(const reg::Value&)>& take)
 {
-    reg::HiveFile file;
+    std::shared_ptr<const reg::HiveFile> file;
     const reg::Value* v = lookup(hive, key, name, file);
     if (!v)
         return false;
@@ -184,33 +374,35 @@ bool RegAccess::writeValue(uint32_t hive, const QString& key, const QString& nam
 QStringList RegAccess::listKey(uint32_t hive, const QString& key,
                                QStringList (reg::HiveFile::*list)(const QStringList&) const)
 {
-    reg::HiveFile file;
-    if (!load(hive, file))
+    const std::shared_ptr<const reg::HiveFile> file = load(hive);
+    if (!file)
         return {};
     const QStringList path = reg::splitKey(key);
-    if (!file.keyExists(path)) {
+    if (!file->keyExists(path)) {
         fail(QStringLiteral("the key %1 does not exist").arg(describeKey(hive, key)));
         return {};
     }
     succeed();
-    return (file.*list)(path);
+    return (*file.*list)(path);
 }
 
-const reg::Value* RegAccess::lookup(uint32_t hive, const QString& key, const QString& name, reg::HiveFile& file)
+const reg::Value* RegAccess::lookup(uint32_t hive, const QString& key, const QString& name,
+                                    std::shared_ptr<const reg::HiveFile>& file)
 {
-    if (!load(hive, file))
+    file = load(hive);
+    if (!file)
         return nullptr;
     const QStringList path = reg::splitKey(key);
-    const reg::Value* v = file.findValue(path, name);
+    const reg::Value* v = file->findValue(path, name);
     if (!v) {
-        QString why = file.keyExists(path)
+        QString why = file->keyExists(path)
             ? QStringLiteral("the value %1 of %2 does not exist").arg(describeValue(name), describeKey(hive, key))
             : QStringLiteral("the key %1 does not exist").arg(describeKey(hive, key));
-        if (file.malformedLines() > 0)
+        if (file->malformedLines() > 0)
             why += QStringLiteral(" (%1 unreadable line(s) in %2 skipped, the first is line %3)")
-                       .arg(file.malformedLines())
+                       .arg(file->malformedLines())
                        .arg(hiveFile(hive))
-                       .arg(file.firstMalformedLine());
+                       .arg(file->firstMalformedLine());
         fail(why);
     }
     return v;
@@ -235,9 +427,19 @@ bool RegAccess::modify(uint32_t hive, const QString& key, const std::function<bo
             handler = writeFailureHandler();
         }
         if (handler)
-            handler(m_lastError);
+            handler(m_lastError, t_callerTells > 0);
     }
     return done;
+}
+
+RegAccess::CallerTellsStoreFailures::CallerTellsStoreFailures()
+{
+    ++t_callerTells;
+}
+
+RegAccess::CallerTellsStoreFailures::~CallerTellsStoreFailures()
+{
+    --t_callerTells;
 }
 
 bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change,
@@ -259,29 +461,37 @@ bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::funct
         return fail(QStringLiteral("the registry folder %1 is not a folder").arg(root));
 
     QMutexLocker processLock(&g_writeMutex);
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(30000);
-    if (!lock.tryLock(kLockWaitMs)) {
-        return fail(lock.error() == QLockFile::LockFailedError
-                        ? QStringLiteral("the registry file %1 is locked by another writer").arg(path)
-                        : QStringLiteral("cannot lock the registry file %1 (folder not writable?)").arg(path));
+    HiveLock lock(path + QStringLiteral(".lock"));
+    switch (lock.acquire(kLockWaitMs)) {
+    case HiveLock::Result::Locked:
+        break;
+    case HiveLock::Result::Busy:
+        return fail(QStringLiteral("the registry file %1 is locked by another writer").arg(path));
+    case HiveLock::Result::Failed:
+        return fail(QStringLiteral("cannot lock the registry file %1: %2").arg(path, qt_error_string(lock.error())),
+                    qt_error_string(lock.error()));
     }
 
-    reg::HiveFile file;
-    if (!load(hive, file))
+    const timespec readAt = now();
+    const std::shared_ptr<const reg::HiveFile> current = load(hive);
+    if (!current)
         return false;
+    reg::HiveFile file = *current;
     storeFailed = false;
     if (!change(file))
         return false;
 
     // The hive is replaced whole or not at all: a change that cannot be stored leaves every value
-    // of the file as it was, and the next read (every call reads the file) sees the old value.
+    // of the file as it was, and the next read sees the old value.
     const QByteArray data = file.serialize(QStringLiteral("Tarvik registry, hive %1").arg(QLatin1String(h->longName)));
     QString why;
     if (!files::writeWholeFile(path, data, &why)) {
         storeFailed = true;
-        return fail(QStringLiteral("cannot write the registry file %1: %2").arg(path, why));
+        return fail(QStringLiteral("cannot write the registry file %1: %2").arg(path, why), why);
     }
+    // What was written is what the file holds: the next read takes it without reading the file
+    // (while the lock is held, no other writer can have replaced it).
+    remember(path, data, std::make_shared<const reg::HiveFile>(reg::HiveFile::parse(data)), readAt);
     return succeed();
 }
 
@@ -370,19 +580,19 @@ bool RegAccess::WriteRegDWord(uint32_t hive, const QString& key, const QString& 
 
 bool RegAccess::KeyExists(uint32_t hive, const QString& key)
 {
-    reg::HiveFile file;
-    if (!load(hive, file))
+    const std::shared_ptr<const reg::HiveFile> file = load(hive);
+    if (!file)
         return false;
     succeed();
-    return file.keyExists(reg::splitKey(key));
+    return file->keyExists(reg::splitKey(key));
 }
 
 bool RegAccess::CreateKey(uint32_t hive, const QString& key)
 {
-    reg::HiveFile file;
-    if (!load(hive, file))
+    const std::shared_ptr<const reg::HiveFile> file = load(hive);
+    if (!file)
         return false;
-    if (file.keyExists(reg::splitKey(key)))
+    if (file->keyExists(reg::splitKey(key)))
         return succeed();
     return modify(hive, key, [&](reg::HiveFile& f) {
         f.createKey(reg::splitKey(key));

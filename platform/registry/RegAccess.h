@@ -1,10 +1,14 @@
 #pragma once
 // The registry of the system: the hives current user and local machine (classes root and users
 // exist as well), each one INI-style file under a root folder. The root is TARVIK_REGISTRY_ROOT when set, else setRootFolder(), else
-// "<XDG config home>/Tarvik/registry". Files are re-read on every call, so several RegAccess objects
-// (and processes) see each other's writes; a write replaces the file atomically (under a lock file,
-// so concurrent writers do not lose each other's changes). The file format is described in
-// HiveFile.h; lines it cannot understand are kept as they are.
+// "<XDG config home>/Tarvik/registry". A hive file is read again only when it changed since it was
+// last read (another file, size, modification or change time; a file changed within the times'
+// granularity before it was read is compared byte for byte until it is older), so several RegAccess
+// objects and processes see each other's writes, and a read of an unchanged hive costs no parse. A
+// write replaces the file atomically (under a lock file, so concurrent writers do not lose each
+// other's changes). The file format is described in HiveFile.h; lines it cannot understand are kept
+// as they are. A hive file that is no regular file, or larger than 64 MB, is not read (nor
+// replaced).
 //
 // Key paths and value names compare without regard to letter case and keep the spelling they were
 // first written with; leading, trailing and doubled backslashes in key paths do not matter. An empty
@@ -15,6 +19,7 @@
 // lastError() tells why.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QByteArray>
 #include <QString>
@@ -66,19 +71,36 @@ public:
 
     // Why the last call failed (unreadable or unwritable file, unknown hive), empty after success.
     QString lastError() const { return m_lastError; }
+    // The system's text of the last failure when the system gave one ("No space left on device"),
+    // else empty.
+    QString lastSystemError() const { return m_lastSystemError; }
 
     // Told of every change that could not be stored because the hive file could not be written (a
     // full disk, a folder without rights), with the reason; the file then stays as it was. The
     // program sets one to tell the user; it is called on the thread of the failed call, after the
-    // file's lock is released. Returns the previous one.
-    using WriteFailureHandler = std::function<void(const QString& why)>;
+    // file's lock is released. toldByCaller is set when the change was made within a
+    // CallerTellsStoreFailures scope: the caller shows its own message for it. Returns the previous
+    // one.
+    using WriteFailureHandler = std::function<void(const QString& why, bool toldByCaller)>;
     static WriteFailureHandler setWriteFailureHandler(WriteFailureHandler handler);
 
+    // While one lives, the changes of this thread that cannot be stored are told by the caller (a
+    // message box of its own): the handler hears of them as told, so the user is not told twice.
+    class CallerTellsStoreFailures {
+    public:
+        CallerTellsStoreFailures();
+        ~CallerTellsStoreFailures();
+        CallerTellsStoreFailures(const CallerTellsStoreFailures&) = delete;
+        CallerTellsStoreFailures& operator=(const CallerTellsStoreFailures&) = delete;
+    };
+
 private:
-    // Reads the hive into file; false (with lastError) when the hive is unknown or unreadable.
-    bool load(uint32_t hive, reg::HiveFile& file);
-    // The value, or nullptr with lastError set.
-    const reg::Value* lookup(uint32_t hive, const QString& key, const QString& name, reg::HiveFile& file);
+    // The hive as its file holds it now (read again only when it changed); null (with lastError)
+    // when the hive is unknown or unreadable.
+    std::shared_ptr<const reg::HiveFile> load(uint32_t hive);
+    // The value, or nullptr with lastError set; file keeps the hive the value lies in.
+    const reg::Value* lookup(uint32_t hive, const QString& key, const QString& name,
+                             std::shared_ptr<const reg::HiveFile>& file);
     // Read, change and write back the hive under its lock; change returns false (having set
     // lastError) to leave the file as it is.
     bool modify(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change);
@@ -95,10 +117,11 @@ private:
                    const std::function<bool(const reg::Value&)>& take);
     // The sub-keys or the value names of an existing key.
     QStringList listKey(uint32_t hive, const QString& key, QStringList (reg::HiveFile::*list)(const QStringList&) const);
-    bool fail(const QString& why);
+    bool fail(const QString& why, const QString& systemText = {});
     bool succeed();
 
     QString m_lastError;
+    QString m_lastSystemError;
 };
 
 // The process-wide user-interface language: primary 7 German (the default) or 9 English.

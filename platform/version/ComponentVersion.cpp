@@ -1,5 +1,7 @@
 #include "platform/version/ComponentVersion.h"
 
+#include "platform/files/BoundedRead.h"
+
 #include <algorithm>
 #include <dlfcn.h>
 #include <QFileInfo>
@@ -114,6 +116,9 @@ std::optional<ComponentVersion> readFileVersion(const QString& path)
 
 std::optional<ComponentVersion> readFileVersion(const QString& path, const QString& name)
 {
+    // A library or program is a regular file (a device or a pipe is not read), and no larger than this.
+    if (!files::isBoundedFile(path, 1024 * files::kMiB))
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

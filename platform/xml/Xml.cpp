@@ -17,6 +17,7 @@
 
 #include <pugixml.hpp>
 
+#include "platform/files/BoundedRead.h"
 #include "platform/files/WholeFile.h"
 #include "platform/xml/XmlInput.h"
 
@@ -973,12 +974,10 @@ bool Document::load(const QString& path)
         return m_d->fail(QStringLiteral("The file \"%1\" does not exist").arg(path), {}, -1);
     if (info.isDir())
         return m_d->fail(QStringLiteral("\"%1\" is a folder, not a file").arg(path), {}, -1);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return m_d->fail(QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()), {}, -1);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return m_d->fail(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()), {}, -1);
+    QByteArray bytes;
+    QString why;
+    if (!files::readBoundedFile(path, kMaxFileBytes, bytes, &why))
+        return m_d->fail(why, {}, -1);
     const QString url = m_d->error.url;
     const bool loaded = loadBytes(bytes);
     m_d->error.url = url;

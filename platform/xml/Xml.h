@@ -27,6 +27,9 @@ class Document;
 
 // The deepest nesting of elements a document may have (the root element is level 1).
 inline constexpr int kMaxDepth = 256;
+// The largest file load() reads: a register data file of a whole station takes tens of MB; a file
+// beyond this, or one that is no regular file (a device, a pipe), is refused before it is read.
+inline constexpr qint64 kMaxFileBytes = qint64(128) * 1024 * 1024;
 class Node;
 using NodeList = std::vector<Node>;
 

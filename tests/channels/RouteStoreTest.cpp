@@ -1,6 +1,9 @@
 // The router's route stores: registry routes and the static-routes file.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "ChannelFixture.h"
@@ -289,4 +292,25 @@ TEST_F(RouteStoreTest, NameThatNoFileCanHoldIsRefusedAndTheFileStaysReadable)
     ASSERT_TRUE(m_store.appendFileRoute(route("Press", "10.0.0.9.1.1", "10.0.0.9", RouteSource::File)));
     EXPECT_EQ(fileNames(), (QStringList{QStringLiteral("Line\uFFFE"), QStringLiteral("Zelle \U0001F600"),
                                         QStringLiteral("Press")}));
+}
+
+// A setting that names a device as the static-routes file (/dev/zero, a pipe): the file is not read
+// (it never ends), the routes of the file are none, and a route to add is refused with the reason,
+// naming the file; nothing is written to the device.
+TEST_F(RouteStoreTest, AStaticRoutesFileThatIsNoFileIsNotRead)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("routes.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& named : {QStringLiteral("/dev/zero"), pipe}) {
+        SCOPED_TRACE(named.toStdString());
+        setCommon(QStringLiteral("StaticRoutesFile"), named);
+        const RouteStore store;
+        ASSERT_EQ(store.staticRoutesPath(), named);
+        EXPECT_TRUE(store.fileRoutes().isEmpty());
+        QString why;
+        EXPECT_FALSE(store.appendFileRoute(route("Press", "5.1.2.3.1.1", "10.0.0.5", RouteSource::File), &why));
+        EXPECT_EQ(why, QStringLiteral("The static-routes file %1 cannot be read: \"%1\" is not a regular file (a device or a pipe)")
+                           .arg(named));
+    }
 }

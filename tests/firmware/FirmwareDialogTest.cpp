@@ -183,6 +183,17 @@ TEST_F(FirmwareDialog, AFileRefusedBeforeAnythingIsSentNeedsNoRebootAndSelectWor
     text.write("Dies ist keine Firmware.\r\n");
     text.close();
     const QString gone = m_dir.filePath(QStringLiteral("gone.hex"));
+    // A whole image cut off before its end record: every record of it reads well.
+    ImageBuilder image;
+    image.descriptor(0, 2).put(0x0000, pattern(256, 1));
+    const QString cut = write(image, QStringLiteral("cut.hex"));
+    {
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray whole = f.readAll();
+        ASSERT_TRUE(whole.endsWith(":00000001FF\n"));
+        f.resize(whole.size() - 12);
+    }
     const struct {
         const char* name;
         const char* mode;
@@ -197,6 +208,8 @@ TEST_F(FirmwareDialog, AFileRefusedBeforeAnythingIsSentNeedsNoRebootAndSelectWor
          "Grund: ungültiges erstes Zeichen eines Hexadezimalpaares (4868)."},
         {"file gone after the choice", "FIRMWARE_LOAD", gone, true, firmware::code::kFileMissingUdp,
          "Grund: die Image-Datei kann nicht geöffnet werden (4097)."},
+        {"a file cut off before its end record, update", "FIRMWARE_UPDATE", cut, true, firmware::code::kHexNoEndRecord,
+         "Grund: die HEX-Datei endet vor ihrem Ende-Datensatz (sie ist abgeschnitten) (4882)."},
         {"no device object", "FIRMWARE_UPDATE", text.fileName(), false, 0, "err: "},
     };
     for (const auto& c : cases) {
@@ -263,7 +276,7 @@ TEST(FirmwareDialogRules, EveryCodeBeforeTheTransferHasItsReasonAndNoLaterOneHas
 {
     namespace code = firmware::code;
     std::vector<int32_t> before = {code::kFileMissingUdp, code::kSerialNumberFile, code::kSocket,
-                                   code::kUdpFlashType};
+                                   code::kUdpFlashType, code::kHexNoEndRecord, code::kImageTooLarge};
     for (int32_t c = code::kHexLength2; c <= code::kFlashTypeUnsized; ++c)
         before.push_back(c);
     for (int32_t c : before) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "ImageFiles.h"
 #include "services/firmware/image/FirmwareCodes.h"
@@ -77,7 +81,7 @@ TEST(ImageReader, HexFiles)
         {"a blank line is no record", [] { return hexRecord(0, 0, pattern(4, 1)) + "\n" + ":00000001FF\n"; },
          code::kHexDigit1, {}},
         {"extended segment address in 64 KiB steps",
-         [] { return hexRecord(2, 0, QByteArray("\x10\x00", 2)) + hexRecord(0, 0x0080, pattern(16, 7)); }, 0,
+         [] { return hexRecord(2, 0, QByteArray("\x10\x00", 2)) + hexRecord(0, 0x0080, pattern(16, 7)) + ":00000001FF\n"; }, 0,
          [](const FlashImage& im) { EXPECT_TRUE(im.marked((0x10000 + 0x80) / 128)); }},
         {"extended segment address not a multiple of 64 KiB",
          [] { return hexRecord(2, 0, QByteArray("\x18\x00", 2)); }, code::kHexSegment1, {}},
@@ -96,6 +100,21 @@ TEST(ImageReader, HexFiles)
         {"flash type 11 keeps it",
          [] { return ImageBuilder().descriptor(3, 11).put(2046 * 128 + 4, pattern(64, 9)).hex(); }, 0,
          [](const FlashImage& im) { EXPECT_TRUE(im.marked(2046)); }},
+        // A file cut off: what stands after the cut would never reach the flash.
+        {"a file that ends before its end record",
+         [] {
+             QByteArray whole = ImageBuilder().descriptor(0, 2).put(0x100, pattern(64, 1)).hex();
+             return whole.left(whole.lastIndexOf(":00000001FF"));
+         },
+         code::kHexNoEndRecord, {}},
+        {"a file cut between records, far before its end",
+         [] {
+             const QByteArray whole = ImageBuilder().descriptor(0, 2).put(0x100, pattern(64, 1)).hex();
+             return whole.left(whole.indexOf('\n', whole.size() / 2) + 1);
+         },
+         code::kHexNoEndRecord, {}},
+        {"a file cut inside a record", [] { return hexRecord(0, 0x0000, pattern(16, 5)).left(20); }, code::kHexDigit2, {}},
+        {"an empty file", [] { return QByteArray(); }, code::kHexNoEndRecord, {}},
         {"records after the end record are not read",
          [] { return ImageBuilder().descriptor(0, 2).hex() + hexRecord(0, 0x400, pattern(8, 1)); }, 0,
          [](const FlashImage& im) { EXPECT_FALSE(im.marked(8)); }},
@@ -175,4 +194,35 @@ TEST(ImageReader, DumpFiles)
     QByteArray shortLine = dumpLine(0, pattern(128, 1));
     shortLine.chop(10);
     EXPECT_EQ(image.readDump(shortLine + "\n"), code::kHexDigit1);
+}
+
+// An image file is read only when it is a regular file no larger than any image: a pipe is not
+// waited on, a device that never ends and a file past the bound are refused before anything is read.
+TEST(ImageReader, OnlyARegularFileOfAnImagesSizeIsRead)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.hex"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString big = dir.filePath(QStringLiteral("big.hex"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kMaxImageFileBytes + 1));
+    }
+    const struct {
+        QString path;
+        int32_t result;
+    } cases[] = {
+        {pipe, code::kFileMissing},
+        {QStringLiteral("/dev/zero"), code::kFileMissing},
+        {big, code::kImageTooLarge},
+        {dir.filePath(QStringLiteral("missing.hex")), code::kFileMissing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        FlashImage image;
+        EXPECT_FALSE(imageFileReadable(c.path) && c.result == code::kFileMissing);
+        EXPECT_EQ(image.readHexFile(c.path, code::kFileMissing), c.result);
+        EXPECT_EQ(image.readDumpFile(c.path, code::kFileMissing), c.result);
+    }
 }

@@ -95,6 +95,8 @@ TEST_F(SerialDownload, FailuresEndWithTheirCode)
         {"a file with a bad checksum", "", ":0400000001020304F0\n", code::kHexChecksum1, false, false},
         {"a file for a flash without sizes", "", ImageBuilder().descriptor(0, 7).hex(), code::kFlashTypeUnsized, false,
          false},
+        {"a file cut off before its end record", "", type2Image().hex().replace(":00000001FF\n", ""),
+         code::kHexNoEndRecord, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,13 +1,19 @@
 // The registry over its hive files, and the process-wide language.
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <thread>
 #include <sys/stat.h>
 #include <vector>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <gtest/gtest.h>
 
 #include "interfaces/HResult.h"
+#include "platform/files/WholeFile.h"
+#include "platform/registry/HiveFile.h"
 #include "platform/registry/RegAccess.h"
 #include "support/FullDisk.h"
 #include "support/TempDir.h"
@@ -356,7 +362,7 @@ TEST_F(RegistryTest, AChangeThatCannotBeStoredKeepsTheHiveAndIsReported)
 
     QStringList heard;
     const RegAccess::WriteFailureHandler previous =
-        RegAccess::setWriteFailureHandler([&heard](const QString& why) { heard << why; });
+        RegAccess::setWriteFailureHandler([&heard](const QString& why, bool) { heard << why; });
     struct Case {
         const char* what;
         std::function<bool()> change;
@@ -588,3 +594,129 @@ TEST_F(LanguageTest, SetGetAndRefusal)
 }
 
 } // namespace
+
+// A hive of many keys (here 80 KB, as a hive that stretched the start-up to a minute) is parsed in
+// time linear in its size and not again for each read: a start-up's reads and writes take well
+// under a second. Each key is still found by any spelling of its path.
+TEST_F(RegistryTest, AHiveOfManyKeysIsReadOnceNotForEachValue)
+{
+    QByteArray text = "; Tarvik registry\n";
+    for (int i = 0; i < 2500; ++i)
+        text += "[Software\\Halvren\\Tarvik_V4\\Key" + QByteArray::number(i) + "]\nValue=sz:" + QByteArray::number(i) + "\n";
+    ASSERT_GT(text.size(), 80000);
+    setFileText(HKEY_CURRENT_USER, text);
+
+    const auto start = std::chrono::steady_clock::now();
+    QString value;
+    for (int i = 0; i < 2500; i += 5) {
+        ASSERT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\halvren\\Tarvik_V4\\key%1").arg(i),
+                                      QStringLiteral("value"), value));
+        ASSERT_EQ(value, QString::number(i));
+    }
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(reg.WriteRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Key%1").arg(i * 200),
+                                      QStringLiteral("Written"), static_cast<uint32_t>(i)));
+    for (int i = 0; i < 2500; i += 5)
+        ASSERT_TRUE(reg.KeyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Key%1").arg(i)));
+    // Generous, for slow builds: parsing the hive again for each call took minutes.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(), 3000);
+    uint32_t written = 0;
+    EXPECT_TRUE(reg.ReadRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Key1800"), QStringLiteral("Written"), written));
+    EXPECT_EQ(written, 9u);
+
+    // The parse alone: 20,000 keys, and one key of 20,000 values each written twice (the later line counts).
+    QByteArray many;
+    for (int i = 0; i < 20000; ++i)
+        many += "[K" + QByteArray::number(i) + "]\nV=dword:" + QByteArray::number(i) + "\n";
+    many += "[Big]\n";
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 20000; ++i)
+            many += "N" + QByteArray::number(i) + "=dword:" + QByteArray::number(i + round) + "\n";
+    const auto parseStart = std::chrono::steady_clock::now();
+    const reg::HiveFile parsed = reg::HiveFile::parse(many);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - parseStart).count(), 2000);
+    ASSERT_NE(parsed.findValue({QStringLiteral("k19999")}, QStringLiteral("v")), nullptr);
+    EXPECT_EQ(parsed.findValue({QStringLiteral("k19999")}, QStringLiteral("v"))->dword, 19999u);
+    EXPECT_EQ(parsed.findValue({QStringLiteral("BIG")}, QStringLiteral("n5"))->dword, 6u);
+    EXPECT_EQ(parsed.valueNames({QStringLiteral("Big")}).size(), 20000);
+}
+
+// Another copy of the program that writes the hive is seen at the next read, also when its write
+// leaves the file's size and times as they were (within the times' granularity, or set back).
+TEST_F(RegistryTest, AnotherCopysWriteIsSeenWhateverItsStamp)
+{
+    const QString key = QStringLiteral("Software\\Shared");
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Port"), QStringLiteral("COM1")));
+    QString value;
+    ASSERT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Port"), value));
+    const QString path = RegAccess::hiveFile(HKEY_CURRENT_USER);
+
+    // The whole file replaced by a copy of the same size at once.
+    QByteArray text = fileText(HKEY_CURRENT_USER);
+    ASSERT_TRUE(files::writeWholeFile(path, QByteArray(text).replace("COM1", "COM2")));
+    ASSERT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Port"), value));
+    EXPECT_EQ(value, QStringLiteral("COM2"));
+
+    // Written in place with its old size, and its modification time set back to the one read: the
+    // file's change time still moves.
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    setFileText(HKEY_CURRENT_USER, fileText(HKEY_CURRENT_USER).replace("COM2", "COM3"));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    ASSERT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Port"), value));
+    EXPECT_EQ(value, QStringLiteral("COM3"));
+
+    // Removed: the hive is empty.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_FALSE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Port"), value));
+}
+
+// A write that cannot be stored names the system's reason, never a guess: a lock file that cannot
+// be made, a hive that cannot be written (a full disk). A hive file that is no regular file is
+// neither read nor replaced.
+TEST_F(RegistryTest, AFailedWriteGivesTheSystemsReason)
+{
+    const QString key = QStringLiteral("Software\\Halvren\\Tarvik_V4\\Common");
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Comment"), QString(300, QLatin1Char('c'))));
+    const QString path = RegAccess::hiveFile(HKEY_CURRENT_USER);
+    {
+        test::ScopedFileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Port"), QStringLiteral("3")));
+    }
+    EXPECT_EQ(reg.lastError(), QStringLiteral("cannot write the registry file %1: File too large").arg(path));
+    EXPECT_EQ(reg.lastSystemError(), QStringLiteral("File too large"));
+
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".lock")));
+    EXPECT_FALSE(reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Port"), QStringLiteral("3")));
+    EXPECT_EQ(reg.lastError(), QStringLiteral("cannot lock the registry file %1: Is a directory").arg(path));
+    EXPECT_EQ(reg.lastSystemError(), QStringLiteral("Is a directory"));
+    ASSERT_TRUE(QDir().rmdir(path + QStringLiteral(".lock")));
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+    QString value;
+    EXPECT_FALSE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Comment"), value));
+    EXPECT_TRUE(reg.lastError().contains(QStringLiteral("is not a regular file"))) << reg.lastError().toStdString();
+    EXPECT_FALSE(reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Port"), QStringLiteral("3")));
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+}
+
+// A writer of an earlier copy of the program holds the hive's lock file its own way: this copy
+// waits for it and then writes.
+TEST_F(RegistryTest, AWriterOfAnEarlierCopyIsWaitedFor)
+{
+    QLockFile earlier(RegAccess::hiveFile(HKEY_CURRENT_USER) + QStringLiteral(".lock"));
+    ASSERT_TRUE(earlier.tryLock(0));
+    std::thread release([&earlier] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        earlier.unlock();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("V"), QStringLiteral("x")))
+        << reg.lastError().toStdString();
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(), 250);
+    release.join();
+    EXPECT_EQ(QDir(scoped.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("HKCU.reg.ini")});
+}

@@ -1,5 +1,6 @@
 // The XML DOM layer: loading (errors with position, encodings), XPath, building, copy and move of
 // nodes, handle lifetime, saving.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -118,6 +119,15 @@ TEST(XmlLoad, FilesThatCannotBeReadGiveAnErrorAndAnEmptyDocument)
     writeFile(dir.filePath(QStringLiteral("junk.bin")), junk);
     writeFile(dir.filePath(QStringLiteral("odd.xml")), "<?xml version=\"1.0\" encoding=\"x-no-such\"?><a/>");
     QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("dangling.xml")));
+    // What a setting may name: a device that never ends, a link to it, a pipe without a writer, and
+    // a file past the bound (sparse: it takes no room on the disk).
+    QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.xml")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.xml"))).constData(), 0600), 0);
+    {
+        QFile big(dir.filePath(QStringLiteral("big.xml")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(kMaxFileBytes + 1));
+    }
 
     const struct {
         QString path;
@@ -129,6 +139,10 @@ TEST(XmlLoad, FilesThatCannotBeReadGiveAnErrorAndAnEmptyDocument)
         {{}, "does not exist"},
         {dir.filePath(QStringLiteral("junk.bin")), ""},
         {dir.filePath(QStringLiteral("odd.xml")), "Unsupported encoding 'x-no-such'"},
+        {QStringLiteral("/dev/zero"), "\"/dev/zero\" is not a regular file"},
+        {dir.filePath(QStringLiteral("zero.xml")), "zero.xml\" is not a regular file"},
+        {dir.filePath(QStringLiteral("pipe.xml")), "pipe.xml\" is not a regular file"},
+        {dir.filePath(QStringLiteral("big.xml")), "big.xml\" is larger than 128 MB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

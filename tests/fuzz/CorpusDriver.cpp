@@ -1,19 +1,40 @@
 // Runs a fuzz target over files instead of under the fuzzer: every file named on the command line,
 // and every file below every folder named there, is fed once to LLVMFuzzerTestOneInput. The normal
 // build runs each target's seed corpus (and the reproducers of mended faults) this way as a test.
+// An input that runs longer than the fuzzer's time-out (scripts/fuzz.sh: -timeout=10) is a finding
+// here as well: the run ends at once, failing, and names the input.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <unistd.h>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
 
 namespace {
+
+// As libFuzzer's -timeout: seconds one input may take.
+constexpr unsigned kInputTimeoutSeconds = 10;
+
+const char* g_current = "";
+
+void timedOut(int)
+{
+    // Only what may be called in a signal handler.
+    const char lead[] = "time-out: an input ran longer than the fuzzer allows: ";
+    (void)!::write(2, lead, sizeof lead - 1);
+    (void)!::write(2, g_current, std::strlen(g_current));
+    (void)!::write(2, "\n", 1);
+    ::_exit(1);
+}
 
 bool readFile(const std::filesystem::path& path, std::vector<uint8_t>* bytes)
 {
@@ -55,6 +76,8 @@ int main(int argc, char** argv)
     }
     std::sort(files.begin(), files.end());
 
+    std::signal(SIGALRM, timedOut);
+    ::alarm(kInputTimeoutSeconds);
     LLVMFuzzerTestOneInput(nullptr, 0);   // the empty input, as the fuzzer starts with
     std::vector<uint8_t> bytes;
     for (const auto& file : files) {
@@ -63,7 +86,10 @@ int main(int argc, char** argv)
             return 2;
         }
         std::fprintf(stderr, "%s (%zu bytes)\n", file.c_str(), bytes.size());
+        g_current = file.c_str();
+        ::alarm(kInputTimeoutSeconds);
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        ::alarm(0);
     }
     std::printf("%zu inputs ran\n", files.size());
     return 0;

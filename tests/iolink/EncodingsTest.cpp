@@ -1,4 +1,6 @@
 // The catalogue's byte encodings, the unit-code table and the parameter value codec.
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "ext/iolink/iodd/Encodings.h"
@@ -140,4 +142,42 @@ TEST(IoLinkValueCodec, ItemsOutsideTheVariableAreLeftAlone)
     v.items = {item("UINT32", 32, 0)};
     decodeVariable(v, QByteArray::fromHex("01"));
     EXPECT_EQ(v.items[0].value, QString::number(0x01000000));
+}
+
+// An item that claims more bytes than it is read from (a description the parse did not bound,
+// such as one the host kept) is decoded from the bytes given alone, at once; an item or variable
+// longer than an ISDU carries is not encoded for a write.
+TEST(IoLinkValueCodec, AnItemLongerThanItsBytesIsReadFromThemAlone)
+{
+    constexpr int kHuge = 2147483640;   // fixedLength 268435455
+    struct Case { const char* type; int bits; const char* hex; const char* value; };
+    const Case cases[] = {
+        {"String", kHuge, "414200", "AB"},
+        {"String", kHuge, "4142", "AB"},
+        {"OctetString", kHuge, "0102a0", "01 02 A0 "},
+        {"UINT2147483640", kHuge, "0102", "0"},   // its last eight bytes lie past the two given: zero
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const Case& c : cases) {
+        IOLINKDATAITEM i = item(c.type, c.bits, 0);
+        decodeItem(i, QByteArray::fromHex(c.hex));
+        EXPECT_EQ(i.value, QString::fromLatin1(c.value)) << c.type << " " << c.hex;
+        EXPECT_FALSE(fitsIsdu(i));
+        EXPECT_TRUE(encodeItem(i).isEmpty()) << c.type;
+    }
+    IOLINKVARIABLE v;
+    v.byteLength = 250;
+    v.items = {item("String", kHuge, 0, "x"), item("UINT8", 8, 0)};
+    decodeVariable(v, QByteArray(250, '\x07'));
+    EXPECT_EQ(v.items[1].value, QStringLiteral("7"));
+    EXPECT_TRUE(encodeVariable(v).isEmpty());
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(), 1000);
+
+    // At the limit an item is written as it stands.
+    IOLINKDATAITEM full = item("OctetString", kIsduMaxBits, 0, "01 02");
+    ASSERT_TRUE(fitsIsdu(full));
+    QByteArray expected(kIsduMaxOctets, '\0');
+    expected[0] = 1;
+    expected[1] = 2;
+    EXPECT_EQ(encodeItem(full), expected);
 }

@@ -1,11 +1,13 @@
 // The IODD reader: catalogue scan, full parse with the standard definitions, menus, validation and
 // import.
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "IoddFixture.h"
 #include "ext/iolink/iodd/DeviceCatalog.h"
 #include "ext/iolink/iodd/IoddParser.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/paths/AppPaths.h"
 #include "support/FullDisk.h"
 
 using namespace tvk;
@@ -347,7 +349,12 @@ TEST_F(IoLinkValidation, ImportCopiesOnlyPicturesBesideTheFile)
     secret.write("secret");
     secret.close();
 
-    EXPECT_EQ(importIoddFile(source + QStringLiteral("sensor.xml"), folder), QString());
+    // The names that leave the folder are refused by name.
+    EXPECT_EQ(importIoddFile(source + QStringLiteral("sensor.xml"), folder).split(u'\n'),
+              (QStringList{QStringLiteral("Error: The IODD names '..\\..\\secret.png' as a picture; it was not copied: it is no "
+                                          "plain file name beside the IODD."),
+                           QStringLiteral("Error: The IODD names '../secret.png' as a picture; it was not copied: it is no plain "
+                                          "file name beside the IODD.")}));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("sensor.xml")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("s1-icon.png")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("s1-symbol.png")));
@@ -358,6 +365,60 @@ TEST_F(IoLinkValidation, ImportCopiesOnlyPicturesBesideTheFile)
     // A file that its schema refuses is not copied.
     EXPECT_FALSE(importIoddFile(ioddData(QStringLiteral("invalid-v11.xml")), folder).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("invalid-v11.xml")));
+}
+
+// An IODD names files of the folder as its pictures: the schema, the standard definitions, another
+// device's IODD, a device file. None of them is replaced; each name is refused by name, the
+// pictures beside it are copied, and an IODD named as the standard definitions is not imported.
+TEST_F(IoLinkValidation, AnImportReplacesNoFileOfTheFolderThatIsNoPicture)
+{
+    install({QStringLiteral("IODD1.0.1.xsd"), QStringLiteral("IODD1.1.xsd"), QStringLiteral("IODD-StandardDefinitions1.0.1.xml"),
+             QStringLiteral("actuator-v11.xml")});
+    const QString source = root() + QStringLiteral("/source/");
+    QDir().mkpath(source);
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    QFile in(ioddData(QStringLiteral("sensor-v101.xml")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray text = in.readAll()
+                                .replace("\"sim-logo.png\"", "\"IODD1.1.xsd\"")
+                                .replace("\"s1-icon.png\"", "\"IODD-StandardDefinitions1.0.1.xml\"")
+                                .replace("\"s1-symbol.png\"", "\"actuator-v11.xml\"")
+                                .replace("\"s2-symbol.png\"", "\"S2.PNG\"");
+    write(source + QStringLiteral("sensor.xml"), text);
+    for (const char* name : {"IODD1.1.xsd", "IODD-StandardDefinitions1.0.1.xml", "actuator-v11.xml", "S2.PNG"})
+        write(source + QLatin1String(name), QByteArray("from the import: ") + name);
+    QMap<QString, QByteArray> before;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        QFile f(folder + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before[name] = f.readAll();
+    }
+
+    const QStringList lines = importIoddFile(source + QStringLiteral("sensor.xml"), folder).split(u'\n');
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Error: The IODD names 'IODD1.1.xsd' as a picture; it was not copied: it is no picture file."),
+                                  QStringLiteral("Error: The IODD names 'IODD-StandardDefinitions1.0.1.xml' as a picture; it was not "
+                                                 "copied: it is no picture file."),
+                                  QStringLiteral("Error: The IODD names 'actuator-v11.xml' as a picture; it was not copied: it is no "
+                                                 "picture file.")}));
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        QFile f(folder + it.key());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), it.value()) << it.key().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("sensor.xml")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("S2.PNG")));
+
+    // A valid IODD under the name of the standard definitions is not imported.
+    write(source + QStringLiteral("IODD-StandardDefinitions1.0.1.xml"), text);
+    EXPECT_TRUE(importIoddFile(source + QStringLiteral("IODD-StandardDefinitions1.0.1.xml"), folder)
+                    .startsWith(QStringLiteral("Error: 'IODD-StandardDefinitions1.0.1.xml' is not imported")));
+    QFile standard(folder + QStringLiteral("IODD-StandardDefinitions1.0.1.xml"));
+    ASSERT_TRUE(standard.open(QIODevice::ReadOnly));
+    EXPECT_EQ(standard.readAll(), before.value(QStringLiteral("IODD-StandardDefinitions1.0.1.xml")));
 }
 
 // A copy that cannot be finished (here files may grow to a few bytes only, as on a full disk)
@@ -393,11 +454,21 @@ TEST_F(IoLinkValidation, AFailedImportKeepsTheInstalledFilesAndSaysSo)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), installed) << "no unfinished copy is left";
 }
 
-// IODD files, schemas and standard definitions that a developer installed beside the program.
-TEST(IoLinkInstalledFiles, ValidateAndParse)
+// The IODD folder is the user's data folder's "IOLink/", whether or not the program's own folder
+// can be written: an import never writes into the installation.
+TEST(IoLinkFolder, TheFolderLiesInTheUsersDataFolder)
 {
     setIoddFolder(QString());
-    const QString folder = ioddFolder();
+    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath()).isWritable());
+    EXPECT_EQ(ioddFolder(), paths::userDataFolder() + QStringLiteral("/IOLink/"));
+    EXPECT_FALSE(ioddFolder().startsWith(QCoreApplication::applicationDirPath()));
+}
+
+// IODD files, schemas and standard definitions that a developer put into the IODD folder beside
+// the test programs.
+TEST(IoLinkInstalledFiles, ValidateAndParse)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/IOLink/");
     if (!QFileInfo::exists(folder + kSchema101) && !QFileInfo::exists(folder + kSchema11))
         GTEST_SKIP() << "no IODD schemas installed in " << folder.toStdString();
     DeviceCatalog catalog(folder);

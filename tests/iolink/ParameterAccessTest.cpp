@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "MasterFixture.h"
+#include "ext/iolink/master/ParameterModel.h"
 #include "interfaces/ComError.h"
 #include "interfaces/HResult.h"
 #include "platform/forms/MsgBox.h"
@@ -278,4 +279,50 @@ TEST_F(IoLinkParameterAccess, AFailureNamesItsCodeOrTheStepThatFailed)
     std::array<uint8_t, 4> buffer{};
     EXPECT_NE(master->ReadDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x10, 0), 4, buffer.data()), 0u);
     EXPECT_EQ(master->lastFailure(), QStringLiteral("the master terminal did not take the page select (ComErrRegResponse, 0x000D)"));
+}
+
+// A write of a variable or item longer than an ISDU carries (a description the parse did not bound)
+// is not sent: the log names the index and why, and nothing reaches the terminal; the items that
+// fit are still written.
+TEST_F(IoLinkParameterAccess, AWriteLongerThanAnIsduCarriesIsNotSent)
+{
+    iolink::IOLINKVARIABLE v;
+    v.index = 0x40;
+    v.byteLength = 1;
+    iolink::IOLINKDATAITEM text;
+    text.name = QStringLiteral("Text");
+    text.subindex = 1;
+    text.typeName = QStringLiteral("String");
+    text.bitLength = 2147483640;
+    text.value = QStringLiteral("x");
+    text.accessRights = QStringLiteral("rw");
+    iolink::IOLINKDATAITEM small = text;
+    small.subindex = 2;
+    small.typeName = QStringLiteral("UINT8");
+    small.bitLength = 8;
+    small.value = QStringLiteral("5");
+    v.items = {text, small};
+    const std::vector<iolink::ListRow> rows = {{0, {}, {}, {}, QStringLiteral("rw")}, {1, {}, {}, {}, QStringLiteral("rw")}};
+
+    terminal().devices[2].parameters[0x4002] = QByteArray(1, '\0');
+    dev->clearCalls();
+    const QStringList log = iolink::writeVariable(*master, 2, v, rows);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0], QStringLiteral("Error while writing to index 0x0040:01: 268435455 octets, where an ISDU carries 0 "
+                                     "to 232; nothing was sent"));
+    EXPECT_EQ(terminal().devices[2].parameters.at(0x4002), QByteArray(1, '\x05'));
+    EXPECT_EQ(terminal().devices[2].parameters.count(0x4001), 0u);
+
+    // The whole variable, and a push button on the long item, alike.
+    for (auto& i : v.items)
+        i.accessRights = QStringLiteral("rw s");
+    v.byteLength = 233;
+    dev->clearCalls();
+    EXPECT_EQ(iolink::writeVariable(*master, 2, v, rows),
+              QStringList{QStringLiteral("Error while writing to index 0x0040:00: 233 octets, where an ISDU carries 0 to "
+                                         "232; nothing was sent")});
+    EXPECT_EQ(iolink::sendButtonValue(*master, 2, v, text, QStringLiteral("1")),
+              QStringLiteral("Error while writing to index 0x0040:01: 268435455 octets, where an ISDU carries 0 to "
+                             "232; nothing was sent"));
+    EXPECT_TRUE(accesses().empty());
 }

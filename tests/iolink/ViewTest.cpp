@@ -395,6 +395,30 @@ TEST_F(IoLinkView, AnUnknownDeviceKeepsNothingOfThePortsFormerDevice)
     EXPECT_TRUE(port.deviceFamily.isEmpty());
 }
 
+// The description of a port's device that asks for more than a device can have (here a key of
+// 268435455 octets) is refused when the view looks the device up, with a message naming the file
+// and the variable: the port shows no parameters, and nothing takes minutes or gigabytes.
+TEST_F(IoLinkView, ADescriptionBeyondWhatAnIsduCarriesIsRefusedWhenTheViewOpens)
+{
+    installEdited(QStringLiteral("sensor-v101.xml"), QStringLiteral("sensor-v101.xml"),
+                  {{QStringLiteral("fixedLength=\"3\""), QStringLiteral("fixedLength=\"268435455\"")}});
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    const IOLINKDEVICEDESCRIPTION& port = view->master().ports[0];
+    EXPECT_EQ(port.productName, QStringLiteral("Sim Sensor S1"));
+    EXPECT_TRUE(port.variables.empty());
+    EXPECT_TRUE(port.roleMenus.observer.empty());
+    const QStringList refused = m_messages.texts().filter(QStringLiteral("Error parsing descriptions! 'sensor-v101.xml'"));
+    ASSERT_FALSE(refused.isEmpty()) << m_messages.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("\"V_Key\" (index 0x0043)"))) << refused[0].toStdString();
+
+    auto* pages = control<QTreeWidget>(view, "treePages");
+    pages->setCurrentItem(pages->topLevelItem(1)->child(1));
+    QWidget* page = view->page(QStringLiteral("Port1::Parameter"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(control<QTreeWidget>(page, "treeVariables")->findItems(QStringLiteral("(0x0043)"), Qt::MatchStartsWith | Qt::MatchRecursive).size(), 0);
+}
+
 TEST_F(IoLinkView, ScaledValuesAreShownAndEnteredInTheDevicesUnit)
 {
     iolink::GxExtPP* view = open(m_node);

@@ -1,5 +1,8 @@
 // The conversion of old INI scripts: the exact layout against golden files at a fixed clock, the
 // keys and sections taken, and the dialog's open and save buttons.
+#include <chrono>
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -75,6 +78,34 @@ TEST(Conversion, SectionNamesThatDoNotFitWholeAreLeftOut)
     EXPECT_EQ(longer.sectionNames().size(), 31);
     EXPECT_EQ(longer.sectionNames().last(), "Tab_130");
     EXPECT_EQ(IniProfile::fromBytes("[A]\r\nk=\"quoted\"\r\n").value("a", "K"), std::optional<QString>("quoted"));
+}
+
+// Reading and looking up cost time linear in the file: 40,000 sections, and a section of 40,000
+// keys, are read and converted at once (they took seconds when each section and key was looked for
+// from the start). Sections of one name in any letter case are one, and the first of two keys counts.
+TEST(Conversion, ManySectionsAndKeysAreReadInTimeLinearInTheFile)
+{
+    QByteArray text = "[Tab_1]\r\nInit1=1,1\r\n[TAB_1]\r\ninit1=2,2\r\nInit2=3,3\r\n";
+    for (int i = 0; i < 40000; ++i)
+        text += "[S" + QByteArray::number(i) + "]\r\nInit1=" + QByteArray::number(i) + ",1\r\n";
+    text += "[Initialisierung]\r\n";
+    for (int i = 40000; i > 0; --i)
+        text += "Init" + QByteArray::number(i) + "=" + QByteArray::number(i) + ",7\r\n";
+    const auto start = std::chrono::steady_clock::now();
+    const IniProfile ini = IniProfile::fromBytes(text);
+    const QString coupler = convertCouplerScript(ini, QStringLiteral("many"), stamp());
+    const QString terminal = convertTerminalScript(ini, QStringLiteral("many"), stamp());
+    for (int i = 0; i < 40000; i += 7)
+        EXPECT_EQ(ini.value(QStringLiteral("s%1").arg(i), QStringLiteral("INIT1")), QStringLiteral("%1,1").arg(i));
+    // Generous, for slow builds: walking the sections from the start took over six seconds here.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(), 2000);
+
+    EXPECT_EQ(ini.value(QStringLiteral("tab_1"), QStringLiteral("Init1")), std::optional<QString>("1,1"));
+    EXPECT_EQ(ini.value(QStringLiteral("Tab_1"), QStringLiteral("Init2")), std::optional<QString>("3,3"));
+    EXPECT_EQ(ini.value(QStringLiteral("S40000"), QStringLiteral("Init1")), std::nullopt);
+    EXPECT_EQ(ini.sectionNames().first(), QStringLiteral("Tab_1"));
+    EXPECT_EQ(terminal.count(QStringLiteral("<Register>")), 1001);
+    EXPECT_TRUE(coupler.contains(QStringLiteral("<Nummer>1</Nummer>")));
 }
 
 TEST(Conversion, XmlSpecialCharactersAreWrittenAsEntities)
@@ -163,6 +194,41 @@ TEST_F(ConversionDialog, ASaveOntoAFullDiskKeepsTheOldFileAndSaysSo)
     }
     EXPECT_EQ(kept.changes(), QString());
     EXPECT_EQ(boxes.texts(), QStringList{kept.path() + QStringLiteral(": File too large")});
+}
+
+// A script that is no regular file (a device that never ends, a pipe) or is larger than a script
+// can be is refused with a box that names it; the conversion shown before stays.
+TEST_F(ConversionDialog, AFileThatIsNoScriptIsRefusedByName)
+{
+    frmScript w;
+    m_open = QStringLiteral(TVK_SCRIPTS_DIR "/Coupler/DemoHV3880.csi");
+    w.cmdCSIOeffnen_Click();
+    const QString converted = w.convertedText();
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.csi"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString big = m_dir.filePath(QStringLiteral("big.csi"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(IniProfile::kMaxFileBytes + 1));
+    }
+    struct Case {
+        QString path;
+        QString box;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/dev/zero"), QStringLiteral("\"/dev/zero\" is not a regular file (a device or a pipe)")},
+        {pipe, QStringLiteral("\"%1\" is not a regular file (a device or a pipe)").arg(pipe)},
+        {big, QStringLiteral("\"%1\" is larger than 16 MB").arg(big)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        forms::ScopedMsgBoxAnswer boxes;
+        m_open = c.path;
+        w.cmdCSIOeffnen_Click();
+        EXPECT_EQ(boxes.texts(), QStringList{c.box});
+        EXPECT_EQ(w.convertedText(), converted);
+    }
 }
 
 TEST_F(ConversionDialog, ShippedTerminalScriptConvertsToTheShippedXml)

@@ -597,6 +597,26 @@ TEST_F(TableSyncTest, TheFileNameIsKeptBetweenUses)
     EXPECT_EQ(asked, QStringList{m_file});
 }
 
+// The file name cannot be kept when the control closes (a full disk): the box names the value and
+// the system's reason.
+TEST_F(TableSyncTest, AFileNameThatCannotBeKeptIsToldWithTheSystemsReason)
+{
+    ASSERT_TRUE(RegAccess().WriteRegString(HKEY_CURRENT_USER, ArchiveStore::key(), QStringLiteral("Comment"),
+                                           QString(300, QLatin1Char('c'))));
+    forms::ScopedMsgBoxAnswer boxes;
+    open(station(), 1);
+    {
+        test::ScopedFileSizeLimit full(256);
+        ASSERT_TRUE(full.active());
+        m_view = nullptr;
+        m_host.reset();
+    }
+    ASSERT_FALSE(boxes.messages().isEmpty());
+    EXPECT_EQ(boxes.messages().back().text, QStringLiteral("Registry Set\nHKEY_CURRENT_USER\\SOFTWARE\\Halvren\\Tarvik_V4\\Common"
+                                                           "\\TableSyncSettings\nFile too large"));
+    EXPECT_EQ(boxes.messages().back().title, QStringLiteral("TableSync"));
+}
+
 TEST(PropertyDialog, OkFollowsTheRangeOfTheTypedValue)
 {
     using Kind = PropertyDialog::Kind;

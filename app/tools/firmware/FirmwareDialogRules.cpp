@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <QFile>
+#include <QFileInfo>
 
 #include "viewkit/Captions.h"
 
@@ -64,8 +65,9 @@ QString silenceText(int seconds, int32_t languageId)
 
 bool imageFileReadable(const QString& path)
 {
+    // A regular file only: opening a pipe would wait for a writer.
     QFile file(path);
-    return !path.isEmpty() && file.open(QIODevice::ReadOnly);
+    return !path.isEmpty() && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
 }
 
 namespace {
@@ -102,6 +104,9 @@ const Refusal kRefusals[] = {
     {4878, "das Image nennt einen Flash-Typ ohne Flash- und Sektorgröße",
      "the image names a flash type without flash and sector size"},
     {4879, "die Seriennummer-Datei enthält keine reine Zahl", "the serial-number file holds no plain number"},
+    {4882, "die HEX-Datei endet vor ihrem Ende-Datensatz (sie ist abgeschnitten)",
+     "the HEX file ends before its end record (it is cut off)"},
+    {4883, "die Image-Datei ist größer als 64 MB", "the image file is larger than 64 MB"},
     {8706, "der UDP-Socket kann nicht geöffnet werden", "the UDP socket cannot be opened"},
     {8709, "das Image ist nicht für einen Flash, den der Koppler selbst löscht",
      "the image is not for a flash that the coupler erases itself"},

@@ -3,10 +3,12 @@
 // order, "key=value" lines, names compared without regard to case, blanks and tabs around keys and
 // values dropped, one pair of matching quotes around a value removed. Lines before the first
 // section, lines without "=" and comment lines (";") carry no key. The first of two equal keys
-// counts. Nothing is ever written.
+// counts. Nothing is ever written. Reading and looking up take time linear in the file's size: a
+// file of many sections or keys costs no more than its bytes.
 #include <optional>
 #include <vector>
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +16,12 @@ namespace tvk::tools::scripts {
 
 class IniProfile {
 public:
-    // The file's text: UTF-8 when it is valid UTF-8, else Latin-1. A file that cannot be read gives
-    // an empty profile.
-    static IniProfile fromFile(const QString& path);
+    // The largest file read: a register script is a few kilobytes.
+    static constexpr qint64 kMaxFileBytes = qint64(16) * 1024 * 1024;
+    // The file's text: UTF-8 when it is valid UTF-8, else Latin-1. A file that cannot be read (or
+    // is no regular file, or is larger than kMaxFileBytes) gives an empty profile, and why names
+    // the file and the reason.
+    static IniProfile fromFile(const QString& path, QString* why = nullptr);
     static IniProfile fromBytes(const QByteArray& bytes);
 
     // The value of a key, or nothing when the section or the key is missing.
@@ -35,6 +40,8 @@ private:
         std::vector<std::pair<QString, QString>> keys;
     };
     std::vector<Section> m_sections;
+    QHash<QString, size_t> m_sectionIndex;                // case-folded name -> section
+    QHash<std::pair<size_t, QString>, size_t> m_keyIndex; // section, case-folded key -> its first entry
 };
 
 } // namespace tvk::tools::scripts

@@ -140,7 +140,12 @@ void frmScript::open(bool coupler)
     if (!chosen || chosen->isEmpty())
         return;
     m_iniPath = *chosen;
-    const IniProfile ini = IniProfile::fromFile(m_iniPath);
+    QString why;
+    const IniProfile ini = IniProfile::fromFile(m_iniPath, &why);
+    if (!why.isEmpty()) {
+        forms::MsgBox::show(this, why, QString(), forms::MsgBox::Icon::Critical);
+        return;
+    }
     const QString name = scriptName(m_iniPath);
     const QString stamp = buildStamp(clock() ? clock()() : QDateTime::currentDateTime(), QLocale());
     m_converted = coupler ? convertCouplerScript(ini, name, stamp) : convertTerminalScript(ini, name, stamp);

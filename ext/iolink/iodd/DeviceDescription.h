@@ -9,6 +9,10 @@
 
 namespace tvk::iolink {
 
+// An ISDU carries at most 232 octets: no parameter of a device, and no data item in it, is longer.
+inline constexpr int kIsduMaxOctets = 232;
+inline constexpr int kIsduMaxBits = kIsduMaxOctets * 8;
+
 // A named value of a boolean or integer item.
 struct IOLINKSINGLEVALUE {
     int32_t value = 0;

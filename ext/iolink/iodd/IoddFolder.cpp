@@ -1,13 +1,14 @@
 #include "ext/iolink/iodd/IoddFolder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
 #include "ext/iolink/iodd/IoddXml.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/files/WholeFile.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
@@ -86,9 +87,7 @@ QString ioddFolder()
 {
     if (!folderOverride().isEmpty())
         return withSlash(folderOverride());
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/IOLink/");
-    if (QFileInfo(beside).isDir() || QFileInfo(QCoreApplication::applicationDirPath()).isWritable())
-        return beside;
+    // The import writes here: the user's data folder, never the installation, writable or not.
     return withSlash(paths::userDataFolder()) + QStringLiteral("IOLink/");
 }
 
@@ -135,10 +134,9 @@ QString ValidateIodd(const QString& path, const QString& folder)
 
     // The document is read from memory: entities are not expanded, no document type is loaded and
     // nothing is fetched from the network.
-    QFile docFile(path);
-    if (!docFile.open(QIODevice::ReadOnly))
+    QByteArray docBytes;
+    if (!files::readBoundedFile(path, xml::kMaxFileBytes, docBytes))
         return QStringLiteral("Cant access IODD");
-    const QByteArray docBytes = docFile.readAll();
     constexpr int options = XML_PARSE_NONET | XML_PARSE_NOWARNING;
 
     ValidationErrors errors;
@@ -210,14 +208,35 @@ bool installIntoIoddFolder(const QString& from, const QString& to, QString* reas
 
 } // namespace
 
+bool isPictureName(const QString& name)
+{
+    const QByteArray suffix = QFileInfo(name).suffix().toLower().toLatin1();
+    return !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix);
+}
+
+QImage loadPicture(const QString& path)
+{
+    if (!files::isBoundedFile(path, kMaxPictureBytes))
+        return {};
+    QImageReader reader(path);
+    return reader.read();
+}
+
 QString importIoddFile(const QString& path, const QString& folder)
 {
+    const QFileInfo source(path);
+    // The IODD takes its own name in the folder: a name that is not an IODD's would replace the
+    // standard definitions or hide among the schemas.
+    if (source.fileName().compare(kStandardDefinitions, Qt::CaseInsensitive) == 0
+        || source.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("Error: '%1' is not imported: an IODD file of the folder is named \"*.xml\", and \"%2\" is the "
+                              "name of the standard definitions.")
+            .arg(source.fileName(), kStandardDefinitions);
     const QString error = ValidateIodd(path, folder);
     if (!error.isEmpty())
         return error;
     const QString target = withSlash(folder);
     QDir().mkpath(target);
-    const QFileInfo source(path);
     QStringList failures;
     auto copyReplacing = [&](const QString& from, const QString& name) {
         const QString to = target + name;
@@ -233,15 +252,25 @@ QString importIoddFile(const QString& path, const QString& folder)
     if (doc.load(path)) {
         const IoddSelector my = IoddSelector::forDocument(doc);
         const QString sourceFolder = source.absolutePath();
-        // A picture is copied only when the IODD names a plain file beside itself; one that is
-        // missing there is skipped.
+        // A picture is copied only when the IODD names a plain picture file beside itself; one that
+        // is missing there is skipped, any other name is refused.
         auto copyPicture = [&](const QString& name) {
-            if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-                || name.contains(QLatin1Char(':')) || name == QLatin1String(".") || name == QLatin1String(".."))
+            if (name.isEmpty())
                 return;
+            auto refuse = [&](const QString& why) {
+                failures << QStringLiteral("Error: The IODD names '%1' as a picture; it was not copied: %2.").arg(name, why);
+            };
+            if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':'))
+                || name == QLatin1String(".") || name == QLatin1String(".."))
+                return refuse(QStringLiteral("it is no plain file name beside the IODD"));
+            if (!isPictureName(name))
+                return refuse(QStringLiteral("it is no picture file"));
             const QString from = paths::resolveInside(sourceFolder, name);
-            if (from.isEmpty() || !QFileInfo(from).isFile())
+            if (from.isEmpty() || !QFileInfo::exists(from))
                 return;
+            QString why;
+            if (!files::isBoundedFile(from, kMaxPictureBytes, &why))
+                return refuse(why);
             copyReplacing(from, name);
         };
         const xml::Node root = doc.asNode();

@@ -1,7 +1,8 @@
 #pragma once
 // The IODD folder "IOLink/": the IODD files the user installs, their pictures, the two IODD schemas
-// and the standard definitions. The program ships none of these. The folder lies beside the program;
-// where the program's folder cannot be written (an installation), under the user's data folder.
+// and the standard definitions. The program ships none of these. The folder lies in the user's data
+// folder, as everything the program writes (an import copies files into it).
+#include <QImage>
 #include <QString>
 
 class QWidget;
@@ -25,11 +26,24 @@ QString parseErrorText(const QString& path, const QString& reason, const QString
 // error text. The file is checked without fetching anything: no external entities, no network.
 QString ValidateIodd(const QString& path, const QString& folder = ioddFolder());
 
+// The largest picture file of the folder that is copied or shown.
+inline constexpr qint64 kMaxPictureBytes = qint64(16) * 1024 * 1024;
+// Whether the name is that of a picture the pages can show (its extension one of the picture
+// formats the program reads: ".png", ".bmp", ".jpg" ...). The schemas, the standard definitions and
+// the IODD files of the folder are no pictures.
+bool isPictureName(const QString& name);
+// The picture at path as the pages show it: a null image unless it is a regular file of at most
+// kMaxPictureBytes that holds a picture.
+QImage loadPicture(const QString& path);
+
 // Copies a validated IODD file into the folder under its own name, with the pictures it names
-// (vendor logo, device icons and symbols) from its own folder; only plain file names are copied.
-// A file of the same name in the folder is replaced only by a whole copy. Returns an error text:
-// the validation's when nothing was copied, or one line for each copy that failed (the other
-// copies are made); empty when everything was copied.
+// (vendor logo, device icons and symbols) from its own folder. A picture is copied only when its
+// name is a plain file name of a picture beside the IODD (a regular file of at most
+// kMaxPictureBytes); any other name is refused and never replaces a file of the folder. An IODD named as the standard
+// definitions is not imported. A file of the same name in the folder is replaced only by a whole
+// copy. Returns an error text: the validation's (or the refusal of the name) when nothing was
+// copied, or one line for each picture refused and each copy that failed (the other copies are
+// made); empty when everything was copied.
 QString importIoddFile(const QString& path, const QString& folder = ioddFolder());
 // The interactive import: a file dialog, then importIoddFile; an error is shown in a message box.
 void ImportDeviceDescription(QWidget* owner);

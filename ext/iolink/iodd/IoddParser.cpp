@@ -1,11 +1,15 @@
 #include "ext/iolink/iodd/IoddParser.h"
 
-#include <QFile>
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <QFileInfo>
+#include <QHash>
 
 #include "ext/iolink/iodd/Encodings.h"
 #include "ext/iolink/iodd/IoddFolder.h"
 #include "ext/iolink/master/NumberText.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/forms/MsgBox.h"
 
 namespace tvk::iolink {
@@ -13,16 +17,53 @@ namespace tvk::iolink {
 namespace {
 
 const QString kId = QStringLiteral("id");
-const QString kTextId = QStringLiteral("textId");
 
 QString attr(const xml::Node& n, const char* name) { return n.attribute(QLatin1String(name)); }
 bool has(const xml::Node& n, const char* name) { return n.hasAttribute(QLatin1String(name)); }
 int32_t number(const xml::Node& n, const char* name) { return static_cast<int32_t>(ParseNumberText(attr(n, name))); }
 
-QString nameText(const IoddSelector& my, const xml::Node& n, const xml::NodeList& texts)
+// A count of bits as a 32-bit member: a negative count stays negative, one beyond what a member
+// holds becomes the largest it holds (both far outside what an ISDU carries, so refused).
+int32_t bitsMember(int64_t bits)
+{
+    if (bits < 0)
+        return -1;
+    return bits > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(bits);
+}
+
+// Bits of a length given in octets ("fixedLength", "fixedLengthRestriction").
+int32_t octetBits(int64_t octets)
+{
+    if (octets < 0)
+        return -1;
+    return octets > std::numeric_limits<int32_t>::max() / 8 ? std::numeric_limits<int32_t>::max()
+                                                              : static_cast<int32_t>(octets * 8);
+}
+
+// The texts of a text list by identifier, the first of an identifier counting (as LookupText
+// finds it), looked up without walking the list each time.
+class TextTable {
+public:
+    explicit TextTable(const xml::NodeList& texts)
+    {
+        for (const xml::Node& t : texts) {
+            if (!t.isElement() || !t.hasAttribute(kId))
+                continue;
+            const QString id = t.attribute(kId);
+            if (!m_texts.contains(id))
+                m_texts.insert(id, t.attribute(QStringLiteral("value")));
+        }
+    }
+    QString lookup(const QString& id) const { return m_texts.value(id); }
+
+private:
+    QHash<QString, QString> m_texts;
+};
+
+QString nameText(const IoddSelector& my, const xml::Node& n, const TextTable& texts)
 {
     const xml::Node name = my.one(n, QStringLiteral("my:Name"));
-    return name ? LookupText(texts, attr(name, "textId")) : QString();
+    return name ? texts.lookup(attr(name, "textId")) : QString();
 }
 
 bool isTrueText(const QString& text)
@@ -30,7 +71,7 @@ bool isTrueText(const QString& text)
     return text.toLower().contains(QLatin1String("true")) || ParseNumberText(text) == 1;
 }
 
-void readSingleValues(const IoddSelector& my, const xml::Node& datatype, const xml::NodeList& texts, bool boolean,
+void readSingleValues(const IoddSelector& my, const xml::Node& datatype, const TextTable& texts, bool boolean,
                       IOLINKDATAITEM& item)
 {
     for (const xml::Node& sv : my.all(datatype, QStringLiteral("my:SingleValue"))) {
@@ -38,77 +79,22 @@ void readSingleValues(const IoddSelector& my, const xml::Node& datatype, const x
         const QString value = attr(sv, "value");
         v.text = value;
         if (const xml::Node name = my.one(sv, QStringLiteral("my:Name")))
-            v.text = LookupText(texts, attr(name, "textId"));
+            v.text = texts.lookup(attr(name, "textId"));
         v.value = boolean ? (isTrueText(value) ? 1 : 0) : static_cast<int32_t>(ParseNumberText(value));
         item.singleValues.push_back(v);
     }
 }
 
-int byteLengthOf(const xml::Node& datatype, const IOLINKVARIABLE& v)
+bool accessBySubindexRefused(const xml::Node& datatype)
 {
-    if (datatype && has(datatype, "bitLength"))
-        return static_cast<int>((ParseNumberText(attr(datatype, "bitLength")) + 7) / 8);
-    int64_t bits = 0;
-    for (const IOLINKDATAITEM& i : v.items)
-        bits += i.bitLength;
-    return static_cast<int>((bits + 7) / 8);
+    return has(datatype, "subindexAccessSupported") && attr(datatype, "subindexAccessSupported").toLower() == QLatin1String("false");
 }
 
-// Items of a variable are bounded: a datatype that claims more than an IO-Link parameter can
-// hold (an array count from a broken file) does not make the reader run on.
-constexpr int kMaxItems = 2048;
-
-void fillItems(const IoddSelector& my, IOLINKVARIABLE& v, IOLINKDATAITEM& scratch, const xml::Node& datatype,
-               const xml::NodeList& texts, const xml::NodeList* datatypes, const xml::NodeList* infos,
-               const QString& defaultValue, const QString& access)
-{
-    if (xsiAttribute(datatype, QStringLiteral("type")) == QLatin1String("ArrayT")) {
-        // The elements of an array are one item: it is read once, and only the subindex and the
-        // offset move (reading each again made a large count cost seconds).
-        if (!FillDataItem(my, 0, datatype, texts, datatypes, infos, defaultValue, access, scratch))
-            return;
-        const IOLINKDATAITEM first = scratch;
-        const int64_t count = ParseNumberText(attr(datatype, "count"));
-        for (int pos = 0; pos < kMaxItems && pos < count; ++pos) {
-            scratch = first;
-            scratch.subindex = pos + 1;
-            scratch.bitOffset = static_cast<int32_t>((count - scratch.subindex) * scratch.bitLength);
-            v.items.push_back(scratch);
-        }
-        return;
-    }
-    for (int pos = 0; pos < kMaxItems; ++pos) {
-        if (!FillDataItem(my, pos, datatype, texts, datatypes, infos, defaultValue, access, scratch))
-            break;
-        v.items.push_back(scratch);
-    }
-}
-
-} // namespace
-
-xml::Node ResolveDatatype(const IoddSelector& my, const xml::Node& element, const xml::NodeList* datatypes)
-{
-    if (!element)
-        return {};
-    if (const xml::Node d = my.one(element, QStringLiteral("my:Datatype")))
-        return d;
-    if (const xml::Node d = my.one(element, QStringLiteral("my:SimpleDatatype")))
-        return d;
-    if (!datatypes)
-        return {};
-    const xml::Node ref = my.one(element, QStringLiteral("my:DatatypeRef"));
-    if (!ref)
-        return {};
-    const QString id = attr(ref, "datatypeId");
-    for (const xml::Node& d : *datatypes)
-        if (d.attribute(kId) == id)
-            return d;
-    return {};
-}
-
-bool FillDataItem(const IoddSelector& my, int position, const xml::Node& datatypeIn, const xml::NodeList& texts,
-                  const xml::NodeList* datatypes, const xml::NodeList* recordItemInfos, const QString& defaultValue,
-                  const QString& accessRights, IOLINKDATAITEM& item)
+// FillDataItem, with the record items of a record datatype when the caller has read them already
+// (null: read here).
+bool fillItem(const IoddSelector& my, int position, const xml::Node& datatypeIn, const xml::NodeList* records,
+              const TextTable& texts, const xml::NodeList* datatypes, const xml::NodeList* recordItemInfos,
+              const QString& defaultValue, const QString& accessRights, IOLINKDATAITEM& item)
 {
     item.singleValues.clear();
     if (!datatypeIn)
@@ -124,10 +110,14 @@ bool FillDataItem(const IoddSelector& my, int position, const xml::Node& datatyp
     QString def = defaultValue;
 
     if (type == QLatin1String("RecordT")) {
-        const xml::NodeList records = my.all(datatype, QStringLiteral("my:RecordItem"));
-        if (position >= static_cast<int>(records.size()))
+        xml::NodeList own;
+        if (!records) {
+            own = my.all(datatype, QStringLiteral("my:RecordItem"));
+            records = &own;
+        }
+        if (position >= static_cast<int>(records->size()))
             return false;
-        const xml::Node record = records[static_cast<size_t>(position)];
+        const xml::Node& record = (*records)[static_cast<size_t>(position)];
         item.subindex = number(record, "subindex");
         item.bitOffset = number(record, "bitOffset");
         if (has(record, "accessRightRestriction"))
@@ -137,7 +127,7 @@ bool FillDataItem(const IoddSelector& my, int position, const xml::Node& datatyp
                 if (number(info, "subindex") == item.subindex)
                     def = attr(info, "defaultValue");
         }
-        if (has(datatype, "subindexAccessSupported") && attr(datatype, "subindexAccessSupported").toLower() == QLatin1String("false"))
+        if (accessBySubindexRefused(datatype))
             item.accessRights += QStringLiteral(" s");
         item.name = nameText(my, record, texts);
         datatype = ResolveDatatype(my, record, datatypes);
@@ -149,7 +139,7 @@ bool FillDataItem(const IoddSelector& my, int position, const xml::Node& datatyp
         count = ParseNumberText(attr(datatype, "count"));
         if (position >= count)
             return false;
-        if (has(datatype, "subindexAccessSupported") && attr(datatype, "subindexAccessSupported").toLower() == QLatin1String("false"))
+        if (accessBySubindexRefused(datatype))
             item.accessRights += QStringLiteral(" s");
         datatype = ResolveDatatype(my, datatype, datatypes);
         if (!datatype)
@@ -178,10 +168,10 @@ bool FillDataItem(const IoddSelector& my, int position, const xml::Node& datatyp
         item.bitLength = 32;
     } else if (type == QLatin1String("StringT")) {
         item.typeName = QStringLiteral("String");
-        item.bitLength = number(datatype, "fixedLength") * 8;
+        item.bitLength = octetBits(ParseNumberText(attr(datatype, "fixedLength")));
     } else if (type == QLatin1String("OctetStringT")) {
         item.typeName = QStringLiteral("OctetString");
-        item.bitLength = number(datatype, "fixedLength") * 8;
+        item.bitLength = octetBits(ParseNumberText(attr(datatype, "fixedLength")));
         def.remove(QStringLiteral("0x")).remove(QStringLiteral("0X")).replace(QLatin1Char(','), QLatin1Char(' '));
     } else if (type == QLatin1String("TimeT")) {
         item.typeName = QStringLiteral("Time");
@@ -201,60 +191,249 @@ bool FillDataItem(const IoddSelector& my, int position, const xml::Node& datatyp
     }
     item.defaultValue = def;
     item.value = def;
-    if (array)
-        item.bitOffset = static_cast<int32_t>((count - item.subindex) * item.bitLength);
+    if (array) {
+        // Both factors kept within 32 bits, so that a count from a broken file cannot overflow the product.
+        const int64_t before = std::min<int64_t>(count - item.subindex, std::numeric_limits<int32_t>::max());
+        item.bitOffset = bitsMember(before * item.bitLength);
+    }
     return true;
 }
 
-void ParseMenu(const IoddSelector& my, std::vector<IOLINKMENU>& into, const xml::NodeList& menus,
-               const xml::NodeList& texts, const QString& menuId, const QString& conditionVariableId,
-               int32_t conditionSubindex, int32_t conditionValue, int& depth)
+// Items of a variable are bounded: an array count from a broken file does not make the reader run
+// on, whatever the bounds of the whole parse.
+constexpr int kMaxItems = 2048;
+
+// One parse of a file: what it has built so far against kMaxParsedEntries, and why it is refused.
+class ParseRun {
+public:
+    // Counts entries about to be built; false (the file refused) once there are too many.
+    bool take(size_t entries)
+    {
+        if (!m_refusal.isEmpty())
+            return false;
+        m_built += static_cast<int64_t>(entries);
+        if (m_built <= kMaxParsedEntries)
+            return true;
+        return refuse(QStringLiteral("The file describes more than %1 data items, named values, menus and menu references "
+                                     "(menus that refer to each other over and over); it is not read.")
+                          .arg(kMaxParsedEntries));
+    }
+    bool refuse(const QString& why)
+    {
+        if (m_refusal.isEmpty())
+            m_refusal = why;
+        return false;
+    }
+    bool refused() const { return !m_refusal.isEmpty(); }
+    const QString& refusal() const { return m_refusal; }
+
+private:
+    int64_t m_built = 0;
+    QString m_refusal;
+};
+
+QString indexText(int32_t v)
 {
-    if (depth > kMenuNestingLimit)
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(static_cast<uint>(v) & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString variableName(const IOLINKVARIABLE& v)
+{
+    return QStringLiteral("The variable \"%1\" (index %2)").arg(v.id.isEmpty() ? v.name : v.id, indexText(v.index));
+}
+
+// The length in bytes of a variable: from the datatype's "bitLength" when it has one, else from
+// its items; 64 bits wide, so that a length no member holds is seen as what it is.
+int64_t byteLengthOf(const xml::Node& datatype, const IOLINKVARIABLE& v)
+{
+    int64_t bits = 0;
+    if (datatype && has(datatype, "bitLength")) {
+        bits = ParseNumberText(attr(datatype, "bitLength"));
+    } else {
+        for (const IOLINKDATAITEM& i : v.items)
+            bits += i.bitLength;
+    }
+    if (bits < 0)
+        return -1;
+    return bits / 8 + (bits % 8 != 0 ? 1 : 0);
+}
+
+// Sets the variable's length; false (the file refused, naming the variable) when the variable or
+// one of its items does not lie within what an ISDU carries.
+bool finishVariable(ParseRun& run, IOLINKVARIABLE& v, const xml::Node& datatype, const QString& who)
+{
+    const int64_t bytes = byteLengthOf(datatype, v);
+    v.byteLength = bytes > kIsduMaxOctets ? kIsduMaxOctets + 1 : static_cast<int32_t>(bytes);
+    if (bytes < 0)
+        return run.refuse(QStringLiteral("%1 has a negative length; an ISDU carries 0 to %2 octets.").arg(who).arg(kIsduMaxOctets));
+    if (bytes > kIsduMaxOctets)
+        return run.refuse(QStringLiteral("%1 is %2 octets long; an ISDU carries at most %3.")
+                              .arg(who)
+                              .arg(bytes)
+                              .arg(kIsduMaxOctets));
+    for (const IOLINKDATAITEM& i : v.items) {
+        if (i.bitLength < 0 || i.bitLength > kIsduMaxBits || i.bitOffset < 0 || i.bitOffset > kIsduMaxBits - i.bitLength)
+            return run.refuse(QStringLiteral("%1 has a data item \"%2\" (subindex %3) that does not lie within the %4 octets "
+                                             "an ISDU carries.")
+                                  .arg(who, i.name)
+                                  .arg(i.subindex)
+                                  .arg(kIsduMaxOctets));
+    }
+    return true;
+}
+
+using ItemAdjustment = std::function<void(IOLINKDATAITEM&)>;
+
+// The items of a variable from its datatype, each handed to adjust (when given) before it is kept;
+// false when the file is refused.
+bool fillItems(const IoddSelector& my, ParseRun& run, IOLINKVARIABLE& v, IOLINKDATAITEM& scratch,
+               const xml::Node& datatype, const TextTable& texts, const xml::NodeList* datatypes,
+               const xml::NodeList* infos, const QString& defaultValue, const QString& access, const QString& who,
+               const ItemAdjustment& adjust = {})
+{
+    auto keep = [&](IOLINKDATAITEM& item) {
+        if (adjust)
+            adjust(item);
+        if (!run.take(1 + item.singleValues.size()))
+            return false;
+        v.items.push_back(item);
+        return true;
+    };
+    const QString type = xsiAttribute(datatype, QStringLiteral("type"));
+    if (type == QLatin1String("ArrayT")) {
+        // The elements of an array are one item: it is read once, and only the subindex and the
+        // offset move.
+        if (!fillItem(my, 0, datatype, nullptr, texts, datatypes, infos, defaultValue, access, scratch))
+            return true;
+        const IOLINKDATAITEM first = scratch;
+        const int64_t count = ParseNumberText(attr(datatype, "count"));
+        // Each element takes at least one bit: more elements, or more bits, than an ISDU carries
+        // are no parameter of a device.
+        if (count > kIsduMaxBits || count * std::max<int64_t>(first.bitLength, 0) > kIsduMaxBits)
+            return run.refuse(QStringLiteral("%1 is an array of %2 elements of %3 bits; an ISDU carries at most %4 octets.")
+                                  .arg(who)
+                                  .arg(count)
+                                  .arg(first.bitLength)
+                                  .arg(kIsduMaxOctets));
+        for (int pos = 0; pos < kMaxItems && pos < count; ++pos) {
+            scratch = first;
+            scratch.subindex = pos + 1;
+            scratch.bitOffset = bitsMember((count - scratch.subindex) * static_cast<int64_t>(scratch.bitLength));
+            if (!keep(scratch))
+                return false;
+        }
+        return true;
+    }
+    const xml::NodeList records = type == QLatin1String("RecordT") ? my.all(datatype, QStringLiteral("my:RecordItem"))
+                                                                    : xml::NodeList();
+    for (int pos = 0; pos < kMaxItems; ++pos) {
+        if (!fillItem(my, pos, datatype, &records, texts, datatypes, infos, defaultValue, access, scratch))
+            break;
+        if (!keep(scratch))
+            return false;
+    }
+    return true;
+}
+
+// A sub-menu that a menu names, with the condition of its reference.
+struct SubMenuRef {
+    QString menuId;
+    QString conditionVariableId;
+    int32_t conditionSubindex = 0;
+    int32_t conditionValue = 0;
+};
+
+// One menu of the menu collection as read from the file, once.
+struct MenuTemplate {
+    QString id;
+    QString name;
+    std::vector<IOLINKMENUREF> refs;
+    std::vector<SubMenuRef> subMenus;
+};
+
+// The menus of the file, each read once: a menu reference is expanded from here, so a menu that
+// many references name costs its copies, not another walk through the file.
+class MenuBook {
+public:
+    MenuBook(const IoddSelector& my, const xml::NodeList& menus, const TextTable& texts)
+    {
+        for (const xml::Node& m : menus) {
+            MenuTemplate t;
+            t.id = m.attribute(kId);
+            t.name = nameText(my, m, texts);
+            for (const xml::Node& child : m.childElements()) {
+                const QString name = child.nodeName().section(QLatin1Char(':'), -1);
+                if (name == QLatin1String("VariableRef") || name == QLatin1String("RecordItemRef")) {
+                    IOLINKMENUREF ref;
+                    ref.variableId = attr(child, "variableId");
+                    ref.subindex = has(child, "subindex") ? number(child, "subindex") : 0;
+                    ref.gradient = has(child, "gradient") ? ParseRealText(attr(child, "gradient")) : 0;
+                    ref.offset = has(child, "offset") ? ParseRealText(attr(child, "offset")) : 0;
+                    if (has(child, "unitCode"))
+                        ref.unitText = UnitTextFromCode(attr(child, "unitCode"));
+                    ref.accessRightRestriction = attr(child, "accessRightRestriction");
+                    ref.displayFormat = attr(child, "displayFormat");
+                    ref.buttonValue = attr(child, "buttonValue");
+                    t.refs.push_back(ref);
+                } else if (name == QLatin1String("MenuRef")) {
+                    SubMenuRef sub;
+                    sub.menuId = attr(child, "menuId");
+                    if (const xml::Node cond = my.one(child, QStringLiteral("my:Condition"))) {
+                        sub.conditionVariableId = attr(cond, "variableId");
+                        sub.conditionSubindex = has(cond, "subindex") ? number(cond, "subindex") : 0;
+                        sub.conditionValue = number(cond, "value");
+                    }
+                    t.subMenus.push_back(sub);
+                }
+            }
+            m_byId[t.id].push_back(static_cast<int>(m_menus.size()));
+            m_menus.push_back(std::move(t));
+        }
+    }
+
+    // The menus whose "id" is the identifier exactly, in list order; null when there are none.
+    const std::vector<int>* withId(const QString& id) const
+    {
+        const auto found = m_byId.constFind(id);
+        return found == m_byId.constEnd() ? nullptr : &found.value();
+    }
+    const MenuTemplate& at(int i) const { return m_menus[static_cast<size_t>(i)]; }
+
+private:
+    std::vector<MenuTemplate> m_menus;
+    QHash<QString, std::vector<int>> m_byId;
+};
+
+// Appends one menu for each menu of the collection whose "id" is the identifier, its sub-menus
+// expanded below it to the nesting limit (depth counts the levels above, shared by the recursion).
+void ParseMenu(ParseRun& run, const MenuBook& book, std::vector<IOLINKMENU>& into, const QString& menuId,
+               const SubMenuRef& condition, int& depth)
+{
+    if (depth > kMenuNestingLimit || run.refused())
+        return;
+    const std::vector<int>* found = book.withId(menuId);
+    if (!found)
         return;
     ++depth;
-    for (const xml::Node& m : menus) {
-        if (m.attribute(kId) != menuId)
-            continue;
+    for (int i : *found) {
+        const MenuTemplate& t = book.at(i);
+        if (!run.take(1 + t.refs.size()))
+            break;
         IOLINKMENU menu;
         menu.id = menuId;
-        menu.name = nameText(my, m, texts);
-        menu.conditionVariableId = conditionVariableId;
-        menu.conditionSubindex = conditionSubindex;
-        menu.conditionValue = conditionValue;
-        for (const xml::Node& child : m.childElements()) {
-            const QString name = child.nodeName().section(QLatin1Char(':'), -1);
-            if (name == QLatin1String("VariableRef") || name == QLatin1String("RecordItemRef")) {
-                IOLINKMENUREF ref;
-                ref.variableId = attr(child, "variableId");
-                ref.subindex = has(child, "subindex") ? number(child, "subindex") : 0;
-                ref.gradient = has(child, "gradient") ? ParseRealText(attr(child, "gradient")) : 0;
-                ref.offset = has(child, "offset") ? ParseRealText(attr(child, "offset")) : 0;
-                if (has(child, "unitCode"))
-                    ref.unitText = UnitTextFromCode(attr(child, "unitCode"));
-                ref.accessRightRestriction = attr(child, "accessRightRestriction");
-                ref.displayFormat = attr(child, "displayFormat");
-                ref.buttonValue = attr(child, "buttonValue");
-                menu.refs.push_back(ref);
-            } else if (name == QLatin1String("MenuRef")) {
-                QString condId;
-                int32_t condSub = 0;
-                int32_t condValue = 0;
-                if (const xml::Node cond = my.one(child, QStringLiteral("my:Condition"))) {
-                    condId = attr(cond, "variableId");
-                    condSub = has(cond, "subindex") ? number(cond, "subindex") : 0;
-                    condValue = number(cond, "value");
-                }
-                ParseMenu(my, menu.subMenus, menus, texts, attr(child, "menuId"), condId, condSub, condValue, depth);
-            }
-        }
+        menu.name = t.name;
+        menu.conditionVariableId = condition.conditionVariableId;
+        menu.conditionSubindex = condition.conditionSubindex;
+        menu.conditionValue = condition.conditionValue;
+        menu.refs = t.refs;
+        for (const SubMenuRef& sub : t.subMenus)
+            ParseMenu(run, book, menu.subMenus, sub.menuId, sub, depth);
         into.push_back(std::move(menu));
     }
     --depth;
 }
 
-void ParseRoleMenuSet(const IoddSelector& my, std::vector<IOLINKMENU>& role, const xml::NodeList& menus,
-                      const xml::Node& roleMenuSet, const xml::NodeList& texts)
+void ParseRoleMenuSet(ParseRun& run, std::vector<IOLINKMENU>& role, const MenuBook& book, const xml::Node& roleMenuSet)
 {
     if (!roleMenuSet)
         return;
@@ -262,18 +441,51 @@ void ParseRoleMenuSet(const IoddSelector& my, std::vector<IOLINKMENU>& role, con
         if (!has(entry, "menuId"))
             continue;
         int depth = 0;
-        ParseMenu(my, role, menus, texts, attr(entry, "menuId"), QString(), 0, 0, depth);
+        ParseMenu(run, book, role, attr(entry, "menuId"), SubMenuRef{}, depth);
     }
 }
 
-void parseIoddDocument(const xml::Document& doc, const xml::Document& standardDefinitions,
-                       IOLINKDEVICEDESCRIPTION& d)
+} // namespace
+
+xml::Node ResolveDatatype(const IoddSelector& my, const xml::Node& element, const xml::NodeList* datatypes)
 {
+    if (!element)
+        return {};
+    if (const xml::Node d = my.one(element, QStringLiteral("my:Datatype")))
+        return d;
+    if (const xml::Node d = my.one(element, QStringLiteral("my:SimpleDatatype")))
+        return d;
+    if (!datatypes)
+        return {};
+    const xml::Node ref = my.one(element, QStringLiteral("my:DatatypeRef"));
+    if (!ref)
+        return {};
+    const QString id = attr(ref, "datatypeId");
+    for (const xml::Node& d : *datatypes)
+        if (d.attribute(kId) == id)
+            return d;
+    return {};
+}
+
+bool FillDataItem(const IoddSelector& my, int position, const xml::Node& datatype, const xml::NodeList& texts,
+                  const xml::NodeList* datatypes, const xml::NodeList* recordItemInfos, const QString& defaultValue,
+                  const QString& accessRights, IOLINKDATAITEM& item)
+{
+    return fillItem(my, position, datatype, nullptr, TextTable(texts), datatypes, recordItemInfos, defaultValue,
+                    accessRights, item);
+}
+
+QString parseIoddDocument(const xml::Document& doc, const xml::Document& standardDefinitions,
+                          IOLINKDEVICEDESCRIPTION& d)
+{
+    const IOLINKVARIABLE keptIn = d.processDataIn;
+    const IOLINKVARIABLE keptOut = d.processDataOut;
+    ParseRun run;
     const IoddSelector my = IoddSelector::forDocument(doc);
     const xml::Node root = doc.asNode();
     const QString function = QStringLiteral("my:IODevice/my:ProfileBody/my:DeviceFunction/");
     const xml::NodeList datatypes = my.all(root, function + QStringLiteral("my:DatatypeCollection/my:Datatype"));
-    const xml::NodeList texts = my.all(root, QStringLiteral("my:IODevice/my:ExternalTextCollection/my:PrimaryLanguage/my:Text"));
+    const TextTable texts(my.all(root, QStringLiteral("my:IODevice/my:ExternalTextCollection/my:PrimaryLanguage/my:Text")));
     const xml::NodeList processData = my.all(root, function + QStringLiteral("my:ProcessDataCollection/my:ProcessData"));
 
     IOLINKDATAITEM scratch;
@@ -283,23 +495,24 @@ void parseIoddDocument(const xml::Document& doc, const xml::Document& standardDe
             v.index = index;
             const QString path = QStringLiteral("my:") + QLatin1String(element);
             if (const xml::Node name = my.one(pd, path + QStringLiteral("/my:Name"))) {
-                v.name = LookupText(texts, attr(name, "textId"));
+                v.name = texts.lookup(attr(name, "textId"));
                 scratch.name = v.name;
             }
+            const QString who = QStringLiteral("The process data \"%1\"").arg(QLatin1String(element));
             const xml::Node datatype = ResolveDatatype(my, my.one(pd, path), &datatypes);
-            fillItems(my, v, scratch, datatype, texts, &datatypes, nullptr, QString(), QLatin1String(access));
-            v.byteLength = byteLengthOf(datatype, v);
+            return fillItems(my, run, v, scratch, datatype, texts, &datatypes, nullptr, QString(), QLatin1String(access), who)
+                && finishVariable(run, v, datatype, who);
         };
-        direction(d.processDataIn, 40, "ProcessDataIn", "RO");
-        direction(d.processDataOut, 41, "ProcessDataOut", "WO");
+        if (direction(d.processDataIn, 40, "ProcessDataIn", "RO"))
+            direction(d.processDataOut, 41, "ProcessDataOut", "WO");
     }
 
     IOLINKVARIABLE variable;
-    if (!standardDefinitions.isEmpty()) {
+    if (!standardDefinitions.isEmpty() && !run.refused()) {
         const IoddSelector stdSel = IoddSelector::forDocument(standardDefinitions);
         const xml::Node sroot = standardDefinitions.asNode();
         const xml::NodeList stdVariables = stdSel.all(sroot, QStringLiteral("my:IODDStandardDefinitions/my:VariableCollection/my:Variable"));
-        const xml::NodeList stdTexts = stdSel.all(sroot, QStringLiteral("my:IODDStandardDefinitions/my:ExternalTextCollection/my:PrimaryLanguage/my:Text"));
+        const TextTable stdTexts(stdSel.all(sroot, QStringLiteral("my:IODDStandardDefinitions/my:ExternalTextCollection/my:PrimaryLanguage/my:Text")));
         for (const xml::Node& ref : my.all(root, function + QStringLiteral("my:VariableCollection/my:StdVariableRef"))) {
             const QString id = attr(ref, "id");
             xml::Node sv;
@@ -324,59 +537,82 @@ void parseIoddDocument(const xml::Document& doc, const xml::Document& standardDe
             } else {
                 const xml::Node datatype = stdSel.one(sv, QStringLiteral("my:Datatype"));
                 const xml::NodeList infos = my.all(ref, QStringLiteral("my:RecordItemInfo"));
-                const xml::NodeList stdRefs = my.all(ref, QStringLiteral("my:StdSingleValueRef"));
-                const xml::NodeList ownValues = my.all(ref, QStringLiteral("my:SingleValue"));
-                for (int pos = 0; pos < kMaxItems; ++pos) {
-                    if (!FillDataItem(stdSel, pos, datatype, stdTexts, &datatypes, &infos, def, access, scratch))
-                        break;
-                    if (has(ref, "fixedLengthRestriction"))
-                        scratch.bitLength = number(ref, "fixedLengthRestriction") * 8;
+                // What the reference makes of every item: its length, the standard's named values
+                // it keeps and its own named values. Read once for all the items.
+                const bool restricted = has(ref, "fixedLengthRestriction");
+                const int32_t restrictedBits = octetBits(ParseNumberText(attr(ref, "fixedLengthRestriction")));
+                std::vector<uint64_t> wanted;
+                for (const xml::Node& r : my.all(ref, QStringLiteral("my:StdSingleValueRef")))
+                    wanted.push_back(static_cast<uint64_t>(ParseNumberText(attr(r, "value"))));
+                std::vector<IOLINKSINGLEVALUE> own;
+                for (const xml::Node& o : my.all(ref, QStringLiteral("my:SingleValue"))) {
+                    IOLINKSINGLEVALUE v;
+                    v.value = number(o, "value");
+                    v.text = attr(o, "value");
+                    if (const xml::Node name = my.one(o, QStringLiteral("my:Name")))
+                        v.text = texts.lookup(attr(name, "textId"));
+                    own.push_back(v);
+                }
+                const ItemAdjustment adjust = [&](IOLINKDATAITEM& item) {
+                    if (restricted)
+                        item.bitLength = restrictedBits;
                     std::vector<IOLINKSINGLEVALUE> kept;
-                    for (const xml::Node& r : stdRefs) {
-                        const uint64_t wanted = static_cast<uint64_t>(ParseNumberText(attr(r, "value")));
-                        if (wanted >> 32)
+                    for (const uint64_t value : wanted) {
+                        if (value >> 32)
                             continue;
-                        for (const IOLINKSINGLEVALUE& v : scratch.singleValues)
-                            if (static_cast<uint32_t>(v.value) == wanted)
+                        for (const IOLINKSINGLEVALUE& v : item.singleValues)
+                            if (static_cast<uint32_t>(v.value) == value)
                                 kept.push_back(v);
                     }
-                    scratch.singleValues = kept;
-                    for (const xml::Node& own : ownValues) {
-                        IOLINKSINGLEVALUE v;
-                        v.value = number(own, "value");
-                        v.text = attr(own, "value");
-                        if (const xml::Node name = my.one(own, QStringLiteral("my:Name")))
-                            v.text = LookupText(texts, attr(name, "textId"));
-                        scratch.singleValues.push_back(v);
-                    }
-                    variable.items.push_back(scratch);
-                }
-                variable.byteLength = byteLengthOf(datatype, variable);
+                    kept.insert(kept.end(), own.begin(), own.end());
+                    item.singleValues = std::move(kept);
+                };
+                const QString who = variableName(variable);
+                if (!fillItems(stdSel, run, variable, scratch, datatype, stdTexts, &datatypes, &infos, def, access, who,
+                               adjust)
+                    || !finishVariable(run, variable, datatype, who))
+                    break;
             }
             d.variables.push_back(variable);
         }
     }
 
-    for (const xml::Node& v : my.all(root, function + QStringLiteral("my:VariableCollection/my:Variable"))) {
-        variable.items.clear();
-        variable.index = static_cast<int32_t>(ParseNumberText(attr(v, "index")) & 0xFFFF);
-        variable.id = attr(v, "id");
-        const QString def = attr(v, "defaultValue");
-        const QString access = attr(v, "accessRights");
-        variable.name = nameText(my, v, texts);
-        scratch.name = variable.name;
-        const xml::Node datatype = ResolveDatatype(my, v, &datatypes);
-        const xml::NodeList infos = my.all(v, QStringLiteral("my:RecordItemInfo"));
-        fillItems(my, variable, scratch, datatype, texts, &datatypes, &infos, def, access);
-        variable.byteLength = byteLengthOf(datatype, variable);
-        d.variables.push_back(variable);
+    if (!run.refused()) {
+        for (const xml::Node& v : my.all(root, function + QStringLiteral("my:VariableCollection/my:Variable"))) {
+            variable.items.clear();
+            variable.index = static_cast<int32_t>(ParseNumberText(attr(v, "index")) & 0xFFFF);
+            variable.id = attr(v, "id");
+            const QString def = attr(v, "defaultValue");
+            const QString access = attr(v, "accessRights");
+            variable.name = nameText(my, v, texts);
+            scratch.name = variable.name;
+            const xml::Node datatype = ResolveDatatype(my, v, &datatypes);
+            const xml::NodeList infos = my.all(v, QStringLiteral("my:RecordItemInfo"));
+            const QString who = variableName(variable);
+            if (!fillItems(my, run, variable, scratch, datatype, texts, &datatypes, &infos, def, access, who)
+                || !finishVariable(run, variable, datatype, who))
+                break;
+            d.variables.push_back(variable);
+        }
     }
 
-    const QString ui = function + QStringLiteral("my:UserInterface/");
-    const xml::NodeList menus = my.all(root, ui + QStringLiteral("my:MenuCollection/my:Menu"));
-    ParseRoleMenuSet(my, d.roleMenus.observer, menus, my.one(root, ui + QStringLiteral("my:ObserverRoleMenuSet")), texts);
-    ParseRoleMenuSet(my, d.roleMenus.maintenance, menus, my.one(root, ui + QStringLiteral("my:MaintenanceRoleMenuSet")), texts);
-    ParseRoleMenuSet(my, d.roleMenus.specialist, menus, my.one(root, ui + QStringLiteral("my:SpecialistRoleMenuSet")), texts);
+    if (!run.refused()) {
+        const QString ui = function + QStringLiteral("my:UserInterface/");
+        const MenuBook book(my, my.all(root, ui + QStringLiteral("my:MenuCollection/my:Menu")), texts);
+        ParseRoleMenuSet(run, d.roleMenus.observer, book, my.one(root, ui + QStringLiteral("my:ObserverRoleMenuSet")));
+        ParseRoleMenuSet(run, d.roleMenus.maintenance, book, my.one(root, ui + QStringLiteral("my:MaintenanceRoleMenuSet")));
+        ParseRoleMenuSet(run, d.roleMenus.specialist, book, my.one(root, ui + QStringLiteral("my:SpecialistRoleMenuSet")));
+    }
+
+    if (run.refused()) {
+        // Nothing of a refused file is kept: the description is as the parse found it.
+        d.clearParsed();
+        d.processDataIn = keptIn;
+        d.processDataOut = keptOut;
+        d.processDataIn.items.clear();
+        d.processDataOut.items.clear();
+    }
+    return run.refusal();
 }
 
 void ParseIoddDescription(QWidget* owner, IOLINKDEVICEDESCRIPTION& d, const QString& folder)
@@ -394,11 +630,11 @@ void ParseIoddDescription(QWidget* owner, IOLINKDEVICEDESCRIPTION& d, const QStr
     xml::Document doc;
     if (!doc.load(path)) {
         const xml::ParseError& e = doc.parseError();
-        QFile f(path);
         QString source;
         int filePos = 0;
-        if (f.open(QIODevice::ReadOnly)) {
-            const QList<QByteArray> lines = f.readAll().split('\n');
+        QByteArray bytes;
+        if (files::readBoundedFile(path, xml::kMaxFileBytes, bytes)) {
+            const QList<QByteArray> lines = bytes.split('\n');
             for (int i = 0; i < e.line - 1 && i < lines.size(); ++i)
                 filePos += static_cast<int>(lines[i].size()) + 1;
             if (e.line >= 1 && e.line <= lines.size())
@@ -412,7 +648,11 @@ void ParseIoddDescription(QWidget* owner, IOLINKDEVICEDESCRIPTION& d, const QStr
     xml::Document standard;
     if (!standard.load(folder + kStandardDefinitions))
         standard = xml::Document();
-    parseIoddDocument(doc, standard, d);
+    const QString refused = parseIoddDocument(doc, standard, d);
+    if (!refused.isEmpty())
+        forms::MsgBox::show(owner,
+                            QStringLiteral("Error parsing descriptions! '%1'\n%2").arg(QFileInfo(path).fileName(), refused),
+                            QStringLiteral("Error Parsing Xml"), forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok);
 }
 
 } // namespace tvk::iolink

@@ -1,6 +1,12 @@
 #pragma once
 // The full parse of an IODD: process data, parameter variables (the standard ones a device refers
 // to, then its own) flattened into data items, and the menus of the three user roles.
+//
+// What a file may ask for is bounded, whether or not a schema checked it (files put into the IODD
+// folder by hand are read without one): no variable or data item is longer than an ISDU carries,
+// menus nest at most kMenuNestingLimit levels below a top-level menu, and one parse builds at most
+// kMaxParsedEntries data items, named values, menus and menu references together. A file that asks
+// for more is refused whole, with the reason.
 #include <QString>
 
 #include "ext/iolink/iodd/DeviceDescription.h"
@@ -20,20 +26,20 @@ bool FillDataItem(const IoddSelector& my, int position, const xml::Node& datatyp
 
 // Menus: a top-level menu and at most ten levels of sub-menus below it.
 inline constexpr int kMenuNestingLimit = 10;
-void ParseMenu(const IoddSelector& my, std::vector<IOLINKMENU>& into, const xml::NodeList& menus,
-               const xml::NodeList& texts, const QString& menuId, const QString& conditionVariableId,
-               int32_t conditionSubindex, int32_t conditionValue, int& depth);
-void ParseRoleMenuSet(const IoddSelector& my, std::vector<IOLINKMENU>& role, const xml::NodeList& menus,
-                      const xml::Node& roleMenuSet, const xml::NodeList& texts);
+// The data items, named values, menus and menu references one parse builds at most. A real device
+// needs a few thousand; menus that name each other over and over would need billions.
+inline constexpr int kMaxParsedEntries = 100000;
 
 // Fills the parsed members of the description from its IODD file in the folder (with the
-// standard definitions there). A missing file leaves them empty; a file that cannot be read is
-// reported in a message box owned by owner and leaves them empty as well.
+// standard definitions there). A missing file leaves them empty; a file that cannot be read, or
+// that asks for more than the bounds above, is reported in a message box owned by owner (naming
+// the file and why) and leaves them empty as well.
 void ParseIoddDescription(QWidget* owner, IOLINKDEVICEDESCRIPTION& description, const QString& folder);
 
 // The same on a document already loaded (the fuzz target and tests use it); standardDefinitions
-// may be an empty document.
-void parseIoddDocument(const xml::Document& doc, const xml::Document& standardDefinitions,
-                       IOLINKDEVICEDESCRIPTION& description);
+// may be an empty document. Returns why the file is refused (the description's parsed members
+// then stay empty), or an empty text.
+QString parseIoddDocument(const xml::Document& doc, const xml::Document& standardDefinitions,
+                          IOLINKDEVICEDESCRIPTION& description);
 
 } // namespace tvk::iolink

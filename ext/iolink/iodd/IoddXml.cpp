@@ -41,14 +41,61 @@ QString IoddSelector::translate(const QString& xpath) const
     return out + xpath.mid(done);
 }
 
+namespace {
+
+// The local name of a selection that is one step "my:Name" alone, or an empty view.
+QStringView singleStep(const QString& xpath)
+{
+    if (!xpath.startsWith(QLatin1String("my:")) || xpath.size() == 3)
+        return {};
+    for (qsizetype i = 3; i < xpath.size(); ++i) {
+        const QChar c = xpath[i];
+        const bool nameChar = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || c == QLatin1Char('_') || (i > 3 && ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.')
+                                                   || c == QLatin1Char('-')));
+        if (!nameChar)
+            return {};
+    }
+    return QStringView(xpath).sliced(3);
+}
+
+// The element children of that local name in the namespace, in document order (all of them, or
+// the first): what the step selects, without building and compiling an expression each time.
+xml::NodeList childrenNamed(const xml::Node& context, QStringView local, const QString& ns, bool firstOnly)
+{
+    xml::NodeList out;
+    for (const xml::Node& child : context.childElements()) {
+        const QString name = child.nodeName();
+        const qsizetype colon = name.indexOf(QLatin1Char(':'));
+        if (QStringView(name).sliced(colon + 1) != local || namespaceOf(child, name) != ns)
+            continue;
+        out.push_back(child);
+        if (firstOnly)
+            break;
+    }
+    return out;
+}
+
+} // namespace
+
 xml::Node IoddSelector::one(const xml::Node& context, const QString& xpath) const
 {
-    return context ? context.selectSingleNode(translate(xpath)) : xml::Node();
+    if (!context)
+        return {};
+    if (const QStringView local = singleStep(xpath); !local.isEmpty()) {
+        xml::NodeList found = childrenNamed(context, local, m_ns, true);
+        return found.empty() ? xml::Node() : std::move(found.front());
+    }
+    return context.selectSingleNode(translate(xpath));
 }
 
 xml::NodeList IoddSelector::all(const xml::Node& context, const QString& xpath) const
 {
-    return context ? context.selectNodes(translate(xpath)) : xml::NodeList();
+    if (!context)
+        return {};
+    if (const QStringView local = singleStep(xpath); !local.isEmpty())
+        return childrenNamed(context, local, m_ns, false);
+    return context.selectNodes(translate(xpath));
 }
 
 QString xsiAttribute(const xml::Node& element, const QString& localName, bool* present)

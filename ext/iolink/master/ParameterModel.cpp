@@ -16,6 +16,17 @@ namespace {
 QString hex4(uint32_t v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
 QString hex2(uint32_t v) { return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper(); }
 
+// The end of a log line for a write that is not sent: its length is none an ISDU carries.
+QString beyondIsdu(qint64 octets)
+{
+    return QStringLiteral(": %1 octets, where an ISDU carries 0 to %2; nothing was sent").arg(octets).arg(kIsduMaxOctets);
+}
+
+qint64 octetsOf(const IOLINKDATAITEM& item)
+{
+    return (static_cast<qint64>(item.bitLength) + 7) / 8;
+}
+
 QString variableText(const IOLINKVARIABLE& v)
 {
     return QStringLiteral("(0x%1) %2").arg(hex4(static_cast<uint32_t>(v.index) & 0xFFFF), v.name);
@@ -416,6 +427,10 @@ QStringList writeVariable(CGxExtPP& master, int port, const IOLINKVARIABLE& v, c
     const PexilAddress address = master.portAddress(port);
     const uint32_t base = static_cast<uint32_t>(v.index & 0xFFFF) << 16;
     if (wholeVariable(v, "W", "w")) {
+        if (!fitsIsdu(v)) {
+            log << QStringLiteral("Error while writing to index 0x%1:00").arg(hex4(v.index & 0xFFFF)) + beyondIsdu(v.byteLength);
+            return log;
+        }
         const QByteArray bytes = encodeVariable(v);
         const uint32_t rc = master.WriteDeviceData(address, kGroupParameter, base, static_cast<uint32_t>(bytes.size()),
                                                    reinterpret_cast<const uint8_t*>(bytes.constData()));
@@ -429,6 +444,11 @@ QStringList writeVariable(CGxExtPP& master, int port, const IOLINKVARIABLE& v, c
         if (row.itemPos < 0 || row.itemPos >= static_cast<int>(v.items.size()))
             continue;
         const IOLINKDATAITEM& item = v.items[static_cast<size_t>(row.itemPos)];
+        if (!fitsIsdu(item)) {
+            log << QStringLiteral("Error while writing to index 0x%1:%2").arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF))
+                       + beyondIsdu(octetsOf(item));
+            continue;
+        }
         const QByteArray bytes = encodeItem(item);
         const uint32_t rc = master.WriteDeviceData(address, kGroupParameter, base | (item.subindex & 0xFF),
                                                    static_cast<uint32_t>(bytes.size()),
@@ -443,8 +463,11 @@ QStringList writeVariable(CGxExtPP& master, int port, const IOLINKVARIABLE& v, c
 QString sendButtonValue(CGxExtPP& master, int port, const IOLINKVARIABLE& v, const IOLINKDATAITEM& item,
                         const QString& value)
 {
+    if (!fitsIsdu(item))
+        return QStringLiteral("Error while writing to index 0x%1:%2").arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF))
+            + beyondIsdu(octetsOf(item));
     const uint64_t n = static_cast<uint64_t>(ParseNumberText(value));
-    const int count = (qMax(item.bitLength, 0) + 7) / 8;
+    const int count = (item.bitLength + 7) / 8;
     QByteArray bytes(count, '\0');
     for (int i = 0; i < count; ++i) {
         const int shift = 8 * (count - 1 - i);

@@ -1,5 +1,6 @@
 #include "ext/iolink/master/ValueCodec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ext/iolink/master/NumberText.h"
@@ -25,12 +26,16 @@ uint8_t at(const QByteArray& b, qsizetype i)
     return i >= 0 && i < b.size() ? static_cast<uint8_t>(b[i]) : 0;
 }
 
-// Decodes the item from the bytes at q; an integer from n bytes shifted right by s.
-void decodeAt(IOLINKDATAITEM& item, const QByteArray& b, int q, int n, int s)
+// Decodes the item from the bytes at q; an integer from n bytes shifted right by s. Nothing is
+// read past the bytes given, whatever length the item claims.
+void decodeAt(IOLINKDATAITEM& item, const QByteArray& b, qsizetype q, qsizetype n, int s)
 {
+    const qsizetype available = std::max<qsizetype>(b.size() - q, 0);
     if (isInteger(item.typeName)) {
+        // Only the last eight bytes reach the 64 bits of the value (the byte before the first of
+        // them gives its carry when shifted): the bytes before do not change it.
         uint64_t v = 0;
-        for (int i = 0; i < n; ++i) {
+        for (qsizetype i = std::max<qsizetype>(n - 8, 0); i < n; ++i) {
             uint8_t c = static_cast<uint8_t>(at(b, q + i) >> s);
             if (i > 0 && s > 0)
                 c |= static_cast<uint8_t>(at(b, q + i - 1) << (8 - s));
@@ -53,7 +58,8 @@ void decodeAt(IOLINKDATAITEM& item, const QByteArray& b, int q, int n, int s)
         item.value = QString::asprintf("%lf", static_cast<double>(f));
     } else if (item.typeName == QLatin1String("String")) {
         QByteArray text;
-        for (int i = 0; i < item.bitLength / 8; ++i) {
+        const qsizetype count = std::min<qsizetype>(item.bitLength / 8, available);
+        for (qsizetype i = 0; i < count; ++i) {
             const uint8_t c = at(b, q + i);
             if (c == 0)
                 break;
@@ -62,7 +68,8 @@ void decodeAt(IOLINKDATAITEM& item, const QByteArray& b, int q, int n, int s)
         item.value = QString::fromLatin1(text);
     } else {
         QString text;
-        for (int i = 0; i < item.bitLength / 8; ++i)
+        const qsizetype count = std::min<qsizetype>(item.bitLength / 8, available);
+        for (qsizetype i = 0; i < count; ++i)
             text += QString::asprintf("%02X ", at(b, q + i));
         item.value = text;
     }
@@ -75,16 +82,18 @@ void orByte(QByteArray& b, qsizetype i, uint8_t v)
 }
 
 // Encodes the item into the bytes at q; an integer as n bytes, masked and shifted left by s when
-// placed is set, else as its n least significant bytes as they stand.
-void encodeAt(const IOLINKDATAITEM& item, QByteArray& b, int q, int n, int s, bool placed)
+// placed is set, else as its n least significant bytes as they stand. Nothing is written past the
+// bytes given.
+void encodeAt(const IOLINKDATAITEM& item, QByteArray& b, qsizetype q, qsizetype n, int s, bool placed)
 {
     if (isInteger(item.typeName)) {
         uint64_t v = static_cast<uint64_t>(ParseNumberText(item.value));
         if (placed)
             v = (v & mask(item.bitLength)) << s;
-        for (int i = 0; i < n; ++i) {
-            const int shift = 8 * (n - 1 - i);
-            orByte(b, q + i, shift < 64 ? static_cast<uint8_t>(v >> shift) : 0);
+        // Only the last eight of the n bytes carry bits of the value; the others stay 0.
+        for (qsizetype i = std::max<qsizetype>(n - 8, 0); i < n; ++i) {
+            const qsizetype shift = 8 * (n - 1 - i);
+            orByte(b, q + i, static_cast<uint8_t>(v >> shift));
         }
     } else if (item.typeName.contains(QLatin1String("Float"))) {
         const float f = static_cast<float>(ParseRealText(item.value));
@@ -94,11 +103,11 @@ void encodeAt(const IOLINKDATAITEM& item, QByteArray& b, int q, int n, int s, bo
             orByte(b, q + i, static_cast<uint8_t>(bits >> (24 - 8 * i)));
     } else if (item.typeName == QLatin1String("String")) {
         const QByteArray text = item.value.toLatin1();
-        for (int i = 0; i < item.bitLength / 8 && i < text.size(); ++i)
+        for (qsizetype i = 0; i < item.bitLength / 8 && i < text.size(); ++i)
             orByte(b, q + i, static_cast<uint8_t>(text[i]));
     } else {
         const QString text = item.value.toLower();
-        int byte = 0;
+        qsizetype byte = 0;
         for (qsizetype k = 0; k + 1 < text.size() && byte < item.bitLength / 8; k += 3, ++byte) {
             bool ok = false;
             const uint v = text.mid(k, 2).toUInt(&ok, 16);
@@ -107,22 +116,36 @@ void encodeAt(const IOLINKDATAITEM& item, QByteArray& b, int q, int n, int s, bo
     }
 }
 
-// Where an item lies in its whole variable: position, integer byte count and shift.
-bool placement(const IOLINKVARIABLE& variable, const IOLINKDATAITEM& item, int& q, int& n, int& s)
+// Where an item lies in its whole variable: position, integer byte count and shift; false for an
+// item that lies outside it.
+bool placement(const IOLINKVARIABLE& variable, const IOLINKDATAITEM& item, qsizetype& q, qsizetype& n, int& s)
 {
-    const int end = (item.bitLength + item.bitOffset + 7) / 8;
+    if (item.bitOffset < 0 || item.bitLength < 0)
+        return false;
+    const qsizetype end = (static_cast<qsizetype>(item.bitLength) + item.bitOffset + 7) / 8;
     q = variable.byteLength - end;
     n = end - item.bitOffset / 8;
     s = item.bitOffset % 8;
-    return q >= 0 && item.bitOffset >= 0 && item.bitLength >= 0;
+    return q >= 0;
 }
 
 } // namespace
 
+bool fitsIsdu(const IOLINKVARIABLE& variable)
+{
+    return variable.byteLength >= 0 && variable.byteLength <= kIsduMaxOctets;
+}
+
+bool fitsIsdu(const IOLINKDATAITEM& item)
+{
+    return item.bitLength >= 0 && item.bitLength <= kIsduMaxBits;
+}
+
 void decodeVariable(IOLINKVARIABLE& variable, const QByteArray& bytes)
 {
     for (IOLINKDATAITEM& item : variable.items) {
-        int q, n, s;
+        qsizetype q, n;
+        int s;
         if (placement(variable, item, q, n, s) && q < bytes.size())
             decodeAt(item, bytes, q, n, s);
     }
@@ -130,9 +153,12 @@ void decodeVariable(IOLINKVARIABLE& variable, const QByteArray& bytes)
 
 QByteArray encodeVariable(const IOLINKVARIABLE& variable)
 {
-    QByteArray bytes(qMax(variable.byteLength, 0), '\0');
+    if (!fitsIsdu(variable))
+        return {};
+    QByteArray bytes(variable.byteLength, '\0');
     for (const IOLINKDATAITEM& item : variable.items) {
-        int q, n, s;
+        qsizetype q, n;
+        int s;
         if (placement(variable, item, q, n, s))
             encodeAt(item, bytes, q, n, s, true);
     }
@@ -141,12 +167,14 @@ QByteArray encodeVariable(const IOLINKVARIABLE& variable)
 
 void decodeItem(IOLINKDATAITEM& item, const QByteArray& bytes)
 {
-    decodeAt(item, bytes, 0, (item.bitLength + 7) / 8, 0);
+    decodeAt(item, bytes, 0, (static_cast<qsizetype>(qMax(item.bitLength, 0)) + 7) / 8, 0);
 }
 
 QByteArray encodeItem(const IOLINKDATAITEM& item)
 {
-    const int n = (qMax(item.bitLength, 0) + 7) / 8;
+    if (!fitsIsdu(item))
+        return {};
+    const qsizetype n = (item.bitLength + 7) / 8;
     QByteArray bytes(n, '\0');
     encodeAt(item, bytes, 0, n, 0, false);
     return bytes;

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "ext/iolink/iodd/IoddFolder.h"
 #include "ext/iolink/master/CycleTime.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
@@ -186,15 +187,15 @@ void dlgIOLinkSettings::onSetActive()
             m_mode->setCurrentIndex(m_mode->count() - 1);
         m_inputZero->setChecked((d.portSetting & port::inputZeroOnError) != 0);
         if (!d.vendorLogoPath.isEmpty() && !m_logoLoaded) {
-            QPixmap p;
-            if (p.load(d.vendorLogoPath)) {
+            const QPixmap p = QPixmap::fromImage(loadPicture(d.vendorLogoPath));
+            if (!p.isNull()) {
                 m_logo->setPixmap(p.scaled(m_logo->size(), Qt::KeepAspectRatio));
                 m_logoLoaded = true;
             }
         }
         if (!d.deviceSymbolPath.isEmpty() && !m_symbolLoaded) {
-            QPixmap p;
-            if (p.load(d.deviceSymbolPath)) {
+            const QPixmap p = QPixmap::fromImage(loadPicture(d.deviceSymbolPath));
+            if (!p.isNull()) {
                 m_symbol->setPixmap(p.scaled(m_symbol->size(), Qt::KeepAspectRatio));
                 m_symbolLoaded = true;
             }

@@ -42,6 +42,9 @@ OpenResult readProjectRecord(const QByteArray& bytes, LonProject& project)
 
 OpenResult openProjectFile(const QString& path, LonProject& project)
 {
+    // A device or a pipe is no project: it is not read (nor waited on).
+    if (!QFileInfo(path).isFile())
+        return OpenResult::Unreadable;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return OpenResult::Unreadable;

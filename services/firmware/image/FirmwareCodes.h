@@ -27,6 +27,8 @@ inline constexpr int32_t kFlashTypeUnsized = 4878;  // a flash type without flas
 inline constexpr int32_t kSerialNumberFile = 4879;  // the serial-number file holds no plain number
 inline constexpr int32_t kCancelled = 4880;         // the user cancelled before the flash was touched
 inline constexpr int32_t kCancelledDownload = 4881; // the user cancelled while the flash was written
+inline constexpr int32_t kHexNoEndRecord = 4882;    // the HEX file ends before its end record (a file cut off)
+inline constexpr int32_t kImageTooLarge = 4883;     // the image file is larger than any image (kMaxImageFileBytes)
 
 // Reply telegrams of the configuration interface.
 inline constexpr int32_t kReplyHead = 1;            // the first three bytes did not arrive

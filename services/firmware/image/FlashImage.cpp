@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <QFile>
+#include <QFileInfo>
+
+#include "platform/files/BoundedRead.h"
 
 #include "services/firmware/image/FirmwareCodes.h"
 #include "services/firmware/image/FlashLayout.h"
@@ -204,7 +207,9 @@ int32_t FlashImage::readHex(const QByteArray& text)
                 break;
             }
         }
-        return code::kOk;
+        // The records stop without an end record: the file was cut off, and what is missing
+        // would never reach the flash.
+        return code::kHexNoEndRecord;
     };
 
     if (const int32_t e = pass(false))
@@ -322,13 +327,14 @@ int32_t FlashImage::finish()
 
 namespace {
 
-bool readAll(const QString& path, QByteArray& text)
+// The file's text: 0, missingCode when it is no file that can be read (a device, a pipe, a file that
+// cannot be opened), kImageTooLarge when it is larger than any image.
+int32_t readImageText(const QString& path, int32_t missingCode, QByteArray& text)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return false;
-    text = file.readAll();
-    return true;
+    if (files::readBoundedFile(path, kMaxImageFileBytes, text))
+        return code::kOk;
+    const QFileInfo info(path);
+    return info.isFile() && info.size() > kMaxImageFileBytes ? code::kImageTooLarge : missingCode;
 }
 
 } // namespace
@@ -336,23 +342,24 @@ bool readAll(const QString& path, QByteArray& text)
 int32_t FlashImage::readHexFile(const QString& path, int32_t missingCode)
 {
     QByteArray text;
-    if (!readAll(path, text))
-        return missingCode;
+    if (const int32_t e = readImageText(path, missingCode, text))
+        return e;
     return readHex(text);
 }
 
 int32_t FlashImage::readDumpFile(const QString& path, int32_t missingCode)
 {
     QByteArray text;
-    if (!readAll(path, text))
-        return missingCode;
+    if (const int32_t e = readImageText(path, missingCode, text))
+        return e;
     return readDump(text);
 }
 
 bool imageFileReadable(const QString& path)
 {
+    // A regular file only: opening a pipe would wait for a writer.
     QFile file(path);
-    return !path.isEmpty() && file.open(QIODevice::ReadOnly);
+    return !path.isEmpty() && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
 }
 
 } // namespace tvk::firmware

@@ -4,8 +4,10 @@
 // and the optional information block at its end).
 //
 // Two file formats: Intel HEX (read twice: the first pass finds the descriptor and so the flash
-// type, the second marks the sectors) and the text dump that a readback writes (six hexadecimal
-// address digits, then 128 bytes as hexadecimal pairs each followed by a separator). A reader
+// type, the second marks the sectors; a file whose records stop before an end record was cut off
+// and is refused) and the text dump that a readback writes (six hexadecimal address digits, then
+// 128 bytes as hexadecimal pairs each followed by a separator; it has no end record, so only a cut
+// inside a line shows, as a pair that is missing). A reader
 // starts from an image of 0xFF bytes and an empty map; on an error the image holds partial data
 // and is rebuilt by the next read.
 #include <cstdint>
@@ -14,6 +16,10 @@
 #include <QString>
 
 namespace tvk::firmware {
+
+// The largest image file read: a HEX file of a whole 2 MiB flash in one-byte records takes about
+// 30 MB, a dump of it less than 7 MB.
+inline constexpr qint64 kMaxImageFileBytes = qint64(64) * 1024 * 1024;
 
 struct FlashImage {
     FlashImage();
@@ -48,7 +54,8 @@ struct FlashImage {
     // The readers; 0 or a code of FirmwareCodes.h. Text is the file's content.
     int32_t readHex(const QByteArray& text);
     int32_t readDump(const QByteArray& text);
-    // The same from a file; missingCode when it cannot be opened.
+    // The same from a file; missingCode when it cannot be opened (or is no regular file),
+    // kImageTooLarge when it is larger than kMaxImageFileBytes.
     int32_t readHexFile(const QString& path, int32_t missingCode);
     int32_t readDumpFile(const QString& path, int32_t missingCode);
 
@@ -59,7 +66,7 @@ private:
     int32_t finish();
 };
 
-// True when the file can be opened for reading.
+// True when the file is a regular file that can be opened for reading.
 bool imageFileReadable(const QString& path);
 
 } // namespace tvk::firmware

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include "platform/files/BoundedRead.h"
 #include "platform/files/WholeFile.h"
 
 namespace tvk::firmware {
@@ -15,11 +17,20 @@ QString serialNumberFileName(uint16_t deviceCode)
 bool readLastSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t& value)
 {
     value = 0;
-    QFile file(QDir(folder).filePath(serialNumberFileName(deviceCode)));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const QString path = QDir(folder).filePath(serialNumberFileName(deviceCode));
+    constexpr qint64 kMaxBytes = 64 * 1024;
+    if (!QFileInfo::exists(path))
         return true;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine(4096);
+    // The file holds one short line: one that is no regular file, or larger than this, holds no
+    // plain number. One that cannot be opened counts as none.
+    if (!files::isBoundedFile(path, kMaxBytes))
+        return false;
+    QByteArray bytes;
+    if (!files::readBoundedFile(path, kMaxBytes, bytes))
+        return true;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
         const qsizetype eq = line.indexOf('=');
         if (eq < 0 || line.left(eq) != "SerialNumber")
             continue;

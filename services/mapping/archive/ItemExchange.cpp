@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "platform/files/BoundedRead.h"
 #include "platform/files/WholeFile.h"
 
 #include "services/mapping/model/IoConfigDoc.h"
@@ -186,13 +187,10 @@ bool exportItem(const QString& fileName, TreeItem& item, QString* error)
 int importItem(TreeItem& target, const QString& fileName, TreeItem* after, int importOption, QString* error,
                const RelinkQuestion& ask)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+    QByteArray bytes;
+    if (!files::readBoundedFile(fileName, kMaxItemFileBytes, bytes, error))
         return -1;
-    }
-    ItemReadResult read = readItemBytes(file.readAll(), target.document, importOption);
+    ItemReadResult read = readItemBytes(bytes, target.document, importOption);
     if (!read.item)
         read.error = QStringLiteral("%1: %2").arg(fileName, read.error);
     return insertRead(target, std::move(read), after, error, ask);

@@ -36,6 +36,8 @@ using RelinkQuestion = std::function<bool(int pendingVariables)>;
 // File forms; false or -1 with the reason in error. importItem inserts the item into target
 // (after the item given) and answers 0, or -1 when nothing was inserted.
 bool exportItem(const QString& fileName, TreeItem& item, QString* error);
+// The largest ".gce" file read: an item with all its children, of a whole station, takes far less.
+inline constexpr qint64 kMaxItemFileBytes = qint64(64) * 1024 * 1024;
 int importItem(TreeItem& target, const QString& fileName, TreeItem* after, int importOption, QString* error,
                const RelinkQuestion& ask = {});
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "platform/files/BoundedRead.h"
 #include "platform/files/WholeFile.h"
 #include "services/mapping/catalogue/TermDescriptions.h"
 
@@ -167,13 +168,10 @@ std::unique_ptr<TermDesc> readDescriptionFileBytes(const QByteArray& bytes, QStr
 
 std::unique_ptr<TermDesc> readDescriptionFile(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    QByteArray bytes;
+    if (!files::readBoundedFile(path, kMaxDescriptionFileBytes, bytes, error))
         return nullptr;
-    }
-    auto desc = readDescriptionFileBytes(file.readAll(), error);
+    auto desc = readDescriptionFileBytes(bytes, error);
     if (!desc && error)
         *error = QStringLiteral("%1: %2").arg(path, *error);
     return desc;

@@ -25,6 +25,9 @@ QByteArray descriptionFileBytes(TermDesc& desc, BusLayout layout);
 bool writeDescriptionFile(const QString& path, TermDesc& desc, BusLayout layout, QString* error);
 // A new description from the file's bytes; none with the reason in error.
 std::unique_ptr<TermDesc> readDescriptionFileBytes(const QByteArray& bytes, QString* error);
+// The largest ".gtd" file read (one description takes a few kilobytes); a larger file, or one that
+// is no regular file, is refused naming it.
+inline constexpr qint64 kMaxDescriptionFileBytes = qint64(16) * 1024 * 1024;
 std::unique_ptr<TermDesc> readDescriptionFile(const QString& path, QString* error);
 
 } // namespace tvk::mapping

@@ -1,6 +1,7 @@
 // The tree item base's context-menu commands, its ".gce" file commands and its own icon.
 #include <QFile>
 
+#include "platform/files/BoundedRead.h"
 #include "services/mapping/archive/ItemExchange.h"
 #include "services/mapping/model/IoConfigDoc.h"
 #include "services/mapping/model/TreeItem.h"
@@ -87,10 +88,12 @@ int TreeItem::importItemFromFile(TreeItem* after, const TreeUi& ui)
 
 bool TreeItem::loadIconFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // An icon is a small picture: a file that is none (a device, a pipe, anything beyond 16 MB) is
+    // not read.
+    QByteArray bytes;
+    if (!files::readBoundedFile(path, 16 * files::kMiB, bytes))
         return false;
-    iconBytes = file.readAll();
+    iconBytes = bytes;
     return true;
 }
 

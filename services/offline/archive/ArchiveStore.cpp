@@ -13,15 +13,20 @@ namespace {
 
 using forms::MsgBox;
 
-QString keyText(const QString& prefix, bool withValue, int code)
+// The box text of a failed registry step, with the system's text for the failure when there is one.
+QString keyText(const QString& prefix, bool withValue, const QString& system)
 {
     QString text = prefix + QStringLiteral("\nHKEY_CURRENT_USER\\") + ArchiveStore::key();
     if (withValue)
         text += QLatin1Char('\\') + ArchiveStore::valueName();
-    const QString system = systemMessageText(code);
     if (!system.isEmpty())
         text += QLatin1Char('\n') + system;
     return text;
+}
+
+QString keyText(const QString& prefix, bool withValue, int code)
+{
+    return keyText(prefix, withValue, systemMessageText(code));
 }
 
 bool hasValue(RegAccess& reg)
@@ -120,8 +125,12 @@ void ArchiveStore::save(QWidget* owner, const QString& caption, const OfflineSta
         MsgBox::show(owner, keyText(QStringLiteral("OnDestroy: RegOpenKeyEx"), false, 2), caption, MsgBox::Icon::Critical);
         return;
     }
+    // This box tells a value that cannot be stored (a full disk): the program's report does not
+    // tell it again. It gives the system's reason, as the write failed.
+    const RegAccess::CallerTellsStoreFailures tells;
     if (!reg.WriteRegBinary(HKEY_CURRENT_USER, key(), valueName(), data))
-        MsgBox::show(owner, keyText(QStringLiteral("OnDestroy: RegSetValueEx"), true, 5), caption, MsgBox::Icon::Critical);
+        MsgBox::show(owner, keyText(QStringLiteral("OnDestroy: RegSetValueEx"), true, reg.lastSystemError()), caption,
+                     MsgBox::Icon::Critical);
 }
 
 } // namespace tvk::offline

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QFile>
 
+#include "platform/files/BoundedRead.h"
 #include "platform/files/WholeFile.h"
 
 namespace tvk::offline::sync {
@@ -207,15 +208,13 @@ bool RegisterDataFile::write(const SavedStation& station, const QString& path, Q
 RegisterDataFile::Reading RegisterDataFile::read(const QString& path, SavedStation& station,
                                                  const CouplerTypeQuestion& ask)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A file that is no regular file, or larger than any XML file the program reads, is not read:
+    // the message says why.
+    QByteArray bytes;
+    QString reason;
+    if (!files::readBoundedFile(path, xml::kMaxFileBytes, bytes, nullptr, &reason)) {
         station = SavedStation{};
-        return {Outcome::Failed, QStringLiteral("Load of XML file failed."), false};
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        station = SavedStation{};
-        return {Outcome::Failed, QStringLiteral("Load of XML file failed."), false};
+        return {Outcome::Failed, QStringLiteral("Load of XML file failed.\n") + reason, false};
     }
     return fromBytes(bytes, station, ask);
 }

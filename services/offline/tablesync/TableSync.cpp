@@ -313,9 +313,14 @@ void TableSync::storeSettings()
                            + QStringLiteral("\nThe key does not exist."));
         return;
     }
-    if (!reg.WriteRegBinary(HKEY_CURRENT_USER, key, settingsValueName(), encodeSettings(m_saved.fileName)))
-        error(nullptr, QStringLiteral("Registry Set\nHKEY_CURRENT_USER\\") + key + QLatin1Char('\\')
-                           + settingsValueName() + QStringLiteral("\nThe value cannot be written."));
+    // This box tells a value that cannot be stored (a full disk), with the system's reason: the
+    // program's report does not tell it again.
+    const RegAccess::CallerTellsStoreFailures tells;
+    if (!reg.WriteRegBinary(HKEY_CURRENT_USER, key, settingsValueName(), encodeSettings(m_saved.fileName))) {
+        const QString system = reg.lastSystemError();
+        error(nullptr, QStringLiteral("Registry Set\nHKEY_CURRENT_USER\\") + key + QLatin1Char('\\') + settingsValueName()
+                           + (system.isEmpty() ? QString() : QLatin1Char('\n') + system));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

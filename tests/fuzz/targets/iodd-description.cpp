@@ -1,6 +1,7 @@
 // IODD files: any bytes as a file of the IODD folder go through the catalogue scan, the full
-// parse of every entry and the schema validation; never a crash, and what comes out stays inside
-// the folder.
+// parse of every entry, the value codec on every variable the parse kept and the schema
+// validation; never a crash, what comes out stays inside the folder, and no variable or item is
+// longer than an ISDU carries.
 #include <cstdint>
 #include <cstdlib>
 
@@ -11,6 +12,7 @@
 #include "ext/iolink/iodd/DeviceCatalog.h"
 #include "ext/iolink/iodd/IoddFolder.h"
 #include "ext/iolink/iodd/IoddParser.h"
+#include "ext/iolink/master/ValueCodec.h"
 #include "platform/forms/MsgBox.h"
 
 using namespace tvk;
@@ -69,6 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ParseIoddDescription(nullptr, d, folder);
         if (d.productName != entry.productName || d.deviceId != entry.deviceId)
             std::abort();
+        // What a read hands the codec: the transfer buffer of 250 bytes.
+        const QByteArray reply(250, '\x5a');
+        for (IOLINKVARIABLE& v : d.variables) {
+            if (!fitsIsdu(v))
+                std::abort();
+            decodeVariable(v, reply);
+            (void)encodeVariable(v);
+            for (IOLINKDATAITEM& item : v.items) {
+                if (!fitsIsdu(item))
+                    std::abort();
+                decodeItem(item, reply);
+                if (encodeItem(item).size() > kIsduMaxOctets)
+                    std::abort();
+            }
+        }
     }
     (void)ValidateIodd(folder + QStringLiteral("device.xml"), folder);
     return 0;

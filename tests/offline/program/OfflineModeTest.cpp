@@ -3,15 +3,18 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "app/core/SettingsReport.h"
 #include "app/shell/frmMain.h"
 #include "app/station/frmDocument.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
 #include "services/offline/archive/StationArchive.h"
+#include "support/FullDisk.h"
 #include "support/shell/ProgramEnvironment.h"
 
 namespace {
@@ -85,6 +88,29 @@ TEST_F(OfflineMode, TheProjectMenuOpensTheEditorWithTheKeptStation)
                                offline::writeStationArchive(composed));
     EXPECT_EQ(openEditor(), (QStringList{"HV8850", "QT3102", "QT3102"}));
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The kept station cannot be stored when the editor closes (a full disk): the editor's own box says
+// so with the system's reason, and the program's report does not tell the same failure again; for
+// the run the settings failure has been told, so a later one is not told either.
+TEST_F(OfflineMode, AStationThatCannotBeKeptIsToldOnceWithTheSystemsReason)
+{
+    app::settingsReport::install();
+    env.setUserValue(QStringLiteral("Comment"), QString(300, QLatin1Char('c')));
+    EXPECT_EQ(openEditor(), (QStringList{"HV3800", "QT1854", "QT2894", "QT9580"}));
+    {
+        test::ScopedFileSizeLimit full(256);
+        ASSERT_TRUE(full.active());
+        closeDocuments();
+        EXPECT_FALSE(RegAccess().WriteRegString(HKEY_CURRENT_USER, kCommonKey, QStringLiteral("Later"), QStringLiteral("x")));
+    }
+    app::settingsReport::flush();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("OnDestroy: RegSetValueEx\nHKEY_CURRENT_USER\\SOFTWARE\\Halvren\\Tarvik_V4\\"
+                                                        "Common\\LastOfflineConfiguration\nFile too large")});
+    const QString report = window.txtLogBox()->toPlainText();
+    EXPECT_FALSE(report.contains(app::settingsReport::text(7, QString()))) << report.toStdString();
+    EXPECT_FALSE(report.contains(app::settingsReport::text(9, QString()))) << report.toStdString();
+    app::settingsReport::uninstall();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QXmlStreamWriter>
 
+#include "platform/files/BoundedRead.h"
 #include "platform/files/WholeFile.h"
 #include "platform/xml/Xml.h"
 #include "views/dali/protocol/DaliStrings.h"
@@ -253,18 +254,9 @@ bool parseArchiveBytes(const QByteArray& bytes, ArchiveGrids& grids, QString* er
 
 bool loadArchive(const QString& path, ArchiveGrids& grids, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
+    QByteArray bytes;
+    if (!files::readBoundedFile(path, xml::kMaxFileBytes, bytes, error))
         return false;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
     ArchiveGrids read = grids;
     if (!parseArchiveBytes(bytes, read, error))
         return false;
