@@ -1,7 +1,10 @@
 // The IODD reader: catalogue scan, full parse with the standard definitions, menus, validation and
 // import.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "IoddFixture.h"
 #include "ext/iolink/iodd/DeviceCatalog.h"
@@ -462,6 +465,45 @@ TEST(IoLinkFolder, TheFolderLiesInTheUsersDataFolder)
     ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath()).isWritable());
     EXPECT_EQ(ioddFolder(), paths::userDataFolder() + QStringLiteral("/IOLink/"));
     EXPECT_FALSE(ioddFolder().startsWith(QCoreApplication::applicationDirPath()));
+}
+
+// A folder that earlier versions kept beside the program is taken over once, whole: its files are
+// copied into the data folder, the folder beside the program is left as it was, and an IODD folder
+// the data folder already has is never replaced.
+TEST(IoLinkFolder, AFolderBesideTheProgramIsTakenOverOnceAndWhole)
+{
+    QTemporaryDir temp;
+    const QString beside = temp.filePath(QStringLiteral("bin/IOLink/"));
+    ASSERT_TRUE(QDir().mkpath(beside));
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(beside + kSchema11, "<xs:schema/>");
+    put(beside + QStringLiteral("Vendor-Device-IODD1.1.xml"), "<IODevice/>");
+    const QString folder = temp.filePath(QStringLiteral("data/IOLink/"));
+
+    EXPECT_TRUE(adoptFolderBesideProgram(beside, folder));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              QStringList({kSchema11, QStringLiteral("Vendor-Device-IODD1.1.xml")}));
+    EXPECT_EQ(QDir(beside).entryList(QDir::Files).size(), 2) << "the folder beside the program stays";
+    EXPECT_FALSE(QFileInfo::exists(temp.filePath(QStringLiteral("data/IOLink.part"))));
+
+    // Taken over once: a file the user removed from the data folder does not come back.
+    ASSERT_TRUE(QFile::remove(folder + kSchema11));
+    EXPECT_FALSE(adoptFolderBesideProgram(beside, folder));
+    EXPECT_FALSE(QFileInfo::exists(folder + kSchema11));
+
+    // A copy cut short (a full disk) leaves no IODD folder behind that lacks files.
+    put(beside + QStringLiteral("Large-IODD1.1.xml"), QByteArray(64 * 1024, 'x'));
+    const QString second = temp.filePath(QStringLiteral("other/IOLink/"));
+    {
+        ScopedFileSizeLimit full(4096);
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(adoptFolderBesideProgram(beside, second));
+    }
+    EXPECT_TRUE(QDir(temp.filePath(QStringLiteral("other"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // IODD files, schemas and standard definitions that a developer put into the IODD folder beside

@@ -1,5 +1,6 @@
 #include "ext/iolink/iodd/IoddFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,7 +89,36 @@ QString ioddFolder()
     if (!folderOverride().isEmpty())
         return withSlash(folderOverride());
     // The import writes here: the user's data folder, never the installation, writable or not.
-    return withSlash(paths::userDataFolder()) + QStringLiteral("IOLink/");
+    const QString folder = withSlash(paths::userDataFolder()) + QStringLiteral("IOLink/");
+    adoptFolderBesideProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/IOLink/"), folder);
+    return folder;
+}
+
+bool adoptFolderBesideProgram(const QString& beside, const QString& folder)
+{
+    // Earlier versions kept the folder beside the program; its files are taken over once, before
+    // the data folder has an IODD folder of its own, and the folder beside the program is left as
+    // it is. The copy lands under a temporary name and becomes the folder only when every file was
+    // copied, so a copy cut short leaves no folder that lacks some of them.
+    if (QFileInfo::exists(folder) || !QFileInfo(beside).isDir())
+        return false;
+    const QString target = QDir::cleanPath(folder);
+    QDir partial(target + QStringLiteral(".part"));
+    partial.removeRecursively();
+    if (!QDir().mkpath(partial.path()))
+        return false;
+    const QFileInfoList files = QDir(beside).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Readable);
+    for (const QFileInfo& file : files) {
+        if (!QFile::copy(file.filePath(), partial.filePath(file.fileName()))) {
+            partial.removeRecursively();
+            return false;
+        }
+    }
+    if (!QDir().rename(partial.path(), target)) {
+        partial.removeRecursively();
+        return false;
+    }
+    return true;
 }
 
 void setIoddFolder(const QString& folder) { folderOverride() = folder; }

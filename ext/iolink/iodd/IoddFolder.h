@@ -17,6 +17,10 @@ inline const QString kStandardDefinitions = QStringLiteral("IODD-StandardDefinit
 // another folder in its place; an empty text goes back to the rule above.
 QString ioddFolder();
 void setIoddFolder(const QString& folder);
+// Takes over the IODD folder that earlier versions kept beside the program (beside): while the data
+// folder has no IODD folder yet (folder), the files of beside are copied into it, whole or not at
+// all. True when it was taken over.
+bool adoptFolderBesideProgram(const QString& beside, const QString& folder);
 
 // The text of a file that could not be read or validated, in the layout of the reader's messages.
 QString parseErrorText(const QString& path, const QString& reason, const QString& source, uint32_t code, int filePos,
