@@ -2,8 +2,8 @@
 // window maximised on that screen, logged in to a shipped station, the view opened from the tree in
 // its document window. Every control of the view lies whole inside the part of its window that is in
 // sight (a control inside a scrolling area may lie beyond it, where that area scrolls to it), its text
-// is not cut, and a grid shows all its columns. The pictures go to TARVIK_SCREENSHOT_DIR when it is
-// set.
+// is not cut, a grid shows all its columns, and a view no wider than the area does not scroll
+// sideways. The pictures go to TARVIK_SCREENSHOT_DIR when it is set.
 #include <algorithm>
 #include <functional>
 #include <tuple>
@@ -208,6 +208,8 @@ struct Opened {
     std::function<void(QWidget* view)> prepare;
     // Further states of the view, each brought about in turn and looked at (named in its pictures).
     std::vector<std::pair<const char*, std::function<void(QWidget* view)>>> states = {};
+    // The view is wider than the document area, so that it scrolls sideways.
+    bool wide = false;
 };
 
 void PrintTo(const Opened& o, std::ostream* os)
@@ -348,6 +350,11 @@ TEST_P(SmallScreen, EveryControlOfTheViewIsInSightAndWhole)
         EXPECT_TRUE(session.window()->grab().save(QDir(m_pictures).filePath(name + QStringLiteral(".png"))));
         for (const QString& c : outOfSight(doc, sight))
             cut << state + c;
+        if (auto* sw = doc->oControl()->findChild<ScrolledWindow*>(QStringLiteral("ScrolledWindow1")); sw && !o.wide) {
+            auto* bar = sw->findChild<QScrollBar*>(QStringLiteral("hbarWindow"));
+            if (bar && bar->isVisible())
+                cut << state + QStringLiteral("the view scrolls sideways");
+        }
         std::function<void(QTabWidget*, const QString&)> walk = [&](QTabWidget* tabs, const QString& where) {
             const int shown = tabs->currentIndex();
             for (int i = 0; i < tabs->count(); ++i) {
@@ -386,7 +393,8 @@ TEST_P(SmallScreen, EveryControlOfTheViewIsInSightAndWhole)
 const char kDali6401[] = TVK_SOURCE_DIR "/tests/screens/stations/dali-qt6401.xml";
 
 const Opened kViews[] = {
-    {"measure.xml", Opened::Serial, "TvkTermHw.configQT3912", 1, "qt3912", "0", {}},
+    // The oscilloscope-type page's tabs are wider than the area less the page's button column.
+    {"measure.xml", Opened::Serial, "TvkTermHw.configQT3912", 1, "qt3912", "0", {}, {}, true},
     {"stepper.xml", Opened::Serial, "TvkTermHw.configQT2791", 1, "qt2791", "0", {}},
     {"dali.xml", Opened::Serial, "TvkTermQT6481.configQT6481", 1, "dali", "0", scanning},
     {"dali.xml", Opened::Serial, "TvkTermQT6481.configQT6481", 1, "dali_subviews", "0", scanned, kDaliSubViews},
