@@ -119,7 +119,7 @@ void ScrolledWindow::setHBarBottomGap(int twipsGap)
     ArrangeConstituentControls();
 }
 
-bool ScrolledWindow::contentsExtent(int& right, int& bottom) const
+bool ScrolledWindow::extent(int& right, int& bottom, bool asBuilt) const
 {
     right = 0;
     bottom = 0;
@@ -130,18 +130,55 @@ bool ScrolledWindow::contentsExtent(int& right, int& bottom) const
             continue;
         any = true;
         const QRect g = w->geometry();
-        right = std::max(right, twips(g.x() + g.width()));
-        bottom = std::max(bottom, twips(g.y() + g.height()));
+        right = std::max(right, g.x() + g.width());
+        bottom = std::max(bottom, g.y() + g.height() + (asBuilt && m_giving.moves(w) ? m_giving.given() : 0));
     }
     return any;
 }
 
+bool ScrolledWindow::contentsExtent(int& right, int& bottom) const
+{
+    const bool any = extent(right, bottom, true);
+    right = twips(right);
+    bottom = twips(bottom);
+    return any;
+}
+
+void ScrolledWindow::giveRoom()
+{
+    if (m_giving.empty())
+        return;
+    // Twice: what a view fits to the room given may widen the contents until the horizontal bar
+    // takes a part of the height.
+    for (int pass = 0; pass < 2; ++pass) {
+        int right = 0;
+        int bottom = 0;
+        if (!extent(right, bottom, true))
+            return;
+        int top = bottom;
+        for (QObject* child : m_contents->children()) {
+            if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow())
+                top = std::min(top, w->y());
+        }
+        // Contents that fit stay as built; contents that do not are given the room they lack and
+        // the margin below them that they keep above them.
+        const int hbar = right > width() ? hbarWindow->height() : 0;
+        const int missing = bottom - (height() - hbar);
+        m_giving.give(missing > 0 ? std::min(missing + std::max(0, top), m_giving.most()) : 0);
+    }
+}
+
 void ScrolledWindow::ArrangeConstituentControls()
 {
+    giveRoom();
     ScrollLayout::Input in;
     in.scaleWidth = twips(width());
     in.scaleHeight = twips(height());
-    in.hasContents = contentsExtent(in.right, in.bottom);
+    int right = 0;
+    int bottom = 0;
+    in.hasContents = extent(right, bottom, false);
+    in.right = twips(right);
+    in.bottom = twips(bottom);
     in.vbarWidth = twips(vbarWindow->width());
     in.hbarHeight = twips(hbarWindow->height());
     in.hbarBottomGap = m_hbarBottomGap;
@@ -194,8 +231,8 @@ void ScrolledWindow::ScrollContents()
     m_yOffset = static_cast<float>(y);
     int right = 0;
     int bottom = 0;
-    contentsExtent(right, bottom);
-    const QSize size(std::max(width(), forms::twipsToPixels(right)), std::max(height(), forms::twipsToPixels(bottom)));
+    extent(right, bottom, false);
+    const QSize size(std::max(width(), right), std::max(height(), bottom));
     m_contents->setGeometry(QRect(QPoint(forms::twipsToPixels(x), forms::twipsToPixels(y)), size));
     m_contents->lower();
 }

@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include "viewkit/RoomGiving.h"
+
 class QScrollBar;
 class QFrame;
 
@@ -76,8 +78,16 @@ public:
     void setHBarBottomGap(int twips);
     int hbarBottomGap() const { return m_hbarBottomGap; }
 
-    // The contents' extent, unshifted, twips; false when there is no contained control.
+    // The contents' extent as they were built (before any room they give), unshifted, twips: what
+    // a window shows them whole at. False when there is no contained control.
     bool contentsExtent(int& right, int& bottom) const;
+
+    // The parts of the contents that give room when the container is shorter than they are (none
+    // unless the view names them). Contents that fit stay as built; else the container takes as
+    // much as keeps them in sight with the margin below them that they keep above them, and no more
+    // than they can give; for the rest it scrolls.
+    RoomGiving& roomGiving() { return m_giving; }
+    const RoomGiving& roomGiving() const { return m_giving; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -85,6 +95,9 @@ protected:
 
 private:
     void ScrollContents();
+    // The contents' extent as they stand now (asBuilt: less any room given), pixels.
+    bool extent(int& right, int& bottom, bool asBuilt) const;
+    void giveRoom();
     void applyBar(QScrollBar* bar, const ScrollLayout::Bar& layout, bool horizontal);
 
     QWidget* m_contents = nullptr;
@@ -101,6 +114,7 @@ private:
     int m_hostMargin = 0;          // twips, see createIn
     bool m_painted = false;
     bool m_arranging = false;
+    RoomGiving m_giving;
 };
 
 } // namespace tvk

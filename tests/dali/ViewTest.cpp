@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
@@ -572,6 +573,41 @@ TEST_F(DaliView, TheArchiveGridsHaveTheirHeadersAndCellSizes)
 
 // Upload from the archive page's menu: an unused address costs one query, and the progress bar
 // counts the scenes of all 64 addresses.
+// The archive's options menu opens under its button wherever the button stands: risen in a short
+// window, and moved up with the contents when the window is scrolled.
+TEST_F(DaliView, TheArchiveMenuOpensUnderItsButton)
+{
+    struct Case {
+        const char* what;
+        int height;       // of the view
+        bool scrolled;    // to the bottom
+    };
+    for (const Case& c : {Case{"short: the button rose", 500, false}, Case{"shorter still, scrolled down", 380, true}}) {
+        SCOPED_TRACE(c.what);
+        open(QStringLiteral("3:1"));
+        m_view->resize(700, c.height);
+        ctl<QTabWidget>("tabMain")->setCurrentIndex(3);
+        auto* bar = m_view->findChild<QScrollBar*>(QStringLiteral("vbarWindow"));
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->isVisible(), c.scrolled);
+        if (c.scrolled)
+            bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        auto* button = ctl<QWidget>("cmdArchivOptions");
+        const QPoint under = button->mapToGlobal(QPoint(0, button->height()));
+        QRect menuAt;
+        whenShown<QMenu>([] { return QApplication::activePopupWidget(); }, [&menuAt](QMenu* menu) {
+            menuAt = menu->geometry();
+            menu->close();
+        });
+        click("cmdArchivOptions");
+        ASSERT_FALSE(menuAt.isNull());
+        EXPECT_LE(std::abs(menuAt.top() - under.y()), 4) << "menu at " << menuAt.top() << ", button's bottom at " << under.y();
+        EXPECT_LE(std::abs(menuAt.left() - under.x()), 8) << "menu at " << menuAt.left() << ", button at " << under.x();
+        m_view.reset();
+    }
+}
+
 TEST_F(DaliView, TheArchiveUploadReadsOnlyTheAddressesThatAnswer)
 {
     open(QStringLiteral("0:1;5:2"));

@@ -1,8 +1,10 @@
 // The views a user opens on a screen of 1280 x 800, in German and in English: the program's main
-// window at that size logged in to a shipped station, the view opened from the tree in its document
-// window. Every control of the view lies whole inside the part of its window that is in sight (a
-// control inside a scrolling area may lie beyond it, where that area scrolls to it), its text is not
-// cut, and a grid shows all its columns. The pictures go to TARVIK_SCREENSHOT_DIR when it is set.
+// window maximised on that screen, logged in to a shipped station, the view opened from the tree in
+// its document window. Every control of the view lies whole inside the part of its window that is in
+// sight (a control inside a scrolling area may lie beyond it, where that area scrolls to it), its text
+// is not cut, a grid shows all its columns, and a view no wider than the area does not scroll
+// sideways. The pictures go to TARVIK_SCREENSHOT_DIR when it is set.
+#include <algorithm>
 #include <functional>
 #include <tuple>
 #include <QAbstractButton>
@@ -51,22 +53,30 @@ bool isControl(const QWidget* w)
         || qobject_cast<const forms::SpinButton*>(w);
 }
 
-// Whether the container that cuts a control scrolls to it: a view's scrolled window, or a scroll
-// area, whose bar in that direction is shown.
+// The scrolled window that a cutting container is (or whose contents it is), or null.
+const ScrolledWindow* scrolledWindowOf(const QWidget* clip)
+{
+    for (const QWidget* s : std::initializer_list<const QWidget*>{clip, clip->parentWidget()}) {
+        if (const auto* sw = qobject_cast<const ScrolledWindow*>(s))
+            return sw;
+    }
+    return nullptr;
+}
+
+// Whether the container that cuts a control scrolls to it: a scrolled window (the view's own, or
+// one inside it), or a scroll area, whose bar in that direction is shown.
 bool scrollsTo(const QWidget* clip, bool sideways)
 {
     const Qt::Orientation along = sideways ? Qt::Horizontal : Qt::Vertical;
     auto barShown = [along](const QScrollBar* bar) {
         return bar && bar->orientation() == along && bar->isVisible() && bar->maximum() > 0;
     };
-    for (const QWidget* s : std::initializer_list<const QWidget*>{clip, clip->parentWidget()}) {
-        if (qobject_cast<const ScrolledWindow*>(s)) {
-            for (const QScrollBar* bar : s->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
-                if (barShown(bar))
-                    return true;
-            }
-            return false;
+    if (const ScrolledWindow* sw = scrolledWindowOf(clip)) {
+        for (const QScrollBar* bar : sw->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
+            if (barShown(bar))
+                return true;
         }
+        return false;
     }
     for (const QWidget* s = clip; s; s = s->parentWidget()) {
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(s))
@@ -104,9 +114,15 @@ QStringList outOfSight(QWidget* doc, QWidget* sight)
             const QRect before = seen;
             seen &= parentRect;
             // A cut at the top or bottom of a scrolling area is reached by scrolling; at its side
-            // only the room a control was stretched to may lie beyond it, never what it shows.
-            if (seen != before && scrollsTo(p, seen.width() != before.width())
-                && (seen.width() == before.width() || seen.width() >= w->sizeHint().width()))
+            // only the room a control was stretched to may lie beyond it, never what it shows. The
+            // view's own scrolled window (the document window scrolling) may cut a control at its
+            // edge, but what it leaves wholly out of sight the user does not see to scroll to; an
+            // area inside the view that scrolls (a list, a sub-view's area) may hold it beyond.
+            const bool sideways = before.left() < parentRect.left() || before.right() > parentRect.right();
+            const ScrolledWindow* sw = scrolledWindowOf(p);
+            const bool viewsOwn = sw && sw->objectName() == QLatin1String("ScrolledWindow1");
+            if (seen != before && scrollsTo(p, sideways) && (!sideways || seen.width() >= w->sizeHint().width())
+                && (!seen.isEmpty() || !viewsOwn))
                 reachable = true;
             if (p == sight)
                 break;
@@ -170,6 +186,17 @@ QStringList outOfSight(QWidget* doc, QWidget* sight)
     return out;
 }
 
+// The page of the nearest tab control that holds the widget, or null.
+QWidget* enclosingPage(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p && p->parentWidget(); p = p->parentWidget()) {
+        // A page's parent is the tab control's stack, whose parent is the tab control.
+        if (auto* tabs = qobject_cast<QTabWidget*>(p->parentWidget()->parentWidget()); tabs && tabs->indexOf(p) >= 0)
+            return p;
+    }
+    return nullptr;
+}
+
 struct Opened {
     const char* station;
     enum Channel { Serial, Panel } channel;
@@ -179,6 +206,10 @@ struct Opened {
     const char* userData;   // of the view's tree entry
     // What is done in the view before it is looked at.
     std::function<void(QWidget* view)> prepare;
+    // Further states of the view, each brought about in turn and looked at (named in its pictures).
+    std::vector<std::pair<const char*, std::function<void(QWidget* view)>>> states = {};
+    // The view is wider than the document area, so that it scrolls sideways.
+    bool wide = false;
 };
 
 void PrintTo(const Opened& o, std::ostream* os)
@@ -209,6 +240,54 @@ void scanning(QWidget* view)
     EXPECT_TRUE(QTest::qWaitFor([progress] { return progress->isVisible(); }, 2000)) << "the scan shows its progress";
 }
 
+// The DALI master's device scan run to its end: the tree lists the devices that answered.
+void scanned(QWidget* view)
+{
+    ASSERT_NO_FATAL_FAILURE(scanning(view));
+    auto* progress = view->findChild<QProgressBar*>(QStringLiteral("prgState"));
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(QTest::qWaitFor([progress] { return !progress->isVisible(); }, 60000)) << "the scan ends";
+}
+
+// The node of the DALI tree with that key ("Root", "03Device", ...) clicked: its sub-view stands
+// beside the tree.
+std::function<void(QWidget*)> subViewOf(const char* key)
+{
+    return [key](QWidget* view) {
+        auto* tree = view->findChild<QTreeWidget*>(QStringLiteral("treeDevices"));
+        ASSERT_TRUE(tree);
+        QTreeWidgetItem* item = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && !item; ++it) {
+            if ((*it)->data(0, Qt::UserRole).toString() == QLatin1String(key))
+                item = *it;
+        }
+        ASSERT_TRUE(item) << key;
+        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        tree->scrollToItem(item);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        auto* area = view->findChild<QWidget*>(QStringLiteral("subViewArea"));
+        ASSERT_TRUE(area);
+        EXPECT_TRUE(QTest::qWaitFor([area] {
+            const auto shown = area->findChildren<QWidget*>();
+            return std::any_of(shown.begin(), shown.end(), [](const QWidget* w) {
+                return w->objectName().startsWith(QLatin1String("config")) && w->isVisible();
+            });
+        }, 2000)) << key << ": the sub-view is shown";
+    };
+}
+
+// The DALI views' five sub-views in turn: the commands of the root node and the four pages of
+// device 3, which the scan finds.
+const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> kDaliSubViews = {
+    {"Root", subViewOf("Root")},
+    {"Device", subViewOf("03Device")},
+    {"Variables", subViewOf("03Variables")},
+    {"Groups", subViewOf("03Groups")},
+    {"Scenes", subViewOf("03Scenes")},
+};
+
 // After Apply, while the coupler reboots, the notice says what to do next, whole.
 void applied(QWidget* view)
 {
@@ -233,7 +312,8 @@ protected:
     QString m_pictures;
 };
 
-// Logs in to the station at 1280 x 800, opens the view from the tree and looks at it.
+// Logs in to the station in the main window as large as it is maximised on a screen of 1280 x 800,
+// opens the view from the tree and looks at it.
 TEST_P(SmallScreen, EveryControlOfTheViewIsInSightAndWhole)
 {
     const Opened& o = std::get<0>(GetParam());
@@ -244,7 +324,9 @@ TEST_P(SmallScreen, EveryControlOfTheViewIsInSightAndWhole)
     session.environment().setMachineValue(QStringLiteral("Language"), QLatin1String(language));
     ASSERT_NO_FATAL_FAILURE(session.start());
     session.window()->showNormal();
-    session.window()->resize(1280, 800);
+    // A maximised window on a screen of 1280 x 800 gets less than the screen: the desktop's panel
+    // and the window's own title bar take 80 pixels of its height.
+    session.window()->resize(1280, 720);
     QCoreApplication::processEvents();
     ASSERT_NO_FATAL_FAILURE(session.login());
     QTreeWidgetItem* node = session.viewNode(QLatin1String(o.progId), QLatin1String(o.userData), o.pos);
@@ -256,38 +338,68 @@ TEST_P(SmallScreen, EveryControlOfTheViewIsInSightAndWhole)
     auto* sub = qobject_cast<QMdiSubWindow*>(doc->parentWidget());
     ASSERT_TRUE(sub);
     if (o.prepare)
-        o.prepare(doc->oControl());
+        ASSERT_NO_FATAL_FAILURE(o.prepare(doc->oControl()));
     QCoreApplication::processEvents();
-    const QString name = QStringLiteral("%1-1280x800-%2").arg(QLatin1String(o.picture),
-                                                              *language == '0' ? QStringLiteral("de") : QStringLiteral("en"));
-    EXPECT_TRUE(session.window()->grab().save(QDir(m_pictures).filePath(name + QStringLiteral(".png"))));
     // In sight: the document area's visible part of the document window.
     QWidget* sight = session.window()->mdiArea()->viewport();
     EXPECT_TRUE(QRect(QPoint(0, 0), sight->size()).contains(sub->geometry())) << "the document window lies inside the area";
-    QStringList cut = outOfSight(doc, sight);
-    // Every tab of the view, as the user brings it up.
-    for (QTabWidget* tabs : doc->findChildren<QTabWidget*>()) {
-        if (!tabs->isVisibleTo(sight))
-            continue;
-        const int shown = tabs->currentIndex();
-        for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            session.window()->grab().save(
-                QDir(m_pictures).filePath(QStringLiteral("%1-%2%3.png").arg(name, tabs->objectName()).arg(i)));
-            for (const QString& c : outOfSight(tabs->widget(i), sight))
-                cut << tabs->tabText(i) + QStringLiteral(": ") + c;
+    QStringList cut;
+    // The view as it stands, and every tab of it as the user brings it up, on each page the tabs of
+    // the tab controls it holds.
+    const auto look = [&](const QString& name, const QString& state) {
+        EXPECT_TRUE(session.window()->grab().save(QDir(m_pictures).filePath(name + QStringLiteral(".png"))));
+        for (const QString& c : outOfSight(doc, sight))
+            cut << state + c;
+        if (auto* sw = doc->oControl()->findChild<ScrolledWindow*>(QStringLiteral("ScrolledWindow1")); sw && !o.wide) {
+            auto* bar = sw->findChild<QScrollBar*>(QStringLiteral("hbarWindow"));
+            if (bar && bar->isVisible())
+                cut << state + QStringLiteral("the view scrolls sideways");
         }
-        tabs->setCurrentIndex(shown);
+        std::function<void(QTabWidget*, const QString&)> walk = [&](QTabWidget* tabs, const QString& where) {
+            const int shown = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                session.window()->grab().save(
+                    QDir(m_pictures).filePath(QStringLiteral("%1-%2%3.png").arg(name, tabs->objectName()).arg(i)));
+                const QString page = where + tabs->tabText(i) + QStringLiteral(": ");
+                for (const QString& c : outOfSight(tabs->widget(i), sight))
+                    cut << page + c;
+                for (QTabWidget* inner : tabs->widget(i)->findChildren<QTabWidget*>()) {
+                    if (inner->isVisibleTo(sight) && enclosingPage(inner) == tabs->widget(i))
+                        walk(inner, page);
+                }
+            }
+            tabs->setCurrentIndex(shown);
+        };
+        for (QTabWidget* tabs : doc->findChildren<QTabWidget*>()) {
+            if (tabs->isVisibleTo(sight) && !enclosingPage(tabs))
+                walk(tabs, state);
+        }
+    };
+    const QString name = QStringLiteral("%1-1280x800-%2").arg(QLatin1String(o.picture),
+                                                              *language == '0' ? QStringLiteral("de") : QStringLiteral("en"));
+    look(name, {});
+    for (const auto& [state, bringAbout] : o.states) {
+        ASSERT_NO_FATAL_FAILURE(bringAbout(doc->oControl()));
+        QCoreApplication::processEvents();
+        look(name + QLatin1Char('-') + QLatin1String(state), QLatin1String(state) + QStringLiteral(": "));
     }
     cut.removeDuplicates();
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 
+// The DALI station with the other DALI master, QT6401.
+const char kDali6401[] = TVK_SOURCE_DIR "/tests/screens/stations/dali-qt6401.xml";
+
 const Opened kViews[] = {
-    {"measure.xml", Opened::Serial, "TvkTermHw.configQT3912", 1, "qt3912", "0", {}},
+    // The oscilloscope-type page's tabs are wider than the area less the page's button column.
+    {"measure.xml", Opened::Serial, "TvkTermHw.configQT3912", 1, "qt3912", "0", {}, {}, true},
     {"stepper.xml", Opened::Serial, "TvkTermHw.configQT2791", 1, "qt2791", "0", {}},
     {"dali.xml", Opened::Serial, "TvkTermQT6481.configQT6481", 1, "dali", "0", scanning},
+    {"dali.xml", Opened::Serial, "TvkTermQT6481.configQT6481", 1, "dali_subviews", "0", scanned, kDaliSubViews},
+    {kDali6401, Opened::Serial, "TvkTermQT6401.configQT6401", 1, "dali6401", "0", scanning},
+    {kDali6401, Opened::Serial, "TvkTermQT6401.configQT6401", 1, "dali6401_subviews", "0", scanned, kDaliSubViews},
     {"panel-vd9590.xml", Opened::Panel, "TvkPanelViews.clsVDDevicesView", 0, "panel", "0", memoryRead},
     {"lon.xml", Opened::Serial, "HvTermLon.QT6251", 2, "lon", "0", {}},
     {"ethernet-nw9500.xml", Opened::Serial, "TvkTerm.clsSpecificNW9x00", 0, "nw9500", "100", applied},

@@ -172,7 +172,11 @@ void configMain::cmdArchivOptions_Click()
     download->setObjectName(QStringLiteral("mnuArchivOptionsDownload"));
     QAction* upload = menu.addAction(daliText(5130));
     upload->setObjectName(QStringLiteral("mnuArchivOptionsUpload"));
-    const QPoint at = mapToGlobal(QPoint(forms::twipsToPixels(400), forms::twipsToPixels(8560)));
+    // Under the options button: its place in the contents, moved as far as they are scrolled and
+    // as far as the button rose in a short window.
+    const ScrolledWindow* sw = scrolledWindow();
+    const QPoint at = mapToGlobal(QPoint(forms::twipsToPixels(qRound(sw->GetXOffset()) + 400),
+                                         forms::twipsToPixels(qRound(sw->GetYOffset()) + 8560) - sw->roomGiving().given()));
     QAction* chosen = menu.exec(at);
     const QString filter = QStringLiteral("XML File (*.xml)");
     // The dialogs open where the program's file dialogs open, never in the current folder by chance.

@@ -125,12 +125,57 @@ configMain::configMain(const DaliVariant& variant, QWidget* parent) : ViewBase(p
         placeOnTabPages(tabs);
     growInfoLabels();
     fitControlsToText();
-    // Where German captions widened a page, the two frames follow the tab control.
-    const int needed = tabMain->geometry().right() + 1 + forms::twipsToPixels(120);
-    for (QWidget* frame : {static_cast<QWidget*>(frame2), c->findChild<QWidget*>(QStringLiteral("Frame1"))})
-        if (frame && frame->width() < needed)
-            frame->resize(needed, frame->height());
+    m_frame1 = c->findChild<QWidget*>(QStringLiteral("Frame1"));
+    m_frame2 = frame2;
+    m_tabMainWidth = tabMain->width();
+    m_frame1Width = m_frame1->width();
+    m_frame2Width = m_frame2->width();
+    m_subViewSize = m_subViewArea->size();
+    // Where German captions widened the tab control, the two frames follow it.
+    fitSubViewArea();
+    giveRoomWhenShort(sw, frame2);
     sw->ArrangeConstituentControls();
+}
+
+void configMain::giveRoomWhenShort(ScrolledWindow* sw, QWidget* frame2)
+{
+    // In a window shorter than the view the tree, the sub-view's area, the lists and the grids get
+    // shorter (the sub-view scrolls inside its area), the tab controls and the frame around them
+    // with them, and what stands below them rises: the scan button and its progress bar, the
+    // status lines, the new-address list and the archive's options button stay in sight.
+    constexpr int kLeastList = 1800;   // twips: a list's heading and a few rows
+    constexpr int kLeastGrid = 2400;   // twips: the tab strip, the grid's heading and a few rows
+    RoomGiving& room = sw->roomGiving();
+    room.shrinks(frame2);
+    room.shrinks(tabMain);
+    room.shrinks(treeDevices, kLeastList);
+    room.shrinks(m_subViewArea, kLeastList);
+    room.shrinks(tabAddressing);
+    room.shrinks(lstPhySelView, kLeastList);
+    room.shrinks(lstRndAddrView, kLeastList);
+    room.shrinks(lstChangeAddrView, kLeastList);
+    room.shrinks(tabArchiv, kLeastGrid);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             cmdScanDevices, chkOpticalSelectionFeedback, prgState, lblPhySelStatus, lblRndAddrStatus,
+             findChild<QWidget*>(QStringLiteral("lblChangeAddrNewAddress")), cboChangeAddrNewAddress,
+             chkChangeAddrOpticalSelectionFeedback, lblChangeAddrStatus, cmdArchivOptions,
+             chkArchivOpticalSelectionFeedback, prgArchiv})
+        room.rises(w);
+    room.setOnGiven([this] { fitSubViewArea(); });
+}
+
+void configMain::fitSubViewArea()
+{
+    const int bar = forms::twipsToPixels(ScrollLayout::Input{}.vbarWidth);
+    int width = m_subViewSize.width();
+    if (m_subView)
+        width = std::max(width, m_subView->width() + (m_subView->height() > m_subViewArea->height() ? bar : 0));
+    m_subViewArea->resize(width, m_subViewArea->height());
+    const int margin = forms::twipsToPixels(120);
+    tabMain->resize(std::max(m_tabMainWidth, m_subViewArea->geometry().right() + 1 + margin), tabMain->height());
+    const int frames = tabMain->geometry().right() + 1 + margin;
+    m_frame1->resize(std::max(m_frame1Width, frames), m_frame1->height());
+    m_frame2->resize(std::max(m_frame2Width, frames), m_frame2->height());
 }
 
 configMain::~configMain()
@@ -190,7 +235,9 @@ QWidget* configMain::buildDevicePage()
     prgState->setRange(0, 63);
     prgState->setTextVisible(false);
     prgState->hide();
-    m_subViewArea = make<QWidget>(page, "subViewArea", 3240, 480, 5415, 6015);
+    // The sub-view chosen in the tree stands right of it, scrolling where a short window takes
+    // room from it.
+    m_subViewArea = make<ScrolledWindow>(page, "subViewArea", 3240, 480, 5415, 6015);
     return page;
 }
 
@@ -718,6 +765,8 @@ void configMain::RemoveSubViews()
         m_subView->setParent(nullptr);
         m_subView = nullptr;
         m_subViewKind.clear();
+        fitSubViewArea();
+        scrolledWindow()->ArrangeConstituentControls();
     }
 }
 
@@ -744,13 +793,15 @@ void configMain::showSubView(const QString& kind, int address)
         }
         if (m_subView) {
             m_subView->setObjectName(name);
-            m_subView->setParent(m_subViewArea);
-            m_subView->setGeometry(0, 0, m_subViewArea->width(), m_subViewArea->height());
+            m_subView->setParent(m_subViewArea->contents());
+            m_subView->setGeometry(QRect(QPoint(0, 0), m_subViewSize));
             forms::growToText(m_subView);
             // A sub-view that grew for its texts (the German captions are longer) is shown whole:
-            // its area takes the room the page has to its right.
-            if (m_subView->width() > m_subViewArea->width())
-                m_subViewArea->resize(m_subView->width(), m_subViewArea->height());
+            // its area takes the room it needs to its right, the tab control widening where the
+            // page lacks it.
+            fitSubViewArea();
+            m_subViewArea->ArrangeConstituentControls();
+            scrolledWindow()->ArrangeConstituentControls();
             m_subView->setEventSink([this](const QString& event, QVariantMap& args) { HandleObjectEvents(event, args); });
             m_subView->setModeSource([this] { return static_cast<int>(m_link.operationMode); });
             m_subView->show();

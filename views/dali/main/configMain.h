@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "viewkit/ScrolledWindow.h"
 #include "viewkit/ViewBase.h"
 #include "views/dali/main/Addressing.h"
 #include "views/dali/main/Archive.h"
@@ -75,6 +76,11 @@ private:
     QWidget* buildArchivePage();
     void buildAddressingPages(QTabWidget* tabs);
     void growInfoLabels();
+    // Names the parts that give room to a short window (see RoomGiving).
+    void giveRoomWhenShort(ScrolledWindow* sw, QWidget* frame2);
+    // The sub-view's area as wide as its sub-view (and the bar it scrolls with where the area is
+    // shorter), the tab control as wide as the area needs, the two frames as wide as the tab control.
+    void fitSubViewArea();
     QTreeWidget* resultList(QWidget* page, const char* name, int firstId, int firstWidth, int secondId, int secondWidth,
                             bool secondRight);
 
@@ -168,7 +174,12 @@ private:
     QPushButton* cmdScanDevices;
     QCheckBox* chkOpticalSelectionFeedback;
     QProgressBar* prgState;
-    QWidget* m_subViewArea;
+    ScrolledWindow* m_subViewArea;
+    QSize m_subViewSize;   // the size a sub-view is made with
+    QWidget *m_frame1 = nullptr, *m_frame2 = nullptr;
+    // The widths built (the German captions may have widened them); a scrolling sub-view widens
+    // them for as long as it scrolls.
+    int m_tabMainWidth = 0, m_frame1Width = 0, m_frame2Width = 0;
     QCheckBox *chkPhySelCompleteNewInstallation, *chkPhySelDeleteAllGroupAssignments, *chkPhySelDeleteAllScenes;
     QComboBox* cboPhySelStartAddress;
     QPushButton* cmdPhySelStart;

@@ -42,7 +42,14 @@ void ButtonColumn::place(QWidget* page, ScrolledWindow* sw) const
 {
     if (!sw)
         return;
-    const int beside = sw->contents()->childrenRect().right() + 1 + forms::twipsToPixels(kGapTwips);
+    // Contents taller than the page scroll with a vertical bar: the area keeps the bar's width
+    // beside them, so that they do not scroll sideways for it where the page has the room.
+    int right = 0;
+    int bottom = 0;
+    const int bar = sw->contentsExtent(right, bottom) && forms::twipsToPixels(bottom) > page->height()
+        ? forms::twipsToPixels(ScrollLayout::Input{}.vbarWidth)
+        : 0;
+    const int beside = sw->contents()->childrenRect().right() + 1 + forms::twipsToPixels(kGapTwips) + bar;
     const int left = std::max(0, std::min(page->width() - m_column->width(), beside));
     sw->setGeometry(0, 0, left, sw->height());
     m_column->setGeometry(left, 0, m_column->width(), std::max(m_column->height(), page->height()));

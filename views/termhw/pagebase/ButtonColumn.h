@@ -1,9 +1,10 @@
 #pragma once
 // A page's buttons in a column of their own beside its scrolled area, so that they stay in view
-// however far the page is scrolled: the column stands beside the contents where the page has room,
-// else at the page's right edge, and the scrolled area ends where it begins. The column is as wide
-// as its shown controls' texts need (no narrower than the design's button), so that on a small
-// screen the page keeps as much room as it can for its contents.
+// however far the page is scrolled: the column stands beside the contents (and beside the vertical
+// bar of contents taller than the page) where the page has room, else at the page's right edge, and
+// the scrolled area ends where it begins. The column is as wide as its shown controls' texts need
+// (no narrower than the design's button), so that on a small screen the page keeps as much room as
+// it can for its contents.
 #include <QSize>
 #include <QString>
 
