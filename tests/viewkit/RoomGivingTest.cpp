@@ -1,6 +1,7 @@
 // A scrolled window shorter than its contents: the parts that can be shorter give room, the
 // controls below them rise, and the window scrolls only for what they cannot give.
 #include <functional>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
