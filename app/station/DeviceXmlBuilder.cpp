@@ -404,14 +404,18 @@ void DeviceXmlBuilder::buildCoupler(IHvDeviceObj* dev, xml::Node& device, const 
 
     xml::Node views = device.selectSingleNode(QStringLiteral("CfgTool/Views"));
 
-    // Station settings.
-    if (r247 == 0 && r248 == family::kIdentWord) {
+    // Station settings, judged only from R247 and R248 as read: registers never read say nothing
+    // of the feature (their zeros would tell a coupler that has it that it has not).
+    const bool stationSettings = s.couplerFeaturesRead && r247 == 0 && r248 == family::kIdentWord;
+    if (stationSettings) {
         addView(views, QStringLiteral("Stations-Einstellung speichern in Datei..."),
                 QStringLiteral("Save station-settings in file..."), QStringLiteral("51"),
                 QStringLiteral("HvOffline.TableSync"), QStringLiteral("1"));
         addView(views, QStringLiteral("Stations-Einstellungen aus Datei übertragen..."),
                 QStringLiteral("Restore station-settings from file..."), QStringLiteral("50"),
                 QStringLiteral("HvOffline.TableSync"), QStringLiteral("2"));
+    } else if (!s.couplerFeaturesRead) {
+        // Nothing is said of a feature judged from registers never read.
     } else if (m_ctx.languageId == 7) {
         writeLog(QStringLiteral("Stations-Einstellungen speichern bei dieser Kopplergeneration nicht möglich, diese "
                                 "Funktion wird vom Kopplerfirmware nicht unterstützt."));

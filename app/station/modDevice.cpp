@@ -88,7 +88,8 @@ void ModDevice::fReadCouplerInfo(IHvDeviceObj* objDevCom, QString& name)
     bool allRead = true;   // every read of the identity answered
 
     // Table 0: R200..R254, then R50..R104, then R55..R109 (the last overlapping the second).
-    allRead = readCells(objDevCom, 0, 0, 200, 55, &s.glngCouplerRegs[200], &threw) == ComErrNo && allRead;
+    s.couplerFeaturesRead = readCells(objDevCom, 0, 0, 200, 55, &s.glngCouplerRegs[200], &threw) == ComErrNo;
+    allRead = s.couplerFeaturesRead && allRead;
     if (threw)
         return;
     allRead = readCells(objDevCom, 0, 0, 50, 55, &s.glngCouplerRegs[50], &threw) == ComErrNo && allRead;

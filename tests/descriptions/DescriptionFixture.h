@@ -69,6 +69,8 @@ protected:
         for (int n = 0; n < 255 && t9 && n < t9->length(); ++n)
             s.glngTypeList[static_cast<size_t>(n)] = t9->values[static_cast<size_t>(n)];
         s.glngCouplerR255 = t0 ? t0->values[255] : 0;
+        // The scan reads R200..R254 in one request: it answers when the table holds them.
+        s.couplerFeaturesRead = t0 && t0->length() >= 255;
     }
 
     // R29 of the terminal at `position`, as the scan reads it before the description is built.

@@ -320,6 +320,18 @@ TEST_F(DescriptionFixture, StationSettingsNeedTheIdentificationWord)
             EXPECT_EQ(m_log[0].toStdString(), c.firstLine);
         }
     }
+    // R247 and R248 not read (the request of R200..R254 got no answer): no entry, and not a word of
+    // the feature, in either language.
+    for (const int language : {7, 9}) {
+        loadStation(R"(<Station name="c"><Coupler type="3580" class="0x0001"/></Station>)");
+        m_ctx.storage.couplerFeaturesRead = false;
+        m_ctx.languageId = language;
+        m_log.clear();
+        DeviceXmlBuilder builder(m_ctx);
+        xml::Document doc = builder.buildDescription(m_dev.get(), "HV3580-0000", 0, false, false);
+        EXPECT_EQ(doc.selectNodes("/Device/CfgTool/Views/View[@ProgID='HvOffline.TableSync']").size(), 0u);
+        EXPECT_TRUE(m_log.isEmpty()) << m_log.join('\n').toStdString();
+    }
 }
 
 TEST_F(DescriptionFixture, VkAndNjCouplersHaveNoSettingsFolder)

@@ -121,4 +121,37 @@ TEST(LinkLostLogin, EndsOfflineAtOnceWithNoFurtherTimeoutsAndNothingWritten)
     qunsetenv("TARVIK_SERIAL_DEVICE_2");
 }
 
+// A station that answers the login's test read and then nothing: the coupler's feature registers
+// R247 and R248 were never read, so the login says nothing of the station-settings feature (it
+// used to report it as not supported, judged from the zeros of registers never read).
+TEST(LinkLostLogin, SaysNothingOfAFeatureJudgedFromRegistersNeverRead)
+{
+    for (const int language : {9, 7}) {
+        SCOPED_TRACE(language);
+        test::LoginEnvironment env;
+        test::SimProcess sim(QStringLiteral("demo.xml"));
+        ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+        const std::unique_ptr<test::FakeMainWindow> owner =
+            test::startOnSerialPort2(env, sim.linkPath(), {{QStringLiteral("Timeout"), QStringLiteral("100")}});
+        ASSERT_NE(owner, nullptr);
+        LanguageHelper().SetThreadLanguage(language, 1);
+        modStartup::fInitDeviceChannel();
+        ASSERT_TRUE(globals().gobjDevCom);
+        ASSERT_EQ(sim.command(QStringLiteral("fault noanswer after 1")).left(2), QStringLiteral("ok"));
+        clsProject::instance().setOnline(true);
+
+        EXPECT_FALSE(clsProject::instance().Online());
+        const QStringList lines = test::boxLines(owner->txtLogBox);
+        EXPECT_TRUE(lines.filter(QStringLiteral("Scan incomplete")).size() == 1
+                    || lines.filter(QStringLiteral("Scan unvollständig")).size() == 1)
+            << lines.join(QLatin1Char('\n')).toStdString();
+        for (const QString& line : lines) {
+            EXPECT_FALSE(line.contains(QStringLiteral("station-settings"), Qt::CaseInsensitive)) << line.toStdString();
+            EXPECT_FALSE(line.contains(QStringLiteral("Stations-Einstellungen"))) << line.toStdString();
+        }
+        qunsetenv("TARVIK_SERIAL_DEVICE_2");
+    }
+    LanguageHelper().SetThreadLanguage(9, 1);
+}
+
 } // namespace
