@@ -286,6 +286,17 @@ QString belowMinimumReason(const QString& field, const QString& text, const QStr
                                     .arg(text.trimmed(), min));
 }
 
+QString orderReason(const QString& firstField, const QString& firstText, const QString& secondField,
+                    const QString& secondText, int32_t languageId)
+{
+    QString second = secondField.trimmed();
+    if (second.endsWith(u':'))
+        second.chop(1);
+    return captionedText(firstField, lang::pick(languageId, QStringLiteral("\"%1\" liegt hinter %2 (\"%3\")"),
+                                                QStringLiteral("\"%1\" lies beyond %2 (\"%3\")"))
+                                         .arg(firstText.trimmed(), second, secondText.trimmed()));
+}
+
 QString captionedText(const QString& caption, const QString& text)
 {
     const QString c = caption.trimmed();

@@ -130,6 +130,13 @@ QString notWholeReason(const QString& field, const QString& text, const QString&
 // kleiner als <min>`.
 QString belowMinimumReason(const QString& field, const QString& text, const QString& min, int32_t languageId);
 
+// A pair of fields of which the first may not lie beyond the second (a start and its end, a first
+// and a last register, a lower and an upper bound), each taken on its own: `<first>: "<text>"
+// liegt hinter <second> ("<text>")`. The message names both fields and what each holds, so that
+// the user sees which of the two to change; neither field is changed to fit the other.
+QString orderReason(const QString& firstField, const QString& firstText, const QString& secondField,
+                    const QString& secondText, int32_t languageId);
+
 // A field's caption followed by a text about it: "R7: text", or "Value: text" for a caption that
 // ends in a colon of its own ("Value:"); the text alone when there is no caption.
 QString captionedText(const QString& caption, const QString& text);

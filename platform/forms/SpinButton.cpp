@@ -42,7 +42,17 @@ void SpinButton::setRange(int min, int max)
 {
     m_min = min;
     m_max = std::max(min, max);
-    assign(m_value, true);
+    // The limits bind the arrows only, never what the buddy holds: its text stays as it stands (a
+    // bound that follows another field must not change a number typed here), and the value is that
+    // number within the new limits, so that the next step starts from what is shown.
+    long long from = m_value;
+    if (m_buddy) {
+        bool ok = false;
+        const long long typed = m_buddy->text().trimmed().toLongLong(&ok);
+        if (ok)
+            from = typed;
+    }
+    assign(static_cast<int>(std::clamp<long long>(from, m_min, m_max)), false);
 }
 
 void SpinButton::setIncrement(int increment)

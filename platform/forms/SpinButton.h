@@ -1,7 +1,8 @@
 #pragma once
 // A spin button (up and down arrows) bound to a buddy line edit: the arrows step the value within
 // minimum..maximum and write it into the buddy as decimal text; a number typed into the buddy
-// becomes the value (clamped to the range; text that is no number leaves the value alone).
+// becomes the value (clamped to the range; text that is no number leaves the value alone). The
+// limits bind the spin button only: changing them never rewrites the buddy's text.
 #include <QPointer>
 #include <QWidget>
 
@@ -27,7 +28,8 @@ public:
     int value() const { return m_value; }
     bool wrap() const { return m_wrap; }
 
-    // A minimum above the maximum raises the maximum, and the other way round.
+    // A minimum above the maximum raises the maximum, and the other way round. The buddy keeps its
+    // text; the value becomes the buddy's number (or the value) within the new limits.
     void setMinimum(int min);
     void setMaximum(int max);
     void setRange(int min, int max);

@@ -326,9 +326,17 @@ TEST_F(SpinButtonTest, BuddyTextDrivesValue)
     clickDown();
     EXPECT_EQ(buddy->text(), "7");
 
-    spin->setRange(0, 5); // narrowing the range shows the clamped value
+    // The limits bind the arrows, never the text: narrowing the range (as a field that bounds
+    // this one does when it changes) leaves what the buddy holds, and the arrows go on from it.
+    spin->setRange(0, 5);
     EXPECT_EQ(spin->value(), 5);
-    EXPECT_EQ(buddy->text(), "5");
+    EXPECT_EQ(buddy->text(), "7");
+    spin->setRange(0, 10);
+    EXPECT_EQ(spin->value(), 7) << "the value is the buddy's number again";
+    EXPECT_EQ(buddy->text(), "7");
+    spin->setMaximum(3);
+    clickDown();
+    EXPECT_EQ(buddy->text(), "0") << "an arrow writes the value it stepped to";
 }
 
 TEST_F(SpinButtonTest, NoOverflowAtTheEndsOfInt)

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QCheckBox>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -142,6 +143,43 @@ TEST_F(StructType, ArrayButtonTakesTheDimensions)
         EXPECT_EQ(control<QSpinBox>(dims, "spnUpper1")->value(), 4);
         control<QPushButton>(dims, "cmdCancel")->click();
     });
+}
+
+// A lower bound beyond its upper bound would make an array without an element: OK refuses it with
+// both bounds named and keeps the dialog open with what was typed; a dimension not in use is not
+// looked at.
+TEST_F(StructType, ALowerBoundBeyondTheUpperIsRefusedWithBothNamed)
+{
+    DataType start;
+    start.name = QStringLiteral("Table");
+    StructTypeDialog dialog(*doc, start);
+    QStringList told;
+    throughModal(control<QPushButton>(dialog, "cmdDefineArray"), [&told](QDialog& dims) {
+        auto typeInto = [&dims](const char* name, const char* text) {
+            QLineEdit* edit = control<QSpinBox>(dims, name)->findChild<QLineEdit*>();
+            edit->selectAll();
+            QTest::keyClicks(edit, QLatin1String(text));
+        };
+        typeInto("spnDimensions", "2");
+        typeInto("spnLower2", "5");
+        typeInto("spnUpper2", "3");
+        typeInto("spnLower3", "9");   // the third dimension is not in use
+        {
+            forms::ScopedMsgBoxAnswer answers;
+            clickOk(dims);
+            for (const auto& m : answers.messages())
+                told << m.text;
+        }
+        EXPECT_TRUE(dims.isVisible()) << "the dialog stays open";
+        EXPECT_EQ(control<QSpinBox>(dims, "spnLower2")->value(), 5) << "what was typed stays";
+        typeInto("spnUpper2", "7");
+        clickOk(dims);
+    });
+    EXPECT_EQ(told, QStringList({QStringLiteral("Dimension 2, Lower bound: \"5\" lies beyond Upper bound (\"3\"). "
+                                                "Nothing was taken.")}));
+    EXPECT_EQ(dialog.type().dimensions, 2);
+    EXPECT_EQ(dialog.type().lowerBounds[1], 5);
+    EXPECT_EQ(dialog.type().upperBounds[1], 7);
 }
 
 TEST_F(StructType, DefinedStructuresAreOfferedAsMemberTypes)

@@ -339,7 +339,7 @@ TEST_F(ExportOfStation, ARangeOutsideTheRegistersIsRefusedByNameAndNothingIsRead
         {"3x", "63", "First register: \"3x\" is not a number; enter a number between 0 and 63. No file was written."},
         {"3.5", "63", "First register: \"3.5\" is not a whole number; enter a whole number between 0 and 63. No file was written."},
         {"", "63", "First register: no value entered; enter a number between 0 and 63. No file was written."},
-        {"40", "33", "The first register lies behind the last one."},
+        {"40", "33", "First register: \"40\" lies beyond Last register (\"33\"). No file was written."},
     };
     chooseTerminal(0);
     for (const auto& c : cases) {

@@ -246,7 +246,7 @@ TEST_F(TerminalScript, ARangeOutsideTheStationIsRefusedAndNothingRuns)
         {"", "4", "Start script with terminal: no value entered; enter a number between 1 and 4. Nothing was written."},
         {"9", "4", "Start script with terminal: \"9\" is not between 1 and 4. Nothing was written."},
         {"0", "4", "Start script with terminal: \"0\" is not between 1 and 4. Nothing was written."},
-        {"3", "2", "Start script with terminal: \"3\" is not between 1 and 2. Nothing was written."},
+        {"3", "2", "Start script with terminal: \"3\" lies beyond End script with terminal (\"2\"). Nothing was written."},
         {"1", "", "End script with terminal: no value entered; enter a number between 1 and 4. Nothing was written."},
         {"1", "70000", "End script with terminal: \"70000\" is not between 1 and 4. Nothing was written."},
         {"2,5", "4", "Start script with terminal: \"2,5\" is not a whole number; enter a whole number between 1 "
@@ -362,6 +362,62 @@ TEST_F(TerminalScript, APositionTypedKeyByKeyIsRefusedAsTypedAndNothingRuns)
         EXPECT_FALSE(start(w));
         EXPECT_EQ(logOf(w).toStdString(), std::string(c.line) + "\r\n");
         EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+    }
+}
+
+// A bound that follows another field never changes what was typed into it. The start typed first
+// keeps its text while the end is typed key by key (the end's first key makes it 1, and with it
+// the start's limit), and Start runs exactly the range typed: no terminal before the start is
+// written. A start beyond the end is refused at Start, both fields named, and nothing is written.
+TEST_F(TerminalScript, TheStartKeepsItsTextWhileTheEndIsTypedAndStartRunsTheRangeTyped)
+{
+    demoStation();
+    auto* w = open<tools::scripts::frmScriptInitTerm>(QStringLiteral(TVK_SCRIPTS_DIR "/Terminal/DemoQT2752.xml"));
+    auto* startPos = control<forms::NumericEdit>(QStringLiteral("fpStartPos"));
+    auto* endPos = control<forms::NumericEdit>(QStringLiteral("fpEndPos"));
+    const QString last = QString::number(endPos->maxValue());
+    ASSERT_GE(last.size(), 2) << "the end's first key must make it smaller than the start";
+    test::typeOver(startPos, QStringLiteral("5"));
+    emit startPos->editingFinished();
+    test::typeOver(endPos, last);
+    emit endPos->editingFinished();
+    EXPECT_EQ(startPos->text(), QStringLiteral("5"));
+    EXPECT_EQ(endPos->text(), last);
+    m_dev->clearCalls();
+    start(w);
+    const QString log = logOf(w);
+    EXPECT_FALSE(log.contains(QStringLiteral("Terminal position: 4"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Terminal position: 5"))) << log.toStdString();
+    for (const auto& c : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+        EXPECT_TRUE(c.position == 0 || c.position >= 5) << "a write to terminal " << c.position;
+}
+
+TEST_F(TerminalScript, AStartBeyondTheEndIsRefusedWithBothFieldsNamed)
+{
+    const struct {
+        int language;
+        const char* line;
+    } cases[] = {
+        {9, "Start script with terminal: \"4\" lies beyond End script with terminal (\"2\"). Nothing was written."},
+        {7, "Start Script mit der Klemme: \"4\" liegt hinter Beende Script mit der Klemme (\"2\"). Es wurde nichts "
+            "geschrieben."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        stationFromXml(kStation);
+        auto* w = open<tools::scripts::frmScriptInitTerm>(
+            scriptFile(QStringLiteral("<Script><Register><Offset>40</Offset><Value>5</Value></Register></Script>")));
+        auto* startPos = control<forms::NumericEdit>(QStringLiteral("fpStartPos"));
+        auto* endPos = control<forms::NumericEdit>(QStringLiteral("fpEndPos"));
+        test::typeOver(startPos, QStringLiteral("4"));
+        test::typeOver(endPos, QStringLiteral("2"));
+        EXPECT_EQ(startPos->text(), QStringLiteral("4")) << "the start keeps what was typed";
+        m_dev->clearCalls();
+        EXPECT_FALSE(start(w));
+        EXPECT_EQ(logOf(w).toStdString(), std::string(c.line) + "\r\n");
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+        EXPECT_TRUE(station().writeProtected());
     }
 }
 

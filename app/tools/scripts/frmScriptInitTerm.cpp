@@ -84,6 +84,8 @@ void frmScriptInitTerm::loadOnce()
 
 void frmScriptInitTerm::fpEndPos_Change()
 {
+    // The start's arrows follow the end; what was typed into the start stays as typed (Start
+    // refuses a start beyond the end, naming both).
     const int end = static_cast<int>(m_fpEndPos->value());
     m_UpDownStartPos->setMaximum(end);
     m_fpStartPos->setMaxValue(end);
@@ -105,12 +107,23 @@ std::function<bool(const LogSink&)> frmScriptInitTerm::prepareRun()
     const xml::Node script = scriptNode();
     DevComPtr dev = devCom();
     const TypeList types = m_types;
-    const std::optional<int> last = positionEntry(m_fpEndPos, m_lblEndPos->text(), m_fpEndPos->maxValue());
+    // Each position within the station's range, then the start not beyond the end.
+    const qint64 stationLast = m_fpEndPos->maxValue();
+    const std::optional<int> last = positionEntry(m_fpEndPos, m_lblEndPos->text(), stationLast);
     if (!last)
         return {};
-    const std::optional<int> first = positionEntry(m_fpStartPos, m_lblStartPos->text(), *last);
+    const std::optional<int> first = positionEntry(m_fpStartPos, m_lblStartPos->text(), stationLast);
     if (!first)
         return {};
+    if (*first > *last) {
+        log(refusalText(orderReason(m_lblStartPos->text(), m_fpStartPos->text(), m_lblEndPos->text(),
+                                    m_fpEndPos->text(), languageId()),
+                        languageId())
+            + QStringLiteral("\r\n"));
+        m_fpStartPos->setFocus();
+        m_fpStartPos->selectAll();
+        return {};
+    }
     // A script with an entry that cannot be written touches no terminal.
     if (!fCheckTerminalScript(script, [this](const QString& text) { log(text); }, languageId()))
         return {};

@@ -60,6 +60,23 @@ ArrayDimensionsDialog::ArrayDimensionsDialog(const ArrayDimensions& initial, QWi
     layout->addWidget(okCancel(this));
 }
 
+void ArrayDimensionsDialog::accept()
+{
+    for (int d = 0; d < m_count->value() && d < 3; ++d) {
+        if (m_lower[d]->value() <= m_upper[d]->value())
+            continue;
+        const QString text = QStringLiteral("Dimension %1, Lower bound: \"%2\" lies beyond Upper bound (\"%3\"). "
+                                            "Nothing was taken.")
+                                 .arg(d + 1)
+                                 .arg(m_lower[d]->value())
+                                 .arg(m_upper[d]->value());
+        forms::MsgBox::show(this, text, windowTitle(), forms::MsgBox::Icon::Exclamation);
+        m_lower[d]->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
 ArrayDimensions ArrayDimensionsDialog::value() const
 {
     ArrayDimensions v;

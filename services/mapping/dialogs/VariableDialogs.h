@@ -33,6 +33,9 @@ class ArrayDimensionsDialog : public QDialog {
 public:
     explicit ArrayDimensionsDialog(const ArrayDimensions& initial, QWidget* parent = nullptr);
     ArrayDimensions value() const;
+    // OK: a dimension in use whose lower bound lies beyond its upper bound (an array without an
+    // element) is refused, both bounds named; neither is changed to fit the other.
+    void accept() override;
 
 private:
     QSpinBox* m_count;

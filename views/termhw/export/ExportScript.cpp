@@ -322,8 +322,12 @@ void ExportScript::cmdExport_Click()
     if (choice.channels.empty() || choice.pages.empty())
         return;
     if (choice.firstRegister > choice.lastRegister) {
-        const QString text = pick(QStringLiteral("Das erste Register liegt hinter dem letzten."),
-                                  QStringLiteral("The first register lies behind the last one."));
+        // Both fields named with what they hold: neither is changed to fit the other.
+        const QString text = orderReason(findChild<QLabel*>(QStringLiteral("lblFirstRegister"))->text(),
+                                         m_txtFirstRegister->text(),
+                                         findChild<QLabel*>(QStringLiteral("lblLastRegister"))->text(),
+                                         m_txtLastRegister->text(), m_languageId)
+            + QStringLiteral(". ") + noFileWritten();
         tell(text, true);
         forms::MsgBox::show(this, text, QString(), forms::MsgBox::Icon::Exclamation);
         return;
