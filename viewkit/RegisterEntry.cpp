@@ -186,11 +186,12 @@ RegisterEntry RegisterEntry::read(const QString& text, EntryFormat format, Entry
     return e;
 }
 
-RegisterEntry RegisterEntry::ofValue(const QString& text, int64_t value, EntryRange range)
+RegisterEntry RegisterEntry::ofValue(const QString& text, int64_t value, EntryRange range, EntryFormat format)
 {
     RegisterEntry e;
     e.m_text = text;
     e.m_range = range;
+    e.m_format = format;
     e.m_outcome = range.contains(value) ? Outcome::Value : Outcome::OutOfRange;
     if (e.m_outcome == Outcome::Value)
         e.m_value = value;

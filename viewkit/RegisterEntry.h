@@ -45,7 +45,9 @@ public:
     static RegisterEntry read(const QString& text, EntryFormat format, EntryRange range);
     // A number that the caller read from text in a form of its own (a script file's), checked
     // against the range as read() checks it; the message shows the text.
-    static RegisterEntry ofValue(const QString& text, int64_t value, EntryRange range);
+    // The format is the one the caller read the text in; the message gives the range in it.
+    static RegisterEntry ofValue(const QString& text, int64_t value, EntryRange range,
+                                 EntryFormat format = EntryFormat::Decimal);
 
     Outcome outcome() const { return m_outcome; }
     bool ok() const { return m_outcome == Outcome::Value; }

@@ -121,10 +121,16 @@ TEST_F(CouplerScript, AScriptWithAnEntryThatCannotBeWrittenWritesNothing)
         const char* secondTable;   // after a table 100 whose registers are all good
         const char* lines;         // the log before the closing sentence and the abort line
     } cases[] = {
+        // A value of digits is read as hexadecimal ("10000" is 0x10000): its bounds are told so; a
+        // signed value is decimal, with decimal bounds.
         {7, "<Table><Nummer>1</Nummer><Register><Offset>7</Offset><Value>10000</Value></Register></Table>",
-         "Tabelle 001, Register 007: \"10000\" liegt nicht zwischen -32768 und 65535\r\n"},
+         "Tabelle 001, Register 007: \"10000\" liegt nicht zwischen 0x0000 und 0xFFFF\r\n"},
+        {9, "<Table><Nummer>1</Nummer><Register><Offset>7</Offset><Value>65535</Value></Register></Table>",
+         "Table 001, Register 007: \"65535\" is not between 0x0000 and 0xFFFF\r\n"},
+        {9, "<Table><Nummer>1</Nummer><Register><Offset>7</Offset><Value>-40000</Value></Register></Table>",
+         "Table 001, Register 007: \"-40000\" is not between -32768 and 65535\r\n"},
         {9, "<Table><Nummer>1</Nummer><Register><Offset>7</Offset><Value>12G</Value></Register></Table>",
-         "Table 001, Register 007: \"12G\" is not a number; enter a number between -32768 and 65535\r\n"},
+         "Table 001, Register 007: \"12G\" is not a number; enter a number between 0x0000 and 0xFFFF\r\n"},
         {9, "<Table><Nummer>1</Nummer><Register><Offset>7</Offset></Register></Table>",
          "Table 001, Register 007: no Value element\r\n"},
         {9, "<Table><Nummer>1</Nummer><Register><Value>1</Value></Register><Register><Offset>x</Offset><Value>1</Value>"
@@ -135,7 +141,7 @@ TEST_F(CouplerScript, AScriptWithAnEntryThatCannotBeWrittenWritesNothing)
         {9, "<Table><Register><Offset>7</Offset><Value>1</Value></Register></Table>"
             "<Table><Nummer>300</Nummer><Register><Offset>7</Offset><Value>70000</Value></Register></Table>",
          "Table entry 2: no Nummer element\r\nTable entry 3, Nummer: \"300\" is not between 0 and 255\r\n"
-         "Table entry 3, Register 007: \"70000\" is not between -32768 and 65535\r\n"},
+         "Table entry 3, Register 007: \"70000\" is not between 0x0000 and 0xFFFF\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.secondTable);
@@ -241,7 +247,7 @@ TEST_F(CouplerScript, StartWithAnEntryThatCannotBeWrittenLeavesTheCouplerUntouch
         "<Register><Offset>35</Offset><Value>70000</Value></Register></Table></Script>")));
     m_dev->clearCalls();
     EXPECT_FALSE(start(w));
-    EXPECT_EQ(logOf(w), QStringLiteral("Tabelle 100, Register 035: \"70000\" liegt nicht zwischen -32768 und 65535\r\n"
+    EXPECT_EQ(logOf(w), QStringLiteral("Tabelle 100, Register 035: \"70000\" liegt nicht zwischen 0x0000 und 0xFFFF\r\n"
                                        "Es wurde nichts geschrieben.\r\nError script-init ! Abort.\r\n"));
     EXPECT_TRUE(m_dev->calls().empty()) << "no protection lifted, nothing written";
     EXPECT_TRUE(m_messages.isEmpty()) << "no reboot question";

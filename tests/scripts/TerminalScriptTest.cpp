@@ -140,6 +140,11 @@ TEST_F(TerminalScript, AScriptWithAnEntryThatCannotBeWrittenWritesNothing)
         {9, "<Register><Offset>41</Offset><Value>70000</Value></Register>",
          "Register 041: \"70000\" is not between -32768 and 65535\r\n"},
         {7, "<Register><Offset>41</Offset><Value>0X0A</Value></Register>", "Register 041: \"0X0A\" ist keine Zahl; erwartet wird eine Zahl zwischen -32768 und 65535\r\n"},
+        // A value behind "0x" is read as hexadecimal: its bounds are told so.
+        {9, "<Register><Offset>41</Offset><Value>0x10000</Value></Register>",
+         "Register 041: \"0x10000\" is not between 0x0000 and 0xFFFF\r\n"},
+        {9, "<Register><Offset>41</Offset><Value>0x12G</Value></Register>",
+         "Register 041: \"0x12G\" is not a number; enter a number between 0x0000 and 0xFFFF\r\n"},
         {9, "<Register><Offset>64</Offset><Value>1</Value></Register>",
          "Register entry 2, Offset: \"64\" is not between 0 and 63\r\n"},
         // A fraction is no whole number, with the decimal comma or point, in the offset or the value.

@@ -57,6 +57,25 @@ std::optional<int32_t> terminalValue(const QString& text)
     return decimalValue(text);
 }
 
+EntryFormat couplerValueFormat(const QString& text)
+{
+    if (ModDataConvert::fIsHex(text))
+        return EntryFormat::Hexadecimal;
+    const QString t = text.trimmed();
+    const bool decimalLooking = t.startsWith(u'-') || t.startsWith(u'+') || t.contains(u'.') || t.contains(u',');
+    return decimalLooking ? EntryFormat::Decimal : EntryFormat::Hexadecimal;
+}
+
+EntryFormat terminalValueFormat(const QString& text)
+{
+    return text.startsWith(QStringLiteral("0x")) ? EntryFormat::Hexadecimal : EntryFormat::Decimal;
+}
+
+EntryRange scriptValueRange(EntryFormat format)
+{
+    return format == EntryFormat::Hexadecimal ? kUnsignedWord : kScriptWord;
+}
+
 QString paddedNumber(int64_t value, int digits)
 {
     const QString body = QString::number(value < 0 ? -value : value).rightJustified(digits, u'0');

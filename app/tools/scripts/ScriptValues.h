@@ -19,6 +19,15 @@ namespace tvk::tools::scripts {
 // register takes. Anything beyond stops the run before it is written.
 inline constexpr EntryRange kScriptWord{-32768, 65535};
 
+// The form in which a script reads a Value text, so that a refused value is told with its bounds
+// as the script reads them: hexadecimal where the reader takes the text as hexadecimal (or, for a
+// coupler text that is no number and has no sign or decimal point, would), decimal otherwise.
+EntryFormat couplerValueFormat(const QString& text);
+EntryFormat terminalValueFormat(const QString& text);
+// What a Value read in the form may hold: a hexadecimal text has no sign, so 0x0000 to 0xFFFF; a
+// decimal one kScriptWord.
+EntryRange scriptValueRange(EntryFormat format);
+
 // Blanks trimmed, an optional sign, then decimal digits only, within the 32-bit range.
 std::optional<int32_t> decimalValue(const QString& text);
 std::optional<int32_t> couplerValue(const QString& text);

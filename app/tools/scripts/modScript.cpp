@@ -90,7 +90,13 @@ constexpr EntryRange kCouplerTables{0, 255};
 constexpr EntryRange kCouplerRegisters{0, 65535};
 constexpr EntryRange kChannelRegisters{0, family::kRegsPerChannel - 1};
 
-using ValueReader = std::optional<int32_t> (*)(const QString&);
+// How a script kind reads its Value texts: the value, and the form the text is read in.
+struct ValueGrammar {
+    std::optional<int32_t> (*read)(const QString&);
+    EntryFormat (*format)(const QString&);
+};
+constexpr ValueGrammar kCouplerGrammar{&couplerValue, &couplerValueFormat};
+constexpr ValueGrammar kTerminalGrammar{&terminalValue, &terminalValueFormat};
 
 // Reads the entries of a script and says, for each that cannot be written, which it is and why.
 class EntryCheck {
@@ -122,7 +128,7 @@ public:
     // One Register element: its offset within `offsets`, its value within a register; the entry is
     // named by its register ("Register 007") or, without a readable one, by its place.
     std::optional<ScriptRegister> entry(const xml::Node& reg, const QString& prefix, int place, EntryRange offsets,
-                                        ValueReader valueOf)
+                                        const ValueGrammar& grammar)
     {
         const QString byPlace = prefix + lang::pick(m_language, QStringLiteral("Register-Eintrag %1"),
                                                     QStringLiteral("Register entry %1"))
@@ -131,11 +137,15 @@ public:
         const QString field = o ? prefix + QStringLiteral("Register ") + paddedNumber(*o, 3) : byPlace;
         const xml::Node value = reg.childElement(QStringLiteral("Value"));
         std::optional<int32_t> v;
+        // The bounds are told as the script reads the text: "10000" of a coupler script is
+        // hexadecimal, so its bounds are 0x0000 and 0xFFFF.
+        const EntryFormat format = value.isNull() ? EntryFormat::Decimal : grammar.format(value.text());
+        const EntryRange range = scriptValueRange(format);
         if (value.isNull()) {
             missing(field, "Value");
-        } else if (!(v = valueOf(value.text()))) {
-            m_refusals << unreadReason(field, value.text(), kScriptWord);
-        } else if (const RegisterEntry fits = RegisterEntry::ofValue(value.text().trimmed(), *v, kScriptWord);
+        } else if (!(v = grammar.read(value.text()))) {
+            m_refusals << unreadReason(field, value.text(), range, format);
+        } else if (const RegisterEntry fits = RegisterEntry::ofValue(value.text().trimmed(), *v, range, format);
                    fits.refused()) {
             m_refusals << fits.reason(field, m_language);
             v.reset();
@@ -151,12 +161,14 @@ public:
 
     // Why a text that gives no number is refused: a decimal fraction ("12,5") is no whole number,
     // anything else no number.
-    QString unreadReason(const QString& name, const QString& text, EntryRange range) const
+    QString unreadReason(const QString& name, const QString& text, EntryRange range,
+                         EntryFormat format = EntryFormat::Decimal) const
     {
         const RegisterEntry typed = RegisterEntry::read(text, EntryFormat::Decimal, range);
         if (typed.outcome() == RegisterEntry::Outcome::NotWhole)
             return typed.reason(name, m_language);
-        return notANumberReason(name, text, QString::number(range.min), QString::number(range.max), m_language);
+        return notANumberReason(name, text, RegisterEntry::formatLimit(range.min, format, range),
+                                RegisterEntry::formatLimit(range.max, format, range), m_language);
     }
 
     const QStringList& refusals() const { return m_refusals; }
@@ -189,12 +201,12 @@ private:
 
 // The Register entries below parent that can be written; each one that cannot is recorded in check.
 std::vector<ScriptRegister> readRegisters(const xml::Node& parent, const QString& prefix, EntryRange offsets,
-                                          ValueReader valueOf, EntryCheck& check)
+                                          const ValueGrammar& grammar, EntryCheck& check)
 {
     std::vector<ScriptRegister> registers;
     int place = 0;
     for (const xml::Node& reg : parent.childElements(QStringLiteral("Register")))
-        if (const auto e = check.entry(reg, prefix, ++place, offsets, valueOf))
+        if (const auto e = check.entry(reg, prefix, ++place, offsets, grammar))
             registers.push_back(*e);
     return registers;
 }
@@ -215,7 +227,7 @@ std::vector<ScriptTable> readCouplerTables(const xml::Node& script, EntryCheck& 
                                              + paddedNumber(*number, 3)
                                        : byPlace)
             + QStringLiteral(", ");
-        tables.push_back({number.value_or(0), readRegisters(table, prefix, kCouplerRegisters, &couplerValue, check)});
+        tables.push_back({number.value_or(0), readRegisters(table, prefix, kCouplerRegisters, kCouplerGrammar, check)});
     }
     return tables;
 }
@@ -224,7 +236,7 @@ std::vector<ScriptRegister> readTerminalRegisters(const xml::Node& script, Entry
 {
     if (script.isNull())
         return {};
-    return readRegisters(script, QString(), kChannelRegisters, &terminalValue, check);
+    return readRegisters(script, QString(), kChannelRegisters, kTerminalGrammar, check);
 }
 
 const QString kCouplerAbort = QStringLiteral("Error script-init ! Abort.");
