@@ -73,6 +73,11 @@ QString userDataFile(const QString& relative)
     return QDir(userDataFolder()).filePath(relative);
 }
 
+QString terminalScriptFolder()
+{
+    return userDataFile(QStringLiteral("Scripts/Terminal"));
+}
+
 QString resolveInside(const QString& base, const QString& relative)
 {
     if (base.isEmpty() || relative.isEmpty() || relative.contains(QChar(u'\0')))

@@ -28,6 +28,11 @@ QString userDataFolder();
 // name, such as "Report/TrvkFP.txt", never outside input).
 QString userDataFile(const QString& relative);
 
+// The folder the terminal register export saves its scripts to and the terminal script
+// initialisation offers first: "Scripts/Terminal" in the data folder (the shipped samples stay in
+// the program folder's "Scripts/Terminal").
+QString terminalScriptFolder();
+
 // base + "/" + relative when the result stays inside base (no "..", no absolute path, no link out
 // of it); empty otherwise. The result is the clean absolute path ("a/./b" gives base/a/b, "a/../b"
 // gives base/b, "." gives base). Backslashes count as separators; a drive name ("C:") is absolute;

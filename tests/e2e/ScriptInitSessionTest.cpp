@@ -24,7 +24,7 @@ TEST(ScriptInitSession, SampleCouplerScriptRunsVerifiedOnTheDemoStation)
     tools::registerToolWindows();
     QString offered;
     const auto previous = tools::scripts::ScriptDialogBase::setFileDialogHook(
-        [&offered](const QString&, const QString& folder, const QString&) -> std::optional<QString> {
+        [&offered](const QString&, const QString& folder, const QString&, const QStringList&) -> std::optional<QString> {
             offered = folder;
             return folder + QStringLiteral("/DemoHV3880.xml");
         });

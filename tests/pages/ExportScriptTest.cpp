@@ -12,6 +12,7 @@
 #include "platform/forms/MsgBox.h"
 #include "support/FullDisk.h"
 #include "views/termhw/export/ExportRules.h"
+#include "platform/paths/AppPaths.h"
 #include "views/termhw/export/ExportScript.h"
 
 namespace tvk::test {
@@ -253,6 +254,7 @@ TEST_F(ExportOfStation, FlatScriptOfTwoRegisterPagesReadInsideTheBracket)
         EXPECT_EQ(r.count, 1) << "one register per call";
     EXPECT_EQ(m_chooserFilter, "Terminal XML Script (*.xml)");
     EXPECT_TRUE(QDir(m_chooserFolder).exists());
+    EXPECT_EQ(m_chooserFolder, paths::terminalScriptFolder()) << "the folder the terminal script dialog opens";
     EXPECT_TRUE(pageCtl<QLabel>(QStringLiteral("lblState"))->text().startsWith(QStringLiteral("Saved: ")));
 }
 

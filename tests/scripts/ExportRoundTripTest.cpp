@@ -5,6 +5,7 @@
 #include "app/tools/scripts/frmScriptInitTerm.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/NumericEdit.h"
+#include "platform/paths/AppPaths.h"
 #include "sim/lib/StepperTerminal.h"
 #include "views/termhw/export/ExportReader.h"
 #include "views/termhw/export/ExportRules.h"
@@ -41,13 +42,17 @@ protected:
 
     // Applies the script to one position through the dialog; the registers it wrote there, in
     // order, without the code-word bracket.
-    std::vector<std::pair<int, int>> apply(const QString& path, int position, QString& log)
+    std::vector<std::pair<int, int>> apply(const QString& path, int position, QString& log, bool* ok = nullptr)
     {
         m_dev->clearCalls();
         auto* w = open<tools::scripts::frmScriptInitTerm>(path);
         control<forms::NumericEdit>(QStringLiteral("fpEndPos"))->setValue(position);
         control<forms::NumericEdit>(QStringLiteral("fpStartPos"))->setValue(position);
-        EXPECT_TRUE(start(w));
+        const bool done = start(w);
+        if (ok)
+            *ok = done;
+        else
+            EXPECT_TRUE(done);
         log = logOf(w);
         std::vector<std::pair<int, int>> written;
         for (const auto& c : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq"))) {
@@ -95,7 +100,9 @@ TEST_F(ExportRoundTrip, AFlatScriptWritesBackExactlyTheRegistersItRecorded)
     EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
 }
 
-TEST_F(ExportRoundTrip, APerChannelScriptIsListedAndWritesNothing)
+// A script per channel is listed, each register readable on its own, and the run says that none of
+// them was written and ends as a run that did not do all its script asks.
+TEST_F(ExportRoundTrip, APerChannelScriptIsListedAndTheRunSaysWhatWasNotWritten)
 {
     stationFromXml(kExportStation);
     std::vector<termhw::ExportedPage> pages;
@@ -105,10 +112,38 @@ TEST_F(ExportRoundTrip, APerChannelScriptIsListedAndWritesNothing)
     write(2, 0, family::kRegCodeWord, 0);
 
     QString log;
-    EXPECT_TRUE(apply(path, 2, log).empty());
+    bool ok = true;
+    EXPECT_TRUE(apply(path, 2, log, &ok).empty());
+    EXPECT_FALSE(ok) << "the run does not end as if all went well";
     EXPECT_EQ(log.count(QStringLiteral("Register node read: ")), 8) << "two channels of four registers each";
-    EXPECT_TRUE(log.contains(QStringLiteral("Register node read: 40x0000Registerpage 0\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Register node read: Channel 1: Offset 4, Value 0x0000, Desc Registerpage 0\r\n")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Register node read: Channel 2: Offset 32, Value 0x0004\r\n")))
+        << log.toStdString();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("Nicht geschrieben: 8 Register in 2 Channel-Element(en) (ein Script je "
+                                            "Kanal); Script-Init schreibt nur die Register direkt unter Script, in "
+                                            "jeden Kanal.\r\n")))
+        << log.toStdString();
     EXPECT_EQ(reg(2, 0, 33), 99);
+}
+
+// The export saves into the folder that the terminal script dialog opens, with the shipped
+// samples offered beside it.
+TEST_F(ExportRoundTrip, TheScriptDialogOpensTheFolderTheExportSavesTo)
+{
+    stationFromXml(kExportStation);
+    app::clsCommon& common = app::clsCommon::instance();
+    const QString previous = common.PathFolderResCommon();
+    common.setPathFolderResCommon(QDir(QStringLiteral(TVK_SCRIPTS_DIR "/..")).absolutePath());
+    open<tools::scripts::frmScriptInitTerm>(std::nullopt);
+    common.setPathFolderResCommon(previous);
+    ASSERT_EQ(m_choices.size(), 1u);
+    EXPECT_EQ(m_choices[0].folder, paths::terminalScriptFolder());
+    EXPECT_TRUE(QDir(m_choices[0].folder).exists()) << "made when missing";
+    EXPECT_TRUE(m_choices[0].folder.startsWith(paths::userDataFolder()));
+    const QString shipped = QDir(QStringLiteral(TVK_SCRIPTS_DIR "/..")).absolutePath() + QStringLiteral("/Scripts/Terminal");
+    EXPECT_EQ(m_choices[0].places, QStringList({paths::terminalScriptFolder(), shipped}));
+    EXPECT_TRUE(QFile::exists(shipped + QStringLiteral("/DemoQT2752.xml"))) << "the shipped sample stays reachable";
 }
 
 } // namespace tvk::test

@@ -22,8 +22,9 @@ protected:
     {
         ToolTest::SetUp();
         m_previousHook = tools::scripts::ScriptDialogBase::setFileDialogHook(
-            [this](const QString& title, const QString& folder, const QString& filter) -> std::optional<QString> {
-                m_choices.push_back({title, folder, filter});
+            [this](const QString& title, const QString& folder, const QString& filter,
+                   const QStringList& places) -> std::optional<QString> {
+                m_choices.push_back({title, folder, filter, places});
                 if (m_paths.empty())
                     return std::nullopt;
                 const QString p = m_paths.front();
@@ -94,6 +95,7 @@ protected:
 
     struct Choice {
         QString title, folder, filter;
+        QStringList places;
     };
     QTemporaryDir m_dir;
     std::deque<QString> m_paths;

@@ -118,14 +118,37 @@ TEST_F(TerminalScript, AMismatchWithoutResumeStopsAndClearsTheCodeWord)
     EXPECT_NE(v, 10) << "the next channel is not written";
 }
 
-TEST_F(TerminalScript, OnlyListsChannelElements)
+// A script per channel is only listed, each register with its channel, offset, value and
+// description apart; the run then says what it did not write and does not end as if all went well.
+TEST_F(TerminalScript, OnlyListsChannelElementsAndSaysTheyWereNotWritten)
 {
-    stationFromXml(kStation);
-    QString log;
-    EXPECT_TRUE(run(QStringLiteral("<Script><Channel><Number>1</Number><Register><Offset>40</Offset><Value>0x0001</Value>"
-                                   "<Desc>x</Desc></Register></Channel></Script>"),
-                    false, log, 4, 4));
-    EXPECT_EQ(log, QStringLiteral("Register node read: 400x0001x\r\n") + position(4) + channelStart(1) + channelEnd());
+    const struct {
+        int language;
+        const char* notWritten;
+    } cases[] = {
+        {9, "Not written: 2 register(s) in 1 Channel element(s) (a script per channel); Script-Init writes only the "
+            "registers directly below Script, into every channel.\r\n"},
+        {7, "Nicht geschrieben: 2 Register in 1 Channel-Element(en) (ein Script je Kanal); Script-Init schreibt nur "
+            "die Register direkt unter Script, in jeden Kanal.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        stationFromXml(kStation);
+        m_dev->clearCalls();
+        QString log;
+        EXPECT_FALSE(run(QStringLiteral("<Script><Channel><Number>1</Number><Register><Offset>40</Offset>"
+                                        "<Value>0x0001</Value><Desc>x</Desc></Register><Register><Offset>46</Offset>"
+                                        "<Value>0x0000</Value></Register></Channel></Script>"),
+                         false, log, 4, 4, c.language));
+        EXPECT_EQ(log.toStdString(),
+                  ("Register node read: Channel 1: Offset 40, Value 0x0001, Desc x\r\n"
+                   "Register node read: Channel 1: Offset 46, Value 0x0000\r\n"
+                   + position(4) + channelStart(1) + channelEnd())
+                          .toStdString()
+                      + c.notWritten);
+        for (const auto& call : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+            EXPECT_EQ(call.first, family::kRegCodeWord) << "only the code word is written";
+    }
 }
 
 // Every entry is checked before the first write: a script with an entry that cannot be written
@@ -215,13 +238,15 @@ TEST_F(TerminalScript, ARangeWithoutATerminalOfTheScriptSaysSoAndWritesNothing)
         EXPECT_EQ(log, QString::fromUtf8(c.line));
         EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
     }
-    // Channel elements are listed first, as in every run.
+    // Channel elements are listed first, as in every run, and named as not written last.
     QString log;
-    EXPECT_TRUE(run(QStringLiteral("<Script><Channel><Register><Offset>40</Offset><Value>1</Value></Register></Channel>"
-                                   "</Script>"),
-                    false, log, 1, 1));
-    EXPECT_EQ(log, QStringLiteral("Register node read: 401\r\nKeine Klemme im Bereich 1 bis 1 passt zum Script (keine "
-                                  "intelligente Klemme); es wurde nichts geschrieben.\r\n"));
+    EXPECT_FALSE(run(QStringLiteral("<Script><Channel><Register><Offset>40</Offset><Value>1</Value></Register></Channel>"
+                                    "</Script>"),
+                     false, log, 1, 1));
+    EXPECT_EQ(log, QStringLiteral("Register node read: Offset 40, Value 1\r\nKeine Klemme im Bereich 1 bis 1 passt zum "
+                                  "Script (keine intelligente Klemme); es wurde nichts geschrieben.\r\nNicht "
+                                  "geschrieben: 1 Register in 1 Channel-Element(en) (ein Script je Kanal); Script-Init "
+                                  "schreibt nur die Register direkt unter Script, in jeden Kanal.\r\n"));
 }
 
 TEST_F(TerminalScript, TheDialogLogsTheRangeThatHeldNoTerminalOfTheScript)

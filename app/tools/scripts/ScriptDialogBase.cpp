@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QPointer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QUrl>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -113,16 +115,31 @@ QVariant ScriptDialogBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objD
 bool ScriptDialogBase::fSelectScript(QString& path)
 {
     const QString title = scriptString(742, "Select a script-file");
-    const QString folder = app::clsCommon::instance().PathFolderResCommon() + u'/' + m_kind.subFolder;
+    const QString shipped = app::clsCommon::instance().PathFolderResCommon() + u'/' + m_kind.subFolder;
+    QString folder = shipped;
+    QStringList places;
+    if (!m_kind.userFolder.isEmpty()) {
+        // The user's own scripts (the register export's) come first; the shipped samples stay a
+        // click away.
+        QDir().mkpath(m_kind.userFolder);
+        folder = m_kind.userFolder;
+        places = {m_kind.userFolder, shipped};
+    }
     const QString filter = m_kind.filter + QStringLiteral(" (*.XML *.xml)");
     std::optional<QString> chosen;
     if (dialogFileHook()) {
-        chosen = dialogFileHook()(title, folder, filter);
+        chosen = dialogFileHook()(title, folder, filter, places);
     } else {
         QFileDialog dialog(this, title, folder, filter);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("XML"));
+        if (!places.isEmpty()) {
+            QList<QUrl> urls = dialog.sidebarUrls();
+            for (const QString& place : places)
+                urls << QUrl::fromLocalFile(place);
+            dialog.setSidebarUrls(urls);
+        }
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().constFirst();
     }

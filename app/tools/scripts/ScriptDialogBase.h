@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <QString>
+#include <QStringList>
 
 #include "app/tools/ToolWindow.h"
 #include "app/tools/scripts/modScript.h"
@@ -32,8 +33,9 @@ public:
     ~ScriptDialogBase() override;
 
     // The file choice in place of the window (tests): the chosen path, or nothing when cancelled.
+    // `places` are the folders the choice offers beside the one it opens in (its side bar).
     using FileDialogHook = std::function<std::optional<QString>(const QString& title, const QString& folder,
-                                                                const QString& filter)>;
+                                                                const QString& filter, const QStringList& places)>;
     static FileDialogHook setFileDialogHook(FileDialogHook hook);
 
     QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
@@ -55,7 +57,10 @@ signals:
 protected:
     struct Kind {
         QString frameName;       // "Frame2" (coupler) or "Frame1" (terminal)
-        QString subFolder;       // below the common resource folder
+        QString subFolder;       // the shipped scripts, below the common resource folder
+        // The folder the program's own exports of this kind go to (empty: none). When set, the
+        // file choice opens there and offers the shipped scripts beside it.
+        QString userFolder;
         QString filter;          // the file choice's filter entry
         QString logCaption;      // German caption of the log frame
     };

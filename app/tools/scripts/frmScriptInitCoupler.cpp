@@ -11,7 +11,7 @@
 namespace tvk::tools::scripts {
 
 frmScriptInitCoupler::frmScriptInitCoupler(QWidget* parent)
-    : ScriptDialogBase(Kind{QStringLiteral("Frame2"), QStringLiteral("Scripts/Coupler"),
+    : ScriptDialogBase(Kind{QStringLiteral("Frame2"), QStringLiteral("Scripts/Coupler"), QString(),
                             QStringLiteral("Coupler XML Script *.xml"), QStringLiteral("Script Log")},
                        parent)
 {

@@ -8,6 +8,7 @@
 #include "app/core/ToolWindows.h"
 #include "app/tools/ToolControls.h"
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/paths/AppPaths.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/NumericEdit.h"
 #include "platform/forms/SpinButton.h"
@@ -17,7 +18,7 @@
 namespace tvk::tools::scripts {
 
 frmScriptInitTerm::frmScriptInitTerm(QWidget* parent)
-    : ScriptDialogBase(Kind{QStringLiteral("Frame1"), QStringLiteral("Scripts/Terminal"),
+    : ScriptDialogBase(Kind{QStringLiteral("Frame1"), QStringLiteral("Scripts/Terminal"), paths::terminalScriptFolder(),
                             QStringLiteral("Terminal XML Script (*.xml)"), QStringLiteral("ScriptLog")},
                        parent)
 {

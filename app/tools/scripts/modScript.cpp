@@ -246,6 +246,34 @@ QString terminalAbortLine()
     return str(401, "Error") + u' ' + str(744, "Script-Init") + u' ' + str(506, "Abort") + u' ' + kCrLf;
 }
 
+// One Register element of a Channel element, as the log lists it: its channel (the Channel's
+// Number), offset, value and description each named, so that "46" and "0x0000" do not run together.
+QString channelRegisterText(const xml::Node& channel, const xml::Node& reg)
+{
+    QStringList parts;
+    const xml::Node number = channel.childElement(QStringLiteral("Number"));
+    const QString prefix = number.isNull() ? QString() : QStringLiteral("Channel ") + number.text().trimmed() + QStringLiteral(": ");
+    for (const char* name : {"Offset", "Value", "Desc"}) {
+        const xml::Node child = reg.childElement(QLatin1String(name));
+        if (!child.isNull() && !child.text().trimmed().isEmpty())
+            parts << QLatin1String(name) + u' ' + child.text().trimmed();
+    }
+    return prefix + parts.join(QStringLiteral(", "));
+}
+
+// What a run leaves unwritten of a script per channel (the register export of several channels):
+// the registers inside Channel elements are only listed.
+QString channelsNotWrittenText(int registers, int channels, int32_t languageId)
+{
+    return lang::pick(languageId,
+                      QStringLiteral("Nicht geschrieben: %1 Register in %2 Channel-Element(en) (ein Script je Kanal); "
+                                     "Script-Init schreibt nur die Register direkt unter Script, in jeden Kanal."),
+                      QStringLiteral("Not written: %1 register(s) in %2 Channel element(s) (a script per channel); "
+                                     "Script-Init writes only the registers directly below Script, into every channel."))
+        .arg(registers)
+        .arg(channels);
+}
+
 // A run whose range held no intelligent terminal writes nothing; it says so.
 QString noTerminalText(const TerminalRun& run)
 {
@@ -376,9 +404,15 @@ bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeL
     // The channel whose R31 holds the code word while its registers are written.
     std::optional<std::pair<int, int>> open;
     try {
-        for (const xml::Node& channel : script.childElements(QStringLiteral("Channel")))
-            for (const xml::Node& reg : channel.childElements(QStringLiteral("Register")))
-                log(QStringLiteral("Register node read: ") + reg.text() + kCrLf);
+        int channelRegisters = 0;
+        int channelElements = 0;
+        for (const xml::Node& channel : script.childElements(QStringLiteral("Channel"))) {
+            ++channelElements;
+            for (const xml::Node& reg : channel.childElements(QStringLiteral("Register"))) {
+                ++channelRegisters;
+                log(QStringLiteral("Register node read: ") + channelRegisterText(channel, reg) + kCrLf);
+            }
+        }
 
         bool matched = false;
         for (int i = run.firstPosition; i <= run.lastPosition; ++i) {
@@ -417,6 +451,12 @@ bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeL
         }
         if (!matched)
             log(noTerminalText(run) + kCrLf);
+        if (channelRegisters > 0) {
+            // The run did not do all the script asks: it says what was left, and does not end as
+            // if all went well.
+            log(channelsNotWrittenText(channelRegisters, channelElements, run.languageId) + kCrLf);
+            return false;
+        }
     } catch (const DeviceCallFailed&) {
         log(abortText);
         if (open && dev) {

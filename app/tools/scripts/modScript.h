@@ -5,7 +5,8 @@
 //   written register by register into the coupler's tables, each read back and compared;
 // - a terminal script (root Script, Register elements) is written into every channel of every
 //   intelligent terminal of a range of positions, each channel between setting and clearing its
-//   code word in R31. Register elements inside Channel elements are only listed.
+//   code word in R31. Register elements inside Channel elements are only listed (and the run says
+//   they were not written).
 // The log texts are the system's own, line breaks as CR LF.
 #include <array>
 #include <cstdint>
@@ -60,8 +61,11 @@ struct TerminalRun {
     int32_t languageId = 7;        // of the lines that say why nothing or not all was written
 };
 
-// Applies the terminal script to the range. True when it reached the end of the range; a range
-// that held no intelligent terminal ends with a line that says so. A script with an entry that
+// Applies the terminal script to the range. True when it reached the end of the range and wrote
+// all the script holds; a range that held no intelligent terminal ends with a line that says so.
+// Register elements inside Channel elements (a script per channel) are listed each with its
+// channel, offset, value and description, never written; a run of such a script ends with a line
+// that says how many were not written, and false. A script with an entry that
 // cannot be written writes nothing (see fCheckTerminalScript). A run stopped by a mismatch clears
 // R31 of the channel it was writing before it returns, so no code word stays behind.
 bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeList& types,

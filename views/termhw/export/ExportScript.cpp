@@ -432,7 +432,7 @@ void ExportScript::finishReading(ExportReader::State state)
 
 QString ExportScript::chooseFile()
 {
-    const QString folder = paths::userDataFile(QStringLiteral("Scripts/Terminal"));
+    const QString folder = paths::terminalScriptFolder();
     QDir().mkpath(folder);
     const QString filter = QStringLiteral("Terminal XML Script (*.xml)");
     if (m_chooseFile)
