@@ -53,6 +53,13 @@ int SerialDeviceObj::transferTime(int size) const
     return static_cast<int>((static_cast<int64_t>(size) * 11 * 1000 + baud - 1) / baud);
 }
 
+qint64 SerialDeviceObj::allowance(int size) const
+{
+    // In 64 bits: the largest time-out (2^31 - 1 ms) plus a line time must not wrap into a deadline
+    // that has passed before the request was sent.
+    return static_cast<qint64>(m_params.effectiveTimeout()) + transferTime(size);
+}
+
 int32_t SerialDeviceObj::transact(serial::Frame& request, serial::Frame& response)
 {
     const int32_t multipoint = m_params.multiPoint();
@@ -65,11 +72,12 @@ int32_t SerialDeviceObj::transact(serial::Frame& request, serial::Frame& respons
     request.multipoint = static_cast<uint8_t>(multipoint);
     request.sequence = ++m_sequence;
     const QByteArray bytes = serial::encode(request);
-    const int timeout = m_params.effectiveTimeout();
+    const qint64 timeout = m_params.effectiveTimeout();
+    const qint64 sendAllowance = allowance(static_cast<int>(bytes.size()));
 
     m_line.discardInput();
     if (!m_line.writeAll(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()),
-                         timeout + transferTime(static_cast<int>(bytes.size())))) {
+                         wait::restMs(sendAllowance, 0))) {
         m_line.close();
         return ComErrSendTel;
     }
@@ -81,7 +89,7 @@ int32_t SerialDeviceObj::transact(serial::Frame& request, serial::Frame& respons
     FrameScanner scanner(serial::responseFormat());
     QElapsedTimer timer;
     timer.start();
-    qint64 deadline = timeout + transferTime(static_cast<int>(bytes.size()));
+    qint64 deadline = sendAllowance;
     bool firstByte = false;
     QByteArray chunk;
     for (;;) {
@@ -167,7 +175,7 @@ int32_t SerialDeviceObj::writeBytes(const uint8_t* buffer, int count)
 {
     if (!ensureOpen())
         return ComErrSendTel;
-    if (!m_line.writeAll(buffer, static_cast<size_t>(count), m_params.effectiveTimeout() + transferTime(count))) {
+    if (!m_line.writeAll(buffer, static_cast<size_t>(count), wait::restMs(allowance(count), 0))) {
         m_line.close();
         return ComErrSendTel;
     }
@@ -180,7 +188,7 @@ int32_t SerialDeviceObj::readBytes(uint8_t* buffer, int count)
         return ComErrSendTel;
     QElapsedTimer timer;
     timer.start();
-    const qint64 deadline = m_params.effectiveTimeout() + transferTime(count);
+    const qint64 deadline = allowance(count);
     QByteArray got;
     while (got.size() < count) {
         const int left = wait::restMs(deadline, timer.elapsed());

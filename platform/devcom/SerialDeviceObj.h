@@ -87,6 +87,9 @@ private:
     bool ensureOpen();
     // Milliseconds that size bytes take on the line at the set baud rate.
     int transferTime(int size) const;
+    // The time-out plus the line time of size bytes: what a transfer of them may take. Worked out in
+    // 64 bits, so that every time-out the channel takes gives a deadline ahead.
+    qint64 allowance(int size) const;
     int32_t transact(serial::Frame& request, serial::Frame& response);
 
     SerialLinkParams m_params;

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "ChannelFixture.h"
@@ -148,6 +150,30 @@ TEST_F(SerialDialog, TestReadsTheStationAndCancelKeepsWhatItStored)
     EXPECT_EQ(common(QStringLiteral("Port")), QStringLiteral("4"));
     EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("300"));
     EXPECT_EQ(m_channel->params().timeout(), 300);
+}
+
+// The largest time-out the dialog takes works: typed key by key, it is stored and handed to the
+// channel, and the Test's read waits out a station stalled for a moment instead of failing at once
+// (the deadline used to wrap around and the read to fail before it was sent).
+TEST_F(SerialDialog, TheLargestTimeOutTheDialogTakesWorks)
+{
+    serveStationOn({4});
+    auto counting = std::make_shared<test::CountingDevice>(m_channel);
+    open(counting);
+    auto* timeout = control<forms::NumericEdit>("fpLITimeOut");
+    timeout->selectAll();
+    QTest::keyClicks(timeout, QStringLiteral("2147483647"));
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 300")).startsWith(QLatin1String("ok")));
+    ScopedMsgBoxAnswer answers;
+    QElapsedTimer timer;
+    timer.start();
+    control<QPushButton>("cmdTest")->click();
+    ASSERT_EQ(answers.messages().size(), 1);
+    expectTestSucceeded(answers.messages()[0]);
+    EXPECT_EQ(counting->reads, 1);
+    EXPECT_GE(timer.elapsed(), 250) << "the read waited for the stalled station";
+    EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("2147483647"));
+    EXPECT_EQ(m_channel->params().timeout(), 2147483647);
 }
 
 TEST_F(SerialDialog, SilentStationFailsAfterFourReadsWithTheCode)

@@ -234,34 +234,62 @@ TEST_P(FaultFixture, AStalledStationAnswersLateAndEachAnswerStaysWithItsRequest)
     ASSERT_EQ(service.WriteProtectionReq(m_dev.get(), -1), 0);
 }
 
+// The largest time-out a channel takes gives deadlines ahead on every path: a register read, a
+// write, and a station that stalls for a moment is waited for rather than taken as silent at once.
+TEST_P(StationFixture, TheLargestTimeOutIsWaitedForNotTakenAsPassed)
+{
+    setTimeout(2147483647);
+    int32_t cells[2] = {};
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(m_dev->VbRegSyncReadReq(0, family::kTypeListTable, 0, 2, cells), ComErrNo);
+    EXPECT_EQ(cells[0], 3880);
+    HvService service;
+    ASSERT_EQ(service.WriteProtectionReq(m_dev.get(), 0), 0);
+    const uint16_t value = 0x1234;
+    EXPECT_EQ(m_dev->RegSyncWriteReq(0, family::kParameterTable, 2, 1, &value), ComErrNo);
+    ASSERT_EQ(s_sim->command(QStringLiteral("stall 300")), QStringLiteral("ok stall 300"));
+    timer.restart();
+    uint16_t back = 0;
+    EXPECT_EQ(m_dev->RegSyncReadReq(0, family::kParameterTable, 2, 1, &back), ComErrNo);
+    EXPECT_EQ(back, 0x1234);
+    EXPECT_GE(timer.elapsed(), 250) << "the answer came after the stall";
+    ASSERT_EQ(service.WriteProtectionReq(m_dev.get(), -1), 0);
+}
+
 TEST_P(StationFixture, ByteChannelCarriesConfigurationTelegrams)
 {
-    // A read of table 9 R0..R1 in the configuration interface's own framing, as the firmware
-    // service sends its telegrams: FD 02 len hdr mp count 'R' pos table first sum.
-    uint8_t telegram[12] = {0xFD, 0x02, 12, 0, 0, 2, 'R', 0, family::kTypeListTable, 0, 0, 0};
-    unsigned sum = 0;
-    for (int i = 0; i < 10; ++i)
-        sum += telegram[i];
-    telegram[10] = static_cast<uint8_t>(sum & 0xFF);
-    telegram[11] = static_cast<uint8_t>((sum >> 8) & 0xFF);
-    ASSERT_EQ(m_dev->PortSyncWriteReq(telegram, 12), ComErrNo);
-    uint8_t reply[16] = {};
-    ASSERT_EQ(m_dev->PortSyncReadReq(reply, 16), ComErrNo);
-    EXPECT_EQ(reply[0], 0x02);
-    EXPECT_EQ(reply[1], 0xFD);
-    EXPECT_EQ(reply[2], 16);
-    EXPECT_EQ(reply[8], family::kTypeListTable) << "bit 7 clear: not refused";
-    EXPECT_EQ(reply[10] | (reply[11] << 8), 3880);
-    EXPECT_EQ(reply[12] | (reply[13] << 8), 0x8401);
-    unsigned replySum = 0;
-    for (int i = 0; i < 14; ++i)
-        replySum += reply[i];
-    EXPECT_EQ(reply[14] | (reply[15] << 8), static_cast<int>(replySum & 0xFFFF));
+    // At the default time-out and at the largest the channel takes (its deadlines stay ahead).
+    for (const int timeout : {1000, 2147483647}) {
+        SCOPED_TRACE(timeout);
+        setTimeout(timeout);
+        // A read of table 9 R0..R1 in the configuration interface's own framing, as the firmware
+        // service sends its telegrams: FD 02 len hdr mp count 'R' pos table first sum.
+        uint8_t telegram[12] = {0xFD, 0x02, 12, 0, 0, 2, 'R', 0, family::kTypeListTable, 0, 0, 0};
+        unsigned sum = 0;
+        for (int i = 0; i < 10; ++i)
+            sum += telegram[i];
+        telegram[10] = static_cast<uint8_t>(sum & 0xFF);
+        telegram[11] = static_cast<uint8_t>((sum >> 8) & 0xFF);
+        ASSERT_EQ(m_dev->PortSyncWriteReq(telegram, 12), ComErrNo);
+        uint8_t reply[16] = {};
+        ASSERT_EQ(m_dev->PortSyncReadReq(reply, 16), ComErrNo);
+        EXPECT_EQ(reply[0], 0x02);
+        EXPECT_EQ(reply[1], 0xFD);
+        EXPECT_EQ(reply[2], 16);
+        EXPECT_EQ(reply[8], family::kTypeListTable) << "bit 7 clear: not refused";
+        EXPECT_EQ(reply[10] | (reply[11] << 8), 3880);
+        EXPECT_EQ(reply[12] | (reply[13] << 8), 0x8401);
+        unsigned replySum = 0;
+        for (int i = 0; i < 14; ++i)
+            replySum += reply[i];
+        EXPECT_EQ(reply[14] | (reply[15] << 8), static_cast<int>(replySum & 0xFFFF));
 
-    // Nothing more is waiting: a further read times out with nothing.
-    setTimeout(100);
-    uint8_t more = 0;
-    EXPECT_EQ(m_dev->PortSyncReadReq(&more, 1), ComErrTimeout1);
+        // Nothing more is waiting: a further read times out with nothing.
+        setTimeout(100);
+        uint8_t more = 0;
+        EXPECT_EQ(m_dev->PortSyncReadReq(&more, 1), ComErrTimeout1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, StationFixture, testing::Values(Transport::Serial, Transport::Nelm),
