@@ -31,6 +31,13 @@ enum ComErr : int32_t {
     // A register value handed over as a whole number that no 16-bit register holds (outside
     // -32768..65535); the device object refuses the write before anything is sent.
     ComErrValueRange = 21,
+    // The request was not sent: no port is open, the port or the connection could not be opened,
+    // the channel's settings do not allow it (a multipoint address no telegram carries), or the
+    // router knows no such port. Nothing reached the station.
+    ComErrNotSent = 22,
+    // An answer came, but for another request (another function, position, table or register): the
+    // request itself got no answer.
+    ComErrOtherAnswer = 23,
 };
 
 // The name of a device error code ("ComErrTimeout1"), or "Unlisted Code" for any other value.
@@ -41,21 +48,29 @@ inline QString comErrText(int32_t code)
         "ComErrTableNr", "ComErrOffset", "ComErrDataLength", "ComErrMultipoint", "ComErrDataBuff",
         "ComErrStartPattern", "ComErrSendTel", "ComErrIdent", "ComErrRegResponse",
         "ComErrHexFileFault", "ComErrChecksumFault", "ComErrAddressMappingFault",
-        "ComErrFaultInByte", "ComErrWrongAck", "ComErrWrongBtlAck", "ComErrReadBackFault", "ComErrValueRange"};
+        "ComErrFaultInByte", "ComErrWrongAck", "ComErrWrongBtlAck", "ComErrReadBackFault", "ComErrValueRange",
+        "ComErrNotSent", "ComErrOtherAnswer"};
     if (code == ComErrNotImplemented)
         return QStringLiteral("ComErrNotImplemented");
-    if (code >= 0 && code <= ComErrValueRange)
+    if (code >= 0 && code <= ComErrOtherAnswer)
         return QString::fromLatin1(names[code]);
     return QStringLiteral("Unlisted Code");
 }
 
-// Whether a request that ended with this code may have reached the station and been carried out
-// although no usable answer says so: no answer came in time (ComErrTimeout1), an answer began but
-// did not complete (ComErrTimeout2), the line or connection broke (ComErrSendTel, which cannot tell
-// whether the request had left before), or what came back cannot be taken as the station's answer
-// (ComErrCRC, ComErrStartPattern, ComErrIdent, ComErrMultipoint). A write that ended so is neither
-// done nor undone: only a read once the station answers again tells what its registers hold. Every
-// other code is the station's refusal, an answer that did not fit, or a request never sent.
+// The one rule of what a device error code says of a request, and so of a write: every window,
+// the scan's link watch included, judges a code by it.
+// - ComErrNo: done.
+// - lost (comErrAnswerLost): the request may have reached the station and been carried out although
+//   no usable answer says so: no answer came in time (ComErrTimeout1), an answer began but did not
+//   complete (ComErrTimeout2), the line or connection broke under way (ComErrSendTel), or what came
+//   back cannot be taken as the station's answer to it (ComErrCRC, ComErrStartPattern, ComErrIdent,
+//   ComErrMultipoint, ComErrOtherAnswer). A write that ended so is neither done nor undone: only a
+//   read once the station answers again tells what its registers hold.
+// - not sent (comErrNotSent): nothing reached the station; the write was not made.
+// - every other code: the station's refusal, an answer that did not fit, or a request the device
+//   object refused before sending it: the write failed.
+enum class RequestFate { Done, AnswerLost, NotSent, Failed };
+
 inline bool comErrAnswerLost(int32_t code)
 {
     switch (code) {
@@ -66,10 +81,25 @@ inline bool comErrAnswerLost(int32_t code)
     case ComErrStartPattern:
     case ComErrIdent:
     case ComErrMultipoint:
+    case ComErrOtherAnswer:
         return true;
     default:
         return false;
     }
+}
+
+inline bool comErrNotSent(int32_t code)
+{
+    return code == ComErrNotSent;
+}
+
+inline RequestFate requestFate(int32_t code)
+{
+    if (code == ComErrNo)
+        return RequestFate::Done;
+    if (comErrAnswerLost(code))
+        return RequestFate::AnswerLost;
+    return comErrNotSent(code) ? RequestFate::NotSent : RequestFate::Failed;
 }
 
 // The one text for a write whose answer was lost (comErrAnswerLost), naming the code, in the
@@ -80,6 +110,15 @@ inline QString answerLostText(int32_t code, int32_t languageId)
     return (languageId == 9 ? QStringLiteral("no usable answer (%1); the station may have taken the write")
                             : QStringLiteral("keine verwertbare Antwort (%1); die Station hat das Geschriebene "
                                              "vielleicht übernommen"))
+        .arg(comErrText(code));
+}
+
+// The one text for a write that was not sent (comErrNotSent), in the same form:
+// "Table 1: not sent (ComErrNotSent); nothing reached the station".
+inline QString notSentText(int32_t code, int32_t languageId)
+{
+    return (languageId == 9 ? QStringLiteral("not sent (%1); nothing reached the station")
+                            : QStringLiteral("nicht gesendet (%1); bei der Station ist nichts angekommen"))
         .arg(comErrText(code));
 }
 

@@ -9,6 +9,8 @@ QString writeProblem(int32_t languageId, const QString& what, int32_t code, cons
 {
     if (comErrAnswerLost(code))
         return what + QStringLiteral(": ") + answerLostText(code, languageId);
+    if (comErrNotSent(code))
+        return what + QStringLiteral(": ") + notSentText(code, languageId);
     return lang::pick(languageId, QStringLiteral("%1 nicht geschrieben (%2)"), QStringLiteral("%1 not written (%2)"))
         .arg(what, why);
 }

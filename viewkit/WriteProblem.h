@@ -1,7 +1,8 @@
 #pragma once
 // What a view says of a register write that did not succeed, so that every view tells the same
-// truth: a write the station refused (or that never left) was not written; a write whose answer
-// was lost (comErrAnswerLost) may have been taken, and nothing more is claimed of it.
+// truth (the one rule of interfaces/DevErr.h): a write the station refused was not written; one
+// that never left (comErrNotSent) was not sent; a write whose answer was lost (comErrAnswerLost) may
+// have been taken, and nothing more is claimed of it.
 #include <cstdint>
 #include <QString>
 

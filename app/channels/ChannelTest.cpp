@@ -11,7 +11,7 @@ namespace tvk::channels {
 ChannelTestOutcome testChannel(IHvDeviceObj* device, const std::function<void()>& between)
 {
     ChannelTestOutcome outcome;
-    outcome.code = ComErrSendTel;
+    outcome.code = ComErrNotSent;
     if (!device)
         return outcome;
     try {

@@ -15,8 +15,8 @@ inline constexpr int kTestReads = 4;
 struct ChannelTestOutcome {
     bool portOpened = false;
     int reads = 0;
-    // The device error code of the last read; ComErrSendTel when the port did not open (or there is
-    // no device object).
+    // The device error code of the last read; ComErrNotSent when the port did not open (or there is
+    // no device object): no read was sent.
     int32_t code = ComErrNo;
     QString openError;   // why the port did not open, when the device object tells
     bool succeeded() const { return portOpened && code == ComErrNo; }

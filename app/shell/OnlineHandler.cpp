@@ -214,7 +214,7 @@ int32_t OnlineHandler::readCoupler(int table, int first, int count, int32_t* cel
     const DevComPtr dev = globals().gobjDevCom;
     std::vector<int32_t> buffer(static_cast<size_t>(count), 0);
     if (!dev) {
-        m_lastResult = ComErrSendTel;
+        m_lastResult = ComErrNotSent;
         return m_lastResult;
     }
     try {

@@ -4,19 +4,8 @@ namespace tvk::station {
 
 bool LinkFailureRecorder::isLinkFailure(int32_t code)
 {
-    switch (code) {
-    case ComErrTimeout1:
-    case ComErrTimeout2:
-    case ComErrCRC:
-    case ComErrMultipoint:
-    case ComErrStartPattern:
-    case ComErrSendTel:
-    case ComErrIdent:
-    case ComErrRegResponse:   // the answer names another register or request: ours was not answered
-        return true;
-    default:
-        return false;
-    }
+    // The one rule of interfaces/DevErr.h: an answer lost, or a request that never left.
+    return comErrAnswerLost(code) || comErrNotSent(code);
 }
 
 void LinkFailureRecorder::record(int32_t position, int32_t code, bool threw)
@@ -36,8 +25,8 @@ int32_t LinkFailureRecorder::watch(int32_t position, Call call)
 {
     IHvDeviceObj* const target = innerObj();
     if (!target) {
-        record(position, ComErrSendTel, true);
-        throw ComError(ComErrSendTel, "no device object");
+        record(position, ComErrNotSent, true);
+        throw ComError(ComErrNotSent, "no device object");
     }
     if (m_failures.linkGone()) {
         // The link is gone: fail as the last request did, without sending.

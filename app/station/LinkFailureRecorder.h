@@ -1,7 +1,8 @@
 #pragma once
 // A device object that passes every call on to another and records the requests that the link
-// lost: no answer, a broken answer, an answer for another request or from another station, a port
-// that is not open, a call that failed as a call. Answers in which the station itself reports an
+// lost, by the one rule of interfaces/DevErr.h: an answer lost (none, a broken one, one for another
+// request or from another station) or a request not sent (a port that is not open), and a call that
+// failed as a call. Answers in which the station itself reports an
 // error about the request (no such table, offset or length) are the station's answers, not link
 // failures. The scan reads through it, so that a station that
 // stops answering in the middle of a scan is told apart from a complete scan.
@@ -23,7 +24,7 @@ struct LinkFailures {
 
     int count = 0;                  // requests lost on the link (or not sent once it was gone)
     int firstPosition = -1;         // the position the first lost request was for
-    int32_t firstCode = ComErrNo;   // its device error code (ComErrSendTel for a failed call)
+    int32_t firstCode = ComErrNo;   // its device error code (ComErrNotSent without a device object)
     int inARow = 0;                 // lost requests since the last answer
     int32_t lastCode = ComErrNo;    // the code of the last lost request
     bool lastThrew = false;         // the last lost request failed as a call

@@ -72,7 +72,7 @@ int32_t ModDevice::readCells(IHvDeviceObj* objDevCom, int position, int tableOrC
     if (threw)
         *threw = failedCall;
     if (failedCall)
-        return ComErrSendTel;
+        return objDevCom ? ComErrSendTel : ComErrNotSent;
     if (code == ComErrNo) {
         for (int i = 0; i < count; ++i)
             cells[i] = buffer[static_cast<size_t>(i)] & 0xFFFF;

@@ -143,6 +143,11 @@ bool ToolWindow::reportWriteFailure(int table, int32_t code)
                   QStringLiteral("Table %1: %2.").arg(table).arg(answerLostText(code, 9)));
         return true;
     }
+    if (comErrNotSent(code)) {
+        showError(QStringLiteral("Tabelle %1: %2.").arg(table).arg(notSentText(code, 7)),
+                  QStringLiteral("Table %1: %2.").arg(table).arg(notSentText(code, 9)));
+        return false;
+    }
     showError(QStringLiteral("Das Schreiben der Tabelle %1 ist fehlgeschlagen (%2).").arg(table).arg(describe(code)),
               QStringLiteral("Writing table %1 failed (%2).").arg(table).arg(describe(code)));
     return false;

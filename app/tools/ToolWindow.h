@@ -71,8 +71,9 @@ protected:
     // Reads R0..R(count - 1) of a coupler table into cells, which change only when the read
     // succeeds; a failure is said in the state line (Apply then writes nothing).
     bool readCouplerBlock(int table, int count, int32_t* cells);
-    // Says that writing the table failed (the station refused it), or, when its answer was lost
-    // (comErrAnswerLost), that the station may have taken the write. True for a lost answer.
+    // Says that writing the table failed (the station refused it), that it was not sent
+    // (comErrNotSent), or, when its answer was lost (comErrAnswerLost), that the station may have
+    // taken the write. True for a lost answer.
     bool reportWriteFailure(int table, int32_t code);
     // After a lost answer whose read-back failed too: reads R0 of the table (or channel) at the
     // position every kAnswerPollMs without a word until the station answers, then calls reload,

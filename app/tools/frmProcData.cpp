@@ -113,6 +113,11 @@ void frmProcData::fInitView()
             m_outModel->markStale(row, 1);
             return false;
         }
+        if (comErrNotSent(err)) {
+            showError(QStringLiteral("Register %1 der Tabelle %2: %3.").arg(row).arg(outputTable()).arg(notSentText(err, 7)),
+                      QStringLiteral("Register %1 of table %2: %3.").arg(row).arg(outputTable()).arg(notSentText(err, 9)));
+            return false;
+        }
         if (err != 0) {
             showError(QStringLiteral("Das Schreiben von Register %1 der Tabelle %2 ist fehlgeschlagen (%3).")
                           .arg(row).arg(outputTable()).arg(describe(err)),

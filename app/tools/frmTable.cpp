@@ -158,6 +158,11 @@ std::optional<std::optional<int32_t>> frmTable::commitValue(int row, uint16_t va
         return std::optional<int32_t>(value);
     const int32_t err = writeCells(m_position, m_table, row, 1, &cell);
     const bool answerLost = comErrAnswerLost(err);
+    if (comErrNotSent(err)) {
+        showError(QStringLiteral("Register %1: %2.").arg(row).arg(notSentText(err, 7)),
+                  QStringLiteral("Register %1: %2.").arg(row).arg(notSentText(err, 9)));
+        return std::nullopt;
+    }
     if (err != 0 && !answerLost) {
         showError(QStringLiteral("Register %1 konnte nicht geschrieben werden (%2).").arg(row).arg(describe(err)),
                   QStringLiteral("Register %1 could not be written (%2).").arg(row).arg(describe(err)));

@@ -205,7 +205,7 @@ void CIoChView::selectVariable(int channel, int index)
     IO_CVarRecord* record = found;
     m_valueBox->setVariable(found->traceType, found->writer >= 0, [this, record](uint32_t cell) {
         if (record->writer < 0 || record->writer >= static_cast<int>(entries().size()))
-            return -32768;
+            return kNotWritable;
         return WriteValue(entries()[static_cast<size_t>(record->writer)], cell);
     });
     if (!found->history.empty())

@@ -11,7 +11,9 @@
 
 #include "native/chan/ChanModule.h"
 #include "native/chan/History.h"
+#include "interfaces/DevErr.h"
 #include "platform/forms/MsgBox.h"
+#include "viewkit/Captions.h"
 
 namespace tvk::native {
 
@@ -187,11 +189,39 @@ bool IO_CValueBox::applyEdit(QLineEdit* edit)
                             caption, forms::MsgBox::Icon::Critical);
         return false;
     }
-    if (!m_writer || m_writer(cell) != 0) {
-        forms::MsgBox::show(this, chanText(kChWriteFailed, m_language), caption, forms::MsgBox::Icon::Critical);
+    const int written = m_writer ? m_writer(cell) : static_cast<int>(ComErrNotSent);
+    if (written != ComErrNo) {
+        tellWriteProblem(written);
         return false;
     }
     return true;
+}
+
+void IO_CValueBox::tellWriteProblem(int code)
+{
+    // The one rule: a write whose answer was lost may have been taken (the next poll shows what the
+    // station holds), one that never left was not sent, and only a refusal failed.
+    const int languageId = m_language == 1 ? 7 : 9;
+    const QString title = chanText(kChScopeView, m_language);
+    const QString what = lang::pick(languageId, QStringLiteral("Wert schreiben"), QStringLiteral("Write value"));
+    switch (requestFate(code)) {
+    case RequestFate::AnswerLost:
+        forms::MsgBox::show(this, what + QStringLiteral(": ") + answerLostText(code, languageId) + u'.', title,
+                            forms::MsgBox::Icon::Exclamation);
+        return;
+    case RequestFate::NotSent:
+        forms::MsgBox::show(this, what + QStringLiteral(": ") + notSentText(code, languageId) + u'.', title,
+                            forms::MsgBox::Icon::Critical);
+        return;
+    case RequestFate::Done:
+    case RequestFate::Failed:
+        break;
+    }
+    // A code of the device names itself; a value that could not be put into a write does not.
+    const QString detail = code >= ComErrNotImplemented && code <= ComErrOtherAnswer
+        ? QStringLiteral(" (") + comErrText(code) + u')'
+        : QString();
+    forms::MsgBox::show(this, chanText(kChWriteFailed, m_language) + detail, title, forms::MsgBox::Icon::Critical);
 }
 
 void IO_CValueBox::sliderAction(int action)
@@ -200,9 +230,9 @@ void IO_CValueBox::sliderAction(int action)
         return;
     m_writing = true;
     const uint32_t cell = valueOfSliderPosition(m_slider->sliderPosition(), m_type);
-    if (!m_writer || m_writer(cell) != 0)
-        forms::MsgBox::show(this, chanText(kChWriteFailed, m_language), chanText(kChScopeView, m_language),
-                            forms::MsgBox::Icon::Critical);
+    const int code = m_writer ? m_writer(cell) : static_cast<int>(ComErrNotSent);
+    if (code != ComErrNo)
+        tellWriteProblem(code);
     m_writing = false;
 }
 

@@ -20,7 +20,8 @@ public:
 
     explicit IO_CValueBox(QWidget* parent = nullptr);
 
-    // Writes a value of the shown variable; 0 or a failure status.
+    // Writes a value of the shown variable; 0, or the device error code of the write (a negative
+    // status for a value that could not be put into one).
     using Writer = std::function<int(uint32_t cell)>;
 
     // The shown variable (type -1: none), whether it can be written, and how.
@@ -55,6 +56,8 @@ private:
     void colourEdits();
     void showTexts(uint32_t cell, bool all);
     void sliderAction(int action);
+    // Tells what became of a write that did not succeed, by the one rule of interfaces/DevErr.h.
+    void tellWriteProblem(int code);
     int editWidth(int format) const;
 
     QLabel* m_labels[3]{};

@@ -9,7 +9,7 @@ namespace tvk::devcom {
 IHvDeviceObj& DeviceObjForwarder::inner() const
 {
     if (!m_inner)
-        throw ComError(ComErrSendTel, "no device object");
+        throw ComError(ComErrNotSent, "no device object");
     return *m_inner;
 }
 

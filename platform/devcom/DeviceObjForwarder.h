@@ -1,6 +1,6 @@
 #pragma once
 // A device object that passes every call on to another one (not owned). Without that object every
-// call fails as a call (tvk::ComError with ComErrSendTel) and there is no parameter object. A
+// call fails as a call (tvk::ComError with ComErrNotSent) and there is no parameter object. A
 // whole-number write whose cells no register holds is refused here (DeviceObjBase::checkCells),
 // whatever object stands behind.
 // Subclasses override the calls they watch and pass them on through the base.
@@ -21,7 +21,7 @@ public:
 protected:
     // The object the calls go to; null when there is none.
     IHvDeviceObj* innerObj() const { return m_inner; }
-    // The object the calls go to; throws ComError (ComErrSendTel) when there is none.
+    // The object the calls go to; throws ComError (ComErrNotSent) when there is none.
     IHvDeviceObj& inner() const;
 
 private:

@@ -19,7 +19,7 @@ int32_t comErrFromResult(uint32_t result)
     if (result <= static_cast<uint32_t>(ComErrReadBackFault))
         return static_cast<int32_t>(result);
     switch (result) {
-    case nelm::NelmErrUnknownPort: return ComErrSendTel;
+    case nelm::NelmErrUnknownPort: return ComErrNotSent;   // the router delivered the request nowhere
     case nelm::NelmErrUnknownGroup:
     case nelm::NelmErrUnknownCommand: return ComErrNotImplemented;
     case nelm::NelmErrBadOffset: return ComErrOffset;
@@ -69,7 +69,7 @@ int32_t NelmDeviceObj::PortClose()
 int32_t NelmDeviceObj::exchange(nelm::Frame& request, int timeoutMs, nelm::Frame& reply)
 {
     if (!m_portOpened)
-        return ComErrSendTel;
+        return ComErrNotSent;
     request.target = m_target;
     request.source = m_source;
     const LinkError e = m_link.transact(request, timeoutMs, reply);

@@ -5,12 +5,15 @@
 // breaks is made again at the next request.
 //
 // Device error codes: those of the station's reply (register access), or for the transport
-//   ComErrSendTel       port not open, no route, no connection, connection lost
+//   ComErrNotSent       nothing was sent: port not open, no route, no connection, or the router
+//                       knows no such port
+//   ComErrSendTel       the connection broke under way
 //   ComErrTimeout1      no reply within Timeout; ComErrTimeout2 a reply began but did not complete
 //   ComErrStartPattern  bytes arrived, but no reply frame among them
 //   ComErrCRC           the reply's CRC fails
 //   ComErrIdent         the reply comes from another net id or port than the one addressed
-//   ComErrRegResponse   the reply answers another request, or the station refused it
+//   ComErrOtherAnswer   the reply answers another request
+//   ComErrRegResponse   the station refused the request
 //   ComErrDataLength    the reply's data do not fit the request
 #include <cstdint>
 #include <vector>

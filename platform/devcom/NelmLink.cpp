@@ -22,14 +22,14 @@ int32_t toComErr(LinkError e)
 {
     switch (e) {
     case LinkError::None: return ComErrNo;
-    case LinkError::Connect:
+    case LinkError::Connect: return ComErrNotSent;   // no connection: the request never left
     case LinkError::LinkLost: return ComErrSendTel;
     case LinkError::Timeout: return ComErrTimeout1;
     case LinkError::Partial: return ComErrTimeout2;
     case LinkError::StartPattern: return ComErrStartPattern;
     case LinkError::Crc: return ComErrCRC;
     case LinkError::WrongSource: return ComErrIdent;
-    case LinkError::Mismatch: return ComErrRegResponse;
+    case LinkError::Mismatch: return ComErrOtherAnswer;
     }
     return ComErrRegResponse;
 }

@@ -62,11 +62,12 @@ qint64 SerialDeviceObj::allowance(int size) const
 
 int32_t SerialDeviceObj::transact(serial::Frame& request, serial::Frame& response)
 {
+    // A multipoint address no telegram carries, or a port that is not open: nothing is sent.
     const int32_t multipoint = m_params.multiPoint();
     if (multipoint < 0 || multipoint > 255)
-        return ComErrMultipoint;
+        return ComErrNotSent;
     if (!ensureOpen())
-        return ComErrSendTel;
+        return ComErrNotSent;
     request.response = false;
     request.ident = static_cast<uint16_t>(m_params.identWord() & 0xFFFF);
     request.multipoint = static_cast<uint8_t>(multipoint);
@@ -125,7 +126,7 @@ int32_t SerialDeviceObj::transact(serial::Frame& request, serial::Frame& respons
             if (response.function != request.function || response.position != request.position
                 || response.table != request.table || response.first != request.first
                 || response.count != request.count)
-                return ComErrRegResponse;
+                return ComErrOtherAnswer;   // the answer is another request's: ours got none
             const int dataSize = request.function == serial::kFnRead ? 2 * request.count : 0;
             if (response.data.size() != dataSize)
                 return ComErrDataLength;
@@ -174,7 +175,7 @@ int32_t SerialDeviceObj::writeRegisters(int position, int tableOrChannel, int fi
 int32_t SerialDeviceObj::writeBytes(const uint8_t* buffer, int count)
 {
     if (!ensureOpen())
-        return ComErrSendTel;
+        return ComErrNotSent;
     if (!m_line.writeAll(buffer, static_cast<size_t>(count), wait::restMs(allowance(count), 0))) {
         m_line.close();
         return ComErrSendTel;
@@ -185,7 +186,7 @@ int32_t SerialDeviceObj::writeBytes(const uint8_t* buffer, int count)
 int32_t SerialDeviceObj::readBytes(uint8_t* buffer, int count)
 {
     if (!ensureOpen())
-        return ComErrSendTel;
+        return ComErrNotSent;
     QElapsedTimer timer;
     timer.start();
     const qint64 deadline = allowance(count);

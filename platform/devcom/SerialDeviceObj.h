@@ -1,7 +1,7 @@
 #pragma once
 // The serial channel's device object: the register protocol of SerialFrame.h over a serial line.
 // COM port n is the device path that serialDevicePath(n) gives. PortOpen returns 1 when the port
-// opened and 0 otherwise; requests on a port that is not open return ComErrSendTel. A line that
+// opened and 0 otherwise; requests on a port that is not open return ComErrNotSent. A line that
 // breaks (the device is unplugged, the other end of a pseudo-terminal closes) is opened again at the
 // next request, which waits up to the time-out for it to come back.
 //
@@ -11,11 +11,13 @@
 //   ComErrStartPattern  bytes arrived, but no start pattern of a response among them
 //   ComErrCRC           the response's CRC fails
 //   ComErrIdent         the response carries another identification word
-//   ComErrMultipoint    the response comes from another multipoint address, or MultiPoint is
-//                       outside 0..255
-//   ComErrRegResponse   the response answers another request, or the station refused the request
+//   ComErrMultipoint    the response comes from another multipoint address
+//   ComErrOtherAnswer   the response answers another request (function, position, table, register)
+//   ComErrRegResponse   the station refused the request
 //   ComErrDataLength    the response's data length does not fit the request
-//   ComErrSendTel       the port is not open or the request could not be written
+//   ComErrSendTel       the request could not be written whole, or the line broke under way
+//   ComErrNotSent       nothing was sent: the port is not open (or could not be opened again), or
+//                       MultiPoint is outside 0..255
 //   ComErrTargetNr, ComErrTableNr, ComErrOffset, ComErrDataLength: the station's answer to an
 //                       address it does not have (or an address that cannot be sent at all)
 //   ComErrDataBuff      no buffer

@@ -171,7 +171,7 @@ int32_t SimDeviceObj::PortSyncReadReq(uint8_t* buffer, int32_t count)
 int32_t SimDeviceObj::readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words)
 {
     if (m_requireOpen && !m_open)
-        return ComErrSendTel;
+        return ComErrNotSent;
     if (!m_station->available())
         return ComErrTimeout1;
     const int32_t r = m_station->read(position, tableOrChannel, first, count, words);
@@ -181,7 +181,7 @@ int32_t SimDeviceObj::readRegisters(int position, int tableOrChannel, int first,
 int32_t SimDeviceObj::writeRegisters(int position, int tableOrChannel, int first, int count, const uint16_t* words)
 {
     if (m_requireOpen && !m_open)
-        return ComErrSendTel;
+        return ComErrNotSent;
     if (!m_station->available())
         return ComErrTimeout1;
     const int32_t r = m_station->write(position, tableOrChannel, first, count, words);
@@ -191,7 +191,7 @@ int32_t SimDeviceObj::writeRegisters(int position, int tableOrChannel, int first
 int32_t SimDeviceObj::writeBytes(const uint8_t* buffer, int count)
 {
     if (m_requireOpen && !m_open)
-        return ComErrSendTel;
+        return ComErrNotSent;
     m_rawOut += m_endpoint.input(QByteArray(reinterpret_cast<const char*>(buffer), count));
     return m_answerLost ? *m_answerLost : ComErrNo;
 }
@@ -199,7 +199,7 @@ int32_t SimDeviceObj::writeBytes(const uint8_t* buffer, int count)
 int32_t SimDeviceObj::readBytes(uint8_t* buffer, int count)
 {
     if (m_requireOpen && !m_open)
-        return ComErrSendTel;
+        return ComErrNotSent;
     m_rawOut += m_endpoint.pollOutput();
     if (m_rawOut.size() < count) {
         m_station->advance(timeout());

@@ -400,11 +400,12 @@ TEST_F(NelmDialog, TestReachesTheStationDirectlyAndThroughARoute)
     EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("300"));
     EXPECT_EQ(m_channel->params().timeout(), 300);
 
-    // The station answers to its own port only: another one fails end to end.
+    // The station answers to its own port only: another one fails end to end, told as not sent (the
+    // router delivers the request nowhere).
     type(portField(), QStringLiteral("28928"));
     control<QPushButton>("cmdTest")->click();
     ASSERT_GE(answers.messages().size(), 2);
-    EXPECT_EQ(answers.messages().last().text, QStringLiteral("No communication with coupler!\n\nCode: %1").arg(ComErrSendTel));
+    EXPECT_EQ(answers.messages().last().text, QStringLiteral("No communication with coupler!\n\nCode: %1").arg(ComErrNotSent));
 }
 
 // The README's first steps name the net id and port to type over the dialog's "000": typed key by
@@ -499,7 +500,7 @@ TEST_F(NelmDialog, NetIdWithoutRouteIsAFailedTest)
     EXPECT_EQ(counting->reads, 0);
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_TRUE(answers.messages()[0].text.startsWith(
-        QStringLiteral("No communication with coupler!\n\nCode: %1").arg(ComErrSendTel)));
+        QStringLiteral("No communication with coupler!\n\nCode: %1").arg(ComErrNotSent)));
     EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Critical);
 }
 

@@ -215,7 +215,7 @@ TEST_F(SerialDialog, PortThatDoesNotOpenIsAFailedTest)
     EXPECT_EQ(counting->reads, 0);
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_TRUE(answers.messages()[0].text.startsWith(
-        QStringLiteral("No communication with coupler!\n\nCode: %1").arg(ComErrSendTel)));
+        QStringLiteral("No communication with coupler!\n\nCode: %1").arg(ComErrNotSent)));
     EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Critical);
     // With no port listed the stored port stays.
     EXPECT_EQ(common(QStringLiteral("Port")), QStringLiteral("2"));

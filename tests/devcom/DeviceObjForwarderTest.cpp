@@ -70,7 +70,7 @@ TEST(DeviceObjForwarder, WithoutAnObjectEveryCallFailsAsACall)
             call();
             ADD_FAILURE() << name << " did not fail";
         } catch (const ComError& e) {
-            EXPECT_EQ(e.number(), ComErrSendTel) << name;
+            EXPECT_EQ(e.number(), ComErrNotSent) << name << ": nothing was sent";
         }
     }
     EXPECT_EQ(forwarder.GetDeviceParamObj(), nullptr);

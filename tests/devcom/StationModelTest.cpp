@@ -333,24 +333,37 @@ TEST_F(StationModel, LostAnswerTakesEffectYetReportsTheTimeOut)
     EXPECT_EQ(cell, value);
 }
 
-// Which codes leave a write neither done nor undone: those where no usable answer came.
-TEST(DeviceErrorCodes, AnswerLostOnlyWhereNoAnswerCame)
+// What a code says of a write: neither done nor undone where no usable answer came (an answer for
+// another request included), not sent where nothing left, failed where the station refused it.
+TEST(DeviceErrorCodes, OneRuleTellsLostNotSentAndFailed)
 {
+    using F = RequestFate;
     const struct {
         int32_t code;
-        bool lost;
+        RequestFate fate;
     } cases[] = {
-        {ComErrTimeout1, true},        {ComErrTimeout2, true},     {ComErrSendTel, true},
-        {ComErrCRC, true},             {ComErrStartPattern, true}, {ComErrIdent, true},
-        {ComErrMultipoint, true},      {ComErrNo, false},          {ComErrRegResponse, false},
-        {ComErrTargetNr, false},       {ComErrTableNr, false},     {ComErrOffset, false},
-        {ComErrDataLength, false},     {ComErrValueRange, false},  {ComErrNotImplemented, false},
-        {-100, false},
+        {ComErrNo, F::Done},
+        {ComErrTimeout1, F::AnswerLost},   {ComErrTimeout2, F::AnswerLost},     {ComErrSendTel, F::AnswerLost},
+        {ComErrCRC, F::AnswerLost},        {ComErrStartPattern, F::AnswerLost}, {ComErrIdent, F::AnswerLost},
+        {ComErrMultipoint, F::AnswerLost}, {ComErrOtherAnswer, F::AnswerLost},
+        {ComErrNotSent, F::NotSent},
+        {ComErrRegResponse, F::Failed},    {ComErrTargetNr, F::Failed},         {ComErrTableNr, F::Failed},
+        {ComErrOffset, F::Failed},         {ComErrDataLength, F::Failed},       {ComErrValueRange, F::Failed},
+        {ComErrNotImplemented, F::Failed}, {-100, F::Failed},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(comErrAnswerLost(c.code), c.lost) << comErrText(c.code).toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(comErrText(c.code).toStdString());
+        EXPECT_EQ(requestFate(c.code), c.fate);
+        EXPECT_EQ(comErrAnswerLost(c.code), c.fate == F::AnswerLost);
+        EXPECT_EQ(comErrNotSent(c.code), c.fate == F::NotSent);
+    }
+    EXPECT_EQ(comErrText(ComErrNotSent), QStringLiteral("ComErrNotSent"));
+    EXPECT_EQ(comErrText(ComErrOtherAnswer), QStringLiteral("ComErrOtherAnswer"));
     EXPECT_EQ(answerLostText(ComErrTimeout1, 9), QStringLiteral("no usable answer (ComErrTimeout1); the station may have taken the write"));
     EXPECT_TRUE(answerLostText(ComErrTimeout2, 7).startsWith(QStringLiteral("keine verwertbare Antwort (ComErrTimeout2)")));
+    EXPECT_EQ(notSentText(ComErrNotSent, 9), QStringLiteral("not sent (ComErrNotSent); nothing reached the station"));
+    EXPECT_EQ(notSentText(ComErrNotSent, 7),
+              QStringLiteral("nicht gesendet (ComErrNotSent); bei der Station ist nichts angekommen"));
 }
 
 // The configuration-interface telegram with its byte sum, as the firmware service sends it.

@@ -164,7 +164,7 @@ TEST_P(FaultFixture, EachInjectedFaultGivesItsCodeWithinTheTimeout)
 {
     std::vector<FaultCase> cases{{"noanswer", ComErrTimeout1}, {"badcrc", ComErrCRC},
                                  {"wrongident", ComErrIdent},  {"truncate", ComErrTimeout2},
-                                 {"garbage", ComErrStartPattern}, {"mismatch", ComErrRegResponse},
+                                 {"garbage", ComErrStartPattern}, {"mismatch", ComErrOtherAnswer},
                                  {"disconnect", ComErrSendTel}};
     if (GetParam() == Transport::Serial)
         cases.push_back({"wrongmultipoint", ComErrMultipoint});
@@ -306,7 +306,7 @@ TEST(DeviceObjOpen, PortOpenIsZeroWhenNothingOpens)
     serial.params().setPort(3);
     EXPECT_EQ(serial.PortOpen(), 0);
     int32_t cell = 0;
-    EXPECT_EQ(serial.VbRegSyncReadReq(0, 9, 0, 1, &cell), ComErrSendTel);
+    EXPECT_EQ(serial.VbRegSyncReadReq(0, 9, 0, 1, &cell), ComErrNotSent) << "a port not open sends nothing";
 
     // A plain file is no serial line.
     const QString file = dir.path() + "/plain";
@@ -321,7 +321,7 @@ TEST(DeviceObjOpen, PortOpenIsZeroWhenNothingOpens)
     NelmDeviceObj nelm;
     nelm.params().setNetId(QStringLiteral("10.9.8.7.1.1"));   // no route names it
     EXPECT_EQ(nelm.PortOpen(), 0);
-    EXPECT_EQ(nelm.VbRegSyncReadReq(0, 9, 0, 1, &cell), ComErrSendTel);
+    EXPECT_EQ(nelm.VbRegSyncReadReq(0, 9, 0, 1, &cell), ComErrNotSent);
     nelm.params().setNetId(QStringLiteral("not a net id"));
     EXPECT_EQ(nelm.PortOpen(), 0);
 }
@@ -346,7 +346,7 @@ TEST(DeviceObjOpen, ASecondOpenerIsToldThePortIsInUse)
     EXPECT_TRUE(second.portHeldElsewhere());
     EXPECT_EQ(second.lastOpenError(), QStringLiteral("in use by another program"));
     int32_t cell = 0;
-    EXPECT_EQ(second.VbRegSyncReadReq(0, 9, 0, 1, &cell), ComErrSendTel);
+    EXPECT_EQ(second.VbRegSyncReadReq(0, 9, 0, 1, &cell), ComErrNotSent);
     EXPECT_LT(timer.elapsed(), 1000) << "no time-out is waited for";
     EXPECT_FALSE(first.portHeldElsewhere());
 

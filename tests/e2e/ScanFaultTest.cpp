@@ -159,7 +159,7 @@ TEST_P(ScanFault, IsReportedLeavesNoPartialFilesAndTheProgramStaysUsable)
 
 INSTANTIATE_TEST_SUITE_P(Faults, ScanFault,
                          testing::Values(FaultCase{"noanswer", "ComErrTimeout1"}, FaultCase{"badcrc", "ComErrCRC"},
-                                         FaultCase{"mismatch", "ComErrRegResponse"}),
+                                         FaultCase{"mismatch", "ComErrOtherAnswer"}),
                          [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.fault); });
 
 } // namespace

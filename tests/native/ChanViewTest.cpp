@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "NativeFixture.h"
@@ -173,6 +174,48 @@ TEST_F(ChanViews, AnOutputSetInTheValueBoxReachesTheStationAndIsZeroedWhenTheVie
 
     view.reset();
     EXPECT_EQ(outputRegister(4), 0u) << "leaving the view zeroes the outputs it watched";
+}
+
+// One rule for what became of a write: one whose answer was lost may have landed (the station holds
+// the value) and is not called failed; one never sent says so; only the station's refusal failed.
+TEST_F(ChanViews, AWriteWithoutAnAnswerIsNotCalledFailedOnlyARefusalIs)
+{
+    const struct {
+        const char* name;
+        int languageId;
+        std::function<void(sim::SimDeviceObj&)> arrange;
+        const char* text;
+        forms::MsgBox::Icon icon;
+        uint16_t held;   // R4 of table 110 after the write
+    } cases[] = {
+        {"lost", 9, [](sim::SimDeviceObj& d) { d.loseAnswerOfNext(QStringLiteral("RegSyncWriteReq")); },
+         "Write value: no usable answer (ComErrTimeout1); the station may have taken the write.",
+         forms::MsgBox::Icon::Exclamation, 1u << 10},
+        {"lost, German", 7, [](sim::SimDeviceObj& d) { d.loseAnswerOfNext(QStringLiteral("RegSyncWriteReq")); },
+         "Wert schreiben: keine verwertbare Antwort (ComErrTimeout1); die Station hat das Geschriebene vielleicht "
+         "übernommen.",
+         forms::MsgBox::Icon::Exclamation, 1u << 10},
+        {"refused", 9, [](sim::SimDeviceObj& d) { d.failNext(QStringLiteral("RegSyncWriteReq"), ComErrRegResponse); },
+         "Write value failed (ComErrRegResponse)", forms::MsgBox::Icon::Critical, 0},
+        {"not sent", 9, [](sim::SimDeviceObj& d) { d.failNext(QStringLiteral("RegSyncWriteReq"), ComErrNotSent); },
+         "Write value: not sent (ComErrNotSent); nothing reached the station.", forms::MsgBox::Icon::Critical, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // QT2xx4 channel 3: a bit output at 4.10 of table 110.
+        auto view = openChannel(2, QStringLiteral("2"), c.languageId);
+        ASSERT_TRUE(view->selected() && view->selected()->output);
+        m_sim->station().poke(0, 110, 4, 0);
+        poll(10);
+        c.arrange(*m_sim);
+        forms::ScopedMsgBoxAnswer answers;
+        press(view->findChild<QLineEdit*>(QStringLiteral("edtDecimal")), QStringLiteral("1"));
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(answers.messages()[0].text.toStdString(), std::string(c.text));
+        EXPECT_EQ(answers.messages()[0].icon, c.icon);
+        EXPECT_EQ(outputRegister(4), c.held);
+        view.reset();
+    }
 }
 
 TEST_F(ChanViews, ValueBoxTextsInTheThreeFormats)

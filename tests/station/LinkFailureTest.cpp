@@ -20,11 +20,18 @@ std::shared_ptr<SimDeviceObj> demoStation()
 TEST(LinkFailure, LinkCodesAreLostRequestsTheStationsOwnAnswersAreNot)
 {
     for (const int32_t code : {ComErrTimeout1, ComErrTimeout2, ComErrCRC, ComErrStartPattern, ComErrIdent,
-                               ComErrMultipoint, ComErrSendTel, ComErrRegResponse})
+                               ComErrMultipoint, ComErrSendTel, ComErrOtherAnswer, ComErrNotSent})
         EXPECT_TRUE(LinkFailureRecorder::isLinkFailure(code)) << comErrText(code).toStdString();
+    // The station's refusal (ComErrRegResponse) is its answer: the link carried it.
     for (const int32_t code : {ComErrNo, ComErrTargetNr, ComErrTableNr, ComErrOffset, ComErrDataLength,
-                               ComErrNotImplemented})
+                               ComErrRegResponse, ComErrNotImplemented})
         EXPECT_FALSE(LinkFailureRecorder::isLinkFailure(code)) << comErrText(code).toStdString();
+    // One rule: the scan's link watch and every window judge each code alike.
+    for (int32_t code = ComErrNotImplemented; code <= ComErrOtherAnswer + 1; ++code) {
+        const RequestFate fate = requestFate(code);
+        EXPECT_EQ(LinkFailureRecorder::isLinkFailure(code), fate == RequestFate::AnswerLost || fate == RequestFate::NotSent)
+            << comErrText(code).toStdString();
+    }
 
     auto dev = demoStation();
     LinkFailures lost;

@@ -101,16 +101,29 @@ TEST_F(ProcData, OutputEditReachesTableOneHundredTen)
     EXPECT_TRUE(answers.messages().isEmpty());
 }
 
+// A refused write failed, one that never left was not sent: each is told so, and the cell keeps the
+// value read.
 TEST_F(ProcData, AFailedWriteIsReportedAndTheCellKeepsItsValue)
 {
-    auto* w = openView();
-    control<QComboBox>(QStringLiteral("comboDataTyp1"))->setCurrentIndex(tools::ProcessDataFormats::Unsigned16);
-    w->UploadProcData();
-    m_dev->failNext(QStringLiteral("VbRegSyncWriteReq"), ComErrRegResponse);
-    EXPECT_FALSE(edit(w, 0, QStringLiteral("5")));
-    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().contains(QStringLiteral("fehlgeschlagen")));
-    EXPECT_TRUE(w->outputModel()->isRead(0));
-    EXPECT_EQ(reg(0, 110, 0), 0);
+    const struct {
+        int32_t code;
+        const char* told;
+    } cases[] = {
+        {ComErrRegResponse, "Das Schreiben von Register 0 der Tabelle 110 ist fehlgeschlagen"},
+        {ComErrNotSent, "Register 0 der Tabelle 110: nicht gesendet (ComErrNotSent); bei der Station ist nichts angekommen."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto* w = openView();
+        control<QComboBox>(QStringLiteral("comboDataTyp1"))->setCurrentIndex(tools::ProcessDataFormats::Unsigned16);
+        w->UploadProcData();
+        m_dev->failNext(QStringLiteral("VbRegSyncWriteReq"), c.code);
+        EXPECT_FALSE(edit(w, 0, QStringLiteral("5")));
+        const QString state = control<QLabel>(QStringLiteral("lblState"))->text();
+        EXPECT_TRUE(state.contains(QString::fromUtf8(c.told))) << state.toStdString();
+        EXPECT_TRUE(w->outputModel()->isRead(0));
+        EXPECT_EQ(reg(0, 110, 0), 0);
+    }
 }
 
 // An output written without an answer may have reached the station: the cell is greyed (not the

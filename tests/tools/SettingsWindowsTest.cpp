@@ -181,7 +181,8 @@ TEST_F(CommonSettings, FailedReadMarksTheViewAndApplyWritesNothing)
 }
 
 // A write the coupler refuses failed and wrote nothing; a write whose answer was lost may have
-// been taken: the window says which, and shows the coupler's registers as read after it.
+// been taken; a write that never left was not sent: the window says which, and shows the coupler's
+// registers as read after it.
 TEST_F(CommonSettings, AFailedWriteAndALostAnswerAreToldApart)
 {
     const struct {
@@ -196,6 +197,11 @@ TEST_F(CommonSettings, AFailedWriteAndALostAnswerAreToldApart)
          "Tabelle 0: keine verwertbare Antwort (ComErrTimeout1); die Station hat das Geschriebene vielleicht übernommen.", 0x0003},
         {"line broke", ComErrSendTel, true,
          "Tabelle 0: keine verwertbare Antwort (ComErrSendTel); die Station hat das Geschriebene vielleicht übernommen.", 0x0003},
+        {"an answer to another request", ComErrOtherAnswer, true,
+         "Tabelle 0: keine verwertbare Antwort (ComErrOtherAnswer); die Station hat das Geschriebene vielleicht "
+         "übernommen.", 0x0003},
+        {"not sent", ComErrNotSent, false,
+         "Tabelle 0: nicht gesendet (ComErrNotSent); bei der Station ist nichts angekommen.", 0x0002},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -180,6 +180,15 @@ TEST_F(TableView, FailedReadsAndWritesAreShown)
     EXPECT_EQ(reg(0, 100, 2), 3);
     EXPECT_FALSE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
 
+    // A write that never left is told as not sent; the row keeps its value.
+    station().setWriteProtected(false);
+    m_dev->addFailure({QStringLiteral("VbRegSyncWriteReq"), 0, 100, 2, 1, false, ComErrNotSent});
+    EXPECT_FALSE(edit(w, 2, R::Unsigned, QStringLiteral("9")));
+    EXPECT_EQ(w->model()->value(2), 3);
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().endsWith(
+        QStringLiteral("\nRegister 2: nicht gesendet (ComErrNotSent); bei der Station ist nichts angekommen.")))
+        << control<QLabel>(QStringLiteral("lblState"))->text().toStdString();
+
     // A failed read marks every row as not read.
     m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), 0, 100, 0, 1, false, ComErrTimeout1});
     w->cmdRefresh_Click();

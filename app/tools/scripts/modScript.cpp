@@ -69,6 +69,8 @@ bool writeVerified(IHvDeviceObj* dev, int position, int table, int reg, int32_t 
               .arg(comErrText(read));
     if (comErrAnswerLost(written))
         why += QStringLiteral("; ") + answerLostText(written, languageId);
+    else if (comErrNotSent(written))
+        why += QStringLiteral("; ") + notSentText(written, languageId);
     return false;
 }
 

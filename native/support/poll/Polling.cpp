@@ -11,13 +11,19 @@ namespace tvk::native {
 
 namespace {
 
-bool transfer(const std::function<int32_t()>& call)
+// The device error code of a call; a call that failed as a call gives its number.
+int32_t transferCode(const std::function<int32_t()>& call)
 {
     try {
-        return call() == 0;
-    } catch (const ComError&) {
-        return false;
+        return call();
+    } catch (const ComError& e) {
+        return e.number() != ComErrNo ? e.number() : static_cast<int32_t>(ComErrSendTel);
     }
+}
+
+bool transfer(const std::function<int32_t()>& call)
+{
+    return transferCode(call) == ComErrNo;
 }
 
 bool isOutputTable(int table)
@@ -63,7 +69,7 @@ int DYN_CDispatcher::WriteValue(const DYN_CEntry& entry, uint32_t cell)
     RegisterImage copy = entry.watch->image();
     const int registers = DYN_CValue::PutValue(copy, cell, entry.access, entry.type, m_measure.log());
     if (registers < 0)
-        return -32768;
+        return kNotWritable;
     return m_measure.DynWrite(copy, entry.watch->table, entry.access.offset.reg, registers);
 }
 
@@ -226,12 +232,19 @@ void DYN_CMeasure::DeliverAll()
 
 int DYN_CMeasure::DynWrite(const RegisterImage& buffer, int table, int first, int count)
 {
-    if (!m_device || first < 0 || count <= 0 || first + count > 256
-        || !transfer([&] { return m_device->RegSyncWriteReq(0, table, first, count, buffer.data() + first); })) {
+    if (!m_device) {
         m_log.Put("DynWrite: Write failed\n");
-        return -32768;
+        return ComErrNotSent;
     }
-    return 0;
+    if (first < 0 || count <= 0 || first + count > 256) {
+        m_log.Put("DynWrite: Write failed\n");
+        return DYN_CDispatcher::kNotWritable;
+    }
+    const int32_t code =
+        transferCode([&] { return m_device->RegSyncWriteReq(0, table, first, count, buffer.data() + first); });
+    if (code != ComErrNo)
+        m_log.Put("DynWrite: Write failed\n");
+    return code;
 }
 
 void DYN_CMeasure::zero(const DYN_CWatch& w)

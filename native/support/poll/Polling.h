@@ -64,7 +64,11 @@ public:
     DYN_CWatch* AddVariable(DYN_CNotify* receiver, int reg, int bit, int regCount, int bits, int table, int endian);
     bool online() const { return m_online; }
     const std::vector<DYN_CEntry>& entries() const { return m_entries; }
-    // Writes a value of one of this dispatcher's entries to the device; 0 or -32768.
+    // A value that cannot be put into a write (no such register, a type that cannot be written).
+    static constexpr int kNotWritable = -32768;
+    // Writes a value of one of this dispatcher's entries to the device: 0, the device error code of
+    // the write (judged by the one rule of interfaces/DevErr.h: a lost answer may have been taken),
+    // ComErrNotSent without a device, or kNotWritable.
     int WriteValue(const DYN_CEntry& entry, uint32_t cell);
 
 private:
