@@ -874,12 +874,63 @@ TEST_F(StepperPage, SetPositionRefusesTextThatIsNoNumber)
     m_dev->clearCalls();
     click(QStringLiteral("cmdSetPos"));
     EXPECT_TRUE(writes().empty());
-    EXPECT_FALSE(p.reports().isEmpty());
+    EXPECT_EQ(p.reports().constLast().toStdString(),
+              "Ist-Position: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen -33554432.000 mm und "
+              "33554431.984 mm. Es wurde nichts geschrieben.");
     // 10 mm at 100 mm per revolution, 200 full steps of 1/32: 640 counts.
     setText(QStringLiteral("txtPosition_0"), QStringLiteral("10"));
     click(QStringLiteral("cmdSetPos"));
     advance(10);
     EXPECT_EQ(motor().position(), 640);
+}
+
+// A target the drive cannot run to is refused by the field, the text typed key by key and the range
+// in mm (the positions whose steps fit the register pair R2/R3; 100 mm per revolution, 200 full steps
+// of 1/32); nothing reaches the terminal. A relative run counts from the actual position shown.
+TEST_F(StepperPage, ATargetPositionThatCannotBeRunToIsRefusedByFieldTextAndRange)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    enableMotor();
+    const struct {
+        int target;
+        bool relative;
+        const char* typed;
+        const char* told;
+    } cases[] = {
+        {0, false, "abc", "Ziel-Position 1: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen -33554432.000 mm und "
+                          "33554431.984 mm"},
+        {1, false, "40000000", "Ziel-Position 2: \"40000000\" liegt nicht zwischen -33554432.000 mm und 33554431.984 mm"},
+        {0, false, "", "Ziel-Position 1: kein Wert eingegeben; erwartet wird eine Zahl zwischen -33554432.000 mm und "
+                       "33554431.984 mm"},
+        {1, true, "33554431.984", "Ziel-Position 2: \"33554431.984\" von der Ist-Position 0.015 mm aus liegt nicht "
+                                  "zwischen -33554432.000 mm und 33554431.984 mm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* relative = ctl<QCheckBox>(QStringLiteral("chkIncremental"));
+        if (relative->isChecked() != c.relative)
+            relative->click();
+        if (c.relative)
+            ctl<QLabel>(QStringLiteral("lblPosition_1"))->setText(QStringLiteral("0.015"));
+        typeKeys(QStringLiteral("txtTargetPosition_%1").arg(c.target), QLatin1String(c.typed));
+        m_dev->clearCalls();
+        click(QStringLiteral("cmdGoPosition_%1").arg(c.target));
+        advance(200);
+        EXPECT_EQ(p.reports().constLast().toStdString(), std::string(c.told) + ". Es wurde nichts geschrieben.");
+        for (const auto& w : writes())
+            EXPECT_FALSE(w.position == 1 && w.first == 2) << "no target reaches R2/R3";
+    }
+    // A target within the range runs: 10 mm are 640 steps.
+    ctl<QCheckBox>(QStringLiteral("chkIncremental"))->setChecked(false);
+    typeKeys(QStringLiteral("txtTargetPosition_0"), QStringLiteral("10"));
+    m_dev->clearCalls();
+    click(QStringLiteral("cmdGoPosition_0"));
+    advance(200);
+    bool ran = false;
+    for (const auto& w : writes())
+        ran = ran || (w.position == 1 && w.first == 2 && w.data.size() == 2 && w.data[0] == 640 && w.data[1] == 0);
+    EXPECT_TRUE(ran);
 }
 
 // The most the terminal runs, as the refusal names it, is itself taken: the limit is compared at the
@@ -978,6 +1029,32 @@ TEST_F(StepperPage, TheCalculatorRefusesWhatItCannotTurnIntoRegistersAndTheBoxKe
     typeKeys(QStringLiteral("txtCalcValue_7"), QStringLiteral("0"));
     EXPECT_EQ(shown(QStringLiteral("txtCalcValue_7")), QStringLiteral("0"));
     EXPECT_EQ(text(QStringLiteral("lblMotorParamVal_16")), QLocale().toString(0.0, 'f', 2));
+}
+
+// Two boxes refused together are both named: a rate beside a refused maximum velocity is judged at
+// the step width the page holds, not passed over until the maximum is corrected.
+TEST_F(StepperPage, TheCalculatorNamesEveryRefusedBoxNotOnlyTheFirst)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
+    ASSERT_EQ(p.userRegister(46), 5) << "1/32";
+    typeKeys(QStringLiteral("txtCalcValue_5"), QStringLiteral("70000"));
+    typeKeys(QStringLiteral("txtCalcValue_6"), QStringLiteral("40000"));
+    const QString velocity = QStringLiteral("max. Geschwindigkeit: \"70000\" liegt nicht zwischen 0.477 mm/s und 62469.482 mm/s");
+    const QString accel = QStringLiteral("max. Beschleunigung: \"40000\" liegt nicht zwischen 14.552 mm/s² und 29787.770 "
+                                         "mm/s² bei der Schrittweite 1/32");
+    EXPECT_EQ(p.reports().constLast().toStdString(),
+              (velocity + QStringLiteral("; ") + accel + QStringLiteral(". Es wurde nichts geschrieben.")).toStdString());
+    m_dev->clearCalls();
+    {
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(answers.messages()[0].text.contains(velocity)) << answers.messages()[0].text.toStdString();
+        EXPECT_TRUE(answers.messages()[0].text.contains(accel)) << answers.messages()[0].text.toStdString();
+    }
+    EXPECT_TRUE(writes().empty());
 }
 
 // The least a rate's refusal names is what register value 1 stands for at the chosen step width:

@@ -107,6 +107,51 @@ TEST(StepperTargets, PositionEntryAndSteps)
     EXPECT_DOUBLE_EQ(positionStep(2147483648.0, false), 2147483649.0);
 }
 
+// A position typed in mm is taken when its counts fit the register pair, at the field's three
+// decimals; otherwise the field, the text and the range are named (with encoder feedback the range
+// follows the encoder's increments; without a feed nothing can be converted, and that is said).
+TEST(StepperTargets, PositionEntryNamesFieldTextAndRange)
+{
+    Mechanics m;
+    m.feedPerRev = 100;
+    m.fullSteps = 200;
+    m.microsteps = 32;
+    m.encoderIncrements = 4000;
+    const struct {
+        bool encoder;
+        const char* text;
+        std::optional<int32_t> offset;
+        int32_t counts;      // when taken
+        const char* reason;  // empty: taken
+    } cases[] = {
+        {false, "10", std::nullopt, 640, ""},
+        {false, "-33554432", std::nullopt, INT32_MIN, ""},
+        {false, "33554431.984", std::nullopt, INT32_MAX, ""},
+        {false, "33554432", std::nullopt, 0, "Target: \"33554432\" is not between -33554432.000 mm and 33554431.984 mm"},
+        {false, "1,5", std::nullopt, 96, ""},
+        {false, "x", std::nullopt, 0, "Target: \"x\" is not a number; enter a number between -33554432.000 mm and 33554431.984 mm"},
+        {false, " ", std::nullopt, 0, "Target: no value entered; enter a number between -33554432.000 mm and 33554431.984 mm"},
+        {false, "10", 100, 740, ""},
+        {false, "33554431.984", 1, 0, "Target: \"33554431.984\" from the actual position 0.016 mm is not between "
+                                      "-33554432.000 mm and 33554431.984 mm"},
+        {true, "100", std::nullopt, 4000, ""},
+        {true, "53687092", std::nullopt, 0, "Target: \"53687092\" is not between -53687091.200 mm and 53687091.175 mm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int32_t counts = -1;
+        const QString why = positionEntryReason(QStringLiteral("Target"), QLatin1String(c.text), m, c.encoder, c.offset, 9, counts);
+        EXPECT_EQ(why.toStdString(), c.reason);
+        if (why.isEmpty())
+            EXPECT_EQ(counts, c.counts);
+    }
+    int32_t counts = -1;
+    EXPECT_EQ(positionEntryReason(QStringLiteral("Ziel-Position 1"), QStringLiteral("5"), Mechanics{}, false, std::nullopt, 7,
+                                  counts)
+                  .toStdString(),
+              "Ziel-Position 1: \"5\" lässt sich ohne Vorschub und Schrittzahl nicht in Schritte umrechnen");
+}
+
 TEST(StepperTargets, RateEntryAndSteps)
 {
     // The registers hold 0..2047: a number outside as typed is refused; one inside is rounded once.

@@ -86,19 +86,27 @@ std::vector<CalcRefusal> StepperCalculator::checkEntries(const UserRegisters& re
         ranges[kBoxMaxVelocity].max = velocityFromRegister(kRegisterMax, ev, clock) / trial.fullSteps * trial.feedPerRev;
         ranges[kBoxMaxVelocity].min = leastTaken(registerOne(true, std::pow(2.0, 6)), kBoxDecimals[kBoxMaxVelocity]);
     }
-    // The step width follows the maximum velocity; only a velocity taken chooses it.
-    const bool stepKnown = mechanicsRead && numbers[kBoxMaxVelocity]
-        && !outside(kBoxMaxVelocity, ranges[kBoxMaxVelocity]);
+    // The step width follows the maximum velocity: the one typed when it is taken; beside a refused
+    // one, the one the page holds, so that the rates typed with it are judged (and named) too
+    // rather than passed over until the maximum is corrected.
+    const bool velocityTaken = numbers[kBoxMaxVelocity] && !outside(kBoxMaxVelocity, ranges[kBoxMaxVelocity]);
+    std::array<std::optional<double>, kBoxCount> stepBoxes = numbers;
+    if (!velocityTaken)
+        stepBoxes[kBoxMaxVelocity] = box[kBoxMaxVelocity];
+    StepperCalculator stepTrial = *this;
+    stepTrial.calculate(2, 0, 0, regs, stepBoxes);
+    const bool stepKnown = mechanicsRead && (velocityTaken || box[kBoxMaxVelocity] > 0);
     // Register units per mm/s² at the chosen step width: a rate whose register comes out below a
     // half rounds to 0. The least of a rate is what register value 1 stands for there.
     double accelUnits = 0;
     if (stepKnown) {
-        ranges[kBoxMinVelocity] = {leastTaken(registerOne(true, trial.microsteps), kBoxDecimals[kBoxMinVelocity]),
-                                   trial.q[kVelocityLimit][1], true};
-        accelUnits = accelToRegister(trial.fullSteps * trial.microsteps / trial.feedPerRev, ea, ev, clock);
-        const double least = accelUnits > 0 ? leastTaken(registerOne(false, trial.microsteps), kBoxDecimals[kBoxMaxAccel])
-                                            : ranges[kBoxMaxAccel].min;
-        ranges[kBoxMaxAccel] = {least, trial.accelLimit[1], true};
+        ranges[kBoxMinVelocity] = {leastTaken(registerOne(true, stepTrial.microsteps), kBoxDecimals[kBoxMinVelocity]),
+                                   stepTrial.q[kVelocityLimit][1], true};
+        accelUnits = accelToRegister(trial.fullSteps * stepTrial.microsteps / trial.feedPerRev, ea, ev, clock);
+        const double least = accelUnits > 0
+            ? leastTaken(registerOne(false, stepTrial.microsteps), kBoxDecimals[kBoxMaxAccel])
+            : ranges[kBoxMaxAccel].min;
+        ranges[kBoxMaxAccel] = {least, stepTrial.accelLimit[1], true};
         ranges[kBoxMaxDecel] = ranges[kBoxMaxAccel];
     }
 
@@ -107,7 +115,7 @@ std::vector<CalcRefusal> StepperCalculator::checkEntries(const UserRegisters& re
         const QString& unit = e.units[static_cast<size_t>(box)];
         return formatNumber(v, d, d) + (unit.isEmpty() ? QString() : u' ' + unit);
     };
-    const QString stepWidth = QStringLiteral("1/") + QString::number(1 << std::clamp(trial.stepCode, 0, 6));
+    const QString stepWidth = QStringLiteral("1/") + QString::number(1 << std::clamp(stepTrial.stepCode, 0, 6));
     std::vector<CalcRefusal> out;
     for (int i = 0; i < kBoxCount; ++i) {
         const auto b = static_cast<size_t>(i);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "viewkit/Captions.h"
 #include "viewkit/RegisterEntry.h"
 #include "views/termhw/pagebase/EditPattern.h"
 
@@ -270,6 +271,58 @@ std::optional<int32_t> mmToCounts(double mm, const Mechanics& m, bool encoderFee
     if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max())
         return std::nullopt;
     return static_cast<int32_t>(r);
+}
+
+std::optional<MmRange> positionRangeMm(const Mechanics& m, bool encoderFeedback)
+{
+    const std::optional<double> low = countsToMm(std::numeric_limits<int32_t>::min(), m, encoderFeedback);
+    const std::optional<double> high = countsToMm(std::numeric_limits<int32_t>::max(), m, encoderFeedback);
+    if (!low || !high)
+        return std::nullopt;
+    // At three decimals and inside: each limit, typed, gives counts within the pair.
+    return MmRange{std::ceil(*low * 1000.0) / 1000.0, std::floor(*high * 1000.0) / 1000.0};
+}
+
+QString positionEntryReason(const QString& field, const QString& text, const Mechanics& m, bool encoderFeedback,
+                            std::optional<int32_t> offsetCounts, int32_t languageId, int32_t& counts,
+                            const QString& offsetText)
+{
+    const std::optional<MmRange> range = positionRangeMm(m, encoderFeedback);
+    if (!range)
+        return captionedText(field, lang::pick(languageId,
+                                               QStringLiteral("\"%1\" lässt sich ohne Vorschub und Schrittzahl nicht in "
+                                                              "Schritte umrechnen"),
+                                               QStringLiteral("\"%1\" cannot be turned into steps without a feed and a "
+                                                              "step count"))
+                                        .arg(text.trimmed()));
+    const QString min = formatNumber(range->min, 3, 3) + QStringLiteral(" mm");
+    const QString max = formatNumber(range->max, 3, 3) + QStringLiteral(" mm");
+    if (text.trimmed().isEmpty())
+        return emptyReason(field, min, max, languageId);
+    const std::optional<double> mm = readNumber(text);
+    if (!mm)
+        return notANumberReason(field, text, min, max, languageId);
+    const std::optional<int32_t> typed = mmToCounts(*mm, m, encoderFeedback);
+    if (!typed)
+        return outOfRangeReason(field, text, min, max, languageId);
+    if (!offsetCounts) {
+        counts = *typed;
+        return {};
+    }
+    const int64_t sum = static_cast<int64_t>(*typed) + *offsetCounts;
+    if (sum < std::numeric_limits<int32_t>::min() || sum > std::numeric_limits<int32_t>::max()) {
+        const QString actual = (offsetText.trimmed().isEmpty()
+                                    ? formatNumber(countsToMm(*offsetCounts, m, encoderFeedback).value_or(0), 3, 3)
+                                    : offsetText.trimmed())
+            + QStringLiteral(" mm");
+        return captionedText(field, lang::pick(languageId,
+                                               QStringLiteral("\"%1\" von der Ist-Position %2 aus liegt nicht zwischen %3 "
+                                                              "und %4"),
+                                               QStringLiteral("\"%1\" from the actual position %2 is not between %3 and %4"))
+                                        .arg(text.trimmed(), actual, min, max));
+    }
+    counts = static_cast<int32_t>(sum);
+    return {};
 }
 
 int32_t limitSlider(int32_t value, int32_t r39)

@@ -133,6 +133,24 @@ std::optional<int32_t> pathControlRegister(double value, int index, const Mechan
 std::optional<double> countsToMm(double counts, const Mechanics& m, bool encoderFeedback);
 std::optional<int32_t> mmToCounts(double mm, const Mechanics& m, bool encoderFeedback);
 
+// The millimetres a position field takes: those whose counts fit the register pair of a position
+// (a signed 32-bit value), at the field's three decimals, so that each limit is taken as typed.
+// Nothing when the mechanics give no conversion.
+struct MmRange {
+    double min = 0;
+    double max = 0;
+};
+std::optional<MmRange> positionRangeMm(const Mechanics& m, bool encoderFeedback);
+
+// Why a position typed in millimetres into the field (a target or the actual position) cannot be
+// turned into counts, naming the field, the text and the range in mm; empty when it can, and then
+// counts holds them. For a relative target the actual position is added: `offsetCounts` its counts,
+// `offsetText` as the page shows it in mm; a sum beyond the register pair is refused too, with the
+// actual position named as shown.
+QString positionEntryReason(const QString& field, const QString& text, const Mechanics& m, bool encoderFeedback,
+                            std::optional<int32_t> offsetCounts, int32_t languageId, int32_t& counts,
+                            const QString& offsetText = {});
+
 // --- Online drive ---
 // The slider limit by R39: beyond (m + 1) x 16 becomes m x 16 (with the sign).
 int32_t limitSlider(int32_t value, int32_t r39);

@@ -13,6 +13,7 @@
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/ModDataConvert.h"
+#include "viewkit/RegisterEntry.h"
 #include "views/termhw/pagebase/DataConvert.h"
 #include "views/termhw/pagebase/MyProgBar.h"
 #include "views/termhw/pagebase/PageWait.h"
@@ -303,19 +304,28 @@ void configQT2791::cmdGoPosition_Click(int index)
 {
     if (!m_bDriveReady)
         return;
+    // A target that cannot be run to is named with its text and the range the field takes; the
+    // drive is not touched.
     const Mechanics m = mechanics();
-    const std::optional<double> mm = readNumber(ctl<QLineEdit>(QStringLiteral("txtTargetPosition"), index)->text());
-    std::optional<int32_t> target = mm ? mmToCounts(*mm, m, encoderFeedback()) : std::nullopt;
-    if (target && ctl<QCheckBox>(QStringLiteral("chkIncremental"))->isChecked()) {
-        const std::optional<double> actual = readNumber(ctl<QLabel>(QStringLiteral("lblPosition"), 1)->text());
-        const std::optional<int32_t> counts = actual ? mmToCounts(*actual, m, encoderFeedback()) : std::nullopt;
-        target = counts ? std::optional<int32_t>(static_cast<int32_t>(static_cast<int64_t>(*target) + *counts)) : std::nullopt;
+    const bool encoder = encoderFeedback();
+    const QString field = ctl<QLabel>(QStringLiteral("lblPosition"), 10 + index)->text();
+    const QString text = ctl<QLineEdit>(QStringLiteral("txtTargetPosition"), index)->text();
+    int32_t target = 0;
+    QString why = positionEntryReason(field, text, m, encoder, std::nullopt, m_lLanguageId, target);
+    if (why.isEmpty() && ctl<QCheckBox>(QStringLiteral("chkIncremental"))->isChecked()) {
+        // A relative run goes from the actual position as shown.
+        const QString shown = ctl<QLabel>(QStringLiteral("lblPosition"), 1)->text();
+        const std::optional<double> actual = readNumber(shown);
+        const std::optional<int32_t> offset = actual ? mmToCounts(*actual, m, encoder) : std::nullopt;
+        why = offset ? positionEntryReason(field, text, m, encoder, offset, m_lLanguageId, target, shown)
+                     : captionedText(field, pick("relative Positionierung ohne bekannte Ist-Position",
+                                                 "relative positioning without a known actual position"));
     }
-    if (!target) {
-        report(pick("Keine gültige Zielposition.", "No valid target position."));
+    if (!why.isEmpty()) {
+        report(refusalText(why, m_lLanguageId));
         return;
     }
-    stopThen([this, index, run = *target] {
+    stopThen([this, index, run = target] {
         if (!m_bDriveReady)
             return;
         startRun(index, run);
@@ -352,13 +362,17 @@ void configQT2791::cmdHoming_Click()
 void configQT2791::cmdSetPos_Click()
 {
     auto* e = ctl<QLineEdit>(QStringLiteral("txtPosition"), 0);
-    const std::optional<double> mm = readNumber(e->text());
-    std::optional<int32_t> counts = mm ? mmToCounts(*mm, mechanics(), encoderFeedback()) : std::nullopt;
-    if (!counts) {
-        // Not a number (or no mechanics to convert it): the position is left as it is.
-        report(pick("Keine gültige Position: ", "No valid position: ") + e->text());
+    std::optional<int32_t> counts;
+    int32_t typed = 0;
+    const QString why = positionEntryReason(ctl<QLabel>(QStringLiteral("lblPosition"), 12)->text(), e->text(), mechanics(),
+                                            encoderFeedback(), std::nullopt, m_lLanguageId, typed);
+    if (!why.isEmpty()) {
+        // Not a number, beyond the register pair, or no mechanics to convert it: the position is
+        // left as it is, and the field, the text and the range are named.
+        report(refusalText(why, m_lLanguageId));
         return;
     }
+    counts = typed;
     m_bDriveTouched = true;
     if (*counts == INT32_MIN)
         *counts = INT32_MIN + 1;

@@ -439,8 +439,13 @@ void configQT2791::txtTargetPosition_LostFocus(int i)
     // A text that is no number stays as typed (a target run refuses it and says so); it never
     // becomes 0, a position the user did not ask to go to.
     auto* e = ctl<QLineEdit>(QStringLiteral("txtTargetPosition"), i);
-    if (!e->text().trimmed().isEmpty() && !readNumber(e->text()))
-        report(notANumberReason(ctl<QLabel>(QStringLiteral("lblPosition"), 10 + i)->text(), e->text(), m_lLanguageId));
+    if (e->text().trimmed().isEmpty())
+        return;
+    int32_t counts = 0;
+    const QString why = positionEntryReason(ctl<QLabel>(QStringLiteral("lblPosition"), 10 + i)->text(), e->text(),
+                                            mechanics(), encoderFeedback(), std::nullopt, m_lLanguageId, counts);
+    if (!why.isEmpty())
+        report(why + u'.');
 }
 
 } // namespace tvk::termhw
