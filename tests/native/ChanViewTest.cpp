@@ -24,7 +24,9 @@
 #include "native/support/log/ModuleLog.h"
 #include "native/support/pd/MissingMapping.h"
 #include "platform/com/ComponentRegistry.h"
+#include "platform/devcom/SerialDeviceObj.h"
 #include "platform/forms/MsgBox.h"
+#include "support/SimProcess.h"
 #include "viewkit/Params.h"
 
 using namespace tvk;
@@ -216,6 +218,43 @@ TEST_F(ChanViews, AWriteWithoutAnAnswerIsNotCalledFailedOnlyARefusalIs)
         EXPECT_EQ(outputRegister(4), c.held);
         view.reset();
     }
+}
+
+// The station on its serial line, held silent by `stall` while a value is written in the value box:
+// the write's answer does not come in time, so the box says that the station may have taken it (not
+// that it failed), and once the stall ends the station holds the value written.
+TEST_F(ChanViews, AWriteDuringAStallIsToldAsMaybeTakenAndLandsWhenTheStationGoesOn)
+{
+    test::SimProcess sim(QStringLiteral("demo.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    qputenv("TARVIK_SERIAL_DEVICE_7", sim.linkPath().toLocal8Bit());
+    auto serial = std::make_shared<devcom::SerialDeviceObj>();
+    serial->params().setPort(7);
+    serial->params().setTimeout(300);
+    ASSERT_NE(serial->PortOpen(), 0) << serial->lastOpenError().toStdString();
+    m_dev = serial;
+    m_station = m_scan->scan(serial.get());
+    ASSERT_FALSE(m_station.isNull());
+    {
+        forms::ScopedMsgBoxAnswer quiet;
+        CHvCfgData data;
+        ASSERT_EQ(data.refresh(m_station, m_dev).status, S_OK);
+    }
+    // QT2xx4 channel 3: a bit output at 4.10 of table 110.
+    auto view = openChannel(2, QStringLiteral("2"));
+    ASSERT_TRUE(view->selected() && view->selected()->output);
+    ASSERT_EQ(sim.peek(0, 110, 4) & (1 << 10), 0);
+    ASSERT_TRUE(sim.command(QStringLiteral("stall 1500")).startsWith(QLatin1String("ok")));
+    forms::ScopedMsgBoxAnswer answers;
+    press(view->findChild<QLineEdit*>(QStringLiteral("edtDecimal")), QStringLiteral("1"));
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages()[0].text.toStdString(),
+              "Write value: no usable answer (ComErrTimeout1); the station may have taken the write.");
+    QTest::qWait(1800);
+    EXPECT_EQ(sim.peek(0, 110, 4) & (1 << 10), 1 << 10) << "the write landed once the station went on";
+    view.reset();
+    serial->PortClose();
+    qunsetenv("TARVIK_SERIAL_DEVICE_7");
 }
 
 TEST_F(ChanViews, ValueBoxTextsInTheThreeFormats)
