@@ -36,6 +36,7 @@
 #include "app/station/frmDocument.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/SpinButton.h"
+#include "support/FontSet.h"
 #include "support/SimProcess.h"
 #include "viewkit/ScrolledWindow.h"
 
@@ -299,7 +300,11 @@ void applied(QWidget* view)
 // Each view in each language is a case of its own (one program session a process).
 class SmallScreen : public testing::TestWithParam<std::tuple<Opened, const char*>> {
 protected:
-    static void SetUpTestSuite() { ProgramSession::loadComponentLibraries(); }
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(fontSetMismatch().toStdString(), "");
+        ProgramSession::loadComponentLibraries();
+    }
 
     void SetUp() override
     {
