@@ -17,6 +17,7 @@
 #include "app/core/modLogger.h"
 #include "app/tools/ToolControls.h"
 #include "app/tools/scripts/ScriptValues.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
@@ -120,6 +121,7 @@ bool ScriptDialogBase::fSelectScript(QString& path)
         chosen = dialogFileHook()(title, folder, filter);
     } else {
         QFileDialog dialog(this, title, folder, filter);
+        forms::prepareFileDialog(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("XML"));
