@@ -1,4 +1,5 @@
 // The common settings and local user settings windows against the simulated demo station.
+#include <functional>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include "ToolFixture.h"
 #include "app/tools/frmCommonLocalUserSetting.h"
 #include "app/tools/frmCommonSetting.h"
+#include "app/tools/frmControllerSetting.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/NumericEdit.h"
 
@@ -269,7 +271,7 @@ TEST_F(LocalUserSettings, ApplyWritesBackWhatWasRead)
     station().setWriteProtected(false);
     auto* w = open<tools::frmCommonLocalUserSetting>(couplerNode());
     EXPECT_EQ(control<QLabel>(QStringLiteral("lbl"))->text(), QStringLiteral("Noch nicht verfügbar !"));
-    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblValueType"))->isHidden());
+    EXPECT_EQ(control<QLabel>(QStringLiteral("lblValueType"))->text(), QStringLiteral("HV3880-0000")) << "beside \"Typ:\"";
     station().poke(0, 1, 3, 0x7777);   // changed behind the view's back: Apply writes what it read
     m_dev->clearCalls();
     ScopedMsgBoxAnswer answers;
@@ -307,3 +309,40 @@ TEST_F(LocalUserSettings, EnglishButtons)
     EXPECT_EQ(control<QPushButton>(QStringLiteral("cmdApply"))->text(), QStringLiteral("&OK"));
     EXPECT_EQ(control<QLabel>(QStringLiteral("lbl"))->text(), QStringLiteral("Noch nicht verfügbar !"));
 }
+
+namespace tvk::test {
+namespace {
+
+// "Typ:" in the head of each coupler settings window names the device the window was opened for.
+class SettingsWindowType : public ToolTest {
+public:
+    template <class W>
+    QWidget* openWindow(xml::Node node) { return open<W>(node); }
+};
+
+TEST_F(SettingsWindowType, EverySettingsWindowNamesTheDeviceBesideTyp)
+{
+    loadStation(QStringLiteral("demo.xml"));
+    const struct {
+        const char* window;
+        std::function<QWidget*(SettingsWindowType&, xml::Node)> open;
+    } cases[] = {
+        {"Allgemein: Einstellungen", [](SettingsWindowType& t, xml::Node n) { return t.openWindow<tools::frmCommonSetting>(n); }},
+        {"Lokales User-Mapping", [](SettingsWindowType& t, xml::Node n) { return t.openWindow<tools::frmCommonLocalUserSetting>(n); }},
+        {"Controller: Einstellungen", [](SettingsWindowType& t, xml::Node n) { return t.openWindow<tools::frmControllerSetting>(n); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        QWidget* w = c.open(*this, couplerNode(QStringLiteral("HV3880-0000")));
+        ASSERT_TRUE(w);
+        auto* caption = w->findChild<QLabel*>(QStringLiteral("lblType"));
+        auto* value = w->findChild<QLabel*>(QStringLiteral("lblValueType"));
+        ASSERT_TRUE(caption && value);
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_TRUE(value->isVisible());
+        EXPECT_EQ(value->text().toStdString(), "HV3880-0000");
+    }
+}
+
+} // namespace
+} // namespace tvk::test
