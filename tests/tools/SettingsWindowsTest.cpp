@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
 #include "ToolFixture.h"
+#include "app/core/Globals.h"
 #include "app/tools/frmCommonLocalUserSetting.h"
 #include "app/tools/frmCommonSetting.h"
 #include "app/tools/frmControllerSetting.h"
@@ -300,6 +302,28 @@ TEST_F(LocalUserSettings, RefusedWriteIsReportedAndFailedReadWritesNothing)
     m_dev->clearCalls();
     w->cmdApply_Click();
     EXPECT_TRUE(m_dev->calls().empty());
+}
+
+// A failure the window tells goes into the report box as the window tells it, under the window's
+// caption, in either language.
+TEST_F(LocalUserSettings, TheReportBoxTellsAFailureAsTheWindowDoes)
+{
+    QPlainTextEdit report;
+    app::globals().gtxtLogBox = &report;
+    for (int languageId : {7, 9}) {
+        SCOPED_TRACE(languageId);
+        LanguageHelper().SetThreadLanguage(languageId, 1);
+        report.clear();
+        m_dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTableNr);
+        auto* w = open<tools::frmCommonLocalUserSetting>(couplerNode());
+        const QString shown = control<QLabel>(QStringLiteral("lblState"))->text();
+        ASSERT_FALSE(shown.isEmpty());
+        const QString line = report.toPlainText().trimmed();
+        EXPECT_TRUE(line.contains(w->windowTitle())) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1String("frmCommonLocalUserSetting"))) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(shown.split(QLatin1Char('\n')).last())) << line.toStdString() << " / " << shown.toStdString();
+    }
+    app::globals().gtxtLogBox = nullptr;
 }
 
 TEST_F(LocalUserSettings, EnglishButtons)
