@@ -107,7 +107,9 @@ function(tvk_component_library name)
 endfunction()
 
 # tvk_add_test(<name> LABEL <label> SOURCES ... [LIBS ...])
-# A GoogleTest executable whose cases run one by one under CTest with the given label, headless.
+# A GoogleTest executable whose cases run one by one under CTest with the given label, headless,
+# with the fonts the project installs and no others (the test support's main() gives it the font
+# configuration of tests/fonts).
 function(tvk_add_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -120,6 +122,20 @@ function(tvk_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 300
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVIK_BUILD_DIR=${CMAKE_BINARY_DIR};TARVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# tvk_test_in_arial_fonts(<name> LABEL <label>): the cases of a test program added by tvk_add_test
+# once more, named with the suffix ".arial", with an Arial-compatible font beside the fonts the
+# project installs: TARVIK_TEST_FONTS names that set, and the test support's main() gives the
+# program its font configuration.
+function(tvk_test_in_arial_fonts name)
+  cmake_parse_arguments(ARG "" "LABEL" "" ${ARGN})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    TEST_SUFFIX .arial
+    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 300
+               ENVIRONMENT "TARVIK_TEST_FONTS=arial-compatible")
 endfunction()
 
 # tvk_moc_only_where_needed(<folder>): turns AUTOMOC off for every target below the folder whose

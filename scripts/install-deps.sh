@@ -5,7 +5,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-serialport-dev qt6-svg-dev
   libgl-dev libpugixml-dev libxml2-dev libemf2svg-dev libgtest-dev libgmock-dev
-  xvfb xauth fonts-dejavu-core qt6-translations-l10n
+  xvfb xauth fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

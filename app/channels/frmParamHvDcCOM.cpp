@@ -1,6 +1,10 @@
 #include "app/channels/frmParamHvDcCOM.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -129,6 +133,7 @@ void frmParamHvDcCOM::FillFields()
     comboSelPort[5]->addItems({QStringLiteral("RS232"), QStringLiteral("RS485")});
 
     ports->setCurrentIndex(m_scan.shown.isEmpty() ? -1 : ports->findData(portOfEntry(m_scan.shown).toInt()));
+    fitPortBox();
     showText(comboSelPort[1], m_settings.baud);
     showText(comboSelPort[5], m_settings.hvxType);
 
@@ -196,6 +201,38 @@ void frmParamHvDcCOM::cmdOK_Click()
     SaveSettings(*numbers);
     emit Confirmed();
     close();
+}
+
+void frmParamHvDcCOM::fitPortBox()
+{
+    QComboBox* ports = comboSelPort[0];
+    int widest = 0;
+    for (int i = 0; i < ports->count(); ++i)
+        widest = std::max(widest, ports->fontMetrics().horizontalAdvance(ports->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(ports);
+    const int needed = ports->style()
+                           ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, ports->fontMetrics().height()), ports)
+                           .width();
+    const int dx = needed - ports->width();
+    if (dx <= 0)
+        return;
+    // The boxes and fields of the column stay one width; what stands right of the frame moves.
+    const int frameRight = fraDummy->geometry().right();
+    for (QWidget* w : fraDummy->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->x() >= ports->x())
+            w->resize(w->width() + dx, w->height());
+    }
+    fraDummy->resize(fraDummy->width() + dx, fraDummy->height());
+    if (QWidget* page = fraDummy->parentWidget()) {
+        for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w != fraDummy && w->x() > frameRight)
+                w->move(w->x() + dx, w->y());
+        }
+    }
+    SSTab1->resize(SSTab1->width() + dx, SSTab1->height());
+    resize(width() + dx, height());
+    scrolledWindow()->ArrangeConstituentControls();
 }
 
 } // namespace tvk::channels

@@ -44,6 +44,9 @@ private:
     void InitLanguage() override;
     void ReadSettings() override;
     void FillFields() override;
+    // The port box as wide as its longest entry ("COM3 (/dev/ttyUSB0)"), the column of boxes, their
+    // frame, the buttons beside it and the dialog moving or growing by as much.
+    void fitPortBox();
     // Stores what the dialog shows, with the numbers as taken from their fields, and hands it on.
     void SaveSettings(const ChannelNumbers& numbers);
     // A chosen device that no COM port led to: its COM number is mapped to its path.

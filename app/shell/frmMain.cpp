@@ -31,6 +31,7 @@
 #include "app/shell/MainMenus.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/RegistryHelpers.h"
+#include "app/shell/WindowPartKeys.h"
 #include "app/shell/frmMainShared.h"
 #include "app/station/clsProject.h"
 #include "app/station/clsView.h"
@@ -190,6 +191,8 @@ void frmMain::buildControls()
     m_imgSplitterHor->lower();   // the strip lies under the report box, which fills the pane
 
     setCentralWidget(central);
+    // Tab, F6, Ctrl+Tab and Esc move between the tree, the document windows and the report box.
+    new WindowPartKeys(this, m_tvTreeView, m_mdiArea, m_txtLogBox);
 
     // The pane as designed.
     m_pane.picMDIWidth = kDesignPicMDIWidth;

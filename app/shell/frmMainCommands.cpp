@@ -179,12 +179,15 @@ void frmMain::mnuDevChannelItem_Click(int index)
         dialog = new channels::frmParamHvDcNelmGX3(this);
     // The channel is chosen when the user confirms the dialog: only then the check mark moves and
     // the report box tells it. The panel link is set up with the device-access dialog.
-    connect(dialog, &channels::ChannelDialogBase::Confirmed, this, [index, shortName] {
+    connect(dialog, &channels::ChannelDialogBase::Confirmed, this, [this, index, shortName] {
         if (index == 2)   // the dialog stored its own channel's number: the panel link is chosen
             RegAccess().WriteRegString(HKEY_CURRENT_USER, clsCommon::instance().CompanyRegKey(), QStringLiteral("Device"),
                                        QStringLiteral("2"));
         clsCommon::instance().setDevChannel(index);
-        modLogger::writeLog(QStringLiteral("Device communication channel switched to ") + shortName + kCrLf);
+        // In the interface's language, as the other lines of a session are.
+        modLogger::writeLog((germanChecked() ? QStringLiteral("Kommunikationskanal umgeschaltet auf ")
+                                             : QStringLiteral("Device communication channel switched to "))
+                            + shortName + kCrLf);
     });
     xml::Node none;
     QVariant userData = clsCommon::instance().CompanyName();

@@ -289,7 +289,11 @@ void ToolWindow::showError(const QString& germanText, const QString& englishText
         const QString before = m_state->text();
         setStateText(before.isEmpty() ? text : before + QLatin1Char('\n') + text);
     }
-    app::modLogger::writeLog(QStringLiteral("Error: %1: %2\r").arg(objectName(), englishText));
+    // The report box names the window as the user sees it and tells what the window tells, in the
+    // interface's language.
+    const QString window = windowTitle().isEmpty() ? objectName() : windowTitle();
+    app::modLogger::writeLog((english() ? QStringLiteral("Error: %1: %2\r") : QStringLiteral("Fehler: %1: %2\r"))
+                                 .arg(window, text));
 }
 
 void ToolWindow::setState(const QString& germanText, const QString& englishText)

@@ -19,7 +19,7 @@ frmCommonLocalUserSetting::frmCommonLocalUserSetting(QWidget* parent) : ToolWind
     QWidget* c = createContainer()->contents();
     QGroupBox* frame7 = makeFrame(c, QStringLiteral("Frame7"), QString(), 120, 60, 5400, 600);
     makeLabel(frame7, QStringLiteral("lblType"), QStringLiteral("Type:"), 240, 220, 900, 285);
-    makeLabel(frame7, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 1200, 220, 4000, 285)->hide();
+    m_valueType = makeLabel(frame7, QStringLiteral("lblValueType"), QString(), 1200, 220, 4000, 285);
     QGroupBox* frame1 = makeFrame(c, QStringLiteral("Frame1"), QString(), 120, 780, 5400, 1200);
     makeLabel(frame1, QStringLiteral("lbl"), QStringLiteral("Noch nicht verfügbar !"), 240, 450, 4900, 285);
     createStateLine(c, 120, 2100, 5400, 900);
@@ -36,6 +36,8 @@ frmCommonLocalUserSetting::frmCommonLocalUserSetting(QWidget* parent) : ToolWind
 QVariant frmCommonLocalUserSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)
 {
     keepRefreshArguments(objDeviceNode, objDevCom);
+    // "Typ:" names the coupler, as the common settings do.
+    m_valueType->setText(objDeviceNode.attribute(QStringLiteral("Name")));
     stopAwaitingAnswer();
     clearState();
     ReadRegisters();

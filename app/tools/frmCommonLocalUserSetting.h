@@ -7,6 +7,7 @@
 
 #include "app/tools/ToolWindow.h"
 
+class QLabel;
 class QPushButton;
 
 namespace tvk::tools {
@@ -36,6 +37,7 @@ private:
     Registers m_image{};
     Registers m_snapshot{};
     bool m_read = false;
+    QLabel* m_valueType = nullptr;   // beside "Typ:": the coupler's name
 };
 
 } // namespace tvk::tools

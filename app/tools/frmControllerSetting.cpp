@@ -78,7 +78,7 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
     QWidget* c = createContainer()->contents();
     QGroupBox* header = makeFrame(c, QStringLiteral("Frame2"), QString(), 120, 60, 8700, 560);
     makeLabel(header, QStringLiteral("lblType"), QStringLiteral("Typ:"), 240, 200, 900, 285);
-    makeLabel(header, QStringLiteral("lblValueType"), QString(), 1200, 200, 7000, 285)->hide();
+    m_valueType = makeLabel(header, QStringLiteral("lblValueType"), QString(), 1200, 200, 7000, 285);
 
     m_tabs = forms::makeControl<QTabWidget>(c, QStringLiteral("sstabDiag"), 120, 720, 8700, 5800);
     auto* common = new QWidget;
@@ -151,6 +151,8 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
 QVariant frmControllerSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)
 {
     keepRefreshArguments(objDeviceNode, objDevCom);
+    // "Typ:" names the controller, as the common settings name the coupler.
+    m_valueType->setText(objDeviceNode.attribute(QStringLiteral("Name")));
     stopAwaitingAnswer();
     clearState();
     m_tabs->setEnabled(isOnline());

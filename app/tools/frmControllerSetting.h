@@ -66,6 +66,7 @@ private:
     std::array<QCheckBox*, 9> m_flags{};
     std::array<QRadioButton*, 3> m_order{};
     std::array<QLineEdit*, 7> m_edits{};
+    QLabel* m_valueType = nullptr;   // beside "Typ:": the controller's name
     std::array<QLabel*, 4> m_cycleLabels{};
     std::array<QLabel*, 4> m_cycleValues{};
     QTableView* m_grid = nullptr;

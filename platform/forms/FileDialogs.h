@@ -28,8 +28,15 @@ QString getOpenFileName(QWidget* parent, const QString& caption, const QString& 
                         const QString& folder = QString());
 
 // For a dialog the caller builds itself: opens it in the dialog folder (with the proposed name
-// selected), or in `folder` when one is given. After exec, rememberChosenFile the selection.
+// selected), or in `folder` when one is given, telling types by name (prepareFileDialog). After
+// exec, rememberChosenFile the selection.
 void openInDialogFolder(QFileDialog& dialog, const QString& proposed = QString(), const QString& folder = QString());
+
+// Every file dialog of the program tells a file's type and picture by its name alone: it never
+// reads a file to guess them, so that no file of a folder the user opens (a device, a file of /proc
+// that blocks its reader) can hold the dialog or the program. The dialog is the program's own, not
+// the desktop's, which would guess by content.
+void prepareFileDialog(QFileDialog& dialog);
 
 // While it lives, the process's current folder is the dialog folder, for a dialog that offers a file
 // beside the current folder (printing to a file); the previous folder comes back when it ends.

@@ -86,7 +86,10 @@ void placeOver(QWidget* window, const QWidget* owner)
     if (!window)
         return;
     const QMargins frame = frameOf(window);
-    const QRect ownerRect = owner ? owner->frameGeometry() : QRect();
+    // Over the owner's window: a control inside it (a view in its document window) has its
+    // geometry in its parent's coordinates, not on the screen.
+    const QWidget* ownerWindow = owner ? owner->window() : nullptr;
+    const QRect ownerRect = ownerWindow ? ownerWindow->frameGeometry() : QRect();
     applyOuter(window, placeOverArea(outerRect(window, frame), ownerRect, availableAreaFor(owner ? owner : window)),
                frame);
 }

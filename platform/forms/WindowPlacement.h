@@ -18,7 +18,8 @@ QRect placeOverArea(const QRect& window, const QRect& owner, const QRect& area);
 // Fits a top-level window into the available area of its screen (the primary one when it has
 // none yet). The window's frame counts where it is known, else a typical title bar and border.
 void fitToScreen(QWidget* window);
-// Centres a top-level window over `owner` and fits it into the owner's screen.
+// Centres a top-level window over `owner` (over the window that holds it, where the owner is a
+// control) and fits it into the owner's screen.
 void placeOver(QWidget* window, const QWidget* owner);
 
 } // namespace tvk::forms

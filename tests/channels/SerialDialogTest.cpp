@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <gtest/gtest.h>
 
 #include "ChannelFixture.h"
@@ -238,6 +240,30 @@ TEST_F(SerialDialog, PresentDevicesAreListedWithAFreeNumberThatIsMappedWhenChose
     EXPECT_EQ(common(QStringLiteral("Port")), QStringLiteral("1"));
     EXPECT_EQ(common(QStringLiteral("SerialDevice1")), usb);
     EXPECT_TRUE(common(QStringLiteral("SerialDevice2")).isNull()) << "a port that led there is not remapped";
+}
+
+// The port box shows each entry whole, with the device path the list promises, and stands clear of
+// the buttons beside its frame, in either language.
+TEST_F(SerialDialog, ThePortBoxShowsTheDevicePathWhole)
+{
+    serveStationOn({2});
+    m_present = {m_sim->linkPath(), m_data.path() + QStringLiteral("/ttyUSB0")};
+    open();
+    QComboBox* ports = combo(0);
+    ASSERT_GE(ports->count(), 2);
+    QStyleOptionComboBox option;
+    option.initFrom(ports);
+    const QRect field = ports->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, ports);
+    for (const QString& entry : items(ports))
+        EXPECT_LE(ports->fontMetrics().horizontalAdvance(entry), field.width()) << entry.toStdString();
+    auto* frame = control<QWidget>("fraDummy");
+    EXPECT_LE(ports->geometry().right(), frame->width()) << "inside its frame";
+    const QRect frameRect(frame->mapTo(m_dialog.data(), QPoint(0, 0)), frame->size());
+    for (const char* button : {"cmdTest", "cmdOK", "cmdCancel"}) {
+        auto* b = control<QWidget>(button);
+        const QRect rect(b->mapTo(m_dialog.data(), QPoint(0, 0)), b->size());
+        EXPECT_FALSE(rect.intersects(frameRect)) << button;
+    }
 }
 
 TEST(SerialPortList, EntriesAndFreeNumbers)

@@ -1,4 +1,5 @@
 // Windows fitted into the screen's available area and placed over their owner.
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "platform/forms/WindowPlacement.h"
@@ -41,3 +42,22 @@ TEST(WindowPlacement, OverTheOwnerAndOnTheScreen)
 }
 
 } // namespace
+
+// A window placed over a control of another window (a dialog a view opens) stands over that
+// window, wherever the control lies in it, never at the screen's corner.
+TEST(WindowPlacement, OverTheWindowOfAControlThatOwnsIt)
+{
+    QWidget top;
+    top.setGeometry(300, 200, 800, 600);
+    auto* host = new QWidget(&top);
+    host->setGeometry(0, 0, 400, 300);
+    auto* control = new QWidget(host);
+    control->setGeometry(10, 10, 100, 100);
+    top.show();
+    QWidget dialog;
+    dialog.resize(200, 150);
+    placeOver(&dialog, control);
+    const QRect placed = dialog.frameGeometry();
+    EXPECT_TRUE(top.frameGeometry().contains(placed.center()))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+}

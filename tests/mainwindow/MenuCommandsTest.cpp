@@ -186,6 +186,30 @@ TEST_F(MenuCommands, ToolTipsShowNoMnemonicsKeysOrNumbersAndSeparatorsNoText)
     }
 }
 
+// The report box tells the chosen channel in the interface's language, the panel link too.
+TEST_F(MenuCommands, TheChannelSwitchIsToldInTheInterfacesLanguage)
+{
+    tvk::forms::ScopedMsgBoxAnswer answers;
+    const struct {
+        int language;
+        const char* line;
+    } cases[] = {
+        {0, "Kommunikationskanal umgeschaltet auf VD9590"},
+        {1, "Device communication channel switched to VD9590"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        window.mnuLanguageItem_Click(c.language);
+        window.mnuDevChannelItem_Click(2);
+        auto* panel = topLevel<QDialog>(QStringLiteral("frmParamHvDcNelmGX3"));
+        ASSERT_TRUE(panel);
+        tvk::forms::findControl<QLineEdit>(panel, QStringLiteral("editIpAddr"), 0)->setText(QStringLiteral("127.0.0.1.1.1"));
+        tvk::forms::findControl<QPushButton>(panel, QStringLiteral("cmdOK"))->click();
+        flushDeletes();
+        EXPECT_EQ(report().count(QString::fromUtf8(c.line)), 1) << report().toStdString();
+    }
+}
+
 TEST_F(MenuCommands, ChannelCheckMarkMovesOnlyWhenTheDialogIsConfirmed)
 {
     tvk::forms::ScopedMsgBoxAnswer answers;

@@ -110,6 +110,7 @@ void collectCaptions(const QList<QAction*>& actions, std::multimap<QString, cons
 struct Finding {
     QString path;      // as the README names it
     QString problem;   // empty when the menus have it
+    qsizetype at = 0;  // where its first separator stands in the text
 };
 
 // Follows every " > " path whose first step names a menu of the main window.
@@ -137,6 +138,7 @@ std::vector<Finding> menuPaths(const QString& text, const QMenuBar* bar)
             continue;   // not a menu of the main window (a context menu, a tree entry)
         Finding f;
         f.path = first;
+        f.at = at;
         const QAction* current = nullptr;
         for (const QAction* top : bar->actions())
             if (caption(top) == first)
@@ -203,17 +205,26 @@ TEST_F(Readme, EveryMenuPathItNamesIsInTheMainWindowsMenus)
     ASSERT_FALSE(readme.isEmpty());
     frmMain window;
     window.MDIForm_Load();
-    window.mnuLanguageItem_Click(1);   // the README names the English captions
+    // The README names the English captions, and the German ones beside them where they differ: a
+    // path is one of the menus in either language.
+    window.mnuLanguageItem_Click(0);
+    std::map<qsizetype, Finding> german;
+    for (const Finding& f : menuPaths(prose(readme), window.menuBar()))
+        german[f.at] = f;
+    window.mnuLanguageItem_Click(1);
     const std::vector<Finding> paths = menuPaths(prose(readme), window.menuBar());
     QStringList named;
     for (const Finding& f : paths) {
-        EXPECT_TRUE(f.problem.isEmpty()) << f.path.toStdString() << ": " << f.problem.toStdString();
-        named << f.path;
+        const auto inGerman = german.find(f.at);
+        const bool germanPath = inGerman != german.end() && inGerman->second.problem.isEmpty();
+        EXPECT_TRUE(f.problem.isEmpty() || germanPath) << f.path.toStdString() << ": " << f.problem.toStdString();
+        named << (f.problem.isEmpty() || !germanPath ? f.path : inGerman->second.path);
     }
-    // The first steps are among them.
+    // The first steps are among them, and the German names of the script runs.
     for (const char* path : {"Online > Login", "Options > Communication channel > via COM...",
-                             "Online > Coupler > Firmware Update..."})
-        EXPECT_TRUE(named.contains(QLatin1String(path))) << path << " in: " << named.join(QStringLiteral(" | ")).toStdString();
+                             "Online > Coupler > Firmware Update...", "Online > Coupler > Script-Init...",
+                             "Online > Koppler > Script Init...", "Online > Klemmen > Script Init..."})
+        EXPECT_TRUE(named.contains(QString::fromUtf8(path))) << path << " in: " << named.join(QStringLiteral(" | ")).toStdString();
 }
 
 // The rule itself: a path that does not start at the menu bar, a step the menus do not have.

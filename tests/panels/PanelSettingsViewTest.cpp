@@ -1,4 +1,6 @@
 // The VD9500 settings, VD9590 UPS settings and data-key views against the simulated panel.
+#include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QListWidget>
 #include <QProgressBar>
@@ -179,3 +181,26 @@ TEST_F(PanelSettings, DataKeyOffline)
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Mailbox interface error:0")});
     EXPECT_FALSE(ticked("chkLOFO"));
 }
+
+namespace tvk::test {
+namespace {
+
+// The UPS settings' type text is shown whole and clear of the error column beside it.
+TEST_F(PanelSettings, VD9590TypeTextStandsClearOfTheErrorColumn)
+{
+    for (int languageId : {7, 9}) {
+        SCOPED_TRACE(languageId);
+        QWidget* view = open(QStringLiteral("clsVD9590Settings"), true, languageId);
+        ASSERT_TRUE(view);
+        auto* type = view->findChild<QLabel*>(QStringLiteral("lblValueType"));
+        auto* error = view->findChild<QCheckBox*>(QStringLiteral("chkConfErr"));
+        ASSERT_TRUE(type && error);
+        ASSERT_EQ(type->text().toStdString(), "VD9590-0000     (Control panel with UPS)");
+        EXPECT_LE(type->fontMetrics().horizontalAdvance(type->text()), type->contentsRect().width()) << "the text is whole";
+        EXPECT_FALSE(type->geometry().intersects(error->geometry()))
+            << "type ends at " << type->geometry().right() << ", the check box begins at " << error->x();
+    }
+}
+
+} // namespace
+} // namespace tvk::test

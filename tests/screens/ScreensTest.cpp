@@ -33,6 +33,7 @@
 #include "platform/registry/RegAccess.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "support/shell/ProgramEnvironment.h"
+#include "support/FontSet.h"
 #include "support/TypedKeys.h"
 #include "support/shell/ShippedCatalogues.h"
 #include "viewkit/Params.h"
@@ -161,6 +162,7 @@ class Screens : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        ASSERT_EQ(fontSetMismatch().toStdString(), "");
         QString error;
         ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMVIEWS_LIBRARY), &error))
             << error.toStdString();

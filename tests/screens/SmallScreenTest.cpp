@@ -1,10 +1,12 @@
-// The views a user opens on a screen of 1280 x 800, in German and in English: the program's main
-// window maximised on that screen, logged in to a shipped station, the view opened from the tree in
-// its document window. Every control of the view lies whole inside the part of its window that is in
+// Every view a user opens on a screen of 1280 x 800, in German and in English: the program's main
+// window maximised on that screen, logged in once to each shipped station, and every view of its tree
+// opened in turn in its document window (a dialog a view opens by itself is looked at and cancelled:
+// it stands over the main window, whole). Every control of the view lies whole inside the part of its window that is in
 // sight (a control inside a scrolling area may lie beyond it, where that area scrolls to it), its text
 // is not cut, a grid shows all its columns, and a view no wider than the area does not scroll
 // sideways. The pictures go to TARVIK_SCREENSHOT_DIR when it is set.
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <tuple>
 #include <QAbstractButton>
@@ -13,7 +15,13 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+#include <QApplication>
+#include <cstdio>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,9 +41,12 @@
 #include <gtest/gtest.h>
 
 #include "ProgramSession.h"
+#include "app/station/clsView.h"
 #include "app/station/frmDocument.h"
+#include "app/station/modTreeView.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/SpinButton.h"
+#include "support/FontSet.h"
 #include "support/SimProcess.h"
 #include "viewkit/ScrolledWindow.h"
 
@@ -91,7 +102,7 @@ bool scrollsTo(const QWidget* clip, bool sideways)
 
 // The controls of the document window that are cut by the window's edge or by a container, or whose
 // text is wider than they are.
-QStringList outOfSight(QWidget* doc, QWidget* sight)
+QStringList outOfSight(QWidget* doc, QWidget* sight, bool tall = false)
 {
     QStringList out;
     for (QWidget* w : doc->findChildren<QWidget*>()) {
@@ -122,7 +133,7 @@ QStringList outOfSight(QWidget* doc, QWidget* sight)
             const ScrolledWindow* sw = scrolledWindowOf(p);
             const bool viewsOwn = sw && sw->objectName() == QLatin1String("ScrolledWindow1");
             if (seen != before && scrollsTo(p, sideways) && (!sideways || seen.width() >= w->sizeHint().width())
-                && (!seen.isEmpty() || !viewsOwn))
+                && (!seen.isEmpty() || !viewsOwn || (tall && !sideways)))
                 reachable = true;
             if (p == sight)
                 break;
@@ -197,25 +208,7 @@ QWidget* enclosingPage(QWidget* w)
     return nullptr;
 }
 
-struct Opened {
-    const char* station;
-    enum Channel { Serial, Panel } channel;
-    const char* progId;
-    int pos;
-    const char* picture;
-    const char* userData;   // of the view's tree entry
-    // What is done in the view before it is looked at.
-    std::function<void(QWidget* view)> prepare;
-    // Further states of the view, each brought about in turn and looked at (named in its pictures).
-    std::vector<std::pair<const char*, std::function<void(QWidget* view)>>> states = {};
-    // The view is wider than the document area, so that it scrolls sideways.
-    bool wide = false;
-};
-
-void PrintTo(const Opened& o, std::ostream* os)
-{
-    *os << o.picture;
-}
+using ViewStep = std::function<void(QWidget* view)>;
 
 // The panel's memory grid once the view has read the memory.
 void memoryRead(QWidget* view)
@@ -240,10 +233,9 @@ void scanning(QWidget* view)
     EXPECT_TRUE(QTest::qWaitFor([progress] { return progress->isVisible(); }, 2000)) << "the scan shows its progress";
 }
 
-// The DALI master's device scan run to its end: the tree lists the devices that answered.
+// The DALI master's device scan, started before, at its end: the tree lists the devices that answered.
 void scanned(QWidget* view)
 {
-    ASSERT_NO_FATAL_FAILURE(scanning(view));
     auto* progress = view->findChild<QProgressBar*>(QStringLiteral("prgState"));
     ASSERT_TRUE(progress);
     EXPECT_TRUE(QTest::qWaitFor([progress] { return !progress->isVisible(); }, 60000)) << "the scan ends";
@@ -251,7 +243,7 @@ void scanned(QWidget* view)
 
 // The node of the DALI tree with that key ("Root", "03Device", ...) clicked: its sub-view stands
 // beside the tree.
-std::function<void(QWidget*)> subViewOf(const char* key)
+ViewStep subViewOf(const char* key)
 {
     return [key](QWidget* view) {
         auto* tree = view->findChild<QTreeWidget*>(QStringLiteral("treeDevices"));
@@ -278,16 +270,6 @@ std::function<void(QWidget*)> subViewOf(const char* key)
     };
 }
 
-// The DALI views' five sub-views in turn: the commands of the root node and the four pages of
-// device 3, which the scan finds.
-const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> kDaliSubViews = {
-    {"Root", subViewOf("Root")},
-    {"Device", subViewOf("03Device")},
-    {"Variables", subViewOf("03Variables")},
-    {"Groups", subViewOf("03Groups")},
-    {"Scenes", subViewOf("03Scenes")},
-};
-
 // After Apply, while the coupler reboots, the notice says what to do next, whole.
 void applied(QWidget* view)
 {
@@ -296,32 +278,161 @@ void applied(QWidget* view)
         apply->click();
 }
 
-// Each view in each language is a case of its own (one program session a process).
-class SmallScreen : public testing::TestWithParam<std::tuple<Opened, const char*>> {
+// What a view of a ProgID goes through besides being opened: what is done in it before it is looked
+// at, and further states, each brought about in turn and looked at (named in its pictures).
+struct ViewStates {
+    const char* progId;
+    ViewStep prepare;
+    std::vector<std::pair<const char*, ViewStep>> states = {};
+    // The view is wider than the document area, so that it scrolls sideways.
+    bool wide = false;
+    // The view is taller than the document area, so that it scrolls down to what lies below it.
+    bool tall = false;
+};
+
+// The DALI views: the device scan in progress and at its end, then the commands of the root node
+// and the four pages of device 3, which the scan finds.
+const std::vector<std::pair<const char*, ViewStep>> kDaliStates = {
+    {"scanning", scanning},        {"scanned", scanned},
+    {"Root", subViewOf("Root")},   {"Device", subViewOf("03Device")},
+    {"Variables", subViewOf("03Variables")}, {"Groups", subViewOf("03Groups")},
+    {"Scenes", subViewOf("03Scenes")},
+};
+
+const ViewStates kViewStates[] = {
+    // The oscilloscope-type pages' tabs are wider than the area less the page's button column, and
+    // so is the register grid of the gateway terminal.
+    {"TvkTermHw.configQT3911", {}, {}, true},
+    {"TvkTermHw.configQT3912", {}, {}, true},
+    {"TvkTerm.clsQT8180", {}, {}, true},
+    // The load cell page's register column is taller than the area.
+    {"TvkTermHw.configQT3976", {}, {}, false, true},
+    {"TvkTermQT6481.configQT6481", {}, kDaliStates},
+    {"TvkTermQT6401.configQT6401", {}, kDaliStates},
+    {"TvkPanelViews.clsVDDevicesView", memoryRead},
+    {"TvkTerm.clsSpecificNW9x00", {}, {{"applied", applied}}},
+    {"TvkTerm.clsSpecificNJ9550", {}, {{"applied", applied}}},
+};
+
+const ViewStates* statesOf(const QString& progId)
+{
+    for (const ViewStates& s : kViewStates) {
+        if (progId == QLatin1String(s.progId))
+            return &s;
+    }
+    return nullptr;
+}
+
+// A station the program logs in to: a shipped one, or one of the test's own.
+struct Station {
+    QString file;
+    bool panelLink = false;   // reached over the panel link, not the serial line
+};
+
+// The DALI station with the other DALI master, QT6401.
+const char kDali6401[] = TVK_SOURCE_DIR "/tests/screens/stations/dali-qt6401.xml";
+
+std::vector<Station> stations()
+{
+    std::vector<Station> out;
+    const QDir shipped(QStringLiteral(TVK_SOURCE_DIR "/resources/files/stations"));
+    for (const QString& file : shipped.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
+        out.push_back({file, file.startsWith(QLatin1String("panel-"))});
+    out.push_back({QLatin1String(kDali6401)});
+    return out;
+}
+
+void PrintTo(const Station& s, std::ostream* os)
+{
+    *os << QFileInfo(s.file).fileName().toStdString();
+}
+
+// Each station is a case of its own (one program session a process): one login, then every view
+// of its tree in German and in English.
+class SmallScreen : public testing::TestWithParam<Station> {
 protected:
-    static void SetUpTestSuite() { ProgramSession::loadComponentLibraries(); }
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(fontSetMismatch().toStdString(), "");
+        ProgramSession::loadComponentLibraries();
+    }
 
     void SetUp() override
     {
-        const QString wanted = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
-        m_pictures = wanted.isEmpty() ? m_temp.path() : wanted;
-        QDir().mkpath(m_pictures);
+        m_pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
+        if (!m_pictures.isEmpty())
+            QDir().mkpath(m_pictures);
     }
 
-    QTemporaryDir m_temp;
+    // The window as it is now, saved when pictures are asked for (rendered all the same: a view
+    // lays out what it paints).
+    void picture(QWidget* window, const QString& name)
+    {
+        const QPixmap shot = window->grab();
+        if (!m_pictures.isEmpty())
+            EXPECT_TRUE(shot.save(QDir(m_pictures).filePath(name + QStringLiteral(".png"))));
+    }
+
     QString m_pictures;
 };
 
-// Logs in to the station in the main window as large as it is maximised on a screen of 1280 x 800,
-// opens the view from the tree and looks at it.
-TEST_P(SmallScreen, EveryControlOfTheViewIsInSightAndWhole)
+// Closes the dialogs that a view opens by itself while it is opened or brought into a state (a file
+// dialog, a choice): each is looked at where it stands, over the main window and whole, and then
+// cancelled.
+class DialogCloser : public QObject {
+public:
+    DialogCloser(QWidget* mainWindow, QStringList& cut) : m_main(mainWindow), m_cut(cut)
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { closeModal(); });
+        m_timer.start();
+    }
+    void setWhere(const QString& where) { m_where = where; }
+
+private:
+    void closeModal()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_main)
+            return;
+        const QString name = QStringLiteral("%1 \"%2\" (%3): ").arg(modal->objectName(), modal->windowTitle(),
+                                                                  QLatin1String(modal->metaObject()->className()));
+        if (!m_main->frameGeometry().contains(modal->frameGeometry().center()))
+            m_cut << m_where + name + QStringLiteral("opens at %1,%2, not over the main window")
+                                          .arg(modal->frameGeometry().x()).arg(modal->frameGeometry().y());
+        if (!qobject_cast<QFileDialog*>(modal)) {
+            for (const QString& c : outOfSight(modal, modal))
+                m_cut << m_where + name + c;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+
+    QWidget* m_main;
+    QStringList& m_cut;
+    QString m_where;
+    QTimer m_timer;
+};
+
+// The view's own widget in its document window: the view control of a document, or the program's
+// own window (an internal view).
+QWidget* viewIn(QMdiSubWindow* sub)
 {
-    const Opened& o = std::get<0>(GetParam());
-    const char* const language = std::get<1>(GetParam());
-    SimProcess sim(QLatin1String(o.station));
+    if (auto* doc = qobject_cast<app::frmDocument*>(sub->widget()))
+        return doc->oControl();
+    return sub->widget();
+}
+
+// Logs in to the station in the main window as large as it is maximised on a screen of 1280 x 800,
+// opens each view from the tree in turn and looks at it.
+TEST_P(SmallScreen, EveryControlOfEveryViewIsInSightAndWhole)
+{
+    const Station& station = GetParam();
+    SimProcess sim(station.file);
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
-    ProgramSession session(o.channel == Opened::Panel ? nelmChannelTo(sim, QStringLiteral("2")) : serialChannelTo(sim));
-    session.environment().setMachineValue(QStringLiteral("Language"), QLatin1String(language));
+    ProgramSession session(station.panelLink ? nelmChannelTo(sim, QStringLiteral("2")) : serialChannelTo(sim));
     ASSERT_NO_FATAL_FAILURE(session.start());
     session.window()->showNormal();
     // A maximised window on a screen of 1280 x 800 gets less than the screen: the desktop's panel
@@ -329,88 +440,114 @@ TEST_P(SmallScreen, EveryControlOfTheViewIsInSightAndWhole)
     session.window()->resize(1280, 720);
     QCoreApplication::processEvents();
     ASSERT_NO_FATAL_FAILURE(session.login());
-    QTreeWidgetItem* node = session.viewNode(QLatin1String(o.progId), QLatin1String(o.userData), o.pos);
-    ASSERT_TRUE(node) << o.progId;
-    session.doubleClick(node);
-    const auto docs = session.viewDocuments();
-    ASSERT_EQ(docs.size(), 1);
-    app::frmDocument* doc = docs[0];
-    auto* sub = qobject_cast<QMdiSubWindow*>(doc->parentWidget());
-    ASSERT_TRUE(sub);
-    if (o.prepare)
-        ASSERT_NO_FATAL_FAILURE(o.prepare(doc->oControl()));
-    QCoreApplication::processEvents();
+    const QString stationName = QFileInfo(station.file).completeBaseName();
     // In sight: the document area's visible part of the document window.
     QWidget* sight = session.window()->mdiArea()->viewport();
-    EXPECT_TRUE(QRect(QPoint(0, 0), sight->size()).contains(sub->geometry())) << "the document window lies inside the area";
     QStringList cut;
-    // The view as it stands, and every tab of it as the user brings it up, on each page the tabs of
-    // the tab controls it holds.
-    const auto look = [&](const QString& name, const QString& state) {
-        EXPECT_TRUE(session.window()->grab().save(QDir(m_pictures).filePath(name + QStringLiteral(".png"))));
-        for (const QString& c : outOfSight(doc, sight))
-            cut << state + c;
-        if (auto* sw = doc->oControl()->findChild<ScrolledWindow*>(QStringLiteral("ScrolledWindow1")); sw && !o.wide) {
-            auto* bar = sw->findChild<QScrollBar*>(QStringLiteral("hbarWindow"));
-            if (bar && bar->isVisible())
-                cut << state + QStringLiteral("the view scrolls sideways");
+    DialogCloser dialogs(session.window(), cut);
+    int opened = 0;
+    for (int language : {0, 1}) {
+        session.window()->mnuLanguageItem_Click(language);
+        // The tree's view nodes, in the tree's order.
+        std::vector<QTreeWidgetItem*> nodes;
+        for (QTreeWidgetItemIterator it(session.tree()); *it; ++it) {
+            const app::ViewPtr view = app::modTreeView::viewOf(*it);
+            if (view && !view->progId().isEmpty())
+                nodes.push_back(*it);
         }
-        std::function<void(QTabWidget*, const QString&)> walk = [&](QTabWidget* tabs, const QString& where) {
-            const int shown = tabs->currentIndex();
-            for (int i = 0; i < tabs->count(); ++i) {
-                tabs->setCurrentIndex(i);
-                QCoreApplication::processEvents();
-                session.window()->grab().save(
-                    QDir(m_pictures).filePath(QStringLiteral("%1-%2%3.png").arg(name, tabs->objectName()).arg(i)));
-                const QString page = where + tabs->tabText(i) + QStringLiteral(": ");
-                for (const QString& c : outOfSight(tabs->widget(i), sight))
-                    cut << page + c;
-                for (QTabWidget* inner : tabs->widget(i)->findChildren<QTabWidget*>()) {
-                    if (inner->isVisibleTo(sight) && enclosingPage(inner) == tabs->widget(i))
-                        walk(inner, page);
+        for (QTreeWidgetItem* node : nodes) {
+            const app::ViewPtr record = app::modTreeView::viewOf(node);
+            const QString progId = record->progId();
+            const QString where = QStringLiteral("%1 %2 pos %3 \"%4\": ")
+                                      .arg(language == 0 ? QStringLiteral("de") : QStringLiteral("en"), progId,
+                                           record->IXmlData.attribute(QStringLiteral("Pos")), node->text(0));
+            SCOPED_TRACE(where.toStdString());
+            dialogs.setWhere(where);
+            if (qEnvironmentVariableIsSet("TVK_SCREENS_TRACE"))
+                std::fprintf(stderr, "%s\n", qPrintable(where));
+            forms::MsgBoxRecorder told;
+            ASSERT_NO_FATAL_FAILURE(session.doubleClick(node));
+            QMdiSubWindow* sub = nullptr;
+            int open = 0;
+            for (QMdiSubWindow* s : session.window()->documentWindows()) {
+                if (s->property(app::frmMain::kTagProperty).toString() == QLatin1String(app::frmMain::kStationGraphTag))
+                    continue;
+                sub = s;
+                ++open;
+            }
+            if (!sub) {
+                // A view that cannot work on this device closes itself, after it told the user why.
+                if (told.messages().isEmpty())
+                    cut << where + QStringLiteral("no document window opened, and nothing told why");
+                continue;
+            }
+            EXPECT_EQ(open, 1);
+            ++opened;
+            QWidget* doc = sub->widget();
+            QWidget* view = viewIn(sub);
+            const ViewStates* special = statesOf(progId);
+            if (special && special->prepare)
+                ASSERT_NO_FATAL_FAILURE(special->prepare(view));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(QRect(QPoint(0, 0), sight->size()).contains(sub->geometry())) << "the document window lies inside the area";
+            // The view as it stands, and every tab of it as the user brings it up, on each page the
+            // tabs of the tab controls it holds.
+            const auto look = [&](const QString& name, const QString& state) {
+                picture(session.window(), name);
+                for (const QString& c : outOfSight(doc, sight, special && special->tall))
+                    cut << where + state + c;
+                if (auto* sw = view->findChild<ScrolledWindow*>(QStringLiteral("ScrolledWindow1")); sw && !(special && special->wide)) {
+                    auto* bar = sw->findChild<QScrollBar*>(QStringLiteral("hbarWindow"));
+                    if (bar && bar->isVisible())
+                        cut << where + state + QStringLiteral("the view scrolls sideways");
+                }
+                std::function<void(QTabWidget*, const QString&)> walk = [&](QTabWidget* tabs, const QString& page0) {
+                    const int shown = tabs->currentIndex();
+                    for (int i = 0; i < tabs->count(); ++i) {
+                        tabs->setCurrentIndex(i);
+                        QCoreApplication::processEvents();
+                        picture(session.window(), QStringLiteral("%1-%2%3").arg(name, tabs->objectName()).arg(i));
+                        const QString page = page0 + tabs->tabText(i) + QStringLiteral(": ");
+                        for (const QString& c : outOfSight(tabs->widget(i), sight, special && special->tall))
+                            cut << where + page + c;
+                        for (QTabWidget* inner : tabs->widget(i)->findChildren<QTabWidget*>()) {
+                            if (inner->isVisibleTo(sight) && enclosingPage(inner) == tabs->widget(i))
+                                walk(inner, page);
+                        }
+                    }
+                    tabs->setCurrentIndex(shown);
+                };
+                for (QTabWidget* tabs : doc->findChildren<QTabWidget*>()) {
+                    if (tabs->isVisibleTo(sight) && !enclosingPage(tabs))
+                        walk(tabs, state);
+                }
+            };
+            const QString name = QStringLiteral("%1-%2-%3-%4-%5")
+                                     .arg(stationName, progId.section(u'.', -1), record->IXmlData.attribute(QStringLiteral("Pos")),
+                                          record->userData(), language == 0 ? QStringLiteral("de") : QStringLiteral("en"));
+            look(name, {});
+            if (special) {
+                for (const auto& [state, bringAbout] : special->states) {
+                    ASSERT_NO_FATAL_FAILURE(bringAbout(view));
+                    QCoreApplication::processEvents();
+                    look(name + QLatin1Char('-') + QLatin1String(state), QLatin1String(state) + QStringLiteral(": "));
                 }
             }
-            tabs->setCurrentIndex(shown);
-        };
-        for (QTabWidget* tabs : doc->findChildren<QTabWidget*>()) {
-            if (tabs->isVisibleTo(sight) && !enclosingPage(tabs))
-                walk(tabs, state);
         }
-    };
-    const QString name = QStringLiteral("%1-1280x800-%2").arg(QLatin1String(o.picture),
-                                                              *language == '0' ? QStringLiteral("de") : QStringLiteral("en"));
-    look(name, {});
-    for (const auto& [state, bringAbout] : o.states) {
-        ASSERT_NO_FATAL_FAILURE(bringAbout(doc->oControl()));
-        QCoreApplication::processEvents();
-        look(name + QLatin1Char('-') + QLatin1String(state), QLatin1String(state) + QStringLiteral(": "));
     }
+    EXPECT_GT(opened, 0) << "the station's tree offers views";
     cut.removeDuplicates();
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 
-// The DALI station with the other DALI master, QT6401.
-const char kDali6401[] = TVK_SOURCE_DIR "/tests/screens/stations/dali-qt6401.xml";
-
-const Opened kViews[] = {
-    // The oscilloscope-type page's tabs are wider than the area less the page's button column.
-    {"measure.xml", Opened::Serial, "TvkTermHw.configQT3912", 1, "qt3912", "0", {}, {}, true},
-    {"stepper.xml", Opened::Serial, "TvkTermHw.configQT2791", 1, "qt2791", "0", {}},
-    {"dali.xml", Opened::Serial, "TvkTermQT6481.configQT6481", 1, "dali", "0", scanning},
-    {"dali.xml", Opened::Serial, "TvkTermQT6481.configQT6481", 1, "dali_subviews", "0", scanned, kDaliSubViews},
-    {kDali6401, Opened::Serial, "TvkTermQT6401.configQT6401", 1, "dali6401", "0", scanning},
-    {kDali6401, Opened::Serial, "TvkTermQT6401.configQT6401", 1, "dali6401_subviews", "0", scanned, kDaliSubViews},
-    {"panel-vd9590.xml", Opened::Panel, "TvkPanelViews.clsVDDevicesView", 0, "panel", "0", memoryRead},
-    {"lon.xml", Opened::Serial, "HvTermLon.QT6251", 2, "lon", "0", {}},
-    {"ethernet-nw9500.xml", Opened::Serial, "TvkTerm.clsSpecificNW9x00", 0, "nw9500", "100", applied},
-    {"ethernet-nj9550.xml", Opened::Serial, "TvkTerm.clsSpecificNJ9550", 0, "nj9550", "100", applied},
-};
-
-// The program's "Language" value: "0" German, "1" English.
-INSTANTIATE_TEST_SUITE_P(Views, SmallScreen, testing::Combine(testing::ValuesIn(kViews), testing::Values("0", "1")),
-                         [](const testing::TestParamInfo<SmallScreen::ParamType>& info) {
-                             return std::string(std::get<0>(info.param).picture)
-                                 + (*std::get<1>(info.param) == '0' ? "_de" : "_en");
+INSTANTIATE_TEST_SUITE_P(Stations, SmallScreen, testing::ValuesIn(stations()),
+                         [](const testing::TestParamInfo<Station>& info) {
+                             std::string name = QFileInfo(info.param.file).completeBaseName().toStdString();
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             }
+                             return name;
                          });
 
 } // namespace

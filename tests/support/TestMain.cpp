@@ -18,7 +18,8 @@ namespace {
 bool isTestSwitch(const char* name)
 {
     static const char* const kSwitches[] = {"TARVIK_BUILD_DIR=", "TARVIK_SOURCE_DIR=", "TARVIK_UPDATE_GOLDEN=",
-                                            "TARVIK_SCREENSHOT_DIR=", "TARVIK_SHOTS_DIR=", "TARVIK_GFX_PICTURE="};
+                                            "TARVIK_SCREENSHOT_DIR=", "TARVIK_SHOTS_DIR=", "TARVIK_GFX_PICTURE=",
+                                            "TARVIK_TEST_FONTS="};
     for (const char* s : kSwitches) {
         if (std::strncmp(name, s, std::strlen(s)) == 0)
             return true;
@@ -64,6 +65,15 @@ int main(int argc, char** argv)
     // Tests never open a window on a display.
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The fonts the project installs and no others (with an Arial-compatible font beside them where
+    // TARVIK_TEST_FONTS says so): the texts are measured alike whatever else the machine has
+    // installed or the person running the tests has configured. FONTCONFIG_FILE set on purpose
+    // names another configuration.
+    if (!std::getenv("FONTCONFIG_FILE")) {
+        const char* set = std::getenv("TARVIK_TEST_FONTS");
+        const bool arial = set && std::strcmp(set, "arial-compatible") == 0;
+        setenv("FONTCONFIG_FILE", arial ? TVK_TEST_ARIAL_FONTS_CONF : TVK_TEST_FONTS_CONF, 1);
+    }
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tarvik-test-XXXXXX"));
     if (!home.isValid()) {
         std::fprintf(stderr, "no temporary folder for the test's home: %s\n", qPrintable(home.errorString()));

@@ -538,6 +538,55 @@ TEST_F(TableSyncTest, ARestoreWithoutAFileCloses)
     }
 }
 
+// The headings of the restore's closing lists in the log speak the interface's language: a coupler
+// that refuses its tables, and a link lost after a terminal channel's code word.
+TEST_F(TableSyncTest, TheRestoresClosingListsAreInTheInterfacesLanguage)
+{
+    forms::ScopedMsgBoxAnswer boxes;
+    open(station(), 1);
+    auto probe = station();
+    open(probe, 2);
+    int after = 0;
+    for (const auto& call : probe->calls()) {
+        ++after;
+        if (call.method == QLatin1String("RegSyncWriteReq") && call.position == 4 && call.tableOrChannel == 0
+            && call.first == 31)
+            break;
+    }
+    const struct {
+        int languageId;
+        const char* refused;
+        const char* unanswered;
+        const char* lifted;
+    } cases[] = {
+        {9, "Restore failed: the station refused these writes:",
+         "Restore not confirmed: the station gave no usable answer (is the link lost?):",
+         "The write protection of these terminal channels stays lifted:"},
+        {7, "Wiederherstellen fehlgeschlagen: die Station hat diese Schreibzugriffe abgelehnt:",
+         "Wiederherstellen nicht bestätigt: die Station gab keine verwertbare Antwort (ist die Verbindung unterbrochen?):",
+         "Der Schreibschutz dieser Klemmenkanäle bleibt aufgehoben:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.languageId);
+        auto refusing = station();
+        refusing->station().setWriteProtected(true);
+        shown.clear();
+        open(refusing, 2, c.languageId);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].log.contains(QString::fromUtf8(c.refused))) << shown[0].log.toStdString();
+
+        auto lost = station();
+        sim::SimDeviceObj::Failure failure{QString(), -1, -1, -1, -1, false, ComErrTimeout1};
+        failure.after = after;
+        lost->addFailure(failure);
+        shown.clear();
+        open(lost, 2, c.languageId);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].log.contains(QString::fromUtf8(c.unanswered))) << shown[0].log.toStdString();
+        EXPECT_TRUE(shown[0].log.contains(QString::fromUtf8(c.lifted))) << shown[0].log.toStdString();
+    }
+}
+
 // A restore during which the station stops answering: the log tells a lost link from a refusal
 // and names the terminal channel whose write protection stays lifted.
 TEST_F(TableSyncTest, ARestoreThatLosesTheLinkSaysSo)

@@ -1,14 +1,18 @@
 // The common settings and local user settings windows against the simulated demo station.
+#include <functional>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
 #include "ToolFixture.h"
+#include "app/core/Globals.h"
 #include "app/tools/frmCommonLocalUserSetting.h"
 #include "app/tools/frmCommonSetting.h"
+#include "app/tools/frmControllerSetting.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/NumericEdit.h"
 
@@ -275,7 +279,7 @@ TEST_F(LocalUserSettings, ApplyWritesBackWhatWasRead)
     station().setWriteProtected(false);
     auto* w = open<tools::frmCommonLocalUserSetting>(couplerNode());
     EXPECT_EQ(control<QLabel>(QStringLiteral("lbl"))->text(), QStringLiteral("Noch nicht verfügbar !"));
-    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblValueType"))->isHidden());
+    EXPECT_EQ(control<QLabel>(QStringLiteral("lblValueType"))->text(), QStringLiteral("HV3880-0000")) << "beside \"Typ:\"";
     station().poke(0, 1, 3, 0x7777);   // changed behind the view's back: Apply writes what it read
     m_dev->clearCalls();
     ScopedMsgBoxAnswer answers;
@@ -306,6 +310,28 @@ TEST_F(LocalUserSettings, RefusedWriteIsReportedAndFailedReadWritesNothing)
     EXPECT_TRUE(m_dev->calls().empty());
 }
 
+// A failure the window tells goes into the report box as the window tells it, under the window's
+// caption, in either language.
+TEST_F(LocalUserSettings, TheReportBoxTellsAFailureAsTheWindowDoes)
+{
+    QPlainTextEdit report;
+    app::globals().gtxtLogBox = &report;
+    for (int languageId : {7, 9}) {
+        SCOPED_TRACE(languageId);
+        LanguageHelper().SetThreadLanguage(languageId, 1);
+        report.clear();
+        m_dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTableNr);
+        auto* w = open<tools::frmCommonLocalUserSetting>(couplerNode());
+        const QString shown = control<QLabel>(QStringLiteral("lblState"))->text();
+        ASSERT_FALSE(shown.isEmpty());
+        const QString line = report.toPlainText().trimmed();
+        EXPECT_TRUE(line.contains(w->windowTitle())) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1String("frmCommonLocalUserSetting"))) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(shown.split(QLatin1Char('\n')).last())) << line.toStdString() << " / " << shown.toStdString();
+    }
+    app::globals().gtxtLogBox = nullptr;
+}
+
 TEST_F(LocalUserSettings, EnglishButtons)
 {
     LanguageHelper().SetThreadLanguage(9, 1);
@@ -313,3 +339,40 @@ TEST_F(LocalUserSettings, EnglishButtons)
     EXPECT_EQ(control<QPushButton>(QStringLiteral("cmdApply"))->text(), QStringLiteral("&OK"));
     EXPECT_EQ(control<QLabel>(QStringLiteral("lbl"))->text(), QStringLiteral("Noch nicht verfügbar !"));
 }
+
+namespace tvk::test {
+namespace {
+
+// "Typ:" in the head of each coupler settings window names the device the window was opened for.
+class SettingsWindowType : public ToolTest {
+public:
+    template <class W>
+    QWidget* openWindow(xml::Node node) { return open<W>(node); }
+};
+
+TEST_F(SettingsWindowType, EverySettingsWindowNamesTheDeviceBesideTyp)
+{
+    loadStation(QStringLiteral("demo.xml"));
+    const struct {
+        const char* window;
+        std::function<QWidget*(SettingsWindowType&, xml::Node)> open;
+    } cases[] = {
+        {"Allgemein: Einstellungen", [](SettingsWindowType& t, xml::Node n) { return t.openWindow<tools::frmCommonSetting>(n); }},
+        {"Lokales User-Mapping", [](SettingsWindowType& t, xml::Node n) { return t.openWindow<tools::frmCommonLocalUserSetting>(n); }},
+        {"Controller: Einstellungen", [](SettingsWindowType& t, xml::Node n) { return t.openWindow<tools::frmControllerSetting>(n); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        QWidget* w = c.open(*this, couplerNode(QStringLiteral("HV3880-0000")));
+        ASSERT_TRUE(w);
+        auto* caption = w->findChild<QLabel*>(QStringLiteral("lblType"));
+        auto* value = w->findChild<QLabel*>(QStringLiteral("lblValueType"));
+        ASSERT_TRUE(caption && value);
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_TRUE(value->isVisible());
+        EXPECT_EQ(value->text().toStdString(), "HV3880-0000");
+    }
+}
+
+} // namespace
+} // namespace tvk::test

@@ -22,6 +22,7 @@
 #include "app/core/modLogger.h"
 #include "app/station/LinkTarget.h"
 #include "platform/com/ComponentRegistry.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/registry/RegAccess.h"
@@ -210,6 +211,7 @@ bool frmFirmwareUpdate::fSelectFirmware(QString& path)
         chosen = fileHook()(title, common.PathFolderResFirmware(), filter);
     } else {
         QFileDialog dialog(this, title, common.PathFolderResFirmware(), filter);
+        forms::prepareFileDialog(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("HEX"));

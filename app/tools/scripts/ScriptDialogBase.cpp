@@ -19,6 +19,7 @@
 #include "app/core/modLogger.h"
 #include "app/tools/ToolControls.h"
 #include "app/tools/scripts/ScriptValues.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
@@ -131,6 +132,7 @@ bool ScriptDialogBase::fSelectScript(QString& path)
         chosen = dialogFileHook()(title, folder, filter, places);
     } else {
         QFileDialog dialog(this, title, folder, filter);
+        forms::prepareFileDialog(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("XML"));

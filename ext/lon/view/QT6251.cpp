@@ -30,6 +30,7 @@
 #include "interfaces/HResult.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/TextFit.h"
 #include "viewkit/Captions.h"
 #include "viewkit/TypedName.h"
 
@@ -217,6 +218,10 @@ void QT6251::buildForm()
     m_log = new QListWidget(logBox);
     m_log->setObjectName(QStringLiteral("lstLog"));
     m_log->setGeometry(8, 10, 570, 84);
+
+    // The form names Arial; whatever font the desktop answers for it, every caption is shown whole.
+    if (forms::growToText(this) > 0)
+        setMinimumSize(size());
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("tmrTransfer"));

@@ -468,10 +468,10 @@ void SyncFlows::logFailures()
         for (const QString& line : lines)
             m_progress.log(QStringLiteral("  ") + line + kCrLf);
     };
-    list(QStringLiteral("Restore failed: the station refused these writes:"), m_refusals);
+    list(text(TxtRestoreRefused, m_language), m_refusals);
     logProtectionHint();
-    list(QStringLiteral("Restore not confirmed: the station gave no usable answer (is the link lost?):"), m_unanswered);
-    list(QStringLiteral("The write protection of these terminal channels stays lifted:"), m_unprotected);
+    list(text(TxtRestoreUnanswered, m_language), m_unanswered);
+    list(text(TxtProtectionLifted, m_language), m_unprotected);
 }
 
 void SyncFlows::logProtectionHint()

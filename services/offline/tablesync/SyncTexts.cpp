@@ -35,6 +35,12 @@ QString text(int pair, int language)
         {"Number", "Nummer"},
         {"Saved to ", "Gespeichert in "},
         {"Not saved.", "Nicht gespeichert."},
+        {"Restore failed: the station refused these writes:",
+         "Wiederherstellen fehlgeschlagen: die Station hat diese Schreibzugriffe abgelehnt:"},
+        {"Restore not confirmed: the station gave no usable answer (is the link lost?):",
+         "Wiederherstellen nicht bestätigt: die Station gab keine verwertbare Antwort (ist die Verbindung unterbrochen?):"},
+        {"The write protection of these terminal channels stays lifted:",
+         "Der Schreibschutz dieser Klemmenkanäle bleibt aufgehoben:"},
     };
     if (pair < 0 || pair >= TxtPairCount)
         return {};

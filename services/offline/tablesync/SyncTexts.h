@@ -1,6 +1,7 @@
 #pragma once
 // The window texts of the table synchroniser and the offline editor, English and German pairs
-// addressed by number. Messages and log texts are English only and stand where they are used.
+// addressed by number, and the headings of the restore's closing lists in the log. Other messages and
+// log texts are English only and stand where they are used.
 #include <QString>
 
 namespace tvk::offline::sync {
@@ -11,6 +12,8 @@ enum TextPair {
     TxtRestoringStation, TxtRestore, TxtRestoreCoupler, TxtCouplerProperties, TxtRestoreTerminal,
     TxtTerminalProperties, TxtRestoreTable, TxtTableProperties, TxtRestoreChannel, TxtChannelProperties,
     TxtRestoringCoupler, TxtRestoringTerminal, TxtLength, TxtNumber, TxtSavedTo, TxtNotSaved,
+    // The headings of the restore's closing lists in the log.
+    TxtRestoreRefused, TxtRestoreUnanswered, TxtProtectionLifted,
     TxtPairCount
 };
 

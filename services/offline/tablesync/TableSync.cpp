@@ -342,7 +342,7 @@ std::optional<QString> TableSync::openFileName(const QString& current)
 {
     if (fileChooser())
         return fileChooser()(false, current);
-    const QString name = forms::getOpenFileName(this, QString(), QStringLiteral("XML Files (*.xml)"),
+    const QString name = forms::getOpenFileName(this, QString(), text(TxtXmlFilter, m_language),
                                                 QFileInfo(current).isAbsolute() ? QFileInfo(current).absolutePath() : QString());
     if (name.isEmpty())
         return std::nullopt;

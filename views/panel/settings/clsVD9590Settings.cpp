@@ -34,7 +34,9 @@ clsVD9590Settings::clsVD9590Settings(QWidget* parent) : PanelViewBase(parent)
     QWidget* s = surface();
     auto* info = makeControl<QGroupBox>(s, QStringLiteral("InfoFrame"), 240, 120, 8655, 2055);
     label(info, QStringLiteral("lblType"), QStringLiteral("Typ:"), 120, 240, 1095, 255);
-    lblValueType = label(info, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 1320, 240, 7200, 255);
+    // The type text ("VD9590-0000     (Control panel with UPS)") takes the room up to the right column,
+    // which stands where the device map's does, clear of it.
+    lblValueType = label(info, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 1320, 240, 3900, 255);
     label(info, QStringLiteral("lblFirmware"), QStringLiteral("Firmware:"), 120, 480, 1095, 255);
     lblValueFirmware = label(info, QStringLiteral("lblValueFirmware"), QStringLiteral("Firmware"), 1320, 480, 3135, 255);
     label(info, QStringLiteral("lblAddress"), QStringLiteral("Adresse:"), 120, 720, 1095, 255);
@@ -44,12 +46,12 @@ clsVD9590Settings::clsVD9590Settings(QWidget* parent) : PanelViewBase(parent)
     m_checks["chkMailboxSupport"] = check(info, QStringLiteral("chkMailboxSupport"), QStringLiteral("NelmPexil mailbox"), 120, 1320, 3255, 255);
     m_checks["chkPLCInterfaceSupport"] =
         check(info, QStringLiteral("chkPLCInterfaceSupport"), QStringLiteral("2 Byte PLC interface "), 120, 1560, 3015, 255);
-    m_checks["chkConfErr"] = check(info, QStringLiteral("chkConfErr"), QStringLiteral("Fehler: Konfiguration"), 5040, 240, 3375, 255);
-    m_checks["chkComErr"] = check(info, QStringLiteral("chkComErr"), QStringLiteral("Fehler: Kommunikation"), 5040, 480, 3255, 255);
-    m_checks["chkYBusErr"] = check(info, QStringLiteral("chkYBusErr"), QStringLiteral("Fehler: Y-Bus"), 5040, 720, 3375, 255);
-    m_checks["chkPDLenErr"] = check(info, QStringLiteral("chkPDLenErr"), QString::fromUtf8("Fehler: Prozesdatenlänge"), 5040, 960, 3135, 255);
-    label(info, QStringLiteral("Label1"), QStringLiteral("VD9590 PexilNetId:"), 5040, 1320, 2775, 255);
-    editPexilNetId = makeControl<QLineEdit>(info, QStringLiteral("editPexilNetId"), 5040, 1560, 2295, 285);
+    m_checks["chkConfErr"] = check(info, QStringLiteral("chkConfErr"), QStringLiteral("Fehler: Konfiguration"), 5280, 240, 3255, 255);
+    m_checks["chkComErr"] = check(info, QStringLiteral("chkComErr"), QStringLiteral("Fehler: Kommunikation"), 5280, 480, 3255, 255);
+    m_checks["chkYBusErr"] = check(info, QStringLiteral("chkYBusErr"), QStringLiteral("Fehler: Y-Bus"), 5280, 720, 3255, 255);
+    m_checks["chkPDLenErr"] = check(info, QStringLiteral("chkPDLenErr"), QString::fromUtf8("Fehler: Prozesdatenlänge"), 5280, 960, 3135, 255);
+    label(info, QStringLiteral("Label1"), QStringLiteral("VD9590 PexilNetId:"), 5280, 1320, 2775, 255);
+    editPexilNetId = makeControl<QLineEdit>(info, QStringLiteral("editPexilNetId"), 5280, 1560, 2295, 285);
     editPexilNetId->setText(QStringLiteral("0.0.0.0.0.0"));
     info->setEnabled(false);
 

@@ -30,6 +30,10 @@ constexpr int kFirstPageRegister = 32;
 constexpr int kPageRegisters = 30;
 // The terminal needs this long after the page change before it takes the page's registers.
 constexpr int kBeforePageWriteMs = 200;
+// The button column: the pattern's button width and its margins; as high as the frame's top and
+// the Cancel button below it.
+constexpr int kButtonColumnTwips = 1215 + 240;
+constexpr int kButtonColumnHeightTwips = 1275 + 555 + 375 + 120;
 
 // Waits while the window keeps painting; the user's input waits until the device access is done.
 void waitMs(int milliseconds)
@@ -75,12 +79,31 @@ clsQT8180::clsQT8180(QWidget* parent) : TermViewBase(Generation::Second, parent)
     forms::makeControl<QListWidget>(pages[1], QStringLiteral("ListView1"), 120, 120, 12000 + grow, 5600);
 
     // The view writes with its Write button; the pattern's Apply button stays hidden and does the same.
-    if (auto* apply = findChild<QPushButton*>(QStringLiteral("cmdApply"))) {
-        apply->hide();
+    auto* apply = findChild<QPushButton*>(QStringLiteral("cmdApply"));
+    if (apply) {
         apply->disconnect(this);
         connect(apply, &QPushButton::clicked, this, [this] { cmdWrite_Click(); });
     }
+    // The buttons move from beside the frame into the column, at the heights they had there.
+    m_buttonColumn.emplace(this, kButtonColumnTwips, kButtonColumnHeightTwips);
+    for (QPushButton* b : {apply, findChild<QPushButton*>(QStringLiteral("cmdCancel"))}) {
+        if (!b)
+            continue;
+        const QPoint at = b->pos();
+        b->setParent(m_buttonColumn->widget());
+        b->move(forms::twipsToPixels(120), at.y());
+        b->setVisible(b != apply);
+    }
     UserControl_Initialize();
+}
+
+void clsQT8180::ResizeScrolledWindow()
+{
+    TermViewBase::ResizeScrolledWindow();
+    if (!m_buttonColumn)
+        return;
+    m_buttonColumn->fitToTexts(kButtonColumnTwips - 240);
+    m_buttonColumn->place(this, scrolledWindow());
 }
 
 void clsQT8180::InitControls()

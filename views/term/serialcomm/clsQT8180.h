@@ -3,6 +3,9 @@
 // selects it, R6 bit 4 tells when the terminal has fetched it, R32..R61 hold its 30 registers) in
 // the register grid. Read selects the page in the page box and reads it; Write writes the grid
 // into the page the grid shows.
+#include <optional>
+
+#include "viewkit/ButtonColumn.h"
 #include "views/term/base/TermViewBase.h"
 
 namespace tvk::term {
@@ -18,6 +21,7 @@ protected:
     TVK_REGISTER_VIEW_STEPS;
     void ReadRegisters() override;
     void WriteRegisters() override;
+    void ResizeScrolledWindow() override;
 
 private:
     // R4 := page, then the handshake; true when the page became ready.
@@ -33,6 +37,9 @@ private:
     void report(const QStringList& problems);
 
     UltimaRegisters* m_grid = nullptr;
+    // Apply and Cancel beside the scrolled area: the register grid makes the view wider than a
+    // small screen's document area, and the buttons stay in view however far it scrolls.
+    std::optional<ButtonColumn> m_buttonColumn;
 };
 
 } // namespace tvk::term

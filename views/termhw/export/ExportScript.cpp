@@ -16,6 +16,7 @@
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/files/WholeFile.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/paths/AppPaths.h"
@@ -438,6 +439,7 @@ QString ExportScript::chooseFile()
     if (m_chooseFile)
         return m_chooseFile(folder, filter);
     QFileDialog dialog(this, pick(QStringLiteral("Script speichern"), QStringLiteral("Save script")), folder, filter);
+    forms::prepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -26,7 +26,7 @@
 #include "viewkit/ViewBase.h"
 #include "views/termhw/measure/ScopeImage.h"
 #include "views/termhw/measure/TriggerWord.h"
-#include "views/termhw/pagebase/ButtonColumn.h"
+#include "viewkit/ButtonColumn.h"
 #include "views/termhw/pagebase/EditPattern.h"
 #include "viewkit/RefusedEntries.h"
 #include "views/termhw/pagebase/RegisterMap.h"

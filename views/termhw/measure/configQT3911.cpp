@@ -21,8 +21,10 @@ configQT3911::configQT3911(QWidget* parent)
                   QString::fromUtf8("negativer Puls grösser als eingstellte Pulsweite"),
                   QStringLiteral("negativer Puls kleiner als eingstellte Pulsweite")});
 
+    // The operating mode on the left; the common values and the scaling with a trigger module
+    // below each, so that the tab is no taller than a small screen's document area.
     QWidget* values = addTab({QStringLiteral("Triggerwerte"), 4127, {}});
-    QGroupBox* mode = addFrame(values, 1, {QStringLiteral("Betriebsart"), 4001, {}}, 0, 0);
+    QGroupBox* mode = addFrame(values, 1, {QStringLiteral("Betriebsart"), 4001, {}}, 0, 0, 2);
     addModeControls(mode, 12);
     QGroupBox* common = addFrame(values, 2, {QStringLiteral("Allgemein"), 4158, {}}, 0, 1);
     addValueBox(common, {2, 35, 0, false, 65535, false, 2, {QStringLiteral("Sample-Rate"), 0, QStringLiteral("Sample-Rate")}});
@@ -41,7 +43,7 @@ configQT3911::configQT3911(QWidget* parent)
     for (int u = 0; u < 2; ++u) {
         const UnitFrame& f = units[u];
         QGroupBox* frame = addFrame(values, f.frame, {QStringLiteral("Triggermodul %1").arg(u + 1), 4161, QStringLiteral(" %1").arg(u + 1)},
-                                    1, u);
+                                    1, u + 1);
         const Caption captions[] = {thresholdCaption(1), thresholdCaption(2), {QStringLiteral("Pulsbreite"), 4131, {}},
                                     {QString::fromUtf8("gültige Triggerzeit"), 4153, {}}};
         for (int i = 0; i < 4; ++i)
@@ -66,7 +68,8 @@ configQT3911::configQT3911(QWidget* parent)
         sub->setObjectName(forms::controlName(QStringLiteral("Frame"), 7 + k));
         sub->setTitle(QStringLiteral("Datenwort %1").arg(k));
         (new QGridLayout(sub))->addWidget(addInputList(sub, k, 0, 38 + k), 0, 0);
-        static_cast<QGridLayout*>(input->layout())->addWidget(sub, 0, k);
+        // One below the other: each list as wide as its longest entry, within the area's width.
+        static_cast<QGridLayout*>(input->layout())->addWidget(sub, k, 0);
     }
 
     // Showing the registers fills the boxes in this order, in its step 6.

@@ -35,7 +35,7 @@
 #include "platform/forms/WidgetsFwd.h"
 #include "platform/xml/Xml.h"
 #include "viewkit/ViewBase.h"
-#include "views/termhw/pagebase/ButtonColumn.h"
+#include "viewkit/ButtonColumn.h"
 #include "viewkit/RefusedEntries.h"
 #include "views/termhw/stepper/StepperCalculator.h"
 #include "views/termhw/stepper/StepperRules.h"

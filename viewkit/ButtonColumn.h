@@ -11,10 +11,8 @@
 class QWidget;
 
 namespace tvk {
-class ScrolledWindow;
-}
 
-namespace tvk::termhw {
+class ScrolledWindow;
 
 class ButtonColumn {
 public:
@@ -35,4 +33,4 @@ private:
     QWidget* m_column;
 };
 
-} // namespace tvk::termhw
+} // namespace tvk

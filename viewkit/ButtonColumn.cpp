@@ -1,4 +1,4 @@
-#include "views/termhw/pagebase/ButtonColumn.h"
+#include "viewkit/ButtonColumn.h"
 
 #include <algorithm>
 #include <QWidget>
@@ -7,7 +7,7 @@
 #include "platform/forms/Twips.h"
 #include "viewkit/ScrolledWindow.h"
 
-namespace tvk::termhw {
+namespace tvk {
 
 namespace {
 
@@ -62,4 +62,4 @@ QSize ButtonColumn::pageSize(const ScrolledWindow* sw) const
             used.bottom() + 1 + forms::twipsToPixels(240)};
 }
 
-} // namespace tvk::termhw
+} // namespace tvk
