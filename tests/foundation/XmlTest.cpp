@@ -794,6 +794,7 @@ TEST(XmlLimits, TheMarkupOfADocumentIsBoundedSoItsMemoryIs)
         if (!c.loads)
             EXPECT_EQ(why, QStringLiteral("The document holds more than 4000000 elements and attributes"));
         EXPECT_LT(peakMiB, c.loads ? 1024 : 400) << "peak " << peakMiB << " MiB";
-        EXPECT_LT(ms, 10000);
+        // About 3.5 s for the slowest shape here; the room is for a busy machine and slow builds.
+        EXPECT_LT(ms, 20000) << c.what;
     }
 }
