@@ -397,7 +397,8 @@ TEST_F(IoLinkView, AnUnknownDeviceKeepsNothingOfThePortsFormerDevice)
 
 // The description of a port's device that asks for more than a device can have (here a key of
 // 268435455 octets) is refused when the view looks the device up, with a message naming the file
-// and the variable: the port shows no parameters, and nothing takes minutes or gigabytes.
+// and the variable: the port shows nothing of that file (no parameters, not its product name), and
+// nothing takes minutes or gigabytes.
 TEST_F(IoLinkView, ADescriptionBeyondWhatAnIsduCarriesIsRefusedWhenTheViewOpens)
 {
     installEdited(QStringLiteral("sensor-v101.xml"), QStringLiteral("sensor-v101.xml"),
@@ -405,7 +406,10 @@ TEST_F(IoLinkView, ADescriptionBeyondWhatAnIsduCarriesIsRefusedWhenTheViewOpens)
     iolink::GxExtPP* view = open(m_node);
     ASSERT_NE(view, nullptr);
     const IOLINKDEVICEDESCRIPTION& port = view->master().ports[0];
-    EXPECT_EQ(port.productName, QStringLiteral("Sim Sensor S1"));
+    EXPECT_EQ(port.productName, QStringLiteral("IO-Link Device")) << "as the terminal gave it";
+    EXPECT_TRUE(port.fileName.isEmpty());
+    EXPECT_TRUE(port.vendorName.isEmpty() && port.deviceFamily.isEmpty() && port.deviceIconPath.isEmpty());
+    EXPECT_EQ(control<QLineEdit>(view->page(QStringLiteral("General")), "txtPort_1")->text(), QStringLiteral("  IO-Link Device"));
     EXPECT_TRUE(port.variables.empty());
     EXPECT_TRUE(port.roleMenus.observer.empty());
     const QStringList refused = m_messages.texts().filter(QStringLiteral("Error parsing descriptions! 'sensor-v101.xml'"));

@@ -354,15 +354,20 @@ bool CGxExtPP::WriteTreeItemXml()
     // The ports live in the first Xml element, four of them, and nowhere else: the read-back takes
     // the first four Port elements of every Xml element, so ports spread over several are gathered
     // anew into the first.
-    const xml::NodeList portNodes = doc.selectNodes(QStringLiteral("TreeItem/Xml/Port"));
     xml::Node first = root.childElement(QStringLiteral("Xml"));
-    const bool fourInFirst = portNodes.size() == 4
-        && std::all_of(portNodes.begin(), portNodes.end(), [&](const xml::Node& p) { return p.parentNode() == first; });
+    bool fourInFirst = false;
+    {
+        // Released before anything is removed: a removal looks at every node still held.
+        const xml::NodeList portNodes = doc.selectNodes(QStringLiteral("TreeItem/Xml/Port"));
+        fourInFirst = portNodes.size() == 4
+            && std::all_of(portNodes.begin(), portNodes.end(), [&](const xml::Node& p) { return p.parentNode() == first; });
+    }
     if (!fourInFirst) {
         if (first.isNull())
             first = root.appendElement(QStringLiteral("Xml"));
-        for (xml::Node x : root.childElements(QStringLiteral("Xml")))
-            removeAll(x, QStringLiteral("Port"));
+        for (xml::Node x = root.firstChild(); !x.isNull(); x = x.nextSibling())
+            if (x.isElement() && x.nodeName() == QLatin1String("Xml"))
+                removeChildElements(x, QStringLiteral("Port"));
         for (int n = 0; n < 4; ++n)
             first.appendElement(QStringLiteral("Port"));
     }

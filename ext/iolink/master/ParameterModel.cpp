@@ -72,7 +72,7 @@ const std::vector<IOLINKMENU>& ParameterModel::roleMenus() const
     return const_cast<ParameterModel*>(this)->roleMenus();
 }
 
-void ParameterModel::addMenu(IOLINKMENU& menu, int parent, std::vector<TreeEntry>& out)
+void ParameterModel::addMenu(IOLINKMENU& menu, int parent, const QHash<QString, size_t>& byId, std::vector<TreeEntry>& out)
 {
     if (!menu.name.isEmpty()) {
         out.push_back({menu.name, -1, parent});
@@ -81,21 +81,20 @@ void ParameterModel::addMenu(IOLINKMENU& menu, int parent, std::vector<TreeEntry
     int lastIndex = -1;
     bool any = false;
     for (IOLINKMENUREF& ref : menu.refs) {
-        for (size_t i = 0; i < m_d.variables.size(); ++i) {
-            const IOLINKVARIABLE& v = m_d.variables[i];
-            if (v.id != ref.variableId)
-                continue;
-            if (!any || v.index != lastIndex) {
-                out.push_back({variableText(v), static_cast<int>(i), parent});
-                ref.treeItem = out.size();
-                lastIndex = v.index;
-                any = true;
-            }
-            break;
+        const auto found = byId.constFind(ref.variableId);
+        if (found == byId.constEnd())
+            continue;
+        const size_t i = found.value();
+        const IOLINKVARIABLE& v = m_d.variables[i];
+        if (!any || v.index != lastIndex) {
+            out.push_back({variableText(v), static_cast<int>(i), parent});
+            ref.treeItem = out.size();
+            lastIndex = v.index;
+            any = true;
         }
     }
     for (IOLINKMENU& sub : menu.subMenus)
-        addMenu(sub, parent, out);
+        addMenu(sub, parent, byId, out);
 }
 
 std::vector<TreeEntry> ParameterModel::buildTree()
@@ -106,8 +105,15 @@ std::vector<TreeEntry> ParameterModel::buildTree()
             out.push_back({variableText(m_d.variables[i]), static_cast<int>(i), -1});
         return out;
     }
+    // The variables by identifier, the first of an identifier counting: each reference of the
+    // menus is looked up, not searched for.
+    QHash<QString, size_t> byId;
+    byId.reserve(static_cast<qsizetype>(m_d.variables.size()));
+    for (size_t i = 0; i < m_d.variables.size(); ++i)
+        if (!byId.contains(m_d.variables[i].id))
+            byId.insert(m_d.variables[i].id, i);
     for (IOLINKMENU& menu : roleMenus())
-        addMenu(menu, -1, out);
+        addMenu(menu, -1, byId, out);
     return out;
 }
 
@@ -137,6 +143,7 @@ const IOLINKMENU* ParameterModel::findShownMenu(int entryNumber) const
 std::vector<ListRow> ParameterModel::fillList(int variable, int entryNumber)
 {
     std::vector<ListRow> rows;
+    rowsCut = false;
     if (variable < 0 || variable >= static_cast<int>(m_d.variables.size()))
         return rows;
     IOLINKVARIABLE& v = m_d.variables[static_cast<size_t>(variable)];
@@ -199,16 +206,28 @@ std::vector<ListRow> ParameterModel::fillList(int variable, int entryNumber)
     const IOLINKMENU* menu = findShownMenu(entryNumber);
     if (!menu)
         return rows;
+    // The items by subindex, read once: a reference costs the rows it adds.
+    QHash<int32_t, std::vector<int>> bySubindex;
+    for (size_t i = 0; i < v.items.size(); ++i)
+        bySubindex[v.items[i].subindex].push_back(static_cast<int>(i));
+    std::vector<int> all(v.items.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<int>(i);
+    static const std::vector<int> none;
     for (const IOLINKMENUREF& cref : menu->refs) {
         IOLINKMENUREF& ref = const_cast<IOLINKMENUREF&>(cref);
         ref.listRow = 0;
         if (ref.variableId != v.id)
             continue;
-        for (size_t i = 0; i < v.items.size(); ++i) {
-            if (ref.subindex != 0 && v.items[i].subindex != ref.subindex)
-                continue;
-            add(static_cast<int>(i), ref.accessRightRestriction.isEmpty() ? v.items[i].accessRights
-                                                                          : ref.accessRightRestriction, &ref);
+        const auto found = bySubindex.constFind(ref.subindex);
+        const std::vector<int>& shown = ref.subindex == 0 ? all : found == bySubindex.constEnd() ? none : found.value();
+        for (const int i : shown) {
+            if (static_cast<int>(rows.size()) >= kMaxListRows) {
+                rowsCut = true;
+                return rows;
+            }
+            const IOLINKDATAITEM& item = v.items[static_cast<size_t>(i)];
+            add(i, ref.accessRightRestriction.isEmpty() ? item.accessRights : ref.accessRightRestriction, &ref);
             ref.listRow = static_cast<int32_t>(rows.size()) - 1;
         }
     }

@@ -4,6 +4,7 @@
 // texts (single values, integers in decimal or hexadecimal, scaled values with units), the checks
 // of an edited value, and the transfers of a variable's values to and from the device.
 #include <vector>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,10 @@ struct ListRow {
 };
 
 inline constexpr int kMaxListButtons = 100;
+// The rows one list shows at most: a variable's items once for each reference of a menu that names
+// it. A real menu shows a record's items a few times; menus of a broken file could ask for their
+// product.
+inline constexpr int kMaxListRows = 10000;
 
 class ParameterModel {
 public:
@@ -45,6 +50,8 @@ public:
     ViewMode mode = ViewMode::AllObjects;
     bool hexView = false;
     bool scaledView = false;
+    // Set by fillList when the menu asked for more than kMaxListRows rows: the list shows the first.
+    bool rowsCut = false;
 
     std::vector<TreeEntry> buildTree();
     // The menu of the current role that shows the tree entry (number = index + 1), or null.
@@ -58,7 +65,7 @@ public:
 private:
     std::vector<IOLINKMENU>& roleMenus();
     const std::vector<IOLINKMENU>& roleMenus() const;
-    void addMenu(IOLINKMENU& menu, int parent, std::vector<TreeEntry>& out);
+    void addMenu(IOLINKMENU& menu, int parent, const QHash<QString, size_t>& byId, std::vector<TreeEntry>& out);
 
     IOLINKDEVICEDESCRIPTION& m_d;
 };

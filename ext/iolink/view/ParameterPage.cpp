@@ -199,6 +199,9 @@ void dlgIOLinkParameter::FillList()
     const QTreeWidgetItem* current = m_tree->currentItem();
     const int entry = current ? current->data(0, Qt::UserRole + 1).toInt() : 0;
     m_rows = m_model.fillList(m_selected, entry);
+    if (m_model.rowsCut)
+        LogLine(QStringLiteral("The menu shows the items of this variable in more than %1 rows; the list shows the first %1.")
+                    .arg(kMaxListRows));
     for (const ListRow& row : m_rows) {
         auto* item = new QTreeWidgetItem(m_list, {row.number, row.subindex, row.name, row.access, row.type, row.value});
         item->setData(0, Qt::UserRole, row.itemPos);
