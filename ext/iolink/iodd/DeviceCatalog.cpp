@@ -48,6 +48,9 @@ DeviceCatalog::DeviceCatalog(const QString& folder)
         return;
     }
     m_folders = {withSlash(ioddFolder())};
+    const QString shipped = withSlash(shippedIoddFolder());
+    if (QDir(shipped).absolutePath() != QDir(m_folders.front()).absolutePath())
+        m_folders.push_back(shipped);
 }
 
 QString DeviceCatalog::folderOf(size_t entry) const

@@ -16,7 +16,9 @@ inline constexpr uint32_t kStdIoVendorId = 1433;
 
 class DeviceCatalog {
 public:
-    // The catalogue of the folder; without one, of the IODD folder.
+    // The catalogue of the folder; without one, of the IODD folder and then of the IODD files the
+    // program ships (a shipped file whose name the IODD folder holds as well is left out: the
+    // user's file of that name counts).
     explicit DeviceCatalog(const QString& folder = QString());
 
     std::vector<IOLINKDEVICEDESCRIPTION> catalog;
