@@ -95,6 +95,10 @@ void writePort(xml::Node port, const IOLINKDEVICEDESCRIPTION& d)
             text(i, QStringLiteral("Value"), item.value);
             text(i, QStringLiteral("DefaultValue"), item.defaultValue);
             text(i, QStringLiteral("Access"), item.accessRights);
+            // The encoding of a string that declares one, so that the host's copy reads and writes
+            // its bytes alike.
+            if (!item.encoding.isEmpty())
+                text(i, QStringLiteral("Encoding"), item.encoding);
             for (const IOLINKSINGLEVALUE& sv : item.singleValues) {
                 xml::Node e = i.appendElement(QStringLiteral("Enums"));
                 text(e, QStringLiteral("Value"), hex0x(sv.value));
@@ -291,6 +295,7 @@ void readPort(const xml::Node& p, IOLINKDEVICEDESCRIPTION& d)
             item.value = childText(ie, "Value");
             item.defaultValue = childText(ie, "DefaultValue");
             item.accessRights = childText(ie, "Access");
+            item.encoding = childText(ie, "Encoding");
             item.subindex = static_cast<int32_t>(ParseNumberText(childText(ie, "Subindex")));
             item.bitLength = static_cast<int32_t>(ParseNumberText(childText(ie, "Length")));
             item.bitOffset = static_cast<int32_t>(ParseNumberText(childText(ie, "BitOffset")));

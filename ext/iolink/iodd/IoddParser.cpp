@@ -152,6 +152,7 @@ bool fillItem(const IoddSelector& my, int position, const xml::Node& datatypeIn,
     item.subindex = 0;
     item.bitOffset = 0;
     item.accessRights = accessRights;
+    item.encoding.clear();
     bool composite = false;
     bool array = false;
     int64_t count = 0;
@@ -216,6 +217,8 @@ bool fillItem(const IoddSelector& my, int position, const xml::Node& datatypeIn,
     } else if (type == QLatin1String("StringT")) {
         item.typeName = QStringLiteral("String");
         item.bitLength = octetBits(ParseNumberText(attr(datatype, "fixedLength")));
+        // "UTF-8" or "US-ASCII": the bytes of the value are read and written in it.
+        item.encoding = attr(datatype, "encoding").trimmed();
     } else if (type == QLatin1String("OctetStringT")) {
         item.typeName = QStringLiteral("OctetString");
         item.bitLength = octetBits(ParseNumberText(attr(datatype, "fixedLength")));

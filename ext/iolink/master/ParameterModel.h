@@ -5,6 +5,7 @@
 // of an edited value, and the transfers of a variable's values to and from the device.
 #include <vector>
 #include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -80,16 +81,27 @@ struct CommitResult {
 };
 // Checks the text against the item's type and stores it as its value: a number as typed within the
 // range of the item's type and bits, or nothing with a message that names the item and the range.
-// An emptied cell keeps the value (a string item takes the empty text). In a scaled view the text
-// is a scaled number (its unit may follow) read back unscaled by the reference's gradient and
-// offset; the range is checked before the number is rounded to the item's integer.
-CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINKMENUREF* scaledBy = nullptr);
+// An emptied cell is refused alike (only a string item takes the empty text). A decimal number may
+// be typed with the decimal separator of the user's number settings (locale) or of the interface's
+// language (languageId), as every decimal field of the program. In a scaled view the text is a
+// scaled number (its unit may follow) read back unscaled by the reference's gradient and offset;
+// the range is checked before the number is rounded to the item's integer.
+CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINKMENUREF* scaledBy = nullptr,
+                         int32_t languageId = 0, const QLocale& locale = QLocale());
+
+// The position of the item's first named value whose number the value text gives (read as typed:
+// a text that is no number names none), or -1.
+int singleValueIndex(const IOLINKDATAITEM& item, const QString& value);
 
 // Transfers of the variable's values; each failure gives one line of the returned log. Rows are the
-// list's rows (item position and access text) for item-by-item transfers.
+// list's rows (item position and access text) for item-by-item transfers. A whole-variable write
+// reads the variable first when the rows do not show every item of it, and takes the device's
+// values for those (refused, naming them, when they cannot be read); a value that cannot be sent as
+// it stands (ValueCodec's unencodable()) is not sent, and the log says why.
 QStringList readVariable(CGxExtPP& master, int port, IOLINKVARIABLE& variable, const std::vector<ListRow>& rows);
-QStringList writeVariable(CGxExtPP& master, int port, const IOLINKVARIABLE& variable, const std::vector<ListRow>& rows);
-// Sends the number of the value text as the item's bytes; an empty text on success.
+QStringList writeVariable(CGxExtPP& master, int port, IOLINKVARIABLE& variable, const std::vector<ListRow>& rows);
+// Sends the number of the value text as the item's bytes (nothing for a text that is no number of
+// the item); an empty text on success.
 QString sendButtonValue(CGxExtPP& master, int port, const IOLINKVARIABLE& variable, const IOLINKDATAITEM& item,
                         const QString& value);
 // Every value of the description becomes its default.
