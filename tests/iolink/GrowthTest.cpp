@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "Growth.h"
+#include "support/Growth.h"
 #include "StandInHost.h"
 #include "ext/iolink/host/ProcessDataObjects.h"
 #include "ext/iolink/iodd/DeviceCatalog.h"
@@ -25,7 +25,7 @@ namespace {
 
 // Generous, for slow builds: the quadratic readers took from 4 s to minutes on these sizes.
 constexpr double kMaxMs = 3000;
-constexpr long long kMaxPeakRiseKb = 256 * 1024;
+constexpr double kMaxPeakMiB = 256;
 
 QString repeated(int count, const std::function<QString(int)>& part)
 {
@@ -120,7 +120,7 @@ TEST_F(IoLinkGrowth, TheCatalogueLooksUpTheNamesOfManyVariants)
                                     catalog.LoadCatalog();
                                     entries = catalog.catalog.size();
                                 },
-                                kMaxMs, kMaxPeakRiseKb);
+                                kMaxMs, kMaxPeakMiB);
     EXPECT_GT(sizeOf(m_dir.path() + QStringLiteral("/16000")), 2'000'000);
     EXPECT_EQ(entries, 16002u);
     DeviceCatalog catalog(m_dir.path() + QStringLiteral("/4000"));
@@ -146,7 +146,7 @@ TEST_F(IoLinkGrowth, DatatypeReferencesAreLookedUp)
                                                      "</VariableCollection>").arg(datatypes, variables), {}));
     };
     expectLinearGrowth<QString>("datatype references", 3750, build, [](const QString& folder) { parse(folder); }, kMaxMs,
-                                kMaxPeakRiseKb);
+                                kMaxPeakMiB);
     EXPECT_GT(sizeOf(m_dir.path() + QStringLiteral("/15000")), 2'000'000);
     const IOLINKDEVICEDESCRIPTION d = parse(m_dir.path() + QStringLiteral("/3750/"));
     ASSERT_EQ(d.variables.size(), 3750u);
@@ -178,7 +178,7 @@ TEST_F(IoLinkGrowth, RecordItemInfosAreLookedUpBySubindex)
                                   {}));
     };
     expectLinearGrowth<QString>("record item infos", 1, build, [](const QString& folder) { parse(folder); }, kMaxMs,
-                                kMaxPeakRiseKb);
+                                kMaxPeakMiB);
     EXPECT_GT(sizeOf(m_dir.path() + QStringLiteral("/4")), 2'000'000);
     const IOLINKDEVICEDESCRIPTION d = parse(m_dir.path() + QStringLiteral("/4/"));
     ASSERT_EQ(d.variables.size(), 1u);
@@ -203,7 +203,7 @@ TEST_F(IoLinkGrowth, StandardVariablesAreLookedUp)
                           standardFile(standard));
     };
     expectLinearGrowth<QString>("standard variables", 4000, build, [](const QString& folder) { parse(folder); }, kMaxMs,
-                                kMaxPeakRiseKb);
+                                kMaxPeakMiB);
     EXPECT_GT(sizeOf(m_dir.path() + QStringLiteral("/16000")), 2'000'000);
     const IOLINKDEVICEDESCRIPTION d = parse(m_dir.path() + QStringLiteral("/4000/"));
     ASSERT_EQ(d.variables.size(), 2000u);
@@ -227,7 +227,7 @@ TEST_F(IoLinkGrowth, TheNamedValuesAReferenceKeepsAreLookedUp)
                                                              "<Name textId=\"t\"/></Variable>").arg(named)));
     };
     expectLinearGrowth<QString>("named values kept", 9000, build, [](const QString& folder) { parse(folder); }, kMaxMs,
-                                kMaxPeakRiseKb);
+                                kMaxPeakMiB);
     EXPECT_GT(sizeOf(m_dir.path() + QStringLiteral("/36000")), 2'000'000);
     const IOLINKDEVICEDESCRIPTION d = parse(m_dir.path() + QStringLiteral("/9000/"));
     ASSERT_EQ(d.variables.size(), 1u);
@@ -250,7 +250,7 @@ TEST_F(IoLinkGrowth, MenuReferencesToNoMenuCountAgainstTheBound)
     };
     QStringList messages;
     expectLinearGrowth<QString>("menu references to no menu", 1500, build,
-                                [&](const QString& folder) { parse(folder, &messages); }, kMaxMs, kMaxPeakRiseKb);
+                                [&](const QString& folder) { parse(folder, &messages); }, kMaxMs, kMaxPeakMiB);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("too many references from menus to menus"))) << messages[0].toStdString();
 }
@@ -283,7 +283,7 @@ TEST_F(IoLinkGrowth, TheMenusOfARoleLookUpTheirVariables)
                                                     model.mode = ViewMode::Specialist;
                                                     entries = model.buildTree().size();
                                                 },
-                                                kMaxMs, kMaxPeakRiseKb);
+                                                kMaxMs, kMaxPeakMiB);
     EXPECT_EQ(entries, 20000u);
 }
 
@@ -323,7 +323,7 @@ TEST_F(IoLinkGrowth, AListShowsABoundedNumberOfRows)
                                                     rows = model.fillList(0, 1);
                                                     cut = model.rowsCut;
                                                 },
-                                                kMaxMs, kMaxPeakRiseKb);
+                                                kMaxMs, kMaxPeakMiB);
     EXPECT_EQ(rows.size(), static_cast<size_t>(kMaxListRows));
     EXPECT_TRUE(cut);
 }
@@ -357,7 +357,7 @@ TEST_F(IoLinkGrowth, TheHostsProcessDataIsWrittenInLinearTime)
     };
     expectLinearGrowth<IOLINKDEVICEDESCRIPTION>("process-data items", 10000, items,
                                                 [&](const IOLINKDEVICEDESCRIPTION& d) { objects(d); }, kMaxMs,
-                                                kMaxPeakRiseKb);
+                                                kMaxPeakMiB);
     // Each item an entry of the input object, at its place.
     const QString written = objects(items(40000)).xml();
     EXPECT_EQ(written.count(QStringLiteral("<Name>b")), 40000);
@@ -380,7 +380,7 @@ TEST_F(IoLinkGrowth, TheHostsProcessDataIsWrittenInLinearTime)
     };
     QString rewritten;
     expectLinearGrowth<QString>("former objects of a port", 15000, former, [&](const QString& text) { rewritten = write(text); },
-                                kMaxMs, kMaxPeakRiseKb);
+                                kMaxMs, kMaxPeakMiB);
     EXPECT_EQ(rewritten.count(QStringLiteral("#x1a00")), 0) << "port 1 has no input data now";
     EXPECT_EQ(rewritten.count(QStringLiteral("#x1a01")), 1);
 }

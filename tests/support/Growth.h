@@ -4,16 +4,21 @@
 // ratio of about 4, a quadratic one 16. The peak memory of each read is measured too (the resident
 // set's high-water mark, reset before the read), so that a test can hold a reader to a bound.
 //
+// Times are the processor time of the reading thread, the best of a few runs: what a busy machine
+// takes from a run does not count against the reader. Memory a run frees stays with the allocator,
+// so that a larger input is not charged for the system handing memory back and forth.
+//
 //   const Growth g = measureGrowth(2000, [](int n) { return makeShape(n); },
 //                                  [](const QByteArray& bytes) { read(bytes); });
 //   expectLinear(g);
 //   EXPECT_LT(g.peakMiB, 200);
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <string>
+#include <time.h>
 
 #include <gtest/gtest.h>
 
@@ -51,19 +56,35 @@ inline bool resetPeak()
     return out.good();
 }
 
+// The processor time of the calling thread in ms.
+inline double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Runs read on the input once: its time in ms and its peak memory above the start in MiB.
+template <class Input, class Read>
+void timeAndPeak(const Input& input, Read& read, double& ms, double& peakMiB)
+{
+    const bool peakKnown = resetPeak();
+    const double before = statusKiB("VmRSS");
+    const double start = threadMs();
+    read(input);
+    ms = threadMs() - start;
+    peakMiB = peakKnown ? std::max(0.0, statusKiB("VmHWM") - before) / 1024.0 : 0.0;
+}
+
 } // namespace growth_detail
 
-// Runs read on what make builds, once: the time in ms, and the peak memory above the start in MiB.
+// One read of what make(n) builds: its time in ms and its peak memory above the start in MiB (the
+// input is built before the measure starts).
 template <class Make, class Read>
 void timeAndPeak(Make& make, Read& read, int n, double& ms, double& peakMiB)
 {
-    auto input = make(n);
-    const bool peakKnown = growth_detail::resetPeak();
-    const double before = growth_detail::statusKiB("VmRSS");
-    const auto start = std::chrono::steady_clock::now();
-    read(input);
-    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    peakMiB = peakKnown ? std::max(0.0, growth_detail::statusKiB("VmHWM") - before) / 1024.0 : 0.0;
+    const auto input = make(n);
+    growth_detail::timeAndPeak(input, read, ms, peakMiB);
 }
 
 // Builds the shape at n and 4n (make(n) returns the input), reads each a few times (read(input)),
@@ -71,15 +92,19 @@ void timeAndPeak(Make& make, Read& read, int n, double& ms, double& peakMiB)
 template <class Make, class Read>
 Growth measureGrowth(int n, Make make, Read read, int runs = 3)
 {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    const auto small = make(n);
+    const auto large = make(4 * n);
     Growth g;
     g.n = n;
     g.msAtN = g.msAt4N = 1e300;
     for (int run = 0; run < runs; ++run) {
         double ms = 0;
         double peak = 0;
-        timeAndPeak(make, read, n, ms, peak);
+        growth_detail::timeAndPeak(small, read, ms, peak);
         g.msAtN = std::min(g.msAtN, ms);
-        timeAndPeak(make, read, 4 * n, ms, peak);
+        growth_detail::timeAndPeak(large, read, ms, peak);
         g.msAt4N = std::min(g.msAt4N, ms);
         g.peakMiB = std::max(g.peakMiB, peak);
     }
@@ -93,6 +118,22 @@ inline void expectLinear(const Growth& g, double maxRatio = 8.0, double quickMs 
     if (g.msAt4N < quickMs)
         return;
     EXPECT_LT(g.ratio(), maxRatio) << "n=" << g.n << ": " << g.msAtN << " ms, 4n: " << g.msAt4N << " ms";
+}
+
+// The whole check for one shape: about linear (times below a few milliseconds count as those), the
+// larger read within maxMs, and its peak memory within maxPeakMiB. Returns what was measured.
+template <class Input>
+Growth expectLinearGrowth(const char* shape, int n, const std::function<Input(int)>& build,
+                          const std::function<void(const Input&)>& read, double maxMs, double maxPeakMiB)
+{
+    SCOPED_TRACE(shape);
+    const Growth g = measureGrowth(n, build, read);
+    constexpr double kNoiseMs = 5.0;
+    EXPECT_LT(g.msAt4N, 8.0 * std::max(g.msAtN, kNoiseMs))
+        << shape << ": " << g.msAtN << " ms at n, " << g.msAt4N << " ms at 4n";
+    EXPECT_LT(g.msAt4N, maxMs) << shape;
+    EXPECT_LT(g.peakMiB, maxPeakMiB) << shape << ": the peak memory rose by " << g.peakMiB << " MiB";
+    return g;
 }
 
 } // namespace tvk::test
