@@ -88,23 +88,22 @@ void timeAndPeak(Make& make, Read& read, int n, double& ms, double& peakMiB)
 }
 
 // Builds the shape at n and 4n (make(n) returns the input), reads each a few times (read(input)),
-// and keeps the best time of each size and the highest peak.
+// and keeps the best time of each size and the highest peak. Each run reads an input built anew,
+// so that a read may use up what it is given.
 template <class Make, class Read>
 Growth measureGrowth(int n, Make make, Read read, int runs = 3)
 {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    const auto small = make(n);
-    const auto large = make(4 * n);
     Growth g;
     g.n = n;
     g.msAtN = g.msAt4N = 1e300;
     for (int run = 0; run < runs; ++run) {
         double ms = 0;
         double peak = 0;
-        growth_detail::timeAndPeak(small, read, ms, peak);
+        timeAndPeak(make, read, n, ms, peak);
         g.msAtN = std::min(g.msAtN, ms);
-        growth_detail::timeAndPeak(large, read, ms, peak);
+        timeAndPeak(make, read, 4 * n, ms, peak);
         g.msAt4N = std::min(g.msAt4N, ms);
         g.peakMiB = std::max(g.peakMiB, peak);
     }
