@@ -76,8 +76,7 @@ TEST_F(DaliAddressing, TheScanRecordsEveryAnsweringAddressAndMarksSharedOnes)
         m_devices.clear();
         m_devices.add(KnownDevices::at(30));
         m_rebuilds = 0;
-        DeviceScan scan(m_ctx);
-        m_devices.clear();   // the view empties the list when a scan starts
+        DeviceScan scan(m_ctx);   // a scan that reads every address replaces the list (30 is gone)
         EXPECT_EQ(scan.step(true, false), 0);
         int steps = 0;
         int result = 0;

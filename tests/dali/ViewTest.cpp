@@ -164,6 +164,18 @@ protected:
         return out;
     }
     sim::SimDaliLine& line() { return sim::findDaliMaster(m_sim->station())->line; }
+    // Runs the scan's ticks until it has read this address.
+    void runScanTo(int address)
+    {
+        auto* progress = ctl<QProgressBar>("prgState");
+        auto* timer = ctl<QTimer>("timerScanDevices");
+        for (int i = 0; i < 200 && timer->isActive() && progress->value() < address; ++i) {
+            timer->stop();
+            QMetaObject::invokeMethod(timer, "timeout");
+        }
+        ASSERT_EQ(progress->value(), address);
+        ASSERT_TRUE(timer->isActive());
+    }
     QString stored(int pos, int n, const char* value)
     {
         RegAccess reg;
@@ -318,6 +330,80 @@ TEST_F(DaliView, AScanThatTheStationStopsSaysSoAndListsOnlyWhatItRead)
     EXPECT_EQ(treeTexts(), (QStringList{QStringLiteral("Devices"), QStringLiteral("Device #03")}));
     EXPECT_EQ(ctl<QAbstractButton>("cmdScanDevices")->text(), QStringLiteral("Scan Devices"));
     EXPECT_TRUE(ctl<QWidget>("treeDevices")->isEnabled());
+}
+
+// A scan that does not reach its end (the station falls silent, a master too slow for the
+// handshake, the user's Cancel) keeps what was known of every address it did not read: the tree
+// shows those devices again and closing the view stores none of them as absent. What it read stands:
+// device 3, once read, is the scan's record (no random address); what it did not read comes back
+// with what the store held. Only a scan that read every address stores the device that no longer
+// answers (50) as absent.
+TEST_F(DaliView, AScanThatDoesNotReachItsEndKeepsTheDevicesItDidNotRead)
+{
+    const QString slowMaster = QStringLiteral("<Option name=\"answerDelayMs\" value=\"400\"/>");
+    const struct {
+        const char* name;
+        QString options;
+        std::function<void()> run;   // runs the scan until it ends
+        QStringList tree;
+        const char* random3;   // device 3's random address stored: "0" when the scan read it
+        const char* slot50;
+    } cases[] = {
+        {"the station falls silent at address 8", {},
+         [this] {
+             runScanTo(8);
+             m_sim->addFailure({QString(), -1, -1, -1, -1, false, ComErrTimeout1});
+             runTimer("timerScanDevices", 100);
+             m_sim->clearFailures();
+         },
+         {QStringLiteral("Devices"), QStringLiteral("Device #03"), QStringLiteral("Device #40"), QStringLiteral("Device #50")},
+         "0", "50"},
+        {"a master that answers later than the handshake waits", slowMaster,
+         [this] {
+             m_view->link().setSleeper([this](int ms) { m_sim->station().advance(ms); });
+             runTimer("timerScanDevices", 100);
+         },
+         {QStringLiteral("Devices"), QStringLiteral("Device #03"), QStringLiteral("Device #40"), QStringLiteral("Device #50")},
+         "7", "50"},
+        {"cancelled after address 20", {},
+         [this] {
+             runScanTo(20);
+             click("cmdScanDevices");
+         },
+         {QStringLiteral("Devices"), QStringLiteral("Device #03"), QStringLiteral("Device #40"), QStringLiteral("Device #50")},
+         "0", "50"},
+        {"a scan that reads every address", {}, [this] { runTimer("timerScanDevices"); },
+         {QStringLiteral("Devices"), QStringLiteral("Device #03"), QStringLiteral("Device #40")}, "0", "-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            KnownDevices known;
+            clsDevice d3 = KnownDevices::at(3);
+            d3.m_nRandomAddress = 7;
+            known.add(d3);
+            clsDevice d40 = KnownDevices::at(40);
+            d40.m_nRandomAddress = 9000000;
+            known.add(d40);
+            known.add(KnownDevices::at(50));
+            RegAccess reg;
+            DeviceStore(reg, QStringLiteral("TvkTermQT6481")).save(1, known);
+        }
+        open(QStringLiteral("3:0x111111;40:0x222222"), QStringLiteral("1L"), c.options);
+        ASSERT_EQ(treeTexts().size(), 4);
+        click("cmdScanDevices");
+        c.run();
+        EXPECT_FALSE(ctl<QTimer>("timerScanDevices")->isActive());
+        EXPECT_EQ(ctl<QAbstractButton>("cmdScanDevices")->text(), QStringLiteral("Scan Devices"));
+        EXPECT_EQ(treeTexts(), c.tree);
+        m_view.reset();   // closing stores the list
+        EXPECT_EQ(stored(1, 3, "Short Address"), QStringLiteral("3"));
+        EXPECT_EQ(stored(1, 3, "Random Address"), QString::fromLatin1(c.random3));
+        EXPECT_EQ(stored(1, 40, "Short Address"), QStringLiteral("40"));
+        EXPECT_EQ(stored(1, 40, "Random Address"), QString::fromLatin1(std::string(c.slot50) == "-1" ? "0" : "9000000"));
+        EXPECT_EQ(stored(1, 50, "Short Address"), QString::fromLatin1(c.slot50));
+        EXPECT_EQ(stored(1, 7, "Short Address"), QStringLiteral("-1"));
+    }
 }
 
 // A DALI line that answers later than the handshake waits: no address is credited with the late

@@ -124,6 +124,8 @@ int DeviceScan::step(bool start, bool stop)
         return 0;
     case 10:
         m_ctx.beginRun();
+        m_before = *m_ctx.devices;
+        m_ctx.devices->clear();
         m_address = 0;
         m_state = 20;
         return 0;
@@ -152,6 +154,12 @@ int DeviceScan::step(bool start, bool stop)
         return 0;
     }
     case 1000:
+        // The addresses not read keep what was known of them.
+        for (const clsDevice& d : m_before.list()) {
+            if (d.m_nShortAddress >= m_address)
+                m_ctx.devices->add(d);
+        }
+        m_before.clear();
         m_ctx.done();
         if (m_ctx.progress)
             m_ctx.progress(0);

@@ -112,6 +112,8 @@ private:
     void cmdScanDevices_Click();
     void timerScanDevices_Timer();
     void EnableScanControls(bool enable);
+    // After the scan's last step, by whatever end.
+    void scanEnded();
 
     // Addressing
     // In DSI mode the addressing methods and the archive's line commands only say so.
@@ -146,6 +148,7 @@ private:
     KnownDevices m_devices;
     LoggingSwitches m_logging;
     bool m_listLoaded = false;   // the list came from the store or the line: closing may save it
+    bool m_listLoadedBeforeScan = false;
     bool m_online = false;
     bool m_refreshing = false;
     bool m_busy = false;
