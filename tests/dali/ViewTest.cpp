@@ -220,6 +220,59 @@ TEST_F(DaliView, RefreshDataShowsTheTerminalAndReadsItsOptions)
     EXPECT_EQ(m_view->link().operationMode, 0);
 }
 
+// An option whose write of R32 goes wrong: a lost answer is told in the project's one wording (the
+// station may have taken the write) and the control keeps what was chosen; a refused write or one
+// never sent is told as not written and the control shows the option the terminal keeps. The
+// code-word bracket is closed either way.
+TEST_F(DaliView, AnOptionWriteThatGoesWrongIsToldAsItWent)
+{
+    const struct {
+        const char* name;
+        int language;
+        bool lost;
+        int32_t code;
+        const char* text;
+        bool dsiShown;    // Option5 still checked
+        int mode;         // the link's operation mode afterwards
+        int r32;          // what the terminal holds
+    } cases[] = {
+        {"answer lost", 9, true, ComErrTimeout1,
+         "R32 of the terminal: no usable answer (ComErrTimeout1); the station may have taken the write.", true, 1, 0x1000},
+        {"answer lost, German", 7, true, ComErrTimeout1,
+         "R32 der Busklemme: keine verwertbare Antwort (ComErrTimeout1); die Station hat das Geschriebene vielleicht "
+         "übernommen.",
+         true, 1, 0x1000},
+        {"refused", 9, false, ComErrRegResponse, "R32 of the terminal not written (ComErrRegResponse).", false, 0, 0},
+        {"not sent", 9, false, ComErrNotSent, "R32 of the terminal: not sent (ComErrNotSent); nothing reached the station.",
+         false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        open(QStringLiteral("3:1"));
+        ASSERT_TRUE(ctl<QAbstractButton>("Option4")->isChecked());
+        sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 1, 0, 32, 1, false, c.code};
+        f.answerLost = c.lost;
+        m_sim->addFailure(f);
+        m_sim->clearCalls();
+        const qsizetype shown = m_answers.messages().size();
+        click("Option5");
+        ASSERT_EQ(m_answers.messages().size(), shown + 1);
+        EXPECT_EQ(m_answers.messages().last().text, QString::fromUtf8(c.text));
+        EXPECT_EQ(ctl<QAbstractButton>("Option5")->isChecked(), c.dsiShown);
+        EXPECT_EQ(ctl<QAbstractButton>("Option4")->isChecked(), !c.dsiShown);
+        EXPECT_EQ(m_view->link().operationMode, c.mode);
+        const auto writes = m_sim->callsOf(QStringLiteral("VbRegSyncWriteReq"));
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(writes.back().first, 31) << "the bracket is closed";
+        EXPECT_EQ(writes.back().data.at(0), 0);
+        int32_t r32 = -1;
+        m_sim->clearFailures();
+        ASSERT_EQ(m_sim->VbRegSyncReadReq(1, 0, 32, 1, &r32), 0);
+        EXPECT_EQ(r32 & 0xF000, c.r32);
+    }
+}
+
 // The view's waits inside an exchange keep the window painted and end when their time is up, also
 // when the events they let through take longer than the wait (a station that stalls, a slow repaint).
 TEST_F(DaliView, AWaitEndsWhenItsTimeIsUpWhateverItsEventsTook)

@@ -91,7 +91,11 @@ private:
     void writeLogFiles(const xml::Node& node, const QVariant& userData);
 
     // Options and watchdog
+    // Writes R32 inside the terminal's code-word bracket; a write the terminal did not take puts
+    // the controls back to the option it keeps.
     void writeFeature(uint16_t clearMask, uint16_t setBits);
+    // The options of R32 in their controls.
+    void showFeature(int32_t r32);
     void timerWatchdog_Timer();
 
     // Known devices and displays
