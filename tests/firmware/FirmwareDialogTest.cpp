@@ -24,7 +24,7 @@
 #include "platform/devcom/SerialLine.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 #include "sim/lib/SimFirmwarePeer.h"
 #include "sim/lib/Station.h"
 #include "support/TempDir.h"

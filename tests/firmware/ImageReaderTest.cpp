@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "ImageFiles.h"
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 #include "services/firmware/image/FlashImage.h"
 
 using namespace tvk::firmware;

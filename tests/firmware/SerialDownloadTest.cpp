@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "TransferFixture.h"
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 #include "services/firmware/loader/BootTelegram.h"
 #include "sim/lib/Station.h"
 

@@ -6,7 +6,7 @@
 #include <QThread>
 
 #include "TransferFixture.h"
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 #include "sim/lib/SimFirmwarePeer.h"
 
 using namespace tvk;

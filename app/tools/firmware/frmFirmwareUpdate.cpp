@@ -21,6 +21,7 @@
 #include "app/core/clsCommon.h"
 #include "app/core/modLogger.h"
 #include "app/station/LinkTarget.h"
+#include "interfaces/FirmwareCodes.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
@@ -278,9 +279,11 @@ void frmFirmwareUpdate::cmdScriptStart_Click()
     IHvDeviceObj* dev = m_devCom.get();
     const QString path = m_path;
     IFirmwareService* service = m_service;
-    if (!firmware::imageFileReadable(path)) {
-        // Gone or locked since it was chosen: nothing is asked and nothing is sent.
-        finishDownload(S_OK, firmware::kImageFileUnreadable, true, false);
+    if (!tvk::firmware::imageFileReadable(path)) {
+        // Gone or locked since it was chosen: nothing is asked and nothing is sent. (The service's
+        // serial path gives such a file the code 1, which also stands for a reply that did not
+        // arrive, so the dialog checks the file itself and tells it by the code the UDP path gives.)
+        finishDownload(S_OK, tvk::firmware::code::kFileMissingUdp, true, false);
         return;
     }
     if (m_mode == firmware::Mode::Update) {

@@ -10,7 +10,7 @@
 #include "interfaces/DeviceFamily.h"
 #include "platform/files/WholeFile.h"
 #include "platform/paths/AppPaths.h"
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 #include "services/firmware/image/FlashLayout.h"
 #include "services/firmware/image/SerialNumberFile.h"
 #include "services/firmware/loader/BootTelegram.h"

@@ -5,7 +5,7 @@
 // and the readback that compares what the flash holds with what was sent.
 //
 // Every byte goes through sendBytes/receiveBytes one call per byte, as the boot loader expects; a
-// failing call ends the step with the step's code (FirmwareCodes.h). After an error the coupler
+// failing call ends the step with the step's code (interfaces/FirmwareCodes.h). After an error the coupler
 // stays in its boot loader; the next call starts the whole sequence again.
 //
 // Files: "write.log" (the bytes of every sector sent) and "readback.txt" (the sectors read back, in

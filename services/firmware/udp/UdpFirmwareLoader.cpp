@@ -11,7 +11,7 @@
 #include <QElapsedTimer>
 
 #include "platform/wait/Wait.h"
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 #include "services/firmware/image/FlashLayout.h"
 
 namespace tvk::firmware {
