@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,6 +28,7 @@
 #include "interfaces/FirmwareCodes.h"
 #include "sim/lib/SimFirmwarePeer.h"
 #include "sim/lib/Station.h"
+#include "support/SimProcess.h"
 #include "support/TempDir.h"
 
 using namespace tvk;
@@ -152,10 +154,15 @@ TEST_F(FirmwareDialog, AFailedDownloadShowsTheServicesCodeAndNoRebootBox)
         std::vector<std::pair<QString, QString>> options;
         int imageFlashType;
         int32_t status;
+        const char* detail;   // a line of the log besides the final one
     } cases[] = {
         {"the flash is not written", {{QStringLiteral("FirmwareFault"), QStringLiteral("writeerror")}}, 2,
-         firmware::code::kFlashError},
-        {"the boot loader's unexpected answer", {}, 0, firmware::code::kBootUnexpected},
+         firmware::code::kFlashError, ""},
+        {"the boot loader's unexpected answer", {}, 0, firmware::code::kBootUnexpected, ""},
+        {"the coupler stops answering after a sector",
+         {{QStringLiteral("FirmwareFault"), QStringLiteral("stall")}, {QStringLiteral("FirmwareFaultAfter"), QStringLiteral("1")}},
+         2, firmware::code::kReplyMissing,
+         "Finished download... Error 5129 (keine Antwort nach einem Sektor)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,6 +175,11 @@ TEST_F(FirmwareDialog, AFailedDownloadShowsTheServicesCodeAndNoRebootBox)
         EXPECT_EQ(dialog->statusWord(), c.status);
         const QString log = logText(dialog);
         EXPECT_TRUE(log.contains(QStringLiteral("Finished download... Error %1").arg(c.status))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.detail))) << log.toStdString();
+        if (c.status == firmware::code::kReplyMissing)
+            EXPECT_TRUE(log.contains(QStringLiteral("The download stopped after 1 of 2 sectors: the flash holds an "
+                                                    "incomplete image and the coupler waits in its boot loader")))
+                << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("nichts zum Koppler gesendet"))) << "the coupler was reached";
         EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(control<QPushButton>(dialog, "cmdExit")->isEnabled());
@@ -265,6 +277,9 @@ TEST(FirmwareDialogRules, TheFinalLineSaysWhatTheCodeMeans)
     EXPECT_EQ(app::firmware::resultText(code::kHexDigit1, 9),
               QStringLiteral(" Error 4868 (invalid first character of a hexadecimal pair)"));
     EXPECT_EQ(app::firmware::resultText(99999, 9), QStringLiteral(" Error 99999"));
+    EXPECT_EQ(app::firmware::resultText(code::kCancelledErase, 9),
+              QStringLiteral(" Error 4884 (cancelled by the user after the erase of the flash was asked for; the flash may "
+                             "be erased)"));
     for (int32_t c : {code::kReplyHead, code::kBootTimeout, code::kBootUnexpected, code::kCancelled, code::kCancelledDownload,
                       code::kHeaderAddr2, code::kReplyMissing, code::kWriteError, code::kEnd0, code::kStrapNotReady,
                       code::kReadEndNotS, code::kReadbackMismatch, code::kFramingFrame, code::kStartDownload, code::kErase})
@@ -508,4 +523,63 @@ TEST_F(FirmwareDialog, CancelStopsAStalledDownloadOverTheDeviceAccessChannel)
             dialog->grab().save(shots + QStringLiteral("/firmware-cancelled-%1.png").arg(c.language));
         delete dialog;
     }
+}
+
+// The station on its serial line, held silent by `stall` while an update waits for the boot loader:
+// Cancel ends the wait and the log says that the command sent may still reach the coupler and send
+// it into its boot loader. It does, once the stall ends, and says so on the line. The user switches
+// the coupler off and on as the log advises; the next update drops what still waits on the line
+// instead of taking it for the boot loader's answer, and downloads.
+TEST_F(FirmwareDialog, AnUpdateCancelledDuringAStallTellsWhatMayFollowAndTheNextOneTakesNoLateAnswer)
+{
+    test::SimProcess sim(QStringLiteral("demo.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    qputenv("TARVIK_SERIAL_DEVICE_8", sim.linkPath().toLocal8Bit());
+    auto serial = std::make_shared<devcom::SerialDeviceObj>();
+    serial->params().setPort(8);
+    serial->params().setTimeout(300);
+    ASSERT_NE(serial->PortOpen(), 0) << serial->lastOpenError().toStdString();
+
+    ImageBuilder image;
+    image.descriptor(7, 2).put(0x0000, pattern(40 * 128, 1));
+    const QString file = write(image);
+    frmFirmwareUpdate::setFileDialogHook([file](const QString&, const QString&, const QString&) {
+        return std::optional<QString>(file);
+    });
+    forms::ScopedMsgBoxAnswer answers;
+    auto* dialog = new frmFirmwareUpdate;
+    xml::Node node;
+    DevComPtr dev = serial;
+    QVariant data(QStringLiteral("FIRMWARE_UPDATE"));
+    dialog->RefreshData(node, dev, data);
+
+    QElapsedTimer stalled;
+    stalled.start();
+    ASSERT_TRUE(sim.command(QStringLiteral("stall 2500")).startsWith(QLatin1String("ok")));
+    QSignalSpy finished(dialog, &frmFirmwareUpdate::downloadFinished);
+    control<QPushButton>(dialog, "cmdScriptStart")->click();
+    const QString silent = QStringLiteral("Der Koppler antwortet seit 1 s nicht.");
+    for (int i = 0; i < 300 && !logText(dialog).contains(silent) && dialog->isRunning(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(logText(dialog).contains(silent)) << logText(dialog).toStdString();
+    control<QPushButton>(dialog, "cmdCancel")->click();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(dialog->statusWord(), firmware::code::kCancelled);
+    EXPECT_TRUE(logText(dialog).contains(
+        QStringLiteral("the command that sends it into its boot loader was sent and may still reach it, so the coupler may "
+                       "enter its boot loader and wait there. Should it not answer afterwards, switch its power off and on "
+                       "before the next download.")))
+        << logText(dialog).toStdString();
+
+    // The stall ends: the held command sends the coupler into its boot loader, which greets on the line.
+    QTest::qWait(static_cast<int>(std::max<qint64>(0, 2500 - stalled.elapsed())) + 500);
+    ASSERT_EQ(sim.command(QStringLiteral("restart")), QStringLiteral("ok restart"));
+
+    control<QPushButton>(dialog, "cmdScriptStart")->click();
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(dialog->statusWord(), 0) << logText(dialog).toStdString();
+    EXPECT_TRUE(logText(dialog).contains(QStringLiteral("Finished download... OK "))) << logText(dialog).toStdString();
+    delete dialog;
+    serial->PortClose();
+    qunsetenv("TARVIK_SERIAL_DEVICE_8");
 }
