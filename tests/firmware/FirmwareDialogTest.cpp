@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QFile>
@@ -42,6 +43,7 @@ namespace {
 QString g_logFolder;
 uint16_t g_udpPort = 0;         // the simulated coupler's UDP firmware port, when the test has one
 bool g_instantWaits = false;    // the service's own waits take no time
+QPointer<QObject> g_service;    // the service the last dialog made
 
 } // namespace
 
@@ -61,6 +63,7 @@ protected:
             if (g_instantWaits)
                 service->setSleep([](int) {});
             service->setProgramFolder(QStringLiteral(TVK_SOURCE_DIR "/resources/files/Firmware/loader"));
+            g_service = service;
             return static_cast<QObject*>(service);
         });
         app::clsCommon::instance().setAccessLevel(0);
@@ -582,4 +585,45 @@ TEST_F(FirmwareDialog, AnUpdateCancelledDuringAStallTellsWhatMayFollowAndTheNext
     delete dialog;
     serial->PortClose();
     qunsetenv("TARVIK_SERIAL_DEVICE_8");
+}
+
+// While the flash is written, the percentage beside the bar is the share of the bar that is filled,
+// on both paths: the label never runs ahead of the bar.
+TEST_F(FirmwareDialog, TheProgressLabelTellsWhatTheBarShows)
+{
+    for (const bool udp : {false, true}) {
+        SCOPED_TRACE(udp ? "UDP" : "serial");
+        makeStation(2, {}, udp ? sim::SimDeviceObj::LinkKind::Nelm : sim::SimDeviceObj::LinkKind::Serial);
+        std::unique_ptr<sim::SimFirmwarePeer> peer;
+        if (udp) {
+            peer = std::make_unique<sim::SimFirmwarePeer>(flash());
+            QString error;
+            ASSERT_TRUE(peer->start(0, &error)) << error.toStdString();
+            g_udpPort = peer->port();
+        }
+        g_instantWaits = true;
+        ImageBuilder image;
+        image.descriptor(7, 2).put(0x0000, pattern(27 * 128, 1));
+        forms::ScopedMsgBoxAnswer answers;
+        frmFirmwareUpdate* dialog = open(QStringLiteral("FIRMWARE_UPDATE"), write(image));
+        ASSERT_TRUE(g_service);
+        auto* bar = control<QProgressBar>(dialog, "pgBar1");
+        auto* label = control<QLabel>(dialog, "lblDuration");
+        // Connected after the dialog's own slot: it sees each state as the dialog shows it.
+        std::vector<std::pair<QString, QString>> shown;   // (label, the bar's share)
+        auto* service = static_cast<firmware::FirmwareService*>(g_service.data());
+        auto sample = QObject::connect(service, &firmware::FirmwareService::OnDownloadState, dialog, [&](int, int) {
+            const double share = 100.0 * (bar->value() - bar->minimum()) / std::max(1, bar->maximum() - bar->minimum());
+            shown.emplace_back(label->text(), QStringLiteral("%1 %").arg(qRound(share), 2, 10, QLatin1Char('0')));
+        }, Qt::QueuedConnection);
+        runDownload(dialog);
+        QObject::disconnect(sample);
+        EXPECT_EQ(dialog->statusWord(), 0) << logText(dialog).toStdString();
+        ASSERT_EQ(shown.size(), 27u);
+        for (const auto& [text, share] : shown)
+            EXPECT_EQ(text.toStdString(), share.toStdString());
+        EXPECT_EQ(shown.back().first, QStringLiteral("100 %"));
+        delete dialog;
+        g_udpPort = 0;
+    }
 }

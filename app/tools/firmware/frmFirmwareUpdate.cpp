@@ -1,5 +1,7 @@
 #include "app/tools/firmware/frmFirmwareUpdate.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -426,9 +428,10 @@ void frmFirmwareUpdate::OnDownloadStart(int nTotalSectors)
     // The flash is written from now on. Cancel stays offered: it stops the download at its next
     // sector, and the log then says how far it came.
     m_silenceShown = false;
+    // The bar spans the sectors, so that it shows the share the percentage beside it tells.
     m_pgBar1->setMinimum(0);
-    m_pgBar1->setMaximum(nTotalSectors + 10);
-    m_pgBar1->setValue(2);
+    m_pgBar1->setMaximum(std::max(nTotalSectors, 1));
+    m_pgBar1->setValue(0);
 }
 
 void frmFirmwareUpdate::OnSilence(int seconds)
@@ -450,7 +453,10 @@ void frmFirmwareUpdate::OnSilence(int seconds)
 void frmFirmwareUpdate::OnDownloadState(int nSector, int nTotalSectors)
 {
     m_silenceShown = false;
-    m_pgBar1->setValue(std::min(nSector, m_pgBar1->maximum()));
+    // A readback that follows the download in the same call counts on to twice the sectors.
+    if (nTotalSectors > 0 && nTotalSectors != m_pgBar1->maximum())
+        m_pgBar1->setMaximum(nTotalSectors);
+    m_pgBar1->setValue(std::clamp(nSector, 0, m_pgBar1->maximum()));
     m_lblDuration->setText(firmware::progressText(nSector, nTotalSectors));
 }
 
