@@ -573,6 +573,8 @@ TEST_F(FirmwareDialog, AnUpdateCancelledDuringAStallTellsWhatMayFollowAndTheNext
                        "enter its boot loader and wait there. Should it not answer afterwards, switch its power off and on "
                        "before the next download.")))
         << logText(dialog).toStdString();
+    if (const QString shots = qEnvironmentVariable("TVK_FIRMWARE_SHOTS"); !shots.isEmpty())
+        dialog->grab().save(shots + QStringLiteral("/firmware-cancelled-unanswered-7.png"));
 
     // The stall ends: the held command sends the coupler into its boot loader, which greets on the line.
     QTest::qWait(static_cast<int>(std::max<qint64>(0, 2500 - stalled.elapsed())) + 500);
