@@ -76,8 +76,7 @@ TEST_F(DaliAddressing, TheScanRecordsEveryAnsweringAddressAndMarksSharedOnes)
         m_devices.clear();
         m_devices.add(KnownDevices::at(30));
         m_rebuilds = 0;
-        DeviceScan scan(m_ctx);
-        m_devices.clear();   // the view empties the list when a scan starts
+        DeviceScan scan(m_ctx);   // a scan that reads every address replaces the list (30 is gone)
         EXPECT_EQ(scan.step(true, false), 0);
         int steps = 0;
         int result = 0;
@@ -198,6 +197,63 @@ TEST_F(DaliAddressing, AddressingStopsWhenTheStationDoesNotAnswer)
     singleAssignment(m_ctx, 9);
     EXPECT_EQ(known(), (std::vector<int>{3}));
     EXPECT_EQ(m_messages.size(), 1);
+}
+
+// A new installation forgets the known devices only once the command that deletes their short
+// addresses went out: a station silent before it, or a firmware run that does not start, leaves the
+// list as it was (the view would otherwise store every known ballast as absent).
+TEST_F(DaliAddressing, ANewInstallationThatDeletedNothingKeepsTheKnownDevices)
+{
+    const struct {
+        const char* name;
+        int callsBefore;   // register calls answered before the station stops; -1: it does not
+        std::function<void()> run;
+        std::vector<int> known;
+    } cases[] = {
+        {"random addressing, silent from the start", 0,
+         [this] {
+             RandomAddressing run(m_ctx);
+             run.options.newInstallation = true;
+             run.step(true, false);
+             runToEnd([&] { return run.step(false, false); });
+         },
+         {3, 9}},
+        {"physical selection, silent from the start", 0,
+         [this] {
+             PhysicalSelection run(m_ctx);
+             run.options.newInstallation = true;
+             run.step(true, false);
+             runToEnd([&] { return run.step(false, false); }, 100);
+         },
+         {3, 9}},
+        {"a firmware run that does not start", -1,
+         [this] {
+             FirmwareRandomAddressing run(m_ctx);
+             run.options.newInstallation = true;
+             m_link.image[kStatus] = {115, 3, 0};   // a status byte nobody sets
+             run.step(true, false, false);
+         },
+         {3, 9}},
+        {"random addressing that deleted the addresses", -1,
+         [this] {
+             RandomAddressing run(m_ctx);
+             run.options.newInstallation = true;
+             run.step(true, false);
+             runToEnd([&] { return run.step(false, false); });
+         },
+         {0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(QStringLiteral("3:0x100000;9:0x200000"), {"byte", false, false}, {}, QStringLiteral("1M"));
+        m_devices.clear();
+        m_devices.add(KnownDevices::at(3));
+        m_devices.add(KnownDevices::at(9));
+        if (c.callsBefore >= 0)
+            m_sim->addFailure({QString(), -1, -1, -1, -1, false, ComErrTimeout1, c.callsBefore});
+        c.run();
+        EXPECT_EQ(known(), c.known);
+    }
 }
 
 TEST_F(DaliAddressing, RandomAddressingGivesTheFreeAddressesToTheUnaddressedDevices)

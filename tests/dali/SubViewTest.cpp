@@ -266,11 +266,11 @@ TEST_F(DaliPages, CommandsKeepTheDataValueAndAskBeforeAReset)
     auto page = host<configCommands>();
     ctl<QLineEdit>(page.get(), "txtDataDec")->setText(QStringLiteral("8"));
     auto* combo = ctl<QComboBox>(page.get(), "cboCommand");
-    combo->setCurrentIndex(10);   // go to scene, id 16: the protocol layer takes the scene from the data
+    combo->setCurrentIndex(10);   // "Go to Scene 0": the scene it names, not the data value
     EXPECT_EQ(page->data(), 8);
     ctl<QAbstractButton>(page.get(), "btnSendDALICommand")->click();
-    EXPECT_EQ(commands().back(), sent(16, 8, kBroadcast, -1));
-    EXPECT_EQ(line().frames.back(), 0xFF18);
+    EXPECT_EQ(commands().back(), sent(16, 0, kBroadcast, -1));
+    EXPECT_EQ(line().frames.back(), 0xFF10);
 
     ctl<QAbstractButton>(page.get(), "Option2")->click();
     ctl<QLineEdit>(page.get(), "txtGroupId")->setText(QStringLiteral("3"));
@@ -285,6 +285,45 @@ TEST_F(DaliPages, CommandsKeepTheDataValueAndAskBeforeAReset)
     ctl<QAbstractButton>(page.get(), "btnSendDALICommand")->click();
     EXPECT_EQ(commands().back(), sent(32, 8, kGroup, 3));
     EXPECT_EQ(line().frames.back(), 0x8720);
+}
+
+// A scene entry sends the scene it names to the line, whatever the greyed data box holds: 5 typed
+// for direct arc power, or a text the box refused. The ballast goes to that scene's level.
+TEST_F(DaliPages, ASceneEntryGoesToTheSceneItNames)
+{
+    open(QStringLiteral("12:1"));
+    sim::SimBallast* ballast = line().byShortAddress(12);
+    for (int s = 0; s < 16; ++s)
+        ballast->scenes[s] = static_cast<uint8_t>(10 + s);
+    const struct {
+        const char* typed;   // into the data box while direct arc power is chosen
+        int entry;           // the command list position
+        int scene;
+    } cases[] = {
+        {"5", 10, 0},
+        {"5", 17, 7},
+        {"5", 25, 15},
+        {"abc", 10, 0},
+        {"", 13, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " entry " + std::to_string(c.entry));
+        auto page = host<configCommands>();
+        auto* combo = ctl<QComboBox>(page.get(), "cboCommand");
+        combo->setCurrentIndex(0);
+        typeOver(ctl<QLineEdit>(page.get(), "txtDataDec"), QString::fromLatin1(c.typed));
+        combo->setCurrentIndex(c.entry);
+        EXPECT_EQ(combo->currentText(), QStringLiteral("Go to Scene %1").arg(c.scene));
+        EXPECT_FALSE(ctl<QLineEdit>(page.get(), "txtDataDec")->isEnabled());
+        m_events.clear();
+        line().frames.clear();
+        const qsizetype shown = m_answers.messages().size();
+        ctl<QAbstractButton>(page.get(), "btnSendDALICommand")->click();
+        EXPECT_EQ(m_answers.messages().size(), shown) << "the greyed box holds nothing up";
+        EXPECT_EQ(commands(), (std::vector<Event>{sent(16 + c.scene, c.scene, kBroadcast, -1)}));
+        EXPECT_EQ(line().frames, (std::vector<uint16_t>{static_cast<uint16_t>(0xFF10 + c.scene)}));
+        EXPECT_EQ(ballast->actualLevel, 10 + c.scene);
+    }
 }
 
 TEST_F(DaliPages, CommandsSendOnlyInTheirOperationMode)
@@ -920,8 +959,8 @@ TEST_F(DaliNumberBoxes, AButtonNeedingAnEmptiedBoxSendsNothingAndSaysWhy)
         {"a short address broadcast does not use", "Commands", -1, "Option1", 1, 0, "txtShortAddr", "btnSendDALICommand", nullptr},
         {"the level of direct arc power", "Commands", -1, "Option1", 0, 0, "txtDataDec", "btnSendDALICommand",
          "Data: no value entered; enter a number between 0 and 255. Nothing was written."},
-        {"the data of the first scene entry, which picks the scene", "Commands", -1, "Option1", 10, 0, "txtDataDec",
-         "btnSendDALICommand", "Data: no value entered; enter a number between 0 and 255. Nothing was written."},
+        {"data that the first scene entry does not use", "Commands", -1, "Option1", 10, 0, "txtDataDec",
+         "btnSendDALICommand", nullptr},
         {"data that Off does not use", "Commands", -1, "Option1", 1, 0, "txtDataDec", "btnSendDALICommand", nullptr},
         {"DSI data", "Commands", -1, "Option1", 0, 1, "txtDSIDataDec", "btnSendDSICommand",
          "Data: no value entered; enter a number between 0 and 255. Nothing was written."},

@@ -164,6 +164,18 @@ protected:
         return out;
     }
     sim::SimDaliLine& line() { return sim::findDaliMaster(m_sim->station())->line; }
+    // Runs the scan's ticks until it has read this address.
+    void runScanTo(int address)
+    {
+        auto* progress = ctl<QProgressBar>("prgState");
+        auto* timer = ctl<QTimer>("timerScanDevices");
+        for (int i = 0; i < 200 && timer->isActive() && progress->value() < address; ++i) {
+            timer->stop();
+            QMetaObject::invokeMethod(timer, "timeout");
+        }
+        ASSERT_EQ(progress->value(), address);
+        ASSERT_TRUE(timer->isActive());
+    }
     QString stored(int pos, int n, const char* value)
     {
         RegAccess reg;
@@ -206,6 +218,59 @@ TEST_F(DaliView, RefreshDataShowsTheTerminalAndReadsItsOptions)
             writes.push_back({c.first, c.data.at(0)});
     EXPECT_EQ(writes, (std::vector<std::pair<int, int>>{{31, 0x7A3C}, {32, 0x1000}, {31, 0}, {31, 0x7A3C}, {32, 0x0000}, {31, 0}}));
     EXPECT_EQ(m_view->link().operationMode, 0);
+}
+
+// An option whose write of R32 goes wrong: a lost answer is told in the project's one wording (the
+// station may have taken the write) and the control keeps what was chosen; a refused write or one
+// never sent is told as not written and the control shows the option the terminal keeps. The
+// code-word bracket is closed either way.
+TEST_F(DaliView, AnOptionWriteThatGoesWrongIsToldAsItWent)
+{
+    const struct {
+        const char* name;
+        int language;
+        bool lost;
+        int32_t code;
+        const char* text;
+        bool dsiShown;    // Option5 still checked
+        int mode;         // the link's operation mode afterwards
+        int r32;          // what the terminal holds
+    } cases[] = {
+        {"answer lost", 9, true, ComErrTimeout1,
+         "R32 of the terminal: no usable answer (ComErrTimeout1); the station may have taken the write.", true, 1, 0x1000},
+        {"answer lost, German", 7, true, ComErrTimeout1,
+         "R32 der Busklemme: keine verwertbare Antwort (ComErrTimeout1); die Station hat das Geschriebene vielleicht "
+         "übernommen.",
+         true, 1, 0x1000},
+        {"refused", 9, false, ComErrRegResponse, "R32 of the terminal not written (ComErrRegResponse).", false, 0, 0},
+        {"not sent", 9, false, ComErrNotSent, "R32 of the terminal: not sent (ComErrNotSent); nothing reached the station.",
+         false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        open(QStringLiteral("3:1"));
+        ASSERT_TRUE(ctl<QAbstractButton>("Option4")->isChecked());
+        sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 1, 0, 32, 1, false, c.code};
+        f.answerLost = c.lost;
+        m_sim->addFailure(f);
+        m_sim->clearCalls();
+        const qsizetype shown = m_answers.messages().size();
+        click("Option5");
+        ASSERT_EQ(m_answers.messages().size(), shown + 1);
+        EXPECT_EQ(m_answers.messages().last().text, QString::fromUtf8(c.text));
+        EXPECT_EQ(ctl<QAbstractButton>("Option5")->isChecked(), c.dsiShown);
+        EXPECT_EQ(ctl<QAbstractButton>("Option4")->isChecked(), !c.dsiShown);
+        EXPECT_EQ(m_view->link().operationMode, c.mode);
+        const auto writes = m_sim->callsOf(QStringLiteral("VbRegSyncWriteReq"));
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(writes.back().first, 31) << "the bracket is closed";
+        EXPECT_EQ(writes.back().data.at(0), 0);
+        int32_t r32 = -1;
+        m_sim->clearFailures();
+        ASSERT_EQ(m_sim->VbRegSyncReadReq(1, 0, 32, 1, &r32), 0);
+        EXPECT_EQ(r32 & 0xF000, c.r32);
+    }
 }
 
 // The view's waits inside an exchange keep the window painted and end when their time is up, also
@@ -318,6 +383,80 @@ TEST_F(DaliView, AScanThatTheStationStopsSaysSoAndListsOnlyWhatItRead)
     EXPECT_EQ(treeTexts(), (QStringList{QStringLiteral("Devices"), QStringLiteral("Device #03")}));
     EXPECT_EQ(ctl<QAbstractButton>("cmdScanDevices")->text(), QStringLiteral("Scan Devices"));
     EXPECT_TRUE(ctl<QWidget>("treeDevices")->isEnabled());
+}
+
+// A scan that does not reach its end (the station falls silent, a master too slow for the
+// handshake, the user's Cancel) keeps what was known of every address it did not read: the tree
+// shows those devices again and closing the view stores none of them as absent. What it read stands:
+// device 3, once read, is the scan's record (no random address); what it did not read comes back
+// with what the store held. Only a scan that read every address stores the device that no longer
+// answers (50) as absent.
+TEST_F(DaliView, AScanThatDoesNotReachItsEndKeepsTheDevicesItDidNotRead)
+{
+    const QString slowMaster = QStringLiteral("<Option name=\"answerDelayMs\" value=\"400\"/>");
+    const struct {
+        const char* name;
+        QString options;
+        std::function<void()> run;   // runs the scan until it ends
+        QStringList tree;
+        const char* random3;   // device 3's random address stored: "0" when the scan read it
+        const char* slot50;
+    } cases[] = {
+        {"the station falls silent at address 8", {},
+         [this] {
+             runScanTo(8);
+             m_sim->addFailure({QString(), -1, -1, -1, -1, false, ComErrTimeout1});
+             runTimer("timerScanDevices", 100);
+             m_sim->clearFailures();
+         },
+         {QStringLiteral("Devices"), QStringLiteral("Device #03"), QStringLiteral("Device #40"), QStringLiteral("Device #50")},
+         "0", "50"},
+        {"a master that answers later than the handshake waits", slowMaster,
+         [this] {
+             m_view->link().setSleeper([this](int ms) { m_sim->station().advance(ms); });
+             runTimer("timerScanDevices", 100);
+         },
+         {QStringLiteral("Devices"), QStringLiteral("Device #03"), QStringLiteral("Device #40"), QStringLiteral("Device #50")},
+         "7", "50"},
+        {"cancelled after address 20", {},
+         [this] {
+             runScanTo(20);
+             click("cmdScanDevices");
+         },
+         {QStringLiteral("Devices"), QStringLiteral("Device #03"), QStringLiteral("Device #40"), QStringLiteral("Device #50")},
+         "0", "50"},
+        {"a scan that reads every address", {}, [this] { runTimer("timerScanDevices"); },
+         {QStringLiteral("Devices"), QStringLiteral("Device #03"), QStringLiteral("Device #40")}, "0", "-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            KnownDevices known;
+            clsDevice d3 = KnownDevices::at(3);
+            d3.m_nRandomAddress = 7;
+            known.add(d3);
+            clsDevice d40 = KnownDevices::at(40);
+            d40.m_nRandomAddress = 9000000;
+            known.add(d40);
+            known.add(KnownDevices::at(50));
+            RegAccess reg;
+            DeviceStore(reg, QStringLiteral("TvkTermQT6481")).save(1, known);
+        }
+        open(QStringLiteral("3:0x111111;40:0x222222"), QStringLiteral("1L"), c.options);
+        ASSERT_EQ(treeTexts().size(), 4);
+        click("cmdScanDevices");
+        c.run();
+        EXPECT_FALSE(ctl<QTimer>("timerScanDevices")->isActive());
+        EXPECT_EQ(ctl<QAbstractButton>("cmdScanDevices")->text(), QStringLiteral("Scan Devices"));
+        EXPECT_EQ(treeTexts(), c.tree);
+        m_view.reset();   // closing stores the list
+        EXPECT_EQ(stored(1, 3, "Short Address"), QStringLiteral("3"));
+        EXPECT_EQ(stored(1, 3, "Random Address"), QString::fromLatin1(c.random3));
+        EXPECT_EQ(stored(1, 40, "Short Address"), QStringLiteral("40"));
+        EXPECT_EQ(stored(1, 40, "Random Address"), QString::fromLatin1(std::string(c.slot50) == "-1" ? "0" : "9000000"));
+        EXPECT_EQ(stored(1, 50, "Short Address"), QString::fromLatin1(c.slot50));
+        EXPECT_EQ(stored(1, 7, "Short Address"), QStringLiteral("-1"));
+    }
 }
 
 // A DALI line that answers later than the handshake waits: no address is credited with the late

@@ -6,9 +6,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QFile>
@@ -24,9 +26,10 @@
 #include "platform/devcom/SerialLine.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 #include "sim/lib/SimFirmwarePeer.h"
 #include "sim/lib/Station.h"
+#include "support/SimProcess.h"
 #include "support/TempDir.h"
 
 using namespace tvk;
@@ -40,6 +43,7 @@ namespace {
 QString g_logFolder;
 uint16_t g_udpPort = 0;         // the simulated coupler's UDP firmware port, when the test has one
 bool g_instantWaits = false;    // the service's own waits take no time
+QPointer<QObject> g_service;    // the service the last dialog made
 
 } // namespace
 
@@ -59,6 +63,7 @@ protected:
             if (g_instantWaits)
                 service->setSleep([](int) {});
             service->setProgramFolder(QStringLiteral(TVK_SOURCE_DIR "/resources/files/Firmware/loader"));
+            g_service = service;
             return static_cast<QObject*>(service);
         });
         app::clsCommon::instance().setAccessLevel(0);
@@ -152,10 +157,15 @@ TEST_F(FirmwareDialog, AFailedDownloadShowsTheServicesCodeAndNoRebootBox)
         std::vector<std::pair<QString, QString>> options;
         int imageFlashType;
         int32_t status;
+        const char* detail;   // a line of the log besides the final one
     } cases[] = {
         {"the flash is not written", {{QStringLiteral("FirmwareFault"), QStringLiteral("writeerror")}}, 2,
-         firmware::code::kFlashError},
-        {"the boot loader's unexpected answer", {}, 0, firmware::code::kBootUnexpected},
+         firmware::code::kFlashError, ""},
+        {"the boot loader's unexpected answer", {}, 0, firmware::code::kBootUnexpected, ""},
+        {"the coupler stops answering after a sector",
+         {{QStringLiteral("FirmwareFault"), QStringLiteral("stall")}, {QStringLiteral("FirmwareFaultAfter"), QStringLiteral("1")}},
+         2, firmware::code::kReplyMissing,
+         "Finished download... Error 5129 (keine Antwort nach einem Sektor)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,6 +178,11 @@ TEST_F(FirmwareDialog, AFailedDownloadShowsTheServicesCodeAndNoRebootBox)
         EXPECT_EQ(dialog->statusWord(), c.status);
         const QString log = logText(dialog);
         EXPECT_TRUE(log.contains(QStringLiteral("Finished download... Error %1").arg(c.status))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.detail))) << log.toStdString();
+        if (c.status == firmware::code::kReplyMissing)
+            EXPECT_TRUE(log.contains(QStringLiteral("The download stopped after 1 of 2 sectors: the flash holds an "
+                                                    "incomplete image and the coupler waits in its boot loader")))
+                << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("nichts zum Koppler gesendet"))) << "the coupler was reached";
         EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(control<QPushButton>(dialog, "cmdExit")->isEnabled());
@@ -265,6 +280,9 @@ TEST(FirmwareDialogRules, TheFinalLineSaysWhatTheCodeMeans)
     EXPECT_EQ(app::firmware::resultText(code::kHexDigit1, 9),
               QStringLiteral(" Error 4868 (invalid first character of a hexadecimal pair)"));
     EXPECT_EQ(app::firmware::resultText(99999, 9), QStringLiteral(" Error 99999"));
+    EXPECT_EQ(app::firmware::resultText(code::kCancelledErase, 9),
+              QStringLiteral(" Error 4884 (cancelled by the user after the erase of the flash was asked for; the flash may "
+                             "be erased)"));
     for (int32_t c : {code::kReplyHead, code::kBootTimeout, code::kBootUnexpected, code::kCancelled, code::kCancelledDownload,
                       code::kHeaderAddr2, code::kReplyMissing, code::kWriteError, code::kEnd0, code::kStrapNotReady,
                       code::kReadEndNotS, code::kReadbackMismatch, code::kFramingFrame, code::kStartDownload, code::kErase})
@@ -507,5 +525,107 @@ TEST_F(FirmwareDialog, CancelStopsAStalledDownloadOverTheDeviceAccessChannel)
         if (!shots.isEmpty())
             dialog->grab().save(shots + QStringLiteral("/firmware-cancelled-%1.png").arg(c.language));
         delete dialog;
+    }
+}
+
+// The station on its serial line, held silent by `stall` while an update waits for the boot loader:
+// Cancel ends the wait and the log says that the command sent may still reach the coupler and send
+// it into its boot loader. It does, once the stall ends, and says so on the line. The user switches
+// the coupler off and on as the log advises; the next update drops what still waits on the line
+// instead of taking it for the boot loader's answer, and downloads.
+TEST_F(FirmwareDialog, AnUpdateCancelledDuringAStallTellsWhatMayFollowAndTheNextOneTakesNoLateAnswer)
+{
+    test::SimProcess sim(QStringLiteral("demo.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    qputenv("TARVIK_SERIAL_DEVICE_8", sim.linkPath().toLocal8Bit());
+    auto serial = std::make_shared<devcom::SerialDeviceObj>();
+    serial->params().setPort(8);
+    serial->params().setTimeout(300);
+    ASSERT_NE(serial->PortOpen(), 0) << serial->lastOpenError().toStdString();
+
+    ImageBuilder image;
+    image.descriptor(7, 2).put(0x0000, pattern(40 * 128, 1));
+    const QString file = write(image);
+    frmFirmwareUpdate::setFileDialogHook([file](const QString&, const QString&, const QString&) {
+        return std::optional<QString>(file);
+    });
+    forms::ScopedMsgBoxAnswer answers;
+    auto* dialog = new frmFirmwareUpdate;
+    xml::Node node;
+    DevComPtr dev = serial;
+    QVariant data(QStringLiteral("FIRMWARE_UPDATE"));
+    dialog->RefreshData(node, dev, data);
+
+    QElapsedTimer stalled;
+    stalled.start();
+    ASSERT_TRUE(sim.command(QStringLiteral("stall 2500")).startsWith(QLatin1String("ok")));
+    QSignalSpy finished(dialog, &frmFirmwareUpdate::downloadFinished);
+    control<QPushButton>(dialog, "cmdScriptStart")->click();
+    const QString silent = QStringLiteral("Der Koppler antwortet seit 1 s nicht.");
+    for (int i = 0; i < 300 && !logText(dialog).contains(silent) && dialog->isRunning(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(logText(dialog).contains(silent)) << logText(dialog).toStdString();
+    control<QPushButton>(dialog, "cmdCancel")->click();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(dialog->statusWord(), firmware::code::kCancelled);
+    EXPECT_TRUE(logText(dialog).contains(
+        QStringLiteral("the command that sends it into its boot loader was sent and may still reach it, so the coupler may "
+                       "enter its boot loader and wait there. Should it not answer afterwards, switch its power off and on "
+                       "before the next download.")))
+        << logText(dialog).toStdString();
+    if (const QString shots = qEnvironmentVariable("TVK_FIRMWARE_SHOTS"); !shots.isEmpty())
+        dialog->grab().save(shots + QStringLiteral("/firmware-cancelled-unanswered-7.png"));
+
+    // The stall ends: the held command sends the coupler into its boot loader, which greets on the line.
+    QTest::qWait(static_cast<int>(std::max<qint64>(0, 2500 - stalled.elapsed())) + 500);
+    ASSERT_EQ(sim.command(QStringLiteral("restart")), QStringLiteral("ok restart"));
+
+    control<QPushButton>(dialog, "cmdScriptStart")->click();
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(dialog->statusWord(), 0) << logText(dialog).toStdString();
+    EXPECT_TRUE(logText(dialog).contains(QStringLiteral("Finished download... OK "))) << logText(dialog).toStdString();
+    delete dialog;
+    serial->PortClose();
+    qunsetenv("TARVIK_SERIAL_DEVICE_8");
+}
+
+// While the flash is written, the percentage beside the bar is the share of the bar that is filled,
+// on both paths: the label never runs ahead of the bar.
+TEST_F(FirmwareDialog, TheProgressLabelTellsWhatTheBarShows)
+{
+    for (const bool udp : {false, true}) {
+        SCOPED_TRACE(udp ? "UDP" : "serial");
+        makeStation(2, {}, udp ? sim::SimDeviceObj::LinkKind::Nelm : sim::SimDeviceObj::LinkKind::Serial);
+        std::unique_ptr<sim::SimFirmwarePeer> peer;
+        if (udp) {
+            peer = std::make_unique<sim::SimFirmwarePeer>(flash());
+            QString error;
+            ASSERT_TRUE(peer->start(0, &error)) << error.toStdString();
+            g_udpPort = peer->port();
+        }
+        g_instantWaits = true;
+        ImageBuilder image;
+        image.descriptor(7, 2).put(0x0000, pattern(27 * 128, 1));
+        forms::ScopedMsgBoxAnswer answers;
+        frmFirmwareUpdate* dialog = open(QStringLiteral("FIRMWARE_UPDATE"), write(image));
+        ASSERT_TRUE(g_service);
+        auto* bar = control<QProgressBar>(dialog, "pgBar1");
+        auto* label = control<QLabel>(dialog, "lblDuration");
+        // Connected after the dialog's own slot: it sees each state as the dialog shows it.
+        std::vector<std::pair<QString, QString>> shown;   // (label, the bar's share)
+        auto* service = static_cast<firmware::FirmwareService*>(g_service.data());
+        auto sample = QObject::connect(service, &firmware::FirmwareService::OnDownloadState, dialog, [&](int, int) {
+            const double share = 100.0 * (bar->value() - bar->minimum()) / std::max(1, bar->maximum() - bar->minimum());
+            shown.emplace_back(label->text(), QStringLiteral("%1 %").arg(qRound(share), 2, 10, QLatin1Char('0')));
+        }, Qt::QueuedConnection);
+        runDownload(dialog);
+        QObject::disconnect(sample);
+        EXPECT_EQ(dialog->statusWord(), 0) << logText(dialog).toStdString();
+        ASSERT_EQ(shown.size(), 27u);
+        for (const auto& [text, share] : shown)
+            EXPECT_EQ(text.toStdString(), share.toStdString());
+        EXPECT_EQ(shown.back().first, QStringLiteral("100 %"));
+        delete dialog;
+        g_udpPort = 0;
     }
 }

@@ -10,7 +10,7 @@
 
 #include "ImageFiles.h"
 #include "support/Growth.h"
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 #include "services/firmware/image/FlashImage.h"
 
 using namespace tvk::firmware;

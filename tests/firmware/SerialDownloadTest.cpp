@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "TransferFixture.h"
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 #include "services/firmware/loader/BootTelegram.h"
 #include "sim/lib/Station.h"
 
@@ -277,4 +277,50 @@ TEST_F(SerialDownload, CancelDuringTheDownloadStopsAtTheNextSectorAndSaysHowFarI
     EXPECT_NE(flashBytes(5 * 128, 128), pattern(40 * 128, 1).mid(5 * 128, 128)) << "the sixth sector was not sent";
     EXPECT_TRUE(m_service->lastDetail().startsWith(QStringLiteral("Cancelled by the user after 5 of 40 sectors")))
         << m_service->lastDetail().toStdString();
+}
+
+// A cancel before the flash is written says what became of the coupler by how far the update got:
+// a command not answered may still send it into its boot loader; once the boot loader was told to
+// erase, the flash may be erased, with a code of its own.
+TEST_F(SerialDownload, ACancelBeforeTheFlashIsWrittenSaysWhatBecameOfTheCoupler)
+{
+    const struct {
+        const char* fault;
+        int32_t result;
+        const char* detail;
+    } cases[] = {
+        {"noanswer", code::kCancelled,
+         "Cancelled by the user before the coupler answered: the command that sends it into its boot loader was sent "
+         "and may still reach it, so the coupler may enter its boot loader and wait there. Should it not answer "
+         "afterwards, switch its power off and on before the next download."},
+        {"erasenever", code::kCancelledErase,
+         "Cancelled by the user after the erase of the flash was asked for: the flash may be erased and the coupler "
+         "waits in its boot loader; download a firmware again before it is restarted."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        makeStation(2, {{QStringLiteral("FirmwareFault"), QLatin1String(c.fault)}});
+        auto cancel =
+            QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int) { m_service->RequestCancel(); });
+        EXPECT_EQ(update(write(type2Image())), c.result);
+        QObject::disconnect(cancel);
+        EXPECT_EQ(m_service->lastDetail(), QString::fromLatin1(c.detail));
+        EXPECT_TRUE(m_events.starts.empty()) << "no sector was sent";
+    }
+}
+
+// A coupler that stops answering in the middle of the download ends it with the step's code, and
+// the detail says how far it came, that the flash holds an incomplete image and that the coupler
+// waits in its boot loader.
+TEST_F(SerialDownload, ADownloadTheCouplerStopsSaysHowFarItCame)
+{
+    makeStation(2, {{QStringLiteral("FirmwareFault"), QStringLiteral("stall")},
+                    {QStringLiteral("FirmwareFaultAfter"), QStringLiteral("3")}});
+    ImageBuilder image;
+    image.descriptor(7, 2).put(0x0000, pattern(40 * 128, 1));
+    EXPECT_EQ(update(write(image)), code::kReplyMissing);
+    EXPECT_EQ(m_service->lastDetail(),
+              QStringLiteral("The download stopped after 3 of 40 sectors: the flash holds an incomplete image and the "
+                             "coupler waits in its boot loader; download a firmware again before it is restarted."));
+    EXPECT_EQ(flashBytes(0, 3 * 128), pattern(3 * 128, 1));
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "interfaces/DeviceFamily.h"
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 #include "services/firmware/loader/BootTelegram.h"
 #include "services/firmware/udp/UdpDatagram.h"
 

@@ -6,7 +6,7 @@
 #include <QThread>
 
 #include "TransferFixture.h"
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 #include "sim/lib/SimFirmwarePeer.h"
 
 using namespace tvk;
@@ -108,6 +108,9 @@ TEST_F(UdpDownload, ACouplerThatStallsIsToldAndCancelStopsTheDownload)
     auto told = QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int s) { silence.push_back(s); });
     EXPECT_EQ(update(path), code::kImageBytesB);
     EXPECT_EQ(silence.front(), 1) << "the 2 s reply time-out of this fixture";
+    EXPECT_EQ(m_service->lastDetail(),
+              QStringLiteral("The download stopped after 8 of 19 sectors: the flash holds an incomplete image and the "
+                             "coupler waits in its boot loader; download a firmware again before it is restarted."));
     QObject::disconnect(told);
 
     QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int) { m_service->RequestCancel(); });
@@ -118,6 +121,59 @@ TEST_F(UdpDownload, ACouplerThatStallsIsToldAndCancelStopsTheDownload)
     EXPECT_TRUE(m_service->lastDetail().startsWith(QStringLiteral("Cancelled by the user after 8 of 19 sectors")))
         << m_service->lastDetail().toStdString();
     EXPECT_EQ(m_peer->downloadFrames(), 1);
+}
+
+// A cancel before the first datagram says what became of the coupler: a start not answered may
+// still reach it; once the erase was asked for (answered or not) the flash may be erased, with a
+// code of its own; without an erase the coupler waits for the download with its flash untouched.
+TEST_F(UdpDownload, ACancelBeforeTheFlashIsWrittenSaysWhatBecameOfTheCoupler)
+{
+    // The cancel comes when the service reports silence, announces the erase, or first waits (between
+    // two polls of the erase state, or in the pause before the download).
+    enum class When { Silence, EraseMessage, Wait };
+    const struct {
+        const char* name;
+        const char* fault;
+        int eraseRequest;
+        When when;
+        int32_t result;
+        const char* detail;
+    } cases[] = {
+        {"the start is not answered", "noanswer", 2, When::Silence, code::kCancelled,
+         "Cancelled by the user before the coupler answered: the command that sends it into its boot loader was sent "
+         "and may still reach it"},
+        {"the erase was asked for", "", 2, When::EraseMessage, code::kCancelledErase,
+         "Cancelled by the user after the erase of the flash was asked for: the flash may be erased"},
+        {"the erase does not finish", "erasenever", 2, When::Wait, code::kCancelledErase,
+         "Cancelled by the user after the erase of the flash was asked for: the flash may be erased"},
+        {"no erase, during the pause", "", 0, When::Wait, code::kCancelled,
+         "Cancelled by the user: the coupler waits in its boot loader, its flash untouched."},
+    };
+    startPeer();
+    const QString path = image();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_peer->setFault(QLatin1String(c.fault));
+        m_peer->setEraseRequest(static_cast<uint16_t>(c.eraseRequest));
+        std::vector<QMetaObject::Connection> hooks;
+        if (c.when == When::Silence)
+            hooks.push_back(
+                QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int) { m_service->RequestCancel(); }));
+        if (c.when == When::EraseMessage)
+            hooks.push_back(QObject::connect(m_service.get(), &FirmwareService::OnEraseFlashMessage,
+                                             [&](int, int) { m_service->RequestCancel(); }));
+        m_service->setSleep([&](int) {
+            if (c.when == When::Wait)
+                m_service->RequestCancel();
+        });
+        EXPECT_EQ(update(path), c.result);
+        EXPECT_TRUE(m_service->lastDetail().startsWith(QString::fromLatin1(c.detail)))
+            << m_service->lastDetail().toStdString();
+        EXPECT_EQ(m_peer->downloadFrames(), 0);
+        for (const auto& h : hooks)
+            QObject::disconnect(h);
+        m_service->setSleep([](int) {});
+    }
 }
 
 TEST_F(UdpDownload, TheServiceChecksTheCouplerAndTheAddress)

@@ -1,12 +1,14 @@
 #include "app/tools/firmware/FirmwareDialogRules.h"
 
 #include <algorithm>
-#include <QFile>
-#include <QFileInfo>
 
+#include "interfaces/FirmwareCodes.h"
+#include "platform/files/BoundedRead.h"
 #include "viewkit/Captions.h"
 
 namespace tvk::app::firmware {
+
+namespace code = tvk::firmware::code;
 
 Mode modeFromUserData(const QString& userData)
 {
@@ -63,13 +65,6 @@ QString silenceText(int seconds, int32_t languageId)
         .arg(seconds);
 }
 
-bool imageFileReadable(const QString& path)
-{
-    // A regular file only: opening a pipe would wait for a writer.
-    QFile file(path);
-    return !path.isEmpty() && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
-}
-
 namespace {
 
 struct Refusal {
@@ -81,34 +76,40 @@ struct Refusal {
 // The firmware service's codes of the steps before anything is sent: the image file and its reader,
 // the serial-number file of the load, and the UDP path's own checks before its first datagram.
 const Refusal kRefusals[] = {
-    {kImageFileUnreadable, "die Image-Datei kann nicht geöffnet werden", "the image file cannot be opened"},
-    {4865, "HEX-Datei, zweiter Durchlauf: ein Datensatz länger als 32 Bytes",
+    {code::kFileMissingUdp, "die Image-Datei kann nicht geöffnet werden", "the image file cannot be opened"},
+    {code::kHexLength2, "HEX-Datei, zweiter Durchlauf: ein Datensatz länger als 32 Bytes",
      "HEX file, second pass: a record longer than 32 bytes"},
-    {4866, "HEX-Datei, zweiter Durchlauf: falsche Prüfsumme", "HEX file, second pass: checksum error"},
-    {4867, "HEX-Datei, zweiter Durchlauf: eine erweiterte Segmentadresse, die kein Vielfaches von 64 KiB ist",
+    {code::kHexChecksum2, "HEX-Datei, zweiter Durchlauf: falsche Prüfsumme", "HEX file, second pass: checksum error"},
+    {code::kHexSegment2,
+     "HEX-Datei, zweiter Durchlauf: eine erweiterte Segmentadresse, die kein Vielfaches von 64 KiB ist",
      "HEX file, second pass: an extended segment address that is not a multiple of 64 KiB"},
-    {4868, "ungültiges erstes Zeichen eines Hexadezimalpaares", "invalid first character of a hexadecimal pair"},
-    {4869, "ungültiges zweites Zeichen eines Hexadezimalpaares", "invalid second character of a hexadecimal pair"},
-    {4870, "HEX-Datei: ein Datensatz länger als 32 Bytes", "HEX file: a record longer than 32 bytes"},
-    {4871, "HEX-Datei: falsche Prüfsumme", "HEX file: checksum error"},
-    {4872, "HEX-Datei: ein Datensatz in einem Segment über 31", "HEX file: a data record in a segment above 31"},
-    {4873, "HEX-Datei: eine erweiterte Segmentadresse, die kein Vielfaches von 64 KiB ist",
+    {code::kHexDigit1, "ungültiges erstes Zeichen eines Hexadezimalpaares",
+     "invalid first character of a hexadecimal pair"},
+    {code::kHexDigit2, "ungültiges zweites Zeichen eines Hexadezimalpaares",
+     "invalid second character of a hexadecimal pair"},
+    {code::kHexLength1, "HEX-Datei: ein Datensatz länger als 32 Bytes", "HEX file: a record longer than 32 bytes"},
+    {code::kHexChecksum1, "HEX-Datei: falsche Prüfsumme", "HEX file: checksum error"},
+    {code::kHexHighSegment, "HEX-Datei: ein Datensatz in einem Segment über 31",
+     "HEX file: a data record in a segment above 31"},
+    {code::kHexSegment1, "HEX-Datei: eine erweiterte Segmentadresse, die kein Vielfaches von 64 KiB ist",
      "HEX file: an extended segment address that is not a multiple of 64 KiB"},
-    {4874, "Dump-Datei: eine Zeile unter der ersten oder mehr als 0x1FFFFF darüber",
+    {code::kDumpRange1, "Dump-Datei: eine Zeile unter der ersten oder mehr als 0x1FFFFF darüber",
      "dump file: a line below the first one or more than 0x1FFFFF above it"},
-    {4875, "Dump-Datei, zweiter Durchlauf: eine Zeile unter der ersten oder mehr als 0x1FFFFF darüber",
+    {code::kDumpRange2, "Dump-Datei, zweiter Durchlauf: eine Zeile unter der ersten oder mehr als 0x1FFFFF darüber",
      "dump file, second pass: a line below the first one or more than 0x1FFFFF above it"},
-    {4876, "ein Datensatz oder eine Zeile reicht über das Ende des 2-MiB-Abbilds",
+    {code::kBeyondImage, "ein Datensatz oder eine Zeile reicht über das Ende des 2-MiB-Abbilds",
      "a record or line reaches past the end of the 2 MiB image"},
-    {4877, "ein Adressdatensatz ohne seine zwei Bytes", "an extended address record without its two bytes"},
-    {4878, "das Image nennt einen Flash-Typ ohne Flash- und Sektorgröße",
+    {code::kAddressRecord, "ein Adressdatensatz ohne seine zwei Bytes",
+     "an extended address record without its two bytes"},
+    {code::kFlashTypeUnsized, "das Image nennt einen Flash-Typ ohne Flash- und Sektorgröße",
      "the image names a flash type without flash and sector size"},
-    {4879, "die Seriennummer-Datei enthält keine reine Zahl", "the serial-number file holds no plain number"},
-    {4882, "die HEX-Datei endet vor ihrem Ende-Datensatz (sie ist abgeschnitten)",
+    {code::kSerialNumberFile, "die Seriennummer-Datei enthält keine reine Zahl",
+     "the serial-number file holds no plain number"},
+    {code::kHexNoEndRecord, "die HEX-Datei endet vor ihrem Ende-Datensatz (sie ist abgeschnitten)",
      "the HEX file ends before its end record (it is cut off)"},
-    {4883, "die Image-Datei ist größer als 64 MB", "the image file is larger than 64 MB"},
-    {8706, "der UDP-Socket kann nicht geöffnet werden", "the UDP socket cannot be opened"},
-    {8709, "das Image ist nicht für einen Flash, den der Koppler selbst löscht",
+    {code::kImageTooLarge, "die Image-Datei ist größer als %1", "the image file is larger than %1"},
+    {code::kSocket, "der UDP-Socket kann nicht geöffnet werden", "the UDP socket cannot be opened"},
+    {code::kUdpFlashType, "das Image ist nicht für einen Flash, den der Koppler selbst löscht",
      "the image is not for a flash that the coupler erases itself"},
 };
 
@@ -125,55 +126,75 @@ struct Meaning {
 };
 
 const Meaning kMeanings[] = {
-    {1, 1, "die Image-Datei fehlt, oder der Koppler hat nicht geantwortet",
+    {code::kReplyHead, code::kReplyHead, "die Image-Datei fehlt, oder der Koppler hat nicht geantwortet",
      "the image file is missing, or the coupler did not answer"},
-    {2, 4, "die Antwort des Kopplers kam nicht ganz an oder ist verfälscht",
+    {code::kReplyRest, code::kReplyShort, "die Antwort des Kopplers kam nicht ganz an oder ist verfälscht",
      "the coupler's answer did not arrive whole or is corrupted"},
-    {10, 10, "die Antwort des Kopplers beginnt nicht wie eine Antwort", "the coupler's answer does not begin as one"},
-    {13, 13, "der Koppler hat das Lesen abgelehnt", "the coupler refused the read"},
-    {4609, 4609, "der Boot-Loader hat sich nicht rechtzeitig bereit gemeldet",
+    {code::kReplyStart, code::kReplyStart, "die Antwort des Kopplers beginnt nicht wie eine Antwort",
+     "the coupler's answer does not begin as one"},
+    {code::kReplyRefused, code::kReplyRefused, "der Koppler hat das Lesen abgelehnt", "the coupler refused the read"},
+    {code::kBootTimeout, code::kBootTimeout, "der Boot-Loader hat sich nicht rechtzeitig bereit gemeldet",
      "the boot loader did not report ready in time"},
-    {4610, 4611, "der Boot-Loader hat mit einem unerwarteten Zeichen geantwortet",
+    {code::kBootUnexpected, code::kBootNoHash, "der Boot-Loader hat mit einem unerwarteten Zeichen geantwortet",
      "the boot loader answered with an unexpected character"},
-    {4613, 4614, "die Antwort an den Boot-Loader konnte nicht gesendet werden",
+    {code::kBootEchoW, code::kBootAck, "die Antwort an den Boot-Loader konnte nicht gesendet werden",
      "the answer to the boot loader could not be sent"},
-    {4615, 4615, "der Boot-Loader hat nicht geantwortet", "the boot loader did not answer"},
-    {4616, 4616, "der Boot-Loader hat den Flash-Hersteller nicht gemeldet",
+    {code::kBootNoAnswer, code::kBootNoAnswer, "der Boot-Loader hat nicht geantwortet",
+     "the boot loader did not answer"},
+    {code::kBootNoManufacturer, code::kBootNoManufacturer, "der Boot-Loader hat den Flash-Hersteller nicht gemeldet",
      "the boot loader did not report the flash manufacturer"},
-    {4880, 4880, "vom Benutzer abgebrochen, bevor der Flash beschrieben wurde",
+    {code::kCancelled, code::kCancelled, "vom Benutzer abgebrochen, bevor der Flash beschrieben wurde",
      "cancelled by the user before the flash was written"},
-    {4881, 4881, "vom Benutzer während des Schreibens abgebrochen; der Flash ist unvollständig",
+    {code::kCancelledDownload, code::kCancelledDownload,
+     "vom Benutzer während des Schreibens abgebrochen; der Flash ist unvollständig",
      "cancelled by the user while the flash was written; the flash is incomplete"},
-    {5121, 5122, "die Bereichs- oder Download-Tabelle passt nicht", "the range or download table does not fit"},
-    {5123, 5125, "der Kopf eines Sektors konnte nicht gesendet werden oder blieb ohne Antwort",
+    {code::kCancelledErase, code::kCancelledErase,
+     "vom Benutzer abgebrochen, nachdem das Löschen des Flashs angestoßen war; der Flash ist vielleicht gelöscht",
+     "cancelled by the user after the erase of the flash was asked for; the flash may be erased"},
+    {code::kRangeOdd, code::kTableFull, "die Bereichs- oder Download-Tabelle passt nicht",
+     "the range or download table does not fit"},
+    {code::kHeaderAddr0, code::kHeaderAddr2,
+     "der Kopf eines Sektors konnte nicht gesendet werden oder blieb ohne Antwort",
      "a sector's header could not be sent or got no answer"},
-    {5126, 5128, "die Daten eines Sektors konnten nicht gesendet werden oder blieben ohne Antwort",
+    {code::kTableBytesA, code::kImageBytesB,
+     "die Daten eines Sektors konnten nicht gesendet werden oder blieben ohne Antwort",
      "a sector's data could not be sent or got no answer"},
-    {5129, 5129, "keine Antwort nach einem Sektor", "no answer after a sector"},
-    {5130, 5131, "der Flash hat einen Fehler gemeldet", "the flash reported an error"},
-    {5132, 5134, "unerwartete oder unvollständige Antwort nach einem Sektor",
+    {code::kReplyMissing, code::kReplyMissing, "keine Antwort nach einem Sektor", "no answer after a sector"},
+    {code::kFlashErrorAlone, code::kFlashError, "der Flash hat einen Fehler gemeldet", "the flash reported an error"},
+    {code::kReplyUnexpected, code::kDeviceErrorBytes, "unerwartete oder unvollständige Antwort nach einem Sektor",
      "an unexpected or incomplete answer after a sector"},
-    {5135, 5135, "der Koppler hat einen Schreibfehler gemeldet", "the coupler reported a write error"},
-    {5136, 5136, "unerwartete Antwort nach einem Sektor", "an unexpected answer after a sector"},
-    {5137, 5137, "die Bereichstabelle ist voll", "the range table is full"},
-    {5138, 5140, "das Ende des Downloads konnte nicht gesendet werden", "the end of the download could not be sent"},
-    {5141, 5141, "die Daten eines Sektors konnten nicht gesendet werden oder blieben ohne Antwort",
+    {code::kWriteError, code::kWriteError, "der Koppler hat einen Schreibfehler gemeldet",
+     "the coupler reported a write error"},
+    {code::kReplySecondUnexpected, code::kReplySecondUnexpected, "unerwartete Antwort nach einem Sektor",
+     "an unexpected answer after a sector"},
+    {code::kRangeTableFull, code::kRangeTableFull, "die Bereichstabelle ist voll", "the range table is full"},
+    {code::kEnd0, code::kEnd2, "das Ende des Downloads konnte nicht gesendet werden",
+     "the end of the download could not be sent"},
+    {code::kTableBytesB, code::kTableBytesB,
+     "die Daten eines Sektors konnten nicht gesendet werden oder blieben ohne Antwort",
      "a sector's data could not be sent or got no answer"},
-    {5142, 5142, "der Kopf eines Sektors konnte nicht gesendet werden oder blieb ohne Antwort",
+    {code::kHeaderPrefix, code::kHeaderPrefix,
+     "der Kopf eines Sektors konnte nicht gesendet werden oder blieb ohne Antwort",
      "a sector's header could not be sent or got no answer"},
-    {5147, 5152, "das Zurücklesen konnte nicht beginnen", "the readback could not start"},
-    {5377, 5395, "das Laden über den Boot-Strap-Loader ist fehlgeschlagen", "the load through the boot-strap loader failed"},
-    {5396, 5396, "das Loader-Programm der Gerätefamilie fehlt", "the loader program of the device family is missing"},
-    {5635, 5658, "das Zurücklesen ist fehlgeschlagen", "the readback failed"},
-    {5660, 5660, "der Flash enthält andere Bytes als das Image", "the flash holds other bytes than the image"},
-    {8194, 8196, "Fehler der UDP-Rahmenbildung", "an error of the UDP framing"},
-    {8197, 8197, "ein Download-Datagramm blieb ohne Antwort", "a download datagram got no answer"},
-    {8449, 8451, "Fehler der UDP-Rahmenbildung", "an error of the UDP framing"},
-    {8704, 8704, "der Koppler ist kein bekannter Ethernet-Koppler", "the coupler is no known Ethernet coupler"},
-    {8705, 8705, "die Adresse des Kanals ist keine IPv4-Adresse", "the channel's address is no IPv4 address"},
-    {8707, 8707, "der Koppler hat den Start des Downloads nicht beantwortet",
+    {code::kReadStart0, code::kReadStartNotS, "das Zurücklesen konnte nicht beginnen", "the readback could not start"},
+    {code::kStrapSend0, code::kStrapLoaderC, "das Laden über den Boot-Strap-Loader ist fehlgeschlagen",
+     "the load through the boot-strap loader failed"},
+    {code::kLoaderProgramMissing, code::kLoaderProgramMissing, "das Loader-Programm der Gerätefamilie fehlt",
+     "the loader program of the device family is missing"},
+    {code::kReadHeaderAddr0, code::kReadBytesD, "das Zurücklesen ist fehlgeschlagen", "the readback failed"},
+    {code::kReadbackMismatch, code::kReadbackMismatch, "der Flash enthält andere Bytes als das Image",
+     "the flash holds other bytes than the image"},
+    {code::kFramingPending, code::kFramingCount, "Fehler der UDP-Rahmenbildung", "an error of the UDP framing"},
+    {code::kFramingFrame, code::kFramingFrame, "ein Download-Datagramm blieb ohne Antwort",
+     "a download datagram got no answer"},
+    {code::kEmulationCount1, code::kEmulationIdle, "Fehler der UDP-Rahmenbildung", "an error of the UDP framing"},
+    {code::kUnknownCoupler, code::kUnknownCoupler, "der Koppler ist kein bekannter Ethernet-Koppler",
+     "the coupler is no known Ethernet coupler"},
+    {code::kBadAddress, code::kBadAddress, "die Adresse des Kanals ist keine IPv4-Adresse",
+     "the channel's address is no IPv4 address"},
+    {code::kStartDownload, code::kStartDownload, "der Koppler hat den Start des Downloads nicht beantwortet",
      "the coupler did not answer the start of the download"},
-    {8708, 8708, "der Koppler hat das Löschen nicht beantwortet oder nicht beendet",
+    {code::kErase, code::kErase, "der Koppler hat das Löschen nicht beantwortet oder nicht beendet",
      "the coupler did not answer or did not finish the erase"},
 };
 
@@ -193,8 +214,12 @@ std::optional<QString> codeMeaning(int32_t status, int32_t languageId)
 std::optional<QString> refusedBeforeSending(int32_t status, int32_t languageId)
 {
     for (const Refusal& r : kRefusals) {
-        if (r.code == status)
-            return lang::pick(languageId, QString::fromUtf8(r.german), QString::fromUtf8(r.english));
+        if (r.code != status)
+            continue;
+        QString text = lang::pick(languageId, QString::fromUtf8(r.german), QString::fromUtf8(r.english));
+        if (status == code::kImageTooLarge)
+            text = text.arg(files::boundText(tvk::firmware::kMaxImageFileBytes));
+        return text;
     }
     return std::nullopt;
 }

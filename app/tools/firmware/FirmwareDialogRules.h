@@ -1,6 +1,7 @@
 #pragma once
 // Rules of the firmware dialog that need no window: which chosen files it takes, the folder it
-// remembers, the progress text and the final log line.
+// remembers, the progress text and the final log line. The service's result codes, its bound on an
+// image file and its test of a readable image file are the service's own (interfaces/FirmwareCodes.h).
 #include <cstdint>
 #include <optional>
 #include <QString>
@@ -29,13 +30,6 @@ QString resultText(int32_t status, int32_t languageId);
 std::optional<QString> codeMeaning(int32_t status, int32_t languageId);
 // The line shown while the service waits for the coupler: how long it has not answered.
 QString silenceText(int seconds, int32_t languageId);
-
-// The firmware service's code of an image file that cannot be opened for reading. (Its serial path
-// gives such a file the code 1, which also stands for a reply that did not arrive, so the dialog
-// checks the file itself before it starts.)
-inline constexpr int32_t kImageFileUnreadable = 4097;
-// Whether the image file can be opened for reading.
-bool imageFileReadable(const QString& path);
 
 // Why the service stopped before it sent anything to the coupler (the image file refused by its
 // reader, the serial-number file, the UDP path's checks), by the service's result code (7 German,

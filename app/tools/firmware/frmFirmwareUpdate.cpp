@@ -1,5 +1,7 @@
 #include "app/tools/firmware/frmFirmwareUpdate.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -21,6 +23,7 @@
 #include "app/core/clsCommon.h"
 #include "app/core/modLogger.h"
 #include "app/station/LinkTarget.h"
+#include "interfaces/FirmwareCodes.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
@@ -280,9 +283,11 @@ void frmFirmwareUpdate::cmdScriptStart_Click()
     IHvDeviceObj* dev = m_devCom.get();
     const QString path = m_path;
     IFirmwareService* service = m_service;
-    if (!firmware::imageFileReadable(path)) {
-        // Gone or locked since it was chosen: nothing is asked and nothing is sent.
-        finishDownload(S_OK, firmware::kImageFileUnreadable, true, false);
+    if (!tvk::firmware::imageFileReadable(path)) {
+        // Gone or locked since it was chosen: nothing is asked and nothing is sent. (The service's
+        // serial path gives such a file the code 1, which also stands for a reply that did not
+        // arrive, so the dialog checks the file itself and tells it by the code the UDP path gives.)
+        finishDownload(S_OK, tvk::firmware::code::kFileMissingUdp, true, false);
         return;
     }
     if (m_mode == firmware::Mode::Update) {
@@ -425,9 +430,10 @@ void frmFirmwareUpdate::OnDownloadStart(int nTotalSectors)
     // The flash is written from now on. Cancel stays offered: it stops the download at its next
     // sector, and the log then says how far it came.
     m_silenceShown = false;
+    // The bar spans the sectors, so that it shows the share the percentage beside it tells.
     m_pgBar1->setMinimum(0);
-    m_pgBar1->setMaximum(nTotalSectors + 10);
-    m_pgBar1->setValue(2);
+    m_pgBar1->setMaximum(std::max(nTotalSectors, 1));
+    m_pgBar1->setValue(0);
 }
 
 void frmFirmwareUpdate::OnSilence(int seconds)
@@ -449,7 +455,10 @@ void frmFirmwareUpdate::OnSilence(int seconds)
 void frmFirmwareUpdate::OnDownloadState(int nSector, int nTotalSectors)
 {
     m_silenceShown = false;
-    m_pgBar1->setValue(std::min(nSector, m_pgBar1->maximum()));
+    // A readback that follows the download in the same call counts on to twice the sectors.
+    if (nTotalSectors > 0 && nTotalSectors != m_pgBar1->maximum())
+        m_pgBar1->setMaximum(nTotalSectors);
+    m_pgBar1->setValue(std::clamp(nSector, 0, m_pgBar1->maximum()));
     m_lblDuration->setText(firmware::progressText(nSector, nTotalSectors));
 }
 

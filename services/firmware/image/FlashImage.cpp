@@ -6,7 +6,7 @@
 
 #include "platform/files/BoundedRead.h"
 
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 #include "services/firmware/image/FlashLayout.h"
 
 namespace tvk::firmware {
@@ -362,13 +362,6 @@ int32_t FlashImage::readDumpFile(const QString& path, int32_t missingCode)
     if (const int32_t e = readImageText(path, missingCode, text))
         return e;
     return readDump(text);
-}
-
-bool imageFileReadable(const QString& path)
-{
-    // A regular file only: opening a pipe would wait for a writer.
-    QFile file(path);
-    return !path.isEmpty() && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
 }
 
 } // namespace tvk::firmware

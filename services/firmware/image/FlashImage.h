@@ -15,11 +15,9 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tvk::firmware {
+#include "interfaces/FirmwareCodes.h"
 
-// The largest image file read: a HEX file of a whole 2 MiB flash in one-byte records takes about
-// 30 MB, a dump of it less than 7 MB.
-inline constexpr qint64 kMaxImageFileBytes = qint64(64) * 1024 * 1024;
+namespace tvk::firmware {
 
 struct FlashImage {
     FlashImage();
@@ -51,7 +49,7 @@ struct FlashImage {
     void setDword(uint32_t offset, uint32_t value);
     void clear(uint8_t fill);
 
-    // The readers; 0 or a code of FirmwareCodes.h. Text is the file's content.
+    // The readers; 0 or a code of interfaces/FirmwareCodes.h. Text is the file's content.
     int32_t readHex(const QByteArray& text);
     int32_t readDump(const QByteArray& text);
     // The same from a file; missingCode when it cannot be opened (or is no regular file),
@@ -65,8 +63,5 @@ private:
     int32_t takeDescriptor();
     int32_t finish();
 };
-
-// True when the file is a regular file that can be opened for reading.
-bool imageFileReadable(const QString& path);
 
 } // namespace tvk::firmware

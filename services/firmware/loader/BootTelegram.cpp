@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 
 namespace tvk::firmware {
 

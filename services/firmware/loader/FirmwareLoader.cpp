@@ -10,7 +10,7 @@
 #include "interfaces/DeviceFamily.h"
 #include "platform/files/WholeFile.h"
 #include "platform/paths/AppPaths.h"
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 #include "services/firmware/image/FlashLayout.h"
 #include "services/firmware/image/SerialNumberFile.h"
 #include "services/firmware/loader/BootTelegram.h"
@@ -111,6 +111,52 @@ int32_t FirmwareLoader::cancelledDownload(uint32_t sectorsDone)
     return code::kCancelledDownload;
 }
 
+int32_t FirmwareLoader::cancelledBeforeWriting()
+{
+    switch (m_reached) {
+    case Reached::Nothing:
+        m_detail = QStringLiteral("Cancelled by the user before anything was sent to the coupler.");
+        return code::kCancelled;
+    case Reached::CommandSent:
+        // The station may hold the command back and carry it out later.
+        m_detail = QStringLiteral("Cancelled by the user before the coupler answered: the command that sends it into "
+                                  "its boot loader was sent and may still reach it, so the coupler may enter its boot "
+                                  "loader and wait there. Should it not answer afterwards, switch its power off and on "
+                                  "before the next download.");
+        return code::kCancelled;
+    case Reached::BootLoader:
+        m_detail = QStringLiteral("Cancelled by the user: the coupler waits in its boot loader, its flash untouched. "
+                                  "Switch its power off and on before the next download.");
+        return code::kCancelled;
+    case Reached::EraseAsked:
+        break;
+    }
+    m_detail = QStringLiteral("Cancelled by the user after the erase of the flash was asked for: the flash may be "
+                              "erased and the coupler waits in its boot loader; download a firmware again before it "
+                              "is restarted.");
+    return code::kCancelledErase;
+}
+
+void FirmwareLoader::tellStoppedDownload()
+{
+    if (!m_detail.isEmpty())
+        return;
+    const uint32_t done = sectorsConfirmed();
+    const QString rest = QStringLiteral("the coupler waits in its boot loader; download a firmware again before it is "
+                                        "restarted.");
+    if (m_sectorsToTransfer > 0 && done >= m_sectorsToTransfer)
+        m_detail = QStringLiteral("The download stopped at its end, after all %1 sectors: ").arg(m_sectorsToTransfer)
+            + rest;
+    else if (done == 0 && !isErasingFamily(m_image.flashType))
+        m_detail = QStringLiteral("The download stopped before the coupler confirmed a sector: ") + rest;
+    else
+        m_detail = QStringLiteral("The download stopped after %1 of %2 sectors: the flash holds an incomplete image "
+                                  "and ")
+                       .arg(done)
+                       .arg(m_sectorsToTransfer)
+            + rest;
+}
+
 // ---- register telegrams ----------------------------------------------------------------------
 
 int32_t FirmwareLoader::writeRegisterBlockHook(int position, int table, int firstRegister, int count, int multiPoint,
@@ -185,29 +231,35 @@ int32_t FirmwareLoader::WaitForBootLoader()
     resetSilence();
     if (isErasingFamily(m_image.flashType)) {
         if (!pollByte(b, 500, cancel))
-            return cancel ? cancel : code::kBootNoAnswer;
+            return cancel ? cancelledBeforeWriting() : code::kBootNoAnswer;
         if (b != '#')
             return code::kBootNoHash;
+        reach(Reached::BootLoader);
         if (!pollByte(m_manuId, 500, cancel))
-            return cancel ? cancel : code::kBootNoManufacturer;
+            return cancel ? cancelledBeforeWriting() : code::kBootNoManufacturer;
         m_devId = 0;
         if (!pollByte(m_devId, 500, cancel) && cancel)
-            return cancel;
+            return cancelledBeforeWriting();
         m_flashIdsKnown = true;
         if (sendByte(0) != 0)
             return code::kBootAck;
+        // The boot loader erases its flash on this answer.
+        reach(Reached::EraseAsked);
         m_port.onFlashIdentified(m_manuId, m_devId);
         limit = 500;
     }
     for (int i = 0; i < limit; ++i) {
         if (m_timing.cancelled())
-            return code::kCancelled;
+            return cancelledBeforeWriting();
         if (pollOnce(b) != 0) {
             if ((i + 1) % 10 == 0)
                 m_port.keepAlive();
             continue;
         }
+        if (m_reached < Reached::BootLoader)
+            reach(Reached::BootLoader);
         if (b == 'w') {
+            reach(Reached::EraseAsked);
             if (sendByte('w') != 0)
                 return code::kBootEchoW;
             continue;
@@ -319,10 +371,13 @@ int32_t FirmwareLoader::BootStrap(uint8_t segment, bool download)
     }
     if (sendByte(eraseMode) != 0)
         return code::kStrapEraseMode;
+    reach(eraseMode == 1 ? Reached::BootLoader : Reached::EraseAsked);
 
     if (isErasingFamily(type) && download) {
         m_port.onFlashIdentified(m_manuId, m_devId);
         for (int i = 0; i < 1000; ++i) {
+            if (m_timing.cancelled())
+                return cancelledBeforeWriting();
             if (receiveBytes(&b, 1) == 0) {
                 if (b == '5')
                     return code::kOk;
@@ -340,6 +395,15 @@ int32_t FirmwareLoader::BootStrap(uint8_t segment, bool download)
 // ---- download --------------------------------------------------------------------------------
 
 int32_t FirmwareLoader::DownloadSectors(bool loadMode, bool readbackFollows, bool writeAll)
+{
+    bool started = false;
+    const int32_t result = transferSectors(loadMode, readbackFollows, writeAll, started);
+    if (result != code::kOk && result != code::kCancelledDownload && started)
+        tellStoppedDownload();
+    return result;
+}
+
+int32_t FirmwareLoader::transferSectors(bool loadMode, bool readbackFollows, bool writeAll, bool& started)
 {
     const int type = m_image.flashType;
     const auto geometry = flashGeometry(type, true);
@@ -376,6 +440,7 @@ int32_t FirmwareLoader::DownloadSectors(bool loadMode, bool readbackFollows, boo
             ++m_sectorsToTransfer;
     }
     onTransferStart(m_sectorsToTransfer, sectorSize);
+    started = true;
     const uint32_t total = m_sectorsToTransfer * (readbackFollows ? 2 : 1);
 
     m_sent.assign(m_image.bytes.begin(), m_image.bytes.begin() + flashSize);
@@ -671,15 +736,22 @@ int32_t FirmwareLoader::UpdateThroughDevice(const QString& path, bool readback, 
 {
     m_detail.clear();
     m_sent.clear();
+    reach(Reached::Nothing);
     if (!imageFileReadable(path))
         return code::kFileMissing;
     // The image is read and checked before the coupler leaves its firmware: a bad file must not
     // leave it waiting in its boot loader.
     if (const int32_t e = m_image.readHexFile(path, code::kFileMissing))
         return e;
+    if (m_timing.cancelled())
+        return cancelledBeforeWriting();
+    // What waits on the line now (late answers of requests the station held back, what a boot
+    // loader said after an earlier cancel) is no answer of the boot loader to come.
+    m_port.discardInput();
     const std::vector<uint16_t> block = bootLoaderControlBlock(m_guardWord);
     if (const int32_t e = WriteRegisterBlock(0, family::kCommandTable, 0, 4, multiPoint, block.data()))
         return e;
+    reach(Reached::CommandSent);
     if (const int32_t e = WaitForBootLoader())
         return e;
     m_timing.wait(10);
@@ -699,6 +771,7 @@ int32_t FirmwareLoader::LoadThroughDevice(const QString& path, bool erase, bool 
     m_detail.clear();
     m_sent.clear();
     m_serialNumber = 0;
+    reach(Reached::Nothing);
     if (!imageFileReadable(path))
         return code::kFileMissing;
     const bool dump = path.right(4).compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0;
@@ -719,6 +792,9 @@ int32_t FirmwareLoader::LoadThroughDevice(const QString& path, bool erase, bool 
         m_image.setDword(descriptor + 108, m_serialNumber);
     }
 
+    if (m_timing.cancelled())
+        return cancelledBeforeWriting();
+    m_port.discardInput();
     if (const int32_t e = BootStrap(static_cast<uint8_t>((m_image.baseAddress >> 16) & 0xFF), download))
         return e;
     if (download) {

@@ -5,7 +5,7 @@
 // and the readback that compares what the flash holds with what was sent.
 //
 // Every byte goes through sendBytes/receiveBytes one call per byte, as the boot loader expects; a
-// failing call ends the step with the step's code (FirmwareCodes.h). After an error the coupler
+// failing call ends the step with the step's code (interfaces/FirmwareCodes.h). After an error the coupler
 // stays in its boot loader; the next call starts the whole sequence again.
 //
 // Files: "write.log" (the bytes of every sector sent) and "readback.txt" (the sectors read back, in
@@ -51,6 +51,9 @@ public:
     uint32_t serialNumber() const { return m_serialNumber; }
     // A line that says more about the last failure (the first difference of a readback), or empty.
     QString detail() const { return m_detail; }
+    // A download that stopped on a failure once the transfer had begun: the detail says how far it
+    // came and that the coupler waits in its boot loader (unless it already says more).
+    void tellStoppedDownload();
 
 protected:
     // The wait for the coupler's answer: the silence so far (the waits and the receive attempts),
@@ -60,6 +63,17 @@ protected:
     void addSilence(int64_t milliseconds);
     // A download stopped by the user: the detail says how far it came; kCancelledDownload.
     int32_t cancelledDownload(uint32_t sectorsDone);
+    // How far a run got before the flash was written, for what a cancel there says.
+    enum class Reached {
+        Nothing,       // nothing was sent to the coupler
+        CommandSent,   // the command that sends it into its boot loader was sent, not answered
+        BootLoader,    // the coupler answered from its boot loader
+        EraseAsked,    // the erase of the flash was asked for
+    };
+    void reach(Reached reached) { m_reached = reached; }
+    // A run stopped by the user before the flash was written: the detail says what became of the
+    // coupler; kCancelled, or kCancelledErase once the erase was asked for.
+    int32_t cancelledBeforeWriting();
     // The sectors the coupler has confirmed in the running download.
     virtual uint32_t sectorsConfirmed() const { return m_confirmed; }
 
@@ -84,6 +98,8 @@ private:
     QString logPath(const QString& name) const;
     // The readback's start sequence C0 00 <third> 00 and its "S".
     int32_t startReadback(uint8_t thirdByte);
+    // The sector download itself (DownloadSectors adds what a failure left behind).
+    int32_t transferSectors(bool loadMode, bool readbackFollows, bool writeAll, bool& started);
 
     FlashImage& m_image;
     LoaderPort& m_port;
@@ -102,6 +118,7 @@ private:
     std::vector<bool> m_sentSectors;
     uint32_t m_sentBase = 0;
     uint32_t m_confirmed = 0;
+    Reached m_reached = Reached::Nothing;
     int64_t m_silentMs = 0;
     int m_silenceTold = 0;
 };

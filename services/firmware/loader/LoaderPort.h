@@ -23,13 +23,18 @@ public:
     // While the loader waits for the coupler: how long nothing has come back, in whole seconds,
     // once for each second that passes (the wait for the boot loader, a datagram's reply).
     virtual void onSilence(int /*seconds*/) {}
+    // Drops what waits on the byte channel to be read (late answers of requests the station held
+    // back, what a boot loader said after a cancel), so that the next byte read is an answer to
+    // what is sent next.
+    virtual void discardInput() {}
 };
 
 // Waits and the user's cancel request. The default sleeps for real; tests pass a clock of their own.
 struct LoaderTiming {
     std::function<void(int milliseconds)> sleep;
-    // Set by another thread: the waits before the flash is written end with kCancelled; the
-    // download stops at its next sector (or reply) with kCancelledDownload.
+    // Set by another thread: the waits before the flash is written end with kCancelled (or
+    // kCancelledErase once the erase was asked for); the download stops at its next sector (or
+    // reply) with kCancelledDownload.
     const std::atomic<bool>* cancel = nullptr;
 
     void wait(int milliseconds) const;

@@ -4,13 +4,17 @@
 
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/DeviceFamilySettings.h"
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 
 namespace tvk::firmware {
 
 namespace {
 
 constexpr const char* kSource = "HvFirmwareSrv.FirmwareService";
+// Dropping what waits on the line: it is read until nothing comes for this long, at most this many
+// buffers of 64 bytes.
+constexpr int kQuietLineMs = 20;
+constexpr int kMaxDiscardReads = 256;
 
 } // namespace
 
@@ -229,6 +233,29 @@ void FirmwareService::onTransferStart(uint32_t totalSectors, uint32_t)
 void FirmwareService::onSilence(int seconds)
 {
     emit OnSilence(seconds);
+}
+
+void FirmwareService::discardInput()
+{
+    // Only a serial line has a time-out short enough to read until it is quiet; what is read
+    // meanwhile is dropped.
+    if (m_useUdp || !m_dev)
+        return;
+    ISerialLinkParams* serial = nullptr;
+    INelmLinkParams* nelm = nullptr;
+    linkParams(serial, nelm);
+    if (!serial)
+        return;
+    const int32_t timeout = serial->timeout();
+    serial->setTimeout(kQuietLineMs);
+    uint8_t buffer[64];
+    // A full buffer is read again, up to a bound: a line that never falls quiet is left to the
+    // boot loader's wait.
+    for (int i = 0; i < kMaxDiscardReads; ++i) {
+        if (byteCall(buffer, ComErrTimeout1, [&] { return m_dev->PortSyncReadReq(buffer, sizeof buffer); }) != ComErrNo)
+            break;
+    }
+    serial->setTimeout(timeout);
 }
 
 void FirmwareService::onSectorStarted(uint32_t, uint32_t, uint32_t totalSectors)

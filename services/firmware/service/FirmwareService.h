@@ -71,6 +71,7 @@ private:
     void onTransferStart(uint32_t totalSectors, uint32_t sectorSize) override;
     void onSectorStarted(uint32_t firstAddress, uint32_t lastAddress, uint32_t totalSectors) override;
     void onSilence(int seconds) override;
+    void discardInput() override;
 
     FlashImage m_image;
     FirmwareLoader m_loader;

@@ -11,7 +11,7 @@
 #include <QElapsedTimer>
 
 #include "platform/wait/Wait.h"
-#include "services/firmware/image/FirmwareCodes.h"
+#include "interfaces/FirmwareCodes.h"
 #include "services/firmware/image/FlashLayout.h"
 
 namespace tvk::firmware {
@@ -121,6 +121,7 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
 {
     m_phase = 1;
     clearDetail();
+    reach(Reached::Nothing);
     m_pendingReply = 0xFFFF;
     m_headerIndex = 0;
     m_headerLength = (headerParameter == 2 || headerParameter == 5) ? 4 : 3;
@@ -148,37 +149,38 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
     if (m_socket < 0)
         return code::kSocket;
 
-    udp::Reply reply;
-    if (const int32_t e = exchange(udp::startDownload(startWords), 10, udp::kCmdStartDownload,
-                                   code::kStartDownload, &reply)) {
+    // A wait the user ended says what became of the coupler by how far the run got.
+    auto ended = [this](int32_t e) {
         closeSocket();
-        return e;
-    }
+        return e == code::kCancelled ? cancelledBeforeWriting() : e;
+    };
+    udp::Reply reply;
+    reach(Reached::CommandSent);
+    if (const int32_t e = exchange(udp::startDownload(startWords), 10, udp::kCmdStartDownload,
+                                   code::kStartDownload, &reply))
+        return ended(e);
     if (reply.words[3] != 0 || reply.words[4] != 4) {
         closeSocket();
         return code::kStartDownload;
     }
+    reach(Reached::BootLoader);
     m_blockSize = reply.words[6];
     m_phase = (reply.words[5] == 2 || reply.words[5] == 5) ? 10 : 2;
 
     if (m_phase == 10) {
         port().onFlashIdentified(0, 0);
-        if (const int32_t e = exchange(udp::eraseFlash(guardWord()), 6, udp::kCmdEraseFlash, code::kErase)) {
-            closeSocket();
-            return e;
-        }
+        // From the erase request on the flash may be erased, answered or not.
+        reach(Reached::EraseAsked);
+        if (const int32_t e = exchange(udp::eraseFlash(guardWord()), 6, udp::kCmdEraseFlash, code::kErase))
+            return ended(e);
         m_phase = 11;
         for (int poll = 0; poll < kMaxErasePolls && m_phase != 2; ++poll) {
-            if (timing().cancelled()) {
-                closeSocket();
-                return code::kCancelled;
-            }
+            if (timing().cancelled())
+                return ended(code::kCancelled);
             std::vector<uint8_t> raw;
             if (const int32_t e = exchange(udp::checkEraseState(), 8, udp::kCmdCheckEraseState, code::kErase,
-                                           nullptr, &raw)) {
-                closeSocket();
-                return e;
-            }
+                                           nullptr, &raw))
+                return ended(e);
             if (udp::eraseFinished(raw.data(), static_cast<int>(raw.size()))) {
                 m_phase = 2;
                 break;
@@ -199,10 +201,8 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
     QElapsedTimer pause;
     pause.start();
     for (int i = 0; i < 50; ++i) {
-        if (timing().cancelled()) {
-            closeSocket();
-            return code::kCancelled;
-        }
+        if (timing().cancelled())
+            return ended(code::kCancelled);
         port().keepAlive();
         if (const int step = wait::nextStepMs((i + 1) * 100, pause.elapsed(), 100))
             timing().wait(step);
@@ -214,6 +214,8 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
         // A frame whose wait the user ended is no failure of the coupler.
         if (result != code::kCancelledDownload && timing().cancelled())
             return cancelledDownload(sectorsConfirmed());
+        // A frame that failed at the end-of-download header, which the download does not report.
+        tellStoppedDownload();
         return result != 0 ? result : code::kFramingFrame;
     }
     const std::vector<uint8_t> end = udp::endOfDownload();

@@ -124,6 +124,8 @@ int DeviceScan::step(bool start, bool stop)
         return 0;
     case 10:
         m_ctx.beginRun();
+        m_before = *m_ctx.devices;
+        m_ctx.devices->clear();
         m_address = 0;
         m_state = 20;
         return 0;
@@ -152,6 +154,12 @@ int DeviceScan::step(bool start, bool stop)
         return 0;
     }
     case 1000:
+        // The addresses not read keep what was known of them.
+        for (const clsDevice& d : m_before.list()) {
+            if (d.m_nShortAddress >= m_address)
+                m_ctx.devices->add(d);
+        }
+        m_before.clear();
         m_ctx.done();
         if (m_ctx.progress)
             m_ctx.progress(0);
@@ -173,8 +181,10 @@ void startAddressing(const AddressingContext& ctx, const AddressingOptions& o)
     if (o.newInstallation) {
         ctx.send(cmd::Initialise, 0);
         ctx.send(cmd::Dtr, 255);
-        ctx.send(cmd::StoreDtrAsShortAddress, 0);
-        ctx.devices->clear();
+        // The known devices go with their addresses: not while the station has not taken the
+        // command that deletes them.
+        if (!stationSilent(ctx.send(cmd::StoreDtrAsShortAddress, 0)))
+            ctx.devices->clear();
     } else {
         ctx.send(cmd::Initialise, 255);
     }
@@ -474,8 +484,6 @@ bool FirmwareRandomAddressing::step(bool start, bool stop, bool resume)
     case 0:
         return false;
     case 10: {
-        if (options.newInstallation)
-            m_ctx.devices->clear();
         for (int n = 0; n <= 15; ++n) {
             uint8_t data = static_cast<uint8_t>(n);
             if (options.deleteGroups)
@@ -490,11 +498,14 @@ bool FirmwareRandomAddressing::step(bool start, bool stop, bool resume)
         m_ctx.link->pause(1000);
         const int16_t started = written == kOk ? m_ctx.link->StartRandomAddressing() : written;
         if (started != kOk) {
+            // A run that did not start addressed nothing: the known devices stay.
             m_ctx.say(daliText(5902) + QStringLiteral(" (") + resultLogText(started) + QStringLiteral(")."), daliText(5113),
                       Icon::Critical);
             m_state = 0;
             return true;
         }
+        if (options.newInstallation)
+            m_ctx.devices->clear();
         m_polls = 0;
         m_state = 15;
         return false;

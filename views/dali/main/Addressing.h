@@ -57,7 +57,10 @@ struct AddressingOptions {
     bool opticalFeedback = false;
 };
 
-// The scan: QUERY BALLAST at 0..63, one address a step.
+// The scan: QUERY BALLAST at 0..63, one address a step. It starts from an empty list and adds each
+// address that answers. A scan that does not reach its end (the user's cancel, the station falling
+// silent) keeps what was known of every address it did not read: those records come back from the
+// list before the scan, so that nothing it did not read counts as absent.
 class DeviceScan {
 public:
     explicit DeviceScan(AddressingContext& ctx) : m_ctx(ctx) {}
@@ -65,11 +68,14 @@ public:
     int step(bool start, bool stop);
     int state() const { return m_state; }
     int address() const { return m_address; }
+    // True when the last scan read every address 0..63.
+    bool completed() const { return m_address > 63; }
 
 private:
     AddressingContext& m_ctx;
     int m_state = 0;
-    int m_address = 0;
+    int m_address = 0;       // the next address to read
+    KnownDevices m_before;   // the list as the scan found it
 };
 
 // Common start of physical selection and random addressing: TERMINATE, RECALL MIN LEVEL, the

@@ -114,18 +114,28 @@ void configMain::cmdScanDevices_Click()
         m_bScanDevices = false;
         cmdScanDevices->setText(daliText(5071));
         m_scan.step(false, true);
+        scanEnded();
         return;
     }
     EnableScanControls(false);
     RemoveSubViews();
     ClearAddressingLists();
     treeDevices->clear();
-    m_devices.clear();
+    // The scan starts the list anew (and brings back what it does not read, should it stop).
+    m_listLoadedBeforeScan = m_listLoaded;
     m_bScanDevices = true;
     if (m_variant.firmwareAddressing)
         cmdScanDevices->setText(daliText(5076));
     m_scan.step(true, false);
     timerScanDevices->start(50);
+}
+
+void configMain::scanEnded()
+{
+    // Only a scan that read every address replaces what the store holds; one that stopped keeps
+    // the list's standing from before it (its records of the addresses not read came back).
+    if (!m_scan.completed())
+        m_listLoaded = m_listLoadedBeforeScan;
 }
 
 void configMain::timerScanDevices_Timer()
@@ -144,6 +154,7 @@ void configMain::timerScanDevices_Timer()
     cmdScanDevices->setText(daliText(5071));
     if (result < 0)
         m_scan.step(false, true);
+    scanEnded();
     // The scan ends on the root node: the commands page.
     if (QTreeWidgetItem* root = treeDevices->topLevelItem(0)) {
         treeDevices->setCurrentItem(root);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 
 #include "interfaces/ComError.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/devcom/DeviceFamilySettings.h"
@@ -18,6 +19,7 @@
 #include "platform/registry/RegAccess.h"
 #include "platform/wait/Wait.h"
 #include "viewkit/ScrolledWindow.h"
+#include "viewkit/WriteProblem.h"
 #include "views/dali/main/DaliIcons.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/subviews/DaliSubView.h"
@@ -578,16 +580,7 @@ QVariant configMain::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
         int32_t cell = 0;
         if (m_link.device->VbRegSyncReadReq(m_terminalPos, 0, 32, 1, &cell) != 0)
             throw ComError(5, "the terminal's feature register R32 could not be read", m_variant.library.toStdString());
-        chkPowerSupplyUnit->setChecked((cell & 0x08) == 0);
-        chkCountDALIDevices->setChecked((cell & 0x10) == 0);
-        const int mode = (cell >> 12) & 0x0F;
-        if (mode == 0) {
-            Option4->setChecked(true);
-            m_link.operationMode = 0;
-        } else if (mode == 1) {
-            Option5->setChecked(true);
-            m_link.operationMode = 1;
-        }
+        showFeature(cell);
         if (m_link.device->VbRegSyncReadReq(m_terminalPos, 0, 9, 1, &cell) != 0)
             throw ComError(5, "the terminal's firmware register R9 could not be read", m_variant.library.toStdString());
         m_link.firmwareVersion = cell & 0xFFFF;
@@ -652,16 +645,56 @@ void configMain::writeFeature(uint16_t clearMask, uint16_t setBits)
         return;
     }
     const int32_t value = (cell & ~clearMask) | setBits;
-    const int32_t bracket[3] = {static_cast<int32_t>(devcom::terminalCodeWord()), value, 0};
-    const int32_t regs[3] = {31, 32, 31};
-    for (int i = 0; i < 3; ++i) {
-        if (m_link.device->VbRegSyncWriteReq(m_terminalPos, 0, regs[i], 1, &bracket[i]) != 0) {
-            fail(QStringLiteral("Error: R%1 of the terminal could not be written.").arg(regs[i]));
+    const int32_t codeWord = static_cast<int32_t>(devcom::terminalCodeWord());
+    const int32_t closed = 0;
+    const int languageId = english() ? 9 : 7;
+    auto problem = [languageId](int reg, int32_t err) {
+        const QString what = english() ? QStringLiteral("R%1 of the terminal").arg(reg)
+                                       : QStringLiteral("R%1 der Busklemme").arg(reg);
+        return writeProblem(languageId, what, err, comErrText(err)) + QLatin1Char('.');
+    };
+    // The code word opens R32 for the write: one the terminal did not take ends it there (one
+    // whose answer was lost may have opened it).
+    QStringList problems;
+    if (const int32_t err = m_link.device->VbRegSyncWriteReq(m_terminalPos, 0, 31, 1, &codeWord)) {
+        problems << problem(31, err);
+        if (requestFate(err) != RequestFate::AnswerLost) {
+            fail(problems.join(QLatin1Char('\n')));
+            showFeature(cell);
             return;
         }
     }
+    const int32_t written = m_link.device->VbRegSyncWriteReq(m_terminalPos, 0, 32, 1, &value);
+    if (written != 0)
+        problems << problem(32, written);
+    // The bracket is closed whatever became of the value.
+    if (const int32_t err = m_link.device->VbRegSyncWriteReq(m_terminalPos, 0, 31, 1, &closed))
+        problems << problem(31, err);
+    if (!problems.isEmpty())
+        fail(problems.join(QLatin1Char('\n')));
+    const RequestFate fate = requestFate(written);
+    if (fate == RequestFate::Failed || fate == RequestFate::NotSent) {
+        // The terminal keeps its option: the controls show it again.
+        showFeature(cell);
+        return;
+    }
+    // Written, or perhaps taken (its answer was lost): the controls show what was chosen.
     if (clearMask == 0xF000)
         m_link.operationMode = setBits == 0x1000 ? 1 : 0;
+}
+
+void configMain::showFeature(int32_t r32)
+{
+    chkPowerSupplyUnit->setChecked((r32 & 0x08) == 0);
+    chkCountDALIDevices->setChecked((r32 & 0x10) == 0);
+    const int mode = (r32 >> 12) & 0x0F;
+    if (mode == 0) {
+        Option4->setChecked(true);
+        m_link.operationMode = 0;
+    } else if (mode == 1) {
+        Option5->setChecked(true);
+        m_link.operationMode = 1;
+    }
 }
 
 void configMain::timerWatchdog_Timer()

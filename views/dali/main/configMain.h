@@ -91,7 +91,11 @@ private:
     void writeLogFiles(const xml::Node& node, const QVariant& userData);
 
     // Options and watchdog
+    // Writes R32 inside the terminal's code-word bracket; a write the terminal did not take puts
+    // the controls back to the option it keeps.
     void writeFeature(uint16_t clearMask, uint16_t setBits);
+    // The options of R32 in their controls.
+    void showFeature(int32_t r32);
     void timerWatchdog_Timer();
 
     // Known devices and displays
@@ -112,6 +116,8 @@ private:
     void cmdScanDevices_Click();
     void timerScanDevices_Timer();
     void EnableScanControls(bool enable);
+    // After the scan's last step, by whatever end.
+    void scanEnded();
 
     // Addressing
     // In DSI mode the addressing methods and the archive's line commands only say so.
@@ -146,6 +152,7 @@ private:
     KnownDevices m_devices;
     LoggingSwitches m_logging;
     bool m_listLoaded = false;   // the list came from the store or the line: closing may save it
+    bool m_listLoadedBeforeScan = false;
     bool m_online = false;
     bool m_refreshing = false;
     bool m_busy = false;

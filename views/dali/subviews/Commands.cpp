@@ -24,7 +24,8 @@ constexpr CommandEntry kHead[] = {{5022, -1}, {5023, 0}, {5024, 1}, {5025, 2}, {
 constexpr CommandEntry kTail[] = {{5033, 32}, {5034, 33}};
 constexpr int kFirstScene = 10;
 constexpr int kResetId = 32;
-constexpr int kFirstSceneId = 16;   // takes its scene from the data value
+constexpr int kFirstSceneId = 16;
+constexpr int kLastSceneId = 31;
 
 // A number box holds whatever is typed, however long: its NumberBox takes a number of its range
 // or refuses the text as it stands.
@@ -234,11 +235,14 @@ void configCommands::btnSendDALICommand_Click()
     if (!NumberBox::readyToUse(this, used))
         return;
     const int addr = m_nAddrType == 0 ? m_nShortAddr : m_nAddrType == 1 ? m_nGroup : -1;
+    // A scene entry goes to the scene it names, whatever the greyed data box holds.
+    const bool scene = m_nCommandId >= kFirstSceneId && m_nCommandId <= kLastSceneId;
+    const int data = scene ? m_nCommandId - kFirstSceneId : m_nData;
     if (m_nCommandId == kResetId
         && forms::MsgBox::show(this, daliText(5134) + QLatin1Char('?'), daliText(5098), Icon::Information,
                                forms::MsgBox::Buttons::YesNo) != forms::MsgBox::Result::Yes)
         return;
-    sendCommandTo(m_nCommandId, m_nData, m_nAddrType, addr);
+    sendCommandTo(m_nCommandId, data, m_nAddrType, addr);
 }
 
 void configCommands::btnSendDSICommand_Click()
@@ -254,7 +258,7 @@ void configCommands::btnSendDSICommand_Click()
 
 bool configCommands::usesData(int commandId)
 {
-    return commandId == cmd::DirectArcPower || commandId == kFirstSceneId;
+    return commandId == cmd::DirectArcPower;
 }
 
 } // namespace tvk::dali

@@ -37,8 +37,8 @@ private:
     void addressBox_Change(NumberBox& box, int& stored);
     void dataBox_Change(NumberBox& box, QSlider* slider, QLabel* hex, int& stored);
     void slider_Change(QSlider* slider, QLineEdit* box, QLabel* hex, int& stored);
-    // Whether the command sends the data value: the level of direct arc power, the scene of the
-    // first scene entry.
+    // Whether the command sends the data value: the level of direct arc power. (A scene entry
+    // sends the scene it names, the other commands the value unused.)
     static bool usesData(int commandId);
     void cboCommand_Click();
     void btnSendDALICommand_Click();

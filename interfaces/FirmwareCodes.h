@@ -1,7 +1,28 @@
 #pragma once
-// Result codes of the firmware transfers (0 = success). The numbers are what the callers and the
-// logs show; they are grouped by the step that fails.
+// What the firmware service and its callers share beside the interface: the result codes of the
+// transfers (0 = success; the numbers are what the callers and the logs show, grouped by the step
+// that fails), the largest image file the service reads, and which files it takes as an image file
+// at all. The firmware dialog tells the codes' meanings and checks a chosen file by these.
 #include <cstdint>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+namespace tvk::firmware {
+
+// The largest image file read: a HEX file of a whole 2 MiB flash in one-byte records takes about
+// 30 MB, a dump of it less than 7 MB.
+inline constexpr qint64 kMaxImageFileBytes = qint64(64) * 1024 * 1024;
+
+// True when the file is a regular file that can be opened for reading. (A pipe is not opened: that
+// would wait for a writer.)
+inline bool imageFileReadable(const QString& path)
+{
+    QFile file(path);
+    return !path.isEmpty() && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+}
+
+} // namespace tvk::firmware
 
 namespace tvk::firmware::code {
 
@@ -29,6 +50,7 @@ inline constexpr int32_t kCancelled = 4880;         // the user cancelled before
 inline constexpr int32_t kCancelledDownload = 4881; // the user cancelled while the flash was written
 inline constexpr int32_t kHexNoEndRecord = 4882;    // the HEX file ends before its end record (a file cut off)
 inline constexpr int32_t kImageTooLarge = 4883;     // the image file is larger than any image (kMaxImageFileBytes)
+inline constexpr int32_t kCancelledErase = 4884;    // the user cancelled once the erase of the flash was asked for
 
 // Reply telegrams of the configuration interface.
 inline constexpr int32_t kReplyHead = 1;            // the first three bytes did not arrive
