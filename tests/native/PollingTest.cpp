@@ -191,3 +191,19 @@ TEST_F(Polling, LeavingZeroesTheWatchedOutputsAndReleasesTheLease)
     EXPECT_TRUE(m_measure->watches().empty()) << "no watch outlives its users";
     EXPECT_FALSE(m_measure->running());
 }
+
+// The simulated station's coupler with online monitoring grants the lease as the engine asks for
+// it, so a lease taken holds until it is renewed.
+TEST_F(Polling, TheSimulatedCouplerWithOnlineMonitoringGrantsTheLease)
+{
+    EXPECT_EQ(m_measure->KeepAlive(3000, nullptr), -32763) << "no device yet";
+    View view(*m_measure);
+    Receiver in(5);
+    view.AddVariable(&in, 0, 0, 1, 16, 114, 1);
+    ASSERT_TRUE(view.RD_GoOnline(m_sim, 1));
+    EXPECT_EQ(m_measure->mode(), 0);
+    EXPECT_EQ(m_sim->station().monitorLease().leftMs(), 3000) << "taken when polling started";
+    EXPECT_EQ(m_measure->KeepAlive(3000, nullptr), 0);
+    EXPECT_EQ(m_measure->KeepAlive(0, nullptr), 0);
+    EXPECT_EQ(m_sim->station().monitorLease().leftMs(), 0) << "given back";
+}

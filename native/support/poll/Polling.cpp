@@ -255,11 +255,13 @@ void DYN_CMeasure::zero(const DYN_CWatch& w)
 
 int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
 {
+    if (!m_device)
+        return -32763;   // nothing to send it to
     const int table = family::kCommandTable;
     bool ok = false;
     for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
         const uint16_t args[2] = {1, static_cast<uint16_t>(leaseMs)};
-        const uint16_t command = 0x0701;
+        const uint16_t command = family::kCmdMonitorLease;
         ok = transfer([&] { return m_device->RegSyncWriteReq(0, table, 1, 2, args); });
         if (ok && callbacks)
             callbacks->OnUpdate();
@@ -280,7 +282,7 @@ int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
     }
     if (!ok)
         return -32762;
-    if (answer[0] != 0x0701 || answer[1] != 1 || answer[2] != 0)
+    if (answer[0] != family::kCmdMonitorLease || answer[1] != 1 || answer[2] != 0)
         return -32761;
     if (callbacks)
         callbacks->OnUpdate();
