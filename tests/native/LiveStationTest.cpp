@@ -1,7 +1,13 @@
 // The live views against the simulated station program on its serial line, in real time: the
-// requests the line carries while a view is open (counted in the station's request log).
+// requests the line carries while a view is open (counted in the station's request log), and what
+// the views show while the station is held silent by its `stall` command and when it answers again.
 #include <algorithm>
+#include <QAbstractItemView>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +18,7 @@
 #include "native/cfgterm/HvCfgData.h"
 #include "native/chan/ChanModule.h"
 #include "native/chan/IoChView.h"
+#include "native/chan/TraceView.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/forms/MsgBox.h"
 #include "support/SimProcess.h"
@@ -61,6 +68,17 @@ protected:
         xml::Node node = m_station.ownerDocument().selectSingleNode(QStringLiteral("//Device[@Pos='%1']").arg(pos));
         EXPECT_EQ(view->RefreshData(node, m_dev, userData).toInt(), S_OK);
         view->resize(700, 520);
+        view->show();
+        return view;
+    }
+
+    std::unique_ptr<CTraceView> openTrace()
+    {
+        auto view = std::make_unique<CTraceView>();
+        xml::Node node = m_station;
+        QVariant none;
+        EXPECT_EQ(view->RefreshData(node, m_dev, none).toInt(), S_OK);
+        view->resize(700, 700);
         view->show();
         return view;
     }
@@ -161,4 +179,100 @@ TEST_F(LiveStation, WithAViewOpenTheLineCarriesALeaseRenewalEveryTwoAndAHalfSeco
     EXPECT_GT(*std::min_element(pollsBetween.begin(), pollsBetween.end()), 20)
         << "the process image is polled between two lease commands";
     EXPECT_GT(polls, 100);
+}
+
+// The station held silent by `stall`: the views keep the values last read in grey (the channel
+// view's value box shows none), say once why, and each history ends where the reads stopped; when
+// the station answers again the values are current again and the chart goes on after a gap.
+TEST_F(LiveStation, ValuesNotReadDuringAStallAreShownAsSuchAndComeBackWhenTheStationAnswers)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const struct {
+        const char* name;
+        bool trace;
+        int languageId;
+        const char* notice;
+    } cases[] = {
+        {"channel view", false, 9, "Process data could not be read (ComErrTimeout1); grey: the values last read."},
+        {"channel view, German", false, 7,
+         "Prozessdaten konnten nicht gelesen werden (ComErrTimeout1); grau: zuletzt gelesene Werte."},
+        {"trace view", true, 9, "Process data could not be read (ComErrTimeout1); grey: the values last read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // QT2752 channel 1: its moving input, in the channel view's value box or traced in the
+        // trace view's list.
+        std::unique_ptr<ViewBase> view;
+        COnlineValueListModel* model = nullptr;
+        IO_CHistoryChart* chart = nullptr;
+        const HistoryTrace* trace = nullptr;
+        QLineEdit* decimal = nullptr;
+        int row = -1;
+        int column = COnlineValueListModel::kInValue;
+        if (c.trace) {
+            auto t = openTrace();
+            model = t->listModel();
+            chart = t->chart();
+            for (int r = 0; r < model->rowCount() && row < 0; ++r)
+                if (model->data(model->index(r, 0), Qt::DisplayRole).toString().trimmed() == QLatin1String("InVar 1"))
+                    row = r;
+            ASSERT_GE(row, 0);
+            t->toggleTrace(row);
+            trace = t->recordOfRow(row);
+            view = std::move(t);
+        } else {
+            auto v = openChannel(4, QStringLiteral("0"), c.languageId);
+            model = v->listModel();
+            chart = v->chart();
+            trace = v->selected();
+            row = v->selected()->row;
+            decimal = v->findChild<QLineEdit*>(QStringLiteral("edtDecimal"));
+            view = std::move(v);
+        }
+        ASSERT_TRUE(trace && chart);
+        auto* notice = chart->findChild<QLabel*>(QStringLiteral("lblNotRead"));
+        ASSERT_TRUE(notice);
+        auto cellText = [&] { return model->data(model->index(row, column), Qt::DisplayRole).toString(); };
+        auto grey = [&] { return model->data(model->index(row, column), Qt::ForegroundRole).isValid(); };
+        auto lines = [&] {
+            return his_ComputePoints(trace->history, trace->traceType, 0, chart->geometry(), chanMeasure().now()).size();
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !cellText().isEmpty() && trace->history.current(); }, 3000));
+        EXPECT_FALSE(notice->isVisible());
+        EXPECT_FALSE(grey());
+        if (decimal)
+            EXPECT_FALSE(decimal->text().isEmpty());
+
+        ASSERT_TRUE(m_sim->command(QStringLiteral("stall 2000")).startsWith(QLatin1String("ok")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 1500)) << "the reads fail within the time-out";
+        const QString last = cellText();
+        EXPECT_FALSE(last.isEmpty()) << "the value last read stays";
+        EXPECT_TRUE(grey()) << "in grey";
+        EXPECT_EQ(notice->text(), QString::fromUtf8(c.notice));
+        EXPECT_EQ(view->findChildren<QLabel*>(QStringLiteral("lblNotRead")).size(), 1) << "said once";
+        if (decimal) {
+            EXPECT_TRUE(decimal->text().isEmpty()) << "the value box shows no value as current";
+            EXPECT_TRUE(view->findChild<QLineEdit*>(QStringLiteral("edtHexadecimal"))->text().isEmpty());
+        }
+        EXPECT_FALSE(trace->history.current());
+        QTest::qWait(400);
+        EXPECT_EQ(lines(), 1u);
+        EXPECT_LT(his_ComputePoints(trace->history, trace->traceType, 0, chart->geometry(), chanMeasure().now())
+                      .back()
+                      .back()
+                      .x(),
+                  chart->geometry().right - 5)
+            << "the trace ends where the reads stopped, not flat up to now";
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, 5000)) << "back when the station answers";
+        EXPECT_FALSE(grey());
+        EXPECT_TRUE(trace->history.current());
+        if (decimal) {
+            EXPECT_FALSE(decimal->text().isEmpty());
+            EXPECT_EQ(cellText(), QString::asprintf("0x%02X", decimal->text().toUInt()))
+                << "the value box shows the value of the list";
+        }
+        EXPECT_EQ(lines(), 2u) << "the chart goes on after a gap";
+        view.reset();
+    }
 }
