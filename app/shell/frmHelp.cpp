@@ -13,6 +13,32 @@
 
 namespace tvk::app {
 
+namespace {
+
+// The browser reads a page whole: a file beyond this is no help page.
+constexpr qint64 kMaxPageBytes = 64 * files::kMiB;
+
+// A browser that reads the pages and pictures of the help folder through the one bounded reader,
+// so that a pipe or a device put in a page's place is refused as it is opened, never waited on.
+class HelpBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        const QUrl url = name.isRelative() ? source().resolved(name) : name;
+        if (!url.isLocalFile())
+            return QTextBrowser::loadResource(type, name);
+        // The bytes as they are: the browser decodes a page by what it declares, as from a file.
+        QByteArray bytes;
+        if (!files::readBoundedFile(url.toLocalFile(), kMaxPageBytes, bytes))
+            return {};
+        return bytes;
+    }
+};
+
+} // namespace
+
 frmHelp::frmHelp(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QLatin1String(kObjectName));
@@ -20,7 +46,7 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_browser = new QTextBrowser(this);
+    m_browser = new HelpBrowser(this);
     m_browser->setObjectName(QStringLiteral("txtHelp"));
     m_browser->setOpenLinks(true);
     m_browser->setOpenExternalLinks(false);
@@ -30,23 +56,17 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent, Qt::Window)
 
 bool frmHelp::showFile(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("The help file %1 cannot be opened: %2")
-                         .arg(QDir::toNativeSeparators(path),
-                              QFileInfo::exists(path) ? file.errorString() : QStringLiteral("the file does not exist."));
+    // Checked by reading it as the browser will, so that the reason is told here.
+    QByteArray page;
+    QString reason;
+    if (!files::readBoundedFile(path, kMaxPageBytes, page, nullptr, &reason)) {
+        if (error) {
+            const QString why = !QFileInfo::exists(path) ? QStringLiteral("the file does not exist.")
+                                                         : reason.left(1).toLower() + reason.mid(1) + QLatin1Char('.');
+            *error = QStringLiteral("The help file %1 cannot be opened: %2").arg(QDir::toNativeSeparators(path), why);
+        }
         return false;
     }
-    // The browser reads a page whole: a file beyond this is no help page.
-    constexpr qint64 kMaxPageBytes = 64 * files::kMiB;
-    if (file.size() > kMaxPageBytes) {
-        if (error)
-            *error = QStringLiteral("The help file %1 cannot be opened: it is larger than %2.")
-                         .arg(QDir::toNativeSeparators(path), files::boundText(kMaxPageBytes));
-        return false;
-    }
-    file.close();
     m_file = path;
     // The help file is HTML whatever its name; pictures and links resolve beside it.
     m_browser->setSearchPaths({QFileInfo(path).absolutePath()});

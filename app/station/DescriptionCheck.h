@@ -10,6 +10,10 @@
 
 namespace tvk::station {
 
+// The largest description file read (cached or shipped): a terminal of 64 channels takes well under
+// 100 KB, and the file is copied into the station for every position of its name.
+inline constexpr qint64 kMaxDescriptionFileBytes = qint64(2) * 1024 * 1024;
+
 bool isWholeDescription(const xml::Node& device, const QString& name);
 
 } // namespace tvk::station

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "platform/files/BoundedRead.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/xml/Xml.h"
 
@@ -34,9 +35,15 @@ QString TerminalResource::filePath() const
 
 bool TerminalResource::fLoadTerminalResource()
 {
+    // The file is read again for every terminal of a scan: its own bound, a generous multiple of
+    // the shipped file, keeps a scan quick whatever the file holds.
     xml::Document doc;
-    if (m_programFolder.isEmpty() || !doc.load(filePath())) {
+    QByteArray bytes;
+    QString why;
+    const bool read = !m_programFolder.isEmpty() && files::readBoundedFile(filePath(), kMaxFileBytes, bytes, &why);
+    if (!read || !doc.loadBytes(bytes)) {
         m_lastError = m_programFolder.isEmpty() ? QStringLiteral("no program folder")
+                      : !read                   ? why
                                                 : filePath() + QStringLiteral(": ") + doc.parseError().text();
         forms::MsgBox::show(nullptr, QStringLiteral("Cannot load TerminalResource.XML"), QStringLiteral("Tarvik"),
                             forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok);
@@ -70,6 +77,8 @@ std::vector<TermResRow> TerminalResource::matchingRows(int terminal, int extensi
 {
     std::vector<TermResRow> found;
     for (const TermResRow& row : m_rows) {
+        if (found.size() == kMaxMatchingRows)
+            break;
         if (cellMatches(row.terminal, terminal) && cellMatches(row.extension, extension))
             found.push_back(row);
     }

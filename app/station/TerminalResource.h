@@ -35,7 +35,9 @@ public:
     // modDevice.fLoadTerminalResource: makes the table anew from the file. When the file cannot be
     // loaded (missing, not well-formed) the message box "Cannot load TerminalResource.XML" (title
     // "Tarvik", OK) is shown, the table keeps its previous rows and the result is false;
-    // lastError() then says why.
+    // lastError() then says why. A file larger than kMaxFileBytes counts as one that cannot be
+    // loaded (the shipped file is about 10 KB).
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
     bool fLoadTerminalResource();
     // The same from a text (no message box); false and the table unchanged when it is not well-formed.
     bool loadXml(const QString& text);
@@ -46,7 +48,10 @@ public:
 
     // The rows, in table order, that match a terminal type and order-number extension. A cell
     // matches when it equals the value as a number; a cell that is not a number (the empty text
-    // included) matches any value.
+    // included) matches any value. At most kMaxMatchingRows rows, the first ones: each becomes a
+    // view entry in every channel of the terminal, so a file of rows matching every terminal
+    // would otherwise ask a scan for millions of entries.
+    static constexpr size_t kMaxMatchingRows = 16;
     std::vector<TermResRow> matchingRows(int terminal, int extension) const;
     static bool cellMatches(const QString& cell, int value);
 

@@ -11,6 +11,7 @@
 #include "app/station/LinkFailureRecorder.h"
 #include "app/station/StationNaming.h"
 #include "interfaces/DeviceFamily.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/files/WholeFile.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
@@ -36,10 +37,13 @@ QString firmwareProblemText()
 // null node (no such file, not well-formed, or not a whole description).
 xml::Node loadDescription(const QString& path, const QString& name)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    // Read within a bound of its own, through the one bounded reader: a description is copied into
+    // the station for every position of its name, so a large file would be taken many times over.
+    QByteArray bytes;
+    if (path.isEmpty() || !files::readBoundedFile(path, kMaxDescriptionFileBytes, bytes))
         return {};
     xml::Document doc;
-    if (!doc.load(path))
+    if (!doc.loadBytes(bytes))
         return {};
     xml::Node root = doc.documentElement();
     if (!isWholeDescription(root, name))

@@ -304,6 +304,10 @@ bool DocData::parse(const QByteArray& utf8)
     const qsizetype bad = detail::findInvalidCharacter(utf8, &why);
     if (bad >= 0)
         return fail(why, utf8, bad);
+    // The nodes built are bounded, not only the bytes: a node takes many times the bytes of its
+    // markup ("<a/>"), so a file of empty elements within the byte bound would fill the memory.
+    if (const qsizetype at = detail::pastMarkupBound(utf8); at >= 0)
+        return fail(QStringLiteral("The document holds more than %1 elements and attributes").arg(kMaxMarkup), utf8, at);
     const pugi::xml_parse_result result =
         doc.load_buffer(utf8.constData(), size_t(utf8.size()), kParseOptions, pugi::encoding_utf8);
     if (!result)

@@ -1,5 +1,7 @@
 #include "platform/xml/XmlInput.h"
 
+#include "platform/xml/Xml.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -101,6 +103,18 @@ DecodedInput decodeFileBytes(const QByteArray& bytes)
     }
     out.utf8 = text.toUtf8();
     return out;
+}
+
+qsizetype pastMarkupBound(const QByteArray& utf8)
+{
+    const char* p = utf8.constData();
+    const qsizetype n = utf8.size();
+    qint64 items = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if ((p[i] == '<' || p[i] == '=') && ++items > kMaxMarkup)
+            return i;
+    }
+    return -1;
 }
 
 qsizetype findInvalidCharacter(const QByteArray& utf8, QString* reason)

@@ -22,6 +22,10 @@ DecodedInput decodeFileBytes(const QByteArray& bytes);
 // other than tab, line feed and carriage return), or -1. reason receives the kind of fault.
 qsizetype findInvalidCharacter(const QByteArray& utf8, QString* reason);
 
+// Offset of the markup item ("<" or "=") past the kMaxMarkup-th, or -1 when there are not so many: a
+// bound on the nodes and attributes the parser would build, counted before it builds any.
+qsizetype pastMarkupBound(const QByteArray& utf8);
+
 // 1-based line and column (in characters) of a byte offset into UTF-8 text. CR LF, CR and LF each end
 // a line. An offset beyond the end counts as the end.
 void lineAndColumn(const QByteArray& utf8, std::ptrdiff_t offset, int* line, int* column);

@@ -22,11 +22,65 @@ QByteArray text(const char* s, int length)
 
 } // namespace
 
+namespace {
+
+// The bits of a field of a whole variable, most significant byte first.
+uint64_t fieldOf(const QByteArray& whole, const SimIoLinkDevice::Field& f)
+{
+    uint64_t v = 0;
+    for (int bit = 0; bit < f.bitLength; ++bit) {
+        const int at = f.bitOffset + bit;
+        const qsizetype byte = whole.size() - 1 - at / 8;
+        if (byte >= 0 && (static_cast<uint8_t>(whole[byte]) >> (at % 8)) & 1)
+            v |= uint64_t{1} << bit;
+    }
+    return v;
+}
+
+void setField(QByteArray& whole, const SimIoLinkDevice::Field& f, uint64_t v)
+{
+    for (int bit = 0; bit < f.bitLength; ++bit) {
+        const int at = f.bitOffset + bit;
+        const qsizetype byte = whole.size() - 1 - at / 8;
+        if (byte < 0)
+            continue;
+        const uint8_t m = static_cast<uint8_t>(1u << (at % 8));
+        whole[byte] = static_cast<char>(((v >> bit) & 1) ? (static_cast<uint8_t>(whole[byte]) | m)
+                                                         : (static_cast<uint8_t>(whole[byte]) & ~m));
+    }
+}
+
+const SimIoLinkDevice::Field* findField(const std::map<uint16_t, std::vector<SimIoLinkDevice::Field>>& fields,
+                                        uint16_t index, uint8_t subindex)
+{
+    const auto it = fields.find(index);
+    if (it == fields.end())
+        return nullptr;
+    for (const SimIoLinkDevice::Field& f : it->second)
+        if (f.subindex == subindex)
+            return &f;
+    return nullptr;
+}
+
+} // namespace
+
 uint32_t SimIoLinkDevice::read(uint16_t index, uint8_t subindex, QByteArray& out) const
 {
     if (index == 0 && subindex == 0) {
         out = directParameterPage();
         return 0;
+    }
+    if (writeOnly.count(index))
+        return kIsduAccessDenied;
+    if (subindex != 0) {
+        if (const Field* f = findField(fields, index, subindex)) {
+            const uint64_t v = fieldOf(parameters.at(key(index, 0)), *f);
+            const int bytes = (f->bitLength + 7) / 8;
+            out = QByteArray(bytes, '\0');
+            for (int i = 0; i < bytes; ++i)
+                out[i] = static_cast<char>(v >> (8 * (bytes - 1 - i)));
+            return 0;
+        }
     }
     const auto it = parameters.find(key(index, subindex));
     if (it != parameters.end()) {
@@ -40,10 +94,34 @@ uint32_t SimIoLinkDevice::write(uint16_t index, uint8_t subindex, const QByteArr
 {
     if (index == 0 || readOnly.count(index))
         return kIsduAccessDenied;
+    if (subindex != 0) {
+        if (const Field* f = findField(fields, index, subindex)) {
+            const int bytes = (f->bitLength + 7) / 8;
+            if (data.size() != bytes)
+                return data.size() > bytes ? kIsduLengthOverrun : kIsduLengthUnderrun;
+            uint64_t v = 0;
+            for (const char c : data)
+                v = (v << 8) | static_cast<uint8_t>(c);
+            setField(parameters[key(index, 0)], *f, v);
+            return 0;
+        }
+    }
     const auto it = parameters.find(key(index, subindex));
     if (it == parameters.end())
         return parameters.count(key(index, 0)) ? kIsduSubindexNotAvailable : kIsduIndexNotAvailable;
+    if (subindex == 0) {
+        if (const auto length = lengths.find(index); length != lengths.end() && data.size() != length->second)
+            return data.size() > length->second ? kIsduLengthOverrun : kIsduLengthUnderrun;
+    }
     it->second = data;
+    // The commands: 130 puts back the factory settings, 160 teaches the distance as switch point.
+    if (index == 2 && subindex == 0 && data.size() == 1) {
+        const uint8_t command = static_cast<uint8_t>(data[0]);
+        if (command == 130 && !factory.empty())
+            parameters = factory;
+        else if (command == 160 && parameters.count(key(0x41, 0)) && parameters.count(key(0x44, 0)))
+            parameters[key(0x44, 0)] = parameters[key(0x41, 0)];
+    }
     return 0;
 }
 
@@ -94,6 +172,34 @@ IoLinkMasterTerminal::IoLinkMasterTerminal(Terminal& t)
     sensor.parameters[key(0x41, 0)] = QByteArray::fromHex("01f4");
     sensor.parameters[key(0x41, 1)] = QByteArray::fromHex("01f4");
     sensor.readOnly = {0x10, 0x12, 0x41};
+    // The parameters of its IODD: commands, the application tag (UTF-8), integers of 8 to 64 bits,
+    // a float, a boolean, a write-only key, an array and a record read by subindex.
+    const auto put = [&sensor](uint16_t index, const char* hex) {
+        sensor.parameters[key(index, 0)] = QByteArray::fromHex(hex);
+        sensor.lengths[index] = static_cast<int>(sensor.parameters[key(index, 0)].size());
+    };
+    put(0x02, "00");
+    sensor.parameters[key(0x18, 0)] = QByteArray(32, '\0');
+    sensor.lengths[0x18] = 32;
+    sensor.lengths[0x40] = 3;
+    put(0x44, "012c");                // switch point 300 mm
+    put(0x45, "01");                  // filter: low
+    put(0x46, "00");                  // temperature offset
+    put(0x47, "00001a2b");            // operating hours
+    put(0x48, "ffffff06");            // zero shift -250
+    put(0x49, "ffffffffffffffff");    // event counter limit 2^64 - 1
+    put(0x4A, "0000000000000000");    // position offset
+    put(0x4B, "40200000");            // hysteresis 2.5
+    put(0x4C, "00");                  // teach lock off
+    put(0x4D, "00000000");            // access code
+    put(0x4E, "0a141e28");            // four thresholds
+    put(0x4F, "006407d0");            // window 100 to 2000 mm
+    sensor.readOnly.insert(0x47);
+    sensor.writeOnly = {0x02, 0x4D};
+    for (uint8_t k = 1; k <= 4; ++k)
+        sensor.fields[0x4E].push_back({k, (4 - k) * 8, 8});
+    sensor.fields[0x4F] = {{1, 16, 16}, {2, 0, 16}};
+    sensor.factory = sensor.parameters;
     // Port 2: a digital input.
     devices[1].mode = 1;
     devices[1].pdIn = 1;

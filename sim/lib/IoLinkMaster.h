@@ -15,6 +15,9 @@
 // "port<N>.vendorId", "port<N>.deviceId"; "port<N>.stuck" = "true" keeps every request of that port
 // running; "port<N>.cycleOverride" the value of R47 of its page; "busCode" page 2 R32.
 // Without options port 1 and port 3 hold IO-Link devices, port 2 a digital input, port 4 nothing.
+// Port 1's sensor "Sim Sensor S1" holds every parameter of the IODD the program ships for it
+// (resources/files/IOLink/SimDevices-SimSensorS1-IODD1.1.xml), with its lengths, its read-only and
+// write-only indexes, record items and array elements by subindex, and the commands on index 2.
 //
 // Over the device-access protocol the station also serves the master's ports 0x1000 + n: index
 // group 0xF302 (parameters, offset index << 16 | subindex; the device's error word as the result)
@@ -24,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 #include <QByteArray>
 
 #include "sim/lib/Behaviours.h"
@@ -45,6 +49,19 @@ struct SimIoLinkDevice {
     // Parameters by index << 8 | subindex; subindex 0 is the whole variable.
     std::map<uint32_t, QByteArray> parameters;
     std::set<uint16_t> readOnly;
+    std::set<uint16_t> writeOnly;   // read: access denied
+    // Indexes whose writes must have this many bytes (more or fewer: the device refuses them).
+    std::map<uint16_t, int> lengths;
+    // Subindices that lie in the whole variable of an index (record items and array elements read
+    // and written by subindex): the bits they take.
+    struct Field {
+        uint8_t subindex = 0;
+        int bitOffset = 0;   // from the least significant bit of the last byte
+        int bitLength = 0;
+    };
+    std::map<uint16_t, std::vector<Field>> fields;
+    // What the command "Restore factory settings" (130 written to index 2) puts back.
+    std::map<uint32_t, QByteArray> factory;
 
     bool communicates() const { return mode == 3 || (mode >= 5 && mode <= 7); }
     // 0 or the error word of the device.
@@ -58,6 +75,8 @@ struct SimIoLinkDevice {
 inline constexpr uint32_t kIsduIndexNotAvailable = 0x8011;
 inline constexpr uint32_t kIsduSubindexNotAvailable = 0x8012;
 inline constexpr uint32_t kIsduAccessDenied = 0x8023;
+inline constexpr uint32_t kIsduLengthOverrun = 0x8033;
+inline constexpr uint32_t kIsduLengthUnderrun = 0x8034;
 inline constexpr uint32_t kIsduNoDevice = 0x8000;
 
 class IoLinkMasterTerminal : public TerminalBehaviour {

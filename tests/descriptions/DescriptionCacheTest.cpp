@@ -98,6 +98,26 @@ TEST_F(DescriptionCache, AFileWithoutWhatTheBuilderWritesIsBuiltAnewAndReplaced)
     EXPECT_TRUE(m_boxes.isEmpty());
 }
 
+// A description is copied into the station for every position of its name: a cached file past the
+// bound of a description is not read (a whole description with 2 MB of blanks in it), but built
+// anew and replaced.
+TEST_F(DescriptionCache, ACachedFilePastTheBoundIsBuiltAnew)
+{
+    ASSERT_FALSE(scanDemo(4).isNull());
+    const QByteArray built = bytesOf(cachePath(kTerminal));
+    ASSERT_TRUE(built.contains("</Device>"));
+    QByteArray padded = built;
+    padded.insert(padded.lastIndexOf("</Device>"), QByteArray(station::kMaxDescriptionFileBytes, ' '));
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadBytes(padded));
+    ASSERT_TRUE(station::isWholeDescription(doc.documentElement(), kTerminal)) << "whole but for its size";
+    write(cachePath(kTerminal), padded);
+    const xml::Node device = scanDemo(4);
+    ASSERT_FALSE(device.isNull());
+    EXPECT_EQ(bytesOf(cachePath(kTerminal)), built) << "the cached file is replaced";
+    EXPECT_TRUE(m_boxes.isEmpty());
+}
+
 TEST_F(DescriptionCache, EveryDescriptionTheBuilderWritesIsWhole)
 {
     const QDir golden(QStringLiteral(TVK_DESCRIPTIONS_GOLDEN_DIR));

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "ImageFiles.h"
+#include "support/Growth.h"
 #include "services/firmware/image/FirmwareCodes.h"
 #include "services/firmware/image/FlashImage.h"
 
@@ -224,5 +225,27 @@ TEST(ImageReader, OnlyARegularFileOfAnImagesSizeIsRead)
         EXPECT_FALSE(imageFileReadable(c.path) && c.result == code::kFileMissing);
         EXPECT_EQ(image.readHexFile(c.path, code::kFileMissing), c.result);
         EXPECT_EQ(image.readDumpFile(c.path, code::kFileMissing), c.result);
+    }
+}
+
+// A file of bare line ends within the bound (64 MB took 1.75 GB as a list of lines): the readers walk
+// the lines without keeping them, so the memory stays near the file's own.
+TEST(ImageReader, LineEndsTakeNoMemoryOfTheirOwn)
+{
+    for (const bool hex : {true, false}) {
+        SCOPED_TRACE(hex ? "HEX" : "dump");
+        const auto make = [](int n) { return QByteArray(n, '\n'); };
+        int32_t result = 0;
+        const auto read = [&](const QByteArray& text) {
+            FlashImage image;
+            result = hex ? image.readHex(text) : image.readDump(text);
+        };
+        double ms = 0;
+        double peakMiB = 0;
+        auto makeBig = [&make](int) { return make(static_cast<int>(kMaxImageFileBytes)); };
+        tvk::test::timeAndPeak(makeBig, read, 0, ms, peakMiB);
+        EXPECT_NE(result, 0) << "no record in it";
+        EXPECT_LT(peakMiB, 100);
+        EXPECT_LT(ms, 5000);
     }
 }

@@ -1,5 +1,6 @@
 // The XML DOM layer: loading (errors with position, encodings), XPath, building, copy and move of
 // nodes, handle lifetime, saving.
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "platform/xml/Xml.h"
 #include "support/EncodedText.h"
 #include "support/FullDisk.h"
+#include "support/Growth.h"
 
 using namespace tvk::xml;
 
@@ -748,4 +750,51 @@ TEST(XmlLoad, StylesheetInstructionIsNotTakenForTheDeclaration)
     writeFile(path, "<?xml\tversion=\"1.0\" encoding=\"ISO-8859-1\"?><T>\xC4nderung</T>");
     ASSERT_TRUE(doc.load(path)) << doc.parseError().text().toStdString();
     EXPECT_EQ(doc.documentElement().text(), word);
+}
+
+// The bytes bound does not bound the nodes: 32 MB of empty elements took 1.75 GB. A document is
+// refused past kMaxMarkup elements and attributes, before anything is built, with the place named;
+// right below the bound the worst shapes (bare elements, bare attributes) stay well under 1 GB, and
+// a document of the most bytes with little markup too.
+TEST(XmlLimits, TheMarkupOfADocumentIsBoundedSoItsMemoryIs)
+{
+    using tvk::test::timeAndPeak;
+    struct Case {
+        const char* what;
+        std::function<QByteArray()> make;
+        bool loads;
+    };
+    const qint64 under = kMaxMarkup - 10;
+    const Case cases[] = {
+        {"empty elements past the bound", [] { return "<r>" + QByteArray("<a/>").repeated(kMaxMarkup) + "</r>"; }, false},
+        {"attributes past the bound",
+         [] { return "<r><a " + QByteArray("b=\"\" ").repeated(kMaxMarkup) + "/></r>"; }, false},
+        {"empty elements below the bound", [&] { return "<r>" + QByteArray("<a/>").repeated(under) + "</r>"; }, true},
+        {"elements with an attribute below the bound",
+         [&] { return "<r>" + QByteArray("<a b=\"\"/>").repeated(under / 2) + "</r>"; }, true},
+        {"the most bytes in one text", [] { return "<r>" + QByteArray(kMaxFileBytes - 16, 'x') + "</r>"; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("shape.xml"));
+        writeFile(path, c.make());
+        bool loaded = false;
+        QString why;
+        auto make = [](int) { return 0; };
+        auto read = [&](int) {
+            Document doc;
+            loaded = doc.load(path);
+            why = doc.parseError().reason;
+        };
+        double ms = 0;
+        double peakMiB = 0;
+        timeAndPeak(make, read, 0, ms, peakMiB);
+        EXPECT_EQ(loaded, c.loads) << why.toStdString();
+        if (!c.loads)
+            EXPECT_EQ(why, QStringLiteral("The document holds more than 4000000 elements and attributes"));
+        EXPECT_LT(peakMiB, c.loads ? 1024 : 400) << "peak " << peakMiB << " MiB";
+        // About 3.5 s for the slowest shape here; the room is for a busy machine and slow builds.
+        EXPECT_LT(ms, 20000) << c.what;
+    }
 }

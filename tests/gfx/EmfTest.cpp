@@ -2,6 +2,8 @@
 // their empty parts transparent, refused with a reason when their records are broken, too long or
 // not convertible, and in the scene: metafile surfaces with and without frames, and the messages of
 // a scene whose metafile cannot be drawn.
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <vector>
 #include <QDir>
@@ -323,4 +325,57 @@ TEST(EmfScene, AMetafileThatCannotBeDrawnFailsTheSceneWithItsMessages)
     EXPECT_FALSE(SceneLoader(module, QStringLiteral("Station Graph")).load(kEmfGraph, scene));
     EXPECT_TRUE(module.log().text().contains("coupler.emf: longer than 100 bytes")) << module.log().text().constData();
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Parse of <surfaceDef> failed.")});
+}
+
+// Frames that name one picture: the picture is drawn once a load, not once for each frame (20 frames
+// of one 3.6 MB picture took 11.8 s). A picture made slow to draw by many rectangles, named by 40
+// frames, loads about as quickly as when one frame names it.
+TEST(EmfScene, APictureNamedByManyFramesIsDrawnOnce)
+{
+    QByteArray heavy = readFile(kEmfGraph + QStringLiteral("emf/lamp/off.emf"));
+    ASSERT_GT(heavy.size(), kFirstRecord + 20);
+    QByteArray rectangles;
+    const int count = 4000;
+    for (int i = 0; i < count; ++i)
+        rectangles += emfRecord(43, {static_cast<uint32_t>(i % 30), 0, static_cast<uint32_t>(i % 30 + 2), 30});
+    heavy.insert(heavy.size() - 20, rectangles);
+    heavy = with32(heavy, 48, static_cast<uint32_t>(heavy.size()));
+    heavy = with32(heavy, 52, qFromLittleEndian<quint32>(heavy.constData() + 52) + count);
+    QImage picture;
+    QString why;
+    ASSERT_TRUE(EmfPicture::render(heavy, EmfPicture::kDefaultMaxBytes, picture, why)) << why.toStdString();
+
+    QTemporaryDir graph;
+    ASSERT_TRUE(QDir(graph.path()).mkpath(QStringLiteral("emf/lamp")));
+    QFile f(graph.filePath(QStringLiteral("emf/lamp/off.emf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(heavy);
+    f.close();
+    const auto loadWithFrames = [&graph](int frames) {
+        QString list;
+        for (int i = 0; i < frames; ++i)
+            list += QStringLiteral("<frame id=\"f%1\" emf=\"off\"/>").arg(i);
+        const QString text = QStringLiteral("<gfx version=\"1.0.0.0\"><modeDef><mode id=\"e\" type=\"EMF\" dir=\"emf\\\"/></modeDef>"
+                                            "<surfaceDef><surface id=\"lamp\" entry=\"lamp\" modeRef=\"e\">%1</surface>"
+                                            "<surface id=\"again\" entry=\"lamp\" modeRef=\"e\">%1</surface></surfaceDef></gfx>")
+                                 .arg(list);
+        NativeModule module(QStringLiteral("HvGfxSvr"), false);
+        Scene scene;
+        forms::ScopedMsgBoxAnswer answers;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(SceneLoader(module, QStringLiteral("Station Graph")).loadText(text, graph.path() + QLatin1Char('/'), scene))
+            << module.log().text().constData();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(scene.surfaces.size(), 2u);
+        if (scene.surfaces.size() == 2u)
+            EXPECT_EQ(scene.surfaces[1]->frames.size(), static_cast<size_t>(frames));
+        return ms;
+    };
+    double one = 1e300;
+    double many = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        one = std::min(one, loadWithFrames(1));
+        many = std::min(many, loadWithFrames(40));
+    }
+    EXPECT_LT(many, 5 * one + 20) << "one frame: " << one << " ms, 40 frames: " << many << " ms";
 }

@@ -12,6 +12,7 @@
 #include "native/gfx/scene/GfxView.h"
 #include "native/gfx/scene/SceneLoader.h"
 #include "platform/forms/MsgBox.h"
+#include "support/Growth.h"
 
 using namespace tvk;
 using namespace tvk::native;
@@ -165,6 +166,43 @@ TEST(SceneFile, BrokenFilesAreReportedWithTheirText)
         EXPECT_EQ(r.ok, c.loads);
         EXPECT_EQ(r.boxes, c.boxes);
     }
+}
+
+// References are found by an index: a scene of many frames, animators and sprites each naming
+// another by id loads in time in proportion to the file (each id was searched for in its list).
+TEST(SceneFile, ManyReferencesLoadInLinearTime)
+{
+    const auto make = [](int n) {
+        QString frames;
+        QString animators;
+        QString sprites;
+        QString parts;
+        for (int i = 0; i < n; ++i) {
+            frames += QStringLiteral("<frame id=\"f%1\" rect=\"0, 0, 6, 6\"/>").arg(i);
+            animators += QStringLiteral("<animator id=\"a%1\" surfaceRef=\"lamp\" size=\"1\" type=\"INPUT\">"
+                                        "<switch frameRef=\"f%2\"/></animator>").arg(i).arg(n - 1 - i);
+            sprites += QStringLiteral("<sprite id=\"s%1\" surfaceRef=\"lamp\" animatorRef=\"a%2\" frameRef=\"f%2\"/>")
+                           .arg(i)
+                           .arg(n - 1 - i);
+            parts += QStringLiteral("<fragment ref=\"s%1\"/>").arg(n - 1 - i);
+        }
+        return QStringLiteral("<gfx version=\"1.0.0.0\"><modeDef><mode id=\"b\" type=\"BMP\" dir=\"bmp\\\"/></modeDef>"
+                              "<surfaceDef><surface id=\"lamp\" entry=\"lamp\" modeRef=\"b\">%1</surface></surfaceDef>"
+                              "<animatorDef>%2</animatorDef><spriteDef>%3</spriteDef>"
+                              "<kompositumDef><kompositum id=\"K\">%4</kompositum></kompositumDef></gfx>")
+            .arg(frames, animators, sprites, parts);
+    };
+    const test::Growth g = test::measureGrowth(1500, make, [](const QString& text) {
+        NativeModule module(QStringLiteral("HvGfxSvr"), false);
+        Scene scene;
+        forms::ScopedMsgBoxAnswer answers;
+        ASSERT_TRUE(SceneLoader(module, QStringLiteral("Station Graph")).loadText(text, kGraph, scene))
+            << module.log().text().constData();
+        ASSERT_FALSE(scene.sprites.empty());
+        EXPECT_EQ(scene.sprites.front()->frame, (Rect{0, 0, 6, 6}));
+        EXPECT_TRUE(scene.composite(QStringLiteral("K")));
+    });
+    test::expectLinear(g);
 }
 
 TEST(SceneFile, AttributeSyntaxes)

@@ -181,3 +181,91 @@ TEST(IoLinkValueCodec, AnItemLongerThanItsBytesIsReadFromThemAlone)
     expected[1] = 2;
     EXPECT_EQ(encodeItem(full), expected);
 }
+
+// A value read is written back as read: integers of every width (unsigned 64-bit ones up to
+// 2^64 - 1), floats that are no finite number or too small for six decimals, strings in the
+// encoding their datatype declares.
+TEST(IoLinkValueCodec, AValueReadIsWrittenBackAsRead)
+{
+    struct Case {
+        const char* type;
+        int bits;
+        const char* encoding;
+        const char* hex;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"UINT64", 64, "", "ffffffffffffffff", "18446744073709551615"},
+        {"UINT64", 64, "", "8000000000000000", "9223372036854775808"},
+        {"INT64", 64, "", "8000000000000000", "-9223372036854775808"},
+        {"UINT32", 32, "", "ffffffff", "4294967295"},
+        {"Float", 32, "", "7f800000", "inf"},
+        {"Float", 32, "", "ff800000", "-inf"},
+        {"Float", 32, "", "7fc00000", "nan"},
+        {"Float", 32, "", "7f800001", "nan(0x7F800001)"},
+        {"Float", 32, "", "2edbe6ff", "1.00000001e-10"},
+        {"Float", 32, "", "80000000", "-0.000000"},
+        {"Float", 32, "", "7f7fffff", "340282346638528859811704183484516925440.000000"},
+        {"String", 64, "UTF-8", "4dc3bc6c6c657200", "M\u00fcller"},
+        {"String", 64, "UTF-8", "e282ac75726f0000", "\u20acuro"},
+        {"String", 32, "US-ASCII", "41fc0000", "A\u00fc"},   // a byte beyond US-ASCII comes back as it was
+        {"String", 32, "", "4dfc0000", "M\u00fc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.hex);
+        IOLINKDATAITEM i = item(c.type, c.bits, 0);
+        i.encoding = QString::fromLatin1(c.encoding);
+        decodeItem(i, QByteArray::fromHex(c.hex));
+        EXPECT_EQ(i.value, QString::fromUtf8(c.value));
+        EXPECT_EQ(unencodable(i), QString());
+        EXPECT_EQ(encodeItem(i).toHex(), QByteArray(c.hex));
+    }
+}
+
+// A value text that cannot be encoded faithfully is not encoded: the codec says why, and nothing
+// is cut to the item's bits, saturated or sent as 0.
+TEST(IoLinkValueCodec, AValueThatCannotBeEncodedFaithfullyIsRefused)
+{
+    struct Case {
+        const char* type;
+        int bits;
+        const char* encoding;
+        const char* value;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"UINT64", 64, "", "18446744073709551616", "the value \"18446744073709551616\" of \"v\" is no number from 0 to 18446744073709551615"},
+        {"UINT8", 8, "", "256", "the value \"256\" of \"v\" is no number from 0 to 255"},
+        {"UINT8", 8, "", "-1", "the value \"-1\" of \"v\" is no number from 0 to 255"},
+        {"INT8", 8, "", "0xFF", "the value \"0xFF\" of \"v\" is no number from -128 to 127"},
+        {"UINT16", 16, "", "12abc", "the value \"12abc\" of \"v\" is no number from 0 to 65535"},
+        {"BOOL", 1, "", "2", "the value \"2\" of \"v\" is no number from 0 to 1"},
+        {"UINT16", 16, "", "", "\"v\" has no value"},
+        {"Float", 32, "", "", "\"v\" has no value"},
+        {"Float", 32, "", "abc", "the value \"abc\" of \"v\" is no single-precision number"},
+        {"Float", 32, "", "1e39", "the value \"1e39\" of \"v\" is no single-precision number"},
+        {"Float", 32, "", "nan(0x00000001)", "the value \"nan(0x00000001)\" of \"v\" is no single-precision number"},
+        {"OctetString", 16, "", "01 02 03", "the value \"01 02 03\" of \"v\" is longer than its 2 bytes"},
+        {"OctetString", 16, "", "8G", "the value \"8G\" of \"v\" is no pairs of hexadecimal digits"},
+        {"OctetString", 16, "", "", "\"v\" has no value"},
+        {"String", 32, "UTF-8", "\u20acuro", "the value \"\u20acuro\" of \"v\" is longer than its 4 bytes"},
+        {"String", 32, "", "\u20ac", "the value \"\u20ac\" of \"v\" holds characters beyond Latin-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " \"" + c.value + "\"");
+        IOLINKDATAITEM i = item(c.type, c.bits, 0, "");
+        i.name = QStringLiteral("v");
+        i.encoding = QString::fromLatin1(c.encoding);
+        i.value = QString::fromUtf8(c.value);
+        EXPECT_EQ(unencodable(i), QString::fromUtf8(c.why));
+        EXPECT_TRUE(encodeItem(i).isEmpty());
+        IOLINKVARIABLE v;
+        v.byteLength = (c.bits + 7) / 8;
+        v.items = {i};
+        EXPECT_TRUE(encodeVariable(v).isEmpty());
+    }
+    // An empty string is a value: its bytes are zero.
+    IOLINKDATAITEM empty = item("String", 16, 0, "");
+    EXPECT_EQ(unencodable(empty), QString());
+    EXPECT_EQ(encodeItem(empty), QByteArray(2, '\0'));
+}

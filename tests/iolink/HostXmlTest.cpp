@@ -174,7 +174,13 @@ TEST_F(IoLinkTreeItem, WrittenPortsReadBackThroughTheHost)
     alarm.accessRights = QStringLiteral("rw s");
     alarm.singleValues = {{1, QStringLiteral("On")}};
     status.items = {alarm};
-    d.variables = {status};
+    IOLINKVARIABLE tag;
+    tag.id = QStringLiteral("V_Tag");
+    tag.index = 0x18;
+    IOLINKDATAITEM text = item("Tag", 64, 0, "String");
+    text.encoding = QStringLiteral("UTF-8");
+    tag.items = {text};
+    d.variables = {status, tag};
     IOLINKMENU menu;
     menu.id = QStringLiteral("M_Main");
     menu.name = QStringLiteral("Main");
@@ -226,8 +232,11 @@ TEST_F(IoLinkTreeItem, WrittenPortsReadBackThroughTheHost)
     EXPECT_EQ(r.compatibleId, d.compatibleId);
     EXPECT_EQ(r.pdInLengthCode, 0x81);
     EXPECT_EQ(r.portSetting, 0xF17);   // stored while the bit was still set
-    ASSERT_EQ(r.variables.size(), 1u);
+    ASSERT_EQ(r.variables.size(), 2u);
     ASSERT_EQ(r.variables[0].items.size(), 1u);
+    EXPECT_EQ(r.variables[0].items[0].encoding, QString());
+    // A string's encoding goes with it, so that the host's copy reads and writes its bytes alike.
+    EXPECT_EQ(r.variables[1].items.at(0).encoding, QStringLiteral("UTF-8"));
     EXPECT_EQ(r.variables[0].index, 0x40);
     EXPECT_EQ(r.variables[0].items[0].bitOffset, 23);
     EXPECT_EQ(r.variables[0].items[0].singleValues.at(0).text, QStringLiteral("On"));

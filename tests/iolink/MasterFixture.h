@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "ext/iolink/iodd/IoddFolder.h"
 #include "ext/iolink/master/GxExtPP.h"
 #include "sim/lib/IoLinkMaster.h"
 #include "sim/lib/SimDeviceObj.h"
@@ -30,7 +32,20 @@ inline RegAccess1 R(int reg, int value) { return {false, reg, value}; }
 
 class MasterFixture : public ::testing::Test {
 protected:
-    void SetUp() override { open(QString()); }
+    // No IODD file at all, not even the ones the program ships: the ports hold what the terminal
+    // and the devices give.
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_noIodds.isValid());
+        iolink::setIoddFolder(m_noIodds.path());
+        iolink::setShippedIoddFolder(m_noIodds.path());
+        open(QString());
+    }
+    void TearDown() override
+    {
+        iolink::setIoddFolder(QString());
+        iolink::setShippedIoddFolder(QString());
+    }
 
     // Options of the terminal as <Option> elements.
     void open(const QString& options)
@@ -64,6 +79,7 @@ protected:
 
     std::shared_ptr<sim::SimDeviceObj> dev;
     std::unique_ptr<iolink::CGxExtPP> master;
+    QTemporaryDir m_noIodds;
 };
 
 } // namespace tvk::test

@@ -326,3 +326,106 @@ TEST_F(IoLinkParameterAccess, AWriteLongerThanAnIsduCarriesIsNotSent)
                              "232; nothing was sent"));
     EXPECT_TRUE(accesses().empty());
 }
+
+// A record written whole from a list that shows one of its items: the items not shown take what
+// the device holds, read first, never values nobody saw; where they cannot be read nothing is
+// sent and the log names them.
+TEST_F(IoLinkParameterAccess, ARecordWrittenWholeTakesTheItemsNotShownFromTheDevice)
+{
+    iolink::IOLINKVARIABLE status;
+    status.index = 0x40;
+    status.byteLength = 3;
+    const auto item = [](const char* name, int subindex, const char* type, int bits, int offset, const char* value) {
+        iolink::IOLINKDATAITEM i;
+        i.name = QString::fromLatin1(name);
+        i.subindex = subindex;
+        i.typeName = QString::fromLatin1(type);
+        i.bitLength = bits;
+        i.bitOffset = offset;
+        i.value = QString::fromLatin1(value);
+        i.accessRights = QStringLiteral("rw s");
+        return i;
+    };
+    status.items = {item("Level", 1, "UINT8", 8, 0, "0"), item("Mode", 2, "UINT12", 12, 8, "16"),
+                    item("Alarm", 3, "BOOL", 1, 23, "0")};
+    const std::vector<iolink::ListRow> modeOnly = {{1, {}, {}, {}, QStringLiteral("rw s")}};
+    ASSERT_EQ(terminal().devices[0].parameters.at(0x4000).toHex(), QByteArray("80002a"));
+    EXPECT_TRUE(iolink::writeVariable(*master, 0, status, modeOnly).isEmpty());
+    EXPECT_EQ(terminal().devices[0].parameters.at(0x4000).toHex(), QByteArray("80102a")) << "level 42 and the alarm kept";
+    EXPECT_EQ(status.items[0].value, QStringLiteral("42"));
+    EXPECT_EQ(status.items[2].value, QStringLiteral("1"));
+
+    // Every item shown: written as shown, nothing read first.
+    dev->clearCalls();
+    status.items[0].value = QStringLiteral("7");
+    const std::vector<iolink::ListRow> all = {{0, {}, {}, {}, {}}, {1, {}, {}, {}, {}}, {2, {}, {}, {}, {}}};
+    EXPECT_TRUE(iolink::writeVariable(*master, 0, status, all).isEmpty());
+    EXPECT_EQ(terminal().devices[0].parameters.at(0x4000).toHex(), QByteArray("801007"));
+    for (const auto& a : accesses())
+        EXPECT_NE(a, W(32, 0x10)) << "no read command";
+
+    // A write-only record cannot be read: nothing is sent, and the log names the items not shown.
+    iolink::IOLINKVARIABLE code = status;
+    code.index = 0x4D;
+    code.byteLength = 4;
+    code.items = {item("High", 1, "UINT16", 16, 16, "1"), item("Low", 2, "UINT16", 16, 0, "2")};
+    for (auto& i : code.items)
+        i.accessRights = QStringLiteral("wo s");
+    dev->clearCalls();
+    EXPECT_EQ(iolink::writeVariable(*master, 0, code, {{0, {}, {}, {}, QStringLiteral("wo s")}}),
+              QStringList{QStringLiteral("Error while writing to index 0x004D:00: the item \"Low\" is not shown here and cannot "
+                                         "be read, and the variable is written whole; nothing was sent (All Objects shows every "
+                                         "item)")});
+    EXPECT_TRUE(accesses().empty());
+    // A record the device does not answer: its failure, then the refusal.
+    code.index = 0x77;
+    for (auto& i : code.items)
+        i.accessRights = QStringLiteral("rw s");
+    const QStringList log = iolink::writeVariable(*master, 0, code, {{0, {}, {}, {}, {}}});
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0], QStringLiteral("Error while reading from index 0x0077:00 Errorcode: 0x8011"));
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("Error while writing to index 0x0077:00: the item \"Low\" is not shown here and "
+                                                 "could not be read")))
+        << log[1].toStdString();
+}
+
+// A value that cannot be sent as it stands (here from a description the host kept) is not sent:
+// never cut to its bits, saturated or sent as 0; the items that can be sent still are.
+TEST_F(IoLinkParameterAccess, AValueThatCannotBeSentAsItStandsIsNotSent)
+{
+    iolink::IOLINKVARIABLE window;
+    window.index = 0x4F;
+    window.byteLength = 4;
+    iolink::IOLINKDATAITEM lower;
+    lower.name = QStringLiteral("Lower limit");
+    lower.subindex = 1;
+    lower.typeName = QStringLiteral("UINT16");
+    lower.bitLength = 16;
+    lower.bitOffset = 16;
+    lower.value = QStringLiteral("70000");
+    lower.accessRights = QStringLiteral("rw");
+    iolink::IOLINKDATAITEM upper = lower;
+    upper.name = QStringLiteral("Upper limit");
+    upper.subindex = 2;
+    upper.bitOffset = 0;
+    upper.value = QStringLiteral("1500");
+    iolink::IOLINKDATAITEM empty = upper;
+    empty.name = QStringLiteral("Spare");
+    empty.subindex = 3;
+    empty.value.clear();
+    window.items = {lower, upper, empty};
+    const std::vector<iolink::ListRow> rows = {{0, {}, {}, {}, QStringLiteral("rw")}, {1, {}, {}, {}, QStringLiteral("rw")},
+                                               {2, {}, {}, {}, QStringLiteral("rw")}};
+    EXPECT_EQ(iolink::writeVariable(*master, 0, window, rows),
+              (QStringList{QStringLiteral("Error while writing to index 0x004F:01: the value \"70000\" of \"Lower limit\" is no "
+                                          "number from 0 to 65535; nothing was sent"),
+                           QStringLiteral("Error while writing to index 0x004F:03: \"Spare\" has no value; nothing was sent")}));
+    EXPECT_EQ(terminal().devices[0].parameters.at(0x4F00).toHex(), QByteArray("006405dc")) << "only the upper limit";
+
+    // A push button's value that is no number of the item is not sent either.
+    dev->clearCalls();
+    EXPECT_EQ(iolink::sendButtonValue(*master, 0, window, upper, QStringLiteral("0x10000")),
+              QStringLiteral("Error while writing to index 0x004F:02: the button's value \"0x10000\" is no number from 0 to "
+                             "65535 of \"Upper limit\"; nothing was sent"));
+    EXPECT_TRUE(accesses().empty());
+}

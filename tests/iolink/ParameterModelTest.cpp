@@ -120,7 +120,7 @@ TEST(IoLinkParameterModel, ScaledTexts)
 }
 
 // An edited value is taken as typed within its type's range, or refused with a message naming the
-// item and the range while the value stays; an emptied cell keeps the value without a message.
+// item and the range while the value stays; so is an emptied cell (only a string may be empty).
 TEST(IoLinkParameterModel, EditedValuesAreChecked)
 {
     const struct {
@@ -136,8 +136,8 @@ TEST(IoLinkParameterModel, EditedValuesAreChecked)
         {"UINT8", 0, "abc", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
         {"UINT8", 0, "12abc", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
         {"UINT8", 0, "1 0x5", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
-        {"UINT8", 0, "", nullptr, ""},
-        {"UINT8", 0, "  ", nullptr, ""},
+        {"UINT8", 0, "", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
+        {"UINT8", 0, "  ", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
         {"UINT32", 0, "4294967295", "4294967295", ""},
         {"UINT64", 0, "18446744073709551615", "18446744073709551615", ""},
         {"UINT64", 0, "18446744073709551616", nullptr,
@@ -151,7 +151,7 @@ TEST(IoLinkParameterModel, EditedValuesAreChecked)
         {"INT16", 0, "-32768", "-32768", ""},
         {"INT16", 0, "-32769", nullptr, "Speed: int-value have to be in range of -32768 to 32767"},
         {"INT16", 0, "abc", nullptr, "Speed: int-value have to be in range of -32768 to 32767"},
-        {"INT16", 0, "", nullptr, ""},
+        {"INT16", 0, "", nullptr, "Speed: int-value have to be in range of -32768 to 32767"},
         // The hexadecimal view shows a negative number as its 64 bits; taken back unchanged.
         {"INT8", 0, "0xFFFFFFFFFFFFFFFF", "-1", ""},
         {"INT8", 0, "0xFF", nullptr, "Speed: int-value have to be in range of -128 to 127"},
@@ -162,13 +162,13 @@ TEST(IoLinkParameterModel, EditedValuesAreChecked)
         {"BOOL", 0, "0x0", "0", ""},
         {"BOOL", 0, "2", nullptr, "Speed: bool-value have to be 0 or 1"},
         {"BOOL", 0, "abc", nullptr, "Speed: bool-value have to be 0 or 1"},
-        {"BOOL", 0, "", nullptr, ""},
+        {"BOOL", 0, "", nullptr, "Speed: bool-value have to be 0 or 1"},
         {"Float32", 0, "1.5", "1.500000", ""},
         {"Float32", 0, "-0.25", "-0.250000", ""},
         {"Float32", 0, "abc", nullptr, "Speed: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38"},
         {"Float32", 0, "1000000000000000000000000000000000000000", nullptr,
          "Speed: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38"},
-        {"Float32", 0, "", nullptr, ""},
+        {"Float32", 0, "", nullptr, "Speed: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38"},
         {"String", 24, "abc", "abc", ""},
         {"String", 24, "", "", ""},
         {"String", 24, "abcd", nullptr, "Speed: string-value have to be at most 3 characters of Latin-1"},
@@ -211,7 +211,7 @@ TEST(IoLinkParameterModel, ScaledEditsAreCheckedAsTyped)
         {"4000", nullptr},
         {"abc", nullptr},
         {"12.5 mA", nullptr},
-        {"", "old"},
+        {"", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -240,4 +240,78 @@ TEST(IoLinkParameterModel, SetToDefaultResetsEveryValue)
     setToDefault(d);
     EXPECT_EQ(d.variables[0].items[0].value, QStringLiteral("20"));
     EXPECT_TRUE(d.variables[1].items[0].value.isEmpty());
+}
+
+// A string is taken in the encoding its datatype declares, its length bound in bytes; a decimal
+// number in the interface's language (the comma in German), as every decimal field of the program.
+TEST(IoLinkParameterModel, StringsAndDecimalsAreTakenAsTheirItemAndLanguageWantThem)
+{
+    const struct {
+        const char* type;
+        int bits;
+        const char* encoding;
+        int language;
+        const char* text;
+        const char* stored;   // null: refused, the value stays
+        const char* message;
+    } cases[] = {
+        {"String", 64, "UTF-8", 9, "M\u00fcller", "M\u00fcller", ""},
+        {"String", 48, "UTF-8", 9, "\u20acuro", "\u20acuro", ""},
+        {"String", 40, "UTF-8", 9, "\u20acuro", nullptr, "Tag: string-value have to be at most 5 bytes of UTF-8"},
+        {"String", 48, "US-ASCII", 9, "M\u00fcller", nullptr, "Tag: string-value have to be at most 6 characters of US-ASCII"},
+        {"String", 48, "US-ASCII", 9, "Miller", "Miller", ""},
+        {"String", 48, "", 9, "M\u00fcller", "M\u00fcller", ""},
+        {"Float32", 32, "", 7, "1,5", "1.500000", ""},
+        {"Float32", 32, "", 7, "-0,25", "-0.250000", ""},
+        {"Float32", 32, "", 9, "1.5", "1.500000", ""},
+        {"Float32", 32, "", 9, "1,5", nullptr,
+         "Tag: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38"},
+        // A value too small for six decimals keeps what single precision holds of it.
+        {"Float32", 32, "", 9, "0.0000001", "1.00000001e-07", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.encoding + " \"" + c.text + "\" in " + std::to_string(c.language));
+        IOLINKDATAITEM i = item("Tag", 0, c.type, "old");
+        i.bitLength = c.bits;
+        i.encoding = QString::fromLatin1(c.encoding);
+        const CommitResult r = commitValue(i, QString::fromUtf8(c.text), nullptr, c.language, QLocale::c());
+        EXPECT_EQ(r.error, QString::fromUtf8(c.message));
+        EXPECT_EQ(i.value, c.stored ? QString::fromUtf8(c.stored) : QStringLiteral("old"));
+    }
+    // The scaled view reads its decimals alike.
+    IOLINKMENUREF scale;
+    scale.gradient = 0.5;
+    IOLINKDATAITEM offset = item("Offset", 0, "INT8", "old");
+    EXPECT_EQ(commitValue(offset, QStringLiteral("2,5"), &scale, 7, QLocale::c()).error, QString());
+    EXPECT_EQ(offset.value, QStringLiteral("5"));
+}
+
+// An unsigned 64-bit value of 2^63 and more is shown as the number it is, in either notation, and
+// its named value is found by the whole number (a value none names shows its number).
+TEST(IoLinkParameterModel, LargeUnsignedValuesAndNamedValuesAreShownAsTheyAre)
+{
+    IOLINKDEVICEDESCRIPTION d;
+    IOLINKVARIABLE v;
+    v.id = QStringLiteral("V");
+    v.items = {item("Limit", 0, "UINT64", "18446744073709551615"), item("Mode", 1, "UINT32", "4294967295"),
+               item("Level", 2, "UINT64", "4294967301"), item("Shift", 3, "INT8", "-1")};
+    v.items[1].singleValues = {{-1, QStringLiteral("All")}};
+    v.items[2].singleValues = {{5, QStringLiteral("Five")}};
+    d.variables = {v};
+    ParameterModel model(d);
+    std::vector<ListRow> rows = model.fillList(0, 0);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].value, QStringLiteral("18446744073709551615"));
+    EXPECT_EQ(rows[1].value, QStringLiteral("All"));
+    EXPECT_EQ(rows[2].value, QStringLiteral("4294967301")) << "5 only in its low 32 bits";
+    EXPECT_EQ(singleValueIndex(d.variables[0].items[2], QStringLiteral("5")), 0);
+    EXPECT_EQ(singleValueIndex(d.variables[0].items[2], QStringLiteral("abc")), -1);
+    model.hexView = true;
+    rows = model.fillList(0, 0);
+    EXPECT_EQ(rows[0].value, QStringLiteral("0xFFFFFFFFFFFFFFFF"));
+    EXPECT_EQ(rows[3].value, QStringLiteral("0xFFFFFFFFFFFFFFFF"));
+    model.hexView = false;
+    rows = model.fillList(0, 0);
+    EXPECT_EQ(rows[0].value, QStringLiteral("18446744073709551615"));
+    EXPECT_EQ(rows[3].value, QStringLiteral("-1"));
 }

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "IoddFixture.h"
+#include "IoLinkViewFixture.h"
 #include "StandInHost.h"
 #include "app/station/frmDocument.h"
 #include "ext/iolink/view/CatalogDialog.h"
@@ -40,72 +40,16 @@ using namespace iolink;
 
 namespace {
 
-void selectTreeItem(QTreeWidget* tree, const QString& text)
-{
-    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_FALSE(found.isEmpty()) << text.toStdString();
-    tree->setCurrentItem(found.front());
-}
-
-class IoLinkView : public IoddFolderFixture {
+// The view with the test IODDs of the sensor and the actuator installed in the IODD folder.
+class IoLinkView : public IoLinkViewFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        QString error;
-        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_IOLINK_LIBRARY), &error))
-            << error.toStdString();
-    }
-
     void SetUp() override
     {
-        IoddFolderFixture::SetUp();
+        IoLinkViewFixture::SetUp();
         install({QStringLiteral("sensor-v101.xml"), QStringLiteral("actuator-v11.xml"), iolink::kStandardDefinitions,
                  iolink::kSchema101, iolink::kSchema11});
-        m_dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/iolink.xml"));
-        StationScan scan{QStringLiteral(TVK_SHARE_DIR)};
-        m_station = scan.scan(m_dev.get());
-        ASSERT_TRUE(m_station);
-        m_node = m_station.selectSingleNode(QStringLiteral("Devices/Device[@Pos='2']"));
-        ASSERT_TRUE(m_node);
+        scanStation();
     }
-
-    iolink::GxExtPP* open(xml::Node node)
-    {
-        const xml::Node entry = m_node.selectSingleNode(QStringLiteral(".//View[@ProgID='GxSmIOLinkExtension.GxExtPP']"));
-        EXPECT_TRUE(entry) << "the terminal's tree entry names the IO-Link view";
-        m_doc = std::make_unique<app::frmDocument>();
-        m_doc->setAttribute(Qt::WA_DeleteOnClose, false);
-        DevComPtr dev = m_dev;
-        m_doc->fKonstructor(node, dev, QStringLiteral("GxSmIOLinkExtension.GxExtPP"), Params().fullText());
-        auto* view = qobject_cast<iolink::GxExtPP*>(m_doc->oControl());
-        EXPECT_NE(view, nullptr);
-        return view;
-    }
-
-    template <class T = QPushButton>
-    static T* control(QWidget* page, const char* name)
-    {
-        T* c = page->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-
-
-    static QString cell(QTreeWidget* list, const QString& name, int column)
-    {
-        const auto found = list->findItems(name, Qt::MatchExactly, 2);
-        return found.isEmpty() ? QStringLiteral("<none>") : found.front()->text(column);
-    }
-
-    sim::IoLinkMasterTerminal& terminal() { return *sim::findIoLinkMaster(m_dev->station()); }
-
-    ScopedRegistry m_registry;
-    forms::ScopedMsgBoxAnswer m_answers;   // no window opens
-    forms::MsgBoxRecorder m_messages;
-    std::shared_ptr<sim::SimDeviceObj> m_dev;
-    xml::Node m_station;
-    xml::Node m_node;
-    std::unique_ptr<app::frmDocument> m_doc;
 };
 
 } // namespace
@@ -397,7 +341,8 @@ TEST_F(IoLinkView, AnUnknownDeviceKeepsNothingOfThePortsFormerDevice)
 
 // The description of a port's device that asks for more than a device can have (here a key of
 // 268435455 octets) is refused when the view looks the device up, with a message naming the file
-// and the variable: the port shows no parameters, and nothing takes minutes or gigabytes.
+// and the variable: the port shows nothing of that file (no parameters, not its product name), and
+// nothing takes minutes or gigabytes.
 TEST_F(IoLinkView, ADescriptionBeyondWhatAnIsduCarriesIsRefusedWhenTheViewOpens)
 {
     installEdited(QStringLiteral("sensor-v101.xml"), QStringLiteral("sensor-v101.xml"),
@@ -405,7 +350,10 @@ TEST_F(IoLinkView, ADescriptionBeyondWhatAnIsduCarriesIsRefusedWhenTheViewOpens)
     iolink::GxExtPP* view = open(m_node);
     ASSERT_NE(view, nullptr);
     const IOLINKDEVICEDESCRIPTION& port = view->master().ports[0];
-    EXPECT_EQ(port.productName, QStringLiteral("Sim Sensor S1"));
+    EXPECT_EQ(port.productName, QStringLiteral("IO-Link Device")) << "as the terminal gave it";
+    EXPECT_TRUE(port.fileName.isEmpty());
+    EXPECT_TRUE(port.vendorName.isEmpty() && port.deviceFamily.isEmpty() && port.deviceIconPath.isEmpty());
+    EXPECT_EQ(control<QLineEdit>(view->page(QStringLiteral("General")), "txtPort_1")->text(), QStringLiteral("  IO-Link Device"));
     EXPECT_TRUE(port.variables.empty());
     EXPECT_TRUE(port.roleMenus.observer.empty());
     const QStringList refused = m_messages.texts().filter(QStringLiteral("Error parsing descriptions! 'sensor-v101.xml'"));

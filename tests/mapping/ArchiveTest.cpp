@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/Growth.h"
+
 #include "MappingFixture.h"
 
 #include "services/mapping/archive/Archive.h"
@@ -544,6 +546,47 @@ TEST_F(ArchiveModel, ImportedLinksAreResolvedByName)
     EXPECT_EQ(setpoint.links[1].bitOffset, 0);
     EXPECT_TRUE(copy.pendingLinks.empty());
     EXPECT_TRUE(doc->pendingLinks().empty());
+}
+
+// Links an import brought in are resolved by name: one look-up of a name for each link, so the work
+// grows with the links, not with links times the variables of the document.
+TEST_F(ArchiveModel, ManyImportedLinksAreResolvedInLinearTime)
+{
+    struct Shape {
+        std::unique_ptr<VarGrpDef> inputs, outputs;
+        int n = 0;
+    };
+    const auto make = [this](int n) {
+        auto shape = std::make_shared<Shape>();
+        shape->n = n;
+        shape->inputs = std::make_unique<VarGrpDef>(coupler.get(), VarGrpDef::kInputs, QStringLiteral("In"), QString(), true);
+        shape->outputs = std::make_unique<VarGrpDef>(coupler.get(), VarGrpDef::kOutputs, QStringLiteral("Out"), QString(), true);
+        for (int i = 0; i < n; ++i) {
+            shape->outputs->insertAt(i, std::make_unique<VarDef>(shape->outputs.get(), QStringLiteral("Out%1").arg(i),
+                                                                 QString(), 1, 1, 0, i, 0, 0, 0));
+            shape->inputs->insertAt(i, std::make_unique<VarDef>(shape->inputs.get(), QStringLiteral("In%1").arg(i),
+                                                                QString(), 0, 1, 0, i, 0, 0, 0));
+        }
+        // Each input as an import leaves it: a link pending on the full name of an output.
+        for (int i = 0; i < n; ++i) {
+            VarDef& v = *shape->inputs->variables()[static_cast<size_t>(i)];
+            VarLink link;
+            link.name = shape->outputs->variables()[static_cast<size_t>(n - 1 - i)]->fullName();
+            link.bitCount = 1;
+            v.pendingLinks.push_back(link);
+            doc->pendingLinks().push_back(&v);
+        }
+        return shape;
+    };
+    const tvk::test::Growth g = tvk::test::measureGrowth(4000, make, [this](const std::shared_ptr<Shape>& shape) {
+        EXPECT_EQ(resolvePendingLinks(*doc), shape->n);
+        const VarDef& first = *shape->inputs->variables().front();
+        ASSERT_EQ(first.links.size(), 1u);
+        EXPECT_EQ(first.links[0].id, shape->outputs->variables().back()->id);
+        EXPECT_EQ(shape->outputs->variables().back()->findLinkTo(first), 0) << "the link back";
+    });
+    tvk::test::expectLinear(g);
+    EXPECT_LT(g.msAt4N, 5000);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/xml/Xml.h"
 #include "services/mapping/catalogue/TermDescriptions.h"
 #include "support/GeneratorCheck.h"
+#include "support/Growth.h"
 
 using namespace tvk;
 using namespace tvk::mapping;
@@ -113,6 +114,56 @@ TEST(Catalogue, BrokenFilesLoadNothingAndSayWhy)
     EXPECT_FALSE(missing.loadXml(QStringLiteral("/nonexistent/GantrixTerminals.xml")));
     EXPECT_FALSE(missing.lastError().isEmpty());
     EXPECT_EQ(missing.size(), 0u);
+}
+
+// One channel of many variables named by many terminals on every fieldbus: the terminals share the
+// channel's variables until one of them changes its own. 1,000 terminals naming one channel of 2,000
+// variables for 10 fieldbuses (428 KB) took 1.9 GB.
+QString sharedChannelCatalogue(int terminals, int variables)
+{
+    QString text = QStringLiteral("<terminalDescriptions><channels><channel><id>1</id><name LcId=\"1033\">Ch</name>"
+                                  "<sizeIn>1</sizeIn><variables>");
+    for (int v = 0; v < variables; ++v)
+        text += QStringLiteral("<variable><name LcId=\"1033\">v</name></variable>");
+    text += QStringLiteral("</variables></channel></channels><terminals>");
+    QString buses;
+    for (const QString& key : fieldbusKeys())
+        buses += QStringLiteral("<%1>1</%1>").arg(key);
+    for (int t = 0; t < terminals; ++t)
+        text += QStringLiteral("<terminal><type>%1</type><name LcId=\"1033\">T</name><group>qt_dig_in</group>"
+                               "<fieldbus>%2</fieldbus></terminal>")
+                    .arg(1000 + t)
+                    .arg(buses);
+    return text + QStringLiteral("</terminals></terminalDescriptions>");
+}
+
+TEST(Catalogue, AChannelSharedByManyTerminalsIsBuiltOnce)
+{
+    TermDescriptions big;
+    double ms = 0;
+    double peakMiB = 0;
+    auto make = [](int) { return sharedChannelCatalogue(1000, 2000); };
+    auto read = [&](const QString& text) { ASSERT_TRUE(big.loadXmlText(text)) << big.lastError().toStdString(); };
+    test::timeAndPeak(make, read, 0, ms, peakMiB);
+    ASSERT_EQ(big.size(), 1000u);
+    EXPECT_EQ(big.terminals().back()->busChannel(9).variables.size(), 2000);
+    EXPECT_LT(peakMiB, 200);
+    EXPECT_LT(ms, 3000);
+
+    // A change of one terminal's channel stays its own.
+    big.terminals().front()->busChannels[1].variables[0].names = QStringList{QStringLiteral("mine"), QStringLiteral("mein")};
+    EXPECT_EQ(big.terminals().front()->busChannel(1).variables[0].names.front(), QStringLiteral("mine"));
+    EXPECT_EQ(big.terminals().front()->busChannel(2).variables[0].names.front(), QStringLiteral("v"));
+    EXPECT_EQ(big.terminals().back()->busChannel(1).variables[0].names.front(), QStringLiteral("v"));
+
+    // The work grows with the file.
+    const test::Growth g = test::measureGrowth(
+        100, [](int n) { return sharedChannelCatalogue(n, 200); },
+        [](const QString& text) {
+            TermDescriptions c;
+            ASSERT_TRUE(c.loadXmlText(text)) << c.lastError().toStdString();
+        });
+    test::expectLinear(g);
 }
 
 TEST(Catalogue, SkippedTerminalsAndUnsupportedBuses)

@@ -5,6 +5,8 @@
 #include "OfflineFixture.h"
 #include "platform/forms/MsgBox.h"
 #include "services/offline/archive/StationArchive.h"
+#include "services/offline/model/RegisterImage.h"
+#include "support/Growth.h"
 
 namespace {
 
@@ -115,6 +117,38 @@ TEST(StationArchive, DamagedArchivesAreRefusedWithAReason)
         EXPECT_EQ(readStationArchive(good.left(size)).status, ArchiveReadResult::Malformed) << size;
 }
 
+// 2,000 records of 255 channels each fit into 46 KB and made an image of 579 MB: a count beyond the
+// positions of a station is refused, naming both numbers; a full station stays small.
+TEST(StationArchive, MoreTerminalsThanAStationHoldsAreRefused)
+{
+    const auto archive = [](int terminals) {
+        OfflineStation station;
+        OfflineTerminal t = sample(QStringLiteral("QT3102"));
+        t.channelCount = 255;
+        station.terminals.assign(static_cast<size_t>(terminals), t);
+        return writeStationArchive(station);
+    };
+    const ArchiveReadResult tooMany = readStationArchive(archive(2000));
+    EXPECT_EQ(tooMany.status, ArchiveReadResult::Malformed);
+    EXPECT_EQ(tooMany.reason, QStringLiteral("2000 terminals: a station holds at most 255"));
+    EXPECT_EQ(readStationArchive(archive(kMaxTerminals + 1)).status, ArchiveReadResult::Malformed);
+
+    const QByteArray full = archive(kMaxTerminals);
+    double ms = 0;
+    double peakMiB = 0;
+    std::size_t tables = 0;
+    auto make = [&full](int) { return full; };
+    auto read = [&tables](const QByteArray& data) {
+        const ArchiveReadResult r = readStationArchive(data);
+        ASSERT_EQ(r.status, ArchiveReadResult::Ok) << r.reason.toStdString();
+        const RegisterImage image = buildRegisterImage(&r.station);
+        tables = image.back().tables.size();
+    };
+    tvk::test::timeAndPeak(make, read, 0, ms, peakMiB);
+    EXPECT_EQ(tables, 255u);
+    EXPECT_LT(peakMiB, 200);
+}
+
 // ---- Where the archive is kept ------------------------------------------------------------------
 
 class ArchiveStoreTest : public testing::Test {
@@ -162,6 +196,7 @@ TEST_F(ArchiveStoreTest, OtherVersionsAndDamageWarnAndGiveTheDefaultStation)
         {u32(0), "loadBox:\nThe save format has changed,\n"},
         {u32(1) + u32(7) + u32(0), "loadBox:\nThe configuration is damaged (the coupler type 7 is unknown),\n"},
         {u32(1) + u32(0) + u32(5), "loadBox:\nThe configuration is damaged (5 terminals do not fit into the data),\n"},
+        {u32(1) + u32(0) + u32(2000), "loadBox:\nThe configuration is damaged (2000 terminals: a station holds at most 255),\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);

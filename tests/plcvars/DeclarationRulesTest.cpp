@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/Growth.h"
 #include "views/plcvars/rules/DeclarationFile.h"
 #include "views/plcvars/rules/PlcTable.h"
 
@@ -124,19 +125,29 @@ TEST(PlcDeclaration, WholeTextAndRowsOfUnknownType)
 {
     EXPECT_EQ(visible(declarationText({})), visible(QStringLiteral("VAR_GLOBAL\r\n\r\n\r\nEND_VAR")));
 
-    // A row of another type has no line and lends nothing to the rows after it.
+    // Every row gives its line: a row of another type (or none) as a comment that says why, and it
+    // lends nothing to the rows after it.
     const PlcRows rows{row("", "", "", "Output", "UINT8", "4.0", "iA", "c"),
-                       row("", "", "", "Output", "INT32", "6.0", "iB", "c"),
+                       row("Pos 3", "QT3xx2-0000", "1", "Output", "INT32", "6.0", "iB", "c"),
                        row("", "", "", "Input", "", "", "", ""),
                        row("", "", "", "Input", "BIT", "1.2", "bC", "c")};
     EXPECT_FALSE(isDeclarableType(QStringLiteral("INT32")));
     EXPECT_FALSE(isDeclarableType(QStringLiteral("bit")));
-    EXPECT_TRUE(declarationLine(rows[1]).isEmpty());
-    EXPECT_EQ(visible(declarationText(rows)),
+    EXPECT_EQ(visible(declarationText(rows, kEnglish)),
               visible(QStringLiteral("VAR_GLOBAL\r\n\r\n"
                                      "\tiA\t\t  AT%QB4\t : BYTE;\t(*: -Channel-c *)\r\n"
+                                     "\t(* iB\t  AT%Q6.0\t : \"INT32\" has no PLC type (BIT, UINT8 or INT16) *)"
+                                     "\t(*Pos 3: QT3xx2-Channel1-c *)\r\n"
+                                     "\t(* \t  AT%I\t : \"\" has no PLC type (BIT, UINT8 or INT16) *)\t(*: -Channel- *)\r\n"
                                      "\tbC\t\t  AT%IX1.2\t : BOOL;\t(*: -Channel-c *)\r\n"
                                      "\r\nEND_VAR")));
+    // German for every language but English.
+    for (int language : {kGerman, 2}) {
+        EXPECT_EQ(visible(declarationLine(rows[1], language)),
+                  visible(QStringLiteral("\t(* iB\t  AT%Q6.0\t : \"INT32\" hat keinen SPS-Typ (BIT, UINT8 oder INT16) *)"
+                                         "\t(*Pos 3: QT3xx2-Channel1-c *)\r\n")))
+            << language;
+    }
 }
 
 TEST(PlcDuplicates, AddressesAndNames)
@@ -172,6 +183,47 @@ TEST(PlcDuplicates, AddressesAndNames)
 
     // A language other than 0 or 1 has no prefixes: the pairs stand alone.
     EXPECT_EQ(duplicateReport(cases[0].rows, textsFor(2)), QStringLiteral("  1-->2  2-->1"));
+}
+
+// Many rows on one address: the pairs up to the limit in the usual form, in the order of the rows,
+// then one line that counts the rest; rows of other groups in between keep their places.
+TEST(PlcDuplicates, TheReportIsCutAfterItsLimitAndCountsTheRest)
+{
+    PlcRows rows;
+    for (int i = 0; i < 4; ++i)
+        rows.push_back(row("", "", "", "Input", "BIT", "4.8", QStringLiteral("n%1").arg(i % 2)));
+    rows.insert(rows.begin() + 1, row("", "", "", "Output", "BIT", "4.8"));
+    // Addresses: rows 1, 3, 4, 5 (12 pairs); names: n0 on 1 and 4, n1 on 3 and 5 (4 pairs).
+    EXPECT_EQ(visible(duplicateReport(rows, textsFor(kEnglish), 5)),
+              visible(QStringLiteral("Double variable in the rows:   1-->4  3-->5  4-->1  5-->3\r\n"
+                                     "Double address in the rows:   1-->3  1-->4  1-->5  3-->1  3-->4\r\n"
+                                     "... and 7 more pairs")));
+    EXPECT_EQ(visible(duplicateReport(rows, textsFor(kGerman), 2)),
+              visible(QStringLiteral("Doppelte Variablen in den Zeilen:   1-->4  3-->5\r\n... und 2 weitere Paare\r\n"
+                                     "Doppelte Adressen in den Zeilen:   1-->3  1-->4\r\n... und 10 weitere Paare")));
+    // Up to the limit nothing is cut.
+    EXPECT_FALSE(duplicateReport(rows, textsFor(kEnglish), 12).contains(QStringLiteral("more pairs")));
+}
+
+// 100 terminals of 64 channels on one address made 40 million pairs; the report is grouped and cut,
+// so its work grows with the rows and its text stays short.
+TEST(PlcDuplicates, ManyRowsOnOneAddressAreReportedInLinearTime)
+{
+    const auto make = [](int n) {
+        PlcRows rows;
+        for (int i = 0; i < n; ++i)
+            rows.push_back(row(QStringLiteral("Pos %1").arg(i / 64 + 1), "QV25x8-0000", QString::number(i % 64 + 1),
+                               "Input", "BIT", "4.8", QStringLiteral("bSame")));
+        return rows;
+    };
+    QString report;
+    const test::Growth g = test::measureGrowth(
+        1600, make, [&report](const PlcRows& rows) { report = duplicateReport(rows, textsFor(kEnglish)); });
+    test::expectLinear(g);
+    EXPECT_LT(g.msAt4N, 2000);
+    EXPECT_LT(report.size(), 20000);
+    const qint64 pairs = qint64(6400) * 6399;
+    EXPECT_TRUE(report.endsWith(QStringLiteral("... and %1 more pairs").arg(pairs - kReportPairLimit))) << report.right(80).toStdString();
 }
 
 TEST(PlcDeclarationFile, LineEndsCodePageAndWrite)

@@ -1,6 +1,7 @@
 // The declaration generator's window, driven by its controls: start-up from the data folder's
 // "test2b.xml", captions, the duplicate report, adding rows, editing cells in place, the context
 // menu, generating and saving the declaration, and closing.
+#include <chrono>
 #include <functional>
 
 #include <QAbstractButton>
@@ -146,14 +147,24 @@ TEST_F(GeneratorView, WithoutAStationFileItSaysSoAndKeepsOneEmptyRow)
                                      "The data of the mapping report can't be used."));
     EXPECT_EQ(m.icon, forms::MsgBox::Icon::Exclamation);
 
-    EXPECT_EQ(grid()->rowCount(), 1);
+    // Nothing was read, so the grid holds no row: none is named, none declared.
+    EXPECT_EQ(grid()->rowCount(), 0);
     EXPECT_EQ(headers(grid()), (QStringList{"Position", "Busklemme", "Kanal", "Kanalart", "Bitlänge", "Adresse",
                                             "Variabelname", "Kommentar"}));
     EXPECT_EQ(report(), QString());
-    // The empty row has no type: it is marked and gives no declaration line.
-    EXPECT_FALSE(grid()->item(0, 4)->toolTip().isEmpty());
     click(QStringLiteral("cmdMakeGlobaleVariables"));
     EXPECT_EQ(declaration(), QStringLiteral("VAR_GLOBAL\n\n\nEND_VAR"));
+
+    // Rows are added by hand as before, each with its line.
+    find<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
+    QTest::mouseClick(find<QRadioButton>(QStringLiteral("optOutput")), Qt::LeftButton);
+    type(QStringLiteral("txtBitsize"), QStringLiteral("BIT"));
+    type(QStringLiteral("txtAddress"), QStringLiteral("2.1"));
+    type(QStringLiteral("txtVarName"), QStringLiteral("bLamp"));
+    click(QStringLiteral("cmdAdd"));
+    ASSERT_EQ(grid()->rowCount(), 1);
+    click(QStringLiteral("cmdMakeGlobaleVariables"));
+    EXPECT_EQ(declaration(), QStringLiteral("VAR_GLOBAL\n\n\tbLamp\t\t  AT%QX2.1\t : BOOL;\t(*: -Channel-Kein Info *)\n\nEND_VAR"));
 }
 
 TEST_F(GeneratorView, CaptionsByLanguage)
@@ -276,15 +287,76 @@ TEST_F(GeneratorView, AddedRowsAndTheGeneratedDeclaration)
     EXPECT_EQ(lines[6], QStringLiteral("\tLamp1\t\t  AT%MX10.3\t : BOOL;\t(*: Lamp-Channel7-No Info *)"));
     EXPECT_EQ(lines[9], QStringLiteral("END_VAR"));
 
-    // A row of a type the declaration does not know is marked and has no line.
+    // A bit size the declaration does not know is refused at Add, naming the field and what it
+    // takes; the grid and the fields stay as they were.
     tabs->setCurrentIndex(1);
-    type(QStringLiteral("txtBitsize"), QStringLiteral("INT32"));
-    type(QStringLiteral("txtVarName"), QStringLiteral("dCount"));
-    click(QStringLiteral("cmdAdd"));
-    EXPECT_FALSE(grid()->item(6, 4)->toolTip().isEmpty());
+    for (const char* typed : {"16", "INT32", "bit", ""}) {
+        SCOPED_TRACE(typed);
+        forms::ScopedMsgBoxAnswer answers;
+        type(QStringLiteral("txtBitsize"), QString::fromLatin1(typed));
+        type(QStringLiteral("txtVarName"), QStringLiteral("dCount"));
+        click(QStringLiteral("cmdAdd"));
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(answers.messages().first().text,
+                  QStringLiteral("Bitsize: \"%1\" is not a type the declaration knows; the field takes BIT, UINT8 or INT16.\n"
+                                 "The row was not added.")
+                      .arg(QLatin1String(typed)));
+        EXPECT_EQ(grid()->rowCount(), 6);
+        EXPECT_EQ(find<QLineEdit>(QStringLiteral("txtBitsize"))->text(), QLatin1String(typed));
+    }
+
+    // A type changed in a cell to one the declaration does not know is marked, and its row is
+    // declared as a comment that says so: every row has its line.
+    tabs->setCurrentIndex(0);
+    doubleClick(cellPoint(4, 4));
+    QLineEdit* editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("INT32"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(cell(4, 4), QStringLiteral("INT32"));
     tabs->setCurrentIndex(2);
-    EXPECT_FALSE(declaration().contains(QStringLiteral("dCount")));
-    EXPECT_EQ(declaration().split(QLatin1Char('\n')).size(), 10);
+    EXPECT_FALSE(grid()->item(4, 4)->toolTip().isEmpty());
+    const QStringList after = declaration().split(QLatin1Char('\n'));
+    ASSERT_EQ(after.size(), 10);
+    EXPECT_EQ(after[6], QStringLiteral("\t(* Lamp1\t  AT%M10.3\t : \"INT32\" has no PLC type (BIT, UINT8 or INT16) *)"
+                                       "\t(*: Lamp-Channel7-No Info *)"));
+}
+
+// A station document of 100 terminals of 64 channels whose inputs share one address (210 KB): the
+// report lists its pairs up to the limit and counts the rest on one line, and an edit of a cell is
+// quick (the pairs of all rows were compared and written out at every change).
+TEST_F(GeneratorView, ManyRowsOnOneAddressGiveAShortReportAndQuickEdits)
+{
+    QString station = QStringLiteral("<?xml version=\"1.0\" ?>\n<Station Name=\"Plant\"><Devices>"
+                                     "<ProcessDataGlobal/><Device Name=\"HV3880-0000\" Pos=\"0\"/>");
+    const int terminals = 100;
+    for (int t = 1; t <= terminals; ++t) {
+        station += QStringLiteral("<Device Name=\"QV25x8-0000\" Pos=\"%1\"><ProcessData>").arg(t);
+        for (int c = 0; c < 64; ++c)
+            station += QStringLiteral("<Channel Number=\"%1\"><Variable Name=\"Input\" Type=\"BIT\" Offset=\"4.8\"/></Channel>").arg(c);
+        station += QStringLiteral("</ProcessData></Device>");
+    }
+    station += QStringLiteral("</Devices></Station>\n");
+    writeStation(station);
+    ASSERT_TRUE(open());
+    const int rows = terminals * 64;
+    ASSERT_EQ(grid()->rowCount(), rows);
+    const qint64 pairs = qint64(rows) * (rows - 1);
+    EXPECT_TRUE(report().startsWith(QStringLiteral("Double address in the rows:   1-->2  1-->3  ")));
+    EXPECT_TRUE(report().endsWith(QStringLiteral("\n... and %1 more pairs").arg(pairs - 500))) << report().right(60).toStdString();
+    EXPECT_LT(report().size(), 20000);
+
+    // An edit through the cell editor: the new name pairs with the one already there.
+    grid()->item(rows - 1, 6)->setText(QStringLiteral("bSame"));
+    const auto start = std::chrono::steady_clock::now();
+    doubleClick(cellPoint(0, 6));
+    QLineEdit* editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("bSame"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 3000) << "40 terminals took 12 s";
+    EXPECT_TRUE(report().startsWith(QStringLiteral("Double variable in the rows:   1-->%1  %1-->1\n").arg(rows)));
 }
 
 TEST_F(GeneratorView, ContextMenuSwitchesTabsAndDeletesTheLastRow)

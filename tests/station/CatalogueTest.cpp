@@ -98,6 +98,36 @@ TEST(TerminalResourceCatalogue, MissingOrMalformedGivesMessageAndKeepsTable)
     EXPECT_TRUE(empty.matchingRows(3052, 0).empty());
 }
 
+// The catalogue is read again for every terminal a scan describes, and each matching row becomes a
+// view entry in every channel: the file has a bound of its own, and a terminal takes at most
+// kMaxMatchingRows rows, so that a file of rows matching every terminal keeps a scan small.
+TEST(TerminalResourceCatalogue, TheFileAndTheRowsATerminalTakesAreBounded)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("TerminalResource.xml");
+    QByteArray many = "<TerminalResource>";
+    for (int i = 0; i < 5000; ++i)
+        many += "<TermTyp Terminal=\"x\" ProgID=\"Any." + QByteArray::number(i) + "\"/>";
+    many += "</TerminalResource>";
+    writeBytes(path, many);
+    TerminalResource tr(dir.path());
+    forms::ScopedMsgBoxAnswer boxes;
+    ASSERT_TRUE(tr.fLoadTerminalResource()) << tr.lastError().toStdString();
+    const std::vector<TermResRow> rows = tr.matchingRows(3052, 0);
+    ASSERT_EQ(rows.size(), TerminalResource::kMaxMatchingRows);
+    EXPECT_EQ(rows.front().progId, QStringLiteral("Any.0"));
+    EXPECT_EQ(rows.back().progId, QStringLiteral("Any.15"));
+
+    // Past its bound the file is not read: the message of a file that cannot be loaded, the table
+    // as it stood.
+    many.insert(many.size() - 19, QByteArray(TerminalResource::kMaxFileBytes, ' '));
+    writeBytes(path, many);
+    EXPECT_FALSE(tr.fLoadTerminalResource());
+    EXPECT_TRUE(tr.lastError().contains(QStringLiteral("larger than 1 MB"))) << tr.lastError().toStdString();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Cannot load TerminalResource.XML")});
+    EXPECT_EQ(tr.glngTermResCount(), 5000);
+}
+
 TEST(NameReferenceList, LookupsFallbacksAndFirstEntryWins)
 {
     RefList list;

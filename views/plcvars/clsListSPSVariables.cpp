@@ -115,6 +115,8 @@ clsListSPSVariables::clsListSPSVariables(QWidget* parent) : QWidget(parent)
     } else {
         forms::MsgBox::show(this, QString::fromUtf8(kLoadFailedText), QString::fromUtf8(kLoadFailedTitle),
                             forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
+        // Nothing was read: the grid holds no row, so that no empty row is named or declared.
+        m_grid->setRowCount(0);
         tableChanged();
     }
 }
@@ -351,15 +353,20 @@ void clsListSPSVariables::tableChanged()
 
 void clsListSPSVariables::markUnknownTypes()
 {
-    const QString tip = m_language == kEnglish ? QStringLiteral("Unknown type: the row is left out of the declaration")
-                                               : QStringLiteral("Unbekannter Typ: die Zeile fehlt in der Deklaration");
+    const QString tip = m_language == kEnglish
+                            ? QStringLiteral("Unknown type: the row is declared as a comment (%1)")
+                            : QStringLiteral("Unbekannter Typ: die Zeile steht als Kommentar in der Deklaration (%1)");
+    const QString text = tip.arg(declarableTypesText(m_language));
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (!m_grid->item(r, ColType))
             setCell(r, ColType, QString());
         QTableWidgetItem* item = m_grid->item(r, ColType);
         const bool unknown = !isDeclarableType(item->text());
-        item->setToolTip(unknown ? tip : QString());
-        item->setBackground(unknown ? QBrush(QColor(255, 214, 214)) : QBrush());
+        // Only a mark that changes is set: every change repaints, and the table may be long.
+        if (item->toolTip().isEmpty() == unknown) {
+            item->setToolTip(unknown ? text : QString());
+            item->setBackground(unknown ? QBrush(QColor(255, 214, 214)) : QBrush());
+        }
     }
 }
 
@@ -388,7 +395,7 @@ void clsListSPSVariables::fMakeGlobalVariables()
 {
     fAutoVariableGenerator();
     m_varList->setPlainText(QStringLiteral(" "));
-    m_varList->setPlainText(declarationText(rows()));
+    m_varList->setPlainText(declarationText(rows(), m_language));
 }
 
 void clsListSPSVariables::GetGlobalVar(int row)
@@ -412,6 +419,22 @@ void clsListSPSVariables::GetGlobalVar(int row)
 
 void clsListSPSVariables::cmdAdd_Click()
 {
+    // A row the declaration has no type for is not added: the message names the field and what it takes.
+    if (!isDeclarableType(m_bitSize->text())) {
+        const bool english = m_language == kEnglish;
+        const QString field = findChild<QLabel*>(QStringLiteral("lblBitsize"))->text();
+        const QString text =
+            english ? QStringLiteral("%1: \"%2\" is not a type the declaration knows; the field takes %3.\n"
+                                     "The row was not added.")
+                    : QStringLiteral("%1: \"%2\" ist kein Typ, den die Deklaration kennt; das Feld nimmt %3.\n"
+                                     "Die Zeile wurde nicht hinzugef\u00fcgt.");
+        forms::MsgBox::show(this, text.arg(field, m_bitSize->text(), declarableTypesText(m_language)),
+                            QString::fromUtf8(english ? "PLC Declaration-Generator" : "SPS Deklarations-Generator"),
+                            forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
+        m_bitSize->setFocus();
+        m_bitSize->selectAll();
+        return;
+    }
     const int r = m_grid->rowCount();
     m_grid->setRowCount(r + 1);
     setCell(r, ColPosition, QString());

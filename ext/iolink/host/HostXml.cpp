@@ -29,12 +29,17 @@ void removeFirst(xml::Node parent, const QString& xpath)
         parent.removeChild(n);
 }
 
-void removeAll(xml::Node parent, const QString& xpath)
+void removeChildElements(xml::Node parent, const QString& name)
 {
     if (parent.isNull())
         return;
-    for (const xml::Node& n : parent.selectNodes(xpath))
-        parent.removeChild(n);
+    xml::Node child = parent.firstChild();
+    while (!child.isNull()) {
+        xml::Node next = child.nextSibling();
+        if (child.isElement() && child.nodeName() == name)
+            parent.removeChild(child);
+        child = std::move(next);
+    }
 }
 
 } // namespace tvk::iolink::hostxml

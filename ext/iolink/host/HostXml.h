@@ -1,6 +1,6 @@
 #pragma once
 // Small element writers for the host's description of the master: texts, decimal and "#x"
-// hexadecimal numbers, CDATA sections, and removal by expression.
+// hexadecimal numbers, CDATA sections, and removal of children.
 #include <cstdint>
 #include <QString>
 
@@ -25,6 +25,8 @@ xml::Node cdata(xml::Node parent, const QString& name, const QString& value);
 // A new element inserted before the reference (appended when the reference is null).
 xml::Node insertBefore(xml::Node parent, const xml::Node& reference, const QString& name);
 void removeFirst(xml::Node parent, const QString& xpath);
-void removeAll(xml::Node parent, const QString& xpath);
+// Removes every child element of that name. The children are walked one by one, so that the
+// removals cost in proportion to them (a removal looks at every node the caller still holds).
+void removeChildElements(xml::Node parent, const QString& name);
 
 } // namespace tvk::iolink::hostxml

@@ -1,5 +1,7 @@
 #include "ext/iolink/host/ProcessDataObjects.h"
 
+#include <algorithm>
+#include <optional>
 #include <QRegularExpression>
 
 #include "ext/iolink/host/HostXml.h"
@@ -34,7 +36,7 @@ public:
     // Every entry goes, and the data become one octet array of t bits.
     void octetArray(int subindex, int t)
     {
-        hostxml::removeAll(m_object, QStringLiteral("Entry"));
+        hostxml::removeChildElements(m_object, QStringLiteral("Entry"));
         AppendPdoEntry(m_object, m_index, subindex, t, m_dataName, QStringLiteral("ARRAY"));
     }
 
@@ -46,55 +48,44 @@ private:
     QString m_dataName;
 };
 
-// Record items with bit positions, in the order of their bytes; returns the length covered.
+// Record items with bit positions, in the order of their bytes; returns the length covered. The
+// items are put in that order once (by position, the first of a position first); an item that lies
+// before what is written already is passed over.
 int writeRecord(ObjectEntries& out, const std::vector<IOLINKDATAITEM>& items, int counter, int l, int t)
 {
     struct Placed {
-        int q, p, low;
-        bool used = false;
+        int64_t p;   // 8 * byte + lowest bit, counted from the start of the object
+        size_t item;
     };
     std::vector<Placed> placed;
-    for (const IOLINKDATAITEM& item : items) {
+    placed.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const IOLINKDATAITEM& item = items[i];
         const int top = (item.bitOffset + item.bitLength - 1) / 8;
         const int q = (t - top * 8 - 8) / 8;
         const int low = ((item.bitOffset % 8) + 8) % 8;
-        placed.push_back({q, 8 * q + low, low});
+        placed.push_back({8 * static_cast<int64_t>(q) + low, i});
     }
-    int pos = 0;
-    for (size_t pass = 0; pass < items.size(); ++pass) {
-        int best = -1;
-        for (size_t i = 0; i < placed.size(); ++i) {
-            const Placed& c = placed[i];
-            if (c.used || c.p < pos)
-                continue;
-            if (best < 0 || c.q < placed[best].q || (c.q == placed[best].q && c.low < placed[best].low))
-                best = static_cast<int>(i);
-        }
-        if (best < 0) {
-            if (pos < l && !out.gap(l - pos)) {
-                out.octetArray(1, t);
-                return t;
-            }
-            pos = std::max(pos, l);
-            break;
-        }
-        Placed& c = placed[static_cast<size_t>(best)];
-        c.used = true;
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.p < b.p; });
+    int64_t pos = 0;
+    for (const Placed& c : placed) {
+        if (c.p < pos)
+            continue;
         if (c.p != pos) {
-            if (!out.gap(c.p - pos)) {
+            if (!out.gap(static_cast<int>(c.p - pos))) {
                 out.octetArray(1, t);
                 return t;
             }
             pos = c.p;
         }
-        const IOLINKDATAITEM& item = items[static_cast<size_t>(best)];
+        const IOLINKDATAITEM& item = items[c.item];
         if (!out.entry(counter++, item.bitLength, item.name, item.typeName)) {
             out.octetArray(1, t);
             return t;
         }
         pos += item.bitLength;
     }
-    if (pos < l && !out.gap(l - pos)) {
+    if (pos < l && !out.gap(static_cast<int>(l - pos))) {
         // The closing gap finds no type: the data become one octet array, and the padding and
         // everything after this object still follow.
         out.octetArray(1, t);
@@ -192,30 +183,36 @@ void WritePortObjects(xml::Node processData, int port, const IOLINKDEVICEDESCRIP
 {
     const int64_t txIndex = 0x1A00 + port;
     const int64_t rxIndex = 0x1600 + port;
-    bool again = true;
-    while (again) {
-        again = false;
-        for (const xml::Node& child : processData.childNodes()) {
-            const xml::Node indexNode = child.childElement(QStringLiteral("Index"));
-            if (indexNode.isNull())
-                continue;
-            const int64_t index = ParseNumberText(indexNode.text());
-            if (index == txIndex || index == rxIndex) {
-                processData.removeChild(child);
-                again = true;
-                break;
-            }
-            const xml::Node after = child.nextSibling();
-            if (index >= 0x1A04) {
-                places.input = after;
-                places.output = after;
-            } else if (index >= 0x1A00 && index < txIndex) {
-                places.input = after;
-            } else if (index > txIndex && index <= 0x1A03) {
-                places.output = after;
-            } else if (index >= 0x1600 && index < rxIndex) {
-                places.output = after;
-            }
+    const auto indexOf = [](const xml::Node& child) -> std::optional<int64_t> {
+        const xml::Node indexNode = child.childElement(QStringLiteral("Index"));
+        if (indexNode.isNull())
+            return std::nullopt;
+        return ParseNumberText(indexNode.text());
+    };
+    // The port's former objects go in one pass, holding no more than the object at hand (a removal
+    // looks at every node still held); then the places of the new ones are found among the objects
+    // that stay.
+    for (xml::Node child = processData.firstChild(); !child.isNull();) {
+        xml::Node next = child.nextSibling();
+        const std::optional<int64_t> index = indexOf(child);
+        if (index && (*index == txIndex || *index == rxIndex))
+            processData.removeChild(child);
+        child = std::move(next);
+    }
+    for (const xml::Node& child : processData.childNodes()) {
+        const std::optional<int64_t> index = indexOf(child);
+        if (!index)
+            continue;
+        const xml::Node after = child.nextSibling();
+        if (*index >= 0x1A04) {
+            places.input = after;
+            places.output = after;
+        } else if (*index >= 0x1A00 && *index < txIndex) {
+            places.input = after;
+        } else if (*index > txIndex && *index <= 0x1A03) {
+            places.output = after;
+        } else if (*index >= 0x1600 && *index < rxIndex) {
+            places.output = after;
         }
     }
     const int inBits = lengthCodeBits(d.pdInLengthCode);

@@ -95,6 +95,10 @@ void writePort(xml::Node port, const IOLINKDEVICEDESCRIPTION& d)
             text(i, QStringLiteral("Value"), item.value);
             text(i, QStringLiteral("DefaultValue"), item.defaultValue);
             text(i, QStringLiteral("Access"), item.accessRights);
+            // The encoding of a string that declares one, so that the host's copy reads and writes
+            // its bytes alike.
+            if (!item.encoding.isEmpty())
+                text(i, QStringLiteral("Encoding"), item.encoding);
             for (const IOLINKSINGLEVALUE& sv : item.singleValues) {
                 xml::Node e = i.appendElement(QStringLiteral("Enums"));
                 text(e, QStringLiteral("Value"), hex0x(sv.value));
@@ -291,6 +295,7 @@ void readPort(const xml::Node& p, IOLINKDEVICEDESCRIPTION& d)
             item.value = childText(ie, "Value");
             item.defaultValue = childText(ie, "DefaultValue");
             item.accessRights = childText(ie, "Access");
+            item.encoding = childText(ie, "Encoding");
             item.subindex = static_cast<int32_t>(ParseNumberText(childText(ie, "Subindex")));
             item.bitLength = static_cast<int32_t>(ParseNumberText(childText(ie, "Length")));
             item.bitOffset = static_cast<int32_t>(ParseNumberText(childText(ie, "BitOffset")));
@@ -354,15 +359,20 @@ bool CGxExtPP::WriteTreeItemXml()
     // The ports live in the first Xml element, four of them, and nowhere else: the read-back takes
     // the first four Port elements of every Xml element, so ports spread over several are gathered
     // anew into the first.
-    const xml::NodeList portNodes = doc.selectNodes(QStringLiteral("TreeItem/Xml/Port"));
     xml::Node first = root.childElement(QStringLiteral("Xml"));
-    const bool fourInFirst = portNodes.size() == 4
-        && std::all_of(portNodes.begin(), portNodes.end(), [&](const xml::Node& p) { return p.parentNode() == first; });
+    bool fourInFirst = false;
+    {
+        // Released before anything is removed: a removal looks at every node still held.
+        const xml::NodeList portNodes = doc.selectNodes(QStringLiteral("TreeItem/Xml/Port"));
+        fourInFirst = portNodes.size() == 4
+            && std::all_of(portNodes.begin(), portNodes.end(), [&](const xml::Node& p) { return p.parentNode() == first; });
+    }
     if (!fourInFirst) {
         if (first.isNull())
             first = root.appendElement(QStringLiteral("Xml"));
-        for (xml::Node x : root.childElements(QStringLiteral("Xml")))
-            removeAll(x, QStringLiteral("Port"));
+        for (xml::Node x = root.firstChild(); !x.isNull(); x = x.nextSibling())
+            if (x.isElement() && x.nodeName() == QLatin1String("Xml"))
+                removeChildElements(x, QStringLiteral("Port"));
         for (int n = 0; n < 4; ++n)
             first.appendElement(QStringLiteral("Port"));
     }

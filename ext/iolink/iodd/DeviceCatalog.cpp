@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include "ext/iolink/iodd/Encodings.h"
 #include "ext/iolink/iodd/IoddFolder.h"
@@ -36,26 +37,49 @@ QString picturePath(const QString& folder, const QString& name)
 } // namespace
 
 DeviceCatalog::DeviceCatalog(const QString& folder)
-    : m_folder(folder.isEmpty() ? ioddFolder() : folder)
 {
-    if (!m_folder.endsWith(QLatin1Char('/')))
-        m_folder += QLatin1Char('/');
+    const auto withSlash = [](QString f) {
+        if (!f.endsWith(QLatin1Char('/')))
+            f += QLatin1Char('/');
+        return f;
+    };
+    if (!folder.isEmpty()) {
+        m_folders = {withSlash(folder)};
+        return;
+    }
+    m_folders = {withSlash(ioddFolder())};
+    const QString shipped = withSlash(shippedIoddFolder());
+    if (QDir(shipped).absolutePath() != QDir(m_folders.front()).absolutePath())
+        m_folders.push_back(shipped);
+}
+
+QString DeviceCatalog::folderOf(size_t entry) const
+{
+    return entry < m_entryFolder.size() ? m_folders[m_entryFolder[entry]] : m_folders.front();
 }
 
 std::vector<IOLINKDEVICEDESCRIPTION> DeviceCatalog::readEntries(const xml::Document& doc, const QString& fileName,
                                                                 const QString& folder)
 {
     std::vector<IOLINKDEVICEDESCRIPTION> out;
+    appendEntries(doc, fileName, folder, out);
+    return out;
+}
+
+size_t DeviceCatalog::appendEntries(const xml::Document& doc, const QString& fileName, const QString& folder,
+                                    std::vector<IOLINKDEVICEDESCRIPTION>& out)
+{
+    const size_t before = out.size();
     const IoddSelector my = IoddSelector::forDocument(doc);
     const xml::Node root = doc.asNode();
     if (!my.one(root, QStringLiteral("my:IODevice")))
-        return out;
+        return out.size() - before;
     // Each file starts from an empty description: nothing carries over from the file before.
     IOLINKDEVICEDESCRIPTION d;
     d.fileName = fileName;
     const xml::Node identity = my.one(root, QStringLiteral("my:IODevice/my:ProfileBody/my:DeviceIdentity"));
     if (!identity || !identity.hasAttribute(QStringLiteral("vendorId")) || !identity.hasAttribute(QStringLiteral("deviceId")))
-        return out;
+        return out.size() - before;
     d.vendorId = static_cast<uint32_t>(ParseNumberText(identity.attribute(QStringLiteral("vendorId"))));
     d.deviceId = static_cast<uint32_t>(ParseNumberText(identity.attribute(QStringLiteral("deviceId"))));
     d.vendorName = identity.attribute(QStringLiteral("vendorName"));
@@ -64,21 +88,21 @@ std::vector<IOLINKDEVICEDESCRIPTION> DeviceCatalog::readEntries(const xml::Docum
 
     const xml::Node profile = my.one(root, QStringLiteral("my:IODevice/my:CommNetworkProfile"));
     if (!profile)
-        return out;
+        return out.size() - before;
     const auto revision = revisionByte(profile.attribute(QStringLiteral("iolinkRevision")));
     if (!revision)
-        return out;
+        return out.size() - before;
     d.ioLinkRevision = *revision;
     const xml::Node physical = my.one(profile, QStringLiteral("my:TransportLayers/my:PhysicalLayer"));
     if (!physical)
-        return out;
+        return out.size() - before;
     const bool sio = physical.attribute(QStringLiteral("sioSupported")) == QLatin1String("true");
     const QString cycle = physical.attribute(QStringLiteral("minCycleTime"));
     if (cycle.isEmpty())
-        return out;
+        return out.size() - before;
     const auto cycleCode = minCycleTimeCodeOfText(cycle);
     if (!cycleCode)
-        return out;   // no unsigned number, or 544 ms and more, which have no code
+        return out.size() - before;   // no unsigned number, or 544 ms and more, which have no code
     d.minCycleTimeCode = *cycleCode;
 
     const QString function = QStringLiteral("my:IODevice/my:ProfileBody/my:DeviceFunction/");
@@ -95,16 +119,17 @@ std::vector<IOLINKDEVICEDESCRIPTION> DeviceCatalog::readEntries(const xml::Docum
                 continue;
             const auto length = processDataLengthCode(ParseNumberText(direction.attribute(QStringLiteral("bitLength"))), sio);
             if (!length)
-                return out;   // more than 256 bits have no length code
+                return out.size() - before;   // more than 256 bits have no length code
             *code = *length;
         }
     }
 
-    const xml::NodeList texts = my.all(root, QStringLiteral("my:IODevice/my:ExternalTextCollection/my:PrimaryLanguage/my:Text"));
     const xml::Node family = my.one(identity, QStringLiteral("my:DeviceFamily"));
     if (!family)
-        return out;
-    d.deviceFamily = LookupText(texts, family.attribute(QStringLiteral("textId")));
+        return out.size() - before;
+    // The texts are read once; every variant's name is looked up by its identifier.
+    const TextTable texts(my.all(root, QStringLiteral("my:IODevice/my:ExternalTextCollection/my:PrimaryLanguage/my:Text")));
+    d.deviceFamily = texts.lookup(family.attribute(QStringLiteral("textId")));
 
     for (const xml::Node& variant : my.all(identity, QStringLiteral("my:DeviceVariantCollection/my:DeviceVariant"))) {
         // Each variant names its own pictures; one without them has none.
@@ -115,29 +140,47 @@ std::vector<IOLINKDEVICEDESCRIPTION> DeviceCatalog::readEntries(const xml::Docum
             name = my.one(variant, QStringLiteral("my:Name"));
         if (!name)
             continue;
-        d.productName = LookupText(texts, name.attribute(QStringLiteral("textId")));
+        d.productName = texts.lookup(name.attribute(QStringLiteral("textId")));
         if (!d.productName.isEmpty())
             out.push_back(d);
     }
-    return out;
+    return out.size() - before;
 }
 
 void DeviceCatalog::LoadCatalog()
 {
     catalogLoaded = true;
     catalog.clear();
+    m_entryFolder.clear();
     catalog.push_back(standardEntry("dig in", 1, 0));
     catalog.push_back(standardEntry("dig out", 0, 1));
-    const QDir dir(m_folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
-        if (!name.endsWith(QLatin1String(".xml")))
-            continue;
-        xml::Document doc;
-        if (!doc.load(dir.filePath(name)))
-            continue;
-        for (IOLINKDEVICEDESCRIPTION& d : readEntries(doc, name, m_folder))
-            catalog.push_back(std::move(d));
+    m_entryFolder.assign(catalog.size(), 0);
+    QSet<QString> seen;
+    for (size_t f = 0; f < m_folders.size(); ++f) {
+        const QDir dir(m_folders[f]);
+        for (const QString& name : dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+            if (!name.endsWith(QLatin1String(".xml")) || seen.contains(name))
+                continue;
+            seen.insert(name);
+            xml::Document doc;
+            if (!doc.load(dir.filePath(name)))
+                continue;
+            const size_t added = appendEntries(doc, name, m_folders[f], catalog);
+            m_entryFolder.insert(m_entryFolder.end(), added, f);
+        }
     }
+}
+
+bool DeviceCatalog::ParseEntry(size_t entry, IOLINKDEVICEDESCRIPTION& description, QWidget* owner) const
+{
+    if (entry >= catalog.size())
+        return false;
+    IOLINKDEVICEDESCRIPTION parsed = catalog[entry];
+    if (!ParseIoddDescription(owner, parsed, folderOf(entry)))
+        return false;
+    parsed.portSetting = 0;
+    description = std::move(parsed);
+    return true;
 }
 
 bool DeviceCatalog::FindByIds(IOLINKDEVICEDESCRIPTION& description)
@@ -146,14 +189,15 @@ bool DeviceCatalog::FindByIds(IOLINKDEVICEDESCRIPTION& description)
         LoadCatalog();
     if (description.vendorId == 0 || description.deviceId == 0)
         return false;
-    for (const IOLINKDEVICEDESCRIPTION& entry : catalog) {
-        if (entry.vendorId == description.vendorId && entry.deviceId == description.deviceId) {
-            const int32_t setting = description.portSetting;
-            description = entry;
-            description.portSetting = setting;
-            ParseIoddDescription(messageOwner, description, m_folder);
-            return true;
-        }
+    for (size_t i = 0; i < catalog.size(); ++i) {
+        const IOLINKDEVICEDESCRIPTION& entry = catalog[i];
+        if (entry.vendorId != description.vendorId || entry.deviceId != description.deviceId)
+            continue;
+        const int32_t setting = description.portSetting;
+        if (!ParseEntry(i, description, messageOwner))
+            return false;
+        description.portSetting = setting;
+        return true;
     }
     return false;
 }

@@ -16,27 +16,41 @@ inline constexpr uint32_t kStdIoVendorId = 1433;
 
 class DeviceCatalog {
 public:
+    // The catalogue of the folder; without one, of the IODD folder and then of the IODD files the
+    // program ships (a shipped file whose name the IODD folder holds as well is left out: the
+    // user's file of that name counts).
     explicit DeviceCatalog(const QString& folder = QString());
 
     std::vector<IOLINKDEVICEDESCRIPTION> catalog;
     bool catalogLoaded = false;
     QWidget* messageOwner = nullptr;
 
-    // Scans the folder (once per object is what callers rely on).
+    // Scans the folders (once per object is what callers rely on).
     void LoadCatalog();
-    // Replaces the description by the entry with the same non-zero vendor and device identifiers,
-    // keeping its portSetting, and parses it fully; unchanged without such an entry.
+    // Replaces the description by the first entry with the same non-zero vendor and device
+    // identifiers, keeping its portSetting, parsed fully from its file; true when it was. Without
+    // such an entry, or when its file is missing, cannot be read or is refused (the parse tells
+    // why), the description stays as it was: nothing of that file reaches it.
     bool FindByIds(IOLINKDEVICEDESCRIPTION& description);
+    // The entry parsed fully from its file into description (its portSetting 0); false, with the
+    // description unchanged, when the file is missing, cannot be read or is refused.
+    bool ParseEntry(size_t entry, IOLINKDEVICEDESCRIPTION& description, QWidget* owner) const;
 
-    const QString& folder() const { return m_folder; }
+    // The IODD folder (where an import writes); the folder an entry's file lies in.
+    const QString& folder() const { return m_folders.front(); }
+    QString folderOf(size_t entry) const;
 
     // The entries of one IODD document (fileName is the file's name, folder where its pictures lie).
     // A file that is not usable contributes nothing.
     static std::vector<IOLINKDEVICEDESCRIPTION> readEntries(const xml::Document& doc, const QString& fileName,
                                                             const QString& folder);
+    // The same appended to out; returns how many.
+    static size_t appendEntries(const xml::Document& doc, const QString& fileName, const QString& folder,
+                                std::vector<IOLINKDEVICEDESCRIPTION>& out);
 
 private:
-    QString m_folder;
+    std::vector<QString> m_folders;
+    std::vector<size_t> m_entryFolder;   // for each entry of catalog, its folder in m_folders
 };
 
 } // namespace tvk::iolink

@@ -30,6 +30,7 @@ struct IOLINKDATAITEM {
     QString defaultValue;
     QString accessRights;    // "ro", "rw", "wo" ...; " s" appended when single subindices cannot be reached
     std::vector<IOLINKSINGLEVALUE> singleValues;
+    QString encoding;        // of a string: "UTF-8" or "US-ASCII" as its datatype declares; empty: Latin-1
 };
 
 // A parameter variable, or one direction of process data (index 40 input, 41 output).

@@ -123,6 +123,25 @@ bool adoptFolderBesideProgram(const QString& beside, const QString& folder)
 
 void setIoddFolder(const QString& folder) { folderOverride() = folder; }
 
+namespace {
+
+QString& shippedOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QString shippedIoddFolder()
+{
+    if (!shippedOverride().isEmpty())
+        return withSlash(shippedOverride());
+    return withSlash(paths::programFolder()) + QStringLiteral("IOLink/");
+}
+
+void setShippedIoddFolder(const QString& folder) { shippedOverride() = folder; }
+
 QString parseErrorText(const QString& path, const QString& reason, const QString& source, uint32_t code, int filePos,
                        int line, int linePos)
 {

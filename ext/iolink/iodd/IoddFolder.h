@@ -1,7 +1,8 @@
 #pragma once
 // The IODD folder "IOLink/": the IODD files the user installs, their pictures, the two IODD schemas
-// and the standard definitions. The program ships none of these. The folder lies in the user's data
-// folder, as everything the program writes (an import copies files into it).
+// and the standard definitions. The folder lies in the user's data folder, as everything the
+// program writes (an import copies files into it). Beside it, the program ships IODD files of its
+// own (the simulated station's IO-Link sensor) in "IOLink/" among its shipped files, read only.
 #include <QImage>
 #include <QString>
 
@@ -17,6 +18,10 @@ inline const QString kStandardDefinitions = QStringLiteral("IODD-StandardDefinit
 // another folder in its place; an empty text goes back to the rule above.
 QString ioddFolder();
 void setIoddFolder(const QString& folder);
+// The folder of the IODD files the program ships, with a trailing "/"; setShippedIoddFolder puts
+// another in its place (tests), an empty text goes back to the program's.
+QString shippedIoddFolder();
+void setShippedIoddFolder(const QString& folder);
 // Takes over the IODD folder that earlier versions kept beside the program (beside): while the data
 // folder has no IODD folder yet (folder), the files of beside are copied into it, whole or not at
 // all. True when it was taken over.

@@ -1,7 +1,9 @@
 #include "ext/iolink/iodd/IoddParser.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <optional>
 #include <limits>
 #include <QFileInfo>
 #include <QHash>
@@ -40,25 +42,71 @@ int32_t octetBits(int64_t octets)
                                                               : static_cast<int32_t>(octets * 8);
 }
 
-// The texts of a text list by identifier, the first of an identifier counting (as LookupText
-// finds it), looked up without walking the list each time.
-class TextTable {
+// The datatypes of the collection by identifier, the first of an identifier counting (as a walk
+// through the list finds it), indexed once per parse.
+class DatatypeIndex {
 public:
-    explicit TextTable(const xml::NodeList& texts)
+    DatatypeIndex() = default;
+    explicit DatatypeIndex(const xml::NodeList* list) : m_list(list)
     {
-        for (const xml::Node& t : texts) {
-            if (!t.isElement() || !t.hasAttribute(kId))
-                continue;
-            const QString id = t.attribute(kId);
-            if (!m_texts.contains(id))
-                m_texts.insert(id, t.attribute(QStringLiteral("value")));
+        if (!list)
+            return;
+        m_byId.reserve(static_cast<qsizetype>(list->size()));
+        for (size_t i = 0; i < list->size(); ++i) {
+            const QString id = (*list)[i].attribute(kId);
+            if (!m_byId.contains(id))
+                m_byId.insert(id, i);
         }
     }
-    QString lookup(const QString& id) const { return m_texts.value(id); }
+    bool given() const { return m_list != nullptr; }
+    xml::Node find(const QString& id) const
+    {
+        const auto it = m_byId.constFind(id);
+        return it == m_byId.constEnd() ? xml::Node() : (*m_list)[it.value()];
+    }
 
 private:
-    QHash<QString, QString> m_texts;
+    const xml::NodeList* m_list = nullptr;
+    QHash<QString, size_t> m_byId;
 };
+
+// The default values that a variable's RecordItemInfo elements give its record items, by subindex
+// (the last of a subindex counts), read once per variable.
+class RecordDefaults {
+public:
+    explicit RecordDefaults(const xml::NodeList& infos)
+    {
+        m_bySubindex.reserve(static_cast<qsizetype>(infos.size()));
+        for (const xml::Node& info : infos)
+            m_bySubindex.insert(static_cast<int32_t>(ParseNumberText(info.attribute(QStringLiteral("subindex")))),
+                                info.attribute(QStringLiteral("defaultValue")));
+    }
+    // The default of the subindex; null when no info names it.
+    const QString* find(int32_t subindex) const
+    {
+        const auto it = m_bySubindex.constFind(subindex);
+        return it == m_bySubindex.constEnd() ? nullptr : &it.value();
+    }
+
+private:
+    QHash<int32_t, QString> m_bySubindex;
+};
+
+xml::Node resolve(const IoddSelector& my, const xml::Node& element, const DatatypeIndex* datatypes)
+{
+    if (!element)
+        return {};
+    if (const xml::Node d = my.one(element, QStringLiteral("my:Datatype")))
+        return d;
+    if (const xml::Node d = my.one(element, QStringLiteral("my:SimpleDatatype")))
+        return d;
+    if (!datatypes || !datatypes->given())
+        return {};
+    const xml::Node ref = my.one(element, QStringLiteral("my:DatatypeRef"));
+    if (!ref)
+        return {};
+    return datatypes->find(attr(ref, "datatypeId"));
+}
 
 QString nameText(const IoddSelector& my, const xml::Node& n, const TextTable& texts)
 {
@@ -93,7 +141,7 @@ bool accessBySubindexRefused(const xml::Node& datatype)
 // FillDataItem, with the record items of a record datatype when the caller has read them already
 // (null: read here).
 bool fillItem(const IoddSelector& my, int position, const xml::Node& datatypeIn, const xml::NodeList* records,
-              const TextTable& texts, const xml::NodeList* datatypes, const xml::NodeList* recordItemInfos,
+              const TextTable& texts, const DatatypeIndex* datatypes, const RecordDefaults* recordDefaults,
               const QString& defaultValue, const QString& accessRights, IOLINKDATAITEM& item)
 {
     item.singleValues.clear();
@@ -104,6 +152,7 @@ bool fillItem(const IoddSelector& my, int position, const xml::Node& datatypeIn,
     item.subindex = 0;
     item.bitOffset = 0;
     item.accessRights = accessRights;
+    item.encoding.clear();
     bool composite = false;
     bool array = false;
     int64_t count = 0;
@@ -122,15 +171,14 @@ bool fillItem(const IoddSelector& my, int position, const xml::Node& datatypeIn,
         item.bitOffset = number(record, "bitOffset");
         if (has(record, "accessRightRestriction"))
             item.accessRights = attr(record, "accessRightRestriction");
-        if (recordItemInfos) {
-            for (const xml::Node& info : *recordItemInfos)
-                if (number(info, "subindex") == item.subindex)
-                    def = attr(info, "defaultValue");
+        if (recordDefaults) {
+            if (const QString* given = recordDefaults->find(item.subindex))
+                def = *given;
         }
         if (accessBySubindexRefused(datatype))
             item.accessRights += QStringLiteral(" s");
         item.name = nameText(my, record, texts);
-        datatype = ResolveDatatype(my, record, datatypes);
+        datatype = resolve(my, record, datatypes);
         if (!datatype)
             return false;
         type = xsiAttribute(datatype, QStringLiteral("type"));
@@ -141,7 +189,7 @@ bool fillItem(const IoddSelector& my, int position, const xml::Node& datatypeIn,
             return false;
         if (accessBySubindexRefused(datatype))
             item.accessRights += QStringLiteral(" s");
-        datatype = ResolveDatatype(my, datatype, datatypes);
+        datatype = resolve(my, datatype, datatypes);
         if (!datatype)
             return false;
         type = xsiAttribute(datatype, QStringLiteral("type"));
@@ -169,6 +217,8 @@ bool fillItem(const IoddSelector& my, int position, const xml::Node& datatypeIn,
     } else if (type == QLatin1String("StringT")) {
         item.typeName = QStringLiteral("String");
         item.bitLength = octetBits(ParseNumberText(attr(datatype, "fixedLength")));
+        // "UTF-8" or "US-ASCII": the bytes of the value are read and written in it.
+        item.encoding = attr(datatype, "encoding").trimmed();
     } else if (type == QLatin1String("OctetStringT")) {
         item.typeName = QStringLiteral("OctetString");
         item.bitLength = octetBits(ParseNumberText(attr(datatype, "fixedLength")));
@@ -203,20 +253,24 @@ bool fillItem(const IoddSelector& my, int position, const xml::Node& datatypeIn,
 // on, whatever the bounds of the whole parse.
 constexpr int kMaxItems = 2048;
 
-// One parse of a file: what it has built so far against kMaxParsedEntries, and why it is refused.
+// What one parse builds, by kind: each counts against kMaxParsedEntries.
+enum class Entry { DataItem, NamedValue, Menu, VariableReference, MenuReference, Count };
+
+// One parse of a file: what it has built (and the menu references it followed) so far against
+// kMaxParsedEntries, and why it is refused.
 class ParseRun {
 public:
-    // Counts entries about to be built; false (the file refused) once there are too many.
-    bool take(size_t entries)
+    // Counts entries about to be built (or references about to be followed); false (the file
+    // refused) once there are too many.
+    bool take(Entry kind, size_t entries)
     {
         if (!m_refusal.isEmpty())
             return false;
+        m_counts[static_cast<size_t>(kind)] += static_cast<int64_t>(entries);
         m_built += static_cast<int64_t>(entries);
         if (m_built <= kMaxParsedEntries)
             return true;
-        return refuse(QStringLiteral("The file describes more than %1 data items, named values, menus and menu references "
-                                     "(menus that refer to each other over and over); it is not read.")
-                          .arg(kMaxParsedEntries));
+        return refuse(tooMany());
     }
     bool refuse(const QString& why)
     {
@@ -228,7 +282,30 @@ public:
     const QString& refusal() const { return m_refusal; }
 
 private:
+    // Names the kind the file holds most of, which is what it holds too much of.
+    QString tooMany() const
+    {
+        size_t most = 0;
+        for (size_t k = 1; k < m_counts.size(); ++k)
+            if (m_counts[k] > m_counts[most])
+                most = k;
+        static const char* const kinds[] = {
+            "data items",
+            "named values",
+            "menus (menus that refer to each other over and over)",
+            "references from menus to variables",
+            "references from menus to menus (menus that refer to each other over and over, or to menus the file does "
+            "not have)",
+        };
+        return QStringLiteral("The file holds too many %1: %2 of them would make more than %3 data items, named values, "
+                              "menus and menu references together; it is not read.")
+            .arg(QLatin1String(kinds[most]))
+            .arg(m_counts[most])
+            .arg(kMaxParsedEntries);
+    }
+
     int64_t m_built = 0;
+    std::array<int64_t, static_cast<size_t>(Entry::Count)> m_counts{};
     QString m_refusal;
 };
 
@@ -282,29 +359,29 @@ bool finishVariable(ParseRun& run, IOLINKVARIABLE& v, const xml::Node& datatype,
     return true;
 }
 
-using ItemAdjustment = std::function<void(IOLINKDATAITEM&)>;
+using ItemAdjustment = std::function<bool(IOLINKDATAITEM&)>;
 
 // The items of a variable from its datatype, each handed to adjust (when given) before it is kept;
 // false when the file is refused.
 bool fillItems(const IoddSelector& my, ParseRun& run, IOLINKVARIABLE& v, IOLINKDATAITEM& scratch,
-               const xml::Node& datatype, const TextTable& texts, const xml::NodeList* datatypes,
-               const xml::NodeList* infos, const QString& defaultValue, const QString& access, const QString& who,
+               const xml::Node& datatype, const TextTable& texts, const DatatypeIndex& datatypes,
+               const RecordDefaults* defaults, const QString& defaultValue, const QString& access, const QString& who,
                const ItemAdjustment& adjust = {})
 {
-    auto keep = [&](IOLINKDATAITEM& item) {
-        if (adjust)
-            adjust(item);
-        if (!run.take(1 + item.singleValues.size()))
+    auto keep = [&](const IOLINKDATAITEM& item) {
+        if (!run.take(Entry::DataItem, 1) || !run.take(Entry::NamedValue, item.singleValues.size()))
             return false;
         v.items.push_back(item);
         return true;
     };
     const QString type = xsiAttribute(datatype, QStringLiteral("type"));
     if (type == QLatin1String("ArrayT")) {
-        // The elements of an array are one item: it is read once, and only the subindex and the
-        // offset move.
-        if (!fillItem(my, 0, datatype, nullptr, texts, datatypes, infos, defaultValue, access, scratch))
+        // The elements of an array are one item: it is read (and adjusted) once, and only the
+        // subindex and the offset move.
+        if (!fillItem(my, 0, datatype, nullptr, texts, &datatypes, defaults, defaultValue, access, scratch))
             return true;
+        if (adjust && !adjust(scratch))
+            return false;
         const IOLINKDATAITEM first = scratch;
         const int64_t count = ParseNumberText(attr(datatype, "count"));
         // Each element takes at least one bit: more elements, or more bits, than an ISDU carries
@@ -327,13 +404,66 @@ bool fillItems(const IoddSelector& my, ParseRun& run, IOLINKVARIABLE& v, IOLINKD
     const xml::NodeList records = type == QLatin1String("RecordT") ? my.all(datatype, QStringLiteral("my:RecordItem"))
                                                                     : xml::NodeList();
     for (int pos = 0; pos < kMaxItems; ++pos) {
-        if (!fillItem(my, pos, datatype, &records, texts, datatypes, infos, defaultValue, access, scratch))
+        if (!fillItem(my, pos, datatype, &records, texts, &datatypes, defaults, defaultValue, access, scratch))
             break;
-        if (!keep(scratch))
+        if ((adjust && !adjust(scratch)) || !keep(scratch))
             return false;
     }
     return true;
 }
+
+// What a reference to a standard variable makes of the standard's named values of an item: only
+// those whose value one of its StdSingleValueRef children gives, in the order of the children (a
+// value given twice is kept twice). The children are read once per reference; each item then costs
+// its own named values and what it keeps.
+class KeptSingleValues {
+public:
+    explicit KeptSingleValues(const xml::NodeList& refs)
+    {
+        m_given = !refs.empty();
+        for (size_t i = 0; i < refs.size(); ++i) {
+            const uint64_t value = static_cast<uint64_t>(ParseNumberText(refs[i].attribute(QStringLiteral("value"))));
+            if (value >> 32)
+                continue;   // no named value holds a number beyond 32 bits
+            m_positions[static_cast<uint32_t>(value)].push_back(static_cast<int>(i));
+        }
+    }
+    bool given() const { return m_given; }
+
+    // The named values of the item that are kept, in the order above; false (the file refused) when
+    // they would be more than the parse may build.
+    bool apply(ParseRun& run, std::vector<IOLINKSINGLEVALUE>& values) const
+    {
+        size_t total = 0;
+        for (const IOLINKSINGLEVALUE& v : values) {
+            const auto it = m_positions.constFind(static_cast<uint32_t>(v.value));
+            if (it != m_positions.constEnd())
+                total += it.value().size();
+        }
+        if (total > static_cast<size_t>(kMaxParsedEntries))
+            return run.take(Entry::NamedValue, total);
+        std::vector<std::pair<int, size_t>> picks;   // (position of the child, position of the value)
+        picks.reserve(total);
+        for (size_t k = 0; k < values.size(); ++k) {
+            const auto it = m_positions.constFind(static_cast<uint32_t>(values[k].value));
+            if (it == m_positions.constEnd())
+                continue;
+            for (const int position : it.value())
+                picks.emplace_back(position, k);
+        }
+        std::sort(picks.begin(), picks.end());
+        std::vector<IOLINKSINGLEVALUE> kept;
+        kept.reserve(picks.size());
+        for (const auto& [position, k] : picks)
+            kept.push_back(values[k]);
+        values = std::move(kept);
+        return true;
+    }
+
+private:
+    bool m_given = false;
+    QHash<uint32_t, std::vector<int>> m_positions;
+};
 
 // A sub-menu that a menu names, with the condition of its reference.
 struct SubMenuRef {
@@ -406,10 +536,11 @@ private:
 
 // Appends one menu for each menu of the collection whose "id" is the identifier, its sub-menus
 // expanded below it to the nesting limit (depth counts the levels above, shared by the recursion).
+// Every reference followed counts against the bound, whether it names a menu or not.
 void ParseMenu(ParseRun& run, const MenuBook& book, std::vector<IOLINKMENU>& into, const QString& menuId,
                const SubMenuRef& condition, int& depth)
 {
-    if (depth > kMenuNestingLimit || run.refused())
+    if (!run.take(Entry::MenuReference, 1) || depth > kMenuNestingLimit)
         return;
     const std::vector<int>* found = book.withId(menuId);
     if (!found)
@@ -417,7 +548,7 @@ void ParseMenu(ParseRun& run, const MenuBook& book, std::vector<IOLINKMENU>& int
     ++depth;
     for (int i : *found) {
         const MenuTemplate& t = book.at(i);
-        if (!run.take(1 + t.refs.size()))
+        if (!run.take(Entry::Menu, 1) || !run.take(Entry::VariableReference, t.refs.size()))
             break;
         IOLINKMENU menu;
         menu.id = menuId;
@@ -426,8 +557,11 @@ void ParseMenu(ParseRun& run, const MenuBook& book, std::vector<IOLINKMENU>& int
         menu.conditionSubindex = condition.conditionSubindex;
         menu.conditionValue = condition.conditionValue;
         menu.refs = t.refs;
-        for (const SubMenuRef& sub : t.subMenus)
+        for (const SubMenuRef& sub : t.subMenus) {
+            if (run.refused())
+                break;
             ParseMenu(run, book, menu.subMenus, sub.menuId, sub, depth);
+        }
         into.push_back(std::move(menu));
     }
     --depth;
@@ -438,6 +572,8 @@ void ParseRoleMenuSet(ParseRun& run, std::vector<IOLINKMENU>& role, const MenuBo
     if (!roleMenuSet)
         return;
     for (const xml::Node& entry : roleMenuSet.childElements()) {
+        if (run.refused())
+            return;
         if (!has(entry, "menuId"))
             continue;
         int depth = 0;
@@ -449,30 +585,19 @@ void ParseRoleMenuSet(ParseRun& run, std::vector<IOLINKMENU>& role, const MenuBo
 
 xml::Node ResolveDatatype(const IoddSelector& my, const xml::Node& element, const xml::NodeList* datatypes)
 {
-    if (!element)
-        return {};
-    if (const xml::Node d = my.one(element, QStringLiteral("my:Datatype")))
-        return d;
-    if (const xml::Node d = my.one(element, QStringLiteral("my:SimpleDatatype")))
-        return d;
-    if (!datatypes)
-        return {};
-    const xml::Node ref = my.one(element, QStringLiteral("my:DatatypeRef"));
-    if (!ref)
-        return {};
-    const QString id = attr(ref, "datatypeId");
-    for (const xml::Node& d : *datatypes)
-        if (d.attribute(kId) == id)
-            return d;
-    return {};
+    const DatatypeIndex index(datatypes);
+    return resolve(my, element, &index);
 }
 
 bool FillDataItem(const IoddSelector& my, int position, const xml::Node& datatype, const xml::NodeList& texts,
                   const xml::NodeList* datatypes, const xml::NodeList* recordItemInfos, const QString& defaultValue,
                   const QString& accessRights, IOLINKDATAITEM& item)
 {
-    return fillItem(my, position, datatype, nullptr, TextTable(texts), datatypes, recordItemInfos, defaultValue,
-                    accessRights, item);
+    const DatatypeIndex index(datatypes);
+    const std::optional<RecordDefaults> defaults = recordItemInfos ? std::optional<RecordDefaults>(RecordDefaults(*recordItemInfos))
+                                                                   : std::nullopt;
+    return fillItem(my, position, datatype, nullptr, TextTable(texts), &index, defaults ? &*defaults : nullptr,
+                    defaultValue, accessRights, item);
 }
 
 QString parseIoddDocument(const xml::Document& doc, const xml::Document& standardDefinitions,
@@ -484,7 +609,10 @@ QString parseIoddDocument(const xml::Document& doc, const xml::Document& standar
     const IoddSelector my = IoddSelector::forDocument(doc);
     const xml::Node root = doc.asNode();
     const QString function = QStringLiteral("my:IODevice/my:ProfileBody/my:DeviceFunction/");
-    const xml::NodeList datatypes = my.all(root, function + QStringLiteral("my:DatatypeCollection/my:Datatype"));
+    // Each collection is read once and looked up by identifier from then on: the work of a parse
+    // grows with the file, whatever its references name.
+    const xml::NodeList datatypeList = my.all(root, function + QStringLiteral("my:DatatypeCollection/my:Datatype"));
+    const DatatypeIndex datatypes(&datatypeList);
     const TextTable texts(my.all(root, QStringLiteral("my:IODevice/my:ExternalTextCollection/my:PrimaryLanguage/my:Text")));
     const xml::NodeList processData = my.all(root, function + QStringLiteral("my:ProcessDataCollection/my:ProcessData"));
 
@@ -499,8 +627,8 @@ QString parseIoddDocument(const xml::Document& doc, const xml::Document& standar
                 scratch.name = v.name;
             }
             const QString who = QStringLiteral("The process data \"%1\"").arg(QLatin1String(element));
-            const xml::Node datatype = ResolveDatatype(my, my.one(pd, path), &datatypes);
-            return fillItems(my, run, v, scratch, datatype, texts, &datatypes, nullptr, QString(), QLatin1String(access), who)
+            const xml::Node datatype = resolve(my, my.one(pd, path), &datatypes);
+            return fillItems(my, run, v, scratch, datatype, texts, datatypes, nullptr, QString(), QLatin1String(access), who)
                 && finishVariable(run, v, datatype, who);
         };
         if (direction(d.processDataIn, 40, "ProcessDataIn", "RO"))
@@ -512,17 +640,20 @@ QString parseIoddDocument(const xml::Document& doc, const xml::Document& standar
         const IoddSelector stdSel = IoddSelector::forDocument(standardDefinitions);
         const xml::Node sroot = standardDefinitions.asNode();
         const xml::NodeList stdVariables = stdSel.all(sroot, QStringLiteral("my:IODDStandardDefinitions/my:VariableCollection/my:Variable"));
+        QHash<QString, size_t> stdById;   // the first standard variable of an identifier
+        stdById.reserve(static_cast<qsizetype>(stdVariables.size()));
+        for (size_t i = 0; i < stdVariables.size(); ++i) {
+            const QString id = stdVariables[i].attribute(kId);
+            if (!stdById.contains(id))
+                stdById.insert(id, i);
+        }
         const TextTable stdTexts(stdSel.all(sroot, QStringLiteral("my:IODDStandardDefinitions/my:ExternalTextCollection/my:PrimaryLanguage/my:Text")));
         for (const xml::Node& ref : my.all(root, function + QStringLiteral("my:VariableCollection/my:StdVariableRef"))) {
             const QString id = attr(ref, "id");
-            xml::Node sv;
-            for (const xml::Node& candidate : stdVariables)
-                if (candidate.attribute(kId) == id) {
-                    sv = candidate;
-                    break;
-                }
-            if (!sv)
+            const auto found = stdById.constFind(id);
+            if (found == stdById.constEnd())
                 continue;
+            const xml::Node& sv = stdVariables[found.value()];
             variable.items.clear();
             variable.index = static_cast<int32_t>(ParseNumberText(attr(sv, "index")) & 0xFFFF);
             variable.id = id;
@@ -536,14 +667,12 @@ QString parseIoddDocument(const xml::Document& doc, const xml::Document& standar
                 variable = d.processDataOut;
             } else {
                 const xml::Node datatype = stdSel.one(sv, QStringLiteral("my:Datatype"));
-                const xml::NodeList infos = my.all(ref, QStringLiteral("my:RecordItemInfo"));
+                const RecordDefaults defaults(my.all(ref, QStringLiteral("my:RecordItemInfo")));
                 // What the reference makes of every item: its length, the standard's named values
                 // it keeps and its own named values. Read once for all the items.
                 const bool restricted = has(ref, "fixedLengthRestriction");
                 const int32_t restrictedBits = octetBits(ParseNumberText(attr(ref, "fixedLengthRestriction")));
-                std::vector<uint64_t> wanted;
-                for (const xml::Node& r : my.all(ref, QStringLiteral("my:StdSingleValueRef")))
-                    wanted.push_back(static_cast<uint64_t>(ParseNumberText(attr(r, "value"))));
+                const KeptSingleValues wanted(my.all(ref, QStringLiteral("my:StdSingleValueRef")));
                 std::vector<IOLINKSINGLEVALUE> own;
                 for (const xml::Node& o : my.all(ref, QStringLiteral("my:SingleValue"))) {
                     IOLINKSINGLEVALUE v;
@@ -556,19 +685,17 @@ QString parseIoddDocument(const xml::Document& doc, const xml::Document& standar
                 const ItemAdjustment adjust = [&](IOLINKDATAITEM& item) {
                     if (restricted)
                         item.bitLength = restrictedBits;
-                    std::vector<IOLINKSINGLEVALUE> kept;
-                    for (const uint64_t value : wanted) {
-                        if (value >> 32)
-                            continue;
-                        for (const IOLINKSINGLEVALUE& v : item.singleValues)
-                            if (static_cast<uint32_t>(v.value) == value)
-                                kept.push_back(v);
+                    if (wanted.given()) {
+                        if (!wanted.apply(run, item.singleValues))
+                            return false;
+                    } else {
+                        item.singleValues.clear();
                     }
-                    kept.insert(kept.end(), own.begin(), own.end());
-                    item.singleValues = std::move(kept);
+                    item.singleValues.insert(item.singleValues.end(), own.begin(), own.end());
+                    return true;
                 };
                 const QString who = variableName(variable);
-                if (!fillItems(stdSel, run, variable, scratch, datatype, stdTexts, &datatypes, &infos, def, access, who,
+                if (!fillItems(stdSel, run, variable, scratch, datatype, stdTexts, datatypes, &defaults, def, access, who,
                                adjust)
                     || !finishVariable(run, variable, datatype, who))
                     break;
@@ -586,10 +713,10 @@ QString parseIoddDocument(const xml::Document& doc, const xml::Document& standar
             const QString access = attr(v, "accessRights");
             variable.name = nameText(my, v, texts);
             scratch.name = variable.name;
-            const xml::Node datatype = ResolveDatatype(my, v, &datatypes);
-            const xml::NodeList infos = my.all(v, QStringLiteral("my:RecordItemInfo"));
+            const xml::Node datatype = resolve(my, v, &datatypes);
+            const RecordDefaults defaults(my.all(v, QStringLiteral("my:RecordItemInfo")));
             const QString who = variableName(variable);
-            if (!fillItems(my, run, variable, scratch, datatype, texts, &datatypes, &infos, def, access, who)
+            if (!fillItems(my, run, variable, scratch, datatype, texts, datatypes, &defaults, def, access, who)
                 || !finishVariable(run, variable, datatype, who))
                 break;
             d.variables.push_back(variable);
@@ -615,18 +742,18 @@ QString parseIoddDocument(const xml::Document& doc, const xml::Document& standar
     return run.refusal();
 }
 
-void ParseIoddDescription(QWidget* owner, IOLINKDEVICEDESCRIPTION& d, const QString& folder)
+bool ParseIoddDescription(QWidget* owner, IOLINKDEVICEDESCRIPTION& d, const QString& folder)
 {
     d.clearParsed();
     if (d.fileName.isEmpty())
-        return;
+        return true;
     // The file name comes from the catalogue or the host's XML: only a plain name in the folder.
     if (d.fileName.contains(QLatin1Char('/')) || d.fileName.contains(QLatin1Char('\\')) || d.fileName == QLatin1String("..")
         || d.fileName == QLatin1String("."))
-        return;
+        return false;
     const QString path = folder + d.fileName;
     if (!QFileInfo(path).isFile())
-        return;
+        return false;
     xml::Document doc;
     if (!doc.load(path)) {
         const xml::ParseError& e = doc.parseError();
@@ -643,16 +770,17 @@ void ParseIoddDescription(QWidget* owner, IOLINKDEVICEDESCRIPTION& d, const QStr
         }
         forms::MsgBox::show(owner, parseErrorText(path, e.reason, source, 0xC00CE000u, filePos, e.line, e.column),
                             QStringLiteral("Error Parsing Xml"), forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok);
-        return;
+        return false;
     }
     xml::Document standard;
     if (!standard.load(folder + kStandardDefinitions))
         standard = xml::Document();
     const QString refused = parseIoddDocument(doc, standard, d);
-    if (!refused.isEmpty())
-        forms::MsgBox::show(owner,
-                            QStringLiteral("Error parsing descriptions! '%1'\n%2").arg(QFileInfo(path).fileName(), refused),
-                            QStringLiteral("Error Parsing Xml"), forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok);
+    if (refused.isEmpty())
+        return true;
+    forms::MsgBox::show(owner, QStringLiteral("Error parsing descriptions! '%1'\n%2").arg(QFileInfo(path).fileName(), refused),
+                        QStringLiteral("Error Parsing Xml"), forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok);
+    return false;
 }
 
 } // namespace tvk::iolink

@@ -5,8 +5,11 @@
 // What a file may ask for is bounded, whether or not a schema checked it (files put into the IODD
 // folder by hand are read without one): no variable or data item is longer than an ISDU carries,
 // menus nest at most kMenuNestingLimit levels below a top-level menu, and one parse builds at most
-// kMaxParsedEntries data items, named values, menus and menu references together. A file that asks
-// for more is refused whole, with the reason.
+// kMaxParsedEntries data items, named values, menus and menu references together (every menu
+// reference followed counts, whether it names a menu or not). A file that asks for more is refused
+// whole, with the reason. Each collection of a file (texts, datatypes, standard variables, record
+// item infos, named values, menus) is read once and looked up by identifier, so the work of a parse
+// grows with the file.
 #include <QString>
 
 #include "ext/iolink/iodd/DeviceDescription.h"
@@ -33,8 +36,10 @@ inline constexpr int kMaxParsedEntries = 100000;
 // Fills the parsed members of the description from its IODD file in the folder (with the
 // standard definitions there). A missing file leaves them empty; a file that cannot be read, or
 // that asks for more than the bounds above, is reported in a message box owned by owner (naming
-// the file and why) and leaves them empty as well.
-void ParseIoddDescription(QWidget* owner, IOLINKDEVICEDESCRIPTION& description, const QString& folder);
+// the file and why) and leaves them empty as well. True when the description holds what its file
+// describes (or it names no file), false when the file was missing, unreadable or refused: the
+// caller then keeps nothing of the file, not even the identity its catalogue entry gave.
+bool ParseIoddDescription(QWidget* owner, IOLINKDEVICEDESCRIPTION& description, const QString& folder);
 
 // The same on a document already loaded (the fuzz target and tests use it); standardDefinitions
 // may be an empty document. Returns why the file is refused (the description's parsed members

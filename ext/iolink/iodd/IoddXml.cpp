@@ -126,4 +126,17 @@ QString LookupText(const xml::NodeList& texts, const QString& id)
     return {};
 }
 
+TextTable::TextTable(const xml::NodeList& texts)
+{
+    const QString id = QStringLiteral("id");
+    m_texts.reserve(static_cast<qsizetype>(texts.size()));
+    for (const xml::Node& t : texts) {
+        if (!t.isElement() || !t.hasAttribute(id))
+            continue;
+        const QString key = t.attribute(id);
+        if (!m_texts.contains(key))
+            m_texts.insert(key, t.attribute(QStringLiteral("value")));
+    }
+}
+
 } // namespace tvk::iolink

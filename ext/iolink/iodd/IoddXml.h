@@ -2,6 +2,7 @@
 // Reading IODD documents through the system's DOM: selections whose prefix "my" stands for the
 // namespace of the document's root element (so files of either IODD version read alike), attributes
 // of the XML Schema instance namespace ("xsi:type"), and the text lookup by identifier.
+#include <QHash>
 #include <QString>
 
 #include "platform/xml/Xml.h"
@@ -35,6 +36,19 @@ private:
 QString xsiAttribute(const xml::Node& element, const QString& localName, bool* present = nullptr);
 
 // The "value" of the first text element of the list whose "id" equals id exactly; empty otherwise.
+// It walks the list: a reader that looks up many texts uses a TextTable.
 QString LookupText(const xml::NodeList& texts, const QString& id);
+
+// The texts of a text list by identifier, read once: each lookup gives what LookupText gives (the
+// first text of an identifier counts) without walking the list again.
+class TextTable {
+public:
+    TextTable() = default;
+    explicit TextTable(const xml::NodeList& texts);
+    QString lookup(const QString& id) const { return m_texts.value(id); }
+
+private:
+    QHash<QString, QString> m_texts;
+};
 
 } // namespace tvk::iolink

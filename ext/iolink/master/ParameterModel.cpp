@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <QRegularExpression>
 
@@ -38,15 +39,6 @@ bool scalable(const QString& typeName)
            || typeName.contains(QLatin1String("Double"));
 }
 
-// The bit count after a type prefix ("UINT16" -> 16); 64 when none is given or it is out of range.
-int bitsAfter(const QString& typeName, const QString& prefix)
-{
-    const qsizetype at = typeName.indexOf(prefix);
-    const int n = typeName.mid(at + prefix.size()).toInt();
-    return n > 0 && n <= 64 ? n : 64;
-}
-
-
 bool wholeVariable(const IOLINKVARIABLE& v, const char* upper, const char* lower)
 {
     if (v.items.empty())
@@ -72,7 +64,7 @@ const std::vector<IOLINKMENU>& ParameterModel::roleMenus() const
     return const_cast<ParameterModel*>(this)->roleMenus();
 }
 
-void ParameterModel::addMenu(IOLINKMENU& menu, int parent, std::vector<TreeEntry>& out)
+void ParameterModel::addMenu(IOLINKMENU& menu, int parent, const QHash<QString, size_t>& byId, std::vector<TreeEntry>& out)
 {
     if (!menu.name.isEmpty()) {
         out.push_back({menu.name, -1, parent});
@@ -81,21 +73,20 @@ void ParameterModel::addMenu(IOLINKMENU& menu, int parent, std::vector<TreeEntry
     int lastIndex = -1;
     bool any = false;
     for (IOLINKMENUREF& ref : menu.refs) {
-        for (size_t i = 0; i < m_d.variables.size(); ++i) {
-            const IOLINKVARIABLE& v = m_d.variables[i];
-            if (v.id != ref.variableId)
-                continue;
-            if (!any || v.index != lastIndex) {
-                out.push_back({variableText(v), static_cast<int>(i), parent});
-                ref.treeItem = out.size();
-                lastIndex = v.index;
-                any = true;
-            }
-            break;
+        const auto found = byId.constFind(ref.variableId);
+        if (found == byId.constEnd())
+            continue;
+        const size_t i = found.value();
+        const IOLINKVARIABLE& v = m_d.variables[i];
+        if (!any || v.index != lastIndex) {
+            out.push_back({variableText(v), static_cast<int>(i), parent});
+            ref.treeItem = out.size();
+            lastIndex = v.index;
+            any = true;
         }
     }
     for (IOLINKMENU& sub : menu.subMenus)
-        addMenu(sub, parent, out);
+        addMenu(sub, parent, byId, out);
 }
 
 std::vector<TreeEntry> ParameterModel::buildTree()
@@ -106,8 +97,15 @@ std::vector<TreeEntry> ParameterModel::buildTree()
             out.push_back({variableText(m_d.variables[i]), static_cast<int>(i), -1});
         return out;
     }
+    // The variables by identifier, the first of an identifier counting: each reference of the
+    // menus is looked up, not searched for.
+    QHash<QString, size_t> byId;
+    byId.reserve(static_cast<qsizetype>(m_d.variables.size()));
+    for (size_t i = 0; i < m_d.variables.size(); ++i)
+        if (!byId.contains(m_d.variables[i].id))
+            byId.insert(m_d.variables[i].id, i);
     for (IOLINKMENU& menu : roleMenus())
-        addMenu(menu, -1, out);
+        addMenu(menu, -1, byId, out);
     return out;
 }
 
@@ -137,6 +135,7 @@ const IOLINKMENU* ParameterModel::findShownMenu(int entryNumber) const
 std::vector<ListRow> ParameterModel::fillList(int variable, int entryNumber)
 {
     std::vector<ListRow> rows;
+    rowsCut = false;
     if (variable < 0 || variable >= static_cast<int>(m_d.variables.size()))
         return rows;
     IOLINKVARIABLE& v = m_d.variables[static_cast<size_t>(variable)];
@@ -157,30 +156,25 @@ std::vector<ListRow> ParameterModel::fillList(int variable, int entryNumber)
             if (buttons < kMaxListButtons) {
                 ++buttons;
                 row.button = true;
-                row.buttonCaption = ref->buttonValue;
-                const int64_t wanted = ParseNumberText(ref->buttonValue);
-                for (const IOLINKSINGLEVALUE& sv : item.singleValues)
-                    if (sv.value == wanted) {
-                        row.buttonCaption = sv.text;
-                        break;
-                    }
+                const int named = singleValueIndex(item, ref->buttonValue);
+                row.buttonCaption = named >= 0 ? item.singleValues[static_cast<size_t>(named)].text : ref->buttonValue;
             }
         } else if (!item.singleValues.empty()) {
-            row.value = item.value;
-            const int32_t low = static_cast<int32_t>(ParseNumberText(item.value));
-            for (const IOLINKSINGLEVALUE& sv : item.singleValues)
-                if (sv.value == low) {
-                    row.value = sv.text;
-                    break;
-                }
+            const int named = singleValueIndex(item, item.value);
+            row.value = named >= 0 ? item.singleValues[static_cast<size_t>(named)].text : item.value;
         } else if (item.typeName.contains(QLatin1String("INT"))) {
-            const int64_t n = ParseNumberText(item.value);
-            if (hexView)
-                item.value = QStringLiteral("0x") + QString::number(static_cast<quint64>(n), 16).toUpper();
-            else if (item.typeName.startsWith(QLatin1Char('U')))
-                item.value = QString::number(static_cast<quint64>(n));
-            else
-                item.value = QString::number(static_cast<qint64>(n));
+            // The number in the notation of the view, all of its 64 bits; a text that is no number
+            // of the item stays as it is (a write then refuses it).
+            const NumberEntry n = ReadNumberEntry(item.value);
+            const bool isUnsigned = item.typeName.startsWith(QLatin1Char('U'));
+            if (hexView && n.asSigned())
+                item.value = QStringLiteral("0x") + QString::number(static_cast<quint64>(*n.asSigned()), 16).toUpper();
+            else if (hexView && n.asUnsigned())
+                item.value = QStringLiteral("0x") + QString::number(*n.asUnsigned(), 16).toUpper();
+            else if (isUnsigned && n.asUnsigned())
+                item.value = QString::number(*n.asUnsigned());
+            else if (!isUnsigned && n.asSigned())
+                item.value = QString::number(*n.asSigned());
             row.value = item.value;
             scale = true;
         } else {
@@ -199,20 +193,46 @@ std::vector<ListRow> ParameterModel::fillList(int variable, int entryNumber)
     const IOLINKMENU* menu = findShownMenu(entryNumber);
     if (!menu)
         return rows;
+    // The items by subindex, read once: a reference costs the rows it adds.
+    QHash<int32_t, std::vector<int>> bySubindex;
+    for (size_t i = 0; i < v.items.size(); ++i)
+        bySubindex[v.items[i].subindex].push_back(static_cast<int>(i));
+    std::vector<int> all(v.items.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<int>(i);
+    static const std::vector<int> none;
     for (const IOLINKMENUREF& cref : menu->refs) {
         IOLINKMENUREF& ref = const_cast<IOLINKMENUREF&>(cref);
         ref.listRow = 0;
         if (ref.variableId != v.id)
             continue;
-        for (size_t i = 0; i < v.items.size(); ++i) {
-            if (ref.subindex != 0 && v.items[i].subindex != ref.subindex)
-                continue;
-            add(static_cast<int>(i), ref.accessRightRestriction.isEmpty() ? v.items[i].accessRights
-                                                                          : ref.accessRightRestriction, &ref);
+        const auto found = bySubindex.constFind(ref.subindex);
+        const std::vector<int>& shown = ref.subindex == 0 ? all : found == bySubindex.constEnd() ? none : found.value();
+        for (const int i : shown) {
+            if (static_cast<int>(rows.size()) >= kMaxListRows) {
+                rowsCut = true;
+                return rows;
+            }
+            const IOLINKDATAITEM& item = v.items[static_cast<size_t>(i)];
+            add(i, ref.accessRightRestriction.isEmpty() ? item.accessRights : ref.accessRightRestriction, &ref);
             ref.listRow = static_cast<int32_t>(rows.size()) - 1;
         }
     }
     return rows;
+}
+
+int singleValueIndex(const IOLINKDATAITEM& item, const QString& value)
+{
+    const NumberEntry n = ReadNumberEntry(value);
+    const bool isSigned = item.typeName.startsWith(QLatin1Char('I'));
+    for (size_t i = 0; i < item.singleValues.size(); ++i) {
+        const int32_t named = item.singleValues[i].value;
+        const bool equal = isSigned ? n.asSigned() == static_cast<int64_t>(named)
+                                    : n.asUnsigned() == static_cast<uint64_t>(static_cast<uint32_t>(named));
+        if (equal)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 QString ScaledText(const QString& value, const QString& typeName, double gradient, double offset, const QString& unit)
@@ -227,14 +247,6 @@ QString ScaledText(const QString& value, const QString& typeName, double gradien
 
 namespace {
 
-// The bits an integer item holds: the number after its type prefix ("UINT16": 16), or fewer when
-// the item has fewer bits in its record, since no more than those are written.
-int integerBits(const IOLINKDATAITEM& item, const QString& prefix)
-{
-    const int n = bitsAfter(item.typeName, prefix);
-    return item.bitLength > 0 && item.bitLength < n ? item.bitLength : n;
-}
-
 // The message of a refused value, after the item's name.
 QString refused(const IOLINKDATAITEM& item, const QString& message)
 {
@@ -246,12 +258,12 @@ struct Unscaled {
     bool number = false;
     double value = 0;
 };
-Unscaled unscaledEntry(const QString& text, const IOLINKMENUREF& scale)
+Unscaled unscaledEntry(const QString& text, const IOLINKMENUREF& scale, const QLocale& locale, int32_t languageId)
 {
     QString t = text.trimmed();
     if (!scale.unitText.isEmpty() && t.endsWith(scale.unitText))
         t.chop(scale.unitText.size());
-    const std::optional<double> v = ReadDecimalEntry(t);
+    const std::optional<double> v = ReadDecimalEntry(t, locale, languageId);
     if (!v)
         return {};
     return {true, (*v - scale.offset) / scale.gradient};
@@ -273,97 +285,110 @@ bool withinRange(double v, double min, double max)
 
 } // namespace
 
-CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINKMENUREF* scaledBy)
+CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINKMENUREF* scaledBy, int32_t languageId,
+                         const QLocale& locale)
 {
     const QString& type = item.typeName;
     if (type == QLatin1String("String")) {
-        // The text's bytes are written, at most the item's; a longer text or a character beyond
-        // Latin-1 would reach the device other than typed.
+        // The text's bytes in the string's encoding are written, at most the item's; a longer
+        // text or a character the encoding lacks would reach the device other than typed.
         const int most = item.bitLength / 8;
-        const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 256; });
-        if (!latin1 || (item.bitLength > 0 && text.size() > most))
-            return {refused(item, QStringLiteral("string-value have to be at most %1 characters of Latin-1").arg(most)), false};
+        const bool utf8 = item.encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+        const bool ascii = item.encoding.compare(QLatin1String("US-ASCII"), Qt::CaseInsensitive) == 0;
+        const int limit = ascii ? 128 : 256;
+        const bool encodable = utf8 || std::all_of(text.begin(), text.end(), [limit](QChar c) { return c.unicode() < limit; });
+        const qsizetype length = utf8 ? text.toUtf8().size() : text.size();
+        if (!encodable || (item.bitLength > 0 && length > most))
+            return {refused(item, utf8 ? QStringLiteral("string-value have to be at most %1 bytes of UTF-8").arg(most)
+                                       : QStringLiteral("string-value have to be at most %1 characters of %2")
+                                             .arg(most)
+                                             .arg(ascii ? QStringLiteral("US-ASCII") : QStringLiteral("Latin-1"))),
+                    false};
         item.value = text;
         return {};
     }
-    // Every other type has no empty value: an emptied cell keeps what it showed.
-    if (text.trimmed().isEmpty())
-        return {};
     // A scaled view shows scaled numbers: with a gradient the text is read back unscaled.
     const IOLINKMENUREF* scale = scaledBy && scaledBy->gradient != 0 && scalable(type) ? scaledBy : nullptr;
     QString t = text;
     if (scaledBy && !scale && !scaledBy->unitText.isEmpty() && t.trimmed().endsWith(scaledBy->unitText))
         t = t.trimmed().chopped(scaledBy->unitText.size());
-    const Unscaled unscaled = scale ? unscaledEntry(text, *scale) : Unscaled{};
+    const Unscaled unscaled = scale ? unscaledEntry(text, *scale, locale, languageId) : Unscaled{};
+    // Every other type has no empty value: an emptied cell is refused with the type's message, as
+    // any text that is no value of the item (the value stays).
+    const bool empty = t.trimmed().isEmpty();
 
     if (type.contains(QLatin1String("BOOL"))) {
         const QString lower = t.toLower();
         const NumberEntry n = ReadNumberEntry(lower);
-        if (lower.contains(QLatin1String("true")) || n.asSigned() == 1)
+        if (!empty && (lower.contains(QLatin1String("true")) || n.asSigned() == 1))
             item.value = QStringLiteral("1");
-        else if (lower.contains(QLatin1String("false")) || n.asSigned() == 0)
+        else if (!empty && (lower.contains(QLatin1String("false")) || n.asSigned() == 0))
             item.value = QStringLiteral("0");
         else
             return {refused(item, QStringLiteral("bool-value have to be 0 or 1")), false};
         return {};
     }
     if (type.contains(QLatin1String("UINT"))) {
-        const int n = integerBits(item, QStringLiteral("UINT"));
-        const uint64_t max = n >= 64 ? ~0ULL : (1ULL << n) - 1;
+        const auto [low, high] = integerRange(item);
+        const double max = high.toDouble();
         const auto refuse = [&] {
             return CommitResult{refused(item, QStringLiteral("unsigned int-value have to be in range of %1 to %2")
-                                                  .arg(scaledNumber(0, scale), scale ? scaledNumber(static_cast<double>(max), scale)
-                                                                                     : QString::number(max))),
+                                                  .arg(scale ? scaledNumber(0, scale) : low, scale ? scaledNumber(max, scale) : high)),
                                 false};
         };
+        if (empty)
+            return refuse();
         if (scale) {
-            if (!unscaled.number || !withinRange(unscaled.value, 0, static_cast<double>(max)))
+            if (!unscaled.number || !withinRange(unscaled.value, 0, max))
                 return refuse();
-            item.value = QString::asprintf("%.0lf", std::clamp(unscaled.value, 0.0, static_cast<double>(max)));
+            item.value = QString::asprintf("%.0lf", std::clamp(unscaled.value, 0.0, max));
             return {};
         }
-        const auto v = ReadNumberEntry(t).asUnsigned();
-        if (!v || *v > max)
+        const std::optional<uint64_t> v = integerBits(item, t);
+        if (!v)
             return refuse();
         item.value = QString::number(*v);
         return {};
     }
     if (type.contains(QLatin1String("INT"))) {
-        const int n = integerBits(item, QStringLiteral("INT"));
-        const int64_t max = n >= 64 ? INT64_MAX : (int64_t{1} << (n - 1)) - 1;
-        const int64_t min = n >= 64 ? INT64_MIN : -(int64_t{1} << (n - 1));
+        const auto [low, high] = integerRange(item);
+        const double min = low.toDouble();
+        const double max = high.toDouble();
         const auto refuse = [&] {
-            QString low = scale ? scaledNumber(static_cast<double>(min), scale) : QString::number(min);
-            QString high = scale ? scaledNumber(static_cast<double>(max), scale) : QString::number(max);
+            QString from = scale ? scaledNumber(min, scale) : low;
+            QString to = scale ? scaledNumber(max, scale) : high;
             if (scale && scale->gradient < 0)
-                std::swap(low, high);
-            return CommitResult{refused(item, QStringLiteral("int-value have to be in range of %1 to %2").arg(low, high)), false};
+                std::swap(from, to);
+            return CommitResult{refused(item, QStringLiteral("int-value have to be in range of %1 to %2").arg(from, to)), false};
         };
+        if (empty)
+            return refuse();
         if (scale) {
-            if (!unscaled.number || !withinRange(unscaled.value, static_cast<double>(min), static_cast<double>(max)))
+            if (!unscaled.number || !withinRange(unscaled.value, min, max))
                 return refuse();
-            item.value = QString::asprintf("%.0lf", std::clamp(unscaled.value, static_cast<double>(min), static_cast<double>(max)));
+            item.value = QString::asprintf("%.0lf", std::clamp(unscaled.value, min, max));
             return {};
         }
-        const auto v = ReadNumberEntry(t).asSigned();
-        if (!v || *v < min || *v > max)
+        const std::optional<uint64_t> v = integerBits(item, t);
+        if (!v)
             return refuse();
-        item.value = QString::number(*v);
+        item.value = QString::number(static_cast<int64_t>(*v));
         return {};
     }
     if (type.contains(QLatin1String("Float"))) {
-        // Written as a single-precision number: a text that is no decimal number, or a number
-        // beyond single precision, is refused.
+        // Written as a single-precision number: an empty text, a text that is no decimal number
+        // (in the interface's language), or a number beyond single precision is refused.
         const std::optional<double> v = scale ? (unscaled.number ? std::optional<double>(unscaled.value) : std::nullopt)
-                                              : ReadDecimalEntry(t);
+                                              : ReadDecimalEntry(t, locale, languageId);
         const double most = std::numeric_limits<float>::max();
-        if (!v || std::fabs(*v) > most)
+        if (empty || !v || std::fabs(*v) > most)
             return {refused(item, QStringLiteral("float-value have to be a decimal number in range of %1 to %2")
                                       .arg(QString::asprintf("%g", -most), QString::asprintf("%g", most))),
                     false};
-        // Six decimals, unless they lose what single precision keeps of the number.
-        const QString fixed = QString::asprintf("%lf", *v);
-        item.value = static_cast<float>(fixed.toDouble()) == static_cast<float>(*v) ? fixed : QString::asprintf("%.9g", *v);
+        const float f = static_cast<float>(*v);
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        item.value = floatText(bits);
         return {};
     }
     // Octet strings and times: pairs of hexadecimal digits, one character between two pairs.
@@ -375,11 +400,12 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
         for (qsizetype j = k; j < k + 2; ++j)
             if (!hexDigit.match(octets.mid(j, 1)).hasMatch())
                 return {refused(item, format), true};
-    // A digit left without its partner would be dropped, and pairs beyond the item's bytes cut off.
+    // A digit left without its partner would be dropped, and pairs beyond the item's bytes cut off;
+    // an empty text is no bytes at all.
     QString body = octets;
     while (!body.isEmpty() && body.back().isSpace())
         body.chop(1);
-    if (!body.isEmpty() && body.size() % 3 != 2)
+    if (body.isEmpty() || body.size() % 3 != 2)
         return {refused(item, format), true};
     const qsizetype pairs = (body.size() + 1) / 3;
     if (item.bitLength > 0 && pairs > item.bitLength / 8)
@@ -421,21 +447,84 @@ QStringList readVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const st
     return log;
 }
 
-QStringList writeVariable(CGxExtPP& master, int port, const IOLINKVARIABLE& v, const std::vector<ListRow>& rows)
+namespace {
+
+QString writeError(const IOLINKVARIABLE& v, int subindex)
+{
+    return QStringLiteral("Error while writing to index 0x%1:%2").arg(hex4(v.index & 0xFFFF), hex2(static_cast<uint32_t>(subindex) & 0xFF));
+}
+
+QString namesOf(const IOLINKVARIABLE& v, const std::vector<size_t>& items)
+{
+    QStringList names;
+    for (const size_t i : items)
+        names << QLatin1Char('"') + v.items[i].name + QLatin1Char('"');
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QStringList writeVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const std::vector<ListRow>& rows)
 {
     QStringList log;
     const PexilAddress address = master.portAddress(port);
     const uint32_t base = static_cast<uint32_t>(v.index & 0xFFFF) << 16;
     if (wholeVariable(v, "W", "w")) {
         if (!fitsIsdu(v)) {
-            log << QStringLiteral("Error while writing to index 0x%1:00").arg(hex4(v.index & 0xFFFF)) + beyondIsdu(v.byteLength);
+            log << writeError(v, 0) + beyondIsdu(v.byteLength);
+            return log;
+        }
+        // The variable is written whole: an item the list does not show takes what the device
+        // holds, read first, never a value nobody saw.
+        std::vector<bool> shown(v.items.size(), false);
+        for (const ListRow& row : rows)
+            if (row.itemPos >= 0 && row.itemPos < static_cast<int>(v.items.size()))
+                shown[static_cast<size_t>(row.itemPos)] = true;
+        std::vector<size_t> unseen;
+        for (size_t i = 0; i < v.items.size(); ++i)
+            if (!shown[i])
+                unseen.push_back(i);
+        if (!unseen.empty()) {
+            const QString& access = v.items.front().accessRights;
+            const bool readable = access.contains(QLatin1Char('r')) || access.contains(QLatin1Char('R'));
+            QByteArray buffer(250, '\0');
+            const uint32_t rc = readable ? master.ReadDeviceData(address, kGroupParameter, base, 250,
+                                                                 reinterpret_cast<uint8_t*>(buffer.data()))
+                                         : 1;
+            if (rc != 0) {
+                if (readable)
+                    log << QStringLiteral("Error while reading from index 0x%1:00").arg(hex4(v.index & 0xFFFF))
+                               + master.lastFailureSuffix();
+                log << writeError(v, 0)
+                           + QStringLiteral(": %1 not shown here and %2, and the variable is written whole; nothing was "
+                                            "sent (All Objects shows every item)")
+                                 .arg(unseen.size() == 1 ? QStringLiteral("the item %1 is").arg(namesOf(v, unseen))
+                                                         : QStringLiteral("the items %1 are").arg(namesOf(v, unseen)),
+                                      readable ? QStringLiteral("could not be read") : QStringLiteral("cannot be read"));
+                return log;
+            }
+            IOLINKVARIABLE held = v;
+            decodeVariable(held, buffer);
+            for (const size_t i : unseen)
+                v.items[i].value = held.items[i].value;
+        }
+        QStringList problems;
+        for (const IOLINKDATAITEM& item : v.items) {
+            if (item.bitOffset < 0 || item.bitLength < 0
+                || v.byteLength - (static_cast<int64_t>(item.bitLength) + item.bitOffset + 7) / 8 < 0)
+                continue;   // outside the variable: not written
+            if (const QString why = unencodable(item); !why.isEmpty())
+                problems << why;
+        }
+        if (!problems.isEmpty()) {
+            log << writeError(v, 0) + QStringLiteral(": ") + problems.join(QStringLiteral("; ")) + QStringLiteral("; nothing was sent");
             return log;
         }
         const QByteArray bytes = encodeVariable(v);
         const uint32_t rc = master.WriteDeviceData(address, kGroupParameter, base, static_cast<uint32_t>(bytes.size()),
                                                    reinterpret_cast<const uint8_t*>(bytes.constData()));
         if (rc != 0)
-            log << QStringLiteral("Error while writing to index 0x%1:00").arg(hex4(v.index & 0xFFFF)) + master.lastFailureSuffix();
+            log << writeError(v, 0) + master.lastFailureSuffix();
         return log;
     }
     for (const ListRow& row : rows) {
@@ -445,8 +534,11 @@ QStringList writeVariable(CGxExtPP& master, int port, const IOLINKVARIABLE& v, c
             continue;
         const IOLINKDATAITEM& item = v.items[static_cast<size_t>(row.itemPos)];
         if (!fitsIsdu(item)) {
-            log << QStringLiteral("Error while writing to index 0x%1:%2").arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF))
-                       + beyondIsdu(octetsOf(item));
+            log << writeError(v, item.subindex) + beyondIsdu(octetsOf(item));
+            continue;
+        }
+        if (const QString why = unencodable(item); !why.isEmpty()) {
+            log << writeError(v, item.subindex) + QStringLiteral(": ") + why + QStringLiteral("; nothing was sent");
             continue;
         }
         const QByteArray bytes = encodeItem(item);
@@ -454,8 +546,7 @@ QStringList writeVariable(CGxExtPP& master, int port, const IOLINKVARIABLE& v, c
                                                    static_cast<uint32_t>(bytes.size()),
                                                    reinterpret_cast<const uint8_t*>(bytes.constData()));
         if (rc != 0)
-            log << QStringLiteral("Error while writing to index 0x%1:%2").arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF))
-                       + master.lastFailureSuffix();
+            log << writeError(v, item.subindex) + master.lastFailureSuffix();
     }
     return log;
 }
@@ -464,14 +555,26 @@ QString sendButtonValue(CGxExtPP& master, int port, const IOLINKVARIABLE& v, con
                         const QString& value)
 {
     if (!fitsIsdu(item))
-        return QStringLiteral("Error while writing to index 0x%1:%2").arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF))
-            + beyondIsdu(octetsOf(item));
-    const uint64_t n = static_cast<uint64_t>(ParseNumberText(value));
+        return writeError(v, item.subindex) + beyondIsdu(octetsOf(item));
+    // The button's number as the item's bytes: one that is no number of the item is not sent.
+    const bool integer = item.typeName.contains(QLatin1String("INT")) || item.typeName.contains(QLatin1String("BOOL"));
+    const NumberEntry entry = ReadNumberEntry(value);
+    const std::optional<uint64_t> n = integer         ? integerBits(item, value)
+                                      : entry.asSigned() ? std::optional<uint64_t>(static_cast<uint64_t>(*entry.asSigned()))
+                                                         : entry.asUnsigned();
+    if (!n) {
+        QString why = QStringLiteral("the button's value \"%1\" is no number").arg(value);
+        if (integer) {
+            const auto [low, high] = integerRange(item);
+            why += QStringLiteral(" from %1 to %2 of \"%3\"").arg(low, high, item.name);
+        }
+        return writeError(v, item.subindex) + QStringLiteral(": ") + why + QStringLiteral("; nothing was sent");
+    }
     const int count = (item.bitLength + 7) / 8;
     QByteArray bytes(count, '\0');
     for (int i = 0; i < count; ++i) {
         const int shift = 8 * (count - 1 - i);
-        bytes[i] = static_cast<char>(shift < 64 ? n >> shift : 0);
+        bytes[i] = static_cast<char>(shift < 64 ? *n >> shift : 0);
     }
     const uint32_t rc = master.WriteDeviceData(master.portAddress(port), kGroupParameter,
                                                (static_cast<uint32_t>(v.index & 0xFFFF) << 16) | (item.subindex & 0xFF),
@@ -479,8 +582,7 @@ QString sendButtonValue(CGxExtPP& master, int port, const IOLINKVARIABLE& v, con
                                                reinterpret_cast<const uint8_t*>(bytes.constData()));
     if (rc == 0)
         return QString();
-    return QStringLiteral("Error while writing to index 0x%1:%2").arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF))
-        + master.lastFailureSuffix();
+    return writeError(v, item.subindex) + master.lastFailureSuffix();
 }
 
 void setToDefault(IOLINKDEVICEDESCRIPTION& d)

@@ -4,6 +4,8 @@
 // texts (single values, integers in decimal or hexadecimal, scaled values with units), the checks
 // of an edited value, and the transfers of a variable's values to and from the device.
 #include <vector>
+#include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +39,10 @@ struct ListRow {
 };
 
 inline constexpr int kMaxListButtons = 100;
+// The rows one list shows at most: a variable's items once for each reference of a menu that names
+// it. A real menu shows a record's items a few times; menus of a broken file could ask for their
+// product.
+inline constexpr int kMaxListRows = 10000;
 
 class ParameterModel {
 public:
@@ -45,6 +51,8 @@ public:
     ViewMode mode = ViewMode::AllObjects;
     bool hexView = false;
     bool scaledView = false;
+    // Set by fillList when the menu asked for more than kMaxListRows rows: the list shows the first.
+    bool rowsCut = false;
 
     std::vector<TreeEntry> buildTree();
     // The menu of the current role that shows the tree entry (number = index + 1), or null.
@@ -58,7 +66,7 @@ public:
 private:
     std::vector<IOLINKMENU>& roleMenus();
     const std::vector<IOLINKMENU>& roleMenus() const;
-    void addMenu(IOLINKMENU& menu, int parent, std::vector<TreeEntry>& out);
+    void addMenu(IOLINKMENU& menu, int parent, const QHash<QString, size_t>& byId, std::vector<TreeEntry>& out);
 
     IOLINKDEVICEDESCRIPTION& m_d;
 };
@@ -73,16 +81,27 @@ struct CommitResult {
 };
 // Checks the text against the item's type and stores it as its value: a number as typed within the
 // range of the item's type and bits, or nothing with a message that names the item and the range.
-// An emptied cell keeps the value (a string item takes the empty text). In a scaled view the text
-// is a scaled number (its unit may follow) read back unscaled by the reference's gradient and
-// offset; the range is checked before the number is rounded to the item's integer.
-CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINKMENUREF* scaledBy = nullptr);
+// An emptied cell is refused alike (only a string item takes the empty text). A decimal number may
+// be typed with the decimal separator of the user's number settings (locale) or of the interface's
+// language (languageId), as every decimal field of the program. In a scaled view the text is a
+// scaled number (its unit may follow) read back unscaled by the reference's gradient and offset;
+// the range is checked before the number is rounded to the item's integer.
+CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINKMENUREF* scaledBy = nullptr,
+                         int32_t languageId = 0, const QLocale& locale = QLocale());
+
+// The position of the item's first named value whose number the value text gives (read as typed:
+// a text that is no number names none), or -1.
+int singleValueIndex(const IOLINKDATAITEM& item, const QString& value);
 
 // Transfers of the variable's values; each failure gives one line of the returned log. Rows are the
-// list's rows (item position and access text) for item-by-item transfers.
+// list's rows (item position and access text) for item-by-item transfers. A whole-variable write
+// reads the variable first when the rows do not show every item of it, and takes the device's
+// values for those (refused, naming them, when they cannot be read); a value that cannot be sent as
+// it stands (ValueCodec's unencodable()) is not sent, and the log says why.
 QStringList readVariable(CGxExtPP& master, int port, IOLINKVARIABLE& variable, const std::vector<ListRow>& rows);
-QStringList writeVariable(CGxExtPP& master, int port, const IOLINKVARIABLE& variable, const std::vector<ListRow>& rows);
-// Sends the number of the value text as the item's bytes; an empty text on success.
+QStringList writeVariable(CGxExtPP& master, int port, IOLINKVARIABLE& variable, const std::vector<ListRow>& rows);
+// Sends the number of the value text as the item's bytes (nothing for a text that is no number of
+// the item); an empty text on success.
 QString sendButtonValue(CGxExtPP& master, int port, const IOLINKVARIABLE& variable, const IOLINKDATAITEM& item,
                         const QString& value);
 // Every value of the description becomes its default.

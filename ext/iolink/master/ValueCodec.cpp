@@ -1,7 +1,11 @@
 #include "ext/iolink/master/ValueCodec.h"
 
 #include <algorithm>
+#include <cmath>
+#include <charconv>
 #include <cstring>
+#include <limits>
+#include <QRegularExpression>
 
 #include "ext/iolink/master/NumberText.h"
 
@@ -14,6 +18,9 @@ bool isInteger(const QString& typeName)
     return typeName.contains(QLatin1String("INT")) || typeName.contains(QLatin1String("BOOL"));
 }
 
+bool isFloat(const QString& typeName) { return typeName.contains(QLatin1String("Float")); }
+bool isString(const QString& typeName) { return typeName == QLatin1String("String"); }
+
 uint64_t mask(int bits)
 {
     if (bits <= 0)
@@ -25,6 +32,70 @@ uint8_t at(const QByteArray& b, qsizetype i)
 {
     return i >= 0 && i < b.size() ? static_cast<uint8_t>(b[i]) : 0;
 }
+
+// The bit count after a type prefix ("UINT16" -> 16); 64 when none is given or it is out of range.
+int bitsAfter(const QString& typeName, const QString& prefix)
+{
+    const qsizetype where = typeName.indexOf(prefix);
+    const int n = typeName.mid(where + prefix.size()).toInt();
+    return n > 0 && n <= 64 ? n : 64;
+}
+
+struct IntegerType {
+    bool isSigned = false;
+    int bits = 64;
+};
+
+// The type of an integer item: the bits after its type prefix, or fewer when the item has fewer in
+// its record, since no more than those are written.
+IntegerType integerType(const IOLINKDATAITEM& item)
+{
+    if (item.typeName.contains(QLatin1String("BOOL")))
+        return {false, 1};
+    const bool isUnsigned = item.typeName.contains(QLatin1String("UINT"));
+    const int n = bitsAfter(item.typeName, isUnsigned ? QStringLiteral("UINT") : QStringLiteral("INT"));
+    return {!isUnsigned, item.bitLength > 0 && item.bitLength < n ? item.bitLength : n};
+}
+
+// The bytes of a string value in its encoding; nothing when a character has no byte in it.
+std::optional<QByteArray> stringBytes(const IOLINKDATAITEM& item, const QString& text)
+{
+    if (item.encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0)
+        return text.toUtf8();
+    // Latin-1 (and US-ASCII, whose device may hold bytes beyond it: they are written back as read).
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 256; }))
+        return std::nullopt;
+    return text.toLatin1();
+}
+
+QString stringOf(const IOLINKDATAITEM& item, const QByteArray& bytes)
+{
+    if (item.encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0)
+        return QString::fromUtf8(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+// The bytes of an octet text: pairs of hexadecimal digits at the character positions 0-1, 3-4 ...
+// (the character between two pairs is not read); nothing for any other text.
+std::optional<QByteArray> octetBytes(const QString& text)
+{
+    QString body = text;
+    while (!body.isEmpty() && body.back().isSpace())
+        body.chop(1);
+    if (body.isEmpty() || body.size() % 3 != 2)
+        return std::nullopt;
+    static const QRegularExpression hexPair(QStringLiteral("^[0-9A-Fa-f]{2}$"));
+    QByteArray out;
+    for (qsizetype k = 0; k + 1 < body.size(); k += 3) {
+        const QString pair = body.mid(k, 2);
+        if (!hexPair.match(pair).hasMatch())
+            return std::nullopt;
+        out.append(static_cast<char>(pair.toUInt(nullptr, 16)));
+    }
+    return out;
+}
+
+QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 // Decodes the item from the bytes at q; an integer from n bytes shifted right by s. Nothing is
 // read past the bytes given, whatever length the item claims.
@@ -51,12 +122,10 @@ void decodeAt(IOLINKDATAITEM& item, const QByteArray& b, qsizetype q, qsizetype 
         } else {
             item.value = QString::number(static_cast<quint64>(v));
         }
-    } else if (item.typeName.contains(QLatin1String("Float"))) {
+    } else if (isFloat(item.typeName)) {
         const uint32_t bits = (static_cast<uint32_t>(at(b, q)) << 24) | (at(b, q + 1) << 16) | (at(b, q + 2) << 8) | at(b, q + 3);
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        item.value = QString::asprintf("%lf", static_cast<double>(f));
-    } else if (item.typeName == QLatin1String("String")) {
+        item.value = floatText(bits);
+    } else if (isString(item.typeName)) {
         QByteArray text;
         const qsizetype count = std::min<qsizetype>(item.bitLength / 8, available);
         for (qsizetype i = 0; i < count; ++i) {
@@ -65,7 +134,7 @@ void decodeAt(IOLINKDATAITEM& item, const QByteArray& b, qsizetype q, qsizetype 
                 break;
             text.append(static_cast<char>(c));
         }
-        item.value = QString::fromLatin1(text);
+        item.value = stringOf(item, text);
     } else {
         QString text;
         const qsizetype count = std::min<qsizetype>(item.bitLength / 8, available);
@@ -81,13 +150,13 @@ void orByte(QByteArray& b, qsizetype i, uint8_t v)
         b[i] = static_cast<char>(static_cast<uint8_t>(b[i]) | v);
 }
 
-// Encodes the item into the bytes at q; an integer as n bytes, masked and shifted left by s when
-// placed is set, else as its n least significant bytes as they stand. Nothing is written past the
-// bytes given.
+// Encodes the item (its value checked by unencodable()) into the bytes at q; an integer as n bytes,
+// masked and shifted left by s when placed is set, else as its n least significant bytes as they
+// stand. Nothing is written past the bytes given.
 void encodeAt(const IOLINKDATAITEM& item, QByteArray& b, qsizetype q, qsizetype n, int s, bool placed)
 {
     if (isInteger(item.typeName)) {
-        uint64_t v = static_cast<uint64_t>(ParseNumberText(item.value));
+        uint64_t v = integerBits(item, item.value).value_or(0);
         if (placed)
             v = (v & mask(item.bitLength)) << s;
         // Only the last eight of the n bytes carry bits of the value; the others stay 0.
@@ -95,24 +164,18 @@ void encodeAt(const IOLINKDATAITEM& item, QByteArray& b, qsizetype q, qsizetype 
             const qsizetype shift = 8 * (n - 1 - i);
             orByte(b, q + i, static_cast<uint8_t>(v >> shift));
         }
-    } else if (item.typeName.contains(QLatin1String("Float"))) {
-        const float f = static_cast<float>(ParseRealText(item.value));
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
+    } else if (isFloat(item.typeName)) {
+        const uint32_t bits = floatBits(item.value).value_or(0);
         for (int i = 0; i < 4; ++i)
             orByte(b, q + i, static_cast<uint8_t>(bits >> (24 - 8 * i)));
-    } else if (item.typeName == QLatin1String("String")) {
-        const QByteArray text = item.value.toLatin1();
+    } else if (isString(item.typeName)) {
+        const QByteArray text = stringBytes(item, item.value).value_or(QByteArray());
         for (qsizetype i = 0; i < item.bitLength / 8 && i < text.size(); ++i)
             orByte(b, q + i, static_cast<uint8_t>(text[i]));
     } else {
-        const QString text = item.value.toLower();
-        qsizetype byte = 0;
-        for (qsizetype k = 0; k + 1 < text.size() && byte < item.bitLength / 8; k += 3, ++byte) {
-            bool ok = false;
-            const uint v = text.mid(k, 2).toUInt(&ok, 16);
-            orByte(b, q + byte, ok ? static_cast<uint8_t>(v) : 0);
-        }
+        const QByteArray octets = octetBytes(item.value).value_or(QByteArray());
+        for (qsizetype i = 0; i < octets.size() && i < item.bitLength / 8; ++i)
+            orByte(b, q + i, static_cast<uint8_t>(octets[i]));
     }
 }
 
@@ -130,6 +193,125 @@ bool placement(const IOLINKVARIABLE& variable, const IOLINKDATAITEM& item, qsize
 }
 
 } // namespace
+
+QString floatText(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    if (std::isinf(f))
+        return f > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    if (std::isnan(f))
+        return bits == 0x7FC00000u ? QStringLiteral("nan")
+                                   : QStringLiteral("nan(0x%1)").arg(QStringLiteral("%1").arg(bits, 8, 16, QLatin1Char('0')).toUpper());
+    // Six decimals, unless they lose what single precision keeps of the number (its sign included:
+    // a negative zero stays one).
+    // Written with a point whatever the locale of the process says.
+    char text[128];
+    const auto fixed = std::to_chars(text, text + sizeof text, static_cast<double>(f), std::chars_format::fixed, 6);
+    float back = 0;
+    std::from_chars(text, fixed.ptr, back);
+    if (back == f && std::signbit(back) == std::signbit(f))
+        return QString::fromLatin1(text, fixed.ptr - text);
+    const auto general = std::to_chars(text, text + sizeof text, static_cast<double>(f), std::chars_format::general, 9);
+    return QString::fromLatin1(text, general.ptr - text);
+}
+
+std::optional<uint32_t> floatBits(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t == QLatin1String("inf") || t == QLatin1String("+inf"))
+        return 0x7F800000u;
+    if (t == QLatin1String("-inf"))
+        return 0xFF800000u;
+    if (t == QLatin1String("nan"))
+        return 0x7FC00000u;
+    static const QRegularExpression payload(QStringLiteral("^nan\\(0x([0-9A-Fa-f]{8})\\)$"));
+    if (const QRegularExpressionMatch m = payload.match(t); m.hasMatch()) {
+        const uint32_t bits = m.captured(1).toUInt(nullptr, 16);
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (!std::isnan(f))
+            return std::nullopt;
+        return bits;
+    }
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    if (!decimal.match(t).hasMatch())
+        return std::nullopt;
+    // Read with a point as the decimal separator whatever the locale says, the sign of a zero kept.
+    const QByteArray latin = t.toLatin1();
+    const char* first = latin.constData() + (latin.startsWith('+') ? 1 : 0);
+    const char* last = latin.constData() + latin.size();
+    double d = 0;
+    const auto read = std::from_chars(first, last, d);
+    if (read.ec != std::errc() || read.ptr != last || !std::isfinite(d)
+        || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    const float f = static_cast<float>(d);
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+std::optional<uint64_t> integerBits(const IOLINKDATAITEM& item, const QString& text)
+{
+    const NumberEntry entry = ReadNumberEntry(text);
+    const IntegerType type = integerType(item);
+    if (type.isSigned) {
+        const std::optional<int64_t> v = entry.asSigned();
+        const int64_t max = type.bits >= 64 ? INT64_MAX : (int64_t{1} << (type.bits - 1)) - 1;
+        const int64_t min = type.bits >= 64 ? INT64_MIN : -(int64_t{1} << (type.bits - 1));
+        if (!v || *v < min || *v > max)
+            return std::nullopt;
+        return static_cast<uint64_t>(*v);
+    }
+    const std::optional<uint64_t> v = entry.asUnsigned();
+    if (!v || *v > mask(type.bits))
+        return std::nullopt;
+    return *v;
+}
+
+std::pair<QString, QString> integerRange(const IOLINKDATAITEM& item)
+{
+    const IntegerType type = integerType(item);
+    if (!type.isSigned)
+        return {QStringLiteral("0"), QString::number(mask(type.bits))};
+    const int64_t max = type.bits >= 64 ? INT64_MAX : (int64_t{1} << (type.bits - 1)) - 1;
+    const int64_t min = type.bits >= 64 ? INT64_MIN : -(int64_t{1} << (type.bits - 1));
+    return {QString::number(min), QString::number(max)};
+}
+
+QString unencodable(const IOLINKDATAITEM& item)
+{
+    const QString& type = item.typeName;
+    const QString who = QLatin1Char('"') + item.name + QLatin1Char('"');
+    if (isString(type)) {
+        const std::optional<QByteArray> bytes = stringBytes(item, item.value);
+        if (!bytes)
+            return QStringLiteral("the value %1 of %2 holds characters beyond Latin-1").arg(quoted(item.value), who);
+        if (bytes->size() > item.bitLength / 8)
+            return QStringLiteral("the value %1 of %2 is longer than its %3 bytes").arg(quoted(item.value), who).arg(item.bitLength / 8);
+        return {};
+    }
+    if (item.value.trimmed().isEmpty())
+        return QStringLiteral("%1 has no value").arg(who);
+    if (isInteger(type)) {
+        if (integerBits(item, item.value))
+            return {};
+        const auto [min, max] = integerRange(item);
+        return QStringLiteral("the value %1 of %2 is no number from %3 to %4").arg(quoted(item.value), who, min, max);
+    }
+    if (isFloat(type)) {
+        if (floatBits(item.value))
+            return {};
+        return QStringLiteral("the value %1 of %2 is no single-precision number").arg(quoted(item.value), who);
+    }
+    const std::optional<QByteArray> octets = octetBytes(item.value);
+    if (!octets)
+        return QStringLiteral("the value %1 of %2 is no pairs of hexadecimal digits").arg(quoted(item.value), who);
+    if (octets->size() > item.bitLength / 8)
+        return QStringLiteral("the value %1 of %2 is longer than its %3 bytes").arg(quoted(item.value), who).arg(item.bitLength / 8);
+    return {};
+}
 
 bool fitsIsdu(const IOLINKVARIABLE& variable)
 {
@@ -159,8 +341,11 @@ QByteArray encodeVariable(const IOLINKVARIABLE& variable)
     for (const IOLINKDATAITEM& item : variable.items) {
         qsizetype q, n;
         int s;
-        if (placement(variable, item, q, n, s))
-            encodeAt(item, bytes, q, n, s, true);
+        if (!placement(variable, item, q, n, s))
+            continue;
+        if (!unencodable(item).isEmpty())
+            return {};
+        encodeAt(item, bytes, q, n, s, true);
     }
     return bytes;
 }
@@ -172,7 +357,7 @@ void decodeItem(IOLINKDATAITEM& item, const QByteArray& bytes)
 
 QByteArray encodeItem(const IOLINKDATAITEM& item)
 {
-    if (!fitsIsdu(item))
+    if (!fitsIsdu(item) || !unencodable(item).isEmpty())
         return {};
     const qsizetype n = (item.bitLength + 7) / 8;
     QByteArray bytes(n, '\0');

@@ -105,9 +105,10 @@ void dlgDeviceCatalog::choose(QTreeWidgetItem* item)
     if (value == kCatalogNone) {
         selectedDescription = IOLINKDEVICEDESCRIPTION();
     } else if (value >= 0 && value < static_cast<int>(catalog.catalog.size())) {
-        selectedDescription = catalog.catalog[static_cast<size_t>(value)];
-        ParseIoddDescription(this, selectedDescription, catalog.folder());
-        selectedDescription.portSetting = 0;
+        // A file that is missing, unreadable or refused (the parse has told why) gives the port
+        // nothing: the dialog stays open for another choice.
+        if (!catalog.ParseEntry(static_cast<size_t>(value), selectedDescription, this))
+            return;
     } else {
         return;
     }

@@ -18,6 +18,7 @@
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
+#include "platform/registry/RegAccess.h"
 
 namespace tvk::iolink {
 
@@ -199,6 +200,9 @@ void dlgIOLinkParameter::FillList()
     const QTreeWidgetItem* current = m_tree->currentItem();
     const int entry = current ? current->data(0, Qt::UserRole + 1).toInt() : 0;
     m_rows = m_model.fillList(m_selected, entry);
+    if (m_model.rowsCut)
+        LogLine(QStringLiteral("The menu shows the items of this variable in more than %1 rows; the list shows the first %1.")
+                    .arg(kMaxListRows));
     for (const ListRow& row : m_rows) {
         auto* item = new QTreeWidgetItem(m_list, {row.number, row.subindex, row.name, row.access, row.type, row.value});
         item->setData(0, Qt::UserRole, row.itemPos);
@@ -321,16 +325,18 @@ void dlgIOLinkParameter::OnListDoubleClick()
         m_combo = new QComboBox(m_list->viewport());
         m_combo->setObjectName(QStringLiteral("cboListEdit"));
         m_combo->setGeometry(cell);
-        const int32_t low = static_cast<int32_t>(ParseNumberText(item.value));
-        for (size_t i = 0; i < item.singleValues.size(); ++i) {
+        for (size_t i = 0; i < item.singleValues.size(); ++i)
             m_combo->addItem(item.singleValues[i].text, static_cast<int>(i));
-            if (item.singleValues[i].value == low)
-                m_combo->setCurrentIndex(static_cast<int>(i));
-        }
+        // The entry of the item's value is the current one; a value none of the entries names is
+        // shown as it stands, with no entry chosen.
+        m_combo->setPlaceholderText(item.value);
+        m_combo->setCurrentIndex(singleValueIndex(item, item.value));
         m_combo->installEventFilter(this);
         connect(m_combo, &QComboBox::activated, this, [this] { QMetaObject::invokeMethod(this, [this] { commitChoice(); }, Qt::QueuedConnection); });
         m_combo->show();
         m_combo->setFocus();
+        // The list opens at once, as the double click asked for it.
+        m_combo->showPopup();
     } else {
         delete m_edit;
         m_edit = new QLineEdit(current->text(ColValue), m_list->viewport());
@@ -374,7 +380,9 @@ void dlgIOLinkParameter::commitEdit()
     const ListRow row = m_rows[static_cast<size_t>(m_editRow)];
     IOLINKDATAITEM& item = v.items[static_cast<size_t>(row.itemPos)];
     const bool scaled = m_model.scaledView && m_model.mode != ViewMode::AllObjects && row.ref;
-    const CommitResult result = commitValue(item, m_edit->text(), scaled ? row.ref : nullptr);
+    // Decimal numbers are read as every decimal field of the program reads them: in the user's
+    // number settings and the interface's language.
+    const CommitResult result = commitValue(item, m_edit->text(), scaled ? row.ref : nullptr, LanguageHelper::current(), QLocale());
     if (!result.error.isEmpty())
         forms::MsgBox::show(this, result.error, QStringLiteral("Error"), forms::MsgBox::Icon::Exclamation);
     if (!result.ended && m_master.hostMode)
@@ -389,7 +397,8 @@ void dlgIOLinkParameter::commitChoice()
         return;
     IOLINKVARIABLE& v = description().variables[static_cast<size_t>(m_selected)];
     IOLINKDATAITEM& item = v.items[static_cast<size_t>(m_rows[static_cast<size_t>(m_editRow)].itemPos)];
-    const int chosen = m_combo->currentData().toInt();
+    // Without an entry chosen (a value no entry names, left as it is) nothing changes.
+    const int chosen = m_combo->currentIndex() >= 0 ? m_combo->currentData().toInt() : -1;
     if (chosen >= 0 && chosen < static_cast<int>(item.singleValues.size()))
         item.value = QString::number(item.singleValues[static_cast<size_t>(chosen)].value);
     FillList();

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "ext/lon/model/SnvtList.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/files/WholeFile.h"
 
 namespace tvk::lon {
@@ -42,16 +43,14 @@ OpenResult readProjectRecord(const QByteArray& bytes, LonProject& project)
 
 OpenResult openProjectFile(const QString& path, LonProject& project)
 {
-    // A device or a pipe is no project: it is not read (nor waited on).
-    if (!QFileInfo(path).isFile())
-        return OpenResult::Unreadable;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return OpenResult::Unreadable;
-    // One record and one byte more, so that a longer file is not taken for a record.
-    const QByteArray bytes = f.read(kProjectSize + 1);
-    if (f.error() != QFileDevice::NoError)
-        return OpenResult::Unreadable;
+    // A device or a pipe is no project: it is not read (nor waited on). Up to one record and one
+    // byte more, so that a longer file is not taken for a record.
+    QByteArray bytes;
+    if (!files::readBoundedFile(path, kProjectSize + 1, bytes)) {
+        // A longer regular file is a damaged project, as a record with bytes after it is.
+        const QFileInfo info(path);
+        return info.isFile() && info.size() > kProjectSize + 1 ? OpenResult::Damaged : OpenResult::Unreadable;
+    }
     return readProjectRecord(bytes, project);
 }
 

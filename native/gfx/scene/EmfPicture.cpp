@@ -1,3 +1,4 @@
+#include "platform/files/BoundedRead.h"
 #include "native/gfx/scene/EmfPicture.h"
 
 #include <cstdlib>
@@ -197,22 +198,19 @@ bool EmfPicture::render(const QByteArray& data, uint32_t maxBytes, QImage& pictu
 
 bool EmfPicture::load(const QString& path, uint32_t maxBytes, QImage& picture, QString& why)
 {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        why = QStringLiteral("not found");
+    // Read through the one bounded reader: a pipe or a device put in the file's place is refused
+    // as it is opened, never waited on.
+    QByteArray data;
+    if (!files::readBoundedFile(path, qint64(maxBytes), data)) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            why = QStringLiteral("not found");
+        else if (info.isFile() && info.size() > qint64(maxBytes))
+            why = QStringLiteral("longer than %1 bytes").arg(maxBytes);
+        else
+            why = QStringLiteral("not found");
         return false;
     }
-    if (info.size() > qint64(maxBytes)) {
-        why = QStringLiteral("longer than %1 bytes").arg(maxBytes);
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        why = file.errorString();
-        return false;
-    }
-    // The file may have grown since it was measured: never more than the limit and one byte.
-    const QByteArray data = file.read(qint64(maxBytes) + 1);
     return render(data, maxBytes, picture, why);
 }
 

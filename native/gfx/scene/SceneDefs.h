@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include <QHash>
 #include <QImage>
 #include <QString>
 
@@ -14,6 +15,35 @@ namespace tvk::native::gfx {
 
 class CGfxSprite;
 class CGfxKompositum;
+
+// The position of each id in a list that only grows (or is cleared): extended as the list grows,
+// the first item of an id kept, so that a look-up costs the same however many items the file has.
+class IdIndex {
+public:
+    // The position of the first item whose id is id, or -1.
+    template <class List, class IdOf>
+    qsizetype find(const List& list, const QString& id, IdOf idOf) const
+    {
+        if (list.size() < m_indexed)
+            clear();
+        for (; m_indexed < list.size(); ++m_indexed) {
+            const QString key = idOf(list[m_indexed]);
+            if (!m_positions.contains(key))
+                m_positions.insert(key, static_cast<qsizetype>(m_indexed));
+        }
+        const auto it = m_positions.constFind(id);
+        return it == m_positions.cend() ? -1 : *it;
+    }
+    void clear() const
+    {
+        m_positions.clear();
+        m_indexed = 0;
+    }
+
+private:
+    mutable QHash<QString, qsizetype> m_positions;
+    mutable size_t m_indexed = 0;
+};
 
 enum SurfaceKindCode { kKindBitmap = 1, kKindMetafile = 2 };
 
@@ -38,6 +68,7 @@ struct CGfxSurfaceMode {
     std::vector<CGfxVODSurfaceFrame> frames;
     QString file;   // bitmap: the file; metafile: the file or the folder of the frame files
     QImage image;
+    IdIndex frameIndex;
 
     const CGfxVODSurfaceFrame* frame(const QString& frameId) const;
     // The frame's rectangle, or the whole surface for an unknown frame.
@@ -81,6 +112,9 @@ struct Scene {
     std::shared_ptr<CGfxSprite> sprite(const QString& id) const;
     std::shared_ptr<CGfxKompositum> composite(const QString& id) const;
     void clear();
+
+private:
+    IdIndex m_modeIndex, m_surfaceIndex, m_animatorIndex, m_spriteIndex, m_compositeIndex;
 };
 
 } // namespace tvk::native::gfx

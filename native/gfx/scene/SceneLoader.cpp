@@ -6,12 +6,16 @@
 
 #include "native/gfx/scene/EmfPicture.h"
 #include "native/gfx/scene/SceneItems.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/paths/AppPaths.h"
 
 namespace tvk::native::gfx {
 
 namespace {
+
+// The largest bitmap of a scene read: the surface bounds allow 16 M pixels of four bytes.
+constexpr qint64 kMaxBitmapBytes = 64 * files::kMiB + 1024;
 
 const QString kId = QStringLiteral("id");
 
@@ -146,6 +150,7 @@ bool SceneLoader::load(const QString& graphFolder, Scene& scene)
 {
     LOG_CReport& log = m_module.log();
     const QString path = graphFolder + QStringLiteral("xml/gfx.xml");
+    m_metafiles.clear();
     xml::Document doc;
     if (!doc.load(path)) {
         log.Printf("Load of %s failed\n", qPrintable(path));
@@ -163,6 +168,7 @@ bool SceneLoader::load(const QString& graphFolder, Scene& scene)
 
 bool SceneLoader::loadText(const QString& text, const QString& graphFolder, Scene& scene)
 {
+    m_metafiles.clear();
     xml::Document doc;
     if (!doc.loadXML(text))
         return false;
@@ -296,8 +302,10 @@ bool SceneLoader::initGraphics(CGfxSurfaceMode& s)
 {
     if (s.mode->kind == kKindMetafile)
         return initMetafileGraphics(s);
+    // Read through the one bounded reader (a pipe in the picture's place is refused, not waited on).
     QImage picture;
-    if (!QFileInfo(s.file).isFile() || !picture.load(s.file, "BMP")) {
+    QByteArray bytes;
+    if (!files::readBoundedFile(s.file, kMaxBitmapBytes, bytes) || !picture.loadFromData(bytes, "BMP")) {
         forms::MsgBox::show(m_module.msgBoxOwner(), QStringLiteral("LoadImage\n") + s.file, QStringLiteral("Error"),
                             forms::MsgBox::Icon::Critical);
         return false;
@@ -319,7 +327,7 @@ bool SceneLoader::initMetafileGraphics(CGfxSurfaceMode& s)
     QString why;
     if (s.frames.empty()) {
         QImage picture;
-        if (!EmfPicture::load(s.file, m_maxMetafileBytes, picture, why))
+        if (!loadMetafile(s.file, picture, why))
             return fail(s.file, why);
         s.image = picture;
         s.whole = Rect{0, 0, picture.width(), picture.height()};
@@ -331,7 +339,7 @@ bool SceneLoader::initMetafileGraphics(CGfxSurfaceMode& s)
     int height = 0;
     for (CGfxVODSurfaceFrame& f : s.frames) {
         QImage picture;
-        if (!EmfPicture::load(f.file, m_maxMetafileBytes, picture, why))
+        if (!loadMetafile(f.file, picture, why))
             return fail(f.file, why);
         const int left = pictures.empty() ? 0 : static_cast<int>(width) + 1;
         f.rect = Rect{left, 0, left + picture.width(), picture.height()};
@@ -353,6 +361,20 @@ bool SceneLoader::initMetafileGraphics(CGfxSurfaceMode& s)
     s.image = surface;
     s.whole = Rect{0, 0, surface.width(), surface.height()};
     return true;
+}
+
+bool SceneLoader::loadMetafile(const QString& file, QImage& picture, QString& why)
+{
+    // A picture named by many frames or surfaces is drawn once a load; a picture that failed
+    // fails again without being read anew.
+    if (const auto it = m_metafiles.constFind(file); it != m_metafiles.cend()) {
+        picture = it->picture;
+        why = it->why;
+        return !it->picture.isNull();
+    }
+    const bool ok = EmfPicture::load(file, m_maxMetafileBytes, picture, why);
+    m_metafiles.insert(file, DrawnMetafile{ok ? picture : QImage(), ok ? QString() : why});
+    return ok;
 }
 
 bool SceneLoader::readAnimatorDef(const xml::Node& def, Scene& scene)
@@ -482,10 +504,8 @@ Scene::~Scene() = default;
 
 const CGfxVODSurfaceFrame* CGfxSurfaceMode::frame(const QString& frameId) const
 {
-    for (const auto& f : frames)
-        if (f.id == frameId)
-            return &f;
-    return nullptr;
+    const qsizetype at = frameIndex.find(frames, frameId, [](const CGfxVODSurfaceFrame& f) { return f.id; });
+    return at < 0 ? nullptr : &frames[static_cast<size_t>(at)];
 }
 
 Rect CGfxSurfaceMode::frameRect(const QString& frameId) const
@@ -496,28 +516,27 @@ Rect CGfxSurfaceMode::frameRect(const QString& frameId) const
 
 namespace {
 template <typename List>
-auto findById(const List& list, const QString& id) -> decltype(list.front().get())
+auto findById(const List& list, const IdIndex& index, const QString& id) -> decltype(list.front().get())
 {
-    for (const auto& item : list)
-        if (item->id == id)
-            return item.get();
-    return nullptr;
+    const qsizetype at = index.find(list, id, [](const auto& item) { return item->id; });
+    return at < 0 ? nullptr : list[static_cast<size_t>(at)].get();
 }
 template <typename List>
-auto findShared(const List& list, const QString& id) -> typename List::value_type
+auto findShared(const List& list, const IdIndex& index, const QString& id) -> typename List::value_type
 {
-    for (const auto& item : list)
-        if (item->id == id)
-            return item;
-    return nullptr;
+    const qsizetype at = index.find(list, id, [](const auto& item) { return item->id; });
+    return at < 0 ? nullptr : list[static_cast<size_t>(at)];
 }
 } // namespace
 
-const CGfxSurfaceModeInfo* Scene::mode(const QString& id) const { return findById(modes, id); }
-const CGfxSurfaceMode* Scene::surface(const QString& id) const { return findById(surfaces, id); }
-const CGfxDYNAnimator* Scene::animator(const QString& id) const { return findById(animators, id); }
-std::shared_ptr<CGfxSprite> Scene::sprite(const QString& id) const { return findShared(sprites, id); }
-std::shared_ptr<CGfxKompositum> Scene::composite(const QString& id) const { return findShared(composites, id); }
+const CGfxSurfaceModeInfo* Scene::mode(const QString& id) const { return findById(modes, m_modeIndex, id); }
+const CGfxSurfaceMode* Scene::surface(const QString& id) const { return findById(surfaces, m_surfaceIndex, id); }
+const CGfxDYNAnimator* Scene::animator(const QString& id) const { return findById(animators, m_animatorIndex, id); }
+std::shared_ptr<CGfxSprite> Scene::sprite(const QString& id) const { return findShared(sprites, m_spriteIndex, id); }
+std::shared_ptr<CGfxKompositum> Scene::composite(const QString& id) const
+{
+    return findShared(composites, m_compositeIndex, id);
+}
 
 void Scene::clear()
 {
@@ -526,6 +545,8 @@ void Scene::clear()
     animators.clear();
     surfaces.clear();
     modes.clear();
+    for (const IdIndex* index : {&m_modeIndex, &m_surfaceIndex, &m_animatorIndex, &m_spriteIndex, &m_compositeIndex})
+        index->clear();
 }
 
 } // namespace tvk::native::gfx

@@ -3,6 +3,7 @@
 // attribute, references resolved in file order, the pictures loaded with magenta as their
 // transparent colour. Faults are reported with the module's boxes and log, as the station
 // graphics have always named them.
+#include <QHash>
 #include <QImage>
 #include <QString>
 
@@ -42,6 +43,7 @@ private:
     bool createSurface(const xml::Node& n, Scene& scene);
     bool initGraphics(CGfxSurfaceMode& s);
     bool initMetafileGraphics(CGfxSurfaceMode& s);
+    bool loadMetafile(const QString& file, QImage& picture, QString& why);
     void info(const QString& text);
     void error(const QString& text);
 
@@ -49,6 +51,11 @@ private:
     QString m_caption;
     QString m_folder;
     uint32_t m_maxMetafileBytes = 0;   // read from the settings at the first metafile
+    struct DrawnMetafile {
+        QImage picture;   // null when the file failed
+        QString why;
+    };
+    QHash<QString, DrawnMetafile> m_metafiles;   // the pictures of this load, by file
 };
 
 } // namespace tvk::native::gfx

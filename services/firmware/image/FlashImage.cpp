@@ -13,23 +13,32 @@ namespace tvk::firmware {
 
 namespace {
 
-// The file's lines without their line ends; a last empty piece after the final line end is no line.
-std::vector<QByteArray> splitLines(const QByteArray& text)
-{
-    std::vector<QByteArray> lines;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf('\n', start);
+// The file's lines without their line ends, one at a time; a last empty piece after the final line
+// end is no line. Each line shares the text's bytes and nothing is kept of it, so that a file of
+// bare line ends costs no memory beyond the file.
+class Lines {
+public:
+    explicit Lines(const QByteArray& text) : m_text(text) {}
+
+    bool next(QByteArray& line)
+    {
+        if (m_start >= m_text.size())
+            return false;
+        qsizetype end = m_text.indexOf('\n', m_start);
         if (end < 0)
-            end = text.size();
-        QByteArray line = text.mid(start, end - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        lines.push_back(line);
-        start = end + 1;
+            end = m_text.size();
+        qsizetype length = end - m_start;
+        if (length > 0 && m_text.at(end - 1) == '\r')
+            --length;
+        line = QByteArray::fromRawData(m_text.constData() + m_start, length);
+        m_start = end + 1;
+        return true;
     }
-    return lines;
-}
+
+private:
+    const QByteArray& m_text;
+    qsizetype m_start = 0;
+};
 
 int hexDigit(char c)
 {
@@ -164,14 +173,14 @@ int32_t FlashImage::takeDescriptor()
 int32_t FlashImage::readHex(const QByteArray& text)
 {
     reset();
-    const std::vector<QByteArray> lines = splitLines(text);
 
     // Both passes walk the records alike; the second also marks the sectors.
     auto pass = [&](bool second) -> int32_t {
         const PassCodes codes = second ? PassCodes{code::kHexLength2, code::kHexChecksum2, code::kHexSegment2}
                                        : PassCodes{code::kHexLength1, code::kHexChecksum1, code::kHexSegment1};
         uint32_t segment = 0;
-        for (const QByteArray& line : lines) {
+        Lines lines(text);
+        for (QByteArray line; lines.next(line);) {
             HexRecord r;
             if (const int32_t e = parseRecord(line, codes, r))
                 return e;
@@ -226,13 +235,13 @@ int32_t FlashImage::readHex(const QByteArray& text)
 int32_t FlashImage::readDump(const QByteArray& text)
 {
     reset();
-    const std::vector<QByteArray> lines = splitLines(text);
 
     auto pass = [&](bool second) -> int32_t {
         bool first = true;
         uint32_t base = 0;
         uint32_t last = 0;
-        for (const QByteArray& line : lines) {
+        Lines lines(text);
+        for (QByteArray line; lines.next(line);) {
             uint8_t a[3];
             for (int i = 0; i < 3; ++i) {
                 if (const int32_t e = pairAt(line, 2 * i, a[i]))

@@ -259,12 +259,10 @@ std::unique_ptr<TreeItem> Archive::readObject(const ItemClassRegistry& classes)
         if (classes.schema(name) != schema)
             fail(ArchiveError::BadSchema, QStringLiteral("class %1 in version %2, expected %3")
                                               .arg(name).arg(schema).arg(classes.schema(name)));
-        m_classIndex.emplace_back(++m_mapCount, name);
+        m_classByIndex.insert(++m_mapCount, name);
     } else if (tag & kClassTag) {
         const int index = tag & ~kClassTag;
-        for (const auto& [i, known] : m_classIndex)
-            if (i == index)
-                name = known;
+        name = m_classByIndex.value(index);
         if (name.isEmpty())
             fail(ArchiveError::BadIndex, QStringLiteral("class reference %1 names no class read before").arg(index));
     } else {

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -111,6 +112,7 @@ private:
     QStringList m_classesSeen;   // classes in the order the archive met them
     int m_mapCount = 0;          // classes and objects met, as the class indices count them
     std::vector<std::pair<int, QString>> m_classIndex;
+    QHash<int, QString> m_classByIndex;   // the reader's classes by index: a reference is found at once
 };
 
 // The archive text of a length: its prefix bytes (as the writer puts them).

@@ -1,5 +1,8 @@
 #include "services/mapping/archive/ItemExchange.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -96,32 +99,56 @@ int insertRead(TreeItem& target, ItemReadResult read, TreeItem* after, QString* 
 
 int resolvePendingLinks(IoConfigDoc& document)
 {
-    // Every variable of the document by its full name.
-    std::vector<std::pair<QString, VarDef*>> byName;
+    // The first two variables of the document of each full name, in the document's order (a link
+    // takes the first of its name that is not the variable itself): a link is resolved by one
+    // look-up, however many variables and links there are.
+    QHash<QString, std::pair<VarDef*, VarDef*>> byName;
     document.variableIds().forEach([&](int, TreeItem* item) {
-        if (auto* v = dynamic_cast<VarDef*>(item))
-            byName.emplace_back(v->fullName(), v);
+        if (auto* v = dynamic_cast<VarDef*>(item)) {
+            auto& [first, second] = byName[v->fullName()];
+            if (!first)
+                first = v;
+            else if (!second)
+                second = v;
+        }
     });
+    // Which variable links to which id, for the variables whose links this resolution has looked at.
+    QSet<const VarDef*> known;
+    QSet<std::pair<const VarDef*, int>> linked;
+    const auto linksTo = [&](const VarDef* from, int id) {
+        if (!known.contains(from)) {
+            known.insert(from);
+            for (const VarLink& l : from->links)
+                linked.insert({from, l.id});
+        }
+        return linked.contains({from, id});
+    };
+    const auto addLink = [&](VarDef* from, const VarLink& link) {
+        from->links.push_back(link);
+        if (known.contains(from))
+            linked.insert({from, link.id});
+    };
     int made = 0;
     const std::vector<VarDef*> pending = document.pendingLinks();
     for (VarDef* v : pending) {
         for (const VarLink& link : v->pendingLinks) {
             if (link.name.isEmpty())
                 continue;
-            auto it = std::find_if(byName.begin(), byName.end(),
-                                   [&](const auto& e) { return e.first == link.name && e.second != v; });
-            if (it == byName.end())
+            const auto named = byName.constFind(link.name);
+            if (named == byName.cend())
                 continue;
-            VarDef* partner = it->second;
+            VarDef* partner = named->first != v ? named->first : named->second;
+            if (!partner)
+                continue;
             VarLink own;
             own.set(partner->id, link.bitOffset, link.bitCount);
             own.partnerOffset = link.partnerOffset;
-            v->links.push_back(own);
-            if (partner->findLinkTo(*v) < 0) {
+            addLink(v, own);
+            if (!linksTo(partner, v->id)) {
                 VarLink back;
                 back.set(v->id, link.partnerOffset, link.bitCount);
                 back.partnerOffset = link.bitOffset;
-                partner->links.push_back(back);
+                addLink(partner, back);
             }
             ++made;
         }

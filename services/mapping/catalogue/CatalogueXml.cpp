@@ -204,6 +204,8 @@ bool readTerminal(const xml::Node& e, TermDesc& d, LoadContext& ctx)
                 ctx.cache.emplace(id, std::make_pair(channel, supported));
             }
         }
+        // A channel named by many terminals shares its variables with each of them (they are
+        // copied only when one terminal changes them), so a small file cannot ask for gigabytes.
         d.busSupported[b] = supported;
         d.busChannels[b] = channel;
     }

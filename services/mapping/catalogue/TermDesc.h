@@ -28,7 +28,7 @@ struct ChannelDesc {
     QStringList names{QStringLiteral("Channel %d"), QStringLiteral("Kanal %d")};
     int sizeIn = 0;    // bits per channel
     int sizeOut = 0;
-    std::vector<VarDesc> variables;
+    QList<VarDesc> variables;   // shared between the terminals that name one channel until one changes it
     QByteArray parameter;   // carried, not interpreted
 
     bool isSame(const ChannelDesc& other) const;

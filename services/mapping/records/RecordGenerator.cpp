@@ -142,7 +142,7 @@ void markName(MapInfo* r, std::initializer_list<int> oneBased)
 void bitTerminal(const TerminalContext& t, bool wordAlign, Writer& w)
 {
     const ChannelDesc& ch = *t.channel;
-    const std::vector<VarDesc>& vars = ch.variables;
+    const QList<VarDesc>& vars = ch.variables;
     const uint32_t typeNumber = t.desc->typeWord & 0xFFFF;
     for (int c = 0; c < t.desc->channelCount; ++c) {
         const uint32_t channel = static_cast<uint32_t>(c);

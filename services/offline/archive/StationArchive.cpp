@@ -155,6 +155,8 @@ ArchiveReadResult readStationArchive(const QByteArray& data)
     const uint32_t count = in.take<uint32_t>("terminal count");
     if (!in.failed() && !couplerType(station.couplerType))
         in.fail(QStringLiteral("the coupler type %1 is unknown").arg(station.couplerType));
+    if (!in.failed() && count > static_cast<uint32_t>(kMaxTerminals))
+        in.fail(QStringLiteral("%1 terminals: a station holds at most %2").arg(count).arg(kMaxTerminals));
     if (!in.failed() && static_cast<uint64_t>(count) * kMinRecordSize > static_cast<uint64_t>(in.remaining()))
         in.fail(QStringLiteral("%1 terminals do not fit into the data").arg(count));
     if (!in.failed())

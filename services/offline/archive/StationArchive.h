@@ -7,9 +7,9 @@
 // 0xFFFF and a u32 otherwise) followed by L bytes of 8-bit text. The prefix 0xFF 0xFFFE marks a text
 // of 16-bit characters: its length follows again in the same form, then L UTF-16 characters.
 //
-// The reader never reads past the data: a value that ends early, a terminal count that the data
-// cannot hold, a coupler type index outside the coupler type table or a channel count outside
-// 0..255 make the archive malformed, with a reason.
+// The reader never reads past the data: a value that ends early, a terminal count beyond what a
+// station holds (kMaxTerminals) or than the data can hold, a coupler type index outside the coupler
+// type table or a channel count outside 0..255 make the archive malformed, with a reason.
 #include <cstdint>
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 // The saved station document as the PLC declaration generator walks it: any document gives rows or
-// none; every row names a listed variable, every row gets a name, and the declaration text has one
-// line per row of a declarable type between its opening and closing keywords.
+// none; every row names a listed variable, every row gets a name, the declaration text has one line
+// per row between its opening and closing keywords, and the duplicate report stays within its bound.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,10 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
     }
-    (void)duplicateReport(rows, textsFor(kEnglish));
+    // Each pair takes at most two row numbers of 10 digits and 5 characters around them.
+    const QString report = duplicateReport(rows, textsFor(kEnglish));
+    if (report.size() > 2 * (kReportPairLimit * 25 + 200)) {
+        std::fprintf(stderr, "the duplicate report is longer than its bound\n");
+        std::abort();
+    }
     const QString declaration = declarationText(rows);
     if (!declaration.startsWith(QLatin1String("VAR_GLOBAL\r\n\r\n")) || !declaration.endsWith(QLatin1String("\r\nEND_VAR"))
-        || declaration.count(QLatin1String("AT%")) < declarable) {
+        || declaration.count(QLatin1String("AT%")) < declarable
+        || declaration.count(QLatin1String("\r\n")) < static_cast<qsizetype>(rows.size()) + 3) {
         std::fprintf(stderr, "declaration text malformed\n");
         std::abort();
     }

@@ -1,5 +1,10 @@
 #include "views/plcvars/rules/PlcTable.h"
 
+#include <algorithm>
+#include <optional>
+
+#include <QHash>
+
 namespace tvk::plcvars {
 
 namespace {
@@ -48,15 +53,50 @@ QString declarationDirection(const QString& kind)
     return QStringLiteral("M");
 }
 
-void appendPairs(QString& list, const PlcRows& rows, bool (*same)(const PlcRow&, const PlcRow&))
+// The pairs of rows that share a key, in the order of the old row-by-row comparison: for each row
+// i, every other row j of its group, ascending. Rows without a key (nullopt) pair with nothing.
+// At most maxPairs pairs are written; the return is the number of all pairs.
+template <class KeyOf>
+qint64 appendPairs(QString& list, const PlcRows& rows, KeyOf keyOf, int maxPairs)
 {
-    const int n = static_cast<int>(rows.size());
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            if (i != j && same(rows[static_cast<size_t>(i)], rows[static_cast<size_t>(j)]))
-                list += QStringLiteral("  %1-->%2").arg(i + 1).arg(j + 1);
+    QHash<QString, int> groupOf;
+    std::vector<std::vector<int>> members;
+    std::vector<int> rowGroup(rows.size(), -1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::optional<QString> key = keyOf(rows[i]);
+        if (!key)
+            continue;
+        auto it = groupOf.find(*key);
+        if (it == groupOf.end()) {
+            it = groupOf.insert(*key, static_cast<int>(members.size()));
+            members.emplace_back();
+        }
+        members[static_cast<size_t>(*it)].push_back(static_cast<int>(i));
+        rowGroup[i] = *it;
+    }
+    qint64 pairs = 0;
+    for (const std::vector<int>& group : members)
+        pairs += static_cast<qint64>(group.size()) * static_cast<qint64>(group.size() - 1);
+    qint64 written = 0;
+    for (size_t i = 0; i < rows.size() && written < maxPairs; ++i) {
+        if (rowGroup[i] < 0)
+            continue;
+        for (int j : members[static_cast<size_t>(rowGroup[i])]) {
+            if (j == static_cast<int>(i))
+                continue;
+            if (written == maxPairs)
+                break;
+            list += QStringLiteral("  %1-->%2").arg(i + 1).arg(j + 1);
+            ++written;
         }
     }
+    return pairs - written;
+}
+
+// A key of two cells that no pair of other cells gives.
+QString pairKey(const QString& a, const QString& b)
+{
+    return QString::number(a.size()) + QLatin1Char(':') + a + b;
 }
 
 } // namespace
@@ -84,6 +124,7 @@ LanguageTexts textsFor(int language)
         t.addRow = QStringLiteral("Leere Zeile hinzuf\u00fcgen");
         t.menuDelete = QStringLiteral("Letzte Zeile l\u00f6schen");
         t.noComment = QStringLiteral("Kein Info");
+        t.morePairs = QStringLiteral("... und %1 weitere Paare");
     } else if (language == kEnglish) {
         t.doubleAddress = QStringLiteral("Double address in the rows: ");
         t.doubleName = QStringLiteral("Double variable in the rows: ");
@@ -92,6 +133,9 @@ LanguageTexts textsFor(int language)
         t.addRow = QStringLiteral("Add Row");
         t.menuDelete = QStringLiteral("Delete Final Row");
         t.noComment = QStringLiteral("No Info");
+        t.morePairs = QStringLiteral("... and %1 more pairs");
+    } else {
+        t.morePairs = QStringLiteral("+%1");
     }
     return t;
 }
@@ -108,18 +152,26 @@ int columnWidthTwips(int column)
     return column < 0 || column >= ColumnCount ? 0 : kHeaders[column].widthTwips;
 }
 
-QString duplicateReport(const PlcRows& rows, const LanguageTexts& texts)
+QString duplicateReport(const PlcRows& rows, const LanguageTexts& texts, int maxPairs)
 {
+    maxPairs = std::max(maxPairs, 0);
+    const auto withMore = [&texts](QString list, qint64 more) {
+        if (more > 0)
+            list += kCrLf + texts.morePairs.arg(more);
+        return list;
+    };
     QString addresses;
-    appendPairs(addresses, rows, [](const PlcRow& a, const PlcRow& b) {
-        return a[ColAddress] == b[ColAddress] && a[ColKind] == b[ColKind];
-    });
+    const qint64 moreAddresses = appendPairs(
+        addresses, rows,
+        [](const PlcRow& r) { return std::optional<QString>(pairKey(r[ColAddress], r[ColKind])); }, maxPairs);
     QString names;
-    appendPairs(names, rows, [](const PlcRow& a, const PlcRow& b) {
-        return !a[ColName].isEmpty() && a[ColName] == b[ColName];
-    });
-    const QString addressMessage = addresses.isEmpty() ? QString() : texts.doubleAddress + addresses;
-    const QString nameMessage = names.isEmpty() ? QString() : texts.doubleName + names;
+    const qint64 moreNames = appendPairs(
+        names, rows,
+        [](const PlcRow& r) { return r[ColName].isEmpty() ? std::nullopt : std::optional<QString>(r[ColName]); },
+        maxPairs);
+    const QString addressMessage =
+        addresses.isEmpty() && moreAddresses == 0 ? QString() : withMore(texts.doubleAddress + addresses, moreAddresses);
+    const QString nameMessage = names.isEmpty() && moreNames == 0 ? QString() : withMore(texts.doubleName + names, moreNames);
     if (nameMessage.isEmpty())
         return addressMessage;
     if (addressMessage.isEmpty())
@@ -153,12 +205,18 @@ bool isDeclarableType(const QString& type)
     return type == QLatin1String("BIT") || type == QLatin1String("UINT8") || type == QLatin1String("INT16");
 }
 
-QString declarationLine(const PlcRow& row)
+QString declarableTypesText(int language)
+{
+    return language == kEnglish ? QStringLiteral("BIT, UINT8 or INT16") : QStringLiteral("BIT, UINT8 oder INT16");
+}
+
+QString declarationLine(const PlcRow& row, int language)
 {
     const QString& type = row[ColType];
     QString size;
     QString plcType;
     QString address = row[ColAddress];
+    const bool declarable = isDeclarableType(type);
     if (type == QLatin1String("BIT")) {
         size = QStringLiteral("X");
         plcType = QStringLiteral("BOOL");
@@ -171,14 +229,20 @@ QString declarationLine(const PlcRow& row)
         size = QStringLiteral("W");
         plcType = QStringLiteral("INT");
         address = address.section(QLatin1Char('.'), 0, 0);
-    } else {
-        return {};
     }
     const QString& name = row[ColName];
     const QString located = QStringLiteral("  AT%") + declarationDirection(row[ColKind]) + size + address;
     const QString comment = QStringLiteral("(*") + row[ColPosition] + QStringLiteral(": ") + row[ColTerminal].left(6)
                             + QStringLiteral("-Channel") + row[ColChannel] + QLatin1Char('-') + row[ColComment]
                             + QStringLiteral(" *)");
+    if (!declarable) {
+        // The row as a comment: the PLC reads the other declarations, the reader sees this one and why.
+        const QString why = language == kEnglish
+                                ? QStringLiteral("\"%1\" has no PLC type (%2)").arg(type, declarableTypesText(language))
+                                : QStringLiteral("\"%1\" hat keinen SPS-Typ (%2)").arg(type, declarableTypesText(language));
+        return kTab + QStringLiteral("(* ") + name + kTab + located + kTab + QStringLiteral(" : ") + why
+               + QStringLiteral(" *)") + kTab + comment + kCrLf;
+    }
     QString line = kTab + name + kTab;
     if (name.size() < 7)
         line += kTab;
@@ -188,11 +252,11 @@ QString declarationLine(const PlcRow& row)
     return line + comment + kCrLf;
 }
 
-QString declarationText(const PlcRows& rows)
+QString declarationText(const PlcRows& rows, int language)
 {
     QString lines;
     for (const PlcRow& row : rows)
-        lines += declarationLine(row);
+        lines += declarationLine(row, language);
     return QStringLiteral("VAR_GLOBAL") + kCrLf + kCrLf + lines + kCrLf + QStringLiteral("END_VAR");
 }
 

@@ -44,6 +44,7 @@ struct LanguageTexts {
     QString addRow;          // kept with the others, shown nowhere
     QString menuDelete;      // context menu entry 4
     QString noComment;       // comment of generated rows without one
+    QString morePairs;       // the report's last line when it is cut: "%1" the pairs not listed
 };
 LanguageTexts textsFor(int language);
 
@@ -55,7 +56,11 @@ int columnWidthTwips(int column);
 // The report of duplicate addresses (same address and same kind) and duplicate names (same non-empty
 // name): "<prefix>  i-->j  j-->i", rows numbered from 1, each pair once in each direction. Both
 // reports are joined by CR LF, the name report first; empty when there is nothing to report.
-QString duplicateReport(const PlcRows& rows, const LanguageTexts& texts);
+// Rows are grouped on the compared columns, so the work grows with the rows and the pairs listed,
+// not with the square of the rows. Each report lists at most maxPairs pairs; the pairs beyond are
+// counted on one line of their own after it ("... and 12 more pairs").
+inline constexpr int kReportPairLimit = 500;
+QString duplicateReport(const PlcRows& rows, const LanguageTexts& texts, int maxPairs = kReportPairLimit);
 
 // Fills empty names and comments ("b"/"i" prefix, "Pos", position number, six characters of the
 // terminal, I/Q/M, "Ch", channel). Names and comments already there are left alone; a language
@@ -64,11 +69,14 @@ void generateNames(PlcRows& rows, int language);
 
 // The data types the declaration knows: "BIT", "UINT8" and "INT16" (exact spelling).
 bool isDeclarableType(const QString& type);
+// What the bit-size field takes, for the messages: "BIT, UINT8 oder INT16" / "BIT, UINT8 or INT16".
+QString declarableTypesText(int language);
 
-// The declaration text of all rows: "VAR_GLOBAL", CR LF, CR LF, one located declaration per row,
-// CR LF, "END_VAR". A row whose type is not declarable has no line.
-QString declarationText(const PlcRows& rows);
-// One declaration line of a row with a declarable type, CR LF included; empty for any other row.
-QString declarationLine(const PlcRow& row);
+// The declaration text of all rows: "VAR_GLOBAL", CR LF, CR LF, one line per row, CR LF, "END_VAR".
+QString declarationText(const PlcRows& rows, int language = kEnglish);
+// The line of one row, CR LF included. A row with a declarable type gives its located declaration;
+// any other row gives the same line as a comment that says its type has no PLC type (German for
+// every language but English), so that no row is left out without a word.
+QString declarationLine(const PlcRow& row, int language = kEnglish);
 
 } // namespace tvk::plcvars

@@ -1,0 +1,369 @@
+// The IODD the program ships for the simulated station's IO-Link sensor: the view finds it without
+// any file in the IODD folder, and its Parameter page reads and writes every parameter of the
+// sensor against the simulated station. Values are typed into the list's cells key by key, and what
+// reached the sensor is checked byte for byte: read values go back as read, typed ones as typed, in
+// the encoding and the language they are meant in, or not at all.
+#include <algorithm>
+#include <chrono>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
+
+#include "IoLinkViewFixture.h"
+#include "ext/iolink/iodd/DeviceCatalog.h"
+#include "ext/iolink/view/ParameterPage.h"
+#include "platform/registry/RegAccess.h"
+
+namespace tvk::test {
+
+using namespace iolink;
+
+namespace {
+
+uint32_t key(uint16_t index, uint8_t subindex = 0) { return (static_cast<uint32_t>(index) << 8) | subindex; }
+
+// Types a text key by key into the widget that has the focus of the cell editor.
+void typeKeys(QWidget* field, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(field, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+class ShippedIodd : public IoLinkViewFixture {
+protected:
+    void SetUp() override
+    {
+        IoLinkViewFixture::SetUp();
+        // The IODD folder stays empty: the sensor is described by the IODD the program ships.
+        scanStation();
+    }
+
+    void TearDown() override
+    {
+        LanguageHelper().SetThreadLanguage(m_language, 1);
+        IoLinkViewFixture::TearDown();
+    }
+
+    // The view opened and shown, with port 1's Parameter page up.
+    dlgIOLinkParameter* parameterPage()
+    {
+        m_view = open(m_node);
+        EXPECT_NE(m_view, nullptr);
+        if (!m_view)
+            return nullptr;
+        m_doc->resize(1100, 700);
+        m_doc->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_doc.get()));
+        m_view->showPage(QStringLiteral("Port1::Parameter"));
+        auto* page = static_cast<dlgIOLinkParameter*>(m_view->page(QStringLiteral("Port1::Parameter")));
+        m_tree = control<QTreeWidget>(page, "treeVariables");
+        m_list = control<QTreeWidget>(page, "lstItems");
+        m_log = control<QPlainTextEdit>(page, "txtLog");
+        return page;
+    }
+
+    void select(const QString& variable) { selectTreeItem(m_tree, variable); }
+
+    // Double clicks the value cell of the list row of that item, as the user does.
+    void doubleClickValue(const QString& item)
+    {
+        const auto found = m_list->findItems(item, Qt::MatchExactly, 2);
+        ASSERT_FALSE(found.isEmpty()) << item.toStdString();
+        m_list->scrollToItem(found.front());
+        const QRect row = m_list->visualItemRect(found.front());
+        const QPoint at(m_list->header()->sectionViewportPosition(5) + 10, row.center().y());
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+
+    // Types the text over the item's value in its cell, key by key, and presses Enter.
+    void typeIntoCell(const QString& item, const QString& text)
+    {
+        doubleClickValue(item);
+        auto* edit = m_list->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
+        ASSERT_NE(edit, nullptr) << item.toStdString();
+        ASSERT_TRUE(edit->hasSelectedText() || edit->text().isEmpty());
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        typeKeys(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    void click(const char* button)
+    {
+        QTest::mouseClick(control(m_view->page(QStringLiteral("Port1::Parameter")), button), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    QByteArray held(uint16_t index, uint8_t subindex = 0) const
+    {
+        return sensor().parameters.at(key(index, subindex)).toHex();
+    }
+    const sim::SimIoLinkDevice& sensor() const { return sim::findIoLinkMaster(m_dev->station())->devices[0]; }
+    sim::SimIoLinkDevice& sensor() { return terminal().devices[0]; }
+
+    GxExtPP* m_view = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    QTreeWidget* m_list = nullptr;
+    QPlainTextEdit* m_log = nullptr;
+    const int32_t m_language = LanguageHelper::current();
+};
+
+} // namespace
+
+// The catalogue lists the shipped IODD after the files of the IODD folder and parses it from where it
+// lies; a file of the same name in the IODD folder counts instead of it.
+TEST_F(ShippedIodd, TheCatalogueListsTheShippedIoddAfterTheUsersOwn)
+{
+    const QString name = QStringLiteral("SimDevices-SimSensorS1-IODD1.1.xml");
+    installEdited(QStringLiteral("actuator-v11.xml"), QStringLiteral("actuator-v11.xml"), {});
+    DeviceCatalog catalog;
+    catalog.LoadCatalog();
+    QStringList entries;
+    for (size_t i = 0; i < catalog.catalog.size(); ++i)
+        entries << catalog.catalog[i].fileName + QLatin1Char(' ') + catalog.catalog[i].productName;
+    EXPECT_EQ(entries, (QStringList{" dig in", " dig out", "actuator-v11.xml Sim Actuator A3", name + QStringLiteral(" Sim Sensor S1")}));
+    EXPECT_EQ(catalog.folderOf(3), shippedIoddFolder());
+    EXPECT_EQ(catalog.folderOf(2), folder);
+    IOLINKDEVICEDESCRIPTION sensor;
+    ASSERT_TRUE(catalog.ParseEntry(3, sensor, nullptr));
+    EXPECT_EQ(sensor.variables.size(), 18u);
+    EXPECT_EQ(sensor.roleMenus.specialist.size(), 4u);
+
+    installEdited(QStringLiteral("actuator-v11.xml"), name, {{QStringLiteral("deviceId=\"515\""), QStringLiteral("deviceId=\"658188\"")}});
+    DeviceCatalog own;
+    own.LoadCatalog();
+    ASSERT_EQ(own.catalog.size(), 4u) << "the shipped file of that name is left out";
+    const auto mine = std::find_if(own.catalog.begin(), own.catalog.end(),
+                                   [&](const IOLINKDEVICEDESCRIPTION& e) { return e.fileName == name; });
+    ASSERT_NE(mine, own.catalog.end());
+    EXPECT_EQ(mine->productName, QStringLiteral("Sim Actuator A3"));
+    EXPECT_EQ(own.folderOf(static_cast<size_t>(mine - own.catalog.begin())), folder);
+}
+
+// The catalogue holds the shipped IODD; the port of the sensor is described by it, with every kind
+// of parameter, and each reads as the sensor holds it and is written back unchanged.
+TEST_F(ShippedIodd, EveryParameterOfTheSensorIsReadAndWrittenBackUnchanged)
+{
+    sensor().parameters[key(0x4B)] = QByteArray::fromHex("7f800000");   // a hysteresis of +inf
+    dlgIOLinkParameter* page = parameterPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(control<QLineEdit>(m_view->page(QStringLiteral("General")), "txtPort_1")->text(),
+              QStringLiteral("Sim Devices Ltd.  Sim Sensor S1"));
+    const IOLINKDEVICEDESCRIPTION& d = m_view->master().ports[0];
+    EXPECT_EQ(d.fileName, QStringLiteral("SimDevices-SimSensorS1-IODD1.1.xml"));
+    EXPECT_EQ(d.processDataIn.items.size(), 3u);
+    EXPECT_FALSE(d.roleMenus.observer.empty() || d.roleMenus.maintenance.empty() || d.roleMenus.specialist.empty());
+
+    const std::map<uint32_t, QByteArray> before = sensor().parameters;
+    QStringList variables;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        variables << m_tree->topLevelItem(i)->text(0);
+    EXPECT_EQ(variables, (QStringList{"(0x0002) Command", "(0x0010) Vendor name", "(0x0012) Product name",
+                                      "(0x0018) Application tag", "(0x0040) Status", "(0x0041) Distance", "(0x0044) Switch point",
+                                      "(0x0045) Filter", "(0x0046) Temperature offset", "(0x0047) Operating hours",
+                                      "(0x0048) Zero shift", "(0x0049) Event counter limit", "(0x004A) Position offset",
+                                      "(0x004B) Hysteresis", "(0x004C) Teach lock", "(0x004D) Access code",
+                                      "(0x004E) Thresholds", "(0x004F) Window"}));
+    QStringList shown;
+    for (const QString& variable : variables) {
+        select(variable);
+        click("cmdRead");
+        for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+            shown << m_list->topLevelItem(row)->text(2) + QLatin1Char('=') + m_list->topLevelItem(row)->text(5);
+        click("cmdWrite");
+    }
+    EXPECT_EQ(shown, (QStringList{"Command=", "Vendor name=Sim Devices Ltd.", "Product name=Sim Sensor S1", "Application tag=",
+                                  "Alarm=On", "Mode=Off", "Signal level=42", "Distance=500", "Switch point=300", "Filter=Low",
+                                  "Temperature offset=0", "Operating hours=6699", "Zero shift=-250",
+                                  "Event counter limit=18446744073709551615", "Position offset=0", "Hysteresis=inf",
+                                  "Teach lock=Unlocked", "Access code=00 00 00 00", "Thresholds=10", "Thresholds=20",
+                                  "Thresholds=30", "Thresholds=40", "Lower limit=100", "Upper limit=2000"}));
+    // Byte for byte what the sensor held; the command without a value was not sent.
+    EXPECT_EQ(sensor().parameters, before);
+    EXPECT_EQ(m_log->toPlainText().toStdString(), "001: Error while writing to index 0x0002:00: \"Command\" has no value; "
+                                                  "nothing was sent");
+}
+
+// Values typed into the cells reach the sensor as typed: unsigned 64-bit numbers up to 2^64 - 1,
+// the extremes of the signed ones, a decimal comma in the German interface, strings in UTF-8 with
+// their length in bytes. A text that is no value of the item is refused by name and range, and the
+// sensor keeps what it held.
+TEST_F(ShippedIodd, TypedValuesReachTheSensorAsTyped)
+{
+    dlgIOLinkParameter* page = parameterPage();
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char* variable;
+        const char* item;
+        int language;
+        const char* typed;
+        uint16_t index;
+        const char* sent;      // what the sensor holds after Write
+        const char* message;   // the refusal, or empty
+    } cases[] = {
+        {"(0x0049) Event counter limit", "Event counter limit", 9, "18446744073709551614", 0x49, "fffffffffffffffe", ""},
+        {"(0x0049) Event counter limit", "Event counter limit", 9, "0x8000000000000000", 0x49, "8000000000000000", ""},
+        {"(0x0049) Event counter limit", "Event counter limit", 9, "18446744073709551616", 0x49, "8000000000000000",
+         "Event counter limit: unsigned int-value have to be in range of 0 to 18446744073709551615"},
+        {"(0x004A) Position offset", "Position offset", 9, "-9223372036854775808", 0x4A, "8000000000000000", ""},
+        {"(0x0048) Zero shift", "Zero shift", 9, "-1", 0x48, "ffffffff", ""},
+        {"(0x0046) Temperature offset", "Temperature offset", 9, "-128", 0x46, "80", ""},
+        {"(0x004B) Hysteresis", "Hysteresis", 7, "1,5", 0x4B, "3fc00000", ""},
+        {"(0x004B) Hysteresis", "Hysteresis", 9, "1,5", 0x4B, "3fc00000",
+         "Hysteresis: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38"},
+        {"(0x004B) Hysteresis", "Hysteresis", 9, "", 0x4B, "3fc00000",
+         "Hysteresis: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38"},
+        {"(0x0044) Switch point", "Switch point", 9, "", 0x44, "012c",
+         "Switch point: unsigned int-value have to be in range of 0 to 65535"},
+        {"(0x0018) Application tag", "Application tag", 9, "M\u00fcller", 0x18, "4dc3bc6c6c6572", ""},
+        {"(0x0018) Application tag", "Application tag", 9, "\u20acuro", 0x18, "e282ac75726f", ""},
+        {"(0x0018) Application tag", "Application tag", 9, "\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac", 0x18,
+         "e282ac75726f", "Application tag: string-value have to be at most 32 bytes of UTF-8"},
+        {"(0x004D) Access code", "Access code", 9, "89 Ab 5F 01", 0x4D, "89ab5f01", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " \"" + c.typed + "\" in " + std::to_string(c.language));
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        select(QString::fromLatin1(c.variable));
+        m_messages.clear();
+        typeIntoCell(QString::fromLatin1(c.item), QString::fromUtf8(c.typed));
+        EXPECT_EQ(m_messages.texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+        click("cmdWrite");
+        QByteArray expected = QByteArray(c.sent);
+        if (c.index == 0x18)
+            expected = expected.leftJustified(64, '0');   // the tag's 32 bytes
+        EXPECT_EQ(held(c.index), expected);
+    }
+    EXPECT_EQ(m_log->toPlainText().toStdString(), "");
+}
+
+// A parameter with named values: the list of them opens at the double click, a value none of them
+// names is shown as the number it is with no entry chosen (and taken by no entry), and the entry
+// picked is what the sensor gets.
+TEST_F(ShippedIodd, TheNamedValuesOpenOnADoubleClickAndShowNoneForAnUnnamedValue)
+{
+    sensor().parameters[key(0x45)] = QByteArray::fromHex("07");
+    dlgIOLinkParameter* page = parameterPage();
+    ASSERT_NE(page, nullptr);
+    select(QStringLiteral("(0x0045) Filter"));
+    click("cmdRead");
+    EXPECT_EQ(cell(m_list, QStringLiteral("Filter"), 5), QStringLiteral("7"));
+
+    doubleClickValue(QStringLiteral("Filter"));
+    auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
+    ASSERT_NE(names, nullptr);
+    EXPECT_TRUE(names->view()->isVisible()) << "the list is open";
+    EXPECT_EQ(names->currentIndex(), -1);
+    EXPECT_EQ(names->placeholderText(), QStringLiteral("7"));
+    // Closed without a choice: the value stays.
+    QTest::keyClick(names->view(), Qt::Key_Escape);
+    QTest::keyClick(names, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(cell(m_list, QStringLiteral("Filter"), 5), QStringLiteral("7"));
+    click("cmdWrite");
+    EXPECT_EQ(held(0x45), QByteArray("07"));
+
+    doubleClickValue(QStringLiteral("Filter"));
+    names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
+    ASSERT_NE(names, nullptr);
+    ASSERT_TRUE(names->view()->isVisible());
+    const QModelIndex high = names->model()->index(3, 0);
+    QTest::mouseClick(names->view()->viewport(), Qt::LeftButton, {}, names->view()->visualRect(high).center());
+    QApplication::processEvents();
+    EXPECT_EQ(cell(m_list, QStringLiteral("Filter"), 5), QStringLiteral("High"));
+    click("cmdWrite");
+    EXPECT_EQ(held(0x45), QByteArray("03"));
+}
+
+// The maintenance menu shows two items of the status record, which is written whole: the item it
+// does not show (the signal level, never read) goes back as the sensor holds it, not as its default.
+TEST_F(ShippedIodd, ARecordWrittenFromAMenuKeepsTheItemsTheMenuDoesNotShow)
+{
+    dlgIOLinkParameter* page = parameterPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(held(0x40), QByteArray("80002a"));   // alarm on, mode off, signal level 42
+    page->setViewMode(ViewMode::Maintenance);
+    // The status under the menu "Parameters" (the menu "Measured values" shows its signal level).
+    const auto menus = m_tree->findItems(QStringLiteral("Parameters"), Qt::MatchExactly);
+    ASSERT_EQ(menus.size(), 1);
+    QTreeWidgetItem* status = nullptr;
+    for (int i = 0; i < menus.front()->childCount(); ++i)
+        if (menus.front()->child(i)->text(0) == QLatin1String("(0x0040) Status"))
+            status = menus.front()->child(i);
+    ASSERT_NE(status, nullptr);
+    m_tree->setCurrentItem(status);
+    QStringList rows;
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+        rows << m_list->topLevelItem(row)->text(2) + QLatin1Char('=') + m_list->topLevelItem(row)->text(5);
+    EXPECT_EQ(rows, (QStringList{"Mode=Normal", "Alarm=Off"})) << "the defaults: nothing was read";
+
+    doubleClickValue(QStringLiteral("Mode"));
+    auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
+    ASSERT_NE(names, nullptr);
+    QTest::mouseClick(names->view()->viewport(), Qt::LeftButton, {}, names->view()->visualRect(names->model()->index(2, 0)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(cell(m_list, QStringLiteral("Mode"), 5), QStringLiteral("Fine"));
+    click("cmdWrite");
+    // Mode 32 and the alarm off as shown; the signal level 42 as the sensor held it.
+    EXPECT_EQ(held(0x40), QByteArray("00202a"));
+    EXPECT_EQ(m_log->toPlainText().toStdString(), "");
+}
+
+// An IODD in the IODD folder for the same sensor whose menus refer over and over to a menu it does
+// not have (433 KB): refused at once when the view opens, with a message that says what the file
+// holds too much of; the port keeps nothing of it, not its product name, and the shipped IODD does
+// not step in for the user's own.
+TEST_F(ShippedIodd, AFileWhoseMenusReferToNothingOverAndOverIsRefusedAndLeavesNothing)
+{
+    QString toNothing;
+    for (int i = 0; i < 20000; ++i)
+        toNothing += QStringLiteral("<MenuRef menuId=\"M_None\"/>");
+    QString toA;
+    for (int i = 0; i < 300; ++i)
+        toA += QStringLiteral("<MenuRef menuId=\"M_A\"/>");
+    QString roles;
+    for (int i = 0; i < 400; ++i)
+        roles += QStringLiteral("<ParameterMenu menuId=\"M_B\"/>");
+    QFile shipped(shippedIoddFolder() + QStringLiteral("SimDevices-SimSensorS1-IODD1.1.xml"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QString maze = QString::fromUtf8(shipped.readAll());
+    maze.replace(QStringLiteral("value=\"Sim Sensor S1\""), QStringLiteral("value=\"Menu Maze\""));
+    const qsizetype from = maze.indexOf(QStringLiteral("<UserInterface>"));
+    const qsizetype to = maze.indexOf(QStringLiteral("</UserInterface>"));
+    ASSERT_GT(from, 0);
+    maze.replace(from, to - from,
+                 QStringLiteral("<UserInterface><MenuCollection><Menu id=\"M_A\">%1</Menu><Menu id=\"M_B\">%2</Menu>"
+                                "</MenuCollection><SpecialistRoleMenuSet>%3</SpecialistRoleMenuSet>")
+                     .arg(toNothing, toA, roles));
+    QFile file(folder + QStringLiteral("maze.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(maze.toUtf8());
+    file.close();
+    EXPECT_GT(file.size(), 400 * 1024);
+
+    const auto start = std::chrono::steady_clock::now();
+    GxExtPP* view = open(m_node);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_NE(view, nullptr);
+    EXPECT_LT(ms, 2000) << "generous, for slow builds: it took minutes";
+    const QStringList refused = m_messages.texts().filter(QStringLiteral("Error parsing descriptions! 'maze.xml'"));
+    ASSERT_EQ(refused.size(), 1) << m_messages.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("The file holds too many references from menus to menus"))) << refused[0].toStdString();
+    const IOLINKDEVICEDESCRIPTION& port = view->master().ports[0];
+    EXPECT_EQ(control<QLineEdit>(view->page(QStringLiteral("General")), "txtPort_1")->text(), QStringLiteral("  IO-Link Device"));
+    EXPECT_TRUE(port.fileName.isEmpty());
+    EXPECT_TRUE(port.variables.empty() && port.roleMenus.specialist.empty());
+}
+
+} // namespace tvk::test
