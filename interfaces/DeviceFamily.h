@@ -109,6 +109,10 @@ inline constexpr uint16_t kStepperPageCodeWord = kOnlineMonitoringWord;
 // Command of table 99 that takes and renews the online-monitor lease (R1 1, R2 the lease in ms).
 // Codes 11 and 12 are the Ethernet couplers' reads (EthernetCommands.h).
 inline constexpr uint16_t kCmdOnlineMonitor = 13;
+// Command of table 99 with which the live views' polling takes and renews the process-data lease of
+// a coupler with online monitoring: R1..R2 = 1 and the lease in ms, then R0 = this command; the
+// coupler answers R0..R2 = (this command, 1, 0) when it took the lease.
+inline constexpr uint16_t kCmdMonitorLease = 0x0701;
 // A view's UserData equal to this value opens the stepper page's manufacturer mode.
 inline constexpr uint16_t kManufacturerModeValue = kTerminalCodeWord;
 // Command table 99 lease of the process image: R0 the watchdog command word, R1 = 1, R2 the lease

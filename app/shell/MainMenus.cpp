@@ -101,7 +101,8 @@ QList<MenuItemDef> buildItems()
     r.both(online, -1, oItem, 10, QStringLiteral("Station")).hasSubmenu = true;
     const QString station = QStringLiteral("mnuOnlineStationItem");
     r.both(oItem, 10, station, 0, QStringLiteral("Einstellung speichern in Datei..."));
-    r.both(oItem, 10, station, 1, QStringLiteral("Einstellungen aus Datei übertragen..."));
+    // Hidden: the restore is offered by the coupler's tree entry.
+    r.both(oItem, 10, station, 1, QStringLiteral("Einstellungen aus Datei übertragen...")).visible = false;
     r.separator(online, -1, oItem, 11);
     r.item(online, -1, oItem, 12, QStringLiteral("&DevOnly"), 621).hasSubmenu = true;
     const QString devOnly = QStringLiteral("mnuDevOnlyItem");

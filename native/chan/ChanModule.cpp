@@ -3,6 +3,7 @@
 #include <array>
 #include <QCoreApplication>
 
+#include "interfaces/DevErr.h"
 #include "native/support/pd/MissingMapping.h"
 #include "native/support/pd/VarTables.h"
 
@@ -41,7 +42,7 @@ void setChanDisplayFormat(int format)
 
 QString chanText(int id, int language)
 {
-    static const std::array<std::array<const char*, 2>, 30> texts{{
+    static const std::array<std::array<const char*, 2>, 31> texts{{
         {"Cancel", "Abbrechen"},
         {"Value", "Wert"},
         {"Process Data", "Prozessdaten"},
@@ -72,6 +73,8 @@ QString chanText(int id, int language)
         {"Invalid <Device>", "<Device> ungültig"},
         {"Invalid <ProcessData>", "<ProcessData> ungültig"},
         {"Trace View", "Verlaufsübersicht"},
+        {"Process data could not be read (%1); grey: the values last read.",
+         "Prozessdaten konnten nicht gelesen werden (%1); grau: zuletzt gelesene Werte."},
     }};
     return moduleText(texts, id, language);
 }
@@ -91,6 +94,11 @@ QString formatName(int format, int language)
 QString processDataCaption(int format, int language)
 {
     return chanText(kChProcessData, language) + QStringLiteral(" (") + formatName(format, language) + QLatin1Char(')');
+}
+
+QString notReadText(int code, int language)
+{
+    return chanText(kChNotRead, language).arg(comErrText(code));
 }
 
 bool readStationProcessData(const xml::Node& node, IHvDeviceObj* dev, int language, CastResult& cast,

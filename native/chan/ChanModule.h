@@ -22,6 +22,7 @@ enum ChanText {
     kChHistory, kChDec, kChScopeView, kChSettingsAmp, kChSettings, kChDisplay, kChHexadecimal, kChDecimal,
     kChBinary, kChInvalidInput, kChInputLineExceeded, kChScanBase /* 20 + scan result code */,
     kChWriteFailed = 31, kChOutOfMemory, kChInvalidDevice, kChInvalidProcessData, kChTraceView,
+    kChNotRead /* %1: the device error code's name */,
 };
 
 // language: 1 German, 0 English. An id outside the table gives an empty text.
@@ -30,6 +31,9 @@ QString chanText(int id, int language);
 QString formatName(int format, int language);
 // "Process Data (Hex.)": the caption of the process-data box.
 QString processDataCaption(int format, int language);
+// What the live views say while the values cannot be read: the reason, once, with the device error
+// code of the read that failed.
+QString notReadText(int code, int language);
 
 // What both live views read first: the node's document and ProcessDataGlobal. false with the
 // message to show (language: 1 German, 0 English); for a station that was never mapped it says why,

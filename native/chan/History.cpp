@@ -79,9 +79,9 @@ SliderSteps sliderStepsOf(int type)
     }
 }
 
-void IO_CHistory::push(uint32_t tick, uint32_t value)
+void IO_CHistory::push(uint32_t tick, uint32_t value, bool read)
 {
-    m_ring[static_cast<size_t>(m_write)] = {tick, value};
+    m_ring[static_cast<size_t>(m_write)] = {tick, value, read};
     m_write = (m_write + 1) % kCapacity;
     if (m_count < kCapacity)
         ++m_count;
@@ -89,15 +89,28 @@ void IO_CHistory::push(uint32_t tick, uint32_t value)
         m_wrapped = true;
     m_latestTick = tick;
     m_latestValue = value;
+    m_latestRead = read;
 }
 
 void IO_CHistory::addSample(uint32_t tick, uint32_t value, uint32_t previousCycle, int intervalMs)
 {
+    if (m_count > 0 && !m_latestRead) {
+        push(tick, value);
+        return;
+    }
     if (m_count > 0 && value == m_latestValue)
         return;
     if (m_count > 0 && static_cast<int32_t>(m_latestTick - previousCycle) < 0)
         push(tick - static_cast<uint32_t>(intervalMs), m_latestValue);
     push(tick, value);
+}
+
+void IO_CHistory::addGap(uint32_t tick)
+{
+    if (m_count == 0 || !m_latestRead)
+        return;
+    // The value read last holds up to the last complete read; from there nothing is known.
+    push(tick, m_latestValue, false);
 }
 
 const IO_CHistory::Sample& IO_CHistory::at(int i) const
@@ -116,12 +129,12 @@ ChartGeometry ChartGeometry::of(int width, int height)
     return g;
 }
 
-std::vector<QPoint> his_ComputePoints(const IO_CHistory& history, int type, int left, const ChartGeometry& g,
-                                      uint32_t now)
+std::vector<std::vector<QPoint>> his_ComputePoints(const IO_CHistory& history, int type, int left,
+                                                   const ChartGeometry& g, uint32_t now)
 {
-    std::vector<QPoint> points;
+    std::vector<std::vector<QPoint>> lines;
     if (history.empty())
-        return points;
+        return lines;
     const uint32_t span = static_cast<uint32_t>(g.columns) * kWindowSecondMs;
     const uint32_t start = now - span;
     // Ticks relative to the window start; samples before it are negative.
@@ -140,17 +153,30 @@ std::vector<QPoint> his_ComputePoints(const IO_CHistory& history, int type, int 
             first = i;
             break;
         }
-    int y = yOf(history.at(first).value);
-    points.emplace_back(xOf(history.at(first).tick), y);
-    for (int i = first + 1; i < history.size(); ++i) {
+    std::vector<QPoint> points;
+    int y = 0;
+    for (int i = first; i < history.size(); ++i) {
         const IO_CHistory::Sample& s = history.at(i);
         const int x = xOf(s.tick);
-        points.emplace_back(x, y);
+        if (!s.read) {
+            // The stretch read so far ends here.
+            if (!points.empty()) {
+                points.emplace_back(x, y);
+                lines.push_back(std::move(points));
+                points.clear();
+            }
+            continue;
+        }
+        if (!points.empty())
+            points.emplace_back(x, y);
         y = yOf(s.value);
         points.emplace_back(x, y);
     }
-    points.emplace_back(g.right, y);
-    return points;
+    if (!points.empty()) {
+        points.emplace_back(g.right, y);
+        lines.push_back(std::move(points));
+    }
+    return lines;
 }
 
 } // namespace tvk::native

@@ -28,14 +28,21 @@ public:
     struct Sample {
         uint32_t tick = 0;
         uint32_t value = 0;
+        // False for the start of a gap: from this tick on nothing was read until the next sample.
+        bool read = true;
     };
 
     // A delivered value at the engine's cycle tick. Unchanged values add nothing; when the latest
     // sample is older than the previous cycle, a hold sample one interval before the tick keeps
-    // the old value up to the change.
+    // the old value up to the change. After a gap the value is added as it is, unchanged or not.
     void addSample(uint32_t tick, uint32_t value, uint32_t previousCycle, int intervalMs);
+    // The values could not be read after tick (the last complete read): the history holds a gap
+    // from there up to the next sample. Nothing for an empty history or one in a gap already.
+    void addGap(uint32_t tick);
 
     bool empty() const { return m_count == 0; }
+    // Whether the latest value is one read (false in a gap, and while empty).
+    bool current() const { return m_count > 0 && m_latestRead; }
     int size() const { return m_count; }
     bool wrapped() const { return m_wrapped; }
     // Sample i, 0 the oldest kept.
@@ -44,7 +51,7 @@ public:
     uint32_t latestValue() const { return m_latestValue; }
 
 private:
-    void push(uint32_t tick, uint32_t value);
+    void push(uint32_t tick, uint32_t value, bool read = true);
 
     std::array<Sample, kCapacity> m_ring{};
     int m_write = 0;
@@ -52,6 +59,7 @@ private:
     bool m_wrapped = false;
     uint32_t m_latestTick = 0;
     uint32_t m_latestValue = 0;
+    bool m_latestRead = true;
 };
 
 struct ChartGeometry {
@@ -62,10 +70,12 @@ struct ChartGeometry {
     static ChartGeometry of(int width, int height);
 };
 
-// The poly-line of a trace over the last columns seconds before now (one grid column a second),
-// each value held as a horizontal step until the next; empty for an empty history.
-std::vector<QPoint> his_ComputePoints(const IO_CHistory& history, int type, int left, const ChartGeometry& g,
-                                      uint32_t now);
+// The poly-lines of a trace over the last columns seconds before now (one grid column a second),
+// each value held as a horizontal step until the next: one line, or one for each stretch between
+// gaps (a value is held up to the gap's start and drawn again from the next value read; a history
+// that ends in a gap ends there instead of at now); none for an empty history.
+std::vector<std::vector<QPoint>> his_ComputePoints(const IO_CHistory& history, int type, int left,
+                                                   const ChartGeometry& g, uint32_t now);
 
 // The six trace slots of a chart; a new trace takes the highest free slot.
 template <class T>

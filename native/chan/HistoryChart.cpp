@@ -1,5 +1,6 @@
 #include "native/chan/HistoryChart.h"
 
+#include <QLabel>
 #include <QPainter>
 
 namespace tvk::native {
@@ -9,6 +10,30 @@ IO_CHistoryChart::IO_CHistoryChart(Clock clock, QWidget* parent) : QFrame(parent
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_geometry = ChartGeometry::of(contentsRect().width(), contentsRect().height());
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("lblNotRead"));
+    m_notice->setAutoFillBackground(true);
+    m_notice->setContentsMargins(4, 1, 4, 1);
+    m_notice->hide();
+}
+
+void IO_CHistoryChart::setNotice(const QString& text)
+{
+    m_noticeText = text;
+    m_notice->setVisible(!text.isEmpty());
+    placeNotice();
+}
+
+void IO_CHistoryChart::placeNotice()
+{
+    const QRect area = contentsRect();
+    const QMargins m = m_notice->contentsMargins();
+    const int room = std::max(area.width() - m.left() - m.right(), 0);
+    const QFontMetrics fm(m_notice->font());
+    const QString shown = fm.elidedText(m_noticeText, Qt::ElideRight, room);
+    m_notice->setText(shown);
+    m_notice->setToolTip(shown == m_noticeText ? QString() : m_noticeText);
+    m_notice->setGeometry(area.left(), area.top(), area.width(), m_notice->sizeHint().height());
 }
 
 int IO_CHistoryChart::addTrace(HistoryTrace* trace)
@@ -54,6 +79,7 @@ void IO_CHistoryChart::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     m_geometry = ChartGeometry::of(contentsRect().width(), contentsRect().height());
+    placeNotice();
 }
 
 void IO_CHistoryChart::paintEvent(QPaintEvent* event)
@@ -75,11 +101,9 @@ void IO_CHistoryChart::paintEvent(QPaintEvent* event)
         const HistoryTrace* t = m_slots.at(slot);
         if (!t)
             continue;
-        const std::vector<QPoint> points = his_ComputePoints(t->history, t->traceType, 0, g, now);
-        if (points.empty())
-            continue;
         p.setPen(QPen(slotColour(slot), 0));
-        p.drawPolyline(points.data(), static_cast<int>(points.size()));
+        for (const std::vector<QPoint>& line : his_ComputePoints(t->history, t->traceType, 0, g, now))
+            p.drawPolyline(line.data(), static_cast<int>(line.size()));
     }
 }
 

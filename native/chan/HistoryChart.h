@@ -1,8 +1,11 @@
 #pragma once
 // The history chart of the live views: a black grid of one column a second with up to six traces,
-// each a variable's history drawn in the colour of its slot.
+// each a variable's history drawn in the colour of its slot, with a gap where nothing was read.
+// While the values cannot be read, a line across the chart's top (lblNotRead) says so.
 #include <functional>
 #include <QFrame>
+
+class QLabel;
 
 #include "native/chan/History.h"
 
@@ -35,12 +38,21 @@ public:
     // During a lease command: asks for a repaint after more than 29 ms and paints at once.
     void onUpdate(uint32_t tick);
 
+    // The line that says why the values are not current; empty hides it. A text wider than the
+    // chart is cut with "…" and shown whole as the line's tooltip.
+    void setNotice(const QString& text);
+    QString notice() const { return m_noticeText; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeNotice();
+
     Clock m_clock;
+    QLabel* m_notice = nullptr;
+    QString m_noticeText;
     TraceSlots<HistoryTrace> m_slots;
     ChartGeometry m_geometry;
     uint32_t m_lastRequest = 0;

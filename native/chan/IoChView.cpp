@@ -39,6 +39,10 @@ IO_CVarRecord::IO_CVarRecord(CIoChView& view, const CVarType& var, int channelNo
 void IO_CVarRecord::VDeliverValue(uint32_t cell)
 {
     const DYN_CMeasure& m = chanMeasure();
+    // Delivered again while the reads fail (a new format, another selection), a value is the last
+    // one read: the history keeps its gap and the value box stays empty.
+    if (m.readFailing())
+        return;
     history.addSample(m.thisCycle(), cell, m.previousCycle(), m.interval());
     if (inValueBox)
         m_view.recordDelivered(*this, cell);
@@ -208,8 +212,10 @@ void CIoChView::selectVariable(int channel, int index)
             return kNotWritable;
         return WriteValue(entries()[static_cast<size_t>(record->writer)], cell);
     });
-    if (!found->history.empty())
+    if (found->history.current())
         m_valueBox->refresh(found->history.latestValue(), false);
+    else if (chanMeasure().readFailing())
+        m_valueBox->markNotRead();
     if (m_model && m_list) {
         m_model->setSelectedRow(found->row);
         m_selecting = true;
@@ -252,6 +258,30 @@ void CIoChView::OnDataChanged(bool changed)
 void CIoChView::OnUpdate()
 {
     m_chart->onUpdate(chanMeasure().now());
+}
+
+void CIoChView::OnReadFailed(int code)
+{
+    // The values shown are the last read: the list greys them, the value box empties, each history
+    // ends at the last complete read, and the chart says why once.
+    const uint32_t lastRead = chanMeasure().thisCycle();
+    for (const auto& r : m_records)
+        r->history.addGap(lastRead);
+    if (m_model)
+        m_model->setValuesRead(false);
+    if (m_selected)
+        m_valueBox->markNotRead();
+    m_chart->setNotice(notReadText(code, m_language));
+    m_chart->update();
+}
+
+void CIoChView::OnReadAgain()
+{
+    // Every value was delivered again (the value box and the histories have them).
+    if (m_model)
+        m_model->setValuesRead(true);
+    m_chart->setNotice(QString());
+    m_chart->update();
 }
 
 void CIoChView::setDisplayFormat(int format)

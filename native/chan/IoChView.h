@@ -48,6 +48,8 @@ public:
 
     void OnDataChanged(bool changed) override;
     void OnUpdate() override;
+    void OnReadFailed(int code) override;
+    void OnReadAgain() override;
 
     // Selects the variable index of channel (index -1: the channel's main variable).
     void selectVariable(int channel, int index);

@@ -21,6 +21,9 @@ constexpr int kLanguage = 0;
 void TV_CVarRecord::VDeliverValue(uint32_t cell)
 {
     const DYN_CMeasure& m = chanMeasure();
+    // Delivered again while the reads fail, a value is the last one read: the gap stays.
+    if (m.readFailing())
+        return;
     history.addSample(m.thisCycle(), cell, m.previousCycle(), m.interval());
 }
 
@@ -160,6 +163,25 @@ void CTraceView::OnDataChanged(bool changed)
 void CTraceView::OnUpdate()
 {
     m_chart->onUpdate(chanMeasure().now());
+}
+
+void CTraceView::OnReadFailed(int code)
+{
+    // The list greys the values last read, each history ends at the last complete read, and the
+    // chart says why once.
+    const uint32_t lastRead = chanMeasure().thisCycle();
+    for (const auto& [row, r] : m_records)
+        r->history.addGap(lastRead);
+    m_model->setValuesRead(false);
+    m_chart->setNotice(notReadText(code, kLanguage));
+    m_chart->update();
+}
+
+void CTraceView::OnReadAgain()
+{
+    m_model->setValuesRead(true);
+    m_chart->setNotice(QString());
+    m_chart->update();
 }
 
 void CTraceView::resizeEvent(QResizeEvent* event)

@@ -40,6 +40,8 @@ public:
 
     void OnDataChanged(bool changed) override;
     void OnUpdate() override;
+    void OnReadFailed(int code) override;
+    void OnReadAgain() override;
 
     // Switches the trace of a row's variable; rows of devices and channels toggle nothing.
     void toggleTrace(int row);

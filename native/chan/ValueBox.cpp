@@ -101,6 +101,7 @@ void IO_CValueBox::setVariable(int type, bool writable, Writer writer)
     m_writer = std::move(writer);
     setEditing(nullptr);
     m_hasValue = false;
+    m_read = true;
     for (QLineEdit* e : m_edits)
         e->setEnabled(m_writable);
     for (QLabel* l : m_labels)
@@ -122,6 +123,27 @@ void IO_CValueBox::clearValue()
             e->setText(QStringLiteral("?"));
 }
 
+void IO_CValueBox::markNotRead()
+{
+    m_read = false;
+    if (m_type < 0)
+        return;
+    for (QLineEdit* e : m_edits)
+        if (e != m_editing)
+            e->clear();
+}
+
+void IO_CValueBox::showCurrent(bool all)
+{
+    if (m_hasValue && m_read) {
+        showTexts(m_value, all);
+        return;
+    }
+    for (QLineEdit* e : m_edits)
+        if (all || e != m_editing)
+            e->setText(m_type >= 0 && !m_read ? QString() : QStringLiteral("?"));
+}
+
 void IO_CValueBox::showTexts(uint32_t cell, bool all)
 {
     LOG_CReport& log = chanModule().log();
@@ -138,6 +160,7 @@ void IO_CValueBox::refresh(uint32_t cell, bool force)
         return;
     m_value = cell;
     m_hasValue = true;
+    m_read = true;
     if (force)
         setEditing(nullptr);
     showTexts(cell, force);
@@ -175,8 +198,7 @@ bool IO_CValueBox::applyEdit(QLineEdit* edit)
     const int format = kBoxFormats[std::find(std::begin(m_edits), std::end(m_edits), edit) - std::begin(m_edits)];
     if (text.trimmed().isEmpty()) {
         // An emptied edit is no value: it shows the value again and nothing is written.
-        if (m_hasValue)
-            showTexts(m_value, true);
+        showCurrent(true);
         return false;
     }
     uint32_t cell = 0;
@@ -248,8 +270,8 @@ bool IO_CValueBox::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::FocusOut:
         setEditing(nullptr);
-        if (m_hasValue)
-            showTexts(m_value, true);
+        if (m_hasValue || !m_read)
+            showCurrent(true);
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -258,10 +280,10 @@ bool IO_CValueBox::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key == Qt::Key_Escape && m_editing == e) {
-            if (m_hasValue)
+            if (m_hasValue && m_read)
                 refresh(m_value, true);
             else
-                clearValue();
+                showCurrent(true);
             setEditing(e->hasFocus() ? e : nullptr);
             return true;
         }

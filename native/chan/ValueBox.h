@@ -32,6 +32,11 @@ public:
     void refresh(uint32_t cell, bool force);
     // The texts shown without a value ("?").
     void clearValue();
+    // The value could not be read: the edits not being edited show nothing until a value arrives
+    // (refresh); the edit being edited keeps what was typed.
+    void markNotRead();
+    // Whether the edits show a value read (false without one and after markNotRead).
+    bool showsValue() const { return m_hasValue && m_read; }
 
     // Enter in the edit: scans its text in the edit's format and writes the value; false when the
     // text was refused or the write failed (a message says which).
@@ -53,6 +58,8 @@ protected:
 
 private:
     void setEditing(QLineEdit* edit);
+    // The edits not being edited (all with all) show the value, nothing while it is not read, or "?".
+    void showCurrent(bool all);
     void colourEdits();
     void showTexts(uint32_t cell, bool all);
     void sliderAction(int action);
@@ -66,6 +73,7 @@ private:
     int m_type = -1;
     bool m_writable = false;
     bool m_hasValue = false;
+    bool m_read = true;
     uint32_t m_value = 0;
     Writer m_writer;
     QLineEdit* m_editing = nullptr;   // the edit in editing state; the others display

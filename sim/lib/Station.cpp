@@ -184,7 +184,13 @@ int32_t Station::writeCoupler(int number, int first, int count, const uint16_t* 
     }
     if (!handled)
         std::copy_n(in, count, t->values.begin() + first);
-    if (!handled && number == kCommandTable && first == kCmdRegCode && in[0] != 0) {
+    const bool command = !handled && number == kCommandTable && first == kCmdRegCode && in[0] != 0;
+    if (command && in[0] == kCmdMonitorLease && hasOnlineMonitoring() && t->length() > kCmdRegGuard) {
+        // The lease is answered in R0..R2 themselves, R1 and R2 read as the master left them.
+        uint16_t answer[3] = {};
+        m_lease.command(t->values[kCmdRegArgument], t->values[kCmdRegGuard], answer);
+        std::copy_n(answer, 3, t->values.begin());
+    } else if (command) {
         const uint16_t argument = static_cast<uint16_t>(t->length() > kCmdRegArgument ? t->values[kCmdRegArgument] : 0);
         const uint16_t guard = static_cast<uint16_t>(t->length() > kCmdRegGuard ? t->values[kCmdRegGuard] : 0);
         uint32_t result = 0;
@@ -297,6 +303,7 @@ void Station::restart()
     }
     m_raw.reset();
     resetTerminals();
+    m_lease.restart();
     if (m_coupler)
         m_coupler->restart(*this);
     for (auto& e : m_extensions)
@@ -330,6 +337,12 @@ uint16_t Station::checksum() const
         }
     }
     return crc;
+}
+
+bool Station::hasOnlineMonitoring() const
+{
+    uint16_t feature = 0;
+    return peek(0, 0, kCouplerRegFeature, feature) && feature == kOnlineMonitoringWord;
 }
 
 bool Station::available() const
@@ -389,6 +402,7 @@ void Station::advance(int milliseconds)
 {
     if (milliseconds <= 0)
         return;
+    m_lease.advance(milliseconds);
     if (m_coupler)
         m_coupler->advance(*this, milliseconds);
     for (auto& e : m_extensions)

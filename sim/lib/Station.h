@@ -7,7 +7,8 @@
 //   0    coupler registers; R200..R255 (identity) are fixed; a parameter table
 //   9    terminal type list, built from the coupler's type and the terminals; read-only
 //   90   diagnostics (R0 bit 0 fieldbus error, bit 1 terminal-bus error, R2 code, R3 argument); read-only
-//   99   command table (DeviceFamily.h); cleared by a restart
+//   99   command table (DeviceFamily.h); cleared by a restart. A coupler with online monitoring
+//        also takes the process-data lease there (MonitorLease.h)
 //   100  fieldbus and coupler parameters; a parameter table
 //   110..113 output images (cleared by a restart), 114..117 input images (read-only to the master)
 //   127  table directory: register n holds the length of table n (0 when there is none); read-only
@@ -31,6 +32,7 @@
 
 #include "interfaces/DeviceFamily.h"
 #include "sim/lib/Behaviours.h"
+#include "sim/lib/MonitorLease.h"
 
 namespace tvk::sim {
 
@@ -142,6 +144,10 @@ public:
     bool available() const;
     // Executes a command of table 99 and returns its status (DeviceFamily.h).
     uint16_t executeCommand(uint16_t code, uint16_t argument, uint16_t guard, uint32_t& result);
+    // Whether the coupler's firmware supports online monitoring (R244 holds the feature word).
+    bool hasOnlineMonitoring() const;
+    // The online-monitoring lease (MonitorLease.h), taken only by a coupler with online monitoring.
+    const MonitorLease& monitorLease() const { return m_lease; }
 
     void advance(int milliseconds);
 
@@ -178,6 +184,7 @@ private:
     std::unique_ptr<CouplerBehaviour> m_coupler;
     std::vector<std::unique_ptr<CouplerBehaviour>> m_extensions;
     std::unique_ptr<RawHandler> m_raw;
+    MonitorLease m_lease;
 };
 
 } // namespace tvk::sim

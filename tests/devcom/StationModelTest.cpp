@@ -1,5 +1,6 @@
 // The station model through the in-process device object: register rules, write protection,
 // service requests, the byte channel and the station file loader.
+#include <array>
 #include <memory>
 #include <vector>
 #include <QFile>
@@ -241,6 +242,66 @@ TEST_F(StationModel, CommandTableOutcomes)
     EXPECT_EQ(m_service.FirmwareEntryReq(m_dev.get()), 0);
     EXPECT_FALSE(m_dev->station().rawMode());
     EXPECT_EQ(peek(0, kCommandTable, kCmdRegStatus), kCmdStatusRefused);
+}
+
+// The process-data lease of the live views, as each coupler answers it: R1..R2 = 1 and the lease,
+// then R0 = the lease command, and R0..R2 read back.
+TEST(MonitorLease, ACouplerWithOnlineMonitoringGrantsItAndOthersDoNotKnowIt)
+{
+    const struct {
+        const char* name;
+        bool monitoring;
+        uint16_t argument;
+        uint16_t leaseMs;
+        std::array<uint16_t, 3> answer;
+        int left;          // ms of lease the station holds after the command
+    } cases[] = {
+        {"taken", true, 1, 3000, {kCmdMonitorLease, 1, 0}, 3000},
+        {"given back", true, 1, 0, {kCmdMonitorLease, 1, 0}, 0},
+        {"another argument", true, 2, 3000, {kCmdMonitorLease, 2, kCmdStatusRefused}, 0},
+        {"no online monitoring", false, 1, 3000, {0, 1, 3000}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const auto station = Station::fromXml(QStringLiteral("<Station><Coupler type=\"3880\"%1/></Station>")
+                                                  .arg(c.monitoring ? QStringLiteral(" monitoring=\"true\"") : QString()),
+                                              &error);
+        ASSERT_TRUE(station) << error.toStdString();
+        const uint16_t args[2] = {c.argument, c.leaseMs};
+        ASSERT_EQ(station->write(0, kCommandTable, kCmdRegArgument, 2, args), ComErrNo);
+        const uint16_t command = kCmdMonitorLease;
+        ASSERT_EQ(station->write(0, kCommandTable, kCmdRegCode, 1, &command), ComErrNo);
+        std::array<uint16_t, 3> answer{};
+        ASSERT_EQ(station->read(0, kCommandTable, 0, 3, answer.data()), ComErrNo);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(station->monitorLease().leftMs(), c.left);
+        uint16_t status = 0;
+        station->peek(0, kCommandTable, kCmdRegStatus, status);
+        EXPECT_EQ(status, c.monitoring ? 0 : kCmdStatusUnknown) << "only the unknown command leaves a status";
+    }
+}
+
+TEST(MonitorLease, ItRunsDownWithTheStationsTimeAndEndsWithARestart)
+{
+    QString error;
+    const auto station = Station::fromXml(QStringLiteral("<Station><Coupler type=\"3880\" monitoring=\"true\"/></Station>"), &error);
+    ASSERT_TRUE(station) << error.toStdString();
+    auto lease = [&station](uint16_t ms) {
+        const uint16_t block[3] = {kCmdMonitorLease, 1, ms};   // R0..R2 at once: the same command
+        return station->write(0, kCommandTable, 0, 3, block);
+    };
+    ASSERT_EQ(lease(3000), ComErrNo);
+    station->advance(2500);
+    EXPECT_EQ(station->monitorLease().leftMs(), 500);
+    ASSERT_EQ(lease(3000), ComErrNo);
+    EXPECT_EQ(station->monitorLease().leftMs(), 3000) << "renewed";
+    station->advance(4000);
+    EXPECT_EQ(station->monitorLease().leftMs(), 0) << "lapsed";
+    ASSERT_EQ(lease(3000), ComErrNo);
+    station->restart();
+    EXPECT_EQ(station->monitorLease().leftMs(), 0);
+    EXPECT_EQ(station->monitorLease().taken(), 3);
 }
 
 TEST_F(StationModel, ServiceResults)

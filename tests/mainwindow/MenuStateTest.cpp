@@ -111,6 +111,9 @@ TEST_P(MenuStateWindow, ShowsTheStatesOfTheLevelAndTheOnlineState)
 
     EXPECT_FALSE(item("mnuOnlineItem", 4)->isVisible());
     EXPECT_TRUE(item("mnuOnlineItem", 10)->isVisible());
+    // The station menu offers the save; the restore is the coupler's tree entry.
+    EXPECT_TRUE(item("mnuOnlineStationItem", 0)->isVisible());
+    EXPECT_FALSE(item("mnuOnlineStationItem", 1)->isVisible());
     EXPECT_EQ(item("mnuOnlineItem", 12)->isVisible(), developer);
     EXPECT_EQ(item("mnuOnlineItem", 13)->isVisible(), developer);
     EXPECT_EQ(item("mnuOnlineItem", 14)->isVisible(), developer);

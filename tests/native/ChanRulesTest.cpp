@@ -92,17 +92,50 @@ TEST(History, GeometryAndPointsOfATrace)
     IO_CHistory h;
     h.addSample(1000, 0, 1000, 1);        // before the window: held from its left edge
     h.addSample(6000, 65535, 1000, 1);    // 4 s into the window: 4 steps right, at the top
-    const std::vector<QPoint> p = his_ComputePoints(h, UINT16, 0, g, 10000);
-    const std::vector<QPoint> expected{{0, 100}, {100, 100}, {100, 0}, {200, 0}};
+    const std::vector<std::vector<QPoint>> p = his_ComputePoints(h, UINT16, 0, g, 10000);
+    const std::vector<std::vector<QPoint>> expected{{{0, 100}, {100, 100}, {100, 0}, {200, 0}}};
     EXPECT_EQ(p, expected);
 
     // Only samples inside the window: the trace starts at the first one.
     IO_CHistory late;
     late.addSample(8000, 0x8000, 8000, 1);
-    const std::vector<QPoint> q = his_ComputePoints(late, UINT16, 0, g, 10000);
-    ASSERT_EQ(q.size(), 2u);
-    EXPECT_EQ(q[0], QPoint(150, 50));
-    EXPECT_EQ(q[1], QPoint(200, 50));
+    const std::vector<std::vector<QPoint>> q = his_ComputePoints(late, UINT16, 0, g, 10000);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0], (std::vector<QPoint>{{150, 50}, {200, 50}}));
+}
+
+// Values not read leave a gap: the value read last is held up to the last complete read, nothing is
+// drawn until a value is read again, and a history that ends in a gap is not drawn on up to now.
+TEST(History, AGapIsLeftWhereNothingWasRead)
+{
+    const ChartGeometry g = ChartGeometry::of(201, 102);   // window 2000..10000, 25 px a second
+    IO_CHistory h;
+    h.addSample(3000, 0, 3000, 1);
+    h.addSample(4000, 65535, 3000, 1);
+    h.addGap(5000);
+    EXPECT_FALSE(h.current());
+    EXPECT_EQ(his_ComputePoints(h, UINT16, 0, g, 10000),
+              (std::vector<std::vector<QPoint>>{{{25, 100}, {50, 100}, {50, 0}, {75, 0}}}))
+        << "held up to the gap's start, not drawn flat up to now";
+    h.addGap(6000);
+    EXPECT_EQ(h.size(), 3) << "a gap is marked once";
+
+    // Read again: the same value as before the gap is drawn again from where it was read.
+    h.addSample(8000, 65535, 5000, 1);
+    EXPECT_TRUE(h.current());
+    EXPECT_EQ(his_ComputePoints(h, UINT16, 0, g, 10000),
+              (std::vector<std::vector<QPoint>>{{{25, 100}, {50, 100}, {50, 0}, {75, 0}}, {{150, 0}, {200, 0}}}));
+
+    // A gap that began before the window: only what was read since is drawn.
+    IO_CHistory old;
+    old.addSample(500, 0, 500, 1);
+    old.addGap(1000);
+    old.addSample(9000, 0x8000, 1000, 1);
+    EXPECT_EQ(his_ComputePoints(old, UINT16, 0, g, 10000), (std::vector<std::vector<QPoint>>{{{175, 50}, {200, 50}}}));
+
+    IO_CHistory none;
+    none.addGap(1000);
+    EXPECT_TRUE(none.empty()) << "nothing read, nothing to end";
 }
 
 TEST(History, SixTraceSlotsHighestFirst)

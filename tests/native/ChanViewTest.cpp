@@ -532,4 +532,41 @@ TEST_F(ChanViews, PicturesOfTheWindows)
         QTest::qWait(20);
     }
     trace->grab().save(dir + QStringLiteral("/trace.png"));
+    trace.reset();
+
+    // The station silent, at 1280 x 800: the values last read in grey, the reason once, the gap.
+    for (int language : {7, 9}) {
+        auto view = openChannel(4, QStringLiteral("0"), language);
+        view->resize(1280, 800);
+        for (int i = 0; i < 20; ++i) {
+            poll(100);
+            QTest::qWait(20);
+        }
+        m_sim->addFailure({QStringLiteral("RegSyncReadReq"), 0, 114, -1, -1, false, ComErrTimeout1});
+        for (int i = 0; i < 10; ++i) {
+            poll(100);
+            QTest::qWait(50);
+        }
+        view->grab().save(dir + QStringLiteral("/iochannel-notread-%1.png").arg(language));
+        m_sim->clearFailures();
+        view.reset();
+    }
+    trace = std::make_unique<CTraceView>();
+    trace->RefreshData(node, m_dev, none);
+    trace->resize(1280, 800);
+    trace->show();
+    list = trace->findChild<QAbstractItemView*>(QStringLiteral("TraceList"));
+    for (int r : {2, 13})
+        clickRow(list, r);
+    for (int i = 0; i < 20; ++i) {
+        poll(100);
+        QTest::qWait(20);
+    }
+    m_sim->addFailure({QStringLiteral("RegSyncReadReq"), 0, 114, -1, -1, false, ComErrTimeout1});
+    for (int i = 0; i < 10; ++i) {
+        poll(100);
+        QTest::qWait(50);
+    }
+    trace->grab().save(dir + QStringLiteral("/trace-notread.png"));
+    m_sim->clearFailures();
 }

@@ -50,7 +50,10 @@ struct Receiver : DYN_CNotify {
 struct View : DYN_CDispatcher {
     using DYN_CDispatcher::DYN_CDispatcher;
     void OnDataChanged(bool changed) override { changes.push_back(changed); }
+    void OnReadFailed(int code) override { events.push_back(QStringLiteral("failed %1").arg(code)); }
+    void OnReadAgain() override { events.push_back(QStringLiteral("again")); }
     std::vector<bool> changes;
+    QStringList events;
 };
 
 class Polling : public test::NativeTest {
@@ -190,4 +193,64 @@ TEST_F(Polling, LeavingZeroesTheWatchedOutputsAndReleasesTheLease)
     EXPECT_EQ(m_lease->leases.back(), 0);
     EXPECT_TRUE(m_measure->watches().empty()) << "no watch outlives its users";
     EXPECT_FALSE(m_measure->running());
+}
+
+// Values not read are not delivered as values: a first read that fails delivers nothing of its
+// watch (its buffer holds nothing of the station), the consumer hears once that the reads fail,
+// and when a read comes through again every value is delivered, changed or not.
+TEST_F(Polling, ValuesNotReadAreNotDeliveredAndComeBackWhenReadAgain)
+{
+    View view(*m_measure);
+    Receiver out(5), in(5);
+    view.AddVariable(&out, 0, 0, 1, 16, 110, 1);
+    view.AddVariable(&in, 0, 0, 1, 16, 114, 1);
+    m_sim->station().poke(0, 114, 0, 0x00AB);
+    refuse = true;   // the process images do not answer
+    ASSERT_TRUE(view.RD_GoOnline(m_lease, 1));
+    EXPECT_TRUE(out.values.empty()) << "nothing read, nothing delivered (no 0 for a value never read)";
+    EXPECT_TRUE(in.values.empty());
+    EXPECT_EQ(view.events, QStringList{QStringLiteral("failed %1").arg(ComErrTimeout1)});
+    for (int i = 0; i < 10; ++i)
+        m_measure->Tick();
+    EXPECT_EQ(view.events.size(), 1) << "said once";
+    EXPECT_TRUE(m_measure->readFailing());
+
+    refuse = false;
+    for (int i = 0; i < 300 && view.events.size() < 2; ++i)
+        m_measure->Tick();
+    EXPECT_EQ(view.events.back(), QStringLiteral("again"));
+    EXPECT_FALSE(m_measure->readFailing());
+    EXPECT_EQ(in.values, std::vector<uint32_t>{0xAB});
+    EXPECT_EQ(out.values.size(), 1u);
+
+    // Failing again in the middle: once more said once; read again, the unchanged values come
+    // again, so that the consumer shows them as current.
+    refuse = true;
+    m_measure->Tick();
+    m_measure->Tick();
+    EXPECT_EQ(view.events.size(), 3);
+    refuse = false;
+    for (int i = 0; i < 300 && view.events.size() < 4; ++i)
+        m_measure->Tick();
+    EXPECT_EQ(view.events.back(), QStringLiteral("again"));
+    EXPECT_EQ(in.values, (std::vector<uint32_t>{0xAB, 0xAB}));
+    EXPECT_EQ(view.changes.back(), true);
+    m_measure->Tick();
+    EXPECT_EQ(in.values.size(), 2u) << "then only changes, as before";
+}
+
+// The simulated station's coupler with online monitoring grants the lease as the engine asks for
+// it, so a lease taken holds until it is renewed.
+TEST_F(Polling, TheSimulatedCouplerWithOnlineMonitoringGrantsTheLease)
+{
+    EXPECT_EQ(m_measure->KeepAlive(3000, nullptr), -32763) << "no device yet";
+    View view(*m_measure);
+    Receiver in(5);
+    view.AddVariable(&in, 0, 0, 1, 16, 114, 1);
+    ASSERT_TRUE(view.RD_GoOnline(m_sim, 1));
+    EXPECT_EQ(m_measure->mode(), 0);
+    EXPECT_EQ(m_sim->station().monitorLease().leftMs(), 3000) << "taken when polling started";
+    EXPECT_EQ(m_measure->KeepAlive(3000, nullptr), 0);
+    EXPECT_EQ(m_measure->KeepAlive(0, nullptr), 0);
+    EXPECT_EQ(m_sim->station().monitorLease().leftMs(), 0) << "given back";
 }

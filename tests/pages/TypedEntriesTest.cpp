@@ -3,9 +3,13 @@
 // its field as typed, the page's state line says why at once, and every Apply while it stands is
 // refused with a message that names the field, the text and the range, and writes nothing.
 #include <functional>
+#include <map>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
+
+#include "viewkit/ReportLine.h"
 
 #include "PageFixture.h"
 
@@ -303,7 +307,10 @@ TEST_F(TypedEntries, EachPageKeepsARefusedEntryAsTypedSaysWhyAtOnceAndWritesOnce
         EXPECT_EQ(field->text(), refused) << "the field keeps what was typed";
         EXPECT_FALSE(state->isHidden());
         EXPECT_EQ(state->text(), reason + QStringLiteral(". Es wurde nichts geschrieben."));
-        EXPECT_LE(state->heightForWidth(state->width()), state->height()) << "the line is shown whole";
+        // Shown whole, or as much as the line's room in the header holds, with the whole text as
+        // its tooltip.
+        if (state->heightForWidth(state->width()) > state->height())
+            EXPECT_EQ(state->toolTip(), state->text()) << "the whole text";
         EXPECT_LT(state->geometry().right(), state->parentWidget()->width());
         EXPECT_LT(state->geometry().bottom(), state->parentWidget()->height());
         // Entered again and left without a key, the field still holds what was typed (a page that
@@ -333,6 +340,98 @@ TEST_F(TypedEntries, EachPageKeepsARefusedEntryAsTypedSaysWhyAtOnceAndWritesOnce
             EXPECT_FALSE(m.text.contains(QStringLiteral("nichts geschrieben"))) << m.text.toStdString();
         EXPECT_GT(writeCount(), 0);
         EXPECT_EQ(reg(1, c.channel, c.reg), c.written) << "R" << c.reg;
+    }
+}
+
+// A refusal line of several lines moves nothing: while it stands and when it goes, every field
+// and button of the page stays where it was, and a click at a field's place lands on that field.
+// The line keeps its room in the header; a text it cannot hold whole is its tooltip and goes to the
+// report box.
+TEST_F(TypedEntries, ARefusalLineOfSeveralLinesMovesNothingOnThePage)
+{
+    const struct {
+        const char* cls;
+        const char* deviceName;
+        QString terminal;
+        int tab;   // the tab whose fields are typed into; -1: a page without tabs
+        int languageId;
+    } cases[] = {
+        {"configQT3912", "QT3912-0000", terminal("3912", 2), 1, 7},
+        {"configQT3912", "QT3912-0000", terminal("3912", 2), 1, 9},
+        {"configQT3976", "QT3976-0000", terminal("3976"), -1, 7},
+        {"configQT3976", "QT3976-0000", terminal("3976"), -1, 9},
+    };
+    const QString pictures = qEnvironmentVariable("TVK_PAGE_PICTURES");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + (c.languageId == 9 ? " en" : " de"));
+        station(c.terminal);
+        LanguageHelper().SetThreadLanguage(c.languageId, 1);
+        Opening o = page(c.cls, c.deviceName);
+        o.languageId = c.languageId;
+        open(o);
+        LanguageHelper().SetThreadLanguage(7, 1);
+        m_view->resize(1280, 800);
+        if (c.tab >= 0)
+            ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(c.tab);
+        QCoreApplication::processEvents();
+        std::vector<QLineEdit*> fields;
+        for (QLineEdit* f : m_view->findChildren<QLineEdit*>())
+            if (f->objectName().startsWith(QLatin1String("lblRegValue_")) && f->isVisible() && f->isEnabled())
+                fields.push_back(f);
+        ASSERT_GE(fields.size(), 4u);
+        auto places = [this] {
+            std::map<QString, QRect> at;
+            for (QWidget* w : m_view->findChildren<QWidget*>())
+                if (w->isVisible() && !w->objectName().isEmpty() && w->objectName() != QLatin1String("lblDeviceState"))
+                    at[w->objectName()] = QRect(w->mapTo(m_view.get(), QPoint(0, 0)), w->size());
+            return at;
+        };
+        const std::map<QString, QRect> before = places();
+        // What moved or changed its size since before: "name (x,y wxh -> x,y wxh)".
+        auto moved = [&before](const std::map<QString, QRect>& now) {
+            QStringList out;
+            for (const auto& [name, r] : now) {
+                const auto it = before.find(name);
+                const QRect was = it == before.end() ? QRect() : it->second;
+                if (was != r)
+                    out << QStringLiteral("%1 (%2,%3 %4x%5 -> %6,%7 %8x%9)")
+                               .arg(name).arg(was.x()).arg(was.y()).arg(was.width()).arg(was.height())
+                               .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            }
+            return out.join(QStringLiteral(", ")).toStdString();
+        };
+        auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
+        const int room = state->height();
+
+        ScopedReportCapture report;
+        for (size_t i = 0; i < 3; ++i)
+            ASSERT_TRUE(typeKeysAndLeave(fields[i], QStringLiteral("99999999")));
+        ASSERT_TRUE(state->isVisible());
+        EXPECT_EQ(state->text().count(QStringLiteral("\"99999999\"")), 3) << state->text().toStdString();
+        EXPECT_GT(state->heightForWidth(state->width()), 2 * room) << "a text of several lines";
+        EXPECT_EQ(moved(places()), "") << "nothing moved";
+        EXPECT_EQ(state->height(), room) << "the line keeps its room";
+        EXPECT_EQ(state->toolTip().toStdString(), state->text().toStdString()) << "the whole text";
+        EXPECT_TRUE(!report.lines().isEmpty() && report.lines().last().endsWith(state->text()))
+            << report.lines().join(u'\n').toStdString();
+        if (!pictures.isEmpty())
+            m_view->grab().save(pictures + QStringLiteral("/%1-refused-%2.png").arg(QLatin1String(c.cls)).arg(c.languageId));
+
+        // A click at the old place of the next field lands on it.
+        QLineEdit* next = fields[3];
+        const QPoint place = before.at(next->objectName()).center();
+        QWidget* hit = m_view->childAt(place);
+        EXPECT_EQ(hit, next) << (hit ? hit->objectName().toStdString() : std::string("nothing"));
+        if (hit) {
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(m_view.get(), place));
+            EXPECT_TRUE(next->hasFocus());
+        }
+
+        // The entries emptied: the line goes, and still nothing has moved.
+        for (size_t i = 0; i < 3; ++i)
+            ASSERT_TRUE(typeKeysAndLeave(fields[i], QString()));
+        EXPECT_TRUE(state->isHidden());
+        EXPECT_EQ(moved(places()), "");
     }
 }
 

@@ -303,8 +303,9 @@ TEST_F(Screens, EveryPageOfTheDriveMeasurementAndStepperStations)
     EXPECT_GT(m_looked, 0);
 }
 
-// A page with entries it refused: each stays in its field and the page's state line says why, whole
-// (its text wraps: under the tabs, or in the header, which grows and moves what is below it down).
+// A page with entries it refused: each stays in its field and the page's state line says why: whole
+// under the tabs (the line grows there), or in its room in the header (which moves nothing) as much as
+// the room holds, with the whole text as its tooltip.
 TEST_F(Screens, EveryPageOfTheDriveMeasurementAndStepperStationsWithRefusedEntries)
 {
     const QString pages = QStringLiteral("starts-with(@ProgID,'TvkTermHw.config')");
@@ -324,7 +325,8 @@ TEST_F(Screens, EveryPageOfTheDriveMeasurementAndStepperStationsWithRefusedEntri
         ASSERT_TRUE(state);
         EXPECT_TRUE(state->isVisibleTo(view));
         EXPECT_EQ(state->text().count(QStringLiteral("\"99999999\"")), typed) << state->text().toStdString();
-        EXPECT_LE(state->heightForWidth(state->width()), state->height()) << "the line is shown whole";
+        if (state->heightForWidth(state->width()) > state->height())
+            EXPECT_EQ(state->toolTip(), state->text()) << "the whole text, where the line cannot show it";
     };
     for (const char* file : {"drives.xml", "measure.xml", "stepper.xml"})
         lookAtStation(QLatin1String(file), pages, refuse, QStringLiteral("-refused"));

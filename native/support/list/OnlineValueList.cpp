@@ -1,5 +1,7 @@
 #include "native/support/list/OnlineValueList.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QHeaderView>
 
 #include "native/support/list/DeviceIcons.h"
@@ -98,6 +100,15 @@ void COnlineValueListModel::setValueText(int row, int column, uint32_t cell, int
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
+void COnlineValueListModel::setValuesRead(bool read)
+{
+    if (read == m_valuesRead)
+        return;
+    m_valuesRead = read;
+    if (!m_rows.empty())
+        emit dataChanged(index(0, kInValue), index(rowCount() - 1, kOutValue), {Qt::ForegroundRole});
+}
+
 int COnlineValueListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -121,6 +132,10 @@ QVariant COnlineValueListModel::data(const QModelIndex& index, int role) const
             return r.icon;
         if (index.column() == kInValue || index.column() == kOutValue)
             return r.valueIcon >= 0 ? r.valueIcon : index.row() == m_selected ? 118 : 95;
+        return {};
+    case Qt::ForegroundRole:
+        if (!m_valuesRead && (index.column() == kInValue || index.column() == kOutValue))
+            return QBrush(QColor(Qt::gray));
         return {};
     case kIndentRole:
         return r.indent;

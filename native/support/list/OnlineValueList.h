@@ -48,6 +48,9 @@ public:
     void setValueIcon(int row, int icon);
 
     void setValueText(int row, int column, uint32_t cell, int type);
+    // While the values cannot be read (false) the value texts stay as last read, in grey.
+    void setValuesRead(bool read);
+    bool valuesRead() const { return m_valuesRead; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -66,6 +69,7 @@ private:
     int m_language;
     int m_format = 1;
     int m_selected = -1;
+    bool m_valuesRead = true;
     std::vector<Row> m_rows;
     std::vector<std::unique_ptr<OV_CValue>> m_receivers;
 };

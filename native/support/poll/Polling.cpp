@@ -147,12 +147,33 @@ bool DYN_CMeasure::StartMeasure(const DevComPtr& device, DYN_CDispatcher* dispat
     m_dispatcher = dispatcher;
     m_log.Put("Dyn: Dispatcher added\n");
     m_interval = intervalMs;
+    m_readFailing = false;
     startTimer();
     m_thisCycle = m_clock();
-    for (DYN_CWatch& w : m_watches)
-        readWatch(w);
-    deliver(*m_dispatcher, nullptr);
+    // A watch that could not be read delivers nothing: its buffer holds no value of the station.
+    int32_t failure = ComErrNo;
+    std::vector<const DYN_CWatch*> unread;
+    for (DYN_CWatch& w : m_watches) {
+        if (const int32_t code = readWatch(w); code != ComErrNo) {
+            unread.push_back(&w);
+            if (failure == ComErrNo)
+                failure = code;
+        }
+    }
+    for (const DYN_CWatch& w : m_watches)
+        if (std::find(unread.begin(), unread.end(), &w) == unread.end())
+            deliver(*m_dispatcher, &w);
+    if (failure != ComErrNo)
+        readFailed(failure);
     return true;
+}
+
+void DYN_CMeasure::readFailed(int32_t code)
+{
+    if (m_readFailing || !m_dispatcher)
+        return;
+    m_readFailing = true;
+    m_dispatcher->OnReadFailed(code);
 }
 
 void DYN_CMeasure::startTimer()
@@ -184,35 +205,43 @@ void DYN_CMeasure::Tick()
         m_skipped = 0;
     }
     for (DYN_CWatch& w : m_watches) {
-        if (!readWatch(w)) {
+        if (const int32_t code = readWatch(w); code != ComErrNo) {
             m_backOff = m_backOff == 0 ? 1 : std::min(m_backOff * 2, kMaxBackOff);
             m_log.Printf("Read Timeout. failed reads = %i\n", m_backOff);
             m_skipped = 0;
+            readFailed(code);
             return;
         }
         m_backOff /= 2;
     }
     m_previousCycle = m_thisCycle;
     m_thisCycle = now;
-    bool any = false;
+    // After failed reads every value is delivered again: what changed meanwhile may lie between
+    // two buffers that were never compared, and the consumer shows its values as current again.
+    const bool again = m_readFailing;
+    m_readFailing = false;
+    bool any = again;
     for (DYN_CWatch& w : m_watches) {
         const RegisterImage& a = w.buffers[0];
         const RegisterImage& b = w.buffers[1];
-        if (!std::equal(a.begin() + w.first, a.begin() + w.first + w.count, b.begin() + w.first)) {
+        if (again || !std::equal(a.begin() + w.first, a.begin() + w.first + w.count, b.begin() + w.first)) {
             any = true;
             deliver(*m_dispatcher, &w);
         }
     }
+    if (again)
+        m_dispatcher->OnReadAgain();
     m_dispatcher->OnDataChanged(any);
 }
 
-bool DYN_CMeasure::readWatch(DYN_CWatch& w)
+int32_t DYN_CMeasure::readWatch(DYN_CWatch& w)
 {
     const int other = 1 - w.current;
-    if (!transfer([&] { return m_device->RegSyncReadReq(0, w.table, w.first, w.count, w.buffers[other].data() + w.first); }))
-        return false;
-    w.current = other;
-    return true;
+    const int32_t code =
+        transferCode([&] { return m_device->RegSyncReadReq(0, w.table, w.first, w.count, w.buffers[other].data() + w.first); });
+    if (code == ComErrNo)
+        w.current = other;
+    return code;
 }
 
 void DYN_CMeasure::deliver(DYN_CDispatcher& dispatcher, const DYN_CWatch* only)
@@ -255,11 +284,13 @@ void DYN_CMeasure::zero(const DYN_CWatch& w)
 
 int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
 {
+    if (!m_device)
+        return -32763;   // nothing to send it to
     const int table = family::kCommandTable;
     bool ok = false;
     for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
         const uint16_t args[2] = {1, static_cast<uint16_t>(leaseMs)};
-        const uint16_t command = 0x0701;
+        const uint16_t command = family::kCmdMonitorLease;
         ok = transfer([&] { return m_device->RegSyncWriteReq(0, table, 1, 2, args); });
         if (ok && callbacks)
             callbacks->OnUpdate();
@@ -280,7 +311,7 @@ int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
     }
     if (!ok)
         return -32762;
-    if (answer[0] != 0x0701 || answer[1] != 1 || answer[2] != 0)
+    if (answer[0] != family::kCmdMonitorLease || answer[1] != 1 || answer[2] != 0)
         return -32761;
     if (callbacks)
         callbacks->OnUpdate();
@@ -351,6 +382,7 @@ void DYN_CMeasure::RemoveDispatcher(DYN_CDispatcher* dispatcher)
         }
     }
     m_dispatcher = nullptr;
+    m_readFailing = false;
     dispatcher->m_online = false;
     m_log.Put("Dyn: Dispatcher removed\n");
     StopMeasure();

@@ -57,6 +57,12 @@ public:
     virtual ~DYN_CDispatcher();
     virtual void OnDataChanged(bool changed) { (void)changed; }
     virtual void OnUpdate() {}
+    // The values could not be read (code: the device error code of the read that failed): what was
+    // delivered before is the last value read, not the current one. Called once when reads begin to
+    // fail, also when the first read after going online fails.
+    virtual void OnReadFailed(int code) { (void)code; }
+    // A read cycle came through after reads had failed; every value was delivered again before.
+    virtual void OnReadAgain() {}
 
     // Starts polling for this dispatcher; false (logged) when it cannot.
     bool RD_GoOnline(const DevComPtr& device, int intervalMs);
@@ -111,6 +117,8 @@ public:
     int interval() const { return m_interval; }
     uint32_t now() const { return m_clock(); }
     bool running() const { return m_running; }
+    // True from a failed read until a read cycle comes through again.
+    bool readFailing() const { return m_readFailing; }
     const std::list<DYN_CWatch>& watches() const { return m_watches; }
     DYN_CWatch* AddWatch(DYN_CDispatcher* dispatcher, int table, int first, int count);
     LOG_CReport& log() { return m_log; }
@@ -125,7 +133,9 @@ public:
     bool RestartMeasure();
 
 private:
-    bool readWatch(DYN_CWatch& watch);
+    // The device error code of the watch's read; on success the buffer read becomes current.
+    int32_t readWatch(DYN_CWatch& watch);
+    void readFailed(int32_t code);
     void deliver(DYN_CDispatcher& dispatcher, const DYN_CWatch* only);
     void zero(const DYN_CWatch& watch);
     void startTimer();
@@ -144,6 +154,7 @@ private:
     int m_backOff = 0;
     int m_skipped = 0;
     int m_interval = 1;
+    bool m_readFailing = false;
     std::function<bool()> m_tickGate;
 };
 

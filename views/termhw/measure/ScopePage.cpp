@@ -311,7 +311,8 @@ void ScopePage::finishForm(bool twoChannels)
     label("lblFirmwareValue", QStringLiteral("ValueFirmware"), 4950, 300, 3405);
     label("lblType", QStringLiteral("Typ:"), 240, 720, 570);
     label("lblValueType", QStringLiteral("ValueType"), 810, 720, 3300);
-    m_state = label("lblDeviceState", QString(), 4200, 720, kTabsWidth - 4320);
+    // The state line keeps its room in the header whatever it says (StateLine.h).
+    m_state = makeControl<StateLabel>(header, QStringLiteral("lblDeviceState"), 4200, 720, kTabsWidth - 4320, 255);
     m_state->setStyleSheet(QStringLiteral("color: #b00000;"));
     m_state->setWordWrap(true);
     m_state->hide();

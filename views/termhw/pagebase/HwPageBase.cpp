@@ -200,7 +200,8 @@ void HwPageBase::buildForm()
     label(header, "lblFirmwareValue", QStringLiteral("ValueFirmware"), 4950, 300, 3405);
     label(header, "lblType", QStringLiteral("Typ:"), 240, 720, 570);
     label(header, "lblValueType", QStringLiteral("ValueType"), 810, 720, 3300);
-    m_lblDeviceState = label(header, "lblDeviceState", QString(), 4200, 720, areaWidth - 4320);
+    // The state line keeps its room in the header whatever it says (StateLine.h).
+    m_lblDeviceState = makeControl<StateLabel>(header, QStringLiteral("lblDeviceState"), 4200, 720, areaWidth - 4320, 255);
     m_lblDeviceState->setStyleSheet(QStringLiteral("color: #b00000;"));
     m_lblDeviceState->hide();
 

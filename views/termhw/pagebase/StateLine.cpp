@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <QGroupBox>
-#include <QLabel>
+#include <QPainter>
+#include <QTextLayout>
 #include <QVariant>
 
 #include "platform/forms/Twips.h"
+#include "viewkit/ReportLine.h"
 #include "viewkit/ScrolledWindow.h"
 
 namespace tvk::termhw {
@@ -13,7 +15,8 @@ namespace tvk::termhw {
 namespace {
 
 const char* const kMadeHeight = "tvkMadeHeight";
-// Room between the line and its frame's right and bottom edges, twips.
+const char* const kReported = "tvkReported";
+// Room between the line and its frame's right edge, twips.
 constexpr int kMarginTwips = 120;
 // The least width of a line in a frame, twips.
 constexpr int kLeastWidthTwips = 1500;
@@ -26,7 +29,78 @@ int madeHeight(QWidget* w)
     return w->property(kMadeHeight).toInt();
 }
 
+// The text of a label of the frame, or empty.
+QString frameLabel(const QWidget* frame, const char* name)
+{
+    const auto* l = frame->findChild<QLabel*>(QLatin1String(name));
+    return l ? l->text() : QString();
+}
+
+// The report line of a text the line cannot show whole: the page's terminal and position first.
+QString reportText(const QWidget* frame, const QString& text)
+{
+    const QString type = frameLabel(frame, "lblValueType");
+    const QString pos = frameLabel(frame, "lblValuePos");
+    if (type.isEmpty() && pos.isEmpty())
+        return text;
+    return QStringLiteral("%1 (Pos. %2): %3").arg(type, pos, text);
+}
+
 } // namespace
+
+QStringList StateLabel::shownLines(bool* cut) const
+{
+    const QRect room = contentsRect();
+    const QFontMetrics fm(font());
+    const int most = std::max(1, room.height() / std::max(1, fm.lineSpacing()));
+    QTextLayout layout(text(), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    bool more = false;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        if (lines.size() == most - 1) {
+            // The last line the room holds takes the rest of the text, cut where it runs out.
+            const QString rest = text().mid(line.textStart());
+            const QString shown = fm.elidedText(rest, Qt::ElideRight, room.width());
+            more = shown != rest;
+            lines << shown;
+            break;
+        }
+        lines << text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (cut)
+        *cut = more;
+    return lines;
+}
+
+bool StateLabel::isCut() const
+{
+    bool cut = false;
+    shownLines(&cut);
+    return cut;
+}
+
+void StateLabel::paintEvent(QPaintEvent* event)
+{
+    (void)event;
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    const QRect room = contentsRect();
+    const QFontMetrics fm(font());
+    const QStringList lines = shownLines();
+    // The lines stand in the middle of the room, as a single line stands beside its neighbours.
+    const int height = static_cast<int>(lines.size()) * fm.lineSpacing();
+    int y = room.top() + std::max(0, (room.height() - height) / 2);
+    for (const QString& line : lines) {
+        p.drawText(QRect(room.left(), y, room.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += fm.lineSpacing();
+    }
+}
 
 void showStateLine(QLabel* line, const QString& text)
 {
@@ -36,26 +110,21 @@ void showStateLine(QLabel* line, const QString& text)
     line->setText(text);
     line->setVisible(!text.isEmpty());
     const int lineMade = madeHeight(line);
-    auto* frame = qobject_cast<QGroupBox*>(line->parentWidget());
-    const int margin = forms::twipsToPixels(kMarginTwips);
-    if (frame)
-        line->resize(std::max(frame->width() - line->x() - margin, forms::twipsToPixels(kLeastWidthTwips)), line->height());
+    if (auto* frame = qobject_cast<QGroupBox*>(line->parentWidget())) {
+        // In the header: as wide as the frame lets it be, as high as it was made.
+        const int margin = forms::twipsToPixels(kMarginTwips);
+        line->resize(std::max(frame->width() - line->x() - margin, forms::twipsToPixels(kLeastWidthTwips)), lineMade);
+        const auto* state = dynamic_cast<const StateLabel*>(line);
+        const bool cut = !text.isEmpty() && (state ? state->isCut() : line->heightForWidth(line->width()) > lineMade);
+        line->setToolTip(cut ? text : QString());
+        if (cut && line->property(kReported).toString() != text) {
+            line->setProperty(kReported, text);
+            reportLine(reportText(frame, text));
+        }
+        return;
+    }
     const int needed = text.isEmpty() ? lineMade : std::max(lineMade, line->heightForWidth(line->width()));
     line->resize(line->width(), needed);
-    if (frame) {
-        const int frameMade = madeHeight(frame);
-        const int height = std::max(frameMade, text.isEmpty() ? 0 : line->geometry().bottom() + 1 + margin);
-        const int grown = height - frame->height();
-        if (grown != 0 && frame->parentWidget()) {
-            const int below = frame->geometry().bottom();
-            for (QObject* o : frame->parentWidget()->children()) {
-                auto* w = qobject_cast<QWidget*>(o);
-                if (w && w != frame && !w->isWindow() && w->y() > below)
-                    w->move(w->x(), w->y() + grown);
-            }
-            frame->resize(frame->width(), height);
-        }
-    }
     for (QWidget* w = line->parentWidget(); w; w = w->parentWidget()) {
         if (auto* sw = qobject_cast<ScrolledWindow*>(w)) {
             sw->ArrangeConstituentControls();

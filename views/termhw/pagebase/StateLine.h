@@ -1,14 +1,37 @@
 #pragma once
 // The state line of a register page (lblDeviceState): what went wrong reading or writing the
-// terminal and the entries refused that still stand in their fields, said where the user looks. Its
-// text wraps and is shown whole: the line grows to the height its text needs (never below the height
-// it was made with). Standing in a frame (the page's header), the frame grows along and what lies
-// below the frame on the page moves down with it, and back up when the line shrinks; standing on the
-// page's surface, it only grows. The page's scrolled window lays out its bars anew.
-class QLabel;
+// terminal and the entries refused that still stand in their fields, said where the user looks.
+//
+// Standing in a frame (the page's header), the line keeps the room it was made with, whatever its
+// text: nothing on the page moves when the text grows or goes, so a click lands where the user saw
+// the field. The text wraps within the room; a text that needs more lines than the room holds is cut
+// after the last line that fits with "…", is the line's tooltip whole and goes whole to the report
+// box (once for each text). Standing on the page's surface, below what it tells of, the line grows
+// to the height its text needs (never below the height it was made with) and the page's scrolled
+// window lays out its bars anew.
+#include <QLabel>
+#include <QStringList>
+
 class QString;
 
 namespace tvk::termhw {
+
+// The line of a page's header: its text laid out in the room the label has, cut with "…" after the
+// last line that fits; text() is the whole text.
+class StateLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    // Whether the text needs more room than the label has.
+    bool isCut() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The lines shown in the room, the last one cut with "…" when the text goes on.
+    QStringList shownLines(bool* cut = nullptr) const;
+};
 
 // Sets the line's text (empty: the line is hidden) and makes room for it as above.
 void showStateLine(QLabel* line, const QString& text);
