@@ -235,6 +235,93 @@ TEST(Catalogue, RoundTripKeepsEveryTypeCode)
     EXPECT_LE(QString::fromUtf8(file.readAll()).count(QLatin1String("<channel>")), 16);
 }
 
+// A catalogue of terminals whose channels on the first fieldbus are given, one terminal each.
+std::unique_ptr<TermDescriptions> catalogueOfChannels(const std::vector<ChannelDesc>& channels)
+{
+    auto c = std::make_unique<TermDescriptions>();
+    int type = 7100;
+    for (const ChannelDesc& ch : channels) {
+        auto d = std::make_unique<TermDesc>();
+        d->setType(type++, 0);
+        d->channelCount = 1;
+        d->busSupported[0] = 1;
+        d->busChannels[0] = ch;
+        c->add(std::move(d));
+    }
+    return c;
+}
+
+// The channel ids the written file gives the terminals, in their order.
+std::vector<int> writtenChannelIds(const QString& xml)
+{
+    std::vector<int> ids;
+    const QRegularExpression id(QStringLiteral("<fieldbus>\\s*<%1>(\\d+)</%1>").arg(fieldbusKeys()[0]));
+    for (auto it = id.globalMatch(xml); it.hasNext();)
+        ids.push_back(it.next().captured(1).toInt());
+    return ids;
+}
+
+ChannelDesc channelOf(int variables, int lastOffset, const char* parameterHex)
+{
+    ChannelDesc ch;
+    ch.sizeIn = 8;
+    for (int v = 0; v < variables; ++v) {
+        VarDesc var;
+        var.offs = v + 1 == variables ? lastOffset : v;
+        ch.variables.push_back(var);
+    }
+    ch.parameter = QByteArray::fromHex(parameterHex);
+    return ch;
+}
+
+// A saved channel stands for every later one that is the same or lacks only the parameter block on
+// one side (the block it lacked is taken from the first that has one); others are written anew.
+TEST(Catalogue, ASavedChannelStandsForTheSameOrCompatibleOnes)
+{
+    struct Step {
+        int base;            // channels of another base differ in a variable
+        const char* param;   // hex, "" for none
+        int id;              // the id the terminal's channel is written with
+    };
+    const Step steps[] = {
+        {0, "", 1},     {0, "01AB", 1}, {0, "", 1},   {0, "02CD", 2}, {0, "03EF01", 3},
+        {1, "", 4},     {0, "02CD", 2}, {0, "", 1},   {1, "01AB", 4}, {0, "01AB", 1},
+        {1, "", 4},     {1, "01AB", 4}, {1, "02CD", 5},
+    };
+    std::vector<ChannelDesc> channels;
+    for (const Step& s : steps)
+        channels.push_back(channelOf(4, 3 + s.base * 10, s.param));
+    const QString xml = catalogueOfChannels(channels)->toXmlText();
+    std::vector<int> expected;
+    for (const Step& s : steps)
+        expected.push_back(s.id);
+    EXPECT_EQ(writtenChannelIds(xml), expected);
+
+    TermDescriptions back;
+    ASSERT_TRUE(back.loadXmlText(xml)) << back.lastError().toStdString();
+    ASSERT_EQ(back.size(), std::size(steps));
+    EXPECT_EQ(back.terminals()[0]->busChannel(0).parameter, QByteArray::fromHex("01AB"));   // taken on
+    EXPECT_EQ(back.terminals()[5]->busChannel(0).parameter, QByteArray::fromHex("01AB"));
+    EXPECT_EQ(back.terminals()[4]->busChannel(0).parameter, QByteArray::fromHex("03EF01"));
+    EXPECT_EQ(back.terminals()[12]->busChannel(0).parameter, QByteArray::fromHex("02CD"));
+}
+
+// Channels that differ only in their last variable, each named by one terminal: saving finds each
+// channel's equal without comparing it with every channel written before.
+TEST(Catalogue, SavingDistinctChannelsGrowsWithTheCatalogue)
+{
+    const test::Growth g = test::measureGrowth(
+        250,
+        [](int n) {
+            std::vector<ChannelDesc> channels;
+            for (int i = 0; i < n; ++i)
+                channels.push_back(channelOf(40, 100 + i, ""));
+            return catalogueOfChannels(channels);
+        },
+        [](const std::unique_ptr<TermDescriptions>& c) { EXPECT_FALSE(c->toXmlText().isEmpty()); });
+    test::expectLinear(g);
+}
+
 // The offline editor's catalogue says the same as the mapping's, terminal by terminal.
 TEST(Catalogue, OfflineCatalogueAgrees)
 {

@@ -4,7 +4,11 @@
 // parameter, variables/variable) and terminals/terminal (type, subType, abbreviation, name[@LcId],
 // bitTerm, group, table9Entry, channelCount, image, fieldbus/<bus key> = channel id). Every value is
 // an element's text; where an element occurs twice the first one counts.
+#include <algorithm>
 #include <map>
+#include <set>
+
+#include <QHash>
 
 #include "platform/xml/Xml.h"
 #include "services/mapping/catalogue/TermDescriptions.h"
@@ -304,6 +308,105 @@ void writeChannel(xml::Node& e, const ChannelDesc& c)
     }
 }
 
+// Appends a text to a key: its length and its characters, so that a null and an empty text give
+// the same key, as they compare equal.
+void appendText(QByteArray& key, const QString& text)
+{
+    const qsizetype n = text.size();
+    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+    key.append(reinterpret_cast<const char*>(text.constData()), n * qsizetype(sizeof(QChar)));
+}
+
+void appendInt(QByteArray& key, qint64 value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void appendTexts(QByteArray& key, const QStringList& texts)
+{
+    appendInt(key, texts.size());
+    for (const QString& t : texts)
+        appendText(key, t);
+}
+
+// The channels written to the file, each once. A channel of a terminal is written as the first one
+// saved that is the same or compatible with it (a parameter block missing on one side). Channels that
+// agree in everything but the parameter block are kept together under one key, so that a channel is
+// matched without comparing it with every other; the variables' key is made once per shared list.
+class SavedChannels {
+public:
+    // The 1-based id of the channel as written, saving it when no written one takes it.
+    size_t idOf(const ChannelDesc& c)
+    {
+        Group& g = m_groups[keyOf(c)];
+        size_t j = kNone;
+        if (!g.any) {
+            g.any = true;
+        } else if (c.parameter.isEmpty()) {
+            j = g.first;   // every channel of the group is compatible with one without a block
+        } else {
+            const size_t same = g.byParameter.value(c.parameter, kNone);
+            const size_t open = g.withoutParameter.empty() ? kNone : *g.withoutParameter.begin();
+            j = std::min(same, open);
+            if (j != kNone && j == open && j != same) {
+                m_saved[j].parameter = c.parameter;   // the block it lacked is taken from this one
+                g.withoutParameter.erase(g.withoutParameter.begin());
+                g.byParameter.insert(c.parameter, j);
+            }
+        }
+        if (j == kNone) {
+            j = m_saved.size();
+            m_saved.push_back(c);
+            if (j < g.first || g.first == kNone)
+                g.first = j;
+            if (c.parameter.isEmpty())
+                g.withoutParameter.insert(j);
+            else if (!g.byParameter.contains(c.parameter))
+                g.byParameter.insert(c.parameter, j);
+        }
+        return j + 1;
+    }
+
+    const std::vector<ChannelDesc>& saved() const { return m_saved; }
+
+private:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    struct Group {
+        bool any = false;
+        size_t first = kNone;
+        std::set<size_t> withoutParameter;
+        QHash<QByteArray, size_t> byParameter;
+    };
+
+    QByteArray keyOf(const ChannelDesc& c)
+    {
+        QByteArray key;
+        appendTexts(key, c.names);
+        appendInt(key, c.sizeIn);
+        appendInt(key, c.sizeOut);
+        const auto known = m_variableKeys.constFind(c.variables.constData());
+        if (known != m_variableKeys.cend() && known->first == c.variables.size()) {
+            key += known->second;
+            return key;
+        }
+        QByteArray vars;
+        appendInt(vars, c.variables.size());
+        for (const VarDesc& v : c.variables) {
+            appendTexts(vars, v.names);
+            for (int value : {v.inOut, v.size, v.offs, v.type, v.flags})
+                appendInt(vars, value);
+        }
+        m_variableKeys.insert(c.variables.constData(), {c.variables.size(), vars});
+        key += vars;
+        return key;
+    }
+
+    std::vector<ChannelDesc> m_saved;
+    QHash<QByteArray, Group> m_groups;
+    // The variables' key by the shared list it was made of (the terminals keep the lists alive).
+    QHash<const VarDesc*, std::pair<qsizetype, QByteArray>> m_variableKeys;
+};
+
 xml::Document buildDocument(const std::vector<std::unique_ptr<TermDesc>>& terminals)
 {
     xml::Document doc;
@@ -311,7 +414,7 @@ xml::Document buildDocument(const std::vector<std::unique_ptr<TermDesc>>& termin
     xml::Node root = doc.createRoot(QStringLiteral("terminalDescriptions"));
     xml::Node channels = root.appendElement(QStringLiteral("channels"));
     xml::Node terms = root.appendElement(QStringLiteral("terminals"));
-    std::vector<ChannelDesc> saved;
+    SavedChannels saved;
     for (const auto& d : terminals) {
         xml::Node t = terms.appendElement(QStringLiteral("terminal"));
         t.appendElement(QStringLiteral("type"), QString::number(d->type()));
@@ -329,26 +432,13 @@ xml::Document buildDocument(const std::vector<std::unique_ptr<TermDesc>>& termin
         for (int b = 0; b < kFieldbusCount; ++b) {
             if (!d->busSupported[b])
                 continue;
-            const ChannelDesc& c = d->busChannels[b];
-            size_t j = 0;
-            for (; j < saved.size(); ++j) {
-                if (saved[j].isSame(c))
-                    break;
-                if (saved[j].isCompatible(c)) {
-                    if (saved[j].parameter.isEmpty() && !c.parameter.isEmpty())
-                        saved[j].parameter = c.parameter;
-                    break;
-                }
-            }
-            if (j == saved.size())
-                saved.push_back(c);
-            fb.appendElement(fieldbusKeys()[b], QString::number(j + 1));
+            fb.appendElement(fieldbusKeys()[b], QString::number(saved.idOf(d->busChannels[b])));
         }
     }
-    for (size_t j = 0; j < saved.size(); ++j) {
+    for (size_t j = 0; j < saved.saved().size(); ++j) {
         xml::Node c = channels.appendElement(QStringLiteral("channel"));
         c.appendElement(QStringLiteral("id"), QString::number(j + 1));
-        writeChannel(c, saved[j]);
+        writeChannel(c, saved.saved()[j]);
     }
     return doc;
 }
