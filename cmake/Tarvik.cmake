@@ -121,7 +121,9 @@ function(tvk_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 300
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVIK_BUILD_DIR=${CMAKE_BINARY_DIR};TARVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # The build and source folders reach the tests as compile definitions (TVK_BUILD_DIR,
+  # TVK_SOURCE_DIR): a list of variables here would be split on its way through the discovery.
 endfunction()
 
 # tvk_test_in_arial_fonts(<name> LABEL <label>): the cases of a test program added by tvk_add_test

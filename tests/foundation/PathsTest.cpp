@@ -107,8 +107,9 @@ TEST(PathsResolveInside, RefusesEveryWayOut)
 
 TEST(PathsFolders, BuildTreeLayoutAndOverrides)
 {
-    const QString build = qEnvironmentVariable("TARVIK_BUILD_DIR");
-    if (!build.isEmpty()) {
+    const QString fromEnvironment = qEnvironmentVariable("TARVIK_BUILD_DIR");
+    const QString build = fromEnvironment.isEmpty() ? QStringLiteral(TVK_BUILD_DIR) : fromEnvironment;
+    {
         ScopedEnv res("TARVIK_RESOURCE_DIR", QString());
         ScopedEnv lib("TARVIK_LIBRARY_DIR", QString());
         EXPECT_EQ(paths::programFolder(), QDir::cleanPath(QFileInfo(build).canonicalFilePath() + QStringLiteral("/share/tarvik")));
