@@ -231,12 +231,30 @@ TEST_F(CouplerScript, ProtectionThatCannotBeLiftedStopsBeforeAnyWrite)
     demoStation();
     auto* w = open<frmScriptInitCoupler>(scriptFile(QStringLiteral(
         "<Script><Table><Nummer>100</Nummer><Register><Offset>5</Offset><Value>7</Value></Register></Table></Script>")));
-    m_dev->failNext(QStringLiteral("RegSyncWriteReq"), ComErrTimeout1);
+    m_dev->failNext(QStringLiteral("RegSyncWriteReq"), ComErrOffset);   // refused
     EXPECT_FALSE(start(w));
     EXPECT_EQ(w->logText(), "Error Abolish protection");
     EXPECT_EQ(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).size(), 0u);
     EXPECT_TRUE(m_messages.isEmpty()) << "no reboot question";
     EXPECT_NE(w->statusWord(), 0);
+}
+
+// A lift of the protection whose answer was lost may have reached the coupler: the run does not
+// start, the protection is set again (the coupler is not left open to writes) and the log tells
+// the lost answer rather than a plain failure.
+TEST_F(CouplerScript, ALiftWhoseAnswerWasLostIsSetAgainAndToldAsMaybeTaken)
+{
+    demoStation();
+    auto* w = open<frmScriptInitCoupler>(scriptFile(QStringLiteral(
+        "<Script><Table><Nummer>100</Nummer><Register><Offset>5</Offset><Value>7</Value></Register></Table></Script>")));
+    m_dev->loseAnswerOfNext(QStringLiteral("RegSyncWriteReq"));
+    EXPECT_FALSE(start(w));
+    EXPECT_TRUE(station().writeProtected()) << "the protection is set again";
+    EXPECT_EQ(w->logText().toStdString(),
+              "Error Abolish protection: " + answerLostText(ComErrTimeout1, 7).toStdString())
+        << "the lost answer in the interface's language (German here)";
+    EXPECT_EQ(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).size(), 0u);
+    EXPECT_NE(reg(0, 100, 5), 7);
 }
 
 TEST_F(CouplerScript, StartWithAnEntryThatCannotBeWrittenLeavesTheCouplerUntouched)

@@ -19,6 +19,7 @@
 #include "app/core/modLogger.h"
 #include "app/tools/ToolControls.h"
 #include "app/tools/scripts/ScriptValues.h"
+#include "interfaces/DevErr.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
@@ -212,7 +213,14 @@ void ScriptDialogBase::cmdScriptStart_Click()
     }
     m_status = service()->WriteProtectionReq(device(), 0);
     if (m_status != 0) {
-        m_txtLogBox->setPlainText(scriptString(401, "Error") + u' ' + scriptString(750, "Abolish protection"));
+        QString line = scriptString(401, "Error") + u' ' + scriptString(750, "Abolish protection");
+        if (comErrAnswerLost(m_status)) {
+            // The coupler may have lifted the protection all the same: it is set again, so that a
+            // run that never started leaves no coupler open to writes, and the log says so.
+            line += QStringLiteral(": ") + answerLostText(m_status, languageId());
+            service()->WriteProtectionReq(device(), -1);
+        }
+        m_txtLogBox->setPlainText(line);
         emit runFinished(false);
         return;
     }
