@@ -199,6 +199,21 @@ TEST(IoLinkValueCodec, AValueReadIsWrittenBackAsRead)
         {"UINT64", 64, "", "8000000000000000", "9223372036854775808"},
         {"INT64", 64, "", "8000000000000000", "-9223372036854775808"},
         {"UINT32", 32, "", "ffffffff", "4294967295"},
+        {"INT32", 32, "", "80000000", "-2147483648"},
+        {"INT16", 16, "", "ffff", "-1"},
+        {"INT8", 8, "", "80", "-128"},
+        {"INT12", 12, "", "0800", "-2048"},
+        {"UINT8", 8, "", "ff", "255"},
+        {"BOOL", 1, "", "01", "1"},
+        {"OctetString", 24, "", "0102a0", "01 02 A0 "},
+        {"Float", 32, "", "00000000", "0.000000"},
+        {"Float", 32, "", "00000001", "1.40129846e-45"},
+        {"Float", 32, "", "807fffff", "-1.17549421e-38"},
+        {"Float", 32, "", "00800000", "1.17549435e-38"},
+        {"Float", 32, "", "ff7fffff", "-340282346638528859811704183484516925440.000000"},
+        {"Float", 32, "", "3dcccccd", "0.100000"},
+        {"Float", 32, "", "ffc00000", "nan(0xFFC00000)"},
+        {"Float", 32, "", "7fffffff", "nan(0x7FFFFFFF)"},
         {"Float", 32, "", "7f800000", "inf"},
         {"Float", 32, "", "ff800000", "-inf"},
         {"Float", 32, "", "7fc00000", "nan"},
@@ -208,8 +223,14 @@ TEST(IoLinkValueCodec, AValueReadIsWrittenBackAsRead)
         {"Float", 32, "", "7f7fffff", "340282346638528859811704183484516925440.000000"},
         {"String", 64, "UTF-8", "4dc3bc6c6c657200", "M\u00fcller"},
         {"String", 64, "UTF-8", "e282ac75726f0000", "\u20acuro"},
-        {"String", 32, "US-ASCII", "41fc0000", "A\u00fc"},   // a byte beyond US-ASCII comes back as it was
         {"String", 32, "", "4dfc0000", "M\u00fc"},
+        // Bytes that are no text in the string's encoding are shown as bytes and go back as read.
+        {"String", 32, "US-ASCII", "41fc0000", "(not US-ASCII text) 41 FC"},
+        {"String", 64, "UTF-8", "4dfc6c6c65720000", "(not UTF-8 text) 4D FC 6C 6C 65 72"},
+        {"String", 32, "UTF-8", "41c30000", "(not UTF-8 text) 41 C3"},            // a character cut off
+        {"String", 32, "UTF-8", "eda08000", "(not UTF-8 text) ED A0 80"},         // a surrogate
+        {"String", 32, "", "41004200", "(not Latin-1 text) 41 00 42"},            // bytes after the end
+        {"String", 32, "UTF-8", "ffffffff", "(not UTF-8 text) FF FF FF FF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.hex);
@@ -250,6 +271,9 @@ TEST(IoLinkValueCodec, AValueThatCannotBeEncodedFaithfullyIsRefused)
         {"OctetString", 16, "", "", "\"v\" has no value"},
         {"String", 32, "UTF-8", "\u20acuro", "the value \"\u20acuro\" of \"v\" is longer than its 4 bytes"},
         {"String", 32, "", "\u20ac", "the value \"\u20ac\" of \"v\" holds characters beyond Latin-1"},
+        {"String", 32, "US-ASCII", "M\u00fc", "the value \"M\u00fc\" of \"v\" holds characters beyond US-ASCII"},
+        {"Float", 32, "", "3.4028236e38", "the value \"3.4028236e38\" of \"v\" is no single-precision number"},
+        {"Float", 32, "", "1e", "the value \"1e\" of \"v\" is no single-precision number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " \"" + c.value + "\"");
@@ -268,4 +292,46 @@ TEST(IoLinkValueCodec, AValueThatCannotBeEncodedFaithfullyIsRefused)
     IOLINKDATAITEM empty = item("String", 16, 0, "");
     EXPECT_EQ(unencodable(empty), QString());
     EXPECT_EQ(encodeItem(empty), QByteArray(2, '\0'));
+}
+
+// A float is taken in every form the page shows it, its exponent included, and in the interface's
+// language: typed back, each gives the bits it was shown for.
+TEST(IoLinkValueCodec, FloatsAreTakenInTheFormTheyAreShown)
+{
+    for (const uint32_t bits : {0x00000000u, 0x80000000u, 0x00000001u, 0x807FFFFFu, 0x00800000u, 0x7F7FFFFFu, 0xFF7FFFFFu,
+                                0x2EDBE6FFu, 0x3DCCCCCDu, 0x4B800001u, 0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFFC00001u,
+                                0x7F800001u}) {
+        const QString shown = floatText(bits);
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_EQ(typedFloatBits(shown, QLocale::c(), 9), std::optional<uint32_t>(bits));
+        QString german = shown;
+        german.replace(QLatin1Char('.'), QLatin1Char(','));
+        EXPECT_EQ(typedFloatBits(german, QLocale::c(), 7), std::optional<uint32_t>(bits));
+    }
+    struct Case {
+        const char* text;
+        int language;
+        int64_t bits;   // -1: refused
+    };
+    const Case cases[] = {
+        {"3.40282347e+38", 9, 0x7F7FFFFF},   // the nearest single-precision number is the largest
+        {"-3.4028235E38", 9, 0xFF7FFFFF},
+        {"3.4028236e38", 9, -1},             // beyond the largest
+        {"1e-10", 9, 0x2EDBE6FF},
+        {"1,5e-10", 7, 0x2F24ED3F},
+        {"1,5e-10", 9, -1},
+        {" +2.5 ", 9, 0x40200000},
+        {"1e-50", 9, 0},                     // too small for single precision: a zero of its sign
+        {"-1e-50", 9, 0x80000000},
+        {"1e", 9, -1},
+        {"e5", 9, -1},
+        {"0x10", 9, -1},
+        {"infinity", 9, -1},
+        {"nan(0x3F800000)", 9, -1},          // those bits are a number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.language));
+        const std::optional<uint32_t> want = c.bits < 0 ? std::nullopt : std::optional<uint32_t>(static_cast<uint32_t>(c.bits));
+        EXPECT_EQ(typedFloatBits(QString::fromLatin1(c.text), QLocale::c(), c.language), want);
+    }
 }

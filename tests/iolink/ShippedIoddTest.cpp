@@ -99,6 +99,17 @@ protected:
         QApplication::processEvents();
     }
 
+    // Opens the cell's editor and presses Enter on the text it shows, unchanged.
+    void confirmCell(const QString& item)
+    {
+        doubleClickValue(item);
+        auto* edit = m_list->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
+        ASSERT_NE(edit, nullptr) << item.toStdString();
+        EXPECT_EQ(edit->text(), cell(m_list, item, 5));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
     void click(const char* button)
     {
         QTest::mouseClick(control(m_view->page(QStringLiteral("Port1::Parameter")), button), Qt::LeftButton);
@@ -244,6 +255,210 @@ TEST_F(ShippedIodd, TypedValuesReachTheSensorAsTyped)
         if (c.index == 0x18)
             expected = expected.leftJustified(64, '0');   // the tag's 32 bytes
         EXPECT_EQ(held(c.index), expected);
+    }
+    EXPECT_EQ(m_log->toPlainText().toStdString(), "");
+}
+
+// Every shape of value the sensor can hold, at its extremes, is read, shown, and written back
+// unchanged: integers of every width with and without sign, a record's items with all their bits
+// set, an array, a boolean, strings in UTF-8 and floats of every kind.
+TEST_F(ShippedIodd, ExtremeValuesOfEveryShapeAreWrittenBackUnchanged)
+{
+    const struct {
+        const char* variable;
+        uint16_t index;
+        const char* hex;
+        const char* shown;   // the value cells, in order, separated by "|"
+    } cases[] = {
+        {"(0x0040) Status", 0x40, "8fffff", "On|4095|255"},
+        {"(0x0040) Status", 0x40, "000000", "Off|Off|0"},
+        {"(0x0044) Switch point", 0x44, "ffff", "65535"},
+        {"(0x0046) Temperature offset", 0x46, "80", "-128"},
+        {"(0x0046) Temperature offset", 0x46, "7f", "127"},
+        {"(0x0048) Zero shift", 0x48, "80000000", "-2147483648"},
+        {"(0x0049) Event counter limit", 0x49, "8000000000000000", "9223372036854775808"},
+        {"(0x004A) Position offset", 0x4A, "8000000000000000", "-9223372036854775808"},
+        {"(0x004A) Position offset", 0x4A, "ffffffffffffffff", "-1"},
+        {"(0x004B) Hysteresis", 0x4B, "00000001", "1.40129846e-45"},
+        {"(0x004B) Hysteresis", 0x4B, "7fc00001", "nan(0x7FC00001)"},
+        {"(0x004C) Teach lock", 0x4C, "01", "Locked"},
+        {"(0x004E) Thresholds", 0x4E, "ff80017f", "255|128|1|127"},
+        {"(0x004F) Window", 0x4F, "07d00014", "2000|20"},
+        {"(0x0018) Application tag", 0x18, "e282ac4dc3bc6c6c6572", "\u20acM\u00fcller"},
+    };
+    dlgIOLinkParameter* page = parameterPage();
+    ASSERT_NE(page, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + " " + c.hex);
+        QByteArray bytes = QByteArray::fromHex(c.hex);
+        if (c.index == 0x18)
+            bytes = bytes.leftJustified(32, '\0');
+        sensor().parameters[key(c.index)] = bytes;
+        select(QString::fromLatin1(c.variable));
+        click("cmdRead");
+        QStringList shown;
+        for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+            shown << m_list->topLevelItem(row)->text(5);
+        EXPECT_EQ(shown.join(QLatin1Char('|')), QString::fromUtf8(c.shown));
+        click("cmdWrite");
+        EXPECT_EQ(held(c.index), bytes.toHex());
+    }
+    EXPECT_EQ(m_log->toPlainText().toStdString(), "");
+}
+
+// A float read goes back with its bits, whatever it is: Write without an edit, the cell confirmed
+// as it shows the value, and the shown text typed anew key by key (with the decimal comma in the
+// German interface) all give the sensor the bytes it held.
+TEST_F(ShippedIodd, AFloatReadIsWrittenBackWithItsBitsAndTakenAsShown)
+{
+    const struct {
+        const char* hex;
+        const char* shown;
+    } cases[] = {
+        {"00000000", "0.000000"},
+        {"80000000", "-0.000000"},
+        {"00000001", "1.40129846e-45"},
+        {"807fffff", "-1.17549421e-38"},
+        {"2edbe6ff", "1.00000001e-10"},
+        {"3dcccccd", "0.100000"},
+        {"7f7fffff", "340282346638528859811704183484516925440.000000"},
+        {"ff7fffff", "-340282346638528859811704183484516925440.000000"},
+        {"7f800000", "inf"},
+        {"ff800000", "-inf"},
+        {"7fc00000", "nan"},
+        {"ffc00000", "nan(0xFFC00000)"},
+        {"7f800001", "nan(0x7F800001)"},
+    };
+    dlgIOLinkParameter* page = parameterPage();
+    ASSERT_NE(page, nullptr);
+    select(QStringLiteral("(0x004B) Hysteresis"));
+    for (const auto& c : cases) {
+        for (const int language : {9, 7}) {
+            SCOPED_TRACE(std::string(c.hex) + " in " + std::to_string(language));
+            LanguageHelper().SetThreadLanguage(language, 1);
+            const QByteArray bytes = QByteArray::fromHex(c.hex);
+            sensor().parameters[key(0x4B)] = bytes;
+            click("cmdRead");
+            ASSERT_EQ(cell(m_list, QStringLiteral("Hysteresis"), 5), QString::fromLatin1(c.shown));
+            click("cmdWrite");
+            EXPECT_EQ(held(0x4B), bytes.toHex());
+
+            sensor().parameters[key(0x4B)] = QByteArray::fromHex("3f800000");
+            confirmCell(QStringLiteral("Hysteresis"));
+            click("cmdWrite");
+            EXPECT_EQ(held(0x4B), bytes.toHex());
+
+            sensor().parameters[key(0x4B)] = QByteArray::fromHex("3f800000");
+            QString typed = QString::fromLatin1(c.shown);
+            if (language == 7)
+                typed.replace(QLatin1Char('.'), QLatin1Char(','));
+            typeIntoCell(QStringLiteral("Hysteresis"), typed);
+            click("cmdWrite");
+            EXPECT_EQ(held(0x4B), bytes.toHex());
+            EXPECT_EQ(m_messages.texts(), QStringList{});
+        }
+    }
+    // Typed in exponent form as the user writes it: the nearest single-precision number.
+    const struct {
+        int language;
+        const char* typed;
+        const char* sent;
+    } typed[] = {
+        {9, "3.40282347e+38", "7f7fffff"},
+        {9, "1e-10", "2edbe6ff"},
+        {7, "2,5E3", "451c4000"},
+        {9, "-1.5e-45", "80000001"},
+    };
+    for (const auto& c : typed) {
+        SCOPED_TRACE(c.typed);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        typeIntoCell(QStringLiteral("Hysteresis"), QString::fromLatin1(c.typed));
+        click("cmdWrite");
+        EXPECT_EQ(held(0x4B), QByteArray(c.sent));
+    }
+    EXPECT_EQ(m_messages.texts(), QStringList{});
+    // Beyond single precision: refused, and the sensor keeps what it held.
+    typeIntoCell(QStringLiteral("Hysteresis"), QStringLiteral("3.5e38"));
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Hysteresis: float-value have to be a decimal number in range of "
+                                                             "-3.40282e+38 to 3.40282e+38")});
+    click("cmdWrite");
+    EXPECT_EQ(held(0x4B), QByteArray("80000001"));
+    EXPECT_EQ(m_log->toPlainText().toStdString(), "");
+}
+
+// A string whose bytes are no text in its encoding is shown as its bytes, and goes back to the
+// sensor byte for byte as long as it is not edited (confirming the cell as it stands is no edit);
+// a text typed over it is written in the string's encoding, or refused.
+TEST_F(ShippedIodd, StringBytesThatAreNoTextGoBackAsTheSensorHeldThem)
+{
+    // The vendor name writable, in a copy of the shipped file in the IODD folder.
+    QFile shipped(shippedIoddFolder() + QStringLiteral("SimDevices-SimSensorS1-IODD1.1.xml"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(shipped.readAll());
+    const QString readOnly = QStringLiteral("<Variable id=\"V_VendorName\" index=\"16\" accessRights=\"ro\">");
+    ASSERT_TRUE(text.contains(readOnly));
+    text.replace(readOnly, QStringLiteral("<Variable id=\"V_VendorName\" index=\"16\" accessRights=\"rw\">"));
+    QFile own(folder + QStringLiteral("SimDevices-SimSensorS1-IODD1.1.xml"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write(text.toUtf8());
+    own.close();
+    sensor().readOnly.erase(0x10);
+
+    const struct {
+        const char* variable;
+        const char* item;
+        uint16_t index;
+        int bytes;
+        const char* hex;
+        const char* shown;
+    } cases[] = {
+        {"(0x0018) Application tag", "Application tag", 0x18, 32, "4dfc6c6c6572", "(not UTF-8 text) 4D FC 6C 6C 65 72"},
+        {"(0x0018) Application tag", "Application tag", 0x18, 32, "4dc3", "(not UTF-8 text) 4D C3"},
+        {"(0x0018) Application tag", "Application tag", 0x18, 32, "410042", "(not UTF-8 text) 41 00 42"},
+        {"(0x0010) Vendor name", "Vendor name", 0x10, 16, "53696d2044657669636573204c74648a",
+         "(not US-ASCII text) 53 69 6D 20 44 65 76 69 63 65 73 20 4C 74 64 8A"},
+    };
+    dlgIOLinkParameter* page = parameterPage();
+    ASSERT_NE(page, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hex);
+        const QByteArray bytes = QByteArray::fromHex(c.hex).leftJustified(c.bytes, '\0');
+        sensor().parameters[key(c.index)] = bytes;
+        select(QString::fromLatin1(c.variable));
+        click("cmdRead");
+        EXPECT_EQ(cell(m_list, QString::fromLatin1(c.item), 5), QString::fromLatin1(c.shown));
+        click("cmdWrite");
+        EXPECT_EQ(held(c.index), bytes.toHex());
+        sensor().parameters[key(c.index)] = QByteArray(c.bytes, '\0');
+        confirmCell(QString::fromLatin1(c.item));
+        click("cmdWrite");
+        EXPECT_EQ(held(c.index), bytes.toHex());
+    }
+    EXPECT_EQ(m_messages.texts(), QStringList{});
+
+    // Typed over the bytes: the text in the string's encoding, or refused with the bytes kept.
+    const struct {
+        const char* variable;
+        const char* item;
+        uint16_t index;
+        int bytes;
+        const char* typed;
+        const char* sent;
+        const char* message;
+    } typed[] = {
+        {"(0x0018) Application tag", "Application tag", 0x18, 32, "M\u00fcller", "4dc3bc6c6c6572", ""},
+        {"(0x0010) Vendor name", "Vendor name", 0x10, 16, "M\u00fcller", "53696d2044657669636573204c74648a",
+         "Vendor name: string-value have to be at most 16 characters of US-ASCII"},
+        {"(0x0010) Vendor name", "Vendor name", 0x10, 16, "Sim Ltd.", "53696d204c74642e", ""},
+    };
+    for (const auto& c : typed) {
+        SCOPED_TRACE(c.typed);
+        select(QString::fromLatin1(c.variable));
+        m_messages.clear();
+        typeIntoCell(QString::fromLatin1(c.item), QString::fromUtf8(c.typed));
+        EXPECT_EQ(m_messages.texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+        click("cmdWrite");
+        EXPECT_EQ(held(c.index), QByteArray(c.sent).leftJustified(2 * c.bytes, '0'));
     }
     EXPECT_EQ(m_log->toPlainText().toStdString(), "");
 }

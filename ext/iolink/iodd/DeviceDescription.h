@@ -5,6 +5,7 @@
 // roles. Everything is held by value, so copying a description copies all of it.
 #include <cstdint>
 #include <vector>
+#include <QByteArray>
 #include <QString>
 
 namespace tvk::iolink {
@@ -31,6 +32,9 @@ struct IOLINKDATAITEM {
     QString accessRights;    // "ro", "rw", "wo" ...; " s" appended when single subindices cannot be reached
     std::vector<IOLINKSINGLEVALUE> singleValues;
     QString encoding;        // of a string: "UTF-8" or "US-ASCII" as its datatype declares; empty: Latin-1
+    // The bytes of a string read from the device that are no text in its encoding: while value is
+    // the text shown for them (ValueCodec's heldBytesText), they are what a write sends.
+    QByteArray heldBytes;
 };
 
 // A parameter variable, or one direction of process data (index 40 input, 41 output).

@@ -290,13 +290,18 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
 {
     const QString& type = item.typeName;
     if (type == QLatin1String("String")) {
+        // Bytes that are no text are shown as such: the text shown, taken as it stands, is no
+        // edit, and the bytes stay what is written.
+        if (!item.heldBytes.isEmpty() && text == item.value)
+            return {QString(), true};
         // The text's bytes in the string's encoding are written, at most the item's; a longer
         // text or a character the encoding lacks would reach the device other than typed.
         const int most = item.bitLength / 8;
         const bool utf8 = item.encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
         const bool ascii = item.encoding.compare(QLatin1String("US-ASCII"), Qt::CaseInsensitive) == 0;
         const int limit = ascii ? 128 : 256;
-        const bool encodable = utf8 || std::all_of(text.begin(), text.end(), [limit](QChar c) { return c.unicode() < limit; });
+        const bool encodable = utf8 ? QString::fromUtf8(text.toUtf8()) == text
+                                    : std::all_of(text.begin(), text.end(), [limit](QChar c) { return c.unicode() < limit; });
         const qsizetype length = utf8 ? text.toUtf8().size() : text.size();
         if (!encodable || (item.bitLength > 0 && length > most))
             return {refused(item, utf8 ? QStringLiteral("string-value have to be at most %1 bytes of UTF-8").arg(most)
@@ -305,6 +310,7 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
                                              .arg(ascii ? QStringLiteral("US-ASCII") : QStringLiteral("Latin-1"))),
                     false};
         item.value = text;
+        item.heldBytes.clear();
         return {};
     }
     // A scaled view shows scaled numbers: with a gradient the text is read back unscaled.
@@ -376,19 +382,28 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
         return {};
     }
     if (type.contains(QLatin1String("Float"))) {
-        // Written as a single-precision number: an empty text, a text that is no decimal number
-        // (in the interface's language), or a number beyond single precision is refused.
-        const std::optional<double> v = scale ? (unscaled.number ? std::optional<double>(unscaled.value) : std::nullopt)
-                                              : ReadDecimalEntry(t, locale, languageId);
-        const double most = std::numeric_limits<float>::max();
-        if (empty || !v || std::fabs(*v) > most)
+        // Written as a single-precision number: a decimal number (in the interface's language, an
+        // exponent may follow) or a text the cell shows for a float ("inf", "nan(0x7F800001)");
+        // an empty text, any other text, or a number beyond single precision is refused.
+        std::optional<uint32_t> bits;
+        if (scale) {
+            const double most = std::numeric_limits<float>::max();
+            if (unscaled.number && std::fabs(unscaled.value) <= most) {
+                const float f = static_cast<float>(unscaled.value);
+                uint32_t b;
+                std::memcpy(&b, &f, sizeof b);
+                bits = b;
+            }
+        } else if (!empty) {
+            bits = typedFloatBits(t, locale, languageId);
+        }
+        if (!bits) {
+            const double most = std::numeric_limits<float>::max();
             return {refused(item, QStringLiteral("float-value have to be a decimal number in range of %1 to %2")
                                       .arg(QString::asprintf("%g", -most), QString::asprintf("%g", most))),
                     false};
-        const float f = static_cast<float>(*v);
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        item.value = floatText(bits);
+        }
+        item.value = floatText(*bits);
         return {};
     }
     // Octet strings and times: pairs of hexadecimal digits, one character between two pairs.
@@ -505,8 +520,10 @@ QStringList writeVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const s
             }
             IOLINKVARIABLE held = v;
             decodeVariable(held, buffer);
-            for (const size_t i : unseen)
+            for (const size_t i : unseen) {
                 v.items[i].value = held.items[i].value;
+                v.items[i].heldBytes = held.items[i].heldBytes;
+            }
         }
         QStringList problems;
         for (const IOLINKDATAITEM& item : v.items) {
@@ -571,10 +588,12 @@ QString sendButtonValue(CGxExtPP& master, int port, const IOLINKVARIABLE& v, con
         return writeError(v, item.subindex) + QStringLiteral(": ") + why + QStringLiteral("; nothing was sent");
     }
     const int count = (item.bitLength + 7) / 8;
+    // An integer sends its bits alone, as a Write does (no sign extended beyond them).
+    const uint64_t bits = integer && item.bitLength > 0 && item.bitLength < 64 ? *n & ((uint64_t{1} << item.bitLength) - 1) : *n;
     QByteArray bytes(count, '\0');
     for (int i = 0; i < count; ++i) {
         const int shift = 8 * (count - 1 - i);
-        bytes[i] = static_cast<char>(shift < 64 ? *n >> shift : 0);
+        bytes[i] = static_cast<char>(shift < 64 ? bits >> shift : 0);
     }
     const uint32_t rc = master.WriteDeviceData(master.portAddress(port), kGroupParameter,
                                                (static_cast<uint32_t>(v.index & 0xFFFF) << 16) | (item.subindex & 0xFF),
@@ -588,8 +607,10 @@ QString sendButtonValue(CGxExtPP& master, int port, const IOLINKVARIABLE& v, con
 void setToDefault(IOLINKDEVICEDESCRIPTION& d)
 {
     for (IOLINKVARIABLE& v : d.variables)
-        for (IOLINKDATAITEM& item : v.items)
+        for (IOLINKDATAITEM& item : v.items) {
             item.value = item.defaultValue;
+            item.heldBytes.clear();
+        }
 }
 
 } // namespace tvk::iolink

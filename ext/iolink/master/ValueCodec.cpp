@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "ext/iolink/master/NumberText.h"
+#include "platform/forms/DecimalSeparator.h"
 
 namespace tvk::iolink {
 
@@ -57,22 +58,51 @@ IntegerType integerType(const IOLINKDATAITEM& item)
     return {!isUnsigned, item.bitLength > 0 && item.bitLength < n ? item.bitLength : n};
 }
 
-// The bytes of a string value in its encoding; nothing when a character has no byte in it.
+bool isUtf8(const IOLINKDATAITEM& item) { return item.encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0; }
+bool isAscii(const IOLINKDATAITEM& item) { return item.encoding.compare(QLatin1String("US-ASCII"), Qt::CaseInsensitive) == 0; }
+
+QString encodingName(const IOLINKDATAITEM& item)
+{
+    return isUtf8(item) ? QStringLiteral("UTF-8") : isAscii(item) ? QStringLiteral("US-ASCII") : QStringLiteral("Latin-1");
+}
+
+// The bytes of a string value in its encoding; nothing when a character has no byte in it. The
+// text shown for bytes that are no text stands for those bytes.
 std::optional<QByteArray> stringBytes(const IOLINKDATAITEM& item, const QString& text)
 {
-    if (item.encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0)
-        return text.toUtf8();
-    // Latin-1 (and US-ASCII, whose device may hold bytes beyond it: they are written back as read).
-    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 256; }))
+    if (!item.heldBytes.isEmpty() && text == heldBytesText(item, item.heldBytes))
+        return item.heldBytes;
+    if (isUtf8(item)) {
+        QByteArray bytes = text.toUtf8();
+        // A lone surrogate has no bytes in UTF-8: it would be sent as a replacement character.
+        if (QString::fromUtf8(bytes) != text)
+            return std::nullopt;
+        return bytes;
+    }
+    const char16_t limit = isAscii(item) ? 128 : 256;
+    if (!std::all_of(text.begin(), text.end(), [limit](QChar c) { return c.unicode() < limit; }))
         return std::nullopt;
     return text.toLatin1();
 }
 
-QString stringOf(const IOLINKDATAITEM& item, const QByteArray& bytes)
+// The text of a string's bytes, up to the first zero byte; nothing when they are no text in the
+// string's encoding (a byte sequence it has no character for, or bytes after the zero that ends
+// the text), since the text would not give the same bytes again.
+std::optional<QString> stringOf(const IOLINKDATAITEM& item, const QByteArray& bytes)
 {
-    if (item.encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0)
-        return QString::fromUtf8(bytes);
-    return QString::fromLatin1(bytes);
+    const qsizetype end = bytes.indexOf('\0');
+    const QByteArray text = end < 0 ? bytes : bytes.left(end);
+    if (end >= 0 && std::any_of(bytes.begin() + end, bytes.end(), [](char c) { return c != 0; }))
+        return std::nullopt;
+    if (isUtf8(item)) {
+        const QString decoded = QString::fromUtf8(text);
+        if (decoded.toUtf8() != text)
+            return std::nullopt;
+        return decoded;
+    }
+    if (isAscii(item) && std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 128; }))
+        return std::nullopt;
+    return QString::fromLatin1(text);
 }
 
 // The bytes of an octet text: pairs of hexadecimal digits at the character positions 0-1, 3-4 ...
@@ -126,15 +156,18 @@ void decodeAt(IOLINKDATAITEM& item, const QByteArray& b, qsizetype q, qsizetype 
         const uint32_t bits = (static_cast<uint32_t>(at(b, q)) << 24) | (at(b, q + 1) << 16) | (at(b, q + 2) << 8) | at(b, q + 3);
         item.value = floatText(bits);
     } else if (isString(item.typeName)) {
-        QByteArray text;
         const qsizetype count = std::min<qsizetype>(item.bitLength / 8, available);
-        for (qsizetype i = 0; i < count; ++i) {
-            const uint8_t c = at(b, q + i);
-            if (c == 0)
-                break;
-            text.append(static_cast<char>(c));
+        QByteArray bytes = count > 0 ? b.mid(q, count) : QByteArray();
+        item.heldBytes.clear();
+        if (const std::optional<QString> text = stringOf(item, bytes)) {
+            item.value = *text;
+        } else {
+            // Shown as bytes, and written back as they came while the value is not edited.
+            while (!bytes.isEmpty() && bytes.back() == 0)
+                bytes.chop(1);
+            item.heldBytes = bytes;
+            item.value = heldBytesText(item, bytes);
         }
-        item.value = stringOf(item, text);
     } else {
         QString text;
         const qsizetype count = std::min<qsizetype>(item.bitLength / 8, available);
@@ -151,14 +184,16 @@ void orByte(QByteArray& b, qsizetype i, uint8_t v)
 }
 
 // Encodes the item (its value checked by unencodable()) into the bytes at q; an integer as n bytes,
-// masked and shifted left by s when placed is set, else as its n least significant bytes as they
-// stand. Nothing is written past the bytes given.
+// masked to its bits, and shifted left by s when placed is set. Nothing is written past the bytes given.
 void encodeAt(const IOLINKDATAITEM& item, QByteArray& b, qsizetype q, qsizetype n, int s, bool placed)
 {
     if (isInteger(item.typeName)) {
         uint64_t v = integerBits(item, item.value).value_or(0);
+        // Only the item's bits: a negative number of fewer bits than its bytes is not sign-extended
+        // into bits that are not the item's (a 12-bit -2048 read from 08 00 goes back as 08 00).
+        v &= mask(item.bitLength);
         if (placed)
-            v = (v & mask(item.bitLength)) << s;
+            v <<= s;
         // Only the last eight of the n bytes carry bits of the value; the others stay 0.
         for (qsizetype i = std::max<qsizetype>(n - 8, 0); i < n; ++i) {
             const qsizetype shift = 8 * (n - 1 - i);
@@ -237,19 +272,41 @@ std::optional<uint32_t> floatBits(const QString& text)
     static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
     if (!decimal.match(t).hasMatch())
         return std::nullopt;
-    // Read with a point as the decimal separator whatever the locale says, the sign of a zero kept.
+    // Rounded once, to the nearest single-precision number (the shortest text of a number gives
+    // its bits again), with a point as the decimal separator whatever the locale says and the sign
+    // of a zero kept. A number too small for single precision is a zero; one too large is none.
     const QByteArray latin = t.toLatin1();
     const char* first = latin.constData() + (latin.startsWith('+') ? 1 : 0);
     const char* last = latin.constData() + latin.size();
-    double d = 0;
-    const auto read = std::from_chars(first, last, d);
-    if (read.ec != std::errc() || read.ptr != last || !std::isfinite(d)
-        || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    float f = 0;
+    const auto read = std::from_chars(first, last, f);
+    if (read.ptr != last)
         return std::nullopt;
-    const float f = static_cast<float>(d);
+    if (read.ec == std::errc::result_out_of_range) {
+        double d = 0;
+        const auto wide = std::from_chars(first, last, d);
+        if (wide.ptr != last || !(std::fabs(d) < 1.0))
+            return std::nullopt;
+        f = std::signbit(d) ? -0.0f : 0.0f;
+    } else if (read.ec != std::errc() || !std::isfinite(f)) {
+        return std::nullopt;
+    }
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
+}
+
+std::optional<uint32_t> typedFloatBits(const QString& text, const QLocale& locale, int32_t languageId)
+{
+    return floatBits(forms::withDecimalPoint(text.trimmed(), locale, languageId));
+}
+
+QString heldBytesText(const IOLINKDATAITEM& item, const QByteArray& bytes)
+{
+    QString text = QStringLiteral("(not %1 text)").arg(encodingName(item));
+    for (const char c : bytes)
+        text += QString::asprintf(" %02X", static_cast<uint8_t>(c));
+    return text;
 }
 
 std::optional<uint64_t> integerBits(const IOLINKDATAITEM& item, const QString& text)
@@ -287,7 +344,7 @@ QString unencodable(const IOLINKDATAITEM& item)
     if (isString(type)) {
         const std::optional<QByteArray> bytes = stringBytes(item, item.value);
         if (!bytes)
-            return QStringLiteral("the value %1 of %2 holds characters beyond Latin-1").arg(quoted(item.value), who);
+            return QStringLiteral("the value %1 of %2 holds characters beyond %3").arg(quoted(item.value), who, encodingName(item));
         if (bytes->size() > item.bitLength / 8)
             return QStringLiteral("the value %1 of %2 is longer than its %3 bytes").arg(quoted(item.value), who).arg(item.bitLength / 8);
         return {};

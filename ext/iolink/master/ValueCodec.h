@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 #include <QByteArray>
+#include <QLocale>
 
 #include "ext/iolink/iodd/DeviceDescription.h"
 
@@ -17,7 +18,8 @@ bool fitsIsdu(const IOLINKDATAITEM& item);
 
 // A value is written back as it was read: an integer of any width (unsigned 64-bit ones up to
 // 2^64 - 1), a float as a text that gives its bits again ("inf", "-inf", "nan" and "nan(0x...)" for
-// the ones that are no number), a string in the encoding its datatype declares. A value text that
+// the ones that are no number), a string in the encoding its datatype declares, or as the bytes the
+// device gave when they are no text in it (see heldBytes). A value text that
 // cannot be encoded faithfully is not encoded at all: unencodable() says why.
 
 // Why the item's value cannot be sent as it stands: no value at all (an integer, float or octet
@@ -27,9 +29,15 @@ bool fitsIsdu(const IOLINKDATAITEM& item);
 QString unencodable(const IOLINKDATAITEM& item);
 // The text of a single-precision number as it is shown and read back (the same bits again).
 QString floatText(uint32_t bits);
-// The bits of a float value text: a decimal number within single precision, or one of the texts
-// floatText gives. Nothing for any other text.
+// The bits of a float value text: a decimal number (an exponent may follow) that rounds to a
+// single-precision number, or one of the texts floatText gives. Nothing for any other text.
 std::optional<uint32_t> floatBits(const QString& text);
+// The bits of a float the user typed: what floatBits takes, with the decimal separator of the
+// user's number settings (locale) or of the interface language (languageId) in place of the point.
+std::optional<uint32_t> typedFloatBits(const QString& text, const QLocale& locale, int32_t languageId);
+// The text a string item shows for bytes that are no text in its encoding: the bytes in
+// hexadecimal after a note that says so ("(not UTF-8 text) 4D FC 6C").
+QString heldBytesText(const IOLINKDATAITEM& item, const QByteArray& bytes);
 // The integer a value text stands for as a whole 64-bit pattern (a negative number as its two's
 // complement), read as typed or not at all; nothing when it is no number or lies outside the
 // item's type and bits.

@@ -1,0 +1,65 @@
+// The bytes an IO-Link device answers, and a float value as the user types it: the fuzz bytes are
+// both. Every item shape decoded from the bytes is encoded to the same bytes again (within the
+// item's bits), as a Write without an edit sends it; a typed float taken gives bits whose shown
+// text is taken as the same bits again.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <QByteArray>
+#include <QString>
+
+#include "ext/iolink/master/ValueCodec.h"
+
+using namespace tvk::iolink;
+
+namespace {
+
+[[noreturn]] void fail(const QByteArray& bytes, const IOLINKDATAITEM& item, const char* what)
+{
+    std::fprintf(stderr, "%s %s \"%s\": %s\n", qPrintable(item.typeName), bytes.toHex().constData(),
+                 qPrintable(item.value), what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const struct {
+        const char* type;
+        int bits;
+        const char* encoding;
+    } shapes[] = {
+        {"BOOL", 1, ""},          {"UINT8", 8, ""},        {"INT8", 8, ""},         {"INT12", 12, ""},
+        {"UINT16", 16, ""},       {"INT32", 32, ""},       {"UINT64", 64, ""},      {"INT64", 64, ""},
+        {"Float", 32, ""},        {"OctetString", 48, ""}, {"String", 64, "UTF-8"}, {"String", 64, "US-ASCII"},
+        {"String", 64, ""},
+    };
+    for (const auto& shape : shapes) {
+        IOLINKDATAITEM item;
+        item.name = QStringLiteral("v");
+        item.typeName = QString::fromLatin1(shape.type);
+        item.bitLength = shape.bits;
+        item.encoding = QString::fromLatin1(shape.encoding);
+        const qsizetype n = (shape.bits + 7) / 8;
+        if (bytes.size() < n)
+            continue;
+        decodeItem(item, bytes);
+        if (!unencodable(item).isEmpty())
+            fail(bytes, item, "a value read cannot be written back");
+        QByteArray expected = bytes.left(n);
+        if (shape.bits % 8 != 0)
+            expected[0] = static_cast<char>(static_cast<uint8_t>(expected[0]) & ((1u << (shape.bits % 8)) - 1));
+        if (encodeItem(item) != expected)
+            fail(bytes, item, "written back other than read");
+    }
+    const QString typed = QString::fromUtf8(bytes);
+    for (const int language : {7, 9}) {
+        if (const std::optional<uint32_t> bits = typedFloatBits(typed, QLocale::c(), language)) {
+            if (typedFloatBits(floatText(*bits), QLocale::c(), language) != bits)
+                std::abort();
+        }
+    }
+    return 0;
+}
