@@ -5,6 +5,7 @@
 // the encoding and the language they are meant in, or not at all.
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -499,6 +500,45 @@ TEST_F(ShippedIodd, TheNamedValuesOpenOnADoubleClickAndShowNoneForAnUnnamedValue
     EXPECT_EQ(cell(m_list, QStringLiteral("Filter"), 5), QStringLiteral("High"));
     click("cmdWrite");
     EXPECT_EQ(held(0x45), QByteArray("03"));
+}
+
+// Named values of an unsigned 32-bit parameter at and beyond 2^31 (an IODD in the IODD folder makes
+// the zero shift one): the entry picked is shown by its name and reaches the sensor as its number,
+// not as the negative number of its 32 bits.
+TEST_F(ShippedIodd, ANamedValueOfAHighUnsignedNumberReachesTheSensorAsNamed)
+{
+    QFile shipped(shippedIoddFolder() + QStringLiteral("SimDevices-SimSensorS1-IODD1.1.xml"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(shipped.readAll());
+    const QString zeroShift = QStringLiteral("<Datatype xsi:type=\"IntegerT\" bitLength=\"32\"/>");
+    ASSERT_EQ(text.count(zeroShift), 1);
+    text.replace(zeroShift, QStringLiteral("<Datatype xsi:type=\"UIntegerT\" bitLength=\"32\"><SingleValue value=\"0\"><Name "
+                                           "textId=\"TI_Off\"/></SingleValue><SingleValue value=\"4294967295\"/>"
+                                           "<SingleValue value=\"2147483648\"/></Datatype>"));
+    QFile file(folder + QStringLiteral("high.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    dlgIOLinkParameter* page = parameterPage();
+    ASSERT_NE(page, nullptr);
+    select(QStringLiteral("(0x0048) Zero shift"));
+    click("cmdRead");
+    EXPECT_EQ(cell(m_list, QStringLiteral("Zero shift"), 4), QStringLiteral("UINT32"));
+    EXPECT_EQ(cell(m_list, QStringLiteral("Zero shift"), 5), QStringLiteral("4294967046"));
+    for (const auto& [entry, shown, bytes] : {std::tuple{1, "4294967295", "ffffffff"}, std::tuple{2, "2147483648", "80000000"},
+                                             std::tuple{0, "Off", "00000000"}}) {
+        doubleClickValue(QStringLiteral("Zero shift"));
+        auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
+        ASSERT_NE(names, nullptr);
+        ASSERT_TRUE(names->view()->isVisible());
+        QTest::mouseClick(names->view()->viewport(), Qt::LeftButton, {},
+                          names->view()->visualRect(names->model()->index(entry, 0)).center());
+        QApplication::processEvents();
+        EXPECT_EQ(cell(m_list, QStringLiteral("Zero shift"), 5), QString::fromLatin1(shown));
+        click("cmdWrite");
+        EXPECT_EQ(held(0x48), QByteArray(bytes)) << shown;
+    }
+    EXPECT_EQ(m_log->toPlainText().toStdString(), "");
 }
 
 // The maintenance menu shows two items of the status record, which is written whole: the item it

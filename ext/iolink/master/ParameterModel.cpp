@@ -235,6 +235,16 @@ int singleValueIndex(const IOLINKDATAITEM& item, const QString& value)
     return -1;
 }
 
+QString singleValueText(const IOLINKDATAITEM& item, size_t position)
+{
+    if (position >= item.singleValues.size())
+        return item.value;
+    const int32_t named = item.singleValues[position].value;
+    if (item.typeName.startsWith(QLatin1Char('I')))
+        return QString::number(named);
+    return QString::number(static_cast<uint32_t>(named));
+}
+
 QString ScaledText(const QString& value, const QString& typeName, double gradient, double offset, const QString& unit)
 {
     QString out = value;

@@ -93,6 +93,10 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
 // a text that is no number names none), or -1.
 int singleValueIndex(const IOLINKDATAITEM& item, const QString& value);
 
+// The value text of the item's named value at that position, read as singleValueIndex reads it: the
+// 32 bits of an unsigned item's named value are a number from 0 to 2^32 - 1, never a negative one.
+QString singleValueText(const IOLINKDATAITEM& item, size_t position);
+
 // Transfers of the variable's values; each failure gives one line of the returned log. Rows are the
 // list's rows (item position and access text) for item-by-item transfers. A whole-variable write
 // reads the variable first when the rows do not show every item of it, and takes the device's

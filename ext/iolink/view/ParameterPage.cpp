@@ -400,7 +400,7 @@ void dlgIOLinkParameter::commitChoice()
     // Without an entry chosen (a value no entry names, left as it is) nothing changes.
     const int chosen = m_combo->currentIndex() >= 0 ? m_combo->currentData().toInt() : -1;
     if (chosen >= 0 && chosen < static_cast<int>(item.singleValues.size()))
-        item.value = QString::number(item.singleValues[static_cast<size_t>(chosen)].value);
+        item.value = singleValueText(item, static_cast<size_t>(chosen));
     FillList();
     m_list->setFocus();
 }
