@@ -19,6 +19,9 @@ public:
     int32_t RegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t n, uint16_t* w) override
     {
         if (p == 0 && t == 99) {
+            ++tries;
+            if (silent)
+                return ComErrTimeout1;
             ++leaseReads;
             for (int i = 0; i < n; ++i)
                 w[i] = answer[static_cast<size_t>(f + i)];
@@ -29,6 +32,9 @@ public:
     int32_t RegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t n, const uint16_t* w) override
     {
         if (p == 0 && t == 99) {
+            ++tries;
+            if (silent)
+                return ComErrTimeout1;
             if (f == 1)
                 leases.push_back(w[1]);
             writes.push_back({p, t, f, n});
@@ -39,6 +45,8 @@ public:
     std::array<uint16_t, 3> answer{0x0701, 1, 0};
     std::vector<uint16_t> leases;
     int leaseReads = 0;
+    bool silent = false;   // table 99 does not answer
+    int tries = 0;         // requests to table 99, answered or not
 };
 
 struct Receiver : DYN_CNotify {
@@ -237,6 +245,44 @@ TEST_F(Polling, ValuesNotReadAreNotDeliveredAndComeBackWhenReadAgain)
     EXPECT_EQ(view.changes.back(), true);
     m_measure->Tick();
     EXPECT_EQ(in.values.size(), 2u) << "then only changes, as before";
+}
+
+// A station that falls silent while its lease is due: the lease command is tried again only at
+// the ticks the back-off lets through, as the reads are, so that a dead line does not block every
+// tick with its attempts; the consumer hears once that the values are not read, and when the line
+// answers again the lease is taken and the values come back.
+TEST_F(Polling, ALeaseTheLineDoesNotCarryBacksOffAsTheReadsDo)
+{
+    View view(*m_measure);
+    Receiver in(5);
+    view.AddVariable(&in, 0, 0, 1, 16, 114, 1);
+    ASSERT_TRUE(view.RD_GoOnline(m_lease, 1));
+    ASSERT_EQ(m_lease->leases.size(), 1u);
+
+    refuse = true;
+    m_lease->silent = true;
+    now += DYN_CMeasure::kLeaseRenewMs;
+    int ticksWithLease = 0;
+    for (int i = 0; i < 150; ++i, ++now) {
+        const int before = m_lease->tries;
+        m_measure->Tick();
+        ticksWithLease += m_lease->tries > before ? 1 : 0;
+    }
+    // Back-off 1, 2, 4, ..., 64 skipped ticks between the attempts: 8 in 150 ticks.
+    EXPECT_LE(ticksWithLease, 8) << "not at every tick";
+    EXPECT_GE(ticksWithLease, 2) << "but tried again";
+    EXPECT_EQ(view.events, QStringList{QStringLiteral("failed %1").arg(ComErrTimeout1)}) << "told once, with the line's code";
+    EXPECT_TRUE(m_measure->readFailing());
+
+    refuse = false;
+    m_lease->silent = false;
+    for (int i = 0; i < 300 && view.events.size() < 2; ++i, ++now)
+        m_measure->Tick();
+    EXPECT_EQ(view.events.back(), QStringLiteral("again"));
+    EXPECT_EQ(m_lease->leases.size(), 2u) << "the lease is taken again";
+    const int taken = m_lease->tries;
+    m_measure->Tick();
+    EXPECT_EQ(m_lease->tries, taken) << "and held until the next renewal";
 }
 
 // The simulated station's coupler with online monitoring grants the lease as the engine asks for

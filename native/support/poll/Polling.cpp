@@ -195,8 +195,8 @@ void DYN_CMeasure::Tick()
     if (m_tickGate && !m_tickGate())
         return;
     const uint32_t now = m_clock();
-    if (m_mode == 0 && now - m_lastLease >= kLeaseRenewMs && KeepAlive(kLeaseMs, m_dispatcher) == 0)
-        m_lastLease = now;
+    // While the line fails, the back-off holds the lease command as it holds the reads: a dead
+    // line blocks only the ticks it lets through, not every one with three attempts.
     if (m_backOff != 0) {
         if (m_skipped < m_backOff) {
             ++m_skipped;
@@ -204,12 +204,20 @@ void DYN_CMeasure::Tick()
         }
         m_skipped = 0;
     }
+    if (m_mode == 0 && now - m_lastLease >= kLeaseRenewMs) {
+        const int lease = KeepAlive(kLeaseMs, m_dispatcher);
+        if (lease == 0) {
+            m_lastLease = now;
+        } else if (lease != kLeaseRefused) {
+            // The line did not carry the command: the reads would not come through either.
+            backOff(m_leaseError);
+            return;
+        }
+        // A lease the coupler refused is asked again at the next tick; the reads go on.
+    }
     for (DYN_CWatch& w : m_watches) {
         if (const int32_t code = readWatch(w); code != ComErrNo) {
-            m_backOff = m_backOff == 0 ? 1 : std::min(m_backOff * 2, kMaxBackOff);
-            m_log.Printf("Read Timeout. failed reads = %i\n", m_backOff);
-            m_skipped = 0;
-            readFailed(code);
+            backOff(code);
             return;
         }
         m_backOff /= 2;
@@ -232,6 +240,14 @@ void DYN_CMeasure::Tick()
     if (again)
         m_dispatcher->OnReadAgain();
     m_dispatcher->OnDataChanged(any);
+}
+
+void DYN_CMeasure::backOff(int32_t code)
+{
+    m_backOff = m_backOff == 0 ? 1 : std::min(m_backOff * 2, kMaxBackOff);
+    m_log.Printf("Read Timeout. failed reads = %i\n", m_backOff);
+    m_skipped = 0;
+    readFailed(code);
 }
 
 int32_t DYN_CMeasure::readWatch(DYN_CWatch& w)
@@ -287,14 +303,21 @@ int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
     if (!m_device)
         return -32763;   // nothing to send it to
     const int table = family::kCommandTable;
+    // The device error code of the last transfer that failed, for the consumer.
+    auto carried = [this](const std::function<int32_t()>& call) {
+        const int32_t code = transferCode(call);
+        if (code != ComErrNo)
+            m_leaseError = code;
+        return code == ComErrNo;
+    };
     bool ok = false;
     for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
         const uint16_t args[2] = {1, static_cast<uint16_t>(leaseMs)};
         const uint16_t command = family::kCmdMonitorLease;
-        ok = transfer([&] { return m_device->RegSyncWriteReq(0, table, 1, 2, args); });
+        ok = carried([&] { return m_device->RegSyncWriteReq(0, table, 1, 2, args); });
         if (ok && callbacks)
             callbacks->OnUpdate();
-        ok = ok && transfer([&] { return m_device->RegSyncWriteReq(0, table, 0, 1, &command); });
+        ok = ok && carried([&] { return m_device->RegSyncWriteReq(0, table, 0, 1, &command); });
         if (!ok)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -305,14 +328,14 @@ int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
     uint16_t answer[3] = {};
     ok = false;
     for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
-        ok = transfer([&] { return m_device->RegSyncReadReq(0, table, 0, 3, answer); });
+        ok = carried([&] { return m_device->RegSyncReadReq(0, table, 0, 3, answer); });
         if (!ok)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!ok)
         return -32762;
     if (answer[0] != family::kCmdMonitorLease || answer[1] != 1 || answer[2] != 0)
-        return -32761;
+        return kLeaseRefused;
     if (callbacks)
         callbacks->OnUpdate();
     return 0;

@@ -89,6 +89,8 @@ public:
     static constexpr uint32_t kLeaseMs = 3000;
     static constexpr uint32_t kLeaseRenewMs = 2500;
     static constexpr int kMaxBackOff = 128;
+    // KeepAlive's result when the coupler answered but did not grant the lease.
+    static constexpr int kLeaseRefused = -32761;
 
     using Clock = std::function<uint32_t()>;
     // clock: milliseconds (a steady clock by default; tests inject their own).
@@ -136,6 +138,8 @@ private:
     // The device error code of the watch's read; on success the buffer read becomes current.
     int32_t readWatch(DYN_CWatch& watch);
     void readFailed(int32_t code);
+    // A read or the lease command failed on the line: the back-off grows and the consumer hears it.
+    void backOff(int32_t code);
     void deliver(DYN_CDispatcher& dispatcher, const DYN_CWatch* only);
     void zero(const DYN_CWatch& watch);
     void startTimer();
@@ -152,6 +156,7 @@ private:
     bool m_running = false;
     std::list<DYN_CWatch> m_watches;
     int m_backOff = 0;
+    int32_t m_leaseError = 0;
     int m_skipped = 0;
     int m_interval = 1;
     bool m_readFailing = false;
