@@ -38,14 +38,19 @@ QStringList RefusedEntries::fields() const
     return out;
 }
 
+QStringList RefusedEntries::reasons() const
+{
+    QStringList out;
+    for (const auto& [field, why] : m_refused)
+        out << why;
+    return out;
+}
+
 QString RefusedEntries::line(int32_t languageId) const
 {
     if (m_refused.empty())
         return {};
-    QStringList reasons;
-    for (const auto& [field, why] : m_refused)
-        reasons << why;
-    return refusalText(reasons.join(QStringLiteral("; ")), languageId);
+    return refusalText(reasons().join(QStringLiteral("; ")), languageId);
 }
 
 QString RefusedEntries::message(int32_t languageId, const QString& firstLine) const

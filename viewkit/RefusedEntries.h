@@ -27,6 +27,8 @@ public:
     bool has(const QString& field) const;
     // The fields whose refusal stands, in the order they were refused.
     QStringList fields() const;
+    // The reasons that stand, in the same order.
+    QStringList reasons() const;
 
     // The state line: each reason, "; " between them, and "Es wurde nichts geschrieben." (English:
     // "Nothing was written."); empty when no refusal stands.

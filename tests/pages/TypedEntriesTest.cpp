@@ -412,8 +412,12 @@ TEST_F(TypedEntries, ARefusalLineOfSeveralLinesMovesNothingOnThePage)
         EXPECT_EQ(moved(places()), "") << "nothing moved";
         EXPECT_EQ(state->height(), room) << "the line keeps its room";
         EXPECT_EQ(state->toolTip().toStdString(), state->text().toStdString()) << "the whole text";
-        EXPECT_TRUE(!report.lines().isEmpty() && report.lines().last().endsWith(state->text()))
-            << report.lines().join(u'\n').toStdString();
+        // Each refusal reaches the report box once, on a line of its own, however often the cut
+        // line grew after it.
+        const QString reportText = report.lines().join(u'\n');
+        EXPECT_EQ(reportText.count(QStringLiteral("\"99999999\"")), 3) << reportText.toStdString();
+        for (const QString& l : report.lines())
+            EXPECT_EQ(l.count(QStringLiteral("\"99999999\"")), 1) << l.toStdString();
         if (!pictures.isEmpty())
             m_view->grab().save(pictures + QStringLiteral("/%1-refused-%2.png").arg(QLatin1String(c.cls)).arg(c.languageId));
 

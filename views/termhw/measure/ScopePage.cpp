@@ -512,7 +512,7 @@ void ScopePage::showState()
     QStringList parts = m_problems;
     if (const QString refused = m_refused.line(m_languageId); !refused.isEmpty())
         parts << refused;
-    showStateLine(m_state, parts.join(QStringLiteral("; ")));
+    showStateLine(m_state, parts.join(QStringLiteral("; ")), m_problems + m_refused.reasons());
 }
 
 // --- RefreshData -----------------------------------------------------------------------------

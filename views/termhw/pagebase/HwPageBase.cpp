@@ -612,7 +612,7 @@ void HwPageBase::showDeviceState()
     QStringList parts = m_readProblems;
     if (const QString refused = m_refused.line(m_languageId); !refused.isEmpty())
         parts << refused;
-    showStateLine(m_lblDeviceState, parts.join(QStringLiteral("; ")));
+    showStateLine(m_lblDeviceState, parts.join(QStringLiteral("; ")), m_readProblems + m_refused.reasons());
 }
 
 uint16_t HwPageBase::bracketCodeWord() const

@@ -102,7 +102,7 @@ void StateLabel::paintEvent(QPaintEvent* event)
     }
 }
 
-void showStateLine(QLabel* line, const QString& text)
+void showStateLine(QLabel* line, const QString& text, const QStringList& pieces)
 {
     if (!line)
         return;
@@ -117,10 +117,21 @@ void showStateLine(QLabel* line, const QString& text)
         const auto* state = dynamic_cast<const StateLabel*>(line);
         const bool cut = !text.isEmpty() && (state ? state->isCut() : line->heightForWidth(line->width()) > lineMade);
         line->setToolTip(cut ? text : QString());
-        if (cut && line->property(kReported).toString() != text) {
-            line->setProperty(kReported, text);
-            reportLine(reportText(frame, text));
+        // What was reported and still stands is not reported again; what went may come back.
+        const QStringList standing = text.isEmpty() ? QStringList() : pieces.isEmpty() ? QStringList{text} : pieces;
+        QStringList reported;
+        for (const QString& piece : line->property(kReported).toStringList())
+            if (standing.contains(piece))
+                reported << piece;
+        if (cut) {
+            for (const QString& piece : standing) {
+                if (!reported.contains(piece)) {
+                    reportLine(reportText(frame, piece));
+                    reported << piece;
+                }
+            }
         }
+        line->setProperty(kReported, reported);
         return;
     }
     const int needed = text.isEmpty() ? lineMade : std::max(lineMade, line->heightForWidth(line->width()));

@@ -5,8 +5,8 @@
 // Standing in a frame (the page's header), the line keeps the room it was made with, whatever its
 // text: nothing on the page moves when the text grows or goes, so a click lands where the user saw
 // the field. The text wraps within the room; a text that needs more lines than the room holds is cut
-// after the last line that fits with "…", is the line's tooltip whole and goes whole to the report
-// box (once for each text). Standing on the page's surface, below what it tells of, the line grows
+// after the last line that fits with "…", is the line's tooltip whole, and what it tells goes to the
+// report box, each piece once while it stands (a refusal added to a cut line adds its own report line). Standing on the page's surface, below what it tells of, the line grows
 // to the height its text needs (never below the height it was made with) and the page's scrolled
 // window lays out its bars anew.
 #include <QLabel>
@@ -33,7 +33,8 @@ private:
     QStringList shownLines(bool* cut = nullptr) const;
 };
 
-// Sets the line's text (empty: the line is hidden) and makes room for it as above.
-void showStateLine(QLabel* line, const QString& text);
+// Sets the line's text (empty: the line is hidden) and makes room for it as above. pieces are what the
+// text tells, each on its own, for the report box (none given: the text whole).
+void showStateLine(QLabel* line, const QString& text, const QStringList& pieces = {});
 
 } // namespace tvk::termhw
