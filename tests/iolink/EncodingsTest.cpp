@@ -103,7 +103,49 @@ TEST(IoLinkValueCodec, RecordItemsShareTheBytesOfTheVariable)
 
     record.items[0].value = QStringLiteral("1");
     record.items[1].value = QStringLiteral("0x2A");
+    // The bits between the two items go back as last read.
+    EXPECT_EQ(encodeVariable(record), QByteArray::fromHex("ffff2a"));
+    record.readBytes.clear();
     EXPECT_EQ(encodeVariable(record), QByteArray::fromHex("80002a"));
+}
+
+// A whole variable goes back with the bits no item covers as the device gave them, the items'
+// own bits as their values say; a variable never read has zeros there.
+TEST(IoLinkValueCodec, BitsNoItemCoversGoBackAsRead)
+{
+    struct Case {
+        const char* what;
+        int bytes;
+        std::vector<IOLINKDATAITEM> items;
+        const char* read;
+        size_t edited;
+        const char* value;
+        const char* written;
+        const char* unread;   // the same values written without a read
+    };
+    const Case cases[] = {
+        {"record with bits 20..22 free", 3, {item("BOOL", 1, 23), item("UINT12", 12, 8), item("UINT8", 8, 0)}, "f0002a", 1, "32",
+         "f0202a", "80202a"},
+        {"array of three 4-bit elements", 2, {item("UINT4", 4, 8), item("UINT4", 4, 4), item("UINT4", 4, 0)}, "fabc", 0, "1",
+         "f1bc", "01bc"},
+        {"12 bits above 4 free ones", 2, {item("UINT12", 12, 4)}, "abcd", 0, "0x123", "123d", "1230"},
+        {"string shorter than read", 5, {item("String", 24, 16), item("UINT8", 8, 0)}, "414243ee07", 0, "Z", "5a0000ee07",
+         "5a00000007"},
+        {"signed item over set free bits", 2, {item("INT4", 4, 4)}, "ff0f", 0, "-8", "ff8f", "0080"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IOLINKVARIABLE v;
+        v.byteLength = c.bytes;
+        v.items = c.items;
+        decodeVariable(v, QByteArray::fromHex(c.read));
+        EXPECT_EQ(encodeVariable(v).toHex(), QByteArray(c.read)) << "written back without an edit";
+        v.items[c.edited].value = QString::fromLatin1(c.value);
+        EXPECT_EQ(encodeVariable(v).toHex(), QByteArray(c.written));
+        IOLINKVARIABLE never = v;
+        never.readBytes.clear();
+        EXPECT_EQ(encodeVariable(never).toHex(), QByteArray(c.unread));
+    }
 }
 
 TEST(IoLinkValueCodec, ItemsAcrossByteBoundariesAndSigns)
@@ -113,7 +155,7 @@ TEST(IoLinkValueCodec, ItemsAcrossByteBoundariesAndSigns)
     v.items = {item("UINT12", 12, 4)};
     decodeVariable(v, QByteArray::fromHex("abcd"));
     EXPECT_EQ(v.items[0].value, QString::number(0xABC));
-    EXPECT_EQ(encodeVariable(v), QByteArray::fromHex("abc0"));
+    EXPECT_EQ(encodeVariable(v), QByteArray::fromHex("abcd"));
 
     struct Case { const char* type; int bits; const char* hex; const char* value; };
     const Case cases[] = {

@@ -7,6 +7,8 @@
 #include "ext/iolink/host/ProcessDataObjects.h"
 #include "ext/iolink/master/GxExtPP.h"
 #include "ext/iolink/master/NumberText.h"
+#include "ext/iolink/master/ParameterModel.h"
+#include "ext/iolink/master/ValueCodec.h"
 #include "interfaces/ComError.h"
 #include "platform/forms/MsgBox.h"
 
@@ -248,6 +250,86 @@ TEST_F(IoLinkTreeItem, WrittenPortsReadBackThroughTheHost)
     EXPECT_EQ(r.processDataIn.items[0].typeName, QStringLiteral("INT16"));
     EXPECT_EQ(r.processDataIn.items[0].bitOffset, -1);
     EXPECT_TRUE(reader.ports[0].productName.isEmpty());
+}
+
+// A string whose bytes are no text goes into the host's copy with its bytes, so that the port read
+// back writes the device's bytes again, not the text shown for them; an edit, a reset and a file
+// written before the bytes were kept read their texts as before.
+TEST_F(IoLinkTreeItem, AStringHeldAsBytesReadsBackAsTheSameBytes)
+{
+    host.text = slaveXml();
+    IOLINKVARIABLE tag;
+    tag.id = QStringLiteral("V_Tag");
+    tag.index = 0x18;
+    tag.byteLength = 8;
+    IOLINKDATAITEM text = item("Tag", 64, 0, "String");
+    text.encoding = QStringLiteral("UTF-8");
+    text.accessRights = QStringLiteral("rw");
+    text.defaultValue = QStringLiteral("***");
+    tag.items = {text};
+    const QByteArray device = QByteArray::fromHex("4dfc6c6c65720000");
+    decodeItem(tag.items[0], device);
+    ASSERT_EQ(tag.items[0].value, QStringLiteral("(not UTF-8 text) 4D FC 6C 6C 65 72"));
+    master.ports[2].variables = {tag};
+    master.ports[2].portSetting = port::portChanged;
+    ASSERT_TRUE(master.ApplyPortConfiguration());
+
+    const auto readBack = [this] {
+        CGxExtPP reader;
+        reader.hostMode = true;
+        reader.hostTreeItem = &host;
+        reader.ReadTreeItemXml();
+        return reader.ports[2].variables.at(0).items.at(0);
+    };
+    IOLINKDATAITEM back = readBack();
+    EXPECT_EQ(back.value, tag.items[0].value);
+    EXPECT_EQ(encodeItem(back).toHex(), device.toHex()) << "the device's bytes, not the text shown";
+    const QString withBytes = host.text;
+
+    // Texts the element alone would not give again: blanks alone, carriage returns.
+    for (const char* held : {"2020202000000000", "090a200000000000", "610d0a620d000000"}) {
+        SCOPED_TRACE(held);
+        IOLINKDATAITEM& texts = master.ports[2].variables[0].items[0];
+        decodeItem(texts, QByteArray::fromHex(held));
+        ASSERT_TRUE(texts.heldBytes.isEmpty()) << "a text";
+        master.ports[2].portSetting = port::portChanged;
+        ASSERT_TRUE(master.ApplyPortConfiguration());
+        back = readBack();
+        EXPECT_EQ(back.value, texts.value);
+        EXPECT_EQ(encodeItem(back).toHex(), QByteArray(held));
+    }
+    master.ports[2].variables = {tag};
+
+    // A file written before: the same element without the bytes reads as its text, as it did.
+    host.text = withBytes;
+    host.text.replace(QStringLiteral(" Bytes=\"4DFC6C6C6572\""), QString());
+    ASSERT_NE(host.text, withBytes);
+    back = readBack();
+    EXPECT_EQ(back.value, tag.items[0].value);
+    EXPECT_TRUE(back.heldBytes.isEmpty());
+    // Its text changed in the host since: the text stands, the bytes are not taken for it.
+    host.text = withBytes;
+    host.text.replace(QStringLiteral(">(not UTF-8 text) 4D FC 6C 6C 65 72<"), QStringLiteral(">Tank 2<"));
+    back = readBack();
+    EXPECT_EQ(back.value, QStringLiteral("Tank 2"));
+    EXPECT_TRUE(back.heldBytes.isEmpty());
+
+    // Edited on the page: the typed text replaces the bytes in the host's copy.
+    host.text = withBytes;
+    IOLINKDATAITEM& edited = master.ports[2].variables[0].items[0];
+    ASSERT_TRUE(commitValue(edited, QStringLiteral("M\u00fcller")).error.isEmpty());
+    master.UpdateHostValue(2, master.ports[2].variables[0], edited);
+    back = readBack();
+    EXPECT_EQ(back.value, QStringLiteral("M\u00fcller"));
+    EXPECT_EQ(encodeItem(back).toHex(), QByteArray("4dc3bc6c6c657200"));
+    // Read again and written to the host's copy, then reset: the default, without the bytes.
+    decodeItem(edited, device);
+    master.UpdateHostValue(2, master.ports[2].variables[0], edited);
+    EXPECT_EQ(encodeItem(readBack()).toHex(), device.toHex());
+    master.ResetHostValues(2);
+    back = readBack();
+    EXPECT_EQ(back.value, QStringLiteral("***"));
+    EXPECT_TRUE(back.heldBytes.isEmpty());
 }
 
 TEST_F(IoLinkTreeItem, ThreePortElementsBecomeFourAndOlderMenusAreKept)

@@ -575,6 +575,50 @@ TEST_F(ShippedIodd, ARecordWrittenFromAMenuKeepsTheItemsTheMenuDoesNotShow)
     EXPECT_EQ(m_log->toPlainText().toStdString(), "");
 }
 
+// The status record covers its bits 0 to 19 and 23: bits 20 to 22 set on the sensor go back as
+// it held them, whether the record was read on the page (All Objects) or read by the write itself
+// for the item a menu does not show.
+TEST_F(ShippedIodd, BitsOfARecordThatNoItemCoversGoBackAsTheSensorHeldThem)
+{
+    dlgIOLinkParameter* page = parameterPage();
+    ASSERT_NE(page, nullptr);
+    const auto chooseMode = [this](int entry) {
+        doubleClickValue(QStringLiteral("Mode"));
+        auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
+        ASSERT_NE(names, nullptr);
+        QTest::mouseClick(names->view()->viewport(), Qt::LeftButton, {},
+                          names->view()->visualRect(names->model()->index(entry, 0)).center());
+        QApplication::processEvents();
+    };
+
+    // Alarm on, bits 20 to 22 set, mode off, signal level 42: read, mode set to Fine, written.
+    sensor().parameters[key(0x40)] = QByteArray::fromHex("f0002a");
+    select(QStringLiteral("(0x0040) Status"));
+    click("cmdRead");
+    EXPECT_EQ(cell(m_list, QStringLiteral("Alarm"), 5), QStringLiteral("On"));
+    chooseMode(2);
+    EXPECT_EQ(cell(m_list, QStringLiteral("Mode"), 5), QStringLiteral("Fine"));
+    click("cmdWrite");
+    EXPECT_EQ(held(0x40), QByteArray("f0202a"));
+
+    // From the maintenance menu, which shows mode and alarm: the sensor meanwhile holds bits 20
+    // and 22 and the level 7; the write reads them and puts the shown items over them.
+    sensor().parameters[key(0x40)] = QByteArray::fromHex("502007");
+    page->setViewMode(ViewMode::Maintenance);
+    const auto menus = m_tree->findItems(QStringLiteral("Parameters"), Qt::MatchExactly);
+    ASSERT_EQ(menus.size(), 1);
+    for (int i = 0; i < menus.front()->childCount(); ++i)
+        if (menus.front()->child(i)->text(0) == QLatin1String("(0x0040) Status"))
+            m_tree->setCurrentItem(menus.front()->child(i));
+    ASSERT_EQ(cell(m_list, QStringLiteral("Alarm"), 5), QStringLiteral("On"));
+    chooseMode(1);
+    EXPECT_EQ(cell(m_list, QStringLiteral("Mode"), 5), QStringLiteral("Normal"));
+    click("cmdWrite");
+    EXPECT_EQ(held(0x40), QByteArray("d01007"));
+    EXPECT_EQ(m_log->toPlainText().toStdString(), "");
+    EXPECT_EQ(m_messages.texts(), QStringList{});
+}
+
 // An IODD in the IODD folder for the same sensor whose menus refer over and over to a menu it does
 // not have (433 KB): refused at once when the view opens, with a message that says what the file
 // holds too much of; the port keeps nothing of it, not its product name, and the shipped IODD does

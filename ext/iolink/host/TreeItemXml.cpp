@@ -2,11 +2,13 @@
 // port (the full port description, read back when the pages open), the slave's process-data
 // objects of the changed ports, and one CoE start-up command per port.
 #include <algorithm>
+#include <QRegularExpression>
 
 #include "ext/iolink/host/HostXml.h"
 #include "ext/iolink/host/ProcessDataObjects.h"
 #include "ext/iolink/master/GxExtPP.h"
 #include "ext/iolink/master/NumberText.h"
+#include "ext/iolink/master/ValueCodec.h"
 #include "interfaces/ComError.h"
 #include "platform/forms/MsgBox.h"
 
@@ -19,6 +21,68 @@ QString hex0x(int64_t v) { return QStringLiteral("0x") + QString::number(static_
 QString hexDigits(uint64_t v, int digits)
 {
     return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
+}
+
+// A string's value whose element text would not give it again carries its bytes as well, as the
+// attribute Bytes of the Value element in hexadecimal: bytes that are no text in its encoding
+// (the text is the one shown for them, "(not UTF-8 text) 4D FC"), and a text of blanks alone or
+// with carriage returns, which the document reads back as none or as line feeds. The text stays
+// what the page shows; the copy read back writes the device's bytes, not that text.
+const QString kValueBytes = QStringLiteral("Bytes");
+
+// The text an element gives back for the text written into it.
+QString asReadBack(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const bool blank = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+    });
+    return blank ? QString() : text;
+}
+
+// The bytes the Value element carries beside its text, or none.
+QByteArray valueBytes(const IOLINKDATAITEM& item)
+{
+    if (item.typeName != QLatin1String("String"))
+        return {};
+    if (!item.heldBytes.isEmpty() && item.value == heldBytesText(item, item.heldBytes))
+        return item.heldBytes;
+    if (asReadBack(item.value) == item.value)
+        return {};
+    QByteArray bytes = encodeItem(item);   // none for a value that cannot be sent
+    while (!bytes.isEmpty() && bytes.back() == '\0')
+        bytes.chop(1);
+    return bytes;
+}
+
+void setValue(xml::Node value, const IOLINKDATAITEM& item)
+{
+    value.setText(item.value);
+    const QByteArray bytes = valueBytes(item);
+    if (!bytes.isEmpty())
+        value.setAttribute(kValueBytes, QString::fromLatin1(bytes.toHex().toUpper()));
+    else
+        value.removeAttribute(kValueBytes);
+}
+
+// The bytes of a string's Value element (the item's type, length and encoding read): taken while
+// the element's text is still the one written for them; a text changed since (or a file written
+// before the attribute) stands as the value.
+void readValueBytes(const xml::Node& value, IOLINKDATAITEM& item)
+{
+    if (value.isNull() || item.typeName != QLatin1String("String") || !value.hasAttribute(kValueBytes))
+        return;
+    static const QRegularExpression pairs(QStringLiteral("^(?:[0-9A-Fa-f]{2})+$"));
+    const QString hex = value.attribute(kValueBytes);
+    if (!pairs.match(hex).hasMatch())
+        return;
+    IOLINKDATAITEM written = item;
+    decodeItem(written, QByteArray::fromHex(hex.toLatin1()));
+    if (written.value == item.value || asReadBack(written.value) == item.value) {
+        item.value = written.value;
+        item.heldBytes = written.heldBytes;
+    }
 }
 
 [[noreturn]] void missing(const char* what)
@@ -92,7 +156,7 @@ void writePort(xml::Node port, const IOLINKDEVICEDESCRIPTION& d)
             text(i, QStringLiteral("Datatype"), item.typeName);
             text(i, QStringLiteral("Length"), QString::number(item.bitLength));
             text(i, QStringLiteral("BitOffset"), QString::number(item.bitOffset));
-            text(i, QStringLiteral("Value"), item.value);
+            setValue(text(i, QStringLiteral("Value"), QString()), item);
             text(i, QStringLiteral("DefaultValue"), item.defaultValue);
             text(i, QStringLiteral("Access"), item.accessRights);
             // The encoding of a string that declares one, so that the host's copy reads and writes
@@ -302,6 +366,7 @@ void readPort(const xml::Node& p, IOLINKDEVICEDESCRIPTION& d)
             for (const xml::Node& ee : ie.childElements(QStringLiteral("Enums")))
                 item.singleValues.push_back({static_cast<int32_t>(ParseNumberText(childText(ee, "Value"))),
                                              childText(ee, "Text")});
+            readValueBytes(ie.childElement(QStringLiteral("Value")), item);
             v.items.push_back(std::move(item));
         }
         d.variables.push_back(std::move(v));
@@ -508,7 +573,7 @@ void CGxExtPP::UpdateHostValue(int port, const IOLINKVARIABLE& variable, const I
                     continue;
                 xml::Node value = i.childElement(QStringLiteral("Value"));
                 if (!value.isNull())
-                    value.setText(item.value);
+                    setValue(value, item);
                 break;
             }
             done = true;
@@ -526,8 +591,10 @@ void CGxExtPP::ResetHostValues(int port)
             for (const xml::Node& i : p.childElements(QStringLiteral("Items"))) {
                 const xml::Node def = i.childElement(QStringLiteral("DefaultValue"));
                 xml::Node value = i.childElement(QStringLiteral("Value"));
-                if (!def.isNull() && !value.isNull())
+                if (!def.isNull() && !value.isNull()) {
                     value.setText(def.text());
+                    value.removeAttribute(kValueBytes);   // a default is text
+                }
             }
     }
     PutHostDocument(doc);

@@ -44,6 +44,10 @@ struct IOLINKVARIABLE {
     int32_t index = 0;
     int32_t byteLength = 0;
     std::vector<IOLINKDATAITEM> items;
+    // The byteLength bytes of the whole variable as last read from the device; a whole write puts
+    // the items over them, so that bits no item covers go back as the device held them. Empty
+    // while the variable was never read whole (those bits are then written as zeros).
+    QByteArray readBytes;
 };
 
 // A reference from a menu to a variable or a record item.

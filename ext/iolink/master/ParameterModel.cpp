@@ -530,6 +530,8 @@ QStringList writeVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const s
             }
             IOLINKVARIABLE held = v;
             decodeVariable(held, buffer);
+            // What the device holds now is what the items go over.
+            v.readBytes = held.readBytes;
             for (const size_t i : unseen) {
                 v.items[i].value = held.items[i].value;
                 v.items[i].heldBytes = held.items[i].heldBytes;

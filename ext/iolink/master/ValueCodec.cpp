@@ -227,6 +227,25 @@ bool placement(const IOLINKVARIABLE& variable, const IOLINKDATAITEM& item, qsize
     return q >= 0;
 }
 
+// Clears the item's bits in the whole variable's bytes (the item placed by placement()), so that
+// its value can be or'ed in over bytes read before.
+void clearBits(QByteArray& b, const IOLINKDATAITEM& item)
+{
+    if (item.bitLength <= 0)
+        return;
+    const int64_t low = item.bitOffset;
+    const int64_t high = low + item.bitLength - 1;
+    // Byte k from the end holds the bits 8k to 8k + 7; only the bytes the variable has.
+    const int64_t last = std::min<int64_t>(high / 8, static_cast<int64_t>(b.size()) - 1);
+    for (int64_t k = low / 8; k <= last; ++k) {
+        const int64_t from = std::max<int64_t>(low, 8 * k) - 8 * k;
+        const int64_t to = std::min<int64_t>(high, 8 * k + 7) - 8 * k;
+        const uint8_t bits = static_cast<uint8_t>(((1u << (to - from + 1)) - 1) << from);
+        const qsizetype i = b.size() - 1 - static_cast<qsizetype>(k);
+        b[i] = static_cast<char>(static_cast<uint8_t>(b[i]) & ~bits);
+    }
+}
+
 } // namespace
 
 QString floatText(uint32_t bits)
@@ -382,6 +401,8 @@ bool fitsIsdu(const IOLINKDATAITEM& item)
 
 void decodeVariable(IOLINKVARIABLE& variable, const QByteArray& bytes)
 {
+    if (fitsIsdu(variable))
+        variable.readBytes = bytes.left(variable.byteLength).leftJustified(variable.byteLength, '\0');
     for (IOLINKDATAITEM& item : variable.items) {
         qsizetype q, n;
         int s;
@@ -394,7 +415,10 @@ QByteArray encodeVariable(const IOLINKVARIABLE& variable)
 {
     if (!fitsIsdu(variable))
         return {};
-    QByteArray bytes(variable.byteLength, '\0');
+    // The bytes last read (or zeros), with the bits of every item cleared before any is or'ed in:
+    // items that share bytes are combined, and the bits no item covers stay as read.
+    QByteArray bytes = variable.readBytes.size() == variable.byteLength ? variable.readBytes
+                                                                        : QByteArray(variable.byteLength, '\0');
     for (const IOLINKDATAITEM& item : variable.items) {
         qsizetype q, n;
         int s;
@@ -402,7 +426,13 @@ QByteArray encodeVariable(const IOLINKVARIABLE& variable)
             continue;
         if (!unencodable(item).isEmpty())
             return {};
-        encodeAt(item, bytes, q, n, s, true);
+        clearBits(bytes, item);
+    }
+    for (const IOLINKDATAITEM& item : variable.items) {
+        qsizetype q, n;
+        int s;
+        if (placement(variable, item, q, n, s))
+            encodeAt(item, bytes, q, n, s, true);
     }
     return bytes;
 }

@@ -46,10 +46,13 @@ std::optional<uint64_t> integerBits(const IOLINKDATAITEM& item, const QString& t
 std::pair<QString, QString> integerRange(const IOLINKDATAITEM& item);
 
 // Sets the value of every item of the variable from its bytes; items that lie outside the bytes
-// keep their value.
+// keep their value. The variable keeps its byteLength bytes as read (readBytes; what the reply
+// lacks is zero).
 void decodeVariable(IOLINKVARIABLE& variable, const QByteArray& bytes);
-// The variable's byteLength bytes with every item's value in place (items sharing bytes are or'ed);
-// empty for a variable beyond what an ISDU carries, or with an item in it that is unencodable().
+// The variable's byteLength bytes with every item's value in place (items sharing bytes are or'ed)
+// over the bytes last read, so that the bits no item covers go back as read (zeros when it was
+// never read); empty for a variable beyond what an ISDU carries, or with an item in it that is
+// unencodable().
 QByteArray encodeVariable(const IOLINKVARIABLE& variable);
 // One item alone: decoded from the start of the bytes (never past them, whatever its length),
 // encoded as ceil(bitLength / 8) bytes (empty for an item beyond what an ISDU carries, or one that

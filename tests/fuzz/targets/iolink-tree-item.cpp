@@ -1,10 +1,12 @@
 // The host's description of an IO-Link master: any bytes as the tree item's XML are read back into
 // the master object and written anew; never a crash, a write that succeeds hands back a document
-// with four port elements, and a port read back from it keeps what was written.
+// with four port elements, and a port read back from it keeps what was written (a string's bytes
+// that are no text included).
 #include <cstdint>
 #include <cstdlib>
 
 #include "ext/iolink/master/GxExtPP.h"
+#include "ext/iolink/master/ValueCodec.h"
 #include "interfaces/ComError.h"
 
 using namespace tvk;
@@ -56,5 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             || again.ports[n].variables.size() != master.ports[n].variables.size()
             || again.ports[n].deviceId != master.ports[n].deviceId)
             std::abort();
+    // A value that can be sent gives the same bytes after the host's copy; a string the same text
+    // (its bytes that are no text, blanks and carriage returns included).
+    for (size_t n = 0; n < 4; ++n)
+        for (size_t v = 0; v < master.ports[n].variables.size(); ++v)
+            for (size_t i = 0; i < master.ports[n].variables[v].items.size(); ++i) {
+                const IOLINKDATAITEM& before = master.ports[n].variables[v].items[i];
+                const IOLINKDATAITEM& after = again.ports[n].variables.at(v).items.at(i);
+                if (!unencodable(before).isEmpty())
+                    continue;
+                if (encodeItem(before) != encodeItem(after)
+                    || (before.typeName == QLatin1String("String") && before.value != after.value))
+                    std::abort();
+            }
     return 0;
 }

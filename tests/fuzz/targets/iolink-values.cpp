@@ -1,10 +1,12 @@
 // The bytes an IO-Link device answers, and a float value as the user types it: the fuzz bytes are
 // both. Every item shape decoded from the bytes is encoded to the same bytes again (within the
-// item's bits), as a Write without an edit sends it; a typed float taken gives bits whose shown
-// text is taken as the same bits again.
+// item's bits; a whole variable with the bits no item covers as well), as a Write without an edit
+// sends it; a typed float taken gives bits whose shown text is taken as the same bits again.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 #include <QByteArray>
 #include <QString>
 
@@ -53,6 +55,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             expected[0] = static_cast<char>(static_cast<uint8_t>(expected[0]) & ((1u << (shape.bits % 8)) - 1));
         if (encodeItem(item) != expected)
             fail(bytes, item, "written back other than read");
+    }
+    // Whole variables whose items leave bits uncovered (a record, an array of 4-bit elements): the
+    // bytes decoded are encoded to the same bytes, the uncovered bits included.
+    const struct {
+        int bytes;
+        std::vector<std::array<int, 2>> items;   // bits, offset
+    } variables[] = {
+        {3, {{1, 23}, {12, 8}, {8, 0}}},
+        {2, {{4, 8}, {4, 4}, {4, 0}}},
+    };
+    for (const auto& shape : variables) {
+        if (bytes.size() < shape.bytes)
+            continue;
+        IOLINKVARIABLE v;
+        v.byteLength = shape.bytes;
+        for (const auto& [bits, offset] : shape.items) {
+            IOLINKDATAITEM item;
+            item.name = QStringLiteral("v");
+            item.typeName = bits == 1 ? QStringLiteral("BOOL") : QStringLiteral("UINT%1").arg(bits);
+            item.bitLength = bits;
+            item.bitOffset = offset;
+            v.items.push_back(item);
+        }
+        decodeVariable(v, bytes);
+        if (encodeVariable(v) != bytes.left(shape.bytes))
+            fail(bytes, v.items.front(), "a whole variable written back other than read");
     }
     const QString typed = QString::fromUtf8(bytes);
     for (const int language : {7, 9}) {
