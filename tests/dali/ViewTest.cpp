@@ -273,6 +273,48 @@ TEST_F(DaliView, AnOptionWriteThatGoesWrongIsToldAsItWent)
     }
 }
 
+// An option whose R32 cannot be read first (the station silent) writes nothing: the message says so
+// in the interface's language, and the control shows again what the terminal keeps, so that the
+// same choice can be clicked again once the station answers.
+TEST_F(DaliView, AnOptionWhoseRegisterCannotBeReadWritesNothingAndShowsWhatTheTerminalKeeps)
+{
+    const struct {
+        const char* control;
+        int language;
+        const char* text;
+    } cases[] = {
+        {"Option5", 9, "Error: R32 of the terminal could not be read (ComErrTimeout1); nothing was written."},
+        {"Option5", 7, "Fehler: R32 der Busklemme konnte nicht gelesen werden (ComErrTimeout1); nichts wurde geschrieben."},
+        {"chkPowerSupplyUnit", 9, "Error: R32 of the terminal could not be read (ComErrTimeout1); nothing was written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.language));
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        open(QStringLiteral("3:1"));
+        ASSERT_TRUE(ctl<QAbstractButton>("Option4")->isChecked());
+        ASSERT_TRUE(ctl<QAbstractButton>("chkPowerSupplyUnit")->isChecked());
+        m_sim->addFailure(sim::SimDeviceObj::Failure{QStringLiteral("VbRegSyncReadReq"), 1, 0, 32, 1, false,
+                                                     ComErrTimeout1});
+        m_sim->clearCalls();
+        const qsizetype shown = m_answers.messages().size();
+        click(c.control);
+        ASSERT_EQ(m_answers.messages().size(), shown + 1);
+        EXPECT_EQ(m_answers.messages().last().text, QString::fromUtf8(c.text));
+        for (const auto& w : m_sim->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+            EXPECT_NE(w.position, 1) << "nothing written to the terminal";
+        EXPECT_TRUE(ctl<QAbstractButton>("Option4")->isChecked());
+        EXPECT_FALSE(ctl<QAbstractButton>("Option5")->isChecked());
+        EXPECT_TRUE(ctl<QAbstractButton>("chkPowerSupplyUnit")->isChecked());
+        EXPECT_EQ(m_view->link().operationMode, 0);
+        // The station answers again: the same click now writes.
+        m_sim->clearFailures();
+        click(c.control);
+        int32_t r32 = -1;
+        ASSERT_EQ(m_sim->VbRegSyncReadReq(1, 0, 32, 1, &r32), 0);
+        EXPECT_NE(r32, 0);
+    }
+}
+
 // The view's waits inside an exchange keep the window painted and end when their time is up, also
 // when the events they let through take longer than the wait (a station that stalls, a slow repaint).
 TEST_F(DaliView, AWaitEndsWhenItsTimeIsUpWhateverItsEventsTook)

@@ -640,8 +640,13 @@ void configMain::writeFeature(uint16_t clearMask, uint16_t setBits)
     if (!m_link.device || m_refreshing)
         return;
     int32_t cell = 0;
-    if (m_link.device->VbRegSyncReadReq(m_terminalPos, 0, 32, 1, &cell) != 0) {
-        fail(QStringLiteral("Error: R32 of the terminal could not be read."));
+    if (const int32_t err = m_link.device->VbRegSyncReadReq(m_terminalPos, 0, 32, 1, &cell)) {
+        // Nothing was written: the controls show again the options last known of the terminal.
+        fail((english() ? QStringLiteral("Error: R32 of the terminal could not be read (%1); nothing was written.")
+                        : QStringLiteral("Fehler: R32 der Busklemme konnte nicht gelesen werden (%1); nichts wurde "
+                                         "geschrieben."))
+                 .arg(comErrText(err)));
+        showFeature(m_feature);
         return;
     }
     const int32_t value = (cell & ~clearMask) | setBits;
@@ -679,12 +684,14 @@ void configMain::writeFeature(uint16_t clearMask, uint16_t setBits)
         return;
     }
     // Written, or perhaps taken (its answer was lost): the controls show what was chosen.
+    m_feature = value;
     if (clearMask == 0xF000)
         m_link.operationMode = setBits == 0x1000 ? 1 : 0;
 }
 
 void configMain::showFeature(int32_t r32)
 {
+    m_feature = r32;
     chkPowerSupplyUnit->setChecked((r32 & 0x08) == 0);
     chkCountDALIDevices->setChecked((r32 & 0x10) == 0);
     const int mode = (r32 >> 12) & 0x0F;

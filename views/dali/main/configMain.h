@@ -154,6 +154,7 @@ private:
     bool m_listLoaded = false;   // the list came from the store or the line: closing may save it
     bool m_listLoadedBeforeScan = false;
     bool m_online = false;
+    int32_t m_feature = 0;   // R32 as last read or written: what the option controls show
     bool m_refreshing = false;
     bool m_busy = false;
     int m_terminalPos = 0;
