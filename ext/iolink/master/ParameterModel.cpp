@@ -345,7 +345,10 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
         return {};
     }
     if (type.contains(QLatin1String("UINT"))) {
-        const auto [low, high] = integerRange(item);
+        // Named, not bound: a lambda below takes them.
+        const auto range = integerRange(item);
+        const QString low = range.first;
+        const QString high = range.second;
         const double max = high.toDouble();
         const auto refuse = [&] {
             return CommitResult{refused(item, QStringLiteral("unsigned int-value have to be in range of %1 to %2")
@@ -367,7 +370,10 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
         return {};
     }
     if (type.contains(QLatin1String("INT"))) {
-        const auto [low, high] = integerRange(item);
+        // Named, not bound: a lambda below takes them.
+        const auto range = integerRange(item);
+        const QString low = range.first;
+        const QString high = range.second;
         const double min = low.toDouble();
         const double max = high.toDouble();
         const auto refuse = [&] {
