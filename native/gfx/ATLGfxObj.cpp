@@ -9,8 +9,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
 #include <cstdlib>
 
+#include "interfaces/DevErr.h"
 #include "interfaces/HResult.h"
 #include "native/gfx/GfxModule.h"
 #include "native/gfx/draw/GfxOutput.h"
@@ -74,6 +76,13 @@ public:
             m_owner.update();
     }
     void OnUpdate() override { m_owner.update(); }
+    // The lamps and value lines show the values last read, faded, with the reason under them.
+    void OnReadFailed(int code) override
+    {
+        m_owner.m_notReadCode = code;
+        m_owner.update();
+    }
+    void OnReadAgain() override { m_owner.update(); }
 
 private:
     CATLGfxObj& m_owner;
@@ -248,10 +257,31 @@ QImage CATLGfxObj::renderFrame()
     p.fillRect(QRect(0, 0, width(), height()), QColor::fromRgb(module.currentBackground));
     DrawState state;
     state.showValues = monitoring() && module.focus;
+    state.valuesRead = !valuesNotRead();
     state.background = module.currentBackground;
     m_view.Draw(p, width(), height(), state);
+    if (!state.valuesRead) {
+        // The reason once, at the foot of the window.
+        p.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+        p.setPen(Qt::black);
+        const QFontMetrics fm = p.fontMetrics();
+        const QString text = fm.elidedText(notReadText(), Qt::ElideRight, std::max(width() - 8, 0));
+        p.drawText(4, height() - 4 - fm.descent(), text);
+    }
     p.end();
     return back.copy(0, 0, width(), height());
+}
+
+bool CATLGfxObj::valuesNotRead() const
+{
+    return m_dispatcher->online() && gfxModule().measure().readFailing();
+}
+
+QString CATLGfxObj::notReadText() const
+{
+    return valuesNotRead() ? QStringLiteral("Process data could not be read (%1); faded: the values last read.")
+                                 .arg(comErrText(m_notReadCode))
+                           : QString();
 }
 
 void CATLGfxObj::paintEvent(QPaintEvent*)

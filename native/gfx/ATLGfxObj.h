@@ -38,6 +38,10 @@ public:
     bool monitoring() const;
     // The picture as the screen shows it (the back buffer's client part).
     QImage renderFrame();
+    // Whether the values shown are the last ones read, not current (monitoring while the reads
+    // fail), and the reason then (else empty).
+    bool valuesNotRead() const;
+    QString notReadText() const;
 
     // Tests answer the print dialog (set the printer up, true to print) and the save dialog (the
     // file name, empty for cancel) through these hooks.
@@ -75,6 +79,7 @@ private:
     QSize m_lastSize;
     QMenu* m_menu = nullptr;
     QAction* m_online = nullptr;
+    int m_notReadCode = 0;
 };
 
 } // namespace tvk::native::gfx

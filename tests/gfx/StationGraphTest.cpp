@@ -421,3 +421,38 @@ TEST_F(StationGraph, LosingTheFocusZeroesTheLeasedOutputsButKeepsTheTimer)
     measure.Tick();
     EXPECT_EQ(m_device->reads, reads) << "nothing is read in the background";
 }
+
+// While the reads fail, the lamps and value lines are the values last read: they fade and the
+// reason is told under them; the next read that comes through shows them as current again.
+TEST_F(StationGraph, ValuesNotReadFadeWithTheirReasonUntilTheStationAnswersAgain)
+{
+    bool silent = false;
+    m_device = std::make_shared<test::RefusingDevice>(m_dev, [&silent](int, int table, int) {
+        return silent && table == 114;
+    });
+    auto ctl = open(2);
+    ASSERT_TRUE(ctl->monitoring());
+    DYN_CMeasure& measure = gfxModule().measure();
+    ASSERT_TRUE(m_sim->station().poke(0, 114, 4, 0x0100));
+    focus(*ctl, true);
+    measure.Tick();
+    const QRgb lit = qRgb(40, 200, 60);
+    const QPoint p = lamp(*ctl, 1, 0);
+    ASSERT_EQ(ctl->renderFrame().pixel(p), lit);
+    EXPECT_FALSE(ctl->valuesNotRead());
+    EXPECT_TRUE(ctl->notReadText().isEmpty());
+
+    silent = true;
+    measure.Tick();
+    EXPECT_TRUE(ctl->valuesNotRead());
+    EXPECT_NE(ctl->renderFrame().pixel(p), lit) << "the lamp last read fades";
+    EXPECT_EQ(ctl->notReadText(),
+              QStringLiteral("Process data could not be read (ComErrTimeout1); faded: the values last read."));
+
+    silent = false;
+    for (int i = 0; i < 4 && ctl->valuesNotRead(); ++i)
+        measure.Tick();   // the first steps after a failure wait as the back-off says
+    EXPECT_FALSE(ctl->valuesNotRead());
+    EXPECT_EQ(ctl->renderFrame().pixel(p), lit);
+    EXPECT_TRUE(ctl->notReadText().isEmpty());
+}

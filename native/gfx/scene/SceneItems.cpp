@@ -120,10 +120,22 @@ void Gfx_PDT_C::AddFootprint(Footprint& footprint, int dx, int dy) const
         footprint.add(fullTextRect(std::max(m_reserved, textWidth())).moved(dx, dy), true);
 }
 
+namespace {
+
+// A value that was not read in the last cycle is drawn faded: it is the last one read.
+constexpr qreal kNotReadOpacity = 0.35;
+
+} // namespace
+
 void Gfx_PDT_C::DrawToBackBuffer(QPainter& painter, int px, int py, const DrawState& state) const
 {
-    if (state.showValues)
-        Gfx_T_C::DrawToSurface(painter, px, py);
+    if (!state.showValues)
+        return;
+    painter.save();
+    if (!state.valuesRead)
+        painter.setOpacity(kNotReadOpacity);
+    Gfx_T_C::DrawToSurface(painter, px, py);
+    painter.restore();
 }
 
 void Gfx_PDT_C::VDeliverValue(uint32_t cell)
@@ -226,6 +238,15 @@ void CGfxDYNManipulator::VDeliverValue(uint32_t cell)
         return;
     if (const CGfxDYNSwitch* s = chooseSwitch(*animator, cell))
         frame = s->frame;
+}
+
+void CGfxDYNManipulator::DrawToBackBuffer(QPainter& painter, int px, int py, const DrawState& state) const
+{
+    painter.save();
+    if (!state.valuesRead)
+        painter.setOpacity(kNotReadOpacity);
+    DrawToSurface(painter, px, py);
+    painter.restore();
 }
 
 bool CGfxDYNManipulator::Switch(LOG_CReport& log)

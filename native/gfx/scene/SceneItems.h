@@ -22,9 +22,11 @@ namespace tvk::native::gfx {
 enum HitResult { kHitClickable = 1, kHitInside = 2, kHitNone = 3 };
 enum ItemKind { kItemMetafile = 1, kItemBitmap = 2, kItemText = 255 };
 
-// What a frame on the screen needs besides the target: whether the value lines show.
+// What a frame on the screen needs besides the target: whether the value lines show, and whether
+// the values are the ones read last time (false while the reads fail: lamps and value lines fade).
 struct DrawState {
     bool showValues = false;
+    bool valuesRead = true;
     uint32_t background = 0xFFFFFF;
 };
 
@@ -159,6 +161,7 @@ public:
     int HoverTest(int px, int py) const override;
     int ClickTest(int px, int py, CGfxFragment** item) override;
     void VDeliverValue(uint32_t cell) override;
+    void DrawToBackBuffer(QPainter& painter, int px, int py, const DrawState& state) const override;
     void setWriter(const DYN_CWriter& writer) { m_writer = writer; }
     bool clickable() const { return m_writer.has_value(); }
     // Inverts the bound output bit; false when the write failed or there is no writer.
