@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "interfaces/ComError.h"
 #include "interfaces/DeviceFamily.h"
@@ -310,6 +309,8 @@ int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
             m_leaseError = code;
         return code == ComErrNo;
     };
+    // A transfer that failed has waited its time-out already: it is tried again at once, never with
+    // a pause on the window's thread.
     bool ok = false;
     for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
         const uint16_t args[2] = {1, static_cast<uint16_t>(leaseMs)};
@@ -318,8 +319,6 @@ int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
         if (ok && callbacks)
             callbacks->OnUpdate();
         ok = ok && carried([&] { return m_device->RegSyncWriteReq(0, table, 0, 1, &command); });
-        if (!ok)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!ok)
         return -32763;
@@ -329,8 +328,6 @@ int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
     ok = false;
     for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
         ok = carried([&] { return m_device->RegSyncReadReq(0, table, 0, 3, answer); });
-        if (!ok)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!ok)
         return -32762;
