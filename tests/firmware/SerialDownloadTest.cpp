@@ -324,3 +324,21 @@ TEST_F(SerialDownload, ADownloadTheCouplerStopsSaysHowFarItCame)
                              "coupler waits in its boot loader; download a firmware again before it is restarted."));
     EXPECT_EQ(flashBytes(0, 3 * 128), pattern(3 * 128, 1));
 }
+
+// A coupler that a held command sent into its boot loader after an earlier update was cancelled
+// already waits there, and its greeting was dropped with the rest of what waited on the line. The
+// next update's command then reaches the boot loader as its answer, and it begins to erase: the
+// update goes along with the erase and writes the image, rather than stopping at the unexpected
+// character with the flash erased.
+TEST_F(SerialDownload, AnUpdateIntoABootLoaderAlreadyWaitingGoesAlongWithItsEraseAndWritesTheImage)
+{
+    makeStation(2);
+    const int erasesBefore = flash()->erases;
+    m_station->enterRawMode(sim::makeBootLoader(*m_station, false));
+    int32_t hr = -1;
+    ASSERT_EQ(update(write(type2Image()), true, false, &hr), code::kOk) << m_service->lastDetail().toStdString();
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(flash()->erases - erasesBefore, 1);
+    EXPECT_EQ(flashBytes(0x0000, 256), pattern(256, 1));
+    EXPECT_EQ(flashBytes(0x1000, 128), pattern(128, 2));
+}

@@ -232,20 +232,30 @@ int32_t FirmwareLoader::WaitForBootLoader()
     if (isErasingFamily(m_image.flashType)) {
         if (!pollByte(b, 500, cancel))
             return cancel ? cancelledBeforeWriting() : code::kBootNoAnswer;
-        if (b != '#')
+        if (b == 'w') {
+            // The boot loader was waiting already (a command held by a silent station sent it
+            // there after an earlier update was cancelled) and its greeting went with what was
+            // dropped from the line: it took the command as its answer and erases. The flash is
+            // being erased either way, so the update echoes the 'w' as below and writes the image.
+            reach(Reached::EraseAsked);
+            if (sendByte('w') != 0)
+                return code::kBootEchoW;
+        } else if (b != '#') {
             return code::kBootNoHash;
-        reach(Reached::BootLoader);
-        if (!pollByte(m_manuId, 500, cancel))
-            return cancel ? cancelledBeforeWriting() : code::kBootNoManufacturer;
-        m_devId = 0;
-        if (!pollByte(m_devId, 500, cancel) && cancel)
-            return cancelledBeforeWriting();
-        m_flashIdsKnown = true;
-        if (sendByte(0) != 0)
-            return code::kBootAck;
-        // The boot loader erases its flash on this answer.
-        reach(Reached::EraseAsked);
-        m_port.onFlashIdentified(m_manuId, m_devId);
+        } else {
+            reach(Reached::BootLoader);
+            if (!pollByte(m_manuId, 500, cancel))
+                return cancel ? cancelledBeforeWriting() : code::kBootNoManufacturer;
+            m_devId = 0;
+            if (!pollByte(m_devId, 500, cancel) && cancel)
+                return cancelledBeforeWriting();
+            m_flashIdsKnown = true;
+            if (sendByte(0) != 0)
+                return code::kBootAck;
+            // The boot loader erases its flash on this answer.
+            reach(Reached::EraseAsked);
+            m_port.onFlashIdentified(m_manuId, m_devId);
+        }
         limit = 500;
     }
     for (int i = 0; i < limit; ++i) {
