@@ -15,6 +15,7 @@
 #include "platform/files/WholeFile.h"
 #include "platform/registry/HiveFile.h"
 #include "platform/registry/RegAccess.h"
+#include "support/Growth.h"
 #include "support/FullDisk.h"
 #include "support/TempDir.h"
 
@@ -606,7 +607,8 @@ TEST_F(RegistryTest, AHiveOfManyKeysIsReadOnceNotForEachValue)
     ASSERT_GT(text.size(), 80000);
     setFileText(HKEY_CURRENT_USER, text);
 
-    const auto start = std::chrono::steady_clock::now();
+    // Processor time of this thread: what the disk or a busy machine takes does not count.
+    const double start = test::growth_detail::threadMs();
     QString value;
     for (int i = 0; i < 2500; i += 5) {
         ASSERT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\halvren\\Tarvik_V4\\key%1").arg(i),
@@ -619,7 +621,7 @@ TEST_F(RegistryTest, AHiveOfManyKeysIsReadOnceNotForEachValue)
     for (int i = 0; i < 2500; i += 5)
         ASSERT_TRUE(reg.KeyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Key%1").arg(i)));
     // Generous, for slow builds: parsing the hive again for each call took minutes.
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(), 3000);
+    EXPECT_LT(test::growth_detail::threadMs() - start, 3000);
     uint32_t written = 0;
     EXPECT_TRUE(reg.ReadRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Key1800"), QStringLiteral("Written"), written));
     EXPECT_EQ(written, 9u);
