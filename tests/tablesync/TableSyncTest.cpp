@@ -115,6 +115,24 @@ protected:
         return m_view;
     }
 
+    // The requests of a restore up to and with the code word of terminal 4's channel 0 (the place a
+    // test lets the link go), counted on a restore that runs whole; total: all its requests.
+    int requestsUpToTheCodeWord(int* total = nullptr)
+    {
+        auto probe = station();
+        open(probe, 2);
+        int after = 0;
+        for (const auto& call : probe->calls()) {
+            ++after;
+            if (call.method == QLatin1String("RegSyncWriteReq") && call.position == 4 && call.tableOrChannel == 0
+                && call.first == 31)
+                break;
+        }
+        if (total)
+            *total = static_cast<int>(probe->calls().size());
+        return after;
+    }
+
     QString savedText() const
     {
         QFile f(m_file);
@@ -544,15 +562,7 @@ TEST_F(TableSyncTest, TheRestoresClosingListsAreInTheInterfacesLanguage)
 {
     forms::ScopedMsgBoxAnswer boxes;
     open(station(), 1);
-    auto probe = station();
-    open(probe, 2);
-    int after = 0;
-    for (const auto& call : probe->calls()) {
-        ++after;
-        if (call.method == QLatin1String("RegSyncWriteReq") && call.position == 4 && call.tableOrChannel == 0
-            && call.first == 31)
-            break;
-    }
+    const int after = requestsUpToTheCodeWord();
     const struct {
         int languageId;
         const char* refused;
@@ -594,16 +604,9 @@ TEST_F(TableSyncTest, ARestoreThatLosesTheLinkSaysSo)
     forms::ScopedMsgBoxAnswer boxes;
     open(station(), 1);
     // Where the link goes: right after the code word of terminal 4's channel 0 was written.
-    auto probe = station();
-    open(probe, 2);
-    int after = 0;
-    for (const auto& call : probe->calls()) {
-        ++after;
-        if (call.method == QLatin1String("RegSyncWriteReq") && call.position == 4 && call.tableOrChannel == 0
-            && call.first == 31)
-            break;
-    }
-    ASSERT_LT(after, static_cast<int>(probe->calls().size()));
+    int total = 0;
+    const int after = requestsUpToTheCodeWord(&total);
+    ASSERT_LT(after, total);
 
     auto target = station();
     sim::SimDeviceObj::Failure lost{QString(), -1, -1, -1, -1, false, ComErrTimeout1};
