@@ -535,9 +535,8 @@ TEST_F(ChanViews, PicturesOfTheWindows)
     trace.reset();
 
     // The station silent, at 1280 x 800: the values last read in grey, the reason once, the gap.
-    for (int language : {7, 9}) {
-        auto view = openChannel(4, QStringLiteral("0"), language);
-        view->resize(1280, 800);
+    // Values are read for a while, then the reads of the input image fail.
+    auto readThenFallSilent = [&] {
         for (int i = 0; i < 20; ++i) {
             poll(100);
             QTest::qWait(20);
@@ -547,6 +546,11 @@ TEST_F(ChanViews, PicturesOfTheWindows)
             poll(100);
             QTest::qWait(50);
         }
+    };
+    for (int language : {7, 9}) {
+        auto view = openChannel(4, QStringLiteral("0"), language);
+        view->resize(1280, 800);
+        readThenFallSilent();
         view->grab().save(dir + QStringLiteral("/iochannel-notread-%1.png").arg(language));
         m_sim->clearFailures();
         view.reset();
@@ -558,15 +562,7 @@ TEST_F(ChanViews, PicturesOfTheWindows)
     list = trace->findChild<QAbstractItemView*>(QStringLiteral("TraceList"));
     for (int r : {2, 13})
         clickRow(list, r);
-    for (int i = 0; i < 20; ++i) {
-        poll(100);
-        QTest::qWait(20);
-    }
-    m_sim->addFailure({QStringLiteral("RegSyncReadReq"), 0, 114, -1, -1, false, ComErrTimeout1});
-    for (int i = 0; i < 10; ++i) {
-        poll(100);
-        QTest::qWait(50);
-    }
+    readThenFallSilent();
     trace->grab().save(dir + QStringLiteral("/trace-notread.png"));
     m_sim->clearFailures();
 }
