@@ -35,6 +35,8 @@ public:
             ++tries;
             if (silent)
                 return ComErrTimeout1;
+            if (refusedWith != ComErrNo)
+                return refusedWith;
             if (f == 1)
                 leases.push_back(w[1]);
             writes.push_back({p, t, f, n});
@@ -46,6 +48,7 @@ public:
     std::vector<uint16_t> leases;
     int leaseReads = 0;
     bool silent = false;   // table 99 does not answer
+    int32_t refusedWith = ComErrNo;   // the coupler refuses writes to table 99 with this code
     int tries = 0;         // requests to table 99, answered or not
 };
 
@@ -299,4 +302,25 @@ TEST_F(Polling, TheSimulatedCouplerWithOnlineMonitoringGrantsTheLease)
     EXPECT_EQ(m_measure->KeepAlive(3000, nullptr), 0);
     EXPECT_EQ(m_measure->KeepAlive(0, nullptr), 0);
     EXPECT_EQ(m_sim->station().monitorLease().leftMs(), 0) << "given back";
+}
+
+// A lease write the station refuses is no silent line: the reads go on as with a lease the coupler
+// answered but did not grant, and the views hear nothing of failed reads.
+TEST_F(Polling, ALeaseWriteTheStationRefusesKeepsTheReadsGoing)
+{
+    View view(*m_measure);
+    Receiver in(5);
+    view.AddVariable(&in, 0, 0, 1, 16, 114, 1);
+    ASSERT_TRUE(view.RD_GoOnline(m_lease, 1));
+    m_lease->refusedWith = ComErrRegResponse;
+    EXPECT_EQ(m_measure->KeepAlive(3000, nullptr), DYN_CMeasure::kLeaseRefused);
+    now += DYN_CMeasure::kLeaseRenewMs;
+    m_sim->station().poke(0, 114, 0, 77);
+    for (int i = 0; i < 5; ++i, ++now)
+        m_measure->Tick();
+    EXPECT_FALSE(m_measure->readFailing());
+    EXPECT_EQ(m_measure->backOff(), 0);
+    EXPECT_TRUE(view.events.isEmpty()) << view.events.join('|').toStdString();
+    ASSERT_FALSE(in.values.empty());
+    EXPECT_EQ(in.values.back(), 77u) << "the values keep coming";
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "interfaces/ComError.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 
 namespace tvk::native {
@@ -65,11 +66,18 @@ DYN_CWatch* DYN_CDispatcher::AddVariable(DYN_CNotify* receiver, int reg, int bit
 
 int DYN_CDispatcher::WriteValue(const DYN_CEntry& entry, uint32_t cell)
 {
+    if (m_measure.readFailing() || entry.watch->unsure) {
+        m_measure.log().Put("DynWrite: values not current, nothing written\n");
+        return kNotCurrent;
+    }
     RegisterImage copy = entry.watch->image();
     const int registers = DYN_CValue::PutValue(copy, cell, entry.access, entry.type, m_measure.log());
     if (registers < 0)
         return kNotWritable;
-    return m_measure.DynWrite(copy, entry.watch->table, entry.access.offset.reg, registers);
+    const int code = m_measure.DynWrite(copy, entry.watch->table, entry.access.offset.reg, registers);
+    if (code == ComErrNo)
+        m_measure.deliverWritten(*entry.watch);
+    return code;
 }
 
 DYN_CMeasure::DYN_CMeasure(LOG_CReport& log, Clock clock) : m_log(log), m_clock(std::move(clock))
@@ -254,8 +262,10 @@ int32_t DYN_CMeasure::readWatch(DYN_CWatch& w)
     const int other = 1 - w.current;
     const int32_t code =
         transferCode([&] { return m_device->RegSyncReadReq(0, w.table, w.first, w.count, w.buffers[other].data() + w.first); });
-    if (code == ComErrNo)
+    if (code == ComErrNo) {
         w.current = other;
+        w.unsure = false;
+    }
     return code;
 }
 
@@ -266,6 +276,14 @@ void DYN_CMeasure::deliver(DYN_CDispatcher& dispatcher, const DYN_CWatch* only)
             continue;
         e.receiver->VDeliverValue(DYN_CValue::ReadValue(e.watch->image(), e.access, e.type, m_log));
     }
+}
+
+void DYN_CMeasure::deliverWritten(const DYN_CWatch& watch)
+{
+    if (!m_dispatcher || m_readFailing)
+        return;
+    deliver(*m_dispatcher, &watch);
+    m_dispatcher->OnDataChanged(true);
 }
 
 void DYN_CMeasure::DeliverAll()
@@ -288,6 +306,21 @@ int DYN_CMeasure::DynWrite(const RegisterImage& buffer, int table, int first, in
         transferCode([&] { return m_device->RegSyncWriteReq(0, table, first, count, buffer.data() + first); });
     if (code != ComErrNo)
         m_log.Put("DynWrite: Write failed\n");
+    // What the station now holds: the watches over these registers hold it, and a write that may
+    // or may not have been taken leaves them unsure until the next read.
+    const bool taken = code == ComErrNo;
+    for (DYN_CWatch& w : m_watches) {
+        if (w.table != table || first + count <= w.first || first >= w.first + w.count)
+            continue;
+        if (taken) {
+            RegisterImage& image = w.buffers[w.current];
+            const int from = std::max(first, w.first);
+            const int to = std::min(first + count, w.first + w.count);
+            std::copy(buffer.begin() + from, buffer.begin() + to, image.begin() + from);
+        } else if (requestFate(code) == RequestFate::AnswerLost) {
+            w.unsure = true;
+        }
+    }
     return code;
 }
 
@@ -303,16 +336,20 @@ int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
         return -32763;   // nothing to send it to
     const int table = family::kCommandTable;
     // The device error code of the last transfer that failed, for the consumer.
-    auto carried = [this](const std::function<int32_t()>& call) {
+    // A transfer the station refused (its answer says so) is no silent line: the lease is refused.
+    bool refused = false;
+    auto carried = [this, &refused](const std::function<int32_t()>& call) {
         const int32_t code = transferCode(call);
         if (code != ComErrNo)
             m_leaseError = code;
+        if (requestFate(code) == RequestFate::Failed)
+            refused = true;
         return code == ComErrNo;
     };
     // A transfer that failed has waited its time-out already: it is tried again at once, never with
     // a pause on the window's thread.
     bool ok = false;
-    for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
+    for (int attempt = 0; attempt < 3 && !ok && !refused; ++attempt) {
         const uint16_t args[2] = {1, static_cast<uint16_t>(leaseMs)};
         const uint16_t command = family::kCmdMonitorLease;
         ok = carried([&] { return m_device->RegSyncWriteReq(0, table, 1, 2, args); });
@@ -320,15 +357,19 @@ int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
             callbacks->OnUpdate();
         ok = ok && carried([&] { return m_device->RegSyncWriteReq(0, table, 0, 1, &command); });
     }
+    if (refused)
+        return kLeaseRefused;
     if (!ok)
         return -32763;
     if (callbacks)
         callbacks->OnUpdate();
     uint16_t answer[3] = {};
     ok = false;
-    for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
+    for (int attempt = 0; attempt < 3 && !ok && !refused; ++attempt) {
         ok = carried([&] { return m_device->RegSyncReadReq(0, table, 0, 3, answer); });
     }
+    if (refused)
+        return kLeaseRefused;
     if (!ok)
         return -32762;
     if (answer[0] != family::kCmdMonitorLease || answer[1] != 1 || answer[2] != 0)
@@ -356,8 +397,14 @@ void DYN_CMeasure::ReleaseLease()
 {
     if (!m_running || m_mode != 0)
         return;
-    for (const DYN_CWatch& w : m_watches)
+    for (const DYN_CWatch& w : m_watches) {
         zero(w);
+        // The zeros the station took are what its outputs show now.
+        if (isOutputTable(w.table) && !w.unsure && m_dispatcher && !m_readFailing)
+            deliver(*m_dispatcher, &w);
+    }
+    if (m_dispatcher)
+        m_dispatcher->OnDataChanged(true);
     KeepAlive(0, nullptr);
     m_lastLease = m_clock() - kLeaseRenewMs;   // renewed at the next step that runs
 }

@@ -40,6 +40,9 @@ struct DYN_CWatch {
     int count = 0;
     int current = 0;
     RegisterImage buffers[2]{};
+    // A write to the range lost its answer: until the next read the buffer may not hold what the
+    // station holds.
+    bool unsure = false;
     const RegisterImage& image() const { return buffers[current]; }
 };
 
@@ -72,9 +75,13 @@ public:
     const std::vector<DYN_CEntry>& entries() const { return m_entries; }
     // A value that cannot be put into a write (no such register, a type that cannot be written).
     static constexpr int kNotWritable = -32768;
-    // Writes a value of one of this dispatcher's entries to the device: 0, the device error code of
-    // the write (judged by the one rule of interfaces/DevErr.h: a lost answer may have been taken),
-    // ComErrNotSent without a device, or kNotWritable.
+    // A write refused before anything is sent: the values it would start from are not current
+    // (reads fail, or a write to them lost its answer and no read followed).
+    static constexpr int kNotCurrent = -32767;
+    // Writes a value of one of this dispatcher's entries to the device, over the registers as the
+    // station holds them: 0, the device error code of the write (judged by the one rule of
+    // interfaces/DevErr.h: a lost answer may have been taken), ComErrNotSent without a device,
+    // kNotWritable, or kNotCurrent.
     int WriteValue(const DYN_CEntry& entry, uint32_t cell);
 
 private:
@@ -102,7 +109,11 @@ public:
     // A dispatcher that never went online leaves: its watches are dropped without device access.
     void ForgetWatches(DYN_CDispatcher* dispatcher);
     void StopMeasure();
+    // Writes the registers; once the station took them they are what the watches of the table hold
+    // (and deliver), and a write whose answer was lost leaves them unsure until the next read.
     int DynWrite(const RegisterImage& buffer, int table, int first, int count);
+    // Delivers the values of the watch's entries after a write of the dispatcher the station took.
+    void deliverWritten(const DYN_CWatch& watch);
     // Delivers the values of all entries of the dispatcher at once.
     void DeliverAll();
     // One timer step (the timer calls it; tests call it with their clock).
