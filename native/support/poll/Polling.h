@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 #include <QObject>
@@ -98,6 +99,9 @@ public:
     static constexpr int kMaxBackOff = 128;
     // KeepAlive's result when the coupler answered but did not grant the lease.
     static constexpr int kLeaseRefused = -32761;
+    // The attempts of one lease command, and the pause between two of them.
+    static constexpr int kLeaseAttempts = 3;
+    static constexpr uint32_t kLeasePauseMs = 20;
 
     using Clock = std::function<uint32_t()>;
     // clock: milliseconds (a steady clock by default; tests inject their own).
@@ -118,7 +122,8 @@ public:
     void DeliverAll();
     // One timer step (the timer calls it; tests call it with their clock).
     void Tick();
-    // The lease command; 0 or -32763 / -32762 / -32761.
+    // The lease command with its attempts at once; 0 or -32763 / -32762 / -32761. The timer steps
+    // take the station's one lease (shared by every engine that monitors it) one attempt a step.
     int KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks);
 
     int mode() const { return m_mode; }
@@ -150,7 +155,17 @@ private:
     int32_t readWatch(DYN_CWatch& watch);
     void readFailed(int32_t code);
     // A read or the lease command failed on the line: the back-off grows and the consumer hears it.
-    void backOff(int32_t code);
+    // cost: how long the failed attempt took; no step runs sooner after it. Only a failed read is
+    // logged as one.
+    void backOff(int32_t code, uint32_t cost, bool failedRead);
+    int leaseCommand(uint32_t leaseMs, DYN_CDispatcher* callbacks, int attempts);
+    struct StationLease;
+    static std::map<const IHvDeviceObj*, StationLease>& stationLeases();
+    StationLease& holdLease();
+    bool othersHoldLease() const;
+    void dropLease();
+    // Whether another running engine of the station watches that output register.
+    bool drivenByOthers(int table, int reg) const;
     void deliver(DYN_CDispatcher& dispatcher, const DYN_CWatch* only);
     void zero(const DYN_CWatch& watch);
     void startTimer();
@@ -159,7 +174,9 @@ private:
     Clock m_clock;
     DevComPtr m_device;
     int m_mode = -32768;
-    uint32_t m_lastLease = 0;
+    int m_leaseTries = 0;          // failed attempts of the lease command under way
+    uint32_t m_leaseRetryAt = 0;   // its next attempt
+    uint32_t m_holdUntil = 0;      // no step before this after a failed attempt
     uint32_t m_thisCycle = 0;
     uint32_t m_previousCycle = 0;
     DYN_CDispatcher* m_dispatcher = nullptr;
