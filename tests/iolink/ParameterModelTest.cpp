@@ -315,3 +315,21 @@ TEST(IoLinkParameterModel, LargeUnsignedValuesAndNamedValuesAreShownAsTheyAre)
     EXPECT_EQ(rows[0].value, QStringLiteral("18446744073709551615"));
     EXPECT_EQ(rows[3].value, QStringLiteral("-1"));
 }
+
+// The hexadecimal view and the scaled view together scale the item's number: -11 of a signed item
+// shown as 0xFFFFFFFFFFFFFFF5 is -1.1 °C scaled, and goes back as -11.
+TEST(IoLinkParameterModel, AScaledValueInTheHexViewIsTheItemsNumberScaled)
+{
+    IOLINKDEVICEDESCRIPTION d = device();
+    d.variables[0].items[0].typeName = QStringLiteral("INT8");
+    d.variables[0].items[0].bitLength = 8;
+    d.variables[0].items[0].value = QStringLiteral("-11");
+    ParameterModel model(d);
+    model.mode = ViewMode::Observer;
+    model.buildTree();
+    model.hexView = true;
+    model.scaledView = true;
+    EXPECT_EQ(model.fillList(0, 2)[0].value, QStringLiteral("-1.1000 °C"));
+    model.scaledView = false;
+    EXPECT_EQ(model.fillList(0, 2)[0].value, QStringLiteral("0xFFFFFFFFFFFFFFF5"));
+}

@@ -672,3 +672,43 @@ TEST(IoLinkViewEntry, PositionFromTheDeviceNode)
 }
 
 } // namespace tvk::test
+
+namespace tvk::test {
+
+// After a failed read the values from before are grey and said once; the next good read shows
+// current values and the log says it.
+TEST_F(IoLinkView, ValuesNotReadAreGreyAndAGoodReadIsLogged)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    auto* pages = control<QTreeWidget>(view, "treePages");
+    pages->setCurrentItem(pages->topLevelItem(3)->child(1));
+    auto* page = static_cast<iolink::dlgIOLinkParameter*>(view->page(QStringLiteral("Port3::Parameter")));
+    ASSERT_NE(page, nullptr);
+    auto* list = control<QTreeWidget>(page, "lstItems");
+    auto* log = control<QPlainTextEdit>(page, "txtLog");
+    const auto valueRow = [list] { return list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2).front(); };
+    selectTreeItem(control<QTreeWidget>(page, "treeVariables"), QStringLiteral("(0x0040) Record"));
+    control(page, "cmdRead")->click();
+    ASSERT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("17"));
+    const QBrush normal = valueRow()->foreground(5);
+
+    // The device now holds other values; the read loses the answer of its length register.
+    terminal().devices[2].parameters[0x4000] = QByteArray::fromHex("00002c");
+    dev().addFailure({QStringLiteral("RegSyncReadReq"), -1, -1, 35, 1, false, ComErrTimeout1});
+    control(page, "cmdRead")->click();
+    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("17")) << "the value from before";
+    EXPECT_NE(valueRow()->foreground(5), normal) << "shown grey";
+    EXPECT_FALSE(page->notRead().empty());
+    EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("could not be read whole (R35, ComErrTimeout1)")))
+        << log->toPlainText().toStdString();
+
+    control(page, "cmdRead")->click();
+    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("44"));
+    EXPECT_TRUE(page->notRead().empty());
+    EXPECT_EQ(valueRow()->foreground(5), normal);
+    EXPECT_TRUE(log->toPlainText().trimmed().endsWith(QStringLiteral("Read from index 0x0040: done")))
+        << log->toPlainText().toStdString();
+}
+
+} // namespace tvk::test

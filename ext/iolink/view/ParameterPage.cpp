@@ -203,9 +203,12 @@ void dlgIOLinkParameter::FillList()
     if (m_model.rowsCut)
         LogLine(QStringLiteral("The menu shows the items of this variable in more than %1 rows; the list shows the first %1.")
                     .arg(kMaxListRows));
+    const std::vector<int> missed = notRead();
     for (const ListRow& row : m_rows) {
         auto* item = new QTreeWidgetItem(m_list, {row.number, row.subindex, row.name, row.access, row.type, row.value});
         item->setData(0, Qt::UserRole, row.itemPos);
+        if (std::find(missed.begin(), missed.end(), row.itemPos) != missed.end())
+            item->setForeground(ColValue, palette().brush(QPalette::Disabled, QPalette::Text));
     }
     fitColumns();
     for (size_t r = 0; r < m_rows.size(); ++r) {
@@ -262,8 +265,21 @@ void dlgIOLinkParameter::OnRead()
     guarded([this] {
         forms::Hourglass wait;
         if (m_selected >= 0) {
-            for (const QString& line : readVariable(m_master, m_port, description().variables[static_cast<size_t>(m_selected)], m_rows))
+            IOLINKVARIABLE& v = description().variables[static_cast<size_t>(m_selected)];
+            std::vector<int> missed;
+            const QStringList log = readVariable(m_master, m_port, v, m_rows, &missed);
+            for (const QString& line : log)
                 LogLine(line);
+            // The values a read did not reach are the ones from before: grey, and said once; a
+            // read that reaches them again says so after the failure.
+            const bool wasNotRead = m_notReadVariable == m_selected && !m_notRead.empty();
+            m_notReadVariable = m_selected;
+            m_notRead = missed;
+            if (!missed.empty())
+                LogLine(QStringLiteral("Grey values were not read: they are the values from before."));
+            else if (log.isEmpty() && wasNotRead)
+                LogLine(QStringLiteral("Read from index 0x%1: done")
+                            .arg(QStringLiteral("%1").arg(v.index & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper()));
         }
         FillList();
     });
@@ -383,6 +399,8 @@ void dlgIOLinkParameter::commitEdit()
     // Decimal numbers are read as every decimal field of the program reads them: in the user's
     // number settings and the interface's language.
     const CommitResult result = commitValue(item, m_edit->text(), scaled ? row.ref : nullptr, LanguageHelper::current(), QLocale());
+    if (result.error.isEmpty() && m_notReadVariable == m_selected)
+        m_notRead.erase(std::remove(m_notRead.begin(), m_notRead.end(), row.itemPos), m_notRead.end());
     if (!result.error.isEmpty())
         forms::MsgBox::show(this, result.error, QStringLiteral("Error"), forms::MsgBox::Icon::Exclamation);
     if (!result.ended && m_master.hostMode)

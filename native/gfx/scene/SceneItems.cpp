@@ -249,13 +249,13 @@ void CGfxDYNManipulator::DrawToBackBuffer(QPainter& painter, int px, int py, con
     painter.restore();
 }
 
-bool CGfxDYNManipulator::Switch(LOG_CReport& log)
+int CGfxDYNManipulator::Switch(LOG_CReport& log)
 {
     if (!m_writer || !m_writer->entry.watch)
-        return false;
+        return DYN_CDispatcher::kNotWritable;
     const DYN_CEntry& e = m_writer->entry;
     const uint32_t current = DYN_CValue::ReadValue(e.watch->image(), e.access, mapping::VARTYPE_BIT, log);
-    return m_writer->dispatcher->WriteValue(e, current ? 0u : 1u) == 0;
+    return m_writer->dispatcher->WriteValue(e, current ? 0u : 1u);
 }
 
 // ---- composites -------------------------------------------------------------------------------
