@@ -9,6 +9,7 @@
 #include "ext/iolink/master/GxExtPP.h"
 #include "ext/iolink/master/NumberText.h"
 #include "ext/iolink/master/ValueCodec.h"
+#include "platform/forms/DecimalSeparator.h"
 
 namespace tvk::iolink {
 
@@ -189,9 +190,13 @@ std::vector<ListRow> ParameterModel::fillList(int variable, int entryNumber)
             row.value = item.value;
             scale = true;
         }
+        const bool scaled = scale && ref && scaledView && ref->gradient != 0 && scalable(item.typeName);
         if (scale && ref && scaledView)
             row.value = ScaledText(number.isEmpty() ? row.value : number, item.typeName, ref->gradient, ref->offset,
                                    ref->unitText);
+        // A fraction is shown with the interface's decimal separator, as it is typed.
+        if ((scaled || item.typeName.contains(QLatin1String("Float"))) && !row.button)
+            row.value.replace(QLatin1Char('.'), forms::interfaceDecimalPoint(languageId));
         rows.push_back(row);
     };
     if (mode == ViewMode::AllObjects) {

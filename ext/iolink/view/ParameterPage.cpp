@@ -203,6 +203,7 @@ void dlgIOLinkParameter::FillList()
     m_list->clear();
     const QTreeWidgetItem* current = m_tree->currentItem();
     const int entry = current ? current->data(0, Qt::UserRole + 1).toInt() : 0;
+    m_model.languageId = LanguageHelper::current();
     m_rows = m_model.fillList(m_selected, entry);
     if (m_model.rowsCut)
         LogLine(QStringLiteral("The menu shows the items of this variable in more than %1 rows; the list shows the first %1.")
