@@ -189,11 +189,16 @@ void frmMain::buildControls()
     m_txtLogBox->setObjectName(QStringLiteral("txtLogBox"));
     m_txtLogBox->setReadOnly(true);
     m_txtLogBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Reached by Tab or F6, the report box shows a caret that the arrow keys move through its lines.
+    m_txtLogBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_imgSplitterHor->lower();   // the strip lies under the report box, which fills the pane
 
     setCentralWidget(central);
-    // Tab, F6, Ctrl+Tab and Esc move between the tree, the document windows and the report box.
+    // Tab, F6, Ctrl+Tab and Esc move between the tree, the document windows and the report box;
+    // the tree and the report box frame themselves in the highlight colour while they have the focus.
     new WindowPartKeys(this, m_tvTreeView, m_mdiArea, m_txtLogBox);
+    WindowPartKeys::showFocusFrame(m_tvTreeView);
+    WindowPartKeys::showFocusFrame(m_txtLogBox);
     // An access key inside a document window presses its own button before the menu bar's, and
     // every action takes what is being typed first.
     ActionKeys::watch();

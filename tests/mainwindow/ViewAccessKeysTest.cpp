@@ -1,12 +1,14 @@
-// The access keys of a view opened in the main window: a letter the view's button shares with the
-// menu bar ("&OK" and "&Options" in English) presses the view's button when the key is pressed
-// inside the view, with the entry still being typed taken first; outside the view the menu bar
-// keeps its letter. Against the demo station scanned through the in-process device object.
+// The keys of the main window with a view open: a letter the view's button shares with the menu
+// bar ("&OK" and "&Options" in English) presses the view's button when the key is pressed inside the
+// view, with the entry still being typed taken first, while outside the view the menu bar keeps its
+// letter; Tab and F6 reach every part, and each part shows that it has the focus. Against the demo
+// station scanned through the in-process device object.
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -119,6 +121,48 @@ TEST_F(ViewAccessKeys, TheViewsButtonComesBeforeTheMenuBarsLetter)
     EXPECT_TRUE(qobject_cast<QMenu*>(popup)) << "the menu bar's Alt+O opens no menu";
     if (popup)
         popup->close();
+}
+
+// Tab from the tree goes through the open view's controls to the report box and back to the tree,
+// and F6 from part to part; the tree and the report box show that they have the focus (a frame in
+// the highlight colour), and the report box a caret for the arrow keys.
+TEST_F(ViewAccessKeys, TabReachesEveryPartAndEachShowsTheFocus)
+{
+    window.mnuLanguageItem_Click(1);
+    QWidget* view = openCommonSettings();
+    ASSERT_NE(view, nullptr);
+    QWidget* tree = window.tvTreeView();
+    auto* report = window.findChild<QPlainTextEdit*>(QStringLiteral("txtLogBox"));
+    ASSERT_NE(report, nullptr);
+    tree->setFocus(Qt::TabFocusReason);
+    QStringList parts;
+    for (int i = 0; i < 40 && (parts.isEmpty() || parts.back() != QLatin1String("tree") || parts.size() == 1); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* f = QApplication::focusWidget();
+        const QString part = f == tree ? QStringLiteral("tree") : f == report ? QStringLiteral("report")
+                                                           : view->isAncestorOf(f) ? QStringLiteral("view") : QStringLiteral("other");
+        if (parts.isEmpty() || parts.back() != part)
+            parts << part;
+    }
+    EXPECT_EQ(parts, (QStringList{"view", "report", "tree"}));
+    QTest::keyClick(tree, Qt::Key_F6);
+    EXPECT_TRUE(view->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), report);
+    EXPECT_TRUE(report->textInteractionFlags() & Qt::TextSelectableByKeyboard) << "no caret in the report box";
+
+    // The frame of each part in its picture: the highlight colour with the focus, another without.
+    for (QWidget* part : {static_cast<QWidget*>(report), tree}) {
+        SCOPED_TRACE(part->objectName().toStdString());
+        part->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const QColor focused = part->grab().toImage().pixelColor(0, part->height() / 2);
+        (part == tree ? static_cast<QWidget*>(report) : tree)->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const QColor unfocused = part->grab().toImage().pixelColor(0, part->height() / 2);
+        EXPECT_EQ(focused, part->palette().color(QPalette::Highlight));
+        EXPECT_NE(unfocused, focused);
+    }
 }
 
 } // namespace tvk::test
