@@ -662,7 +662,7 @@ TEST_F(ShippedIodd, AFileWhoseMenusReferToNothingOverAndOverIsRefusedAndLeavesNo
     EXPECT_LT(ms, 2000) << "generous, for slow builds: it took minutes";
     const QStringList refused = m_messages.texts().filter(QStringLiteral("Error parsing descriptions! 'maze.xml'"));
     ASSERT_EQ(refused.size(), 1) << m_messages.texts().join(u'\n').toStdString();
-    EXPECT_TRUE(refused[0].contains(QStringLiteral("The file holds too many references from menus to menus"))) << refused[0].toStdString();
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("The file's menus lead to too many references from menus to menus"))) << refused[0].toStdString();
     const IOLINKDEVICEDESCRIPTION& port = view->master().ports[0];
     EXPECT_EQ(control<QLineEdit>(view->page(QStringLiteral("General")), "txtPort_1")->text(), QStringLiteral("  IO-Link Device"));
     EXPECT_TRUE(port.fileName.isEmpty());

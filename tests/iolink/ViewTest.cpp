@@ -147,6 +147,62 @@ TEST_F(IoLinkView, ShowsThePortsTheirDevicesAndParameters)
     }
 }
 
+// A value still being typed into the list when Write or Read is clicked is taken first: written as
+// typed, or refused by name and range with the editor keeping it and nothing written.
+TEST_F(IoLinkView, WriteTakesTheValueStillBeingTyped)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    auto* pages = control<QTreeWidget>(view, "treePages");
+    pages->setCurrentItem(pages->topLevelItem(3)->child(1));
+    auto* page = static_cast<iolink::dlgIOLinkParameter*>(view->page(QStringLiteral("Port3::Parameter")));
+    ASSERT_NE(page, nullptr);
+    auto* list = control<QTreeWidget>(page, "lstItems");
+    selectTreeItem(control<QTreeWidget>(page, "treeVariables"), QStringLiteral("(0x0040) Record"));
+    control(page, "cmdRead")->click();
+    ASSERT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("17"));
+    view->window()->show();
+    view->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+
+    const auto typeInto = [&](const QString& typed) {
+        list->setCurrentItem(list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2).front());
+        page->OnListDoubleClick();
+        auto* edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
+        EXPECT_NE(edit, nullptr);
+        if (edit) {
+            edit->selectAll();
+            QTest::keyClicks(edit, typed);
+        }
+        return edit;
+    };
+    // Refused: said by name and range, the editor keeps the text, the device keeps its value.
+    QLineEdit* edit = typeInto(QStringLiteral("555"));
+    ASSERT_NE(edit, nullptr);
+    const qsizetype before = m_messages.texts().size();
+    QTest::mouseClick(control(page, "cmdWrite"), Qt::LeftButton);
+    ASSERT_EQ(m_messages.texts().size(), before + 1);
+    EXPECT_EQ(m_messages.texts().back(), QStringLiteral("Value: unsigned int-value have to be in range of 0 to 255"));
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("txtListEdit")), edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("555"));
+    EXPECT_EQ(terminal().devices[2].parameters.at(0x4000).toHex(), QByteArray("800011"));
+    // Read does not drop it either: it is refused again.
+    QTest::mouseClick(control(page, "cmdRead"), Qt::LeftButton);
+    EXPECT_EQ(m_messages.texts().size(), before + 2);
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("txtListEdit")), edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("555"));
+
+    // Taken: what was typed is what reaches the device.
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("55"));
+    QTest::mouseClick(control(page, "cmdWrite"), Qt::LeftButton);
+    EXPECT_EQ(m_messages.texts().size(), before + 2);
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("txtListEdit")), nullptr);
+    EXPECT_EQ(terminal().devices[2].parameters.at(0x4000).toHex(), QByteArray("800037"));
+    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("55"));
+}
+
+
 // Every variable of the ports' devices: the index tree shows each name whole and the list each
 // caption and each entry, none cut to "Vendor …" or "r…".
 TEST_F(IoLinkView, TheParameterListShowsEveryColumnWhole)

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -19,6 +20,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
 #include "platform/registry/RegAccess.h"
+#include "viewkit/TypedEntries.h"
 
 namespace tvk::iolink {
 
@@ -114,6 +116,8 @@ dlgIOLinkParameter::dlgIOLinkParameter(CGxExtPP& master, int port, QWidget* pare
             m_log->clear();
     });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnListDoubleClick(); });
+    // A value being typed into the list is taken (or refused, keeping its editor) before any action.
+    setEntryTaker(this, [this] { return takeOpenEditor(); });
     forms::growToText(this);
     setMinimumSize(size());
 }
@@ -261,8 +265,19 @@ void dlgIOLinkParameter::LogLine(const QString& text)
     ++g_logLine;
 }
 
+bool dlgIOLinkParameter::takeOpenEditor()
+{
+    if (m_edit)
+        return commitEdit();
+    if (m_combo)
+        commitChoice();
+    return true;
+}
+
 void dlgIOLinkParameter::OnRead()
 {
+    if (!takeTypedEntries(this))
+        return;
     guarded([this] {
         forms::Hourglass wait;
         if (m_selected >= 0) {
@@ -288,6 +303,8 @@ void dlgIOLinkParameter::OnRead()
 
 void dlgIOLinkParameter::OnWrite()
 {
+    if (!takeTypedEntries(this))
+        return;
     guarded([this] {
         forms::Hourglass wait;
         if (m_selected < 0)
@@ -299,6 +316,8 @@ void dlgIOLinkParameter::OnWrite()
 
 void dlgIOLinkParameter::OnListButton(int row)
 {
+    if (!takeTypedEntries(this))
+        return;
     guarded([&] {
         forms::Hourglass wait;
         if (m_selected < 0 || row < 0 || row >= static_cast<int>(m_rows.size()))
@@ -317,6 +336,8 @@ void dlgIOLinkParameter::OnListButton(int row)
 
 void dlgIOLinkParameter::OnSetToDefault()
 {
+    if (!takeTypedEntries(this))
+        return;
     setToDefault(description());
     FillList();
     if (m_master.hostMode)
@@ -389,10 +410,10 @@ bool dlgIOLinkParameter::eventFilter(QObject* watched, QEvent* event)
     return PageBase::eventFilter(watched, event);
 }
 
-void dlgIOLinkParameter::commitEdit()
+bool dlgIOLinkParameter::commitEdit()
 {
     if (!m_edit || m_selected < 0 || m_editRow < 0 || m_editRow >= static_cast<int>(m_rows.size()))
-        return;
+        return true;
     IOLINKVARIABLE& v = description().variables[static_cast<size_t>(m_selected)];
     const ListRow row = m_rows[static_cast<size_t>(m_editRow)];
     IOLINKDATAITEM& item = v.items[static_cast<size_t>(row.itemPos)];
@@ -402,12 +423,21 @@ void dlgIOLinkParameter::commitEdit()
     const CommitResult result = commitValue(item, m_edit->text(), scaled ? row.ref : nullptr, LanguageHelper::current(), QLocale());
     if (result.error.isEmpty() && m_notReadVariable == m_selected)
         m_notRead.erase(std::remove(m_notRead.begin(), m_notRead.end(), row.itemPos), m_notRead.end());
-    if (!result.error.isEmpty())
+    if (!result.error.isEmpty()) {
+        // Refused: the editor stays open with what was typed, to be corrected or left with Esc.
+        QPointer<QLineEdit> edit = m_edit;
         forms::MsgBox::show(this, result.error, QStringLiteral("Error"), forms::MsgBox::Icon::Exclamation);
+        if (edit) {
+            edit->setFocus();
+            edit->selectAll();
+        }
+        return false;
+    }
     if (!result.ended && m_master.hostMode)
         guarded([&] { m_master.UpdateHostValue(m_port, v, item); });
     FillList();
     m_list->setFocus();
+    return true;
 }
 
 void dlgIOLinkParameter::commitChoice()

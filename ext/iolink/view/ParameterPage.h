@@ -52,7 +52,9 @@ public:
 private:
     void onTreeSelection();
     void destroyEditors();
-    void commitEdit();
+    // False when the typed value was refused (said, its editor kept).
+    bool commitEdit();
+    bool takeOpenEditor();
     void commitChoice();
     QRect valueCell(int row) const;
     void fitColumns();

@@ -32,6 +32,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
 #include "viewkit/Captions.h"
+#include "viewkit/TypedEntries.h"
 #include "viewkit/TypedName.h"
 
 namespace tvk::lon {
@@ -222,6 +223,9 @@ void QT6251::buildForm()
     // The form names Arial; whatever font the desktop answers for it, every caption is shown whole.
     if (forms::growToText(this) > 0)
         setMinimumSize(size());
+
+    // A name, type or model being typed is taken (or refused, staying in its editor) before any action.
+    setEntryTaker(this, [this] { return EndNvEdit() && closeProjectEditors(); });
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("tmrTransfer"));
@@ -439,7 +443,7 @@ void QT6251::runCommand(uint16_t command, uint16_t parameter, bool checkPage, bo
 
 void QT6251::onRead()
 {
-    if (refuseWhileBusy())
+    if (refuseWhileBusy() || !takeTypedEntries(this))
         return;
     if (!online()) {
         LogMessage(QStringLiteral("sorry, the terminal is not connected."));
@@ -452,7 +456,8 @@ void QT6251::onRead()
 
 void QT6251::onWrite()
 {
-    if (refuseWhileBusy())
+    // The project as the user sees it: names and the model still being typed are taken first.
+    if (refuseWhileBusy() || !takeTypedEntries(this))
         return;
     if (m_project.count == 0 || m_project.nameText().isEmpty()) {
         LogMessage(errorText(kErrProjectEmpty));
@@ -466,8 +471,6 @@ void QT6251::onWrite()
         LogMessage(QStringLiteral("sorry, the terminal is not connected."));
         return;
     }
-    if (!EndNvEdit())
-        return;
     const int pairs = transferPairs(m_firmware);
     BuildImage(m_project, m_snvt, m_task.buffer(), pairs == 576);
     LogMessage(QStringLiteral("Start downloading to slot %1 ...").arg(m_selectedSlot), 0, false);
