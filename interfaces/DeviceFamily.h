@@ -95,6 +95,8 @@ inline constexpr uint16_t kNelmRegisterPort = 100;
 // with encoder open their user registers with it in place of the terminal code word, and a
 // terminal takes its software-reset command in R7 only while R31 holds it.
 inline constexpr uint16_t kTerminalUserCodeWord = 0x5E17;
+// Whether a terminal of that type opens its user registers with the terminal user code word.
+inline bool opensWithUserCodeWord(int terminalType) { return terminalType == 2772; }
 // Software-reset command of a terminal channel, written to R7; the terminal clears R7 when done.
 inline constexpr uint16_t kTerminalSoftwareReset = 0x8000;
 // R1 of a terminal with its own bus interface selects what R9 shows: kBusFirmwareSelect the

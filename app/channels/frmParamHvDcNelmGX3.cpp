@@ -267,7 +267,9 @@ void frmParamHvDcNelmGX3::AddUserDefinedRoute()
 void frmParamHvDcNelmGX3::FillRouteList()
 {
     forms::Hourglass hourglass;
-    for (const devcom::Route& route : m_routes.registryRoutes())
+    // Read once for both lists.
+    m_registryRoutes = m_routes.registryRoutes();
+    for (const devcom::Route& route : m_registryRoutes)
         addRouteRow(listViewRoutedDevices, route, false);
     hourglass.release();
     listViewRoutedDevices->setEnabled(true);
@@ -277,7 +279,7 @@ void frmParamHvDcNelmGX3::FillConnectList()
 {
     addRouteRow(listViewRoutedDevicesToConnect,
                 {kUserDefinedName, kUserDefinedNetId, kUserDefinedAddress, devcom::RouteSource::Registry}, true);
-    for (const devcom::Route& route : m_routes.registryRoutes())
+    for (const devcom::Route& route : m_registryRoutes)
         addRouteRow(listViewRoutedDevicesToConnect, route, false);
     listViewRoutedDevicesToConnect->setEnabled(true);
 }

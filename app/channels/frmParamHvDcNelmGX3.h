@@ -115,6 +115,7 @@ private:
     SuitePresence m_presence;
     bool m_netIdValid = false;
     devcom::RouteStore m_routes;
+    QList<devcom::Route> m_registryRoutes;   // the registry's routes as the lists were last filled
 };
 
 } // namespace tvk::channels

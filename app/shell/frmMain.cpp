@@ -41,6 +41,7 @@
 #include "interfaces/ComError.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/ControlNames.h"
+#include "viewkit/ActionKeys.h"
 #include "platform/forms/ElidedTextTips.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
@@ -195,6 +196,9 @@ void frmMain::buildControls()
     setCentralWidget(central);
     // Tab, F6, Ctrl+Tab and Esc move between the tree, the document windows and the report box.
     new WindowPartKeys(this, m_tvTreeView, m_mdiArea, m_txtLogBox);
+    // An access key inside a document window presses its own button before the menu bar's, and
+    // every action takes what is being typed first.
+    ActionKeys::watch();
 
     // The pane as designed.
     m_pane.picMDIWidth = kDesignPicMDIWidth;

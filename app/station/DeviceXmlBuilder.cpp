@@ -535,6 +535,26 @@ void DeviceXmlBuilder::buildCouplerTables(IHvDeviceObj* dev, xml::Node& device)
     }
 }
 
+bool DeviceXmlBuilder::couplerTablesAgree(IHvDeviceObj* dev, const xml::Node& device)
+{
+    std::array<int32_t, 128> lengths{};
+    if (readRegs(dev, 0, family::kTableDirectory, 0, 128, lengths.data(), true) != ComErrNo)
+        return true;
+    std::array<int, 128> listed{};
+    for (const xml::Node& table : device.childElement(QStringLiteral("Tables")).childElements(QStringLiteral("Table"))) {
+        bool ok = false;
+        const int n = table.attribute(QStringLiteral("Number")).toInt(&ok);
+        if (ok && n >= 0 && n < 128)
+            listed[static_cast<size_t>(n)] = table.attribute(QStringLiteral("Length")).toInt();
+    }
+    for (size_t n = 0; n < 128; ++n) {
+        const int length = lengths[n] & 0xFFFF;
+        if ((length == 0xFFFF || length < 1 ? 0 : length) != listed[n])
+            return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Access level
 

@@ -43,6 +43,12 @@ public:
     bool fCreateSubDevices(IHvDeviceObj* objDevCom, xml::Node& subDevice, int boxType,
                            bool boxStation, bool couplerBox);
 
+    // Whether a coupler's description (one cached before) lists the tables the coupler's table
+    // directory names now, with their lengths: a description built from another station's coupler
+    // of the same name does not. True when the directory cannot be read (nothing then tells them
+    // apart).
+    bool couplerTablesAgree(IHvDeviceObj* objDevCom, const xml::Node& device);
+
     // Applies the access level to a description (a Device element, loaded or built): at the
     // developer level the coupler's "Reports" folder gets the developer entry "Entwickler: Tools"
     // as its last entry (once); below it, such an entry is removed. Devices without a "Reports"

@@ -314,8 +314,12 @@ bool ModDevice::addDevice(IHvDeviceObj* objDevCom, xml::Node& station, const QSt
     if (!rebuild) {
         if (!renew) {
             device = loadDescription(cachePath, name);
+            // A coupler's description cached from another station's coupler of the same name is not
+            // this one's: its tables tell them apart.
+            if (device && position == 0 && !DeviceXmlBuilder(m_ctx).couplerTablesAgree(objDevCom, device))
+                device = xml::Node();
             if (!device && !cachePath.isEmpty() && QFileInfo::exists(cachePath))
-                QFile::remove(cachePath);   // not a whole description: built anew below
+                QFile::remove(cachePath);   // not a whole description, or not this coupler's: built anew below
         }
         if (!device)
             device = loadDescription(shippedPath, name);

@@ -19,6 +19,7 @@
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Twips.h"
 #include "viewkit/ScrolledWindow.h"
+#include "viewkit/TypedEntries.h"
 
 namespace tvk::tools {
 
@@ -272,6 +273,8 @@ void frmControllerSetting::cmdApply_Click()
 {
     if (!isOnline() || !m_read)
         return;
+    // A link still being chosen in the grid's open editor is the one written.
+    takeTypedEntries(this);
     clearState();
     if (!takeView())
         return;

@@ -19,6 +19,7 @@
 #include "platform/forms/Twips.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/ScrolledWindow.h"
+#include "viewkit/TypedEntries.h"
 
 namespace tvk::tools {
 
@@ -201,6 +202,8 @@ std::optional<std::optional<int32_t>> frmTable::commitValue(int row, uint16_t va
 
 void frmTable::cmdRefresh_Click()
 {
+    // A cell being typed is written (or refused) before the table is read anew, as Exit does.
+    takeTypedEntries(this);
     stopAwaitingAnswer();
     clearState();
     m_progress->setValue(0);

@@ -226,6 +226,16 @@ void IO_CValueBox::tellWriteProblem(int code)
     const int languageId = m_language == 1 ? 7 : 9;
     const QString title = chanText(kChScopeView, m_language);
     const QString what = lang::pick(languageId, QStringLiteral("Wert schreiben"), QStringLiteral("Write value"));
+    if (code == DYN_CDispatcher::kNotCurrent) {
+        forms::MsgBox::show(this,
+                            what + QStringLiteral(": ")
+                                + lang::pick(languageId,
+                                             QStringLiteral("die angezeigten Werte sind nicht aktuell; es wurde nichts "
+                                                            "geschrieben."),
+                                             QStringLiteral("the values shown are not current; nothing was written.")),
+                            title, forms::MsgBox::Icon::Exclamation);
+        return;
+    }
     switch (requestFate(code)) {
     case RequestFate::AnswerLost:
         forms::MsgBox::show(this, what + QStringLiteral(": ") + answerLostText(code, languageId) + u'.', title,
@@ -266,7 +276,10 @@ bool IO_CValueBox::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::FocusIn:
         setEditing(e);
+        // Getting the focus selects the whole text, so that typing replaces the value: once more
+        // after the event, since a mouse click that gave the focus then places the cursor.
         e->selectAll();
+        QMetaObject::invokeMethod(e, &QLineEdit::selectAll, Qt::QueuedConnection);
         break;
     case QEvent::FocusOut:
         setEditing(nullptr);

@@ -67,6 +67,29 @@ private:
 
 } // namespace
 
+namespace {
+
+// What a click on an output lamp left, by the one rule of a request's fate; empty when it switched.
+QString switchProblem(int code)
+{
+    if (code == ComErrNo)
+        return {};
+    if (code == DYN_CDispatcher::kNotCurrent)
+        return QStringLiteral("Output not switched: the values shown are not current; nothing was written.");
+    if (code == DYN_CDispatcher::kNotWritable)
+        return QStringLiteral("Output not switched: it cannot be written.");
+    switch (requestFate(code)) {
+    case RequestFate::AnswerLost:
+        return QStringLiteral("Output switch: ") + answerLostText(code, 9) + u'.';
+    case RequestFate::NotSent:
+        return QStringLiteral("Output not switched: ") + notSentText(code, 9) + u'.';
+    default:
+        return QStringLiteral("Output not switched (%1).").arg(comErrText(code));
+    }
+}
+
+} // namespace
+
 class CATLGfxObj::Dispatcher : public DYN_CDispatcher {
 public:
     Dispatcher(DYN_CMeasure& m, CATLGfxObj& owner) : DYN_CDispatcher(m), m_owner(owner) {}
@@ -260,13 +283,21 @@ QImage CATLGfxObj::renderFrame()
     state.valuesRead = !valuesNotRead();
     state.background = module.currentBackground;
     m_view.Draw(p, width(), height(), state);
-    if (!state.valuesRead) {
-        // The reason once, at the foot of the window.
+    // The reason once, at the foot of the window; what became of a click above it.
+    QStringList foot;
+    if (!m_switchText.isEmpty())
+        foot << m_switchText;
+    if (!state.valuesRead)
+        foot << notReadText();
+    if (!foot.isEmpty()) {
         p.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
         p.setPen(Qt::black);
         const QFontMetrics fm = p.fontMetrics();
-        const QString text = fm.elidedText(notReadText(), Qt::ElideRight, std::max(width() - 8, 0));
-        p.drawText(4, height() - 4 - fm.descent(), text);
+        int y = height() - 4 - fm.descent() - (static_cast<int>(foot.size()) - 1) * fm.lineSpacing();
+        for (const QString& line : foot) {
+            p.drawText(4, y, fm.elidedText(line, Qt::ElideRight, std::max(width() - 8, 0)));
+            y += fm.lineSpacing();
+        }
     }
     p.end();
     return back.copy(0, 0, width(), height());
@@ -319,6 +350,12 @@ void CATLGfxObj::focusInEvent(QFocusEvent* event)
 
 void CATLGfxObj::focusOutEvent(QFocusEvent* event)
 {
+    // A menu or popup of the program (the graphics' own menu, a menu of the main window) takes
+    // the focus only while it is open: the graphics keep watching, with their outputs and lease.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason) {
+        ViewBase::focusOutEvent(event);
+        return;
+    }
     GfxModule& module = gfxModule();
     module.log().Put("WM_KILLFOCUS\n");
     module.focus = false;
@@ -354,8 +391,10 @@ void CATLGfxObj::mouseReleaseEvent(QMouseEvent* event)
     CGfxFragment* item = nullptr;
     CGfxFragment* pressed = std::exchange(m_pressed, nullptr);
     if (monitoring() && m_view.ClickTest(p.x(), p.y(), &item) == kHitClickable && item == pressed) {
-        if (auto* m = dynamic_cast<CGfxDYNManipulator*>(item))
-            m->Switch(gfxModule().log());
+        if (auto* m = dynamic_cast<CGfxDYNManipulator*>(item)) {
+            m_switchText = switchProblem(m->Switch(gfxModule().log()));
+            update();
+        }
         return;
     }
     setCursor(Qt::OpenHandCursor);

@@ -42,6 +42,9 @@ public:
     // fail), and the reason then (else empty).
     bool valuesNotRead() const;
     QString notReadText() const;
+    // What became of the last click on an output that did not switch it as asked (empty after one
+    // that did): shown at the foot of the window until the next click.
+    QString switchText() const { return m_switchText; }
 
     // Tests answer the print dialog (set the printer up, true to print) and the save dialog (the
     // file name, empty for cancel) through these hooks.
@@ -80,6 +83,7 @@ private:
     QMenu* m_menu = nullptr;
     QAction* m_online = nullptr;
     int m_notReadCode = 0;
+    QString m_switchText;
 };
 
 } // namespace tvk::native::gfx

@@ -1029,3 +1029,42 @@ TEST_F(DaliNumberBoxes, AButtonNeedingAnEmptiedBoxSendsNothingAndSaysWhy)
 }
 
 } // namespace tvk::test
+
+namespace tvk::test {
+
+// A send whose register accesses lose their answers one at a time is told each time: never a
+// silent stop.
+TEST_F(DaliPages, ASendThatLostAnAnswerIsTold)
+{
+    open(QStringLiteral("12:1"));
+    auto page = host<configCommands>();
+    ctl<QAbstractButton>(page.get(), "Option3")->click();
+    ctl<QComboBox>(page.get(), "cboCommand")->setCurrentIndex(1);
+    ctl<QLineEdit>(page.get(), "txtShortAddr")->setText(QStringLiteral("12"));
+    forms::ScopedMsgBoxAnswer boxes;
+    ctl<QAbstractButton>(page.get(), "btnSendDALICommand")->click();
+    ASSERT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    const size_t calls = m_sim->calls().size();
+    ASSERT_GT(calls, 0u);
+    int told = 0;
+    for (size_t n = 0; n < 12; ++n) {
+        SCOPED_TRACE(n);
+        m_sim->clearCalls();
+        sim::SimDeviceObj::Failure f{QString(), -1, -1, -1, 1, false, ComErrTimeout1};
+        f.after = static_cast<int>(n);
+        f.answerLost = true;
+        m_sim->addFailure(f);
+        const qsizetype before = boxes.texts().size();
+        ctl<QAbstractButton>(page.get(), "btnSendDALICommand")->click();
+        const bool lost = m_sim->calls().size() > n;
+        m_sim->clearFailures();
+        if (lost && commands().back().ret != 0) {
+            ++told;
+            ASSERT_EQ(boxes.texts().size(), before + 1);
+            EXPECT_TRUE(boxes.texts().back().contains(QStringLiteral("nothing confirms it"))) << boxes.texts().back().toStdString();
+        }
+    }
+    EXPECT_GT(told, 0);
+}
+
+} // namespace tvk::test

@@ -172,3 +172,32 @@ TEST_F(DescriptionCache, BuiltWithoutTheCatalogueServesTheScanButIsNotCached)
 } // namespace
 
 } // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+class CouplerDescriptionCache : public DescriptionCache {};
+
+// A coupler's description cached from another station's coupler of the same name is not used:
+// the demo coupler has table 1, the drives station's coupler of the same name has not.
+TEST_F(CouplerDescriptionCache, ACachedCouplerDescriptionServesOnlyTheCouplerItWasBuiltFrom)
+{
+    const auto tables = [](const xml::Node& coupler) {
+        QStringList numbers;
+        for (const xml::Node& t : coupler.childElement(QStringLiteral("Tables")).childElements(QStringLiteral("Table")))
+            numbers << t.attribute(QStringLiteral("Number"));
+        return numbers;
+    };
+    const xml::Node demo = scanDemo(0);
+    ASSERT_FALSE(demo.isNull());
+    ASSERT_TRUE(tables(demo).contains(QStringLiteral("1")));
+    const xml::Node drives = scanStationFile(QStringLiteral(TVK_STATIONS_DIR "/drives.xml"))
+                                 .selectSingleNode(QStringLiteral("Devices/Device[@Pos='0']"));
+    ASSERT_EQ(drives.attribute(QStringLiteral("Name")), demo.attribute(QStringLiteral("Name")));
+    EXPECT_FALSE(tables(drives).contains(QStringLiteral("1"))) << tables(drives).join(' ').toStdString();
+    // And back: the demo coupler gets its table 1 again.
+    EXPECT_TRUE(tables(scanDemo(0)).contains(QStringLiteral("1")));
+}
+
+} // namespace
+} // namespace tvk::test

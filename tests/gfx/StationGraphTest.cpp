@@ -456,3 +456,84 @@ TEST_F(StationGraph, ValuesNotReadFadeWithTheirReasonUntilTheStationAnswersAgain
     EXPECT_EQ(ctl->renderFrame().pixel(p), lit);
     EXPECT_TRUE(ctl->notReadText().isEmpty());
 }
+
+// A click writes over what the station holds: the zeros of a focus loss go dark on the lamps and
+// are what the next click starts from; a write whose answer was lost leaves the values unsure
+// until a read, and a click while they are not current is refused with a word.
+TEST_F(StationGraph, AClickStartsFromWhatTheStationHolds)
+{
+    bool silent = false;
+    m_device = std::make_shared<test::RefusingDevice>(m_dev, [&silent](int, int, int) { return silent; });
+    auto ctl = open(2);
+    DYN_CMeasure& measure = gfxModule().measure();
+    ASSERT_EQ(measure.mode(), 0) << "lease mode";
+    focus(*ctl, true);
+    measure.Tick();
+    const QRgb dark = ctl->renderFrame().pixel(lamp(*ctl, 2, 0));
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 0));
+    ASSERT_EQ(peek(110, 4), 0x0100);
+    EXPECT_NE(ctl->renderFrame().pixel(lamp(*ctl, 2, 0)), dark) << "the program's own write shows at once";
+
+    focus(*ctl, false);
+    ASSERT_EQ(peek(110, 4), 0);
+    focus(*ctl, true);
+    EXPECT_EQ(ctl->renderFrame().pixel(lamp(*ctl, 2, 0)), dark) << "the zeros written on the focus loss show";
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 1));
+    EXPECT_EQ(peek(110, 4), 0x0200) << "output 1 stays off";
+    EXPECT_TRUE(ctl->switchText().isEmpty());
+
+    // The answer of a write is lost (the station took it): the next click is refused until a read.
+    m_sim->loseAnswerOfNext(QStringLiteral("RegSyncWriteReq"));
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 0));
+    EXPECT_EQ(peek(110, 4), 0x0300);
+    EXPECT_EQ(ctl->switchText(), QStringLiteral("Output switch: no usable answer (ComErrTimeout1); the station may "
+                                                "have taken the write."));
+    const size_t writes = m_device->writes.size();
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 1));
+    EXPECT_EQ(m_device->writes.size(), writes) << "nothing written from values that are not current";
+    EXPECT_EQ(ctl->switchText(),
+              QStringLiteral("Output not switched: the values shown are not current; nothing was written."));
+    measure.Tick();
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 1));
+    EXPECT_EQ(peek(110, 4), 0x0100) << "after a read: output 2 off, output 1 as the station holds it";
+
+    // During a stall a click writes nothing and says so; after it the click starts from the station.
+    silent = true;
+    measure.Tick();
+    ASSERT_TRUE(ctl->valuesNotRead());
+    const size_t stalled = m_device->writes.size();
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 1));
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 0));
+    EXPECT_EQ(m_device->writes.size(), stalled);
+    EXPECT_FALSE(ctl->switchText().isEmpty());
+    silent = false;
+    for (int i = 0; i < 4 && ctl->valuesNotRead(); ++i)
+        measure.Tick();
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 1));
+    EXPECT_EQ(peek(110, 4), 0x0300);
+}
+
+// A menu or popup of the program is no loss of focus: the outputs and the lease stay while it is
+// open, and the values keep coming.
+TEST_F(StationGraph, AMenuOverTheGraphicsKeepsTheOutputsAndTheLease)
+{
+    auto ctl = open(2);
+    DYN_CMeasure& measure = gfxModule().measure();
+    ASSERT_EQ(measure.mode(), 0) << "lease mode";
+    focus(*ctl, true);
+    measure.Tick();
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 0));
+    ASSERT_EQ(peek(110, 4), 0x0100);
+    m_device->writes.clear();
+    for (const Qt::FocusReason reason : {Qt::PopupFocusReason, Qt::MenuBarFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(ctl.get(), &out);
+        EXPECT_EQ(peek(110, 4), 0x0100) << "the output stays on";
+        EXPECT_TRUE(m_device->writes.empty()) << "no zeros, no lease given back";
+        const int reads = m_device->reads;
+        measure.Tick();
+        EXPECT_GT(m_device->reads, reads) << "the values keep coming";
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(ctl.get(), &in);
+    }
+}

@@ -76,6 +76,7 @@ protected:
     }
 
     sim::IoLinkMasterTerminal& terminal() { return *sim::findIoLinkMaster(m_dev->station()); }
+    sim::SimDeviceObj& dev() { return *m_dev; }
 
     ScopedRegistry m_registry;
     forms::ScopedMsgBoxAnswer m_answers;   // no window opens

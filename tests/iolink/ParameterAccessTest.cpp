@@ -228,19 +228,19 @@ TEST_F(IoLinkParameterAccess, AFailureNamesItsCodeOrTheStepThatFailed)
              std::array<uint8_t, 8> b{};
              return m.ReadDeviceData(m.portAddress(0), kGroupParameter, offsetOf(0x42, 1), 8, b.data());
          },
-         "Errorcode: 0x8011"},
+         "Errorcode: 0x8011 (index not available)"},
         {"a write the device refuses", "",
          [](iolink::CGxExtPP& m) {
              const uint8_t d[2] = {1, 2};
              return m.WriteDeviceData(m.portAddress(0), kGroupParameter, offsetOf(0x10, 0), 2, d);
          },
-         "Errorcode: 0x8023"},
+         "Errorcode: 0x8023 (access denied)"},
         {"a port without a device", "",
          [](iolink::CGxExtPP& m) {
              std::array<uint8_t, 8> b{};
              return m.ReadDeviceData(m.portAddress(3), kGroupParameter, offsetOf(0x10, 0), 8, b.data());
          },
-         "Errorcode: 0x8000"},
+         "Errorcode: 0x8000 (device application error, no details)"},
         {"a request that keeps running", "<Option name=\"port1.stuck\" value=\"true\"/>",
          [](iolink::CGxExtPP& m) {
              std::array<uint8_t, 4> b{};
@@ -383,7 +383,7 @@ TEST_F(IoLinkParameterAccess, ARecordWrittenWholeTakesTheItemsNotShownFromTheDev
         i.accessRights = QStringLiteral("rw s");
     const QStringList log = iolink::writeVariable(*master, 0, code, {{0, {}, {}, {}, {}}});
     ASSERT_EQ(log.size(), 2);
-    EXPECT_EQ(log[0], QStringLiteral("Error while reading from index 0x0077:00 Errorcode: 0x8011"));
+    EXPECT_EQ(log[0], QStringLiteral("Error while reading from index 0x0077:00 Errorcode: 0x8011 (index not available)"));
     EXPECT_TRUE(log[1].startsWith(QStringLiteral("Error while writing to index 0x0077:00: the item \"Low\" is not shown here and "
                                                  "could not be read")))
         << log[1].toStdString();
@@ -428,4 +428,201 @@ TEST_F(IoLinkParameterAccess, AValueThatCannotBeSentAsItStandsIsNotSent)
               QStringLiteral("Error while writing to index 0x004F:02: the button's value \"0x10000\" is no number from 0 to "
                              "65535 of \"Upper limit\"; nothing was sent"));
     EXPECT_TRUE(accesses().empty());
+}
+
+namespace {
+
+iolink::IOLINKVARIABLE statusRecord()
+{
+    iolink::IOLINKVARIABLE status;
+    status.index = 0x40;
+    status.byteLength = 3;
+    const auto item = [](const char* name, int subindex, const char* type, int bits, int offset) {
+        iolink::IOLINKDATAITEM i;
+        i.name = QString::fromLatin1(name);
+        i.subindex = subindex;
+        i.typeName = QString::fromLatin1(type);
+        i.bitLength = bits;
+        i.bitOffset = offset;
+        i.value = QStringLiteral("9");
+        i.accessRights = QStringLiteral("rw s");
+        return i;
+    };
+    status.items = {item("Level", 1, "UINT8", 8, 0), item("Mode", 2, "UINT4", 4, 8), item("Alarm", 3, "BOOL", 1, 23)};
+    return status;
+}
+
+// The register calls of one transfer lose their answers one at a time, each step in turn; the call
+// reaches the terminal (a write takes effect) but hands back nothing.
+sim::SimDeviceObj::Failure lostAfter(int n)
+{
+    sim::SimDeviceObj::Failure f{QString(), -1, -1, -1, 1, false, ComErrTimeout1};
+    f.after = n;
+    f.answerLost = true;
+    return f;
+}
+
+} // namespace
+
+// A read whose registers did not all answer shows nothing as read and says so: never the zeros of
+// a length or data word that was not read.
+TEST_F(IoLinkParameterAccess, AReadThatLostAnyAnswerShowsNothingAsRead)
+{
+    forms::ScopedMsgBoxAnswer answer;
+    bool reachedTheEnd = false;
+    for (int n = 0; n < 40 && !reachedTheEnd; ++n) {
+        SCOPED_TRACE(n);
+        open(QString());
+        terminal().devices[0].parameters[0x4000] = QByteArray::fromHex("803a55");
+        dev->addFailure(lostAfter(n));
+        iolink::IOLINKVARIABLE v = statusRecord();
+        const QStringList log = iolink::readVariable(*master, 0, v, {});
+        reachedTheEnd = dev->calls().size() <= static_cast<size_t>(n);
+        if (log.isEmpty()) {
+            EXPECT_EQ(v.items[0].value, QStringLiteral("85"));
+            EXPECT_EQ(v.items[1].value, QStringLiteral("10"));
+            EXPECT_EQ(v.items[2].value, QStringLiteral("1"));
+            EXPECT_EQ(v.readBytes.toHex(), QByteArray("803a55"));
+        } else {
+            EXPECT_TRUE(reachedTheEnd == false);
+            for (const auto& i : v.items)
+                EXPECT_EQ(i.value, QStringLiteral("9")) << "not read, not shown as read: " << log.join('|').toStdString();
+            EXPECT_TRUE(v.readBytes.isEmpty());
+        }
+    }
+    EXPECT_TRUE(reachedTheEnd);
+}
+
+// A write that reads the record first (the list shows one item) sends only what the device holds
+// with the edited item in it, or nothing; a lost answer after the command started says that the
+// device may have taken it; a refusal whose error word was lost is no success.
+TEST_F(IoLinkParameterAccess, AWriteThatLostAnyAnswerSendsNothingBuiltOnIt)
+{
+    forms::ScopedMsgBoxAnswer answer;
+    const std::vector<iolink::ListRow> levelOnly = {{0, {}, {}, {}, QStringLiteral("rw s")}};
+    bool reachedTheEnd = false;
+    for (int n = 0; n < 60 && !reachedTheEnd; ++n) {
+        SCOPED_TRACE(n);
+        open(QString());
+        terminal().devices[0].parameters[0x4000] = QByteArray::fromHex("f0fabc");
+        dev->addFailure(lostAfter(n));
+        iolink::IOLINKVARIABLE v = statusRecord();
+        v.items[0].value = QStringLiteral("7");
+        const QStringList log = iolink::writeVariable(*master, 0, v, levelOnly);
+        reachedTheEnd = dev->calls().size() <= static_cast<size_t>(n);
+        const QByteArray held = terminal().devices[0].parameters.at(0x4000).toHex();
+        if (log.isEmpty())
+            EXPECT_EQ(held, QByteArray("f0fa07"));
+        else
+            EXPECT_TRUE(held == "f0fabc" || (held == "f0fa07" && log.join('|').contains("may have taken")))
+                << held.toStdString() << " " << log.join('|').toStdString();
+    }
+    EXPECT_TRUE(reachedTheEnd);
+
+    // The device refuses; the error word's answer is lost: still a refusal.
+    open(QString());
+    const uint8_t d[2] = {1, 2};
+    sim::SimDeviceObj::Failure errorWord{QStringLiteral("RegSyncReadReq"), -1, -1, 36, 1, false, ComErrTimeout1};
+    dev->addFailure(errorWord);
+    EXPECT_EQ(master->WriteDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x10, 0), 2, d),
+              iolink::kResultErrorUnread);
+    EXPECT_EQ(master->lastFailure(),
+              QStringLiteral("the device refused the request; its error code could not be read (R36, ComErrTimeout1)"));
+    // A read the device refuses puts nothing into the buffer.
+    std::array<uint8_t, 8> b{};
+    b.fill(0xEE);
+    EXPECT_NE(master->ReadDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x42, 1), 8, b.data()), 0u);
+    EXPECT_EQ(b[0], 0xEE);
+}
+
+// A reply shorter than the item is told and not taken; a string may be shorter.
+TEST_F(IoLinkParameterAccess, AShortReplyIsToldAndNotTakenAsZeros)
+{
+    terminal().devices[0].parameters[0x4000] = QByteArray::fromHex("80");
+    iolink::IOLINKVARIABLE v = statusRecord();
+    EXPECT_EQ(iolink::readVariable(*master, 0, v, {}),
+              QStringList{QStringLiteral("Error while reading from index 0x0040:00: the device answered 1 of 3 octets; "
+                                         "nothing was taken")});
+    EXPECT_EQ(v.items[2].value, QStringLiteral("9"));
+    // Written whole from a list that shows one item: the short read sends nothing.
+    const QStringList log = iolink::writeVariable(*master, 0, v, {{0, {}, {}, {}, QStringLiteral("rw s")}});
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(terminal().devices[0].parameters.at(0x4000).toHex(), QByteArray("80"));
+
+    iolink::IOLINKVARIABLE text;
+    text.index = 0x18;
+    text.byteLength = 16;
+    iolink::IOLINKDATAITEM t;
+    t.typeName = QStringLiteral("String");
+    t.bitLength = 128;
+    t.accessRights = QStringLiteral("rw s");
+    text.items = {t};
+    terminal().devices[0].parameters[0x1800] = QByteArray("abc");
+    EXPECT_TRUE(iolink::readVariable(*master, 0, text, {}).isEmpty());
+    EXPECT_EQ(text.items[0].value, QStringLiteral("abc"));
+}
+
+// The port registers are read whole or not taken: a lost answer leaves the ports as they were.
+TEST_F(IoLinkParameterAccess, PortRegistersNotReadWholeAreNotTaken)
+{
+    forms::ScopedMsgBoxAnswer answer;
+    ASSERT_TRUE(master->ReadPortRegisters());
+    const auto before = master->ports;
+    for (int n = 0; n < 60; ++n) {
+        SCOPED_TRACE(n);
+        for (auto& p : master->ports)
+            p.portSetting = 0x55;
+        dev->clearCalls();
+        dev->addFailure(lostAfter(n));
+        if (master->ReadPortRegisters()) {
+            dev->clearFailures();
+            EXPECT_EQ(master->ports[2].deviceId, before[2].deviceId);
+            EXPECT_EQ(master->ports[0].portSetting, before[0].portSetting);
+        } else {
+            for (const auto& p : master->ports)
+                EXPECT_EQ(p.portSetting, 0x55);
+        }
+    }
+}
+
+// An item read alone goes back byte for byte while it is not edited, also where its bytes hold
+// more than its bits (a Boolean held as FF or 02, a UINT4 as F3); an edited one in its type's
+// encoding.
+TEST_F(IoLinkParameterAccess, AnItemNotEditedGoesBackAsRead)
+{
+    const struct {
+        const char* type;
+        int bits;
+        const char* held;
+        const char* shown;
+        const char* edited;
+        const char* sentEdited;
+    } cases[] = {
+        {"BOOL", 1, "ff", "1", "0", "00"},
+        {"BOOL", 1, "02", "0", "1", "01"},
+        {"UINT4", 4, "f3", "3", "5", "05"},
+        {"UINT8", 8, "f3", "243", "7", "07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        iolink::IOLINKVARIABLE v;
+        v.index = 0x4C;
+        v.byteLength = 1;
+        iolink::IOLINKDATAITEM item;
+        item.name = QStringLiteral("Teach lock");
+        item.typeName = QString::fromLatin1(c.type);
+        item.bitLength = c.bits;
+        item.accessRights = QStringLiteral("rw");
+        v.items = {item};
+        const std::vector<iolink::ListRow> rows = {{0, {}, {}, {}, QStringLiteral("rw")}};
+        terminal().devices[0].parameters[0x4C00] = QByteArray::fromHex(c.held);
+        ASSERT_TRUE(iolink::readVariable(*master, 0, v, rows).isEmpty());
+        EXPECT_EQ(v.items[0].value, QString::fromLatin1(c.shown));
+        terminal().devices[0].parameters[0x4C00] = QByteArray::fromHex("00");
+        ASSERT_TRUE(iolink::writeVariable(*master, 0, v, rows).isEmpty());
+        EXPECT_EQ(terminal().devices[0].parameters.at(0x4C00).toHex(), QByteArray(c.held)) << "unedited: as read";
+        ASSERT_TRUE(iolink::commitValue(v.items[0], QString::fromLatin1(c.edited)).error.isEmpty());
+        ASSERT_TRUE(iolink::writeVariable(*master, 0, v, rows).isEmpty());
+        EXPECT_EQ(terminal().devices[0].parameters.at(0x4C00).toHex(), QByteArray(c.sentEdited)) << "edited";
+    }
 }

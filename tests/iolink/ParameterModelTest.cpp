@@ -331,3 +331,43 @@ TEST(IoLinkParameterModel, LargeUnsignedValuesAndNamedValuesAreShownAsTheyAre)
     EXPECT_EQ(rows[0].value, QStringLiteral("18446744073709551615"));
     EXPECT_EQ(rows[3].value, QStringLiteral("-1"));
 }
+
+// The hexadecimal view and the scaled view together scale the item's number: -11 of a signed item
+// shown as 0xFFFFFFFFFFFFFFF5 is -1.1 °C scaled, and goes back as -11.
+TEST(IoLinkParameterModel, AScaledValueInTheHexViewIsTheItemsNumberScaled)
+{
+    IOLINKDEVICEDESCRIPTION d = device();
+    d.variables[0].items[0].typeName = QStringLiteral("INT8");
+    d.variables[0].items[0].bitLength = 8;
+    d.variables[0].items[0].value = QStringLiteral("-11");
+    ParameterModel model(d);
+    model.mode = ViewMode::Observer;
+    model.buildTree();
+    model.hexView = true;
+    model.scaledView = true;
+    EXPECT_EQ(model.fillList(0, 2)[0].value, QStringLiteral("-1.1000 °C"));
+    model.scaledView = false;
+    EXPECT_EQ(model.fillList(0, 2)[0].value, QStringLiteral("0xFFFFFFFFFFFFFFF5"));
+}
+
+// In German floats and scaled values are shown with the comma, as they are typed; the model keeps
+// the value as it is written back.
+TEST(IoLinkParameterModel, FractionsAreShownWithTheInterfacesSeparator)
+{
+    IOLINKDEVICEDESCRIPTION d = device();
+    d.variables[1].items[0] = item("Hysteresis", 0, "Float", "2.500000");
+    d.variables[1].items[0].bitLength = 32;
+    ParameterModel model(d);
+    model.languageId = 7;
+    EXPECT_EQ(model.fillList(1, 1)[0].value, QStringLiteral("2,500000"));
+    EXPECT_EQ(d.variables[1].items[0].value, QStringLiteral("2.500000"));
+    model.mode = ViewMode::Observer;
+    model.buildTree();
+    model.scaledView = true;
+    EXPECT_EQ(model.fillList(0, 2)[0].value, QStringLiteral("12,3000 °C"));
+    EXPECT_TRUE(commitValue(d.variables[1].items[0], QStringLiteral("3,25"), nullptr, 7).error.isEmpty());
+    EXPECT_EQ(d.variables[1].items[0].value, QStringLiteral("3.250000"));
+    model.languageId = 9;
+    model.scaledView = false;
+    EXPECT_EQ(model.fillList(0, 2)[0].value, QStringLiteral("123"));
+}

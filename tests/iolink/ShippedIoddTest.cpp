@@ -280,7 +280,7 @@ TEST_F(ShippedIodd, ExtremeValuesOfEveryShapeAreWrittenBackUnchanged)
         {"(0x0049) Event counter limit", 0x49, "8000000000000000", "9223372036854775808"},
         {"(0x004A) Position offset", 0x4A, "8000000000000000", "-9223372036854775808"},
         {"(0x004A) Position offset", 0x4A, "ffffffffffffffff", "-1"},
-        {"(0x004B) Hysteresis", 0x4B, "00000001", "1.40129846e-45"},
+        {"(0x004B) Hysteresis", 0x4B, "00000001", "1,40129846e-45"},   // German: the decimal comma
         {"(0x004B) Hysteresis", 0x4B, "7fc00001", "nan(0x7FC00001)"},
         {"(0x004C) Teach lock", 0x4C, "01", "Locked"},
         {"(0x004E) Thresholds", 0x4E, "ff80017f", "255|128|1|127"},
@@ -340,7 +340,11 @@ TEST_F(ShippedIodd, AFloatReadIsWrittenBackWithItsBitsAndTakenAsShown)
             const QByteArray bytes = QByteArray::fromHex(c.hex);
             sensor().parameters[key(0x4B)] = bytes;
             click("cmdRead");
-            ASSERT_EQ(cell(m_list, QStringLiteral("Hysteresis"), 5), QString::fromLatin1(c.shown));
+            // Shown with the interface's decimal separator.
+            QString shown = QString::fromLatin1(c.shown);
+            if (language == 7)
+                shown.replace(QLatin1Char('.'), QLatin1Char(','));
+            ASSERT_EQ(cell(m_list, QStringLiteral("Hysteresis"), 5), shown);
             click("cmdWrite");
             EXPECT_EQ(held(0x4B), bytes.toHex());
 
@@ -769,7 +773,7 @@ TEST_F(ShippedIodd, AFileWhoseMenusReferToNothingOverAndOverIsRefusedAndLeavesNo
     EXPECT_LT(ms, 2000) << "generous, for slow builds: it took minutes";
     const QStringList refused = m_messages.texts().filter(QStringLiteral("Error parsing descriptions! 'maze.xml'"));
     ASSERT_EQ(refused.size(), 1) << m_messages.texts().join(u'\n').toStdString();
-    EXPECT_TRUE(refused[0].contains(QStringLiteral("The file holds too many references from menus to menus"))) << refused[0].toStdString();
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("The file's menus lead to too many references from menus to menus"))) << refused[0].toStdString();
     const IOLINKDEVICEDESCRIPTION& port = view->master().ports[0];
     EXPECT_EQ(control<QLineEdit>(view->page(QStringLiteral("General")), "txtPort_1")->text(), QStringLiteral("  IO-Link Device"));
     EXPECT_TRUE(port.fileName.isEmpty());

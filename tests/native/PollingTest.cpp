@@ -20,6 +20,8 @@ public:
     {
         if (p == 0 && t == 99) {
             ++tries;
+            if (onTry)
+                onTry();
             if (silent)
                 return ComErrTimeout1;
             ++leaseReads;
@@ -33,8 +35,12 @@ public:
     {
         if (p == 0 && t == 99) {
             ++tries;
+            if (onTry)
+                onTry();
             if (silent)
                 return ComErrTimeout1;
+            if (refusedWith != ComErrNo)
+                return refusedWith;
             if (f == 1)
                 leases.push_back(w[1]);
             writes.push_back({p, t, f, n});
@@ -46,7 +52,9 @@ public:
     std::vector<uint16_t> leases;
     int leaseReads = 0;
     bool silent = false;   // table 99 does not answer
+    int32_t refusedWith = ComErrNo;   // the coupler refuses writes to table 99 with this code
     int tries = 0;         // requests to table 99, answered or not
+    std::function<void()> onTry;   // called at each of them (a test's clock runs on while it waits)
 };
 
 struct Receiver : DYN_CNotify {
@@ -268,8 +276,9 @@ TEST_F(Polling, ALeaseTheLineDoesNotCarryBacksOffAsTheReadsDo)
         m_measure->Tick();
         ticksWithLease += m_lease->tries > before ? 1 : 0;
     }
-    // Back-off 1, 2, 4, ..., 64 skipped ticks between the attempts: 8 in 150 ticks.
-    EXPECT_LE(ticksWithLease, 8) << "not at every tick";
+    // Each lease command makes three attempts 20 ms apart; the commands back off 1, 2, 4 ...
+    // skipped ticks: 10 in 150 ticks of 1 ms.
+    EXPECT_LE(ticksWithLease, 10) << "not at every tick";
     EXPECT_GE(ticksWithLease, 2) << "but tried again";
     EXPECT_EQ(view.events, QStringList{QStringLiteral("failed %1").arg(ComErrTimeout1)}) << "told once, with the line's code";
     EXPECT_TRUE(m_measure->readFailing());
@@ -299,4 +308,105 @@ TEST_F(Polling, TheSimulatedCouplerWithOnlineMonitoringGrantsTheLease)
     EXPECT_EQ(m_measure->KeepAlive(3000, nullptr), 0);
     EXPECT_EQ(m_measure->KeepAlive(0, nullptr), 0);
     EXPECT_EQ(m_sim->station().monitorLease().leftMs(), 0) << "given back";
+}
+
+// A lease write the station refuses is no silent line: the reads go on as with a lease the coupler
+// answered but did not grant, and the views hear nothing of failed reads.
+TEST_F(Polling, ALeaseWriteTheStationRefusesKeepsTheReadsGoing)
+{
+    View view(*m_measure);
+    Receiver in(5);
+    view.AddVariable(&in, 0, 0, 1, 16, 114, 1);
+    ASSERT_TRUE(view.RD_GoOnline(m_lease, 1));
+    m_lease->refusedWith = ComErrRegResponse;
+    EXPECT_EQ(m_measure->KeepAlive(3000, nullptr), DYN_CMeasure::kLeaseRefused);
+    now += DYN_CMeasure::kLeaseRenewMs;
+    m_sim->station().poke(0, 114, 0, 77);
+    for (int i = 0; i < 5; ++i, ++now)
+        m_measure->Tick();
+    EXPECT_FALSE(m_measure->readFailing());
+    EXPECT_EQ(m_measure->backOff(), 0);
+    EXPECT_TRUE(view.events.isEmpty()) << view.events.join('|').toStdString();
+    ASSERT_FALSE(in.values.empty());
+    EXPECT_EQ(in.values.back(), 77u) << "the values keep coming";
+}
+
+// Two live views of one station share its one lease: renewed every 2.5 s whichever engine's step
+// finds it due, kept while either monitors, given back when the last one stops; a view that stops
+// zeroes only the outputs no other live view drives.
+TEST_F(Polling, TwoLiveViewsShareTheStationsOneLease)
+{
+    DYN_CMeasure other(m_log, [this] { return now; });
+    View graphics(*m_measure);
+    View channel(other);
+    Receiver all(5), one(5);
+    graphics.AddVariable(&all, 0, 0, 5, 16, 110, 1);
+    channel.AddVariable(&one, 4, 0, 1, 16, 110, 1);
+    ASSERT_TRUE(graphics.RD_GoOnline(m_lease, 100));
+    ASSERT_TRUE(channel.RD_GoOnline(m_lease, 100));
+    EXPECT_EQ(m_lease->leases, (std::vector<uint16_t>{3000})) << "one lease for both";
+    for (int step = 0; step < 100; ++step) {
+        now += 100;
+        m_measure->Tick();
+        other.Tick();
+    }
+    EXPECT_EQ(m_lease->leases, (std::vector<uint16_t>(5, 3000))) << "renewed every 2.5 s over 10 s";
+
+    m_sim->station().poke(0, 110, 0, 5);
+    m_sim->station().poke(0, 110, 4, 7);
+    m_measure->ReleaseLease();
+    uint16_t r0 = 1, r4 = 0;
+    m_sim->station().peek(0, 110, 0, r0);
+    m_sim->station().peek(0, 110, 4, r4);
+    EXPECT_EQ(r0, 0) << "the graphics' own output is zeroed";
+    EXPECT_EQ(r4, 7) << "the channel view's output stays";
+    EXPECT_EQ(m_lease->leases.back(), 3000) << "the lease stays while the channel view monitors";
+    now += 2500;
+    other.Tick();
+    EXPECT_EQ(m_lease->leases.back(), 3000);
+    other.StopMeasure();
+    m_sim->station().peek(0, 110, 4, r4);
+    EXPECT_EQ(r4, 0);
+    EXPECT_EQ(m_lease->leases.back(), 0) << "given back with the last view";
+}
+
+// The attempts of a lease command lie 20 ms apart on steps of their own, a failed one holds the
+// next step back for as long as it took, the renewal counts from the end of the command, and a
+// lease failure is not logged as failed reads.
+TEST_F(Polling, LeaseAttemptsArePausedOnStepsAndHeldBackAsLongAsTheyCost)
+{
+    View view(*m_measure);
+    Receiver in(5);
+    view.AddVariable(&in, 0, 0, 1, 16, 114, 1);
+    ASSERT_TRUE(view.RD_GoOnline(m_lease, 1));
+    m_lease->silent = true;
+    m_lease->onTry = [this] { now += 500; };   // each request waits out its time-out
+    now += DYN_CMeasure::kLeaseRenewMs;
+    std::vector<uint32_t> triedAt;
+    for (int i = 0; i < 3000; ++i, ++now) {
+        const int before = m_lease->tries;
+        const uint32_t at = now;
+        m_measure->Tick();
+        EXPECT_LE(m_lease->tries - before, 1) << "one attempt a step";
+        if (m_lease->tries > before)
+            triedAt.push_back(at);
+    }
+    ASSERT_GE(triedAt.size(), 4u);
+    EXPECT_GE(triedAt[1] - triedAt[0], 520u) << "the pause after the attempt's own time";
+    for (size_t k = 1; k < triedAt.size(); ++k)
+        EXPECT_GE(triedAt[k] - triedAt[k - 1], 500u) << "never sooner than an attempt costs";
+    EXPECT_FALSE(m_log.text().contains("Read Timeout")) << m_log.text().toStdString();
+
+    // The line answers again: the lease is renewed 2.5 s after the end of the command that took it.
+    m_lease->silent = false;
+    m_lease->onTry = [this] { now += 200; };
+    const size_t granted = m_lease->leases.size();
+    for (int i = 0; i < 3000 && m_lease->leases.size() == granted; ++i, ++now)
+        m_measure->Tick();
+    ASSERT_EQ(m_lease->leases.size(), granted + 1);
+    m_lease->onTry = nullptr;
+    const uint32_t end = now;
+    for (; now - end < DYN_CMeasure::kLeaseRenewMs - 1; ++now)
+        m_measure->Tick();
+    EXPECT_EQ(m_lease->leases.size(), granted + 1) << "not renewed again within 2.5 s";
 }

@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -391,6 +394,48 @@ TEST_F(EditorTest, AFullStationTakesNoFurtherTerminal)
     EXPECT_EQ(boxes.messages().constLast().text,
               QStringLiteral("Multiple: \"5\" ist keine ganze Zahl von 1 bis 1; es wurde keine Klemme hinzugefügt."));
     EXPECT_EQ(editor->station()->terminals.size(), 255u);
+}
+
+// A catalogue of 26,000 terminals in one group made a menu that took seconds to open: a group's
+// menu lists at most kMaxMenuTerminals and counts the rest in one line.
+TEST_F(EditorTest, AGroupMenuListsABoundedNumberOfTerminals)
+{
+    QTemporaryDir dir;
+    QByteArray text = "<terminalDescriptions><groups><group><name>qt_dig_in</name><desc>Digital inputs</desc>"
+                      "<image>33</image></group></groups><terminals>";
+    const int count = 3000;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("<terminal><type>%1</type><abbreviation>QX%1</abbreviation><name>T %1</name>"
+                               "<group>qt_dig_in</group></terminal>")
+                    .arg(10000 + i)
+                    .toUtf8();
+    text += "</terminals></terminalDescriptions>";
+    QFile file(dir.filePath(QStringLiteral("GxTerminals.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    RegAccess().WriteRegString(HKEY_LOCAL_MACHINE, ArchiveStore::key(), QStringLiteral("InstallPath"), dir.path());
+    TerminalCatalogue::module().unload();
+    auto editor = open();
+    select(*editor, 0);
+    rightClick(*editor);
+    const QStringList terms = menus.lastMenu.filter(QRegularExpression(QStringLiteral("^mnuTerm_")));
+    EXPECT_EQ(terms.size(), int(Editor::kMaxMenuTerminals));
+    EXPECT_TRUE(terms.contains(QStringLiteral("mnuTerm_QX10000")));
+    EXPECT_TRUE(menus.lastMenu.contains(QStringLiteral("mnuMoreTerms_qt_dig_in")));
+    bool counted = false;
+    menus.onShow = nullptr;
+    menus.choices.clear();
+    Editor::MenuChooser look = [&](QMenu& menu) -> QAction* {
+        if (QAction* more = menu.findChild<QAction*>(QStringLiteral("mnuMoreTerms_qt_dig_in")))
+            counted = !more->isEnabled()
+                      && more->text() == QStringLiteral("... and %1 more terminals, not listed").arg(count - int(Editor::kMaxMenuTerminals));
+        return nullptr;
+    };
+    const Editor::MenuChooser before = Editor::setMenuChooser(look);
+    rightClick(*editor);
+    Editor::setMenuChooser(before);
+    EXPECT_TRUE(counted);
 }
 
 TEST_F(EditorTest, MenusFollowTheSelectedRow)

@@ -246,12 +246,25 @@ TEST(PlcDuplicates, ManyRowsOnOneAddressAreReportedInLinearTime)
     };
     QString report;
     const test::Growth g = test::measureGrowth(
-        1600, make, [&report](const PlcRows& rows) { report = duplicateReport(rows, textsFor(kEnglish)); });
+        4000, make, [&report](const PlcRows& rows) { report = duplicateReport(rows, textsFor(kEnglish)); });
     test::expectLinear(g);
     EXPECT_LT(g.msAt4N, 2000);
     EXPECT_LT(report.size(), 20000);
-    const qint64 pairs = qint64(6400) * 6399;
+
+    const qint64 pairs = qint64(16000) * 15999;
     EXPECT_TRUE(report.endsWith(QStringLiteral("... and %1 more pairs").arg(pairs - kReportPairLimit))) << report.right(80).toStdString();
+    // Many groups: rows in pairs on their addresses and names. A report that searched its groups
+    // one by one grew with the square of the rows here (a ratio of 16).
+    const auto inPairs = [](int n) {
+        PlcRows rows;
+        for (int i = 0; i < n; ++i)
+            rows.push_back(row(QStringLiteral("Pos %1").arg(i / 64 + 1), "QV25x8-0000", QString::number(i % 64 + 1), "Input",
+                               "BIT", QStringLiteral("%1.%2").arg(i / 32).arg(i / 2 % 16), QStringLiteral("b%1").arg(i / 2)));
+        return rows;
+    };
+    const test::Growth grouped = test::measureGrowth(
+        6000, inPairs, [&report](const PlcRows& rows) { report = duplicateReport(rows, textsFor(kEnglish)); });
+    test::expectLinear(grouped);
 }
 
 TEST(PlcDeclarationFile, LineEndsCodePageAndWrite)

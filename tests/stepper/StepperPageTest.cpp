@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QKeySequence>
 #include <QTest>
 #include <functional>
 
@@ -745,6 +746,78 @@ TEST_F(StepperPage, JogMovesTheMotorAndStopsOnReleaseAndFocusLoss)
     advance(1000);
     EXPECT_EQ(lastOutputs().second, 0);
     EXPECT_EQ(ctl<QSlider>(QStringLiteral("sldSpeed"))->value(), 0);
+}
+
+// Tab and Shift+Tab on a jog button move the focus on and never drive the motor; F6 and the keys
+// held with Ctrl or Alt neither. Any other key held on the button still jogs.
+TEST_F(StepperPage, TabLeavesAJogButtonWithoutDrivingTheMotor)
+{
+    stepperStation(false);
+    openPage({});
+    enableMotor();
+    m_view->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view->window()));
+    QAbstractButton* plus = button(QStringLiteral("cmdRight_0"));
+    const int32_t before = motor().position();
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    for (const Key& k : {Key{Qt::Key_Tab, Qt::NoModifier}, Key{Qt::Key_Backtab, Qt::ShiftModifier},
+                         Key{Qt::Key_Tab, Qt::NoModifier}, Key{Qt::Key_F6, Qt::NoModifier},
+                         Key{Qt::Key_Q, Qt::AltModifier}}) {
+        SCOPED_TRACE(QKeySequence(k.key | k.mods).toString().toStdString());
+        plus->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(plus, k.key, k.mods);
+        advance(300);
+        if (k.key == Qt::Key_Tab || k.key == Qt::Key_Backtab)
+            EXPECT_FALSE(plus->hasFocus()) << "the focus stays on the jog button";
+        EXPECT_EQ(motor().position(), before);
+        EXPECT_EQ(lastOutputs().second, 0) << "the motor was driven";
+    }
+    plus->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(plus, Qt::Key_Space);
+    EXPECT_EQ(lastOutputs(), std::make_pair(1, 50));
+    QTest::keyRelease(plus, Qt::Key_Space);
+    EXPECT_EQ(lastOutputs(), std::make_pair(1, 0));
+}
+
+// Transfer pressed by its access key (Alt+T, in German Alt+Ü) or clicked while a register field
+// still holds what is being typed: the entry is taken first and written, or refused by name with
+// nothing written and the field keeping it.
+TEST_F(StepperPage, TransferTakesTheEntryStillBeingTypedByItsAccessKeyAndByClick)
+{
+    struct Case {
+        int language;
+        const char* typed;
+        bool accessKey;
+    };
+    for (const Case& c : {Case{9, "400", true}, Case{7, "400", true}, Case{9, "400", false}, Case{9, "abc", true},
+                          Case{7, "abc", true}, Case{7, "abc", false}}) {
+        SCOPED_TRACE(std::to_string(c.language) + " " + c.typed + (c.accessKey ? " key" : " click"));
+        stepperStation(false);
+        openInLanguage(c.language);
+        const int before = motor().page(0, 33);
+        ASSERT_NE(before, 400);
+        auto* field = ctl<QLineEdit>(QStringLiteral("lblRegValue_33"));
+        ASSERT_TRUE(typeKeysAndStay(field, QLatin1String(c.typed)));
+        forms::ScopedMsgBoxAnswer answers;
+        if (c.accessKey)
+            pressAccessKey(c.language == 7 ? Qt::Key_Udiaeresis : Qt::Key_T);
+        else
+            QTest::mouseClick(button(QStringLiteral("cmdApply")), Qt::LeftButton);
+        if (QLatin1String(c.typed) == QLatin1String("abc")) {
+            EXPECT_EQ(motor().page(0, 33), before);
+            ASSERT_EQ(answers.messages().size(), 1);
+            EXPECT_TRUE(answers.texts().front().contains(QStringLiteral("\"abc\""))) << answers.texts().front().toStdString();
+            EXPECT_EQ(field->text(), QStringLiteral("abc"));
+        } else {
+            EXPECT_EQ(motor().page(0, 33), 400);
+            EXPECT_TRUE(answers.messages().isEmpty());
+            EXPECT_EQ(field->text(), QStringLiteral("400"));
+        }
+        m_view.reset();
+    }
 }
 
 TEST_F(StepperPage, FastJogDoublesEveryThreeSecondsWhileHeld)

@@ -99,9 +99,11 @@ TEST(OnlineAccess, WritesChannelRegistersInsideTheWriteBracket)
         int r31After;     // the value the bracket leaves in R31
     };
     const Case cases[] = {
-        {32, 32, 0, {{"RegSyncReadReq", 31, 1}, {"RegSyncWriteReq", 31, 1}, {"RegSyncWriteReq", 32, 32}, {"RegSyncWriteReq", 31, 1}}, 0},
+        // What was written is read back before the bracket closes.
+        {32, 32, 0, {{"RegSyncReadReq", 31, 1}, {"RegSyncWriteReq", 31, 1}, {"RegSyncWriteReq", 32, 32},
+                     {"RegSyncReadReq", 32, 32}, {"RegSyncWriteReq", 31, 1}}, 0},
         {30, 4, 0x1111, {{"RegSyncReadReq", 31, 1}, {"RegSyncWriteReq", 31, 1}, {"RegSyncWriteReq", 30, 1},
-                         {"RegSyncWriteReq", 32, 2}, {"RegSyncWriteReq", 31, 1}}, 0x1111},
+                         {"RegSyncWriteReq", 32, 2}, {"RegSyncReadReq", 30, 4}, {"RegSyncWriteReq", 31, 1}}, 0x1111},
     };
     for (const Case& c : cases) {
         OnlineTable t(4, 1, 64);
@@ -110,13 +112,18 @@ TEST(OnlineAccess, WritesChannelRegistersInsideTheWriteBracket)
         dev->clearCalls();
         ASSERT_TRUE(access.writeRegisters(t, c.first, c.count).ok());
         std::vector<std::tuple<QString, int, int>> seen;
+        std::vector<int32_t> codeWritten;
         for (const auto& call : dev->calls()) {
+            if (call.position == 0 && call.tableOrChannel == 9)
+                continue;   // the terminal's type, which tells the bracket's code word
+            if (call.method == QLatin1String("RegSyncWriteReq") && call.first == 31 && codeWritten.empty())
+                codeWritten = call.data;
             EXPECT_EQ(call.position, 4);
             EXPECT_EQ(call.tableOrChannel, 1);
             seen.emplace_back(call.method, call.first, call.count);
         }
         EXPECT_EQ(seen, c.calls) << c.first;
-        EXPECT_EQ(dev->calls()[1].data, std::vector<int32_t>{code});
+        EXPECT_EQ(codeWritten, std::vector<int32_t>{code});
         uint16_t v = 0;
         dev->station().peek(4, 1, 31, v);
         EXPECT_EQ(v, c.r31After);
@@ -133,7 +140,8 @@ TEST(OnlineAccess, WritesChannelRegistersInsideTheWriteBracket)
     params.table.set(0, 1);
     dev->station().setWriteProtected(false);
     EXPECT_TRUE(access.writeRegisters(params, 0, 1).ok());
-    EXPECT_EQ(dev->calls().size(), 1u);
+    ASSERT_EQ(dev->calls().size(), 2u) << "one write, and its read back";
+    EXPECT_EQ(dev->calls()[1].method, QStringLiteral("RegSyncReadReq"));
 }
 
 // A data write that fails inside the bracket: the bracket's end puts back what R31 held before;

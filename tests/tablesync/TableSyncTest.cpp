@@ -761,3 +761,52 @@ TEST_F(TableSyncTest, ANewGridKeepsTheRegisterSelectionOfTheGridItReplacesOrElse
 }
 
 } // namespace
+
+// A restore is done when the registers hold what was written: the DC motor terminal with encoder
+// takes its registers inside the bracket its own page opens (the user code word), and a register
+// that keeps its value is named.
+TEST_F(TableSyncTest, ARestoreIsCheckedRegisterByRegisterWithTheStation)
+{
+    const auto drives = [] {
+        auto dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/drives.xml"));
+        dev->station().setWriteProtected(false);
+        return dev;
+    };
+    auto original = drives();
+    forms::ScopedMsgBoxAnswer boxes;
+    open(original, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(shown[0].log.contains(QStringLiteral("QT2772-0000, Pos: 7"))) << shown[0].log.toStdString();
+
+    auto target = drives();
+    sim::Station& b = target->station();
+    for (int ch = 0; ch < 2; ++ch)
+        for (int r = 32; r < 64; ++r)
+            b.poke(7, ch, r, static_cast<uint16_t>(1000 + r));
+    shown.clear();
+    open(target, 2);
+    ASSERT_EQ(shown.size(), 1u);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int r = 32; r < 64; ++r) {
+            uint16_t want = 0, got = 0;
+            original->station().peek(7, ch, r, want);
+            b.peek(7, ch, r, got);
+            EXPECT_EQ(got, want) << "channel " << ch << " R" << r;
+        }
+    EXPECT_TRUE(shown[0].log.contains(QStringLiteral("QT2772-0000, Pos: 7\r\n Channel 0: 32... 63\r\n Channel 1: 32... 63")))
+        << shown[0].log.toStdString();
+
+    // A write the station answers without taking it (here: the data of channel 0): the restore
+    // names the registers that kept their values and is not done.
+    auto stubborn = drives();
+    for (int r = 32; r < 64; ++r)
+        stubborn->station().poke(7, 0, r, static_cast<uint16_t>(1000 + r));
+    stubborn->addFailure({QStringLiteral("RegSyncWriteReq"), 7, 0, 32, 1, false, ComErrNo});
+    shown.clear();
+    open(stubborn, 2);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].log.contains(QStringLiteral("Pos 7, Channel 0: the registers did not take what was written (R32 "
+                                                     "holds 1032, not ")))
+        << shown[0].log.toStdString();
+    EXPECT_FALSE(shown[0].log.contains(QStringLiteral("Pos: 7\r\n Channel 0: 32... 63"))) << shown[0].log.toStdString();
+}

@@ -34,7 +34,9 @@ struct IOLINKDATAITEM {
     std::vector<IOLINKSINGLEVALUE> singleValues;
     QString encoding;        // of a string: "UTF-8" or "US-ASCII" as its datatype declares; empty: Latin-1
     // The bytes of a string read from the device that are no text in its encoding: while value is
-    // the text shown for them (ValueCodec's heldBytesText), they are what a write sends.
+    // the text shown for them (ValueCodec's heldBytesText), they are what a write sends. Of an
+    // integer read alone: its bytes when they hold more than its bits (a Boolean held as FF),
+    // sent while the value is the one they give.
     QByteArray heldBytes;
 };
 

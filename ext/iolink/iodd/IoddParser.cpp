@@ -311,6 +311,16 @@ private:
             "references from menus to menus (menus that refer to each other over and over, or to menus the file does "
             "not have)",
         };
+        // References are counted as they are followed, each time again: the file holds fewer of them
+        // than were followed.
+        const bool followed = most == static_cast<size_t>(Entry::VariableReference)
+                              || most == static_cast<size_t>(Entry::MenuReference);
+        if (followed)
+            return QStringLiteral("The file's menus lead to too many %1: following them %2 times would make more than %3 "
+                                  "data items, named values, menus and menu references together; it is not read.")
+                .arg(QLatin1String(kinds[most]))
+                .arg(m_counts[most])
+                .arg(kMaxParsedEntries);
         return QStringLiteral("The file holds too many %1: %2 of them would make more than %3 data items, named values, "
                               "menus and menu references together; it is not read.")
             .arg(QLatin1String(kinds[most]))

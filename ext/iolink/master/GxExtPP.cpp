@@ -36,8 +36,7 @@ bool CGxExtPP::LoadPortConfiguration()
         // Offline, or without a position on the terminal bus, there are no registers to read.
         if (!deviceObject)
             return false;
-        ReadPortRegisters();
-        return true;
+        return ReadPortRegisters();
     }
     initialisationFailed(messageOwner);
     return false;

@@ -35,6 +35,8 @@ inline constexpr uint32_t kResultNotThisMaster = 0x0A02; // another net id than 
 inline constexpr uint32_t kResultNotOnRegisters = 0x0A10; // not a port of the master (register mode)
 inline constexpr uint32_t kResultTimeout = 0x0A04;       // the terminal kept the request running
 inline constexpr uint32_t kResultNoAnswer = 0x0A05;      // the terminal stopped answering after the request
+inline constexpr uint32_t kResultNotStarted = 0x0A06;    // the request's set-up was not taken: nothing started
+inline constexpr uint32_t kResultErrorUnread = 0x0A07;   // the device refused, its error code unknown
 
 class CGxExtPP {
 public:
@@ -69,16 +71,22 @@ public:
                             uint8_t* buffer);
     uint32_t WriteDeviceData(const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset, uint32_t length,
                              const uint8_t* data);
-    // Why the last ReadDeviceData or WriteDeviceData failed: "Errorcode: 0x8011" with the code the
+    // Why the last ReadDeviceData or WriteDeviceData failed: "Errorcode: 0x8011 (index not
+    // available)" with the code the
     // device, the master or the library gave, or, where no code came back, the step that failed
     // ("the master terminal kept the request running for 3000 ms"); empty after a success.
     QString lastFailure() const;
+    // The octets the last successful read got from the device (at most the length asked for); 0
+    // after any failure. A reply shorter than what was asked for is no zeros for the rest.
+    uint32_t lastReplyLength() const { return m_lastReplyLength; }
     // The same for the end of a line that names the request: " Errorcode: 0x8011", or ": " and the
     // step; empty after a success.
     QString lastFailureSuffix() const;
 
     // Port configuration in the terminal's registers (register mode).
-    void ReadPortRegisters();
+    // False (after the box "No Communication") when a register could not be read: the ports then
+    // keep what they held.
+    bool ReadPortRegisters();
     bool WritePortRegisters();
     int32_t SetTerminalBusMode(int16_t code);
 
@@ -104,12 +112,17 @@ private:
         StillRunning,    // the status stayed at "running" beyond the poll's bound
         NoStatus,        // a status that is neither done nor error
         NoAnswer,        // the request was started, then the terminal's status could not be read
+        NotStarted,      // a register of the request's set-up, or its command, was not taken
+        AnswerUnread,    // the request was done, but its answer's registers could not all be read
+        ErrorUnread,     // the device refused the request; its error code could not be read
     };
     uint32_t ended(Ended how, uint32_t result, int32_t detail = 0);
     Ended m_ended = Ended::Done;
     uint32_t m_lastResult = 0;
     bool m_lastWrite = false;   // the request that ended was a write
     int32_t m_lastDetail = 0;   // the page select's device error code, or the status read
+    int m_lastRegister = 0;     // the register whose access failed (NotStarted, AnswerUnread, ErrorUnread)
+    uint32_t m_lastReplyLength = 0;
 
     uint32_t hostRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
                          uint32_t length, uint8_t* buffer, const uint8_t* data);
@@ -122,6 +135,10 @@ private:
     IHvDeviceObj& device();
     void noCommunication();
 };
+
+// The meaning of a device's error code as the IO-Link standard names it ("access denied" for
+// 0x8023); empty for a code it does not name.
+QString isduErrorMeaning(uint32_t code);
 
 // The terminal-bus interface code that input data of that many bytes need; exceeds is set when
 // they are more than the largest interface carries (code 4 is then kept).

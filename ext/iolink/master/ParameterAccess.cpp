@@ -57,6 +57,37 @@ uint32_t getLe32(const std::vector<uint8_t>& b, size_t at)
 
 } // namespace
 
+QString isduErrorMeaning(uint32_t code)
+{
+    // The error codes of a device's answer as the IO-Link standard names them.
+    static const struct {
+        uint16_t code;
+        const char* text;
+    } meanings[] = {
+        {0x8000, "device application error, no details"},
+        {0x8011, "index not available"},
+        {0x8012, "subindex not available"},
+        {0x8020, "service temporarily not available"},
+        {0x8021, "service temporarily not available, local control"},
+        {0x8022, "service temporarily not available, device control"},
+        {0x8023, "access denied"},
+        {0x8030, "parameter value out of range"},
+        {0x8031, "parameter value above limit"},
+        {0x8032, "parameter value below limit"},
+        {0x8033, "parameter length overrun"},
+        {0x8034, "parameter length underrun"},
+        {0x8035, "function not available"},
+        {0x8036, "function temporarily unavailable"},
+        {0x8040, "invalid parameter set"},
+        {0x8041, "inconsistent parameter set"},
+        {0x8082, "application not ready"},
+    };
+    for (const auto& m : meanings)
+        if (m.code == code)
+            return QString::fromLatin1(m.text);
+    return {};
+}
+
 uint32_t CGxExtPP::ReadDeviceData(const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
                                   uint32_t length, uint8_t* buffer)
 {
@@ -82,6 +113,8 @@ uint32_t CGxExtPP::ended(Ended how, uint32_t result, int32_t detail)
     m_ended = how;
     m_lastResult = result;
     m_lastDetail = detail;
+    if (how != Ended::Done || result != 0)
+        m_lastReplyLength = 0;
     return result;
 }
 
@@ -99,7 +132,8 @@ QString CGxExtPP::lastFailure() const
         const uint32_t high = m_lastResult >> 16;
         const uint32_t low = m_lastResult & 0xFFFF;
         const QString code = high == 0 ? hex(low, 4) : low == 0 ? hex(high, 4) : hex(m_lastResult, 8);
-        return QStringLiteral("Errorcode: ") + code;
+        const QString meaning = isduErrorMeaning(high == 0 ? low : low == 0 ? high : 0);
+        return QStringLiteral("Errorcode: ") + code + (meaning.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(meaning));
     }
     case Ended::NoWay:
         return QStringLiteral("the master is reached neither through the host nor through its registers");
@@ -122,6 +156,25 @@ QString CGxExtPP::lastFailure() const
             return QStringLiteral("the master terminal did not answer after the request: ")
                 + answerLostText(m_lastDetail, 9);
         return QStringLiteral("the master terminal did not answer after the request (%1)").arg(comErrText(m_lastDetail));
+    case Ended::NotStarted:
+        if (comErrAnswerLost(m_lastDetail))
+            return QStringLiteral("the master terminal did not answer the request's set-up (R%1, %2); the request was not "
+                                  "started")
+                .arg(m_lastRegister)
+                .arg(comErrText(m_lastDetail));
+        return QStringLiteral("the master terminal did not take the request's set-up (R%1, %2); the request was not started")
+            .arg(m_lastRegister)
+            .arg(comErrText(m_lastDetail));
+    case Ended::AnswerUnread:
+        return QStringLiteral("the master terminal's answer could not be read whole (R%1, %2); nothing was read")
+            .arg(m_lastRegister)
+            .arg(comErrText(m_lastDetail));
+    case Ended::ErrorUnread:
+        if (m_lastDetail == ComErrNo)
+            return QStringLiteral("the device refused the request without an error code");
+        return QStringLiteral("the device refused the request; its error code could not be read (R%1, %2)")
+            .arg(m_lastRegister)
+            .arg(comErrText(m_lastDetail));
     case Ended::StillRunning:
         return QStringLiteral("the master terminal kept the request running for %1 ms").arg(statusPollTimeoutMs);
     case Ended::NoStatus:
@@ -172,6 +225,7 @@ uint32_t CGxExtPP::hostRequest(bool write, const PexilAddress& address, uint32_t
             if (!write) {
                 const uint32_t count = std::min({getLe32(reply, 36), length, static_cast<uint32_t>(reply.size() - 40)});
                 std::memcpy(buffer, reply.data() + 40, count);
+                m_lastReplyLength = count;
             }
         } else {
             result = static_cast<uint32_t>(rc);
@@ -179,7 +233,9 @@ uint32_t CGxExtPP::hostRequest(bool write, const PexilAddress& address, uint32_t
     } else if (write) {
         result = static_cast<uint32_t>(NelmSyncWriteReq(&address, indexGroup, indexOffset, length, data));
     } else {
+        // The library hands back the bytes asked for.
         result = static_cast<uint32_t>(NelmSyncReadReq(&address, indexGroup, indexOffset, length, buffer));
+        m_lastReplyLength = length;
     }
     NelmPortClose();
     return ended(Ended::Done, result);
@@ -195,34 +251,56 @@ uint32_t CGxExtPP::registerRequest(bool write, const PexilAddress& address, uint
     if (address.port < kFirstPortNumber || address.port > kFirstPortNumber + 3)
         return ended(Ended::NotOnRegisters, kResultNotOnRegisters);
 
+    m_lastWrite = write;
+    m_lastReplyLength = 0;
     const int32_t select = writeReg(kRegPage, kCommandPage);
     if (select != ComErrNo) {
         noCommunication();
         return ended(Ended::PageSelect, static_cast<uint32_t>(select), select);
     }
-    writeReg(kRegCommand, kCommandStart);
+    // The request's set-up: the index, length and a write's data. Every register of it must have
+    // been taken before the command starts the request, or the device would get another request
+    // than the one asked for; a set-up that failed starts nothing.
+    int page = kCommandPage;
+    int32_t setup = writeReg(kRegCommand, kCommandStart);
+    int setupRegister = kRegCommand;
+    const auto step = [&](int reg, uint16_t value) {
+        if (setup != ComErrNo)
+            return;
+        setup = writeReg(reg, value);
+        setupRegister = reg;
+    };
     if (indexGroup == kGroupParameter) {
-        writeReg(kRegIndex, static_cast<uint16_t>(indexOffset >> 16));
-        writeReg(kRegLengthSubindex, static_cast<uint16_t>((length << 8) + (indexOffset & 0xFF)));
+        step(kRegIndex, static_cast<uint16_t>(indexOffset >> 16));
+        step(kRegLengthSubindex, static_cast<uint16_t>((length << 8) + (indexOffset & 0xFF)));
     }
     if (write) {
-        int page = kCommandPage;
         const uint32_t words = (length + 1) / 2;
-        for (uint32_t i = 4; i < 4 + words; ++i) {
+        for (uint32_t i = 4; i < 4 + words && setup == ComErrNo; ++i) {
             if (i % 16 == 0) {
                 page = static_cast<int>(kCommandPage + i / 16);
-                writeReg(kRegPage, static_cast<uint16_t>(page));
+                step(kRegPage, static_cast<uint16_t>(page));
             }
             const uint32_t k = 2 * (i - 4);
             const uint16_t low = data[k];
             const uint16_t high = k + 1 < length ? data[k + 1] : 0;
-            writeReg(static_cast<int>(32 + i % 16), static_cast<uint16_t>(low | (high << 8)));
+            step(static_cast<int>(32 + i % 16), static_cast<uint16_t>(low | (high << 8)));
         }
-        if (page != kCommandPage)
-            writeReg(kRegPage, kCommandPage);
     }
-    m_lastWrite = write;
+    if (page != kCommandPage)
+        writeReg(kRegPage, kCommandPage);
+    if (setup != ComErrNo) {
+        writeReg(kRegCommand, kCommandEnd);
+        m_lastRegister = setupRegister;
+        return ended(Ended::NotStarted, kResultNotStarted, setup);
+    }
     const int32_t started = writeReg(kRegCommand, commandFor(write, indexGroup, address.port));
+    if (!comErrAnswerLost(started) && started != ComErrNo) {
+        // Refused or not sent: the command never reached the device.
+        writeReg(kRegCommand, kCommandEnd);
+        m_lastRegister = kRegCommand;
+        return ended(Ended::NotStarted, kResultNotStarted, started);
+    }
 
     uint16_t status = 0;
     int32_t statusRead = readReg(kRegStatus, status);
@@ -240,6 +318,26 @@ uint32_t CGxExtPP::registerRequest(bool write, const PexilAddress& address, uint
         return ended(Ended::NoAnswer, kResultNoAnswer, code);
     }
 
+    // The answer's registers: every one of them read, or the answer is not taken at all (a word
+    // not read is no zero the device sent).
+    int32_t answerCode = ComErrNo;
+    const auto answerWord = [&](int reg) -> uint16_t {
+        uint16_t value = 0;
+        if (answerCode != ComErrNo)
+            return 0;
+        answerCode = readReg(reg, value);
+        if (answerCode != ComErrNo)
+            m_lastRegister = reg;
+        return value;
+    };
+    const auto answerPage = [&](int p) {
+        if (answerCode != ComErrNo)
+            return;
+        answerCode = writeReg(kRegPage, static_cast<uint16_t>(p));
+        if (answerCode != ComErrNo)
+            m_lastRegister = kRegPage;
+    };
+
     uint32_t result = kResultNoStatus;
     Ended how = Ended::NoStatus;
     if (status == kStatusRunning) {
@@ -247,40 +345,56 @@ uint32_t CGxExtPP::registerRequest(bool write, const PexilAddress& address, uint
         how = Ended::StillRunning;
     } else if (!write) {
         if (status == kStatusDone || status == kStatusError) {
-            const uint32_t replyLength = readReg(kRegLengthSubindex) >> 8;
+            const uint32_t replyLength = answerWord(kRegLengthSubindex) >> 8;
             const uint32_t words = (replyLength + 1) / 2;
             std::vector<uint8_t> reply(2 * words, 0);
-            int page = kCommandPage;
-            for (uint32_t k = 0; k < words; ++k) {
+            page = kCommandPage;
+            for (uint32_t k = 0; k < words && answerCode == ComErrNo; ++k) {
                 if ((k + 4) % 16 == 0) {
                     page = static_cast<int>(kCommandPage + (k + 4) / 16);
-                    writeReg(kRegPage, static_cast<uint16_t>(page));
+                    answerPage(page);
                 }
-                const uint16_t w = readReg(static_cast<int>(32 + (k + 4) % 16));
+                const uint16_t w = answerWord(static_cast<int>(32 + (k + 4) % 16));
                 reply[2 * k] = static_cast<uint8_t>(w);
                 reply[2 * k + 1] = static_cast<uint8_t>(w >> 8);
             }
-            if (replyLength % 2)
-                reply[replyLength] = 0;   // the pad byte after the data
-            // Into the caller's buffer goes at most what it asked for, the pad byte included only
-            // when it lies inside that length.
-            std::memcpy(buffer, reply.data(), std::min<size_t>(reply.size(), length));
-            result = status == kStatusError ? getLe32(reply, 0) : 0;
-            how = Ended::Done;
             if (page != kCommandPage)
                 writeReg(kRegPage, kCommandPage);
+            if (answerCode != ComErrNo) {
+                how = status == kStatusError ? Ended::ErrorUnread : Ended::AnswerUnread;
+                result = status == kStatusError ? kResultErrorUnread : kResultNoAnswer;
+            } else if (status == kStatusError) {
+                // A refusal whose error word says nothing is still a refusal.
+                result = getLe32(reply, 0);
+                if (replyLength < 2 || result == 0)
+                    result = kResultErrorUnread;
+                how = result == kResultErrorUnread ? Ended::ErrorUnread : Ended::Done;
+            } else {
+                if (replyLength % 2)
+                    reply[replyLength] = 0;   // the pad byte after the data
+                // Into the caller's buffer goes at most what it asked for, the pad byte included
+                // only when it lies inside that length.
+                std::memcpy(buffer, reply.data(), std::min<size_t>(reply.size(), length));
+                m_lastReplyLength = std::min(replyLength, length);
+                result = 0;
+                how = Ended::Done;
+            }
         }
     } else if (status == kStatusDone) {
         result = 0;
         how = Ended::Done;
     } else if (status == kStatusError) {
-        const uint16_t low = readReg(36);
-        const uint16_t high = readReg(37);
+        const uint16_t low = answerWord(36);
+        const uint16_t high = answerWord(37);
         result = (static_cast<uint32_t>(high) << 16) | low;
         how = Ended::Done;
+        if (answerCode != ComErrNo || result == 0) {
+            result = kResultErrorUnread;
+            how = Ended::ErrorUnread;
+        }
     }
     writeReg(kRegCommand, kCommandEnd);
-    return ended(how, result, status);
+    return ended(how, result, how == Ended::AnswerUnread || how == Ended::ErrorUnread ? answerCode : status);
 }
 
 } // namespace tvk::iolink

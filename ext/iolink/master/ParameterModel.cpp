@@ -9,6 +9,7 @@
 #include "ext/iolink/master/GxExtPP.h"
 #include "ext/iolink/master/NumberText.h"
 #include "ext/iolink/master/ValueCodec.h"
+#include "platform/forms/DecimalSeparator.h"
 
 namespace tvk::iolink {
 
@@ -151,6 +152,7 @@ std::vector<ListRow> ParameterModel::fillList(int variable, int entryNumber)
         row.type = item.typeName;
         row.ref = ref;
         bool scale = false;
+        QString number;   // an integer's value as a decimal number, for its scaled text
         if (ref && ref->displayFormat.contains(QLatin1String("Button"))) {
             row.value = ref->buttonValue;
             if (buttons < kMaxListButtons) {
@@ -176,13 +178,25 @@ std::vector<ListRow> ParameterModel::fillList(int variable, int entryNumber)
             else if (!isUnsigned && n.asSigned())
                 item.value = QString::number(*n.asSigned());
             row.value = item.value;
+            // A scaled value is the item's number scaled, whatever notation the list shows it in
+            // (0xFFFFFFFFFFFFFFF5 of an INT8 is -11).
+            const NumberEntry typed = ReadNumberEntry(item.value);
+            const std::optional<uint64_t> bits = integerBits(item, item.value);
+            if (bits)
+                number = isUnsigned ? QString::number(*bits)
+                                    : QString::number(typed.asSigned() ? *typed.asSigned() : static_cast<int64_t>(*bits));
             scale = true;
         } else {
             row.value = item.value;
             scale = true;
         }
+        const bool scaled = scale && ref && scaledView && ref->gradient != 0 && scalable(item.typeName);
         if (scale && ref && scaledView)
-            row.value = ScaledText(row.value, item.typeName, ref->gradient, ref->offset, ref->unitText);
+            row.value = ScaledText(number.isEmpty() ? row.value : number, item.typeName, ref->gradient, ref->offset,
+                                   ref->unitText);
+        // A fraction is shown with the interface's decimal separator, as it is typed.
+        if ((scaled || item.typeName.contains(QLatin1String("Float"))) && !row.button)
+            row.value.replace(QLatin1Char('.'), forms::interfaceDecimalPoint(languageId));
         rows.push_back(row);
     };
     if (mode == ViewMode::AllObjects) {
@@ -493,19 +507,52 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
     return {};
 }
 
-QStringList readVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const std::vector<ListRow>& rows)
+namespace {
+
+// Why a reply cannot be taken for the octets a read needs: a string may come shorter (its text
+// ends there); anything else shorter than its octets is told, and the octets it lacks are never
+// taken as zeros. Empty when the reply is whole.
+QString shortReply(const CGxExtPP& master, int64_t needed, bool text)
+{
+    const uint32_t got = master.lastReplyLength();
+    if (text || needed <= 0 || got >= needed)
+        return {};
+    return QStringLiteral(": the device answered %1 of %2 octets; nothing was taken").arg(got).arg(needed);
+}
+
+bool isText(const IOLINKDATAITEM& item) { return item.typeName == QLatin1String("String"); }
+
+QString shortVariableReply(const CGxExtPP& master, const IOLINKVARIABLE& v)
+{
+    return shortReply(master, fitsIsdu(v) ? v.byteLength : 0, v.items.size() == 1 && isText(v.items.front()));
+}
+
+} // namespace
+
+QStringList readVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const std::vector<ListRow>& rows,
+                         std::vector<int>* notRead)
 {
     QStringList log;
+    const auto missed = [notRead](int item) {
+        if (notRead)
+            notRead->push_back(item);
+    };
     const PexilAddress address = master.portAddress(port);
     const uint32_t base = static_cast<uint32_t>(v.index & 0xFFFF) << 16;
     if (wholeVariable(v, "R", "r")) {
         QByteArray buffer(250, '\0');
         const uint32_t rc = master.ReadDeviceData(address, kGroupParameter, base, 250,
                                                   reinterpret_cast<uint8_t*>(buffer.data()));
+        const QString where = QStringLiteral("Error while reading from index 0x%1:00").arg(hex4(v.index & 0xFFFF));
         if (rc != 0)
-            log << QStringLiteral("Error while reading from index 0x%1:00").arg(hex4(v.index & 0xFFFF)) + master.lastFailureSuffix();
+            log << where + master.lastFailureSuffix();
+        else if (const QString why = shortVariableReply(master, v); !why.isEmpty())
+            log << where + why;
         else
-            decodeVariable(v, buffer);
+            decodeVariable(v, buffer.left(static_cast<qsizetype>(master.lastReplyLength())));
+        if (!log.isEmpty())
+            for (size_t i = 0; i < v.items.size(); ++i)
+                missed(static_cast<int>(i));
         return log;
     }
     for (const ListRow& row : rows) {
@@ -517,11 +564,16 @@ QStringList readVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const st
         QByteArray buffer(250, '\0');
         const uint32_t rc = master.ReadDeviceData(address, kGroupParameter, base | (item.subindex & 0xFF), 250,
                                                   reinterpret_cast<uint8_t*>(buffer.data()));
-        if (rc != 0)
-            log << QStringLiteral("Error while reading from index 0x%1:%2").arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF))
-                       + master.lastFailureSuffix();
-        else
-            decodeItem(item, buffer);
+        const QString where = QStringLiteral("Error while reading from index 0x%1:%2")
+                                  .arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF));
+        const QString why = rc != 0 ? master.lastFailureSuffix()
+                                    : shortReply(master, (static_cast<int64_t>(qMax(item.bitLength, 0)) + 7) / 8, isText(item));
+        if (!why.isEmpty()) {
+            log << where + why;
+            missed(row.itemPos);
+        } else {
+            decodeItem(item, buffer.left(static_cast<qsizetype>(master.lastReplyLength())));
+        }
     }
     return log;
 }
@@ -570,10 +622,11 @@ QStringList writeVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const s
             const uint32_t rc = readable ? master.ReadDeviceData(address, kGroupParameter, base, 250,
                                                                  reinterpret_cast<uint8_t*>(buffer.data()))
                                          : 1;
-            if (rc != 0) {
+            const QString shortBy = rc == 0 ? shortVariableReply(master, v) : QString();
+            if (rc != 0 || !shortBy.isEmpty()) {
                 if (readable)
                     log << QStringLiteral("Error while reading from index 0x%1:00").arg(hex4(v.index & 0xFFFF))
-                               + master.lastFailureSuffix();
+                               + (rc != 0 ? master.lastFailureSuffix() : shortBy);
                 log << writeError(v, 0)
                            + QStringLiteral(": %1 not shown here and %2, and the variable is written whole; nothing was "
                                             "sent (All Objects shows every item)")
@@ -583,7 +636,7 @@ QStringList writeVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const s
                 return log;
             }
             IOLINKVARIABLE held = v;
-            decodeVariable(held, buffer);
+            decodeVariable(held, buffer.left(static_cast<qsizetype>(master.lastReplyLength())));
             // What the device holds now is what the items go over.
             v.readBytes = held.readBytes;
             for (const size_t i : unseen) {

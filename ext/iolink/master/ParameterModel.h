@@ -51,6 +51,9 @@ public:
     ViewMode mode = ViewMode::AllObjects;
     bool hexView = false;
     bool scaledView = false;
+    // The interface language (7 German): floats and scaled values are shown with its decimal
+    // separator, as they are typed.
+    int32_t languageId = 9;
     // Set by fillList when the menu asked for more than kMaxListRows rows: the list shows the first.
     bool rowsCut = false;
 
@@ -102,7 +105,10 @@ QString singleValueText(const IOLINKDATAITEM& item, size_t position);
 // reads the variable first when the rows do not show every item of it, and takes the device's
 // values for those (refused, naming them, when they cannot be read); a value that cannot be sent as
 // it stands (ValueCodec's unencodable()) is not sent, and the log says why.
-QStringList readVariable(CGxExtPP& master, int port, IOLINKVARIABLE& variable, const std::vector<ListRow>& rows);
+// notRead, when given, receives the positions of the items a read did not reach (their values are
+// the ones from before).
+QStringList readVariable(CGxExtPP& master, int port, IOLINKVARIABLE& variable, const std::vector<ListRow>& rows,
+                         std::vector<int>* notRead = nullptr);
 QStringList writeVariable(CGxExtPP& master, int port, IOLINKVARIABLE& variable, const std::vector<ListRow>& rows);
 // Sends the number of the value text as the item's bytes (nothing for a text that is no number of
 // the item); an empty text on success.

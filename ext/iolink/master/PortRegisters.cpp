@@ -2,6 +2,8 @@
 // terminal-bus interface code in R32, page 4 + n the register block of port n (R32 to R41, R47 the
 // terminal's cycle-time override).
 
+#include <array>
+
 #include "ext/iolink/iodd/DeviceCatalog.h"
 #include "ext/iolink/master/GxExtPP.h"
 #include "interfaces/ComError.h"
@@ -36,34 +38,51 @@ int neededTerminalBusCode(int inputBytes, bool optimized, bool* exceeds)
     return 4;
 }
 
-void CGxExtPP::ReadPortRegisters()
+bool CGxExtPP::ReadPortRegisters()
 {
-    if (writeReg(kRegPage, kBusPage) != ComErrNo) {
+    // Every register of the configuration is read before any of it is taken: a value not read is
+    // no zero of the terminal's, so a read that fails leaves the ports as they were.
+    uint16_t busMode = 0;
+    if (writeReg(kRegPage, kBusPage) != ComErrNo || readReg(32, busMode) != ComErrNo) {
         noCommunication();
-        return;
+        return false;
     }
-    terminalBusMode = static_cast<int16_t>(readReg(32));
+    std::array<std::array<uint16_t, 16>, 4> block{};
+    for (int n = 0; n < 4; ++n) {
+        if (writeReg(kRegPage, portPage(n)) != ComErrNo) {
+            noCommunication();
+            return false;
+        }
+        for (const int reg : {32, 33, 34, 35, 36, 37, 38, 39, kRegPortMode, kRegCycleOverride}) {
+            if (readReg(reg, block[static_cast<size_t>(n)][static_cast<size_t>(reg - 32)]) != ComErrNo) {
+                noCommunication();
+                return false;
+            }
+        }
+    }
+    terminalBusMode = static_cast<int16_t>(busMode);
     // A catalogue of its own, scanned at its first lookup.
     DeviceCatalog catalog;
     catalog.messageOwner = messageOwner;
     for (int n = 0; n < 4; ++n) {
         IOLINKDEVICEDESCRIPTION& d = ports[static_cast<size_t>(n)];
+        const auto& r = block[static_cast<size_t>(n)];
+        const auto readReg = [&r](int reg) { return r[static_cast<size_t>(reg - 32)]; };
         int32_t setting = port::checkDeviceId | port::checkVendorId;
-        writeReg(kRegPage, portPage(n));
         d.deviceId = readReg(32) | (static_cast<uint32_t>(readReg(33)) << 16);
         d.vendorId = readReg(34) | (static_cast<uint32_t>(readReg(35)) << 16);
         if (d.deviceId == 0 || d.vendorId == 0) {
             uint8_t page[16] = {};
             const uint32_t rc = ReadDeviceData(portAddress(n), kGroupParameter, 0, sizeof page, page);
-            writeReg(kRegPage, portPage(n));
+            const bool whole = rc == 0 && lastReplyLength() >= 12;
             if (d.deviceId == 0) {
                 setting = port::checkVendorId;
-                if (rc == 0)
+                if (whole)
                     d.deviceId = (static_cast<uint32_t>(page[9]) << 16) | (page[10] << 8) | page[11];
             }
             if (d.vendorId == 0) {
                 setting &= ~port::checkVendorId;
-                if (rc == 0)
+                if (whole)
                     d.vendorId = (static_cast<uint32_t>(page[7]) << 8) | page[8];
             }
         }
@@ -114,6 +133,7 @@ void CGxExtPP::ReadPortRegisters()
         catalog.FindByIds(d);
         d.portSetting = setting;
     }
+    return true;
 }
 
 bool CGxExtPP::WritePortRegisters()

@@ -457,19 +457,41 @@ QByteArray encodeVariable(const IOLINKVARIABLE& variable)
     return bytes;
 }
 
+namespace {
+
+QByteArray encodedItem(const IOLINKDATAITEM& item)
+{
+    const qsizetype n = (item.bitLength + 7) / 8;
+    QByteArray bytes(n, '\0');
+    encodeAt(item, bytes, 0, n, 0, false);
+    return bytes;
+}
+
+} // namespace
+
 void decodeItem(IOLINKDATAITEM& item, const QByteArray& bytes)
 {
-    decodeAt(item, bytes, 0, (static_cast<qsizetype>(qMax(item.bitLength, 0)) + 7) / 8, 0);
+    const qsizetype n = (static_cast<qsizetype>(qMax(item.bitLength, 0)) + 7) / 8;
+    decodeAt(item, bytes, 0, n, 0);
+    if (!isInteger(item.typeName) || !fitsIsdu(item))
+        return;
+    // An integer's bytes may hold more than its bits give back (a Boolean held as FF, a UINT4 as
+    // F3): they are kept, and go back as read while the value is not edited.
+    const QByteArray read = bytes.left(n);
+    item.heldBytes = read.size() == n && encodedItem(item) != read ? read : QByteArray();
 }
 
 QByteArray encodeItem(const IOLINKDATAITEM& item)
 {
     if (!fitsIsdu(item) || !unencodable(item).isEmpty())
         return {};
-    const qsizetype n = (item.bitLength + 7) / 8;
-    QByteArray bytes(n, '\0');
-    encodeAt(item, bytes, 0, n, 0, false);
-    return bytes;
+    if (isInteger(item.typeName) && !item.heldBytes.isEmpty()) {
+        IOLINKDATAITEM held = item;
+        decodeAt(held, item.heldBytes, 0, item.heldBytes.size(), 0);
+        if (integerBits(item, held.value) == integerBits(item, item.value))
+            return item.heldBytes;
+    }
+    return encodedItem(item);
 }
 
 } // namespace tvk::iolink

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -21,6 +22,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
 #include "platform/registry/RegAccess.h"
+#include "viewkit/TypedEntries.h"
 
 namespace tvk::iolink {
 
@@ -116,6 +118,8 @@ dlgIOLinkParameter::dlgIOLinkParameter(CGxExtPP& master, int port, QWidget* pare
             m_log->clear();
     });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnListDoubleClick(); });
+    // A value being typed into the list is taken (or refused, keeping its editor) before any action.
+    setEntryTaker(this, [this] { return takeOpenEditor(); });
     forms::growToText(this);
     setMinimumSize(size());
 }
@@ -202,13 +206,17 @@ void dlgIOLinkParameter::FillList()
     m_list->clear();
     const QTreeWidgetItem* current = m_tree->currentItem();
     const int entry = current ? current->data(0, Qt::UserRole + 1).toInt() : 0;
+    m_model.languageId = LanguageHelper::current();
     m_rows = m_model.fillList(m_selected, entry);
     if (m_model.rowsCut)
         LogLine(QStringLiteral("The menu shows the items of this variable in more than %1 rows; the list shows the first %1.")
                     .arg(kMaxListRows));
+    const std::vector<int> missed = notRead();
     for (const ListRow& row : m_rows) {
         auto* item = new QTreeWidgetItem(m_list, {row.number, row.subindex, row.name, row.access, row.type, row.value});
         item->setData(0, Qt::UserRole, row.itemPos);
+        if (std::find(missed.begin(), missed.end(), row.itemPos) != missed.end())
+            item->setForeground(ColValue, palette().brush(QPalette::Disabled, QPalette::Text));
     }
     fitColumns();
     for (size_t r = 0; r < m_rows.size(); ++r) {
@@ -260,13 +268,37 @@ void dlgIOLinkParameter::LogLine(const QString& text)
     ++g_logLine;
 }
 
+bool dlgIOLinkParameter::takeOpenEditor()
+{
+    if (m_edit)
+        return commitEdit();
+    if (m_combo)
+        commitChoice();
+    return true;
+}
+
 void dlgIOLinkParameter::OnRead()
 {
+    if (!takeTypedEntries(this))
+        return;
     guarded([this] {
         forms::Hourglass wait;
         if (m_selected >= 0) {
-            for (const QString& line : readVariable(m_master, m_port, description().variables[static_cast<size_t>(m_selected)], m_rows))
+            IOLINKVARIABLE& v = description().variables[static_cast<size_t>(m_selected)];
+            std::vector<int> missed;
+            const QStringList log = readVariable(m_master, m_port, v, m_rows, &missed);
+            for (const QString& line : log)
                 LogLine(line);
+            // The values a read did not reach are the ones from before: grey, and said once; a
+            // read that reaches them again says so after the failure.
+            const bool wasNotRead = m_notReadVariable == m_selected && !m_notRead.empty();
+            m_notReadVariable = m_selected;
+            m_notRead = missed;
+            if (!missed.empty())
+                LogLine(QStringLiteral("Grey values were not read: they are the values from before."));
+            else if (log.isEmpty() && wasNotRead)
+                LogLine(QStringLiteral("Read from index 0x%1: done")
+                            .arg(QStringLiteral("%1").arg(v.index & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper()));
         }
         FillList();
     });
@@ -274,6 +306,8 @@ void dlgIOLinkParameter::OnRead()
 
 void dlgIOLinkParameter::OnWrite()
 {
+    if (!takeTypedEntries(this))
+        return;
     guarded([this] {
         forms::Hourglass wait;
         if (m_selected < 0)
@@ -285,6 +319,8 @@ void dlgIOLinkParameter::OnWrite()
 
 void dlgIOLinkParameter::OnListButton(int row)
 {
+    if (!takeTypedEntries(this))
+        return;
     guarded([&] {
         forms::Hourglass wait;
         if (m_selected < 0 || row < 0 || row >= static_cast<int>(m_rows.size()))
@@ -303,6 +339,8 @@ void dlgIOLinkParameter::OnListButton(int row)
 
 void dlgIOLinkParameter::OnSetToDefault()
 {
+    if (!takeTypedEntries(this))
+        return;
     setToDefault(description());
     FillList();
     if (m_master.hostMode)
@@ -396,10 +434,10 @@ bool dlgIOLinkParameter::eventFilter(QObject* watched, QEvent* event)
     return PageBase::eventFilter(watched, event);
 }
 
-void dlgIOLinkParameter::commitEdit()
+bool dlgIOLinkParameter::commitEdit()
 {
     if (!m_edit || m_selected < 0 || m_editRow < 0 || m_editRow >= static_cast<int>(m_rows.size()))
-        return;
+        return true;
     IOLINKVARIABLE& v = description().variables[static_cast<size_t>(m_selected)];
     const ListRow row = m_rows[static_cast<size_t>(m_editRow)];
     IOLINKDATAITEM& item = v.items[static_cast<size_t>(row.itemPos)];
@@ -407,12 +445,23 @@ void dlgIOLinkParameter::commitEdit()
     // Decimal numbers are read as every decimal field of the program reads them: in the user's
     // number settings and the interface's language.
     const CommitResult result = commitValue(item, m_edit->text(), scaled ? row.ref : nullptr, LanguageHelper::current(), QLocale());
-    if (!result.error.isEmpty())
+    if (result.error.isEmpty() && m_notReadVariable == m_selected)
+        m_notRead.erase(std::remove(m_notRead.begin(), m_notRead.end(), row.itemPos), m_notRead.end());
+    if (!result.error.isEmpty()) {
+        // Refused: the editor stays open with what was typed, to be corrected or left with Esc.
+        QPointer<QLineEdit> edit = m_edit;
         forms::MsgBox::show(this, result.error, QStringLiteral("Error"), forms::MsgBox::Icon::Exclamation);
+        if (edit) {
+            edit->setFocus();
+            edit->selectAll();
+        }
+        return false;
+    }
     if (!result.ended && m_master.hostMode)
         guarded([&] { m_master.UpdateHostValue(m_port, v, item); });
     FillList();
     m_list->setFocus();
+    return true;
 }
 
 void dlgIOLinkParameter::commitChoice()

@@ -44,12 +44,17 @@ public:
     void OnListDoubleClick();
 
     int selectedVariable() const { return m_selected; }
+    // The item positions of the selected variable whose last read failed: their values, shown
+    // grey, are the ones from before.
+    std::vector<int> notRead() const { return m_notReadVariable == m_selected ? m_notRead : std::vector<int>{}; }
     const std::vector<ListRow>& rows() const { return m_rows; }
 
 private:
     void onTreeSelection();
     void destroyEditors();
-    void commitEdit();
+    // False when the typed value was refused (said, its editor kept).
+    bool commitEdit();
+    bool takeOpenEditor();
     void commitChoice();
     QRect valueCell(int row) const;
     void fitColumns();
@@ -59,6 +64,8 @@ private:
     ParameterModel m_model;
     int m_selected = -1;
     std::vector<ListRow> m_rows;
+    int m_notReadVariable = -1;
+    std::vector<int> m_notRead;
     std::vector<QTreeWidgetItem*> m_treeItems;
     QTreeWidget* m_tree;
     QTreeWidget* m_list;

@@ -249,19 +249,20 @@ void CGfxDYNManipulator::DrawToBackBuffer(QPainter& painter, int px, int py, con
     painter.restore();
 }
 
-bool CGfxDYNManipulator::Switch(LOG_CReport& log)
+int CGfxDYNManipulator::Switch(LOG_CReport& log)
 {
     if (!m_writer || !m_writer->entry.watch)
-        return false;
+        return DYN_CDispatcher::kNotWritable;
     const DYN_CEntry& e = m_writer->entry;
     const uint32_t current = DYN_CValue::ReadValue(e.watch->image(), e.access, mapping::VARTYPE_BIT, log);
-    return m_writer->dispatcher->WriteValue(e, current ? 0u : 1u) == 0;
+    return m_writer->dispatcher->WriteValue(e, current ? 0u : 1u);
 }
 
 // ---- composites -------------------------------------------------------------------------------
 
 void CGfxKompositum::addPart(std::shared_ptr<CGfxFragment> part)
 {
+    m_kind = 0;
     const Rect r = part->rect.moved(x, y);
     if (parts.empty()) {
         rect = r;
@@ -308,12 +309,12 @@ int CGfxKompositum::ClickTest(int px, int py, CGfxFragment** item)
 
 int CGfxKompositum::SurfaceKind()
 {
-    int last = kItemBitmap;
-    for (const auto& p : parts)
-        last = p->SurfaceKind();
-    if (last == kItemMetafile)
-        metafile = true;
-    return last;
+    if (m_kind == 0) {
+        m_kind = parts.empty() ? kItemBitmap : parts.back()->SurfaceKind();
+        if (m_kind == kItemMetafile)
+            metafile = true;
+    }
+    return m_kind;
 }
 
 void CGfxKompositum::AddFootprint(Footprint& footprint, int dx, int dy) const
@@ -342,6 +343,8 @@ std::shared_ptr<CGfxFragment> CGfxKompositum::Clone(CloneContext& ctx) const
     c->y = y;
     c->rect = rect;
     c->metafile = metafile;
+    c->expandedItems = expandedItems;
+    c->depth = depth;
     for (const auto& p : parts)
         if (auto cp = p->Clone(ctx))
             c->parts.push_back(std::move(cp));

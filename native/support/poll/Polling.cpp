@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 #include "interfaces/ComError.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 
 namespace tvk::native {
@@ -31,6 +33,62 @@ bool isOutputTable(int table)
 }
 
 } // namespace
+
+// The station's one process-data lease, shared by every engine (every live view) that monitors it:
+// taken and renewed by whichever engine's step finds it due, given back when the last one stops.
+struct DYN_CMeasure::StationLease {
+    std::vector<DYN_CMeasure*> holders;
+    uint32_t last = 0;   // when it was last granted (the engines' clock)
+    bool held = false;
+};
+
+std::map<const IHvDeviceObj*, DYN_CMeasure::StationLease>& DYN_CMeasure::stationLeases()
+{
+    static std::map<const IHvDeviceObj*, StationLease> leases;
+    return leases;
+}
+
+DYN_CMeasure::StationLease& DYN_CMeasure::holdLease()
+{
+    StationLease& lease = stationLeases()[m_device.get()];
+    if (std::find(lease.holders.begin(), lease.holders.end(), this) == lease.holders.end())
+        lease.holders.push_back(this);
+    return lease;
+}
+
+bool DYN_CMeasure::othersHoldLease() const
+{
+    const auto it = stationLeases().find(m_device.get());
+    if (it == stationLeases().end())
+        return false;
+    return std::any_of(it->second.holders.begin(), it->second.holders.end(),
+                       [this](const DYN_CMeasure* m) { return m != this; });
+}
+
+void DYN_CMeasure::dropLease()
+{
+    auto& leases = stationLeases();
+    for (auto it = leases.begin(); it != leases.end();) {
+        auto& holders = it->second.holders;
+        holders.erase(std::remove(holders.begin(), holders.end(), this), holders.end());
+        it = holders.empty() ? leases.erase(it) : std::next(it);
+    }
+}
+
+bool DYN_CMeasure::drivenByOthers(int table, int reg) const
+{
+    const auto it = stationLeases().find(m_device.get());
+    if (it == stationLeases().end())
+        return false;
+    for (const DYN_CMeasure* other : it->second.holders) {
+        if (other == this || !other->running())
+            continue;
+        for (const DYN_CWatch& w : other->m_watches)
+            if (w.table == table && reg >= w.first && reg < w.first + w.count)
+                return true;
+    }
+    return false;
+}
 
 DYN_CDispatcher::~DYN_CDispatcher()
 {
@@ -65,11 +123,18 @@ DYN_CWatch* DYN_CDispatcher::AddVariable(DYN_CNotify* receiver, int reg, int bit
 
 int DYN_CDispatcher::WriteValue(const DYN_CEntry& entry, uint32_t cell)
 {
+    if (m_measure.readFailing() || entry.watch->unsure) {
+        m_measure.log().Put("DynWrite: values not current, nothing written\n");
+        return kNotCurrent;
+    }
     RegisterImage copy = entry.watch->image();
     const int registers = DYN_CValue::PutValue(copy, cell, entry.access, entry.type, m_measure.log());
     if (registers < 0)
         return kNotWritable;
-    return m_measure.DynWrite(copy, entry.watch->table, entry.access.offset.reg, registers);
+    const int code = m_measure.DynWrite(copy, entry.watch->table, entry.access.offset.reg, registers);
+    if (code == ComErrNo)
+        m_measure.deliverWritten(*entry.watch);
+    return code;
 }
 
 DYN_CMeasure::DYN_CMeasure(LOG_CReport& log, Clock clock) : m_log(log), m_clock(std::move(clock))
@@ -88,6 +153,7 @@ DYN_CMeasure::~DYN_CMeasure()
     if (m_dispatcher)
         RemoveDispatcher(m_dispatcher);
     StopMeasure();
+    dropLease();
 }
 
 DYN_CWatch* DYN_CMeasure::AddWatch(DYN_CDispatcher* dispatcher, int table, int first, int count)
@@ -180,11 +246,17 @@ void DYN_CMeasure::startTimer()
     if (!m_running) {
         m_timer.start(m_interval);
         m_running = true;
-        if (m_mode == 0 && KeepAlive(kLeaseMs, nullptr) == 0)
-            m_lastLease = m_clock();
+        if (m_mode == 0) {
+            StationLease& lease = holdLease();
+            if (!lease.held || m_clock() - lease.last >= kLeaseRenewMs) {
+                lease.held = KeepAlive(kLeaseMs, nullptr) == 0;
+                lease.last = m_clock();
+            }
+        }
     }
     m_backOff = 0;
     m_skipped = 0;
+    m_leaseTries = 0;
 }
 
 void DYN_CMeasure::Tick()
@@ -195,28 +267,51 @@ void DYN_CMeasure::Tick()
         return;
     const uint32_t now = m_clock();
     // While the line fails, the back-off holds the lease command as it holds the reads: a dead
-    // line blocks only the ticks it lets through, not every one with three attempts.
+    // line blocks only the steps it lets through, each with one attempt, and never sooner after a
+    // failed attempt than that attempt took.
     if (m_backOff != 0) {
         if (m_skipped < m_backOff) {
             ++m_skipped;
             return;
         }
+        if (static_cast<int32_t>(now - m_holdUntil) < 0)
+            return;
         m_skipped = 0;
     }
-    if (m_mode == 0 && now - m_lastLease >= kLeaseRenewMs) {
-        const int lease = KeepAlive(kLeaseMs, m_dispatcher);
-        if (lease == 0) {
-            m_lastLease = now;
-        } else if (lease != kLeaseRefused) {
-            // The line did not carry the command: the reads would not come through either.
-            backOff(m_leaseError);
-            return;
+    if (m_mode == 0) {
+        StationLease& lease = holdLease();
+        if (!lease.held || now - lease.last >= kLeaseRenewMs) {
+            // The attempts of one lease command lie kLeasePauseMs apart, on steps of their own.
+            if (m_leaseTries > 0 && static_cast<int32_t>(now - m_leaseRetryAt) < 0)
+                return;
+            const int result = leaseCommand(kLeaseMs, m_dispatcher, 1);
+            // The renewal counts from the end of the command, however long it blocked.
+            const uint32_t after = m_clock();
+            if (result == 0) {
+                lease.held = true;
+                lease.last = after;
+                m_leaseTries = 0;
+            } else if (result == kLeaseRefused) {
+                // Asked again at the next step; the reads go on.
+                lease.held = false;
+                m_leaseTries = 0;
+            } else {
+                lease.held = false;
+                if (++m_leaseTries < kLeaseAttempts) {
+                    m_leaseRetryAt = after + kLeasePauseMs;
+                    return;
+                }
+                // The line did not carry the command: the reads would not come through either.
+                m_leaseTries = 0;
+                backOff(m_leaseError, after - now, false);
+                return;
+            }
         }
-        // A lease the coupler refused is asked again at the next tick; the reads go on.
     }
     for (DYN_CWatch& w : m_watches) {
+        const uint32_t before = m_clock();
         if (const int32_t code = readWatch(w); code != ComErrNo) {
-            backOff(code);
+            backOff(code, m_clock() - before, true);
             return;
         }
         m_backOff /= 2;
@@ -241,11 +336,13 @@ void DYN_CMeasure::Tick()
     m_dispatcher->OnDataChanged(any);
 }
 
-void DYN_CMeasure::backOff(int32_t code)
+void DYN_CMeasure::backOff(int32_t code, uint32_t cost, bool failedRead)
 {
     m_backOff = m_backOff == 0 ? 1 : std::min(m_backOff * 2, kMaxBackOff);
-    m_log.Printf("Read Timeout. failed reads = %i\n", m_backOff);
+    if (failedRead)
+        m_log.Printf("Read Timeout. failed reads = %i\n", m_backOff);
     m_skipped = 0;
+    m_holdUntil = m_clock() + cost;
     readFailed(code);
 }
 
@@ -254,8 +351,10 @@ int32_t DYN_CMeasure::readWatch(DYN_CWatch& w)
     const int other = 1 - w.current;
     const int32_t code =
         transferCode([&] { return m_device->RegSyncReadReq(0, w.table, w.first, w.count, w.buffers[other].data() + w.first); });
-    if (code == ComErrNo)
+    if (code == ComErrNo) {
         w.current = other;
+        w.unsure = false;
+    }
     return code;
 }
 
@@ -266,6 +365,14 @@ void DYN_CMeasure::deliver(DYN_CDispatcher& dispatcher, const DYN_CWatch* only)
             continue;
         e.receiver->VDeliverValue(DYN_CValue::ReadValue(e.watch->image(), e.access, e.type, m_log));
     }
+}
+
+void DYN_CMeasure::deliverWritten(const DYN_CWatch& watch)
+{
+    if (!m_dispatcher || m_readFailing)
+        return;
+    deliver(*m_dispatcher, &watch);
+    m_dispatcher->OnDataChanged(true);
 }
 
 void DYN_CMeasure::DeliverAll()
@@ -288,31 +395,67 @@ int DYN_CMeasure::DynWrite(const RegisterImage& buffer, int table, int first, in
         transferCode([&] { return m_device->RegSyncWriteReq(0, table, first, count, buffer.data() + first); });
     if (code != ComErrNo)
         m_log.Put("DynWrite: Write failed\n");
+    // What the station now holds: the watches over these registers hold it, and a write that may
+    // or may not have been taken leaves them unsure until the next read.
+    const bool taken = code == ComErrNo;
+    for (DYN_CWatch& w : m_watches) {
+        if (w.table != table || first + count <= w.first || first >= w.first + w.count)
+            continue;
+        if (taken) {
+            RegisterImage& image = w.buffers[w.current];
+            const int from = std::max(first, w.first);
+            const int to = std::min(first + count, w.first + w.count);
+            std::copy(buffer.begin() + from, buffer.begin() + to, image.begin() + from);
+        } else if (requestFate(code) == RequestFate::AnswerLost) {
+            w.unsure = true;
+        }
+    }
     return code;
 }
 
 void DYN_CMeasure::zero(const DYN_CWatch& w)
 {
-    if (isOutputTable(w.table) && w.count > 0)
-        DynWrite(RegisterImage{}, w.table, w.first, w.count);
+    if (!isOutputTable(w.table) || w.count <= 0)
+        return;
+    // The outputs another live view of the station drives stay as they are.
+    const int end = w.first + w.count;
+    for (int from = w.first; from < end;) {
+        while (from < end && drivenByOthers(w.table, from))
+            ++from;
+        int to = from;
+        while (to < end && !drivenByOthers(w.table, to))
+            ++to;
+        if (to > from)
+            DynWrite(RegisterImage{}, w.table, from, to - from);
+        from = to;
+    }
 }
 
 int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
+{
+    return leaseCommand(leaseMs, callbacks, kLeaseAttempts);
+}
+
+int DYN_CMeasure::leaseCommand(uint32_t leaseMs, DYN_CDispatcher* callbacks, int attempts)
 {
     if (!m_device)
         return -32763;   // nothing to send it to
     const int table = family::kCommandTable;
     // The device error code of the last transfer that failed, for the consumer.
-    auto carried = [this](const std::function<int32_t()>& call) {
+    // A transfer the station refused (its answer says so) is no silent line: the lease is refused.
+    bool refused = false;
+    auto carried = [this, &refused](const std::function<int32_t()>& call) {
         const int32_t code = transferCode(call);
         if (code != ComErrNo)
             m_leaseError = code;
+        if (requestFate(code) == RequestFate::Failed)
+            refused = true;
         return code == ComErrNo;
     };
     // A transfer that failed has waited its time-out already: it is tried again at once, never with
     // a pause on the window's thread.
     bool ok = false;
-    for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
+    for (int attempt = 0; attempt < attempts && !ok && !refused; ++attempt) {
         const uint16_t args[2] = {1, static_cast<uint16_t>(leaseMs)};
         const uint16_t command = family::kCmdMonitorLease;
         ok = carried([&] { return m_device->RegSyncWriteReq(0, table, 1, 2, args); });
@@ -320,15 +463,19 @@ int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
             callbacks->OnUpdate();
         ok = ok && carried([&] { return m_device->RegSyncWriteReq(0, table, 0, 1, &command); });
     }
+    if (refused)
+        return kLeaseRefused;
     if (!ok)
         return -32763;
     if (callbacks)
         callbacks->OnUpdate();
     uint16_t answer[3] = {};
     ok = false;
-    for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
+    for (int attempt = 0; attempt < attempts && !ok && !refused; ++attempt) {
         ok = carried([&] { return m_device->RegSyncReadReq(0, table, 0, 3, answer); });
     }
+    if (refused)
+        return kLeaseRefused;
     if (!ok)
         return -32762;
     if (answer[0] != family::kCmdMonitorLease || answer[1] != 1 || answer[2] != 0)
@@ -347,19 +494,29 @@ void DYN_CMeasure::StopMeasure()
         if (m_mode == 0) {
             for (const DYN_CWatch& w : m_watches)
                 zero(w);
-            KeepAlive(0, nullptr);
+            // The lease is the station's: given back when no other view monitors it.
+            if (!othersHoldLease())
+                KeepAlive(0, nullptr);
         }
     }
+    dropLease();
 }
 
 void DYN_CMeasure::ReleaseLease()
 {
     if (!m_running || m_mode != 0)
         return;
-    for (const DYN_CWatch& w : m_watches)
+    for (const DYN_CWatch& w : m_watches) {
         zero(w);
-    KeepAlive(0, nullptr);
-    m_lastLease = m_clock() - kLeaseRenewMs;   // renewed at the next step that runs
+        // The zeros the station took are what its outputs show now.
+        if (isOutputTable(w.table) && !w.unsure && m_dispatcher && !m_readFailing)
+            deliver(*m_dispatcher, &w);
+    }
+    if (m_dispatcher)
+        m_dispatcher->OnDataChanged(true);
+    if (!othersHoldLease())
+        KeepAlive(0, nullptr);
+    dropLease();   // taken again at the next step that runs
 }
 
 bool DYN_CMeasure::RestartMeasure()

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 #include <QObject>
@@ -40,6 +41,9 @@ struct DYN_CWatch {
     int count = 0;
     int current = 0;
     RegisterImage buffers[2]{};
+    // A write to the range lost its answer: until the next read the buffer may not hold what the
+    // station holds.
+    bool unsure = false;
     const RegisterImage& image() const { return buffers[current]; }
 };
 
@@ -72,9 +76,13 @@ public:
     const std::vector<DYN_CEntry>& entries() const { return m_entries; }
     // A value that cannot be put into a write (no such register, a type that cannot be written).
     static constexpr int kNotWritable = -32768;
-    // Writes a value of one of this dispatcher's entries to the device: 0, the device error code of
-    // the write (judged by the one rule of interfaces/DevErr.h: a lost answer may have been taken),
-    // ComErrNotSent without a device, or kNotWritable.
+    // A write refused before anything is sent: the values it would start from are not current
+    // (reads fail, or a write to them lost its answer and no read followed).
+    static constexpr int kNotCurrent = -32767;
+    // Writes a value of one of this dispatcher's entries to the device, over the registers as the
+    // station holds them: 0, the device error code of the write (judged by the one rule of
+    // interfaces/DevErr.h: a lost answer may have been taken), ComErrNotSent without a device,
+    // kNotWritable, or kNotCurrent.
     int WriteValue(const DYN_CEntry& entry, uint32_t cell);
 
 private:
@@ -91,6 +99,9 @@ public:
     static constexpr int kMaxBackOff = 128;
     // KeepAlive's result when the coupler answered but did not grant the lease.
     static constexpr int kLeaseRefused = -32761;
+    // The attempts of one lease command, and the pause between two of them.
+    static constexpr int kLeaseAttempts = 3;
+    static constexpr uint32_t kLeasePauseMs = 20;
 
     using Clock = std::function<uint32_t()>;
     // clock: milliseconds (a steady clock by default; tests inject their own).
@@ -102,12 +113,17 @@ public:
     // A dispatcher that never went online leaves: its watches are dropped without device access.
     void ForgetWatches(DYN_CDispatcher* dispatcher);
     void StopMeasure();
+    // Writes the registers; once the station took them they are what the watches of the table hold
+    // (and deliver), and a write whose answer was lost leaves them unsure until the next read.
     int DynWrite(const RegisterImage& buffer, int table, int first, int count);
+    // Delivers the values of the watch's entries after a write of the dispatcher the station took.
+    void deliverWritten(const DYN_CWatch& watch);
     // Delivers the values of all entries of the dispatcher at once.
     void DeliverAll();
     // One timer step (the timer calls it; tests call it with their clock).
     void Tick();
-    // The lease command; 0 or -32763 / -32762 / -32761.
+    // The lease command with its attempts at once; 0 or -32763 / -32762 / -32761. The timer steps
+    // take the station's one lease (shared by every engine that monitors it) one attempt a step.
     int KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks);
 
     int mode() const { return m_mode; }
@@ -139,7 +155,17 @@ private:
     int32_t readWatch(DYN_CWatch& watch);
     void readFailed(int32_t code);
     // A read or the lease command failed on the line: the back-off grows and the consumer hears it.
-    void backOff(int32_t code);
+    // cost: how long the failed attempt took; no step runs sooner after it. Only a failed read is
+    // logged as one.
+    void backOff(int32_t code, uint32_t cost, bool failedRead);
+    int leaseCommand(uint32_t leaseMs, DYN_CDispatcher* callbacks, int attempts);
+    struct StationLease;
+    static std::map<const IHvDeviceObj*, StationLease>& stationLeases();
+    StationLease& holdLease();
+    bool othersHoldLease() const;
+    void dropLease();
+    // Whether another running engine of the station watches that output register.
+    bool drivenByOthers(int table, int reg) const;
     void deliver(DYN_CDispatcher& dispatcher, const DYN_CWatch* only);
     void zero(const DYN_CWatch& watch);
     void startTimer();
@@ -148,7 +174,9 @@ private:
     Clock m_clock;
     DevComPtr m_device;
     int m_mode = -32768;
-    uint32_t m_lastLease = 0;
+    int m_leaseTries = 0;          // failed attempts of the lease command under way
+    uint32_t m_leaseRetryAt = 0;   // its next attempt
+    uint32_t m_holdUntil = 0;      // no step before this after a failed attempt
     uint32_t m_thisCycle = 0;
     uint32_t m_previousCycle = 0;
     DYN_CDispatcher* m_dispatcher = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <QStringList>
 
 #include "interfaces/ComError.h"
 #include "interfaces/DevErr.h"
@@ -117,7 +118,12 @@ Result OnlineAccess::writeRegisters(OnlineTable& t, int first, int count)
         if (read(t.pos, channel, kCodeWordRegister, 1, &r31) != 0)
             return failed(ResultReadFailed, QStringLiteral("Reading write-protection state error"));
         t.savedR31 = r31;
-        const uint16_t code = terminalCodeWord();
+        // The bracket opens as the terminal's own views open it: with the user code word where the
+        // terminal takes its registers only after that one.
+        int32_t type = 0;
+        const uint16_t code = deviceTypeAt(t.pos, type).ok() && family::opensWithUserCodeWord(type)
+            ? devcom::terminalUserCodeWord()
+            : terminalCodeWord();
         if (write(t.pos, channel, kCodeWordRegister, 1, &code) != 0) {
             if (!comErrAnswerLost(m_lastError))
                 return failed(ResultWriteFailed, QStringLiteral("Can't disable write protection"));
@@ -168,6 +174,8 @@ Result OnlineAccess::writeRegisters(OnlineTable& t, int first, int count)
         if (result.ok())
             t.savedR31 = buffer[static_cast<size_t>(kCodeWordRegister - first)];
     }
+    if (result.ok())
+        result = readBack(t, first, buffer);
     if (terminal) {
         const uint16_t restore = t.savedR31;
         if (write(t.pos, channel, kCodeWordRegister, 1, &restore) != 0) {
@@ -183,6 +191,40 @@ Result OnlineAccess::writeRegisters(OnlineTable& t, int first, int count)
         }
     }
     return result;
+}
+
+Result OnlineAccess::readBack(OnlineTable& t, int first, const std::vector<uint16_t>& written)
+{
+    // A write the station answered is done only when the registers hold what was written: a
+    // terminal whose bracket did not open answers and keeps its values.
+    const int count = static_cast<int>(written.size());
+    std::vector<uint16_t> held(written.size(), 0);
+    if (read(t.pos, t.table.number, first, count, held.data()) != 0) {
+        Result r{ResultWriteFailed,
+                 QStringLiteral("%1, %2: written, but could not be read back (Code = %3)")
+                     .arg(place(t), registers(first, first + count - 1))
+                     .arg(static_cast<uint32_t>(m_lastError))};
+        r.unanswered = m_lastUnanswered;
+        return r;
+    }
+    QStringList kept;
+    for (int i = 0; i < count; ++i) {
+        const int reg = first + i;
+        if (t.pos != 0 && reg == kCodeWordRegister)
+            continue;   // the bracket's own register
+        if (held[static_cast<size_t>(i)] != written[static_cast<size_t>(i)])
+            kept << QStringLiteral("R%1 holds %2, not %3")
+                        .arg(reg)
+                        .arg(held[static_cast<size_t>(i)])
+                        .arg(written[static_cast<size_t>(i)]);
+    }
+    if (kept.isEmpty())
+        return {};
+    const int shown = std::min<int>(static_cast<int>(kept.size()), 8);
+    QString list = QStringList(kept.mid(0, shown)).join(QStringLiteral(", "));
+    if (kept.size() > shown)
+        list += QStringLiteral(" and %1 more").arg(kept.size() - shown);
+    return {ResultWriteFailed, QStringLiteral("%1: the registers did not take what was written (%2)").arg(place(t), list)};
 }
 
 Result OnlineAccess::readDeviceTypes()

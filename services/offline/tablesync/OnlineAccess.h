@@ -58,6 +58,8 @@ public:
     static uint16_t terminalCodeWord();
 
 private:
+    // Reads the registers written from first and names the ones that do not hold what was written.
+    Result readBack(OnlineTable& table, int first, const std::vector<uint16_t>& written);
     int32_t read(int32_t pos, int32_t table, int32_t first, int32_t count, uint16_t* out);
     int32_t write(int32_t pos, int32_t table, int32_t first, int32_t count, const uint16_t* in);
 

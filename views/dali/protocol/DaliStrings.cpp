@@ -204,6 +204,8 @@ const std::map<int, std::pair<const char*, const char*>>& table()
         {5908, {"The station does not answer", "Die Station antwortet nicht"}},
         {5909, {"the operation was stopped; nothing after this was read from the DALI line or sent to it",
                 "der Vorgang wurde abgebrochen; danach wurde nichts mehr von der DALI-Leitung gelesen oder an sie gesendet"}},
+        {5910, {"the command may have gone out on the DALI line, but nothing confirms it",
+                "das Kommando ist vielleicht auf die DALI-Leitung gegangen, aber nichts bestätigt es"}},
     };
     return t;
 }

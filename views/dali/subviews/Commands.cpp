@@ -242,7 +242,17 @@ void configCommands::btnSendDALICommand_Click()
         && forms::MsgBox::show(this, daliText(5134) + QLatin1Char('?'), daliText(5098), Icon::Information,
                                forms::MsgBox::Buttons::YesNo) != forms::MsgBox::Result::Yes)
         return;
-    sendCommandTo(m_nCommandId, data, m_nAddrType, addr);
+    tellSendResult(sendCommandTo(m_nCommandId, data, m_nAddrType, addr));
+}
+
+void configCommands::tellSendResult(int result)
+{
+    // A send the station or the terminal did not confirm is told each time: the frame may have
+    // gone out on the line (its toggle was written) although nothing confirms it.
+    if (!stationSilent(static_cast<int16_t>(result)) || result == kErrorShown)
+        return;
+    forms::MsgBox::show(this, daliText(result == kNoAcknowledge ? 5900 : 5908) + QStringLiteral(": ") + daliText(5910) + u'.',
+                        daliText(5113), Icon::Critical);
 }
 
 void configCommands::btnSendDSICommand_Click()
@@ -253,7 +263,7 @@ void configCommands::btnSendDSICommand_Click()
     }
     if (!m_dsiDataBox->readyToUse())
         return;
-    sendDsi(m_nDSIData);
+    tellSendResult(sendDsi(m_nDSIData));
 }
 
 bool configCommands::usesData(int commandId)

@@ -43,6 +43,8 @@ private:
     void cboCommand_Click();
     void btnSendDALICommand_Click();
     void btnSendDSICommand_Click();
+    // A send that the station or the terminal did not confirm is told in a box.
+    void tellSendResult(int result);
 
     int m_nCommandId = 0;
     int m_nData = 0;

@@ -44,6 +44,8 @@ class QAbstractButton;
 class QFrame;
 class QSlider;
 
+class QKeyEvent;
+
 namespace tvk {
 class clsConvertXml;
 }
@@ -136,6 +138,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Keys that move the focus or press another control, never a jog.
+    static bool isFocusKey(const QKeyEvent& key);
 
 private:
     // Form and texts.
