@@ -299,6 +299,8 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
         {"400", "CycleTime too long. Master Cycletime in ms: \"400\" is not between 2.3 and 396.8. Nothing was written."},
         {"1000", "CycleTime too long. Master Cycletime in ms: \"1000\" is not between 2.3 and 396.8. Nothing was written."},
         {"0", "CycleTime too short. Master Cycletime in ms: \"0\" is not between 2.3 and 396.8. Nothing was written."},
+        // Between two steps: refused with them, never taken as 6.8.
+        {"7", "Master Cycletime in ms: \"7\" is no step of the cycle time (6.8 ms or 7.2 ms). Nothing was written."},
         {"", nullptr},
     };
     for (const auto& c : refused) {
@@ -321,15 +323,15 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
         SCOPED_TRACE(language);
         tvk::LanguageHelper().SetThreadLanguage(language, 1);
         m_messages.clear();
-        control<QLineEdit>(settings, "txtCycleTime")->setText(QStringLiteral("12,5"));
+        control<QLineEdit>(settings, "txtCycleTime")->setText(QStringLiteral("12,4"));
         control(settings, "cmdSetCycleTime")->click();
         if (language == 9) {
-            EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Master Cycletime in ms: \"12,5\" is not a number; enter a "
+            EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Master Cycletime in ms: \"12,4\" is not a number; enter a "
                                                                      "number between 2.3 and 396.8. Nothing was written.")});
             EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
         } else {
             EXPECT_TRUE(m_messages.texts().isEmpty());
-            EXPECT_EQ(terminal().pages[4][37 - 32], 0x4F) << "12.5 ms, the step of 12.4 ms";
+            EXPECT_EQ(terminal().pages[4][37 - 32], 0x4F) << "the step of 12.4 ms";
         }
     }
     tvk::LanguageHelper().SetThreadLanguage(interfaceLanguage, 1);
