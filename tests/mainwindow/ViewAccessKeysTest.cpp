@@ -42,7 +42,7 @@ protected:
         app::globals().gobjDevCom = m_dev;
         app::OnlineHandler::ScanHooks hooks;
         hooks.scanStation = [station](xml::Node& target) { target = station; };
-        hooks.deleteDeviceFiles = [] {};
+        hooks.renewDeviceFiles = [] {};
         window.onlineHandler()->setScanHooks(hooks);
         forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Cancel};
         app::clsProject::instance().setOnline(true);
