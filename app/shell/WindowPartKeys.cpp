@@ -114,6 +114,16 @@ bool WindowPartKeys::handle(const QKeyEvent* key)
         focusDocument(frontDocument(), true);
         return true;
     }
+    // Ctrl+F4: the document window in front closes, as its title bar's close button closes it (a
+    // window that would lose what was typed asks first, and may stay).
+    if (key->key() == Qt::Key_F4 && mods == Qt::ControlModifier) {
+        if (QMdiSubWindow* sub = frontDocument()) {
+            sub->close();
+            if (part == Part::Documents && !QApplication::focusWidget())
+                m_tree->setFocus(Qt::OtherFocusReason);
+        }
+        return true;
+    }
     if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     if (key->key() == Qt::Key_F6) {

@@ -6,6 +6,7 @@
 //   F6 / Shift+F6     move to the next (previous) part at once;
 //   Ctrl+Tab / Ctrl+F6 (with Shift: backwards)  bring the next document window to the front, with
 //                     the focus in it;
+//   Ctrl+F4           closes the document window in front (as its close button does);
 //   Esc               in the station graphics, back to the tree.
 // The tree's Tab goes into the document in front (the open view), not into whichever document its
 // controls were created first. Keys of a modal dialog or another window are left alone.

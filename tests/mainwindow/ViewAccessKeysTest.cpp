@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -162,6 +164,31 @@ TEST_F(ViewAccessKeys, TabReachesEveryPartAndEachShowsTheFocus)
         const QColor unfocused = part->grab().toImage().pixelColor(0, part->height() / 2);
         EXPECT_EQ(focused, part->palette().color(QPalette::Highlight));
         EXPECT_NE(unfocused, focused);
+    }
+}
+
+// Ctrl+F4 closes the document window in front, from inside it as from the tree.
+TEST_F(ViewAccessKeys, CtrlF4ClosesTheDocumentWindowInFront)
+{
+    window.mnuLanguageItem_Click(1);
+    const auto open = [this] {
+        QWidget* view = openCommonSettings();
+        QMdiSubWindow* sub = nullptr;
+        for (QWidget* w = view; w && !sub; w = w->parentWidget())
+            sub = qobject_cast<QMdiSubWindow*>(w);
+        return QPointer<QMdiSubWindow>(sub);
+    };
+    for (const bool fromTree : {false, true}) {
+        SCOPED_TRACE(fromTree ? "from the tree" : "inside the view");
+        QPointer<QMdiSubWindow> sub = open();
+        ASSERT_TRUE(sub);
+        QWidget* from = fromTree ? static_cast<QWidget*>(window.tvTreeView()) : sub->widget()->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+        ASSERT_NE(from, nullptr);
+        from->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(from, Qt::Key_F4, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!sub || !window.documentWindows().contains(sub.data()) || !sub->isVisible()) << "the window stays";
+        EXPECT_NE(QApplication::focusWidget(), nullptr) << "the focus is lost";
     }
 }
 
