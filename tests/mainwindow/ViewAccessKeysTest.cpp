@@ -5,12 +5,14 @@
 // station scanned through the in-process device object.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -190,6 +192,32 @@ TEST_F(ViewAccessKeys, CtrlF4ClosesTheDocumentWindowInFront)
         EXPECT_TRUE(!sub || !window.documentWindows().contains(sub.data()) || !sub->isVisible()) << "the window stays";
         EXPECT_NE(QApplication::focusWidget(), nullptr) << "the focus is lost";
     }
+}
+
+// A grid that is a document window's last tab stop and moves between its cells by Tab keeps Tab up
+// to its last cell, and only then the key moves on to the report box.
+TEST_F(ViewAccessKeys, TabInAGridAtTheEndOfADocumentMovesBetweenItsCells)
+{
+    window.fNewDocument();
+    QList<QMdiSubWindow*> docs = window.documentWindows();
+    ASSERT_FALSE(docs.isEmpty());
+    QMdiSubWindow* sub = docs.back();
+    auto* grid = new QTableWidget(2, 2, sub->widget());
+    grid->setTabKeyNavigation(true);
+    grid->setGeometry(5, 5, 200, 100);
+    grid->show();
+    sub->show();
+    window.mdiArea()->setActiveSubWindow(sub);
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentCell(0, 0);
+    for (const auto& [row, column] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}}) {
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_TRUE(grid->hasFocus());
+        EXPECT_EQ(grid->currentRow(), row);
+        EXPECT_EQ(grid->currentColumn(), column);
+    }
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window.findChild<QPlainTextEdit*>(QStringLiteral("txtLogBox")));
 }
 
 } // namespace tvk::test
