@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QStringDecoder>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/shell/HelpPage.h"
 #include "app/shell/IconSet.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/forms/Twips.h"
@@ -29,12 +33,33 @@ public:
         const QUrl url = name.isRelative() ? source().resolved(name) : name;
         if (!url.isLocalFile())
             return QTextBrowser::loadResource(type, name);
-        // The bytes as they are: the browser decodes a page by what it declares, as from a file.
+        // A picture is read and decoded once, however many references name it (the query of
+        // "p.png?2" names the same file as "p.png").
+        const QString file = url.toLocalFile();
+        if (type == QTextDocument::ImageResource) {
+            if (const auto it = m_pictures.constFind(file); it != m_pictures.cend())
+                return *it;
+        }
         QByteArray bytes;
-        if (!files::readBoundedFile(url.toLocalFile(), kMaxPageBytes, bytes))
+        if (!files::readBoundedFile(file, kMaxPageBytes, bytes))
             return {};
+        if (type == QTextDocument::ImageResource) {
+            const QImage picture = QImage::fromData(bytes);
+            m_pictures.insert(file, picture);
+            return picture;
+        }
+        if (type == QTextDocument::HtmlResource) {
+            // Decoded as the page declares, and laid out with its tables nested within the bound.
+            QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+            if (!decoder.isValid())
+                decoder = QStringDecoder(QStringDecoder::Utf8);
+            return HelpPage::bounded(decoder.decode(bytes));
+        }
         return bytes;
     }
+
+private:
+    QHash<QString, QImage> m_pictures;
 };
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/Globals.h"
+#include "app/core/SettingsReport.h"
 #include "app/core/clsCommon.h"
 #include "app/shell/DocumentPlacement.h"
 #include "app/shell/IconSet.h"
@@ -42,6 +43,7 @@
 #include "platform/forms/ControlNames.h"
 #include "viewkit/ActionKeys.h"
 #include "platform/forms/ElidedTextTips.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
 #include "platform/registry/RegAccess.h"
@@ -510,17 +512,40 @@ void frmMain::MDIForm_Unload()
     const QString key = common.CompanyRegKey();
     const uint32_t hkcu = HKEY_CURRENT_USER;
 
-    if (!isMinimized()) {
-        reg.WriteRegString(hkcu, key, QStringLiteral("MainLeft"), QString::number(pixelsToTwips(x())));
-        reg.WriteRegString(hkcu, key, QStringLiteral("MainTop"), QString::number(pixelsToTwips(y())));
-        reg.WriteRegString(hkcu, key, QStringLiteral("MainWidth"), QString::number(pixelsToTwips(width())));
-        reg.WriteRegString(hkcu, key, QStringLiteral("MainHeight"), QString::number(pixelsToTwips(height())));
+    // The settings kept at exit: one that cannot be stored (a full disk) is told before the window
+    // closes, since the report box goes with it.
+    QStringList notStored;
+    QString why;
+    {
+        const RegAccess::CallerTellsStoreFailures tellsItself;
+        const auto keep = [&](const QString& name, const QString& value) {
+            if (reg.WriteRegString(hkcu, key, name, value))
+                return;
+            notStored << name;
+            if (why.isEmpty())
+                why = reg.lastError().isEmpty() ? reg.lastSystemError() : reg.lastError();
+        };
+        if (!isMinimized()) {
+            keep(QStringLiteral("MainLeft"), QString::number(pixelsToTwips(x())));
+            keep(QStringLiteral("MainTop"), QString::number(pixelsToTwips(y())));
+            keep(QStringLiteral("MainWidth"), QString::number(pixelsToTwips(width())));
+            keep(QStringLiteral("MainHeight"), QString::number(pixelsToTwips(height())));
+        }
+        keep(QStringLiteral("EnableGraphic"), optionChecked(2) ? QStringLiteral("1") : QStringLiteral("0"));
+        keep(QStringLiteral("EnableMonitor"), optionChecked(3) ? QStringLiteral("1") : QStringLiteral("0"));
+        QString firmware;
+        if (reg.ReadRegString(hkcu, key, QStringLiteral("PathResFirmware"), firmware))
+            keep(QStringLiteral("PathResFirmware"), common.PathFolderResFirmware());
     }
-    reg.WriteRegString(hkcu, key, QStringLiteral("EnableGraphic"), optionChecked(2) ? QStringLiteral("1") : QStringLiteral("0"));
-    reg.WriteRegString(hkcu, key, QStringLiteral("EnableMonitor"), optionChecked(3) ? QStringLiteral("1") : QStringLiteral("0"));
-    QString firmware;
-    if (reg.ReadRegString(hkcu, key, QStringLiteral("PathResFirmware"), firmware))
-        reg.WriteRegString(hkcu, key, QStringLiteral("PathResFirmware"), common.PathFolderResFirmware());
+    if (!notStored.isEmpty()) {
+        const bool english = LanguageHelper::current() == 9;
+        forms::MsgBox::show(this,
+                            settingsReport::text(LanguageHelper::current(), why) + QStringLiteral("\n\n")
+                                + (english ? QStringLiteral("Not kept for the next start: %1.")
+                                           : QStringLiteral("Für den nächsten Start nicht gespeichert: %1."))
+                                      .arg(notStored.join(QStringLiteral(", "))),
+                            QString(), forms::MsgBox::Icon::Exclamation);
+    }
 
     Globals& g = globals();
     g.gobjDevComSerial.reset();

@@ -7,7 +7,10 @@
 //     <TermTyp Terminal="3052" Extension="0" Desc1031="..." Desc1033="..." Icon="41"
 //              ProgID="TvkTermViews.clsQT3052" UserData="0"/>
 //   </TerminalResource>
+#include <optional>
+#include <utility>
 #include <vector>
+#include <QByteArray>
 #include <QString>
 
 namespace tvk::station {
@@ -32,7 +35,9 @@ public:
     // <program folder>/TerminalResource.xml
     QString filePath() const;
 
-    // modDevice.fLoadTerminalResource: makes the table anew from the file. When the file cannot be
+    // modDevice.fLoadTerminalResource: makes the table anew from the file, which is read again only
+    // when it changed since it was last read (another file, size or times): a scan asks for it at
+    // every terminal. When the file cannot be
     // loaded (missing, not well-formed) the message box "Cannot load TerminalResource.XML" (title
     // "Tarvik", OK) is shown, the table keeps its previous rows and the result is false;
     // lastError() then says why. A file larger than kMaxFileBytes counts as one that cannot be
@@ -58,9 +63,15 @@ public:
     QString lastError() const { return m_lastError; }
 
 private:
+    void setRows(std::vector<TermResRow> rows);
+
     QString m_programFolder;
     std::vector<TermResRow> m_rows;
+    // The cells of each row as numbers (none: no number, matches any value), taken once.
+    std::vector<std::pair<std::optional<double>, std::optional<double>>> m_numbers;
     QString m_lastError;
+    QString m_readPath;       // the file the rows were last read from, empty when from a text
+    QByteArray m_readStamp;   // what identifies the file as it was then read
 };
 
 } // namespace tvk::station

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace tvk::reg {
@@ -258,7 +259,14 @@ HiveFile HiveFile::parse(const QByteArray& data)
     // What makes the parse linear in the file's size: the sections by key path, and per section the
     // entry that holds each value name (a repeated name resets the earlier entry).
     QHash<QString, size_t> sectionsByPath;
-    QHash<std::pair<size_t, QString>, size_t> namesBySection;
+    // A value line keeps no copy of its text (it is written from its value); the line is found
+    // here again when a later line of the same name makes it one kept as written.
+    struct Named {
+        size_t entry;
+        qsizetype from;
+        qsizetype length;
+    };
+    QHash<std::pair<size_t, QString>, Named> namesBySection;
     size_t currentIndex = 0;
     // The file's byte order mark is gone: a U+FEFF at the start of a line belongs to it.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
@@ -273,13 +281,20 @@ HiveFile HiveFile::parse(const QByteArray& data)
             file.m_preamble.push_back(raw);
     };
 
-    for (const QByteArray& physical : content.split('\n')) {
+    // The lines one by one, not all split at once: the hive's text is held only once.
+    for (qsizetype from = 0; from <= content.size();) {
+        qsizetype end = content.indexOf('\n', from);
+        if (end < 0)
+            end = content.size();
+        const qsizetype lineFrom = from;
+        from = end + 1;
         ++lineNo;
-        QByteArray raw = physical;
         // Every carriage return before the line feed belongs to the line end: one left in the text
         // would read differently once the file is written again.
-        while (raw.endsWith('\r'))
-            raw.chop(1);
+        qsizetype lineEnd = end;
+        while (lineEnd > lineFrom && content.at(lineEnd - 1) == '\r')
+            --lineEnd;
+        const QByteArray raw = content.mid(lineFrom, lineEnd - lineFrom);
         decoder.resetState();
         const QString decoded = decoder.decode(raw);
         if (decoder.hasError()) {
@@ -328,10 +343,13 @@ HiveFile HiveFile::parse(const QByteArray& data)
         }
         // A repeated name: the later line counts, the earlier one is kept as it was written.
         const std::pair<size_t, QString> name(currentIndex, value->name.toCaseFolded());
-        if (const auto earlier = namesBySection.constFind(name); earlier != namesBySection.constEnd())
-            current->entries[earlier.value()].value.reset();
-        namesBySection.insert(name, current->entries.size());
-        current->entries.push_back(Entry{std::move(value), raw});
+        if (const auto earlier = namesBySection.constFind(name); earlier != namesBySection.constEnd()) {
+            Entry& kept = current->entries[earlier->entry];
+            kept.value.reset();
+            kept.raw = content.mid(earlier->from, earlier->length);
+        }
+        namesBySection.insert(name, Named{current->entries.size(), lineFrom, lineEnd - lineFrom});
+        current->entries.push_back(Entry{std::move(value), QByteArray()});
     }
     return file;
 }
@@ -482,12 +500,17 @@ bool HiveFile::deleteKey(const QStringList& path)
 
 QStringList HiveFile::subKeys(const QStringList& path) const
 {
+    // Each child is looked up among those already listed by its folded name, not compared with each.
     QStringList out;
+    QSet<QString> listed;
     for (const Section& s : m_sections) {
         if (s.path.size() > path.size() && isUnder(s, path)) {
             const QString& child = s.path[path.size()];
-            if (std::none_of(out.begin(), out.end(), [&](const QString& o) { return sameName(o, child); }))
+            const QString folded = child.toCaseFolded();
+            if (!listed.contains(folded)) {
+                listed.insert(folded);
                 out << child;
+            }
         }
     }
     return out;

@@ -69,8 +69,10 @@ QString g_root;
 QMutex g_writeMutex;
 
 constexpr int kLockWaitMs = 5000;
-// The largest hive file read: a hive of a whole installation is well below a megabyte.
-constexpr qint64 kMaxHiveBytes = 64 * files::kMiB;
+// The largest hive file read: a hive of a whole installation is well below a megabyte. A hive is
+// held parsed (many times its bytes) and written whole at every change, so that the bound keeps the
+// worst hive it lets through to a few hundred MB and a read or write to well under a second.
+constexpr qint64 kMaxHiveBytes = 2 * files::kMiB;
 
 // The lock of a hive's writers, across processes and copies of the program: an advisory lock on
 // "<hive>.lock", removed again when it is released. A failure keeps the system's reason.
@@ -155,8 +157,11 @@ struct FileStamp {
 };
 
 // A file's times move in steps (the kernel's clock tick, a second on some file systems): a file
-// changed within this long before it was read may change again without its stamp showing it.
-constexpr time_t kStampGranularitySeconds = 2;
+// changed within this long before it was read may change again without its stamp showing it. Times
+// with a fraction of a second come from a file system that keeps them to the kernel's tick (a few
+// milliseconds); whole seconds may be all a file system keeps.
+constexpr qint64 kStampGranularityNs = qint64(2) * 1000 * 1000 * 1000;
+constexpr qint64 kFineStampGranularityNs = qint64(50) * 1000 * 1000;
 
 // A hive as last read: its bytes, what they parse to, and the file's stamp then.
 struct CachedHive {
@@ -194,8 +199,10 @@ timespec now()
 // Whether the file was changed so shortly before readAt that a later change may keep its stamp.
 bool changedTooRecently(const FileStamp& stamp, const timespec& readAt)
 {
-    return stamp.modified.tv_sec >= readAt.tv_sec - kStampGranularitySeconds
-        || stamp.changed.tv_sec >= readAt.tv_sec - kStampGranularitySeconds;
+    const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1000 * 1000 * 1000 + t.tv_nsec; };
+    const bool fine = stamp.modified.tv_nsec != 0 || stamp.changed.tv_nsec != 0;
+    const qint64 since = ns(readAt) - (fine ? kFineStampGranularityNs : kStampGranularityNs);
+    return ns(stamp.modified) >= since || ns(stamp.changed) >= since;
 }
 
 // Keeps what the file at path holds now (after the program's own write: bytes and their parse).
@@ -484,6 +491,11 @@ bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::funct
     // The hive is replaced whole or not at all: a change that cannot be stored leaves every value
     // of the file as it was, and the next read sees the old value.
     const QByteArray data = file.serialize(QStringLiteral("Tarvik registry, hive %1").arg(QLatin1String(h->longName)));
+    // A hive past its bound could not be read again: the change is refused and the file kept.
+    if (data.size() > kMaxHiveBytes) {
+        storeFailed = true;
+        return fail(QStringLiteral("cannot write the registry file %1: it would grow past %2 MB").arg(path).arg(kMaxHiveBytes / files::kMiB));
+    }
     QString why;
     if (!files::writeWholeFile(path, data, &why)) {
         storeFailed = true;
@@ -491,7 +503,8 @@ bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::funct
     }
     // What was written is what the file holds: the next read takes it without reading the file
     // (while the lock is held, no other writer can have replaced it).
-    remember(path, data, std::make_shared<const reg::HiveFile>(reg::HiveFile::parse(data)), readAt);
+    // The hive as changed is what the file now holds: it is kept as it is, not parsed again.
+    remember(path, data, std::make_shared<const reg::HiveFile>(std::move(file)), readAt);
     return succeed();
 }
 

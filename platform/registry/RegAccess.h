@@ -7,7 +7,7 @@
 // objects and processes see each other's writes, and a read of an unchanged hive costs no parse. A
 // write replaces the file atomically (under a lock file, so concurrent writers do not lose each
 // other's changes). The file format is described in HiveFile.h; lines it cannot understand are kept
-// as they are. A hive file that is no regular file, or larger than 64 MB, is not read (nor
+// as they are. A hive file that is no regular file, or larger than 2 MB, is not read (nor
 // replaced).
 //
 // Key paths and value names compare without regard to letter case and keep the spelling they were

@@ -107,12 +107,79 @@ DecodedInput decodeFileBytes(const QByteArray& bytes)
 
 qsizetype pastMarkupBound(const QByteArray& utf8)
 {
+    // Counts what the parser builds a node for: start tags, the attributes inside them (an "="
+    // outside a quoted value), comments, processing instructions, CDATA sections and the document
+    // type. End tags and the "<" and "=" of texts and values build nothing. What cannot be read to
+    // its end stops the count: the parser refuses it.
     const char* p = utf8.constData();
     const qsizetype n = utf8.size();
     qint64 items = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if ((p[i] == '<' || p[i] == '=') && ++items > kMaxMarkup)
-            return i;
+    const auto startsAt = [&](qsizetype i, const char* word) {
+        const qsizetype len = qsizetype(std::strlen(word));
+        return n - i >= len && std::memcmp(p + i, word, size_t(len)) == 0;
+    };
+    const auto past = [&](qsizetype from, const char* end) {
+        const qsizetype at = utf8.indexOf(end, from);
+        return at < 0 ? n : at + qsizetype(std::strlen(end));
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype open = utf8.indexOf('<', i);
+        if (open < 0)
+            break;
+        const qsizetype at = open;
+        i = open + 1;
+        if (i < n && p[i] == '/') {
+            i = past(i, ">");
+            continue;
+        }
+        if (++items > kMaxMarkup)
+            return at;
+        if (startsAt(at, "<!--")) {
+            i = past(at + 4, "-->");
+        } else if (startsAt(at, "<![CDATA[")) {
+            i = past(at + 9, "]]>");
+        } else if (startsAt(at, "<?")) {
+            i = past(at + 2, "?>");
+        } else if (startsAt(at, "<!")) {
+            // The document type, its internal subset in brackets.
+            int brackets = 0;
+            char quote = 0;
+            for (; i < n; ++i) {
+                const char c = p[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '[') {
+                    ++brackets;
+                } else if (c == ']') {
+                    --brackets;
+                } else if (c == '>' && brackets <= 0) {
+                    ++i;
+                    break;
+                }
+            }
+        } else {
+            // A start tag: its attributes up to the ">" outside a quoted value.
+            char quote = 0;
+            for (; i < n; ++i) {
+                const char c = p[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    if (++items > kMaxMarkup)
+                        return i;
+                } else if (c == '>') {
+                    ++i;
+                    break;
+                }
+            }
+        }
     }
     return -1;
 }

@@ -8,6 +8,8 @@
 #include "platform/devcom/DeviceObjForwarder.h"
 #include "views/dali/main/Archive.h"
 #include "support/EncodedText.h"
+#include "support/Growth.h"
+#include "platform/xml/Xml.h"
 
 namespace tvk::test {
 
@@ -183,6 +185,46 @@ TEST(DaliArchive, ABrokenFileOrAnotherDeviceLeavesTheGrids)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(parseArchive(QStringLiteral("<physicaltree><hub><devices><device name=\"x\"/></devices></hub></physicaltree>"), grids, &error));
     EXPECT_EQ(grids.scenes[1][1], QStringLiteral("12"));
+}
+
+// An archive is read in one pass over its ballasts: each address searched every ballast (64 passes
+// over a 40 MB file, 10.5 s). The first ballast of an address counts, written as the plain number.
+TEST(DaliArchive, AnArchiveIsReadInOnePassOverItsBallasts)
+{
+    const auto archiveOf = [](int ballasts) {
+        QString body;
+        for (int i = 0; i < ballasts; ++i)
+            body += QStringLiteral("<ballast address=\"%1\"><scene id=\"1\" lightlevel=\"%2\"/><group id=\"2\"/></ballast>")
+                        .arg(i % 70)
+                        .arg(i % 200);
+        return QStringLiteral("<physicaltree><hub><devices><device name=\"Kastel NW9550\"><loops><loop><ballasts>"
+                              "<ballast address=\"07\"><scene id=\"3\" lightlevel=\"9\"/></ballast>%1"
+                              "</ballasts></loop></loops></device></devices></hub></physicaltree>")
+            .arg(body);
+    };
+    const QString text = archiveOf(120000);
+    double loadMs = 0;
+    double readMs = 0;
+    double peakMiB = 0;
+    ArchiveGrids grids;
+    grids.clear();
+    auto make = [](int) { return 0; };
+    auto load = [&](int) {
+        xml::Document doc;
+        ASSERT_TRUE(doc.loadXML(text));
+    };
+    auto read = [&](int) {
+        QString error;
+        ASSERT_TRUE(parseArchive(text, grids, &error)) << error.toStdString();
+    };
+    tvk::test::timeAndPeak(make, load, 0, loadMs, peakMiB);
+    tvk::test::timeAndPeak(make, read, 0, readMs, peakMiB);
+    EXPECT_LT(readMs, 2 * loadMs + 50) << "the document loads in " << loadMs << " ms, the archive in " << readMs;
+    EXPECT_EQ(grids.scenes[5][1], QStringLiteral("5"));
+    EXPECT_EQ(grids.scenes[63][1], QStringLiteral("63"));
+    EXPECT_EQ(grids.groups[63][2], QStringLiteral("1"));
+    EXPECT_EQ(grids.scenes[7][3], QString()) << "\"07\" is no address";
+    EXPECT_EQ(grids.scenes[7][1], QStringLiteral("7"));
 }
 
 class DaliArchiveLine : public DaliLinkTest {};

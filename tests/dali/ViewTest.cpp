@@ -972,7 +972,7 @@ TEST_F(DaliView, AnArchiveThatDoesNotLoadIsNamedInItsErrorBox)
         EXPECT_FALSE(m_view->archiveLoad(c.path));
         ASSERT_EQ(static_cast<int>(m_answers.messages().size()), before + 1);
         const forms::MsgBoxMessage& shown = m_answers.messages().last();
-        EXPECT_TRUE(shown.text.startsWith(QStringLiteral("Your XML Document failed to load due the following error.\n")))
+        EXPECT_TRUE(shown.text.startsWith(QStringLiteral("Your XML Document failed to load due to the following error.\n")))
             << shown.text.toStdString();
         EXPECT_TRUE(shown.text.endsWith(QStringLiteral("\nDocument URL: ") + QDir::toNativeSeparators(c.path)))
             << shown.text.toStdString();

@@ -643,6 +643,72 @@ TEST_F(RegistryTest, AHiveOfManyKeysIsReadOnceNotForEachValue)
     EXPECT_EQ(parsed.valueNames({QStringLiteral("Big")}).size(), 20000);
 }
 
+// A hive is held parsed and written whole at every change: the bound on its file keeps the worst
+// hive it lets through (the shortest values, a quarter of a million) to well under a second a read and a
+// few hundred MB, and settings written into it cost no parse each (a hive of 63 MiB was let through
+// and took 5.8 GB and 14 s a read; 4 MB took 19 s of start-up writes). One past the bound is refused,
+// naming it, and left as it is.
+TEST_F(RegistryTest, AHiveWithinItsBoundIsReadAndWrittenInBoundedTimeAndMemory)
+{
+    const auto hiveOf = [](qint64 bytes) {
+        QByteArray text = "[K]\n";
+        for (int i = 0; text.size() < bytes - 16; ++i)
+            text += "V" + QByteArray::number(i, 36) + "=sz:\n";
+        return text;
+    };
+    setFileText(HKEY_CURRENT_USER, hiveOf(2 * 1024 * 1024 - 4096));
+    double ms = 0;
+    double peakMiB = 0;
+    auto make = [](int) { return 0; };
+    QString value;
+    test::timeAndPeak(make, [&](int) { ASSERT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("K"), QStringLiteral("V0"), value)) << reg.lastError().toStdString(); },
+                      0, ms, peakMiB);
+    EXPECT_LT(ms, 2000) << "one read";
+    EXPECT_LT(peakMiB, 150) << "one read";
+    // Five settings written: each replaces the file whole, none parses it again.
+    test::timeAndPeak(make,
+                      [&](int) {
+                          for (int i = 0; i < 5; ++i)
+                              ASSERT_TRUE(reg.WriteRegDWord(HKEY_CURRENT_USER, QStringLiteral("Settings"),
+                                                            QStringLiteral("S%1").arg(i), uint32_t(i)))
+                                  << reg.lastError().toStdString();
+                      },
+                      0, ms, peakMiB);
+    EXPECT_LT(ms, 5000) << "five writes";
+    EXPECT_LT(peakMiB, 150) << "five writes";
+
+    setFileText(HKEY_CURRENT_USER, hiveOf(2 * 1024 * 1024 + 64));
+    const QByteArray over = fileText(HKEY_CURRENT_USER);
+    EXPECT_FALSE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("K"), QStringLiteral("V0"), value));
+    EXPECT_TRUE(reg.lastError().contains(RegAccess::hiveFile(HKEY_CURRENT_USER))) << reg.lastError().toStdString();
+    EXPECT_FALSE(reg.WriteRegDWord(HKEY_CURRENT_USER, QStringLiteral("Settings"), QStringLiteral("S"), 1));
+    EXPECT_EQ(fileText(HKEY_CURRENT_USER), over);
+}
+
+// Routes are the sub-keys of one key: each sub-key was compared with every one listed before it
+// (20,000 routes 3.6 s, 40,000 15.4 s).
+TEST_F(RegistryTest, ManySubKeysAreListedInLinearTime)
+{
+    const auto hiveOf = [](int keys) {
+        QByteArray text;
+        for (int i = 0; i < keys; ++i)
+            text += "[Software\\Routes\\R" + QByteArray::number(i) + "]\nA=sz:x\n";
+        return text;
+    };
+    QStringList listed;
+    const test::Growth g = test::measureGrowth(
+        3000,
+        [&](int n) {
+            setFileText(HKEY_LOCAL_MACHINE, hiveOf(n));
+            RegAccess().KeyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software"));   // parsed before the measure
+            return n;
+        },
+        [&](int) { listed = reg.EnumSubKeys(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Routes")); });
+    test::expectLinear(g);
+    ASSERT_EQ(listed.size(), 12000);
+    EXPECT_EQ(listed.back(), QStringLiteral("R11999"));
+}
+
 // Another copy of the program that writes the hive is seen at the next read, also when its write
 // leaves the file's size and times as they were (within the times' granularity, or set back).
 TEST_F(RegistryTest, AnotherCopysWriteIsSeenWhateverItsStamp)

@@ -17,6 +17,7 @@
 #include "native/gfx/scene/SceneItems.h"
 #include "native/gfx/scene/SceneLoader.h"
 #include "platform/forms/MsgBox.h"
+#include "support/Growth.h"
 #include "support/TempDir.h"
 
 using namespace tvk;
@@ -194,6 +195,88 @@ TEST(EmfPicture, EveryRecordHoldsWhatItCounts)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(emfrecord::checkRecord(c.record, 0, emfrecord::u32(c.record, 0), static_cast<uint32_t>(c.record.size())),
                   c.broken);
+    }
+}
+
+namespace {
+
+// A metafile of the given records, its bounds side x side device units (shown at a seventh).
+QByteArray metafileOf(const QByteArray& records, int side)
+{
+    const QByteArray end = emfRecord(14, {0, 16, 20});
+    QByteArray header(108, '\0');
+    const auto put = [&header](int at, uint32_t v) { qToLittleEndian<quint32>(v, header.data() + at); };
+    put(0, 1);
+    put(4, 108);
+    put(16, uint32_t(side));
+    put(20, uint32_t(side));
+    put(32, uint32_t(side));
+    put(36, uint32_t(side));
+    put(40, 0x464D4520);
+    put(44, 0x10000);
+    put(48, uint32_t(108 + records.size() + end.size()));
+    put(52, 3);
+    put(56, 2);
+    put(72, 1920);
+    put(76, 1080);
+    put(80, 508);
+    put(84, 286);
+    return header + records + end;
+}
+
+} // namespace
+
+// The bounds on bytes, records and pixels did not bound the drawing: an extended pen of 1-unit dashes
+// over full-width lines, or one polyline of a megabyte across the picture, took 10 to 25 s. The
+// drawing work is bounded as the records are checked: such a metafile is refused at once, and one
+// just within the bound is drawn in well under a second.
+TEST(EmfPicture, TheDrawingWorkIsBounded)
+{
+    const int side = 28000;   // 4000 pixels
+    const auto pen = [](bool dashed) {
+        std::vector<uint32_t> w = {1, 0, 0, 0, 0, dashed ? 0x00010007u : 0x00010000u, 1, 0, 0, 0, dashed ? 2u : 0u};
+        if (dashed)
+            w.insert(w.end(), {1, 1});
+        return emfRecord(95, w) + emfRecord(37, {1});
+    };
+    const auto lines = [&](int count, bool dashed) {
+        QByteArray records = pen(dashed);
+        for (int i = 0; i < count; ++i)
+            records += emfRecord(27, {0, uint32_t(i % side)}) + emfRecord(54, {uint32_t(side - 1), uint32_t(i % side)});
+        return metafileOf(records, side);
+    };
+    const auto zigzag = [&](int points) {
+        std::vector<uint32_t> w = {0, 0, uint32_t(side), uint32_t(side), uint32_t(points)};
+        for (int i = 0; i < points; ++i)
+            w.push_back((i % 2 ? uint32_t(side - 1) : 0u) | uint32_t(i % side) << 16);
+        return metafileOf(emfRecord(87, w), side);   // a 16-bit polyline
+    };
+    struct Case {
+        const char* what;
+        QByteArray data;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"71,000 dashed lines across", lines(71000, true), false},
+        {"a polyline of 250,000 points across", zigzag(250000), false},
+        {"20,000 solid lines across", lines(20000, false), false},
+        {"1,000 solid lines across", lines(1000, false), true},
+        {"100 dashed lines across", lines(100, true), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage picture;
+        QString why;
+        double ms = 0;
+        double peakMiB = 0;
+        auto make = [](int) { return 0; };
+        bool drawn = false;
+        tvk::test::timeAndPeak(make, [&](int) { drawn = EmfPicture::render(c.data, 64u << 20, picture, why); }, 0, ms,
+                               peakMiB);
+        EXPECT_EQ(drawn, c.drawn) << why.toStdString();
+        if (!c.drawn)
+            EXPECT_TRUE(why.startsWith(QStringLiteral("drawing it takes more than 40000000 steps"))) << why.toStdString();
+        EXPECT_LT(ms, 1500) << why.toStdString();
     }
 }
 

@@ -115,7 +115,7 @@ TEST(SceneFile, BrokenFilesAreReportedWithTheirText)
          {"Parse of <surfaceDef> failed."}},
         {"picture missing",
          sceneText(QStringLiteral("<surfaceDef><surface id=\"s\" entry=\"none\" modeRef=\"b\"/></surfaceDef>")), false,
-         {QStringLiteral("LoadImage\n") + kGraph + QStringLiteral("bmp/none.bmp"), "Parse of <surfaceDef> failed."}},
+         {QStringLiteral("LoadImage\n") + kGraph + QStringLiteral("bmp/none.bmp\nParse of <surfaceDef> failed.")}},
         {"picture outside the graph folder",
          sceneText(QStringLiteral("<surfaceDef><surface id=\"s\" entry=\"..\\..\\..\\x\" modeRef=\"b\"/></surfaceDef>")),
          false, {"Parse of <surfaceDef> failed."}},
@@ -133,7 +133,7 @@ TEST(SceneFile, BrokenFilesAreReportedWithTheirText)
         {"animator of an unknown surface",
          sceneText(QStringLiteral("<animatorDef><animator id=\"a\" surfaceRef=\"nope\" size=\"1\" type=\"INPUT\">"
                                   "<switch frameRef=\"on\"/><switch frameRef=\"off\"/></animator></animatorDef>")),
-         true, {"parse of <switch> failed", "parse of <switch> failed"}},
+         true, {"parse of <switch> failed (2 times)"}},
         {"sprite of an unknown animator",
          sceneText(QStringLiteral("<spriteDef><sprite id=\"x\" surfaceRef=\"lamp\" animatorRef=\"nope\"/></spriteDef>")),
          true, {"Ausnahme mit dem Code 0x80004005 gefangen."}},
@@ -150,10 +150,10 @@ TEST(SceneFile, BrokenFilesAreReportedWithTheirText)
          true, {"parse of <fragment> failed"}},
         {"composite of mixed units",
          sceneText(QStringLiteral("<kompositumDef><kompositum id=\"k\" pos=\"1px, 2um\"/></kompositumDef>")), false,
-         {"parse of <kompositum> failed", "parse of  kompositumDef  failed"}},
+         {"parse of <kompositum> failed\nparse of  kompositumDef  failed"}},
         {"composite without id",
          sceneText(QStringLiteral("<kompositumDef><kompositum/></kompositumDef>")), false,
-         {"parse of <kompositum> failed", "parse of  kompositumDef  failed"}},
+         {"parse of <kompositum> failed\nparse of  kompositumDef  failed"}},
         {"composite containing itself",
          sceneText(QStringLiteral("<kompositumDef><kompositum id=\"k\"><fragment ref=\"k\"/></kompositum></kompositumDef>")),
          true, {"parse of <fragment> failed"}},
@@ -203,6 +203,116 @@ TEST(SceneFile, ManyReferencesLoadInLinearTime)
         EXPECT_TRUE(scene.composite(QStringLiteral("K")));
     });
     test::expectLinear(g);
+}
+
+// Composites that name composites: z0 holds two couplers, each z(i) two z(i-1). Each level doubled
+// the work of the load (and of each picture cloned from it); a composite is now built once, and one
+// whose items with those of the composites it names pass the bound is refused by name, in one box.
+TEST(SceneFile, CompositesThatNameCompositesTwiceAtEachLevelAreBounded)
+{
+    QString body = QStringLiteral("<kompositumDef><kompositum id=\"z0\"><fragment ref=\"coupler\"/>"
+                                  "<fragment ref=\"coupler\"/></kompositum>");
+    for (int i = 1; i <= 24; ++i)
+        body += QStringLiteral("<kompositum id=\"z%1\"><fragment ref=\"z%2\"/><fragment ref=\"z%2\"/></kompositum>")
+                    .arg(i)
+                    .arg(i - 1);
+    // A chain of composites, each naming the one before once: deep, not large.
+    body += QStringLiteral("<kompositum id=\"c0\"><fragment ref=\"ain\"/></kompositum>");
+    for (int i = 1; i <= 40; ++i)
+        body += QStringLiteral("<kompositum id=\"c%1\"><fragment ref=\"c%2\"/></kompositum>").arg(i).arg(i - 1);
+    body += QStringLiteral("</kompositumDef>");
+    const QString text = sceneText(body);
+
+    NativeModule module(QStringLiteral("HvGfxSvr"), false);
+    Scene scene;
+    Loaded r;
+    double ms = 0;
+    double peakMiB = 0;
+    auto make = [](int) { return 0; };
+    auto read = [&](int) { r = loadScene(text, scene, module); };
+    test::timeAndPeak(make, read, 0, ms, peakMiB);
+    EXPECT_TRUE(r.ok);
+    EXPECT_LT(ms, 1000) << "z24 alone took seconds";
+    EXPECT_LT(peakMiB, 64);
+    const auto z11 = scene.composite(QStringLiteral("z11"));
+    ASSERT_TRUE(z11);
+    EXPECT_EQ(z11->expandedItems, SceneLoader::kMaxCompositeItems);
+    EXPECT_FALSE(scene.composite(QStringLiteral("z12")));
+    ASSERT_TRUE(scene.composite(QStringLiteral("c31")));
+    EXPECT_EQ(scene.composite(QStringLiteral("c31"))->depth, SceneLoader::kMaxCompositeDepth);
+    EXPECT_FALSE(scene.composite(QStringLiteral("c32")));
+    ASSERT_EQ(r.boxes.size(), 1) << r.boxes.join(QLatin1Char('|')).toStdString();
+    const QString file = QDir::toNativeSeparators(kGraph + QStringLiteral("xml/gfx.xml"));
+    EXPECT_TRUE(r.boxes[0].startsWith(QStringLiteral("The composite \"z12\" of %1 holds more than 4096 items").arg(file)))
+        << r.boxes[0].toStdString();
+    EXPECT_TRUE(r.boxes[0].contains(QStringLiteral("The composite \"c32\" of "))) << r.boxes[0].toStdString();
+
+    // A picture of the largest composite holds its items, once each time they are named.
+    CloneContext ctx;
+    const auto picture = std::dynamic_pointer_cast<CGfxKompositum>(z11->Clone(ctx));
+    ASSERT_TRUE(picture);
+    Footprint footprint;
+    picture->AddFootprint(footprint, 0, 0);
+    EXPECT_EQ(footprint.items.size(), SceneLoader::kMaxCompositeItems);
+}
+
+// A bitmap named by many surfaces is read, decoded and keyed once a load: forty surfaces of one
+// 1024 x 1024 picture took forty pictures' time and memory.
+TEST(SceneFile, ABitmapNamedByManySurfacesIsReadOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString graph = dir.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(graph + QStringLiteral("bmp")));
+    QImage big(1024, 1024, QImage::Format_RGB32);
+    big.fill(QColor(0xFF, 0x00, 0xFF));
+    {
+        QPainter p(&big);
+        p.fillRect(100, 100, 500, 500, Qt::darkGreen);
+    }
+    ASSERT_TRUE(big.save(graph + QStringLiteral("bmp/big.bmp"), "BMP"));
+    const auto sceneOf = [](int surfaces) {
+        QString list;
+        for (int i = 0; i < surfaces; ++i)
+            list += QStringLiteral("<surface id=\"s%1\" entry=\"big\" modeRef=\"b\"/>").arg(i);
+        return QStringLiteral("<gfx version=\"1.0.0.0\"><modeDef><mode id=\"b\" type=\"BMP\" dir=\"bmp\\\"/></modeDef>"
+                              "<surfaceDef>%1</surfaceDef></gfx>")
+            .arg(list);
+    };
+    NativeModule module(QStringLiteral("HvGfxSvr"), false);
+    std::vector<std::unique_ptr<Scene>> kept;
+    const auto load = [&](const QString& text) {
+        kept.push_back(std::make_unique<Scene>());
+        forms::ScopedMsgBoxAnswer answers;
+        ASSERT_TRUE(SceneLoader(module, QStringLiteral("Station Graph")).loadText(text, graph, *kept.back()));
+    };
+    const test::Growth g = test::measureGrowth(
+        10, [&](int n) { return sceneOf(n == 10 ? 1 : 40); }, load);
+    // The scenes are kept, so what a load holds at its end counts: one picture, whatever names it.
+    EXPECT_LT(g.msAt4N, 3 * std::max(g.msAtN, 2.0)) << g.msAtN << " ms for one surface, " << g.msAt4N << " for 40";
+    EXPECT_LT(g.peakMiBAt4N, 2 * std::max(g.peakMiBAtN, 1.0)) << g.peakMiBAtN << " MiB, " << g.peakMiBAt4N << " MiB";
+    const Scene& forty = *kept.back();
+    ASSERT_EQ(forty.surfaces.size(), 40u);
+    EXPECT_EQ(forty.surfaces.front()->image.constBits(), forty.surfaces.back()->image.constBits());
+    EXPECT_EQ(qAlpha(forty.surfaces.back()->image.pixel(10, 10)), 0) << "magenta is transparent";
+    EXPECT_EQ(forty.surfaces.back()->image.pixel(200, 200), QColor(Qt::darkGreen).rgba());
+}
+
+// Many bad elements make one box that counts them, not one box each before the load ends.
+TEST(SceneFile, TheMessagesOfALoadAreShownInOneBox)
+{
+    QString fragments;
+    for (int i = 0; i < 30; ++i)
+        fragments += QStringLiteral("<fragment ref=\"nope%1\"/>").arg(i);
+    NativeModule module(QStringLiteral("HvGfxSvr"), false);
+    Scene scene;
+    const Loaded r = loadScene(
+        sceneText(QStringLiteral("<kompositumDef><kompositum id=\"k\">%1</kompositum></kompositumDef>"
+                                 "<spriteDef><sprite id=\"x\"/></spriteDef>")
+                      .arg(fragments)),
+        scene, module);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.boxes, QStringList{QStringLiteral("parse of <fragment> failed (30 times)\nAusnahme mit dem Code 0x1 gefangen.")});
 }
 
 TEST(SceneFile, AttributeSyntaxes)

@@ -253,6 +253,11 @@ TEST_F(IoLinkGrowth, MenuReferencesToNoMenuCountAgainstTheBound)
                                 [&](const QString& folder) { parse(folder, &messages); }, kMaxMs, kMaxPeakMiB);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("too many references from menus to menus"))) << messages[0].toStdString();
+    // The file holds a few thousand references; what passed the bound is how often they were followed, and
+    // the message says so rather than that the file holds that many.
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("The file's menus lead to too many"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("following them "))) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("The file holds"))) << messages[0].toStdString();
 }
 
 // The variables of a specialist's menus: many references, half of them to variables the device

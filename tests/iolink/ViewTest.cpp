@@ -129,7 +129,7 @@ TEST_F(IoLinkView, ShowsThePortsTheirDevicesAndParameters)
     control(sensor, "cmdRead")->click();
     const QString log = control<QPlainTextEdit>(sensor, "txtLog")->toPlainText();
     // The code the device gave: it has no index 0x0042.
-    EXPECT_TRUE(log.startsWith(QStringLiteral("001: Error while reading from index 0x0042:01 Errorcode: 0x8011\n")))
+    EXPECT_TRUE(log.startsWith(QStringLiteral("001: Error while reading from index 0x0042:01 Errorcode: 0x8011 (index not available)\n")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("004: Error while reading from index 0x0042:04"))) << log.toStdString();
 
@@ -279,10 +279,12 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
     m_messages.clear();
     control(general, "cmdScan")->click();
     const QString report = m_messages.texts().join(QLatin1Char('|'));
-    EXPECT_TRUE(report.contains(QStringLiteral("Port1: Found Device Sim Devices Ltd. Sim Sensor S1")));
+    // With the file that describes it.
+    EXPECT_TRUE(report.contains(QStringLiteral("Port1: Found Device Sim Devices Ltd. Sim Sensor S1 (sensor-v101.xml)")))
+        << report.toStdString();
     // With the code the master gave: port 2 holds no IO-Link device.
     EXPECT_TRUE(report.contains(QStringLiteral("Port2: Can't read Device data. Please check EtherCAT communication "
-                                               "(Errorcode: 0x8000)")))
+                                               "(Errorcode: 0x8000 (device application error, no details))")))
         << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("Port4: Found Device Vendor(0x0777) Device(0x00123456)"))) << report.toStdString();
     // Revision 1.1: checks, communication and data storage; the apply cleared the change mark.
@@ -320,6 +322,8 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
         {"400", "CycleTime too long. Master Cycletime in ms: \"400\" is not between 2.3 and 396.8. Nothing was written."},
         {"1000", "CycleTime too long. Master Cycletime in ms: \"1000\" is not between 2.3 and 396.8. Nothing was written."},
         {"0", "CycleTime too short. Master Cycletime in ms: \"0\" is not between 2.3 and 396.8. Nothing was written."},
+        // Between two steps: refused with them, never taken as 6.8.
+        {"7", "Master Cycletime in ms: \"7\" is no step of the cycle time (6.8 ms or 7.2 ms). Nothing was written."},
         {"", nullptr},
     };
     for (const auto& c : refused) {
@@ -342,15 +346,15 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
         SCOPED_TRACE(language);
         tvk::LanguageHelper().SetThreadLanguage(language, 1);
         m_messages.clear();
-        control<QLineEdit>(settings, "txtCycleTime")->setText(QStringLiteral("12,5"));
+        control<QLineEdit>(settings, "txtCycleTime")->setText(QStringLiteral("12,4"));
         control(settings, "cmdSetCycleTime")->click();
         if (language == 9) {
-            EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Master Cycletime in ms: \"12,5\" is not a number; enter a "
+            EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Master Cycletime in ms: \"12,4\" is not a number; enter a "
                                                                      "number between 2.3 and 396.8. Nothing was written.")});
             EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
         } else {
             EXPECT_TRUE(m_messages.texts().isEmpty());
-            EXPECT_EQ(terminal().pages[4][37 - 32], 0x4F) << "12.5 ms, the step of 12.4 ms";
+            EXPECT_EQ(terminal().pages[4][37 - 32], 0x4F) << "the step of 12.4 ms";
         }
     }
     tvk::LanguageHelper().SetThreadLanguage(interfaceLanguage, 1);
@@ -477,19 +481,20 @@ TEST_F(IoLinkView, ScaledValuesAreShownAndEnteredInTheDevicesUnit)
     page->setViewMode(iolink::ViewMode::Observer);
     page->toggleScaledView();
     auto* tree = control<QTreeWidget>(page, "treeVariables");
+    // In the German interface (the tests' default) with the comma, as it is typed.
     selectTreeItem(tree, QStringLiteral("(0x0050) Temperature"));
     auto* list = control<QTreeWidget>(page, "lstItems");
-    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("12.3000 °C"));
+    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("12,3000 °C"));
     list->setCurrentItem(list->topLevelItem(0));
     page->OnListDoubleClick();
     auto* edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->text(), QStringLiteral("12.3000 °C"));
+    EXPECT_EQ(edit->text(), QStringLiteral("12,3000 °C"));
     edit->setText(QStringLiteral("12.5"));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(d.variables[0].items[0].value, QStringLiteral("125"));
-    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("12.5000 °C"));
+    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("12,5000 °C"));
 }
 
 TEST_F(IoLinkView, WithoutAPositionNoRegisterIsTouched)

@@ -485,3 +485,25 @@ TEST_F(LonView, AFailedSaveNamesTheFileAndTheSystemsReason)
 }
 
 } // namespace tvk::test
+
+namespace tvk::test {
+
+// Slots the view could not read are no empty slots: the label says they were not read and READ and
+// WRITE, which would build on them, are off until a read comes through.
+TEST_F(LonView, SlotsNotReadAreNotShownAsEmpty)
+{
+    m_dev->addFailure({QStringLiteral("RegSyncReadReq"), -1, -1, 54, 1, false, ComErrTimeout1});
+    lon::QT6251* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(view->snvtList().count(), 0);
+    EXPECT_FALSE(view->slotTable().known);
+    EXPECT_EQ(control<QLabel>(view, "lblSlot")->text(), QStringLiteral(" Slot 0: not read from the terminal"));
+    EXPECT_FALSE(control<QPushButton>(view, "cmdRead")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(view, "cmdWrite")->isEnabled());
+    EXPECT_EQ(view->RefreshSlots(), 0);
+    EXPECT_TRUE(view->slotTable().holdsProject(0));
+    EXPECT_TRUE(control<QPushButton>(view, "cmdRead")->isEnabled());
+    EXPECT_EQ(control<QLabel>(view, "lblSlot")->text(), QStringLiteral(" Slot 0: 8F F9 C2 46 00 02 04 00"));
+}
+
+} // namespace tvk::test

@@ -1,8 +1,11 @@
 // The editor's terminal catalogue: where it is found, the terminal records it gives, its queries.
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "OfflineFixture.h"
 #include "platform/forms/MsgBox.h"
+#include "support/Growth.h"
 
 namespace {
 
@@ -193,3 +196,64 @@ TEST(CatalogueLoad, AMissingFileLeavesAnEmptyCatalogueThatCountsAsLoaded)
 }
 
 } // namespace
+
+namespace {
+
+// A catalogue of n terminals in one group, each on a bus channel of its own.
+QByteArray largeCatalogue(int n)
+{
+    QByteArray text = "<terminalDescriptions><groups><group><name>qt_dig_in</name><desc>Digital inputs</desc>"
+                      "<image>33</image></group></groups><channels>";
+    for (int i = 0; i < n; ++i)
+        text += QStringLiteral("<channel><id>c%1</id><sizeIn>%2</sizeIn><sizeOut>0</sizeOut></channel>").arg(i).arg(i % 16 + 1).toUtf8();
+    text += "</channels><terminals>";
+    for (int i = 0; i < n; ++i)
+        text += QStringLiteral("<terminal><type>%1</type><abbreviation>QT%1</abbreviation><name>T %1</name>"
+                               "<group>qt_dig_in</group><channelCount>1</channelCount><fieldbus><profibus>c%2</profibus>"
+                               "</fieldbus></terminal>")
+                    .arg(10000 + i)
+                    .arg(i)
+                    .toUtf8();
+    return text + "</terminals></terminalDescriptions>";
+}
+
+} // namespace
+
+// Each stored terminal searched the whole catalogue for its node, its group's picture and its bus
+// channel (255 terminals of a 16 MB catalogue: 8.3 s). The look-ups are indexed as the catalogue
+// loads: a full station's look-ups cost a fraction of the load, and find what the searches found.
+TEST(CatalogueLoad, AFullStationsLookUpsCostLessThanTheLoad)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("GxTerminals.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(largeCatalogue(20000));
+    file.close();
+    TerminalCatalogue catalogue;
+    double loadMs = 0;
+    double lookMs = 0;
+    double peakMiB = 0;
+    auto make = [](int) { return 0; };
+    tvk::test::timeAndPeak(make, [&](int) { ASSERT_TRUE(catalogue.loadFile(path)); }, 0, loadMs, peakMiB);
+    std::vector<OfflineTerminal> station;
+    tvk::test::timeAndPeak(
+        make,
+        [&](int) {
+            for (int i = 0; i < 255; ++i) {
+                const xml::Node node = catalogue.findTerminalByTypes(uint32_t(10000 + 19999 - i));
+                ASSERT_TRUE(node) << i;
+                station.push_back(catalogue.buildTerminal(node, 1));
+                ASSERT_TRUE(catalogue.findTerminalByOrderNumber(QStringLiteral("QT%1").arg(10000 + 19999 - i)));
+            }
+        },
+        0, lookMs, peakMiB);
+    EXPECT_LT(lookMs, loadMs / 2 + 20) << "load " << loadMs << " ms, 255 look-ups " << lookMs << " ms";
+    ASSERT_EQ(station.size(), 255u);
+    EXPECT_EQ(station.front().abbreviation, QStringLiteral("QT29999"));
+    EXPECT_EQ(station.front().image, 33);
+    EXPECT_EQ(station.front().sizeIn, 19999 % 16 + 1);
+    const std::vector<TerminalGroup> groups = catalogue.groups(0);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].terminals.size(), 20000u);
+}

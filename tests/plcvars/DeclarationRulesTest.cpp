@@ -150,6 +150,34 @@ TEST(PlcDeclaration, WholeTextAndRowsOfUnknownType)
     }
 }
 
+// Texts of a row that stand inside a comment never end it: a type, name or comment holding "*)" or
+// "(*" gives no live declaration.
+TEST(PlcDeclaration, TextsInsideACommentNeverEndIt)
+{
+    const PlcRows rows{row("", "", "", "Output", "BIT*) x AT%QX0.0 : BOOL; (*", "0.0", "n", "c"),
+                       row("", "", "", "Output", "INT32", "1.0", "y*) z AT%QX0.1 : BOOL; (*", "c"),
+                       row("", "", "", "Output", "BIT", "2.0", "w", "note *) v AT%QX0.2 : BOOL; (*")};
+    for (int language : {kEnglish, kGerman}) {
+        QString text = declarationText(rows, language);
+        // What a PLC reads: the text without its comments (they do not nest).
+        QString live;
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype open = text.indexOf(QStringLiteral("(*"), i);
+            if (open < 0) {
+                live += text.mid(i);
+                break;
+            }
+            live += text.mid(i, open - i);
+            const qsizetype close = text.indexOf(QStringLiteral("*)"), open + 2);
+            ASSERT_GE(close, 0) << text.toStdString();
+            i = close + 2;
+        }
+        EXPECT_EQ(live.count(QStringLiteral("AT%")), 1) << live.toStdString();
+        EXPECT_TRUE(live.contains(QStringLiteral("w\t\t  AT%QX2.0\t : BOOL;"))) << live.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("BIT* ) x AT%QX0.0 : BOOL; ( *"))) << "the type stays readable";
+    }
+}
+
 TEST(PlcDuplicates, AddressesAndNames)
 {
     const LanguageTexts german = textsFor(kGerman);
@@ -218,12 +246,25 @@ TEST(PlcDuplicates, ManyRowsOnOneAddressAreReportedInLinearTime)
     };
     QString report;
     const test::Growth g = test::measureGrowth(
-        1600, make, [&report](const PlcRows& rows) { report = duplicateReport(rows, textsFor(kEnglish)); });
+        4000, make, [&report](const PlcRows& rows) { report = duplicateReport(rows, textsFor(kEnglish)); });
     test::expectLinear(g);
     EXPECT_LT(g.msAt4N, 2000);
     EXPECT_LT(report.size(), 20000);
-    const qint64 pairs = qint64(6400) * 6399;
+
+    const qint64 pairs = qint64(16000) * 15999;
     EXPECT_TRUE(report.endsWith(QStringLiteral("... and %1 more pairs").arg(pairs - kReportPairLimit))) << report.right(80).toStdString();
+    // Many groups: rows in pairs on their addresses and names. A report that searched its groups
+    // one by one grew with the square of the rows here (a ratio of 16).
+    const auto inPairs = [](int n) {
+        PlcRows rows;
+        for (int i = 0; i < n; ++i)
+            rows.push_back(row(QStringLiteral("Pos %1").arg(i / 64 + 1), "QV25x8-0000", QString::number(i % 64 + 1), "Input",
+                               "BIT", QStringLiteral("%1.%2").arg(i / 32).arg(i / 2 % 16), QStringLiteral("b%1").arg(i / 2)));
+        return rows;
+    };
+    const test::Growth grouped = test::measureGrowth(
+        6000, inPairs, [&report](const PlcRows& rows) { report = duplicateReport(rows, textsFor(kEnglish)); });
+    test::expectLinear(grouped);
 }
 
 TEST(PlcDeclarationFile, LineEndsCodePageAndWrite)

@@ -8,6 +8,7 @@
 #include "app/station/RefList.h"
 #include "app/station/TerminalResource.h"
 #include "platform/forms/MsgBox.h"
+#include "support/Growth.h"
 
 using namespace tvk;
 using namespace tvk::station;
@@ -223,4 +224,41 @@ TEST(ShippedCatalogues, LoadAndServeTheNamedViews)
     EXPECT_NE(list.find(QStringLiteral("HV3880-0000")), nullptr);
     EXPECT_NE(list.find(QStringLiteral("QT9580-0000")), nullptr);
     EXPECT_NE(list.find(QStringLiteral("775-400_000-012")), nullptr);
+}
+
+// A scan asks for the catalogue at every terminal: a catalogue near its bound was read 255 times
+// (7 s). It is read again only when the file changed, and a terminal's rows are matched without
+// taking the cells apart anew.
+TEST(TerminalResourceCatalogue, AScanReadsTheCatalogueOnceUnlessItChanges)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("TerminalResource.xml");
+    QByteArray many = "<TerminalResource>";
+    for (int i = 0; many.size() < TerminalResource::kMaxFileBytes - 200; ++i)
+        many += "<TermTyp Terminal=\"" + QByteArray::number(1000 + i) + "\" Extension=\"0\" ProgID=\"V." + QByteArray::number(i) + "\"/>";
+    many += "</TerminalResource>";
+    writeBytes(path, many);
+    TerminalResource tr(dir.path());
+    forms::ScopedMsgBoxAnswer boxes;
+    double ms = 0;
+    double peakMiB = 0;
+    auto make = [](int) { return 0; };
+    tvk::test::timeAndPeak(
+        make,
+        [&](int) {
+            for (int terminal = 0; terminal < 255; ++terminal) {
+                ASSERT_TRUE(tr.fLoadTerminalResource()) << tr.lastError().toStdString();
+                ASSERT_EQ(tr.matchingRows(1000 + terminal, 0).size(), 1u);
+            }
+        },
+        0, ms, peakMiB);
+    EXPECT_LT(ms, 1500) << "255 reads of a catalogue of 1 MB";
+    EXPECT_TRUE(boxes.texts().isEmpty());
+
+    // A changed file is read again at the next terminal.
+    writeBytes(path, kCatalogue);
+    ASSERT_TRUE(tr.fLoadTerminalResource());
+    EXPECT_EQ(tr.glngTermResCount(), 5);
+    EXPECT_EQ(tr.matchingRows(3052, 9191).size(), 1u);
+    EXPECT_EQ(tr.matchingRows(99, 5).front().progId, QStringLiteral("Any.Five")) << "a cell that is no number matches any";
 }

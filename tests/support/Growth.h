@@ -1,23 +1,22 @@
 #pragma once
 // How the work of a reader grows with its input: the same shape is built at size n and 4n, each is
-// read, and the time of the larger is compared with the smaller. A cost linear in the input gives a
-// ratio of about 4, a quadratic one 16. The peak memory of each read is measured too (the resident
-// set's high-water mark, reset before the read), so that a test can hold a reader to a bound.
+// read, and the larger is compared with the smaller. A cost linear in the input gives a ratio of
+// about 4, a quadratic one 16. Three things are measured of each read:
 //
-// Times are the processor time of the reading thread, the best of a few runs: what a busy machine
-// takes from a run does not count against the reader. Memory a run frees stays with the allocator,
-// so that a larger input is not charged for the system handing memory back and forth.
+// - its time: the processor time of the reading thread, the best of a few runs, so that what a busy
+//   machine takes from a run does not count against the reader;
+// - its blocks: how many blocks the read allocates on its thread (the same on every machine and load);
+// - its memory: the most the read holds allocated at one time above what was there before, counted
+//   block by block as the read asks for them (tests/support/Growth.cpp), so memory that an earlier
+//   step freed and the reader reuses counts as well.
 //
 //   const Growth g = measureGrowth(2000, [](int n) { return makeShape(n); },
 //                                  [](const QByteArray& bytes) { read(bytes); });
 //   expectLinear(g);
 //   EXPECT_LT(g.peakMiB, 200);
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <malloc.h>
-#include <string>
 #include <time.h>
 
 #include <gtest/gtest.h>
@@ -26,35 +25,33 @@ namespace tvk::test {
 
 struct Growth {
     int n = 0;
-    double msAtN = 0;      // best of the runs at n
-    double msAt4N = 0;     // best of the runs at 4n
-    double peakMiB = 0;    // the highest memory one read at 4n took above what was there before
+    double msAtN = 0;          // best of the runs at n
+    double msAt4N = 0;         // best of the runs at 4n
+    double peakMiB = 0;        // the most one read at 4n held above what was there before (the highest run)
+    double peakMiBAtN = 0;     // the same at n (the lowest run), for the ratio
+    double peakMiBAt4N = 0;    // the same at 4n (the lowest run), for the ratio
+    long long blocksAtN = 0;   // blocks one read at n allocated (the lowest run)
+    long long blocksAt4N = 0;  // the same at 4n
     double ratio() const { return msAt4N / std::max(msAtN, 0.05); }
+    double memoryRatio() const { return peakMiBAt4N / std::max(peakMiBAtN, 0.25); }
+    double blockRatio() const { return static_cast<double>(blocksAt4N) / static_cast<double>(std::max(blocksAtN, 1000LL)); }
 };
 
 namespace growth_detail {
 
-// A value of /proc/self/status in KiB ("VmHWM", "VmRSS"); 0 when it cannot be read.
-inline double statusKiB(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(in, line)) {
-        if (line.rfind(prefix, 0) == 0)
-            return std::strtod(line.c_str() + prefix.size(), nullptr);
-    }
-    return 0;
-}
+struct Allocations {
+    long long blocks = 0;    // blocks asked for
+    long long bytes = 0;     // their bytes
+    long long peakBytes = 0; // the most held at one time above the start
+    long long keptBytes = 0; // held at the end above the start
+};
 
-// Sets the high-water mark back to the present resident set; false where the system does not let it.
-inline bool resetPeak()
-{
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    out.flush();
-    return out.good();
-}
+// False where the test program keeps the allocator of a sanitizer: nothing is counted there.
+bool countsAllocations();
+// Counts what the calling thread allocates from now on, from zero.
+void startCounting();
+// Stops counting and answers what was counted.
+Allocations stopCounting();
 
 // The processor time of the calling thread in ms.
 inline double threadMs()
@@ -64,72 +61,102 @@ inline double threadMs()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Runs read on the input once: its time in ms and its peak memory above the start in MiB.
+// Runs read on the input once: its time in ms, the most it held at one time in MiB and its blocks.
 template <class Input, class Read>
-void timeAndPeak(const Input& input, Read& read, double& ms, double& peakMiB)
+void measureOnce(const Input& input, Read& read, double& ms, double& peakMiB, long long& blocks)
 {
-    const bool peakKnown = resetPeak();
-    const double before = statusKiB("VmRSS");
+    startCounting();
     const double start = threadMs();
     read(input);
     ms = threadMs() - start;
-    peakMiB = peakKnown ? std::max(0.0, statusKiB("VmHWM") - before) / 1024.0 : 0.0;
+    const Allocations a = stopCounting();
+    peakMiB = static_cast<double>(a.peakBytes) / (1024.0 * 1024.0);
+    blocks = a.blocks;
+}
+
+template <class Input, class Read>
+void timeAndPeak(const Input& input, Read& read, double& ms, double& peakMiB)
+{
+    long long blocks = 0;
+    measureOnce(input, read, ms, peakMiB, blocks);
 }
 
 } // namespace growth_detail
 
-// One read of what make(n) builds: its time in ms and its peak memory above the start in MiB (the
-// input is built before the measure starts).
+// One read of what make(n) builds: its time in ms and the most memory it held at one time above the
+// start in MiB (the input is built before the measure starts).
 template <class Make, class Read>
-void timeAndPeak(Make& make, Read& read, int n, double& ms, double& peakMiB)
+void timeAndPeak(Make&& make, Read&& read, int n, double& ms, double& peakMiB)
 {
     const auto input = make(n);
     growth_detail::timeAndPeak(input, read, ms, peakMiB);
 }
 
 // Builds the shape at n and 4n (make(n) returns the input), reads each a few times (read(input)),
-// and keeps the best time of each size and the highest peak. Each run reads an input built anew,
-// so that a read may use up what it is given.
+// and keeps the best time of each size, the lowest memory and blocks of each size and the highest
+// memory at 4n. Each run reads an input built anew, so that a read may use up what it is given.
 template <class Make, class Read>
 Growth measureGrowth(int n, Make make, Read read, int runs = 3)
 {
+    // Memory a run frees stays with the allocator, so that a later run's time is not charged for
+    // the system handing pages back and forth (the memory measure counts blocks, not pages).
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     Growth g;
     g.n = n;
     g.msAtN = g.msAt4N = 1e300;
+    g.peakMiBAtN = g.peakMiBAt4N = 1e300;
+    g.blocksAtN = g.blocksAt4N = -1;
+    const auto lowest = [](long long& kept, long long now) { kept = kept < 0 ? now : std::min(kept, now); };
     for (int run = 0; run < runs; ++run) {
         double ms = 0;
         double peak = 0;
-        timeAndPeak(make, read, n, ms, peak);
+        long long blocks = 0;
+        {
+            const auto input = make(n);
+            growth_detail::measureOnce(input, read, ms, peak, blocks);
+        }
         g.msAtN = std::min(g.msAtN, ms);
-        timeAndPeak(make, read, 4 * n, ms, peak);
+        g.peakMiBAtN = std::min(g.peakMiBAtN, peak);
+        lowest(g.blocksAtN, blocks);
+        {
+            const auto input = make(4 * n);
+            growth_detail::measureOnce(input, read, ms, peak, blocks);
+        }
         g.msAt4N = std::min(g.msAt4N, ms);
+        g.peakMiBAt4N = std::min(g.peakMiBAt4N, peak);
         g.peakMiB = std::max(g.peakMiB, peak);
+        lowest(g.blocksAt4N, blocks);
     }
     return g;
 }
 
 // About linear: the larger input takes at most maxRatio times the smaller one's time (a quadratic
-// cost gives 16; sanitizer builds and a busy machine need the room), or is too quick to tell.
-inline void expectLinear(const Growth& g, double maxRatio = 8.0, double quickMs = 30.0)
+// cost gives 16; sanitizer builds and a busy machine need the room), allocates at most maxRatio times
+// its blocks and holds at most maxRatio times its memory. Times below 1 ms, fewer than 1000 blocks and
+// less than 1 MiB count as those. A shape so small that its read at n takes under 2 ms fails: there
+// a read that grows with the square of its input would pass as well.
+inline void expectLinear(const Growth& g, double maxRatio = 8.0)
 {
-    if (g.msAt4N < quickMs)
-        return;
-    EXPECT_LT(g.ratio(), maxRatio) << "n=" << g.n << ": " << g.msAtN << " ms, 4n: " << g.msAt4N << " ms";
+    EXPECT_GE(g.msAtN, 2.0) << "n=" << g.n << " is too small to tell how the work grows: " << g.msAtN
+                            << " ms";
+    EXPECT_LT(g.msAt4N, maxRatio * std::max(g.msAtN, 1.0))
+        << "n=" << g.n << ": " << g.msAtN << " ms, 4n: " << g.msAt4N << " ms";
+    EXPECT_LE(static_cast<double>(g.blocksAt4N), maxRatio * static_cast<double>(std::max(g.blocksAtN, 1000LL)))
+        << "n=" << g.n << ": " << g.blocksAtN << " blocks allocated, 4n: " << g.blocksAt4N;
+    EXPECT_LT(g.peakMiBAt4N, maxRatio * std::max(g.peakMiBAtN, 1.0))
+        << "n=" << g.n << ": " << g.peakMiBAtN << " MiB held at most, 4n: " << g.peakMiBAt4N << " MiB";
 }
 
-// The whole check for one shape: about linear (times below a few milliseconds count as those), the
-// larger read within maxMs, and its peak memory within maxPeakMiB. Returns what was measured.
+// The whole check for one shape: about linear, the larger read within maxMs, and its peak memory
+// within maxPeakMiB. Returns what was measured.
 template <class Input>
 Growth expectLinearGrowth(const char* shape, int n, const std::function<Input(int)>& build,
                           const std::function<void(const Input&)>& read, double maxMs, double maxPeakMiB)
 {
     SCOPED_TRACE(shape);
     const Growth g = measureGrowth(n, build, read);
-    constexpr double kNoiseMs = 5.0;
-    EXPECT_LT(g.msAt4N, 8.0 * std::max(g.msAtN, kNoiseMs))
-        << shape << ": " << g.msAtN << " ms at n, " << g.msAt4N << " ms at 4n";
+    expectLinear(g);
     EXPECT_LT(g.msAt4N, maxMs) << shape;
     EXPECT_LT(g.peakMiB, maxPeakMiB) << shape << ": the peak memory rose by " << g.peakMiB << " MiB";
     return g;

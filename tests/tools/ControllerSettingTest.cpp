@@ -102,7 +102,7 @@ TEST_F(ControllerSetting, EditedLinkAndCycleTimeReachTheControllerAfterTheReboot
     ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
     click(QStringLiteral("cmdApply"));
     ASSERT_EQ(answers.messages().size(), 1);
-    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Reboot to take settings ?"));
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Reboot um Einstellungen zu übernehmen ?"));
     EXPECT_EQ(reg(0, 1, 4), 0xFFB3);    // terminal 2: 0, terminal 4: 2, the others 3
     EXPECT_EQ(reg(0, 1, 5), 0xFFFF);
     EXPECT_EQ(reg(0, 1, 12), 20);

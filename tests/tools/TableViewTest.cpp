@@ -94,10 +94,14 @@ TEST_F(TableView, RowCountsByDevice)
     w = open<frmTable>(couplerNode(), QStringLiteral("127"));
     EXPECT_EQ(w->count(), 127);
     EXPECT_EQ(m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")).size(), 1u);
-    // A failed length read takes the description's length, at most 255.
+    // A failed length read takes the description's length, at most 255, and says so.
     m_dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);
     w = open<frmTable>(describedCoupler(QStringLiteral("300")), QStringLiteral("100"));
     EXPECT_EQ(w->count(), 255);
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().startsWith(
+        QStringLiteral("Die Länge der Tabelle wurde nicht gelesen (")))
+        << control<QLabel>(QStringLiteral("lblState"))->text().toStdString();
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().contains(QStringLiteral("die 255 Register")));
     // No position: nothing is read.
     xml::Node node = couplerNode();
     node.removeAttribute(QStringLiteral("Pos"));

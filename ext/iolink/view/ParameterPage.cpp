@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <utility>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -152,6 +154,7 @@ void dlgIOLinkParameter::destroyEditors()
 {
     delete m_edit;
     m_edit = nullptr;
+    m_comboView = nullptr;
     delete m_combo;
     m_combo = nullptr;
     m_editRow = -1;
@@ -203,6 +206,7 @@ void dlgIOLinkParameter::FillList()
     m_list->clear();
     const QTreeWidgetItem* current = m_tree->currentItem();
     const int entry = current ? current->data(0, Qt::UserRole + 1).toInt() : 0;
+    m_model.languageId = LanguageHelper::current();
     m_rows = m_model.fillList(m_selected, entry);
     if (m_model.rowsCut)
         LogLine(QStringLiteral("The menu shows the items of this variable in more than %1 rows; the list shows the first %1.")
@@ -358,6 +362,7 @@ void dlgIOLinkParameter::OnListDoubleClick()
     const QRect cell = valueCell(row);
     m_editRow = row;
     if (!item.singleValues.empty()) {
+        m_comboView = nullptr;
         delete m_combo;
         m_combo = new QComboBox(m_list->viewport());
         m_combo->setObjectName(QStringLiteral("cboListEdit"));
@@ -374,6 +379,11 @@ void dlgIOLinkParameter::OnListDoubleClick()
         m_combo->setFocus();
         // The list opens at once, as the double click asked for it.
         m_combo->showPopup();
+        // Enter in the open list while no entry is highlighted chooses nothing (the list may hold a
+        // current row that it does not show as chosen).
+        m_comboView = m_combo->view();
+        m_comboDismissed = false;
+        m_comboView->installEventFilter(this);
     } else {
         delete m_edit;
         m_edit = new QLineEdit(current->text(ColValue), m_list->viewport());
@@ -388,6 +398,21 @@ void dlgIOLinkParameter::OnListDoubleClick()
 
 bool dlgIOLinkParameter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_comboView && watched == m_comboView && m_combo && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* view = static_cast<QAbstractItemView*>(m_comboView);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !view->selectionModel()->hasSelection()) {
+            // Nothing is chosen: whatever the list makes of its current row as it closes is not taken.
+            m_comboView = nullptr;
+            m_comboDismissed = true;
+            QMetaObject::invokeMethod(this, [this] {
+                destroyEditors();
+                FillList();
+                m_list->setFocus();
+            }, Qt::QueuedConnection);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && (watched == m_edit || watched == m_combo)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -441,6 +466,8 @@ bool dlgIOLinkParameter::commitEdit()
 
 void dlgIOLinkParameter::commitChoice()
 {
+    if (m_comboDismissed)
+        return;
     if (!m_combo || m_selected < 0 || m_editRow < 0 || m_editRow >= static_cast<int>(m_rows.size()))
         return;
     IOLINKVARIABLE& v = description().variables[static_cast<size_t>(m_selected)];

@@ -257,8 +257,10 @@ void QT6251::EnableEditing(bool on)
 {
     for (const char* name : {"cmdAdd", "cmdEdit", "cmdDelete", "cmdOpen", "cmdSave", "cmdXif", "cmdNew"})
         findChild<QPushButton*>(QLatin1String(name))->setEnabled(on);
-    m_cmdRead->setEnabled(on);
-    m_cmdWrite->setEnabled(on);
+    m_editing = on;
+    const bool unknown = online() && !m_slots.known;
+    m_cmdRead->setEnabled(on && !unknown);
+    m_cmdWrite->setEnabled(on && !unknown);
     m_list->setEnabled(on);
 }
 
@@ -381,6 +383,14 @@ void QT6251::DrawSlots()
         m_slotIcons[static_cast<size_t>(i)]->setPixmap(slotIcon(colour, i == m_selectedSlot));
     }
     const uint16_t w = m_slots.words[static_cast<size_t>(m_selectedSlot)];
+    // Online, slots that could not be read are not shown as empty, and nothing builds on them.
+    const bool unknown = online() && !m_slots.known;
+    m_cmdRead->setEnabled(m_editing && !unknown);
+    m_cmdWrite->setEnabled(m_editing && !unknown);
+    if (unknown) {
+        m_lblSlot->setText(QStringLiteral(" Slot %1: not read from the terminal").arg(m_selectedSlot));
+        return;
+    }
     m_lblSlot->setText(m_slots.holdsProject(m_selectedSlot)
                            ? QStringLiteral(" Slot %1: 8F F9 C2 46 00 02 %2 %3").arg(m_selectedSlot).arg(hex2(w >> 8), hex2(w))
                            : QStringLiteral(" Slot %1: no Project available").arg(m_selectedSlot));

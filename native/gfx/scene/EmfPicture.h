@@ -18,6 +18,7 @@ struct EmfHeader {
     Rect bounds;            // the header's bounds rectangle, in device units
     uint32_t bytes = 0;     // the metafile's length as the header gives it
     uint32_t records = 0;   // records counted in the chain, the header and the end record included
+    double work = 0;        // what drawing it takes, in the steps of drawWork()
 };
 
 class EmfPicture {
@@ -34,8 +35,15 @@ public:
     static constexpr uint32_t kLimitMaxBytes = 256u << 20;
     static uint32_t maxBytes();
 
+    // The most work a picture may take to draw. Bytes, records and pixels do not bound it: a dashed
+    // pen over many long lines, or one line of a hundred thousand points across the picture, held
+    // the window for many seconds. Each point and each segment counts a step, each segment as many
+    // more as the pixels it crosses (at most the picture's width and height), and a dashed pen as
+    // many again as dashes fit on it; a metafile beyond the bound is refused.
+    static constexpr double kMaxDrawWork = 4.0e7;
+
     // Reads the header and walks the record chain; false with the reason when the data is no
-    // metafile this program draws.
+    // metafile this program draws (its drawing work beyond kMaxDrawWork included).
     static bool readHeader(const QByteArray& data, EmfHeader& header, QString& why);
     // The size the picture is shown at: the bounds' width and height divided by 7.
     static QSize shownSize(const EmfHeader& header);

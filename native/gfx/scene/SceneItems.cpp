@@ -262,6 +262,7 @@ int CGfxDYNManipulator::Switch(LOG_CReport& log)
 
 void CGfxKompositum::addPart(std::shared_ptr<CGfxFragment> part)
 {
+    m_kind = 0;
     const Rect r = part->rect.moved(x, y);
     if (parts.empty()) {
         rect = r;
@@ -308,12 +309,12 @@ int CGfxKompositum::ClickTest(int px, int py, CGfxFragment** item)
 
 int CGfxKompositum::SurfaceKind()
 {
-    int last = kItemBitmap;
-    for (const auto& p : parts)
-        last = p->SurfaceKind();
-    if (last == kItemMetafile)
-        metafile = true;
-    return last;
+    if (m_kind == 0) {
+        m_kind = parts.empty() ? kItemBitmap : parts.back()->SurfaceKind();
+        if (m_kind == kItemMetafile)
+            metafile = true;
+    }
+    return m_kind;
 }
 
 void CGfxKompositum::AddFootprint(Footprint& footprint, int dx, int dy) const
@@ -342,6 +343,8 @@ std::shared_ptr<CGfxFragment> CGfxKompositum::Clone(CloneContext& ctx) const
     c->y = y;
     c->rect = rect;
     c->metafile = metafile;
+    c->expandedItems = expandedItems;
+    c->depth = depth;
     for (const auto& p : parts)
         if (auto cp = p->Clone(ctx))
             c->parts.push_back(std::move(cp));

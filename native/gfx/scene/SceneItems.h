@@ -177,6 +177,10 @@ public:
     QString id;
     bool metafile = false;
     std::vector<std::shared_ptr<CGfxFragment>> parts;
+    // What a picture cloned from it holds: its items with those of the composites it names, each
+    // counted as often as it is named, and how deep the composites nest (1: none named).
+    size_t expandedItems = 0;
+    int depth = 1;
 
     // Extends the rectangle by the part (the left edge only to a smaller value of 0 or more).
     void addPart(std::shared_ptr<CGfxFragment> part);
@@ -185,11 +189,16 @@ public:
 
     int HoverTest(int px, int py) const override;
     int ClickTest(int px, int py, CGfxFragment** item) override;
+    // The kind of the last part; found once and kept until a part is added, so that composites
+    // that name a composite many times do not walk it each time.
     int SurfaceKind() override;
     void AddFootprint(Footprint& footprint, int dx, int dy) const override;
     void DrawToSurface(QPainter& painter, int px, int py) const override;
     void DrawToBackBuffer(QPainter& painter, int px, int py, const DrawState& state) const override;
     std::shared_ptr<CGfxFragment> Clone(CloneContext& ctx) const override;
+
+private:
+    int m_kind = 0;   // 0: not found yet
 };
 
 } // namespace tvk::native::gfx

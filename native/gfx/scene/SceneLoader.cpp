@@ -1,5 +1,6 @@
 #include "native/gfx/scene/SceneLoader.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
@@ -126,6 +127,7 @@ bool SceneLoader::parseKompositumPos(const QString& text, int& x, int& y)
 
 QImage SceneLoader::keyed(const QImage& picture)
 {
+    // One copy of the picture: keyed and premultiplied in place.
     QImage img = picture.convertToFormat(QImage::Format_ARGB32);
     for (int yy = 0; yy < img.height(); ++yy) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(yy));
@@ -133,17 +135,53 @@ QImage SceneLoader::keyed(const QImage& picture)
             if ((line[xx] & 0xFFFFFF) == 0xFF00FF)
                 line[xx] = 0;
     }
-    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    img.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return img;
 }
 
 void SceneLoader::info(const QString& text)
 {
-    m_module.MsgBoxInfo(text);
+    note(text, m_module.name() + QStringLiteral(": Info"), forms::MsgBox::Icon::Information);
 }
 
 void SceneLoader::error(const QString& text)
 {
-    m_module.MsgBoxError(text);
+    note(text, m_module.name() + QStringLiteral(": Error"), forms::MsgBox::Icon::Critical);
+}
+
+void SceneLoader::note(const QString& text, const QString& caption, forms::MsgBox::Icon icon)
+{
+    for (Note& n : m_notes)
+        if (n.text == text && n.caption == caption) {
+            ++n.times;
+            return;
+        }
+    m_notes.push_back(Note{text, caption, icon});
+}
+
+void SceneLoader::showNotes()
+{
+    // One box for the whole load: a file with many bad elements is told at once, not box by box.
+    std::vector<Note> notes;
+    notes.swap(m_notes);
+    if (notes.empty())
+        return;
+    if (notes.size() == 1 && notes.front().times == 1) {
+        forms::MsgBox::show(m_module.msgBoxOwner(), notes.front().text, notes.front().caption, notes.front().icon);
+        return;
+    }
+    constexpr size_t kShown = 20;
+    QStringList lines;
+    const Note* worst = &notes.front();
+    for (const Note& n : notes) {
+        if (n.icon == forms::MsgBox::Icon::Critical && worst->icon != forms::MsgBox::Icon::Critical)
+            worst = &n;
+        if (size_t(lines.size()) < kShown)
+            lines << (n.times > 1 ? QStringLiteral("%1 (%2 times)").arg(n.text).arg(n.times) : n.text);
+    }
+    if (notes.size() > kShown)
+        lines << QStringLiteral("... and %1 more").arg(notes.size() - kShown);
+    forms::MsgBox::show(m_module.msgBoxOwner(), lines.join(QLatin1Char('\n')), worst->caption, worst->icon);
 }
 
 bool SceneLoader::load(const QString& graphFolder, Scene& scene)
@@ -151,6 +189,8 @@ bool SceneLoader::load(const QString& graphFolder, Scene& scene)
     LOG_CReport& log = m_module.log();
     const QString path = graphFolder + QStringLiteral("xml/gfx.xml");
     m_metafiles.clear();
+    m_bitmaps.clear();
+    m_path = path;
     xml::Document doc;
     if (!doc.load(path)) {
         log.Printf("Load of %s failed\n", qPrintable(path));
@@ -163,17 +203,23 @@ bool SceneLoader::load(const QString& graphFolder, Scene& scene)
     log.Printf("Scan XML \"%s\" ...\n", qPrintable(path));
     log.Flush();
     m_folder = graphFolder;
-    return walk(doc.documentElement(), scene);
+    const bool ok = walk(doc.documentElement(), scene);
+    showNotes();
+    return ok;
 }
 
 bool SceneLoader::loadText(const QString& text, const QString& graphFolder, Scene& scene)
 {
     m_metafiles.clear();
+    m_bitmaps.clear();
+    m_path = graphFolder + QStringLiteral("xml/gfx.xml");
     xml::Document doc;
     if (!doc.loadXML(text))
         return false;
     m_folder = graphFolder;
-    return walk(doc.documentElement(), scene);
+    const bool ok = walk(doc.documentElement(), scene);
+    showNotes();
+    return ok;
 }
 
 bool SceneLoader::walk(const xml::Node& root, Scene& scene)
@@ -302,16 +348,29 @@ bool SceneLoader::initGraphics(CGfxSurfaceMode& s)
 {
     if (s.mode->kind == kKindMetafile)
         return initMetafileGraphics(s);
+    return initBitmapGraphics(s);
+}
+
+bool SceneLoader::initBitmapGraphics(CGfxSurfaceMode& s)
+{
+    // A bitmap named by many surfaces is read and keyed once a load; the surfaces share it.
+    if (const auto it = m_bitmaps.constFind(s.file); it != m_bitmaps.cend()) {
+        s.image = *it;
+        s.whole = Rect{0, 0, it->width(), it->height()};
+        return true;
+    }
     // Read through the one bounded reader (a pipe in the picture's place is refused, not waited on).
     QImage picture;
-    QByteArray bytes;
-    if (!files::readBoundedFile(s.file, kMaxBitmapBytes, bytes) || !picture.loadFromData(bytes, "BMP")) {
-        forms::MsgBox::show(m_module.msgBoxOwner(), QStringLiteral("LoadImage\n") + s.file, QStringLiteral("Error"),
-                            forms::MsgBox::Icon::Critical);
-        return false;
+    {
+        QByteArray bytes;
+        if (!files::readBoundedFile(s.file, kMaxBitmapBytes, bytes) || !picture.loadFromData(bytes, "BMP")) {
+            note(QStringLiteral("LoadImage\n") + s.file, QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
+            return false;
+        }
     }
     s.image = keyed(picture);
     s.whole = Rect{0, 0, picture.width(), picture.height()};
+    m_bitmaps.insert(s.file, s.image);
     return true;
 }
 
@@ -480,16 +539,42 @@ bool SceneLoader::readKompositumDef(const xml::Node& def, Scene& scene)
             return false;
         }
         k->id = n.attribute(kId);
+        bool tooLarge = false;
         for (const xml::Node& f : n.childElements(QStringLiteral("fragment"))) {
             const QString ref = f.attribute(QStringLiteral("ref"));
             std::shared_ptr<CGfxFragment> part = f.hasAttribute(QStringLiteral("ref")) ? scene.sprite(ref) : nullptr;
-            if (!part && f.hasAttribute(QStringLiteral("ref")))
-                part = scene.composite(ref);
+            size_t items = 1;
+            bool named = false;
+            if (!part && f.hasAttribute(QStringLiteral("ref"))) {
+                const std::shared_ptr<CGfxKompositum> inner = scene.composite(ref);
+                if (inner) {
+                    items = inner->expandedItems;
+                    named = true;
+                    k->depth = std::max(k->depth, inner->depth + 1);
+                }
+                part = inner;
+            }
             if (!part) {
                 info(QStringLiteral("parse of <fragment> failed"));
                 continue;
             }
+            // A composite that names composites holds each of their items as often as it names
+            // them: each picture of it would clone them all. Its own items grow with the file.
+            k->expandedItems += items;
+            if (named && (k->expandedItems > kMaxCompositeItems || k->depth > kMaxCompositeDepth)) {
+                tooLarge = true;
+                break;
+            }
             k->addPart(std::move(part));
+        }
+        if (tooLarge) {
+            m_module.log().Printf("kompositum \"%s\" too large\n", qPrintable(k->id));
+            error(QStringLiteral("The composite \"%1\" of %2 holds more than %3 items with the composites it names, or "
+                                 "names composites more than %4 levels deep: it is not used.")
+                      .arg(k->id, QDir::toNativeSeparators(m_path))
+                      .arg(kMaxCompositeItems)
+                      .arg(kMaxCompositeDepth));
+            continue;
         }
         k->SurfaceKind();
         scene.composites.push_back(std::move(k));

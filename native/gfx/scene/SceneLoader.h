@@ -1,13 +1,18 @@
 #pragma once
 // Reads the scene file "xml/gfx.xml" of the graph folder into a Scene: syntax of every element and
 // attribute, references resolved in file order, the pictures loaded with magenta as their
-// transparent colour. Faults are reported with the module's boxes and log, as the station
-// graphics have always named them.
+// transparent colour. Faults are reported with the module's log and, all of one load together, in
+// one box, in the words the station graphics have always named them with.
+//
+// A picture file named by many surfaces is read and keyed once a load, and a composite may name
+// composites only up to kMaxCompositeItems items and kMaxCompositeDepth levels in all, so that the
+// work of a load and of the pictures cloned from the scene grows with the file.
 #include <QHash>
 #include <QImage>
 #include <QString>
 
 #include "native/gfx/scene/SceneDefs.h"
+#include "platform/forms/MsgBox.h"
 #include "native/support/NativeModule.h"
 
 namespace tvk::native::gfx {
@@ -33,6 +38,11 @@ public:
     // magenta (0xFF00FF) made transparent.
     static QImage keyed(const QImage& picture);
 
+    // The most items a composite that names composites holds with them (each as often as it is
+    // named), and how deep composites may name composites.
+    static constexpr size_t kMaxCompositeItems = 4096;
+    static constexpr int kMaxCompositeDepth = 32;
+
 private:
     bool walk(const xml::Node& root, Scene& scene);
     bool readModeDef(const xml::Node& n, Scene& scene);
@@ -44,8 +54,12 @@ private:
     bool initGraphics(CGfxSurfaceMode& s);
     bool initMetafileGraphics(CGfxSurfaceMode& s);
     bool loadMetafile(const QString& file, QImage& picture, QString& why);
+    // A message of the load, shown with the others of the load in one box when it ends.
     void info(const QString& text);
     void error(const QString& text);
+    void note(const QString& text, const QString& caption, forms::MsgBox::Icon icon);
+    void showNotes();
+    bool initBitmapGraphics(CGfxSurfaceMode& s);
 
     NativeModule& m_module;
     QString m_caption;
@@ -56,6 +70,15 @@ private:
         QString why;
     };
     QHash<QString, DrawnMetafile> m_metafiles;   // the pictures of this load, by file
+    QHash<QString, QImage> m_bitmaps;             // the keyed bitmaps of this load, by file
+    QString m_path;                                // the scene file, for the messages
+    struct Note {
+        QString text;
+        QString caption;
+        forms::MsgBox::Icon icon;
+        int times = 1;
+    };
+    std::vector<Note> m_notes;
 };
 
 } // namespace tvk::native::gfx

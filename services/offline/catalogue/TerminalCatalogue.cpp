@@ -70,12 +70,75 @@ void TerminalCatalogue::unload()
 {
     m_state = 0;
     m_doc = xml::Document();
+    index();
 }
 
 bool TerminalCatalogue::loadFile(const QString& path)
 {
     m_state = 1;
-    return m_doc.load(path);
+    const bool loaded = m_doc.load(path);
+    index();
+    return loaded;
+}
+
+namespace {
+// Keeps the first node of a key, as the first match in document order.
+void keepFirst(QHash<QString, xml::Node>& hash, const QString& key, const xml::Node& node)
+{
+    if (!hash.contains(key))
+        hash.insert(key, node);
+}
+} // namespace
+
+void TerminalCatalogue::index()
+{
+    m_terminalByTypes.clear();
+    m_terminalByOrder.clear();
+    m_groupByName.clear();
+    m_groupImageByName.clear();
+    m_channelById.clear();
+    m_terminalsByGroup.clear();
+    const xml::Node root = m_doc.documentElement();
+    if (!root || root.nodeName() != QLatin1String("terminalDescriptions"))
+        return;
+    const auto texts = [](const xml::Node& node, const QString& child) {
+        QStringList out;
+        for (const xml::Node& c : node.childElements(child))
+            out << c.text();
+        return out;
+    };
+    const QString kType = QStringLiteral("type");
+    const QString kSubType = QStringLiteral("subType");
+    const QString kName = QStringLiteral("name");
+    const QString kGroup = QStringLiteral("group");
+    for (const xml::Node& list : root.childElements(QStringLiteral("terminals")))
+        for (const xml::Node& t : list.childElements(QStringLiteral("terminal"))) {
+            QStringList subTypes = texts(t, kSubType);
+            if (subTypes.isEmpty())
+                subTypes << QStringLiteral("0");   // a terminal without a subType element has the subtype 0
+            for (const QString& type : texts(t, kType))
+                for (const QString& subType : subTypes)
+                    keepFirst(m_terminalByTypes, type + QLatin1Char('\n') + subType, t);
+            for (const QString& order : texts(t, QStringLiteral("abbreviation")))
+                keepFirst(m_terminalByOrder, order, t);
+            QStringList groups = texts(t, kGroup);
+            groups.removeDuplicates();
+            for (const QString& group : groups)
+                m_terminalsByGroup[group].push_back(t);
+        }
+    for (const xml::Node& list : root.childElements(QStringLiteral("groups")))
+        for (const xml::Node& g : list.childElements(kGroup)) {
+            const xml::Node image = g.childElement(QStringLiteral("image"));
+            for (const QString& name : texts(g, kName)) {
+                keepFirst(m_groupByName, name, g);
+                if (image)
+                    keepFirst(m_groupImageByName, name, image);
+            }
+        }
+    for (const xml::Node& list : root.childElements(QStringLiteral("channels")))
+        for (const xml::Node& c : list.childElements(QStringLiteral("channel")))
+            for (const QString& id : texts(c, QStringLiteral("id")))
+                keepFirst(m_channelById, id, c);
 }
 
 int32_t TerminalCatalogue::load(QWidget* owner, const QString& caption)
@@ -123,8 +186,7 @@ int TerminalCatalogue::findImage(const xml::Node& terminal) const
     const xml::Node group = terminal.childElement(QStringLiteral("group"));
     if (!group)
         return -1;
-    const xml::Node node = m_doc.selectSingleNode(QStringLiteral("/terminalDescriptions/groups/group[name = %1]/image")
-                                                      .arg(xml::xpathLiteral(group.text())));
+    const xml::Node node = m_groupImageByName.value(group.text());
     return node ? decimal(node) : -1;
 }
 
@@ -148,8 +210,7 @@ OfflineTerminal TerminalCatalogue::buildTerminal(const xml::Node& node, int busK
     if (busKey >= 0 && busKey < busKeys().size()) {
         const xml::Node id = node.selectSingleNode(QStringLiteral("fieldbus/") + busKeys()[busKey]);
         if (id) {
-            const xml::Node channel = m_doc.selectSingleNode(
-                QStringLiteral("/terminalDescriptions/channels/channel[id = %1]").arg(xml::xpathLiteral(id.text())));
+            const xml::Node channel = m_channelById.value(id.text());
             if (channel) {
                 t.sizeIn = decimal(channel.childElement(QStringLiteral("sizeIn")));
                 t.sizeOut = decimal(channel.childElement(QStringLiteral("sizeOut")));
@@ -167,25 +228,19 @@ xml::Node TerminalCatalogue::findTerminalByTypes(uint32_t typeWord) const
 {
     const int type = static_cast<int>(typeWord & 0xFFFFu);
     const int subType = static_cast<int32_t>(typeWord) >> 24;
-    // A terminal without a subType element has the subtype 0.
-    const QString query = subType == 0
-        ? QStringLiteral("terminalDescriptions/terminals/terminal[type = \"%1\" and (subType = \"0\" or not(subType))]").arg(type)
-        : QStringLiteral("terminalDescriptions/terminals/terminal[type = \"%1\" and subType = \"%2\"]").arg(type).arg(subType);
-    return m_doc.selectSingleNode(query);
+    return m_terminalByTypes.value(QString::number(type) + QLatin1Char('\n') + QString::number(subType));
 }
 
 xml::Node TerminalCatalogue::findTerminalByOrderNumber(const QString& orderNumber) const
 {
-    return m_doc.selectSingleNode(QStringLiteral("/terminalDescriptions/terminals/terminal[abbreviation = %1]")
-                                      .arg(xml::xpathLiteral(orderNumber)));
+    return m_terminalByOrder.value(orderNumber);
 }
 
 std::vector<TerminalGroup> TerminalCatalogue::groups(int groupList) const
 {
     std::vector<TerminalGroup> result;
     for (const QString& key : terminalGroupKeys(groupList)) {
-        const QString literal = xml::xpathLiteral(key);
-        const xml::Node group = m_doc.selectSingleNode(QStringLiteral("/terminalDescriptions/groups/group[name = %1]").arg(literal));
+        const xml::Node group = m_groupByName.value(key);
         const xml::Node desc = group ? group.childElement(QStringLiteral("desc")) : xml::Node();
         if (!desc)
             continue;
@@ -193,7 +248,7 @@ std::vector<TerminalGroup> TerminalCatalogue::groups(int groupList) const
         g.key = key;
         g.desc = desc.text();
         g.image = decimal(group.childElement(QStringLiteral("image")));
-        g.terminals = m_doc.selectNodes(QStringLiteral("/terminalDescriptions/terminals/terminal[group = %1]").arg(literal));
+        g.terminals = m_terminalsByGroup.value(key);
         result.push_back(std::move(g));
     }
     return result;

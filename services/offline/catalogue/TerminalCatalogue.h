@@ -4,6 +4,7 @@
 // the menus, and turned into OfflineTerminal records.
 #include <cstdint>
 #include <vector>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -57,8 +58,18 @@ public:
     std::vector<TerminalGroup> groups(int groupList) const;
 
 private:
+    // The catalogue's look-ups by what they are asked for, built once as it loads: each asks as the
+    // XPath of its look-up would (texts compared as they stand, the first in document order).
+    void index();
+
     int m_state = 0;
     xml::Document m_doc;
+    QHash<QString, xml::Node> m_terminalByTypes;       // "type\nsubType"
+    QHash<QString, xml::Node> m_terminalByOrder;       // abbreviation
+    QHash<QString, xml::Node> m_groupByName;
+    QHash<QString, xml::Node> m_groupImageByName;      // the first image of a group of that name
+    QHash<QString, xml::Node> m_channelById;
+    QHash<QString, std::vector<xml::Node>> m_terminalsByGroup;
 };
 
 // The system's text for an error code of the registry or file layer ("" when it has none).

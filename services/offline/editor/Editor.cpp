@@ -1,5 +1,6 @@
 #include "services/offline/editor/Editor.h"
 
+#include <algorithm>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -210,12 +211,20 @@ void Editor::addGroupMenus(QMenu* parent)
     for (const TerminalGroup& group : TerminalCatalogue::module().groups(groupList)) {
         QMenu* sub = parent->addMenu(imageListIcon(group.image), group.desc);
         sub->setObjectName(QStringLiteral("mnuGroup_") + group.key);
-        for (const xml::Node& node : group.terminals) {
+        // A menu shows a bounded number of entries: one of tens of thousands took seconds to open.
+        const size_t shown = std::min(group.terminals.size(), kMaxMenuTerminals);
+        for (size_t i = 0; i < shown; ++i) {
+            const xml::Node& node = group.terminals[i];
             const int index = static_cast<int>(m_menuNodes.size());
             m_menuNodes.push_back(node);
             commandAction(sub, node.childElement(QStringLiteral("name")).text(),
                           QStringLiteral("mnuTerm_") + node.childElement(QStringLiteral("abbreviation")).text(),
                           parent->objectName() == QLatin1String("mnuInsertTerm") ? Insert : Append, index, group.image);
+        }
+        if (group.terminals.size() > shown) {
+            QAction* more = sub->addAction(QStringLiteral("... and %1 more terminals, not listed").arg(group.terminals.size() - shown));
+            more->setObjectName(QStringLiteral("mnuMoreTerms_") + group.key);
+            more->setEnabled(false);
         }
     }
 }
@@ -311,7 +320,7 @@ int Editor::askCount(const QString& caption, const QString& abbreviation)
         return 0;
     }
     CountDialog dialog(1, room, 1, abbreviation, caption, this);
-    return dialog.exec() == QDialog::Accepted ? std::min(dialog.value(), room) : 0;
+    return dialog.exec() == QDialog::Accepted ? dialog.value() : 0;
 }
 
 bool Editor::mayReplaceStation()

@@ -35,6 +35,8 @@ public:
     static constexpr const char* kProgId = "HvOffline.Editor";
     // Caption of every message box of the module.
     static QString moduleName();
+    // The most terminals a group's menu lists; the rest of a catalogue beyond it is counted in one line.
+    static constexpr size_t kMaxMenuTerminals = 256;
 
     explicit Editor(QWidget* parent = nullptr);
     ~Editor() override;

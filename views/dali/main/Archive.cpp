@@ -1,5 +1,7 @@
 #include "views/dali/main/Archive.h"
 
+#include <array>
+
 #include <cmath>
 #include <QBuffer>
 #include <QFile>
@@ -205,10 +207,19 @@ bool readArchive(const xml::Document& doc, ArchiveGrids& grids)
         QStringLiteral("/physicaltree/hub/devices/device[@name='%1']/loops/loop").arg(kArchiveDeviceName));
     if (loop.isNull())
         return true;
+    // One pass over the ballasts: the first of each address (written as the plain number) counts.
+    std::array<xml::Node, 64> ballasts{};
+    for (const xml::Node& ballast : loop.selectNodes(QStringLiteral("./ballasts/ballast"))) {
+        const QString address = ballast.attribute(QStringLiteral("address"));
+        bool ok = false;
+        const int a = address.toInt(&ok);
+        if (ok && a >= 0 && a < 64 && address == QString::number(a) && ballasts[size_t(a)].isNull())
+            ballasts[size_t(a)] = ballast;
+    }
     for (int a = 0; a < 64; ++a) {
         grids.scenes[a].fill(QString());
         grids.groups[a].fill(QStringLiteral("0"));
-        const xml::Node ballast = loop.selectSingleNode(QStringLiteral("./ballasts/ballast[@address='%1']").arg(a));
+        const xml::Node& ballast = ballasts[size_t(a)];
         if (ballast.isNull())
             continue;
         for (const xml::Node& child : ballast.childElements()) {

@@ -153,7 +153,7 @@ bool configMain::archiveLoad(const QString& path)
     // of several archives failed.
     if (!ok)
         forms::MsgBox::show(this,
-                            QStringLiteral("Your XML Document failed to load due the following error.\n") + error
+                            QStringLiteral("Your XML Document failed to load due to the following error.\n") + error
                                 + QStringLiteral("\nDocument URL: ") + QDir::toNativeSeparators(path),
                             daliText(5113), forms::MsgBox::Icon::Critical);
     return ok;

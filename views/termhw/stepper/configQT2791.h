@@ -189,6 +189,7 @@ private:
     void txtControlData_LostFocus(int i);
     void showTargets();
     void showCalcFromRegisters();
+    void calcFollowsRegister(int n);
 
     // Targets.
     void txtTargetPos_LostFocus(int k);
@@ -235,7 +236,9 @@ private:
     bool checkCalcEntries(bool tell);
     void setCalcText(int box, const QString& text);
     void CalcParameters(int mode);
-    void CalcToRegisters();
+    // Hands the last calculation's registers to the register fields; the coil currents only when
+    // the current box was changed (each coil otherwise keeps what it holds).
+    void CalcToRegisters(bool currentChanged);
     void showCalcResults();
     void loadApplicationParameters();
     void saveApplicationParameters();

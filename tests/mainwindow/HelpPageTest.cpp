@@ -1,0 +1,126 @@
+// The help window's pages: tables nested beyond the bound lose their table markup (the layout of
+// each level doubled the work), and a picture named many times is read and decoded once.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+#include "app/shell/HelpPage.h"
+#include "app/shell/frmHelp.h"
+#include "support/Growth.h"
+
+using tvk::app::HelpPage;
+using tvk::app::frmHelp;
+
+namespace {
+
+QString nestedTables(int levels, const QString& inner = QStringLiteral("x"))
+{
+    QString html = inner;
+    for (int i = 0; i < levels; ++i)
+        html = QStringLiteral("<table border=\"1\"><tr><td>%1</td><td>c%2</td></tr></table>").arg(html).arg(i);
+    return QStringLiteral("<html><body>") + html + QStringLiteral("</body></html>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(HelpPage, TablesNestedBeyondTheBoundLoseTheirTableMarkup)
+{
+    struct Case {
+        const char* what;
+        QString html;
+        bool flattened;
+        int depth;   // of the tables after the bound
+    };
+    const int max = HelpPage::kMaxTableDepth;
+    const Case cases[] = {
+        {"within the bound", nestedTables(max), false, max},
+        {"one level more", nestedTables(max + 1), true, max},
+        {"22 levels", nestedTables(22), true, max},
+        {"side by side, not nested", QString(nestedTables(3)).repeated(40), false, 3},
+        {"table tags in a comment count for nothing",
+         QStringLiteral("<!-- ") + QStringLiteral("<table>").repeated(30) + QStringLiteral(" -->") + nestedTables(2), false, 2},
+        {"a \">\" in a quoted value ends no tag",
+         QStringLiteral("<table title=\"a>b\"><tr><td>") + nestedTables(max) + QStringLiteral("</td></tr></table>"), true, max},
+        {"upper case", nestedTables(max + 2).toUpper(), true, max},
+        {"a tag without its end", QStringLiteral("<table><tr><td>x</td></tr></table><table title=\"open"), false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool flattened = false;
+        const QString out = HelpPage::bounded(c.html, &flattened);
+        EXPECT_EQ(flattened, c.flattened);
+        EXPECT_EQ(HelpPage::tableDepth(out), c.depth);
+        EXPECT_EQ(out.contains(HelpPage::flattenedNote()), c.flattened);
+        if (!c.flattened)
+            EXPECT_EQ(out, c.html);
+    }
+    // What the deeper tables held stays, a row a line, the cells apart.
+    const QString out = HelpPage::bounded(nestedTables(max + 2, QStringLiteral("deepest")));
+    EXPECT_TRUE(out.contains(QStringLiteral("deepest c0 <br>"))) << out.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("<html><body>") + HelpPage::flattenedNote()));
+}
+
+// 22 nested tables in 727 bytes held the window for 87 s; each level doubled the layout's work.
+TEST(HelpPage, APageOfDeeplyNestedTablesOpensAtOnce)
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("nested.htm"));
+    writeFile(page, nestedTables(20).toUtf8());
+    frmHelp help;
+    help.resize(600, 400);
+    double ms = 0;
+    double peakMiB = 0;
+    auto make = [](int) { return 0; };
+    auto read = [&](int) {
+        ASSERT_TRUE(help.showFile(page));
+        help.browser()->document()->size();   // laid out
+    };
+    tvk::test::timeAndPeak(make, read, 0, ms, peakMiB);
+    EXPECT_LT(ms, 1500) << "each level of nesting doubled the layout";
+    EXPECT_TRUE(help.browser()->toPlainText().contains(QStringLiteral("This page nests tables more than")));
+    EXPECT_TRUE(help.browser()->toPlainText().contains(QStringLiteral("x")));
+}
+
+// One picture named 200 times under distinct queries was read and decoded 200 times (3.18 GB for an
+// 11 KB PNG of 2000 x 2000): it is read once, and the pages' work grows with their references.
+TEST(HelpPage, APictureNamedManyTimesIsDecodedOnce)
+{
+    QTemporaryDir dir;
+    QImage picture(1000, 1000, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        p.fillRect(10, 10, 100, 100, Qt::blue);
+    }
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("p.png")), "PNG"));
+    const auto pageOf = [&](int references) {
+        QString html = QStringLiteral("<html><body>");
+        for (int i = 0; i < references; ++i)
+            html += QStringLiteral("<img src=\"p.png?%1\" width=\"10\" height=\"10\">").arg(i);
+        const QString page = dir.filePath(QStringLiteral("page%1.htm").arg(references));
+        QFile f(page);
+        if (f.open(QIODevice::WriteOnly))
+            f.write((html + QStringLiteral("</body></html>")).toUtf8());
+        return page;
+    };
+    const tvk::test::Growth g = tvk::test::measureGrowth(
+        25, pageOf, [](const QString& page) {
+            frmHelp help;
+            help.resize(400, 300);
+            ASSERT_TRUE(help.showFile(page));
+            help.browser()->document()->size();
+        });
+    EXPECT_LT(g.peakMiB, 40) << "one picture of 4 MB, however often named";
+    EXPECT_LT(g.msAt4N, 6 * std::max(g.msAtN, 5.0)) << g.msAtN << " ms, " << g.msAt4N << " ms";
+}
