@@ -1,5 +1,6 @@
 #include "app/shell/WindowPartKeys.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -114,6 +115,16 @@ bool WindowPartKeys::handle(const QKeyEvent* key)
         focusDocument(frontDocument(), true);
         return true;
     }
+    // Ctrl+F4: the document window in front closes, as its title bar's close button closes it (a
+    // window that would lose what was typed asks first, and may stay).
+    if (key->key() == Qt::Key_F4 && mods == Qt::ControlModifier) {
+        if (QMdiSubWindow* sub = frontDocument()) {
+            sub->close();
+            if (part == Part::Documents && !QApplication::focusWidget())
+                m_tree->setFocus(Qt::OtherFocusReason);
+        }
+        return true;
+    }
     if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     if (key->key() == Qt::Key_F6) {
@@ -128,6 +139,16 @@ bool WindowPartKeys::handle(const QKeyEvent* key)
         return false;
     // Tab inside a part moves through its controls; at the last (Shift+Tab: the first) it moves on to
     // the next part, where a document window would take it round inside itself.
+    // A grid that moves between its cells by Tab keeps the key up to its last (Shift+Tab: first) cell.
+    if (auto* grid = qobject_cast<QAbstractItemView*>(focus); grid && grid->tabKeyNavigation() && grid->model()) {
+        const QModelIndex current = grid->currentIndex();
+        const int rows = grid->model()->rowCount(grid->rootIndex());
+        const int columns = grid->model()->columnCount(grid->rootIndex());
+        const bool atEnd = current.isValid() && (back ? current.row() == 0 && current.column() == 0
+                                                      : current.row() == rows - 1 && current.column() == columns - 1);
+        if (rows > 0 && columns > 0 && !atEnd)
+            return false;
+    }
     QWidget* partWidget = part == Part::Tree ? m_tree : part == Part::Report ? m_report : documentOf(focus);
     const QList<QWidget*> stops = tabStops(partWidget);
     const qsizetype at = stops.indexOf(focus);

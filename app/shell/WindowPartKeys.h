@@ -2,10 +2,12 @@
 // The keys that move between the parts of the main window, as in every multiple-document program:
 // the tree, the document windows (the station graphics and the open view) and the report box.
 //   Tab / Shift+Tab   move through the controls of a part and on out to the next (previous) part,
-//                     where a document window would otherwise take them round inside itself;
+//                     where a document window would otherwise take them round inside itself (a
+//                     grid that moves between its cells by Tab keeps the key up to its last cell);
 //   F6 / Shift+F6     move to the next (previous) part at once;
 //   Ctrl+Tab / Ctrl+F6 (with Shift: backwards)  bring the next document window to the front, with
 //                     the focus in it;
+//   Ctrl+F4           closes the document window in front (as its close button does);
 //   Esc               in the station graphics, back to the tree.
 // The tree's Tab goes into the document in front (the open view), not into whichever document its
 // controls were created first. Keys of a modal dialog or another window are left alone.

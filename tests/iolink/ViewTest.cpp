@@ -147,6 +147,29 @@ TEST_F(IoLinkView, ShowsThePortsTheirDevicesAndParameters)
     }
 }
 
+// Up and Down walk the page tree both ways: Up from a port's Settings reaches the port's row and
+// the page before it, never jumping back down.
+TEST_F(IoLinkView, UpAndDownWalkThePageTreeBothWays)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    auto* pages = control<QTreeWidget>(view, "treePages");
+    QTreeWidgetItem* port1 = pages->topLevelItem(1);
+    QTreeWidgetItem* port2 = pages->topLevelItem(2);
+    pages->setCurrentItem(port2->child(0));
+    pages->setFocus();
+    const auto key = [pages](Qt::Key k) {
+        QTest::keyClick(pages, k);
+        return pages->currentItem();
+    };
+    EXPECT_EQ(key(Qt::Key_Up), port2);
+    EXPECT_TRUE(view->page(QStringLiteral("Port2::Settings"))->isVisibleTo(view)) << "the port row shows its Settings";
+    EXPECT_EQ(key(Qt::Key_Up), port1->child(1));
+    EXPECT_EQ(key(Qt::Key_Down), port2);
+    EXPECT_EQ(key(Qt::Key_Down), port2->child(0));
+    EXPECT_EQ(key(Qt::Key_Down), port2->child(1));
+}
+
 // A value still being typed into the list when Write or Read is clicked is taken first: written as
 // typed, or refused by name and range with the editor keeping it and nothing written.
 TEST_F(IoLinkView, WriteTakesTheValueStillBeingTyped)

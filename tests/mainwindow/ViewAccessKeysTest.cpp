@@ -5,10 +5,14 @@
 // station scanned through the in-process device object.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -163,6 +167,57 @@ TEST_F(ViewAccessKeys, TabReachesEveryPartAndEachShowsTheFocus)
         EXPECT_EQ(focused, part->palette().color(QPalette::Highlight));
         EXPECT_NE(unfocused, focused);
     }
+}
+
+// Ctrl+F4 closes the document window in front, from inside it as from the tree.
+TEST_F(ViewAccessKeys, CtrlF4ClosesTheDocumentWindowInFront)
+{
+    window.mnuLanguageItem_Click(1);
+    const auto open = [this] {
+        QWidget* view = openCommonSettings();
+        QMdiSubWindow* sub = nullptr;
+        for (QWidget* w = view; w && !sub; w = w->parentWidget())
+            sub = qobject_cast<QMdiSubWindow*>(w);
+        return QPointer<QMdiSubWindow>(sub);
+    };
+    for (const bool fromTree : {false, true}) {
+        SCOPED_TRACE(fromTree ? "from the tree" : "inside the view");
+        QPointer<QMdiSubWindow> sub = open();
+        ASSERT_TRUE(sub);
+        QWidget* from = fromTree ? static_cast<QWidget*>(window.tvTreeView()) : sub->widget()->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+        ASSERT_NE(from, nullptr);
+        from->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(from, Qt::Key_F4, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!sub || !window.documentWindows().contains(sub.data()) || !sub->isVisible()) << "the window stays";
+        EXPECT_NE(QApplication::focusWidget(), nullptr) << "the focus is lost";
+    }
+}
+
+// A grid that is a document window's last tab stop and moves between its cells by Tab keeps Tab up
+// to its last cell, and only then the key moves on to the report box.
+TEST_F(ViewAccessKeys, TabInAGridAtTheEndOfADocumentMovesBetweenItsCells)
+{
+    window.fNewDocument();
+    QList<QMdiSubWindow*> docs = window.documentWindows();
+    ASSERT_FALSE(docs.isEmpty());
+    QMdiSubWindow* sub = docs.back();
+    auto* grid = new QTableWidget(2, 2, sub->widget());
+    grid->setTabKeyNavigation(true);
+    grid->setGeometry(5, 5, 200, 100);
+    grid->show();
+    sub->show();
+    window.mdiArea()->setActiveSubWindow(sub);
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentCell(0, 0);
+    for (const auto& [row, column] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}}) {
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_TRUE(grid->hasFocus());
+        EXPECT_EQ(grid->currentRow(), row);
+        EXPECT_EQ(grid->currentColumn(), column);
+    }
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window.findChild<QPlainTextEdit*>(QStringLiteral("txtLogBox")));
 }
 
 } // namespace tvk::test

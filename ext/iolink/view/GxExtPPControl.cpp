@@ -135,8 +135,11 @@ void GxExtPP::showPage(const QString& caption)
         return;
     if (m_stack->currentWidget() != p)
         m_stack->setCurrentWidget(p);
+    // The tree follows the page shown, except that a port's row, which shows its first page, stays
+    // current: Up and Down walk through the rows both ways.
+    QTreeWidgetItem* current = m_tree->currentItem();
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toString() == caption && m_tree->currentItem() != *it) {
+        if ((*it)->data(0, Qt::UserRole).toString() == caption && current != *it && (!current || (*it)->parent() != current)) {
             const QSignalBlocker block(m_tree);
             m_tree->setCurrentItem(*it);
         }
