@@ -51,6 +51,7 @@ inline constexpr int32_t kCancelledDownload = 4881; // the user cancelled while 
 inline constexpr int32_t kHexNoEndRecord = 4882;    // the HEX file ends before its end record (a file cut off)
 inline constexpr int32_t kImageTooLarge = 4883;     // the image file is larger than any image (kMaxImageFileBytes)
 inline constexpr int32_t kCancelledErase = 4884;    // the user cancelled once the erase of the flash was asked for
+inline constexpr int32_t kBootLoaderWaits = 4885;   // the coupler still waits in its boot loader from the last download
 
 // Reply telegrams of the configuration interface.
 inline constexpr int32_t kReplyHead = 1;            // the first three bytes did not arrive

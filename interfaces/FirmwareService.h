@@ -46,6 +46,9 @@ inline constexpr const char* kFirmwareOnDownloadStart = "OnDownloadStart(int)"; 
 inline constexpr const char* kFirmwareOnDownloadState = "OnDownloadState(int,int)";        // nSector, nTotalSectors
 inline constexpr const char* kFirmwareOnEraseFlashMessage = "OnEraseFlashMessage(int,int)"; // manuId, devId
 inline constexpr const char* kFirmwareOnSilence = "OnSilence(int)";                          // seconds without answer
+// A file of the download (write.log, readback.txt) that could not be written (the old one kept):
+// its path and the system's reason.
+inline constexpr const char* kFirmwareOnFileNotWritten = "OnFileNotWritten(QString,QString)";
 
 namespace clsid {
 inline constexpr const char* kFirmwareServiceProgId = "HvFirmwareSrv.FirmwareService";

@@ -34,11 +34,14 @@ if [ -z "${TARVIK_DEVICE:-}" ] && [ -x "$BIN/tarvik-sim" ]; then
   SIM_CONSOLE="$RUNDIR/console"
   mkfifo "$SIM_CONSOLE"
   exec 3<>"$SIM_CONSOLE"
-  SIM_STDIN="$SIM_CONSOLE" start_sim "$BIN" "$STATION_FILE" "$RUNDIR" --tcp-port 0
+  # A free firmware port of its own, so that a download reaches this station and no other one that
+  # holds the family's port.
+  SIM_STDIN="$SIM_CONSOLE" start_sim "$BIN" "$STATION_FILE" "$RUNDIR" --tcp-port 0 --firmware-port 0
   export TARVIK_DEVICE="$SIM_LINK"
   # The device-access channel reaches the simulated station through the port it chose.
   [ -n "$SIM_TCP_PORT" ] && export TARVIK_NELM_TCP_PORT="$SIM_TCP_PORT"
-  echo "Simulated station on $TARVIK_DEVICE (serial) and 127.0.0.1:${SIM_TCP_PORT:-?} (device access, net id 127.0.0.1.1.1)"
+  [ -n "$SIM_FIRMWARE_PORT" ] && export TARVIK_FIRMWARE_UDP_PORT="$SIM_FIRMWARE_PORT"
+  echo "Simulated station on $TARVIK_DEVICE (serial) and 127.0.0.1:${SIM_TCP_PORT:-?} (device access, net id 127.0.0.1.1.1; firmware UDP port ${SIM_FIRMWARE_PORT:-none})"
   echo "Its console: echo restart > $SIM_CONSOLE   (switches the coupler off and on; answers in $RUNDIR/sim.out)"
 fi
 # The serial channel's COM port (the one its settings name, and COM1) reaches the chosen device.

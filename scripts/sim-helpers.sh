@@ -3,7 +3,8 @@
 
 # start_sim BIN_DIR STATION_FILE RUN_DIR [tarvik-sim options...]
 # Starts tarvik-sim in the background and waits until it is ready. Sets SIM_PID, SIM_LINK (a link
-# to its pseudo-terminal) and SIM_TCP_PORT (empty with --no-tcp). Its output goes to RUN_DIR/sim.out.
+# to its pseudo-terminal), SIM_TCP_PORT (empty with --no-tcp) and SIM_FIRMWARE_PORT (the UDP port
+# of its firmware peer; empty when its coupler has no flash). Its output goes to RUN_DIR/sim.out.
 # Its console commands come from SIM_STDIN when that is set (a named pipe), else from nowhere.
 start_sim() {
   local bin=$1 station=$2 rundir=$3
@@ -22,6 +23,7 @@ start_sim() {
     return 1
   fi
   SIM_TCP_PORT=$(sed -n 's/^tcp: .*:\([0-9]*\)$/\1/p' "$rundir/sim.out" | head -n 1)
+  SIM_FIRMWARE_PORT=$(sed -n 's/^firmware-udp: 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$rundir/sim.out" | head -n 1)
 }
 
 # stop_sim: ends the simulated station started by start_sim, if it still runs.

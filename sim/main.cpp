@@ -20,6 +20,7 @@
 #include "sim/lib/NelmServer.h"
 #include "sim/lib/RequestLog.h"
 #include "sim/lib/SerialServer.h"
+#include "sim/lib/SimFirmware.h"
 #include "sim/lib/SimFirmwarePeer.h"
 #include "sim/lib/SimPanel.h"
 #include "sim/lib/Station.h"
@@ -322,6 +323,10 @@ int main(int argc, char** argv)
     QString firmwareLine;
     const std::unique_ptr<SimFirmwarePeer> firmwarePeer = startFirmwarePeer(
         *station, static_cast<uint16_t>(intOption(firmwarePortOpt, tvk::family::kFirmwareUdpPort, 65535, ok)), firmwareLine);
+    // A firmware port asked for that cannot be had is refused: a download meant for this station
+    // would reach whichever other one holds the port.
+    if (!firmwarePeer && parser.isSet(firmwarePortOpt) && stationFlash(*station))
+        return fail(QStringLiteral("the firmware port cannot be opened: ") + firmwareLine);
     say(firmwareLine);
     new Console(*station, faults, &app, firmwarePeer.get());
     say(QStringLiteral("ready"));

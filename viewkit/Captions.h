@@ -22,6 +22,11 @@ inline QString pick(int32_t languageId, const QString& german, const QString& en
 {
     return isEnglish(languageId) ? english : german;
 }
+// The question after settings that take effect at a reboot of the coupler.
+inline QString rebootQuestion(int32_t languageId)
+{
+    return pick(languageId, QStringLiteral("Reboot um Einstellungen zu übernehmen ?"), QStringLiteral("Reboot to take settings ?"));
+}
 // The name of a description in that language: "Desc" + (1024 + languageId), e.g. "Desc1033".
 inline QString descName(int32_t languageId) { return QStringLiteral("Desc%1").arg(1024 + languageId); }
 } // namespace lang

@@ -1,6 +1,7 @@
 #include "viewkit/ViewBase.h"
 
 #include "platform/forms/MsgBox.h"
+#include "viewkit/ActionKeys.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/ReportLine.h"
@@ -8,7 +9,11 @@
 
 namespace tvk {
 
-ViewBase::ViewBase(QWidget* parent) : QWidget(parent) {}
+ViewBase::ViewBase(QWidget* parent) : QWidget(parent)
+{
+    // An action of any view takes what is being typed first, by whichever key it is pressed.
+    ActionKeys::watch();
+}
 
 void ViewBase::raiseEvent(const QString& name, const QVariantList& args)
 {

@@ -29,7 +29,7 @@ KeyAction filterAddressKey(AddressField field, QChar key)
         a.whiteBackground = true;
         a.label = KeyAction::Label::Hide;
     } else {
-        a.discard = true;
+        // The field keeps what was typed; the check refuses it when it is taken.
         a.label = KeyAction::Label::Show;
         a.message = QStringLiteral("Letters and special characters are not allowed");
         a.messageColour = kMessageRed;

@@ -63,7 +63,7 @@ frmParamHvDcNelmGX3::frmParamHvDcNelmGX3(QWidget* parent) : ChannelDialogBase(pa
     SSTab1 = makeControl<QTabWidget>(c, QStringLiteral("SSTab1"), 120, 120, 9135, 5895);
     auto* connection = new QWidget;
     connection->setObjectName(QStringLiteral("SSTab1_Page0"));
-    SSTab1->addTab(connection, QStringLiteral("Nelm Connection"));
+    SSTab1->addTab(connection, QStringLiteral("Nelm Verbindung"));
     auto* router = new QWidget;
     router->setObjectName(QStringLiteral("SSTab1_Page1"));
     SSTab1->addTab(router, QStringLiteral("Pexil Router"));
@@ -102,8 +102,10 @@ frmParamHvDcNelmGX3::frmParamHvDcNelmGX3(QWidget* parent) : ChannelDialogBase(pa
     }
     createButtons(connection, 7560, 1335);
     createBusyIndicator(connection, 4320, 1560, 3015, 255);
+    lblMessageNetId = makeControl<QLabel>(connection, QStringLiteral("lblMessageNetId"), 240, 1860, 8655, 285);
+    lblMessageNetId->hide();
     listViewRoutedDevicesToConnect =
-        makeRouteList(connection, QStringLiteral("listViewRoutedDevicesToConnect"), 240, 1920, 8655, 3135);
+        makeRouteList(connection, QStringLiteral("listViewRoutedDevicesToConnect"), 240, 2220, 8655, 2835);
 
     // Router tab.
     fraDummyPexil = makeControl<QGroupBox>(router, QStringLiteral("fraDummyPexil"), 120, 120, 8775, 2055);
@@ -138,7 +140,7 @@ frmParamHvDcNelmGX3::frmParamHvDcNelmGX3(QWidget* parent) : ChannelDialogBase(pa
     cmdSavePexil = makeControl<QPushButton>(router, QStringLiteral("cmdSavePexil"), 120, 2280, 1335, 375);
     cmdSavePexil->setText(QStringLiteral("&Speichern"));
     cmdDeleteRoute = makeControl<QPushButton>(router, QStringLiteral("cmdDeleteRoute"), 1560, 2280, 1335, 375);
-    cmdDeleteRoute->setText(QStringLiteral("&Delete"));
+    cmdDeleteRoute->setText(QStringLiteral("&Löschen"));
     cmdCancelPexil = makeControl<QPushButton>(router, QStringLiteral("cmdCancelPexil"), 3000, 2280, 1335, 375);
     cmdCancelPexil->setText(QStringLiteral("&Beenden"));
     listViewRoutedDevices = makeRouteList(router, QStringLiteral("listViewRoutedDevices"), 120, 2760, 8775, 2295);
@@ -185,6 +187,9 @@ void frmParamHvDcNelmGX3::InitLanguage()
     InitButtonCaptions();
     setCaption(this, QStringLiteral("lblSelectedPortPexil_3"), QStringLiteral("IP-address:"));
     setCaption(this, QStringLiteral("cmdSavePexil"), QStringLiteral("Save"));
+    setCaption(this, QStringLiteral("cmdDeleteRoute"), QStringLiteral("&Delete"));
+    setCaption(this, QStringLiteral("fraDummyPexil"), QStringLiteral("Remote devices"));
+    SSTab1->setTabText(0, QStringLiteral("Nelm Connection"));
     setCaption(this, QStringLiteral("cmdCancelPexil"), QStringLiteral("Cancel"));
 }
 
@@ -333,6 +338,13 @@ void frmParamHvDcNelmGX3::markInvalid(QLineEdit* field)
     });
 }
 
+QLabel* frmParamHvDcNelmGX3::messageLabelOf(QLineEdit* field, AddressField kind) const
+{
+    if (field == editIpAddr[0])
+        return lblMessageNetId;
+    return kind == AddressField::NetId ? lblMessagePexilNetId : lblMessageIpAddress;
+}
+
 bool frmParamHvDcNelmGX3::CheckNetId(QLineEdit* field, bool withField)
 {
     const FieldCheck r = checkNetId(field->text());
@@ -341,7 +353,7 @@ bool frmParamHvDcNelmGX3::CheckNetId(QLineEdit* field, bool withField)
         if (withField)
             setFieldColour(field, kFieldValid);
     } else {
-        showMessage(lblMessagePexilNetId, r.message, kMessageRed);
+        showMessage(messageLabelOf(field, AddressField::NetId), r.message, kMessageRed);
         if (withField)
             markInvalid(field);
     }
@@ -372,7 +384,7 @@ void frmParamHvDcNelmGX3::checkRouterFields()
 
 bool frmParamHvDcNelmGX3::addressKeyPress(QLineEdit* field, AddressField kind, QChar key)
 {
-    QLabel* label = kind == AddressField::NetId ? lblMessagePexilNetId : lblMessageIpAddress;
+    QLabel* label = messageLabelOf(field, kind);
     const KeyAction a = filterAddressKey(kind, key);
     if (a.whiteBackground)
         setFieldColour(field, kFieldWhite);

@@ -98,6 +98,9 @@ private:
     QComboBox* cmbRoute = nullptr;
     QLineEdit* editIpAddrPexil[3] = {};     // (0) net id, (1) name, (2) IP address
     QLabel* lblMessagePexilNetId = nullptr;
+    QLabel* lblMessageNetId = nullptr;   // the connection tab's net id
+    // The label that tells what is wrong with a field, on the field's own tab.
+    QLabel* messageLabelOf(QLineEdit* field, AddressField kind) const;
     QLabel* lblMessageIpAddress = nullptr;
     QPushButton* cmdSavePexil = nullptr;
     QPushButton* cmdCancelPexil = nullptr;

@@ -82,9 +82,9 @@ OnlineHandler::OnlineHandler(MainWindowOps& ops, QObject* parent)
         station::StationContext& ctx = prepareStationContext();
         station::ModDevice(ctx).fScanStation(globals().gobjDevCom.get(), station);
     };
-    m_hooks.deleteDeviceFiles = [] {
+    m_hooks.renewDeviceFiles = [] {
         station::StationContext& ctx = prepareStationContext();
-        station::ModDevice(ctx).fDeleteDeviceFiles();
+        station::ModDevice(ctx).fRenewDeviceFiles();
     };
 }
 
@@ -141,19 +141,29 @@ QString OnlineHandler::mappingServerMissingText(bool german)
 QStringList OnlineHandler::scanIncompleteLines(bool german, const station::LinkFailures& lost)
 {
     const QString code = comErrText(lost.firstCode);
+    // The requests that went out apart from those not sent once the station counted as silent.
+    const QString notSent =
+        lost.notSent == 0 ? QString()
+                          : (german ? QStringLiteral(" %1 weitere Anfragen wurden nicht mehr gesendet, weil die Station "
+                                                     "nicht mehr antwortete.")
+                                    : QStringLiteral(" %1 further requests were not sent, as the station no longer "
+                                                     "answered."))
+                                .arg(lost.notSent);
     if (german)
         return {QStringLiteral("Scan unvollständig: %1 Anfragen an die Station blieben ohne gültige Antwort "
                                "(die erste an Position %2: %3).")
-                    .arg(lost.count)
-                    .arg(lost.firstPosition)
-                    .arg(code),
+                        .arg(lost.count)
+                        .arg(lost.firstPosition)
+                        .arg(code)
+                    + notSent,
                 QStringLiteral("Der Baum zeigt, was gelesen wurde; \"test2b.xml\" wurde nicht ersetzt. "
                                "Zum erneuten Scannen aus- und wieder einloggen.")};
     return {QStringLiteral("Scan incomplete: %1 requests to the station got no valid answer (the first at "
                            "position %2: %3).")
-                .arg(lost.count)
-                .arg(lost.firstPosition)
-                .arg(code),
+                    .arg(lost.count)
+                    .arg(lost.firstPosition)
+                    .arg(code)
+                + notSent,
             QStringLiteral("The tree shows what was read; \"test2b.xml\" was not replaced. Log out and in "
                            "again to scan anew.")};
 }
@@ -269,8 +279,9 @@ void OnlineHandler::login()
                    : QStringLiteral("Create new XML device files. Delete really old XML device files?"),
             german ? QStringLiteral("Erstelle neue XML Geräte Dateien") : QStringLiteral("Create new XML device files"),
             forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::OkCancel);
-        if (answer == forms::MsgBox::Result::Ok && m_hooks.deleteDeviceFiles)
-            m_hooks.deleteDeviceFiles();
+        // The old files are deleted only once the new ones are built: a scan that stops keeps them.
+        if (answer == forms::MsgBox::Result::Ok && m_hooks.renewDeviceFiles)
+            m_hooks.renewDeviceFiles();
         m_deleteQuestionAsked = true;
     }
 

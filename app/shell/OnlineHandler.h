@@ -39,7 +39,7 @@ public:
     // the program's station context and device object.
     struct ScanHooks {
         std::function<void(xml::Node& station)> scanStation;
-        std::function<void()> deleteDeviceFiles;
+        std::function<void()> renewDeviceFiles;
     };
 
     explicit OnlineHandler(MainWindowOps& ops, QObject* parent = nullptr);

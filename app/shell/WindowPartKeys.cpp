@@ -40,6 +40,13 @@ WindowPartKeys::WindowPartKeys(QWidget* window, QWidget* tree, QMdiArea* area, Q
     qApp->installEventFilter(this);
 }
 
+void WindowPartKeys::showFocusFrame(QWidget* part)
+{
+    const QString type = QString::fromLatin1(part->metaObject()->className());
+    part->setStyleSheet(QStringLiteral("%1 { border: 2px solid palette(mid); } %1:focus { border: 2px solid palette(highlight); }")
+                            .arg(type));
+}
+
 bool WindowPartKeys::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() && handle(static_cast<QKeyEvent*>(event)))

@@ -23,6 +23,10 @@ public:
     // Watches the keys of the application (as an event filter of it) for the window's parts.
     WindowPartKeys(QWidget* window, QWidget* tree, QMdiArea* area, QWidget* reportBox);
 
+    // Frames a part (a list or text box) in the highlight colour while it has the focus, and in a
+    // quiet colour of the same width otherwise, so that nothing moves when the focus comes.
+    static void showFocusFrame(QWidget* part);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

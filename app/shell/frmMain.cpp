@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/Globals.h"
+#include "app/core/SettingsReport.h"
 #include "app/core/clsCommon.h"
 #include "app/shell/DocumentPlacement.h"
 #include "app/shell/IconSet.h"
@@ -40,7 +41,9 @@
 #include "interfaces/ComError.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/ControlNames.h"
+#include "viewkit/ActionKeys.h"
 #include "platform/forms/ElidedTextTips.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
 #include "platform/registry/RegAccess.h"
@@ -188,11 +191,19 @@ void frmMain::buildControls()
     m_txtLogBox->setObjectName(QStringLiteral("txtLogBox"));
     m_txtLogBox->setReadOnly(true);
     m_txtLogBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Reached by Tab or F6, the report box shows a caret that the arrow keys move through its lines.
+    m_txtLogBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_imgSplitterHor->lower();   // the strip lies under the report box, which fills the pane
 
     setCentralWidget(central);
-    // Tab, F6, Ctrl+Tab and Esc move between the tree, the document windows and the report box.
+    // Tab, F6, Ctrl+Tab and Esc move between the tree, the document windows and the report box;
+    // the tree and the report box frame themselves in the highlight colour while they have the focus.
     new WindowPartKeys(this, m_tvTreeView, m_mdiArea, m_txtLogBox);
+    WindowPartKeys::showFocusFrame(m_tvTreeView);
+    WindowPartKeys::showFocusFrame(m_txtLogBox);
+    // An access key inside a document window presses its own button before the menu bar's, and
+    // every action takes what is being typed first.
+    ActionKeys::watch();
 
     // The pane as designed.
     m_pane.picMDIWidth = kDesignPicMDIWidth;
@@ -501,17 +512,40 @@ void frmMain::MDIForm_Unload()
     const QString key = common.CompanyRegKey();
     const uint32_t hkcu = HKEY_CURRENT_USER;
 
-    if (!isMinimized()) {
-        reg.WriteRegString(hkcu, key, QStringLiteral("MainLeft"), QString::number(pixelsToTwips(x())));
-        reg.WriteRegString(hkcu, key, QStringLiteral("MainTop"), QString::number(pixelsToTwips(y())));
-        reg.WriteRegString(hkcu, key, QStringLiteral("MainWidth"), QString::number(pixelsToTwips(width())));
-        reg.WriteRegString(hkcu, key, QStringLiteral("MainHeight"), QString::number(pixelsToTwips(height())));
+    // The settings kept at exit: one that cannot be stored (a full disk) is told before the window
+    // closes, since the report box goes with it.
+    QStringList notStored;
+    QString why;
+    {
+        const RegAccess::CallerTellsStoreFailures tellsItself;
+        const auto keep = [&](const QString& name, const QString& value) {
+            if (reg.WriteRegString(hkcu, key, name, value))
+                return;
+            notStored << name;
+            if (why.isEmpty())
+                why = reg.lastError().isEmpty() ? reg.lastSystemError() : reg.lastError();
+        };
+        if (!isMinimized()) {
+            keep(QStringLiteral("MainLeft"), QString::number(pixelsToTwips(x())));
+            keep(QStringLiteral("MainTop"), QString::number(pixelsToTwips(y())));
+            keep(QStringLiteral("MainWidth"), QString::number(pixelsToTwips(width())));
+            keep(QStringLiteral("MainHeight"), QString::number(pixelsToTwips(height())));
+        }
+        keep(QStringLiteral("EnableGraphic"), optionChecked(2) ? QStringLiteral("1") : QStringLiteral("0"));
+        keep(QStringLiteral("EnableMonitor"), optionChecked(3) ? QStringLiteral("1") : QStringLiteral("0"));
+        QString firmware;
+        if (reg.ReadRegString(hkcu, key, QStringLiteral("PathResFirmware"), firmware))
+            keep(QStringLiteral("PathResFirmware"), common.PathFolderResFirmware());
     }
-    reg.WriteRegString(hkcu, key, QStringLiteral("EnableGraphic"), optionChecked(2) ? QStringLiteral("1") : QStringLiteral("0"));
-    reg.WriteRegString(hkcu, key, QStringLiteral("EnableMonitor"), optionChecked(3) ? QStringLiteral("1") : QStringLiteral("0"));
-    QString firmware;
-    if (reg.ReadRegString(hkcu, key, QStringLiteral("PathResFirmware"), firmware))
-        reg.WriteRegString(hkcu, key, QStringLiteral("PathResFirmware"), common.PathFolderResFirmware());
+    if (!notStored.isEmpty()) {
+        const bool english = LanguageHelper::current() == 9;
+        forms::MsgBox::show(this,
+                            settingsReport::text(LanguageHelper::current(), why) + QStringLiteral("\n\n")
+                                + (english ? QStringLiteral("Not kept for the next start: %1.")
+                                           : QStringLiteral("Für den nächsten Start nicht gespeichert: %1."))
+                                      .arg(notStored.join(QStringLiteral(", "))),
+                            QString(), forms::MsgBox::Icon::Exclamation);
+    }
 
     Globals& g = globals();
     g.gobjDevComSerial.reset();

@@ -29,10 +29,11 @@ int32_t LinkFailureRecorder::watch(int32_t position, Call call)
         throw ComError(ComErrNotSent, "no device object");
     }
     if (m_failures.linkGone()) {
-        // The link is gone: fail as the last request did, without sending.
+        // The link is gone: fail as the last request did, without sending; counted apart from the
+        // requests that went out.
         const int32_t code = m_failures.lastCode;
         const bool threw = m_failures.lastThrew;
-        record(position, code, threw);
+        ++m_failures.notSent;
         if (threw)
             throw ComError(code, "the station no longer answers");
         return code;

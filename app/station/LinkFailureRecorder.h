@@ -22,7 +22,8 @@ struct LinkFailures {
     // Lost requests in a row after which the link counts as gone.
     static constexpr int kGiveUpAfter = 3;
 
-    int count = 0;                  // requests lost on the link (or not sent once it was gone)
+    int count = 0;                  // requests sent (or meant to be) that got no valid answer
+    int notSent = 0;                // requests not sent at all once the link counted as gone
     int firstPosition = -1;         // the position the first lost request was for
     int32_t firstCode = ComErrNo;   // its device error code (ComErrNotSent without a device object)
     int inARow = 0;                 // lost requests since the last answer

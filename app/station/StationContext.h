@@ -2,6 +2,7 @@
 // The settings a scan and the description builders work with. The shell fills it from the settings
 // object; tests fill it directly.
 #include <functional>
+#include <QSet>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -31,6 +32,11 @@ struct StationContext {
     // The files of the last scan that could not be written: the file (named inside the writable
     // folder where it lies there) and the system's reason; the login tells them in one line.
     std::vector<std::pair<QString, QString>> unwrittenFiles;
+    // The cached descriptions are being built anew (the user asked for new device files): each
+    // device's description is built and replaces its cached file whole; the files a complete scan
+    // did not build again are deleted after it, and a scan that stops deletes none.
+    bool renewDescriptions = false;
+    QSet<QString> renewedFiles;
 };
 
 } // namespace tvk::station

@@ -1,6 +1,7 @@
 #include "app/station/modDevice.h"
 
 #include <exception>
+#include <utility>
 #include <vector>
 #include <QDir>
 #include <QFile>
@@ -195,6 +196,33 @@ void ModDevice::fScanStation(IHvDeviceObj* objDevCom, xml::Node& stationNode)
     // A scan that lost the link leaves no files: its station is not used.
     if (!s.linkFailures.linkGone())
         writeOutputs(doc);
+    // Descriptions built anew: once a scan read every device, the cached files it did not build
+    // again are deleted; a scan that stopped keeps them all (built ones replaced the old whole).
+    if (m_ctx.renewDescriptions && !s.linkFailures.any())
+        finishRenewal();
+}
+
+void ModDevice::fRenewDeviceFiles()
+{
+    m_ctx.renewDescriptions = true;
+    m_ctx.renewedFiles.clear();
+}
+
+void ModDevice::finishRenewal()
+{
+    const QString cacheFolder = cacheDevicesFolder();
+    m_ctx.renewDescriptions = false;
+    const QSet<QString> renewed = std::exchange(m_ctx.renewedFiles, {});
+    if (cacheFolder.isEmpty() || !QDir(cacheFolder).exists())
+        return;
+    const QString shipped = QFileInfo(shippedDevicesFolder()).canonicalFilePath();
+    if (!shipped.isEmpty() && QFileInfo(cacheFolder).canonicalFilePath() == shipped)
+        return;
+    for (const QFileInfo& file :
+         QDir(cacheFolder).entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!renewed.contains(file.absoluteFilePath()))
+            QFile::remove(file.absoluteFilePath());
+    }
 }
 
 void ModDevice::writeOutputs(const xml::Document& doc)
@@ -279,16 +307,20 @@ bool ModDevice::addDevice(IHvDeviceObj* objDevCom, xml::Node& station, const QSt
     const bool rebuild = name.startsWith(QLatin1String("QT8180"));
     if (rebuild && !cachePath.isEmpty())
         QFile::remove(cachePath);
+    // Built anew on the user's request: the cached file is replaced once the new one is built.
+    const bool renew = m_ctx.renewDescriptions && cacheable && !cachePath.isEmpty();
 
     xml::Node device;
     if (!rebuild) {
-        device = loadDescription(cachePath, name);
-        // A coupler's description cached from another station's coupler of the same name is not
-        // this one's: its tables tell them apart.
-        if (device && position == 0 && !DeviceXmlBuilder(m_ctx).couplerTablesAgree(objDevCom, device))
-            device = xml::Node();
-        if (!device && !cachePath.isEmpty() && QFileInfo::exists(cachePath))
-            QFile::remove(cachePath);   // not a whole description, or not this coupler's: built anew below
+        if (!renew) {
+            device = loadDescription(cachePath, name);
+            // A coupler's description cached from another station's coupler of the same name is not
+            // this one's: its tables tell them apart.
+            if (device && position == 0 && !DeviceXmlBuilder(m_ctx).couplerTablesAgree(objDevCom, device))
+                device = xml::Node();
+            if (!device && !cachePath.isEmpty() && QFileInfo::exists(cachePath))
+                QFile::remove(cachePath);   // not a whole description, or not this coupler's: built anew below
+        }
         if (!device)
             device = loadDescription(shippedPath, name);
     }
@@ -299,10 +331,13 @@ bool ModDevice::addDevice(IHvDeviceObj* objDevCom, xml::Node& station, const QSt
             if (cacheable && !cachePath.isEmpty()) {
                 QString why;
                 if (builder.fCreateDeviceXml(objDevCom, name, position, boxStation, couplerBox, cachePath, &built,
-                                             &why))
+                                             &why)) {
                     device = loadDescription(cachePath, name);
-                else if (!why.isEmpty())
+                    if (renew)
+                        m_ctx.renewedFiles.insert(QFileInfo(cachePath).absoluteFilePath());
+                } else if (!why.isEmpty()) {
                     noteUnwritten(cachePath, why);
+                }
             } else {
                 built = builder.buildDescription(objDevCom, name, position, boxStation, couplerBox);
             }

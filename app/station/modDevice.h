@@ -50,6 +50,11 @@ public:
 
     // Deletes the cached description files ("*.xml" in the cache folder); shipped ones stay.
     void fDeleteDeviceFiles();
+    // New device files on the user's request: the next scans build every description anew, each
+    // replacing its cached file whole; the first scan that reads every device then deletes the
+    // cached files it did not build again. A scan that stops leaves the cache as it was but for
+    // the files it built.
+    void fRenewDeviceFiles();
 
     // Where description files are looked for and cached.
     QString shippedDevicesFolder() const;
@@ -74,6 +79,7 @@ private:
     int32_t readCells(IHvDeviceObj* objDevCom, int position, int tableOrChannel, int first, int count,
                       int32_t* cells, bool* threw = nullptr);
     void writeOutputs(const xml::Document& doc);
+    void finishRenewal();
     // Records a file of the scan that could not be written, with the reason (StationContext).
     void noteUnwritten(const QString& path, const QString& reason);
 

@@ -19,6 +19,7 @@
 #include "platform/registry/RegAccess.h"
 #include "platform/wait/Wait.h"
 #include "viewkit/ScrolledWindow.h"
+#include "viewkit/WriteProblem.h"
 
 namespace tvk::tools {
 
@@ -212,9 +213,35 @@ int32_t ToolWindow::writeProtected(const std::function<int32_t()>& write)
     if (!isOnline())
         return m_lastResult = kNoDevice;
     forms::Hourglass hourglass;
-    m_lastResult = m_service->WriteProtectionReq(devCom().get(), 0);
+    m_protectionStep = ProtectionStep::Done;
+    const auto step = [this](const QString& german, const QString& english, int32_t code) {
+        showError(writeProblem(7, german, code, comErrText(code)), writeProblem(9, english, code, comErrText(code)));
+    };
+    const int32_t lifted = m_service->WriteProtectionReq(devCom().get(), 0);
+    if (lifted != ComErrNo) {
+        // Nothing is written while the protection is not known to be lifted; a lift that may have
+        // been taken is closed again all the same.
+        m_protectionStep = ProtectionStep::NotLifted;
+        step(QStringLiteral("Schreibschutz aufheben"), QStringLiteral("Lift write protection"), lifted);
+        if (comErrAnswerLost(lifted)) {
+            const int32_t closed = m_service->WriteProtectionReq(devCom().get(), -1);
+            if (closed != ComErrNo) {
+                step(QStringLiteral("Schreibschutz wieder setzen"), QStringLiteral("Set write protection again"), closed);
+                showError(QStringLiteral("Der Koppler ist vielleicht für Schreibzugriffe offen, bis er neu startet."),
+                          QStringLiteral("The coupler may be open to writes until it restarts."));
+            }
+        }
+        showError(QStringLiteral("Es wurde nichts geschrieben."), QStringLiteral("Nothing was written."));
+        return m_lastResult = lifted;
+    }
     const int32_t result = write();
-    m_service->WriteProtectionReq(devCom().get(), -1);
+    const int32_t closed = m_service->WriteProtectionReq(devCom().get(), -1);
+    if (closed != ComErrNo) {
+        m_protectionStep = ProtectionStep::NotSetAgain;
+        step(QStringLiteral("Schreibschutz wieder setzen"), QStringLiteral("Set write protection again"), closed);
+        showError(QStringLiteral("Der Koppler ist vielleicht für Schreibzugriffe offen, bis er neu startet."),
+                  QStringLiteral("The coupler may be open to writes until it restarts."));
+    }
     m_lastResult = result;
     return result;
 }

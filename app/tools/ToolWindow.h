@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "interfaces/Service.h"
+#include "viewkit/Captions.h"
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ViewBase.h"
 
@@ -50,7 +51,7 @@ public:
 
     // Whether the window waits for the station to answer again (readBackWhenAnswering).
     bool awaitingAnswer() const;
-    static QString rebootQuestion() { return QStringLiteral("Reboot to take settings ?"); }
+    QString rebootQuestion() const { return lang::rebootQuestion(m_languageId); }
 
 public slots:
     // One step of the wait for the station's answer: a quiet read, and the reload once it answers.
@@ -84,8 +85,13 @@ protected:
 
     IService* service();
     // Writes between lifting and setting the write protection (the protection is set again also
-    // when the write failed); returns the write's outcome.
+    // when the write failed); returns the write's outcome. A lift that was not done writes nothing
+    // (one whose answer was lost is set again all the same); a lift or a set-again not done is told
+    // in the state line by the one rule, with the state the coupler may be left in, and
+    // protectionStep() says which until the next call.
     int32_t writeProtected(const std::function<int32_t()>& write);
+    enum class ProtectionStep { Done, NotLifted, NotSetAgain };
+    ProtectionStep protectionStep() const { return m_protectionStep; }
 
     // The register value typed into a field that Apply writes, or nothing after the user was told
     // why (the refusal names the field and the range; the field gets the focus). An emptied field
@@ -112,6 +118,7 @@ private:
 
     int32_t m_languageId = 7;
     int32_t m_lastResult = 0;
+    ProtectionStep m_protectionStep = ProtectionStep::Done;
     ScrolledWindow* m_container = nullptr;
     QLabel* m_state = nullptr;
     std::unique_ptr<IService> m_service;

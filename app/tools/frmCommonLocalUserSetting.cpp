@@ -18,10 +18,10 @@ frmCommonLocalUserSetting::frmCommonLocalUserSetting(QWidget* parent) : ToolWind
                              : QStringLiteral("Allgemein: Lokales User-Mapping"));
     QWidget* c = createContainer()->contents();
     QGroupBox* frame7 = makeFrame(c, QStringLiteral("Frame7"), QString(), 120, 60, 5400, 600);
-    makeLabel(frame7, QStringLiteral("lblType"), QStringLiteral("Type:"), 240, 220, 900, 285);
+    makeLabel(frame7, QStringLiteral("lblType"), english() ? QStringLiteral("Type:") : QStringLiteral("Typ:"), 240, 220, 900, 285);
     m_valueType = makeLabel(frame7, QStringLiteral("lblValueType"), QString(), 1200, 220, 4000, 285);
     QGroupBox* frame1 = makeFrame(c, QStringLiteral("Frame1"), QString(), 120, 780, 5400, 1200);
-    makeLabel(frame1, QStringLiteral("lbl"), QStringLiteral("Noch nicht verfügbar !"), 240, 450, 4900, 285);
+    makeLabel(frame1, QStringLiteral("lbl"), english() ? QStringLiteral("Not available yet !") : QStringLiteral("Noch nicht verfügbar !"), 240, 450, 4900, 285);
     createStateLine(c, 120, 2100, 5400, 900);
     m_apply = makeButton(c, QStringLiteral("cmdApply"), english() ? app::appString(500) : QStringLiteral("&Übernehmen"),
                          2875, 3120);

@@ -291,8 +291,12 @@ void frmCommonSetting::cmdApply_Click()
     const int32_t err = writeProtected(
         [this] { return writeCells(0, CommonSettingsRules::kTable, 0, CommonSettingsRules::kCount, m_image.data()); });
     bool answerLost = false;
-    if (err != 0) {
+    if (protectionStep() == ProtectionStep::NotLifted) {
+        // Told with the protection's step: nothing was written.
+    } else if (err != 0) {
         answerLost = reportWriteFailure(CommonSettingsRules::kTable, err);
+    } else if (protectionStep() == ProtectionStep::NotSetAgain) {
+        // The protection set again was not answered as done (told): no reboot question follows.
     } else if (m_image != m_snapshot && askReboot()) {
         if (CommonSettingsRules::processImageChanged(m_snapshot, m_image))
             recomputeMapping();

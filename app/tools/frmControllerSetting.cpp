@@ -19,6 +19,7 @@
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Twips.h"
 #include "viewkit/ScrolledWindow.h"
+#include "viewkit/TypedEntries.h"
 
 namespace tvk::tools {
 
@@ -82,7 +83,7 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
 
     m_tabs = forms::makeControl<QTabWidget>(c, QStringLiteral("sstabDiag"), 120, 720, 8700, 5800);
     auto* common = new QWidget;
-    m_tabs->addTab(common, QStringLiteral("Common"));
+    m_tabs->addTab(common, english() ? QStringLiteral("Common") : QStringLiteral("Allgemein"));
     for (int i = 0; i < 9; ++i) {
         const int row = i < 1 ? 0 : i - 1;
         m_flags[static_cast<size_t>(i)] = makeCheck(common, controlName(QStringLiteral("chkNWx"), i),
@@ -120,7 +121,7 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
     m_grid->setColumnWidth(2, gridWidth * 55 / 100);
 
     auto* cycle = new QWidget;
-    m_tabs->addTab(cycle, QStringLiteral("&Info Plc cycle time"));
+    m_tabs->addTab(cycle, english() ? QStringLiteral("&Info Plc cycle time") : QStringLiteral("&Info SPS Zykluszeit"));
     m_measure = makeCheck(cycle, QStringLiteral("chkActivateTimeCycle"),
                           english() ? QStringLiteral("Enable cycletime measurement")
                                     : QStringLiteral("Aktivierung SPS Zykluszeit Messung "),
@@ -272,6 +273,8 @@ void frmControllerSetting::cmdApply_Click()
 {
     if (!isOnline() || !m_read)
         return;
+    // A link still being chosen in the grid's open editor is the one written.
+    takeTypedEntries(this);
     clearState();
     if (!takeView())
         return;
@@ -295,10 +298,13 @@ void frmControllerSetting::cmdApply_Click()
     for (int r = 0; r < C::kCount; ++r)
         changed = changed || m_settings[static_cast<size_t>(r)] != m_snapshot[static_cast<size_t>(r)];
     bool answerLost = false;
-    if (err != 0)
+    if (protectionStep() == ProtectionStep::NotLifted) {
+        // Told with the protection's step: nothing was written.
+    } else if (err != 0) {
         answerLost = reportWriteFailure(C::kTable, err);
-    else if (changed)
+    } else if (changed && protectionStep() == ProtectionStep::Done) {
         askReboot();
+    }
     ReadSettings();
     ShowData();
     if (answerLost && !m_read)

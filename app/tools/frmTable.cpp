@@ -19,6 +19,7 @@
 #include "platform/forms/Twips.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/ScrolledWindow.h"
+#include "viewkit/TypedEntries.h"
 
 namespace tvk::tools {
 
@@ -107,9 +108,19 @@ int frmTable::determineCount()
         return R::kDirectoryRows;
     int32_t length = 0;
     if (isOnline()) {
-        if (readCells(0, family::kTableDirectory, m_table, 1, &length) != 0) {
+        if (const int32_t err = readCells(0, family::kTableDirectory, m_table, 1, &length); err != 0) {
             length = 0;
             clsConvertXml().GetTableLength(deviceNode(), m_table, length);
+            // The length taken in its place is said, never passed over.
+            const int rows = R::limitRows(length);
+            showError(QStringLiteral("Die Länge der Tabelle wurde nicht gelesen (%1); die Tabelle zeigt die %2 Register der "
+                                     "Gerätebeschreibung.")
+                          .arg(describe(err))
+                          .arg(rows),
+                      QStringLiteral("The length of the table was not read (%1); the table shows the %2 registers of the "
+                                     "device description.")
+                          .arg(describe(err))
+                          .arg(rows));
         }
     } else {
         std::array<int32_t, 256> directory{};
@@ -201,6 +212,8 @@ std::optional<std::optional<int32_t>> frmTable::commitValue(int row, uint16_t va
 
 void frmTable::cmdRefresh_Click()
 {
+    // A cell being typed is written (or refused) before the table is read anew, as Exit does.
+    takeTypedEntries(this);
     stopAwaitingAnswer();
     clearState();
     m_progress->setValue(0);

@@ -276,7 +276,10 @@ bool IO_CValueBox::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::FocusIn:
         setEditing(e);
+        // Getting the focus selects the whole text, so that typing replaces the value: once more
+        // after the event, since a mouse click that gave the focus then places the cursor.
         e->selectAll();
+        QMetaObject::invokeMethod(e, &QLineEdit::selectAll, Qt::QueuedConnection);
         break;
     case QEvent::FocusOut:
         setEditing(nullptr);

@@ -81,9 +81,9 @@ TEST(ChannelRules, TypedKeys)
         {AddressField::NetId, QLatin1Char(','), false, QLatin1Char('.'), Label::Keep, "", false},
         {AddressField::IpAddress, QLatin1Char(','), false, QLatin1Char('.'), Label::Show,
          "Inputerror: Comma is automatic changed to point!", false},
-        {AddressField::NetId, QLatin1Char('a'), true, QLatin1Char('a'), Label::Show,
+        {AddressField::NetId, QLatin1Char('a'), false, QLatin1Char('a'), Label::Show,
          "Letters and special characters are not allowed", false},
-        {AddressField::IpAddress, QLatin1Char(' '), true, QLatin1Char(' '), Label::Show,
+        {AddressField::IpAddress, QLatin1Char(' '), false, QLatin1Char(' '), Label::Show,
          "Letters and special characters are not allowed", false},
         {AddressField::IpAddress, QChar(13), true, QChar(13), Label::Hide, "", true},   // Enter checks
     };
@@ -96,7 +96,7 @@ TEST(ChannelRules, TypedKeys)
         EXPECT_EQ(a.label, c.label) << qPrintable(what);
         EXPECT_EQ(a.message, QString::fromLatin1(c.message)) << qPrintable(what);
         EXPECT_EQ(a.check, c.check) << qPrintable(what);
-        EXPECT_TRUE(a.whiteBackground || c.discard) << qPrintable(what);
+        EXPECT_TRUE(a.whiteBackground || c.discard || c.label == Label::Show) << qPrintable(what);
     }
     EXPECT_EQ(filterAddressKey(AddressField::IpAddress, QLatin1Char(',')).messageColour, QColor(128, 128, 255));
     EXPECT_EQ(filterAddressKey(AddressField::NetId, QLatin1Char('x')).messageColour, QColor(255, 0, 0));

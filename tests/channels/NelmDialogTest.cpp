@@ -141,6 +141,9 @@ TEST_F(NelmDialog, LoadingWritesTheDefaultsAndListsBothStores)
     EXPECT_EQ(control<QComboBox>("cmbRoute")->currentText(), QStringLiteral("Gantrix 2"));
     EXPECT_FALSE(control<QLabel>("lblMessagePexilNetId")->isVisible());
     EXPECT_EQ(control<QGroupBox>("fraDummyPexil")->title(), QStringLiteral("Remote Geräte"));
+    // The German form's own captions.
+    EXPECT_EQ(control<QTabWidget>("SSTab1")->tabText(0), QStringLiteral("Nelm Verbindung"));
+    EXPECT_EQ(control<QPushButton>("cmdDeleteRoute")->text(), QStringLiteral("&Löschen"));
 }
 
 TEST_F(NelmDialog, WrongNetIdOrPortStopsOkAndTestWithoutStoring)
@@ -155,8 +158,9 @@ TEST_F(NelmDialog, WrongNetIdOrPortStopsOkAndTestWithoutStoring)
         EXPECT_EQ(m.title, QStringLiteral("Test communication"));
         EXPECT_EQ(m.icon, MsgBox::Icon::Critical);
     }
-    EXPECT_EQ(control<QLabel>("lblMessagePexilNetId")->text(),
-              QStringLiteral("PexilNetID contains too many or not much octets!"));
+    // Told beside the field, on its own tab, not on the hidden router tab.
+    EXPECT_EQ(control<QLabel>("lblMessageNetId")->text(), QStringLiteral("PexilNetID contains too many or not much octets!"));
+    EXPECT_TRUE(control<QLabel>("lblMessagePexilNetId")->text().isEmpty());
     EXPECT_FALSE(m_dialog->lastNetIdValid());
 
     netIdField()->setText(QStringLiteral("127.0.0.1.1.1"));
@@ -251,10 +255,14 @@ TEST_F(NelmDialog, AddressFieldsFilterKeysAndCheckOnEnter)
     type(netId, QStringLiteral("1.2.3.4.5"), true);
     EXPECT_EQ(netIdMessage->text(), QStringLiteral("PexilNetID contains too many or not much octets!"));
 
+    // A letter stays as typed, told at once; the check refuses it.
     QTest::keyClick(netId, Qt::Key_A);
-    EXPECT_EQ(netId->text(), QStringLiteral("1.2.3.4.5"));
+    EXPECT_EQ(netId->text(), QStringLiteral("1.2.3.4.5a"));
     EXPECT_EQ(netIdMessage->text(), QStringLiteral("Letters and special characters are not allowed"));
+    EXPECT_TRUE(netIdMessage->isVisible());
+    QTest::keyClick(netId, Qt::Key_Backspace);
     QTest::keyClick(netId, Qt::Key_7);
+    EXPECT_EQ(netId->text(), QStringLiteral("1.2.3.4.57"));
     EXPECT_FALSE(netIdMessage->isVisible());
     EXPECT_EQ(background(netId), QColor(255, 255, 255));
 
@@ -284,10 +292,18 @@ TEST_F(NelmDialog, AddressFieldsFilterKeysAndCheckOnEnter)
     EXPECT_TRUE(netId->hasFocus());
     EXPECT_EQ(netId->selectedText(), QStringLiteral("1.2"));
 
-    // The connection tab's net id filters its keys the same way; Enter does not press a button.
+    // The connection tab's net id keeps a typed letter and tells it on its own tab, where the
+    // field is; Enter refuses it there and does not press a button.
+    showTab(0);
+    QLabel* connectionMessage = control<QLabel>("lblMessageNetId");
     type(netIdField(), QStringLiteral("127x.0.0.1.1.1"), true);
-    EXPECT_EQ(netIdField()->text(), QStringLiteral("127.0.0.1.1.1"));
+    EXPECT_EQ(netIdField()->text(), QStringLiteral("127x.0.0.1.1.1"));
+    EXPECT_EQ(background(netIdField()), kRed);
+    EXPECT_TRUE(connectionMessage->isVisible());
+    EXPECT_EQ(connectionMessage->text(), QStringLiteral("1.octet of PexilNetID is not valid."));
+    type(netIdField(), QStringLiteral("127.0.0.1.1.1"), true);
     EXPECT_EQ(background(netIdField()), kGreen);
+    EXPECT_FALSE(connectionMessage->isVisible());
     EXPECT_TRUE(common(QStringLiteral("Device")).isNull());
 }
 
@@ -518,6 +534,8 @@ TEST_F(NelmDialog, EnglishCaptions)
     EXPECT_EQ(control<QPushButton>("cmdSavePexil")->text(), QStringLiteral("Save"));
     EXPECT_EQ(control<QPushButton>("cmdCancelPexil")->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(control<QPushButton>("cmdDeleteRoute")->text(), QStringLiteral("&Delete"));
+    EXPECT_EQ(control<QGroupBox>("fraDummyPexil")->title(), QStringLiteral("Remote devices"));
+    EXPECT_EQ(control<QTabWidget>("SSTab1")->tabText(0), QStringLiteral("Nelm Connection"));
 
     // The router tab's Cancel closes the dialog as well.
     control<QPushButton>("cmdCancelPexil")->click();

@@ -132,7 +132,7 @@ TEST_F(CouplerViewTest, TableWithoutLengthIsAnEmptyWindowReadAsSuch)
         EXPECT_EQ(writes[0].count, 0);
         EXPECT_EQ(regs(3), (std::vector<uint16_t>{11, 22, 33}));
         ASSERT_EQ(answers.messages().size(), 1);
-        EXPECT_EQ(answers.messages()[0].text, "Reboot to take settings ?");
+        EXPECT_EQ(answers.messages()[0].text, "Reboot um Einstellungen zu übernehmen ?");
     }
 }
 
@@ -151,7 +151,7 @@ TEST_F(CouplerViewTest, ApplyWritesInsideTheProtectionBracketAndReadsBack)
     forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
     apply();
     ASSERT_EQ(answers.messages().size(), 1);
-    EXPECT_EQ(answers.messages()[0].text, "Reboot to take settings ?");
+    EXPECT_EQ(answers.messages()[0].text, "Reboot um Einstellungen zu übernehmen ?");
     EXPECT_EQ(answers.messages()[0].buttons, forms::MsgBox::Buttons::YesNo);
     EXPECT_EQ(answers.messages()[0].icon, forms::MsgBox::Icon::Question);
     EXPECT_EQ(regs(3), (std::vector<uint16_t>{100, 25, 1000}));

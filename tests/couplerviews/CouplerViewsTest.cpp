@@ -443,7 +443,7 @@ TEST_F(CouplerViewsTest, AFieldTakesAWholeNumberAsTypedAndAnEmptiedOneShowsItsVa
         forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
         apply();
         QStringList told = answers.texts();
-        told.removeAll(QStringLiteral("Reboot to take settings ?"));
+        told.removeAll(QStringLiteral("Reboot um Einstellungen zu übernehmen ?"));
         if (!c.message) {
             EXPECT_TRUE(told.isEmpty()) << told.value(0).toStdString();
             EXPECT_FALSE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());

@@ -105,13 +105,14 @@ TEST_P(ScanFault, IsReportedLeavesNoPartialFilesAndTheProgramStaysUsable)
     EXPECT_EQ(cachedAfterRecovery.size(), 12u);
     EXPECT_EQ(stationFileDevices(data + QStringLiteral("/test2b.xml")).size(), 12);
 
-    // 3. With every description cached, two requests in the middle of the scan are lost and the
+    // 3. With every description cached (the login checks the coupler's against its table directory,
+    //    one request more), two requests in the middle of the scan are lost and the
     //    station answers again: the scan is reported incomplete, the tree shows what was read, and
     //    the complete "test2b.xml" and the cache stay as they were (the scan's own debug copy and
     //    firmware report are replaced whole).
     auto before = filesBelow(data);
     ASSERT_TRUE(session.clickOnlineItem(2));
-    ASSERT_EQ(sim.command(QStringLiteral("fault %1 2 after 12").arg(QLatin1String(c.fault))).left(2), QStringLiteral("ok"));
+    ASSERT_EQ(sim.command(QStringLiteral("fault %1 2 after 13").arg(QLatin1String(c.fault))).left(2), QStringLiteral("ok"));
     ASSERT_TRUE(session.clickOnlineItem(1));
     ASSERT_TRUE(session.online());
     report = session.reportLines();

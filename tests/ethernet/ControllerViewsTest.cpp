@@ -63,7 +63,7 @@ TEST_F(ControllerViewTest, NJ9550ChangedAddressSurvivesTheRebootAndTheWaits)
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].count, 23);
     EXPECT_TRUE(sim().writeProtected());
-    ASSERT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot to take settings ?")});
+    ASSERT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot um Einstellungen zu übernehmen ?")});
     // The controller took the settings at its restart.
     EXPECT_EQ(tableReg(kInForce, 2), 0xA8C0);
     EXPECT_EQ(tableReg(kInForce, 3), 0x1401);

@@ -134,7 +134,7 @@ TEST_F(EthernetNameTest, ALongerNameReadIsShownWholeAndKeptUnlessChanged)
         {
             forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
             apply();
-            EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot to take settings ?")});
+            EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot um Einstellungen zu übernehmen ?")});
         }
         advance(40000);   // the controllers' waits for the reboot
         EXPECT_EQ(reg(v.firstName + 9), ('S' | ('T' << 8)));

@@ -183,7 +183,7 @@ TEST_F(TableEditorTest, AddWritesEveryRegisterOfTheAccessListSoLateEntriesReachT
     forms::ScopedMsgBoxAnswer answers{MsgBox::Result::No};
     click(QStringLiteral("cmdSave"));
 
-    ASSERT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot to take settings ?")});
+    ASSERT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot um Einstellungen zu übernehmen ?")});
     EXPECT_EQ(tableReg(kAccessTable, 145), 266);
     EXPECT_EQ(tableReg(kAccessTable, 146), 770);
     EXPECT_EQ(tableReg(kAccessTable, 149), 2);
@@ -230,7 +230,7 @@ TEST_F(TableEditorTest, EntriesBeyondTheDescribedTableAreRefusedAndListedAsTheCo
     // The last entry within the table is taken, and R0 counts only what reached the controller.
     choose(16);
     setFields("editIpAddr", QStringLiteral("10.0.0.16"));
-    EXPECT_EQ(addAnsweringNo(), QStringList{QStringLiteral("Reboot to take settings ?")});
+    EXPECT_EQ(addAnsweringNo(), QStringList{QStringLiteral("Reboot um Einstellungen zu übernehmen ?")});
     EXPECT_EQ(tableWrites(kAccessTable).size(), 100u);
     EXPECT_EQ(tableReg(kAccessTable, 0), 1);
     EXPECT_EQ(tableReg(kAccessTable, 91), 10);
@@ -400,7 +400,7 @@ TEST_F(TableEditorTest, TheRoutingEditorWritesWhatTheDescriptionGives)
     setFields("editIpAddr", QStringLiteral("10.0.0.2"));
     setFields("editPexilNetId", QStringLiteral("10.0.0.2.1.1"));
     m_dev->clearCalls();
-    EXPECT_EQ(addAnsweringNo(), QStringList{QStringLiteral("Reboot to take settings ?")});
+    EXPECT_EQ(addAnsweringNo(), QStringList{QStringLiteral("Reboot um Einstellungen zu übernehmen ?")});
     EXPECT_EQ(tableWrites(kRoutingTableNumber).size(), 30u);
     EXPECT_EQ(tableReg(kRoutingTableNumber, 0), 1);
     EXPECT_EQ(tableReg(kRoutingTableNumber, 14), 0x000A);
@@ -575,7 +575,7 @@ TEST_F(TableEditorTest, TheEndsOfTheByteRangeAreTaken)
     choose(3);
     setFields("editIpAddr", QStringLiteral("255.0.255.0"));
     setFields("editPexilNetId", QStringLiteral(" 0.255.7.1.1.0"));
-    EXPECT_EQ(addAnsweringNo(), QStringList{QStringLiteral("Reboot to take settings ?")});
+    EXPECT_EQ(addAnsweringNo(), QStringList{QStringLiteral("Reboot um Einstellungen zu übernehmen ?")});
     EXPECT_EQ(row(3), QStringLiteral("PC 3|255.0.255.0|0.255.7.1.1.0"));
 }
 

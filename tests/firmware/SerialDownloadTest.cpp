@@ -2,9 +2,12 @@
 // update and load sequences, events, readback, tables and the failures of each step.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "TransferFixture.h"
+#include "support/FullDisk.h"
 #include "interfaces/FirmwareCodes.h"
 #include "services/firmware/loader/BootTelegram.h"
 #include "sim/lib/Station.h"
@@ -341,4 +344,106 @@ TEST_F(SerialDownload, AnUpdateIntoABootLoaderAlreadyWaitingGoesAlongWithItsEras
     EXPECT_EQ(flash()->erases - erasesBefore, 1);
     EXPECT_EQ(flashBytes(0x0000, 256), pattern(256, 1));
     EXPECT_EQ(flashBytes(0x1000, 128), pattern(128, 2));
+}
+
+// With the data folder full, write.log and readback.txt are replaced whole or not at all: the last
+// ones stay byte for byte, no temporary file is left, and each file not written is told with the
+// system's reason; the download itself ends as it did.
+TEST_F(SerialDownload, TheLogsOnAFullDiskKeepTheLastOnesAndAreTold)
+{
+    makeStation(2);
+    const QString image = write(type2Image());
+    const QByteArray oldLog = QByteArrayLiteral("the last write.log\n");
+    const QByteArray oldReadback = QByteArrayLiteral("the last readback\n");
+    for (const auto& [name, bytes] : {std::pair{"write.log", oldLog}, std::pair{"readback.txt", oldReadback}}) {
+        QFile f(m_dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList told;
+    QObject::connect(m_service.get(), &firmware::FirmwareService::OnFileNotWritten,
+                     [&told](const QString& path, const QString& reason) { told << QFileInfo(path).fileName() + u' ' + reason; });
+    int32_t result = -1;
+    {
+        tvk::test::ScopedFileSizeLimit full(100);
+        ASSERT_TRUE(full.active());
+        result = update(image, true, true);
+    }
+    EXPECT_EQ(result, 0) << m_service->lastDetail().toStdString();
+    EXPECT_EQ(told, (QStringList{QStringLiteral("write.log File too large"), QStringLiteral("readback.txt File too large")}));
+    for (const auto& [name, bytes] : {std::pair{"write.log", oldLog}, std::pair{"readback.txt", oldReadback}}) {
+        QFile f(m_dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes) << name;
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before) << "no temporary file is left";
+    // With room again, write.log holds every sector sent, each line whole.
+    ASSERT_EQ(update(image), 0);
+    QFile log(m_dir.filePath(QStringLiteral("write.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("0: 1F"));
+    EXPECT_EQ(lines[3], QByteArray());
+}
+
+// An update left the coupler in its boot loader past its greeting (a download cancelled or stalled
+// half way, a cancel during the erase): Start again says at once that the coupler waits there, with
+// what is known of its flash, and sends nothing, instead of waiting minutes for a boot loader that
+// swallows the update's command. Switched off and on, the next update writes the image.
+TEST_F(SerialDownload, AnUpdateAfterOneStoppedInTheBootLoaderSaysSoAtOnceAndSendsNothing)
+{
+    ImageBuilder image;
+    image.descriptor(7, 2).put(0x0000, pattern(40 * 128, 1));
+    const struct {
+        const char* name;
+        std::vector<std::pair<QString, QString>> options;
+        bool cancelAtSector10;
+        bool cancelInTheWait;
+        int32_t first;
+        const char* known;
+    } cases[] = {
+        {"cancelled after 10 sectors", {}, true, false, code::kCancelledDownload,
+         "the last download stopped after 10 of 40 sectors, so the flash holds an incomplete image"},
+        {"stalled after 3 sectors",
+         {{QStringLiteral("FirmwareFault"), QStringLiteral("stall")}, {QStringLiteral("FirmwareFaultAfter"), QStringLiteral("3")}},
+         false, false, code::kReplyMissing, "the last download stopped after 3 of 40 sectors, so the flash holds an incomplete image"},
+        {"cancelled during the erase", {{QStringLiteral("FirmwareFault"), QStringLiteral("erasenever")}}, false, true,
+         code::kCancelledErase, "the last update was cancelled after the erase of the flash was asked for, so the flash may be erased"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeStation(2, c.options);
+        const QString path = write(image);
+        QMetaObject::Connection cancel;
+        if (c.cancelAtSector10)
+            cancel = QObject::connect(m_service.get(), &FirmwareService::OnDownloadState, [&](int n, int) {
+                if (n == 10)
+                    m_service->RequestCancel();
+            });
+        if (c.cancelInTheWait)
+            cancel = QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int) { m_service->RequestCancel(); });
+        ASSERT_EQ(update(path), c.first) << m_service->lastDetail().toStdString();
+        QObject::disconnect(cancel);
+
+        const size_t sent = bytesSent();
+        std::vector<int> silence;
+        auto told = QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int s) { silence.push_back(s); });
+        EXPECT_EQ(update(path), code::kBootLoaderWaits);
+        QObject::disconnect(told);
+        EXPECT_EQ(bytesSent(), sent) << "nothing is sent";
+        EXPECT_TRUE(silence.empty()) << "no wait for a boot loader that cannot answer";
+        EXPECT_EQ(m_service->lastDetail(),
+                  QStringLiteral("The coupler still waits in its boot loader: %1. An update goes through the coupler's firmware "
+                                 "and cannot reach the boot loader: switch the coupler's power off and on and start again, "
+                                 "or load the firmware in boot-strap mode. Nothing was sent.")
+                      .arg(QLatin1String(c.known)));
+
+        // Switched off and on: the update writes the image.
+        m_station->options.erase(QStringLiteral("FirmwareFault"));
+        m_station->restart();
+        EXPECT_EQ(update(path), code::kOk) << m_service->lastDetail().toStdString();
+        EXPECT_EQ(flashBytes(0, 40 * 128), pattern(40 * 128, 1));
+    }
 }

@@ -42,7 +42,13 @@ TEST(IoLinkCycleTime, MasterCycleTimes)
                  {5, 0x32},
                  {2.3, 0x17},
                  {0, 0},
-                 {399.9, 0xE9},
+                 {396.8, 0xE9},
+                 {6.8, 0x41},
+                 {7.2, 0x42},
+                 // A time between two steps is refused with them, never taken as the shorter.
+                 {7, -1, "CycleTime between two steps: 6.8 ms or 7.2 ms"},
+                 {6.35, -1, "CycleTime between two steps: 6.3 ms or 6.4 ms"},
+                 {399.9, -1, "CycleTime too long: 396.8 ms at most"},
                  // A negative entry would give a code that passes the unsigned check; it is refused.
                  {-0.5, -1, "CycleTime too short"},
                  {-100, -1, "CycleTime too short"},

@@ -228,19 +228,19 @@ TEST_F(IoLinkParameterAccess, AFailureNamesItsCodeOrTheStepThatFailed)
              std::array<uint8_t, 8> b{};
              return m.ReadDeviceData(m.portAddress(0), kGroupParameter, offsetOf(0x42, 1), 8, b.data());
          },
-         "Errorcode: 0x8011"},
+         "Errorcode: 0x8011 (index not available)"},
         {"a write the device refuses", "",
          [](iolink::CGxExtPP& m) {
              const uint8_t d[2] = {1, 2};
              return m.WriteDeviceData(m.portAddress(0), kGroupParameter, offsetOf(0x10, 0), 2, d);
          },
-         "Errorcode: 0x8023"},
+         "Errorcode: 0x8023 (access denied)"},
         {"a port without a device", "",
          [](iolink::CGxExtPP& m) {
              std::array<uint8_t, 8> b{};
              return m.ReadDeviceData(m.portAddress(3), kGroupParameter, offsetOf(0x10, 0), 8, b.data());
          },
-         "Errorcode: 0x8000"},
+         "Errorcode: 0x8000 (device application error, no details)"},
         {"a request that keeps running", "<Option name=\"port1.stuck\" value=\"true\"/>",
          [](iolink::CGxExtPP& m) {
              std::array<uint8_t, 4> b{};
@@ -383,7 +383,7 @@ TEST_F(IoLinkParameterAccess, ARecordWrittenWholeTakesTheItemsNotShownFromTheDev
         i.accessRights = QStringLiteral("rw s");
     const QStringList log = iolink::writeVariable(*master, 0, code, {{0, {}, {}, {}, {}}});
     ASSERT_EQ(log.size(), 2);
-    EXPECT_EQ(log[0], QStringLiteral("Error while reading from index 0x0077:00 Errorcode: 0x8011"));
+    EXPECT_EQ(log[0], QStringLiteral("Error while reading from index 0x0077:00 Errorcode: 0x8011 (index not available)"));
     EXPECT_TRUE(log[1].startsWith(QStringLiteral("Error while writing to index 0x0077:00: the item \"Low\" is not shown here and "
                                                  "could not be read")))
         << log[1].toStdString();

@@ -176,7 +176,10 @@ TEST(IoLinkParameterModel, EditedValuesAreChecked)
         {"OctetString", 0, "89 Ab 5F", "89 Ab 5F", ""},
         {"OctetString", 16, "01 02", "01 02", ""},
         {"OctetString", 16, "01 02 ", "01 02 ", ""},
-        {"OctetString", 16, "01 02 03", nullptr, "Speed: OctetString have to be at most 2 bytes"},
+        {"OctetString", 16, "01 02 03", nullptr, "Speed: OctetString have to be 2 bytes (3 typed)"},
+        // Fewer bytes than the item's would reach the device padded with bytes not typed.
+        {"OctetString", 32, "01 02 03", nullptr, "Speed: OctetString have to be 4 bytes (3 typed)"},
+        {"OctetString", 32, "01 02 03 04", "01 02 03 04", ""},
         {"OctetString", 16, "01 0", nullptr,
          "Speed: Wrong Format for OctetString!\n Only chars 0..9, a..f and A..F are allowed, f.e.: 89 Ab 5F"},
         {"OctetString", 0, "8G 00", nullptr,
@@ -224,6 +227,19 @@ TEST(IoLinkParameterModel, ScaledEditsAreCheckedAsTyped)
             EXPECT_EQ(r.error, QStringLiteral("Temperature: int-value have to be in range of -3276.8 to 3276.7"));
             EXPECT_EQ(i.value, QStringLiteral("old"));
         }
+    }
+    // A text between two steps of the scale is refused with them, never taken as one of them.
+    IOLINKMENUREF half;
+    half.gradient = 0.5;
+    for (const char* type : {"INT16", "UINT16"}) {
+        IOLINKDATAITEM scaled = item("Offset", 1, type, "old");
+        const char* typed = std::string(type) == "INT16" ? "-5.25" : "5.25";
+        EXPECT_EQ(commitValue(scaled, QLatin1String(typed), &half).error.toStdString(),
+                  std::string(type) == "INT16" ? "Offset: \"-5.25\" lies between two steps of the scale: -5.5 or -5"
+                                               : "Offset: \"5.25\" lies between two steps of the scale: 5 or 5.5");
+        EXPECT_EQ(scaled.value, QStringLiteral("old"));
+        EXPECT_TRUE(commitValue(scaled, QStringLiteral("5.5"), &half).error.isEmpty());
+        EXPECT_EQ(scaled.value, QStringLiteral("11"));
     }
     // Without a gradient only the unit goes.
     IOLINKMENUREF unitOnly;
@@ -332,4 +348,26 @@ TEST(IoLinkParameterModel, AScaledValueInTheHexViewIsTheItemsNumberScaled)
     EXPECT_EQ(model.fillList(0, 2)[0].value, QStringLiteral("-1.1000 °C"));
     model.scaledView = false;
     EXPECT_EQ(model.fillList(0, 2)[0].value, QStringLiteral("0xFFFFFFFFFFFFFFF5"));
+}
+
+// In German floats and scaled values are shown with the comma, as they are typed; the model keeps
+// the value as it is written back.
+TEST(IoLinkParameterModel, FractionsAreShownWithTheInterfacesSeparator)
+{
+    IOLINKDEVICEDESCRIPTION d = device();
+    d.variables[1].items[0] = item("Hysteresis", 0, "Float", "2.500000");
+    d.variables[1].items[0].bitLength = 32;
+    ParameterModel model(d);
+    model.languageId = 7;
+    EXPECT_EQ(model.fillList(1, 1)[0].value, QStringLiteral("2,500000"));
+    EXPECT_EQ(d.variables[1].items[0].value, QStringLiteral("2.500000"));
+    model.mode = ViewMode::Observer;
+    model.buildTree();
+    model.scaledView = true;
+    EXPECT_EQ(model.fillList(0, 2)[0].value, QStringLiteral("12,3000 °C"));
+    EXPECT_TRUE(commitValue(d.variables[1].items[0], QStringLiteral("3,25"), nullptr, 7).error.isEmpty());
+    EXPECT_EQ(d.variables[1].items[0].value, QStringLiteral("3.250000"));
+    model.languageId = 9;
+    model.scaledView = false;
+    EXPECT_EQ(model.fillList(0, 2)[0].value, QStringLiteral("123"));
 }

@@ -280,7 +280,7 @@ TEST_F(ShippedIodd, ExtremeValuesOfEveryShapeAreWrittenBackUnchanged)
         {"(0x0049) Event counter limit", 0x49, "8000000000000000", "9223372036854775808"},
         {"(0x004A) Position offset", 0x4A, "8000000000000000", "-9223372036854775808"},
         {"(0x004A) Position offset", 0x4A, "ffffffffffffffff", "-1"},
-        {"(0x004B) Hysteresis", 0x4B, "00000001", "1.40129846e-45"},
+        {"(0x004B) Hysteresis", 0x4B, "00000001", "1,40129846e-45"},   // German: the decimal comma
         {"(0x004B) Hysteresis", 0x4B, "7fc00001", "nan(0x7FC00001)"},
         {"(0x004C) Teach lock", 0x4C, "01", "Locked"},
         {"(0x004E) Thresholds", 0x4E, "ff80017f", "255|128|1|127"},
@@ -340,7 +340,11 @@ TEST_F(ShippedIodd, AFloatReadIsWrittenBackWithItsBitsAndTakenAsShown)
             const QByteArray bytes = QByteArray::fromHex(c.hex);
             sensor().parameters[key(0x4B)] = bytes;
             click("cmdRead");
-            ASSERT_EQ(cell(m_list, QStringLiteral("Hysteresis"), 5), QString::fromLatin1(c.shown));
+            // Shown with the interface's decimal separator.
+            QString shown = QString::fromLatin1(c.shown);
+            if (language == 7)
+                shown.replace(QLatin1Char('.'), QLatin1Char(','));
+            ASSERT_EQ(cell(m_list, QStringLiteral("Hysteresis"), 5), shown);
             click("cmdWrite");
             EXPECT_EQ(held(0x4B), bytes.toHex());
 
@@ -538,6 +542,117 @@ TEST_F(ShippedIodd, ANamedValueOfAHighUnsignedNumberReachesTheSensorAsNamed)
         click("cmdWrite");
         EXPECT_EQ(held(0x48), QByteArray(bytes)) << shown;
     }
+    EXPECT_EQ(m_log->toPlainText().toStdString(), "");
+}
+
+// A string whose bytes are no text shows them after a note; typed in that form the cell changes the
+// bytes as typed, or is refused naming the item with the bytes kept: the note is never sent as the
+// string.
+TEST_F(ShippedIodd, BytesTypedAfterTheNoteOfAStringThatIsNoTextAreSentAsTyped)
+{
+    dlgIOLinkParameter* page = parameterPage();
+    ASSERT_NE(page, nullptr);
+    const QByteArray held0 = QByteArray::fromHex("4dfc6c").leftJustified(32, '\0');
+    sensor().parameters[key(0x18)] = held0;
+    select(QStringLiteral("(0x0018) Application tag"));
+    click("cmdRead");
+    ASSERT_EQ(cell(m_list, QStringLiteral("Application tag"), 5), QStringLiteral("(not UTF-8 text) 4D FC 6C"));
+    const struct {
+        const char* typed;
+        const char* sent;
+        const char* message;
+    } cases[] = {
+        {"(not UTF-8 text) 4D FC 6D", "4dfc6d", ""},
+        {"(not UTF-8 text) 4D ZZ", "4dfc6d",
+         "Application tag: string-value after \"(not UTF-8 text)\" have to be 1 to 32 bytes as pairs of hexadecimal "
+         "digits separated by blanks"},
+        {"(not UTF-8 text)", "4dfc6d",
+         "Application tag: string-value after \"(not UTF-8 text)\" have to be 1 to 32 bytes as pairs of hexadecimal "
+         "digits separated by blanks"},
+        {"(not UTF-8 text) 41 42 FF", "4142ff", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_messages.clear();
+        typeIntoCell(QStringLiteral("Application tag"), QString::fromLatin1(c.typed));
+        EXPECT_EQ(m_messages.texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+        click("cmdWrite");
+        EXPECT_EQ(held(0x18), QByteArray(c.sent).leftJustified(64, '0'));
+    }
+    EXPECT_EQ(m_log->toPlainText().toStdString(), "");
+}
+
+// Named values of a 64-bit item are kept whole: 2^32 and 0 are two values, each shown by its name
+// and sent as its own eight bytes.
+TEST_F(ShippedIodd, ANamedValueBeyondThirtyTwoBitsIsKeptWhole)
+{
+    QFile shipped(shippedIoddFolder() + QStringLiteral("SimDevices-SimSensorS1-IODD1.1.xml"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(shipped.readAll());
+    const QString limit = QStringLiteral("<Variable id=\"V_EventLimit\" index=\"73\" accessRights=\"rw\" "
+                                         "defaultValue=\"18446744073709551615\">\n          <Datatype xsi:type=\"UIntegerT\" "
+                                         "bitLength=\"64\"/>");
+    ASSERT_EQ(text.count(limit), 1);
+    text.replace(limit, QStringLiteral("<Variable id=\"V_EventLimit\" index=\"73\" accessRights=\"rw\" "
+                                       "defaultValue=\"18446744073709551615\"><Datatype xsi:type=\"UIntegerT\" bitLength=\"64\">"
+                                       "<SingleValue value=\"4294967296\"/><SingleValue value=\"0\"><Name textId=\"TI_Off\"/>"
+                                       "</SingleValue></Datatype>"));
+    QFile file(folder + QStringLiteral("limit.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    sensor().parameters[key(0x49)] = QByteArray(8, '\0');
+    dlgIOLinkParameter* page = parameterPage();
+    ASSERT_NE(page, nullptr);
+    select(QStringLiteral("(0x0049) Event counter limit"));
+    click("cmdRead");
+    EXPECT_EQ(cell(m_list, QStringLiteral("Event counter limit"), 5), QStringLiteral("Off"));
+    for (const auto& [entry, shown, bytes] : {std::tuple{0, "4294967296", "0000000100000000"}, std::tuple{1, "Off", "0000000000000000"}}) {
+        doubleClickValue(QStringLiteral("Event counter limit"));
+        auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
+        ASSERT_NE(names, nullptr);
+        ASSERT_TRUE(names->view()->isVisible());
+        QTest::mouseClick(names->view()->viewport(), Qt::LeftButton, {},
+                          names->view()->visualRect(names->model()->index(entry, 0)).center());
+        QApplication::processEvents();
+        EXPECT_EQ(cell(m_list, QStringLiteral("Event counter limit"), 5), QString::fromLatin1(shown));
+        click("cmdWrite");
+        EXPECT_EQ(held(0x49), QByteArray(bytes)) << shown;
+    }
+    EXPECT_EQ(m_log->toPlainText().toStdString(), "");
+}
+
+// The list of named values opened on a value none of them names, and Enter with no entry
+// highlighted: nothing changes, and Write sends the value as the device held it.
+TEST_F(ShippedIodd, EnterInTheNamedValuesWithNothingChosenChangesNothing)
+{
+    sensor().parameters[key(0x40)] = QByteArray::fromHex("80fa2a");
+    dlgIOLinkParameter* page = parameterPage();
+    ASSERT_NE(page, nullptr);
+    select(QStringLiteral("(0x0040) Status"));
+    click("cmdRead");
+    ASSERT_EQ(cell(m_list, QStringLiteral("Mode"), 5), QStringLiteral("250"));
+    doubleClickValue(QStringLiteral("Mode"));
+    auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
+    ASSERT_NE(names, nullptr);
+    ASSERT_TRUE(names->view()->isVisible());
+    EXPECT_EQ(names->currentIndex(), -1);
+    QTest::keyClick(names->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(cell(m_list, QStringLiteral("Mode"), 5), QStringLiteral("250"));
+    click("cmdWrite");
+    EXPECT_EQ(held(0x40), QByteArray("80fa2a"));
+    // An entry highlighted by the arrow key is taken by Enter.
+    doubleClickValue(QStringLiteral("Mode"));
+    names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
+    ASSERT_NE(names, nullptr);
+    QTest::keyClick(names->view(), Qt::Key_Down);
+    QTest::keyClick(names->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QString chosen = cell(m_list, QStringLiteral("Mode"), 5);
+    EXPECT_NE(chosen, QStringLiteral("250"));
     EXPECT_EQ(m_log->toPlainText().toStdString(), "");
 }
 

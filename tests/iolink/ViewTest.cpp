@@ -129,7 +129,7 @@ TEST_F(IoLinkView, ShowsThePortsTheirDevicesAndParameters)
     control(sensor, "cmdRead")->click();
     const QString log = control<QPlainTextEdit>(sensor, "txtLog")->toPlainText();
     // The code the device gave: it has no index 0x0042.
-    EXPECT_TRUE(log.startsWith(QStringLiteral("001: Error while reading from index 0x0042:01 Errorcode: 0x8011\n")))
+    EXPECT_TRUE(log.startsWith(QStringLiteral("001: Error while reading from index 0x0042:01 Errorcode: 0x8011 (index not available)\n")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("004: Error while reading from index 0x0042:04"))) << log.toStdString();
 
@@ -146,6 +146,62 @@ TEST_F(IoLinkView, ShowsThePortsTheirDevicesAndParameters)
         create.grab().save(pictures + QStringLiteral("/create.png"));
     }
 }
+
+// A value still being typed into the list when Write or Read is clicked is taken first: written as
+// typed, or refused by name and range with the editor keeping it and nothing written.
+TEST_F(IoLinkView, WriteTakesTheValueStillBeingTyped)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    auto* pages = control<QTreeWidget>(view, "treePages");
+    pages->setCurrentItem(pages->topLevelItem(3)->child(1));
+    auto* page = static_cast<iolink::dlgIOLinkParameter*>(view->page(QStringLiteral("Port3::Parameter")));
+    ASSERT_NE(page, nullptr);
+    auto* list = control<QTreeWidget>(page, "lstItems");
+    selectTreeItem(control<QTreeWidget>(page, "treeVariables"), QStringLiteral("(0x0040) Record"));
+    control(page, "cmdRead")->click();
+    ASSERT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("17"));
+    view->window()->show();
+    view->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+
+    const auto typeInto = [&](const QString& typed) {
+        list->setCurrentItem(list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2).front());
+        page->OnListDoubleClick();
+        auto* edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
+        EXPECT_NE(edit, nullptr);
+        if (edit) {
+            edit->selectAll();
+            QTest::keyClicks(edit, typed);
+        }
+        return edit;
+    };
+    // Refused: said by name and range, the editor keeps the text, the device keeps its value.
+    QLineEdit* edit = typeInto(QStringLiteral("555"));
+    ASSERT_NE(edit, nullptr);
+    const qsizetype before = m_messages.texts().size();
+    QTest::mouseClick(control(page, "cmdWrite"), Qt::LeftButton);
+    ASSERT_EQ(m_messages.texts().size(), before + 1);
+    EXPECT_EQ(m_messages.texts().back(), QStringLiteral("Value: unsigned int-value have to be in range of 0 to 255"));
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("txtListEdit")), edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("555"));
+    EXPECT_EQ(terminal().devices[2].parameters.at(0x4000).toHex(), QByteArray("800011"));
+    // Read does not drop it either: it is refused again.
+    QTest::mouseClick(control(page, "cmdRead"), Qt::LeftButton);
+    EXPECT_EQ(m_messages.texts().size(), before + 2);
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("txtListEdit")), edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("555"));
+
+    // Taken: what was typed is what reaches the device.
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("55"));
+    QTest::mouseClick(control(page, "cmdWrite"), Qt::LeftButton);
+    EXPECT_EQ(m_messages.texts().size(), before + 2);
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("txtListEdit")), nullptr);
+    EXPECT_EQ(terminal().devices[2].parameters.at(0x4000).toHex(), QByteArray("800037"));
+    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("55"));
+}
+
 
 // Every variable of the ports' devices: the index tree shows each name whole and the list each
 // caption and each entry, none cut to "Vendor …" or "r…".
@@ -200,10 +256,12 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
     m_messages.clear();
     control(general, "cmdScan")->click();
     const QString report = m_messages.texts().join(QLatin1Char('|'));
-    EXPECT_TRUE(report.contains(QStringLiteral("Port1: Found Device Sim Devices Ltd. Sim Sensor S1")));
+    // With the file that describes it.
+    EXPECT_TRUE(report.contains(QStringLiteral("Port1: Found Device Sim Devices Ltd. Sim Sensor S1 (sensor-v101.xml)")))
+        << report.toStdString();
     // With the code the master gave: port 2 holds no IO-Link device.
     EXPECT_TRUE(report.contains(QStringLiteral("Port2: Can't read Device data. Please check EtherCAT communication "
-                                               "(Errorcode: 0x8000)")))
+                                               "(Errorcode: 0x8000 (device application error, no details))")))
         << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("Port4: Found Device Vendor(0x0777) Device(0x00123456)"))) << report.toStdString();
     // Revision 1.1: checks, communication and data storage; the apply cleared the change mark.
@@ -241,6 +299,8 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
         {"400", "CycleTime too long. Master Cycletime in ms: \"400\" is not between 2.3 and 396.8. Nothing was written."},
         {"1000", "CycleTime too long. Master Cycletime in ms: \"1000\" is not between 2.3 and 396.8. Nothing was written."},
         {"0", "CycleTime too short. Master Cycletime in ms: \"0\" is not between 2.3 and 396.8. Nothing was written."},
+        // Between two steps: refused with them, never taken as 6.8.
+        {"7", "Master Cycletime in ms: \"7\" is no step of the cycle time (6.8 ms or 7.2 ms). Nothing was written."},
         {"", nullptr},
     };
     for (const auto& c : refused) {
@@ -263,15 +323,15 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
         SCOPED_TRACE(language);
         tvk::LanguageHelper().SetThreadLanguage(language, 1);
         m_messages.clear();
-        control<QLineEdit>(settings, "txtCycleTime")->setText(QStringLiteral("12,5"));
+        control<QLineEdit>(settings, "txtCycleTime")->setText(QStringLiteral("12,4"));
         control(settings, "cmdSetCycleTime")->click();
         if (language == 9) {
-            EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Master Cycletime in ms: \"12,5\" is not a number; enter a "
+            EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Master Cycletime in ms: \"12,4\" is not a number; enter a "
                                                                      "number between 2.3 and 396.8. Nothing was written.")});
             EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
         } else {
             EXPECT_TRUE(m_messages.texts().isEmpty());
-            EXPECT_EQ(terminal().pages[4][37 - 32], 0x4F) << "12.5 ms, the step of 12.4 ms";
+            EXPECT_EQ(terminal().pages[4][37 - 32], 0x4F) << "the step of 12.4 ms";
         }
     }
     tvk::LanguageHelper().SetThreadLanguage(interfaceLanguage, 1);
@@ -398,19 +458,20 @@ TEST_F(IoLinkView, ScaledValuesAreShownAndEnteredInTheDevicesUnit)
     page->setViewMode(iolink::ViewMode::Observer);
     page->toggleScaledView();
     auto* tree = control<QTreeWidget>(page, "treeVariables");
+    // In the German interface (the tests' default) with the comma, as it is typed.
     selectTreeItem(tree, QStringLiteral("(0x0050) Temperature"));
     auto* list = control<QTreeWidget>(page, "lstItems");
-    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("12.3000 °C"));
+    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("12,3000 °C"));
     list->setCurrentItem(list->topLevelItem(0));
     page->OnListDoubleClick();
     auto* edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->text(), QStringLiteral("12.3000 °C"));
+    EXPECT_EQ(edit->text(), QStringLiteral("12,3000 °C"));
     edit->setText(QStringLiteral("12.5"));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(d.variables[0].items[0].value, QStringLiteral("125"));
-    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("12.5000 °C"));
+    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("12,5000 °C"));
 }
 
 TEST_F(IoLinkView, WithoutAPositionNoRegisterIsTouched)

@@ -97,7 +97,10 @@ TEST(LinkLostLogin, EndsOfflineAtOnceWithNoFurtherTimeoutsAndNothingWritten)
     ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("Online"));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Scan incomplete: "))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].contains(QStringLiteral("(the first at position 5: ComErrTimeout1)"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Scan incomplete: 3 requests to the station got no valid answer (the first "
+                                                   "at position 5: ComErrTimeout1)."))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("further requests were not sent, as the station no longer answered.")))
+        << lines[1].toStdString();
     EXPECT_EQ(lines[2], OnlineHandler::linkLostText(false));
     EXPECT_EQ(window->statusText, QStringLiteral("Offline"));
     EXPECT_EQ(window->tvTreeView->topLevelItemCount(), 0);

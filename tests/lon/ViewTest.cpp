@@ -233,6 +233,49 @@ TEST_F(LonView, WritesAProjectIntoASlotAndReadsItBack)
     EXPECT_EQ(r31, 0);
 }
 
+// WRITE and READ take the name still being typed in its editor first: WRITE downloads the name as
+// typed, and READ leaves no editor standing over the project it read.
+TEST_F(LonView, WriteAndReadTakeTheNameStillBeingTyped)
+{
+    lon::QT6251* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    view->window()->show();
+    view->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+    QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);
+    QTest::keyClicks(control<QLineEdit>(view, "edProjectName"), QStringLiteral("AB"));
+    click(view, "cmdAdd");
+    for (int i = 0; i < 3; ++i)
+        click(view, "cmdNextSlot");
+
+    // The name editor the click opens (one closed before may still wait to be deleted).
+    const auto nameEditor = [view] {
+        for (QLineEdit* e : view->findChildren<QLineEdit*>(QStringLiteral("edProjectName")))
+            if (e->isVisible())
+                return e;
+        return static_cast<QLineEdit*>(nullptr);
+    };
+    QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);
+    auto* editor = nameEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("CD"));
+    QTest::mouseClick(control<QPushButton>(view, "cmdWrite"), Qt::LeftButton);
+    waitIdle(view);
+    EXPECT_EQ(terminal().slotImages[3].mid(23, 3), QByteArray("CD\0", 3));
+
+    QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);
+    editor = nameEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("XY"));
+    QTest::mouseClick(control<QPushButton>(view, "cmdRead"), Qt::LeftButton);
+    waitIdle(view);
+    EXPECT_EQ(nameEditor(), nullptr) << "an editor stands over the project read";
+    EXPECT_EQ(view->project().nameText(), QStringLiteral("CD"));
+    EXPECT_EQ(control<QLabel>(view, "lblProjectName")->text(), QStringLiteral("CD"));
+}
+
 // Closing the view in the middle of a transfer ends the transfer; the code word it put into R31
 // does not stay behind.
 TEST_F(LonView, ClosingTheViewDuringATransferClearsTheCodeWord)
@@ -439,6 +482,28 @@ TEST_F(LonView, AFailedSaveNamesTheFileAndTheSystemsReason)
             << view->logLines().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(kept.changes().isEmpty()) << kept.changes().toStdString();
     }
+}
+
+} // namespace tvk::test
+
+namespace tvk::test {
+
+// Slots the view could not read are no empty slots: the label says they were not read and READ and
+// WRITE, which would build on them, are off until a read comes through.
+TEST_F(LonView, SlotsNotReadAreNotShownAsEmpty)
+{
+    m_dev->addFailure({QStringLiteral("RegSyncReadReq"), -1, -1, 54, 1, false, ComErrTimeout1});
+    lon::QT6251* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(view->snvtList().count(), 0);
+    EXPECT_FALSE(view->slotTable().known);
+    EXPECT_EQ(control<QLabel>(view, "lblSlot")->text(), QStringLiteral(" Slot 0: not read from the terminal"));
+    EXPECT_FALSE(control<QPushButton>(view, "cmdRead")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(view, "cmdWrite")->isEnabled());
+    EXPECT_EQ(view->RefreshSlots(), 0);
+    EXPECT_TRUE(view->slotTable().holdsProject(0));
+    EXPECT_TRUE(control<QPushButton>(view, "cmdRead")->isEnabled());
+    EXPECT_EQ(control<QLabel>(view, "lblSlot")->text(), QStringLiteral(" Slot 0: 8F F9 C2 46 00 02 04 00"));
 }
 
 } // namespace tvk::test

@@ -25,7 +25,7 @@ std::shared_ptr<QuietDevice> goOnline(app::frmMain& window, const xml::Node& sta
     app::globals().gobjDevCom = device;
     app::OnlineHandler::ScanHooks hooks;
     hooks.scanStation = [station](xml::Node& target) { target = station; };
-    hooks.deleteDeviceFiles = [] {};
+    hooks.renewDeviceFiles = [] {};
     window.onlineHandler()->setScanHooks(hooks);
     forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Cancel};
     app::clsProject::instance().setOnline(true);

@@ -13,6 +13,7 @@
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/frmMain.h"
 #include "app/shell/modStartup.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
 #include "support/FullDisk.h"
 
@@ -89,6 +90,34 @@ TEST(Startup, SettingsThatCannotBeSavedAreToldOnceInTheReportBox)
     EXPECT_FALSE(report.contains(otherLanguage)) << "told once, in the language chosen";
     EXPECT_TRUE(report.contains(QStringLiteral(".reg.ini: File too large"))) << report.toStdString();
 
+    delete created;
+    tvk::app::modStartup::fEndProgram();
+}
+
+// The settings kept at exit cannot be stored (a full disk): before the window closes a box says so,
+// with the system's reason and the settings not kept; the hive keeps the old value.
+TEST(Startup, SettingsThatCannotBeKeptAtExitAreToldBeforeTheWindowCloses)
+{
+    tvk::test::MainWindowEnvironment env;
+    env.setUserValue(QStringLiteral("Splash"), QStringLiteral("0"));
+    env.setUserValue(QStringLiteral("Comment"), QString(300, QLatin1Char('c')));
+    QWidget* created = tvk::app::modStartup::Main([] { return new tvk::app::frmMain; });
+    QPointer<tvk::app::frmMain> window = qobject_cast<tvk::app::frmMain*>(created);
+    ASSERT_TRUE(window);
+    ASSERT_EQ(env.userValue(QStringLiteral("EnableGraphic")), QStringLiteral("1"));
+    window->setOptionChecked(2, false);   // Options > Enable graphical display unticked
+    tvk::forms::ScopedMsgBoxAnswer answers;
+    {
+        tvk::test::ScopedFileSizeLimit full(256);
+        ASSERT_TRUE(full.active());
+        window->close();
+    }
+    EXPECT_EQ(env.userValue(QStringLiteral("EnableGraphic")), QStringLiteral("1")) << "the hive keeps the old value";
+    ASSERT_EQ(answers.messages().size(), 1u);
+    const QString told = answers.messages()[0].text;
+    EXPECT_TRUE(told.startsWith(tvk::app::settingsReport::text(tvk::LanguageHelper::current(), QStringLiteral("cannot write the registry file "))))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("EnableGraphic"))) << told.toStdString();
     delete created;
     tvk::app::modStartup::fEndProgram();
 }

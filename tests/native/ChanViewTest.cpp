@@ -312,6 +312,33 @@ TEST_F(ChanViews, ValueBoxTextsInTheThreeFormats)
     }
 }
 
+// Getting the focus selects a value box's whole text, by the mouse as by Tab: a click and the keys
+// typed replace the value, never join it.
+TEST_F(ChanViews, AClickIntoAValueBoxSelectsItsText)
+{
+    auto view = openChannel(4, QStringLiteral("5"));
+    ASSERT_EQ(result, S_OK);
+    clickRow(view->findChild<QAbstractItemView*>(QStringLiteral("PDList")), 6);   // a UINT8 output
+    ASSERT_TRUE(view->selected() && view->selected()->output);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    for (const char* name : {"edtDecimal", "edtHexadecimal", "edtBinary"}) {
+        SCOPED_TRACE(name);
+        QLineEdit* edit = view->findChild<QLineEdit*>(QLatin1String(name));
+        press(view->findChild<QLineEdit*>(QStringLiteral("edtDecimal")), QStringLiteral("2"));
+        ASSERT_EQ(outputRegister(0) >> 8, 2);
+        poll(10);
+        view->findChild<QAbstractItemView*>(QStringLiteral("PDList"))->setFocus();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->selectedText(), edit->text());
+        QTest::keyClicks(edit, QLatin1String(name) == QLatin1String("edtHexadecimal") ? QStringLiteral("5") : QStringLiteral("1"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(outputRegister(0) >> 8, QLatin1String(name) == QLatin1String("edtHexadecimal") ? 5 : 1);
+    }
+}
+
 TEST_F(ChanViews, TheKeyLOutsideTheEditsShowsTheModulesLog)
 {
     auto view = openChannel(2, QStringLiteral("2"));

@@ -210,30 +210,69 @@ TEST_F(EditorTest, InsertedCopiesStandBeforeTheSelectedTerminal)
     EXPECT_EQ(editor->station()->terminals.size(), 4u);
 }
 
-TEST_F(EditorTest, TheCountIsKeptWithinOneAndTheRoomLeft)
+// The count is taken as typed or refused by name: a text that is no whole number, an empty field
+// and a count beyond the room left add nothing, the dialog stays open with the text, and the
+// number typed after it is what is added; in English and German.
+TEST_F(EditorTest, TheCountIsTakenAsTypedOrRefusedByName)
 {
     struct Case {
         const char* typed;
-        size_t added;
+        const char* english;
+        const char* german;
     };
     // Each case starts from the default station of three terminals: room for 252 more.
-    for (const Case& c : {Case{"300", 252}, Case{"0", 1}, Case{"x", 1}}) {
-        SCOPED_TRACE(c.typed);
-        RegAccess().DeleteValue(HKEY_CURRENT_USER, ArchiveStore::key(), ArchiveStore::valueName());
-        auto editor = open();
-        const size_t before = editor->station()->terminals.size();
-        menus.choices = {"mnuTerm_QT1082"};
-        answerCount(QString::fromLatin1(c.typed));
-        rightClick(*editor);
-        EXPECT_EQ(editor->station()->terminals.size(), before + c.added);
-        EXPECT_EQ(list(*editor)->topLevelItemCount(), static_cast<int>(before + c.added + 1));
+    const Case cases[] = {
+        {"300", "Multiple: \"300\" is not a whole number from 1 to 252; no terminal was added.",
+         "Multiple: \"300\" ist keine ganze Zahl von 1 bis 252; es wurde keine Klemme hinzugefügt."},
+        {"0", "Multiple: \"0\" is not a whole number from 1 to 252; no terminal was added.",
+         "Multiple: \"0\" ist keine ganze Zahl von 1 bis 252; es wurde keine Klemme hinzugefügt."},
+        {"2,5", "Multiple: \"2,5\" is not a whole number from 1 to 252; no terminal was added.",
+         "Multiple: \"2,5\" ist keine ganze Zahl von 1 bis 252; es wurde keine Klemme hinzugefügt."},
+        {"abc", "Multiple: \"abc\" is not a whole number from 1 to 252; no terminal was added.",
+         "Multiple: \"abc\" ist keine ganze Zahl von 1 bis 252; es wurde keine Klemme hinzugefügt."},
+        {"", "Multiple: nothing typed; enter a whole number from 1 to 252.",
+         "Multiple: kein Wert eingegeben; erwartet wird eine ganze Zahl von 1 bis 252."},
+    };
+    const int32_t before = LanguageHelper::current();
+    for (const int language : {9, 7}) {
+        LanguageHelper().SetThreadLanguage(language, 1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(language));
+            RegAccess().DeleteValue(HKEY_CURRENT_USER, ArchiveStore::key(), ArchiveStore::valueName());
+            auto editor = open();
+            const size_t count = editor->station()->terminals.size();
+            menus.choices = {"mnuTerm_QT1082"};
+            bool stayedOpen = false;
+            QString kept;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<CountDialog*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(dialog);
+                auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("txtMultiple"));
+                field->selectAll();
+                QTest::keyClick(field, Qt::Key_Delete);
+                QTest::keyClicks(field, QString::fromLatin1(c.typed));
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+                stayedOpen = dialog->isVisible();
+                kept = field->text();
+                field->selectAll();
+                QTest::keyClicks(field, QStringLiteral("2"));
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+            });
+            rightClick(*editor);
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_EQ(kept, QString::fromLatin1(c.typed)) << "the field keeps what was typed";
+            ASSERT_FALSE(boxes.texts().isEmpty());
+            EXPECT_EQ(boxes.texts().constLast().toStdString(), language == 9 ? c.english : c.german);
+            EXPECT_EQ(editor->station()->terminals.size(), count + 2) << "the number typed after it";
+        }
     }
+    LanguageHelper().SetThreadLanguage(before, 1);
     auto editor = open();
-    const size_t before = editor->station()->terminals.size();
+    const size_t count = editor->station()->terminals.size();
     menus.choices = {"mnuTerm_QT1082"};
     answerCount(QStringLiteral("3"), false);
     rightClick(*editor);
-    EXPECT_EQ(editor->station()->terminals.size(), before) << "Cancel adds nothing";
+    EXPECT_EQ(editor->station()->terminals.size(), count) << "Cancel adds nothing";
 }
 
 TEST_F(EditorTest, NewBoxAsksBeforeItReplacesAStationWithTerminals)
@@ -295,7 +334,7 @@ TEST_F(EditorTest, AFullStationTakesNoFurtherTerminal)
 {
     auto editor = open();
     menus.choices = {"mnuTerm_QT1082"};
-    answerCount(QStringLiteral("255"));
+    answerCount(QStringLiteral("252"));
     rightClick(*editor);
     ASSERT_EQ(editor->station()->terminals.size(), 255u);
     EXPECT_EQ(read(*editor, 0, 9, 255), 0x8405) << "the last terminal has its place in table 9";
@@ -334,13 +373,26 @@ TEST_F(EditorTest, AFullStationTakesNoFurtherTerminal)
               QStringLiteral("The station is full: it holds 255 terminals, as many as a coupler addresses. "
                              "No terminal was added."));
 
-    // With one place left, a count of 5 adds one.
+    // With one place left, a count of 5 is refused by name (the dialog stays open with it); 1 adds one.
     menus.choices = {"mnuDeleteTerm"};
     rightClick(*editor);
     menus.choices = {"mnuTerm_QT1854"};
     select(*editor, 0);
-    answerCount(QStringLiteral("5"));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CountDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("txtMultiple"));
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("5"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("1"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
     rightClick(*editor);
+    EXPECT_EQ(boxes.messages().constLast().text,
+              QStringLiteral("Multiple: \"5\" ist keine ganze Zahl von 1 bis 1; es wurde keine Klemme hinzugefügt."));
     EXPECT_EQ(editor->station()->terminals.size(), 255u);
 }
 
@@ -525,13 +577,16 @@ TEST_F(GridTest, DownOnTheLastVisibleRowScrollsAndTheCaretStaysAtTheEnd)
     EXPECT_EQ(grid.geometryRules().firstRow, 4);
 }
 
-TEST(CountText, KeepsTheNumberWithinItsBounds)
+TEST(CountText, TakesAWholeNumberWithinItsBoundsOrNothing)
 {
-    EXPECT_EQ(countFromText(QStringLiteral("300"), 1, 255), 255);
-    EXPECT_EQ(countFromText(QStringLiteral("0"), 1, 255), 1);
+    EXPECT_EQ(countFromText(QStringLiteral("300"), 1, 255), std::nullopt);
+    EXPECT_EQ(countFromText(QStringLiteral("0"), 1, 255), std::nullopt);
     EXPECT_EQ(countFromText(QStringLiteral(" 17 "), 1, 255), 17);
-    EXPECT_EQ(countFromText(QStringLiteral("99999999999999999999"), 1, 255), 1);
-    EXPECT_EQ(countFromText(QStringLiteral("-4"), 1, 255), 1);
+    EXPECT_EQ(countFromText(QStringLiteral("255"), 1, 255), 255);
+    EXPECT_EQ(countFromText(QStringLiteral("99999999999999999999"), 1, 255), std::nullopt);
+    EXPECT_EQ(countFromText(QStringLiteral("-4"), 1, 255), std::nullopt);
+    EXPECT_EQ(countFromText(QStringLiteral("2,5"), 1, 255), std::nullopt);
+    EXPECT_EQ(countFromText(QStringLiteral("+3"), 1, 255), std::nullopt);
 }
 
 } // namespace

@@ -416,6 +416,53 @@ TEST_F(Pages, DcMotorWithEncoderOpensWithTheBusFirmwareAndKeepsWhatItDoesNotShow
     EXPECT_EQ(reg(1, 0, 36), 65535);
 }
 
+// An emptied field shows its value again and the state line says which value stays (the Kp factor
+// emptied stays 1.500); a refused text in a field that is then switched off (user scaling unticked)
+// ends its refusal, the field shows its value, the state line names the text not taken, and Apply
+// writes. Typed key by key, in German and English.
+TEST_F(Pages, AnEmptiedFieldOrOneSwitchedOffWhileRefusedSaysWhichValueStays)
+{
+    for (const int language : {7, 9}) {
+        SCOPED_TRACE(language);
+        LanguageHelper().SetThreadLanguage(language, 1);
+        station(QStringLiteral("<Terminal type=\"2772\" firmware=\"1D\" channels=\"2\"><Option name=\"defaults\" value=\"off\"/>"
+                               "</Terminal>"));
+        pokeAll(0, {{37, 1500}});
+        open(page("configQT2772", "QT2772-0000"));
+        ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("lblRegValue_37")), QString()));
+        EXPECT_EQ(shown(QStringLiteral("lblRegValue_37")), QStringLiteral("1.500"));
+        const QString state = text(QStringLiteral("lblDeviceState"));
+        EXPECT_TRUE(state.contains(language == 9 ? QStringLiteral("nothing typed; 1.500 stays")
+                                                 : QStringLiteral("kein Wert eingegeben; es bleibt 1.500")))
+            << state.toStdString();
+        {
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+            apply();
+        }
+        EXPECT_EQ(reg(1, 0, 37), 1500);
+
+        station(terminal("2371", 1, "2A"));
+        poke(1, 0, 34, 256);
+        open(page("configQT2371", "QT2371-0000"));
+        if (!ticked(QStringLiteral("chkFeature_0")))
+            click(QStringLiteral("chkFeature_0"));
+        ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("lblRegValue_1")), QStringLiteral("abc")));
+        EXPECT_EQ(shown(QStringLiteral("lblRegValue_1")), QStringLiteral("abc"));
+        click(QStringLiteral("chkFeature_0"));
+        EXPECT_FALSE(enabled(QStringLiteral("lblRegValue_1")));
+        EXPECT_NE(shown(QStringLiteral("lblRegValue_1")), QStringLiteral("abc")) << "the field shows its value again";
+        EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("\"abc\""))) << "the text not taken is named";
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+        apply();
+        for (const auto& m : answers.messages())
+            EXPECT_FALSE(m.text.contains(QStringLiteral("abc"))) << m.text.toStdString();
+        EXPECT_GT(writeCount(), 0) << "Apply is no longer blocked";
+        EXPECT_EQ(reg(1, 0, 34), 256);
+    }
+    LanguageHelper().SetThreadLanguage(7, 1);
+}
+
 TEST_F(Pages, DcMotorWithEncoderModesAndEnables)
 {
     station(QStringLiteral("<Terminal type=\"2772\" firmware=\"1D\" channels=\"2\"><Option name=\"defaults\" value=\"off\"/></Terminal>"));

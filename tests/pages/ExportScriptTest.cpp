@@ -34,7 +34,7 @@ TEST(ExportScriptText, FlatAndPerChannelFormsWholeText)
         const char* text;
     } cases[] = {
         {"flat, English, two pages", onePaged, "axis <1> & 2", false, false,
-         "<Script><!--Build: 24.05.24 14:03--><!--Register values from termial--><Desc>axis &lt;1&gt; &amp; 2</Desc>"
+         "<Script><!--Build: 24.05.24 14:03--><!--Register values from terminal--><Desc>axis &lt;1&gt; &amp; 2</Desc>"
          "<Register><Offset>4</Offset><Value>0x0000</Value><Desc>Registerpage 0</Desc></Register>"
          "<Register><Offset>30</Offset><Value>0x1234</Value><Desc></Desc></Register>"
          "<Register><Offset>32</Offset><Value>0x0018</Value><Desc></Desc></Register>"
@@ -236,8 +236,8 @@ TEST_F(ExportOfStation, FlatScriptOfTwoRegisterPagesReadInsideTheBracket)
     // The stepper's factory values: page 0 R32 0x0018 and R33 200, page 3 R32 and R33 100.
     const QString stamp = termhw::exportStamp(QDateTime(QDate(2024, 5, 24), QTime(14, 3, 7)), QLocale());
     EXPECT_EQ(fileText(m_nextFile).toStdString(),
-              ("<Script><!--Build: " + stamp + "--><!--Register values from termial--><Desc>Axis 1</Desc>"
-               "<Register><Offset>4</Offset><Value>0x0000</Value><Desc>Registerpage 0</Desc></Register>"
+              ("<Script><!--Build: " + stamp + "--><!--Register values from terminal--><Desc>Axis 1</Desc>"
+               "<TerminalType>2791</TerminalType><Register><Offset>4</Offset><Value>0x0000</Value><Desc>Registerpage 0</Desc></Register>"
                "<Register><Offset>30</Offset><Value>0x1234</Value><Desc></Desc></Register>"
                "<Register><Offset>32</Offset><Value>0x0018</Value><Desc></Desc></Register>"
                "<Register><Offset>33</Offset><Value>0x00C8</Value><Desc></Desc></Register>"
@@ -271,7 +271,7 @@ TEST_F(ExportOfStation, PerChannelScriptInGermanWritesNothingToAnUnpagedTerminal
     const QString stamp = termhw::exportStamp(QDateTime(QDate(2024, 5, 24), QTime(14, 3, 7)), QLocale());
     EXPECT_EQ(fileText(m_nextFile + QStringLiteral(".xml")).toStdString(),
               ("<Script><!--erstellt: " + stamp + "--><!--Registerwerte von Klemme--><Desc></Desc>"
-               "<Channel><Number>1</Number><Register><Offset>4</Offset><Value>0x0000</Value><Desc>Registerpage 0</Desc></Register>"
+               "<TerminalType>4552</TerminalType><Channel><Number>1</Number><Register><Offset>4</Offset><Value>0x0000</Value><Desc>Registerpage 0</Desc></Register>"
                "<Register><Offset>32</Offset><Value>0x0004</Value><Desc></Desc></Register>"
                "<Register><Offset>33</Offset><Value>0x000A</Value><Desc></Desc></Register>"
                "<Register><Offset>34</Offset><Value>0x4000</Value><Desc></Desc></Register></Channel>"

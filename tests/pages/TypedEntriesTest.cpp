@@ -138,11 +138,14 @@ TEST_F(TypedEntries, ARefusedEntryEndsEveryApplyWhileItStandsAndIsNamedByItsFiel
     type(QStringLiteral("lblRegValue_7"), QStringLiteral("12 x"));
     type(QStringLiteral("lblRegValue_8"), QString());
     click(QStringLiteral("chkFeature_6"));
-    // The state line says both at once.
-    EXPECT_EQ(text(QStringLiteral("lblDeviceState")).toStdString(),
-              "Filterkonstante: \"5000\" liegt nicht zwischen 0 und 4095; "
-              "Prüfsollwert: \"12 x\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535. "
-              "Es wurde nichts geschrieben.");
+    // The state line says both at once, after the note that the emptied field keeps its value.
+    const QString stateLine = text(QStringLiteral("lblDeviceState"));
+    EXPECT_TRUE(stateLine.endsWith(QStringLiteral("kein Wert eingegeben; es bleibt %1; "
+                                                  "Filterkonstante: \"5000\" liegt nicht zwischen 0 und 4095; "
+                                                  "Prüfsollwert: \"12 x\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535. "
+                                                  "Es wurde nichts geschrieben.")
+                                       .arg(shown(QStringLiteral("lblRegValue_8")))))
+        << stateLine.toStdString();
     // Every Apply reads the fields again: while the refused texts stand, each names them and writes
     // nothing of the page, the good entry and the box included.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -162,7 +165,7 @@ TEST_F(TypedEntries, ARefusedEntryEndsEveryApplyWhileItStandsAndIsNamedByItsFiel
     type(QStringLiteral("lblRegValue_7"), QStringLiteral("120"));
     type(QStringLiteral("lblRegValue_2"), QString());
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_2")), QStringLiteral("18"));
-    EXPECT_TRUE(ctl(QStringLiteral("lblDeviceState"))->isHidden());
+    EXPECT_FALSE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("nichts geschrieben")));
     {
         forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
         apply();
@@ -431,10 +434,11 @@ TEST_F(TypedEntries, ARefusalLineOfSeveralLinesMovesNothingOnThePage)
             EXPECT_TRUE(next->hasFocus());
         }
 
-        // The entries emptied: the line goes, and still nothing has moved.
+        // The entries emptied: no refusal stands (the line says at most which values stay), and still
+        // nothing has moved.
         for (size_t i = 0; i < 3; ++i)
             ASSERT_TRUE(typeKeysAndLeave(fields[i], QString()));
-        EXPECT_TRUE(state->isHidden());
+        EXPECT_FALSE(state->text().contains(QStringLiteral("99999999"))) << state->text().toStdString();
         EXPECT_EQ(moved(places()), "");
     }
 }
@@ -506,11 +510,12 @@ TEST_F(TypedEntries, EveryLimitThatARefusalNamesIsTaken)
             for (const QString limit : {m.captured(1), m.captured(2)}) {
                 SCOPED_TRACE(limit.toStdString());
                 ASSERT_TRUE(typeKeysAndLeave(f, limit));
-                EXPECT_TRUE(state->isHidden()) << state->text().toStdString();
+                EXPECT_FALSE(state->text().contains(QStringLiteral("nichts geschrieben"))) << state->text().toStdString();
                 ++checked;
             }
+            // Emptied: it shows its value again, and the line says only that this value stays.
             ASSERT_TRUE(typeKeysAndLeave(f, QString()));
-            ASSERT_TRUE(state->isHidden()) << state->text().toStdString();
+            ASSERT_FALSE(state->text().contains(QStringLiteral("\"abc\""))) << state->text().toStdString();
         }
     });
     EXPECT_GT(checked, 0);

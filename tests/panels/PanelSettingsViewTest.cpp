@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -168,9 +169,31 @@ TEST_F(PanelSettings, DataKeyReadFromAnOffsetAndItsErrors)
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Mailbox interface error:1793")});
     EXPECT_EQ(list->topLevelItemCount(), 8);
 
-    ctl<QLineEdit>("editReadOffset")->setText(QStringLiteral("abc"));
-    click("ReadKeyCommand");
-    EXPECT_EQ(answers.texts().last(), "Mailbox interface error:0");
+    // An offset that is no whole number, or beyond the key's addresses, is refused by name, typed
+    // key by key; nothing is read.
+    const struct {
+        const char* typed;
+        const char* message;
+    } refused[] = {
+        {"abc", "Offset: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 2147482687. Es wurde nichts gelesen."},
+        {"12.7", "Offset: \"12.7\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 2147482687. Es "
+                 "wurde nichts gelesen."},
+        {"-1", "Offset: \"-1\" liegt nicht zwischen 0 und 2147482687. Es wurde nichts gelesen."},
+        {"", "Offset: kein Wert eingegeben; erwartet wird eine ganze Zahl zwischen 0 und 2147482687. Es wurde nichts "
+             "gelesen."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.typed);
+        auto* field = ctl<QLineEdit>("editReadOffset");
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        click("ReadKeyCommand");
+        EXPECT_EQ(answers.texts().last().toStdString(), c.message);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << "the field keeps what was typed";
+        EXPECT_EQ(list->topLevelItemCount(), 8) << "nothing was read";
+    }
 }
 
 TEST_F(PanelSettings, DataKeyOffline)

@@ -150,6 +150,34 @@ TEST(PlcDeclaration, WholeTextAndRowsOfUnknownType)
     }
 }
 
+// Texts of a row that stand inside a comment never end it: a type, name or comment holding "*)" or
+// "(*" gives no live declaration.
+TEST(PlcDeclaration, TextsInsideACommentNeverEndIt)
+{
+    const PlcRows rows{row("", "", "", "Output", "BIT*) x AT%QX0.0 : BOOL; (*", "0.0", "n", "c"),
+                       row("", "", "", "Output", "INT32", "1.0", "y*) z AT%QX0.1 : BOOL; (*", "c"),
+                       row("", "", "", "Output", "BIT", "2.0", "w", "note *) v AT%QX0.2 : BOOL; (*")};
+    for (int language : {kEnglish, kGerman}) {
+        QString text = declarationText(rows, language);
+        // What a PLC reads: the text without its comments (they do not nest).
+        QString live;
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype open = text.indexOf(QStringLiteral("(*"), i);
+            if (open < 0) {
+                live += text.mid(i);
+                break;
+            }
+            live += text.mid(i, open - i);
+            const qsizetype close = text.indexOf(QStringLiteral("*)"), open + 2);
+            ASSERT_GE(close, 0) << text.toStdString();
+            i = close + 2;
+        }
+        EXPECT_EQ(live.count(QStringLiteral("AT%")), 1) << live.toStdString();
+        EXPECT_TRUE(live.contains(QStringLiteral("w\t\t  AT%QX2.0\t : BOOL;"))) << live.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("BIT* ) x AT%QX0.0 : BOOL; ( *"))) << "the type stays readable";
+    }
+}
+
 TEST(PlcDuplicates, AddressesAndNames)
 {
     const LanguageTexts german = textsFor(kGerman);

@@ -434,6 +434,36 @@ TEST_F(GeneratorView, CellsAreEditedInPlace)
     EXPECT_TRUE(!leaving || !leaving->isVisible()) << "the editor closed";
 }
 
+// Tab confirming the last row's cell leaves the grid for the controls after it, and on the Generate
+// tab Tab moves on from the declaration instead of typing a tab character into it.
+TEST_F(GeneratorView, TabLeavesTheGridAfterItsLastRowAndTheDeclaration)
+{
+    writeStation(QString::fromLatin1(kStation));
+    ASSERT_TRUE(open());
+    QWidget* window = grid()->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    doubleClick(cellPoint(grid()->rowCount() - 1, 6));
+    QLineEdit* editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("bMotor"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(cell(grid()->rowCount() - 1, 6), QStringLiteral("bMotor"));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && focus != grid() && !grid()->isAncestorOf(focus)) << "Tab stays in the grid";
+
+    find<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentIndex(2);
+    auto* declaration = find<QPlainTextEdit>(QStringLiteral("richtxtVarList"));
+    declaration->setFocus(Qt::TabFocusReason);
+    const QString before = declaration->toPlainText();
+    QTest::keyClick(declaration, Qt::Key_Tab);
+    EXPECT_EQ(declaration->toPlainText(), before);
+    EXPECT_EQ(QApplication::focusWidget(), find<QWidget>(QStringLiteral("cmdSaveRTF")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), find<QWidget>(QStringLiteral("cmdEXP")));
+}
+
 TEST_F(GeneratorView, ALetterKeyOpensTheEditorAndRunsTheChecks)
 {
     writeStation(QString::fromLatin1(kStation));

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "app/channels/frmParamHvDcCOM.h"
 #include "app/channels/frmParamHvDcNelmGX3.h"
 #include "app/shell/frmMain.h"
+#include "app/tools/scripts/frmScriptInitTerm.h"
 #include "app/station/frmDocument.h"
 #include "app/station/modDevice.h"
 #include "platform/com/ComponentRegistry.h"
@@ -366,6 +368,36 @@ TEST_F(Screens, MainWindowAndChannelDialogs)
     channels::setPresentSerialDevicesSource(nullptr);
     for (int n = 1; n <= 64; ++n)
         qunsetenv(QByteArray("TARVIK_SERIAL_DEVICE_") + QByteArray::number(n));
+}
+
+// The terminal script dialog with a script of one terminal type over a range of other types: the
+// check box and the line that names the terminals left out, in German and in English.
+TEST_F(Screens, TerminalScriptDialogNamesTheTerminalsOfAnotherType)
+{
+    const std::shared_ptr<sim::SimDeviceObj> dev =
+        sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
+    ASSERT_TRUE(dev);
+    const QString script = m_temp.filePath(QStringLiteral("pwm.xml"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Script><Desc>pwm</Desc><TerminalType>2752</TerminalType><Register><Offset>40</Offset>"
+                "<Value>4242</Value></Register></Script>");
+    }
+    const auto previous = tools::scripts::ScriptDialogBase::setFileDialogHook(
+        [&script](const QString&, const QString&, const QString&, const QStringList&) -> std::optional<QString> { return script; });
+    for (const int languageId : {7, 9}) {
+        LanguageHelper().SetThreadLanguage(languageId, 1);
+        auto* w = new tools::scripts::frmScriptInitTerm;
+        xml::Node none;
+        DevComPtr device = dev;
+        QVariant data;
+        w->RefreshData(none, device, data);
+        EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("lblOtherTypes"))->text().isEmpty());
+        look(w, QStringLiteral("frmScriptInitTerm-%1").arg(QLatin1String(languageName(languageId))));
+        delete w;
+    }
+    tools::scripts::ScriptDialogBase::setFileDialogHook(previous);
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // Scripts of the terminal register export applied by the terminal script dialog to the terminal
 // they were read from: a flat script writes back exactly the registers it recorded, register pages
 // included; a per-channel script is listed and writes nothing.
+#include <set>
+#include <QCheckBox>
+#include <QLabel>
+
 #include "ScriptFixture.h"
 #include "app/tools/scripts/frmScriptInitTerm.h"
 #include "interfaces/DeviceFamily.h"
@@ -120,11 +124,73 @@ TEST_F(ExportRoundTrip, APerChannelScriptIsListedAndTheRunSaysWhatWasNotWritten)
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Register node read: Channel 2: Offset 32, Value 0x0004\r\n")))
         << log.toStdString();
-    EXPECT_TRUE(log.endsWith(QStringLiteral("Nicht geschrieben: 8 Register in 2 Channel-Element(en) (ein Script je "
+    EXPECT_TRUE(log.contains(QStringLiteral("Nicht geschrieben: 8 Register in 2 Channel-Element(en) (ein Script je "
                                             "Kanal); Script-Init schreibt nur die Register direkt unter Script, in "
                                             "jeden Kanal.\r\n")))
         << log.toStdString();
     EXPECT_EQ(reg(2, 0, 33), 99);
+}
+
+// An export names the type of the terminal it was read from: Script-Init names the terminals of
+// another type in its range before Start and leaves them out, unless the user keeps them in; a
+// script that names no type is written into every intelligent terminal and the run says so once.
+TEST_F(ExportRoundTrip, AScriptOfOneTypeWritesOnlyTerminalsOfThatTypeUnlessTheOthersAreKeptIn)
+{
+    demoStation();
+    for (const auto& l : {std::pair{9, "English"}, std::pair{7, "German"}}) {
+        SCOPED_TRACE(l.second);
+        LanguageHelper().SetThreadLanguage(l.first, 1);
+        // The PWM output at position 4: R40 4242 read and exported.
+        write(4, 0, family::kRegCodeWord, family::kTerminalCodeWord);
+        write(4, 0, 40, 4242);
+        write(4, 0, family::kRegCodeWord, 0);
+        termhw::ExportChoice choice{4, {0}, {0}, 40, 40, false, family::kTerminalCodeWord};
+        termhw::ExportReader reader(m_dev, choice);
+        while (reader.step() == termhw::ExportReader::State::Reading) {
+        }
+        ASSERT_EQ(reader.state(), termhw::ExportReader::State::Done);
+        const QString path = scriptFile(termhw::exportScriptText(reader.pages(), QStringLiteral("pwm"),
+                                                                 QStringLiteral("24.05.24 14:03"), false, false, 2752));
+        ASSERT_TRUE(QFile(path).open(QIODevice::ReadOnly));
+
+        m_dev->clearCalls();
+        auto* w = open<tools::scripts::frmScriptInitTerm>(path);
+        // The default range covers every terminal; the others are named before Start.
+        const QString others = control<QLabel>(QStringLiteral("lblOtherTypes"))->text();
+        EXPECT_TRUE(others.contains(QStringLiteral("QT2752"))) << others.toStdString();
+        EXPECT_TRUE(others.contains(QStringLiteral("5 (QT5851)"))) << others.toStdString();
+        EXPECT_FALSE(others.contains(QStringLiteral("4 (QT2752)"))) << others.toStdString();
+        EXPECT_FALSE(control<QCheckBox>(QStringLiteral("chkOtherTypes"))->isChecked());
+        ASSERT_TRUE(start(w));
+        std::set<int> positions;
+        for (const auto& c : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+            if (c.position > 0 && c.first != family::kRegCodeWord)
+                positions.insert(c.position);
+        EXPECT_EQ(positions, std::set<int>{4}) << "only the terminal of the script's type";
+        EXPECT_TRUE(logOf(w).contains(others)) << logOf(w).toStdString();
+
+        // Kept in: every intelligent terminal of the range.
+        m_dev->clearCalls();
+        control<QCheckBox>(QStringLiteral("chkOtherTypes"))->setChecked(true);
+        ASSERT_TRUE(start(w));
+        positions.clear();
+        for (const auto& c : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+            if (c.position > 0 && c.first != family::kRegCodeWord)
+                positions.insert(c.position);
+        EXPECT_GT(positions.size(), 1u);
+        m_window.reset();
+    }
+    // A script without a type: written into every intelligent terminal, said once.
+    LanguageHelper().SetThreadLanguage(9, 1);
+    const QString untyped = scriptFile(QStringLiteral("<Script><Register><Offset>40</Offset><Value>7</Value></Register></Script>"),
+                                       QStringLiteral("untyped.xml"));
+    m_dev->clearCalls();
+    auto* w = open<tools::scripts::frmScriptInitTerm>(untyped);
+    EXPECT_FALSE(control<QCheckBox>(QStringLiteral("chkOtherTypes"))->isEnabled());
+    start(w);
+    EXPECT_EQ(logOf(w).count(QStringLiteral("The script names no terminal type: it is written into every intelligent terminal "
+                                            "of the range.")),
+              1);
 }
 
 // The export saves into the folder that the terminal script dialog opens, with the shipped

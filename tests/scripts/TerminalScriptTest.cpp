@@ -8,6 +8,7 @@
 #include "ScriptFixture.h"
 #include "app/tools/scripts/frmScriptInitTerm.h"
 #include "app/tools/scripts/modScript.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/NumericEdit.h"
 
@@ -45,6 +46,14 @@ protected:
     static QString position(int i) { return QStringLiteral("\r\nTerminal position: %1\r\n").arg(i); }
     static QString channelStart(int c) { return QStringLiteral("\r\nChannel: %1\r\n\r\nSet codeword\r\n\r\n").arg(c); }
     static QString channelEnd() { return QStringLiteral("\r\nDelete codeword\r\n\r\n") + QString(80, u'-') + "\r\n"; }
+    // Said once by a run of a script that names no terminal type.
+    static QString untyped(int language = 7)
+    {
+        return language == 9 ? QStringLiteral("The script names no terminal type: it is written into every intelligent "
+                                              "terminal of the range.\r\n")
+                             : QStringLiteral("Das Script nennt keinen Klemmentyp: es wird in jede intelligente Klemme "
+                                              "des Bereichs geschrieben.\r\n");
+    }
 
     const QString kAbort = QStringLiteral("Error Script-Init Abort \r\n");
     // R40 is written freely behind the code word; R8 (the type) never takes a write.
@@ -89,7 +98,7 @@ TEST_F(TerminalScript, WritesEveryChannelOfEveryIntelligentTerminalWithResume)
     const QString ch = QStringLiteral("Register: 040\tDatum : 000A (00010)\tVerify : OK\tforty\r\n"
                                       "Register: 008\tDatum : 04D2 (01234)\tVerify : Ignore\t\r\n"
                                       "Register: 041\tDatum : 0007 (00007)\tVerify : OK\t\r\n");
-    EXPECT_EQ(log, position(2) + channelStart(1) + ch + channelEnd() + channelStart(2) + ch + channelEnd() + position(4)
+    EXPECT_EQ(log, untyped() + position(2) + channelStart(1) + ch + channelEnd() + channelStart(2) + ch + channelEnd() + position(4)
                        + channelStart(1) + ch + channelEnd());
     for (const auto& [pos, channel] : std::initializer_list<std::pair<int, int>>{{2, 0}, {2, 1}, {4, 0}}) {
         uint16_t v = 0;
@@ -105,10 +114,11 @@ TEST_F(TerminalScript, AMismatchWithoutResumeStopsAndClearsTheCodeWord)
     stationFromXml(kStation);
     QString log;
     EXPECT_FALSE(run(kScript, false, log));
-    EXPECT_EQ(log, position(2) + channelStart(1)
+    // The code word cleared after the stop is told as well.
+    EXPECT_EQ(log, untyped() + position(2) + channelStart(1)
                        + "Register: 040\tDatum : 000A (00010)\tVerify : OK\tforty\r\n"
                          "Register: 008\tDatum : 04D2 (01234)\tVerify : Ignore\t\r\n"
-                       + kAbort);
+                       + kAbort + "Delete codeword\r\n");
     uint16_t v = 0;
     ASSERT_TRUE(station().peek(2, 0, 31, v));
     EXPECT_EQ(v, 0) << "no code word stays behind";
@@ -143,7 +153,7 @@ TEST_F(TerminalScript, OnlyListsChannelElementsAndSaysTheyWereNotWritten)
         EXPECT_EQ(log.toStdString(),
                   ("Register node read: Channel 1: Offset 40, Value 0x0001, Desc x\r\n"
                    "Register node read: Channel 1: Offset 46, Value 0x0000\r\n"
-                   + position(4) + channelStart(1) + channelEnd())
+                   + untyped(c.language) + position(4) + channelStart(1) + channelEnd())
                           .toStdString()
                       + c.notWritten);
         for (const auto& call : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")))
@@ -259,7 +269,8 @@ TEST_F(TerminalScript, TheDialogLogsTheRangeThatHeldNoTerminalOfTheScript)
     m_dev->clearCalls();
     EXPECT_TRUE(start(w));
     EXPECT_EQ(logOf(w), QStringLiteral("No terminal in the range 3 to 3 matched the script (no intelligent terminal); "
-                                       "nothing was written.\r\n"));
+                                       "nothing was written.\r\n\r\nSet write protection\r\n"
+                                       "State of the station: write protection set, no code word left set.\r\n"));
     EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
 }
 
@@ -344,7 +355,10 @@ TEST_F(TerminalScript, ProtectionIsSetAgainAfterAStoppedRun)
     stationFromXml(kStation);
     auto* w = open<tools::scripts::frmScriptInitTerm>(scriptFile(kScript));
     EXPECT_FALSE(start(w));
-    EXPECT_TRUE(logOf(w).endsWith(QStringLiteral("Error Script-Init Abort \r\n")));
+    EXPECT_TRUE(logOf(w).contains(QStringLiteral("Error Script-Init Abort \r\nDelete codeword\r\n"))) << logOf(w).toStdString();
+    EXPECT_TRUE(logOf(w).endsWith(QStringLiteral("\r\nSet write protection\r\n"
+                                                 "Zustand der Station: Schreibschutz gesetzt, kein Codewort bleibt gesetzt.\r\n")))
+        << logOf(w).toStdString();
     EXPECT_TRUE(station().writeProtected());
 }
 
@@ -361,6 +375,63 @@ TEST_F(TerminalScript, SampleScriptOnTheDemoStation)
     EXPECT_EQ(log.count(QStringLiteral("Verify : OK")), 4) << log.toStdString();
     EXPECT_EQ(reg(4, 1, 35), 1000);
     EXPECT_EQ(reg(4, 1, 36), 0x3FFF);
+}
+
+// The station falls silent once the run has read the terminal's layout (the sample script, terminal
+// 4 to 4, resume on): every step of the bracket is told by the one rule, the closing writes are sent
+// all the same, and the run ends with the state the station may be left in; in English and German.
+TEST_F(TerminalScript, AStationThatFallsSilentIsToldStepByStepWithTheStateItMayBeLeftIn)
+{
+    for (const int language : {9, 7}) {
+        SCOPED_TRACE(language);
+        LanguageHelper().SetThreadLanguage(language, 1);
+        demoStation();
+        auto* w = open<tools::scripts::frmScriptInitTerm>(QStringLiteral(TVK_SCRIPTS_DIR "/Terminal/DemoQT2752.xml"));
+        control<forms::NumericEdit>(QStringLiteral("fpStartPos"))->setValue(4);
+        control<forms::NumericEdit>(QStringLiteral("fpEndPos"))->setValue(4);
+        control<QCheckBox>(QStringLiteral("chkResume"))->setChecked(true);
+        m_dev->clearCalls();
+        // The terminal's layout read is answered, nothing after it; the coupler answers the lift of
+        // the protection (its command and its status), not its set-again.
+        sim::SimDeviceObj::Failure silent{QString(), 4, -1, -1, -1, false, ComErrTimeout1};
+        silent.after = 1;
+        m_dev->addFailure(silent);
+        sim::SimDeviceObj::Failure coupler{QString(), 0, -1, -1, -1, false, ComErrTimeout1};
+        coupler.after = 2;
+        m_dev->addFailure(coupler);
+        EXPECT_FALSE(start(w)) << "a run that may leave a code word set does not end as if all went well";
+        m_dev->clearFailures();
+        const QString log = logOf(w);
+        const QString lost = answerLostText(ComErrTimeout1, language);
+        EXPECT_EQ(log.count(QStringLiteral("Set codeword: ") + lost), 2) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("Delete codeword: ") + lost), 2) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("\r\nSet codeword\r\n"))) << "no step is told as done";
+        EXPECT_FALSE(log.contains(QStringLiteral("\r\nDelete codeword\r\n")));
+        EXPECT_TRUE(log.contains(QStringLiteral("Set write protection: ") + lost)) << log.toStdString();
+        const QString state = log.section(QStringLiteral("\r\n"), -2, -2);
+        EXPECT_TRUE(state.contains(language == 9 ? QStringLiteral("the write protection may not be set")
+                                                 : QStringLiteral("der Schreibschutz ist vielleicht nicht gesetzt")))
+            << state.toStdString();
+        EXPECT_TRUE(state.contains(language == 9 ? QStringLiteral("terminal 4 channel 1, terminal 4 channel 2")
+                                                 : QStringLiteral("Klemme 4 Kanal 1, Klemme 4 Kanal 2")))
+            << state.toStdString();
+        // Every closing write was sent: R31 of both channels, and the protection.
+        int closes = 0;
+        for (const auto& c : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+            if (c.position == 4 && c.first == family::kRegCodeWord && c.data.at(0) == 0)
+                ++closes;
+        EXPECT_EQ(closes, 2);
+    }
+    // With the station answering, the run ends saying the station is protected again.
+    LanguageHelper().SetThreadLanguage(9, 1);
+    demoStation();
+    auto* w = open<tools::scripts::frmScriptInitTerm>(QStringLiteral(TVK_SCRIPTS_DIR "/Terminal/DemoQT2752.xml"));
+    control<forms::NumericEdit>(QStringLiteral("fpStartPos"))->setValue(4);
+    control<forms::NumericEdit>(QStringLiteral("fpEndPos"))->setValue(4);
+    EXPECT_TRUE(start(w));
+    EXPECT_TRUE(logOf(w).endsWith(QStringLiteral("\r\nSet write protection\r\n"
+                                                 "State of the station: write protection set, no code word left set.\r\n")))
+        << logOf(w).toStdString();
 }
 
 // The position fields keep every character typed key by key: a minus where the positions start at

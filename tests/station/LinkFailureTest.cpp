@@ -75,7 +75,9 @@ TEST(LinkFailure, ALinkGoneForThreeRequestsIsNotWaitedForAnyMore)
         }
         EXPECT_EQ(dev->callsOf(QStringLiteral("VbRegSyncReadReq")).size(),
                   static_cast<size_t>(LinkFailureRecorder::kGiveUpAfter));
-        EXPECT_EQ(lost.count, 5);
+        EXPECT_EQ(lost.count, LinkFailureRecorder::kGiveUpAfter) << "only the requests that went out";
+        EXPECT_EQ(lost.notSent, 5 - LinkFailureRecorder::kGiveUpAfter) << "told apart";
+        EXPECT_TRUE(lost.linkGone());
         EXPECT_EQ(lost.firstPosition, 1);
         EXPECT_EQ(lost.firstCode, c.code);
     }

@@ -278,6 +278,60 @@ TEST_F(StationScan, TerminalWithUnreadableSuffixIsNotCached)
     EXPECT_TRUE(list.contains(QStringLiteral("6:QT9580-0000")));
 }
 
+// New device files asked for: a scan that stops (the station falls silent) builds what it read and
+// deletes nothing, so the descriptions it did not reach stay cached; a whole scan then replaces
+// each and deletes only the cached files it did not build again.
+TEST_F(StationScan, NewDeviceFilesAreBuiltBeforeTheOldOnesAreDeleted)
+{
+    auto dev = SimDeviceObj::fromFile(stationFile("terminals.xml"));
+    scan(dev.get());
+    const QStringList cached = cachedFiles();
+    ASSERT_GT(cached.size(), 3);
+    // A file of a device the station no longer holds.
+    {
+        QFile stale(QDir(m_ctx.deviceCacheFolder).filePath("QT9999-0000.xml"));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("<Device/>");
+    }
+    m_mod.fRenewDeviceFiles();
+    EXPECT_EQ(cachedFiles().size(), cached.size() + 1) << "nothing is deleted before the scan";
+    // The station answers its coupler and then falls silent.
+    SimDeviceObj::Failure silent{QString(), -1, -1, -1, -1, false, ComErrTimeout1};
+    silent.after = 12;
+    dev->addFailure(silent);
+    scan(dev.get());
+    ASSERT_TRUE(m_ctx.storage.linkFailures.any());
+    QStringList kept = cached;
+    kept << "QT9999-0000.xml";
+    kept.sort();
+    EXPECT_EQ(cachedFiles(), kept) << "a scan that stopped deletes no description";
+    // The station answers again: the whole scan builds every description anew, then deletes the
+    // file it did not build.
+    dev = SimDeviceObj::fromFile(stationFile("terminals.xml"));
+    scan(dev.get());
+    ASSERT_FALSE(m_ctx.storage.linkFailures.any());
+    EXPECT_EQ(cachedFiles(), cached);
+    EXPECT_FALSE(m_ctx.renewDescriptions) << "renewed once";
+}
+
+// Each simulated station started with a firmware port of 0 gets a free one of its own, so that a
+// download meant for one never reaches another; a firmware port asked for that another station
+// holds is refused at the start instead of running on without one.
+TEST(SimulatedStation, EveryStationHasAFirmwarePortOfItsOwnOrDoesNotStart)
+{
+    test::SimProcess first(QStringLiteral("demo.xml"), {QStringLiteral("--firmware-port"), QStringLiteral("0")});
+    test::SimProcess second(QStringLiteral("demo.xml"), {QStringLiteral("--firmware-port"), QStringLiteral("0")});
+    ASSERT_TRUE(first.ok()) << first.error().toStdString();
+    ASSERT_TRUE(second.ok()) << second.error().toStdString();
+    EXPECT_NE(first.firmwarePort(), 0);
+    EXPECT_NE(second.firmwarePort(), 0);
+    EXPECT_NE(first.firmwarePort(), second.firmwarePort());
+    test::SimProcess taken(QStringLiteral("demo.xml"),
+                           {QStringLiteral("--firmware-port"), QString::number(first.firmwarePort())});
+    EXPECT_FALSE(taken.ok());
+    EXPECT_TRUE(taken.error().contains(QStringLiteral("the firmware port cannot be opened"))) << taken.error().toStdString();
+}
+
 TEST_F(StationScan, MissingOrMalformedCatalogueGivesItsMessageAndTheScanCompletes)
 {
     auto dev = SimDeviceObj::fromFile(stationFile("terminals.xml"));

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QKeySequence>
 #include <QTest>
 #include <functional>
 
@@ -747,6 +748,78 @@ TEST_F(StepperPage, JogMovesTheMotorAndStopsOnReleaseAndFocusLoss)
     EXPECT_EQ(ctl<QSlider>(QStringLiteral("sldSpeed"))->value(), 0);
 }
 
+// Tab and Shift+Tab on a jog button move the focus on and never drive the motor; F6 and the keys
+// held with Ctrl or Alt neither. Any other key held on the button still jogs.
+TEST_F(StepperPage, TabLeavesAJogButtonWithoutDrivingTheMotor)
+{
+    stepperStation(false);
+    openPage({});
+    enableMotor();
+    m_view->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view->window()));
+    QAbstractButton* plus = button(QStringLiteral("cmdRight_0"));
+    const int32_t before = motor().position();
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    for (const Key& k : {Key{Qt::Key_Tab, Qt::NoModifier}, Key{Qt::Key_Backtab, Qt::ShiftModifier},
+                         Key{Qt::Key_Tab, Qt::NoModifier}, Key{Qt::Key_F6, Qt::NoModifier},
+                         Key{Qt::Key_Q, Qt::AltModifier}}) {
+        SCOPED_TRACE(QKeySequence(k.key | k.mods).toString().toStdString());
+        plus->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(plus, k.key, k.mods);
+        advance(300);
+        if (k.key == Qt::Key_Tab || k.key == Qt::Key_Backtab)
+            EXPECT_FALSE(plus->hasFocus()) << "the focus stays on the jog button";
+        EXPECT_EQ(motor().position(), before);
+        EXPECT_EQ(lastOutputs().second, 0) << "the motor was driven";
+    }
+    plus->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(plus, Qt::Key_Space);
+    EXPECT_EQ(lastOutputs(), std::make_pair(1, 50));
+    QTest::keyRelease(plus, Qt::Key_Space);
+    EXPECT_EQ(lastOutputs(), std::make_pair(1, 0));
+}
+
+// Transfer pressed by its access key (Alt+T, in German Alt+Ü) or clicked while a register field
+// still holds what is being typed: the entry is taken first and written, or refused by name with
+// nothing written and the field keeping it.
+TEST_F(StepperPage, TransferTakesTheEntryStillBeingTypedByItsAccessKeyAndByClick)
+{
+    struct Case {
+        int language;
+        const char* typed;
+        bool accessKey;
+    };
+    for (const Case& c : {Case{9, "400", true}, Case{7, "400", true}, Case{9, "400", false}, Case{9, "abc", true},
+                          Case{7, "abc", true}, Case{7, "abc", false}}) {
+        SCOPED_TRACE(std::to_string(c.language) + " " + c.typed + (c.accessKey ? " key" : " click"));
+        stepperStation(false);
+        openInLanguage(c.language);
+        const int before = motor().page(0, 33);
+        ASSERT_NE(before, 400);
+        auto* field = ctl<QLineEdit>(QStringLiteral("lblRegValue_33"));
+        ASSERT_TRUE(typeKeysAndStay(field, QLatin1String(c.typed)));
+        forms::ScopedMsgBoxAnswer answers;
+        if (c.accessKey)
+            pressAccessKey(c.language == 7 ? Qt::Key_Udiaeresis : Qt::Key_T);
+        else
+            QTest::mouseClick(button(QStringLiteral("cmdApply")), Qt::LeftButton);
+        if (QLatin1String(c.typed) == QLatin1String("abc")) {
+            EXPECT_EQ(motor().page(0, 33), before);
+            ASSERT_EQ(answers.messages().size(), 1);
+            EXPECT_TRUE(answers.texts().front().contains(QStringLiteral("\"abc\""))) << answers.texts().front().toStdString();
+            EXPECT_EQ(field->text(), QStringLiteral("abc"));
+        } else {
+            EXPECT_EQ(motor().page(0, 33), 400);
+            EXPECT_TRUE(answers.messages().isEmpty());
+            EXPECT_EQ(field->text(), QStringLiteral("400"));
+        }
+        m_view.reset();
+    }
+}
+
 TEST_F(StepperPage, FastJogDoublesEveryThreeSecondsWhileHeld)
 {
     stepperStation(false);
@@ -1180,6 +1253,108 @@ TEST_F(StepperPage, ApplicationParametersAreSavedAndReadWithEitherSeparator)
     reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Feedrate"), QStringLiteral("75,5"));
     openPage({0, 0, true, false});
     EXPECT_EQ(shown(QStringLiteral("txtCalcValue_1")), QStringLiteral("75.5"));
+}
+
+// Values typed on the settings tab are what the calculator computes from: full steps 400 and coil
+// B at 80 % typed, then the feed changed on the calculations tab, and both stay as typed (the box
+// of the full steps shows them), while the rates follow the new feed; Apply writes them.
+TEST_F(StepperPage, TheCalculatorComputesFromTheRegistersTypedAndReplacesNoneUnseen)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("lblRegValue_33")), QStringLiteral("400")));
+    ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("lblRegValue_36")), QStringLiteral("80")));
+    ASSERT_EQ(p.userRegister(33), 400);
+    ASSERT_EQ(p.userRegister(36), 80);
+    const int r35 = p.userRegister(35);
+    EXPECT_EQ(shown(QStringLiteral("txtCalcValue_2")), QStringLiteral("400")) << "the calculator's box follows R33";
+    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
+    EXPECT_EQ(p.userRegister(33), 400) << "showing the calculator replaces nothing";
+    EXPECT_EQ(p.userRegister(36), 80);
+    const int r39 = p.userRegister(39);
+    for (const char* feed : {"100.5", "50"}) {
+        SCOPED_TRACE(feed);
+        ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("txtCalcValue_1")), QLatin1String(feed)));
+        EXPECT_EQ(p.userRegister(33), 400);
+        EXPECT_EQ(p.userRegister(35), r35);
+        EXPECT_EQ(p.userRegister(36), 80);
+        EXPECT_EQ(shown(QStringLiteral("txtCalcValue_2")), QStringLiteral("400"));
+        if (QLatin1String(feed) == QLatin1String("100.5"))
+            EXPECT_NE(p.userRegister(39), r39) << "the rates follow the feed";
+    }
+    // The coil current typed in the calculator sets both coils, as said.
+    ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("txtCalcValue_0")), QStringLiteral("0.9")));
+    EXPECT_EQ(p.userRegister(35), 60);
+    EXPECT_EQ(p.userRegister(36), 60);
+    ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("lblRegValue_36")), QStringLiteral("80")));
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok, forms::MsgBox::Result::Ok};
+    apply();
+    EXPECT_EQ(motor().page(0, 33), 400);
+    EXPECT_EQ(motor().page(0, 35), 60);
+    EXPECT_EQ(motor().page(0, 36), 80);
+    EXPECT_EQ(motor().page(0, 39), p.userRegister(39));
+}
+
+// A number is read as the interface's language and the user's number settings write it: a group
+// separator is never taken for a decimal point ("1,000" in English, "1.000" and "2.500" under German
+// settings are no numbers, refused by name), in the register fields and the calculator's boxes alike;
+// what is a number there reaches the terminal as typed.
+TEST_F(StepperPage, ANumberIsReadInTheInterfacesLanguageAndAGroupSeparatorIsNoDecimalPoint)
+{
+    struct LocaleGuard {
+        ~LocaleGuard() { QLocale::setDefault(QLocale::c()); }
+    } guard;
+    const struct {
+        int language;
+        QLocale locale;
+        const char* field;
+        const char* typed;
+        const char* reason;
+    } refused[] = {
+        {9, QLocale::c(), "lblRegValue_51", "1,000", "\"1,000\" is not a number; enter a number between 0 and 2047"},
+        {9, QLocale::c(), "txtCalcValue_1", "1,000", "\"1,000\" is not a number; enter a number of at least 0.001 mm"},
+        {7, QLocale(QLocale::German, QLocale::Germany), "lblRegValue_51", "1.000",
+         "\"1.000\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 2047"},
+        {7, QLocale(QLocale::German, QLocale::Germany), "lblRegValue_51", "2.500",
+         "\"2.500\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 2047"},
+        {7, QLocale(QLocale::German, QLocale::Germany), "txtCalcValue_1", "1.000",
+         "\"1.000\" ist keine Zahl; erwartet wird eine Zahl ab 0,001 mm"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::to_string(c.language) + " " + c.field + " <- " + c.typed);
+        QLocale::setDefault(c.locale);
+        stepperStation(false);
+        ASSERT_NO_FATAL_FAILURE(openInLanguage(c.language));
+        Probe p = page();
+        ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(QLatin1String(c.field).startsWith(QLatin1String("txtCalc")) ? 3 : 2);
+        std::vector<int> before;
+        for (int r = 32; r < 64; ++r)
+            before.push_back(p.userRegister(r));
+        auto* field = ctl<QLineEdit>(QLatin1String(c.field));
+        ASSERT_TRUE(typeKeysAndLeave(field, QLatin1String(c.typed)));
+        EXPECT_EQ(field->text(), QLatin1String(c.typed)) << "the field keeps what was typed";
+        ASSERT_FALSE(p.reports().isEmpty());
+        EXPECT_TRUE(p.reports().constLast().contains(QString::fromUtf8(c.reason))) << p.reports().constLast().toStdString();
+        std::vector<int> after;
+        for (int r = 32; r < 64; ++r)
+            after.push_back(p.userRegister(r));
+        EXPECT_EQ(after, before) << "no register follows a text that is no number";
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        apply();
+        EXPECT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(writes().empty()) << "Apply sends nothing";
+        m_view.reset();
+    }
+    // Under German settings "1,5" is the decimal comma and "1000" a whole number: both taken as typed.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    stepperStation(false);
+    ASSERT_NO_FATAL_FAILURE(openInLanguage(7));
+    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(2);
+    ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("lblRegValue_51")), QStringLiteral("1000")));
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok, forms::MsgBox::Result::Ok};
+    apply();
+    EXPECT_EQ(motor().page(0, 51), 1000);
 }
 
 // Every tab of the page, in German and in English, at the size the page gives itself: each text

@@ -128,7 +128,9 @@ TEST(StepperTargets, PositionEntryNamesFieldTextAndRange)
         {false, "-33554432", std::nullopt, INT32_MIN, ""},
         {false, "33554431.984", std::nullopt, INT32_MAX, ""},
         {false, "33554432", std::nullopt, 0, "Target: \"33554432\" is not between -33554432.000 mm and 33554431.984 mm"},
-        {false, "1,5", std::nullopt, 96, ""},
+        // English: the comma is a group separator, never a decimal point.
+        {false, "1,5", std::nullopt, 0, "Target: \"1,5\" is not a number; enter a number between -33554432.000 mm and 33554431.984 mm"},
+        {false, "1.5", std::nullopt, 96, ""},
         {false, "x", std::nullopt, 0, "Target: \"x\" is not a number; enter a number between -33554432.000 mm and 33554431.984 mm"},
         {false, " ", std::nullopt, 0, "Target: no value entered; enter a number between -33554432.000 mm and 33554431.984 mm"},
         {false, "10", 100, 740, ""},
@@ -346,16 +348,29 @@ TEST(StepperChart, StepWidthsAndStaircase)
     EXPECT_EQ(s.front().x(), 120);
 }
 
-TEST(StepperNumbers, EitherDecimalSeparatorIsRead)
+// A saved text carries either decimal separator; a typed one is read in the interface's language and
+// the user's settings, and a group separator is never a decimal point.
+TEST(StepperNumbers, SavedTextsTakeEitherSeparatorTypedOnesTheirLanguages)
 {
+    EXPECT_EQ(readSavedNumber(QStringLiteral("100,0")), 100.0);
+    EXPECT_EQ(readSavedNumber(QStringLiteral(" 12.5 ")), 12.5);
+    EXPECT_FALSE(readSavedNumber(QStringLiteral("abc")).has_value());
+    EXPECT_FALSE(readSavedNumber(QString()).has_value());
+
     const QLocale german(QLocale::German, QLocale::Germany);
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(readNumber(QStringLiteral("100,0"), english), 100.0);
-    EXPECT_EQ(readNumber(QStringLiteral("1000,000"), english), 1000.0);
-    EXPECT_EQ(readNumber(QStringLiteral("12.5"), german), 12.5);
-    EXPECT_EQ(readNumber(QStringLiteral(" 12,5 "), german), 12.5);
-    EXPECT_FALSE(readNumber(QStringLiteral("abc"), german).has_value());
-    EXPECT_FALSE(readNumber(QString(), german).has_value());
+    const struct {
+        const char* text;
+        int language;
+        QLocale locale;
+        std::optional<double> read;
+    } cases[] = {
+        {"1,000", 9, english, std::nullopt}, {"1.000", 7, german, std::nullopt}, {"2.500", 7, german, std::nullopt},
+        {"1,5", 7, german, 1.5},             {"1.5", 9, english, 1.5},          {"1,5", 7, english, 1.5},
+        {" 1000 ", 7, german, 1000.0},       {"abc", 9, english, std::nullopt}, {"", 7, german, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readNumber(QLatin1String(c.text), c.language, c.locale), c.read) << c.text << " " << c.language;
 }
 
 std::array<std::optional<double>, kBoxCount> workedExample()

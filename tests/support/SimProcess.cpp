@@ -31,6 +31,8 @@ SimProcess::SimProcess(const QString& stationFile, const QStringList& extraArgs)
             m_serial = line.mid(8);
         else if (line.startsWith(QLatin1String("tcp: ")))
             m_tcpPort = static_cast<quint16>(line.section(QLatin1Char(':'), -1).toUInt());
+        else if (line.startsWith(QLatin1String("firmware-udp: 127.0.0.1:")))
+            m_firmwarePort = static_cast<quint16>(line.section(QLatin1Char(':'), -1).toUInt());
         else if (line == QLatin1String("ready"))
             break;
     }

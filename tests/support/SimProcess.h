@@ -19,6 +19,8 @@ public:
     QString linkPath() const { return m_link; }
     QString serialDevice() const { return m_serial; }
     quint16 tcpPort() const { return m_tcpPort; }
+    // The UDP port of its firmware peer; 0 when it has none.
+    quint16 firmwarePort() const { return m_firmwarePort; }
 
     // Sends a console command and returns its answer line ("ok ..." or "error: ...").
     QString command(const QString& line);
@@ -33,6 +35,7 @@ private:
     QString m_link;
     QString m_serial;
     quint16 m_tcpPort = 0;
+    quint16 m_firmwarePort = 0;
     bool m_ok = false;
     QString m_error;
     QByteArray m_pending;

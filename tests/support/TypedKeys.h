@@ -1,6 +1,7 @@
 #pragma once
 // Typing into a view's fields as the user does: key by key, in the field's active window, and
 // leaving the field by moving the focus on.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QString>
@@ -21,11 +22,12 @@ inline void typeOver(QLineEdit* field, const QString& text)
         QTest::keyClicks(field, text);
 }
 
-// Types a text into a field key by key as the user does, and leaves it for the page's Apply button
-// without pressing it: the field's tab is brought up and its window made active, entering the field
-// empties it or selects its text (as the page has it), and the keys type over what is left selected
-// (no key at all: the field is emptied). False when the field could not take the focus.
-inline bool typeKeysAndLeave(QLineEdit* field, const QString& text)
+// Types a text into a field key by key as the user does and stays in it, for an action pressed
+// while the entry is still being typed: the field's tab is brought up and its window made active,
+// entering the field empties it or selects its text (as the page has it), and the keys type over
+// what is left selected (no key at all: the field is emptied). False when the field could not take
+// the focus.
+inline bool typeKeysAndStay(QLineEdit* field, const QString& text)
 {
     for (QWidget* w = field->parentWidget(); w; w = w->parentWidget()) {
         if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
@@ -48,7 +50,16 @@ inline bool typeKeysAndLeave(QLineEdit* field, const QString& text)
         return false;
     }
     typeOver(field, text);
-    QWidget* apply = window->findChild<QWidget*>(QStringLiteral("cmdApply"));
+    return true;
+}
+
+// Types a text into a field key by key as the user does, and leaves it for the page's Apply button
+// without pressing it (see typeKeysAndStay).
+inline bool typeKeysAndLeave(QLineEdit* field, const QString& text)
+{
+    if (!typeKeysAndStay(field, text))
+        return false;
+    QWidget* apply = field->window()->findChild<QWidget*>(QStringLiteral("cmdApply"));
     if (!apply) {
         ADD_FAILURE() << "no Apply button";
         return false;
@@ -56,6 +67,19 @@ inline bool typeKeysAndLeave(QLineEdit* field, const QString& text)
     apply->setFocus(Qt::MouseFocusReason);
     QCoreApplication::processEvents();
     return !field->hasFocus();
+}
+
+// Presses a button by its access key (Alt and the letter) from the widget with the focus, as the
+// user does, and lets its click (shown pressed for a moment first) happen.
+inline void pressAccessKey(Qt::Key letter)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) {
+        ADD_FAILURE() << "no widget has the focus";
+        return;
+    }
+    QTest::keyClick(focus, letter, Qt::AltModifier);
+    QTest::qWait(200);
 }
 
 } // namespace tvk::test

@@ -192,6 +192,47 @@ TEST(OnlineAccess, AFailedWriteInsideTheBracketEndsItWithTheFormerR31)
     }
 }
 
+// The code word's write whose answer was lost (the station took it): nothing is written, the bracket
+// is closed again (R31 back to what it held); when the close is lost as well, the channel is named
+// as one whose write protection stays lifted.
+TEST(OnlineAccess, ACodeWordWriteWithoutAnswerIsClosedAgain)
+{
+    for (const bool closeLost : {false, true}) {
+        SCOPED_TRACE(closeLost);
+        auto dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
+        dev->station().poke(4, 0, 31, 0x0000);
+        if (closeLost) {
+            // The close reaches nothing (the code word before it passes this one).
+            sim::SimDeviceObj::Failure close{QStringLiteral("RegSyncWriteReq"), 4, 0, 31, 1, false, ComErrTimeout1};
+            close.after = 1;
+            dev->addFailure(close);
+        }
+        sim::SimDeviceObj::Failure code{QStringLiteral("RegSyncWriteReq"), 4, 0, 31, 1, false, ComErrTimeout1};
+        code.answerLost = true;
+        dev->addFailure(code);
+        OnlineAccess access(dev.get());
+        OnlineTable t(4, 0, 64);
+        for (int r = 32; r <= 33; ++r)
+            t.table.set(r, static_cast<uint16_t>(200 + r));
+        dev->clearCalls();
+        const Result r = access.writeRegisters(t, 32, 2);
+        EXPECT_EQ(r.code, ResultWriteFailed);
+        EXPECT_TRUE(r.text.startsWith(QStringLiteral("Pos 4, Channel 0, R31: no usable answer (ComErrTimeout1); the station may "
+                                                     "have taken the write. Nothing was written.")))
+            << r.text.toStdString();
+        std::vector<int> written;
+        for (const auto& c : dev->callsOf(QStringLiteral("RegSyncWriteReq")))
+            written.push_back(c.first);
+        EXPECT_EQ(written, (std::vector<int>{31, 31})) << "the code word, then the close; no data";
+        EXPECT_EQ(r.unprotected, closeLost ? QStringLiteral("Pos 4, Channel 0") : QString());
+        uint16_t v = 0;
+        dev->station().peek(4, 0, 31, v);
+        EXPECT_EQ(v, closeLost ? family::kTerminalCodeWord : 0) << "R31 closed again unless the close was lost";
+        dev->station().peek(4, 0, 32, v);
+        EXPECT_NE(v, 232);
+    }
+}
+
 TEST(OnlineAccess, ReadsTheStartUpDataOfTheCoupler)
 {
     auto dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));

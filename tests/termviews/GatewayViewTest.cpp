@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QStyle>
+#include <QTest>
 
 #include "TermViewFixture.h"
+#include "support/TypedKeys.h"
 #include "views/term/serialcomm/PageHandshake.h"
 #include "viewkit/RegisterEntry.h"
 #include "views/term/serialcomm/UltimaRules.h"
@@ -206,6 +208,23 @@ TEST_F(GatewayView, EveryCellOfTheGridShowsItsWholeText)
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(ctl(QStringLiteral("col_%1").arg(c + 1))->x(), ctl(QStringLiteral("col_%1").arg(c))->geometry().right() + 1);
     EXPECT_LE(grid->width() + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent), scroll->width());
+}
+
+// An access key that presses nothing in the view (Alt+C, Alt+S) is no letter typed into the cell
+// being typed: the cell keeps what was typed, and Write writes it.
+TEST_F(GatewayView, AnAccessKeyThatPressesNothingIsNotTypedIntoACell)
+{
+    openGateway();
+    readPage("45");
+    auto* cell = ctl<QLineEdit>(QStringLiteral("gridUint_3"));
+    ASSERT_TRUE(typeKeysAndStay(cell, QStringLiteral("4464")));
+    for (const Qt::Key key : {Qt::Key_C, Qt::Key_S})
+        QTest::keyClick(cell, key, Qt::AltModifier);
+    EXPECT_EQ(cell->text(), QStringLiteral("4464"));
+    QTest::mouseClick(ctl<QAbstractButton>(QStringLiteral("cmdWrite")), Qt::LeftButton);
+    readPage("44");
+    readPage("45");
+    EXPECT_EQ(text("gridUint_3"), "4464");
 }
 
 TEST_F(GatewayView, WriteGoesIntoThePageTheGridShows)

@@ -1,6 +1,10 @@
 // The controller settings window against a simulated controller: table 1, the terminal links of
 // R4..R11 (and of R44 on for terminals past 64), the reboot question and the cycle-time measurement.
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTableView>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +17,7 @@
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/HvService.h"
 #include "sim/lib/LiveProcessImages.h"
+#include "support/TypedKeys.h"
 
 using namespace tvk;
 using namespace tvk::test;
@@ -97,7 +102,7 @@ TEST_F(ControllerSetting, EditedLinkAndCycleTimeReachTheControllerAfterTheReboot
     ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
     click(QStringLiteral("cmdApply"));
     ASSERT_EQ(answers.messages().size(), 1);
-    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Reboot to take settings ?"));
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Reboot um Einstellungen zu übernehmen ?"));
     EXPECT_EQ(reg(0, 1, 4), 0xFFB3);    // terminal 2: 0, terminal 4: 2, the others 3
     EXPECT_EQ(reg(0, 1, 5), 0xFFFF);
     EXPECT_EQ(reg(0, 1, 12), 20);
@@ -105,6 +110,44 @@ TEST_F(ControllerSetting, EditedLinkAndCycleTimeReachTheControllerAfterTheReboot
     EXPECT_EQ(commands().back(), family::kCmdSoftwareReset);
     EXPECT_EQ(recordedWaits(), std::vector<int>{2000});
     EXPECT_EQ(linkShown(w, 2), QStringLiteral("Fieldbus terminal"));
+}
+
+// A link chosen in the grid's open editor is the one Apply writes, whether Apply is pressed by its
+// access key (German Alt+Ü, English Alt+O) or clicked: the editor hands its choice over first.
+TEST_F(ControllerSetting, ApplyTakesTheLinkStillOpenInTheGridsEditor)
+{
+    struct Case {
+        int language;
+        Qt::Key accessKey;   // Qt::Key_unknown: clicked
+    };
+    for (const Case& c : {Case{7, Qt::Key_Udiaeresis}, Case{9, Qt::Key_O}, Case{7, Qt::Key_unknown}}) {
+        SCOPED_TRACE(c.language);
+        loadStation(QStringLiteral("couplers-controller.xml"));
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        auto* w = openView();
+        ASSERT_EQ(reg(0, 1, 4), 0xFFFF);
+        control<QTabWidget>(QStringLiteral("sstabDiag"))->setCurrentIndex(frmControllerSetting::kMappingPage);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        auto* grid = control<QTableView>(QStringLiteral("tdbgData"));
+        const QModelIndex link = grid->model()->index(1, 2);
+        grid->setCurrentIndex(link);
+        grid->setFocus(Qt::MouseFocusReason);
+        grid->edit(link);   // as a double click opens it
+        auto* editor = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "no editor open";
+        QTest::keyClick(editor, Qt::Key_Home);
+        ASSERT_EQ(editor->currentText(), C::linkText(C::kLinkFieldbus));
+        ScopedMsgBoxAnswer answers{MsgBox::Result::No};
+        if (c.accessKey == Qt::Key_unknown)
+            QTest::mouseClick(control<QPushButton>(QStringLiteral("cmdApply")), Qt::LeftButton);
+        else
+            pressAccessKey(c.accessKey);
+        EXPECT_EQ(reg(0, 1, 4), 0xFFF3);   // terminal 2: code 0
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(linkShown(w, 2), QStringLiteral("Fieldbus terminal"));
+        m_window.reset();
+    }
 }
 
 TEST_F(ControllerSetting, AnEntryThatDoesNotFitItsRegisterIsRefusedAndNothingIsWritten)

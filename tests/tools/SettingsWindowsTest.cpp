@@ -90,7 +90,7 @@ TEST_F(CommonSettings, ChangedProcessImageRebootsWaitsAndMaps)
     ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
     click(QStringLiteral("cmdApply"));
     ASSERT_EQ(answers.messages().size(), 1);
-    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Reboot to take settings ?"));
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Reboot um Einstellungen zu übernehmen ?"));
     EXPECT_EQ(answers.messages()[0].buttons, MsgBox::Buttons::YesNo);
     EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Question);
     EXPECT_EQ(reg(0, 0, 3), 0x0E37);   // bits 8..9 now 2, the Y-bus code 3 kept
@@ -337,7 +337,9 @@ TEST_F(LocalUserSettings, EnglishButtons)
     LanguageHelper().SetThreadLanguage(9, 1);
     open<tools::frmCommonLocalUserSetting>(couplerNode());
     EXPECT_EQ(control<QPushButton>(QStringLiteral("cmdApply"))->text(), QStringLiteral("&OK"));
-    EXPECT_EQ(control<QLabel>(QStringLiteral("lbl"))->text(), QStringLiteral("Noch nicht verfügbar !"));
+    // The English interface shows no German text.
+    EXPECT_EQ(control<QLabel>(QStringLiteral("lbl"))->text(), QStringLiteral("Not available yet !"));
+    EXPECT_EQ(control<QLabel>(QStringLiteral("lblType"))->text(), QStringLiteral("Type:"));
 }
 
 namespace tvk::test {

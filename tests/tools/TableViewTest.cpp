@@ -1,5 +1,9 @@
 // The register table window against the simulated demo station and offline against a description.
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QProgressBar>
 #include <QTableView>
 
@@ -7,6 +11,7 @@
 #include "app/tools/RegisterTableModel.h"
 #include "app/tools/frmTable.h"
 #include "app/tools/rules/RegisterTableRules.h"
+#include "support/TypedKeys.h"
 
 using namespace tvk;
 using namespace tvk::test;
@@ -89,10 +94,14 @@ TEST_F(TableView, RowCountsByDevice)
     w = open<frmTable>(couplerNode(), QStringLiteral("127"));
     EXPECT_EQ(w->count(), 127);
     EXPECT_EQ(m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")).size(), 1u);
-    // A failed length read takes the description's length, at most 255.
+    // A failed length read takes the description's length, at most 255, and says so.
     m_dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);
     w = open<frmTable>(describedCoupler(QStringLiteral("300")), QStringLiteral("100"));
     EXPECT_EQ(w->count(), 255);
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().startsWith(
+        QStringLiteral("Die Länge der Tabelle wurde nicht gelesen (")))
+        << control<QLabel>(QStringLiteral("lblState"))->text().toStdString();
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().contains(QStringLiteral("die 255 Register")));
     // No position: nothing is read.
     xml::Node node = couplerNode();
     node.removeAttribute(QStringLiteral("Pos"));
@@ -119,6 +128,41 @@ TEST_F(TableView, AcceptedEditIsWrittenAndReadBack)
     EXPECT_EQ(writes[0].first, 5);
     EXPECT_EQ(writes[0].count, 1);
     EXPECT_TRUE(answers.messages().isEmpty());
+}
+
+// Refresh pressed by its access key (Alt+R) or clicked while a cell is being typed writes the cell
+// first, as Exit does, and then shows what the station holds; it never drops the entry unsaid.
+TEST_F(TableView, RefreshTakesTheCellStillBeingTyped)
+{
+    for (const int language : {7, 9}) {
+        for (const bool accessKey : {true, false}) {
+            SCOPED_TRACE(std::to_string(language) + (accessKey ? " Alt+R" : " click"));
+            LanguageHelper().SetThreadLanguage(language, 1);
+            auto* w = open<frmTable>(couplerNode(), QStringLiteral("110"));
+            const uint16_t typed = reg(0, 110, 5) == 1234 ? 4321 : 1234;
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            auto* grid = control<QTableView>(QStringLiteral("tdbgData"));
+            grid->setFocus(Qt::TabFocusReason);
+            grid->setCurrentIndex(w->model()->index(5, R::Unsigned));
+            // The first key opens the cell's editor with it; the others go into the editor.
+            const QString keys = QString::number(typed);
+            QTest::keyClicks(grid, keys.left(1));
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(editor) << "no cell editor open";
+            QTest::keyClicks(editor, keys.mid(1));
+            ASSERT_EQ(editor->text(), keys);
+            ScopedMsgBoxAnswer answers;
+            if (accessKey)
+                pressAccessKey(Qt::Key_R);
+            else
+                QTest::mouseClick(control<QPushButton>(QStringLiteral("cmdRefresh")), Qt::LeftButton);
+            EXPECT_EQ(reg(0, 110, 5), typed);
+            EXPECT_EQ(w->model()->value(5), typed);
+            EXPECT_TRUE(answers.messages().isEmpty());
+            m_window.reset();
+        }
+    }
 }
 
 TEST_F(TableView, AnEntryBeyondARegisterIsRefusedByNameAndAnEmptiedCellKeepsItsValue)

@@ -243,6 +243,8 @@ void clsListSPSVariables::fCreateSurface()
     auto* generateLayout = new QVBoxLayout(generate);
     m_varList = named<QPlainTextEdit>(generate, "richtxtVarList");
     m_varList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab moves on to the save buttons; a declaration holds no typed tab characters.
+    m_varList->setTabChangesFocus(true);
     m_varList->setTabStopDistance(QFontMetricsF(m_varList->font()).horizontalAdvance(QLatin1Char(' ')) * 8);
     generateLayout->addWidget(m_varList, 1);
     auto* buttons = new QHBoxLayout;

@@ -194,6 +194,8 @@ QVariant frmFirmwareUpdate::RefreshData(xml::Node& objDeviceNode, DevComPtr& obj
                 SLOT(OnDownloadState(int,int)), Qt::QueuedConnection);
         connect(m_serviceObject.get(), QByteArray("2") + kFirmwareOnSilence, this, SLOT(OnSilence(int)),
                 Qt::QueuedConnection);
+        connect(m_serviceObject.get(), QByteArray("2") + kFirmwareOnFileNotWritten, this,
+                SLOT(OnFileNotWritten(QString,QString)), Qt::QueuedConnection);
     } else {
         m_serviceObject.reset();
         log(QStringLiteral("\rerr: ") + (error.isEmpty() ? QStringLiteral("no firmware service") : error) + "\r");
@@ -434,6 +436,15 @@ void frmFirmwareUpdate::OnDownloadStart(int nTotalSectors)
     m_pgBar1->setMinimum(0);
     m_pgBar1->setMaximum(std::max(nTotalSectors, 1));
     m_pgBar1->setValue(0);
+}
+
+void frmFirmwareUpdate::OnFileNotWritten(const QString& path, const QString& reason)
+{
+    log(QStringLiteral("\r")
+        + (m_languageId == 9 ? QStringLiteral("%1 could not be written (%2); the last one is kept.")
+                             : QStringLiteral("%1 konnte nicht geschrieben werden (%2); die letzte bleibt erhalten."))
+              .arg(path, reason)
+        + QStringLiteral("\r"));
 }
 
 void frmFirmwareUpdate::OnSilence(int seconds)

@@ -68,6 +68,7 @@ private slots:
     void OnDownloadStart(int nTotalSectors);
     void OnDownloadState(int nSector, int nTotalSectors);
     void OnSilence(int seconds);
+    void OnFileNotWritten(const QString& path, const QString& reason);
 
 private:
     void Form_Load();

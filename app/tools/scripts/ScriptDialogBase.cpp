@@ -163,6 +163,7 @@ void ScriptDialogBase::dropScript()
     m_script = xml::Node();
     m_document.reset();
     m_txtDesc->clear();
+    scriptChanged();
 }
 
 void ScriptDialogBase::cmdBrowse_Click()
@@ -191,6 +192,7 @@ void ScriptDialogBase::cmdBrowse_Click()
     QString description;
     fGetScriptDesc(m_script, description);
     m_txtDesc->setPlainText(description);
+    scriptChanged();
 }
 
 void ScriptDialogBase::cmdScriptStart_Click()

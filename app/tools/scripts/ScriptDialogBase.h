@@ -80,6 +80,8 @@ protected:
     virtual std::function<bool(const LogSink&)> prepareRun() = 0;
     // After the run, on the window's thread.
     virtual void afterRun(bool ok) = 0;
+    // The script shown changed (loaded, or dropped).
+    virtual void scriptChanged() {}
 
     void log(const QString& text);
     IHvDeviceObj* device() const { return devCom().get(); }

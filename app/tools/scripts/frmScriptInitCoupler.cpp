@@ -39,16 +39,28 @@ std::function<bool(const LogSink&)> frmScriptInitCoupler::prepareRun()
     return [script, dev, language](const LogSink& log) { return fRunCouplerScript(script, dev.get(), log, language); };
 }
 
-void frmScriptInitCoupler::afterRun(bool /*ok*/)
+void frmScriptInitCoupler::afterRun(bool ok)
 {
-    // The next steps follow a completed and a stopped run alike.
+    // The protection set again, told by the one rule, and the state the station is left in.
+    const auto protect = [this] {
+        const int32_t protection = service()->WriteProtectionReq(device(), -1);
+        setStatus(protection);
+        log(QStringLiteral("\r\n") + stepText(QStringLiteral("Set write protection"), protection, languageId())
+            + QStringLiteral("\r\n"));
+        log(stationStateText(nullptr, protection, languageId()) + QStringLiteral("\r\n"));
+    };
+    // A run that stopped asks for no reboot: its settings are not whole.
+    if (!ok) {
+        protect();
+        return;
+    }
     const QString question = scriptString(728, "You have to reboot to activate new settings !") + QStringLiteral("\n\n")
         + scriptString(403, "Reboot ?");
     const auto answer = forms::MsgBox::show(this, question, scriptString(741, "Script"), forms::MsgBox::Icon::None,
                                             forms::MsgBox::Buttons::YesNo);
     if (answer != forms::MsgBox::Result::Yes) {
         // Without a reboot nothing else restores the protection.
-        setStatus(service()->WriteProtectionReq(device(), -1));
+        protect();
         return;
     }
     setStatus(service()->ResetSoftwareReq(device()));

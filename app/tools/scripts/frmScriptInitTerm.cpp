@@ -25,9 +25,9 @@ frmScriptInitTerm::frmScriptInitTerm(QWidget* parent)
     setObjectName(QLatin1String(app::ToolWindows::kScriptInitTerm));
     // Closing unloads the dialog; the next opening loads it anew and reads the type list again.
     setAttribute(Qt::WA_DeleteOnClose);
-    buildCommon(3720, 4260);
+    buildCommon(4680, 5220);
     QWidget* c = container()->contents();
-    m_frmSettings = makeFrame(c, QStringLiteral("frmSettings"), QStringLiteral("Einstellungen"), 120, 2040, 6720, 1560);
+    m_frmSettings = makeFrame(c, QStringLiteral("frmSettings"), QStringLiteral("Einstellungen"), 120, 2040, 6720, 2520);
     m_lblStartPos = makeLabel(m_frmSettings, QStringLiteral("lblStartPos"), QStringLiteral("Start Script mit der Klemme"),
                               240, 375, 3600, 285);
     m_fpStartPos = forms::makeControl<forms::NumericEdit>(m_frmSettings, QStringLiteral("fpStartPos"), 3960, 330, 900, 345);
@@ -41,6 +41,12 @@ frmScriptInitTerm::frmScriptInitTerm(QWidget* parent)
     m_chkResume = makeCheck(m_frmSettings, QStringLiteral("chkResume"), QStringLiteral("Bei Ignorieren fortsetzen"), 240,
                             1170, 4500);
     m_chkResume->setChecked(false);
+    m_chkOtherTypes = makeCheck(m_frmSettings, QStringLiteral("chkOtherTypes"),
+                                QStringLiteral("Auch Klemmen anderen Typs beschreiben"), 240, 1545, 6300);
+    m_chkOtherTypes->setChecked(false);
+    m_lblOtherTypes = makeLabel(m_frmSettings, QStringLiteral("lblOtherTypes"), QString(), 240, 1890, 6300, 570);
+    m_lblOtherTypes->setWordWrap(true);
+    m_lblOtherTypes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_UpDownStartPos->setBuddy(m_fpStartPos);
     m_UpDownEndPos->setBuddy(m_fpEndPos);
     m_fpStartPos->setRange(1, 1);
@@ -53,6 +59,9 @@ frmScriptInitTerm::frmScriptInitTerm(QWidget* parent)
     m_fpStartPos->keepTypedText();
     m_fpEndPos->keepTypedText();
     connect(m_fpEndPos, &forms::NumericEdit::valueChanged, this, [this] { fpEndPos_Change(); });
+    connect(m_fpEndPos, &forms::NumericEdit::valueChanged, this, [this] { showOtherTypes(); });
+    connect(m_fpStartPos, &forms::NumericEdit::valueChanged, this, [this] { showOtherTypes(); });
+    connect(m_chkOtherTypes, &QCheckBox::toggled, this, [this] { showOtherTypes(); });
     if (english())
         InitLanguage();
     container()->ArrangeConstituentControls();
@@ -66,6 +75,7 @@ void frmScriptInitTerm::InitLanguage()
     m_lblStartPos->setText(scriptString(745, "Start script with terminal"));
     m_lblEndPos->setText(scriptString(746, "End script with terminal"));
     m_chkResume->setText(QStringLiteral("Resume on ignore"));
+    m_chkOtherTypes->setText(QStringLiteral("Write terminals of another type as well"));
     // The English form goes on after a mismatch it was told to ignore; the German one starts unticked.
     m_chkResume->setChecked(true);
 }
@@ -132,15 +142,50 @@ std::function<bool(const LogSink&)> frmScriptInitTerm::prepareRun()
     run.firstPosition = *first;
     run.lastPosition = *last;
     run.resumeOnIgnore = m_chkResume->isChecked();
+    run.scriptType = scriptTerminalType(script);
+    run.otherTypesKept = m_chkOtherTypes->isChecked();
     run.codeWord = devcom::terminalCodeWord();
     run.languageId = languageId();
-    return [script, dev, types, run](const LogSink& log) { return fScriptInitTerminal(script, dev.get(), types, run, log); };
+    auto outcome = std::make_shared<TerminalRunOutcome>();
+    m_outcome = outcome;
+    return [script, dev, types, run, outcome](const LogSink& log) {
+        return fScriptInitTerminal(script, dev.get(), types, run, log, outcome.get());
+    };
+}
+
+void frmScriptInitTerm::scriptChanged()
+{
+    showOtherTypes();
+}
+
+void frmScriptInitTerm::showOtherTypes()
+{
+    const std::optional<int> type = scriptTerminalType(scriptNode());
+    const bool typed = static_cast<bool>(type);
+    m_chkOtherTypes->setEnabled(typed);
+    QString text;
+    if (typed) {
+        bool okFirst = false;
+        bool okLast = false;
+        const int first = m_fpStartPos->text().trimmed().toInt(&okFirst);
+        const int last = m_fpEndPos->text().trimmed().toInt(&okLast);
+        if (okFirst && okLast) {
+            const std::vector<int> others = otherTypePositions(m_types, first, last, *type);
+            if (!others.empty())
+                text = otherTypesText(m_types, others, *type, m_chkOtherTypes->isChecked(), languageId());
+        }
+    }
+    m_lblOtherTypes->setText(text);
 }
 
 void frmScriptInitTerm::afterRun(bool /*ok*/)
 {
-    // No reboot follows a terminal script, so the protection is set again here.
-    setStatus(service()->WriteProtectionReq(device(), -1));
+    // No reboot follows a terminal script, so the protection is set again here; the log tells what
+    // became of it and the state the station is left in.
+    const int32_t protection = service()->WriteProtectionReq(device(), -1);
+    setStatus(protection);
+    log(QStringLiteral("\r\n") + stepText(QStringLiteral("Set write protection"), protection, languageId()) + QStringLiteral("\r\n"));
+    log(stationStateText(m_outcome.get(), protection, languageId()) + QStringLiteral("\r\n"));
 }
 
 } // namespace tvk::tools::scripts

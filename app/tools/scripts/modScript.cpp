@@ -1,5 +1,6 @@
 #include "app/tools/scripts/modScript.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "interfaces/DeviceFamily.h"
 #include "viewkit/Captions.h"
 #include "viewkit/RegisterEntry.h"
+#include "viewkit/WriteProblem.h"
 
 namespace tvk::tools::scripts {
 
@@ -290,6 +292,25 @@ QString noTerminalText(const TerminalRun& run)
 
 } // namespace
 
+QString otherTypesText(const TypeList& types, const std::vector<int>& positions, int scriptType, bool kept,
+                       int32_t languageId)
+{
+    QStringList named;
+    for (const int p : positions)
+        named << QStringLiteral("%1 (QT%2)").arg(p).arg(types[static_cast<size_t>(p)] & 0x7FFF);
+    return lang::pick(languageId,
+                      kept ? QStringLiteral("Das Script stammt von einer QT%1; auch die Klemmen anderen Typs werden "
+                                            "beschrieben: %2.")
+                           : QStringLiteral("Das Script stammt von einer QT%1; die Klemmen anderen Typs werden "
+                                            "ausgelassen: %2."),
+                      kept ? QStringLiteral("The script comes from a QT%1; the terminals of another type are written "
+                                            "as well: %2.")
+                           : QStringLiteral("The script comes from a QT%1; the terminals of another type are left out: "
+                                            "%2."))
+        .arg(scriptType)
+        .arg(named.join(QStringLiteral(", ")));
+}
+
 bool fGetScriptDesc(const xml::Node& script, QString& description)
 {
     description.clear();
@@ -391,8 +412,33 @@ int defaultLastPosition(const TypeList& list)
     return last;
 }
 
+std::optional<int> scriptTerminalType(const xml::Node& script)
+{
+    if (script.isNull())
+        return std::nullopt;
+    const xml::Node type = script.childElement(QStringLiteral("TerminalType"));
+    if (type.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const int n = type.text().trimmed().toInt(&ok);
+    if (!ok || n < 1 || n > 0x7FFF)
+        return std::nullopt;
+    return n;
+}
+
+std::vector<int> otherTypePositions(const TypeList& types, int first, int last, int type)
+{
+    std::vector<int> out;
+    for (int i = std::max(first, 1); i <= std::min(last, 255); ++i) {
+        const int32_t entry = types[static_cast<size_t>(i)];
+        if (isIntelligent(entry) && (entry & 0x7FFF) != type)
+            out.push_back(i);
+    }
+    return out;
+}
+
 bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeList& types, const TerminalRun& run,
-                         const LogSink& log)
+                         const LogSink& log, TerminalRunOutcome* outcome)
 {
     const QString abortText = terminalAbortLine();
     if (script.isNull()) {
@@ -416,22 +462,59 @@ bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeL
             }
         }
 
+        if (run.scriptType) {
+            const std::vector<int> others =
+                otherTypePositions(types, run.firstPosition, run.lastPosition, *run.scriptType);
+            if (!others.empty())
+                log(otherTypesText(types, others, *run.scriptType, run.otherTypesKept, run.languageId) + kCrLf);
+        }
         bool matched = false;
         for (int i = run.firstPosition; i <= run.lastPosition; ++i) {
             if (i < 0 || i > 255)
                 throw DeviceCallFailed{};
             if (!isIntelligent(types[static_cast<size_t>(i)]))
                 continue;
+            if (run.scriptType && !run.otherTypesKept && (types[static_cast<size_t>(i)] & 0x7FFF) != *run.scriptType)
+                continue;
+            if (!matched && !run.scriptType) {
+                // Said once, before the first terminal it is written into.
+                log(lang::pick(run.languageId,
+                               QStringLiteral("Das Script nennt keinen Klemmentyp: es wird in jede intelligente Klemme "
+                                              "des Bereichs geschrieben."),
+                               QStringLiteral("The script names no terminal type: it is written into every intelligent "
+                                              "terminal of the range."))
+                    + kCrLf);
+            }
             matched = true;
             log(kCrLf + str(404, "Terminal position") + QStringLiteral(": ") + QString::number(i) + kCrLf);
             int32_t layout = 0;
-            readOne(dev, i, 0, family::kRegLayout, layout);
+            const int32_t layoutRead = readOne(dev, i, 0, family::kRegLayout, layout);
+            if (layoutRead != ComErrNo) {
+                // Without its layout the terminal's channels are not known: nothing is written to it.
+                log(lang::pick(run.languageId,
+                               QStringLiteral("R%1 nicht gelesen (%2): in diese Klemme wurde nichts geschrieben."),
+                               QStringLiteral("R%1 not read (%2): nothing was written to this terminal."))
+                        .arg(family::kRegLayout)
+                        .arg(comErrText(layoutRead))
+                    + kCrLf);
+                if (!run.resumeOnIgnore)
+                    throw DeviceCallFailed{};
+                continue;
+            }
             const int channels = (layout & 0xFF00) / 256;
             for (int c = 0; c < channels; ++c) {
                 log(kCrLf + QStringLiteral("Channel: ") + QString::number(c + 1) + kCrLf);
                 open = std::make_pair(i, c);
-                writeOne(dev, i, c, family::kRegCodeWord, run.codeWord);
-                log(kCrLf + QStringLiteral("Set codeword") + kCrLf + kCrLf);
+                const int32_t set = writeOne(dev, i, c, family::kRegCodeWord, run.codeWord);
+                log(kCrLf + stepText(QStringLiteral("Set codeword"), set, run.languageId) + kCrLf + kCrLf);
+                const RequestFate setFate = requestFate(set);
+                if (setFate == RequestFate::Failed || setFate == RequestFate::NotSent) {
+                    // The channel was not opened: none of its registers is written.
+                    open.reset();
+                    if (!run.resumeOnIgnore)
+                        throw DeviceCallFailed{};
+                    continue;
+                }
                 for (const ScriptRegister& entry : registers) {
                     QString why;
                     const bool verified = writeVerified(dev, i, c, entry.offset, entry.value, run.languageId, why);
@@ -446,9 +529,12 @@ bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeL
                     if (!run.resumeOnIgnore)
                         throw DeviceCallFailed{};
                 }
-                writeOne(dev, i, c, family::kRegCodeWord, 0);
+                const int32_t cleared = writeOne(dev, i, c, family::kRegCodeWord, 0);
                 open.reset();
-                log(kCrLf + QStringLiteral("Delete codeword") + kCrLf + kCrLf + QString(80, u'-') + kCrLf);
+                if (cleared != ComErrNo && outcome)
+                    outcome->openChannels.emplace_back(i, c);
+                log(kCrLf + stepText(QStringLiteral("Delete codeword"), cleared, run.languageId) + kCrLf + kCrLf
+                    + QString(80, u'-') + kCrLf);
             }
         }
         if (!matched)
@@ -459,19 +545,60 @@ bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeL
             log(channelsNotWrittenText(channelRegisters, channelElements, run.languageId) + kCrLf);
             return false;
         }
+        // A code word that may still be set is no run that went well.
+        if (outcome && !outcome->openChannels.empty())
+            return false;
     } catch (const DeviceCallFailed&) {
         log(abortText);
         if (open && dev) {
-            // No code word stays behind in the channel the run stopped in.
+            // No code word stays behind in the channel the run stopped in: the closing write is sent
+            // whatever became of the steps before it, and told by the same rule.
             const int32_t zero = 0;
+            int32_t cleared = ComErrNotSent;
             try {
-                dev->VbRegSyncWriteReq(open->first, open->second, family::kRegCodeWord, 1, &zero);
-            } catch (const ComError&) {
+                cleared = dev->VbRegSyncWriteReq(open->first, open->second, family::kRegCodeWord, 1, &zero);
+            } catch (const ComError& e) {
+                cleared = e.number();
             }
+            log(stepText(QStringLiteral("Delete codeword"), cleared, run.languageId) + kCrLf);
+            if (cleared != ComErrNo && outcome)
+                outcome->openChannels.emplace_back(open->first, open->second);
         }
         return false;
     }
     return true;
+}
+
+QString stepText(const QString& step, int32_t code, int32_t languageId)
+{
+    return code == ComErrNo ? step : writeProblem(languageId, step, code, comErrText(code));
+}
+
+QString stationStateText(const TerminalRunOutcome* outcome, int32_t protectionCode, int32_t languageId)
+{
+    QStringList open;
+    if (outcome) {
+        for (const auto& [position, channel] : outcome->openChannels)
+            open << lang::pick(languageId, QStringLiteral("Klemme %1 Kanal %2"), QStringLiteral("terminal %1 channel %2"))
+                        .arg(position)
+                        .arg(channel + 1);
+    }
+    if (open.isEmpty() && protectionCode == ComErrNo)
+        return lang::pick(languageId,
+                          QStringLiteral("Zustand der Station: Schreibschutz gesetzt, kein Codewort bleibt gesetzt."),
+                          QStringLiteral("State of the station: write protection set, no code word left set."));
+    QStringList parts;
+    if (protectionCode != ComErrNo)
+        parts << lang::pick(languageId, QStringLiteral("der Schreibschutz ist vielleicht nicht gesetzt"),
+                            QStringLiteral("the write protection may not be set"));
+    if (!open.isEmpty())
+        parts << lang::pick(languageId, QStringLiteral("das Codewort ist vielleicht noch gesetzt (R32..R63 beschreibbar) in: %1"),
+                            QStringLiteral("the code word may still be set (R32..R63 writable) in: %1"))
+                     .arg(open.join(QStringLiteral(", ")));
+    return lang::pick(languageId, QStringLiteral("Zustand der Station: %1; erst ein Lesen, wenn sie wieder antwortet, "
+                                                 "zeigt, was gilt."),
+                      QStringLiteral("State of the station: %1; only a read once it answers again shows what holds."))
+        .arg(parts.join(QStringLiteral("; ")));
 }
 
 } // namespace tvk::tools::scripts

@@ -11,6 +11,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <QString>
 
 #include "interfaces/DeviceObj.h"
@@ -53,13 +56,29 @@ bool isIntelligent(int32_t entry);
 // the last intelligent terminal's position (1 when there is none).
 int defaultLastPosition(const TypeList& list);
 
+// The terminal type a script names (its TerminalType element, as the register export writes it): a
+// whole number from 1 to 0x7FFF; nothing for a script that names none (or no number there).
+std::optional<int> scriptTerminalType(const xml::Node& script);
+// The intelligent terminals of the range first..last whose type is not the given one.
+std::vector<int> otherTypePositions(const TypeList& types, int first, int last, int type);
+
 struct TerminalRun {
     int firstPosition = 1;
     int lastPosition = 1;
+    // A script that names its type is written only into terminals of that type, unless the user
+    // keeps the others in; the run says which it left out. A script without a type is written into
+    // every intelligent terminal of the range, and the run says so once.
+    std::optional<int> scriptType;
+    bool otherTypesKept = false;
     bool resumeOnIgnore = false;   // go on after a mismatch
     uint16_t codeWord = 0;         // written to R31 around each channel
     int32_t languageId = 7;        // of the lines that say why nothing or not all was written
 };
+
+// The line that names the terminals of another type than the script's in a run's range: left out,
+// or written as well when the user kept them in.
+QString otherTypesText(const TypeList& types, const std::vector<int>& positions, int scriptType, bool kept,
+                       int32_t languageId);
 
 // Applies the terminal script to the range. True when it reached the end of the range and wrote
 // all the script holds; a range that held no intelligent terminal ends with a line that says so.
@@ -68,7 +87,20 @@ struct TerminalRun {
 // that says how many were not written, and false. A script with an entry that
 // cannot be written writes nothing (see fCheckTerminalScript). A run stopped by a mismatch clears
 // R31 of the channel it was writing before it returns, so no code word stays behind.
+// What a run leaves behind: the channels whose code word may still be set (its clearing write was
+// not answered as done).
+struct TerminalRunOutcome {
+    std::vector<std::pair<int, int>> openChannels;   // (position, 0-based channel)
+};
 bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeList& types,
-                         const TerminalRun& run, const LogSink& log);
+                         const TerminalRun& run, const LogSink& log, TerminalRunOutcome* outcome = nullptr);
+
+// A step of the write bracket (a code word set or cleared, the protection lifted or set) as the
+// log tells it: its name when it was done, else what became of it by the one rule (refused, not
+// sent, or an answer lost: may have taken).
+QString stepText(const QString& step, int32_t code, int32_t languageId);
+// The line that ends a run: the state the station may be left in (the write protection and the
+// code words).
+QString stationStateText(const TerminalRunOutcome* outcome, int32_t protectionCode, int32_t languageId);
 
 } // namespace tvk::tools::scripts

@@ -165,7 +165,7 @@ void writePort(xml::Node port, const IOLINKDEVICEDESCRIPTION& d)
                 text(i, QStringLiteral("Encoding"), item.encoding);
             for (const IOLINKSINGLEVALUE& sv : item.singleValues) {
                 xml::Node e = i.appendElement(QStringLiteral("Enums"));
-                text(e, QStringLiteral("Value"), hex0x(sv.value));
+                text(e, QStringLiteral("Value"), QStringLiteral("0x") + QString::number(static_cast<uint64_t>(sv.value), 16));
                 text(e, QStringLiteral("Text"), sv.text);
             }
         }
@@ -364,7 +364,7 @@ void readPort(const xml::Node& p, IOLINKDEVICEDESCRIPTION& d)
             item.bitLength = static_cast<int32_t>(ParseNumberText(childText(ie, "Length")));
             item.bitOffset = static_cast<int32_t>(ParseNumberText(childText(ie, "BitOffset")));
             for (const xml::Node& ee : ie.childElements(QStringLiteral("Enums")))
-                item.singleValues.push_back({static_cast<int32_t>(ParseNumberText(childText(ee, "Value"))),
+                item.singleValues.push_back({ParseNumberText(childText(ee, "Value")),
                                              childText(ee, "Text")});
             readValueBytes(ie.childElement(QStringLiteral("Value")), item);
             v.items.push_back(std::move(item));

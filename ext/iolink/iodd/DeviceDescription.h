@@ -14,9 +14,10 @@ namespace tvk::iolink {
 inline constexpr int kIsduMaxOctets = 232;
 inline constexpr int kIsduMaxBits = kIsduMaxOctets * 8;
 
-// A named value of a boolean or integer item.
+// A named value of a boolean or integer item: its number whole (an unsigned one beyond the signed
+// 64-bit range as its 64 bits).
 struct IOLINKSINGLEVALUE {
-    int32_t value = 0;
+    int64_t value = 0;
     QString text;
 };
 

@@ -114,6 +114,20 @@ QString nameText(const IoddSelector& my, const xml::Node& n, const TextTable& te
     return name ? texts.lookup(attr(name, "textId")) : QString();
 }
 
+// The number of a named value whole: a decimal or hexadecimal text of up to 64 bits (an unsigned one
+// beyond the signed range as its bits); any other text as the file's numbers are read.
+int64_t namedNumber(const QString& text)
+{
+    const NumberEntry n = ReadNumberEntry(text);
+    if (n.isNumber()) {
+        if (const std::optional<int64_t> v = n.asSigned())
+            return *v;
+        if (const std::optional<uint64_t> u = n.asUnsigned())
+            return static_cast<int64_t>(*u);
+    }
+    return ParseNumberText(text);
+}
+
 bool isTrueText(const QString& text)
 {
     return text.toLower().contains(QLatin1String("true")) || ParseNumberText(text) == 1;
@@ -128,7 +142,7 @@ void readSingleValues(const IoddSelector& my, const xml::Node& datatype, const T
         v.text = value;
         if (const xml::Node name = my.one(sv, QStringLiteral("my:Name")))
             v.text = texts.lookup(attr(name, "textId"));
-        v.value = boolean ? (isTrueText(value) ? 1 : 0) : static_cast<int32_t>(ParseNumberText(value));
+        v.value = boolean ? (isTrueText(value) ? 1 : 0) : namedNumber(value);
         item.singleValues.push_back(v);
     }
 }
@@ -432,10 +446,8 @@ public:
     {
         m_given = !refs.empty();
         for (size_t i = 0; i < refs.size(); ++i) {
-            const uint64_t value = static_cast<uint64_t>(ParseNumberText(refs[i].attribute(QStringLiteral("value"))));
-            if (value >> 32)
-                continue;   // no named value holds a number beyond 32 bits
-            m_positions[static_cast<uint32_t>(value)].push_back(static_cast<int>(i));
+            const int64_t value = namedNumber(refs[i].attribute(QStringLiteral("value")));
+            m_positions[value].push_back(static_cast<int>(i));
         }
     }
     bool given() const { return m_given; }
@@ -446,7 +458,7 @@ public:
     {
         size_t total = 0;
         for (const IOLINKSINGLEVALUE& v : values) {
-            const auto it = m_positions.constFind(static_cast<uint32_t>(v.value));
+            const auto it = m_positions.constFind(v.value);
             if (it != m_positions.constEnd())
                 total += it.value().size();
         }
@@ -455,7 +467,7 @@ public:
         std::vector<std::pair<int, size_t>> picks;   // (position of the child, position of the value)
         picks.reserve(total);
         for (size_t k = 0; k < values.size(); ++k) {
-            const auto it = m_positions.constFind(static_cast<uint32_t>(values[k].value));
+            const auto it = m_positions.constFind(values[k].value);
             if (it == m_positions.constEnd())
                 continue;
             for (const int position : it.value())
@@ -472,7 +484,7 @@ public:
 
 private:
     bool m_given = false;
-    QHash<uint32_t, std::vector<int>> m_positions;
+    QHash<int64_t, std::vector<int>> m_positions;
 };
 
 // A sub-menu that a menu names, with the condition of its reference.
@@ -686,7 +698,7 @@ QString parseIoddDocument(const xml::Document& doc, const xml::Document& standar
                 std::vector<IOLINKSINGLEVALUE> own;
                 for (const xml::Node& o : my.all(ref, QStringLiteral("my:SingleValue"))) {
                     IOLINKSINGLEVALUE v;
-                    v.value = number(o, "value");
+                    v.value = namedNumber(attr(o, "value"));
                     v.text = attr(o, "value");
                     if (const xml::Node name = my.one(o, QStringLiteral("my:Name")))
                         v.text = texts.lookup(attr(name, "textId"));

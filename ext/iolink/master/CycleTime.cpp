@@ -55,13 +55,29 @@ std::optional<uint8_t> masterCycleTimeCode(double milliseconds, QString* error)
             *error = QStringLiteral("CycleTime too long: %1 ms at most").arg(cycleTimeMs(kLongestMasterCycleCode), 0, 'f', 1);
         return std::nullopt;
     }
+    uint8_t code = 0;
     if (t < 6.4)
-        return static_cast<uint8_t>(static_cast<int>(t / 0.1));
-    if (t < 32)
-        return static_cast<uint8_t>(0x40 + (static_cast<int>((t - 6.4) / 0.4) & 0x3F));
-    if (t < 134.4)
-        return static_cast<uint8_t>(0x80 + (static_cast<int>((t - 32) / 1.6) & 0x3F));
-    return static_cast<uint8_t>(0xC0 + static_cast<int>((t - 134.4) / 6.4));
+        code = static_cast<uint8_t>(static_cast<int>(t / 0.1));
+    else if (t < 32)
+        code = static_cast<uint8_t>(0x40 + (static_cast<int>((t - 6.4) / 0.4) & 0x3F));
+    else if (t < 134.4)
+        code = static_cast<uint8_t>(0x80 + (static_cast<int>((t - 32) / 1.6) & 0x3F));
+    else
+        code = static_cast<uint8_t>(0xC0 + static_cast<int>((t - 134.4) / 6.4));
+    // A time between two steps is no code's time: it is refused with the two steps beside it, never
+    // taken as the shorter one.
+    if (milliseconds > cycleTimeMs(code) + 0.01) {
+        const uint8_t next = (code & 0x3F) < 0x3F ? static_cast<uint8_t>(code + 1) : static_cast<uint8_t>((code & 0xC0) + 0x40);
+        if (error) {
+            *error = next <= kLongestMasterCycleCode
+                         ? QStringLiteral("CycleTime between two steps: %1 ms or %2 ms")
+                               .arg(cycleTimeMs(code), 0, 'f', 1)
+                               .arg(cycleTimeMs(next), 0, 'f', 1)
+                         : QStringLiteral("CycleTime too long: %1 ms at most").arg(cycleTimeMs(kLongestMasterCycleCode), 0, 'f', 1);
+        }
+        return std::nullopt;
+    }
+    return code;
 }
 
 namespace {

@@ -25,7 +25,8 @@ std::optional<double> cycleTimeEntry(const QString& text, const QLocale& locale 
 
 // The code of the master cycle time typed on the settings page (0.01 ms tolerance). Empty with the
 // message for a time no code stands for: "CycleTime too short" for a negative time, "CycleTime too
-// long: 396.8 ms at most" for 400 ms and more.
+// long: 396.8 ms at most" for 400 ms and more (and beyond the longest step), "CycleTime between two
+// steps: 6.8 ms or 7.2 ms" for a time between two steps (7 ms), which is never rounded.
 inline constexpr double kLongestMasterCycleMs = 400;
 inline constexpr uint8_t kLongestMasterCycleCode = 0xE9;   // 396.8 ms
 std::optional<uint8_t> masterCycleTimeCode(double milliseconds, QString* error = nullptr);

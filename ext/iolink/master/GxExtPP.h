@@ -71,7 +71,8 @@ public:
                             uint8_t* buffer);
     uint32_t WriteDeviceData(const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset, uint32_t length,
                              const uint8_t* data);
-    // Why the last ReadDeviceData or WriteDeviceData failed: "Errorcode: 0x8011" with the code the
+    // Why the last ReadDeviceData or WriteDeviceData failed: "Errorcode: 0x8011 (index not
+    // available)" with the code the
     // device, the master or the library gave, or, where no code came back, the step that failed
     // ("the master terminal kept the request running for 3000 ms"); empty after a success.
     QString lastFailure() const;
@@ -134,6 +135,10 @@ private:
     IHvDeviceObj& device();
     void noCommunication();
 };
+
+// The meaning of a device's error code as the IO-Link standard names it ("access denied" for
+// 0x8023); empty for a code it does not name.
+QString isduErrorMeaning(uint32_t code);
 
 // The terminal-bus interface code that input data of that many bytes need; exceeds is set when
 // they are more than the largest interface carries (code 4 is then kept).

@@ -57,6 +57,37 @@ uint32_t getLe32(const std::vector<uint8_t>& b, size_t at)
 
 } // namespace
 
+QString isduErrorMeaning(uint32_t code)
+{
+    // The error codes of a device's answer as the IO-Link standard names them.
+    static const struct {
+        uint16_t code;
+        const char* text;
+    } meanings[] = {
+        {0x8000, "device application error, no details"},
+        {0x8011, "index not available"},
+        {0x8012, "subindex not available"},
+        {0x8020, "service temporarily not available"},
+        {0x8021, "service temporarily not available, local control"},
+        {0x8022, "service temporarily not available, device control"},
+        {0x8023, "access denied"},
+        {0x8030, "parameter value out of range"},
+        {0x8031, "parameter value above limit"},
+        {0x8032, "parameter value below limit"},
+        {0x8033, "parameter length overrun"},
+        {0x8034, "parameter length underrun"},
+        {0x8035, "function not available"},
+        {0x8036, "function temporarily unavailable"},
+        {0x8040, "invalid parameter set"},
+        {0x8041, "inconsistent parameter set"},
+        {0x8082, "application not ready"},
+    };
+    for (const auto& m : meanings)
+        if (m.code == code)
+            return QString::fromLatin1(m.text);
+    return {};
+}
+
 uint32_t CGxExtPP::ReadDeviceData(const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
                                   uint32_t length, uint8_t* buffer)
 {
@@ -101,7 +132,8 @@ QString CGxExtPP::lastFailure() const
         const uint32_t high = m_lastResult >> 16;
         const uint32_t low = m_lastResult & 0xFFFF;
         const QString code = high == 0 ? hex(low, 4) : low == 0 ? hex(high, 4) : hex(m_lastResult, 8);
-        return QStringLiteral("Errorcode: ") + code;
+        const QString meaning = isduErrorMeaning(high == 0 ? low : low == 0 ? high : 0);
+        return QStringLiteral("Errorcode: ") + code + (meaning.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(meaning));
     }
     case Ended::NoWay:
         return QStringLiteral("the master is reached neither through the host nor through its registers");

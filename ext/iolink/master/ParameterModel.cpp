@@ -9,6 +9,7 @@
 #include "ext/iolink/master/GxExtPP.h"
 #include "ext/iolink/master/NumberText.h"
 #include "ext/iolink/master/ValueCodec.h"
+#include "platform/forms/DecimalSeparator.h"
 
 namespace tvk::iolink {
 
@@ -189,9 +190,13 @@ std::vector<ListRow> ParameterModel::fillList(int variable, int entryNumber)
             row.value = item.value;
             scale = true;
         }
+        const bool scaled = scale && ref && scaledView && ref->gradient != 0 && scalable(item.typeName);
         if (scale && ref && scaledView)
             row.value = ScaledText(number.isEmpty() ? row.value : number, item.typeName, ref->gradient, ref->offset,
                                    ref->unitText);
+        // A fraction is shown with the interface's decimal separator, as it is typed.
+        if ((scaled || item.typeName.contains(QLatin1String("Float"))) && !row.button)
+            row.value.replace(QLatin1Char('.'), forms::interfaceDecimalPoint(languageId));
         rows.push_back(row);
     };
     if (mode == ViewMode::AllObjects) {
@@ -230,14 +235,28 @@ std::vector<ListRow> ParameterModel::fillList(int variable, int entryNumber)
     return rows;
 }
 
+namespace {
+
+// The number a named value of an unsigned item stands for: a negative one (a file that writes the
+// item's bits as a signed number) as its bits at the item's width, any other as it is.
+uint64_t unsignedNamed(const IOLINKDATAITEM& item, int64_t named)
+{
+    if (named >= 0)
+        return static_cast<uint64_t>(named);
+    const qsizetype at = item.typeName.indexOf(QLatin1String("UINT"));
+    const int bits = at >= 0 ? item.typeName.mid(at + 4).toInt() : 0;
+    return bits > 0 && bits < 64 ? static_cast<uint64_t>(named) & ((uint64_t{1} << bits) - 1) : static_cast<uint64_t>(named);
+}
+
+} // namespace
+
 int singleValueIndex(const IOLINKDATAITEM& item, const QString& value)
 {
     const NumberEntry n = ReadNumberEntry(value);
     const bool isSigned = item.typeName.startsWith(QLatin1Char('I'));
     for (size_t i = 0; i < item.singleValues.size(); ++i) {
-        const int32_t named = item.singleValues[i].value;
-        const bool equal = isSigned ? n.asSigned() == static_cast<int64_t>(named)
-                                    : n.asUnsigned() == static_cast<uint64_t>(static_cast<uint32_t>(named));
+        const int64_t named = item.singleValues[i].value;
+        const bool equal = isSigned ? n.asSigned() == named : n.asUnsigned() == unsignedNamed(item, named);
         if (equal)
             return static_cast<int>(i);
     }
@@ -248,10 +267,10 @@ QString singleValueText(const IOLINKDATAITEM& item, size_t position)
 {
     if (position >= item.singleValues.size())
         return item.value;
-    const int32_t named = item.singleValues[position].value;
+    const int64_t named = item.singleValues[position].value;
     if (item.typeName.startsWith(QLatin1Char('I')))
         return QString::number(named);
-    return QString::number(static_cast<uint32_t>(named));
+    return QString::number(unsignedNamed(item, named));
 }
 
 QString ScaledText(const QString& value, const QString& typeName, double gradient, double offset, const QString& unit)
@@ -302,6 +321,20 @@ bool withinRange(double v, double min, double max)
     return v >= min - slack && v <= max + slack;
 }
 
+// Why a scaled text is refused that lies between two steps of the scale (its number unscaled is no
+// whole number): the two scaled values beside it are named; empty for a text on a step.
+QString betweenSteps(const IOLINKDATAITEM& item, const QString& text, double raw, const IOLINKMENUREF& scale)
+{
+    const double nearest = std::round(raw);
+    if (std::fabs(raw - nearest) <= 1e-9 * std::max(1.0, std::fabs(raw)))
+        return {};
+    QString low = scaledNumber(std::floor(raw), &scale);
+    QString high = scaledNumber(std::ceil(raw), &scale);
+    if (scale.gradient < 0)
+        std::swap(low, high);
+    return refused(item, QStringLiteral("\"%1\" lies between two steps of the scale: %2 or %3").arg(text.trimmed(), low, high));
+}
+
 } // namespace
 
 CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINKMENUREF* scaledBy, int32_t languageId,
@@ -313,9 +346,23 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
         // edit, and the bytes stay what is written.
         if (!item.heldBytes.isEmpty() && text == item.value)
             return {QString(), true};
+        const int most = item.bitLength / 8;
+        // A text in the form shown for such bytes is an edit of the bytes: they are written as
+        // typed, or refused; the note is never sent as the string.
+        const HeldBytesEntry held = readHeldBytesText(item, text);
+        if (held.note) {
+            if (!held.bytes || (item.bitLength > 0 && held.bytes->size() > most))
+                return {refused(item, QStringLiteral("string-value after \"%1\" have to be 1 to %2 bytes as pairs of "
+                                                     "hexadecimal digits separated by blanks")
+                                          .arg(heldBytesText(item, {}))
+                                          .arg(most)),
+                        false};
+            item.heldBytes = *held.bytes;
+            item.value = heldBytesText(item, item.heldBytes);
+            return {};
+        }
         // The text's bytes in the string's encoding are written, at most the item's; a longer
         // text or a character the encoding lacks would reach the device other than typed.
-        const int most = item.bitLength / 8;
         const bool utf8 = item.encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
         const bool ascii = item.encoding.compare(QLatin1String("US-ASCII"), Qt::CaseInsensitive) == 0;
         const int limit = ascii ? 128 : 256;
@@ -369,7 +416,9 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
         if (scale) {
             if (!unscaled.number || !withinRange(unscaled.value, 0, max))
                 return refuse();
-            item.value = QString::asprintf("%.0lf", std::clamp(unscaled.value, 0.0, max));
+            if (const QString between = betweenSteps(item, text, unscaled.value, *scale); !between.isEmpty())
+                return {between, false};
+            item.value = QString::asprintf("%.0lf", std::clamp(std::round(unscaled.value), 0.0, max));
             return {};
         }
         const std::optional<uint64_t> v = integerBits(item, t);
@@ -397,7 +446,9 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
         if (scale) {
             if (!unscaled.number || !withinRange(unscaled.value, min, max))
                 return refuse();
-            item.value = QString::asprintf("%.0lf", std::clamp(unscaled.value, min, max));
+            if (const QString between = betweenSteps(item, text, unscaled.value, *scale); !between.isEmpty())
+                return {between, false};
+            item.value = QString::asprintf("%.0lf", std::clamp(std::round(unscaled.value), min, max));
             return {};
         }
         const std::optional<uint64_t> v = integerBits(item, t);
@@ -447,9 +498,11 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
         body.chop(1);
     if (body.isEmpty() || body.size() % 3 != 2)
         return {refused(item, format), true};
+    // The item's bytes are given whole: fewer would reach the device padded with bytes not typed.
     const qsizetype pairs = (body.size() + 1) / 3;
-    if (item.bitLength > 0 && pairs > item.bitLength / 8)
-        return {refused(item, QStringLiteral("OctetString have to be at most %1 bytes").arg(item.bitLength / 8)), true};
+    if (item.bitLength > 0 && pairs != item.bitLength / 8)
+        return {refused(item, QStringLiteral("OctetString have to be %1 bytes (%2 typed)").arg(item.bitLength / 8).arg(pairs)),
+                true};
     item.value = text;
     return {};
 }

@@ -51,6 +51,9 @@ public:
     ViewMode mode = ViewMode::AllObjects;
     bool hexView = false;
     bool scaledView = false;
+    // The interface language (7 German): floats and scaled values are shown with its decimal
+    // separator, as they are typed.
+    int32_t languageId = 9;
     // Set by fillList when the menu asked for more than kMaxListRows rows: the list shows the first.
     bool rowsCut = false;
 

@@ -328,6 +328,26 @@ QString heldBytesText(const IOLINKDATAITEM& item, const QByteArray& bytes)
     return text;
 }
 
+HeldBytesEntry readHeldBytesText(const IOLINKDATAITEM& item, const QString& text)
+{
+    const QString note = heldBytesText(item, {});
+    const QString t = text.trimmed();
+    if (!t.startsWith(note))
+        return {};
+    HeldBytesEntry entry{true, std::nullopt};
+    const QStringList pairs = t.mid(note.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    static const QRegularExpression hexPair(QStringLiteral("^[0-9A-Fa-f]{2}$"));
+    QByteArray bytes;
+    for (const QString& pair : pairs) {
+        if (!hexPair.match(pair).hasMatch())
+            return entry;
+        bytes.append(static_cast<char>(pair.toUInt(nullptr, 16)));
+    }
+    if (!bytes.isEmpty())
+        entry.bytes = bytes;
+    return entry;
+}
+
 std::optional<uint64_t> integerBits(const IOLINKDATAITEM& item, const QString& text)
 {
     const NumberEntry entry = ReadNumberEntry(text);

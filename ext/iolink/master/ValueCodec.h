@@ -38,6 +38,13 @@ std::optional<uint32_t> typedFloatBits(const QString& text, const QLocale& local
 // The text a string item shows for bytes that are no text in its encoding: the bytes in
 // hexadecimal after a note that says so ("(not UTF-8 text) 4D FC 6C").
 QString heldBytesText(const IOLINKDATAITEM& item, const QByteArray& bytes);
+// A text typed in that form: whether it begins with the item's note, and then the bytes that
+// follow it when they are pairs of hexadecimal digits separated by blanks (nothing otherwise).
+struct HeldBytesEntry {
+    bool note = false;
+    std::optional<QByteArray> bytes;
+};
+HeldBytesEntry readHeldBytesText(const IOLINKDATAITEM& item, const QString& text);
 // The integer a value text stands for as a whole 64-bit pattern (a negative number as its two's
 // complement), read as typed or not at all; nothing when it is no number or lies outside the
 // item's type and bits.

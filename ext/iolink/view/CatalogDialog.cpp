@@ -1,5 +1,7 @@
 #include "ext/iolink/view/CatalogDialog.h"
 
+#include <QFileInfo>
+
 #include <map>
 #include <optional>
 #include <QCheckBox>
@@ -71,6 +73,10 @@ void dlgDeviceCatalog::buildTree()
     none->setData(0, Qt::UserRole, kCatalogNone);
     std::map<uint32_t, QTreeWidgetItem*> vendors;
     std::map<QString, QTreeWidgetItem*> families;
+    // A product that two files describe alike is told apart by its file's name.
+    std::map<QString, int> named;
+    for (const IOLINKDEVICEDESCRIPTION& e : catalog.catalog)
+        ++named[QStringLiteral("%1 %2 %3").arg(e.vendorId).arg(e.deviceFamily, e.productName)];
     for (size_t i = 0; i < catalog.catalog.size(); ++i) {
         const IOLINKDEVICEDESCRIPTION& e = catalog.catalog[i];
         const QString key = QStringLiteral("%1 %2").arg(e.vendorId).arg(e.deviceFamily);
@@ -84,7 +90,11 @@ void dlgDeviceCatalog::buildTree()
             family = new QTreeWidgetItem(vendor, {e.deviceFamily});
             family->setData(0, Qt::UserRole, kCatalogNode);
         }
-        auto* product = new QTreeWidgetItem(family, {e.productName});
+        const QString file = QFileInfo(e.fileName).fileName();
+        const bool twice = named[QStringLiteral("%1 %2 %3").arg(e.vendorId).arg(e.deviceFamily, e.productName)] > 1;
+        auto* product = new QTreeWidgetItem(
+            family, {twice && !file.isEmpty() ? QStringLiteral("%1 (%2)").arg(e.productName, file) : e.productName});
+        product->setToolTip(0, file);
         product->setData(0, Qt::UserRole, static_cast<int>(i));
     }
 }

@@ -1,5 +1,7 @@
 #include "ext/iolink/view/GeneralPage.h"
 
+#include <QFileInfo>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -213,7 +215,10 @@ void dlgIOLinkGen::OnScanDevices()
             if (d.ioLinkRevision != 0) {
                 if (d.productName.isEmpty())
                     d.productName = QStringLiteral("IO-Link Device");
-                report += QStringLiteral("Port%1: Found Device %2 %3    \n").arg(n + 1).arg(d.vendorName, d.productName);
+                // The file that describes the device, where one does: two files may name the same.
+                const QString file = d.fileName.isEmpty() ? QString()
+                                                          : QStringLiteral(" (%1)").arg(QFileInfo(d.fileName).fileName());
+                report += QStringLiteral("Port%1: Found Device %2 %3%4    \n").arg(n + 1).arg(d.vendorName, d.productName, file);
             } else {
                 report += QStringLiteral("Port%1: no Device found    \n").arg(n + 1);
             }

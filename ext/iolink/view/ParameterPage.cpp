@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <utility>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -19,6 +22,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
 #include "platform/registry/RegAccess.h"
+#include "viewkit/TypedEntries.h"
 
 namespace tvk::iolink {
 
@@ -114,6 +118,8 @@ dlgIOLinkParameter::dlgIOLinkParameter(CGxExtPP& master, int port, QWidget* pare
             m_log->clear();
     });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnListDoubleClick(); });
+    // A value being typed into the list is taken (or refused, keeping its editor) before any action.
+    setEntryTaker(this, [this] { return takeOpenEditor(); });
     forms::growToText(this);
     setMinimumSize(size());
 }
@@ -148,6 +154,7 @@ void dlgIOLinkParameter::destroyEditors()
 {
     delete m_edit;
     m_edit = nullptr;
+    m_comboView = nullptr;
     delete m_combo;
     m_combo = nullptr;
     m_editRow = -1;
@@ -199,6 +206,7 @@ void dlgIOLinkParameter::FillList()
     m_list->clear();
     const QTreeWidgetItem* current = m_tree->currentItem();
     const int entry = current ? current->data(0, Qt::UserRole + 1).toInt() : 0;
+    m_model.languageId = LanguageHelper::current();
     m_rows = m_model.fillList(m_selected, entry);
     if (m_model.rowsCut)
         LogLine(QStringLiteral("The menu shows the items of this variable in more than %1 rows; the list shows the first %1.")
@@ -260,8 +268,19 @@ void dlgIOLinkParameter::LogLine(const QString& text)
     ++g_logLine;
 }
 
+bool dlgIOLinkParameter::takeOpenEditor()
+{
+    if (m_edit)
+        return commitEdit();
+    if (m_combo)
+        commitChoice();
+    return true;
+}
+
 void dlgIOLinkParameter::OnRead()
 {
+    if (!takeTypedEntries(this))
+        return;
     guarded([this] {
         forms::Hourglass wait;
         if (m_selected >= 0) {
@@ -287,6 +306,8 @@ void dlgIOLinkParameter::OnRead()
 
 void dlgIOLinkParameter::OnWrite()
 {
+    if (!takeTypedEntries(this))
+        return;
     guarded([this] {
         forms::Hourglass wait;
         if (m_selected < 0)
@@ -298,6 +319,8 @@ void dlgIOLinkParameter::OnWrite()
 
 void dlgIOLinkParameter::OnListButton(int row)
 {
+    if (!takeTypedEntries(this))
+        return;
     guarded([&] {
         forms::Hourglass wait;
         if (m_selected < 0 || row < 0 || row >= static_cast<int>(m_rows.size()))
@@ -316,6 +339,8 @@ void dlgIOLinkParameter::OnListButton(int row)
 
 void dlgIOLinkParameter::OnSetToDefault()
 {
+    if (!takeTypedEntries(this))
+        return;
     setToDefault(description());
     FillList();
     if (m_master.hostMode)
@@ -337,6 +362,7 @@ void dlgIOLinkParameter::OnListDoubleClick()
     const QRect cell = valueCell(row);
     m_editRow = row;
     if (!item.singleValues.empty()) {
+        m_comboView = nullptr;
         delete m_combo;
         m_combo = new QComboBox(m_list->viewport());
         m_combo->setObjectName(QStringLiteral("cboListEdit"));
@@ -353,6 +379,11 @@ void dlgIOLinkParameter::OnListDoubleClick()
         m_combo->setFocus();
         // The list opens at once, as the double click asked for it.
         m_combo->showPopup();
+        // Enter in the open list while no entry is highlighted chooses nothing (the list may hold a
+        // current row that it does not show as chosen).
+        m_comboView = m_combo->view();
+        m_comboDismissed = false;
+        m_comboView->installEventFilter(this);
     } else {
         delete m_edit;
         m_edit = new QLineEdit(current->text(ColValue), m_list->viewport());
@@ -367,6 +398,21 @@ void dlgIOLinkParameter::OnListDoubleClick()
 
 bool dlgIOLinkParameter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_comboView && watched == m_comboView && m_combo && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* view = static_cast<QAbstractItemView*>(m_comboView);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !view->selectionModel()->hasSelection()) {
+            // Nothing is chosen: whatever the list makes of its current row as it closes is not taken.
+            m_comboView = nullptr;
+            m_comboDismissed = true;
+            QMetaObject::invokeMethod(this, [this] {
+                destroyEditors();
+                FillList();
+                m_list->setFocus();
+            }, Qt::QueuedConnection);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && (watched == m_edit || watched == m_combo)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -388,10 +434,10 @@ bool dlgIOLinkParameter::eventFilter(QObject* watched, QEvent* event)
     return PageBase::eventFilter(watched, event);
 }
 
-void dlgIOLinkParameter::commitEdit()
+bool dlgIOLinkParameter::commitEdit()
 {
     if (!m_edit || m_selected < 0 || m_editRow < 0 || m_editRow >= static_cast<int>(m_rows.size()))
-        return;
+        return true;
     IOLINKVARIABLE& v = description().variables[static_cast<size_t>(m_selected)];
     const ListRow row = m_rows[static_cast<size_t>(m_editRow)];
     IOLINKDATAITEM& item = v.items[static_cast<size_t>(row.itemPos)];
@@ -401,16 +447,27 @@ void dlgIOLinkParameter::commitEdit()
     const CommitResult result = commitValue(item, m_edit->text(), scaled ? row.ref : nullptr, LanguageHelper::current(), QLocale());
     if (result.error.isEmpty() && m_notReadVariable == m_selected)
         m_notRead.erase(std::remove(m_notRead.begin(), m_notRead.end(), row.itemPos), m_notRead.end());
-    if (!result.error.isEmpty())
+    if (!result.error.isEmpty()) {
+        // Refused: the editor stays open with what was typed, to be corrected or left with Esc.
+        QPointer<QLineEdit> edit = m_edit;
         forms::MsgBox::show(this, result.error, QStringLiteral("Error"), forms::MsgBox::Icon::Exclamation);
+        if (edit) {
+            edit->setFocus();
+            edit->selectAll();
+        }
+        return false;
+    }
     if (!result.ended && m_master.hostMode)
         guarded([&] { m_master.UpdateHostValue(m_port, v, item); });
     FillList();
     m_list->setFocus();
+    return true;
 }
 
 void dlgIOLinkParameter::commitChoice()
 {
+    if (m_comboDismissed)
+        return;
     if (!m_combo || m_selected < 0 || m_editRow < 0 || m_editRow >= static_cast<int>(m_rows.size()))
         return;
     IOLINKVARIABLE& v = description().variables[static_cast<size_t>(m_selected)];

@@ -52,7 +52,9 @@ public:
 private:
     void onTreeSelection();
     void destroyEditors();
-    void commitEdit();
+    // False when the typed value was refused (said, its editor kept).
+    bool commitEdit();
+    bool takeOpenEditor();
     void commitChoice();
     QRect valueCell(int row) const;
     void fitColumns();
@@ -71,6 +73,8 @@ private:
     QSplitter* m_splitter;
     QLineEdit* m_edit = nullptr;
     QComboBox* m_combo = nullptr;
+    QObject* m_comboView = nullptr;
+    bool m_comboDismissed = false;   // Enter with no entry highlighted: the list chooses nothing   // the list of m_combo while it is open (compared, not used after)
     int m_editRow = -1;
     std::vector<QPushButton*> m_buttons;
 };

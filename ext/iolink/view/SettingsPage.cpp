@@ -284,9 +284,15 @@ void dlgIOLinkSettings::OnSetCycleTime()
         return;
     }
     const QString outside = refusalText(outOfRangeReason(caption, text, shortest, longest, lang::English), lang::English);
-    const std::optional<uint8_t> code = masterCycleTimeCode(*ms);
+    QString why;
+    const std::optional<uint8_t> code = masterCycleTimeCode(*ms, &why);
     if (!code) {
-        refuse((*ms < 0 ? QStringLiteral("CycleTime too short. ") : QStringLiteral("CycleTime too long. ")) + outside);
+        if (why.startsWith(QLatin1String("CycleTime between")))
+            refuse(caption + QStringLiteral(": \"") + text + QStringLiteral("\" is no step of the cycle time (")
+                   + why.mid(QStringLiteral("CycleTime between two steps: ").size())
+                   + QStringLiteral("). Nothing was written."));
+        else
+            refuse((*ms < 0 ? QStringLiteral("CycleTime too short. ") : QStringLiteral("CycleTime too long. ")) + outside);
         return;
     }
     if (*code < d.minCycleTimeCode) {

@@ -107,13 +107,20 @@ LonRegisters::IdentStep LonRegisters::readIdentity(LonIdentity& out)
 
 int LonRegisters::readSlots(SlotTable& out, bool& pageFailed)
 {
+    // Registers read after a page select that was not taken are another page's: not the slots.
+    out.known = false;
     pageFailed = write(kRegPage, {kPageSlots}) != 0;
+    if (pageFailed)
+        return kErrSlotRead;
     uint16_t active = 0;
     if (read(54, 1, &active) != 0)
         return kErrSlotRead;
-    if (read(32, kSlotCount, out.words.data()) != 0)
+    std::array<uint16_t, kSlotCount> words{};
+    if (read(32, kSlotCount, words.data()) != 0)
         return kErrSlotRead;
+    out.words = words;
     out.active = active < kSlotCount ? active : -1;
+    out.known = true;
     return 0;
 }
 

@@ -70,6 +70,8 @@ struct LonIdentity {
 struct SlotTable {
     std::array<uint16_t, kSlotCount> words{};
     int active = -1;   // no slot when the terminal names one outside 0..7
+    // The words were read from the terminal (a table whose read failed says nothing of its slots).
+    bool known = false;
 
     bool holdsProject(int slot) const { return words[static_cast<size_t>(slot)] >= 0x0400 && words[static_cast<size_t>(slot)] <= 0x04FF; }
 };

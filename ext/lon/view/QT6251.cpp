@@ -32,6 +32,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
 #include "viewkit/Captions.h"
+#include "viewkit/TypedEntries.h"
 #include "viewkit/TypedName.h"
 
 namespace tvk::lon {
@@ -223,6 +224,9 @@ void QT6251::buildForm()
     if (forms::growToText(this) > 0)
         setMinimumSize(size());
 
+    // A name, type or model being typed is taken (or refused, staying in its editor) before any action.
+    setEntryTaker(this, [this] { return EndNvEdit() && closeProjectEditors(); });
+
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("tmrTransfer"));
     m_timer->setInterval(0);
@@ -253,8 +257,10 @@ void QT6251::EnableEditing(bool on)
 {
     for (const char* name : {"cmdAdd", "cmdEdit", "cmdDelete", "cmdOpen", "cmdSave", "cmdXif", "cmdNew"})
         findChild<QPushButton*>(QLatin1String(name))->setEnabled(on);
-    m_cmdRead->setEnabled(on);
-    m_cmdWrite->setEnabled(on);
+    m_editing = on;
+    const bool unknown = online() && !m_slots.known;
+    m_cmdRead->setEnabled(on && !unknown);
+    m_cmdWrite->setEnabled(on && !unknown);
     m_list->setEnabled(on);
 }
 
@@ -377,6 +383,14 @@ void QT6251::DrawSlots()
         m_slotIcons[static_cast<size_t>(i)]->setPixmap(slotIcon(colour, i == m_selectedSlot));
     }
     const uint16_t w = m_slots.words[static_cast<size_t>(m_selectedSlot)];
+    // Online, slots that could not be read are not shown as empty, and nothing builds on them.
+    const bool unknown = online() && !m_slots.known;
+    m_cmdRead->setEnabled(m_editing && !unknown);
+    m_cmdWrite->setEnabled(m_editing && !unknown);
+    if (unknown) {
+        m_lblSlot->setText(QStringLiteral(" Slot %1: not read from the terminal").arg(m_selectedSlot));
+        return;
+    }
     m_lblSlot->setText(m_slots.holdsProject(m_selectedSlot)
                            ? QStringLiteral(" Slot %1: 8F F9 C2 46 00 02 %2 %3").arg(m_selectedSlot).arg(hex2(w >> 8), hex2(w))
                            : QStringLiteral(" Slot %1: no Project available").arg(m_selectedSlot));
@@ -429,7 +443,7 @@ void QT6251::runCommand(uint16_t command, uint16_t parameter, bool checkPage, bo
 
 void QT6251::onRead()
 {
-    if (refuseWhileBusy())
+    if (refuseWhileBusy() || !takeTypedEntries(this))
         return;
     if (!online()) {
         LogMessage(QStringLiteral("sorry, the terminal is not connected."));
@@ -442,7 +456,8 @@ void QT6251::onRead()
 
 void QT6251::onWrite()
 {
-    if (refuseWhileBusy())
+    // The project as the user sees it: names and the model still being typed are taken first.
+    if (refuseWhileBusy() || !takeTypedEntries(this))
         return;
     if (m_project.count == 0 || m_project.nameText().isEmpty()) {
         LogMessage(errorText(kErrProjectEmpty));
@@ -456,8 +471,6 @@ void QT6251::onWrite()
         LogMessage(QStringLiteral("sorry, the terminal is not connected."));
         return;
     }
-    if (!EndNvEdit())
-        return;
     const int pairs = transferPairs(m_firmware);
     BuildImage(m_project, m_snvt, m_task.buffer(), pairs == 576);
     LogMessage(QStringLiteral("Start downloading to slot %1 ...").arg(m_selectedSlot), 0, false);

@@ -39,6 +39,8 @@ public:
     const LonProject& project() const { return m_project; }
     const SnvtList& snvtList() const { return m_snvt; }
     const SlotTable& slotTable() const { return m_slots; }
+    // Reads the slot table again (0, or why not) and shows it.
+    int RefreshSlots();
     int selectedSlot() const { return m_selectedSlot; }
     bool transferBusy() const { return m_task.busy() || m_task.state() != 0; }
     QStringList logLines() const;
@@ -63,7 +65,6 @@ private:
     bool online() const { return m_regs != nullptr; }
 
     // Slots and commands.
-    int RefreshSlots();
     void DrawSlots();
     void selectSlot(int delta);
     void runCommand(uint16_t command, uint16_t parameter, bool checkPage, bool refreshAfter);
@@ -125,6 +126,7 @@ private:
     std::array<QLabel*, kSlotCount> m_slotIcons{};
     QLabel* m_lblSlot = nullptr;
     QPushButton* m_cmdRead = nullptr;
+    bool m_editing = false;   // the last EnableEditing
     QPushButton* m_cmdWrite = nullptr;
     QProgressBar* m_prgUpload = nullptr;
     QProgressBar* m_prgDownload = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -134,6 +135,8 @@ int32_t FirmwareLoader::cancelledBeforeWriting()
     m_detail = QStringLiteral("Cancelled by the user after the erase of the flash was asked for: the flash may be "
                               "erased and the coupler waits in its boot loader; download a firmware again before it "
                               "is restarted.");
+    m_leftInBootLoader = QStringLiteral("the last update was cancelled after the erase of the flash was asked for, so "
+                                        "the flash may be erased");
     return code::kCancelledErase;
 }
 
@@ -285,6 +288,14 @@ int32_t FirmwareLoader::WaitForBootLoader()
     return code::kBootTimeout;
 }
 
+void FirmwareLoader::saveFile(const QString& name, const QByteArray& text)
+{
+    const QString path = logPath(name);
+    QString error;
+    if (!files::writeWholeFile(path, text, &error, files::Durability::Cache))
+        m_port.onFileNotWritten(path, error);
+}
+
 int32_t FirmwareLoader::sendProgram(const QString& name, int size, int32_t failure)
 {
     const QString folder = m_programFolder.isEmpty() ? paths::programFolder() + QStringLiteral("/Firmware/loader")
@@ -410,6 +421,16 @@ int32_t FirmwareLoader::DownloadSectors(bool loadMode, bool readbackFollows, boo
     const int32_t result = transferSectors(loadMode, readbackFollows, writeAll, started);
     if (result != code::kOk && result != code::kCancelledDownload && started)
         tellStoppedDownload();
+    if (result != code::kOk && started) {
+        // The boot loader waits for sectors now: an update through the firmware cannot reach it.
+        const uint32_t done = sectorsConfirmed();
+        m_leftInBootLoader =
+            done < m_sectorsToTransfer
+                ? QStringLiteral("the last download stopped after %1 of %2 sectors, so the flash holds an incomplete image")
+                      .arg(done)
+                      .arg(m_sectorsToTransfer)
+                : QStringLiteral("the last download stopped at its end, after all %1 sectors").arg(m_sectorsToTransfer);
+    }
     return result;
 }
 
@@ -457,8 +478,13 @@ int32_t FirmwareLoader::transferSectors(bool loadMode, bool readbackFollows, boo
     m_sentSectors.assign(sectors, false);
     m_sentBase = base;
 
-    QFile log(logPath(QStringLiteral("write.log")));
-    const bool logging = log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    // The sectors sent, written as one file when the transfer ends, however it ends: whole or not
+    // at all, and a file that cannot be written is told.
+    struct SentLog {
+        FirmwareLoader& loader;
+        QByteArray text;
+        ~SentLog() { loader.saveFile(QStringLiteral("write.log"), text); }
+    } log{*this, {}};
     const bool prefix = loadMode || isErasingFamily(type);
 
     for (uint32_t s = 0; s < sectors; ++s) {
@@ -570,8 +596,7 @@ int32_t FirmwareLoader::transferSectors(bool loadMode, bool readbackFollows, boo
             }
             from = to;
         }
-        if (logging)
-            log.write(line + '\n');
+        log.text += line + '\n';
 
         uint8_t r = 0;
         if (receiveBytes(&r, 1) != 0)
@@ -717,7 +742,7 @@ int32_t FirmwareLoader::ReadBackSectors(bool downloadDone, bool writeAll)
             line += hexByte(m_image.bytes[address - base + i]);
         dump += line + '\n';
     }
-    files::writeWholeFile(logPath(QStringLiteral("readback.txt")), dump, nullptr, files::Durability::Cache);
+    saveFile(QStringLiteral("readback.txt"), dump);
 
     // The first byte that differs from what was sent.
     for (uint32_t s = 0; s < sectors; ++s) {
@@ -753,6 +778,17 @@ int32_t FirmwareLoader::UpdateThroughDevice(const QString& path, bool readback, 
     // leave it waiting in its boot loader.
     if (const int32_t e = m_image.readHexFile(path, code::kFileMissing))
         return e;
+    if (!m_leftInBootLoader.isEmpty()) {
+        // The coupler was left in its boot loader past its greeting (waiting for sectors, or
+        // erasing): the command of an update goes to its firmware and would be swallowed there,
+        // and the boot loader would be waited for in vain. Said at once, with what is known; told
+        // once, so that a Start after the coupler was switched off and on goes ahead.
+        m_detail = QStringLiteral("The coupler still waits in its boot loader: %1. An update goes through the coupler's "
+                                  "firmware and cannot reach the boot loader: switch the coupler's power off and on "
+                                  "and start again, or load the firmware in boot-strap mode. Nothing was sent.")
+                       .arg(std::exchange(m_leftInBootLoader, QString()));
+        return code::kBootLoaderWaits;
+    }
     if (m_timing.cancelled())
         return cancelledBeforeWriting();
     // What waits on the line now (late answers of requests the station held back, what a boot
@@ -778,6 +814,8 @@ int32_t FirmwareLoader::UpdateThroughDevice(const QString& path, bool readback, 
 
 int32_t FirmwareLoader::LoadThroughDevice(const QString& path, bool erase, bool readback, bool download)
 {
+    // A boot-strap load starts the coupler's boot loader anew, whatever it was left in.
+    m_leftInBootLoader.clear();
     m_detail.clear();
     m_sent.clear();
     m_serialNumber = 0;

@@ -51,6 +51,8 @@ public:
     uint32_t serialNumber() const { return m_serialNumber; }
     // A line that says more about the last failure (the first difference of a readback), or empty.
     QString detail() const { return m_detail; }
+    // Another coupler (another device object): nothing is known of its boot loader.
+    void forgetBootLoader() { m_leftInBootLoader.clear(); }
     // A download that stopped on a failure once the transfer had begun: the detail says how far it
     // came and that the coupler waits in its boot loader (unless it already says more).
     void tellStoppedDownload();
@@ -96,6 +98,8 @@ private:
     int32_t sendProgram(const QString& name, int size, int32_t failure);
     bool sectorMarked(uint32_t sector) const;
     QString logPath(const QString& name) const;
+    // Replaces the file of that name in the log folder whole, or tells the port it could not.
+    void saveFile(const QString& name, const QByteArray& text);
     // The readback's start sequence C0 00 <third> 00 and its "S".
     int32_t startReadback(uint8_t thirdByte);
     // The sector download itself (DownloadSectors adds what a failure left behind).
@@ -113,6 +117,9 @@ private:
     bool m_flashIdsKnown = false;
     uint32_t m_serialNumber = 0;
     QString m_detail;
+    // What the last call left the coupler in when it stopped past the boot loader's greeting (a
+    // download stopped, an erase asked for): the next update says so at once and sends nothing.
+    QString m_leftInBootLoader;
     // What the last download sent: the image with its table in place, and which sectors went out.
     std::vector<uint8_t> m_sent;
     std::vector<bool> m_sentSectors;

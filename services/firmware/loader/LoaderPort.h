@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <QString>
 
 namespace tvk::firmware {
 
@@ -27,6 +28,9 @@ public:
     // back, what a boot loader said after a cancel), so that the next byte read is an answer to
     // what is sent next.
     virtual void discardInput() {}
+    // A file of the download (write.log, readback.txt) that could not be written: the old one is
+    // kept whole; reason is the system's text.
+    virtual void onFileNotWritten(const QString& /*path*/, const QString& /*reason*/) {}
 };
 
 // Waits and the user's cancel request. The default sleeps for real; tests pass a clock of their own.

@@ -69,6 +69,10 @@ int32_t FirmwareService::begin(IHvDeviceObj* pObj)
     if (!pObj)
         return fail(E_POINTER, QStringLiteral("The device interface pointer is NULL! (m_spObjPtr==NULL)"));
     m_dev = pObj;
+    // What the loader knows of a coupler left in its boot loader holds for the same device object.
+    if (pObj != m_lastDevice)
+        m_loader.forgetBootLoader();
+    m_lastDevice = pObj;
     const uint16_t guard = devcom::eraseGuardWord();
     m_loader.setGuardWord(guard);
     m_udp.setGuardWord(guard);
@@ -233,6 +237,11 @@ void FirmwareService::onTransferStart(uint32_t totalSectors, uint32_t)
 void FirmwareService::onSilence(int seconds)
 {
     emit OnSilence(seconds);
+}
+
+void FirmwareService::onFileNotWritten(const QString& path, const QString& reason)
+{
+    emit OnFileNotWritten(path, reason);
 }
 
 void FirmwareService::discardInput()

@@ -53,6 +53,7 @@ signals:
     // While the service waits for the coupler (its boot loader, a datagram's reply): how many whole
     // seconds nothing has come back, once a second.
     void OnSilence(int seconds);
+    void OnFileNotWritten(QString path, QString reason);
 
 private:
     // The common start of both calls; S_OK or the failing HRESULT.
@@ -68,6 +69,7 @@ private:
     int32_t sendBytes(const uint8_t* buffer, int count) override;
     int32_t receiveBytes(uint8_t* buffer, int count) override;
     void onFlashIdentified(uint8_t manuId, uint8_t devId) override;
+    void onFileNotWritten(const QString& path, const QString& reason) override;
     void onTransferStart(uint32_t totalSectors, uint32_t sectorSize) override;
     void onSectorStarted(uint32_t firstAddress, uint32_t lastAddress, uint32_t totalSectors) override;
     void onSilence(int seconds) override;
@@ -75,6 +77,7 @@ private:
 
     FlashImage m_image;
     FirmwareLoader m_loader;
+    IHvDeviceObj* m_lastDevice = nullptr;   // of the last call (compared only, never used)
     UdpFirmwareLoader m_udp;
     IHvDeviceObj* m_dev = nullptr;
     bool m_useUdp = false;

@@ -8,17 +8,42 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/registry/RegAccess.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/SpinButton.h"
 #include "platform/forms/WindowPlacement.h"
 
 namespace tvk::offline {
 
-int countFromText(const QString& text, int lower, int upper)
+std::optional<int> countFromText(const QString& text, int lower, int upper)
 {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || !std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
     bool ok = false;
-    const qlonglong number = text.trimmed().toLongLong(&ok, 10);
-    const qlonglong value = ok ? number : 0;
-    return static_cast<int>(std::clamp<qlonglong>(value, lower, upper));
+    const qlonglong number = t.toLongLong(&ok, 10);
+    if (!ok || number < lower || number > upper)
+        return std::nullopt;
+    return static_cast<int>(number);
+}
+
+QString countRefusal(const QString& text, int lower, int upper, bool english)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return english ? QStringLiteral("Multiple: nothing typed; enter a whole number from %1 to %2.").arg(lower).arg(upper)
+                       : QStringLiteral("Multiple: kein Wert eingegeben; erwartet wird eine ganze Zahl von %1 bis %2.")
+                             .arg(lower)
+                             .arg(upper);
+    return english ? QStringLiteral("Multiple: \"%1\" is not a whole number from %2 to %3; no terminal was added.")
+                         .arg(t)
+                         .arg(lower)
+                         .arg(upper)
+                   : QStringLiteral("Multiple: \"%1\" ist keine ganze Zahl von %2 bis %3; es wurde keine Klemme "
+                                    "hinzugefügt.")
+                         .arg(t)
+                         .arg(lower)
+                         .arg(upper);
 }
 
 CountDialog::CountDialog(int value, int upper, int lower, const QString& label, const QString& caption,
@@ -40,7 +65,6 @@ CountDialog::CountDialog(int value, int upper, int lower, const QString& label, 
     m_spin->setValue(value);
     m_spin->setBuddy(m_field);
     m_field->setText(QString::number(value));
-    m_field->installEventFilter(this);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
@@ -66,23 +90,19 @@ CountDialog::CountDialog(int value, int upper, int lower, const QString& label, 
     forms::placeOver(this, owner ? owner->window() : nullptr);
 }
 
-void CountDialog::correct()
-{
-    m_value = countFromText(m_field->text(), m_lower, m_upper);
-    m_field->setText(QString::number(m_value));
-}
-
 void CountDialog::accept()
 {
-    correct();
+    const std::optional<int> count = countFromText(m_field->text(), m_lower, m_upper);
+    if (!count) {
+        // Refused as typed: the field keeps the text for the user to correct.
+        forms::MsgBox::show(this, countRefusal(m_field->text(), m_lower, m_upper, LanguageHelper::current() == 9),
+                            windowTitle(), forms::MsgBox::Icon::Exclamation);
+        m_field->setFocus();
+        m_field->selectAll();
+        return;
+    }
+    m_value = *count;
     QDialog::accept();
-}
-
-bool CountDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_field && event->type() == QEvent::FocusOut)
-        correct();
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace tvk::offline

@@ -1,7 +1,9 @@
 #pragma once
 // The dialog that asks how many copies of a terminal to add: a label (the order number), the
-// "&Multiple:" field with its spin button, OK and Cancel. The field's number is kept within the
-// bounds when it loses the focus and on OK.
+// "&Multiple:" field with its spin button, OK and Cancel. The field keeps what was typed; OK takes
+// a whole number within the bounds or refuses the text with a message that names the field, the
+// text and the bounds, and the dialog stays open.
+#include <optional>
 #include <QDialog>
 
 class QLabel;
@@ -13,8 +15,11 @@ class SpinButton;
 
 namespace tvk::offline {
 
-// The field's text as a count: a decimal number kept within lower..upper; other text counts as 0.
-int countFromText(const QString& text, int lower, int upper);
+// The field's text as a count: a whole decimal number within lower..upper (blanks around it);
+// nothing for any other text.
+std::optional<int> countFromText(const QString& text, int lower, int upper);
+// Why the text is no count within lower..upper, naming the field (English or German).
+QString countRefusal(const QString& text, int lower, int upper, bool english);
 
 class CountDialog : public QDialog {
     Q_OBJECT
@@ -26,12 +31,7 @@ public:
 
     void accept() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void correct();
-
     QLabel* m_label;
     QLineEdit* m_field;
     forms::SpinButton* m_spin;

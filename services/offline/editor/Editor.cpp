@@ -320,7 +320,7 @@ int Editor::askCount(const QString& caption, const QString& abbreviation)
         return 0;
     }
     CountDialog dialog(1, room, 1, abbreviation, caption, this);
-    return dialog.exec() == QDialog::Accepted ? std::min(dialog.value(), room) : 0;
+    return dialog.exec() == QDialog::Accepted ? dialog.value() : 0;
 }
 
 bool Editor::mayReplaceStation()

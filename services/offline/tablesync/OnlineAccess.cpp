@@ -124,8 +124,23 @@ Result OnlineAccess::writeRegisters(OnlineTable& t, int first, int count)
         const uint16_t code = deviceTypeAt(t.pos, type).ok() && family::opensWithUserCodeWord(type)
             ? devcom::terminalUserCodeWord()
             : terminalCodeWord();
-        if (write(t.pos, channel, kCodeWordRegister, 1, &code) != 0)
-            return failed(ResultWriteFailed, QStringLiteral("Can't disable write protection"));
+        if (write(t.pos, channel, kCodeWordRegister, 1, &code) != 0) {
+            if (!comErrAnswerLost(m_lastError))
+                return failed(ResultWriteFailed, QStringLiteral("Can't disable write protection"));
+            // The station may have taken the code word: nothing more is written, and the bracket
+            // is closed again all the same (R31 back to what it held); a close not answered as
+            // done leaves the channel among those whose write protection stays lifted.
+            Result r = failed(ResultWriteFailed, QStringLiteral("%1, R31: %2. Nothing was written.")
+                                                     .arg(place(t), answerLostText(m_lastError, 9)));
+            const uint16_t restore = t.savedR31;
+            if (write(t.pos, channel, kCodeWordRegister, 1, &restore) != 0) {
+                r.text += QStringLiteral("\r\n  Restore write protection failed. The write protection of %1 stays lifted.")
+                              .arg(place(t));
+                r.unprotected = place(t);
+                r.unanswered = r.unanswered || m_lastUnanswered;
+            }
+            return r;
+        }
     }
     std::vector<uint16_t> buffer(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)

@@ -1,6 +1,6 @@
 // The bytes an IO-Link device answers, and a float value as the user types it: the fuzz bytes are
-// both. Every item shape decoded from the bytes is encoded to the same bytes again (within the
-// item's bits; a whole variable with the bits no item covers as well), as a Write without an edit
+// both. Every item shape decoded from the bytes is encoded to the same bytes again (an item alone
+// byte for byte; a whole variable with the bits no item covers as well), as a Write without an edit
 // sends it; a typed float taken gives bits whose shown text is taken as the same bits again.
 #include <array>
 #include <cstdint>
@@ -50,9 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         decodeItem(item, bytes);
         if (!unencodable(item).isEmpty())
             fail(bytes, item, "a value read cannot be written back");
-        QByteArray expected = bytes.left(n);
-        if (shape.bits % 8 != 0)
-            expected[0] = static_cast<char>(static_cast<uint8_t>(expected[0]) & ((1u << (shape.bits % 8)) - 1));
+        // Byte for byte, the bits beyond the item's in its bytes included.
+        const QByteArray expected = bytes.left(n);
         if (encodeItem(item) != expected)
             fail(bytes, item, "written back other than read");
     }

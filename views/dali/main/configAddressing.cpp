@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include "platform/files/WholeFile.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/paths/AppPaths.h"
 #include "views/dali/main/DaliIcons.h"
@@ -51,12 +52,11 @@ void configMain::openLog(const QString& startText)
     closeLog({});
     if (!m_logging.addressing)
         return;
-    m_logFile = std::make_unique<QFile>(paths::userDataFile(m_variant.library + QStringLiteral(".Logging.Addressing.txt")));
-    if (!m_logFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_logFile.reset();
-        return;
-    }
-    m_log = std::make_unique<QTextStream>(m_logFile.get());
+    // The log is kept in memory and replaces the last one whole when the run ends (a full disk keeps
+    // the last one, and says so).
+    m_logPath = paths::userDataFile(m_variant.library + QStringLiteral(".Logging.Addressing.txt"));
+    m_logBytes.clear();
+    m_log = std::make_unique<QTextStream>(&m_logBytes, QIODevice::WriteOnly);
     m_log->setEncoding(QStringConverter::Utf16);
     m_log->setGenerateByteOrderMark(true);
     *m_log << logTime() << startText << QStringLiteral("\r\n");
@@ -68,8 +68,14 @@ void configMain::closeLog(const QString& endText)
     if (m_log && !endText.isEmpty())
         *m_log << logTime() << endText << QStringLiteral("\r\n");
     m_ctx.log = nullptr;
-    m_log.reset();
-    m_logFile.reset();
+    if (m_log) {
+        m_log->flush();
+        m_log.reset();
+        QString why;
+        if (!files::writeWholeFile(m_logPath, m_logBytes, &why, files::Durability::Cache))
+            forms::MsgBox::show(this, QStringLiteral("%1: %2").arg(m_logPath, why), QString(), Icon::Exclamation);
+    }
+    m_logBytes.clear();
 }
 
 AddressingOptions configMain::optionsOf(QCheckBox* newInstallation, QCheckBox* groups, QCheckBox* scenes, QComboBox* start) const

@@ -171,7 +171,8 @@ private:
     bool m_bChangeAddrActive = false;
     int m_highlighted = -1;
     int m_feedbackAddress = 0;
-    std::unique_ptr<QFile> m_logFile;
+    QString m_logPath;          // the addressing log, written whole when the run ends
+    QByteArray m_logBytes;
     std::unique_ptr<QTextStream> m_log;
     DaliSubView* m_subView = nullptr;
     QString m_subViewKind;

@@ -57,7 +57,7 @@ clsVD9500Settings::clsVD9500Settings(QWidget* parent) : PanelViewBase(parent)
     frame4->setTitle(QString::fromUtf8("VD9500 Prozessdatenlänge"));
     label(frame4, QStringLiteral("Label3"), QStringLiteral("Input: "), 120, 360, 1200, 255);
     lblInputLength = label(frame4, QStringLiteral("lblInputLength"), QStringLiteral("0"), 1440, 360, 1000, 255);
-    label(frame4, QStringLiteral("Label5"), QStringLiteral("Ooutput:"), 120, 720, 1200, 255);
+    label(frame4, QStringLiteral("Label5"), QStringLiteral("Output:"), 120, 720, 1200, 255);
     lblOutputLength = label(frame4, QStringLiteral("lblOutputLength"), QStringLiteral("0"), 1440, 720, 1000, 255);
 
     QPushButton* cancel = button(s, QStringLiteral("cmdCancel"), QStringLiteral("&Abbrechen"), 9000, 240, 1215, 375);

@@ -6,6 +6,8 @@
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
+#include "viewkit/Captions.h"
+#include "viewkit/RegisterEntry.h"
 
 namespace tvk::panel {
 
@@ -103,12 +105,28 @@ void clsVd9500Datakey::ReadKeyCommand_Click()
     }
     QString netId = netIdText(*id);
     int32_t flag = chkBigKey->isChecked() ? 1 : 0;
-    bool isNumber = false;
-    const double start = editReadOffset->text().trimmed().toDouble(&isNumber);
-    if (!isNumber || !std::isfinite(start)) {
-        mailboxError(code);
+    // The offset as typed: a whole number from which every block lies within the key's addresses;
+    // any other text is refused naming the field, and nothing is read.
+    const RegisterEntry entry = RegisterEntry::read(editReadOffset->text(), EntryFormat::Decimal,
+                                                    EntryRange{0, 2147483647 - int64_t{kBlockSize} * (kBlocks - 1)});
+    if (!entry.ok()) {
+        const QString field = QStringLiteral("Offset");
+        const QString why = entry.empty() ? lang::pick(languageId(),
+                                                       QStringLiteral("%1: kein Wert eingegeben; erwartet wird eine "
+                                                                      "ganze Zahl zwischen %2 und %3"),
+                                                       QStringLiteral("%1: no value entered; enter a whole number "
+                                                                      "between %2 and %3"))
+                                                .arg(field)
+                                                .arg(entry.range().min)
+                                                .arg(entry.range().max)
+                                          : entry.reason(field, languageId());
+        forms::MsgBox::show(this, why + lang::pick(languageId(), QStringLiteral(". Es wurde nichts gelesen."),
+                                                   QStringLiteral(". Nothing was read.")));
+        editReadOffset->setFocus();
+        editReadOffset->selectAll();
         return;
     }
+    const double start = static_cast<double>(entry.value());
     ListView1->clear();
     forms::Hourglass hourglass;
     for (int k = 0; k < kBlocks; ++k) {

@@ -44,7 +44,7 @@ bool CellEditorDelegate::eventFilter(QObject* object, QEvent* event)
         if (confirmsEdit(key->key())) {
             emit commitData(editor);
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-            emit confirmed(editor);
+            emit confirmed(editor, key->key() == Qt::Key_Tab);
             return true;
         }
     } else if (event->type() == QEvent::FocusOut) {
@@ -69,7 +69,7 @@ VariableGrid::VariableGrid(QWidget* parent) : QTableWidget(parent)
     setEditTriggers(QAbstractItemView::DoubleClicked);
     setTabKeyNavigation(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(delegate, &CellEditorDelegate::confirmed, this, [this](QWidget*) { onConfirmed(); });
+    connect(delegate, &CellEditorDelegate::confirmed, this, [this](QWidget*, bool byTab) { onConfirmed(byTab); });
 }
 
 bool VariableGrid::openEditor()
@@ -119,13 +119,18 @@ void VariableGrid::keyPressEvent(QKeyEvent* event)
     QTableWidget::keyPressEvent(event);
 }
 
-void VariableGrid::onConfirmed()
+void VariableGrid::onConfirmed(bool byTab)
 {
     const QModelIndex index = currentIndex();
-    if (index.isValid() && index.row() < rowCount() - 1)
+    const bool lastRow = !index.isValid() || index.row() >= rowCount() - 1;
+    if (!lastRow)
         setCurrentCell(index.row() + 1, index.column());
     setFocus();
     emit editConfirmed();
+    // Tab confirming the last row's cell leaves the grid for the window's next control, so that
+    // nothing after the grid is out of the keyboard's reach.
+    if (byTab && lastRow)
+        focusNextPrevChild(true);
 }
 
 void VariableGrid::mousePressEvent(QMouseEvent* event)

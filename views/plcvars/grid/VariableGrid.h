@@ -18,7 +18,7 @@ public:
 
 signals:
     // The edit was confirmed and written into the model.
-    void confirmed(QWidget* editor);
+    void confirmed(QWidget* editor, bool byTab);
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -52,7 +52,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void onConfirmed();
+    void onConfirmed(bool byTab);
     bool opensEditor(const QKeyEvent* event) const;
 };
 

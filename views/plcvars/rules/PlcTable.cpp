@@ -210,6 +210,20 @@ QString declarableTypesText(int language)
     return language == kEnglish ? QStringLiteral("BIT, UINT8 or INT16") : QStringLiteral("BIT, UINT8 oder INT16");
 }
 
+namespace {
+
+// A text put inside a comment "(* ... *)": the marks that would end the comment or open another
+// are broken apart, so that no text of a row becomes a live declaration.
+QString inComment(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("*)"), QStringLiteral("* )"));
+    t.replace(QStringLiteral("(*"), QStringLiteral("( *"));
+    return t;
+}
+
+} // namespace
+
 QString declarationLine(const PlcRow& row, int language)
 {
     const QString& type = row[ColType];
@@ -232,15 +246,15 @@ QString declarationLine(const PlcRow& row, int language)
     }
     const QString& name = row[ColName];
     const QString located = QStringLiteral("  AT%") + declarationDirection(row[ColKind]) + size + address;
-    const QString comment = QStringLiteral("(*") + row[ColPosition] + QStringLiteral(": ") + row[ColTerminal].left(6)
-                            + QStringLiteral("-Channel") + row[ColChannel] + QLatin1Char('-') + row[ColComment]
-                            + QStringLiteral(" *)");
+    const QString comment = QStringLiteral("(*") + inComment(row[ColPosition]) + QStringLiteral(": ")
+                            + inComment(row[ColTerminal].left(6)) + QStringLiteral("-Channel") + inComment(row[ColChannel])
+                            + QLatin1Char('-') + inComment(row[ColComment]) + QStringLiteral(" *)");
     if (!declarable) {
         // The row as a comment: the PLC reads the other declarations, the reader sees this one and why.
         const QString why = language == kEnglish
-                                ? QStringLiteral("\"%1\" has no PLC type (%2)").arg(type, declarableTypesText(language))
-                                : QStringLiteral("\"%1\" hat keinen SPS-Typ (%2)").arg(type, declarableTypesText(language));
-        return kTab + QStringLiteral("(* ") + name + kTab + located + kTab + QStringLiteral(" : ") + why
+                                ? QStringLiteral("\"%1\" has no PLC type (%2)").arg(inComment(type), declarableTypesText(language))
+                                : QStringLiteral("\"%1\" hat keinen SPS-Typ (%2)").arg(inComment(type), declarableTypesText(language));
+        return kTab + QStringLiteral("(* ") + inComment(name) + kTab + inComment(located) + kTab + QStringLiteral(" : ") + why
                + QStringLiteral(" *)") + kTab + comment + kCrLf;
     }
     QString line = kTab + name + kTab;

@@ -604,7 +604,7 @@ void TableEditorBase::commit()
         readBack();
         return;
     }
-    const auto answer = forms::MsgBox::show(this, QStringLiteral("Reboot to take settings ?"), QString(),
+    const auto answer = forms::MsgBox::show(this, lang::rebootQuestion(m_languageId), QString(),
                                             forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo);
     if (answer != forms::MsgBox::Result::Yes) {
         readBack();

@@ -1,7 +1,7 @@
 #include "views/term/ethernet/DipSwitches.h"
 
 #include <cmath>
-#include <QLocale>
+#include <QRegularExpression>
 
 namespace tvk::term::ethernet {
 
@@ -10,17 +10,17 @@ std::optional<int> entryNumber(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
+    // A whole number as typed: a fraction is never rounded into a switch setting the user did not type.
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!whole.match(t).hasMatch())
         return std::nullopt;
-    const double r = std::nearbyint(v);
+    const bool negative = t.startsWith(u'-');
+    const QString digits = t.mid(t.front().isDigit() ? 0 : 1);
     // Far beyond the 16-bit range it stays far beyond 0..255.
-    if (r > 1e6)
-        return 1000000;
-    if (r < -1e6)
-        return -1000000;
-    return static_cast<int>(r);
+    if (digits.size() > 7)
+        return negative ? -1000000 : 1000000;
+    const int v = digits.toInt();
+    return negative ? -v : v;
 }
 
 int SwitchPictures::front(int k) const

@@ -14,9 +14,9 @@
 
 namespace tvk::term::ethernet {
 
-// The number of an entry: a decimal number (sign, fraction and exponent allowed, blanks around it)
-// rounded to the nearest whole number, a half to the even neighbour. Nothing for an empty text or
-// one that is no number; a number beyond the 16-bit range is kept beyond 0..255.
+// The number of an entry: a whole decimal number (a sign allowed, blanks around it). Nothing for an
+// empty text or one that is no whole number ("12.7" is told, never taken as 13); a number beyond
+// the 16-bit range is kept beyond 0..255.
 std::optional<int> entryNumber(const QString& text);
 
 struct SwitchPictures {

@@ -92,7 +92,7 @@ configQT2772::configQT2772(QWidget* parent)
     UserControl_Initialize();
     auto* heading = forms::makeControl<QLabel>(frame(3), QStringLiteral("lblPositiveDrehrichtung"), 120, lineTop(1) + 30,
                                                3000, 255);
-    heading->setText(QStringLiteral("Positive Drehrichtung:"));
+    heading->setText(pick(QStringLiteral("Positive Drehrichtung:"), QStringLiteral("Positive direction of rotation:")));
     heading->setStyleSheet(QStringLiteral("color: #c00000;"));
     for (int reg : {41, 45}) {
         if (auto* l = findChild<QLabel*>(forms::controlName(QStringLiteral("lblRegister"), reg)))

@@ -56,15 +56,17 @@ QString exportStamp(const QDateTime& when, const QLocale& locale)
 }
 
 QString exportScriptText(const std::vector<ExportedPage>& pages, const QString& description, const QString& stamp,
-                         bool german, bool perChannel)
+                         bool german, bool perChannel, int terminalType)
 {
     QString text = QStringLiteral("<Script>");
     text += german ? QStringLiteral("<!--erstellt: ") : QStringLiteral("<!--Build: ");
     text += stamp + QStringLiteral("-->");
-    text += german ? QStringLiteral("<!--Registerwerte von Klemme-->") : QStringLiteral("<!--Register values from termial-->");
+    text += german ? QStringLiteral("<!--Registerwerte von Klemme-->") : QStringLiteral("<!--Register values from terminal-->");
     // The description is the user's text: markup characters go in as entities, so that the file
     // stays readable whatever was typed.
     text += QStringLiteral("<Desc>") + xml::escapeText(description) + QStringLiteral("</Desc>");
+    if (terminalType > 0)
+        text += QStringLiteral("<TerminalType>") + QString::number(terminalType) + QStringLiteral("</TerminalType>");
     for (const ExportedPage& p : pages) {
         if (perChannel)
             text += QStringLiteral("<Channel><Number>") + QString::number(p.channel + 1) + QStringLiteral("</Number>");

@@ -4,7 +4,8 @@
 //
 // The text is one run without line breaks, in the terminal script format that the terminal script
 // run reads back:
-//   <Script><!--Build: stamp--><!--Register values from termial--><Desc>description</Desc>
+//   <Script><!--Build: stamp--><!--Register values from terminal--><Desc>description</Desc>
+//   <TerminalType>type</TerminalType>   the terminal type the registers were read from
 //   for each channel and, within it, each register page:
 //     [<Channel><Number>channel + 1</Number>]   only when more than one channel is exported
 //     <Register><Offset>4</Offset><Value>0x000p</Value><Desc>Registerpage p</Desc></Register>
@@ -12,8 +13,8 @@
 //     [</Channel>]
 //   </Script>
 // German user interface: "<!--erstellt: stamp-->" and "<!--Registerwerte von Klemme-->". The
-// English comment keeps the spelling "termial" that every file written so far carries. With one
-// channel the script is flat: the terminal script run writes it; the per-channel form is only
+// terminal script run writes a script that names its type only into terminals of that type, unless
+// the user keeps the others in. With one channel the script is flat: the terminal script run writes it; the per-channel form is only
 // listed by the run.
 #include <cstdint>
 #include <utility>
@@ -49,8 +50,9 @@ QString scriptHexValue(uint32_t value);
 QString exportStamp(const QDateTime& when, const QLocale& locale);
 
 // The script text of the pages in their order. perChannel wraps each page in Channel/Number (the
-// export does so when more than one channel was chosen); german picks the German comments.
+// export does so when more than one channel was chosen); german picks the German comments;
+// terminalType (above 0) is the type the script names.
 QString exportScriptText(const std::vector<ExportedPage>& pages, const QString& description, const QString& stamp,
-                         bool german, bool perChannel);
+                         bool german, bool perChannel, int terminalType = 0);
 
 } // namespace tvk::termhw

@@ -334,6 +334,7 @@ void ExportScript::cmdExport_Click()
         return;
     }
     m_perChannel = choice.channels.size() > 1;
+    m_exportedType = row.type;
     m_reader = std::make_unique<ExportReader>(devCom(), choice);
     m_prgRead->setMax(m_reader->stepCount());
     m_prgRead->setValue(0);
@@ -411,7 +412,7 @@ void ExportScript::finishReading(ExportReader::State state)
     if (state == ExportReader::State::Done) {
         // A reading that ran to its end has set R4 and R31 back itself.
         const QString stamp = exportStamp(m_clock ? m_clock() : QDateTime::currentDateTime(), QLocale());
-        saved = saveScript(exportScriptText(reader->pages(), m_txtDesc->text(), stamp, german, m_perChannel));
+        saved = saveScript(exportScriptText(reader->pages(), m_txtDesc->text(), stamp, german, m_perChannel, m_exportedType));
     } else if (state == ExportReader::State::Failed) {
         const ExportCallFailure& f = reader->failure();
         const QString what = f.write ? pick(QStringLiteral("Die Registerseite konnte nicht gewählt werden: "),

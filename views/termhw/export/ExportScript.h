@@ -88,6 +88,7 @@ private:
     FileChooser m_chooseFile;
     std::unique_ptr<ExportReader> m_reader;
     bool m_perChannel = false;
+    int m_exportedType = 0;   // the type of the terminal being exported
     QTimer m_timer;
 
     QLabel* m_valuePos = nullptr;

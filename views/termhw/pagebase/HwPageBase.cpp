@@ -417,12 +417,34 @@ QGroupBox* HwPageBase::frame(int index) const
     return findControl<QGroupBox>(const_cast<HwPageBase*>(this), QStringLiteral("Frame"), index);
 }
 
+QString HwPageBase::keptValueNote(const QString& field, const QString& typed, const QString& value) const
+{
+    if (typed.isEmpty())
+        return pick(QStringLiteral("%1: kein Wert eingegeben; es bleibt %2"), QStringLiteral("%1: nothing typed; %2 stays"))
+            .arg(field, value);
+    return pick(QStringLiteral("%1: \"%2\" nicht übernommen, das Feld ist abgeschaltet; es bleibt %3"),
+                QStringLiteral("%1: \"%2\" not taken, the field is switched off; %3 stays"))
+        .arg(field, typed, value);
+}
+
 void HwPageBase::applyEnableRules()
 {
+    bool dropped = false;
     for (const EnableRule& rule : m_map.enables) {
         const QCheckBox* b = box(rule.box, rule.array);
         const bool on = b && b->isChecked();
         for (int row : rule.rows) {
+            // A field switched off cannot be corrected: a refused entry in it ends, the field shows
+            // its value again, and the state line says which text was not taken.
+            auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row);
+            if (!on && e && m_refused.has(e->objectName())) {
+                if (const EditField* f = fieldOf(row)) {
+                    m_refused.take(e->objectName());
+                    m_keptValues.refuse(e->objectName(), keptValueNote(fieldCaption(row), e->text(), fieldText(row, *f)));
+                    e->setText(fieldText(row, *f));
+                    dropped = true;
+                }
+            }
             for (const char* name : {"lblRegValue", "UpDownReg"}) {
                 if (auto* w = findControl<QWidget>(this, QLatin1String(name), row))
                     w->setEnabled(on);
@@ -441,6 +463,8 @@ void HwPageBase::applyEnableRules()
                 w->setEnabled(on);
         }
     }
+    if (dropped)
+        showDeviceState();
 }
 
 void HwPageBase::ShowRegValues()
@@ -474,8 +498,10 @@ void HwPageBase::onSpinChanged(int row, int value)
     EditField* f = fieldOf(row);
     if (!f)
         return;
-    if (f->setSpin(value))
+    if (f->setSpin(value)) {
         m_refused.take(forms::controlName(QStringLiteral("lblRegValue"), row));
+        m_keptValues.take(forms::controlName(QStringLiteral("lblRegValue"), row));
+    }
     ShowRegValues();
     showDeviceState();
 }
@@ -487,14 +513,21 @@ void HwPageBase::commitEntry(int row)
     if (!f || !e)
         return;
     const QString typed = e->text();
-    // An emptied field is no entry: it shows its value again, without a word; the value it shows
-    // is taken as it stands.
+    // An emptied field is no entry: it shows its value again. A field that showed its value says
+    // in the state line that this value stays (one that held a refused text drops it: the refusal
+    // ends); the value it shows is taken as it stands.
     if (typed.trimmed().isEmpty() || typed == fieldText(row, *f)) {
+        const bool wasRefused = m_refused.has(e->objectName());
         m_refused.take(e->objectName());
         e->setText(fieldText(row, *f));
+        if (typed.trimmed().isEmpty() && !wasRefused)
+            m_keptValues.refuse(e->objectName(), keptValueNote(fieldCaption(row), QString(), fieldText(row, *f)));
+        else
+            m_keptValues.take(e->objectName());
         showDeviceState();
         return;
     }
+    m_keptValues.take(e->objectName());
     const EditField::Entry result = f->enter(typed, locale(), m_languageId);
     const QString why = f->reason(result, fieldCaption(row), typed, m_languageId, locale());
     if (why.isEmpty()) {
@@ -609,7 +642,7 @@ void HwPageBase::tell(const QString& text, bool critical)
 
 void HwPageBase::showDeviceState()
 {
-    QStringList parts = m_readProblems;
+    QStringList parts = m_readProblems + m_keptValues.reasons();
     if (const QString refused = m_refused.line(m_languageId); !refused.isEmpty())
         parts << refused;
     showStateLine(m_lblDeviceState, parts.join(QStringLiteral("; ")), m_readProblems + m_refused.reasons());
@@ -697,6 +730,7 @@ void HwPageBase::DataToView()
     }
     m_read = read;
     m_refused.clear();
+    m_keptValues.clear();
     for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg)
         if (inBlock(reg))
             setCell(reg, EditField::fromRegister(static_cast<uint16_t>(m_read[size_t(reg)]), m_map.isSigned(reg)));

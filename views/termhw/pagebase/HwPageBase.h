@@ -167,6 +167,9 @@ private:
     // The field's name in a message: its row caption (with the register where the row has no
     // caption of its own).
     QString fieldCaption(int row) const;
+    // The state line's note for a field that shows its value again: emptied (typed empty), or switched
+    // off while it held the refused text typed.
+    QString keptValueNote(const QString& field, const QString& typed, const QString& value) const;
     void showDeviceState();
     // One register read or written; the device error code, and its text in why.
     int32_t deviceCall(bool write, int channel, int reg, int32_t& value, QString& why);
@@ -181,6 +184,9 @@ private:
     // the caption of the row beside it), which names its field in a refusal.
     std::map<int, QWidget*> m_lineCaption;
     RefusedEntries m_refused;
+    // Fields whose text was not taken and that show their value again (emptied, or switched off
+    // while refused): the state line says so until the field takes an entry or the page reads anew.
+    RefusedEntries m_keptValues;
     bool m_loading = false;
     bool m_online = false;
     bool m_registersRead = false;

@@ -50,7 +50,7 @@ std::vector<CalcRefusal> StepperCalculator::checkEntries(const UserRegisters& re
     const int32_t language = e.languageId;
     std::array<std::optional<double>, kBoxCount> numbers{};
     for (int i = 0; i < kBoxCount; ++i)
-        numbers[static_cast<size_t>(i)] = readNumber(e.texts[static_cast<size_t>(i)]);
+        numbers[static_cast<size_t>(i)] = readNumber(e.texts[static_cast<size_t>(i)], language);
     StepperCalculator trial = *this;
     trial.calculate(2, 0, 0, regs, numbers);
 

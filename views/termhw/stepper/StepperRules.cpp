@@ -299,7 +299,7 @@ QString positionEntryReason(const QString& field, const QString& text, const Mec
     const QString max = formatNumber(range->max, 3, 3) + QStringLiteral(" mm");
     if (text.trimmed().isEmpty())
         return emptyReason(field, min, max, languageId);
-    const std::optional<double> mm = readNumber(text);
+    const std::optional<double> mm = readNumber(text, languageId);
     if (!mm)
         return notANumberReason(field, text, min, max, languageId);
     const std::optional<int32_t> typed = mmToCounts(*mm, m, encoderFeedback);
@@ -498,22 +498,22 @@ QString formatNumber(double value, int minDecimals, int maxDecimals)
     return t;
 }
 
-std::optional<double> readNumber(const QString& text, const QLocale& locale)
+std::optional<double> readNumber(const QString& text, int32_t languageId, const QLocale& locale)
+{
+    return plainNumber(text, locale, languageId);
+}
+
+std::optional<double> readSavedNumber(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    QLocale strict = locale;
-    strict.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    double v = strict.toDouble(t, &ok);
-    if (ok && std::isfinite(v))
-        return v;
     QLocale c = QLocale::c();
     c.setNumberOptions(QLocale::RejectGroupSeparator);
     QString swapped = t;
     swapped.replace(QLatin1Char(','), QLatin1Char('.'));
-    v = c.toDouble(swapped, &ok);
+    bool ok = false;
+    const double v = c.toDouble(swapped, &ok);
     if (ok && std::isfinite(v))
         return v;
     return std::nullopt;

@@ -233,9 +233,12 @@ QLocale numberLocale();
 // separator ("0.0##" is 1, 3).
 QString formatNumber(double value, int minDecimals, int maxDecimals);
 
-// A number of a text in the user's locale; also accepts '.' and ',' as the decimal separator
-// (saved texts may carry either). Nothing for a text that is no number.
-std::optional<double> readNumber(const QString& text, const QLocale& locale = numberLocale());
+// A number the user typed: the decimal separator of the user's locale or of the interface language
+// (languageId 7: the comma, 9: the point), never a group separator ("1,000" in English and "1.000"
+// under German number settings are no numbers). Nothing for a text that is no number.
+std::optional<double> readNumber(const QString& text, int32_t languageId, const QLocale& locale = numberLocale());
+// A number of a saved text, which may carry either '.' or ',' as its decimal separator.
+std::optional<double> readSavedNumber(const QString& text);
 
 // Why a number typed into a field whose register holds whole units from min to max (a register
 // value, a coil current step, a position in steps) is refused, naming the field, the text and the

@@ -25,6 +25,7 @@
 #include "platform/registry/RegAccess.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/RegisterEntry.h"
+#include "viewkit/TypedEntries.h"
 #include "views/termhw/pagebase/RegisterCall.h"
 #include "views/termhw/pagebase/StateLine.h"
 #include "views/termhw/stepper/ClockTimer.h"
@@ -353,6 +354,8 @@ void configQT2791::cmdApply_Click()
 {
     if (m_bClosing || m_bTerminated)
         return;
+    // The entry still being typed is taken (or refused) first, however Transfer was pressed.
+    takeTypedEntries(this);
     // Each refused entry still standing is read again: corrected, it is taken; still refused, it is
     // named again, as is a calculator box still holding what it could not take.
     retakeRefusedEntries();
@@ -496,18 +499,31 @@ void configQT2791::changeEvent(QEvent* event)
         jogRelease();
 }
 
+bool configQT2791::isFocusKey(const QKeyEvent& key)
+{
+    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab || key.key() == Qt::Key_F6)
+        return true;
+    return (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+}
+
 bool configQT2791::eventFilter(QObject* watched, QEvent* event)
 {
     const QString name = watched->objectName();
     if (event->type() == QEvent::FocusOut && m_bJogging
         && (name.startsWith(QLatin1String("cmdLeft")) || name.startsWith(QLatin1String("cmdRight"))))
         jogRelease();
-    if (event->type() == QEvent::KeyPress && (name.startsWith(QLatin1String("cmdLeft")) || name.startsWith(QLatin1String("cmdRight")))) {
-        // Every key press (also the repeats of a held key) renews the jog.
+    const bool jogButton = name.startsWith(QLatin1String("cmdLeft")) || name.startsWith(QLatin1String("cmdRight"));
+    // Tab, Shift+Tab, F6 and the keys held with Ctrl, Alt or Meta move the focus or press another
+    // control; they never drive the motor.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && jogButton
+        && isFocusKey(*static_cast<QKeyEvent*>(event)))
+        return ViewBase::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && jogButton) {
+        // Every other key press (also the repeats of a held key) renews the jog.
         jogPress(name.startsWith(QLatin1String("cmdRight")), forms::controlIndex(name));
         return true;
     }
-    if (event->type() == QEvent::KeyRelease && (name.startsWith(QLatin1String("cmdLeft")) || name.startsWith(QLatin1String("cmdRight")))) {
+    if (event->type() == QEvent::KeyRelease && jogButton) {
         if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
             jogRelease();
         return true;

@@ -44,6 +44,8 @@ class QAbstractButton;
 class QFrame;
 class QSlider;
 
+class QKeyEvent;
+
 namespace tvk {
 class clsConvertXml;
 }
@@ -136,6 +138,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Keys that move the focus or press another control, never a jog.
+    static bool isFocusKey(const QKeyEvent& key);
 
 private:
     // Form and texts.
@@ -185,6 +189,7 @@ private:
     void txtControlData_LostFocus(int i);
     void showTargets();
     void showCalcFromRegisters();
+    void calcFollowsRegister(int n);
 
     // Targets.
     void txtTargetPos_LostFocus(int k);
@@ -231,7 +236,9 @@ private:
     bool checkCalcEntries(bool tell);
     void setCalcText(int box, const QString& text);
     void CalcParameters(int mode);
-    void CalcToRegisters();
+    // Hands the last calculation's registers to the register fields; the coil currents only when
+    // the current box was changed (each coil otherwise keeps what it holds).
+    void CalcToRegisters(bool currentChanged);
     void showCalcResults();
     void loadApplicationParameters();
     void saveApplicationParameters();

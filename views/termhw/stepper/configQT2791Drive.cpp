@@ -315,7 +315,7 @@ void configQT2791::cmdGoPosition_Click(int index)
     if (why.isEmpty() && ctl<QCheckBox>(QStringLiteral("chkIncremental"))->isChecked()) {
         // A relative run goes from the actual position as shown.
         const QString shown = ctl<QLabel>(QStringLiteral("lblPosition"), 1)->text();
-        const std::optional<double> actual = readNumber(shown);
+        const std::optional<double> actual = readNumber(shown, m_lLanguageId);
         const std::optional<int32_t> offset = actual ? mmToCounts(*actual, m, encoder) : std::nullopt;
         why = offset ? positionEntryReason(field, text, m, encoder, offset, m_lLanguageId, target, shown)
                      : captionedText(field, pick("relative Positionierung ohne bekannte Ist-Position",

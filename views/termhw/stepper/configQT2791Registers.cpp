@@ -1,6 +1,8 @@
 // The stepper page's register set: the read-all and write-all of the four register pages, the
 // register list, the path-control fields and the target inputs.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -167,8 +169,26 @@ void configQT2791::showCalcFromRegisters()
         setCalcText(b, formatNumber(m_calc.q[static_cast<size_t>(quantity)][1], 1, 3));
     }
     CalcParameters(2);
-    for (int i = 0; i < 3; ++i)
-        ctl<QLineEdit>(QStringLiteral("txtControlData"), i)->setText(box(4 + i)->text());
+    for (int i = 0; i < 3; ++i) {
+        // A path-control field holding a refused entry keeps it as typed.
+        if (!m_refused.has(forms::controlName(QStringLiteral("txtControlData"), i)))
+            ctl<QLineEdit>(QStringLiteral("txtControlData"), i)->setText(box(4 + i)->text());
+    }
+}
+
+void configQT2791::calcFollowsRegister(int n)
+{
+    // The calculator computes from the registers the user typed: its boxes for the full steps, the
+    // encoder increments, the coil current and the rates follow them, so that a later calculation
+    // starts from what the register fields show. Boxes holding a refused entry keep it (and no
+    // calculation hands registers over while they stand).
+    static constexpr int kFollowed[] = {33, 34, 35, 38, 39, 40, 58};
+    if (std::find(std::begin(kFollowed), std::end(kFollowed), n) == std::end(kFollowed))
+        return;
+    for (int i = 0; i < kBoxCount; ++i)
+        if (m_refused.has(forms::controlName(QStringLiteral("txtCalcValue"), i)))
+            return;
+    showCalcFromRegisters();
 }
 
 void configQT2791::ViewToData()
@@ -262,6 +282,7 @@ void configQT2791::UpDownReg_Change(int n, int value)
     m_refused.take(forms::controlName(QStringLiteral("lblRegValue"), n));
     m_alUserReg[static_cast<size_t>(n)] = value;
     if (!m_bUpdating) {
+        calcFollowsRegister(n);
         RefreshRegisterList();
         showRefusals();
     }
@@ -283,7 +304,7 @@ void configQT2791::lblRegValue_LostFocus(int n)
     }
     // The range as typed: the spin's, a typed coil current at least 15 %.
     const int min = n >= 42 && n <= 45 ? std::max(15, s->minimum()) : s->minimum();
-    const std::optional<double> typed = readNumber(text);
+    const std::optional<double> typed = readNumber(text, m_lLanguageId);
     const QString why = wholeEntryReason(ctl<QLabel>(QStringLiteral("lblRegister"), n)->text(), e->text(), typed, min,
                                          s->maximum(), m_lLanguageId);
     if (!why.isEmpty()) {
@@ -297,6 +318,7 @@ void configQT2791::lblRegValue_LostFocus(int n)
     m_refused.take(e->objectName());
     m_alUserReg[static_cast<size_t>(n)] = v;
     setRegisterSpin(n, v);
+    calcFollowsRegister(n);
     RefreshRegisterList();
     showRefusals();
 }
@@ -321,7 +343,7 @@ void configQT2791::txtControlData_LostFocus(int i)
     // The most the terminal runs, compared as the field and the message show it (three decimals):
     // the maximum the message names is taken.
     const double cap = atDecimals(i == 2 ? m_calc.accelLimit[1] : m_calc.q[kVelocityLimit][1], 3);
-    std::optional<double> v = readNumber(e->text());
+    std::optional<double> v = readNumber(e->text(), m_lLanguageId);
     if (!v || *v < 0 || (cap > 0 && atDecimals(*v, 3) > cap)) {
         // Not a number, negative, or beyond what the terminal can run: refused and told; the field
         // keeps what was typed and the register its value.
@@ -371,7 +393,7 @@ void configQT2791::txtTargetPos_LostFocus(int k)
         showRefusals();
         return;
     }
-    const std::optional<double> typed = readNumber(e->text());
+    const std::optional<double> typed = readNumber(e->text(), m_lLanguageId);
     const QString why = wholeEntryReason(targetCaption(17, k), e->text(), typed, kPositionEntryMin, kPositionEntryMax,
                                          m_lLanguageId);
     const std::optional<double> held = why.isEmpty() ? positionEntry(*typed) : std::nullopt;
@@ -399,7 +421,7 @@ void configQT2791::txtTargetRate_LostFocus(bool velocity, int k)
 {
     auto* e = ctl<QLineEdit>(velocity ? QStringLiteral("txtTargetVelo") : QStringLiteral("txtTargetAccel"), k);
     int32_t& stored = m_alVeloAccReg[static_cast<size_t>((velocity ? 32 : 48) + k)];
-    const std::optional<double> typed = readNumber(e->text());
+    const std::optional<double> typed = readNumber(e->text(), m_lLanguageId);
     const QString why = wholeEntryReason(targetCaption(velocity ? 18 : 19, k), e->text(), typed, 0, kRegisterMax,
                                          m_lLanguageId);
     const std::optional<int32_t> v = why.isEmpty() ? rateEntry(*typed) : std::nullopt;
@@ -425,7 +447,7 @@ void configQT2791::UpDownRate_Click(bool velocity, int k, bool up)
     int32_t& stored = m_alVeloAccReg[static_cast<size_t>((velocity ? 32 : 48) + k)];
     // The step starts from the text; a text that is no number of the registers' range starts from
     // the stored value.
-    const std::optional<double> typed = readNumber(e->text());
+    const std::optional<double> typed = readNumber(e->text(), m_lLanguageId);
     const std::optional<int32_t> from = typed ? rateEntry(*typed) : std::nullopt;
     const int32_t a = rateStep(from ? *from : stored, up);
     m_refused.take(e->objectName());

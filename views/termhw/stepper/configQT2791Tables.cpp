@@ -106,7 +106,7 @@ void configQT2791::txtCurrent_LostFocus(int k)
         return;
     }
     // A whole step of 0 to 15 as typed, or nothing.
-    const std::optional<double> v = readNumber(e->text());
+    const std::optional<double> v = readNumber(e->text(), m_lLanguageId);
     const QString why = wholeEntryReason(pick("Stromtabelle, Wert ", "Current table, value ") + QString::number(entry + 1),
                                          e->text(), v, 0, 15, m_lLanguageId);
     if (!why.isEmpty()) {
@@ -220,6 +220,7 @@ void configQT2791::txtCalcValue_LostFocus(int /*box*/)
     // why, and no register changes.
     if (!checkCalcEntries(true))
         return;
+    const bool currentChanged = ctl<QLineEdit>(QStringLiteral("txtCalcValue"), kBoxCurrent)->text() != m_calcTexts[kBoxCurrent];
     CalcParameters(2);
     // Without a feed and a number of full steps no register value has a meaning.
     if (!m_calc.mechanicsUsable()) {
@@ -227,7 +228,7 @@ void configQT2791::txtCalcValue_LostFocus(int /*box*/)
                     "Without a feed and full steps the registers stay as they are."));
         return;
     }
-    CalcToRegisters();
+    CalcToRegisters(currentChanged);
 }
 
 bool configQT2791::checkCalcEntries(bool tell)
@@ -273,7 +274,7 @@ void configQT2791::CalcParameters(int mode)
 {
     std::array<std::optional<double>, kBoxCount> boxes{};
     for (int i = 0; i < kBoxCount; ++i)
-        boxes[static_cast<size_t>(i)] = readNumber(ctl<QLineEdit>(QStringLiteral("txtCalcValue"), i)->text());
+        boxes[static_cast<size_t>(i)] = readNumber(ctl<QLineEdit>(QStringLiteral("txtCalcValue"), i)->text(), m_lLanguageId);
     m_calc.clock = m_dblClock;
     m_calc.ev = m_dblFactorSpeed;
     m_calc.ea = m_dblFactorAccel;
@@ -325,7 +326,7 @@ void configQT2791::showCalcResults()
         m_appTexts[i] = ctl<QLineEdit>(QStringLiteral("txtCalcValue"), boxes[i])->text();
 }
 
-void configQT2791::CalcToRegisters()
+void configQT2791::CalcToRegisters(bool currentChanged)
 {
     m_bUpdating = true;
     const std::map<int, int32_t> regs = m_calc.registerValues();
@@ -335,7 +336,7 @@ void configQT2791::CalcToRegisters()
                 ctl<QRadioButton>(QStringLiteral("optStepMode"), 6 - value)->setChecked(true);
             continue;
         }
-        if (reg == 41)
+        if (reg == 41 || ((reg == 35 || reg == 36) && !currentChanged))
             continue;
         // The register controls take only what lies in their range; the image keeps its value.
         auto* s = ctl<forms::SpinButton>(QStringLiteral("UpDownReg"), reg);
@@ -369,7 +370,7 @@ void configQT2791::loadApplicationParameters()
         }
         m_appTexts[i] = text;
         // A saved text with the other decimal separator is shown in the user's own.
-        const std::optional<double> v = readNumber(text);
+        const std::optional<double> v = readSavedNumber(text);
         setCalcText(kAppValues[i].box, v ? formatNumber(*v, 1, 3) : text);
     }
     m_bAppLoaded = true;

@@ -1,0 +1,43 @@
+#pragma once
+// The keys that start actions, watched for the whole application (one event filter of it, made by
+// the first view or main window that asks for it):
+//   - An access key (Alt and a letter) pressed inside a view or a dialog presses that part's own
+//     button, check box or option with that letter, even where the main window's menu bar has the
+//     same letter: the part the user works in comes first. Outside a document window (the tree, the
+//     report box) the menu bar keeps its letters. The button is pressed as a click presses it: the
+//     focus moves to it, so that the field left takes or refuses what was typed, and a grid's open
+//     editor hands its text over, before the button acts.
+//   - A shortcut of a menu command, and a click on a button that takes no focus, first take the
+//     entry being typed in the field with the focus (takeFocusedEntry), which stays where it is.
+//   - An access key that presses nothing is not typed into the field as a letter.
+#include <QObject>
+
+class QAbstractButton;
+class QKeyEvent;
+class QWidget;
+
+namespace tvk {
+
+class ActionKeys : public QObject {
+public:
+    // Watches the application's keys from now on; once, however often it is called.
+    static void watch();
+
+    // The part of the window a widget belongs to: its document window inside the main window's
+    // document area, otherwise its window.
+    static QWidget* partOf(QWidget* w);
+
+    // The one button of part that the access key presses; null when none or more than one has it.
+    static QAbstractButton* buttonFor(QWidget* part, const QKeyEvent* key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+    bool pressOwnButton(QWidget* focus, QKeyEvent* key);
+
+    int m_swallowKey = 0;
+};
+
+} // namespace tvk
