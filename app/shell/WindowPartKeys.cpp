@@ -92,7 +92,8 @@ QMdiSubWindow* WindowPartKeys::frontDocument() const
 bool WindowPartKeys::handle(const QKeyEvent* key)
 {
     QWidget* focus = QApplication::focusWidget();
-    if (QApplication::activeModalWidget() || !focus || focus->window() != m_window)
+    // An open menu or popup takes its own keys (Esc closes it, and is no way back to the tree).
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget() || !focus || focus->window() != m_window)
         return false;
     const Part part = partOf(focus);
     if (part == Part::None)

@@ -290,6 +290,11 @@ bool IO_CValueBox::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_editing == e) {
             applyEdit(e);
+            // The value taken is selected whole, so that the next one typed replaces it.
+            if (e->hasFocus()) {
+                e->selectAll();
+                QMetaObject::invokeMethod(e, &QLineEdit::selectAll, Qt::QueuedConnection);
+            }
             return true;
         }
         if (key == Qt::Key_Escape && m_editing == e) {

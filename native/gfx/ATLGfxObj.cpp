@@ -105,7 +105,12 @@ public:
         m_owner.m_notReadCode = code;
         m_owner.update();
     }
-    void OnReadAgain() override { m_owner.update(); }
+    // The values are current again: a note on a click refused or unsure meanwhile is over.
+    void OnReadAgain() override
+    {
+        m_owner.m_switchText.clear();
+        m_owner.update();
+    }
 
 private:
     CATLGfxObj& m_owner;

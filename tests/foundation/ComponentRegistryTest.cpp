@@ -1,9 +1,11 @@
 #include <memory>
+#include <QLibrary>
 #include <QObject>
 #include <QUuid>
 #include <gtest/gtest.h>
 
 #include "platform/com/ComponentRegistry.h"
+#include "platform/com/ProcessShared.h"
 
 using tvk::com::ComponentRegistry;
 
@@ -87,4 +89,20 @@ TEST(ComponentRegistry, MissingFolderIsReportedNotFatal)
         QStringLiteral("/nonexistent/tarvik/components"), [&](const QString& l) { logged << l; });
     EXPECT_TRUE(report.loaded.isEmpty());
     EXPECT_EQ(logged.size(), 1);
+}
+
+// A component library has its own copy of the statics its code is built with; an object found by
+// name is the process's: the library and the program reach the same one, made once.
+TEST(ProcessShared, ALoadedLibraryAndTheProgramShareAnObjectByName)
+{
+    QLibrary library(QStringLiteral(TVK_TEST_COMPONENT_DIR "/libtvktest_good.so"));
+    ASSERT_TRUE(library.load()) << library.errorString().toStdString();
+    using Get = int* (*)();
+    const auto fromLibrary = reinterpret_cast<Get>(library.resolve("tvktest_shared_number"));
+    ASSERT_TRUE(fromLibrary);
+    int& ours = tvk::com::processShared<int>("tvk.test.sharedNumber");
+    ours = 42;
+    EXPECT_EQ(fromLibrary(), &ours);
+    EXPECT_EQ(*fromLibrary(), 42);
+    EXPECT_NE(&tvk::com::processShared<int>("tvk.test.otherNumber"), &ours);
 }

@@ -509,6 +509,8 @@ TEST_F(StationGraph, AClickStartsFromWhatTheStationHolds)
     silent = false;
     for (int i = 0; i < 4 && ctl->valuesNotRead(); ++i)
         measure.Tick();
+    ASSERT_FALSE(ctl->valuesNotRead());
+    EXPECT_TRUE(ctl->switchText().isEmpty()) << "the refusal stays after the values are current again";
     QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 1));
     EXPECT_EQ(peek(110, 4), 0x0300);
 }

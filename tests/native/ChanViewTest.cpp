@@ -336,6 +336,12 @@ TEST_F(ChanViews, AClickIntoAValueBoxSelectsItsText)
         QTest::keyClicks(edit, QLatin1String(name) == QLatin1String("edtHexadecimal") ? QStringLiteral("5") : QStringLiteral("1"));
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_EQ(outputRegister(0) >> 8, QLatin1String(name) == QLatin1String("edtHexadecimal") ? 5 : 1);
+        // The focus stays in the box after Enter: the value taken is selected, the next one replaces it.
+        QCoreApplication::processEvents();
+        const bool binary = QLatin1String(name) == QLatin1String("edtBinary");
+        QTest::keyClicks(edit, binary ? QStringLiteral("0") : QStringLiteral("3"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(outputRegister(0) >> 8, binary ? 0 : 3);
     }
 }
 

@@ -205,6 +205,40 @@ TEST_F(CouplerScript, SampleScriptVerifiesOnTheDemoStationAndNoToTheRebootSetsTh
     EXPECT_EQ(reg(0, 100, 4), 100);
 }
 
+// A run that stopped asks for no reboot: the protection is set again, told, and the log ends with the
+// state the station is left in; a set-again without answer is told as such.
+TEST_F(CouplerScript, AStoppedRunAsksForNoRebootAndTellsTheProtectionItSetAgain)
+{
+    const QString mismatch = QStringLiteral("<Script><Table><Nummer>100</Nummer><Register><Offset>7</Offset>"
+                                            "<Value>-1</Value></Register></Table></Script>");
+    demoStation();
+    auto* w = open<frmScriptInitCoupler>(scriptFile(mismatch));
+    m_answer = forms::MsgBox::Result::Yes;
+    EXPECT_FALSE(start(w));
+    EXPECT_TRUE(m_messages.isEmpty()) << "no reboot question after a stopped run";
+    EXPECT_TRUE(station().writeProtected());
+    EXPECT_TRUE(logOf(w).endsWith(QStringLiteral("\r\nSet write protection\r\n"
+                                                 "Zustand der Station: Schreibschutz gesetzt, kein Codewort bleibt gesetzt.\r\n")))
+        << logOf(w).toStdString();
+
+    // No to the reboot, and the protection's set-again gets no answer: told, with the state.
+    demoStation();
+    w = open<frmScriptInitCoupler>(scriptFile(QStringLiteral(
+        "<Script><Table><Nummer>100</Nummer><Register><Offset>5</Offset><Value>7</Value></Register></Table></Script>")));
+    m_answer = forms::MsgBox::Result::No;
+    m_messages.clear();
+    // The lift (command and status) and the register's write and read are answered; nothing after.
+    sim::SimDeviceObj::Failure silent{QString(), -1, -1, -1, -1, false, ComErrTimeout1};
+    silent.after = 4;
+    m_dev->addFailure(silent);
+    EXPECT_TRUE(start(w));
+    m_dev->clearFailures();
+    EXPECT_EQ(m_messages.size(), 1) << "the reboot question";
+    EXPECT_TRUE(logOf(w).contains(QStringLiteral("Set write protection: ") + answerLostText(ComErrTimeout1, 7)))
+        << logOf(w).toStdString();
+    EXPECT_TRUE(logOf(w).contains(QStringLiteral("der Schreibschutz ist vielleicht nicht gesetzt"))) << logOf(w).toStdString();
+}
+
 TEST_F(CouplerScript, YesRebootsAndOnlyTheDeveloperLevelLiftsTheProtectionAfterwards)
 {
     const QString script = QStringLiteral("<Script><Table><Nummer>100</Nummer><Register><Offset>5</Offset>"

@@ -765,7 +765,8 @@ TEST_F(StepperPage, TabLeavesAJogButtonWithoutDrivingTheMotor)
     };
     for (const Key& k : {Key{Qt::Key_Tab, Qt::NoModifier}, Key{Qt::Key_Backtab, Qt::ShiftModifier},
                          Key{Qt::Key_Tab, Qt::NoModifier}, Key{Qt::Key_F6, Qt::NoModifier},
-                         Key{Qt::Key_Q, Qt::AltModifier}}) {
+                         Key{Qt::Key_Q, Qt::AltModifier}, Key{Qt::Key_Shift, Qt::ShiftModifier},
+                         Key{Qt::Key_Control, Qt::ControlModifier}, Key{Qt::Key_Alt, Qt::AltModifier}}) {
         SCOPED_TRACE(QKeySequence(k.key | k.mods).toString().toStdString());
         plus->setFocus(Qt::TabFocusReason);
         QTest::keyClick(plus, k.key, k.mods);

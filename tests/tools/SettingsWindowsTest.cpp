@@ -228,6 +228,44 @@ TEST_F(CommonSettings, AFailedWriteAndALostAnswerAreToldApart)
     }
 }
 
+// The protection's lift and set-again are told by the one rule: a lift refused writes nothing; a
+// set-again without answer says that the coupler may be open to writes, and no reboot question
+// follows either.
+TEST_F(CommonSettings, TheProtectionsStepsAreToldAndANotDoneOneAsksNoReboot)
+{
+    const struct {
+        const char* name;
+        int after;          // commands to the command table answered first
+        int32_t code;
+        const char* told;
+        bool written;
+    } cases[] = {
+        {"lift refused", 0, ComErrOffset, "Schreibschutz aufheben nicht geschrieben (ComErrOffset)", false},
+        {"set-again without answer", 1, ComErrTimeout1,
+         "Schreibschutz wieder setzen: keine verwertbare Antwort (ComErrTimeout1); die Station hat das Geschriebene "
+         "vielleicht übernommen", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        station().poke(0, 0, 2, 0x0002);
+        auto* w = openOnline();
+        control<QCheckBox>(QStringLiteral("chkAutoReset"))->setChecked(true);
+        sim::SimDeviceObj::Failure f{QStringLiteral("RegSyncWriteReq"), 0, family::kCommandTable, -1, 1, false, c.code};
+        f.after = c.after;
+        m_dev->addFailure(f);
+        m_dev->clearCalls();
+        ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
+        w->cmdApply_Click();
+        m_dev->clearFailures();
+        EXPECT_TRUE(answers.messages().isEmpty()) << "no reboot question";
+        const QString state = control<QLabel>(QStringLiteral("lblState"))->text();
+        EXPECT_TRUE(state.contains(QString::fromUtf8(c.told))) << state.toStdString();
+        EXPECT_EQ(state.contains(QStringLiteral("Der Koppler ist vielleicht für Schreibzugriffe offen")), c.written)
+            << state.toStdString();
+        EXPECT_EQ(callsOf(QStringLiteral("VbRegSyncWriteReq"), 0) > 0, c.written);
+    }
+}
+
 TEST_F(CommonSettings, OfflineNothingIsCalled)
 {
     auto* w = open<tools::frmCommonSetting>(couplerNode(), QStringLiteral("0"), false);

@@ -220,7 +220,9 @@ void ScriptDialogBase::cmdScriptStart_Click()
             // The coupler may have lifted the protection all the same: it is set again, so that a
             // run that never started leaves no coupler open to writes, and the log says so.
             line += QStringLiteral(": ") + answerLostText(m_status, languageId());
-            service()->WriteProtectionReq(device(), -1);
+            const int32_t closed = service()->WriteProtectionReq(device(), -1);
+            if (closed != ComErrNo)
+                line += QStringLiteral("\r\n") + stepText(QStringLiteral("Set write protection"), closed, languageId());
         }
         m_txtLogBox->setPlainText(line);
         emit runFinished(false);

@@ -7,6 +7,7 @@
 #include "interfaces/ComError.h"
 #include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
+#include "platform/com/ProcessShared.h"
 
 namespace tvk::native {
 
@@ -44,7 +45,10 @@ struct DYN_CMeasure::StationLease {
 
 std::map<const IHvDeviceObj*, DYN_CMeasure::StationLease>& DYN_CMeasure::stationLeases()
 {
-    static std::map<const IHvDeviceObj*, StationLease> leases;
+    // The graphics and the channel views come from libraries of their own, each with its own copy
+    // of this code: the leases are the process's, found by name.
+    static auto& leases =
+        com::processShared<std::map<const IHvDeviceObj*, StationLease>>("tvk.poll.stationLeases.v1");
     return leases;
 }
 

@@ -16,3 +16,12 @@ TVK_COMPONENT_ENTRY(reg)
                              QUuid(QStringLiteral("{5d0c8f3e-2a41-4c55-9a0e-7f1b2c3d4e5f}")),
                              {QStringLiteral("TestLib.Thing.1")});
 }
+
+// What the library finds under a process-wide name, for the test that the program and a loaded
+// library share it.
+#include "platform/com/ProcessShared.h"
+
+extern "C" Q_DECL_EXPORT int* tvktest_shared_number()
+{
+    return &tvk::com::processShared<int>("tvk.test.sharedNumber");
+}

@@ -503,6 +503,17 @@ bool configQT2791::isFocusKey(const QKeyEvent& key)
 {
     if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab || key.key() == Qt::Key_F6)
         return true;
+    // A modifier pressed on its own (the Shift before a Shift+Tab) drives nothing.
+    switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        return true;
+    default:
+        break;
+    }
     return (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
 }
 
@@ -513,8 +524,8 @@ bool configQT2791::eventFilter(QObject* watched, QEvent* event)
         && (name.startsWith(QLatin1String("cmdLeft")) || name.startsWith(QLatin1String("cmdRight"))))
         jogRelease();
     const bool jogButton = name.startsWith(QLatin1String("cmdLeft")) || name.startsWith(QLatin1String("cmdRight"));
-    // Tab, Shift+Tab, F6 and the keys held with Ctrl, Alt or Meta move the focus or press another
-    // control; they never drive the motor.
+    // Tab, Shift+Tab, F6, the modifiers alone and the keys held with Ctrl, Alt or Meta move the focus
+    // or press another control; they never drive the motor.
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && jogButton
         && isFocusKey(*static_cast<QKeyEvent*>(event)))
         return ViewBase::eventFilter(watched, event);
