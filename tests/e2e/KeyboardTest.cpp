@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -97,6 +98,25 @@ TEST_F(Keyboard, TheKeysOfTheWindowPartsLeaveTheStationGraphics)
         EXPECT_EQ(QApplication::focusWidget(), QLatin1String(c.lands) == QLatin1String("tree") ? tree() : report())
             << focusText().toStdString();
     }
+}
+
+// A menu open over the graphics takes its own keys: Esc closes the menu, and the focus stays in
+// the graphics (the graphics keep their outputs while the focus is theirs).
+TEST_F(Keyboard, EscInAMenuOverTheGraphicsClosesOnlyTheMenu)
+{
+    ASSERT_TRUE(graphics()) << "the login opened the station graphics";
+    graphics()->widget()->setFocus();
+    press(Qt::Key_F6, Qt::ControlModifier);
+    ASSERT_EQ(focusedDocument(), graphics()) << focusText().toStdString();
+    QMenu menu(graphics()->widget());
+    menu.addAction(QStringLiteral("Print"));
+    menu.popup(graphics()->widget()->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+    QTest::keyClick(&menu, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_EQ(focusedDocument(), graphics()) << focusText().toStdString();
 }
 
 // The keyboard alone opens a view with the graphics on, moves into it and out again, and switches
