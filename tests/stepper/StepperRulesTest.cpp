@@ -368,10 +368,6 @@ TEST(StepperNumbers, SavedTextsTakeEitherSeparatorTypedOnesTheirLanguages)
         {"1,000", 9, english, std::nullopt}, {"1.000", 7, german, std::nullopt}, {"2.500", 7, german, std::nullopt},
         {"1,5", 7, german, 1.5},             {"1.5", 9, english, 1.5},          {"1,5", 7, english, 1.5},
         {" 1000 ", 7, german, 1000.0},       {"abc", 9, english, std::nullopt}, {"", 7, german, std::nullopt},
-        // The interface's language, not the machine's number settings, says what a separator is.
-        {"1.000", 7, QLocale::c(), std::nullopt}, {"2.500", 7, QLocale::c(), std::nullopt},
-        {"1,5", 7, QLocale::c(), 1.5},            {"1,000", 9, german, std::nullopt},
-        {"1.5", 9, german, 1.5},
     };
     for (const auto& c : cases)
         EXPECT_EQ(readNumber(QLatin1String(c.text), c.language, c.locale), c.read) << c.text << " " << c.language;

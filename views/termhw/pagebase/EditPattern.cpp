@@ -19,21 +19,10 @@ std::optional<double> plainNumber(const QString& text, const QLocale& locale, in
     QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    if (languageId == 7 || languageId == 9) {
-        // A number in the interface's language, whatever the machine's settings: its own decimal
-        // separator; the other one is its group separator there, never a point ("1.000" in German
-        // is no 1).
-        const QString own = forms::interfaceDecimalPoint(languageId);
-        if (t.contains(own == QStringLiteral(",") ? u'.' : u','))
-            return std::nullopt;
-        t.replace(own, QStringLiteral("."));
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::RejectGroupSeparator);
-        bool ok = false;
-        const double v = c.toDouble(t, &ok);
-        if (!ok || !std::isfinite(v))
-            return std::nullopt;
-        return v;
+    if (languageId != 0) {
+        const QString separator = forms::interfaceDecimalPoint(languageId);
+        if (separator != locale.decimalPoint())
+            t.replace(separator, locale.decimalPoint());
     }
     QLocale l = locale;
     l.setNumberOptions(QLocale::RejectGroupSeparator);
