@@ -697,7 +697,7 @@ TEST_F(RegistryTest, ManySubKeysAreListedInLinearTime)
     };
     QStringList listed;
     const test::Growth g = test::measureGrowth(
-        3000,
+        8000,
         [&](int n) {
             setFileText(HKEY_LOCAL_MACHINE, hiveOf(n));
             RegAccess().KeyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software"));   // parsed before the measure
@@ -705,8 +705,8 @@ TEST_F(RegistryTest, ManySubKeysAreListedInLinearTime)
         },
         [&](int) { listed = reg.EnumSubKeys(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Routes")); });
     test::expectLinear(g);
-    ASSERT_EQ(listed.size(), 12000);
-    EXPECT_EQ(listed.back(), QStringLiteral("R11999"));
+    ASSERT_EQ(listed.size(), 32000);
+    EXPECT_EQ(listed.back(), QStringLiteral("R31999"));
 }
 
 // Another copy of the program that writes the hive is seen at the next read, also when its write

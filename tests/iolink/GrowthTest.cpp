@@ -249,7 +249,7 @@ TEST_F(IoLinkGrowth, MenuReferencesToNoMenuCountAgainstTheBound)
                                                      "</ObserverRoleMenuSet></UserInterface>").arg(toNothing, toA), {}));
     };
     QStringList messages;
-    expectLinearGrowth<QString>("menu references to no menu", 1500, build,
+    expectLinearGrowth<QString>("menu references to no menu", 4000, build,
                                 [&](const QString& folder) { parse(folder, &messages); }, kMaxMs, kMaxPeakMiB);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("too many references from menus to menus"))) << messages[0].toStdString();
@@ -281,7 +281,7 @@ TEST_F(IoLinkGrowth, TheMenusOfARoleLookUpTheirVariables)
         return d;
     };
     size_t entries = 0;
-    expectLinearGrowth<IOLINKDEVICEDESCRIPTION>("menus of a role", 10000, build,
+    expectLinearGrowth<IOLINKDEVICEDESCRIPTION>("menus of a role", 25000, build,
                                                 [&](const IOLINKDEVICEDESCRIPTION& shape) {
                                                     IOLINKDEVICEDESCRIPTION d = shape;
                                                     ParameterModel model(d);
@@ -289,7 +289,7 @@ TEST_F(IoLinkGrowth, TheMenusOfARoleLookUpTheirVariables)
                                                     entries = model.buildTree().size();
                                                 },
                                                 kMaxMs, kMaxPeakMiB);
-    EXPECT_EQ(entries, 20000u);
+    EXPECT_EQ(entries, 50000u);
 }
 
 // A menu that names a variable of many items over and over: the list shows at most kMaxListRows

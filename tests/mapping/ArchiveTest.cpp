@@ -578,7 +578,7 @@ TEST_F(ArchiveModel, ManyImportedLinksAreResolvedInLinearTime)
         }
         return shape;
     };
-    const tvk::test::Growth g = tvk::test::measureGrowth(4000, make, [this](const std::shared_ptr<Shape>& shape) {
+    const tvk::test::Growth g = tvk::test::measureGrowth(12000, make, [this](const std::shared_ptr<Shape>& shape) {
         EXPECT_EQ(resolvePendingLinks(*doc), shape->n);
         const VarDef& first = *shape->inputs->variables().front();
         ASSERT_EQ(first.links.size(), 1u);

@@ -158,7 +158,7 @@ TEST(Catalogue, AChannelSharedByManyTerminalsIsBuiltOnce)
 
     // The work grows with the file.
     const test::Growth g = test::measureGrowth(
-        400, [](int n) { return sharedChannelCatalogue(n, 200); },
+        1000, [](int n) { return sharedChannelCatalogue(n, 200); },
         [](const QString& text) {
             TermDescriptions c;
             ASSERT_TRUE(c.loadXmlText(text)) << c.lastError().toStdString();
