@@ -577,7 +577,7 @@ void configQT2791::InitPage()
             findChild<QWidget*>(n)->hide();
     }
     ctl<QLabel>(QStringLiteral("lblMotorParamUnit"), 0)
-        ->setText((m_bEnglish ? QStringLiteral("of ") : QStringLiteral("von ")) + numberLocale().toString(m_dblMaxCoilCurrent, 'f', 1)
+        ->setText((m_bEnglish ? QStringLiteral("of ") : QStringLiteral("von ")) + numberLocale(m_lLanguageId).toString(m_dblMaxCoilCurrent, 'f', 1)
                   + QStringLiteral(" A"));
     auto* modes = ctl<QComboBox>(QStringLiteral("cmbOpMode"));
     {
