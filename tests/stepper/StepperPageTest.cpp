@@ -951,6 +951,23 @@ TEST_F(StepperPage, SetPositionRefusesTextThatIsNoNumber)
     EXPECT_EQ(p.reports().constLast().toStdString(),
               "Ist-Position: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen -33554432,000 mm und "
               "33554431,984 mm. Es wurde nichts geschrieben.");
+    // Typed key by key and left, a text that is no position is named at once (a point is no decimal
+    // point in German), the field keeps it and nothing reaches the terminal.
+    for (const char* typed : {"2.500", "abc"}) {
+        SCOPED_TRACE(typed);
+        const qsizetype reports = p.reports().size();
+        m_dev->clearCalls();
+        ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("txtPosition_0")), QLatin1String(typed)));
+        EXPECT_EQ(shown(QStringLiteral("txtPosition_0")), QLatin1String(typed));
+        ASSERT_EQ(p.reports().size(), reports + 1);
+        EXPECT_EQ(p.reports().constLast().toStdString(),
+                  "Ist-Position: \"" + std::string(typed) + "\" ist keine Zahl; erwartet wird eine Zahl zwischen "
+                  "-33554432,000 mm und 33554431,984 mm.");
+        EXPECT_TRUE(writes().empty());
+    }
+    const qsizetype reports = p.reports().size();
+    ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("txtPosition_0")), QStringLiteral("2,5")));
+    EXPECT_EQ(p.reports().size(), reports) << "a position is taken without a word";
     // 10 mm at 100 mm per revolution, 200 full steps of 1/32: 640 counts.
     setText(QStringLiteral("txtPosition_0"), QStringLiteral("10"));
     click(QStringLiteral("cmdSetPos"));
@@ -1546,6 +1563,5 @@ TEST_F(StepperPage, SeveralRefusedEntriesAreSaidWholeUnderTheTabsInBothLanguages
         m_view.reset();
     }
 }
-
 } // namespace
 } // namespace tvk::test

@@ -470,4 +470,18 @@ void configQT2791::txtTargetPosition_LostFocus(int i)
         report(why + u'.');
 }
 
+void configQT2791::txtPosition_LostFocus()
+{
+    // The actual position to set: a text that is no position is named as the field is left and
+    // stays as typed; "setzen" refuses it alike.
+    auto* e = ctl<QLineEdit>(QStringLiteral("txtPosition"), 0);
+    if (e->text().trimmed().isEmpty())
+        return;
+    int32_t counts = 0;
+    const QString why = positionEntryReason(ctl<QLabel>(QStringLiteral("lblPosition"), 12)->text(), e->text(), mechanics(),
+                                            encoderFeedback(), std::nullopt, m_lLanguageId, counts);
+    if (!why.isEmpty())
+        report(why + u'.');
+}
+
 } // namespace tvk::termhw
