@@ -423,6 +423,83 @@ TEST_F(StepperPage, NothingIsWrittenBackWhenTheRegistersCouldNotBeRead)
     EXPECT_FALSE(p.reports().isEmpty());
 }
 
+// Answers lost one at a time at each request of the page's opening (the N-th request of any kind,
+// N = 0, 1, 2, ...): each loss is told, every field shows what the terminal holds or is blank,
+// never a value not read, and Transfer writes nothing while a part was not read.
+TEST_F(StepperPage, ALostAnswerAtAnyStepOfTheOpeningIsToldAndLeavesItsFieldsBlank)
+{
+    stepperStation(false);
+    const char* const bases[] = {"lblRegValue", "txtTargetPos", "txtTargetVelo", "txtTargetAccel", "txtCurrent", "lblFirmwareValue"};
+    auto fields = [&] {
+        std::map<QString, QString> out;
+        for (auto* e : m_view->findChildren<QLineEdit*>())
+            for (const char* b : bases)
+                if (e->objectName().startsWith(QLatin1String(b)))
+                    out[e->objectName()] = e->text();
+        out[QStringLiteral("lblFirmwareValue")] = text(QStringLiteral("lblFirmwareValue"));
+        out[QStringLiteral("cmbOpMode")] = QString::number(ctl<QComboBox>(QStringLiteral("cmbOpMode"))->currentIndex());
+        for (auto* c : m_view->findChildren<QCheckBox*>())
+            if (c->objectName().startsWith(QLatin1String("chkFeature")))
+                out[c->objectName()] = QString::number(c->checkState());
+        return out;
+    };
+    m_dev->clearCalls();
+    openPage({});
+    const size_t requests = m_dev->calls().size();
+    std::map<QString, QString> whole = fields();
+    for (auto* e : m_view->findChildren<QLineEdit*>())
+        if (e->objectName().startsWith(QLatin1String("txtCalcValue")) || e->objectName().startsWith(QLatin1String("txtControlData")))
+            whole[e->objectName()] = e->text();
+    ASSERT_TRUE(page().reports().isEmpty());
+    for (size_t n = 0; n < requests; ++n) {
+        SCOPED_TRACE(n);
+        m_dev->clearCalls();
+        sim::SimDeviceObj::Failure f;
+        f.after = static_cast<int>(n);
+        f.answerLost = true;
+        m_dev->addFailure(f);
+        Probe p = openPage({});
+        m_dev->clearFailures();
+        const std::string lostCall = m_dev->calls()[n].method.toStdString() + " " + std::to_string(m_dev->calls()[n].position)
+            + "/" + std::to_string(m_dev->calls()[n].tableOrChannel) + "/" + std::to_string(m_dev->calls()[n].first);
+        SCOPED_TRACE(lostCall);
+        std::map<QString, QString> now = fields();
+        for (auto* e : m_view->findChildren<QLineEdit*>())
+            if (e->objectName().startsWith(QLatin1String("txtCalcValue")) || e->objectName().startsWith(QLatin1String("txtControlData")))
+                now[e->objectName()] = e->text();
+        int blank = 0;
+        for (const auto& [name, value] : now) {
+            const bool notShown = value.isEmpty() || value == QLatin1String("-1") || value == QString::number(Qt::PartiallyChecked);
+            EXPECT_TRUE(value == whole.at(name) || notShown) << name.toStdString() << ": " << value.toStdString();
+            blank += notShown && value != whole.at(name);
+        }
+        const bool processInput = m_dev->calls()[n].position == 1 && m_dev->calls()[n].first < 10
+            && m_dev->calls()[n].method == QLatin1String("VbRegSyncReadReq") && m_dev->calls()[n].first != 9;
+        if (m_dev->calls()[n].position == 0 || processInput)
+            continue;   // the coupler's feature word (no monitoring asked) and the live inputs
+        EXPECT_FALSE(p.reports().isEmpty()) << "the loss is told";
+        const bool readLost = m_dev->calls()[n].method == QLatin1String("VbRegSyncReadReq") || m_dev->calls()[n].first == 4;
+        if (readLost)
+            EXPECT_GT(blank, 0) << "what was lost is not shown";
+        if (m_dev->calls()[n].first == 9)
+            continue;   // the firmware: the registers themselves were read
+        // Transfer writes nothing from what was not read: nothing at all while a page was not read,
+        // and no current table that was not read.
+        const bool registersNotRead = p.reports().join(u' ').contains(QStringLiteral("Übertragen schreibt nichts"));
+        const bool tableNotRead = now.at(QStringLiteral("txtCurrent_0")).isEmpty();
+        EXPECT_TRUE(registersNotRead || tableNotRead) << p.reports().join(u'|').toStdString();
+        m_dev->clearCalls();
+        apply();
+        const std::vector<std::string> transfer = terminalAccesses();
+        if (registersNotRead) {
+            for (const auto& c : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+                EXPECT_FALSE(c.position == 1 && c.first >= 32) << "R" << c.first << " written";
+        }
+        if (tableNotRead)
+            EXPECT_EQ(std::find(transfer.begin(), transfer.end(), "w4=1"), transfer.end()) << "the table is written";
+    }
+}
+
 TEST_F(StepperPage, ManufacturerCommandsReachTheTerminal)
 {
     stepperStation(false);

@@ -65,6 +65,9 @@ void configQT2791::cmbCurrent_Click()
         // An entry of this bank refused before shows what was typed.
         if (const auto it = m_currentTyped.find(16 * b + k); it != m_currentTyped.end())
             ctl<QLineEdit>(QStringLiteral("txtCurrent"), k)->setText(it->second);
+        // A table never read shows no values of its own.
+        else if (m_bOnline && !m_bCurrentTableRead)
+            ctl<QLineEdit>(QStringLiteral("txtCurrent"), k)->clear();
     }
 }
 
