@@ -23,7 +23,7 @@ KeyAction filterAddressKey(AddressField field, QChar key, int32_t languageId)
         a.whiteBackground = true;
         if (field == AddressField::IpAddress) {
             a.label = KeyAction::Label::Show;
-            a.message = lang::pick(languageId, QStringLiteral("Eingabefehler: Das Komma wurde in einen Punkt geändert."),
+            a.message = lang::pick(languageId, QStringLiteral("Eingabefehler: Komma durch Punkt ersetzt."),
                                    QStringLiteral("Input error: the comma was changed to a point."));
             a.messageColour = kMessageHint;
         }

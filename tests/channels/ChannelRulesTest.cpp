@@ -104,7 +104,7 @@ TEST(ChannelRules, TypedKeys)
     EXPECT_EQ(filterAddressKey(AddressField::NetId, QLatin1Char('x'), 7).message,
               QString::fromUtf8("\"x\": Buchstaben und Sonderzeichen sind nicht erlaubt"));
     EXPECT_EQ(filterAddressKey(AddressField::IpAddress, QLatin1Char(','), 7).message,
-              QString::fromUtf8("Eingabefehler: Das Komma wurde in einen Punkt geändert."));
+              QString::fromUtf8("Eingabefehler: Komma durch Punkt ersetzt."));
     EXPECT_EQ(checkNetId(QStringLiteral("1.2.3"), 7).message, QString::fromUtf8("PexilNetID enthält zu viele oder zu wenige Oktette!"));
     EXPECT_EQ(checkNetId(QStringLiteral("1.2.3.4.0.1"), 7).message, QString::fromUtf8("5. Oktett der PexilNetID ist ungültig."));
     EXPECT_EQ(checkIpAddress(QStringLiteral("10.1"), 7).message,

@@ -272,7 +272,7 @@ TEST_F(NelmDialog, AddressFieldsFilterKeysAndCheckOnEnter)
     EXPECT_EQ(ipMessage->text(), QStringLiteral("4. Oktett der IP-Adresse ist ungültig."));
     type(ip, QStringLiteral("10,1"));
     EXPECT_EQ(ip->text(), QStringLiteral("10.1"));
-    EXPECT_EQ(ipMessage->text(), QStringLiteral("Eingabefehler: Das Komma wurde in einen Punkt geändert."));
+    EXPECT_EQ(ipMessage->text(), QStringLiteral("Eingabefehler: Komma durch Punkt ersetzt."));
     EXPECT_EQ(ipMessage->palette().color(QPalette::WindowText), QColor(128, 128, 255));
     type(ip, QStringLiteral("010.1.1.1"), true);
     EXPECT_EQ(ip->text(), QStringLiteral("10.1.1.1"));
