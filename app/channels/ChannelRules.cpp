@@ -34,9 +34,9 @@ KeyAction filterAddressKey(AddressField field, QChar key, int32_t languageId)
         // The field keeps what was typed, and the message names it; the check refuses it when it is
         // taken.
         a.label = KeyAction::Label::Show;
-        a.message = QStringLiteral("\"%1\": ").arg(key)
-            + lang::pick(languageId, QStringLiteral("Buchstaben und Sonderzeichen sind nicht erlaubt"),
-                         QStringLiteral("letters and special characters are not allowed"));
+        a.message = lang::pick(languageId, QStringLiteral("\"%1\" ist nicht erlaubt: nur Ziffern und Punkte"),
+                               QStringLiteral("\"%1\" is not allowed: digits and points only"))
+                        .arg(key);
         a.messageColour = kMessageRed;
     }
     return a;

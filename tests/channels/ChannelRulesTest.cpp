@@ -82,9 +82,9 @@ TEST(ChannelRules, TypedKeys)
         {AddressField::IpAddress, QLatin1Char(','), false, QLatin1Char('.'), Label::Show,
          "Input error: the comma was changed to a point.", false},
         {AddressField::NetId, QLatin1Char('a'), false, QLatin1Char('a'), Label::Show,
-         "\"a\": letters and special characters are not allowed", false},
+         "\"a\" is not allowed: digits and points only", false},
         {AddressField::IpAddress, QLatin1Char(' '), false, QLatin1Char(' '), Label::Show,
-         "\" \": letters and special characters are not allowed", false},
+         "\" \" is not allowed: digits and points only", false},
         {AddressField::IpAddress, QChar(13), true, QChar(13), Label::Hide, "", true},   // Enter checks
     };
     for (const KeyCase& c : cases) {
@@ -102,7 +102,7 @@ TEST(ChannelRules, TypedKeys)
     EXPECT_EQ(filterAddressKey(AddressField::NetId, QLatin1Char('x')).messageColour, QColor(255, 0, 0));
     // In German the same, in German.
     EXPECT_EQ(filterAddressKey(AddressField::NetId, QLatin1Char('x'), 7).message,
-              QString::fromUtf8("\"x\": Buchstaben und Sonderzeichen sind nicht erlaubt"));
+              QString::fromUtf8("\"x\" ist nicht erlaubt: nur Ziffern und Punkte"));
     EXPECT_EQ(filterAddressKey(AddressField::IpAddress, QLatin1Char(','), 7).message,
               QString::fromUtf8("Eingabefehler: Komma durch Punkt ersetzt."));
     EXPECT_EQ(checkNetId(QStringLiteral("1.2.3"), 7).message, QString::fromUtf8("PexilNetID enthält zu viele oder zu wenige Oktette!"));

@@ -258,7 +258,7 @@ TEST_F(NelmDialog, AddressFieldsFilterKeysAndCheckOnEnter)
     // A letter stays as typed, told at once; the check refuses it.
     QTest::keyClick(netId, Qt::Key_A);
     EXPECT_EQ(netId->text(), QStringLiteral("1.2.3.4.5a"));
-    EXPECT_EQ(netIdMessage->text(), QStringLiteral("\"a\": Buchstaben und Sonderzeichen sind nicht erlaubt"));
+    EXPECT_EQ(netIdMessage->text(), QStringLiteral("\"a\" ist nicht erlaubt: nur Ziffern und Punkte"));
     EXPECT_TRUE(netIdMessage->isVisible());
     QTest::keyClick(netId, Qt::Key_Backspace);
     QTest::keyClick(netId, Qt::Key_7);
@@ -553,8 +553,8 @@ TEST_F(NelmDialog, ALetterInTheNetIdIsNamedAndTheMessagesSayItPlainlyInBothLangu
         const char* letter;
         const char* parts;
     } cases[] = {
-        {9, "\"x\": letters and special characters are not allowed", "PexilNetID contains too many or too few octets!"},
-        {7, "\"x\": Buchstaben und Sonderzeichen sind nicht erlaubt", "PexilNetID enthält zu viele oder zu wenige Oktette!"},
+        {9, "\"x\" is not allowed: digits and points only", "PexilNetID contains too many or too few octets!"},
+        {7, "\"x\" ist nicht erlaubt: nur Ziffern und Punkte", "PexilNetID enthält zu viele oder zu wenige Oktette!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
