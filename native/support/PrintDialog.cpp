@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -18,9 +19,18 @@ bool choosePrinter(QPrinter& printer, QWidget* parent)
     forms::keepDialogsToThemselves();
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    if (printer.outputFileName().isEmpty()) {
-        if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
-            file->setText(forms::printFileProposal(printer.docName()));
+    auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (file && printer.outputFileName().isEmpty())
+        file->setText(forms::printFileProposal(printer.docName()));
+    // The output file is chosen in a file dialog of the program's own, not in the one the print
+    // dialog would build (which keeps its places in Qt's settings and cuts its columns).
+    if (auto* browse = dialog.findChild<QToolButton*>(QStringLiteral("fileBrowser")); browse && file) {
+        QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::connect(browse, &QAbstractButton::clicked, &dialog, [&dialog, file] {
+            const QString chosen = forms::getSaveFileName(&dialog, QString(), file->text(), QStringLiteral("PDF (*.pdf)"));
+            if (!chosen.isEmpty())
+                file->setText(chosen);
+        });
     }
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -7,6 +7,8 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QHeaderView>
 #include <QListView>
 #include <QMimeDatabase>
@@ -77,16 +79,28 @@ bool noPlaceToSave(const QString& folder)
 // columns as wide as what they show.
 class DialogTuning : public QObject {
 public:
-    explicit DialogTuning(QFileDialog& dialog) : QObject(&dialog), m_dialog(&dialog)
+    explicit DialogTuning(QFileDialog& dialog)
+        : QObject(&dialog), m_dialog(&dialog), m_bar(dialog.findChild<QListView*>(QStringLiteral("sidebar")))
     {
         setObjectName(QStringLiteral("tvkDialogTuning"));
         m_fit.setSingleShot(true);
         m_fit.setInterval(0);
         connect(&m_fit, &QTimer::timeout, this, [this] { fitColumns(); });
         dialog.installEventFilter(this);
+        // The side bar and the file lists are framed in the highlight colour while they have the
+        // focus: an empty list or one without a current row shows the focus nowhere else.
+        for (const char* name : {"sidebar", "treeView", "listView"}) {
+            if (auto* list = dialog.findChild<QAbstractItemView*>(QLatin1String(name))) {
+                list->setStyleSheet(QStringLiteral("#%1 { border: 1px solid palette(mid); } #%1:focus { border: 2px solid palette(highlight); }")
+                                        .arg(QLatin1String(name)));
+            }
+        }
+        connect(&dialog, &QFileDialog::directoryEntered, this, [this] { markTheFolder(); });
         if (QListView* bar = sideBar()) {
-            // The side bar takes the focus by Tab as every other list does.
+            // The side bar takes the focus by Tab as every other list does, and shows the place
+            // of the folder the dialog is in.
             bar->setFocusPolicy(Qt::StrongFocus);
+            bar->installEventFilter(this);
             QAbstractItemModel* model = bar->model();
             connect(model, &QAbstractItemModel::dataChanged, this, [this] { nameThePlaces(); });
             connect(model, &QAbstractItemModel::rowsInserted, this, [this] { nameThePlaces(); });
@@ -111,6 +125,7 @@ public:
         m_names = names;
         nameThePlaces();
         widenSideBar();
+        markTheFolder();
     }
 
 protected:
@@ -119,12 +134,14 @@ protected:
         if (watched == m_dialog && event->type() == QEvent::Show) {
             widenSideBar();
             m_fit.start();
+        } else if (event->type() == QEvent::FocusIn && watched == m_bar.data()) {
+            markTheFolder(true);
         }
         return false;
     }
 
 private:
-    QListView* sideBar() const { return m_dialog ? m_dialog->findChild<QListView*>(QStringLiteral("sidebar")) : nullptr; }
+    QListView* sideBar() const { return m_bar.data(); }
 
     void nameThePlaces()
     {
@@ -147,6 +164,39 @@ private:
             }
         }
         m_naming = false;
+    }
+
+    // The place of the dialog's folder selected in the side bar, as the side bar marks it when the
+    // folder changes (it did so before the dialog's own places were set). With `current` (the side
+    // bar takes the focus) it is the current row too, or the first row where no place is the
+    // folder's: the focus shows there and the arrow keys move on from it. The side bar would make
+    // the first row current itself and so move the dialog to the computer; a row made current here
+    // moves the dialog nowhere.
+    void markTheFolder(bool current = false)
+    {
+        QListView* bar = sideBar();
+        if (!bar || !m_dialog)
+            return;
+        QAbstractItemModel* model = bar->model();
+        const QUrl folder = QUrl::fromLocalFile(QDir::cleanPath(m_dialog->directory().absolutePath()));
+        QModelIndex place;
+        for (int row = 0; row < model->rowCount() && !place.isValid(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (index.data(Qt::UserRole + 1).toUrl() == folder)
+                place = index;
+        }
+        QItemSelectionModel* selection = bar->selectionModel();
+        if (!current) {
+            if (place.isValid())
+                selection->select(place, QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+        const QSignalBlocker quiet(selection);
+        if (place.isValid())
+            selection->setCurrentIndex(place, QItemSelectionModel::ClearAndSelect);
+        else if (model->rowCount() > 0)
+            selection->setCurrentIndex(model->index(0, 0), QItemSelectionModel::NoUpdate);
+        bar->viewport()->update();
     }
 
     // The side bar as wide as its longest name, taken from the file list beside it.
@@ -211,6 +261,7 @@ private:
     }
 
     QPointer<QFileDialog> m_dialog;
+    QPointer<QListView> m_bar;
     QList<QPair<QUrl, QString>> m_names;
     QTimer m_fit;
     bool m_naming = false;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -31,6 +32,11 @@ struct SeenDialog {
     QString fileName;                        // the name proposed in its file field
     QList<QPair<QString, QString>> places;   // the side bar: name, folder
     bool tabReachesSideBar = false;
+    bool sideBarFramed = false;   // in the highlight colour while it has the focus
+    QString markedPlace;          // the side bar's selected row as the dialog opens
+    QString currentPlace;         // the side bar's current row once Tab reached it
+    QString folderAfterTab;
+    QString folderAfterDown;      // after Down in the side bar
 
     QString placeNamed(const QString& name) const
     {
@@ -80,12 +86,26 @@ SeenDialog whenDialog(const std::function<void()>& open, const QString& choose =
                 const QModelIndex index = bar->model()->index(row, 0);
                 seen.places.append({index.data().toString(), index.data(Qt::UserRole + 1).toUrl().toLocalFile()});
             }
+            const QModelIndexList marked = bar->selectionModel()->selectedIndexes();
+            seen.markedPlace = marked.size() == 1 ? marked.first().data().toString() : QString();
             if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
                 name->setFocus(Qt::OtherFocusReason);
                 for (int i = 0; i < 20 && !seen.tabReachesSideBar; ++i) {
                     QWidget* focus = QApplication::focusWidget();
                     QTest::keyClick(focus ? focus : dialog, Qt::Key_Tab);
                     seen.tabReachesSideBar = QApplication::focusWidget() == bar;
+                }
+                if (seen.tabReachesSideBar) {
+                    QTest::qWait(50);
+                    const QImage shown = bar->grab().toImage();
+                    const QColor highlight = bar->palette().color(QPalette::Highlight);
+                    seen.sideBarFramed = shown.pixelColor(0, shown.height() / 2) == highlight
+                                         && shown.pixelColor(1, shown.height() / 2) == highlight;
+                    seen.currentPlace = bar->currentIndex().data().toString();
+                    seen.folderAfterTab = QDir(dialog->directory()).absolutePath();
+                    QTest::keyClick(bar, Qt::Key_Down);
+                    QTest::qWait(50);
+                    seen.folderAfterDown = QDir(dialog->directory()).absolutePath();
                 }
             }
         }

@@ -191,15 +191,29 @@ TEST_F(Report, ThePrintDialogProposesMappingPdfWhereTheReportsGo)
         forms::forgetChosenFolder();
         forms::rememberChosenFile(c.lastChosen);
         QString proposed;
+        QString browsed;   // the file proposed by the file dialog of the print dialog's "..."
+        QStringList places;
         QTimer::singleShot(50, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
             ASSERT_TRUE(dialog);
             if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
                 proposed = file->text();
+            QTimer::singleShot(50, [&] {
+                if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    browsed = files->selectedFiles().value(0);
+                    for (const QUrl& url : files->sidebarUrls())
+                        places << url.toLocalFile();
+                    files->reject();
+                }
+            });
+            if (auto* browse = dialog->findChild<QAbstractButton*>(QStringLiteral("fileBrowser")))
+                browse->click();
             QMetaObject::invokeMethod(dialog, "reject");
         });
         view->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
         EXPECT_EQ(proposed.toStdString(), c.proposed.toStdString());
+        EXPECT_EQ(browsed.toStdString(), c.proposed.toStdString());
+        EXPECT_TRUE(places.contains(data)) << "the program's own file dialog, with the data folder among its places";
     }
     forms::forgetChosenFolder();
     QDir::setCurrent(before);
