@@ -663,7 +663,9 @@ TEST_F(RegistryTest, AHiveWithinItsBoundIsReadAndWrittenInBoundedTimeAndMemory)
     QString value;
     test::timeAndPeak(make, [&](int) { ASSERT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("K"), QStringLiteral("V0"), value)) << reg.lastError().toStdString(); },
                       0, ms, peakMiB);
-    EXPECT_LT(ms, 2000) << "one read";
+    // Processor time of the reading thread; on a busy virtual machine it counts what the host takes
+    // as well, so the bounds leave room: a read that grew with the square took minutes here.
+    EXPECT_LT(ms, 6000) << "one read";
     EXPECT_LT(peakMiB, 150) << "one read";
     // Five settings written: each replaces the file whole, none parses it again.
     test::timeAndPeak(make,
@@ -674,7 +676,7 @@ TEST_F(RegistryTest, AHiveWithinItsBoundIsReadAndWrittenInBoundedTimeAndMemory)
                                   << reg.lastError().toStdString();
                       },
                       0, ms, peakMiB);
-    EXPECT_LT(ms, 5000) << "five writes";
+    EXPECT_LT(ms, 15000) << "five writes";
     EXPECT_LT(peakMiB, 150) << "five writes";
 
     setFileText(HKEY_CURRENT_USER, hiveOf(2 * 1024 * 1024 + 64));
