@@ -200,6 +200,7 @@ private:
     void txtTargetRate_LostFocus(bool velocity, int k);
     void UpDownRate_Click(bool velocity, int k, bool up);
     void txtTargetPosition_LostFocus(int i);
+    void txtPosition_LostFocus();
 
     // Online drive.
     void sldSpeed_Change();

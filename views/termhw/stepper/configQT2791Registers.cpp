@@ -32,11 +32,11 @@ bool isPercent(int n)
     return n == 35 || n == 36 || (n >= 42 && n <= 45);
 }
 
-QString numberText(double v)
+QString numberText(double v, int32_t languageId)
 {
     if (v == std::floor(v) && std::fabs(v) < 1e15)
         return QString::number(static_cast<qint64>(v));
-    return numberLocale().toString(v, 'f', QLocale::FloatingPointShortest);
+    return numberLocale(languageId).toString(v, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -281,7 +281,7 @@ void configQT2791::blankPartsNotRead()
 void configQT2791::showTargets()
 {
     for (int k = 0; k <= 16; ++k)
-        ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k)->setText(numberText(signedView(m_adblTargetPos[static_cast<size_t>(k)])));
+        ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k)->setText(numberText(signedView(m_adblTargetPos[static_cast<size_t>(k)]), m_lLanguageId));
     for (int k = 0; k < 16; ++k) {
         ctl<QLineEdit>(QStringLiteral("txtTargetVelo"), k)->setText(QString::number(m_alVeloAccReg[static_cast<size_t>(32 + k)]));
         ctl<QLineEdit>(QStringLiteral("txtTargetAccel"), k)->setText(QString::number(m_alVeloAccReg[static_cast<size_t>(48 + k)]));
@@ -291,13 +291,13 @@ void configQT2791::showTargets()
 void configQT2791::showCalcFromRegisters()
 {
     auto box = [this](int i) { return ctl<QLineEdit>(QStringLiteral("txtCalcValue"), i); };
-    setCalcText(0, numberLocale().toString(m_alUserReg[35] * m_dblMaxCoilCurrent / 100.0, 'f', QLocale::FloatingPointShortest));
+    setCalcText(0, numberLocale(m_lLanguageId).toString(m_alUserReg[35] * m_dblMaxCoilCurrent / 100.0, 'f', QLocale::FloatingPointShortest));
     setCalcText(2, QString::number(m_alUserReg[33]));
     setCalcText(3, QString::number(m_alUserReg[34]));
     const std::pair<int, int> fromRegisters[] = {{kMinVelocity, 4}, {kMaxVelocity, 5}, {kMaxAcceleration, 6}, {kMaxDeceleration, 8}};
     for (const auto& [quantity, b] : fromRegisters) {
         CalcParameters(0);
-        setCalcText(b, formatNumber(m_calc.q[static_cast<size_t>(quantity)][1], 1, 3));
+        setCalcText(b, formatNumber(m_calc.q[static_cast<size_t>(quantity)][1], 1, 3, m_lLanguageId));
     }
     CalcParameters(2);
     for (int i = 0; i < 3; ++i) {
@@ -462,7 +462,7 @@ void configQT2791::txtControlData_LostFocus(int i)
         const double shown = i == 2 ? accelFromRegister(reg, m_dblFactorAccel, m_dblFactorSpeed, m_dblClock)
                                     : velocityFromRegister(reg, m_dblFactorSpeed, m_dblClock);
         const std::optional<double> mm = countsToMm(shown, mechanics(), false);
-        e->setText(formatNumber(mm.value_or(0), 3, 3));
+        e->setText(formatNumber(mm.value_or(0), 3, 3, m_lLanguageId));
     };
     if (e->text().trimmed().isEmpty()) {
         // An emptied field is no entry: it shows its value again, without a word.
@@ -479,11 +479,11 @@ void configQT2791::txtControlData_LostFocus(int i)
         // Not a number, negative, or beyond what the terminal can run: refused and told; the field
         // keeps what was typed and the register its value.
         const QString caption = ctl<QLabel>(QStringLiteral("lblControlData"), i)->text();
-        const QString why = !v ? cap > 0 ? notANumberReason(caption, e->text(), QStringLiteral("0"), formatNumber(cap, 3, 3),
+        const QString why = !v ? cap > 0 ? notANumberReason(caption, e->text(), QStringLiteral("0"), formatNumber(cap, 3, 3, m_lLanguageId),
                                                             m_lLanguageId)
                                          : notANumberReason(caption, e->text(), m_lLanguageId)
                                : outOfRangeReason(caption, e->text(), QStringLiteral("0"),
-                                                  cap > 0 ? formatNumber(cap, 3, 3) : QString::number(*v < 0 ? 0 : *v),
+                                                  cap > 0 ? formatNumber(cap, 3, 3, m_lLanguageId) : QString::number(*v < 0 ? 0 : *v),
                                                   m_lLanguageId);
         m_refused.refuse(e->objectName(), why);
         showRefusals();
@@ -491,7 +491,7 @@ void configQT2791::txtControlData_LostFocus(int i)
     }
     m_refused.take(e->objectName());
     showRefusals();
-    e->setText(formatNumber(*v, 3, 3));
+    e->setText(formatNumber(*v, 3, 3, m_lLanguageId));
     const std::optional<int32_t> r = pathControlRegister(*v, i, mechanics());
     if (!r) {
         report(pick("Ohne Vorschub und Schrittzahl kein Registerwert.", "No register value without feed and step count."));
@@ -520,7 +520,7 @@ void configQT2791::txtTargetPos_LostFocus(int k)
     if (e->text().trimmed().isEmpty()) {
         // An emptied field is no entry: it shows its value again, without a word.
         m_refused.take(e->objectName());
-        e->setText(numberText(signedView(m_adblTargetPos[static_cast<size_t>(k)])));
+        e->setText(numberText(signedView(m_adblTargetPos[static_cast<size_t>(k)]), m_lLanguageId));
         showRefusals();
         return;
     }
@@ -544,7 +544,7 @@ void configQT2791::UpDownPos_Click(int k, bool up)
     m_refused.take(forms::controlName(QStringLiteral("txtTargetPos"), k));
     double& held = m_adblTargetPos[static_cast<size_t>(k)];
     held = positionStep(held, up);
-    ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k)->setText(numberText(signedView(held)));
+    ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k)->setText(numberText(signedView(held), m_lLanguageId));
     showRefusals();
 }
 
@@ -597,6 +597,20 @@ void configQT2791::txtTargetPosition_LostFocus(int i)
     int32_t counts = 0;
     const QString why = positionEntryReason(ctl<QLabel>(QStringLiteral("lblPosition"), 10 + i)->text(), e->text(),
                                             mechanics(), encoderFeedback(), std::nullopt, m_lLanguageId, counts);
+    if (!why.isEmpty())
+        report(why + u'.');
+}
+
+void configQT2791::txtPosition_LostFocus()
+{
+    // The actual position to set: a text that is no position is named as the field is left and
+    // stays as typed; "setzen" refuses it alike.
+    auto* e = ctl<QLineEdit>(QStringLiteral("txtPosition"), 0);
+    if (e->text().trimmed().isEmpty())
+        return;
+    int32_t counts = 0;
+    const QString why = positionEntryReason(ctl<QLabel>(QStringLiteral("lblPosition"), 12)->text(), e->text(), mechanics(),
+                                            encoderFeedback(), std::nullopt, m_lLanguageId, counts);
     if (!why.isEmpty())
         report(why + u'.');
 }
