@@ -107,8 +107,10 @@ int frmTable::determineCount()
     if (m_table == family::kTableDirectory)
         return R::kDirectoryRows;
     int32_t length = 0;
+    m_lengthRead = true;
     if (isOnline()) {
         if (const int32_t err = readCells(0, family::kTableDirectory, m_table, 1, &length); err != 0) {
+            m_lengthRead = false;
             length = 0;
             clsConvertXml().GetTableLength(deviceNode(), m_table, length);
             // The length taken in its place is said, never passed over.
@@ -217,8 +219,12 @@ void frmTable::cmdRefresh_Click()
     stopAwaitingAnswer();
     clearState();
     m_progress->setValue(0);
-    if (m_position >= 0)
+    if (m_position >= 0) {
+        // A length that was not read is read again: the rows follow the table the station holds.
+        if (!m_lengthRead)
+            m_count = determineCount();
         loadRows();
+    }
 }
 
 void frmTable::cmdExit_Click()

@@ -53,6 +53,7 @@ private:
     int m_position = -1;
     int m_table = 0;
     int m_count = 0;
+    bool m_lengthRead = true;   // false: the rows are the description's, the length read failed
 };
 
 } // namespace tvk::tools

@@ -1058,7 +1058,10 @@ TEST_F(DaliPages, ASendThatLostAnAnswerIsTold)
         ctl<QAbstractButton>(page.get(), "btnSendDALICommand")->click();
         const bool lost = m_sim->calls().size() > n;
         m_sim->clearFailures();
-        if (lost && commands().back().ret != 0) {
+        if (lost) {
+            // Each step of the send (the reads before it, the data write, the toggle, the status
+            // reads) that lost its answer is told.
+            EXPECT_NE(commands().back().ret, 0);
             ++told;
             ASSERT_EQ(boxes.texts().size(), before + 1);
             EXPECT_TRUE(boxes.texts().back().contains(QStringLiteral("nothing confirms it"))) << boxes.texts().back().toStdString();

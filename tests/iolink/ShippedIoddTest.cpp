@@ -8,6 +8,7 @@
 #include <tuple>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -778,6 +779,43 @@ TEST_F(ShippedIodd, AFileWhoseMenusReferToNothingOverAndOverIsRefusedAndLeavesNo
     EXPECT_EQ(control<QLineEdit>(view->page(QStringLiteral("General")), "txtPort_1")->text(), QStringLiteral("  IO-Link Device"));
     EXPECT_TRUE(port.fileName.isEmpty());
     EXPECT_TRUE(port.variables.empty() && port.roleMenus.specialist.empty());
+}
+
+
+// The widest values the sensor's parameters hold, read in both languages with the scaled view on:
+// the value column shows each whole, in sight without scrolling sideways, in the view as it opens in
+// the program's window on a screen of 1280 x 800 (CI runs it with an Arial-compatible font as well).
+TEST_F(ShippedIodd, TheValueColumnShowsTheWidestValuesWholeAndInSight)
+{
+    sensor().parameters[key(0x4A, 0)] = QByteArray::fromHex("8000000000000000");
+    const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
+    for (int language : {9, 7}) {
+        SCOPED_TRACE(language);
+        LanguageHelper().SetThreadLanguage(language, 1);
+        dlgIOLinkParameter* page = parameterPage();
+        ASSERT_NE(page, nullptr);
+        // The document window's size in the program's window maximised on a screen of 1280 x 800.
+        m_doc->resize(760, 400);
+        page->toggleScaledView();   // the hysteresis with its unit
+        QApplication::processEvents();
+        for (const char* variable : {"(0x0049) Event counter limit", "(0x004A) Position offset", "(0x004B) Hysteresis"}) {
+            SCOPED_TRACE(variable);
+            select(QLatin1String(variable));
+            click("cmdRead");
+            ASSERT_GT(m_list->topLevelItemCount(), 0);
+            const QString value = m_list->topLevelItem(0)->text(5);
+            const int margin = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1);
+            EXPECT_LE(m_list->fontMetrics().horizontalAdvance(value) + margin, m_list->columnWidth(5)) << value.toStdString();
+            const int right = m_list->header()->sectionViewportPosition(5) + m_list->fontMetrics().horizontalAdvance(value) + margin;
+            EXPECT_LE(right, m_list->viewport()->width()) << value.toStdString() << " ends beyond the list's edge";
+            if (!pictures.isEmpty()) {
+                const QString file =
+                    QDir(pictures).filePath(QStringLiteral("iolink-value-%1-%2.png").arg(language).arg(QLatin1String(variable).mid(3, 4)));
+                const QPixmap shot = m_doc->grab();
+                EXPECT_TRUE(shot.save(file, "PNG")) << file.toStdString() << " " << shot.width() << "x" << shot.height();
+            }
+        }
+    }
 }
 
 } // namespace tvk::test

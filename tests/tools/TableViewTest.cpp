@@ -246,6 +246,39 @@ TEST_F(TableView, FailedReadsAndWritesAreShown)
     EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
 }
 
+// Answers lost one at a time at each read of a coupler table's opening (the length, then the
+// registers): each is told, no row shows a value not read, and Refresh reads again what was lost,
+// the length included.
+TEST_F(TableView, ALostAnswerAtEachReadOfTheOpeningIsToldAndRefreshReadsItAgain)
+{
+    station().poke(0, 100, 3, 500);
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        sim::SimDeviceObj::Failure f;
+        f.method = QStringLiteral("VbRegSyncReadReq");
+        f.after = n;
+        f.answerLost = true;
+        m_dev->addFailure(f);
+        auto* w = open<frmTable>(describedCoupler(QStringLiteral("300")), QStringLiteral("100"));
+        m_dev->clearFailures();
+        const QString state = control<QLabel>(QStringLiteral("lblState"))->text();
+        EXPECT_TRUE(state.contains(QStringLiteral("(ComErrTimeout1)"))) << state.toStdString();
+        if (n == 0) {
+            EXPECT_EQ(w->count(), 255) << "the description's length, said as such";
+            EXPECT_EQ(w->model()->value(3), 500) << "the registers themselves were read";
+        } else {
+            EXPECT_EQ(w->count(), 256);
+            EXPECT_FALSE(w->model()->isRead(3));
+            EXPECT_EQ(w->model()->text(3, R::Unsigned), QStringLiteral("?"));
+        }
+        w->cmdRefresh_Click();
+        EXPECT_EQ(w->count(), 256) << "the length is read again";
+        EXPECT_EQ(w->model()->rowCount(), 256);
+        EXPECT_EQ(w->model()->value(3), 500);
+        EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
+    }
+}
+
 // A write whose answer is lost is no failed write: the station may hold the new value. The row
 // shows what a read finds, or "?" until the station answers again and the table is read anew.
 TEST_F(TableView, AWriteWithoutAnswerShowsWhatTheStationHoldsOnceItAnswers)

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "ext/iolink/master/NumberText.h"
@@ -235,15 +236,24 @@ void dlgIOLinkParameter::FillList()
 
 void dlgIOLinkParameter::fitTreePane()
 {
-    // The tree's pane as wide as its names where the list keeps at least half of the splitter.
+    // The list gets the room its columns need first, the widest 64-bit values in sight included;
+    // the tree's pane takes the rest, as wide as its names where that leaves the list enough, and
+    // at least three quarters of its designed width (it scrolls sideways then).
     const QList<int> sizes = m_splitter->sizes();
     if (sizes.size() != 2)
         return;
     const int total = sizes[0] + sizes[1];
     m_tree->resizeColumnToContents(0);
-    const int wanted = m_tree->columnWidth(0) + 2 * m_tree->frameWidth()
-        + m_tree->verticalScrollBar()->sizeHint().width();
-    const int left = std::clamp(wanted, sizes[0], std::max(sizes[0], total / 2));
+    const int treeWanted = m_tree->columnWidth(0) + 2 * m_tree->frameWidth() + m_tree->verticalScrollBar()->sizeHint().width();
+    const int treeLeast = dluRect(0, 0, 72, 0).width();
+    const int margin = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1);
+    const QFontMetrics fm = m_list->fontMetrics();
+    // Where the value column begins (the header knows every section before it), and its room.
+    int listNeed = 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width()
+        + m_list->header()->sectionPosition(ColValue);
+    listNeed += std::max({m_list->columnWidth(ColValue), fm.horizontalAdvance(QStringLiteral("18446744073709551615")) + margin,
+                          fm.horizontalAdvance(QStringLiteral("-9223372036854775808")) + margin});
+    const int left = std::clamp(treeWanted, treeLeast, std::max(treeLeast, total - m_splitter->handleWidth() - listNeed));
     if (left != sizes[0])
         m_splitter->setSizes({left, total - left});
 }
@@ -258,6 +268,7 @@ void dlgIOLinkParameter::fitColumns()
         const int header = m_list->header()->sectionSizeHint(column);
         m_list->setColumnWidth(column, std::max({m_list->columnWidth(column), header, designed}));
     }
+    fitTreePane();
 }
 
 void dlgIOLinkParameter::LogLine(const QString& text)

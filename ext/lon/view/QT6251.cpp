@@ -285,6 +285,7 @@ QVariant QT6251::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVa
     const LonRegisters::IdentStep failed = m_regs->readIdentity(id);
     if (failed != LonRegisters::IdentStep::None) {
         connectionMessage(0, failed != LonRegisters::IdentStep::ProgramId);
+        DrawSlots();   // the slots were not read: not shown as empty, nothing builds on them
         return static_cast<int32_t>(S_OK);
     }
     showIdentity(id);

@@ -109,8 +109,6 @@ void configQT2791::DataToView(bool readAll)
                 note("Stromtabelle", "current table");
             }
         }
-        if (!tableRead)
-            report(pick("Die Stromtabelle konnte nicht gelesen werden.", "The current table could not be read."));
     }
     std::array<int32_t, 32> block{};
     bool targetsRead = false;
@@ -206,6 +204,11 @@ void configQT2791::DataToView(bool readAll)
                     "bis die Register gelesen sind.",
                     "Not read whole: %1. What was not read is left blank; Transfer writes nothing until the registers "
                     "are read.")
+                   .arg(failed.join(QStringLiteral("; "))));
+    } else if (!failed.isEmpty()) {
+        // Only the current table was lost: it is left blank and Transfer does not write it.
+        report(pick("Nicht gelesen: %1. Die Stromtabelle bleibt leer und wird nicht geschrieben.",
+                    "Not read: %1. The current table is left blank and is not written.")
                    .arg(failed.join(QStringLiteral("; "))));
     }
     showRefusals();
