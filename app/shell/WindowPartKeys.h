@@ -29,6 +29,9 @@ public:
     // quiet colour of the same width otherwise, so that nothing moves when the focus comes.
     static void showFocusFrame(QWidget* part);
 
+    // Moves the focus into the document window's first (or last) control, the window in front.
+    void focusDocument(QMdiSubWindow* sub, bool forward);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -41,7 +44,6 @@ private:
     // Moves the focus into the next (or previous) part after `from` that can take it.
     void enterPart(Part from, bool forward);
     bool focusPart(Part part, bool forward);
-    void focusDocument(QMdiSubWindow* sub, bool forward);
 
     QWidget* m_window;
     QWidget* m_tree;
