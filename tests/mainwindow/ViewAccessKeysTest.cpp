@@ -4,6 +4,7 @@
 // letter; Tab and F6 reach every part, and each part shows that it has the focus. Against the demo
 // station scanned through the in-process device object.
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -224,9 +225,13 @@ TEST_F(ViewAccessKeys, TabInAGridAtTheEndOfADocumentMovesBetweenItsCells)
 // Each stop of F6 shows where the focus is: the control it reaches looks otherwise than without the
 // focus (the view's first control its focus mark, the tree and the report box their frame), and the
 // tree's current row stands in the highlight colour (selected), not in a faint frame only.
+// In German and in English; the window at each stop goes to TARVIK_SCREENSHOT_DIR when it is set.
 TEST_F(ViewAccessKeys, EachStopOfF6ShowsTheFocus)
 {
-    window.mnuLanguageItem_Click(1);
+    const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
+    for (const int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    window.mnuLanguageItem_Click(language);
     QWidget* view = openCommonSettings();
     ASSERT_NE(view, nullptr);
     QTreeWidget* tree = window.tvTreeView();
@@ -241,6 +246,10 @@ TEST_F(ViewAccessKeys, EachStopOfF6ShowsTheFocus)
         QWidget* f = QApplication::focusWidget();
         ASSERT_NE(f, nullptr);
         SCOPED_TRACE(f->objectName().toStdString());
+        if (!pictures.isEmpty())
+            window.grab().save(QDir(pictures).filePath(QStringLiteral("frmMain-focus-%1-%2.png")
+                                                           .arg(language == 0 ? QStringLiteral("de") : QStringLiteral("en"))
+                                                           .arg(stop)));
         const QImage focused = f->grab().toImage();
         // The same control with the focus somewhere else.
         QWidget* other = f == elsewhere ? static_cast<QWidget*>(tree) : elsewhere;
@@ -253,6 +262,8 @@ TEST_F(ViewAccessKeys, EachStopOfF6ShowsTheFocus)
             ASSERT_NE(tree->currentItem(), nullptr);
             EXPECT_TRUE(tree->currentItem()->isSelected()) << "the tree's current row is not marked";
         }
+    }
+    window.fCloseDocuments();
     }
 }
 
