@@ -75,6 +75,12 @@ public:
     virtual int32_t PLCIntfVendorSettings() = 0;
 };
 
+// The number of the ComError a member throws when its request got no usable answer: the panel may
+// have carried it out (a write or a command), and nothing of a read can be taken. kPanelNotSent: the
+// request did not leave (no connection). Any other number is a refusal, or an answer that does not fit.
+inline constexpr int32_t kPanelAnswerLost = static_cast<int32_t>(0x80040A04u);
+inline constexpr int32_t kPanelNotSent = static_cast<int32_t>(0x80040A03u);
+
 // objDevCom asked for the panel link: null when it is empty or does not answer it. The result
 // shares ownership with objDevCom.
 inline std::shared_ptr<IPanelLink> panelLinkOf(const DevComPtr& objDevCom)

@@ -59,6 +59,7 @@ const char* kDescription =
     "                          KIND: noanswer badcrc wrongident wrongmultipoint mismatch garbage\n"
     "                          truncate disconnect, or none\n"
     "  fault KIND [COUNT] after N   the same, once N more requests have been answered as usual\n"
+    "  fault                   the fault still planned: KIND, answers left to fault, requests to pass\n"
     "  stall MS                the station stops for MS milliseconds: the requests that come meanwhile\n"
     "                          are held and handled in order, late, when it ends (0 ends a stall)\n"
     "  peek POS TABLE REG      a register (position 0: coupler table; else terminal channel)\n"
@@ -118,6 +119,13 @@ private:
             const QString t = w.value(i);
             return t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toInt(&ok, 16) : t.toInt(&ok, 10);
         };
+        if (cmd == QLatin1String("fault") && w.size() == 1) {
+            // The fault still planned: "ok fault KIND COUNT after N" (COUNT -1: every request).
+            return QStringLiteral("ok fault %1 %2 after %3")
+                .arg(faultName(m_faults.current()))
+                .arg(m_faults.remaining())
+                .arg(m_faults.passing());
+        }
         if (cmd == QLatin1String("fault")) {
             const auto f = parseFault(w.value(1));
             bool ok = true;

@@ -8,6 +8,7 @@
 #include "app/tools/RegisterTools.h"
 #include "app/tools/firmware/frmFirmwareUpdate.h"
 #include "platform/com/ComponentRegistry.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/paths/AppPaths.h"
 
 namespace tvk::app {
@@ -26,6 +27,7 @@ QWidget* createMainWindow()
 int runMain(QApplication& app)
 {
     QApplication::setApplicationName(QStringLiteral("Tarvik"));
+    forms::keepDialogsToThemselves();
     QTextStream err(stderr);
     const auto report = com::ComponentRegistry::instance().loadLibraries(
         paths::libraryFolder(), [&err](const QString& line) { err << line << Qt::endl; });

@@ -30,6 +30,7 @@
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/PanelLinkDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/LineBreak.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
@@ -273,6 +274,8 @@ void fInitSettings()
         common.setPathFolderResCommon(path);
     else
         common.setPathFolderResCommon(resources);
+    // The shipped files are read there; the file dialogs propose no save in it.
+    forms::noteShippedFolder(common.PathFolderResCommon());
 
     if (reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("PathResFirmware"), path)) {
         common.setPathFolderResFirmware(path);

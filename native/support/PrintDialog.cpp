@@ -1,6 +1,7 @@
 #include "native/support/PrintDialog.h"
 
 #include <QBuffer>
+#include <QLineEdit>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -12,11 +13,15 @@ namespace tvk::native {
 
 bool choosePrinter(QPrinter& printer, QWidget* parent)
 {
-    // The dialog offers a file beside the current folder; for the time it is open that is the
-    // folder the file dialogs open in.
-    const forms::ScopedDialogFolder folder;
+    // The dialog would offer its file beside the current folder (or in the home folder); it
+    // proposes the document's name in the folder the file dialogs save to instead.
+    forms::keepDialogsToThemselves();
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    if (printer.outputFileName().isEmpty()) {
+        if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+            file->setText(forms::printFileProposal(printer.docName()));
+    }
     if (dialog.exec() != QDialog::Accepted)
         return false;
     forms::rememberChosenFile(printer.outputFileName());

@@ -1,6 +1,6 @@
 #pragma once
 // The print dialog of the native views: the printer, the pages and the copies; a print to a file
-// is offered in the folder the program's file dialogs open in.
+// proposes the document's name as a PDF in the folder the program's file dialogs save to.
 #include <functional>
 #include <QString>
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "interfaces/HResult.h"
+#include "interfaces/PanelLink.h"
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/PanelLinkFrame.h"
 
@@ -23,6 +24,15 @@ panel::PanelStatus statusOf(const char* member, const QByteArray& data)
     return *status;
 }
 
+// The number a failed request is thrown with: a lost answer and a request that never left are told
+// apart from the panel's refusal.
+int32_t failureNumber(int32_t result)
+{
+    if (panel::linkAnswerLost(result))
+        return kPanelAnswerLost;
+    return panel::linkNotSent(result) ? kPanelNotSent : E_FAIL;
+}
+
 // A port or flag of the mailbox header, which carries 16 bits of each.
 bool fitsHeader(int32_t value)
 {
@@ -37,7 +47,7 @@ QByteArray NelmDeviceObj::panelCall(const char* member, uint8_t command, uint32_
     QByteArray data;
     const int32_t result = syncRequest(command, indexGroup, indexOffset, writeData, readLength, &data);
     if (result != 0)
-        fail(member, E_FAIL, QStringLiteral("the panel link failed with code 0x%1").arg(result, 0, 16));
+        fail(member, failureNumber(result), QStringLiteral("the panel link failed with code 0x%1").arg(result, 0, 16));
     if (readLength > 0 && command != nelm::kCmdWrite && static_cast<uint32_t>(data.size()) != readLength
         && indexGroup != panel::kGroupPanelStatus)
         fail(member, E_FAIL, QStringLiteral("the panel answered %1 bytes for %2").arg(data.size()).arg(readLength));

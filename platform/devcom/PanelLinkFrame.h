@@ -40,6 +40,30 @@ inline constexpr uint32_t kMailboxErrorRange = 0x0701;     // the key holds no s
 inline constexpr uint32_t kMailboxErrorNoKey = 0x0703;     // no data key inserted
 inline constexpr uint32_t kMailboxErrorArgument = 0x0704;  // a malformed mailbox request
 
+// A result of the panel link (a request's, or MbxRead's and MbxWrite's) that says the request got no
+// usable answer: the panel may have carried it out.
+inline bool linkAnswerLost(int32_t code)
+{
+    switch (code) {
+    case nelm::NelmErrTimeout:
+    case nelm::NelmErrLinkLost:
+    case nelm::NelmErrBadReply:
+    case nelm::NelmErrCrc:
+    case nelm::NelmErrWrongSource:
+    case nelm::NelmErrPartialReply:
+    case nelm::NelmErrMismatch:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A result that says the request never left: nothing reached the panel.
+inline bool linkNotSent(int32_t code)
+{
+    return code == nelm::NelmErrNoPort || code == nelm::NelmErrNoRoute || code == nelm::NelmErrConnect;
+}
+
 enum class PanelSetting : uint32_t {
     EnableUPS = 1,     // data: one byte, 0 or 1
     DisplayOff = 2,    // data: one byte, 0 or 1

@@ -1,5 +1,7 @@
 #include "platform/forms/DecimalSeparator.h"
 
+#include <cmath>
+
 namespace tvk::forms {
 
 QString interfaceDecimalPoint(int32_t languageId)
@@ -7,14 +9,40 @@ QString interfaceDecimalPoint(int32_t languageId)
     return languageId == 7 ? QStringLiteral(",") : QStringLiteral(".");
 }
 
-QString withDecimalPoint(const QString& text, const QLocale& locale, int32_t languageId)
+QLocale interfaceLocale(int32_t languageId)
 {
-    QString t = text;
-    for (const QString& separator : {locale.decimalPoint(), interfaceDecimalPoint(languageId)}) {
-        if (!separator.isEmpty() && separator != QStringLiteral("."))
-            t.replace(separator, QStringLiteral("."));
+    QLocale l = languageId == 7 ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c();
+    l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return l;
+}
+
+std::optional<QString> withDecimalPoint(const QString& text, const QLocale& locale, int32_t languageId)
+{
+    if (languageId == 0) {
+        QString t = text;
+        if (!locale.decimalPoint().isEmpty() && locale.decimalPoint() != QStringLiteral("."))
+            t.replace(locale.decimalPoint(), QStringLiteral("."));
+        return t;
     }
+    const bool comma = languageId == 7;
+    if (text.contains(comma ? u'.' : u','))
+        return std::nullopt;
+    QString t = text;
+    if (comma)
+        t.replace(u',', u'.');
     return t;
+}
+
+std::optional<double> interfaceNumber(const QString& text, int32_t languageId)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double v = interfaceLocale(languageId).toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
 }
 
 } // namespace tvk::forms

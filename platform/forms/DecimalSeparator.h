@@ -1,8 +1,11 @@
 #pragma once
-// The decimal separators a user may type for a fraction. The user's number settings (the locale)
-// give one; the interface language gives one as well (languageId 7: the comma, 9: the point), so
-// that "12,5" is a number in the German interface on a machine whose settings write "12.5".
+// Numbers as the interface's language writes them, whatever the machine's number settings: the
+// German interface (languageId 7) writes a decimal comma, every other one a decimal point. A
+// register page shows its numbers so and reads them so, and the separator of the other language,
+// which is the group separator here, is never taken for a decimal point ("1.000" in German and
+// "1,000" in English are no numbers). Files keep formats of their own.
 #include <cstdint>
+#include <optional>
 #include <QLocale>
 #include <QString>
 
@@ -11,9 +14,17 @@ namespace tvk::forms {
 // The decimal separator of an interface language: "," for German (7), "." otherwise.
 QString interfaceDecimalPoint(int32_t languageId);
 
-// The text with the locale's and the interface language's separators written as "." (the point
-// itself always stands for one). A text that holds two different ones then holds two points and
-// reads as no number; group separators are never taken ("1.250,2" is no number).
-QString withDecimalPoint(const QString& text, const QLocale& locale, int32_t languageId);
+// The notation of an interface language's numbers: German for 7, the C locale's otherwise; group
+// separators are neither written nor taken.
+QLocale interfaceLocale(int32_t languageId);
+
+// The text, written in the interface language's notation, with its decimal separator as "."; nothing
+// when it holds the other language's separator (a group separator there). languageId 0 names no
+// language: the locale's decimal separator is then written as "." (the point itself stands as well).
+std::optional<QString> withDecimalPoint(const QString& text, const QLocale& locale, int32_t languageId);
+
+// A number typed in the interface language's notation, blanks around it allowed; nothing for an
+// empty text, a text with a group separator, a unit or anything else, or a number beyond a double.
+std::optional<double> interfaceNumber(const QString& text, int32_t languageId);
 
 } // namespace tvk::forms

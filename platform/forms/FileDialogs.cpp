@@ -1,10 +1,24 @@
 #include "platform/forms/FileDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
 #include <QMimeDatabase>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
 
 #include "platform/paths/AppPaths.h"
 
@@ -16,6 +30,191 @@ QString& chosenFolder()
     static QString folder;
     return folder;
 }
+
+QStringList& shippedFolders()
+{
+    static QStringList folders;
+    return folders;
+}
+
+QString settled(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+}
+
+bool within(const QString& path, const QString& base)
+{
+    if (base.isEmpty())
+        return false;
+    if (base == QLatin1String("/"))
+        return true;
+    return path == base || path.startsWith(base + QLatin1Char('/'));
+}
+
+// A folder of the installation (the shipped files, the libraries, the program itself) or one the
+// user cannot write: no place to propose a save in.
+bool noPlaceToSave(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isWritable())
+        return true;
+    const QString path = settled(folder);
+    QStringList installation{settled(paths::programFolder()), settled(paths::libraryFolder())};
+    if (QCoreApplication::instance())
+        installation << settled(QCoreApplication::applicationDirPath());
+    installation << shippedFolders();
+    for (const QString& base : installation) {
+        if (within(path, base))
+            return true;
+    }
+    return false;
+}
+
+// What the program adds to each of its file dialogs, living as the dialog's child: the names of its
+// side bar's places (the side bar names a place by its folder's name whenever the folder changes,
+// so the names are put back each time), Tab into the side bar, room for the places' names, and
+// columns as wide as what they show.
+class DialogTuning : public QObject {
+public:
+    explicit DialogTuning(QFileDialog& dialog) : QObject(&dialog), m_dialog(&dialog)
+    {
+        setObjectName(QStringLiteral("tvkDialogTuning"));
+        m_fit.setSingleShot(true);
+        m_fit.setInterval(0);
+        connect(&m_fit, &QTimer::timeout, this, [this] { fitColumns(); });
+        dialog.installEventFilter(this);
+        if (QListView* bar = sideBar()) {
+            // The side bar takes the focus by Tab as every other list does.
+            bar->setFocusPolicy(Qt::StrongFocus);
+            QAbstractItemModel* model = bar->model();
+            connect(model, &QAbstractItemModel::dataChanged, this, [this] { nameThePlaces(); });
+            connect(model, &QAbstractItemModel::rowsInserted, this, [this] { nameThePlaces(); });
+            connect(model, &QAbstractItemModel::modelReset, this, [this] { nameThePlaces(); });
+        }
+        if (auto* files = dialog.findChild<QFileSystemModel*>()) {
+            connect(files, &QFileSystemModel::directoryLoaded, this, [this] { m_fit.start(); });
+            connect(files, &QAbstractItemModel::rowsInserted, this, [this] { m_fit.start(); });
+            connect(files, &QAbstractItemModel::dataChanged, this, [this] { m_fit.start(); });
+            connect(files, &QAbstractItemModel::layoutChanged, this, [this] { m_fit.start(); });
+        }
+    }
+
+    static DialogTuning* of(QFileDialog& dialog)
+    {
+        auto* tuning = dialog.findChild<DialogTuning*>(QStringLiteral("tvkDialogTuning"), Qt::FindDirectChildrenOnly);
+        return tuning ? tuning : new DialogTuning(dialog);
+    }
+
+    void setNames(const QList<QPair<QUrl, QString>>& names)
+    {
+        m_names = names;
+        nameThePlaces();
+        widenSideBar();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show) {
+            widenSideBar();
+            m_fit.start();
+        }
+        return false;
+    }
+
+private:
+    QListView* sideBar() const { return m_dialog ? m_dialog->findChild<QListView*>(QStringLiteral("sidebar")) : nullptr; }
+
+    void nameThePlaces()
+    {
+        QListView* bar = sideBar();
+        if (!bar || m_naming)
+            return;
+        m_naming = true;
+        QAbstractItemModel* model = bar->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            const QUrl url = index.data(Qt::UserRole + 1).toUrl();
+            for (const auto& [place, name] : std::as_const(m_names)) {
+                if (url != place || name.isEmpty())
+                    continue;
+                if (index.data(Qt::DisplayRole).toString() != name)
+                    model->setData(index, name, Qt::DisplayRole);
+                const QString tip = QDir::toNativeSeparators(place.toLocalFile());
+                if (index.data(Qt::ToolTipRole).toString() != tip)
+                    model->setData(index, tip, Qt::ToolTipRole);
+            }
+        }
+        m_naming = false;
+    }
+
+    // The side bar as wide as its longest name, taken from the file list beside it.
+    void widenSideBar()
+    {
+        QListView* bar = sideBar();
+        auto* splitter = m_dialog ? m_dialog->findChild<QSplitter*>(QStringLiteral("splitter")) : nullptr;
+        if (!bar || !splitter || splitter->count() < 2)
+            return;
+        const QFontMetrics fm = bar->fontMetrics();
+        int widest = 0;
+        QAbstractItemModel* model = bar->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            widest = std::max(widest, fm.horizontalAdvance(model->index(row, 0).data().toString()));
+        const int icon = bar->iconSize().isValid() ? bar->iconSize().width() : bar->style()->pixelMetric(QStyle::PM_SmallIconSize);
+        const int needed = widest + icon + 4 * bar->spacing() + 2 * bar->frameWidth() + 24;
+        QList<int> sizes = splitter->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (sizes.value(0) >= needed || total <= 0)
+            return;
+        const int given = std::min(needed, total / 2);
+        sizes[0] = given;
+        sizes[1] = total - given;
+        splitter->setSizes(sizes);
+    }
+
+    // The size, type and date columns as wide as the longest text they show (Qt sizes them for a
+    // sample text that a size such as "16.0 KiB" passes in some fonts); never narrower than now.
+    void fitColumns()
+    {
+        auto* tree = m_dialog ? m_dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        if (!tree || !tree->model())
+            return;
+        QHeaderView* header = tree->header();
+        for (int column = 1; column < header->count(); ++column) {
+            const int now = header->sectionSize(column);
+            tree->resizeColumnToContents(column);
+            if (header->sectionSize(column) < now)
+                header->resizeSection(column, now);
+        }
+        // The dialog grows, within its screen, until the list shows every column beside the names.
+        int columns = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            if (!header->isSectionHidden(column))
+                columns += header->sectionSize(column);
+        }
+        const int missing = columns - tree->viewport()->width();
+        QScreen* screen = m_dialog->screen();
+        if (missing <= 0 || !screen || !m_dialog->isVisible())
+            return;
+        const QRect room = screen->availableGeometry();
+        const int width = std::min(m_dialog->width() + missing + 2, room.width() - 40);
+        if (width <= m_dialog->width())
+            return;
+        QRect frame = m_dialog->geometry();
+        frame.setWidth(width);
+        if (frame.right() > room.right())
+            frame.moveRight(room.right());
+        if (frame.left() < room.left())
+            frame.moveLeft(room.left());
+        m_dialog->setGeometry(frame);
+    }
+
+    QPointer<QFileDialog> m_dialog;
+    QList<QPair<QUrl, QString>> m_names;
+    QTimer m_fit;
+    bool m_naming = false;
+};
 
 // Pictures and type texts by a file's name: the default provider asks the type of a file's content
 // (it reads the file) where its name does not tell it.
@@ -49,24 +248,60 @@ NameOnlyIconProvider& nameOnlyIcons()
 // A dialog of the program's own, prepared as prepareFileDialog says, run modally: the chosen file,
 // or nothing when cancelled.
 QString runDialog(QWidget* parent, const QString& caption, const QString& directory, const QString& filter,
-                  QFileDialog::AcceptMode mode, QFileDialog::Options options)
+                  QFileDialog::AcceptMode mode, QFileDialog::Options options, const QList<DialogPlace>& places = {})
 {
+    keepDialogsToThemselves();
     QFileDialog dialog(parent, caption, directory, filter);
     dialog.setOptions(options);
     prepareFileDialog(dialog);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!places.isEmpty())
+        setDialogPlaces(dialog, places);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
 }
 } // namespace
 
+void keepDialogsToThemselves()
+{
+    // Qt's file dialogs read and write their state through the user-wide settings of the organisation
+    // "QtProject". These settings are pointed at a place that holds no file and where none can be
+    // made: a dialog finds nothing there and what it writes goes nowhere.
+    static const bool done = [] {
+        const QString nowhere = QStringLiteral("/dev/null/Tarvik");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, nowhere);
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, nowhere);
+        return true;
+    }();
+    (void)done;
+}
+
 void prepareFileDialog(QFileDialog& dialog)
 {
+    keepDialogsToThemselves();
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
     dialog.setIconProvider(&nameOnlyIcons());
+    setDialogPlaces(dialog, {});
+}
+
+void setDialogPlaces(QFileDialog& dialog, const QList<DialogPlace>& places)
+{
+    QList<QUrl> urls{QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath()),
+                     QUrl::fromLocalFile(paths::userDataFolder())};
+    QList<QPair<QUrl, QString>> names;
+    for (const DialogPlace& place : places) {
+        const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(QDir(place.folder).absolutePath()));
+        if (!urls.contains(url))
+            urls << url;
+        names.append({url, place.name});
+    }
+    dialog.setSidebarUrls(urls);
+    DialogTuning::of(dialog)->setNames(names);
 }
 
 QString dialogFolder()
@@ -99,18 +334,59 @@ QString inDialogFolder(const QString& proposed)
     return QDir(dialogFolder()).filePath(proposed);
 }
 
+QString saveFolder()
+{
+    const QString folder = dialogFolder();
+    return noPlaceToSave(folder) ? paths::userDataFolder() : folder;
+}
+
+QString proposedSaveFile(const QString& proposed)
+{
+    if (proposed.isEmpty())
+        return saveFolder();
+    if (!proposed.contains(QLatin1Char('/')))
+        return QDir(saveFolder()).filePath(proposed);
+    const QFileInfo info(proposed);
+    if (noPlaceToSave(info.absolutePath()))
+        return QDir(saveFolder()).filePath(info.fileName());
+    return proposed;
+}
+
+void noteShippedFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QString path = settled(folder);
+    if (!shippedFolders().contains(path))
+        shippedFolders() << path;
+}
+
+QString printFileProposal(const QString& documentName)
+{
+    QString name = documentName;
+    static const QRegularExpression extension(QStringLiteral(R"(^(.*)\.\S+$)"));
+    const QRegularExpressionMatch match = extension.match(name);
+    if (match.hasMatch())
+        name = match.captured(1);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("print");
+    return QDir(saveFolder()).filePath(name + QStringLiteral(".pdf"));
+}
+
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& proposed, const QString& filter)
 {
-    const QString path = runDialog(parent, caption, inDialogFolder(proposed), filter, QFileDialog::AcceptSave, {});
+    const QString path = runDialog(parent, caption, proposedSaveFile(proposed), filter, QFileDialog::AcceptSave, {});
     rememberChosenFile(path);
     return path;
 }
 
-QString getOpenFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder)
+QString getOpenFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder,
+                        const QList<DialogPlace>& places)
 {
     // A file to open is only chosen: the dialog renames or deletes nothing.
     const QString path = runDialog(parent, caption, folder.isEmpty() ? dialogFolder() : folder, filter,
-                                   QFileDialog::AcceptOpen, QFileDialog::ReadOnly);
+                                   QFileDialog::AcceptOpen, QFileDialog::ReadOnly, places);
     rememberChosenFile(path);
     return path;
 }
@@ -118,20 +394,16 @@ QString getOpenFileName(QWidget* parent, const QString& caption, const QString& 
 void openInDialogFolder(QFileDialog& dialog, const QString& proposed, const QString& folder)
 {
     prepareFileDialog(dialog);
-    dialog.setDirectory(folder.isEmpty() ? dialogFolder() : folder);
-    if (!proposed.isEmpty())
-        dialog.selectFile(proposed);
+    const bool save = dialog.acceptMode() == QFileDialog::AcceptSave;
+    QString opening = folder.isEmpty() ? dialogFolder() : folder;
+    if (save && noPlaceToSave(opening))
+        opening = saveFolder();
+    dialog.setDirectory(opening);
+    if (!proposed.isEmpty()) {
+        const bool bare = !proposed.contains(QLatin1Char('/'));
+        dialog.selectFile(save && !bare ? proposedSaveFile(proposed) : proposed);
+    }
     QObject::connect(&dialog, &QFileDialog::fileSelected, &dialog, [](const QString& file) { rememberChosenFile(file); });
-}
-
-ScopedDialogFolder::ScopedDialogFolder() : m_previous(QDir::currentPath())
-{
-    QDir::setCurrent(dialogFolder());
-}
-
-ScopedDialogFolder::~ScopedDialogFolder()
-{
-    QDir::setCurrent(m_previous);
 }
 
 } // namespace tvk::forms

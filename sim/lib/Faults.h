@@ -51,6 +51,9 @@ public:
         return f;
     }
     Fault current() const { return m_fault; }
+    // Requests still to be faulted (-1: all from now on) and those to pass before them.
+    int remaining() const { return m_fault == Fault::None ? 0 : m_count; }
+    int passing() const { return m_after; }
 
     // The station stops for that long from now, as a station stopped and let go: every request
     // that arrives meanwhile is held, on every transport, and handled and answered in order when

@@ -122,6 +122,9 @@ uint32_t SimPanel::serve(const NelmServiceRequest& r, QByteArray& replyData)
     case panel::kGroupPanelDpram: {
         const uint32_t address = r.indexOffset;
         if (r.command == nelm::kCmdRead) {
+            ++dpramReads;
+            if (refuseLongReads && r.readLength > 1)
+                return nelm::NelmErrBadLength;
             if (r.readLength == 0 || address >= panel::kDpramSize || r.readLength > panel::kDpramSize - address)
                 return r.readLength == 0 ? nelm::NelmErrBadLength : nelm::NelmErrBadOffset;
             replyData = QByteArray(reinterpret_cast<const char*>(dpram.data()) + address, static_cast<qsizetype>(r.readLength));
@@ -300,6 +303,7 @@ std::optional<QString> panelConsoleCommand(Station& station, const QStringList& 
             {QStringLiteral("netid"), nelm::formatNetId(p->status.pexilNetId)},
             {QStringLiteral("upsdelay"), QString::number(p->status.upsDelay)},
             {QStringLiteral("dpramwrites"), QString::number(p->dpramWrites)},
+            {QStringLiteral("dpramreads"), QString::number(p->dpramReads)},
             {QStringLiteral("couplerresets"), QString::number(p->couplerResets)},
             {QStringLiteral("ybusresets"), QString::number(p->yBusResets)},
             {QStringLiteral("vendorsettings"), QString::number(p->vendorSettings)},
@@ -323,6 +327,10 @@ std::optional<QString> panelConsoleCommand(Station& station, const QStringList& 
                 p->status.pexilNetId = *id;
                 return QStringLiteral("ok %1").arg(value);
             }
+        }
+        if (name == QLatin1String("longreads") && (value == QLatin1String("0") || value == QLatin1String("1"))) {
+            p->refuseLongReads = value == QLatin1String("0");
+            return QStringLiteral("ok %1").arg(value);
         }
         if (name == QLatin1String("upsdelay")) {
             if (const auto v = number(value); v && *v >= 0 && *v <= 15) {

@@ -36,6 +36,8 @@ public:
     devcom::panel::PanelStatus status;
     std::vector<uint8_t> key;         // the data key's bytes; empty: no key
     uint32_t dpramWrites = 0;         // bytes written by the master
+    uint32_t dpramReads = 0;          // read requests of the dual-port memory, however long
+    bool refuseLongReads = false;     // a panel that answers only one byte a read
     uint32_t couplerResets = 0, yBusResets = 0, vendorSettings = 0, panelResets = 0, autoConfigs = 0;
     int writeProtection = -1;         // last PLCIntfWriteProtection: 1 on, 0 off, -1 none
     QByteArray lastMailboxWrite;      // index group, index offset (32-bit each) and block

@@ -130,13 +130,13 @@ TEST_F(AnalogViews, WatchdogTimesInMicroseconds)
             {"below 0, which is not too large", {{35, 7}}, {}, {}, {}, {}, {{"editReg35", "-500"}}, {{35, 7}},
              {"Watchdog-Zeit: \"-500\" liegt nicht zwischen 0 und 32767500. Es wurde nichts geschrieben."}},
             {"a fraction is rounded once, after the division", {}, {}, {}, {}, {},
-             {{"editReg35", "1250.4"}, {"editReg36", "749.6"}}, {{35, 3}, {36, 1}}},
-            {"a fraction beyond the largest", {{35, 7}}, {}, {}, {}, {}, {{"editReg35", "32767500.5"}}, {{35, 7}},
-             {"Der Wert ist zu groß. Watchdog-Zeit: \"32767500.5\" liegt nicht zwischen 0 und 32767500. "
+             {{"editReg35", "1250,4"}, {"editReg36", "749,6"}}, {{35, 3}, {36, 1}}},
+            {"a fraction beyond the largest", {{35, 7}}, {}, {}, {}, {}, {{"editReg35", "32767500,5"}}, {{35, 7}},
+             {"Der Wert ist zu groß. Watchdog-Zeit: \"32767500,5\" liegt nicht zwischen 0 und 32767500. "
               "Es wurde nichts geschrieben."}},
         });
     // After a refused entry the field keeps what the user typed, for the user to correct.
-    EXPECT_EQ(text("editReg35").toStdString(), "32767500.5");
+    EXPECT_EQ(text("editReg35").toStdString(), "32767500,5");
     EXPECT_TRUE(ctl("chkAllChannels")->isHidden());
     EXPECT_NE(m_view->findChild<QWidget*>("Frame_1"), nullptr);
     EXPECT_EQ(ctl<forms::SpinButton>("UpDownReg35")->increment(), 500);
@@ -189,9 +189,9 @@ TEST_F(AnalogViews, CurrentLimitsAndReactionTimes)
              {{34, 123}, {35, 124}, {36, 2}, {37, 2}, {38, 4}}},
             {"the largest", {}, {}, {}, {}, {}, {{"editReg34", "1500"}, {"editReg41", "2560"}}, {{34, 150}, {41, 256}}},
             {"a fraction is rounded once, after the division", {}, {}, {}, {}, {},
-             {{"editReg34", "25.4"}, {"editReg35", "14.6"}}, {{34, 3}, {35, 1}}},
-            {"a fraction beyond the largest", {{34, 50}}, {}, {}, {}, {}, {{"editReg34", "1500.4"}}, {{34, 50}},
-             {"Kanal 1 [mA]: \"1500.4\" liegt nicht zwischen 0 und 1500. Es wurde nichts geschrieben."}},
+             {{"editReg34", "25,4"}, {"editReg35", "14,6"}}, {{34, 3}, {35, 1}}},
+            {"a fraction beyond the largest", {{34, 50}}, {}, {}, {}, {}, {{"editReg34", "1500,4"}}, {{34, 50}},
+             {"Kanal 1 [mA]: \"1500,4\" liegt nicht zwischen 0 und 1500. Es wurde nichts geschrieben."}},
             {"beyond the ranges: the first ends Apply", {{34, 50}, {40, 12}}, {}, {}, {}, {},
              {{"editReg34", "5000"}, {"editReg40", "-10"}, {"editReg39", "2570"}, {"editReg35", "20"}},
              {{34, 50}, {35, 0}, {40, 12}, {39, 0}},

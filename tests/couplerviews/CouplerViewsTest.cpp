@@ -90,7 +90,7 @@ TEST_F(CouplerViewsTest, Profibus3580)
         {
             {"unchanged", in,
              {{"editReg_0", "3"}, {"chkReg0Bit8", "off"}, {"editReg_1", "11"}, {"editReg_3", "100"},
-              {"editReg_7", "2.25"}, {"editReg_8", "3"}, {"editReg_9", "40"}},
+              {"editReg_7", "2,25"}, {"editReg_8", "3"}, {"editReg_9", "40"}},
              {}, {}},
             {"changed", in, {},
              [](CouplerViewTest& t) {
@@ -100,7 +100,7 @@ TEST_F(CouplerViewsTest, Profibus3580)
                  t.setText("editReg_9", "300");   // beyond the spin maximum, within the register
              },
              {{0, 0xFF02}, {7, 10}, {14, 300}}},
-            {"R7 255", {0, 0, 0, 0, 0, 0, 0, 255}, {{"editReg_7", "650.25"}}, {}, {}},
+            {"R7 255", {0, 0, 0, 0, 0, 0, 0, 255}, {{"editReg_7", "650,25"}}, {}, {}},
         });
 }
 
@@ -229,8 +229,8 @@ TEST_F(CouplerViewsTest, Raylink)
     run({"TvkTerm.clsSpecificHV2550", "HV2550-0000", 2550, {}},
         {
             {"unchanged", in,
-             {{"chkEnableInterupts_0", "on"}, {"editTab100Reg_0", "12.6"}, {"chkEnableInterupts_1", "off"},
-              {"editTab100Reg_1", "5.5"}, {"editTab100Reg_2", "511"}, {"checkTab100Reg9", "on"},
+             {{"chkEnableInterupts_0", "on"}, {"editTab100Reg_0", "12,6"}, {"chkEnableInterupts_1", "off"},
+              {"editTab100Reg_1", "5,5"}, {"editTab100Reg_2", "511"}, {"checkTab100Reg9", "on"},
               {"editTab100Reg9", "250"}},
              [](CouplerViewTest& t) {
                  EXPECT_FALSE(t.ctl("editTab100Reg_1")->isEnabled());
@@ -239,14 +239,14 @@ TEST_F(CouplerViewsTest, Raylink)
              {{1, 0x0000}, {2, 0x81FF}}},
             {"changed", in, {},
              [](CouplerViewTest& t) {
-                 t.setText("editTab100Reg_0", "3.7");
+                 t.setText("editTab100Reg_0", "3,7");
                  tick(t, "chkEnableInterupts_2");   // switched off
                  tick(t, "chkEnableInterupts_3");   // switched on at 0.0
                  tick(t, "checkTab100Reg9");        // watchdog off
              },
              {{0, 0x8E03}, {1, 0x0000}, {2, 0x0000}, {3, 0x8000}, {9, 0}}},
             // The bit is the last digit of byte.bit × 10: 12.30 is bit 3 of byte 12.
-            {"a trailing zero", in, {}, [](CouplerViewTest& t) { t.setText("editTab100Reg_0", "12.30"); },
+            {"a trailing zero", in, {}, [](CouplerViewTest& t) { t.setText("editTab100Reg_0", "12,30"); },
              {{0, 0x860C}, {1, 0x0000}, {2, 0x81FF}}},
         });
 }
@@ -367,9 +367,9 @@ TEST_F(CouplerViewsTest, EntriesThatCannotBeTakenAreRefusedByName)
         {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_0", "abc", "MSAC_C2-Verbindungen"},
         {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_0", "300", "MSAC_C2-Verbindungen"},
         {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_7", "-1", "Baudratenüberwachungsfaktor [s]"},
-        {{"TvkTerm.clsSpecificHV2550", "HV2550-0000", 2550, {}}, "editTab100Reg_0", "3.9", "Aktivieren IIO-Interrupt 1 [Byte.Bit]"},
-        {{"TvkTerm.clsSpecificHV2550", "HV2550-0000", 2550, {}}, "editTab100Reg_0", "600.2", "Aktivieren IIO-Interrupt 1 [Byte.Bit]"},
-        {{"TvkTerm.clsSpecificHV5550", "HV5550-0000", 5550, {}}, "editTab100Reg13", "2.5", "Timer 1 Modus Cycle [ms]"},
+        {{"TvkTerm.clsSpecificHV2550", "HV2550-0000", 2550, {}}, "editTab100Reg_0", "3,9", "Aktivieren IIO-Interrupt 1 [Byte.Bit]"},
+        {{"TvkTerm.clsSpecificHV2550", "HV2550-0000", 2550, {}}, "editTab100Reg_0", "600,2", "Aktivieren IIO-Interrupt 1 [Byte.Bit]"},
+        {{"TvkTerm.clsSpecificHV5550", "HV5550-0000", 5550, {}}, "editTab100Reg13", "2,5", "Timer 1 Modus Cycle [ms]"},
         {{"TvkTerm.clsSpecificHV7950", "HV7950-0000", 7950, {}}, "editTab100Reg0", "x", "Watchdog"},
         {{"TvkTerm.clsSpecificHV5050", "HV5050-0000", 5050, {}}, "editTab100Reg5", "99999", "Production inhibit time"},
         {{"TvkTerm.clsSpecificRG505", "RG2950-B520-0000", 2950, QStringLiteral("class=\"0x0002\" order=\"2950-520-0\"")},
@@ -410,14 +410,14 @@ TEST_F(CouplerViewsTest, AFieldTakesAWholeNumberAsTypedAndAnEmptiedOneShowsItsVa
         uint16_t written;
         const char* message;   // nullptr: taken; else nothing is written
     } cases[] = {
-        {{"TvkTerm.clsSpecificHV5050", "HV5050-0000", 5050, {}}, "editTab100Reg5", "12.5", 5, 5,
-         "Production inhibit time: \"12.5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 65535. "
+        {{"TvkTerm.clsSpecificHV5050", "HV5050-0000", 5050, {}}, "editTab100Reg5", "12,5", 5, 5,
+         "Production inhibit time: \"12,5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 65535. "
          "Es wurde nichts geschrieben."},
         {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_0", "12,5", 0, 0,
          "MSAC_C2-Verbindungen: \"12,5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 255. "
          "Es wurde nichts geschrieben."},
-        {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_0", "255.5", 0, 0,
-         "MSAC_C2-Verbindungen: \"255.5\" ist keine ganze Zahl und liegt nicht zwischen 0 und 255. Es wurde nichts "
+        {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_0", "255,5", 0, 0,
+         "MSAC_C2-Verbindungen: \"255,5\" ist keine ganze Zahl und liegt nicht zwischen 0 und 255. Es wurde nichts "
          "geschrieben."},
         {{"TvkTerm.clsSpecificHV5050", "HV5050-0000", 5050, {}}, "editTab100Reg5", "12", 5, 12, nullptr},
         {{"TvkTerm.clsSpecificHV5050", "HV5050-0000", 5050, {}}, "editTab100Reg5", "", 5, 5, nullptr},

@@ -407,18 +407,61 @@ TEST(FileDialogs, OpenInTheLastFolderChosenAndFirstInTheUsersDataFolder)
         EXPECT_EQ(QDir(dialog.directory()).absolutePath(), data);
     }
 
-    // A print dialog offers its file beside the current folder: for its time that is the same place.
-    const QString before = QDir::currentPath();
-    {
-        const tvk::forms::ScopedDialogFolder folder;
-        EXPECT_EQ(QDir::currentPath(), QDir(other.path()).canonicalPath());
-    }
-    EXPECT_EQ(QDir::currentPath(), before);
-
     // A folder that is gone is no place to open in.
     const QString gone = other.path();
     other.remove();
     EXPECT_EQ(tvk::forms::dialogFolder(), data) << gone.toStdString();
+    tvk::forms::forgetChosenFolder();
+}
+
+// A save is proposed where the user can write and never in the installation, whose shipped files
+// the program only reads: a file chosen there (a shipped sample opened) leaves the data folder as
+// the save's folder, the name kept.
+TEST(FileDialogs, ASaveIsProposedInTheDataFolderWhereTheInstallationOrAnUnwritableFolderWasLast)
+{
+    tvk::forms::forgetChosenFolder();
+    const QString data = tvk::paths::userDataFolder();
+    QTemporaryDir mine;
+    QTemporaryDir shipped;   // a shipped folder a setting names
+    tvk::forms::noteShippedFolder(shipped.path());
+    const QString program = tvk::paths::programFolder();
+    const QString own = QDir(mine.path()).canonicalPath();
+    const struct {
+        const char* what;
+        QString lastChosen;
+        QString proposed;
+        QString expected;
+    } cases[] = {
+        {"nothing chosen yet, a bare name", QString(), QStringLiteral("Snap.bmp"), data + QStringLiteral("/Snap.bmp")},
+        {"a file of the user's chosen", own + QStringLiteral("/a.xml"), QStringLiteral("*.xml"), own + QStringLiteral("/*.xml")},
+        {"a shipped sample opened", program + QStringLiteral("/Scripts/Terminal/DemoQT2752.tsi"), QStringLiteral("*.xml"),
+         data + QStringLiteral("/*.xml")},
+        {"a file of a shipped folder named by a setting", shipped.filePath(QStringLiteral("s.xml")), QString(), data},
+        {"a path in the installation proposed", QString(), program + QStringLiteral("/Scripts/Terminal/DemoQT2752.xml"),
+         data + QStringLiteral("/DemoQT2752.xml")},
+        {"a path in a folder that is gone", QString(), QStringLiteral("/nonexistent/folder/t.xml"), data + QStringLiteral("/t.xml")},
+        {"a path of the user's own", QString(), own + QStringLiteral("/t.xml"), own + QStringLiteral("/t.xml")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvk::forms::forgetChosenFolder();
+        tvk::forms::rememberChosenFile(c.lastChosen);
+        EXPECT_EQ(tvk::forms::proposedSaveFile(c.proposed).toStdString(), c.expected.toStdString());
+    }
+    // An open dialog may well open in the installation, where the samples are.
+    tvk::forms::rememberChosenFile(program + QStringLiteral("/Scripts/Terminal/DemoQT2752.tsi"));
+    EXPECT_EQ(tvk::forms::dialogFolder(), QDir(program + QStringLiteral("/Scripts/Terminal")).canonicalPath());
+    EXPECT_EQ(tvk::forms::printFileProposal(QStringLiteral("Mapping")), data + QStringLiteral("/Mapping.pdf"));
+    EXPECT_EQ(tvk::forms::printFileProposal(QStringLiteral("Tarvik - StationGraph")), data + QStringLiteral("/Tarvik - StationGraph.pdf"));
+    EXPECT_EQ(tvk::forms::printFileProposal(QStringLiteral("report.txt")), data + QStringLiteral("/report.pdf"));
+    EXPECT_EQ(tvk::forms::printFileProposal(QString()), data + QStringLiteral("/print.pdf"));
+    {
+        // A save dialog built by its caller opens there too.
+        QFileDialog dialog;
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        tvk::forms::openInDialogFolder(dialog, QStringLiteral("Mapping.xml"));
+        EXPECT_EQ(QDir(dialog.directory()).absolutePath(), data);
+    }
     tvk::forms::forgetChosenFolder();
 }
 

@@ -362,6 +362,7 @@ TEST(IoLinkValueCodec, FloatsAreTakenInTheFormTheyAreShown)
         {"1e-10", 9, 0x2EDBE6FF},
         {"1,5e-10", 7, 0x2F24ED3F},
         {"1,5e-10", 9, -1},
+        {"1.5", 7, -1},                      // a point is no decimal point in German, whatever the machine says
         {" +2.5 ", 9, 0x40200000},
         {"1e-50", 9, 0},                     // too small for single precision: a zero of its sign
         {"-1e-50", 9, 0x80000000},
@@ -376,4 +377,7 @@ TEST(IoLinkValueCodec, FloatsAreTakenInTheFormTheyAreShown)
         const std::optional<uint32_t> want = c.bits < 0 ? std::nullopt : std::optional<uint32_t>(static_cast<uint32_t>(c.bits));
         EXPECT_EQ(typedFloatBits(QString::fromLatin1(c.text), QLocale::c(), c.language), want);
     }
+    // Nor is a comma one in English on a machine that writes a decimal comma.
+    EXPECT_EQ(typedFloatBits(QStringLiteral("1,5"), QLocale(QLocale::German, QLocale::Germany), 9), std::nullopt);
+    EXPECT_EQ(typedFloatBits(QStringLiteral("1.5"), QLocale(QLocale::German, QLocale::Germany), 9), 0x3FC00000u);
 }

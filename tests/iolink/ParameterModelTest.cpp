@@ -300,6 +300,15 @@ TEST(IoLinkParameterModel, StringsAndDecimalsAreTakenAsTheirItemAndLanguageWantT
     IOLINKDATAITEM offset = item("Offset", 0, "INT8", "old");
     EXPECT_EQ(commitValue(offset, QStringLiteral("2,5"), &scale, 7, QLocale::c()).error, QString());
     EXPECT_EQ(offset.value, QStringLiteral("5"));
+    // The interface's language decides, not the machine's number settings: a point in German and a
+    // comma in English are group separators there, never a decimal point.
+    EXPECT_NE(commitValue(offset, QStringLiteral("1.000"), &scale, 7, QLocale::c()).error, QString());
+    EXPECT_NE(commitValue(offset, QStringLiteral("1,000"), &scale, 9, QLocale(QLocale::German, QLocale::Germany)).error,
+              QString());
+    EXPECT_EQ(offset.value, QStringLiteral("5"));
+    EXPECT_EQ(commitValue(offset, QStringLiteral("1.5"), &scale, 9, QLocale(QLocale::German, QLocale::Germany)).error,
+              QString());
+    EXPECT_EQ(offset.value, QStringLiteral("3"));
 }
 
 // An unsigned 64-bit value of 2^63 and more is shown as the number it is, in either notation, and

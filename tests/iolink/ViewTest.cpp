@@ -301,7 +301,7 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
     control<QLineEdit>(settings, "txtCycleTime")->setText(QStringLiteral("10"));
     control(settings, "cmdSetCycleTime")->click();
     EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
-    EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10.0"));
+    EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10,0"));
     // Shorter than the device allows, or negative: refused, nothing written.
     m_messages.clear();
     for (const char* text : {"1", "-5"}) {
@@ -309,22 +309,22 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
         control(settings, "cmdSetCycleTime")->click();
     }
     EXPECT_EQ(m_messages.texts(),
-              (QStringList{"CycleTime too short. Master Cycletime in ms: \"1\" is not between 2.3 and 396.8. Nothing was written.",
-                           "CycleTime too short. Master Cycletime in ms: \"-5\" is not between 2.3 and 396.8. Nothing was written."}));
+              (QStringList{"CycleTime too short. Master Cycletime in ms: \"1\" is not between 2,3 and 396,8. Nothing was written.",
+                           "CycleTime too short. Master Cycletime in ms: \"-5\" is not between 2,3 and 396,8. Nothing was written."}));
     EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
-    EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10.0"));
+    EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10,0"));
     // No number, 400 ms and more, and 0 (shorter than the device's 2.3 ms) are refused: the stored
     // time stays and nothing is written; an emptied field gets back the stored time.
     const struct {
         const char* text;
         const char* message;
     } refused[] = {
-        {"abc", "Master Cycletime in ms: \"abc\" is not a number; enter a number between 2.3 and 396.8. Nothing was written."},
-        {"400", "CycleTime too long. Master Cycletime in ms: \"400\" is not between 2.3 and 396.8. Nothing was written."},
-        {"1000", "CycleTime too long. Master Cycletime in ms: \"1000\" is not between 2.3 and 396.8. Nothing was written."},
-        {"0", "CycleTime too short. Master Cycletime in ms: \"0\" is not between 2.3 and 396.8. Nothing was written."},
+        {"abc", "Master Cycletime in ms: \"abc\" is not a number; enter a number between 2,3 and 396,8. Nothing was written."},
+        {"400", "CycleTime too long. Master Cycletime in ms: \"400\" is not between 2,3 and 396,8. Nothing was written."},
+        {"1000", "CycleTime too long. Master Cycletime in ms: \"1000\" is not between 2,3 and 396,8. Nothing was written."},
+        {"0", "CycleTime too short. Master Cycletime in ms: \"0\" is not between 2,3 and 396,8. Nothing was written."},
         // Between two steps: refused with them, never taken as 6.8.
-        {"7", "Master Cycletime in ms: \"7\" is no step of the cycle time (6.8 ms or 7.2 ms). Nothing was written."},
+        {"7", "Master Cycletime in ms: \"7\" is no step of the cycle time (6,8 ms or 7,2 ms). Nothing was written."},
         {"", nullptr},
     };
     for (const auto& c : refused) {
@@ -338,7 +338,7 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
             EXPECT_FALSE(call.method.contains(QStringLiteral("Write"))) << call.method.toStdString();
         EXPECT_EQ(view->master().ports[0].portSetting & iolink::port::cycleTimeCode, 0x49);
         EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
-        EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10.0"));
+        EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10,0"));
     }
     // The decimal comma is a decimal separator in the German interface (whatever the machine's number
     // settings), and no number in the English one.
@@ -491,7 +491,7 @@ TEST_F(IoLinkView, ScaledValuesAreShownAndEnteredInTheDevicesUnit)
     auto* edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), QStringLiteral("12,3000 °C"));
-    edit->setText(QStringLiteral("12.5"));
+    edit->setText(QStringLiteral("12,5"));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(d.variables[0].items[0].value, QStringLiteral("125"));
@@ -617,10 +617,10 @@ TEST_F(IoLinkView, TheCreateDialogTakesItsNumbersAsTypedOrNotAtAll)
         {"txtPdIn", "4294967296", "Processdata length in: \"4294967296\" is not between 0 and 256. Nothing was written."},
         {"txtPdIn", "", "Processdata length in: no value entered; enter a number between 0 and 256. Nothing was written."},
         {"txtPdOut", "8 bit", "Processdata length out: \"8 bit\" is not a number; enter a number between 0 and 256. Nothing was written."},
-        {"txtMinCycleTime", "2.3", nullptr},
-        {"txtMinCycleTime", "abc", "min Cycle Time: \"abc\" is not a number; enter a number between 0.4 and 400.4. Nothing was written."},
-        {"txtMinCycleTime", "nan", "min Cycle Time: \"nan\" is not a number; enter a number between 0.4 and 400.4. Nothing was written."},
-        {"txtMinCycleTime", "", "min Cycle Time: no value entered; enter a number between 0.4 and 400.4. Nothing was written."},
+        {"txtMinCycleTime", "2,3", nullptr},
+        {"txtMinCycleTime", "abc", "min Cycle Time: \"abc\" is not a number; enter a number between 0,4 and 400,4. Nothing was written."},
+        {"txtMinCycleTime", "nan", "min Cycle Time: \"nan\" is not a number; enter a number between 0,4 and 400,4. Nothing was written."},
+        {"txtMinCycleTime", "", "min Cycle Time: no value entered; enter a number between 0,4 and 400,4. Nothing was written."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\"");

@@ -1,6 +1,9 @@
 // The report server against a mapped station of the simulated station: the mapping report with its
 // totals and printout, the export, and the parts list with its counts and rename rules.
 #include <functional>
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
 
 #include <QCheckBox>
 #include <QFile>
@@ -24,7 +27,9 @@
 #include "native/support/list/DeviceIcons.h"
 #include "native/support/pd/MissingMapping.h"
 #include "platform/com/ComponentRegistry.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/paths/AppPaths.h"
 #include "support/FullDisk.h"
 #include "viewkit/Params.h"
 
@@ -159,6 +164,45 @@ TEST(ReportPrint, PagesRepeatTheHeaderAndKeepDeviceBlocksTogether)
     ASSERT_EQ(split.size(), 2u);
     EXPECT_EQ(split[0].size(), 7u);
     EXPECT_EQ(split[1].front(), 0);
+}
+
+// The print dialog proposes a print into a file as "Mapping.pdf" in the data folder, or in the folder
+// a report was last saved to; never in the current folder or the installation's.
+TEST_F(Report, ThePrintDialogProposesMappingPdfWhereTheReportsGo)
+{
+    mapped();
+    auto view = open<CRepGlobDevMappingView>(9);
+    QTemporaryDir reports;
+    QTemporaryDir current;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(current.path());
+    const QString data = paths::userDataFolder();
+    const struct {
+        const char* what;
+        QString lastChosen;   // the file last chosen in a file dialog (empty: none yet)
+        QString proposed;
+    } cases[] = {
+        {"first", QString(), data + QStringLiteral("/Mapping.pdf")},
+        {"after a report was saved", reports.filePath(QStringLiteral("Mapping.xml")), QDir(reports.path()).canonicalPath() + QStringLiteral("/Mapping.pdf")},
+        {"after a shipped file was opened", paths::programFolder() + QStringLiteral("/TerminalResource.xml"), data + QStringLiteral("/Mapping.pdf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        forms::forgetChosenFolder();
+        forms::rememberChosenFile(c.lastChosen);
+        QString proposed;
+        QTimer::singleShot(50, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_TRUE(dialog);
+            if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+                proposed = file->text();
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+        view->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
+        EXPECT_EQ(proposed.toStdString(), c.proposed.toStdString());
+    }
+    forms::forgetChosenFolder();
+    QDir::setCurrent(before);
 }
 
 TEST_F(Report, ThePrintoutOfALongStationGoesToAPdfOfSeveralPages)

@@ -129,12 +129,12 @@ TEST_F(Pages, DcMotorOutputStage)
              {"lblRegValue_3", "UpDownReg_5", "chkFeature_9", "chkFeature_13", "chkFeature_14"}},
             {"scaled rows and the registers without a control", Regs{{33, 0xFFFF}, {34, 4096}, {36, 1200}, {39, 7},
                                                                       {40, 150}, {47, 1}, {48, 2}, {49, 3}, {50, 4}},
-             {}, {}, {{"lblRegValue_0", "-1"}, {"lblRegValue_1", "1.0000"}, {"lblRegValue_3", "1200 mA"},
-                      {"lblRegValue_5", "1.50 Ohm"}},
+             {}, {}, {{"lblRegValue_0", "-1"}, {"lblRegValue_1", "1,0000"}, {"lblRegValue_3", "1200 mA"},
+                      {"lblRegValue_5", "1,50 Ohm"}},
              {}, {}, {{33, 0xFFFF}, {34, 4096}, {39, 7}, {40, 150}, {47, 1}, {48, 2}, {49, 3}, {50, 4}}},
-            {"typed values: a half of 4096, 2.5 Ohm, Tn 0 becomes 1; the QT279 limit refuses 2000 mA",
+            {"typed values: a half of 4096, 2,5 Ohm, Tn 0 becomes 1; the QT279 limit refuses 2000 mA",
              Regs{{32, 0x0101}, {45, 5}}, {}, {}, {},
-             {}, {{"lblRegValue_1", "0.5"}, {"lblRegValue_5", "2.5"}, {"lblRegValue_10", "0"}},
+             {}, {{"lblRegValue_1", "0,5"}, {"lblRegValue_5", "2,5"}, {"lblRegValue_10", "0"}},
              {{34, 2048}, {40, 250}, {45, 1}, {36, 0}, {43, 0}}, {},
              {{"lblRegValue_3", "2000"}, {"lblRegValue_8", "abc"}}},
             {"a value above the spin maximum goes back as read", Regs{{36, 3000}}, {}, {}, {{"lblRegValue_3", "3000 mA"}},
@@ -156,8 +156,8 @@ TEST_F(Pages, ValveCurrentOutput)
             {"watchdog clear is checked; bits 1 and 7 come back cleared; signed offset", {{32, 0x0082}, {33, 0xFFFF}},
              {"chkFeature_2"}, {}, {{"lblRegValue_0", "-1"}}, {"chkFeature_2"}, {}, {{32, 0x0004}, {33, 0xFFFF}}},
             {"scaled rows", {{34, 4096}, {44, 10000}, {47, 11}, {50, 44}}, {}, {},
-             {{"lblRegValue_1", "1.0000"}, {"lblRegValue_11", "1000.0 %"}}, {},
-             {{"lblRegValue_1", "1.5"}, {"lblRegValue_7", "12.25"}},
+             {{"lblRegValue_1", "1,0000"}, {"lblRegValue_11", "1000,0 %"}}, {},
+             {{"lblRegValue_1", "1,5"}, {"lblRegValue_7", "12,25"}},
              {{34, 6144}, {40, 122}, {37, 0}, {36, 0}, {44, 10000}, {47, 11}, {50, 44}}, {},
              {{"lblRegValue_4", "600"}, {"lblRegValue_3", "1200"}}},
             {"dithering enables its rows", {{32, 0x0020}}, {"chkFeature_5"}, {}, {}, {}, {}, {{32, 0x0020}},
@@ -176,7 +176,7 @@ TEST_F(Pages, Dimmer)
             {"an unchanged Apply writes back what was read, percent fields and a list value beyond its list included",
              {{32, 0x00F4}, {33, 0xFFFF}, {34, 384}, {35, 3}, {36, 50}, {37, 1000}, {38, 16384}, {39, 7}, {40, 1}, {41, 1}},
              {}, {"chkFeature_0", "chkFeature_2", "chkFeature_3"},
-             {{"lblRegValue_0", "-1"}, {"lblRegValue_1", "1.5000"}, {"lblRegValue_3", "500 ms"},
+             {{"lblRegValue_0", "-1"}, {"lblRegValue_1", "1,5000"}, {"lblRegValue_3", "500 ms"},
               {"lblRegValue_4", "3 %"}, {"lblRegValue_5", "50 %"}},
              {}, {}, {{32, 0x0004}, {33, 0xFFFF}, {34, 384}, {35, 3}, {36, 50}, {37, 1000}, {38, 16384}, {39, 7}, {40, 1}, {41, 1}},
              {"lblRegValue_0", "lblRegValue_1", "lblRegValue_3"}},
@@ -252,16 +252,16 @@ TEST_F(Pages, MotorStarterWritesItsRegistersThenResetsTheTerminalWhenAsked)
     for (const auto& c : reads())
         EXPECT_EQ(c.tableOrChannel, c.first == family::kRegFirmware ? 2 : 0) << c.first;
     EXPECT_FALSE(ticked(QStringLiteral("chkFeature_2")));
-    EXPECT_EQ(shown(QStringLiteral("lblRegValue_0")), QStringLiteral("12.3 A"));
-    EXPECT_EQ(shown(QStringLiteral("lblRegValue_4")), QStringLiteral("12.34 A"));
-    EXPECT_EQ(shown(QStringLiteral("lblRegValue_2")), QStringLiteral("230.5 V"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_0")), QStringLiteral("12,3 A"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_4")), QStringLiteral("12,34 A"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_2")), QStringLiteral("230,5 V"));
 
     for (int k = 0; k <= 10; ++k) {
         if (k != 2)
             click(QStringLiteral("chkFeature_%1").arg(k));
     }
     click(QStringLiteral("chkFeature_2"));
-    type(QStringLiteral("lblRegValue_0"), QStringLiteral("12.34"));
+    type(QStringLiteral("lblRegValue_0"), QStringLiteral("12,34"));
     type(QStringLiteral("lblRegValue_19"), QStringLiteral("12"));
     type(QStringLiteral("lblRegValue_20"), QStringLiteral("47"));
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_19")), QStringLiteral("10 sec"));
@@ -391,10 +391,10 @@ TEST_F(Pages, DcMotorWithEncoderOpensWithTheBusFirmwareAndKeepsWhatItDoesNotShow
     EXPECT_FALSE(ticked(QStringLiteral("chkFeature1_12")));
     EXPECT_TRUE(ticked(QStringLiteral("chkFeature1_9")));
     EXPECT_EQ(ctl<QComboBox>(QStringLiteral("cmbOpMode"))->currentIndex(), 0);
-    EXPECT_EQ(shown(QStringLiteral("lblRegValue_36")), QStringLiteral("24.00 V"));
-    EXPECT_EQ(shown(QStringLiteral("lblRegValue_37")), QStringLiteral("1.500"));
-    EXPECT_EQ(shown(QStringLiteral("lblRegValue_44")), QStringLiteral("2.75 Ohm"));
-    type(QStringLiteral("lblRegValue_36"), QStringLiteral("24.00 V"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_36")), QStringLiteral("24,00 V"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_37")), QStringLiteral("1,500"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_44")), QStringLiteral("2,75 Ohm"));
+    type(QStringLiteral("lblRegValue_36"), QStringLiteral("24,00 V"));
     m_dev->clearCalls();
     apply();
     // The bracket opens with the terminal user code word; an unknown mode stays as it was.
@@ -403,7 +403,7 @@ TEST_F(Pages, DcMotorWithEncoderOpensWithTheBusFirmwareAndKeepsWhatItDoesNotShow
     EXPECT_EQ(reg(1, 0, 33), 0x0003);
     EXPECT_EQ(reg(1, 0, 36), 24000);
 
-    type(QStringLiteral("lblRegValue_36"), QStringLiteral("12.5"));
+    type(QStringLiteral("lblRegValue_36"), QStringLiteral("12,5"));
     choose(QStringLiteral("cmbOpMode"), 2);
     click(QStringLiteral("chkFeature2_4"));
     apply();
@@ -411,7 +411,7 @@ TEST_F(Pages, DcMotorWithEncoderOpensWithTheBusFirmwareAndKeepsWhatItDoesNotShow
     EXPECT_EQ(reg(1, 0, 33), 0x001F);
 
     // The most the voltage takes is named at the thousandths it takes, and typed, it is written.
-    type(QStringLiteral("lblRegValue_36"), QStringLiteral("65.535"));
+    type(QStringLiteral("lblRegValue_36"), QStringLiteral("65,535"));
     apply();
     EXPECT_EQ(reg(1, 0, 36), 65535);
 }
@@ -430,10 +430,10 @@ TEST_F(Pages, AnEmptiedFieldOrOneSwitchedOffWhileRefusedSaysWhichValueStays)
         pokeAll(0, {{37, 1500}});
         open(page("configQT2772", "QT2772-0000"));
         ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("lblRegValue_37")), QString()));
-        EXPECT_EQ(shown(QStringLiteral("lblRegValue_37")), QStringLiteral("1.500"));
+        EXPECT_EQ(shown(QStringLiteral("lblRegValue_37")), language == 9 ? QStringLiteral("1.500") : QStringLiteral("1,500"));
         const QString state = text(QStringLiteral("lblDeviceState"));
         EXPECT_TRUE(state.contains(language == 9 ? QStringLiteral("nothing typed; 1.500 stays")
-                                                 : QStringLiteral("kein Wert eingegeben; es bleibt 1.500")))
+                                                 : QStringLiteral("kein Wert eingegeben; es bleibt 1,500")))
             << state.toStdString();
         {
             forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};

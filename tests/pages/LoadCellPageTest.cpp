@@ -21,7 +21,7 @@ protected:
         poke(1, 0, 33, 0x3333);
         poke(1, 0, 34, 0x3434);
     }
-    QString number(double v, int decimals) const { return QLocale().toString(v, 'f', decimals); }
+    QString number(double v, int decimals) const { return pageNumbers().toString(v, 'f', decimals); }
 };
 
 TEST_F(LoadCellPage, OpensAtChannelZeroAndShowsTheRegistersByTheirRows)
@@ -150,7 +150,7 @@ TEST_F(LoadCellPage, TheResolutionBoxRedrawsTheNominalValueAtOnce)
     loadCellStation();
     open(page("configQT3976", "QT3976-0000"));
     click(QStringLiteral("chkFeature_9"));
-    EXPECT_EQ(shown(QStringLiteral("lblRegValue_1")), QLocale().toString(2.05, 'f', 2) + QStringLiteral(" mV/V"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_1")), pageNumbers().toString(2.05, 'f', 2) + QStringLiteral(" mV/V"));
     type(QStringLiteral("lblRegValue_1"), QStringLiteral("205"));
     apply();
     EXPECT_EQ(reg(1, 0, 36), 205);

@@ -36,7 +36,7 @@ TEST_F(MeasurePages, TheOffsetSumsTheProcessImageBitsOfTheTerminalsBefore)
     Opening o = page("configQT5871", "QT5871-0000", 1);
     o.position = 4;
     open(o);
-    EXPECT_EQ(text(QStringLiteral("lblValueOffset")), QLocale().toString(7.0, 'f', QLocale::FloatingPointShortest)
+    EXPECT_EQ(text(QStringLiteral("lblValueOffset")), pageNumbers().toString(7.0, 'f', QLocale::FloatingPointShortest)
                                                             + QStringLiteral(" Byte"));
     EXPECT_TRUE(ctl(QStringLiteral("lblValueOffset"))->isHidden());
     for (const auto& r : reads()) {
@@ -130,8 +130,8 @@ TEST_F(PrecisionPage, OpensOnItsChannelAndAnUnchangedApplyWritesBackWhatWasRead)
         EXPECT_EQ(ticked(QStringLiteral("chkFeature_%1").arg(i)), i == 2 || i == 5 || i == 6) << i;
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_0")), QStringLiteral("-32768"));
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_1")), QStringLiteral("65535"));
-    EXPECT_EQ(shown(QStringLiteral("lblRegValue_2")), QLocale().toString(60.0, 'f', 1) + QStringLiteral(" s"));
-    EXPECT_EQ(shown(QStringLiteral("lblRegValue_3")), QLocale().toString(180.0, 'f', 1) + QStringLiteral(" s"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_2")), pageNumbers().toString(60.0, 'f', 1) + QStringLiteral(" s"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_3")), pageNumbers().toString(180.0, 'f', 1) + QStringLiteral(" s"));
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_6")), QStringLiteral("65535"));
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_8")), QStringLiteral("1"));
     EXPECT_TRUE(ticked(QStringLiteral("chkFilter_0")));
@@ -169,7 +169,7 @@ TEST_F(PrecisionPage, FilterRegisterKeepsWhatNoControlShows)
     // A text outside 0 to 4095 is refused as typed, before any rounding; the register holds the
     // constant as typed, so a fraction is refused as well. The field keeps each as typed, and the
     // register its constant.
-    QLocale typing;
+    QLocale typing = pageNumbers();
     typing.setNumberOptions(QLocale::OmitGroupSeparator);
     const QString entries[] = {
         QStringLiteral("5000"),   QStringLiteral("-1"),     QStringLiteral("x"),     typing.toString(-0.4),
@@ -202,9 +202,9 @@ TEST_F(PrecisionPage, ThresholdsAreSignedOnTwoTypesAndIntervalsAreTypedInSeconds
         auto* spin = ctl<forms::SpinButton>(QStringLiteral("UpDownReg_6"));
         EXPECT_EQ(spin->minimum(), shows[0] == '-' ? -32768 : 0);
     }
-    type(QStringLiteral("lblRegValue_2"), QLocale().toString(1.5, 'f', 1));
+    type(QStringLiteral("lblRegValue_2"), pageNumbers().toString(1.5, 'f', 1));
     type(QStringLiteral("lblRegValue_3"), QStringLiteral("4"));
-    EXPECT_EQ(shown(QStringLiteral("lblRegValue_3")), QLocale().toString(6.0, 'f', 1) + QStringLiteral(" s"));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_3")), pageNumbers().toString(6.0, 'f', 1) + QStringLiteral(" s"));
     apply();
     EXPECT_EQ(reg(1, 0, 40), 15);
     EXPECT_EQ(reg(1, 0, 44), 4);

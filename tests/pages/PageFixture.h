@@ -12,10 +12,18 @@
 
 #include "StationScan.h"
 #include "TermViewFixture.h"
+#include "platform/forms/DecimalSeparator.h"
 #include "platform/forms/SpinButton.h"
 #include "support/TypedKeys.h"
 
 namespace tvk::test {
+
+// The notation of the pages' numbers as the tests open them, in the German interface: the decimal
+// comma, whatever the machine's number settings.
+inline QLocale pageNumbers()
+{
+    return forms::interfaceLocale(7);
+}
 
 using Regs = std::vector<std::pair<int, uint16_t>>;
 using Texts = std::vector<std::pair<const char*, const char*>>;

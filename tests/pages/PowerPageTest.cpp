@@ -39,7 +39,7 @@ TEST_F(PowerPage, OpenedForChannelThreeWritesItsChannelAndTheCycleTimeToAll)
     EXPECT_EQ(text(QStringLiteral("lblValueChannel")), QStringLiteral("3"));
     if (const QString pictures = qEnvironmentVariable("TVK_PAGE_PICTURES"); !pictures.isEmpty())
         m_view->grab().save(pictures + QStringLiteral("/qt3253-de.png"));
-    EXPECT_EQ(shown(QStringLiteral("lblRegValue_4")), QStringLiteral("230.2 V").replace(u'.', QLocale().decimalPoint()));
+    EXPECT_EQ(shown(QStringLiteral("lblRegValue_4")), QStringLiteral("230.2 V").replace(u'.', pageNumbers().decimalPoint()));
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_5")), QStringLiteral("1 : 100"));
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_6")), QStringLiteral("500 msec"));
     EXPECT_EQ(shown(QStringLiteral("lblRegValue_7")), QStringLiteral("200 msec")) << "the cycle time of channel 0";

@@ -521,5 +521,79 @@ TEST_F(TypedEntries, EveryLimitThatARefusalNamesIsTaken)
     EXPECT_GT(checked, 0);
 }
 
+// A page shows and reads its numbers in the interface's language whatever the machine's number
+// settings: the German interface on a machine that writes a decimal point, the English one on a
+// machine that writes a comma. The other language's separator is a group separator there and never
+// a decimal point ("1.000" in German and "1,000" in English are refused by name, as no number), a
+// shown value is taken back as it stands, and a number typed in the interface's notation reaches the
+// terminal as typed.
+TEST_F(TypedEntries, EveryPageShowsAndReadsNumbersInTheInterfacesLanguageWhateverTheMachinesSettings)
+{
+    struct Restore {
+        ~Restore() { LanguageHelper().SetThreadLanguage(7, 1); }
+    } restore;
+    const struct {
+        int language;
+        QLocale machine;
+        const char* grouped;    // a group separator of the language: no number there
+        const char* refusal;
+        const char* kp;         // the Kp factor of a DC motor page, typed
+        const char* seconds;    // a load cell's interval in seconds, typed
+    } cases[] = {
+        {7, QLocale::c(), "1.000", "\"1.000\" ist keine Zahl", "2,5", "2,5"},
+        {9, QLocale(QLocale::German, QLocale::Germany), "1,000", "\"1,000\" is not a number", "2.5", "2.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        QLocale::setDefault(c.machine);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        const QChar other = c.language == 7 ? u'.' : u',';
+        int fractions = 0;
+        forEveryPage([&](const QString&, QWidget* view, const std::vector<QLineEdit*>& fields, sim::SimDeviceObj& dev) {
+            auto* state = view->findChild<QLabel*>(QStringLiteral("lblDeviceState"));
+            for (QLineEdit* f : fields) {
+                SCOPED_TRACE(f->objectName().toStdString() + " " + f->text().toStdString());
+                const QString shown = f->text();
+                static const QRegularExpression fraction(QStringLiteral("[0-9][.,][0-9]"));
+                if (const QRegularExpressionMatch m = fraction.match(shown); m.hasMatch()) {
+                    EXPECT_NE(m.captured(0)[1], other) << "shown in the interface's notation";
+                    ++fractions;
+                }
+                ASSERT_TRUE(typeKeysAndLeave(f, QLatin1String(c.grouped)));
+                EXPECT_EQ(f->text(), QLatin1String(c.grouped));
+                EXPECT_TRUE(state->text().contains(QLatin1String(c.refusal))) << state->text().toStdString();
+                // The value as it was shown is taken back as it stands.
+                ASSERT_TRUE(typeKeysAndLeave(f, shown));
+                EXPECT_FALSE(state->text().contains(QLatin1String(c.grouped))) << state->text().toStdString();
+            }
+            dev.clearCalls();
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No, forms::MsgBox::Result::Ok};
+            view->findChild<QAbstractButton*>(QStringLiteral("cmdApply"))->click();
+            for (const auto& m : answers.messages())
+                EXPECT_FALSE(m.text.contains(QLatin1String(c.grouped))) << m.text.toStdString();
+        });
+        EXPECT_GT(fractions, 0);
+
+        station(terminal("2772"));
+        open(page("configQT2772", "QT2772-0000"));
+        EXPECT_EQ(shown(QStringLiteral("lblRegValue_37")).contains(other), false);
+        ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("lblRegValue_37")), QLatin1String(c.kp)));
+        {
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No, forms::MsgBox::Result::Ok};
+            apply();
+        }
+        EXPECT_EQ(reg(1, 0, 37), 2500);
+
+        station(terminal("3976"));
+        open(page("configQT3976", "QT3976-0000"));
+        ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("lblRegValue_5")), QLatin1String(c.seconds)));
+        {
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No, forms::MsgBox::Result::Ok};
+            apply();
+        }
+        EXPECT_EQ(reg(1, 0, 40), 25);
+    }
+}
+
 } // namespace
 } // namespace tvk::test

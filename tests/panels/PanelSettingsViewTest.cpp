@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -223,6 +224,118 @@ TEST_F(PanelSettings, VD9590TypeTextStandsClearOfTheErrorColumn)
         EXPECT_FALSE(type->geometry().intersects(error->geometry()))
             << "type ends at " << type->geometry().right() << ", the check box begins at " << error->x();
     }
+}
+
+} // namespace
+} // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+// What a settings view shows: each label's and field's text, each check box's state, the delay.
+struct Shown {
+    std::map<QString, QString> texts;
+    std::map<QString, Qt::CheckState> boxes;
+    int delay = -1;
+    QStringList list;
+};
+
+Shown shownBy(QWidget* view)
+{
+    Shown s;
+    for (auto* l : view->findChildren<QLabel*>())
+        if (l->objectName().startsWith(QLatin1String("lblValue")) || l->objectName().endsWith(QLatin1String("Length"))
+            || l->objectName().endsWith(QLatin1String("State")))
+            s.texts[l->objectName()] = l->text();
+    for (auto* e : view->findChildren<QLineEdit*>())
+        s.texts[e->objectName()] = e->text();
+    for (auto* b : view->findChildren<QCheckBox*>())
+        s.boxes[b->objectName()] = b->checkState();
+    if (auto* c = view->findChild<QComboBox*>(QStringLiteral("Combo1")))
+        s.delay = c->currentIndex();
+    if (auto* l = view->findChild<QListWidget*>(QStringLiteral("List1")))
+        for (int i = 0; i < l->count(); ++i)
+            s.list << l->item(i)->text();
+    return s;
+}
+
+// Answers lost one at a time at each request of a settings view's opening (`fault noanswer 1 after
+// N`, N = 0, 1, 2, ...): the loss is told in one box, every value is the panel's or blank (never a
+// value of the form or of an earlier read), the memory image is not read again byte by byte, and
+// Apply writes nothing until a read came through whole.
+TEST_F(PanelSettings, ALostAnswerIsToldOnceAndNothingNotReadIsShown)
+{
+    m_link->params().setTimeout(100);
+    for (const char* viewName : {"clsVD9590Settings", "clsVD9500Settings", "clsVd9500Datakey"}) {
+        SCOPED_TRACE(viewName);
+        Shown whole;
+        {
+            forms::ScopedMsgBoxAnswer answers;
+            whole = shownBy(open(QString::fromLatin1(viewName)));
+            ASSERT_TRUE(answers.texts().isEmpty()) << answers.texts().join('\n').toStdString();
+        }
+        bool lost = true;
+        for (int n = 0; lost; ++n) {
+            SCOPED_TRACE(n);
+            ASSERT_LT(n, 40) << "the opening ends";
+            const int readsBefore = panel(QStringLiteral("get dpramreads")).toInt();
+            ASSERT_TRUE(m_sim->command(QStringLiteral("fault noanswer 1 after %1").arg(n)).startsWith(QLatin1String("ok")));
+            forms::ScopedMsgBoxAnswer answers;
+            QWidget* view = open(QString::fromLatin1(viewName));
+            // The fault is spent when the opening made more than n requests.
+            lost = m_sim->command(QStringLiteral("fault")).startsWith(QLatin1String("ok fault none"));
+            const Shown now = shownBy(view);
+            if (!lost) {
+                m_sim->command(QStringLiteral("fault none"));
+                EXPECT_TRUE(answers.texts().isEmpty());
+                EXPECT_EQ(now.texts, whole.texts);
+                break;
+            }
+            ASSERT_EQ(answers.texts().size(), 1) << answers.texts().join('\n').toStdString();
+            EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("antwortet nicht"))) << answers.texts()[0].toStdString();
+            EXPECT_LE(panel(QStringLiteral("get dpramreads")).toInt() - readsBefore, 1) << "no byte-by-byte reads";
+            int blank = 0;
+            for (const auto& [name, text] : now.texts) {
+                EXPECT_TRUE(text == whole.texts[name] || text.isEmpty()) << name.toStdString() << ": " << text.toStdString();
+                blank += text.isEmpty() && !whole.texts[name].isEmpty();
+            }
+            for (const auto& [name, state] : now.boxes) {
+                EXPECT_TRUE(state == whole.boxes[name] || state == Qt::PartiallyChecked) << name.toStdString();
+                blank += state == Qt::PartiallyChecked;
+            }
+            EXPECT_TRUE(now.delay == whole.delay || now.delay == -1);
+            EXPECT_TRUE(now.list == whole.list || now.list.isEmpty());
+            blank += (now.delay == -1 && whole.delay != -1) + (now.list.isEmpty() && !whole.list.isEmpty());
+            EXPECT_GT(blank, 0) << "what was lost is not shown";
+
+            if (!ctl<QPushButton>("cmdApply")->isEnabled())
+                continue;   // the data key's view writes nothing
+            // Apply builds on nothing not read: it writes nothing, says so and reads again.
+            if (auto* combo = view->findChild<QComboBox*>(QStringLiteral("Combo1")))
+                combo->setCurrentIndex(15);
+            if (auto* kbd = view->findChild<QCheckBox*>(QStringLiteral("chkKbdOff")))
+                kbd->setChecked(true);
+            const QString mailbox = panel(QStringLiteral("get mailboxwrite"));
+            click("cmdApply");
+            EXPECT_EQ(panel(QStringLiteral("get upsdelay")), "7");
+            EXPECT_EQ(panel(QStringLiteral("get kbdoff")), "0");
+            EXPECT_EQ(panel(QStringLiteral("get mailboxwrite")), mailbox);
+            ASSERT_EQ(answers.texts().size(), 2);
+            EXPECT_TRUE(answers.texts()[1].contains(QStringLiteral("nichts geschrieben"))) << answers.texts()[1].toStdString();
+            EXPECT_EQ(shownBy(view).texts, whole.texts) << "read again whole";
+        }
+    }
+}
+
+// Only a panel that refuses the long read of its memory is read byte by byte.
+TEST_F(PanelSettings, OnlyARefusedLongReadIsReadByteByByte)
+{
+    EXPECT_EQ(panel(QStringLiteral("set longreads 0")), "0");
+    forms::ScopedMsgBoxAnswer answers;
+    open(QStringLiteral("clsVD9500Settings"), true, 7, QStringLiteral("3"));
+    EXPECT_TRUE(answers.texts().isEmpty());
+    EXPECT_EQ(text("lblValueRelease"), "0x12");
+    EXPECT_EQ(panel(QStringLiteral("get dpramreads")), "1025");
 }
 
 } // namespace

@@ -7,13 +7,21 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QListView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
@@ -24,6 +32,7 @@
 #include "app/channels/SerialPortList.h"
 #include "app/channels/frmParamHvDcCOM.h"
 #include "app/channels/frmParamHvDcNelmGX3.h"
+#include "app/core/clsCommon.h"
 #include "app/shell/frmMain.h"
 #include "app/tools/scripts/frmScriptInitTerm.h"
 #include "app/station/frmDocument.h"
@@ -32,6 +41,7 @@
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/forms/TextFit.h"
+#include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "support/shell/ProgramEnvironment.h"
@@ -395,6 +405,77 @@ TEST_F(Screens, TerminalScriptDialogNamesTheTerminalsOfAnotherType)
         w->RefreshData(none, device, data);
         EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("lblOtherTypes"))->text().isEmpty());
         look(w, QStringLiteral("frmScriptInitTerm-%1").arg(QLatin1String(languageName(languageId))));
+        delete w;
+    }
+    tools::scripts::ScriptDialogBase::setFileDialogHook(previous);
+}
+
+// The terminal script dialog's file choice, as it opens: the user's scripts and the shipped samples
+// in the side bar under names of their own, the names and the size, type and date of a file whole
+// (a size such as "16.0 KiB" is not cut to "16....KiB"), and the dialog within a screen of 1280 x 800.
+TEST_F(Screens, TheScriptChoiceShowsItsPlacesAndColumnsWhole)
+{
+    const std::shared_ptr<sim::SimDeviceObj> dev =
+        sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
+    ASSERT_TRUE(dev);
+    QDir().mkpath(paths::terminalScriptFolder());
+    {
+        QFile f(paths::terminalScriptFolder() + QStringLiteral("/Station 4 PWM settings.xml"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(16 * 1024 + 100, ' '));
+    }
+    const auto previous = tools::scripts::ScriptDialogBase::setFileDialogHook({});
+    app::clsCommon::instance().setPathFolderResCommon(QStringLiteral(TVK_SHARE_DIR));
+    for (const int languageId : {7, 9}) {
+        SCOPED_TRACE(languageId);
+        LanguageHelper().SetThreadLanguage(languageId, 1);
+        auto* w = new tools::scripts::frmScriptInitTerm;
+        QStringList cut;
+        bool seen = false;
+        QTimer::singleShot(50, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = true;
+            auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            auto* bar = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+            QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 5000);
+            QTest::qWait(100);
+            const int shown = tree->viewport()->width();
+            int columns = 0;
+            for (int column = 0; column < tree->header()->count(); ++column)
+                columns += tree->header()->sectionSize(column);
+            if (columns > shown)
+                cut << QStringLiteral("the list shows %1 of its %2 pixels").arg(shown).arg(columns);
+            const QRect screen = dialog->screen()->availableGeometry();
+            if (dialog->width() > std::max(screen.width(), 1280) || dialog->height() > std::max(screen.height(), 800))
+                cut << QStringLiteral("the dialog is %1 x %2").arg(dialog->width()).arg(dialog->height());
+            const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+            for (int row = 0; row < tree->model()->rowCount(tree->rootIndex()); ++row) {
+                for (int column = 1; column < tree->header()->count(); ++column) {
+                    const QString text = tree->model()->index(row, column, tree->rootIndex()).data().toString();
+                    if (tree->fontMetrics().horizontalAdvance(text) + margin > tree->header()->sectionSize(column))
+                        cut << QStringLiteral("column %1: %2").arg(column).arg(text);
+                }
+            }
+            for (int row = 0; row < bar->model()->rowCount(); ++row) {
+                const QModelIndex index = bar->model()->index(row, 0);
+                const QRect room = bar->visualRect(index);
+                const int icon = bar->iconSize().isValid() ? bar->iconSize().width() : 16;
+                const QString name = index.data().toString();
+                if (room.left() + icon + 8 + bar->fontMetrics().horizontalAdvance(name) > bar->viewport()->width())
+                    cut << QStringLiteral("side bar: ") + name;
+            }
+            const QString file = QDir(m_pictures).filePath(QStringLiteral("ScriptChoice-%1.png").arg(QLatin1String(languageName(languageId))));
+            EXPECT_TRUE(dialog->grab().save(file));
+            dialog->reject();
+        });
+        xml::Node none;
+        DevComPtr device = dev;
+        QVariant data;
+        w->RefreshData(none, device, data);
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
         delete w;
     }
     tools::scripts::ScriptDialogBase::setFileDialogHook(previous);

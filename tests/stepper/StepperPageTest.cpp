@@ -423,6 +423,83 @@ TEST_F(StepperPage, NothingIsWrittenBackWhenTheRegistersCouldNotBeRead)
     EXPECT_FALSE(p.reports().isEmpty());
 }
 
+// Answers lost one at a time at each request of the page's opening (the N-th request of any kind,
+// N = 0, 1, 2, ...): each loss is told, every field shows what the terminal holds or is blank,
+// never a value not read, and Transfer writes nothing while a part was not read.
+TEST_F(StepperPage, ALostAnswerAtAnyStepOfTheOpeningIsToldAndLeavesItsFieldsBlank)
+{
+    stepperStation(false);
+    const char* const bases[] = {"lblRegValue", "txtTargetPos", "txtTargetVelo", "txtTargetAccel", "txtCurrent", "lblFirmwareValue"};
+    auto fields = [&] {
+        std::map<QString, QString> out;
+        for (auto* e : m_view->findChildren<QLineEdit*>())
+            for (const char* b : bases)
+                if (e->objectName().startsWith(QLatin1String(b)))
+                    out[e->objectName()] = e->text();
+        out[QStringLiteral("lblFirmwareValue")] = text(QStringLiteral("lblFirmwareValue"));
+        out[QStringLiteral("cmbOpMode")] = QString::number(ctl<QComboBox>(QStringLiteral("cmbOpMode"))->currentIndex());
+        for (auto* c : m_view->findChildren<QCheckBox*>())
+            if (c->objectName().startsWith(QLatin1String("chkFeature")))
+                out[c->objectName()] = QString::number(c->checkState());
+        return out;
+    };
+    m_dev->clearCalls();
+    openPage({});
+    const size_t requests = m_dev->calls().size();
+    std::map<QString, QString> whole = fields();
+    for (auto* e : m_view->findChildren<QLineEdit*>())
+        if (e->objectName().startsWith(QLatin1String("txtCalcValue")) || e->objectName().startsWith(QLatin1String("txtControlData")))
+            whole[e->objectName()] = e->text();
+    ASSERT_TRUE(page().reports().isEmpty());
+    for (size_t n = 0; n < requests; ++n) {
+        SCOPED_TRACE(n);
+        m_dev->clearCalls();
+        sim::SimDeviceObj::Failure f;
+        f.after = static_cast<int>(n);
+        f.answerLost = true;
+        m_dev->addFailure(f);
+        Probe p = openPage({});
+        m_dev->clearFailures();
+        const std::string lostCall = m_dev->calls()[n].method.toStdString() + " " + std::to_string(m_dev->calls()[n].position)
+            + "/" + std::to_string(m_dev->calls()[n].tableOrChannel) + "/" + std::to_string(m_dev->calls()[n].first);
+        SCOPED_TRACE(lostCall);
+        std::map<QString, QString> now = fields();
+        for (auto* e : m_view->findChildren<QLineEdit*>())
+            if (e->objectName().startsWith(QLatin1String("txtCalcValue")) || e->objectName().startsWith(QLatin1String("txtControlData")))
+                now[e->objectName()] = e->text();
+        int blank = 0;
+        for (const auto& [name, value] : now) {
+            const bool notShown = value.isEmpty() || value == QLatin1String("-1") || value == QString::number(Qt::PartiallyChecked);
+            EXPECT_TRUE(value == whole.at(name) || notShown) << name.toStdString() << ": " << value.toStdString();
+            blank += notShown && value != whole.at(name);
+        }
+        const bool processInput = m_dev->calls()[n].position == 1 && m_dev->calls()[n].first < 10
+            && m_dev->calls()[n].method == QLatin1String("VbRegSyncReadReq") && m_dev->calls()[n].first != 9;
+        if (m_dev->calls()[n].position == 0 || processInput)
+            continue;   // the coupler's feature word (no monitoring asked) and the live inputs
+        EXPECT_FALSE(p.reports().isEmpty()) << "the loss is told";
+        const bool readLost = m_dev->calls()[n].method == QLatin1String("VbRegSyncReadReq") || m_dev->calls()[n].first == 4;
+        if (readLost)
+            EXPECT_GT(blank, 0) << "what was lost is not shown";
+        if (m_dev->calls()[n].first == 9)
+            continue;   // the firmware: the registers themselves were read
+        // Transfer writes nothing from what was not read: nothing at all while a page was not read,
+        // and no current table that was not read.
+        const bool registersNotRead = p.reports().join(u' ').contains(QStringLiteral("Übertragen schreibt nichts"));
+        const bool tableNotRead = now.at(QStringLiteral("txtCurrent_0")).isEmpty();
+        EXPECT_TRUE(registersNotRead || tableNotRead) << p.reports().join(u'|').toStdString();
+        m_dev->clearCalls();
+        apply();
+        const std::vector<std::string> transfer = terminalAccesses();
+        if (registersNotRead) {
+            for (const auto& c : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+                EXPECT_FALSE(c.position == 1 && c.first >= 32) << "R" << c.first << " written";
+        }
+        if (tableNotRead)
+            EXPECT_EQ(std::find(transfer.begin(), transfer.end(), "w4=1"), transfer.end()) << "the table is written";
+    }
+}
+
 TEST_F(StepperPage, ManufacturerCommandsReachTheTerminal)
 {
     stepperStation(false);
@@ -469,20 +546,20 @@ TEST_F(StepperPage, AnEntryOutsideItsFieldAsTypedIsRefusedAndEndsTheNextApply)
     // These fields hold whole units (register values, current steps, positions in steps): a
     // fraction is no whole number, never rounded into one.
     const Case cases[] = {
-        {"lblRegValue_35", "100.4", "ist keine ganze Zahl und liegt nicht zwischen 0 und 100"},
-        {"lblRegValue_35", "60.5", "ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 100"},
+        {"lblRegValue_35", "100,4", "ist keine ganze Zahl und liegt nicht zwischen 0 und 100"},
+        {"lblRegValue_35", "60,5", "ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 100"},
         {"lblRegValue_43", "10", "liegt nicht zwischen 15 und 100"},   // a typed coil current below 15 %
-        {"lblRegValue_47", "7.3", "ist keine ganze Zahl und liegt nicht zwischen 0 und 7"},
+        {"lblRegValue_47", "7,3", "ist keine ganze Zahl und liegt nicht zwischen 0 und 7"},
         {"lblRegValue_51", "abc", "ist keine Zahl; erwartet wird eine Zahl zwischen"},
-        {"txtCurrent_3", "15.4", "ist keine ganze Zahl und liegt nicht zwischen 0 und 15"},
-        {"txtCurrent_3", "14.6", "ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 15"},
-        {"txtTargetVelo_2", "2047.4", "ist keine ganze Zahl und liegt nicht zwischen 0 und 2047"},
+        {"txtCurrent_3", "15,4", "ist keine ganze Zahl und liegt nicht zwischen 0 und 15"},
+        {"txtCurrent_3", "14,6", "ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 15"},
+        {"txtTargetVelo_2", "2047,4", "ist keine ganze Zahl und liegt nicht zwischen 0 und 2047"},
         {"txtTargetVelo_2", "2046,6", "ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 2047"},
         {"txtTargetVelo_2", "3000", "liegt nicht zwischen 0 und 2047"},           // no longer taken as 2047
         {"txtTargetAccel_1", "-1", "liegt nicht zwischen 0 und 2047"},
         {"txtTargetPos_4", "4294967296", "liegt nicht zwischen -2147483648 und 4294967295"},   // no longer taken as 4294967295
         {"txtTargetPos_16", "-2147483649", "liegt nicht zwischen -2147483648 und 4294967295"},
-        {"txtTargetPos_5", "-10.5", "ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen -2147483648 und 4294967295"},
+        {"txtTargetPos_5", "-10,5", "ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen -2147483648 und 4294967295"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " <- " + c.text);
@@ -536,7 +613,7 @@ TEST_F(StepperPage, ARefusedEntryStaysAsTypedIsToldAtOnceAndEndsEveryApplyUntilC
         std::function<int(sim::StepperTerminal&)> written;
         int expected;
     } cases[] = {
-        {"lblRegValue_35", "100.4", "max. Spulenstrom A: \"100.4\" ist keine ganze Zahl und liegt nicht zwischen 0 und 100", "60",
+        {"lblRegValue_35", "100,4", "max. Spulenstrom A: \"100,4\" ist keine ganze Zahl und liegt nicht zwischen 0 und 100", "60",
          [](sim::StepperTerminal& m) { return m.page(0, 35); }, 60},
         {"lblRegValue_51", "abc", "Anzahl Impulse pro Umdrehung: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 2047", "400",
          [](sim::StepperTerminal& m) { return m.page(0, 51); }, 400},
@@ -546,9 +623,9 @@ TEST_F(StepperPage, ARefusedEntryStaysAsTypedIsToldAtOnceAndEndsEveryApplyUntilC
          [](sim::StepperTerminal& m) { return m.page(3, 34); }, 1500},
         {"txtTargetAccel_1", "-1", "Beschleunigung 1: \"-1\" liegt nicht zwischen 0 und 2047", "700",
          [](sim::StepperTerminal& m) { return m.page(3, 49); }, 700},
-        {"txtCurrent_3", "15.4", "Stromtabelle, Wert 4: \"15.4\" ist keine ganze Zahl und liegt nicht zwischen 0 und 15", "9",
+        {"txtCurrent_3", "15,4", "Stromtabelle, Wert 4: \"15,4\" ist keine ganze Zahl und liegt nicht zwischen 0 und 15", "9",
          [](sim::StepperTerminal& m) { return (m.page(1, 32) >> 12) & 0xF; }, 9},
-        {"txtControlData_1", "5000", "V max: \"5000\" liegt nicht zwischen 0 und 976.086", "0",
+        {"txtControlData_1", "5000", "V max: \"5000\" liegt nicht zwischen 0 und 976,086", "0",
          [](sim::StepperTerminal& m) { return m.page(0, 39); }, 1},
     };
     auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
@@ -664,7 +741,7 @@ TEST_F(StepperPage, PathControlFieldWritesItsRegisterInsideTheBracketAndRefusesT
     EXPECT_TRUE(writes().empty());
     EXPECT_EQ(p.userRegister(39), 1049);
     type(QStringLiteral("txtControlData_1"), QStringLiteral("0"));
-    EXPECT_EQ(shown(QStringLiteral("txtControlData_1")), QStringLiteral("0.000"));
+    EXPECT_EQ(shown(QStringLiteral("txtControlData_1")), QStringLiteral("0,000"));
     EXPECT_EQ(terminalAccesses(),
               (std::vector<std::string>{"w4=0", "w31=" + std::to_string(devcom::stepperPageCodeWord()), "w39", "w31=0"}));
     EXPECT_EQ(motor().page(0, 39), 1);
@@ -949,8 +1026,25 @@ TEST_F(StepperPage, SetPositionRefusesTextThatIsNoNumber)
     click(QStringLiteral("cmdSetPos"));
     EXPECT_TRUE(writes().empty());
     EXPECT_EQ(p.reports().constLast().toStdString(),
-              "Ist-Position: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen -33554432.000 mm und "
-              "33554431.984 mm. Es wurde nichts geschrieben.");
+              "Ist-Position: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen -33554432,000 mm und "
+              "33554431,984 mm. Es wurde nichts geschrieben.");
+    // Typed key by key and left, a text that is no position is named at once (a point is no decimal
+    // point in German), the field keeps it and nothing reaches the terminal.
+    for (const char* typed : {"2.500", "abc"}) {
+        SCOPED_TRACE(typed);
+        const qsizetype reports = p.reports().size();
+        m_dev->clearCalls();
+        ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("txtPosition_0")), QLatin1String(typed)));
+        EXPECT_EQ(shown(QStringLiteral("txtPosition_0")), QLatin1String(typed));
+        ASSERT_EQ(p.reports().size(), reports + 1);
+        EXPECT_EQ(p.reports().constLast().toStdString(),
+                  "Ist-Position: \"" + std::string(typed) + "\" ist keine Zahl; erwartet wird eine Zahl zwischen "
+                  "-33554432,000 mm und 33554431,984 mm.");
+        EXPECT_TRUE(writes().empty());
+    }
+    const qsizetype reports = p.reports().size();
+    ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("txtPosition_0")), QStringLiteral("2,5")));
+    EXPECT_EQ(p.reports().size(), reports) << "a position is taken without a word";
     // 10 mm at 100 mm per revolution, 200 full steps of 1/32: 640 counts.
     setText(QStringLiteral("txtPosition_0"), QStringLiteral("10"));
     click(QStringLiteral("cmdSetPos"));
@@ -972,13 +1066,13 @@ TEST_F(StepperPage, ATargetPositionThatCannotBeRunToIsRefusedByFieldTextAndRange
         const char* typed;
         const char* told;
     } cases[] = {
-        {0, false, "abc", "Ziel-Position 1: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen -33554432.000 mm und "
-                          "33554431.984 mm"},
-        {1, false, "40000000", "Ziel-Position 2: \"40000000\" liegt nicht zwischen -33554432.000 mm und 33554431.984 mm"},
-        {0, false, "", "Ziel-Position 1: kein Wert eingegeben; erwartet wird eine Zahl zwischen -33554432.000 mm und "
-                       "33554431.984 mm"},
-        {1, true, "33554431.984", "Ziel-Position 2: \"33554431.984\" von der Ist-Position 0.015 mm aus liegt nicht "
-                                  "zwischen -33554432.000 mm und 33554431.984 mm"},
+        {0, false, "abc", "Ziel-Position 1: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen -33554432,000 mm und "
+                          "33554431,984 mm"},
+        {1, false, "40000000", "Ziel-Position 2: \"40000000\" liegt nicht zwischen -33554432,000 mm und 33554431,984 mm"},
+        {0, false, "", "Ziel-Position 1: kein Wert eingegeben; erwartet wird eine Zahl zwischen -33554432,000 mm und "
+                       "33554431,984 mm"},
+        {1, true, "33554431,984", "Ziel-Position 2: \"33554431,984\" von der Ist-Position 0,015 mm aus liegt nicht "
+                                  "zwischen -33554432,000 mm und 33554431,984 mm"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -986,7 +1080,7 @@ TEST_F(StepperPage, ATargetPositionThatCannotBeRunToIsRefusedByFieldTextAndRange
         if (relative->isChecked() != c.relative)
             relative->click();
         if (c.relative)
-            ctl<QLabel>(QStringLiteral("lblPosition_1"))->setText(QStringLiteral("0.015"));
+            ctl<QLabel>(QStringLiteral("lblPosition_1"))->setText(QStringLiteral("0,015"));
         typeKeys(QStringLiteral("txtTargetPosition_%1").arg(c.target), QLatin1String(c.typed));
         m_dev->clearCalls();
         click(QStringLiteral("cmdGoPosition_%1").arg(c.target));
@@ -1022,7 +1116,7 @@ TEST_F(StepperPage, APathControlLimitTakesTheMostItsRefusalNames)
     const struct {
         int field;
         const char* most;
-    } cases[] = {{1, "97.609"}, {2, "1489.389"}};
+    } cases[] = {{1, "97,609"}, {2, "1489,389"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.most);
         const QString field = QStringLiteral("txtControlData_%1").arg(c.field);
@@ -1063,20 +1157,20 @@ TEST_F(StepperPage, TheCalculatorRefusesWhatItCannotTurnIntoRegistersAndTheBoxKe
         const char* typed;
         const char* reason;
     } cases[] = {
-        {5, "70000", "max. Geschwindigkeit: \"70000\" liegt nicht zwischen 0.477 mm/s und 62469.482 mm/s"},
-        {5, "-1", "max. Geschwindigkeit: \"-1\" liegt nicht zwischen 0.477 mm/s und 62469.482 mm/s"},
-        {5, "abc", "max. Geschwindigkeit: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 0.477 mm/s und 62469.482 mm/s"},
-        {1, "x", "Vorschub pro Umdrehung: \"x\" ist keine Zahl; erwartet wird eine Zahl ab 0.001 mm"},
-        {5, "", "max. Geschwindigkeit: kein Wert eingegeben; erwartet wird eine Zahl zwischen 0.477 mm/s und 62469.482 mm/s"},
-        {0, "2", "maximaler Spulenstrom: \"2\" liegt nicht zwischen 0.01 A und 1.50 A"},
-        {0, "0.005", "maximaler Spulenstrom: \"0.005\" liegt nicht zwischen 0.01 A und 1.50 A"},
-        {1, "0", "Vorschub pro Umdrehung: \"0\" ist kleiner als 0.001 mm"},
+        {5, "70000", "max. Geschwindigkeit: \"70000\" liegt nicht zwischen 0,477 mm/s und 62469,482 mm/s"},
+        {5, "-1", "max. Geschwindigkeit: \"-1\" liegt nicht zwischen 0,477 mm/s und 62469,482 mm/s"},
+        {5, "abc", "max. Geschwindigkeit: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 0,477 mm/s und 62469,482 mm/s"},
+        {1, "x", "Vorschub pro Umdrehung: \"x\" ist keine Zahl; erwartet wird eine Zahl ab 0,001 mm"},
+        {5, "", "max. Geschwindigkeit: kein Wert eingegeben; erwartet wird eine Zahl zwischen 0,477 mm/s und 62469,482 mm/s"},
+        {0, "2", "maximaler Spulenstrom: \"2\" liegt nicht zwischen 0,01 A und 1,50 A"},
+        {0, "0,005", "maximaler Spulenstrom: \"0,005\" liegt nicht zwischen 0,01 A und 1,50 A"},
+        {1, "0", "Vorschub pro Umdrehung: \"0\" ist kleiner als 0,001 mm"},
         {2, "40000", "Vollschritte pro Umdrehung (Motor): \"40000\" liegt nicht zwischen 1 und 32767"},
-        {4, "2000", "min. Geschwindigkeit: \"2000\" liegt nicht zwischen 0.954 mm/s und 1952.171 mm/s bei der Schrittweite 1/32"},
-        {6, "40000", "max. Beschleunigung: \"40000\" liegt nicht zwischen 14.552 mm/s² und 29787.770 mm/s² bei der Schrittweite 1/32"},
+        {4, "2000", "min. Geschwindigkeit: \"2000\" liegt nicht zwischen 0,954 mm/s und 1952,171 mm/s bei der Schrittweite 1/32"},
+        {6, "40000", "max. Beschleunigung: \"40000\" liegt nicht zwischen 14,552 mm/s² und 29787,770 mm/s² bei der Schrittweite 1/32"},
         {8, "7", "max. Verzögerung: \"7\" ergibt bei der Schrittweite 1/32 den Registerwert 0; erwartet wird eine Zahl "
-                 "zwischen 14.552 mm/s² und 29787.770 mm/s²"},
-        {6, "0", "max. Beschleunigung: \"0\" liegt nicht zwischen 14.552 mm/s² und 29787.770 mm/s² bei der Schrittweite 1/32"},
+                 "zwischen 14,552 mm/s² und 29787,770 mm/s²"},
+        {6, "0", "max. Beschleunigung: \"0\" liegt nicht zwischen 14,552 mm/s² und 29787,770 mm/s² bei der Schrittweite 1/32"},
         {7, "40000", "Prozessdaten: \"40000\" liegt nicht zwischen -32768 und 32767"},
     };
     for (const auto& c : cases) {
@@ -1102,7 +1196,7 @@ TEST_F(StepperPage, TheCalculatorRefusesWhatItCannotTurnIntoRegistersAndTheBoxKe
     // The process-data value is no parameter: 0 stands for a motor at rest.
     typeKeys(QStringLiteral("txtCalcValue_7"), QStringLiteral("0"));
     EXPECT_EQ(shown(QStringLiteral("txtCalcValue_7")), QStringLiteral("0"));
-    EXPECT_EQ(text(QStringLiteral("lblMotorParamVal_16")), QLocale().toString(0.0, 'f', 2));
+    EXPECT_EQ(text(QStringLiteral("lblMotorParamVal_16")), QStringLiteral("0,00"));
 }
 
 // Two boxes refused together are both named: a rate beside a refused maximum velocity is judged at
@@ -1115,8 +1209,8 @@ TEST_F(StepperPage, TheCalculatorNamesEveryRefusedBoxNotOnlyTheFirst)
     ASSERT_EQ(p.userRegister(46), 5) << "1/32";
     typeKeys(QStringLiteral("txtCalcValue_5"), QStringLiteral("70000"));
     typeKeys(QStringLiteral("txtCalcValue_6"), QStringLiteral("40000"));
-    const QString velocity = QStringLiteral("max. Geschwindigkeit: \"70000\" liegt nicht zwischen 0.477 mm/s und 62469.482 mm/s");
-    const QString accel = QStringLiteral("max. Beschleunigung: \"40000\" liegt nicht zwischen 14.552 mm/s² und 29787.770 "
+    const QString velocity = QStringLiteral("max. Geschwindigkeit: \"70000\" liegt nicht zwischen 0,477 mm/s und 62469,482 mm/s");
+    const QString accel = QStringLiteral("max. Beschleunigung: \"40000\" liegt nicht zwischen 14,552 mm/s² und 29787,770 "
                                          "mm/s² bei der Schrittweite 1/32");
     EXPECT_EQ(p.reports().constLast().toStdString(),
               (velocity + QStringLiteral("; ") + accel + QStringLiteral(". Es wurde nichts geschrieben.")).toStdString());
@@ -1147,11 +1241,11 @@ TEST_F(StepperPage, TheLeastACalculatorBoxNamesIsTakenAsTyped)
         const char* reason;
     } cases[] = {
         {6, "14,552", 40, "8",
-         "max. Beschleunigung: \"8\" liegt nicht zwischen 14.552 mm/s² und 29787.770 mm/s² bei der Schrittweite 1/32"},
-        {8, "14.552", 58, "10,5",
-         "max. Verzögerung: \"10,5\" liegt nicht zwischen 14.552 mm/s² und 29787.770 mm/s² bei der Schrittweite 1/32"},
-        {4, "0,954", 38, "0.5",
-         "min. Geschwindigkeit: \"0.5\" liegt nicht zwischen 0.954 mm/s und 1952.171 mm/s bei der Schrittweite 1/32"},
+         "max. Beschleunigung: \"8\" liegt nicht zwischen 14,552 mm/s² und 29787,770 mm/s² bei der Schrittweite 1/32"},
+        {8, "14,552", 58, "10,5",
+         "max. Verzögerung: \"10,5\" liegt nicht zwischen 14,552 mm/s² und 29787,770 mm/s² bei der Schrittweite 1/32"},
+        {4, "0,954", 38, "0,5",
+         "min. Geschwindigkeit: \"0,5\" liegt nicht zwischen 0,954 mm/s und 1952,171 mm/s bei der Schrittweite 1/32"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.least);
@@ -1180,16 +1274,16 @@ TEST_F(StepperPage, TheCalculatorWritesNoAccelerationTheUserAskedForAsZero)
     stepperStation(false);
     Probe p = openPage({});
     ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
-    typeKeys(QStringLiteral("txtCalcValue_5"), QStringLiteral("62469.482"));
+    typeKeys(QStringLiteral("txtCalcValue_5"), QStringLiteral("62469,482"));
     EXPECT_EQ(p.userRegister(39), 1049);
     EXPECT_EQ(p.userRegister(46), 5);
     EXPECT_EQ(p.userRegister(40), 14);
     const QString reports = p.reports().constLast();
-    EXPECT_TRUE(reports.contains(QStringLiteral("max. Beschleunigung: \"203.727\" ergibt bei der Schrittweite 1/1 den "
-                                                "Registerwert 0; erwartet wird eine Zahl zwischen 465.661 mm/s² und "
-                                                "953208.655 mm/s²")))
+    EXPECT_TRUE(reports.contains(QStringLiteral("max. Beschleunigung: \"203,727\" ergibt bei der Schrittweite 1/1 den "
+                                                "Registerwert 0; erwartet wird eine Zahl zwischen 465,661 mm/s² und "
+                                                "953208,655 mm/s²")))
         << reports.toStdString();
-    EXPECT_TRUE(reports.contains(QStringLiteral("max. Verzögerung: \"203.727\" ergibt"))) << reports.toStdString();
+    EXPECT_TRUE(reports.contains(QStringLiteral("max. Verzögerung: \"203,727\" ergibt"))) << reports.toStdString();
     // Shown whole under the tabs.
     auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
     EXPECT_EQ(state->text(), reports);
@@ -1242,18 +1336,18 @@ TEST_F(StepperPage, ApplicationParametersAreSavedAndReadWithEitherSeparator)
     QString value;
     EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Feedrate"), value));
     EXPECT_EQ(value, QStringLiteral("100,0"));
-    EXPECT_EQ(shown(QStringLiteral("txtCalcValue_1")), QStringLiteral("100.0"));
+    EXPECT_EQ(shown(QStringLiteral("txtCalcValue_1")), QStringLiteral("100,0"));
     // A feed of 50 mm: the calculator's registers follow, and the close saves the box's text.
     ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
     type(QStringLiteral("txtCalcValue_1"), QStringLiteral("50"));
-    EXPECT_EQ(shown(QStringLiteral("txtCalcValue_1")), QStringLiteral("50.0"));
+    EXPECT_EQ(shown(QStringLiteral("txtCalcValue_1")), QStringLiteral("50,0"));
     page().Terminate();
     EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Feedrate"), value));
-    EXPECT_EQ(value, QStringLiteral("50.0"));
+    EXPECT_EQ(value, QStringLiteral("50,0"));
     // Read back under a comma as well as a point.
     reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Feedrate"), QStringLiteral("75,5"));
     openPage({0, 0, true, false});
-    EXPECT_EQ(shown(QStringLiteral("txtCalcValue_1")), QStringLiteral("75.5"));
+    EXPECT_EQ(shown(QStringLiteral("txtCalcValue_1")), QStringLiteral("75,5"));
 }
 
 // Values typed on the settings tab are what the calculator computes from: full steps 400 and coil
@@ -1273,18 +1367,18 @@ TEST_F(StepperPage, TheCalculatorComputesFromTheRegistersTypedAndReplacesNoneUns
     EXPECT_EQ(p.userRegister(33), 400) << "showing the calculator replaces nothing";
     EXPECT_EQ(p.userRegister(36), 80);
     const int r39 = p.userRegister(39);
-    for (const char* feed : {"100.5", "50"}) {
+    for (const char* feed : {"100,5", "50"}) {
         SCOPED_TRACE(feed);
         ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("txtCalcValue_1")), QLatin1String(feed)));
         EXPECT_EQ(p.userRegister(33), 400);
         EXPECT_EQ(p.userRegister(35), r35);
         EXPECT_EQ(p.userRegister(36), 80);
         EXPECT_EQ(shown(QStringLiteral("txtCalcValue_2")), QStringLiteral("400"));
-        if (QLatin1String(feed) == QLatin1String("100.5"))
+        if (QLatin1String(feed) == QLatin1String("100,5"))
             EXPECT_NE(p.userRegister(39), r39) << "the rates follow the feed";
     }
     // The coil current typed in the calculator sets both coils, as said.
-    ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("txtCalcValue_0")), QStringLiteral("0.9")));
+    ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("txtCalcValue_0")), QStringLiteral("0,9")));
     EXPECT_EQ(p.userRegister(35), 60);
     EXPECT_EQ(p.userRegister(36), 60);
     ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("lblRegValue_36")), QStringLiteral("80")));
@@ -1296,15 +1390,18 @@ TEST_F(StepperPage, TheCalculatorComputesFromTheRegistersTypedAndReplacesNoneUns
     EXPECT_EQ(motor().page(0, 39), p.userRegister(39));
 }
 
-// A number is read as the interface's language and the user's number settings write it: a group
-// separator is never taken for a decimal point ("1,000" in English, "1.000" and "2.500" under German
-// settings are no numbers, refused by name), in the register fields and the calculator's boxes alike;
-// what is a number there reaches the terminal as typed.
+// A number is shown and read in the interface's language whatever the machine's number settings (the
+// German interface on a machine that writes a point, the English one on a machine that writes a
+// comma): a group separator is never taken for a decimal point ("1,000" in English, "1.000" and
+// "2.500" in German are no numbers, refused by name), in the register fields and the calculator's
+// boxes alike; what is a number there reaches the terminal as typed, and what the page shows goes
+// back unchanged by Transfer.
 TEST_F(StepperPage, ANumberIsReadInTheInterfacesLanguageAndAGroupSeparatorIsNoDecimalPoint)
 {
     struct LocaleGuard {
         ~LocaleGuard() { QLocale::setDefault(QLocale::c()); }
     } guard;
+    const QLocale german(QLocale::German, QLocale::Germany);
     const struct {
         int language;
         QLocale locale;
@@ -1312,14 +1409,11 @@ TEST_F(StepperPage, ANumberIsReadInTheInterfacesLanguageAndAGroupSeparatorIsNoDe
         const char* typed;
         const char* reason;
     } refused[] = {
-        {9, QLocale::c(), "lblRegValue_51", "1,000", "\"1,000\" is not a number; enter a number between 0 and 2047"},
-        {9, QLocale::c(), "txtCalcValue_1", "1,000", "\"1,000\" is not a number; enter a number of at least 0.001 mm"},
-        {7, QLocale(QLocale::German, QLocale::Germany), "lblRegValue_51", "1.000",
-         "\"1.000\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 2047"},
-        {7, QLocale(QLocale::German, QLocale::Germany), "lblRegValue_51", "2.500",
-         "\"2.500\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 2047"},
-        {7, QLocale(QLocale::German, QLocale::Germany), "txtCalcValue_1", "1.000",
-         "\"1.000\" ist keine Zahl; erwartet wird eine Zahl ab 0,001 mm"},
+        {9, german, "lblRegValue_51", "1,000", "\"1,000\" is not a number; enter a number between 0 and 2047"},
+        {9, german, "txtCalcValue_1", "1,000", "\"1,000\" is not a number; enter a number of at least 0.001 mm"},
+        {7, QLocale::c(), "lblRegValue_51", "1.000", "\"1.000\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 2047"},
+        {7, QLocale::c(), "lblRegValue_51", "2.500", "\"2.500\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 2047"},
+        {7, QLocale::c(), "txtCalcValue_1", "1.000", "\"1.000\" ist keine Zahl; erwartet wird eine Zahl ab 0,001 mm"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(std::to_string(c.language) + " " + c.field + " <- " + c.typed);
@@ -1347,15 +1441,52 @@ TEST_F(StepperPage, ANumberIsReadInTheInterfacesLanguageAndAGroupSeparatorIsNoDe
         EXPECT_TRUE(writes().empty()) << "Apply sends nothing";
         m_view.reset();
     }
-    // Under German settings "1,5" is the decimal comma and "1000" a whole number: both taken as typed.
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    stepperStation(false);
-    ASSERT_NO_FATAL_FAILURE(openInLanguage(7));
-    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(2);
-    ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("lblRegValue_51")), QStringLiteral("1000")));
-    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok, forms::MsgBox::Result::Ok};
-    apply();
-    EXPECT_EQ(motor().page(0, 51), 1000);
+    // What the page shows is in the interface's notation and goes back unchanged; a coil current and
+    // a feed typed in it reach the terminal as typed.
+    const struct {
+        int language;
+        QLocale locale;
+        const char* current;
+        const char* feed;
+        QChar other;
+    } taken[] = {{7, QLocale::c(), "0,9", "2,5", u'.'}, {9, german, "0.9", "2.5", u','}};
+    for (const auto& c : taken) {
+        SCOPED_TRACE(c.language);
+        QLocale::setDefault(c.locale);
+        stepperStation(false);
+        ASSERT_NO_FATAL_FAILURE(openInLanguage(c.language));
+        Probe p = page();
+        std::vector<int> read;   // the numbers of the page (R32, its feature bits, Transfer sets anew)
+        for (int r = 33; r < 64; ++r)
+            read.push_back(motor().page(0, r));
+        for (QLineEdit* e : m_view->findChildren<QLineEdit*>()) {
+            static const QRegularExpression fraction(QStringLiteral("[0-9][.,][0-9]"));
+            const QRegularExpressionMatch m = fraction.match(e->text());
+            EXPECT_FALSE(m.hasMatch() && m.captured(0)[1] == c.other) << e->objectName().toStdString() << " " << e->text().toStdString();
+        }
+        {
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok, forms::MsgBox::Result::Ok};
+            apply();
+            EXPECT_TRUE(answers.messages().empty()) << answers.messages().value(0).text.toStdString();
+        }
+        std::vector<int> written;
+        for (int r = 33; r < 64; ++r)
+            written.push_back(motor().page(0, r));
+        EXPECT_EQ(written, read) << "an unchanged Transfer writes back what was read";
+        ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
+        ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("txtCalcValue_1")), QLatin1String(c.feed)));
+        EXPECT_EQ(shown(QStringLiteral("txtCalcValue_1")), QLatin1String(c.feed));
+        ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("txtCalcValue_0")), QLatin1String(c.current)));
+        EXPECT_EQ(p.userRegister(35), 60);
+        ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(2);
+        ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(QStringLiteral("lblRegValue_51")), QStringLiteral("1000")));
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok, forms::MsgBox::Result::Ok};
+        apply();
+        EXPECT_EQ(motor().page(0, 35), 60);
+        EXPECT_EQ(motor().page(0, 36), 60);
+        EXPECT_EQ(motor().page(0, 51), 1000);
+        m_view.reset();
+    }
 }
 
 // Every tab of the page, in German and in English, at the size the page gives itself: each text
@@ -1509,6 +1640,5 @@ TEST_F(StepperPage, SeveralRefusedEntriesAreSaidWholeUnderTheTabsInBothLanguages
         m_view.reset();
     }
 }
-
 } // namespace
 } // namespace tvk::test

@@ -348,8 +348,9 @@ TEST(StepperChart, StepWidthsAndStaircase)
     EXPECT_EQ(s.front().x(), 120);
 }
 
-// A saved text carries either decimal separator; a typed one is read in the interface's language and
-// the user's settings, and a group separator is never a decimal point.
+// A saved text carries either decimal separator; a typed one is read, and a shown one written, in the
+// interface's language whatever the machine's number settings, and a group separator is never a
+// decimal point.
 TEST(StepperNumbers, SavedTextsTakeEitherSeparatorTypedOnesTheirLanguages)
 {
     EXPECT_EQ(readSavedNumber(QStringLiteral("100,0")), 100.0);
@@ -357,20 +358,29 @@ TEST(StepperNumbers, SavedTextsTakeEitherSeparatorTypedOnesTheirLanguages)
     EXPECT_FALSE(readSavedNumber(QStringLiteral("abc")).has_value());
     EXPECT_FALSE(readSavedNumber(QString()).has_value());
 
-    const QLocale german(QLocale::German, QLocale::Germany);
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
     const struct {
         const char* text;
         int language;
-        QLocale locale;
         std::optional<double> read;
     } cases[] = {
-        {"1,000", 9, english, std::nullopt}, {"1.000", 7, german, std::nullopt}, {"2.500", 7, german, std::nullopt},
-        {"1,5", 7, german, 1.5},             {"1.5", 9, english, 1.5},          {"1,5", 7, english, 1.5},
-        {" 1000 ", 7, german, 1000.0},       {"abc", 9, english, std::nullopt}, {"", 7, german, std::nullopt},
+        {"1,000", 9, std::nullopt}, {"1.000", 7, std::nullopt}, {"2.500", 7, std::nullopt},
+        {"1,5", 7, 1.5},            {"1.5", 9, 1.5},           {"1.5", 7, std::nullopt},
+        {"1,5", 9, std::nullopt},   {" 1000 ", 7, 1000.0},     {"abc", 9, std::nullopt},
+        {"", 7, std::nullopt},      {"-0,25", 7, -0.25},       {"1e3", 9, 1000.0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(readNumber(QLatin1String(c.text), c.language, c.locale), c.read) << c.text << " " << c.language;
+    for (const QLocale& machine : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                                   QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(machine);
+        for (const auto& c : cases)
+            EXPECT_EQ(readNumber(QLatin1String(c.text), c.language), c.read)
+                << c.text << " " << c.language << " " << machine.name().toStdString();
+        EXPECT_EQ(formatNumber(1234.5, 1, 3, 7), QStringLiteral("1234,5")) << machine.name().toStdString();
+        EXPECT_EQ(formatNumber(1234.5, 1, 3, 9), QStringLiteral("1234.5")) << machine.name().toStdString();
+        EXPECT_EQ(readNumber(formatNumber(0.125, 3, 3, 7), 7), 0.125);
+    }
 }
 
 std::array<std::optional<double>, kBoxCount> workedExample()

@@ -377,7 +377,7 @@ TEST_F(TermViewBase, ARefusedEntryEndsApplyAndNothingIsWritten)
 
 // The number fields take the decimal separator of the user's number settings (and "."), whatever
 // the view's language: one reading for every terminal view.
-TEST_F(TermViewBase, NumberFieldsTakeTheUsersDecimalSeparator)
+TEST_F(TermViewBase, NumberFieldsTakeTheInterfacesDecimalSeparatorWhateverTheMachinesSettings)
 {
     struct Case {
         QLocale locale;
@@ -387,11 +387,15 @@ TEST_F(TermViewBase, NumberFieldsTakeTheUsersDecimalSeparator)
     };
     const Case cases[] = {
         {QLocale(QLocale::German, QLocale::Germany), 7, "1250,2", 3},
-        {QLocale(QLocale::German, QLocale::Germany), 9, "1250,2", 3},
-        {QLocale(QLocale::German, QLocale::Germany), 7, "749.6", 1},
+        {QLocale(QLocale::German, QLocale::Germany), 9, "1250.2", 3},
+        {QLocale(QLocale::German, QLocale::Germany), 9, "1250,2", std::nullopt},
+        {QLocale(QLocale::German, QLocale::Germany), 7, "749.6", std::nullopt},
         {QLocale(QLocale::German, QLocale::Germany), 7, "1.250,2", std::nullopt},
         {QLocale(QLocale::English, QLocale::UnitedStates), 9, "1250,2", std::nullopt},
-        {QLocale(QLocale::English, QLocale::UnitedStates), 7, "1250.2", 3},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 7, "1250,2", 3},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 7, "1250.2", std::nullopt},
+        {QLocale::c(), 7, "749,6", 1},
+        {QLocale::c(), 7, "1.000", std::nullopt},
     };
     const QLocale before;
     for (const Case& c : cases) {

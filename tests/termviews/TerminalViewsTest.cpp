@@ -90,7 +90,7 @@ TEST_F(TerminalViews, PwmPulseDurationInStepsOfEight)
         {"20", 2, "16"},          // 2.5 -> the even 2
         {"12", 2, "16"},          // 1.5 -> 2
         {"28", 4, "32"},          // 3.5 -> 4
-        {"12.5", 2, "16"},        // 12.5 -> 12 -> 1.5 -> 2
+        {"12,5", 2, "16"},        // 12.5 -> 12 -> 1.5 -> 2
         {"524280", 65535, "524280"},
     };
     for (const auto& c : cases) {
@@ -531,9 +531,9 @@ TEST_F(TerminalViews, AnEntryIsTakenAsTypedOrRefusedWithWhatWasTyped)
         uint16_t written;      // the register after Apply
         const char* message;   // nullptr: no message
     } cases[] = {
-        {"SSI data length, a fraction", "<Terminal type=\"5551\" firmware=\"1D\"/>", "TvkTerm.clsQT5551", 7, "editReg34",
-         "12.5", 34, 25,
-         "Datenlänge (0-32 Bit): \"12.5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 65535. "
+        {"SSI data length, a point in German is no decimal point", "<Terminal type=\"5551\" firmware=\"1D\"/>",
+         "TvkTerm.clsQT5551", 7, "editReg34", "12.5", 34, 25,
+         "Datenlänge (0-32 Bit): \"12.5\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535. "
          "Es wurde nichts geschrieben."},
         {"SSI data length, a fraction in German notation", "<Terminal type=\"5551\" firmware=\"1D\"/>", "TvkTerm.clsQT5551", 7,
          "editReg34", "12,5", 34, 25,
@@ -558,7 +558,9 @@ TEST_F(TerminalViews, AnEntryIsTakenAsTypedOrRefusedWithWhatWasTyped)
         {"PWM pulse in steps of 8, German notation", "<Terminal type=\"2752\" firmware=\"1A\"/>", "TvkTerm.clsQT2752", 7,
          "editReg37", "20,5", 37, 3, nullptr},
         {"PWM pulse in steps of 8, a point in German", "<Terminal type=\"2752\" firmware=\"1A\"/>", "TvkTerm.clsQT2752", 7,
-         "editReg37", "20.5", 37, 3, nullptr},
+         "editReg37", "20.5", 37, 25,
+         "Impulsdauer Schrittmotor-Mode [µs]: \"20.5\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 524280. "
+         "Es wurde nichts geschrieben."},
         {"PWM pulse in steps of 8, a comma in English", "<Terminal type=\"2752\" firmware=\"1A\"/>", "TvkTerm.clsQT2752", 9,
          "editReg37", "20,5", 37, 25,
          "Pulse duration for Frq-Cnt-PWM [µs]: \"20,5\" is not a number; enter a number between 0 and 524280. "

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QUrl>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -118,30 +117,31 @@ bool ScriptDialogBase::fSelectScript(QString& path)
     const QString title = scriptString(742, "Select a script-file");
     const QString shipped = app::clsCommon::instance().PathFolderResCommon() + u'/' + m_kind.subFolder;
     QString folder = shipped;
-    QStringList places;
+    QList<forms::DialogPlace> places;
     if (!m_kind.userFolder.isEmpty()) {
         // The user's own scripts (the register export's) come first; the shipped samples stay a
-        // click away.
+        // click away. Both folders have one name, so the side bar names them by whose they are.
         QDir().mkpath(m_kind.userFolder);
         folder = m_kind.userFolder;
-        places = {m_kind.userFolder, shipped};
+        const QString kind = QFileInfo(m_kind.subFolder).fileName();
+        places = {{m_kind.userFolder, kind + lang::pick(languageId(), QStringLiteral(" (eigene)"), QStringLiteral(" (mine)"))},
+                  {shipped, kind + lang::pick(languageId(), QStringLiteral(" (Beispiele)"), QStringLiteral(" (samples)"))}};
     }
     const QString filter = m_kind.filter + QStringLiteral(" (*.XML *.xml)");
     std::optional<QString> chosen;
     if (dialogFileHook()) {
-        chosen = dialogFileHook()(title, folder, filter, places);
+        QStringList folders;
+        for (const forms::DialogPlace& place : places)
+            folders << place.folder;
+        chosen = dialogFileHook()(title, folder, filter, folders);
     } else {
+        forms::keepDialogsToThemselves();
         QFileDialog dialog(this, title, folder, filter);
         forms::prepareFileDialog(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("XML"));
-        if (!places.isEmpty()) {
-            QList<QUrl> urls = dialog.sidebarUrls();
-            for (const QString& place : places)
-                urls << QUrl::fromLocalFile(place);
-            dialog.setSidebarUrls(urls);
-        }
+        forms::setDialogPlaces(dialog, places);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().constFirst();
     }

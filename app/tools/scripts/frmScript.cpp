@@ -9,6 +9,7 @@
 #include <QTextEdit>
 
 #include "app/core/ToolWindows.h"
+#include "app/core/clsCommon.h"
 #include "app/core/modHighlight.h"
 #include "app/tools/ToolControls.h"
 #include "app/tools/scripts/IniProfile.h"
@@ -134,7 +135,12 @@ void frmScript::open(bool coupler)
     if (scriptFileHook()) {
         chosen = scriptFileHook()(false, filter);
     } else {
-        const QString path = forms::getOpenFileName(this, QString(), filter);
+        // The shipped sample of the kind is offered beside the data folder it opens in.
+        const QString kind = coupler ? QStringLiteral("Coupler") : QStringLiteral("Terminal");
+        const forms::DialogPlace samples{
+            app::clsCommon::instance().PathFolderResCommon() + QStringLiteral("/Scripts/") + kind,
+            kind + lang::pick(languageId(), QStringLiteral(" (Beispiele)"), QStringLiteral(" (samples)"))};
+        const QString path = forms::getOpenFileName(this, QString(), filter, QString(), {samples});
         if (!path.isEmpty())
             chosen = path;
     }

@@ -19,8 +19,8 @@ double cycleTimeMs(uint8_t code);
 std::optional<uint8_t> deviceCycleTimeCode(double milliseconds, QString* error = nullptr);
 
 // The milliseconds of a cycle time typed on the settings page or in the create-device dialog
-// (ReadDecimalEntry; languageId the interface language, whose separator is taken as well). Nothing
-// for any other text.
+// (ReadDecimalEntry; languageId the interface language, in whose notation it is read). Nothing for
+// any other text.
 std::optional<double> cycleTimeEntry(const QString& text, const QLocale& locale = QLocale(), int32_t languageId = 0);
 
 // The code of the master cycle time typed on the settings page (0.01 ms tolerance). Empty with the

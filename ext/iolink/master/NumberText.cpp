@@ -162,7 +162,10 @@ NumberEntry ReadNumberEntry(const QString& text)
 
 std::optional<double> ReadDecimalEntry(const QString& text, const QLocale& locale, int32_t languageId)
 {
-    const QString t = forms::withDecimalPoint(text.trimmed(), locale, languageId);
+    const std::optional<QString> point = forms::withDecimalPoint(text.trimmed(), locale, languageId);
+    if (!point)
+        return std::nullopt;
+    const QString& t = *point;
     static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
     if (!number.match(t).hasMatch())
         return std::nullopt;

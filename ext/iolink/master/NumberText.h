@@ -45,9 +45,9 @@ struct NumberEntry {
 };
 NumberEntry ReadNumberEntry(const QString& text);
 
-// A decimal real that the user typed: an optional sign, digits and a fraction after "." or after
-// the decimal separator of the user's number settings or of the interface language (languageId;
-// the comma in German), blanks around it. Nothing for any other text (an exponent, "inf" or a
+// A decimal real that the user typed: an optional sign, digits and a fraction after the decimal
+// separator of the interface language (languageId; the comma in German, the point otherwise, whatever
+// the machine's number settings; without a language the locale's or "."), blanks around it. Nothing for any other text (an exponent, "inf" or a
 // hexadecimal text included).
 std::optional<double> ReadDecimalEntry(const QString& text, const QLocale& locale = QLocale(), int32_t languageId = 0);
 

@@ -317,7 +317,10 @@ std::optional<uint32_t> floatBits(const QString& text)
 
 std::optional<uint32_t> typedFloatBits(const QString& text, const QLocale& locale, int32_t languageId)
 {
-    return floatBits(forms::withDecimalPoint(text.trimmed(), locale, languageId));
+    const std::optional<QString> point = forms::withDecimalPoint(text.trimmed(), locale, languageId);
+    if (!point)
+        return std::nullopt;
+    return floatBits(*point);
 }
 
 QString heldBytesText(const IOLINKDATAITEM& item, const QByteArray& bytes)

@@ -15,6 +15,7 @@
 
 #include "ext/iolink/iodd/IoddParser.h"
 #include "ext/iolink/view/PageBase.h"
+#include "platform/forms/DecimalSeparator.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
 #include "platform/registry/RegAccess.h"
@@ -156,7 +157,7 @@ dlgCreateDevice::dlgCreateDevice(QWidget* parent)
     m_deviceId = field(QStringLiteral("txtDeviceId"), {}, 40);
     m_pdIn = field(QStringLiteral("txtPdIn"), QStringLiteral("0"), 30);
     m_pdOut = field(QStringLiteral("txtPdOut"), QStringLiteral("0"), 30);
-    m_cycle = field(QStringLiteral("txtMinCycleTime"), QStringLiteral("2.3"), 40);
+    m_cycle = field(QStringLiteral("txtMinCycleTime"), forms::interfaceLocale(LanguageHelper::current()).toString(2.3, 'f', 1), 40);
     m_isdu = new QCheckBox(QStringLiteral("S-Pdu supported"), this);
     m_isdu->setObjectName(QStringLiteral("chkIsdu"));
     m_revision11 = new QCheckBox(QStringLiteral("Revision V1.1"), this);
@@ -235,8 +236,9 @@ void dlgCreateDevice::onOk()
     const auto cycle = cycleTimeEntry(m_cycle->text(), QLocale(), LanguageHelper::current());
     if (!cycle) {
         const QString caption = QStringLiteral("min Cycle Time");
-        const QString shortest = QStringLiteral("0.4");
-        const QString longest = QStringLiteral("400.4");
+        const QLocale numbers = forms::interfaceLocale(LanguageHelper::current());
+        const QString shortest = numbers.toString(0.4, 'f', 1);
+        const QString longest = numbers.toString(400.4, 'f', 1);
         refuse(m_cycle, refusalText(m_cycle->text().trimmed().isEmpty()
                                         ? emptyReason(caption, shortest, longest, lang::English)
                                         : notANumberReason(caption, m_cycle->text(), shortest, longest, lang::English),

@@ -10,6 +10,7 @@
 
 #include "ext/iolink/iodd/IoddFolder.h"
 #include "ext/iolink/master/CycleTime.h"
+#include "platform/forms/DecimalSeparator.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
@@ -148,7 +149,8 @@ dlgIOLinkSettings::dlgIOLinkSettings(CGxExtPP& master, int port, QWidget* parent
 
 void dlgIOLinkSettings::showCycleTime()
 {
-    m_cycle->setText(QString::asprintf("%.1f", cycleTimeMs(static_cast<uint8_t>(description().portSetting & port::cycleTimeCode))));
+    m_cycle->setText(forms::interfaceLocale(LanguageHelper::current())
+                         .toString(cycleTimeMs(static_cast<uint8_t>(description().portSetting & port::cycleTimeCode)), 'f', 1));
 }
 
 void dlgIOLinkSettings::onSetActive()
@@ -276,8 +278,9 @@ void dlgIOLinkSettings::OnSetCycleTime()
         showCycleTime();
     };
     const QString caption = QStringLiteral("Master Cycletime in ms");
-    const QString shortest = QString::number(cycleTimeMs(d.minCycleTimeCode), 'f', 1);
-    const QString longest = QString::number(cycleTimeMs(kLongestMasterCycleCode), 'f', 1);
+    const QLocale numbers = forms::interfaceLocale(LanguageHelper::current());
+    const QString shortest = numbers.toString(cycleTimeMs(d.minCycleTimeCode), 'f', 1);
+    const QString longest = numbers.toString(cycleTimeMs(kLongestMasterCycleCode), 'f', 1);
     const auto ms = cycleTimeEntry(text, QLocale(), LanguageHelper::current());
     if (!ms) {
         refuse(refusalText(notANumberReason(caption, text, shortest, longest, lang::English), lang::English));
@@ -290,6 +293,7 @@ void dlgIOLinkSettings::OnSetCycleTime()
         if (why.startsWith(QLatin1String("CycleTime between")))
             refuse(caption + QStringLiteral(": \"") + text + QStringLiteral("\" is no step of the cycle time (")
                    + why.mid(QStringLiteral("CycleTime between two steps: ").size())
+                         .replace(u'.', forms::interfaceDecimalPoint(LanguageHelper::current()))
                    + QStringLiteral("). Nothing was written."));
         else
             refuse((*ms < 0 ? QStringLiteral("CycleTime too short. ") : QStringLiteral("CycleTime too long. ")) + outside);

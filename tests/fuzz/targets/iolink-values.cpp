@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/forms/DecimalSeparator.h"
 #include "ext/iolink/master/ValueCodec.h"
 
 using namespace tvk::iolink;
@@ -84,7 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString typed = QString::fromUtf8(bytes);
     for (const int language : {7, 9}) {
         if (const std::optional<uint32_t> bits = typedFloatBits(typed, QLocale::c(), language)) {
-            if (typedFloatBits(floatText(*bits), QLocale::c(), language) != bits)
+            // Read back as the page shows it: with the interface language's decimal separator.
+            const QString shown = floatText(*bits).replace(u'.', tvk::forms::interfaceDecimalPoint(language));
+            if (typedFloatBits(shown, QLocale::c(), language) != bits)
                 std::abort();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
+#include "platform/forms/MsgBox.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/panel/base/PanelStrings.h"
@@ -29,22 +30,122 @@ void PanelViewBase::takeRefreshArguments(const xml::Node& node, const DevComPtr&
     fitControlsToText();
 }
 
+namespace {
+
+bool answerLost(const ComError& e)
+{
+    return e.number() == kPanelAnswerLost || e.number() == kPanelNotSent;
+}
+
+} // namespace
+
+void PanelViewBase::beginRequests()
+{
+    m_notRead.clear();
+    m_lostRead.clear();
+    m_notDone.clear();
+    m_silent = false;
+}
+
+bool PanelViewBase::readStep(const QString& what, const std::function<void()>& statement)
+{
+    if (!m_link)
+        return false;
+    if (m_silent) {
+        m_notRead << what;
+        return false;
+    }
+    try {
+        statement();
+        return true;
+    } catch (const ComError& e) {
+        if (answerLost(e)) {
+            m_silent = true;
+            m_lostRead = what;
+        } else {
+            m_notRead << what;
+        }
+        return false;
+    }
+}
+
+bool PanelViewBase::writeStep(const QString& what, const std::function<void()>& statement)
+{
+    if (!m_link)
+        return false;
+    const bool en = m_languageId == 9;
+    if (m_silent) {
+        m_notDone << (en ? QStringLiteral("%1: not sent").arg(what) : QStringLiteral("%1: nicht gesendet").arg(what));
+        return false;
+    }
+    try {
+        statement();
+        return true;
+    } catch (const ComError& e) {
+        if (answerLost(e)) {
+            m_silent = true;
+            m_notDone << (e.number() == kPanelNotSent
+                              ? (en ? QStringLiteral("%1: not sent").arg(what) : QStringLiteral("%1: nicht gesendet").arg(what))
+                              : (en ? QStringLiteral("%1: no usable answer; the panel may have taken it").arg(what)
+                                    : QStringLiteral("%1: keine verwertbare Antwort; das Panel hat es vielleicht "
+                                                     "übernommen")
+                                          .arg(what)));
+        } else {
+            m_notDone << (en ? QStringLiteral("%1: refused by the panel").arg(what)
+                             : QStringLiteral("%1: vom Panel abgelehnt").arg(what));
+        }
+        return false;
+    }
+}
+
+void PanelViewBase::tellOutcome()
+{
+    if (m_notDone.isEmpty() && m_notRead.isEmpty() && m_lostRead.isEmpty())
+        return;
+    const bool en = m_languageId == 9;
+    QStringList lines = m_notDone;
+    if (!m_lostRead.isEmpty())
+        lines << (en ? QStringLiteral("The panel does not answer: no usable answer when reading %1.").arg(m_lostRead)
+                     : QStringLiteral("Das Panel antwortet nicht: keine verwertbare Antwort beim Lesen von %1.").arg(m_lostRead));
+    if (!m_notRead.isEmpty() && m_silent)
+        lines << (en ? QStringLiteral("Not read after it: %1.") : QStringLiteral("Danach nicht gelesen: %1."))
+                     .arg(m_notRead.join(QStringLiteral(", ")));
+    else if (!m_notRead.isEmpty())
+        lines << (en ? QStringLiteral("Not read: %1.") : QStringLiteral("Nicht gelesen: %1.")).arg(m_notRead.join(QStringLiteral(", ")));
+    if (!m_notRead.isEmpty() || !m_lostRead.isEmpty())
+        lines << (en ? QStringLiteral("What was not read is left blank.") : QStringLiteral("Was nicht gelesen wurde, bleibt leer."));
+    forms::MsgBox::show(this, lines.join(QLatin1Char('\n')));
+}
+
+void PanelViewBase::showNotRead(QCheckBox* box)
+{
+    box->setTristate(true);
+    box->setCheckState(Qt::PartiallyChecked);
+}
+
 bool PanelViewBase::ReadImage(int count)
 {
     if (!isOnline() || !m_link)
         return !isOnline();
+    const QString what = m_languageId == 9 ? QStringLiteral("memory image") : QStringLiteral("Speicherabbild");
     forms::Hourglass hourglass;
     std::vector<uint8_t> bytes(static_cast<size_t>(count));
-    try {
-        m_link->ReadDpramBytes(0, count, bytes.data());
-    } catch (const ComError&) {
-        // Byte by byte, to keep what can be read before the failing address.
-        for (int a = 0; a < count; ++a) {
+    bool refused = false;
+    if (!readStep(what, [&] {
             try {
-                m_link->ReadDpramByte(a, bytes[static_cast<size_t>(a)]);
-            } catch (const ComError&) {
-                return false;
+                m_link->ReadDpramBytes(0, count, bytes.data());
+            } catch (const ComError& e) {
+                if (answerLost(e))
+                    throw;
+                refused = true;
             }
+        }))
+        return false;
+    if (refused) {
+        // The panel takes no long read: byte by byte, keeping what can be read before a failing address.
+        for (int a = 0; a < count; ++a) {
+            if (!readStep(what, [&] { m_link->ReadDpramByte(a, bytes[static_cast<size_t>(a)]); }))
+                return false;
             m_image.load(a, bytes[static_cast<size_t>(a)]);
         }
         return true;
@@ -60,11 +161,8 @@ bool PanelViewBase::WriteImage(int below)
         return !isOnline();
     forms::Hourglass hourglass;
     for (int a : m_image.changedAddresses(below)) {
-        try {
-            m_link->WriteDpramByte(a, m_image.at(a));
-        } catch (const ComError&) {
+        if (!writeStep(QStringLiteral("DPRAM %1").arg(a), [&] { m_link->WriteDpramByte(a, m_image.at(a)); }))
             return false;
-        }
         m_image.load(a, m_image.at(a));
     }
     return true;
@@ -75,11 +173,8 @@ std::optional<std::array<uint8_t, 6>> PanelViewBase::readNetId()
     if (!m_link)
         return std::nullopt;
     std::vector<uint8_t> buffer(7, 0);
-    try {
-        m_link->PLCIntfRead(0, 0, 33, 3, buffer);
-    } catch (const ComError&) {
+    if (!readStep(QStringLiteral("PexilNetId"), [&] { m_link->PLCIntfRead(0, 0, 33, 3, buffer); }))
         return std::nullopt;
-    }
     std::array<uint8_t, 6> id{};
     std::copy_n(buffer.begin(), 6, id.begin());
     return id;

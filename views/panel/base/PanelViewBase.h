@@ -33,18 +33,39 @@ protected:
     // The English captions of the view: (control, string id).
     virtual std::span<const CaptionId> englishCaptions() const = 0;
 
-    // Reads the dual-port addresses [0, count) into the image, in ascending order; the first
-    // failing read ends it (the bytes after it keep their values). False when it failed.
+    // The requests of one operation (opening, Apply, a command). A request whose answer was lost
+    // (or that could not be sent) ends the operation's requests: the panel does not answer, and what
+    // would follow is not asked. What could not be read or done is told once, when the operation
+    // ends (tellOutcome).
+    void beginRequests();
+    // One read: `what` names it in the message. False when nothing was read (refused, lost, or not
+    // asked after a lost answer).
+    bool readStep(const QString& what, const std::function<void()>& statement);
+    // One write or command: a lost answer "may have taken" it, a refusal did not.
+    bool writeStep(const QString& what, const std::function<void()>& statement);
+    // True while every read of the operation got its answer.
+    bool readsWhole() const { return m_notRead.isEmpty() && !m_silent; }
+    bool panelSilent() const { return m_silent; }
+    // One box with what the operation did not write and did not read; nothing when all went well.
+    void tellOutcome();
+
+    // Reads the dual-port addresses [0, count) into the image, in ascending order, in one transfer;
+    // only a panel that refuses the long read is read byte by byte. The first failing read ends it
+    // (the bytes after it keep their values) and is counted as not read. False when it failed.
     bool ReadImage(int count);
     // Writes back the addresses below `below` that the user changed.
     bool WriteImage(int below);
     PanelImage& mutableImage() { return m_image; }
 
-    // The net id of PLCIntfRead(0, 0, 33, 3) into a 7-byte buffer; nothing when the read fails.
+    // The net id of PLCIntfRead(0, 0, 33, 3) into a 7-byte buffer, as one read of the operation;
+    // nothing when the read fails.
     std::optional<std::array<uint8_t, 6>> readNetId();
 
     // Runs one statement against the panel; a failing call skips it. False when it failed.
     bool step(const std::function<void()>& statement);
+
+    // A check box whose value was not read shows neither ticked nor unticked.
+    static void showNotRead(QCheckBox* box);
 
     // Controls on ScrolledWindow1's surface (or inside parent).
     QWidget* surface() const;
@@ -52,13 +73,21 @@ protected:
     QCheckBox* check(QWidget* parent, const QString& name, const QString& text, int l, int t, int w, int h);
     QPushButton* button(QWidget* parent, const QString& name, const QString& text, int l, int t, int w, int h);
 
-    void setCheck(QCheckBox* box, bool on) { box->setChecked(on); }
+    static void setCheck(QCheckBox* box, bool on)
+    {
+        box->setTristate(false);
+        box->setChecked(on);
+    }
 
 private:
     std::shared_ptr<IPanelLink> m_link;
     int32_t m_companyId = 0;
     int32_t m_languageId = 7;
     PanelImage m_image;
+    QStringList m_notRead;     // reads of the operation that got no value
+    QString m_lostRead;        // the read whose answer was lost
+    QStringList m_notDone;     // writes and commands not done (or perhaps done)
+    bool m_silent = false;     // an answer was lost: the operation sends nothing more
 };
 
 } // namespace tvk::panel

@@ -129,8 +129,11 @@ QVariant clsVDDevicesView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objD
     m_devices = list.devices;
     m_nelmPexil = list.nelmPexil;
     forms::Hourglass hourglass;
+    beginRequests();
     ReadImage(512);
     PanelStatusRead(true);
+    hourglass.release();
+    tellOutcome();
     m_timer->start();
     return {};
 }
@@ -188,22 +191,23 @@ void clsVDDevicesView::PanelStatusRead(bool loadWidgets)
     IPanelLink* link = panelLink();
     if (!link)
         return;
-    try {
-        lblValueFirmware->setText(link->Firmware());
-        lblValueAddress->setText(hexText(link->Address(), 8));
-        lblValueIdentSwitch->setText(hexText(link->IdentSwitch(), 4));
-        chkConfErr->setChecked(link->ConfErr());
-        chkComErr->setChecked(link->ComErr());
-        chkYBusErr->setChecked(link->YBusErr());
-        chkPDLenErr->setChecked(link->PDLenErr());
-        chkMailboxSupport->setChecked(link->MbxSupport());
-        chkPLCInterfaceSupport->setChecked(link->PLCIntfSupport());
-    } catch (const ComError&) {
-        return;
-    }
-    if (chkMailboxSupport->isChecked() && m_nelmPexil) {
-        if (const auto id = readNetId())
-            editPexilNetId->setText(netIdText(*id, true));
+    // What is not read now is left blank: nothing of an earlier read stands as the panel's value.
+    for (QLabel* l : {lblValueFirmware, lblValueAddress, lblValueIdentSwitch})
+        l->clear();
+    for (QCheckBox* b : {chkConfErr, chkComErr, chkYBusErr, chkPDLenErr, chkMailboxSupport, chkPLCInterfaceSupport})
+        showNotRead(b);
+    readStep(QStringLiteral("Firmware"), [&] { lblValueFirmware->setText(link->Firmware()); });
+    readStep(QStringLiteral("Address"), [&] { lblValueAddress->setText(hexText(link->Address(), 8)); });
+    readStep(QStringLiteral("IdentSwitch"), [&] { lblValueIdentSwitch->setText(hexText(link->IdentSwitch(), 4)); });
+    readStep(QStringLiteral("ConfErr"), [&] { setCheck(chkConfErr, link->ConfErr()); });
+    readStep(QStringLiteral("ComErr"), [&] { setCheck(chkComErr, link->ComErr()); });
+    readStep(QStringLiteral("YBusErr"), [&] { setCheck(chkYBusErr, link->YBusErr()); });
+    readStep(QStringLiteral("PDLenErr"), [&] { setCheck(chkPDLenErr, link->PDLenErr()); });
+    readStep(QStringLiteral("MbxSupport"), [&] { setCheck(chkMailboxSupport, link->MbxSupport()); });
+    readStep(QStringLiteral("PLCIntfSupport"), [&] { setCheck(chkPLCInterfaceSupport, link->PLCIntfSupport()); });
+    if (chkMailboxSupport->checkState() == Qt::Checked && m_nelmPexil) {
+        const auto id = readNetId();
+        editPexilNetId->setText(id ? netIdText(*id, true) : QString());
     }
 }
 
@@ -263,10 +267,12 @@ void clsVDDevicesView::cmdApply_Click()
 {
     SaveDeviceSettings();
     // Only what the user changed goes back to the panel; the panel's live bytes stay as they are.
+    beginRequests();
     WriteImage(256);
     ReadImage(512);
     // The widgets exist already: the status alone is read again.
     PanelStatusRead(false);
+    tellOutcome();
 }
 
 } // namespace tvk::panel

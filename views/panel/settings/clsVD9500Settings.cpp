@@ -1,5 +1,6 @@
 #include "views/panel/settings/clsVD9500Settings.h"
 
+#include "platform/devcom/PanelLinkFrame.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
@@ -51,7 +52,7 @@ clsVD9500Settings::clsVD9500Settings(QWidget* parent) : PanelViewBase(parent)
     };
     for (const Command& c : commands) {
         QPushButton* b = button(frame1, QString::fromLatin1(c.name), QString::fromLatin1(c.text), c.left, c.top, 1800, 375);
-        connect(b, &QPushButton::clicked, this, [this, call = c.call] { command(call); });
+        connect(b, &QPushButton::clicked, this, [this, what = QString::fromLatin1(c.text), call = c.call] { command(what, call); });
     }
     auto* frame4 = makeControl<QGroupBox>(frame1, controlName(QStringLiteral("Frame"), 4), 4800, 2040, 3720, 1200);
     frame4->setTitle(QString::fromUtf8("VD9500 Prozessdatenlänge"));
@@ -84,11 +85,28 @@ QVariant clsVD9500Settings::RefreshData(xml::Node& objDeviceNode, DevComPtr& obj
     if (!list.present || !list.hasNelmPexil)
         return {};
     m_mailbox = list.nelmPexil;
-    forms::Hourglass hourglass;
-    if (!ReadImage(kDpramSize))
-        return {};
-    DataToView();
+    readAll();
     return {};
+}
+
+void clsVD9500Settings::readAll()
+{
+    forms::Hourglass hourglass;
+    beginRequests();
+    m_read = false;
+    if (panelLink()) {
+        // Nothing of an earlier read, and none of the form's texts, stands as the panel's value.
+        for (QLabel* l : {lblValueRelease, lblValueRevision, lblPLCIntfState, lblYBusDiagState, lblInputLength, lblOutputLength})
+            l->clear();
+        showNotRead(chkMailboxSupport);
+        showNotRead(chkPLCInterfaceSupport);
+        editPexilNetId->clear();
+        List1->clear();
+    }
+    if (ReadImage(kDpramSize))
+        DataToView();
+    hourglass.release();
+    tellOutcome();
 }
 
 void clsVD9500Settings::DataToView()
@@ -101,58 +119,90 @@ void clsVD9500Settings::DataToView()
     lblYBusDiagState->setText(QStringLiteral("Y Bus diagnosis state: ") + hex(772) + QLatin1Char(' ') + hex(773));
     lblInputLength->setText(QString::number(im.at(783)));
     lblOutputLength->setText(QString::number(im.at(782)));
-    step([&] { chkMailboxSupport->setChecked(panelLink()->MbxSupport()); });
-    step([&] { chkPLCInterfaceSupport->setChecked(panelLink()->PLCIntfSupport()); });
-    if (chkMailboxSupport->isChecked() && m_mailbox) {
+    readStep(QStringLiteral("MbxSupport"), [&] { setCheck(chkMailboxSupport, panelLink()->MbxSupport()); });
+    readStep(QStringLiteral("PLCIntfSupport"), [&] { setCheck(chkPLCInterfaceSupport, panelLink()->PLCIntfSupport()); });
+    if (chkMailboxSupport->checkState() == Qt::Checked && m_mailbox) {
+        // A net id not read is left blank, never shown as 0.0.0.0.0.0.
         const auto id = readNetId();
-        editPexilNetId->setText(netIdText(id.value_or(std::array<uint8_t, 6>{})));
+        editPexilNetId->setText(id ? netIdText(*id) : QString());
+    } else if (chkMailboxSupport->checkState() == Qt::Unchecked || !m_mailbox) {
+        editPexilNetId->setText(QStringLiteral("0.0.0.0.0.0"));   // not used: the form's text
     }
-    if (chkPLCInterfaceSupport->isChecked()) {
+    if (chkPLCInterfaceSupport->checkState() == Qt::Checked) {
         std::vector<uint16_t> words(11, 0);
-        step([&] { panelLink()->PLCIntfRead(0, 9, 0, 10, words); });
         List1->clear();
-        for (int i = 0; i < 10; ++i) {
-            const uint16_t v = words[static_cast<size_t>(i)];
-            List1->addItem(QStringLiteral("Terminal %1: 0x%2 (%3)")
-                               .arg(i)
-                               .arg(QString::number(v, 16).toUpper())
-                               .arg(static_cast<int16_t>(v)));
+        if (readStep(QStringLiteral("Terminals"), [&] { panelLink()->PLCIntfRead(0, 9, 0, 10, words); })) {
+            for (int i = 0; i < 10; ++i) {
+                const uint16_t v = words[static_cast<size_t>(i)];
+                List1->addItem(QStringLiteral("Terminal %1: 0x%2 (%3)")
+                                   .arg(i)
+                                   .arg(QString::number(v, 16).toUpper())
+                                   .arg(static_cast<int16_t>(v)));
+            }
         }
     }
+    m_read = readsWhole();
 }
 
 void clsVD9500Settings::WriteSettings()
 {
     if (!chkMailboxSupport->isChecked() || !m_mailbox)
         return;
-    const bool sent = step([&] {
-        const auto id = readNetId();
-        if (!id)
-            throw ComError(E_FAIL, "the net id cannot be read");
+    const auto id = readNetId();
+    if (!id) {
+        if (!panelSilent())
+            forms::MsgBox::show(this, QStringLiteral("The PexilNetId of the VD9590 or VD9500 is not initialized!"));
+        return;   // a net id whose read got no answer is told with the operation
+    }
+    bool refused = false;
+    writeStep(QStringLiteral("PexilNetId"), [&] {
         std::vector<uint8_t> block(13, 0);
         std::copy(id->begin(), id->end(), block.begin() + 6);
         int32_t one = 1;
         const int32_t code = panelLink()->MbxWrite(panelLink()->PexilNetId(), 200, 0xF810, one, 12, block);
-        if (code != 0)
-            throw ComError(E_FAIL, "the mailbox refused the block");
+        if (devcom::panel::linkAnswerLost(code) || devcom::panel::linkNotSent(code))
+            throw ComError(devcom::panel::linkNotSent(code) ? kPanelNotSent : kPanelAnswerLost,
+                           "the mailbox write got no usable answer");
+        refused = code != 0;
     });
-    if (!sent)
+    if (refused)
         forms::MsgBox::show(this, QStringLiteral("The PexilNetId of the VD9590 or VD9500 is not initialized!"));
 }
 
 void clsVD9500Settings::cmdApply_Click()
 {
-    WriteSettings();
+    if (panelLink() && !m_read) {
+        // Apply builds on what the view read: not before it was read whole.
+        forms::MsgBox::show(this, languageId() == 9
+                                      ? QStringLiteral("The settings were not read whole: nothing was written. They are "
+                                                       "read again now.")
+                                      : QStringLiteral("Die Einstellungen wurden nicht vollständig gelesen: es wurde nichts "
+                                                       "geschrieben. Sie werden jetzt neu gelesen."));
+        readAll();
+        return;
+    }
     forms::Hourglass hourglass;
-    if (ReadImage(kDpramSize))
-        DataToView();
+    beginRequests();
+    WriteSettings();
+    hourglass.release();
+    tellOutcome();
+    readAll();
 }
 
-void clsVD9500Settings::command(const std::function<void(IPanelLink&)>& call)
+void clsVD9500Settings::command(const QString& what, const std::function<void(IPanelLink&)>& call)
 {
+    if (panelLink() && chkPLCInterfaceSupport->checkState() == Qt::PartiallyChecked) {
+        forms::MsgBox::show(this, languageId() == 9
+                                      ? QStringLiteral("Whether the panel has the PLC interface was not read: nothing was sent.")
+                                      : QStringLiteral("Ob das Panel die SPS-Schnittstelle hat, wurde nicht gelesen: es wurde "
+                                                       "nichts gesendet."));
+        return;
+    }
     if (!chkPLCInterfaceSupport->isChecked())
         return;
-    step([&] { call(*panelLink()); });
+    beginRequests();
+    writeStep(what, [&] { call(*panelLink()); });
+    tellOutcome();
 }
 
 } // namespace tvk::panel

@@ -21,10 +21,12 @@ protected:
     std::span<const CaptionId> englishCaptions() const override;
 
 private:
+    // Reads the image and every value, and tells once what could not be read.
+    void readAll();
     void DataToView();
     void WriteSettings();
     void cmdApply_Click();
-    void command(const std::function<void(IPanelLink&)>& call);
+    void command(const QString& what, const std::function<void(IPanelLink&)>& call);
 
     QLabel* lblValueType;
     QLabel* lblValueBoxNo;
@@ -40,6 +42,7 @@ private:
     QListWidget* List1;
     QPushButton* cmdApply;
     bool m_mailbox = false;
+    bool m_read = false;   // every value was read: Apply builds on what is shown
 };
 
 } // namespace tvk::panel

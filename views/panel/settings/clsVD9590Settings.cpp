@@ -84,9 +84,10 @@ clsVD9590Settings::clsVD9590Settings(QWidget* parent) : PanelViewBase(parent)
     QPushButton* apply = button(s, QStringLiteral("cmdApply"), QString::fromUtf8("&Übernehmen"), 9000, 720, 1215, 375);
     connect(cancel, &QPushButton::clicked, this, [this] { raiseReqUnload(); });
     connect(apply, &QPushButton::clicked, this, &clsVD9590Settings::cmdApply_Click);
-    connect(reset, &QPushButton::clicked, this, [this] { runCommand([](IPanelLink& l) { l.PanelReset(); }); });
+    connect(reset, &QPushButton::clicked, this,
+            [this] { runCommand(QStringLiteral("PanelReset"), [](IPanelLink& l) { l.PanelReset(); }); });
     connect(autoConfig, &QPushButton::clicked, this, [this] {
-        runCommand([](IPanelLink& l) {
+        runCommand(QStringLiteral("AutoConfig"), [](IPanelLink& l) {
             int32_t discarded = 0;
             l.AutoConfig(discarded);
         });
@@ -119,62 +120,106 @@ QVariant clsVD9590Settings::RefreshData(xml::Node& objDeviceNode, DevComPtr& obj
     if (!list.present || !list.hasNelmPexil)
         return {};
     m_mailbox = list.nelmPexil;
+    readAll();
+    return {};
+}
+
+void clsVD9590Settings::readAll()
+{
     forms::Hourglass hourglass;
+    beginRequests();
     ReadImage(kDpramSize);
     DataToView();
-    return {};
+    hourglass.release();
+    tellOutcome();
 }
 
 void clsVD9590Settings::DataToView()
 {
     IPanelLink* link = panelLink();
-    step([&] { lblValueFirmware->setText(link->Firmware()); });
-    step([&] { lblValueAddress->setText(hexText(link->Address(), 8)); });
-    step([&] { lblValueIdentSwitch->setText(hexText(link->IdentSwitch(), 4)); });
-    for (const Flag& f : kFlags)
-        step([&] { m_checks[f.name]->setChecked((link->*f.read)()); });
-    step([&] { lblInputLength->setText(QString::number(link->InputLength())); });
-    step([&] { lblOutputLength->setText(QString::number(link->OutputLength())); });
-    step([&] {
+    m_read = false;
+    if (!link)
+        return;   // offline the controls keep what they show
+    // Nothing of an earlier read stands as the panel's value: what is not read now stays blank.
+    for (QLabel* l : {lblValueFirmware, lblValueAddress, lblValueIdentSwitch, lblInputLength, lblOutputLength})
+        l->clear();
+    for (auto& [name, box] : m_checks)
+        showNotRead(box);
+    Combo1->setCurrentIndex(-1);
+    editPexilNetId->clear();
+
+    readStep(QStringLiteral("Firmware"), [&] { lblValueFirmware->setText(link->Firmware()); });
+    readStep(QStringLiteral("Address"), [&] { lblValueAddress->setText(hexText(link->Address(), 8)); });
+    readStep(QStringLiteral("IdentSwitch"), [&] { lblValueIdentSwitch->setText(hexText(link->IdentSwitch(), 4)); });
+    for (const Flag& f : kFlags) {
+        QCheckBox* box = m_checks[f.name];
+        readStep(QString::fromLatin1(f.name).mid(3), [&] { setCheck(box, (link->*f.read)()); });
+    }
+    readStep(QStringLiteral("InputLength"), [&] { lblInputLength->setText(QString::number(link->InputLength())); });
+    readStep(QStringLiteral("OutputLength"), [&] { lblOutputLength->setText(QString::number(link->OutputLength())); });
+    readStep(QStringLiteral("UpsDelay"), [&] {
         const int16_t index = link->UpsDelay();
         Combo1->setCurrentIndex(index >= 0 && index < Combo1->count() ? index : -1);
     });
-    step([&] { m_checks["chkMailboxSupport"]->setChecked(link->MbxSupport()); });
-    step([&] { m_checks["chkPLCInterfaceSupport"]->setChecked(link->PLCIntfSupport()); });
-    if (m_checks["chkMailboxSupport"]->isChecked() && m_mailbox) {
+    QCheckBox* mailbox = m_checks["chkMailboxSupport"];
+    readStep(QStringLiteral("MbxSupport"), [&] { setCheck(mailbox, link->MbxSupport()); });
+    readStep(QStringLiteral("PLCIntfSupport"), [&] { setCheck(m_checks["chkPLCInterfaceSupport"], link->PLCIntfSupport()); });
+    if (mailbox->checkState() == Qt::Checked && m_mailbox) {
         // The net id as the panel holds it: Apply writes back exactly what is shown.
         if (const auto id = readNetId())
             editPexilNetId->setText(netIdText(*id));
+    } else if (mailbox->checkState() == Qt::Unchecked || !m_mailbox) {
+        editPexilNetId->setText(QStringLiteral("0.0.0.0.0.0"));   // not used: the form's text
     }
+    m_read = readsWhole();
 }
 
 void clsVD9590Settings::WriteSettings()
 {
     IPanelLink* link = panelLink();
-    step([&] { link->setEnableUPS(m_checks["chkEnableUPS"]->isChecked()); });
-    step([&] { link->setDisplayOff(m_checks["chkDisplayOff"]->isChecked()); });
-    step([&] { link->setKbdOff(m_checks["chkKbdOff"]->isChecked()); });
+    writeStep(QStringLiteral("EnableUPS"), [&] { link->setEnableUPS(m_checks["chkEnableUPS"]->isChecked()); });
+    writeStep(QStringLiteral("DisplayOff"), [&] { link->setDisplayOff(m_checks["chkDisplayOff"]->isChecked()); });
+    writeStep(QStringLiteral("KbdOff"), [&] { link->setKbdOff(m_checks["chkKbdOff"]->isChecked()); });
     if (Combo1->currentIndex() >= 0)
-        step([&] { link->setUpsDelay(static_cast<int16_t>(Combo1->currentIndex())); });
+        writeStep(QStringLiteral("UpsDelay"), [&] { link->setUpsDelay(static_cast<int16_t>(Combo1->currentIndex())); });
     if (m_checks["chkMailboxSupport"]->isChecked() && m_mailbox)
-        step([&] { link->setPexilNetId(editPexilNetId->text()); });
+        writeStep(QStringLiteral("PexilNetId"), [&] { link->setPexilNetId(editPexilNetId->text()); });
 }
 
 void clsVD9590Settings::cmdApply_Click()
 {
-    WriteSettings();
+    if (panelLink() && !m_read) {
+        // Settings written from what was never read would set the panel to blanks.
+        forms::MsgBox::show(this, languageId() == 9
+                                      ? QStringLiteral("The settings were not read whole: nothing was written. They are "
+                                                       "read again now.")
+                                      : QStringLiteral("Die Einstellungen wurden nicht vollständig gelesen: es wurde nichts "
+                                                       "geschrieben. Sie werden jetzt neu gelesen."));
+        readAll();
+        return;
+    }
     forms::Hourglass hourglass;
+    beginRequests();
+    WriteSettings();
     ReadImage(kDpramSize);
     DataToView();
+    hourglass.release();
+    tellOutcome();
 }
 
-void clsVD9590Settings::runCommand(const std::function<void(IPanelLink&)>& call)
+void clsVD9590Settings::runCommand(const QString& what, const std::function<void(IPanelLink&)>& call)
 {
     forms::Hourglass hourglass;
-    if (!step([&] { call(*panelLink()); }))
+    beginRequests();
+    if (!writeStep(what, [&] { call(*panelLink()); })) {
+        hourglass.release();
+        tellOutcome();
         return;
+    }
     ReadImage(kDpramSize);
     DataToView();
+    hourglass.release();
+    tellOutcome();
 }
 
 } // namespace tvk::panel

@@ -22,10 +22,12 @@ protected:
     std::span<const CaptionId> englishCaptions() const override;
 
 private:
+    // Reads the image and every value, and tells once what could not be read.
+    void readAll();
     void DataToView();
     void WriteSettings();
     void cmdApply_Click();
-    void runCommand(const std::function<void(IPanelLink&)>& call);
+    void runCommand(const QString& what, const std::function<void(IPanelLink&)>& call);
 
     QLabel* lblValueType;
     QLabel* lblValueFirmware;
@@ -37,6 +39,7 @@ private:
     QComboBox* Combo1;
     std::map<QString, QCheckBox*> m_checks;
     bool m_mailbox = false;
+    bool m_read = false;   // every value was read: Apply writes from what is shown
 };
 
 } // namespace tvk::panel

@@ -76,9 +76,17 @@ QVariant clsVd9500Datakey::RefreshData(xml::Node& objDeviceNode, DevComPtr& objD
     takeRefreshArguments(objDeviceNode, objDevCom, UserData);
     lblValueType->setText(typeCaption(objDeviceNode, 0, 0));
     forms::Hourglass hourglass;
-    if (!ReadImage(kDpramSize))
-        return {};
-    DataToView();
+    beginRequests();
+    if (panelLink()) {
+        // The form's texts are no values of the panel: what is not read stays blank.
+        lblValueRelease->clear();
+        lblValueRevision->clear();
+        showNotRead(chkLOFO);
+    }
+    if (ReadImage(kDpramSize))
+        DataToView();
+    hourglass.release();
+    tellOutcome();
     return {};
 }
 
@@ -86,7 +94,7 @@ void clsVd9500Datakey::DataToView()
 {
     lblValueRelease->setText(hexText(image().at(780)));
     lblValueRevision->setText(hexText(image().at(783)));
-    chkLOFO->setChecked(image().at(261) != 0);
+    setCheck(chkLOFO, image().at(261) != 0);
 }
 
 void clsVd9500Datakey::mailboxError(int32_t code)
@@ -98,7 +106,12 @@ void clsVd9500Datakey::ReadKeyCommand_Click()
 {
     IPanelLink* link = panelLink();
     int32_t code = 0;
+    beginRequests();
     const auto id = readNetId();
+    if (link && !id && panelSilent()) {
+        tellOutcome();   // the panel does not answer: said as such, not as a mailbox code
+        return;
+    }
     if (!link || !id) {
         mailboxError(code);
         return;

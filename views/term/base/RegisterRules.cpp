@@ -35,7 +35,10 @@ int32_t CodeField::apply(int32_t cell, int selected, bool userChose) const
 std::optional<FieldNumber> FieldNumber::parse(const QString& text, const QLocale& locale, int32_t languageId)
 {
     constexpr int64_t kLimit = int64_t(1) << 53;
-    const QString t = forms::withDecimalPoint(text.trimmed(), locale, languageId);
+    const std::optional<QString> point = forms::withDecimalPoint(text.trimmed(), locale, languageId);
+    if (!point)
+        return std::nullopt;
+    const QString& t = *point;
     FieldNumber n;
     qsizetype i = 0;
     if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {

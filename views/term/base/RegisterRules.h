@@ -59,9 +59,10 @@ private:
 // sign and fraction, blanks around it. Nothing is rounded until the number becomes a register
 // value, so that a range is checked against what was typed and a scaled entry is rounded once.
 //
-// The fraction follows the decimal separator of the user's number settings (the locale) and that
-// of the interface language (languageId; the comma in German); "." is understood as well. A group
-// separator is no part of a number ("1.250,2" is refused in German).
+// The fraction follows the decimal separator of the interface language (languageId; the comma in
+// German, the point otherwise), whatever the machine's number settings; the other language's
+// separator is a group separator there and no part of a number ("1.250,2" and "1.5" are refused in
+// German). Without a language (0) the locale's separator is taken, and "." as well.
 class FieldNumber {
 public:
     // Nothing when the text is empty, is no such number or its whole part is beyond 2^53.

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
+#include "platform/forms/DecimalSeparator.h"
 #include "views/term/base/OptionGroup.h"
 
 namespace tvk::term::coupler {
@@ -86,7 +87,7 @@ void clsSpecificHV3580::DataToView()
     showNumber(editReg(0), cell(0) & 0xFF);
     for (int i = 1; i <= 6; ++i)
         showNumber(editReg(i), cell(i));
-    showText(editReg(7), watchdogFactorText(cell(7)));
+    showText(editReg(7), watchdogFactorText(cell(7), forms::interfaceLocale(languageId())));
     showNumber(editReg(8), cell(8));
     showNumber(editReg(9), cell(14));
 }

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 
+#include "platform/forms/DecimalSeparator.h"
 #include "platform/forms/ControlNames.h"
 
 namespace tvk::term::coupler {
@@ -79,7 +80,7 @@ void clsSpecificHV2550::DataToView()
     checkTab100Reg9_Click();
     for (int i = 0; i < 4; ++i) {
         setTicked(box(i), (cell(i) & 0x8000) != 0);
-        showText(field(i), byteBitText(cell(i)));
+        showText(field(i), byteBitText(cell(i), forms::interfaceLocale(languageId())));
         chkEnableInterupts_Click(i);
     }
 }

@@ -192,7 +192,7 @@ void ScopePage::addValueBox(QGroupBox* frame, const BoxSpec& spec)
         for (Box& b : m_boxes) {
             if (b.spec.box == box && b.field.setSpin(v)) {
                 m_refused.take(controlName(QStringLiteral("lblRegValue"), box));
-                setCaptionOf(controlName(QStringLiteral("lblRegValue"), box), b.field.text(QLocale()));
+                setCaptionOf(controlName(QStringLiteral("lblRegValue"), box), b.field.text(numbers()));
                 showState();
             }
         }
@@ -416,8 +416,8 @@ void ScopePage::commitEntry(int box)
         const QString typed = e->text();
         // An emptied box is no entry: it shows its value again, without a word.
         const EditField::Entry result =
-            typed.trimmed().isEmpty() ? EditField::Entry::Unchanged : b.field.enter(typed, QLocale(), m_languageId);
-        const QString why = b.field.reason(result, boxCaption(b), typed, m_languageId, QLocale());
+            typed.trimmed().isEmpty() ? EditField::Entry::Unchanged : b.field.enter(typed, numbers(), m_languageId);
+        const QString why = b.field.reason(result, boxCaption(b), typed, m_languageId, numbers());
         if (why.isEmpty()) {
             m_refused.take(e->objectName());
             if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("RegSpin"), box)) {
@@ -425,7 +425,7 @@ void ScopePage::commitEntry(int box)
                 s->setValue(b.field.spin());
                 m_loading = false;
             }
-            e->setText(b.field.text(QLocale()));
+            e->setText(b.field.text(numbers()));
         } else {
             // Refused: the box keeps what was typed, the state line says why at once, and every
             // Apply while it stands names it and writes nothing.
@@ -479,7 +479,7 @@ bool ScopePage::fillBoxes()
         b.field.load(m_read.cell(b.spec.channel, b.spec.reg));
         if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("RegSpin"), b.spec.box))
             s->setValue(b.field.spin());
-        setCaptionOf(controlName(QStringLiteral("lblRegValue"), b.spec.box), b.field.text(QLocale()));
+        setCaptionOf(controlName(QStringLiteral("lblRegValue"), b.spec.box), b.field.text(numbers()));
     }
     return true;
 }
@@ -706,7 +706,7 @@ void ScopePage::cmdApply_Click()
     // taken; still standing, it is refused again.
     for (const Box& b : m_boxes) {
         auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), b.spec.box);
-        if (e && (e->text() != b.field.text(QLocale()) || m_refused.has(e->objectName())))
+        if (e && (e->text() != b.field.text(numbers()) || m_refused.has(e->objectName())))
             commitEntry(b.spec.box);
     }
     if (m_refused.tell(this, m_languageId, QStringLiteral("Error: ViewToData")))

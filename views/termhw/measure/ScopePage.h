@@ -55,6 +55,8 @@ public:
     int32_t Channel() const { return m_channel; }
     int32_t DevicePos() const { return m_position; }
     int32_t LanguageId() const { return m_languageId; }
+    // The notation of the page's numbers, shown and read: the interface language's.
+    QLocale numbers() const { return forms::interfaceLocale(m_languageId); }
     bool registersRead() const { return m_registersRead; }
     // The registers as read (or as last written), and the selections of the trigger units.
     const ScopeImage& image() const { return m_read; }

@@ -16,14 +16,11 @@ int64_t roundHalfEven(double value)
 
 std::optional<double> plainNumber(const QString& text, const QLocale& locale, int32_t languageId)
 {
-    QString t = text.trimmed();
+    if (languageId != 0)
+        return forms::interfaceNumber(text, languageId);
+    const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    if (languageId != 0) {
-        const QString separator = forms::interfaceDecimalPoint(languageId);
-        if (separator != locale.decimalPoint())
-            t.replace(separator, locale.decimalPoint());
-    }
     QLocale l = locale;
     l.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;

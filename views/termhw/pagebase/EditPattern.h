@@ -23,10 +23,10 @@ int64_t roundHalfEven(double value);
 // shows is itself taken.
 double atDecimals(double value, int decimals);
 
-// A plain number in the user's locale (decimal comma under German settings), blanks around it
-// allowed; the decimal separator of the interface language (languageId 7: the comma, 9: the point;
-// 0: none) stands for the locale's as well. Nothing for an empty text, a text with a unit or group
-// separators, or any other text.
+// A plain number in the interface language's notation (languageId 7: the decimal comma, any other:
+// the point), whatever the machine's number settings; languageId 0: in the locale given. Blanks
+// around it allowed. Nothing for an empty text, a text with a unit or group separators (the other
+// language's separator among them), or any other text.
 std::optional<double> plainNumber(const QString& text, const QLocale& locale = QLocale(), int32_t languageId = 0);
 
 struct FieldScale {
@@ -73,7 +73,7 @@ public:
     // number is checked against the limits as the user typed it, in the field's unit and with
     // the decimals the field shows (so the maximum as shown is taken), and then rounded once to
     // the field's resolution; a field whose register holds the number typed refuses a fraction.
-    // languageId: the interface language, whose decimal separator is taken as well.
+    // languageId: the interface language, in whose notation the number is read (plainNumber).
     Entry enter(const QString& text, const QLocale& locale = QLocale(), int32_t languageId = 0);
     // Whether the register holds the number as typed (no scale, no rule of its own): such a field
     // takes whole numbers only.
@@ -84,7 +84,7 @@ public:
     // taken (never one rounded outward beyond the spin's limit).
     double typedMin() const;
     double typedMax() const;
-    QString limitText(double typedLimit, const QLocale& locale = QLocale()) const;
+    QString limitText(double typedLimit, const QLocale& locale) const;
     // Why an entry was refused, for a message, the limits as the field shows them: `<field>:
     // "<text>" ist keine Zahl; erwartet wird eine Zahl zwischen <min> und <max>`, `<field>:
     // "<text>" liegt nicht zwischen <min> und <max>` or `<field>: "<text>" ist keine ganze Zahl…`;
@@ -93,12 +93,12 @@ public:
                    const QLocale& locale = QLocale()) const;
 
     // The text of the cell by the display scale, format and unit.
-    QString text(const QLocale& locale = QLocale()) const;
+    QString text(const QLocale& locale) const;
     // The 16 bits a write sends.
     uint16_t word() const { return static_cast<uint16_t>(m_cell & 0xFFFF); }
 
     // The parts of the pattern on their own.
-    static QString displayText(const FieldScale& scale, int32_t cell, const QLocale& locale = QLocale());
+    static QString displayText(const FieldScale& scale, int32_t cell, const QLocale& locale);
     static std::optional<int64_t> entryToSpin(const FieldScale& scale, const QString& text,
                                               const QLocale& locale = QLocale());
     // The typed number through the entry scale, not yet rounded; nothing for a text that is no

@@ -27,6 +27,7 @@
 
 #include "interfaces/DeviceObj.h"
 #include "platform/forms/WidgetsFwd.h"
+#include "platform/forms/DecimalSeparator.h"
 #include "platform/xml/Xml.h"
 #include "viewkit/ViewBase.h"
 #include "views/termhw/pagebase/EditPattern.h"
@@ -115,7 +116,8 @@ protected:
     void noteWriteProblem(const QString& text) { m_writeProblems << text; }
     void setFirmwareCaption(const QString& text);
     void tell(const QString& text, bool critical);
-    QLocale locale() const { return QLocale(); }
+    // The notation of the page's numbers, shown and read: the interface language's.
+    QLocale locale() const { return forms::interfaceLocale(m_languageId); }
     QString pick(const QString& german, const QString& english) const;
     QString english(const Caption& caption) const;
     void setCaptionOf(const QString& name, const QString& text);

@@ -113,7 +113,7 @@ std::vector<CalcRefusal> StepperCalculator::checkEntries(const UserRegisters& re
     auto limitText = [&](int box, double v) {
         const int d = kBoxDecimals[static_cast<size_t>(box)];
         const QString& unit = e.units[static_cast<size_t>(box)];
-        return formatNumber(v, d, d) + (unit.isEmpty() ? QString() : u' ' + unit);
+        return formatNumber(v, d, d, language) + (unit.isEmpty() ? QString() : u' ' + unit);
     };
     const QString stepWidth = QStringLiteral("1/") + QString::number(1 << std::clamp(stepTrial.stepCode, 0, 6));
     std::vector<CalcRefusal> out;

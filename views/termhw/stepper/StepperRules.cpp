@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/forms/DecimalSeparator.h"
 #include "viewkit/Captions.h"
 #include "viewkit/RegisterEntry.h"
 #include "views/termhw/pagebase/EditPattern.h"
@@ -295,8 +296,8 @@ QString positionEntryReason(const QString& field, const QString& text, const Mec
                                                QStringLiteral("\"%1\" cannot be turned into steps without a feed and a "
                                                               "step count"))
                                         .arg(text.trimmed()));
-    const QString min = formatNumber(range->min, 3, 3) + QStringLiteral(" mm");
-    const QString max = formatNumber(range->max, 3, 3) + QStringLiteral(" mm");
+    const QString min = formatNumber(range->min, 3, 3, languageId) + QStringLiteral(" mm");
+    const QString max = formatNumber(range->max, 3, 3, languageId) + QStringLiteral(" mm");
     if (text.trimmed().isEmpty())
         return emptyReason(field, min, max, languageId);
     const std::optional<double> mm = readNumber(text, languageId);
@@ -312,7 +313,7 @@ QString positionEntryReason(const QString& field, const QString& text, const Mec
     const int64_t sum = static_cast<int64_t>(*typed) + *offsetCounts;
     if (sum < std::numeric_limits<int32_t>::min() || sum > std::numeric_limits<int32_t>::max()) {
         const QString actual = (offsetText.trimmed().isEmpty()
-                                    ? formatNumber(countsToMm(*offsetCounts, m, encoderFeedback).value_or(0), 3, 3)
+                                    ? formatNumber(countsToMm(*offsetCounts, m, encoderFeedback).value_or(0), 3, 3, languageId)
                                     : offsetText.trimmed())
             + QStringLiteral(" mm");
         return captionedText(field, lang::pick(languageId,
@@ -479,16 +480,14 @@ ModeControls modeControls(int mode, bool decelerationTicked, bool processDataInf
     return c;
 }
 
-QLocale numberLocale()
+QLocale numberLocale(int32_t languageId)
 {
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return l;
+    return forms::interfaceLocale(languageId);
 }
 
-QString formatNumber(double value, int minDecimals, int maxDecimals)
+QString formatNumber(double value, int minDecimals, int maxDecimals, int32_t languageId)
 {
-    const QLocale l = numberLocale();
+    const QLocale l = numberLocale(languageId);
     QString t = l.toString(value, 'f', maxDecimals);
     const qsizetype point = t.indexOf(l.decimalPoint());
     while (point >= 0 && t.size() - point - 1 > minDecimals && t.endsWith(QLatin1Char('0')))
@@ -498,9 +497,9 @@ QString formatNumber(double value, int minDecimals, int maxDecimals)
     return t;
 }
 
-std::optional<double> readNumber(const QString& text, int32_t languageId, const QLocale& locale)
+std::optional<double> readNumber(const QString& text, int32_t languageId)
 {
-    return plainNumber(text, locale, languageId);
+    return forms::interfaceNumber(text, languageId);
 }
 
 std::optional<double> readSavedNumber(const QString& text)

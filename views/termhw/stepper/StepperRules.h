@@ -226,17 +226,17 @@ struct ModeControls {
 };
 ModeControls modeControls(int mode, bool decelerationTicked, bool processDataInfo);
 
-// The user's locale for the numbers of the page: decimal separator as the user has it, no group
-// separators.
-QLocale numberLocale();
-// A number in that locale with at least minDecimals and at most maxDecimals digits after the
+// The notation of the page's numbers, shown and typed: the interface language's (languageId 7: the
+// decimal comma, any other: the point), whatever the machine's number settings; no group separators.
+QLocale numberLocale(int32_t languageId);
+// A number in that notation with at least minDecimals and at most maxDecimals digits after the
 // separator ("0.0##" is 1, 3).
-QString formatNumber(double value, int minDecimals, int maxDecimals);
+QString formatNumber(double value, int minDecimals, int maxDecimals, int32_t languageId);
 
-// A number the user typed: the decimal separator of the user's locale or of the interface language
-// (languageId 7: the comma, 9: the point), never a group separator ("1,000" in English and "1.000"
-// under German number settings are no numbers). Nothing for a text that is no number.
-std::optional<double> readNumber(const QString& text, int32_t languageId, const QLocale& locale = numberLocale());
+// A number the user typed, in that notation: the other language's separator is a group separator
+// there, never a decimal point ("1,000" in English and "1.000" in German are no numbers). Nothing
+// for a text that is no number.
+std::optional<double> readNumber(const QString& text, int32_t languageId);
 // A number of a saved text, which may carry either '.' or ',' as its decimal separator.
 std::optional<double> readSavedNumber(const QString& text);
 

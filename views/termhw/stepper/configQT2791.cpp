@@ -155,13 +155,17 @@ QVariant configQT2791::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
     ctl<QLabel>(QStringLiteral("lblValueType"))->setText(m_szDeviceName);
     m_bMotorola = m_convert->GetEndianFormat(objDeviceNode);
 
-    // Firmware: R9 of channel 0; the cell keeps 0 when the read fails.
+    // Firmware: R9 of channel 0; the cell keeps 0 when the read fails, and the version is left blank.
     cell = 0;
     int32_t r9 = 0;
-    if (call(false, m_lPos, 0, family::kRegFirmware, 1, &r9))
+    if (call(false, m_lPos, 0, family::kRegFirmware, 1, &r9)) {
         cell = r9;
-    ctl<QLabel>(QStringLiteral("lblFirmwareValue"))
-        ->setText(QStringLiteral("Version ") + QChar((cell >> 8) & 0xFF) + QLatin1Char(' ') + QChar(cell & 0xFF));
+        ctl<QLabel>(QStringLiteral("lblFirmwareValue"))
+            ->setText(QStringLiteral("Version ") + QChar((cell >> 8) & 0xFF) + QLatin1Char(' ') + QChar(cell & 0xFF));
+    } else if (m_bOnline) {
+        ctl<QLabel>(QStringLiteral("lblFirmwareValue"))->clear();
+        report(pick("Die Firmware (R9) wurde nicht gelesen (%1).", "The firmware (R9) was not read (%1).").arg(comErrText(m_lError)));
+    }
     applyFirmwareGate(cell);
 
     // Process-data variables.

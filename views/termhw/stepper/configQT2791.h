@@ -112,6 +112,9 @@ public:
     void cmdFactorySettings_Click();
     void cmbOpMode_Click();
     void DataToView(bool readAll);
+    // Leaves blank the fields of the parts the last read did not read (m_partsNotRead).
+    void blankPartsNotRead();
+    static void setBox(QCheckBox* box, bool on);
     void ViewToData();
     void cmdEnable_Click();
     void cmdStop_Click();
@@ -197,6 +200,7 @@ private:
     void txtTargetRate_LostFocus(bool velocity, int k);
     void UpDownRate_Click(bool velocity, int k, bool up);
     void txtTargetPosition_LostFocus(int i);
+    void txtPosition_LostFocus();
 
     // Online drive.
     void sldSpeed_Change();
@@ -292,6 +296,10 @@ private:
     std::array<double, 17> m_adblTargetPos{};
     std::array<int32_t, 64> m_alVeloAccReg{};
     bool m_bRegistersRead = false;
+    // The parts of the page the last read did not take: their fields are blank.
+    struct PartsNotRead {
+        bool feature = false, feature2 = false, targets = false, veloAcc = false, user = false, scaling = false;
+    } m_partsNotRead;
     double m_dblFactorAccel = stepper::kDefaultFactorAccel;
     double m_dblFactorSpeed = stepper::kDefaultFactorSpeed;
     double m_dblClock = stepper::kClock;

@@ -30,9 +30,9 @@ const QString kDisabledColour = QStringLiteral("background: #ffe0c0;");
 const QString kEnabledColour = QStringLiteral("background: #c0ffc0;");
 const QString kErrorColour = QStringLiteral("background: #ffc0c0; font-weight: bold;");
 
-QString mmText(std::optional<double> mm)
+QString mmText(std::optional<double> mm, int32_t languageId)
 {
-    return numberLocale().toString(mm.value_or(0.0), 'f', 3);
+    return numberLocale(languageId).toString(mm.value_or(0.0), 'f', 3);
 }
 
 } // namespace
@@ -153,8 +153,8 @@ void configQT2791::ShowDriveStatus()
     if (m_lExtStatus & kExtStatusInput2)
         lamp(4, "#00c000");
     const Mechanics m = mechanics();
-    ctl<QLabel>(QStringLiteral("lblPosition"), 1)->setText(mmText(countsToMm(m_lPosition, m, encoderFeedback())));
-    ctl<QLabel>(QStringLiteral("lblSollPosition"), 1)->setText(mmText(countsToMm(m_lPosition2, m, encoderFeedback())));
+    ctl<QLabel>(QStringLiteral("lblPosition"), 1)->setText(mmText(countsToMm(m_lPosition, m, encoderFeedback()), m_lLanguageId));
+    ctl<QLabel>(QStringLiteral("lblSollPosition"), 1)->setText(mmText(countsToMm(m_lPosition2, m, encoderFeedback()), m_lLanguageId));
 }
 
 void configQT2791::ShowErrorInfo()
@@ -183,7 +183,7 @@ void configQT2791::sldSpeed_Change()
         return;
     }
     m_lVelocity = value;
-    ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(mmText(sliderSpeed(m_lVelocity, mechanics())));
+    ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(mmText(sliderSpeed(m_lVelocity, mechanics()), m_lLanguageId));
     if (m_bDriveTouched)
         WriteProcessData();
 }
@@ -377,7 +377,7 @@ void configQT2791::cmdSetPos_Click()
     if (*counts == INT32_MIN)
         *counts = INT32_MIN + 1;
     if (const std::optional<double> back = countsToMm(*counts, mechanics(), encoderFeedback()))
-        e->setText(numberLocale().toString(*back, 'f', QLocale::FloatingPointShortest));
+        e->setText(numberLocale(m_lLanguageId).toString(*back, 'f', QLocale::FloatingPointShortest));
     std::array<int32_t, 2> words{};
     splitSigned(*counts, words[0], words[1]);
     call(true, m_lPos, 0, kRegSetpointLow, 2, words.data());

@@ -519,6 +519,7 @@ void configQT2791::buildDriveTab(QWidget* tab)
     auto* pos = make<QLineEdit>(path, QStringLiteral("txtPosition"), 0, QStringLiteral("0"), 2000, 2970, 1500, 285);
     pos->setAlignment(Qt::AlignRight);
     pos->setEnabled(false);
+    connect(pos, &QLineEdit::editingFinished, this, [this] { txtPosition_LostFocus(); });
     auto* set = make<QPushButton>(path, QStringLiteral("cmdSetPos"), -1, QStringLiteral("setzen"), 3700, 2940, 2400, 360);
     set->setEnabled(false);
     connect(set, &QPushButton::clicked, this, [this] { cmdSetPos_Click(); });
@@ -577,7 +578,7 @@ void configQT2791::InitPage()
             findChild<QWidget*>(n)->hide();
     }
     ctl<QLabel>(QStringLiteral("lblMotorParamUnit"), 0)
-        ->setText((m_bEnglish ? QStringLiteral("of ") : QStringLiteral("von ")) + numberLocale().toString(m_dblMaxCoilCurrent, 'f', 1)
+        ->setText((m_bEnglish ? QStringLiteral("of ") : QStringLiteral("von ")) + numberLocale(m_lLanguageId).toString(m_dblMaxCoilCurrent, 'f', 1)
                   + QStringLiteral(" A"));
     auto* modes = ctl<QComboBox>(QStringLiteral("cmbOpMode"));
     {

@@ -32,11 +32,11 @@ bool isPercent(int n)
     return n == 35 || n == 36 || (n >= 42 && n <= 45);
 }
 
-QString numberText(double v)
+QString numberText(double v, int32_t languageId)
 {
     if (v == std::floor(v) && std::fabs(v) < 1e15)
         return QString::number(static_cast<qint64>(v));
-    return numberLocale().toString(v, 'f', QLocale::FloatingPointShortest);
+    return numberLocale(languageId).toString(v, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -46,64 +46,104 @@ void configQT2791::DataToView(bool readAll)
     forms::Hourglass hourglass;
     if (!m_bOnline)
         return;
-    bool ok = writeReg(family::kRegPageSelect, kPageUser);
-    ok = writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord()) && ok;
+    // Each part of the page is taken only when its page was selected and every read of it got its
+    // answer; what failed is named with its code, and the fields of a part not read are left blank.
+    QStringList failed;
+    auto note = [&](const char* german, const char* english) {
+        failed << pick(german, english) + QStringLiteral(" (%1)").arg(comErrText(m_lError));
+    };
+    auto select = [&](int page, const char* german, const char* english) {
+        if (writeReg(family::kRegPageSelect, page))
+            return true;
+        note(german, english);
+        return false;
+    };
+    const bool userPage = select(kPageUser, "Seitenwahl R4 = 0", "page select R4 = 0");
+    bool ok = userPage;
+    if (!writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord())) {
+        note("Codewort R31", "code word R31");
+        ok = false;
+    }
     int32_t v = 0;
-    if (readReg(kRegFirst, v))
+    bool featureRead = false;
+    bool feature2Read = false;
+    if (userPage && readReg(kRegFirst, v)) {
         m_lFeature = v;
-    else
-        ok = false;
-    if (readReg(52, v))
+        featureRead = true;
+    } else if (userPage) {
+        note("R32", "R32");
+    }
+    if (userPage && readReg(52, v)) {
         m_lFeature2 = v;
-    else
-        ok = false;
+        feature2Read = true;
+    } else if (userPage) {
+        note("R52", "R52");
+    }
+    ok = ok && featureRead && feature2Read;
+    bool tableRead = false;
     if (readAll) {
-        if (readReg(kRegScaling, v)) {
+        m_partsNotRead.scaling = !readReg(kRegScaling, v);
+        if (!m_partsNotRead.scaling) {
             m_dblFactorAccel = v & 0x000F;
             m_dblFactorSpeed = (v & 0x00F0) / 16;
+        } else {
+            note("R18", "R18");
+            ok = false;
         }
         m_dblClock = kClock;
-        writeReg(family::kRegPageSelect, kPageCurrentTable);
-        // The table is taken only when every register of it was read.
-        CurrentTable table = m_alCurrentTable;
-        bool tableOk = true;
-        for (int r = 0; r < 16; ++r) {
-            int32_t cell = 0;
-            if (readReg(kRegFirst + r, cell))
-                unpackCurrentRegister(table, r, cell);
-            else
-                tableOk = false;
+        // The table is taken only when its page was selected and every register of it was read.
+        if (select(kPageCurrentTable, "Seitenwahl R4 = 1", "page select R4 = 1")) {
+            CurrentTable table = m_alCurrentTable;
+            tableRead = true;
+            for (int r = 0; r < 16 && tableRead; ++r) {
+                int32_t cell = 0;
+                if (readReg(kRegFirst + r, cell))
+                    unpackCurrentRegister(table, r, cell);
+                else
+                    tableRead = false;
+            }
+            if (tableRead) {
+                m_alCurrentTable = table;
+                m_bCurrentTableRead = true;
+            } else {
+                note("Stromtabelle", "current table");
+            }
         }
-        if (tableOk) {
-            m_alCurrentTable = table;
-            m_bCurrentTableRead = true;
-        } else {
+        if (!tableRead)
             report(pick("Die Stromtabelle konnte nicht gelesen werden.", "The current table could not be read."));
+    }
+    std::array<int32_t, 32> block{};
+    bool targetsRead = false;
+    if (select(kPageTargets, "Seitenwahl R4 = 2", "page select R4 = 2")) {
+        if (call(false, m_lPos, m_lChannel, kRegFirst, 32, block.data())) {
+            std::copy(block.begin(), block.end(), m_alPosReg.begin() + kRegFirst);
+            for (int k = 0; k < 16; ++k)
+                m_adblTargetPos[static_cast<size_t>(k)] = joinUnsigned(m_alPosReg[static_cast<size_t>(32 + 2 * k)],
+                                                                       m_alPosReg[static_cast<size_t>(33 + 2 * k)]);
+            targetsRead = true;
+        } else {
+            note("Zielpositionen", "target positions");
         }
     }
-    writeReg(family::kRegPageSelect, kPageTargets);
-    std::array<int32_t, 32> block{};
-    if (call(false, m_lPos, m_lChannel, kRegFirst, 32, block.data())) {
-        std::copy(block.begin(), block.end(), m_alPosReg.begin() + kRegFirst);
-        for (int k = 0; k < 16; ++k)
-            m_adblTargetPos[static_cast<size_t>(k)] = joinUnsigned(m_alPosReg[static_cast<size_t>(32 + 2 * k)],
-                                                                   m_alPosReg[static_cast<size_t>(33 + 2 * k)]);
-    } else {
-        ok = false;
+    ok = ok && targetsRead;
+    bool veloAccRead = false;
+    if (select(kPageVeloAccel, "Seitenwahl R4 = 3", "page select R4 = 3")) {
+        block.fill(0);
+        if (call(false, m_lPos, m_lChannel, kRegFirst, 32, block.data())) {
+            std::copy(block.begin(), block.end(), m_alVeloAccReg.begin() + kRegFirst);
+            veloAccRead = true;
+        } else {
+            note("Geschwindigkeiten und Beschleunigungen", "velocities and accelerations");
+        }
     }
-    writeReg(family::kRegPageSelect, kPageVeloAccel);
-    block.fill(0);
-    if (call(false, m_lPos, m_lChannel, kRegFirst, 32, block.data()))
-        std::copy(block.begin(), block.end(), m_alVeloAccReg.begin() + kRegFirst);
-    else
-        ok = false;
-    writeReg(family::kRegPageSelect, kPageUser);
+    ok = ok && veloAccRead;
+    const bool userPageAgain = select(kPageUser, "Seitenwahl R4 = 0", "page select R4 = 0");
 
     ctl<QComboBox>(QStringLiteral("cmbOpMode"))->setCurrentIndex(modeOfFeature(m_lFeature));
     cmbOpMode_Click();
     for (int bit : featureBits()) {
         if (auto* b = ctl<QCheckBox>(QStringLiteral("chkFeature"), bit))
-            b->setChecked(boxChecked(m_lFeature, bit, featureInverted(bit)));
+            setBox(b, boxChecked(m_lFeature, bit, featureInverted(bit)));
     }
     ctl<QRadioButton>(QStringLiteral("optRamp"), 0)->setChecked(true);
     if (m_lFeature & 0x20)
@@ -114,18 +154,29 @@ void configQT2791::DataToView(bool readAll)
     }
     for (int bit : feature2Bits()) {
         if (auto* b = ctl<QCheckBox>(QStringLiteral("chkFeature2"), bit))
-            b->setChecked(boxChecked(m_lFeature2, bit, feature2Inverted(bit)));
+            setBox(b, boxChecked(m_lFeature2, bit, feature2Inverted(bit)));
     }
-    block.fill(0);
-    if (call(false, m_lPos, m_lChannel, kRegFirst, 32, block.data()))
-        std::copy(block.begin(), block.end(), m_alUserReg.begin() + kRegFirst);
-    else
+    bool userRead = false;
+    if (userPageAgain) {
+        block.fill(0);
+        if (call(false, m_lPos, m_lChannel, kRegFirst, 32, block.data())) {
+            std::copy(block.begin(), block.end(), m_alUserReg.begin() + kRegFirst);
+            userRead = true;
+        } else {
+            note("Register R32..R63", "registers R32..R63");
+        }
+    }
+    ok = ok && userRead;
+    // The bracket is closed whatever was read; a close without an answer may leave the code word set.
+    if (!writeReg(family::kRegCodeWord, 0)) {
+        failed << pick("Codewort R31 = 0: ", "code word R31 = 0: ")
+                + (comErrAnswerLost(m_lError) ? answerLostText(m_lError, m_lLanguageId)
+                                              : pick("nicht geschrieben (%1); das Codewort bleibt gesetzt",
+                                                     "not written (%1); the code word stays set")
+                                                    .arg(comErrText(m_lError)));
         ok = false;
-    ok = writeReg(family::kRegCodeWord, 0) && ok;
+    }
     m_bRegistersRead = ok;
-    if (!ok)
-        report(pick("Die Register der Klemme konnten nicht vollständig gelesen werden.",
-                    "The terminal's registers could not all be read."));
 
     m_adblTargetPos[16] = joinUnsigned(m_alUserReg[55], m_alUserReg[56]);
     // Every field shows the registers anew: no refused entry stands any more.
@@ -144,13 +195,93 @@ void configQT2791::DataToView(bool readAll)
     cmbCurrent_Click();
     redrawChart();
     RefreshRegisterList();
+    m_partsNotRead.feature = !featureRead;
+    m_partsNotRead.feature2 = !feature2Read;
+    m_partsNotRead.targets = !targetsRead;
+    m_partsNotRead.veloAcc = !veloAccRead;
+    m_partsNotRead.user = !userRead;
+    blankPartsNotRead();
+    if (!ok) {
+        report(pick("Nicht vollständig gelesen: %1. Was nicht gelesen wurde, bleibt leer; Übertragen schreibt nichts, "
+                    "bis die Register gelesen sind.",
+                    "Not read whole: %1. What was not read is left blank; Transfer writes nothing until the registers "
+                    "are read.")
+                   .arg(failed.join(QStringLiteral("; "))));
+    }
     showRefusals();
+}
+
+void configQT2791::setBox(QCheckBox* box, bool on)
+{
+    box->setTristate(false);
+    box->setChecked(on);
+}
+
+void configQT2791::blankPartsNotRead()
+{
+    if (!m_bOnline)
+        return;
+    auto blank = [this](const QString& base, int from, int to) {
+        for (int k = from; k <= to; ++k)
+            if (auto* e = ctl<QLineEdit>(base, k))
+                e->clear();
+    };
+    auto notRead = [](QCheckBox* box) {
+        box->setTristate(true);
+        box->setCheckState(Qt::PartiallyChecked);
+    };
+    if (m_partsNotRead.feature) {
+        ctl<QComboBox>(QStringLiteral("cmbOpMode"))->setCurrentIndex(-1);
+        for (int bit : featureBits())
+            if (auto* b = ctl<QCheckBox>(QStringLiteral("chkFeature"), bit))
+                notRead(b);
+        for (int i = 0; i < 2; ++i) {
+            auto* r = ctl<QRadioButton>(QStringLiteral("optRamp"), i);
+            r->setAutoExclusive(false);
+            r->setChecked(false);
+            r->setAutoExclusive(true);
+        }
+    }
+    if (m_partsNotRead.feature2) {
+        for (int bit : feature2Bits())
+            if (auto* b = ctl<QCheckBox>(QStringLiteral("chkFeature2"), bit))
+                notRead(b);
+    }
+    if (m_partsNotRead.targets)
+        blank(QStringLiteral("txtTargetPos"), 0, 15);
+    if (m_partsNotRead.veloAcc) {
+        blank(QStringLiteral("txtTargetVelo"), 0, 15);
+        blank(QStringLiteral("txtTargetAccel"), 0, 15);
+    }
+    if (m_partsNotRead.user) {
+        blank(QStringLiteral("txtTargetPos"), 16, 16);
+        for (int n : kListRegisters)
+            blank(QStringLiteral("lblRegValue"), n, n);
+        for (int i = 0; i <= 6; ++i) {
+            if (auto* r = ctl<QRadioButton>(QStringLiteral("optStepMode"), i)) {
+                r->setAutoExclusive(false);
+                r->setChecked(false);
+                r->setAutoExclusive(true);
+            }
+        }
+        // The calculator's boxes that show registers (the coil current, the steps).
+        for (int i : {0, 2, 3})
+            setCalcText(i, QString());
+    }
+    if (m_partsNotRead.user || m_partsNotRead.scaling) {
+        // The rates come from the registers at the scaling of R18.
+        for (int i : {4, 5, 6, 8})
+            setCalcText(i, QString());
+        blank(QStringLiteral("txtControlData"), 0, 2);
+    }
+    if (!m_bCurrentTableRead)
+        blank(QStringLiteral("txtCurrent"), 0, 15);
 }
 
 void configQT2791::showTargets()
 {
     for (int k = 0; k <= 16; ++k)
-        ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k)->setText(numberText(signedView(m_adblTargetPos[static_cast<size_t>(k)])));
+        ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k)->setText(numberText(signedView(m_adblTargetPos[static_cast<size_t>(k)]), m_lLanguageId));
     for (int k = 0; k < 16; ++k) {
         ctl<QLineEdit>(QStringLiteral("txtTargetVelo"), k)->setText(QString::number(m_alVeloAccReg[static_cast<size_t>(32 + k)]));
         ctl<QLineEdit>(QStringLiteral("txtTargetAccel"), k)->setText(QString::number(m_alVeloAccReg[static_cast<size_t>(48 + k)]));
@@ -160,13 +291,13 @@ void configQT2791::showTargets()
 void configQT2791::showCalcFromRegisters()
 {
     auto box = [this](int i) { return ctl<QLineEdit>(QStringLiteral("txtCalcValue"), i); };
-    setCalcText(0, numberLocale().toString(m_alUserReg[35] * m_dblMaxCoilCurrent / 100.0, 'f', QLocale::FloatingPointShortest));
+    setCalcText(0, numberLocale(m_lLanguageId).toString(m_alUserReg[35] * m_dblMaxCoilCurrent / 100.0, 'f', QLocale::FloatingPointShortest));
     setCalcText(2, QString::number(m_alUserReg[33]));
     setCalcText(3, QString::number(m_alUserReg[34]));
     const std::pair<int, int> fromRegisters[] = {{kMinVelocity, 4}, {kMaxVelocity, 5}, {kMaxAcceleration, 6}, {kMaxDeceleration, 8}};
     for (const auto& [quantity, b] : fromRegisters) {
         CalcParameters(0);
-        setCalcText(b, formatNumber(m_calc.q[static_cast<size_t>(quantity)][1], 1, 3));
+        setCalcText(b, formatNumber(m_calc.q[static_cast<size_t>(quantity)][1], 1, 3, m_lLanguageId));
     }
     CalcParameters(2);
     for (int i = 0; i < 3; ++i) {
@@ -331,7 +462,7 @@ void configQT2791::txtControlData_LostFocus(int i)
         const double shown = i == 2 ? accelFromRegister(reg, m_dblFactorAccel, m_dblFactorSpeed, m_dblClock)
                                     : velocityFromRegister(reg, m_dblFactorSpeed, m_dblClock);
         const std::optional<double> mm = countsToMm(shown, mechanics(), false);
-        e->setText(formatNumber(mm.value_or(0), 3, 3));
+        e->setText(formatNumber(mm.value_or(0), 3, 3, m_lLanguageId));
     };
     if (e->text().trimmed().isEmpty()) {
         // An emptied field is no entry: it shows its value again, without a word.
@@ -348,11 +479,11 @@ void configQT2791::txtControlData_LostFocus(int i)
         // Not a number, negative, or beyond what the terminal can run: refused and told; the field
         // keeps what was typed and the register its value.
         const QString caption = ctl<QLabel>(QStringLiteral("lblControlData"), i)->text();
-        const QString why = !v ? cap > 0 ? notANumberReason(caption, e->text(), QStringLiteral("0"), formatNumber(cap, 3, 3),
+        const QString why = !v ? cap > 0 ? notANumberReason(caption, e->text(), QStringLiteral("0"), formatNumber(cap, 3, 3, m_lLanguageId),
                                                             m_lLanguageId)
                                          : notANumberReason(caption, e->text(), m_lLanguageId)
                                : outOfRangeReason(caption, e->text(), QStringLiteral("0"),
-                                                  cap > 0 ? formatNumber(cap, 3, 3) : QString::number(*v < 0 ? 0 : *v),
+                                                  cap > 0 ? formatNumber(cap, 3, 3, m_lLanguageId) : QString::number(*v < 0 ? 0 : *v),
                                                   m_lLanguageId);
         m_refused.refuse(e->objectName(), why);
         showRefusals();
@@ -360,7 +491,7 @@ void configQT2791::txtControlData_LostFocus(int i)
     }
     m_refused.take(e->objectName());
     showRefusals();
-    e->setText(formatNumber(*v, 3, 3));
+    e->setText(formatNumber(*v, 3, 3, m_lLanguageId));
     const std::optional<int32_t> r = pathControlRegister(*v, i, mechanics());
     if (!r) {
         report(pick("Ohne Vorschub und Schrittzahl kein Registerwert.", "No register value without feed and step count."));
@@ -389,7 +520,7 @@ void configQT2791::txtTargetPos_LostFocus(int k)
     if (e->text().trimmed().isEmpty()) {
         // An emptied field is no entry: it shows its value again, without a word.
         m_refused.take(e->objectName());
-        e->setText(numberText(signedView(m_adblTargetPos[static_cast<size_t>(k)])));
+        e->setText(numberText(signedView(m_adblTargetPos[static_cast<size_t>(k)]), m_lLanguageId));
         showRefusals();
         return;
     }
@@ -413,7 +544,7 @@ void configQT2791::UpDownPos_Click(int k, bool up)
     m_refused.take(forms::controlName(QStringLiteral("txtTargetPos"), k));
     double& held = m_adblTargetPos[static_cast<size_t>(k)];
     held = positionStep(held, up);
-    ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k)->setText(numberText(signedView(held)));
+    ctl<QLineEdit>(QStringLiteral("txtTargetPos"), k)->setText(numberText(signedView(held), m_lLanguageId));
     showRefusals();
 }
 
@@ -466,6 +597,20 @@ void configQT2791::txtTargetPosition_LostFocus(int i)
     int32_t counts = 0;
     const QString why = positionEntryReason(ctl<QLabel>(QStringLiteral("lblPosition"), 10 + i)->text(), e->text(),
                                             mechanics(), encoderFeedback(), std::nullopt, m_lLanguageId, counts);
+    if (!why.isEmpty())
+        report(why + u'.');
+}
+
+void configQT2791::txtPosition_LostFocus()
+{
+    // The actual position to set: a text that is no position is named as the field is left and
+    // stays as typed; "setzen" refuses it alike.
+    auto* e = ctl<QLineEdit>(QStringLiteral("txtPosition"), 0);
+    if (e->text().trimmed().isEmpty())
+        return;
+    int32_t counts = 0;
+    const QString why = positionEntryReason(ctl<QLabel>(QStringLiteral("lblPosition"), 12)->text(), e->text(), mechanics(),
+                                            encoderFeedback(), std::nullopt, m_lLanguageId, counts);
     if (!why.isEmpty())
         report(why + u'.');
 }

@@ -65,6 +65,9 @@ void configQT2791::cmbCurrent_Click()
         // An entry of this bank refused before shows what was typed.
         if (const auto it = m_currentTyped.find(16 * b + k); it != m_currentTyped.end())
             ctl<QLineEdit>(QStringLiteral("txtCurrent"), k)->setText(it->second);
+        // A table never read shows no values of its own.
+        else if (m_bOnline && !m_bCurrentTableRead)
+            ctl<QLineEdit>(QStringLiteral("txtCurrent"), k)->clear();
     }
 }
 
@@ -286,15 +289,15 @@ void configQT2791::showCalcResults()
 {
     const StepperCalculator& c = m_calc;
     auto box = [this](int i, const QString& text) { setCalcText(i, text); };
-    box(0, formatNumber(c.box[kBoxCurrent], 1, 2));
-    box(1, formatNumber(c.box[kBoxFeed], 1, 3));
-    box(2, formatNumber(c.box[kBoxFullSteps], 0, 0));
-    box(3, formatNumber(c.box[kBoxEncoder], 0, 0));
-    box(4, formatNumber(c.box[kBoxMinVelocity], 3, 3));
-    box(5, formatNumber(c.box[kBoxMaxVelocity], 3, 3));
-    box(6, formatNumber(c.box[kBoxMaxAccel], 3, 3));
-    box(7, formatNumber(c.box[kBoxProcessData], 0, 0));
-    box(8, formatNumber(c.box[kBoxMaxDecel], 3, 3));
+    box(0, formatNumber(c.box[kBoxCurrent], 1, 2, m_lLanguageId));
+    box(1, formatNumber(c.box[kBoxFeed], 1, 3, m_lLanguageId));
+    box(2, formatNumber(c.box[kBoxFullSteps], 0, 0, m_lLanguageId));
+    box(3, formatNumber(c.box[kBoxEncoder], 0, 0, m_lLanguageId));
+    box(4, formatNumber(c.box[kBoxMinVelocity], 3, 3, m_lLanguageId));
+    box(5, formatNumber(c.box[kBoxMaxVelocity], 3, 3, m_lLanguageId));
+    box(6, formatNumber(c.box[kBoxMaxAccel], 3, 3, m_lLanguageId));
+    box(7, formatNumber(c.box[kBoxProcessData], 0, 0, m_lLanguageId));
+    box(8, formatNumber(c.box[kBoxMaxDecel], 3, 3, m_lLanguageId));
     auto val = [this](int i, const QString& text) {
         if (auto* l = ctl<QLabel>(QStringLiteral("lblMotorParamVal"), i))
             l->setText(text);
@@ -304,22 +307,22 @@ void configQT2791::showCalcResults()
     const std::tuple<int, int, int, int> rates[] = {{kMinVelocity, 1, 2, 13}, {kMaxVelocity, 3, 4, 14},
                                                     {kMaxAcceleration, 5, 6, 15}, {kMaxDeceleration, 20, 21, 22}};
     for (const auto& [q, mm, fs, reg] : rates) {
-        val(mm, formatNumber(c.q[static_cast<size_t>(q)][1], 3, 3));
-        val(fs, formatNumber(c.q[static_cast<size_t>(q)][3], 3, 3));
-        val(reg, formatNumber(c.q[static_cast<size_t>(q)][0], 0, 0));
+        val(mm, formatNumber(c.q[static_cast<size_t>(q)][1], 3, 3, m_lLanguageId));
+        val(fs, formatNumber(c.q[static_cast<size_t>(q)][3], 3, 3, m_lLanguageId));
+        val(reg, formatNumber(c.q[static_cast<size_t>(q)][0], 0, 0, m_lLanguageId));
     }
     val(7, QStringLiteral("1/") + QString::number(1 << std::clamp(c.stepCode, 0, 6)));
     if (c.fullSteps != 0)
-        val(8, formatNumber(360.0 / c.fullSteps, 1, 8) + QString::fromUtf8("°"));
+        val(8, formatNumber(360.0 / c.fullSteps, 1, 8, m_lLanguageId) + QString::fromUtf8("°"));
     if (c.microstepsPerRev != 0)
-        val(9, formatNumber(360.0 / c.microstepsPerRev, 1, 8) + QString::fromUtf8("°"));
+        val(9, formatNumber(360.0 / c.microstepsPerRev, 1, 8, m_lLanguageId) + QString::fromUtf8("°"));
     val(10, QString::number(c.microstepsPerRev));
-    val(16, formatNumber(c.actualPercent, 2, 2));
-    val(17, formatNumber(c.q[kActVelocity][1], 3, 3));
-    val(11, formatNumber(c.q[kActVelocity][3], 3, 3));
-    val(12, formatNumber(c.q[kActVelocity][4], 3, 3));
-    val(18, formatNumber(c.scaleFactor, 8, 8));
-    val(19, formatNumber(c.referenceVelocity, 8, 8));
+    val(16, formatNumber(c.actualPercent, 2, 2, m_lLanguageId));
+    val(17, formatNumber(c.q[kActVelocity][1], 3, 3, m_lLanguageId));
+    val(11, formatNumber(c.q[kActVelocity][3], 3, 3, m_lLanguageId));
+    val(12, formatNumber(c.q[kActVelocity][4], 3, 3, m_lLanguageId));
+    val(18, formatNumber(c.scaleFactor, 8, 8, m_lLanguageId));
+    val(19, formatNumber(c.referenceVelocity, 8, 8, m_lLanguageId));
     // The texts saved as application parameters.
     const int boxes[] = {1, 6, 8, 4, 5};
     for (size_t i = 0; i < 5; ++i)
@@ -371,7 +374,7 @@ void configQT2791::loadApplicationParameters()
         m_appTexts[i] = text;
         // A saved text with the other decimal separator is shown in the user's own.
         const std::optional<double> v = readSavedNumber(text);
-        setCalcText(kAppValues[i].box, v ? formatNumber(*v, 1, 3) : text);
+        setCalcText(kAppValues[i].box, v ? formatNumber(*v, 1, 3, m_lLanguageId) : text);
     }
     m_bAppLoaded = true;
 }

@@ -1,0 +1,238 @@
+// The file dialogs as the program's own windows open them, in German and in English: each offers its
+// own places in the side bar under names that tell them apart, Tab reaches the side bar, a save is
+// proposed in the data folder and never in the installation, and nothing of a dialog is written
+// into the settings Qt keeps for every program of the user (QtProject.conf) or shown by the next.
+#include <functional>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "ProgramSession.h"
+#include "app/tools/RegisterTools.h"
+#include "support/SimProcess.h"
+
+namespace tvk::test {
+
+namespace {
+
+// What a file dialog showed.
+struct SeenDialog {
+    bool shown = false;
+    QString folder;
+    QString fileName;                        // the name proposed in its file field
+    QList<QPair<QString, QString>> places;   // the side bar: name, folder
+    bool tabReachesSideBar = false;
+
+    QString placeNamed(const QString& name) const
+    {
+        for (const auto& [n, folder] : places) {
+            if (n == name)
+                return folder;
+        }
+        return {};
+    }
+    bool offers(const QString& folder) const
+    {
+        for (const auto& place : places) {
+            if (place.second == folder)
+                return true;
+        }
+        return false;
+    }
+    QStringList names() const
+    {
+        QStringList list;
+        for (const auto& place : places)
+            list << place.first;
+        return list;
+    }
+};
+
+// Runs `open`, which shows a file dialog; looks at the dialog once its folder is read, presses Tab
+// through it from its file field, and answers it with `choose` (a file: accepted; empty: cancelled).
+SeenDialog whenDialog(const std::function<void()>& open, const QString& choose = QString())
+{
+    SeenDialog seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || seen.shown)
+            return;
+        poll.stop();
+        seen.shown = true;
+        QApplication::setActiveWindow(dialog);
+        QTest::qWait(300);   // the folder read and its places named
+        seen.folder = QDir(dialog->directory()).absolutePath();
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            seen.fileName = name->text();
+        if (auto* bar = dialog->findChild<QListView*>(QStringLiteral("sidebar"))) {
+            for (int row = 0; row < bar->model()->rowCount(); ++row) {
+                const QModelIndex index = bar->model()->index(row, 0);
+                seen.places.append({index.data().toString(), index.data(Qt::UserRole + 1).toUrl().toLocalFile()});
+            }
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                name->setFocus(Qt::OtherFocusReason);
+                for (int i = 0; i < 20 && !seen.tabReachesSideBar; ++i) {
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::keyClick(focus ? focus : dialog, Qt::Key_Tab);
+                    seen.tabReachesSideBar = QApplication::focusWidget() == bar;
+                }
+            }
+        }
+        if (choose.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(choose);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    poll.start();
+    open();
+    QTest::qWaitFor([&] { return seen.shown && !qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, 10000);
+    return seen;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+class FileDialogs : public testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite() { ProgramSession::loadComponentLibraries(); }
+
+    void SetUp() override
+    {
+        // The user's own Qt settings, with a place of another program's dialog in them.
+        QDir().mkpath(m_elsewhere);
+        m_userQtSettings = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/QtProject.conf");
+        QFile f(m_userQtSettings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[FileDialog]\nshortcuts=file:, " + QUrl::fromLocalFile(m_elsewhere).toString() + "\nviewMode=Detail\n").toUtf8());
+        f.close();
+        m_before = fileBytes(m_userQtSettings);
+        tools::registerToolWindows();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(fileBytes(m_userQtSettings), m_before) << "the user's Qt settings are left as they were";
+        tools::unregisterToolWindows();
+        QFile::remove(m_userQtSettings);
+    }
+
+    bool german() const { return QLatin1String(GetParam()) == QLatin1String("0"); }
+    QString pick(const char* german, const char* english) const { return QLatin1String(this->german() ? german : english); }
+
+    void start(ProgramSession& session)
+    {
+        session.environment().setMachineValue(QStringLiteral("Language"), QLatin1String(GetParam()));
+        ASSERT_NO_FATAL_FAILURE(session.start());
+        session.window()->resize(1280, 800);
+    }
+    void trigger(ProgramSession& session, const char* action)
+    {
+        auto* item = session.window()->findChild<QAction*>(QLatin1String(action));
+        ASSERT_TRUE(item) << action;
+        ASSERT_TRUE(item->isEnabled()) << action;
+        item->trigger();
+    }
+
+    QString m_elsewhere = QDir::tempPath() + QStringLiteral("/tarvik-elsewhere");
+    QString m_userQtSettings;
+    QByteArray m_before;
+};
+
+TEST_P(FileDialogs, TheTerminalScriptChoiceNamesTheUsersAndTheShippedScriptsApart)
+{
+    SimProcess sim(QStringLiteral("demo.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    ProgramSession session(serialChannelTo(sim));
+    ASSERT_NO_FATAL_FAILURE(start(session));
+    ASSERT_NO_FATAL_FAILURE(session.login());
+
+    const SeenDialog seen = whenDialog([&] { trigger(session, "mnuOnlineTerminalItem_0"); });
+    ASSERT_TRUE(seen.shown);
+    const QString mine = session.dataFolder() + QStringLiteral("/Scripts/Terminal");
+    EXPECT_EQ(seen.folder, mine);
+    EXPECT_EQ(seen.placeNamed(pick("Terminal (eigene)", "Terminal (mine)")), mine) << seen.names().join(u'|').toStdString();
+    EXPECT_EQ(seen.placeNamed(pick("Terminal (Beispiele)", "Terminal (samples)")),
+              QDir(session.programFolder() + QStringLiteral("/Scripts/Terminal")).absolutePath())
+        << seen.names().join(u'|').toStdString();
+    EXPECT_EQ(seen.names().count(QStringLiteral("Terminal")), 0) << seen.names().join(u'|').toStdString();
+    EXPECT_TRUE(seen.offers(session.dataFolder()));
+    EXPECT_EQ(seen.places.size(), 5) << seen.names().join(u'|').toStdString();
+    EXPECT_TRUE(seen.tabReachesSideBar);
+
+    EXPECT_FALSE(seen.offers(m_elsewhere)) << "another program's place";
+}
+
+// "Conversion of script files": the choice of an old script opens in the data folder with the
+// shipped sample of its kind beside it, and after a shipped script was opened the save proposes
+// the data folder, not the installation's folder of the sample. No dialog shows another's places.
+TEST_P(FileDialogs, TheConversionOffersTheSamplesAndSavesIntoTheDataFolder)
+{
+    ProgramSession session;
+    ASSERT_NO_FATAL_FAILURE(start(session));
+    trigger(session, "mnuOnlineItem_16");
+    QWidget* conversion = nullptr;
+    QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("frmScript") && w->isVisible())
+                conversion = w;
+        }
+        return conversion != nullptr;
+    }, 5000);
+    ASSERT_TRUE(conversion);
+    const auto click = [conversion](const char* name) {
+        return [conversion, name] {
+            auto* button = conversion->findChild<QAbstractButton*>(QLatin1String(name));
+            ASSERT_TRUE(button) << name;
+            button->click();
+        };
+    };
+    const QString shipped = QDir(session.programFolder() + QStringLiteral("/Scripts")).absolutePath();
+
+    const SeenDialog coupler = whenDialog(click("cmdCSIOeffnen"));
+    ASSERT_TRUE(coupler.shown);
+    EXPECT_EQ(coupler.folder, session.dataFolder());
+    EXPECT_EQ(coupler.placeNamed(pick("Coupler (Beispiele)", "Coupler (samples)")), shipped + QStringLiteral("/Coupler"))
+        << coupler.names().join(u'|').toStdString();
+    EXPECT_FALSE(coupler.offers(m_elsewhere)) << "another program's place";
+    EXPECT_TRUE(coupler.offers(session.dataFolder()));
+    EXPECT_TRUE(coupler.tabReachesSideBar);
+
+    const SeenDialog terminal =
+        whenDialog(click("cmdTSIOeffnen"), shipped + QStringLiteral("/Terminal/DemoQT2752.tsi"));
+    ASSERT_TRUE(terminal.shown);
+    EXPECT_EQ(terminal.placeNamed(pick("Terminal (Beispiele)", "Terminal (samples)")), shipped + QStringLiteral("/Terminal"));
+    ASSERT_TRUE(conversion->findChild<QTextEdit*>()->toPlainText().contains(QStringLiteral("DemoQT2752")))
+        << "the shipped script was opened";
+    EXPECT_TRUE(terminal.placeNamed(pick("Coupler (Beispiele)", "Coupler (samples)")).isEmpty())
+        << "the coupler choice's place is its own";
+
+    const SeenDialog save = whenDialog(click("cmdTSISpeichern"));
+    ASSERT_TRUE(save.shown);
+    EXPECT_EQ(save.folder, session.dataFolder()) << "never the installation's Scripts/Terminal";
+    EXPECT_TRUE(save.placeNamed(pick("Terminal (Beispiele)", "Terminal (samples)")).isEmpty());
+    conversion->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FileDialogs, testing::Values("0", "1"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(QLatin1String(info.param) == QLatin1String("0") ? "German" : "English");
+                         });
+
+} // namespace
+
+} // namespace tvk::test
