@@ -1,10 +1,11 @@
 #include "app/channels/ChannelRules.h"
 
 #include <QStringList>
+#include "viewkit/Captions.h"
 
 namespace tvk::channels {
 
-KeyAction filterAddressKey(AddressField field, QChar key)
+KeyAction filterAddressKey(AddressField field, QChar key, int32_t languageId)
 {
     KeyAction a;
     a.key = key;
@@ -22,16 +23,20 @@ KeyAction filterAddressKey(AddressField field, QChar key)
         a.whiteBackground = true;
         if (field == AddressField::IpAddress) {
             a.label = KeyAction::Label::Show;
-            a.message = QStringLiteral("Inputerror: Comma is automatic changed to point!");
+            a.message = lang::pick(languageId, QStringLiteral("Eingabefehler: Komma durch Punkt ersetzt."),
+                                   QStringLiteral("Input error: the comma was changed to a point."));
             a.messageColour = kMessageHint;
         }
     } else if (key == QLatin1Char('.')) {
         a.whiteBackground = true;
         a.label = KeyAction::Label::Hide;
     } else {
-        // The field keeps what was typed; the check refuses it when it is taken.
+        // The field keeps what was typed, and the message names it; the check refuses it when it is
+        // taken.
         a.label = KeyAction::Label::Show;
-        a.message = QStringLiteral("Letters and special characters are not allowed");
+        a.message = lang::pick(languageId, QStringLiteral("\"%1\" ist nicht erlaubt: nur Ziffern und Punkte"),
+                               QStringLiteral("\"%1\" is not allowed: digits and points only"))
+                        .arg(key);
         a.messageColour = kMessageRed;
     }
     return a;

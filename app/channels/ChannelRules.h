@@ -2,6 +2,7 @@
 // The rules of the channel dialogs' address fields, without a window: the net id and IP address
 // checks with their messages, what a typed key does to such a field, the settings that a row of the
 // devices-to-connect list gives, and the route kinds.
+#include <cstdint>
 #include <QColor>
 #include <QString>
 
@@ -36,7 +37,8 @@ struct KeyAction {
     QColor messageColour;
     bool check = false;         // Enter: run the field's check
 };
-KeyAction filterAddressKey(AddressField field, QChar key);
+// languageId: the interface language of the message (9: English, otherwise German).
+KeyAction filterAddressKey(AddressField field, QChar key, int32_t languageId = 9);
 
 // Route kinds as the dialog shows them.
 inline const QString kKindRegistry = QStringLiteral("Gantrix 2");

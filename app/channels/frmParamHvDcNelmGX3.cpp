@@ -351,7 +351,7 @@ QLabel* frmParamHvDcNelmGX3::messageLabelOf(QLineEdit* field, AddressField kind)
 
 bool frmParamHvDcNelmGX3::CheckNetId(QLineEdit* field, bool withField)
 {
-    const FieldCheck r = checkNetId(field->text());
+    const FieldCheck r = checkNetId(field->text(), languageId());
     if (r.valid) {
         field->setText(r.text);
         if (withField)
@@ -366,7 +366,7 @@ bool frmParamHvDcNelmGX3::CheckNetId(QLineEdit* field, bool withField)
 
 bool frmParamHvDcNelmGX3::CheckIpAddress(QLineEdit* field, bool withField)
 {
-    const FieldCheck r = checkIpAddress(field->text());
+    const FieldCheck r = checkIpAddress(field->text(), languageId());
     if (r.valid) {
         field->setText(r.text);
         if (withField)
@@ -389,7 +389,7 @@ void frmParamHvDcNelmGX3::checkRouterFields()
 bool frmParamHvDcNelmGX3::addressKeyPress(QLineEdit* field, AddressField kind, QChar key)
 {
     QLabel* label = messageLabelOf(field, kind);
-    const KeyAction a = filterAddressKey(kind, key);
+    const KeyAction a = filterAddressKey(kind, key, languageId());
     if (a.whiteBackground)
         setFieldColour(field, kFieldWhite);
     if (a.label == KeyAction::Label::Hide)

@@ -48,18 +48,30 @@ FieldCheck checkParts(const QString& text, int maxLength, const QString& tooLong
 
 } // namespace
 
-FieldCheck checkNetId(const QString& text)
+namespace {
+
+QString inLanguage(int32_t languageId, const char* german, const char* english)
 {
-    return checkParts(text, 22, kNetIdNotValid, QStringLiteral("PexilNetID contains too many or not much octets!"),
-                      QStringLiteral(".octet of PexilNetID is not valid."),
+    return QString::fromUtf8(languageId == 9 ? english : german);
+}
+
+} // namespace
+
+FieldCheck checkNetId(const QString& text, int32_t languageId)
+{
+    return checkParts(text, 22, languageId == 9 ? kNetIdNotValid : QStringLiteral("PexilNetID ist ungültig!"),
+                      inLanguage(languageId, "PexilNetID enthält zu viele oder zu wenige Oktette!",
+                                 "PexilNetID contains too many or too few octets!"),
+                      inLanguage(languageId, ". Oktett der PexilNetID ist ungültig.", ".octet of PexilNetID is not valid."),
                       {{0, 255}, {0, 255}, {0, 255}, {0, 255}, {1, 255}, {1, 255}});
 }
 
-FieldCheck checkIpAddress(const QString& text)
+FieldCheck checkIpAddress(const QString& text, int32_t languageId)
 {
-    return checkParts(text, 15, QStringLiteral("IP address is not valid!"),
-                      QStringLiteral("IP address contains too many or not much octets!"),
-                      QStringLiteral(".octet of IP address is not valid."),
+    return checkParts(text, 15, inLanguage(languageId, "IP-Adresse ist ungültig!", "IP address is not valid!"),
+                      inLanguage(languageId, "IP-Adresse enthält zu viele oder zu wenige Oktette!",
+                                 "IP address contains too many or too few octets!"),
+                      inLanguage(languageId, ". Oktett der IP-Adresse ist ungültig.", ".octet of IP address is not valid."),
                       {{10, 255}, {0, 255}, {0, 255}, {1, 255}});
 }
 

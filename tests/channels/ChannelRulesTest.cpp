@@ -20,10 +20,10 @@ TEST(ChannelRules, NetIdCheck)
         {"127.0.0.1.1.1", true, "127.0.0.1.1.1"},
         {"0.0.0.0.1.1", true, "0.0.0.0.1.1"},
         {"255.255.255.255.255.255", false, "PexilNetID is not valid!"},   // 23 characters
-        {"1.2.3.4.5", false, "PexilNetID contains too many or not much octets!"},
-        {"1.2.3.4.5.6.7", false, "PexilNetID contains too many or not much octets!"},
-        {"000", false, "PexilNetID contains too many or not much octets!"},
-        {"", false, "PexilNetID contains too many or not much octets!"},
+        {"1.2.3.4.5", false, "PexilNetID contains too many or too few octets!"},
+        {"1.2.3.4.5.6.7", false, "PexilNetID contains too many or too few octets!"},
+        {"000", false, "PexilNetID contains too many or too few octets!"},
+        {"", false, "PexilNetID contains too many or too few octets!"},
         {"1.2.3.4.0.1", false, "5.octet of PexilNetID is not valid."},
         {"1.2.3.4.1.0", false, "6.octet of PexilNetID is not valid."},
         {"256.0.0.1.1.1", false, "1.octet of PexilNetID is not valid."},
@@ -50,8 +50,8 @@ TEST(ChannelRules, IpAddressCheck)
         {"10.1.1.0", false, "4.octet of IP address is not valid."},
         {"10.256.1.1", false, "2.octet of IP address is not valid."},
         {"10.1..1", false, "3.octet of IP address is not valid."},
-        {"10.1.1", false, "IP address contains too many or not much octets!"},
-        {"10.1.1.1.1", false, "IP address contains too many or not much octets!"},
+        {"10.1.1", false, "IP address contains too many or too few octets!"},
+        {"10.1.1.1.1", false, "IP address contains too many or too few octets!"},
         {"0010.0001.0001.01", false, "IP address is not valid!"},   // 16 characters
     };
     for (const CheckCase& c : cases) {
@@ -80,11 +80,11 @@ TEST(ChannelRules, TypedKeys)
         {AddressField::NetId, QLatin1Char('.'), false, QLatin1Char('.'), Label::Hide, "", false},
         {AddressField::NetId, QLatin1Char(','), false, QLatin1Char('.'), Label::Keep, "", false},
         {AddressField::IpAddress, QLatin1Char(','), false, QLatin1Char('.'), Label::Show,
-         "Inputerror: Comma is automatic changed to point!", false},
+         "Input error: the comma was changed to a point.", false},
         {AddressField::NetId, QLatin1Char('a'), false, QLatin1Char('a'), Label::Show,
-         "Letters and special characters are not allowed", false},
+         "\"a\" is not allowed: digits and points only", false},
         {AddressField::IpAddress, QLatin1Char(' '), false, QLatin1Char(' '), Label::Show,
-         "Letters and special characters are not allowed", false},
+         "\" \" is not allowed: digits and points only", false},
         {AddressField::IpAddress, QChar(13), true, QChar(13), Label::Hide, "", true},   // Enter checks
     };
     for (const KeyCase& c : cases) {
@@ -100,6 +100,16 @@ TEST(ChannelRules, TypedKeys)
     }
     EXPECT_EQ(filterAddressKey(AddressField::IpAddress, QLatin1Char(',')).messageColour, QColor(128, 128, 255));
     EXPECT_EQ(filterAddressKey(AddressField::NetId, QLatin1Char('x')).messageColour, QColor(255, 0, 0));
+    // In German the same, in German.
+    EXPECT_EQ(filterAddressKey(AddressField::NetId, QLatin1Char('x'), 7).message,
+              QString::fromUtf8("\"x\" ist nicht erlaubt: nur Ziffern und Punkte"));
+    EXPECT_EQ(filterAddressKey(AddressField::IpAddress, QLatin1Char(','), 7).message,
+              QString::fromUtf8("Eingabefehler: Komma durch Punkt ersetzt."));
+    EXPECT_EQ(checkNetId(QStringLiteral("1.2.3"), 7).message, QString::fromUtf8("PexilNetID enthält zu viele oder zu wenige Oktette!"));
+    EXPECT_EQ(checkNetId(QStringLiteral("1.2.3.4.0.1"), 7).message, QString::fromUtf8("5. Oktett der PexilNetID ist ungültig."));
+    EXPECT_EQ(checkIpAddress(QStringLiteral("10.1"), 7).message,
+              QString::fromUtf8("IP-Adresse enthält zu viele oder zu wenige Oktette!"));
+    EXPECT_EQ(checkIpAddress(QStringLiteral("9.1.1.1"), 7).message, QString::fromUtf8("1. Oktett der IP-Adresse ist ungültig."));
 }
 
 TEST(ChannelRules, DevicesToConnectGivePortByName)

@@ -159,7 +159,7 @@ TEST_F(NelmDialog, WrongNetIdOrPortStopsOkAndTestWithoutStoring)
         EXPECT_EQ(m.icon, MsgBox::Icon::Critical);
     }
     // Told beside the field, on its own tab, not on the hidden router tab.
-    EXPECT_EQ(control<QLabel>("lblMessageNetId")->text(), QStringLiteral("PexilNetID contains too many or not much octets!"));
+    EXPECT_EQ(control<QLabel>("lblMessageNetId")->text(), QStringLiteral("PexilNetID enthält zu viele oder zu wenige Oktette!"));
     EXPECT_TRUE(control<QLabel>("lblMessagePexilNetId")->text().isEmpty());
     EXPECT_FALSE(m_dialog->lastNetIdValid());
 
@@ -248,17 +248,17 @@ TEST_F(NelmDialog, AddressFieldsFilterKeysAndCheckOnEnter)
     EXPECT_EQ(background(netId), kGreen);
 
     type(netId, QStringLiteral("1.2.3.4.0.1"), true);
-    EXPECT_EQ(netIdMessage->text(), QStringLiteral("5.octet of PexilNetID is not valid."));
+    EXPECT_EQ(netIdMessage->text(), QStringLiteral("5. Oktett der PexilNetID ist ungültig."));
     EXPECT_TRUE(netIdMessage->isVisible());
     EXPECT_EQ(netIdMessage->palette().color(QPalette::WindowText), kRed);
     EXPECT_EQ(background(netId), kRed);
     type(netId, QStringLiteral("1.2.3.4.5"), true);
-    EXPECT_EQ(netIdMessage->text(), QStringLiteral("PexilNetID contains too many or not much octets!"));
+    EXPECT_EQ(netIdMessage->text(), QStringLiteral("PexilNetID enthält zu viele oder zu wenige Oktette!"));
 
     // A letter stays as typed, told at once; the check refuses it.
     QTest::keyClick(netId, Qt::Key_A);
     EXPECT_EQ(netId->text(), QStringLiteral("1.2.3.4.5a"));
-    EXPECT_EQ(netIdMessage->text(), QStringLiteral("Letters and special characters are not allowed"));
+    EXPECT_EQ(netIdMessage->text(), QStringLiteral("\"a\" ist nicht erlaubt: nur Ziffern und Punkte"));
     EXPECT_TRUE(netIdMessage->isVisible());
     QTest::keyClick(netId, Qt::Key_Backspace);
     QTest::keyClick(netId, Qt::Key_7);
@@ -267,12 +267,12 @@ TEST_F(NelmDialog, AddressFieldsFilterKeysAndCheckOnEnter)
     EXPECT_EQ(background(netId), QColor(255, 255, 255));
 
     type(ip, QStringLiteral("9.1.1.1"), true);
-    EXPECT_EQ(ipMessage->text(), QStringLiteral("1.octet of IP address is not valid."));
+    EXPECT_EQ(ipMessage->text(), QStringLiteral("1. Oktett der IP-Adresse ist ungültig."));
     type(ip, QStringLiteral("10.1.1.0"), true);
-    EXPECT_EQ(ipMessage->text(), QStringLiteral("4.octet of IP address is not valid."));
+    EXPECT_EQ(ipMessage->text(), QStringLiteral("4. Oktett der IP-Adresse ist ungültig."));
     type(ip, QStringLiteral("10,1"));
     EXPECT_EQ(ip->text(), QStringLiteral("10.1"));
-    EXPECT_EQ(ipMessage->text(), QStringLiteral("Inputerror: Comma is automatic changed to point!"));
+    EXPECT_EQ(ipMessage->text(), QStringLiteral("Eingabefehler: Komma durch Punkt ersetzt."));
     EXPECT_EQ(ipMessage->palette().color(QPalette::WindowText), QColor(128, 128, 255));
     type(ip, QStringLiteral("010.1.1.1"), true);
     EXPECT_EQ(ip->text(), QStringLiteral("10.1.1.1"));
@@ -300,7 +300,7 @@ TEST_F(NelmDialog, AddressFieldsFilterKeysAndCheckOnEnter)
     EXPECT_EQ(netIdField()->text(), QStringLiteral("127x.0.0.1.1.1"));
     EXPECT_EQ(background(netIdField()), kRed);
     EXPECT_TRUE(connectionMessage->isVisible());
-    EXPECT_EQ(connectionMessage->text(), QStringLiteral("1.octet of PexilNetID is not valid."));
+    EXPECT_EQ(connectionMessage->text(), QStringLiteral("1. Oktett der PexilNetID ist ungültig."));
     type(netIdField(), QStringLiteral("127.0.0.1.1.1"), true);
     EXPECT_EQ(background(netIdField()), kGreen);
     EXPECT_FALSE(connectionMessage->isVisible());
@@ -344,7 +344,7 @@ TEST_F(NelmDialog, SavingRoutesChecksThemAndKeepsTheConnectionEdits)
     setRouteFields("Gantrix 2", "Press", "5.1.2.3.0.1", "10.0.0.5");
     control<QPushButton>("cmdSavePexil")->click();
     EXPECT_EQ(background(routeField(0)), kRed);
-    EXPECT_EQ(control<QLabel>("lblMessagePexilNetId")->text(), QStringLiteral("5.octet of PexilNetID is not valid."));
+    EXPECT_EQ(control<QLabel>("lblMessagePexilNetId")->text(), QStringLiteral("5. Oktett der PexilNetID ist ungültig."));
     setRouteFields("Gantrix 3", "Press", "5.1.2.3.1.1", "9.0.0.5");
     control<QPushButton>("cmdSavePexil")->click();
     EXPECT_EQ(background(routeField(2)), kRed);
@@ -557,6 +557,42 @@ TEST_F(NelmDialog, TheTestButtonHasAnAccessKeyOfItsOwn)
         EXPECT_EQ(test::controlsWithAccessKeyOf(m_dialog.data(), test->text()), QStringList{QStringLiteral("cmdTest")});
         delete m_dialog.data();
     }
+    LanguageHelper().SetThreadLanguage(7, 1);
+}
+
+// A letter typed key by key into the net id field of the connection tab stays as typed and the
+// message beside the field names it; Enter names what is wrong with the net id, in the interface's
+// language, in plain words.
+TEST_F(NelmDialog, ALetterInTheNetIdIsNamedAndTheMessagesSayItPlainlyInBothLanguages)
+{
+    const struct {
+        int language;
+        const char* letter;
+        const char* parts;
+    } cases[] = {
+        {9, "\"x\" is not allowed: digits and points only", "PexilNetID contains too many or too few octets!"},
+        {7, "\"x\" ist nicht erlaubt: nur Ziffern und Punkte", "PexilNetID enthält zu viele oder zu wenige Oktette!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        open();
+        QLineEdit* netId = netIdField();
+        QLabel* message = control<QLabel>("lblMessageNetId");
+        netId->setFocus();
+        netId->selectAll();
+        QTest::keyClicks(netId, QStringLiteral("1.2.3x"));
+        EXPECT_EQ(netId->text(), QStringLiteral("1.2.3x")) << "the field keeps what was typed";
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_EQ(message->text(), QString::fromUtf8(c.letter));
+        QTest::keyClick(netId, Qt::Key_Backspace);
+        QTest::keyClick(netId, Qt::Key_Return);
+        EXPECT_EQ(message->text(), QString::fromUtf8(c.parts));
+        EXPECT_TRUE(control<QLabel>("lblMessagePexilNetId")->text().isEmpty()) << "nothing on the hidden router tab";
+        m_dialog->close();
+        settle();
+    }
+    LanguageHelper().SetThreadLanguage(7, 1);
 }
 
 } // namespace

@@ -1459,10 +1459,13 @@ TEST_F(StepperPage, ANumberIsReadInTheInterfacesLanguageAndAGroupSeparatorIsNoDe
         std::vector<int> read;   // the numbers of the page (R32, its feature bits, Transfer sets anew)
         for (int r = 33; r < 64; ++r)
             read.push_back(motor().page(0, r));
-        for (QLineEdit* e : m_view->findChildren<QLineEdit*>()) {
+        for (QWidget* w : m_view->findChildren<QWidget*>()) {
+            const auto* e = qobject_cast<QLineEdit*>(w);
+            const auto* l = qobject_cast<QLabel*>(w);
+            const QString text = e ? e->text() : l ? l->text() : QString();
             static const QRegularExpression fraction(QStringLiteral("[0-9][.,][0-9]"));
-            const QRegularExpressionMatch m = fraction.match(e->text());
-            EXPECT_FALSE(m.hasMatch() && m.captured(0)[1] == c.other) << e->objectName().toStdString() << " " << e->text().toStdString();
+            const QRegularExpressionMatch m = fraction.match(text);
+            EXPECT_FALSE(m.hasMatch() && m.captured(0)[1] == c.other) << w->objectName().toStdString() << " " << text.toStdString();
         }
         {
             forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok, forms::MsgBox::Result::Ok};

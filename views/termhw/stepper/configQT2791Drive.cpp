@@ -94,7 +94,7 @@ void configQT2791::ReadProcessData()
         m_bGoPosition = false;
         if (m_bMotorEnabled)
             enableMovement(true);
-        ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(QStringLiteral("0.000"));
+        ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(mmText(0.0, m_lLanguageId));
         if (wasRun) {
             const bool relative = ctl<QCheckBox>(QStringLiteral("chkIncremental"))->isChecked();
             const int next = relative ? m_bytGoTarget : 1 - m_bytGoTarget;
@@ -240,7 +240,7 @@ void configQT2791::stopThen(std::function<void()> next, bool switchesMotor)
     m_bJogging = false;
     setSlider(0);
     m_lVelocity = 0;
-    ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(QStringLiteral("0.000"));
+    ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(mmText(0.0, m_lLanguageId));
     m_bGoPosition = false;
     m_lCtrl &= ~kCtrlStart;
     WriteProcessData();

@@ -454,7 +454,7 @@ void configQT2791::buildDriveTab(QWidget* tab)
     int y = 900;
     for (const auto& [name, caption, unit] : lines) {
         make<QLabel>(status, QLatin1String(name), 0, u(caption), 120, y, 2600, 255);
-        make<QLabel>(status, QLatin1String(name), 1, QStringLiteral("0.000"), 2800, y, 1800, 255)->setAlignment(Qt::AlignRight);
+        make<QLabel>(status, QLatin1String(name), 1, formatNumber(0.0, 3, 3, m_lLanguageId), 2800, y, 1800, 255)->setAlignment(Qt::AlignRight);
         make<QLabel>(status, QLatin1String(name), 2, QLatin1String(unit), 4700, y, 800, 255);
         y += 450;
     }
