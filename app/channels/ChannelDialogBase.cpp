@@ -137,6 +137,9 @@ void ChannelDialogBase::InitButtonCaptions()
 {
     static const CaptionId ids[] = {{"cmdTest", 713}, {"cmdOK", 500}, {"cmdCancel", 501}};
     applyEnglishCaptions(this, languageId(), app::appStrings(), ids);
+    // The string table's "Test..." has no access key; the button keeps the T it has in German.
+    if (!cmdTest->text().contains(u'&'))
+        cmdTest->setText(QLatin1Char('&') + cmdTest->text());
 }
 
 void ChannelDialogBase::readLanguage()
@@ -151,6 +154,7 @@ void ChannelDialogBase::readLanguage()
 void ChannelDialogBase::loadSettings()
 {
     readLanguage();
+    setWindowTitle(dialogTitle(lang::isEnglish(languageId())));
     if (lang::isEnglish(languageId()))
         InitLanguage();
     ReadSettings();

@@ -71,6 +71,8 @@ protected:
     // the stored settings and the fields that show them.
     void loadSettings();
     virtual void InitLanguage() = 0;
+    // The window's title in the dialog's language: what the dialog sets up.
+    virtual QString dialogTitle(bool english) const = 0;
     virtual void ReadSettings() = 0;
     virtual void FillFields() = 0;
 

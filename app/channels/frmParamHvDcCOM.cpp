@@ -90,9 +90,13 @@ void frmParamHvDcCOM::Form_Load()
     loadSettings();
 }
 
+QString frmParamHvDcCOM::dialogTitle(bool english) const
+{
+    return english ? QStringLiteral("Communication channel via COM") : QStringLiteral("Kommunikationskanal via COM");
+}
+
 void frmParamHvDcCOM::InitLanguage()
 {
-    setWindowTitle(QString());
     static const char* const english[8] = {"COM-Port", "Baud", "Databits", "Parity", "Stopbits",
                                            "Timeout", "Multipoint", "HVx Type"};
     for (int i = 0; i < 8; ++i)

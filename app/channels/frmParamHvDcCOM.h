@@ -42,6 +42,7 @@ protected:
 
 private:
     void InitLanguage() override;
+    QString dialogTitle(bool english) const override;
     void ReadSettings() override;
     void FillFields() override;
     // The port box as wide as its longest entry ("COM3 (/dev/ttyUSB0)"), the column of boxes, their

@@ -178,9 +178,13 @@ void frmParamHvDcNelmGX3::Form_Load()
     FillConnectList();
 }
 
+QString frmParamHvDcNelmGX3::dialogTitle(bool english) const
+{
+    return english ? QStringLiteral("Communication channel via Nelm") : QStringLiteral("Kommunikationskanal via Nelm");
+}
+
 void frmParamHvDcNelmGX3::InitLanguage()
 {
-    setWindowTitle(QString());
     setCaption(this, QStringLiteral("fraConnectionAvailability"), QStringLiteral("Connection Availability"));
     setCaption(this, QStringLiteral("lblSelectedPort_5"), QStringLiteral("Timeout"));
     setCaption(this, QStringLiteral("lblSelectedPort_6"), QStringLiteral("Multipoint"));

@@ -47,6 +47,7 @@ protected:
 
 private:
     void InitLanguage() override;
+    QString dialogTitle(bool english) const override;
     void ReadSettings() override;
     void probeSuite();
     void FillFields() override;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include "app/shell/frmMain.h"
 
@@ -25,6 +26,17 @@ QList<QWidget*> tabStops(QWidget* part)
         w = w->nextInFocusChain();
     } while (w && w != part);
     return stops;
+}
+
+// Whether the widget lies inside a grid: the editor of a cell being edited (its key goes to the
+// cell first).
+bool editingCell(const QWidget* w)
+{
+    for (const QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView*>(p))
+            return true;
+    }
+    return false;
 }
 
 bool isStationGraphics(const QMdiSubWindow* sub)
@@ -50,8 +62,11 @@ void WindowPartKeys::showFocusFrame(QWidget* part)
 
 bool WindowPartKeys::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && handle(static_cast<QKeyEvent*>(event)))
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && handle(static_cast<QKeyEvent*>(event))) {
+        // The focus moved by a key: the control it reached draws its focus mark, as after Tab.
+        m_window->setAttribute(Qt::WA_KeyboardFocusChange);
         return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -136,6 +151,13 @@ bool WindowPartKeys::handle(const QKeyEvent* key)
         m_tree->setFocus(Qt::OtherFocusReason);
         return true;
     }
+    // Esc in a view closes its document window, as Ctrl+F4 does; a cell being edited in a grid
+    // takes the key first (it drops what was typed there).
+    if (key->key() == Qt::Key_Escape && part == Part::Documents && mods == Qt::NoModifier && !editingCell(focus)) {
+        if (QPointer<QMdiSubWindow> sub = documentOf(focus); sub && sub->close())
+            m_tree->setFocus(Qt::OtherFocusReason);   // back where the view was opened
+        return true;
+    }
     if (!tab)
         return false;
     // Tab inside a part moves through its controls; at the last (Shift+Tab: the first) it moves on to
@@ -190,7 +212,9 @@ bool WindowPartKeys::focusPart(Part part, bool forward)
         return true;
     case Part::Documents: {
         QMdiSubWindow* sub = frontDocument();
-        if (!sub)
+        // A document window without a control (an empty document) is no stop: nothing in it
+        // could show the focus.
+        if (!sub || tabStops(sub).isEmpty())
             return false;
         focusDocument(sub, forward);
         return true;
@@ -205,6 +229,7 @@ void WindowPartKeys::focusDocument(QMdiSubWindow* sub, bool forward)
 {
     if (!sub)
         return;
+    m_window->setAttribute(Qt::WA_KeyboardFocusChange);
     if (m_area->activeSubWindow() != sub)
         m_area->setActiveSubWindow(sub);
     const QList<QWidget*> stops = tabStops(sub);

@@ -8,7 +8,10 @@
 //   Ctrl+Tab / Ctrl+F6 (with Shift: backwards)  bring the next document window to the front, with
 //                     the focus in it;
 //   Ctrl+F4           closes the document window in front (as its close button does);
-//   Esc               in the station graphics, back to the tree.
+//   Esc               in the station graphics, back to the tree; in another document window, closes
+//                     it as Ctrl+F4 does (a grid's cell being edited takes the key first).
+// Each key that moves the focus lets the control it reaches draw its focus mark; a document window
+// without a control is no stop.
 // The tree's Tab goes into the document in front (the open view), not into whichever document its
 // controls were created first. Keys of a modal dialog or another window are left alone.
 #include <QObject>
@@ -29,6 +32,9 @@ public:
     // quiet colour of the same width otherwise, so that nothing moves when the focus comes.
     static void showFocusFrame(QWidget* part);
 
+    // Moves the focus into the document window's first (or last) control, the window in front.
+    void focusDocument(QMdiSubWindow* sub, bool forward);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -41,7 +47,6 @@ private:
     // Moves the focus into the next (or previous) part after `from` that can take it.
     void enterPart(Part from, bool forward);
     bool focusPart(Part part, bool forward);
-    void focusDocument(QMdiSubWindow* sub, bool forward);
 
     QWidget* m_window;
     QWidget* m_tree;

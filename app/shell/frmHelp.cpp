@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QStringDecoder>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -76,6 +77,10 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent, Qt::Window)
     m_browser->setOpenLinks(true);
     m_browser->setOpenExternalLinks(false);
     layout->addWidget(m_browser);
+    // Esc closes the window, as it closes the program's other windows.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("escClose"));
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     resize(forms::twipsSize(9000, 9000));
 }
 

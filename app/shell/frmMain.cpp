@@ -42,6 +42,8 @@
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/ControlNames.h"
 #include "viewkit/ActionKeys.h"
+#include "platform/forms/ContextMenuKey.h"
+#include "platform/forms/CurrentRowMark.h"
 #include "platform/forms/ElidedTextTips.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
@@ -153,6 +155,7 @@ void frmMain::buildControls()
     m_tvTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tvTreeView->setContextMenuPolicy(Qt::NoContextMenu);
     forms::ElidedTextTips::install(m_tvTreeView);   // an entry cut at the tree's width shows whole as its tooltip
+    forms::markCurrentRowOnFocus(m_tvTreeView);
     m_tvTreeView->installEventFilter(this);
     connect(m_tvTreeView, &QTreeWidget::itemDoubleClicked, this, [this] { tvTreeView_DblClick(); });
 
@@ -198,7 +201,8 @@ void frmMain::buildControls()
     setCentralWidget(central);
     // Tab, F6, Ctrl+Tab and Esc move between the tree, the document windows and the report box;
     // the tree and the report box frame themselves in the highlight colour while they have the focus.
-    new WindowPartKeys(this, m_tvTreeView, m_mdiArea, m_txtLogBox);
+    m_partKeys = new WindowPartKeys(this, m_tvTreeView, m_mdiArea, m_txtLogBox);
+    forms::installContextMenuKeys(QCoreApplication::instance());   // Shift+F10 and the menu key
     WindowPartKeys::showFocusFrame(m_tvTreeView);
     WindowPartKeys::showFocusFrame(m_txtLogBox);
     // An access key inside a document window presses its own button before the menu bar's, and
@@ -705,6 +709,11 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
             tvTreeView_KeyDown(13, key->modifiers());
             return true;
         }
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)
+            && (key->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            tvTreeView_KeyDown(key->key() == Qt::Key_Left ? 37 : 39, key->modifiers());
+            return true;
+        }
     } else if (watched == m_picMDIHor && event->type() == QEvent::Resize) {
         picMDIHor_Resize();
     } else if (watched == m_picMDI && event->type() == QEvent::Resize) {
@@ -837,6 +846,15 @@ void frmMain::imgSplitter_MouseUp(int button, int shift, int x, int y)
     m_pane.barVisible = false;
     m_moving = false;
     applyPaneGeometry();
+}
+
+void frmMain::moveSplitterBy(int twips)
+{
+    if (m_moving)
+        return;
+    m_pane.barLeft = clampSplitter(m_pane.picMDIWidth + twips, outerWidthTw());
+    m_moving = true;
+    imgSplitter_MouseUp(1, 0, 0, 0);
 }
 
 void frmMain::fSizeTreePane()

@@ -34,10 +34,12 @@ class QPlainTextEdit;
 class QTimer;
 class QToolBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tvk::app {
 
 class OnlineHandler;
+class WindowPartKeys;
 class frmDocument;
 struct MenuItemDef;
 
@@ -110,7 +112,12 @@ public:
     // the program's own window of an internal view name or the view control in a document window.
     // The shell's device object and the station stay as they are whatever the view hands back.
     void tvTreeView_DblClick();
-    // Enter without a shift key acts as a double click; nothing else does anything.
+    // The title of the window of a tree entry's view: the device's entry without its description,
+    // each folder and the entry ("Pos 4: QT2752-0000 - Channel 1 - Settings").
+    static QString viewTitle(const QTreeWidgetItem* item);
+    // Enter without a shift key acts as a double click and moves the focus into the view it opened
+    // (so that its access keys work at once); Ctrl+Shift+Right and Ctrl+Shift+Left widen and narrow
+    // the tree's pane. Nothing else does anything.
     void tvTreeView_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
 
     // ---- Settings object events --------------------------------------------------------------
@@ -149,6 +156,8 @@ public:
     void imgSplitter_MouseUp(int button, int shift, int x, int y);
     void fSizeTreePane();
     bool splitterMoving() const { return m_moving; }
+    // Moves the splitter by that many twips, within the margins a drag keeps, as a drag there does.
+    void moveSplitterBy(int twips);
 
     struct PaneGeometry {
         int picMDIWidth = 0;
@@ -241,7 +250,7 @@ private:
     // How far each new document is moved right and down from the one before it.
     int cascadeStep(const QWidget* sub) const;
     frmDocument* newDocumentWindow(const QString& caption);
-    void openInternalView(const QString& name, xml::Node node, const QString& params);
+    void openInternalView(const QString& name, xml::Node node, const QString& params, const QString& title);
     void closeStationGraphs();
 
     // Pane geometry onto the widgets.
@@ -268,6 +277,7 @@ private:
     QPointer<QWidget> m_help;             // the help window
     QPointer<QWidget> m_scriptInitTerm;   // the terminal script tool's one instance
     OnlineHandler* m_onlineHandler = nullptr;
+    WindowPartKeys* m_partKeys = nullptr;
 
     PaneGeometry m_pane;
     bool m_paneWidthByUser = false;   // the splitter was dragged: tree refreshes keep its width

@@ -79,7 +79,7 @@ void frmMain::menuTriggered(const QString& array, int index)
 void frmMain::mnuProjectItem_Click(int index)
 {
     if (index == 19)   // "Offline Mode": the offline editor in a document window
-        fOpenDocument(QStringLiteral("HvOffline.Editor"), QVariant::fromValue<int16_t>(0));
+        fOpenDocument(QLatin1String(kOfflineEditorView), QVariant::fromValue<int16_t>(0));
     else if (index == 21)
         fEnd();
 }
@@ -232,13 +232,17 @@ void frmMain::mnuOnlineStationItem_Click(int index)
         return;
     modStartup::fInitDeviceChannel();
     fCloseDocuments();
+    const bool german = germanChecked();
     const clsCommon& common = clsCommon::instance();
     const QString params = QStringLiteral("<Params><CompanyId>%1</CompanyId><LanguageId>%2</LanguageId>"
                                           "<UserData>%3</UserData></Params>")
                                .arg(common.CompanyID())
                                .arg(common.ThreadLocale())
                                .arg(index == 0 ? 0 : 2);
-    frmDocument* doc = newDocumentWindow(QString());
+    frmDocument* doc = newDocumentWindow(index == 0 ? (german ? QStringLiteral("Stations-Einstellung speichern in Datei")
+                                                              : QStringLiteral("Save station-settings in file"))
+                                                    : (german ? QStringLiteral("Stations-Einstellungen aus Datei übertragen")
+                                                              : QStringLiteral("Restore station-settings from file")));
     xml::Node station = globals().gobjTreeStation;
     DevComPtr devCom = globals().gobjDevCom;
     doc->fKonstructor(station, devCom, QStringLiteral("HvOffline.TableSync"), params);
@@ -269,8 +273,16 @@ QVariant frmMain::fOpenDocument(const QString& ProgID, const QVariant& UserData)
     ++m_documentCounter;
     const bool german = germanChecked();
     QString caption;
+    // Each window is named by what it is, so that the windows can be told apart; another view's
+    // window is numbered.
     if (ProgID == QLatin1String(kServicesView))
         caption = german ? QStringLiteral("Dienste") : QStringLiteral("Services");
+    else if (ProgID == QLatin1String(kOfflineEditorView))
+        caption = QStringLiteral("Offline Mode");
+    else if (ProgID == QLatin1String(kPlcVarsView))
+        caption = german ? QStringLiteral("SPS Deklarations-Generator") : QStringLiteral("PLC Declaration-Generator");
+    else if (ProgID == QLatin1String(kPictureUploadView))
+        caption = QStringLiteral("Loader");
     else
         caption = (german ? QStringLiteral("Dokument ") : QStringLiteral("Document ")) + QString::number(m_documentCounter);
     frmDocument* doc = newDocumentWindow(caption);

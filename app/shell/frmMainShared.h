@@ -23,10 +23,12 @@ inline constexpr char kPlaceholderView[] = "clsNotAvailable";
 inline constexpr char kPictureUploadView[] = "ImageSendCtrl.View";
 inline constexpr char kServicesView[] = "TvkTerm.Functions";
 inline constexpr char kPlcVarsView[] = "TvkPlcVars.clsListSPSVariables";
+inline constexpr char kOfflineEditorView[] = "HvOffline.Editor";
 
 // The tree pane, in twips.
 inline constexpr int kTreePaneWidth = 4380;   // after a tree refresh, until the user drags the splitter
 inline constexpr int kStripWidth = 100;
+inline constexpr int kSplitterKeyStep = 600;   // Ctrl+Shift+Right / Left in the tree: the tree's pane wider / narrower
 inline constexpr int kTreeIndent = 200;
 
 inline bool isStationGraphWindow(const QWidget* w)

@@ -13,6 +13,7 @@
 #include "app/core/ViewOpening.h"
 #include "app/core/clsCommon.h"
 #include "app/shell/frmHelp.h"
+#include "app/shell/WindowPartKeys.h"
 #include "app/shell/frmMainShared.h"
 #include "app/station/clsProject.h"
 #include "app/station/clsView.h"
@@ -76,6 +77,25 @@ void frmMain::fRefreshTree()
     MDIForm_Resize();
 }
 
+QString frmMain::viewTitle(const QTreeWidgetItem* item)
+{
+    // The device's entry without its description ("Pos 4: QT2752-0000  (2 channel intelligent)"),
+    // then each folder down to the view's entry, without the dots of a command.
+    QStringList path;
+    for (const QTreeWidgetItem* i = item; i; i = i->parent()) {
+        QString text = i->text(0).trimmed();
+        if (!i->parent()) {
+            const qsizetype description = text.indexOf(QStringLiteral("  ("));
+            if (description > 0)
+                text.truncate(description);
+        }
+        while (text.endsWith(u'.'))
+            text.chop(1);
+        path.prepend(text.trimmed());
+    }
+    return path.join(QStringLiteral(" - "));
+}
+
 void frmMain::tvTreeView_DblClick()
 {
     forms::Hourglass hourglass;
@@ -86,6 +106,8 @@ void frmMain::tvTreeView_DblClick()
         return;
     }
     fCloseDocuments();
+    // The view's window is named by the device and the view, so that the windows can be told apart.
+    const QString title = viewTitle(item);
 
     const clsCommon& common = clsCommon::instance();
     m_displayMode = optionChecked(3) ? 1 : 0;
@@ -95,10 +117,10 @@ void frmMain::tvTreeView_DblClick()
     case ViewOpenPlan::Kind::Nothing:
         break;
     case ViewOpenPlan::Kind::Internal:
-        openInternalView(plan.progId, view->IXmlData, plan.params);
+        openInternalView(plan.progId, view->IXmlData, plan.params, title);
         break;
     case ViewOpenPlan::Kind::Document: {
-        frmDocument* doc = newDocumentWindow(QString());
+        frmDocument* doc = newDocumentWindow(title);
         xml::Node node = view->IXmlData;       // what the view hands back is not kept
         DevComPtr devCom = globals().gobjDevCom;   // nor a device object it hands back
         doc->fKonstructor(node, devCom, plan.progId, plan.params);
@@ -109,13 +131,13 @@ void frmMain::tvTreeView_DblClick()
     m_tvTreeView->setFocus();
 }
 
-void frmMain::openInternalView(const QString& name, xml::Node node, const QString& params)
+void frmMain::openInternalView(const QString& name, xml::Node node, const QString& params, const QString& title)
 {
     DevComPtr devCom = globals().gobjDevCom;   // the view borrows the shell's object; it cannot replace it
     const InternalViews::Factory factory = InternalViews::factory(name);
     if (!factory) {
         // The program's window for this name is not available: the placeholder view shows instead.
-        frmDocument* doc = newDocumentWindow(QString());
+        frmDocument* doc = newDocumentWindow(title);
         doc->fKonstructor(node, devCom, QLatin1String(kPlaceholderView), params);
         fitDocumentToContents(doc);
         return;
@@ -124,7 +146,7 @@ void frmMain::openInternalView(const QString& name, xml::Node node, const QStrin
     if (!window)
         return;
     window->setObjectName(window->objectName().isEmpty() ? name : window->objectName());
-    addDocument(window, window->windowTitle());
+    addDocument(window, title.isEmpty() ? window->windowTitle() : title);
     auto* view = dynamic_cast<IView*>(window);
     if (!view) {
         reportLine(QStringLiteral("%1: the window offers no view contract").arg(name));
@@ -147,8 +169,20 @@ void frmMain::openInternalView(const QString& name, xml::Node node, const QStrin
 void frmMain::tvTreeView_KeyDown(int keyCode, Qt::KeyboardModifiers shift)
 {
     const Qt::KeyboardModifiers keys = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (keyCode == 13 && keys == Qt::NoModifier)
+    if (keyCode == 13 && keys == Qt::NoModifier) {
+        const QList<QMdiSubWindow*> before = m_mdiArea->subWindowList();
         tvTreeView_DblClick();
+        // The view opened by the key takes the focus, so that its own keys work at once.
+        const QList<QMdiSubWindow*> after = m_mdiArea->subWindowList();
+        for (auto it = after.rbegin(); it != after.rend(); ++it) {
+            if (!before.contains(*it) && (*it)->isVisible()) {
+                m_partKeys->focusDocument(*it, true);
+                break;
+            }
+        }
+    } else if ((keyCode == 37 || keyCode == 39) && keys == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        moveSplitterBy(keyCode == 39 ? kSplitterKeyStep : -kSplitterKeyStep);
+    }
 }
 
 void frmMain::fCloseDocuments()

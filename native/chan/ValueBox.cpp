@@ -70,10 +70,11 @@ void IO_CValueBox::setEditing(QLineEdit* edit)
 
 void IO_CValueBox::colourEdits()
 {
-    // Display state: grey text on the window colour; the edit being edited looks like any edit.
+    // Display state: grey text on the window colour, where the value cannot be written; an edit
+    // that takes a value looks like any edit (grey would tell the user that it takes nothing).
     for (QLineEdit* e : m_edits) {
         QPalette p = palette();
-        if (e != m_editing) {
+        if (e != m_editing && !m_writable) {
             p.setColor(QPalette::Text, p.color(QPalette::Disabled, QPalette::WindowText));
             p.setColor(QPalette::Base, p.color(QPalette::Window));
         }
@@ -104,6 +105,7 @@ void IO_CValueBox::setVariable(int type, bool writable, Writer writer)
     m_read = true;
     for (QLineEdit* e : m_edits)
         e->setEnabled(m_writable);
+    colourEdits();
     for (QLabel* l : m_labels)
         l->setEnabled(m_writable);
     m_slider->setVisible(m_writable);

@@ -528,7 +528,8 @@ TEST_F(NelmDialog, EnglishCaptions)
     EXPECT_EQ(control<QLabel>("lblSelectedPort", 5)->text(), QStringLiteral("Timeout"));
     EXPECT_EQ(control<QLabel>("lblSelectedPort", 6)->text(), QStringLiteral("Multipoint"));
     EXPECT_EQ(control<QLabel>("lblSelectedPort", 0)->text(), QStringLiteral("PexilServerNetId"));
-    EXPECT_EQ(control<QPushButton>("cmdTest")->text(), QStringLiteral("Test..."));
+    EXPECT_EQ(control<QPushButton>("cmdTest")->text(), QStringLiteral("&Test..."));
+    EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Communication channel via Nelm"));
     EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), QStringLiteral("&Cancel"));
     EXPECT_EQ(control<QLabel>("lblSelectedPortPexil", 3)->text(), QStringLiteral("IP-address:"));
     EXPECT_EQ(control<QPushButton>("cmdSavePexil")->text(), QStringLiteral("Save"));
@@ -541,6 +542,22 @@ TEST_F(NelmDialog, EnglishCaptions)
     control<QPushButton>("cmdCancelPexil")->click();
     settle();
     EXPECT_TRUE(m_dialog.isNull());
+}
+
+// "Test..." has an access key in both languages that no other control of the dialog carries.
+TEST_F(NelmDialog, TheTestButtonHasAnAccessKeyOfItsOwn)
+{
+    for (const int language : {7, 9}) {
+        SCOPED_TRACE(language);
+        LanguageHelper().SetThreadLanguage(language, 1);
+        open();
+        auto* test = control<QPushButton>("cmdTest");
+        ASSERT_TRUE(test);
+        EXPECT_FALSE(QKeySequence::mnemonic(test->text()).isEmpty()) << test->text().toStdString();
+        EXPECT_EQ(test::controlsWithAccessKeyOf(m_dialog.data(), test->text()), QStringList{QStringLiteral("cmdTest")});
+        delete m_dialog.data();
+    }
+    LanguageHelper().SetThreadLanguage(7, 1);
 }
 
 // A letter typed key by key into the net id field of the connection tab stays as typed and the

@@ -15,6 +15,7 @@
 #include "ChannelFixture.h"
 #include "CountingDevice.h"
 #include "support/SimProcess.h"
+#include "support/TypedKeys.h"
 #include "app/channels/SerialPortList.h"
 #include "app/channels/frmParamHvDcCOM.h"
 #include "interfaces/DeviceFamily.h"
@@ -92,7 +93,7 @@ TEST_F(SerialDialog, LoadingWritesTheDefaultsAndListsTheStationsPort)
     }
     EXPECT_EQ(control<QLabel>("lblSelectedPort", 0)->text(), QStringLiteral("Schnittstelle:"));
     EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), QStringLiteral("&Abbruch"));
-    EXPECT_EQ(m_dialog->windowTitle(), QString());
+    EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kommunikationskanal via COM"));
     // The scan leaves the stored port set and the line closed; the caller keeps its object.
     EXPECT_EQ(m_channel->params().port(), 2);
     EXPECT_FALSE(m_channel->isOpen());
@@ -311,10 +312,25 @@ TEST_F(SerialDialog, EnglishCaptions)
                                                    {6, "Multipoint"}, {7, "HVx Type"}};
     for (const auto& [i, text] : labels)
         EXPECT_EQ(control<QLabel>("lblSelectedPort", i)->text(), QString::fromLatin1(text)) << i;
-    EXPECT_EQ(control<QPushButton>("cmdTest")->text(), QStringLiteral("Test..."));
+    EXPECT_EQ(control<QPushButton>("cmdTest")->text(), QStringLiteral("&Test..."));
     EXPECT_EQ(control<QPushButton>("cmdOK")->text(), QStringLiteral("&OK"));
     EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), QStringLiteral("&Cancel"));
-    EXPECT_EQ(m_dialog->windowTitle(), QString());
+    EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Communication channel via COM"));
+}
+
+// "Test..." has an access key in both languages that no other control of the dialog carries.
+TEST_F(SerialDialog, TheTestButtonHasAnAccessKeyOfItsOwn)
+{
+    for (const int language : {7, 9}) {
+        SCOPED_TRACE(language);
+        LanguageHelper().SetThreadLanguage(language, 1);
+        open();
+        auto* test = control<QPushButton>("cmdTest");
+        ASSERT_TRUE(test);
+        EXPECT_FALSE(QKeySequence::mnemonic(test->text()).isEmpty()) << test->text().toStdString();
+        EXPECT_EQ(test::controlsWithAccessKeyOf(m_dialog.data(), test->text()), QStringList{QStringLiteral("cmdTest")});
+        delete m_dialog.data();
+    }
 }
 
 } // namespace

@@ -143,7 +143,10 @@ TEST_F(Keyboard, TheKeyboardAloneOpensAViewAndMovesBetweenTheParts)
     ASSERT_EQ(views.size(), 1);
     QMdiSubWindow* view = qobject_cast<QMdiSubWindow*>(views[0]->parentWidget());
     ASSERT_TRUE(view);
-    ASSERT_EQ(QApplication::focusWidget(), tree());
+    // Enter moves the focus into the view it opened; Shift+F6 goes back to the tree.
+    ASSERT_EQ(focusedDocument(), view) << focusText().toStdString();
+    press(Qt::Key_F6, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), tree()) << focusText().toStdString();
 
     // Tab goes from the tree into the view in front, not into the graphics behind it.
     press(Qt::Key_Tab);

@@ -120,6 +120,21 @@ protected:
     tvk::test::ScopedRegistry m_registry;
 };
 
+// The window is named by what it does, as the menu entry that opened it.
+TEST_F(FirmwareDialog, TheWindowSaysWhatItDoes)
+{
+    for (const int language : {7, 9}) {
+        LanguageHelper().SetThreadLanguage(language, 1);
+        for (const auto& [userData, title] : {std::pair{"FIRMWARE_UPDATE", "Firmware Update"}, std::pair{"FIRMWARE_LOAD", "Firmware Load"}}) {
+            SCOPED_TRACE(std::to_string(language) + " " + userData);
+            frmFirmwareUpdate* dialog = open(QLatin1String(userData), QString(), false);
+            EXPECT_EQ(dialog->windowTitle(), QLatin1String(title));
+            delete dialog;
+        }
+    }
+    LanguageHelper().SetThreadLanguage(7, 1);
+}
+
 TEST_F(FirmwareDialog, UpdateDownloadsWithTheProgressBarMoving)
 {
     makeStation(2);

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <QGroupBox>
 #include <gtest/gtest.h>
 
 #include "IoLinkViewFixture.h"
@@ -753,6 +754,36 @@ TEST(IoLinkViewEntry, PositionFromTheDeviceNode)
     QVariant userData;
     EXPECT_EQ(view.RefreshData(text, offline, userData).toInt(), static_cast<int>(E_POINTER));
     EXPECT_EQ(view.page(QStringLiteral("General")), nullptr);
+}
+
+// The YBus frame holds its check boxes with room on both sides: "Use fix 14 Byte YBus" does not
+// touch the frame's edge, whatever width its text takes in the font the desktop gives.
+TEST(IoLinkViewEntry, TheYBusFrameHoldsItsCheckBoxesWithRoom)
+{
+    forms::ScopedMsgBoxAnswer answers;
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<Device Pos=\"3\"/>")));
+    iolink::GxExtPP view;
+    xml::Node node = doc.documentElement();
+    DevComPtr offline;
+    QVariant userData;
+    view.RefreshData(node, offline, userData);
+    QWidget* general = view.page(QStringLiteral("General"));
+    ASSERT_NE(general, nullptr);
+    auto* frame = general->findChild<QGroupBox*>(QStringLiteral("fraYBus"));
+    ASSERT_NE(frame, nullptr);
+    for (const char* name : {"chkOptimizedMode", "chkFix14ByteYBus"}) {
+        SCOPED_TRACE(name);
+        auto* box = general->findChild<QCheckBox*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr);
+        const int left = box->x() - frame->x();
+        // Where its text ends, and where its own rectangle ends.
+        const int textEnd = box->x() + box->sizeHint().width();
+        const int right = frame->geometry().right() - std::max(textEnd, box->geometry().right());
+        EXPECT_GE(right, left / 2) << "text ends at " << textEnd << ", box at " << box->geometry().right()
+                                   << ", frame at " << frame->geometry().right();
+        EXPECT_LE(box->geometry().bottom(), frame->geometry().bottom() - 4);
+    }
 }
 
 } // namespace tvk::test

@@ -1,5 +1,6 @@
 // The commands of the menus and the toolbar: language, channel dialogs, services view, tool
 // windows, picture-upload view, mapping, station graphics by class id, help.
+#include <functional>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -317,6 +318,35 @@ TEST_F(MenuCommands, ServicesViewGetsTheShortParamsAndOneWindow)
     EXPECT_EQ(documents().first()->windowTitle(), QStringLiteral("Dienste"));
 }
 
+// The offline editor and the PLC declaration generator are named by their menu entries in the
+// window's language, not "Document N", so that Ctrl+Tab switches between windows the user can tell
+// apart.
+TEST_F(MenuCommands, MenuViewsAreNamedByWhatTheyAre)
+{
+    struct Case {
+        const char* progId;
+        std::function<void(tvk::app::frmMain&)> open;
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"HvOffline.Editor", [](tvk::app::frmMain& w) { w.mnuProjectItem_Click(19); }, "Offline Mode", "Offline Mode"},
+        {"TvkPlcVars.clsListSPSVariables", [](tvk::app::frmMain& w) { w.mnuOnlineItem_Click(17); },
+         "SPS Deklarations-Generator", "PLC Declaration-Generator"},
+    };
+    for (const Case& c : cases) {
+        tvk::test::ScopedRecordingView view{QLatin1String(c.progId)};
+        for (const int language : {0, 1}) {
+            SCOPED_TRACE(std::string(c.progId) + (language == 0 ? " de" : " en"));
+            window.mnuLanguageItem_Click(language);
+            c.open(window);
+            flushDeletes();
+            ASSERT_EQ(documents().size(), 1);
+            EXPECT_EQ(documents().first()->windowTitle(), QString::fromUtf8(language == 0 ? c.german : c.english));
+        }
+    }
+}
+
 TEST_F(MenuCommands, ViewsThatAreNotInstalledShowThePlaceholder)
 {
     window.mnuOnlineCouplerItem_Click(0);
@@ -324,13 +354,13 @@ TEST_F(MenuCommands, ViewsThatAreNotInstalledShowThePlaceholder)
     ASSERT_EQ(documents().size(), 1);
     EXPECT_EQ(documents().first()->progId(), QStringLiteral("clsNotAvailable"));
 
-    // The picture-upload view gets the number 0; its document is numbered.
+    // The picture-upload view gets the number 0; its document is named by its menu entry.
     tvk::test::ScopedRecordingView upload{QStringLiteral("ImageSendCtrl.View")};
     window.mnuOnlineItem_Click(15);
     flushDeletes();
     ASSERT_EQ(documents().size(), 1);
     EXPECT_EQ(documents().first()->progId(), QStringLiteral("ImageSendCtrl.View"));
-    EXPECT_EQ(documents().first()->windowTitle(), QStringLiteral("Document %1").arg(window.documentCounter()));
+    EXPECT_EQ(documents().first()->windowTitle(), QStringLiteral("Loader"));
     EXPECT_EQ(RecordingView::received.params, QStringLiteral("0"));
 }
 

@@ -4,6 +4,7 @@
 // letter; Tab and F6 reach every part, and each part shows that it has the focus. Against the demo
 // station scanned through the in-process device object.
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +21,7 @@
 #include "MainWindowSupport.h"
 #include "app/core/Globals.h"
 #include "app/shell/OnlineHandler.h"
+#include "app/shell/frmHelp.h"
 #include "app/shell/frmMain.h"
 #include "app/station/clsProject.h"
 #include "app/station/clsView.h"
@@ -218,6 +220,162 @@ TEST_F(ViewAccessKeys, TabInAGridAtTheEndOfADocumentMovesBetweenItsCells)
     }
     QTest::keyClick(grid, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), window.findChild<QPlainTextEdit*>(QStringLiteral("txtLogBox")));
+}
+
+// Each stop of F6 shows where the focus is: the control it reaches looks otherwise than without the
+// focus (the view's first control its focus mark, the tree and the report box their frame), and the
+// tree's current row stands in the highlight colour (selected), not in a faint frame only.
+// In German and in English; the window at each stop goes to TARVIK_SCREENSHOT_DIR when it is set.
+TEST_F(ViewAccessKeys, EachStopOfF6ShowsTheFocus)
+{
+    const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
+    for (const int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    window.mnuLanguageItem_Click(language);
+    QWidget* view = openCommonSettings();
+    ASSERT_NE(view, nullptr);
+    QTreeWidget* tree = window.tvTreeView();
+    tree->clearSelection();
+    tree->setCurrentItem(nullptr);
+    window.txtLogBox()->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    QWidget* elsewhere = window.txtLogBox();
+    for (int stop = 0; stop < 3; ++stop) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCoreApplication::processEvents();
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        SCOPED_TRACE(f->objectName().toStdString());
+        if (!pictures.isEmpty())
+            window.grab().save(QDir(pictures).filePath(QStringLiteral("frmMain-focus-%1-%2.png")
+                                                           .arg(language == 0 ? QStringLiteral("de") : QStringLiteral("en"))
+                                                           .arg(stop)));
+        const QImage focused = f->grab().toImage();
+        // The same control with the focus somewhere else.
+        QWidget* other = f == elsewhere ? static_cast<QWidget*>(tree) : elsewhere;
+        other->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_NE(f->grab().toImage(), focused) << "nothing shows the focus";
+        f->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        if (f == tree) {
+            ASSERT_NE(tree->currentItem(), nullptr);
+            EXPECT_TRUE(tree->currentItem()->isSelected()) << "the tree's current row is not marked";
+        }
+    }
+    window.fCloseDocuments();
+    }
+}
+
+// Enter on a tree entry opens its view with the focus in it, so that the view's access keys work at
+// once; the window is named by the device and the view in the window's language.
+TEST_F(ViewAccessKeys, EnterOpensTheViewWithTheFocusInIt)
+{
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        window.mnuLanguageItem_Click(language);
+        QTreeWidgetItem* entry = nullptr;
+        for (const auto& view : app::gcolViews().items()) {
+            if (view->progId() == QLatin1String("CommonSetting"))
+                entry = view->TreeNode;
+        }
+        ASSERT_NE(entry, nullptr);
+        QTreeWidget* tree = window.tvTreeView();
+        tree->setCurrentItem(entry);
+        tree->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tree, Qt::Key_Return);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QMdiSubWindow* sub = window.mdiArea()->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(sub->isAncestorOf(focus)) << "the focus stays in " << focus->objectName().toStdString();
+        EXPECT_TRUE(sub->widget()->objectName() == QLatin1String("frmCommonSetting"));
+        EXPECT_EQ(sub->windowTitle(), app::frmMain::viewTitle(entry));
+        EXPECT_TRUE(sub->windowTitle().startsWith(QStringLiteral("Pos 0: "))) << sub->windowTitle().toStdString();
+        EXPECT_TRUE(sub->windowTitle().endsWith(entry->text(0))) << sub->windowTitle().toStdString();
+        // Its button's access key works at once ("&OK" in English, "&Übernehmen" in German).
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+        auto* hold = sub->findChild<QLineEdit*>(QStringLiteral("fpWaitValue_0"));
+        ASSERT_NE(hold, nullptr);
+        const int typed = 50 + language;
+        hold->setText(QString::number(typed));
+        pressAccessKey(language == 1 ? Qt::Key_O : Qt::Key_Udiaeresis);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        EXPECT_EQ(reg(0, 9), typed);
+        window.fCloseDocuments();
+    }
+}
+
+// Esc closes the view in front, as Ctrl+F4 does, and the focus goes back to the tree; Esc in a grid's
+// cell being edited only ends the editing.
+TEST_F(ViewAccessKeys, EscClosesTheView)
+{
+    window.mnuLanguageItem_Click(1);
+    QWidget* view = openCommonSettings();
+    ASSERT_NE(view, nullptr);
+    QPointer<QMdiSubWindow> sub = window.mdiArea()->activeSubWindow();
+    ASSERT_TRUE(sub);
+    auto* cancel = sub->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cancel, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!sub || !sub->isVisible()) << "the view stays";
+    EXPECT_EQ(QApplication::focusWidget(), window.tvTreeView());
+
+    // A cell being edited keeps its window.
+    window.fNewDocument();
+    QMdiSubWindow* doc = window.documentWindows().back();
+    auto* grid = new QTableWidget(2, 2, doc->widget());
+    grid->setGeometry(5, 5, 200, 100);
+    grid->show();
+    doc->show();
+    window.mdiArea()->setActiveSubWindow(doc);
+    grid->setCurrentCell(0, 0);
+    grid->setFocus();
+    grid->editItem(grid->item(0, 0) ? grid->item(0, 0) : (grid->setItem(0, 0, new QTableWidgetItem), grid->item(0, 0)));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_TRUE(doc->isVisible()) << "Esc in a cell closed the window";
+}
+
+// Ctrl+Shift+Right and Ctrl+Shift+Left in the tree widen and narrow its pane.
+TEST_F(ViewAccessKeys, TheTreePaneIsWidenedAndNarrowedByKeys)
+{
+    window.resize(1280, 760);
+    QCoreApplication::processEvents();
+    QTreeWidget* tree = window.tvTreeView();
+    tree->setFocus(Qt::TabFocusReason);
+    const int before = tree->width();
+    QTest::keyClick(tree, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    const int wider = tree->width();
+    EXPECT_GT(wider, before);
+    QTest::keyClick(tree, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(tree, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_LT(tree->width(), before);
+    EXPECT_TRUE(tree->hasFocus());
+    // Never beyond the margins a drag keeps.
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(tree, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_GT(tree->width(), 0);
+}
+
+// Esc closes the help window.
+TEST_F(ViewAccessKeys, EscClosesTheHelpWindow)
+{
+    QPointer<app::frmHelp> help = new app::frmHelp;
+    help->show();
+    help->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help->browser(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!help || !help->isVisible());
 }
 
 } // namespace tvk::test

@@ -139,7 +139,13 @@ TEST_F(TreeViews, DoubleClickOnATerminalChannelViewOpensItWithItsParams)
     const auto docs = viewDocuments();
     ASSERT_EQ(docs.size(), 1);
     EXPECT_EQ(docs[0]->progId(), QStringLiteral("TvkTerm.clsQT2752"));
-    EXPECT_TRUE(docs[0]->windowTitle().isEmpty()) << "a view's document has no caption";
+    // The window is named by the device (its entry without the description), the channel and the view.
+    QStringList path{item->text(0)};
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        path.prepend(p->parent() ? p->text(0) : p->text(0).section(QStringLiteral("  ("), 0, 0));
+    EXPECT_EQ(docs[0]->windowTitle(), path.join(QStringLiteral(" - ")));
+    EXPECT_TRUE(docs[0]->windowTitle().startsWith(QStringLiteral("Pos 2: "))) << docs[0]->windowTitle().toStdString();
+    EXPECT_FALSE(docs[0]->windowTitle().contains(u'(')) << docs[0]->windowTitle().toStdString();
     EXPECT_EQ(window.documentCounter(), 1) << "views from the tree do not count";
 }
 

@@ -152,17 +152,17 @@ TEST_F(ChanViews, AnOutputSetInTheValueBoxReachesTheStationAndIsZeroedWhenTheVie
     QSlider* slider = view->findChild<QSlider*>(QStringLiteral("sldValue"));
     EXPECT_TRUE(slider->isVisible());
 
-    // Display state: grey text on the window colour; the edit being typed in looks like any edit.
+    // Boxes that take a value look like any edit, in display state as while typed in: grey text on
+    // the window colour would tell the user that they take nothing.
     QLineEdit* bin = view->findChild<QLineEdit*>(QStringLiteral("edtBinary"));
     auto grey = [](const QLineEdit* e) {
         return e->palette().color(QPalette::Text) == e->palette().color(QPalette::Disabled, QPalette::WindowText)
-               && e->palette().color(QPalette::Base) == e->palette().color(QPalette::Window);
+               || e->palette().color(QPalette::Base) == e->palette().color(QPalette::Window);
     };
-    EXPECT_TRUE(grey(dec) && grey(bin));
+    EXPECT_FALSE(grey(dec) || grey(bin));
     dec->clear();
     QTest::keyClicks(dec, QStringLiteral("1"));
-    EXPECT_FALSE(grey(dec));
-    EXPECT_TRUE(grey(bin));
+    EXPECT_FALSE(grey(dec) || grey(bin));
     QTest::keyClick(dec, Qt::Key_Return);
     EXPECT_EQ(outputRegister(4), 1u << 10);
     poll(10);

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include "OfflineFixture.h"
+#include "platform/forms/ContextMenuKey.h"
 #include "platform/forms/MsgBox.h"
 #include "services/offline/editor/CountDialog.h"
 #include "services/offline/editor/DeviceImagePane.h"
@@ -458,6 +459,34 @@ TEST_F(EditorTest, MenusFollowTheSelectedRow)
     menus.onShow = [&] { rightClick(*editor); };
     rightClick(*editor);
     EXPECT_EQ(menus.shown, 1);
+}
+
+// Shift+F10 and the menu key open the list's menu from the keyboard, for the row that has the
+// focus, and the row with the focus stands in the highlight colour (selected), not in a faint frame.
+TEST_F(EditorTest, TheKeyboardReachesTheListsMenuAndSeesItsCurrentRow)
+{
+    forms::installContextMenuKeys(QCoreApplication::instance());
+    auto editor = open();
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    QTreeWidget* l = list(*editor);
+    l->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(l->hasFocus());
+    ASSERT_NE(l->currentItem(), nullptr);
+    EXPECT_TRUE(l->currentItem()->isSelected()) << "the current row is not marked";
+    QTest::keyClick(l, Qt::Key_Down);
+    EXPECT_TRUE(l->currentItem()->isSelected());
+    EXPECT_EQ(l->indexOfTopLevelItem(l->currentItem()), 1);
+    for (const auto& [key, mods] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                                    std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}}) {
+        SCOPED_TRACE(key);
+        menus.shown = 0;
+        menus.lastMenu.clear();
+        QTest::keyClick(l, key, mods);
+        EXPECT_EQ(menus.shown, 1);
+        EXPECT_TRUE(menus.lastMenu.contains(QStringLiteral("mnuDeleteTerm"))) << "the menu of the second row";
+    }
 }
 
 TEST_F(EditorTest, PaneShowsTheTablesOfTheSelectedDevice)

@@ -270,6 +270,22 @@ ViewStep subViewOf(const char* key)
     };
 }
 
+// The named control of the view shows whole without scrolling: inside every area that holds it.
+ViewStep wholeInSight(const char* name)
+{
+    return [name](QWidget* view) {
+        auto* control = view->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_TRUE(control) << name;
+        ASSERT_TRUE(control->isVisible()) << name;
+        const QRect rect(control->mapTo(view->window(), QPoint(0, 0)), control->size());
+        for (QWidget* p = control->parentWidget(); p && p != view->window(); p = p->parentWidget()) {
+            const QRect area(p->mapTo(view->window(), QPoint(0, 0)), p->size());
+            EXPECT_TRUE(area.contains(rect)) << name << " (bottom " << rect.bottom() << ") is cut by " << p->objectName().toStdString() << " (bottom " << area.bottom() << ", "
+                                             << p->metaObject()->className() << ")";
+        }
+    };
+}
+
 // After Apply, while the coupler reboots, the notice says what to do next, whole.
 void applied(QWidget* view)
 {
@@ -294,7 +310,8 @@ struct ViewStates {
 // and the four pages of device 3, which the scan finds.
 const std::vector<std::pair<const char*, ViewStep>> kDaliStates = {
     {"scanning", scanning},        {"scanned", scanned},
-    {"Root", subViewOf("Root")},   {"Device", subViewOf("03Device")},
+    {"Root", subViewOf("Root")},   {"Root-send", wholeInSight("btnSendDALICommand")},
+    {"Device", subViewOf("03Device")},
     {"Variables", subViewOf("03Variables")}, {"Groups", subViewOf("03Groups")},
     {"Scenes", subViewOf("03Scenes")},
 };

@@ -1,10 +1,15 @@
 #pragma once
 // Typing into a view's fields as the user does: key by key, in the field's active window, and
 // leaving the field by moving the focus on.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QString>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -67,6 +72,28 @@ inline bool typeKeysAndLeave(QLineEdit* field, const QString& text)
     apply->setFocus(Qt::MouseFocusReason);
     QCoreApplication::processEvents();
     return !field->hasFocus();
+}
+
+// The controls of a window that carry the access key of that caption ("&Test..." : Alt+T), by
+// their names: a key carried by more than one is pressed by none for sure.
+inline QStringList controlsWithAccessKeyOf(QWidget* window, const QString& caption)
+{
+    const QKeySequence key = QKeySequence::mnemonic(caption);
+    QStringList found;
+    if (key.isEmpty())
+        return found;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text();
+        else if (auto* box = qobject_cast<QGroupBox*>(w))
+            text = box->title();
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            text = label->text();
+        if (!text.isEmpty() && QKeySequence::mnemonic(text) == key)
+            found << w->objectName();
+    }
+    return found;
 }
 
 // Presses a button by its access key (Alt and the letter) from the widget with the focus, as the

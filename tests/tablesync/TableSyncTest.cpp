@@ -3,6 +3,7 @@
 // the write bracket as the device sees it, the selection rules and both languages.
 #include <QCoreApplication>
 #include <QDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -48,6 +49,7 @@ struct Shown {
     QString log;
     bool closeRefused = false;
     QByteArray file;   // the chosen file's bytes at that moment
+    bool closeFocused = false;   // the window active with the focus and its mark on Close (Enter or Space closes it)
 };
 
 class TableSyncTest : public testing::Test {
@@ -76,9 +78,11 @@ protected:
             if (const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR"); !pictures.isEmpty())
                 window.grab().save(QDir(pictures).filePath(QStringLiteral("tablesync-progress-%1.png").arg(++m_progressShots)));
             QFile saved(m_file);
+            const bool focused = QTest::qWaitFor([&window] { return window.isActiveWindow() && window.closeButton()->hasFocus(); }, 1000)
+                && window.testAttribute(Qt::WA_KeyboardFocusChange);
             shown.push_back(Shown{window.windowTitle(), window.closeButton()->text(), window.logText(),
                                   m_host && !m_host->close(),
-                                  saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray()});
+                                  saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray(), focused});
             window.closeButton()->click();
         });
     }
@@ -205,6 +209,7 @@ TEST_F(TableSyncTest, SavesTheDemoStationAndRestoresItOntoAChangedStation)
         couplerTables << saved->topLevelItem(0)->child(i)->text(0);
     EXPECT_EQ(couplerTables, (QStringList{"Table 0", "Table 1", "Table 100"}));
     EXPECT_TRUE(savedText().startsWith(QStringLiteral("<RegisterDataInfo Version=\"1\">")));
+    EXPECT_TRUE(shown[0].closeFocused) << "Close is not reached at once";
 
     // Another station of the same kind whose settings changed since.
     auto target = station();
@@ -223,7 +228,22 @@ TEST_F(TableSyncTest, SavesTheDemoStationAndRestoresItOntoAChangedStation)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].log.contains(QStringLiteral("Restore QT2752-0000, Pos: 4\r\n Channel 0: 32... 63\r\n")))
         << shown[0].log.toStdString();
+    EXPECT_TRUE(shown[0].closeFocused) << "Close is not reached at once";
     EXPECT_EQ(fileDialogs, (QStringList{"save", "open"}));
+}
+
+// The station choice's list shows its current entry in the highlight colour when it has the focus,
+// not in a faint frame only.
+TEST_F(TableSyncTest, TheStationChoiceMarksItsCurrentEntry)
+{
+    bool marked = false;
+    onSelection = [&marked](SelectionDialog& dialog) {
+        dialog.activateWindow();
+        QTreeWidget* tree = dialog.tree();
+        marked = QTest::qWaitFor([tree] { return tree->hasFocus() && tree->currentItem() && tree->currentItem()->isSelected(); }, 1000);
+    };
+    open(station(), 1);
+    EXPECT_TRUE(marked);
 }
 
 TEST_F(TableSyncTest, RefusedCouplerWritesAreNamedAndFailTheRestore)

@@ -162,7 +162,6 @@ void frmFirmwareUpdate::InitLanguage()
     m_txtSelScript->setText(QStringLiteral("Firmwar Update File"));
     m_txtLogBox->clear();
     m_lblDuration->clear();
-    setWindowTitle(QString());
     m_cmdBrowse->setText(text(503, "&Select..."));
     m_cmdScriptStart->setText(text(504, "St&art"));
     m_cmdCancel->setText(text(501, "&Cancel"));
@@ -184,6 +183,8 @@ QVariant frmFirmwareUpdate::RefreshData(xml::Node& objDeviceNode, DevComPtr& obj
     m_mode = firmware::modeFromUserData(UserData.toString());
     m_fraFirmwareAction->setTitle(m_mode == firmware::Mode::Load ? text(722, "Firmware Load")
                                                                  : text(721, "Firmware Update"));
+    // The window is named by what it does, as the menu entry that opened it.
+    setWindowTitle(m_mode == firmware::Mode::Load ? QStringLiteral("Firmware Load") : QStringLiteral("Firmware Update"));
     QString error;
     m_serviceObject.reset(com::ComponentRegistry::instance().create(QLatin1String(clsid::kFirmwareServiceProgId), &error));
     m_service = dynamic_cast<IFirmwareService*>(m_serviceObject.get());

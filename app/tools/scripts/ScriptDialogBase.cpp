@@ -94,7 +94,6 @@ void ScriptDialogBase::initCommonLanguage()
     m_txtDesc->setEnabled(false);
     m_txtDesc->clear();
     m_txtLogBox->clear();
-    setWindowTitle(QString());
     m_cmdBrowse->setText(scriptString(503, "&Select..."));
     m_cmdScriptStart->setText(scriptString(504, "St&art"));
     m_fraScriptLog->setTitle(scriptString(723, "Log"));

@@ -109,7 +109,8 @@ void frmScript::InitLanguage()
 
 void frmScript::Load()
 {
-    setWindowTitle(QString());
+    setWindowTitle(english() ? QStringLiteral("Conversion of script files in XML")
+                             : QStringLiteral("Konvertierung von Script Dateien in XML"));
     container()->growToText();
     // The window takes in what grew (the German captions are longer), so nothing needs scrolling.
     int right = 0;

@@ -17,6 +17,7 @@ frmScriptInitCoupler::frmScriptInitCoupler(QWidget* parent)
 {
     setObjectName(QLatin1String(app::ToolWindows::kScriptInitCoupler));
     buildCommon(2040, 2580);
+    setWindowTitle(english() ? QStringLiteral("Coupler Script-Init") : QStringLiteral("Koppler Script Init"));
     if (english())
         InitLanguage();
     container()->ArrangeConstituentControls();

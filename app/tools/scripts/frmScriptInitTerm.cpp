@@ -62,6 +62,7 @@ frmScriptInitTerm::frmScriptInitTerm(QWidget* parent)
     connect(m_fpEndPos, &forms::NumericEdit::valueChanged, this, [this] { showOtherTypes(); });
     connect(m_fpStartPos, &forms::NumericEdit::valueChanged, this, [this] { showOtherTypes(); });
     connect(m_chkOtherTypes, &QCheckBox::toggled, this, [this] { showOtherTypes(); });
+    setWindowTitle(english() ? QStringLiteral("Terminal Script-Init") : QStringLiteral("Klemmen Script Init"));
     if (english())
         InitLanguage();
     container()->ArrangeConstituentControls();

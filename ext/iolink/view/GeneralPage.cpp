@@ -1,5 +1,7 @@
 #include "ext/iolink/view/GeneralPage.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include <QCheckBox>
@@ -124,7 +126,13 @@ dlgIOLinkGen::dlgIOLinkGen(CGxExtPP& master, QWidget* parent)
     placeDlu(m_fix14, 52, 178, 82, 10);
     connect(m_fix14, &QCheckBox::clicked, this, &dlgIOLinkGen::OnFixed14ByteYBus);
     forms::growToText(this);
-    setMinimumSize(size());
+    // The frame keeps as much room right of its check boxes as left of them, whatever width
+    // their texts took in the font the desktop gives.
+    const int margin = m_optimized->x() - m_busGroup->x();
+    const int right = std::max(m_optimized->geometry().right(), m_fix14->geometry().right()) + margin;
+    if (right > m_busGroup->geometry().right())
+        m_busGroup->resize(right - m_busGroup->x() + 1, m_busGroup->height());
+    setMinimumSize(size().expandedTo(QSize(m_busGroup->geometry().right() + 1, 0)));
 }
 
 void dlgIOLinkGen::onSetActive()

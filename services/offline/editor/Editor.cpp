@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/forms/CurrentRowMark.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
 #include "services/offline/archive/ArchiveStore.h"
@@ -94,6 +95,7 @@ Editor::Editor(QWidget* parent) : QWidget(parent)
     m_list->setColumnWidth(kPosColumn, 34);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
+    forms::markCurrentRowOnFocus(m_list);
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         selectRow(current ? m_list->indexOfTopLevelItem(current) : -1);
     });

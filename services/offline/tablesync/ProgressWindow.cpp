@@ -61,6 +61,8 @@ void ProgressWindow::open(const QString& title, int steps)
     m_bar->setValue(0);
     forms::placeOver(this, m_owner);
     show();
+    raise();
+    activateWindow();
     setFocus();
     pump();
 }
@@ -88,7 +90,11 @@ void ProgressWindow::pump()
 void ProgressWindow::waitForClose()
 {
     m_close->setEnabled(true);
-    m_close->setFocus();
+    // Close in front with the focus and its focus mark: Enter or Space closes the window at once.
+    raise();
+    activateWindow();
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    m_close->setFocus(Qt::TabFocusReason);
     m_closed = false;
     if (waitHook())
         waitHook()(*this);

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "platform/forms/CurrentRowMark.h"
 #include "platform/forms/WindowPlacement.h"
 #include "services/offline/tablesync/SyncTexts.h"
 
@@ -53,6 +54,7 @@ SelectionDialog::SelectionDialog(SelectionTree& model, int language, QWidget* ow
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_tree, &QTreeWidget::itemChanged, this, &SelectionDialog::itemChanged);
     fill();
+    forms::markCurrentRowOnFocus(m_tree);
     m_tree->setFocus();
 }
 

@@ -92,7 +92,9 @@ QString configCommands::commandTextAt(int index)
 
 configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
 {
-    tabCommands = make<QTabWidget>(this, "tabCommands", 0, 0, 5415, 6015);
+    // As tall as the sub-view area of a view in a document window on a screen of 1280 x 800, so that
+    // "Send DALI command" shows whole there without scrolling: the button stands beside the slider.
+    tabCommands = make<QTabWidget>(this, "tabCommands", 0, 0, 5415, 4860);
 
     // DALI commands
     auto* dali = new QWidget;
@@ -107,7 +109,7 @@ configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
     Option3->setText(daliText(5006) + QLatin1Char(':'));
     txtShortAddr = numberBox(type, "txtShortAddr", false, 2160, 930, 495, 315);
 
-    auto* command = make<CaptionFrame>(dali, "frmCommandAndData", 120, 1560, 5175, 3975);
+    auto* command = make<CaptionFrame>(dali, "frmCommandAndData", 120, 1560, 5175, 2820);
     command->setTitle(daliText(5007));
     makeLabel(command, "lblCommand", daliText(5008) + QLatin1Char(':'), 240, 360, 1815, 255);
     cboCommand = make<QComboBox>(command, "cboCommand", 240, 660, 3975, 315);
@@ -119,8 +121,8 @@ configCommands::configCommands(QWidget* parent) : DaliSubView(parent)
     makeLabel(command, "lblDataDecUnit", QStringLiteral("dec"), 1035, 1530, 435, 255);
     lblDataHex = hexLabel(command, "lblDataHex", 240, 1920, 735, 315);
     makeLabel(command, "lblDataHexUnit", QStringLiteral("hex"), 1035, 1950, 435, 255);
-    sliDALIData = dataSlider(command, "sliDALIData", 1680, 1140, 615, 2655);
-    auto* sendDali = make<QPushButton>(command, "btnSendDALICommand", 2520, 3420, 2415, 375);
+    sliDALIData = dataSlider(command, "sliDALIData", 1680, 1140, 615, 1440);
+    auto* sendDali = make<QPushButton>(command, "btnSendDALICommand", 2520, 1860, 2415, 375);
     sendDali->setText(daliText(5010));
     tabCommands->addTab(dali, daliText(5002));
 
