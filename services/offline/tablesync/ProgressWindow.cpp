@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
+#include <QEventLoop>
 
 #include "platform/forms/WindowPlacement.h"
 #include "platform/wait/Wait.h"
@@ -98,9 +98,10 @@ void ProgressWindow::waitForClose()
     m_closed = false;
     if (waitHook())
         waitHook()(*this);
+    // Waits for events, not in steps: the window's thread sleeps only while nothing happens.
     while (!m_closed && isVisible()) {
-        QThread::msleep(5);
-        pump();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 

@@ -213,4 +213,17 @@ QPushButton* PanelViewBase::button(QWidget* parent, const QString& name, const Q
     return c;
 }
 
+bool PanelViewBase::refuseApplyUnread(bool readWhole, const std::function<void()>& readAgain)
+{
+    if (!m_link || readWhole)
+        return false;
+    forms::MsgBox::show(this, m_languageId == 9
+                                  ? QStringLiteral("The settings were not read whole: nothing was written. They are "
+                                                   "read again now.")
+                                  : QStringLiteral("Die Einstellungen wurden nicht vollständig gelesen: es wurde nichts "
+                                                   "geschrieben. Sie werden jetzt neu gelesen."));
+    readAgain();
+    return true;
+}
+
 } // namespace tvk::panel

@@ -48,6 +48,9 @@ protected:
     bool panelSilent() const { return m_silent; }
     // One box with what the operation did not write and did not read; nothing when all went well.
     void tellOutcome();
+    // Apply builds on what the view read: while its settings were not read whole (and a panel is
+    // there), says that nothing was written and reads them again. True when Apply must stop there.
+    bool refuseApplyUnread(bool readWhole, const std::function<void()>& readAgain);
 
     // Reads the dual-port addresses [0, count) into the image, in ascending order, in one transfer;
     // only a panel that refuses the long read is read byte by byte. The first failing read ends it

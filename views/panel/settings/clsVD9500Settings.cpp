@@ -171,16 +171,8 @@ void clsVD9500Settings::WriteSettings()
 
 void clsVD9500Settings::cmdApply_Click()
 {
-    if (panelLink() && !m_read) {
-        // Apply builds on what the view read: not before it was read whole.
-        forms::MsgBox::show(this, languageId() == 9
-                                      ? QStringLiteral("The settings were not read whole: nothing was written. They are "
-                                                       "read again now.")
-                                      : QStringLiteral("Die Einstellungen wurden nicht vollständig gelesen: es wurde nichts "
-                                                       "geschrieben. Sie werden jetzt neu gelesen."));
-        readAll();
+    if (refuseApplyUnread(m_read, [this] { readAll(); }))
         return;
-    }
     forms::Hourglass hourglass;
     beginRequests();
     WriteSettings();

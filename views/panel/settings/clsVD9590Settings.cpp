@@ -188,16 +188,8 @@ void clsVD9590Settings::WriteSettings()
 
 void clsVD9590Settings::cmdApply_Click()
 {
-    if (panelLink() && !m_read) {
-        // Settings written from what was never read would set the panel to blanks.
-        forms::MsgBox::show(this, languageId() == 9
-                                      ? QStringLiteral("The settings were not read whole: nothing was written. They are "
-                                                       "read again now.")
-                                      : QStringLiteral("Die Einstellungen wurden nicht vollständig gelesen: es wurde nichts "
-                                                       "geschrieben. Sie werden jetzt neu gelesen."));
-        readAll();
+    if (refuseApplyUnread(m_read, [this] { readAll(); }))
         return;
-    }
     forms::Hourglass hourglass;
     beginRequests();
     WriteSettings();
