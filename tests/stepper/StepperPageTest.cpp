@@ -22,6 +22,7 @@
 #include "native/cfgterm/HvCfgData.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "viewkit/ReportLine.h"
 #include "viewkit/ScrolledWindow.h"
 #include "platform/forms/TextFit.h"
 #include "sim/lib/StepperTerminal.h"
@@ -767,6 +768,31 @@ TEST_F(StepperPage, PathControlFieldWritesItsRegisterInsideTheBracketAndRefusesT
     EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("\"5000\" liegt nicht zwischen 0 und ")))
         << text(QStringLiteral("lblDeviceState")).toStdString();
     EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).endsWith(QStringLiteral("Es wurde nichts geschrieben.")));
+}
+
+// On a small screen the state line lies below the part of the page in sight: a refusal it tells goes
+// to the report box as well, once while it stands; in sight, the line alone tells it.
+TEST_F(StepperPage, ARefusalBelowThePartInSightIsReported)
+{
+    stepperStation(false);
+    openPage({});
+    m_dev->clearCalls();
+    {
+        ScopedReportCapture capture;
+        typeKeys(QStringLiteral("lblRegValue_41"), QStringLiteral("5000"));
+        ASSERT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("\"5000\"")));
+        EXPECT_TRUE(capture.lines().isEmpty()) << capture.lines().join(QLatin1Char('\n')).toStdString();
+        typeKeys(QStringLiteral("lblRegValue_41"), QString());
+    }
+    m_view->resize(900, 420);
+    QCoreApplication::processEvents();
+    ScopedReportCapture capture;
+    typeKeys(QStringLiteral("lblRegValue_41"), QStringLiteral("5000"));
+    ASSERT_EQ(capture.lines().size(), 1) << capture.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(capture.lines()[0].contains(QStringLiteral("\"5000\""))) << capture.lines()[0].toStdString();
+    typeKeys(QStringLiteral("lblRegValue_41"), QStringLiteral("5000"));
+    EXPECT_EQ(capture.lines().size(), 1) << "told once while it stands";
+    EXPECT_TRUE(writes().empty());
 }
 
 TEST_F(StepperPage, OpeningWritesNothingToTheDrive)

@@ -142,6 +142,27 @@ void showStateLine(QLabel* line, const QString& text, const QStringList& pieces)
             break;
         }
     }
+    // Below the part of the page in sight (a small screen), the line is not where the user looks:
+    // what it tells goes to the report box as well, each piece once while it stands.
+    const QStringList standing = text.isEmpty() ? QStringList() : pieces.isEmpty() ? QStringList{text} : pieces;
+    QStringList reported;
+    for (const QString& piece : line->property(kReported).toStringList())
+        if (standing.contains(piece))
+            reported << piece;
+    const bool outOfSight = !text.isEmpty() && line->isVisible() && line->window()->isVisible()
+                            && line->visibleRegion().boundingRect() != line->rect();
+    if (outOfSight) {
+        const QWidget* page = line->parentWidget();
+        while (page->parentWidget() && !page->findChild<QLabel*>(QStringLiteral("lblValueType")))
+            page = page->parentWidget();
+        for (const QString& piece : standing) {
+            if (!reported.contains(piece)) {
+                reportLine(reportText(page, piece));
+                reported << piece;
+            }
+        }
+    }
+    line->setProperty(kReported, reported);
 }
 
 } // namespace tvk::termhw

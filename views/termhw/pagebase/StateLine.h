@@ -8,7 +8,8 @@
 // after the last line that fits with "…", is the line's tooltip whole, and what it tells goes to the
 // report box, each piece once while it stands (a refusal added to a cut line adds its own report line). Standing on the page's surface, below what it tells of, the line grows
 // to the height its text needs (never below the height it was made with) and the page's scrolled
-// window lays out its bars anew.
+// window lays out its bars anew; lying outside the part of the page in sight, what it tells goes to
+// the report box as well, each piece once while it stands.
 #include <QLabel>
 #include <QStringList>
 
