@@ -21,8 +21,10 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+#include <QLocale>
 #include <QString>
 
+#include "platform/forms/DecimalSeparator.h"
 #include "viewkit/ViewBase.h"
 #include "views/termhw/measure/ScopeImage.h"
 #include "views/termhw/measure/TriggerWord.h"
