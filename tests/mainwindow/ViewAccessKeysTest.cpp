@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
