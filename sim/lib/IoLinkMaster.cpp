@@ -1,5 +1,7 @@
 #include "sim/lib/IoLinkMaster.h"
 
+#include <algorithm>
+
 #include "platform/devcom/NelmFrame.h"
 #include "sim/lib/Options.h"
 #include "sim/lib/Station.h"
@@ -67,9 +69,11 @@ const SimIoLinkDevice::Field* findField(const std::map<uint16_t, std::vector<Sim
 uint32_t SimIoLinkDevice::read(uint16_t index, uint8_t subindex, QByteArray& out) const
 {
     if (index == 0 && subindex == 0) {
-        out = directParameterPage();
+        out = directParameterPage().left(directPageLength);
         return 0;
     }
+    if (const auto refused = refusals.find(index); refused != refusals.end())
+        return refused->second;
     if (writeOnly.count(index))
         return kIsduAccessDenied;
     if (subindex != 0) {
@@ -92,6 +96,8 @@ uint32_t SimIoLinkDevice::read(uint16_t index, uint8_t subindex, QByteArray& out
 
 uint32_t SimIoLinkDevice::write(uint16_t index, uint8_t subindex, const QByteArray& data)
 {
+    if (const auto refused = refusals.find(index); refused != refusals.end())
+        return refused->second;
     if (index == 0 || readOnly.count(index))
         return kIsduAccessDenied;
     if (subindex != 0) {
@@ -281,7 +287,13 @@ bool IoLinkMasterTerminal::writeRegister(Terminal& t, int channel, int reg, uint
     } else if (number == kCommandPage) {
         if (reg == 32) {
             regs[0] = value;
-            execute(value);
+            if (execute(value)) {
+                // The coupler restarted: the terminal's RAM registers (the page select among them)
+                // are back at their power-on values, and the request is gone.
+                std::copy_n(t.powerOn[0].begin(), 8, t.channels[0].begin());
+                regs[0] = 0;
+                regs[33 - 32] = 0;
+            }
         } else if (reg != 33) {
             regs[static_cast<size_t>(reg - 32)] = value;
         }
@@ -316,13 +328,13 @@ void IoLinkMasterTerminal::putReply(const QByteArray& data)
     }
 }
 
-void IoLinkMasterTerminal::execute(uint16_t command)
+bool IoLinkMasterTerminal::execute(uint16_t command)
 {
     auto& regs = page(kCommandPage);
     uint16_t& status = regs[33 - 32];
     if (command == 1 || command == 2) {
         status = 0;
-        return;
+        return false;
     }
     int n = -1;
     enum { Read, Write, Identify } kind = Read;
@@ -332,12 +344,12 @@ void IoLinkMasterTerminal::execute(uint16_t command)
         if (command == (p + 1) * 0x1000) { n = p; kind = Identify; }
     }
     if (n < 0)
-        return;
+        return false;
     ++commandsRun;
     SimIoLinkDevice& d = devices[static_cast<size_t>(n)];
     if (d.stuck) {
         status = 1;
-        return;
+        return false;
     }
     const uint16_t index = regs[34 - 32];
     const uint8_t subindex = static_cast<uint8_t>(regs[35 - 32] & 0xFF);
@@ -352,7 +364,9 @@ void IoLinkMasterTerminal::execute(uint16_t command)
         error = d.read(index, subindex, reply);
     else
         error = d.write(index, subindex, commandData(length));
-    if (error) {
+    // A refusal may come without an error word (0).
+    const bool refused = error != 0 || (kind != Identify && d.communicates() && d.refusals.count(index));
+    if (refused) {
         QByteArray word(4, '\0');
         for (int i = 0; i < 4; ++i)
             word[i] = static_cast<char>(error >> (8 * i));
@@ -363,6 +377,7 @@ void IoLinkMasterTerminal::execute(uint16_t command)
             putReply(reply);
         status = 2;
     }
+    return kind == Write && d.restartOnWrite;
 }
 
 IoLinkMasterTerminal* findIoLinkMaster(Station& station)

@@ -62,6 +62,15 @@ struct SimIoLinkDevice {
     std::map<uint16_t, std::vector<Field>> fields;
     // What the command "Restore factory settings" (130 written to index 2) puts back.
     std::map<uint32_t, QByteArray> factory;
+    // Indexes the device refuses, read or written, with the error word it gives: 0 stands for a
+    // refusal whose error word names no code, as some devices and masters report one.
+    std::map<uint16_t, uint32_t> refusals;
+    // The octets of the direct parameter page (index 0) the device answers: fewer than its 16 for
+    // a device that cuts it short.
+    int directPageLength = 16;
+    // The coupler restarts while the device takes a write (the write is taken): the master
+    // terminal comes back with its page select and the request gone, its status 0.
+    bool restartOnWrite = false;
 
     bool communicates() const { return mode == 3 || (mode >= 5 && mode <= 7); }
     // 0 or the error word of the device.
@@ -93,7 +102,8 @@ public:
     void reset(Terminal& t) override;
 
 private:
-    void execute(uint16_t command);
+    // Runs a command; true when the coupler restarted under it (restartOnWrite).
+    bool execute(uint16_t command);
     void initPorts();
     std::array<uint16_t, 16>& page(int number) { return pages[number]; }
     QByteArray commandData(int length);

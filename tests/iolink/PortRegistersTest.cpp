@@ -1,4 +1,8 @@
 // The port configuration in the register pages of the master terminal QT6004.
+#include <algorithm>
+#include <iterator>
+#include <map>
+
 #include "MasterFixture.h"
 #include "interfaces/HResult.h"
 #include "platform/forms/MsgBox.h"
@@ -108,6 +112,7 @@ TEST_F(IoLinkPortRegisters, TerminalBusInterfaceFollowsTheInputSize)
     for (const Case& c : cases) {
         open(QString());
         forms::ScopedMsgBoxAnswer answer;
+        ASSERT_TRUE(master->ReadPortRegisters());
         forms::MsgBoxRecorder recorder;
         master->terminalBusMode = c.before;
         page(2)[0] = static_cast<uint16_t>(c.before);
@@ -179,4 +184,165 @@ TEST_F(IoLinkPortRegisters, ScanCompletesAPortFromTheCatalogue)
     iolink::decodeVariable(status, bytes);
     EXPECT_EQ(status.items[0].value, QStringLiteral("1"));    // alarm bit of 0x80002a
     EXPECT_EQ(status.items[1].value, QStringLiteral("42"));   // level
+}
+
+namespace {
+
+using Pages = std::map<int, std::array<uint16_t, 16>>;
+
+// The register pages after the writes, in order, as the terminal takes them: R4 selects the page,
+// R32 to R47 land in it (page 2 keeps R32 only, a port page R32 to R41).
+Pages replay(Pages pages, int page, const std::vector<RegAccess1>& writes)
+{
+    for (const RegAccess1& w : writes) {
+        if (!w.write)
+            continue;
+        if (w.reg == 4)
+            page = w.value;
+        else if ((page == 2 && w.reg == 32) || (page >= 4 && page <= 7 && w.reg <= 41))
+            pages[page][static_cast<size_t>(w.reg - 32)] = static_cast<uint16_t>(w.value);
+    }
+    return pages;
+}
+
+std::vector<RegAccess1> writesOf(const std::vector<RegAccess1>& accesses)
+{
+    std::vector<RegAccess1> out;
+    std::copy_if(accesses.begin(), accesses.end(), std::back_inserter(out), [](const RegAccess1& a) { return a.write; });
+    return out;
+}
+
+} // namespace
+
+// The ports are written over what was read: never from fields that were not read (a view whose
+// read lost an answer), whatever was changed in them; the user is told, nothing reaches the terminal.
+TEST_F(IoLinkPortRegisters, NothingIsWrittenFromPortsNotReadWhole)
+{
+    forms::ScopedMsgBoxAnswer answer;
+    forms::MsgBoxRecorder recorder;
+    const QString notRead = QStringLiteral("The port configuration was not read from the QT6004 (its registers did not all "
+                                           "answer): nothing was written.");
+    for (const int lostAt : {-1, 0, 4, 20}) {
+        SCOPED_TRACE(lostAt);
+        open(QString());
+        if (lostAt >= 0) {
+            sim::SimDeviceObj::Failure lost{QString(), -1, -1, -1, 1, false, ComErrTimeout1};
+            lost.after = lostAt;
+            dev->addFailure(lost);
+            EXPECT_FALSE(master->ReadPortRegisters());
+        }
+        for (auto& p : master->ports)
+            p.portSetting |= port::portChanged | port::optimizedMode;
+        master->ports[0].pdInLengthCode = 0x8F;
+        const Pages before = terminal().pages;
+        recorder.clear();
+        dev->clearCalls();
+        EXPECT_FALSE(master->WritePortRegisters());
+        EXPECT_TRUE(accesses().empty());
+        EXPECT_EQ(terminal().pages, before);
+        EXPECT_EQ(recorder.texts(), QStringList{notRead});
+        for (const auto& p : master->ports)
+            EXPECT_NE(p.portSetting & port::portChanged, 0) << "the change is not marked written";
+        // The interface alone is no port: it is set as asked.
+        EXPECT_EQ(master->SetTerminalBusMode(3), 0);
+        EXPECT_EQ(terminal().pages[2][0], 3);
+    }
+}
+
+// Every answer of the port write is checked: a register refused or without answer ends the write
+// there (a page select not taken writes nothing into another page), the port keeps its change
+// mark and the interface its old code, the user is told what was not written and what may have
+// taken; what reached the terminal is what was written up to there, byte for byte, and a second
+// try writes the rest.
+TEST_F(IoLinkPortRegisters, EveryAnswerOfThePortWriteIsChecked)
+{
+    forms::ScopedMsgBoxAnswer answer;
+    forms::MsgBoxRecorder recorder;
+    // Port 1 with every register of its block changed, and an interface that must change with it.
+    const auto change = [this] {
+        ASSERT_TRUE(master->ReadPortRegisters());
+        auto& d = master->ports[0];
+        d.ioLinkRevision = 0x10;
+        d.pdInLengthCode = 0x83;
+        d.compatibleId = 0x55;
+        d.portSetting = (d.portSetting & ~port::cycleTimeCode) | 0x30 | port::portChanged | port::optimizedMode
+                        | port::inputZeroOnError | port::checkDeviceId | port::checkVendorId;
+    };
+    open(QString());
+    change();
+    const Pages start = terminal().pages;
+    dev->clearCalls();
+    ASSERT_TRUE(master->WritePortRegisters());
+    const std::vector<RegAccess1> all = writesOf(accesses());
+    const Pages done = terminal().pages;
+    ASSERT_EQ(all, (std::vector<RegAccess1>{W(4, 4), W(32, 0x0B0C), W(33, 0x000A), W(34, 0x0123), W(35, 0), W(36, 0x0110),
+                                            W(37, 0x30), W(38, 0x83), W(39, 0x55), W(41, 0x93), W(4, 2), W(32, 2)}));
+    const char* const names[] = {"the page select R4 = 4", "R32", "R33", "R34", "R35", "R36", "R37", "R38", "R39", "R41",
+                                 "the page select R4 = 2", "R32 of page 2"};
+
+    for (size_t k = 0; k < all.size(); ++k) {
+        for (const bool lost : {false, true}) {
+            SCOPED_TRACE(std::string(names[k]) + (lost ? ", answer lost" : ", refused"));
+            open(QString());
+            change();
+            const iolink::PortRegisterBlock lastRead = master->lastRead[0];
+            sim::SimDeviceObj::Failure failure{QStringLiteral("RegSyncWriteReq"), -1, -1, -1, 1, false,
+                                               lost ? ComErrTimeout1 : ComErrRegResponse};
+            failure.after = static_cast<int>(k);
+            failure.answerLost = lost;
+            dev->addFailure(failure);
+            dev->clearCalls();
+            recorder.clear();
+            EXPECT_FALSE(master->WritePortRegisters());
+            // Nothing after the write that failed (a call whose answer was lost logs no value).
+            std::vector<RegAccess1> expected(all.begin(), all.begin() + static_cast<long>(k) + 1);
+            if (lost)
+                expected.back().value = -1;
+            EXPECT_EQ(writesOf(accesses()), expected);
+            // Byte for byte: what was written before, and the failed write only where it may have taken.
+            EXPECT_EQ(terminal().pages, replay(start, 0, std::vector<RegAccess1>(all.begin(), all.begin() + static_cast<long>(k) + (lost ? 1 : 0))));
+            ASSERT_EQ(recorder.texts().size(), 1);
+            const QString told = recorder.texts().front();
+            EXPECT_TRUE(told.contains(lost ? QStringLiteral("%1: no usable answer (ComErrTimeout1); the station may have taken the write").arg(QLatin1String(names[k]))
+                                           : QStringLiteral("the QT6004 did not take %1 (ComErrRegResponse)").arg(QLatin1String(names[k]))))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("Nothing more was written")) || k >= 10) << told.toStdString();
+            EXPECT_EQ(master->terminalBusMode, 4) << "the old interface code";
+            if (k < 10) {
+                EXPECT_NE(master->ports[0].portSetting & port::portChanged, 0) << "not written whole: still to be written";
+                EXPECT_EQ(master->lastRead[0], lastRead);
+            } else {
+                EXPECT_EQ(master->ports[0].portSetting & port::portChanged, 0);
+                EXPECT_TRUE(told.startsWith(QStringLiteral("YBus Interface not changed to code 2: "))) << told.toStdString();
+            }
+            // A second try meets what the first left and writes the rest.
+            dev->clearFailures();
+            recorder.clear();
+            EXPECT_TRUE(master->WritePortRegisters());
+            EXPECT_EQ(terminal().pages, done);
+            EXPECT_EQ(master->terminalBusMode, 2);
+            EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("YBus Interface changed")});
+        }
+    }
+}
+
+// The direct parameter page stands in for identifiers the registers do not hold only when the
+// device answered it whole: a short page leaves them unread (0, unchecked), never taken from the
+// zeros the reply lacks.
+TEST_F(IoLinkPortRegisters, AShortDirectParameterPageGivesNoIdentifiers)
+{
+    const struct {
+        int octets;
+        uint32_t deviceId;
+        uint32_t vendorId;
+    } cases[] = {{16, 0x0A0B0C, 0x0123}, {12, 0x0A0B0C, 0x0123}, {11, 0, 0}, {10, 0, 0}, {8, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.octets);
+        open(QString());
+        terminal().devices[0].directPageLength = c.octets;
+        ASSERT_TRUE(master->ReadPortRegisters());
+        EXPECT_EQ(master->ports[0].deviceId, c.deviceId);
+        EXPECT_EQ(master->ports[0].vendorId, c.vendorId);
+        EXPECT_EQ(master->ports[0].portSetting & (port::checkDeviceId | port::checkVendorId), 0);
+    }
 }

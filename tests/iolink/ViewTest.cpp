@@ -2,11 +2,16 @@
 // entry of the QT6004, it shows the ports' devices, scans the ports, applies a port's settings to
 // the terminal's registers and reads and writes a device's parameters; in the host it keeps the
 // configuration in the stand-in host's tree item.
+#include <array>
+#include <functional>
+#include <map>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -189,31 +194,27 @@ TEST_F(IoLinkView, WriteTakesTheValueStillBeingTyped)
     view->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
 
-    const auto typeInto = [&](const QString& typed) {
-        list->setCurrentItem(list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2).front());
-        page->OnListDoubleClick();
-        auto* edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
-        EXPECT_NE(edit, nullptr);
-        if (edit) {
-            edit->selectAll();
-            QTest::keyClicks(edit, typed);
-        }
-        return edit;
-    };
     // Refused: said by name and range, the editor keeps the text, the device keeps its value.
-    QLineEdit* edit = typeInto(QStringLiteral("555"));
-    ASSERT_NE(edit, nullptr);
+    list->setCurrentItem(list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2).front());
+    page->OnListDoubleClick();
+    // Watched: an editor dropped by a regression is a failure here, never a dangling pointer used.
+    QPointer<QLineEdit> edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
+    ASSERT_FALSE(edit.isNull());
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("555"));
     const qsizetype before = m_messages.texts().size();
     QTest::mouseClick(control(page, "cmdWrite"), Qt::LeftButton);
     ASSERT_EQ(m_messages.texts().size(), before + 1);
     EXPECT_EQ(m_messages.texts().back(), QStringLiteral("Value: unsigned int-value have to be in range of 0 to 255"));
-    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("txtListEdit")), edit);
+    ASSERT_FALSE(edit.isNull()) << "the refused value's editor stays open";
+    ASSERT_EQ(page->findChild<QLineEdit*>(QStringLiteral("txtListEdit")), edit.data());
     EXPECT_EQ(edit->text(), QStringLiteral("555"));
     EXPECT_EQ(terminal().devices[2].parameters.at(0x4000).toHex(), QByteArray("800011"));
     // Read does not drop it either: it is refused again.
     QTest::mouseClick(control(page, "cmdRead"), Qt::LeftButton);
     EXPECT_EQ(m_messages.texts().size(), before + 2);
-    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("txtListEdit")), edit);
+    ASSERT_FALSE(edit.isNull()) << "the refused value's editor stays open";
+    ASSERT_EQ(page->findChild<QLineEdit*>(QStringLiteral("txtListEdit")), edit.data());
     EXPECT_EQ(edit->text(), QStringLiteral("555"));
 
     // Taken: what was typed is what reaches the device.
@@ -824,6 +825,168 @@ TEST_F(IoLinkView, ValuesNotReadAreGreyAndAGoodReadIsLogged)
     EXPECT_EQ(valueRow()->foreground(5), normal);
     EXPECT_TRUE(log->toPlainText().trimmed().endsWith(QStringLiteral("Read from index 0x0040: done")))
         << log->toPlainText().toStdString();
+}
+
+} // namespace tvk::test
+
+namespace tvk::test {
+
+namespace {
+
+using Pages = std::map<int, std::array<uint16_t, 16>>;
+
+// The port configuration of the terminal: page 2 (the interface code) and the four port pages
+// (the command pages change with every request).
+Pages portPages(const sim::IoLinkMasterTerminal& t)
+{
+    Pages out;
+    for (const int page : {2, 4, 5, 6, 7})
+        out[page] = t.pages.count(page) ? t.pages.at(page) : std::array<uint16_t, 16>{};
+    return out;
+}
+
+} // namespace
+
+// The view opens while the terminal loses an answer of the port read: nothing of the ports is
+// shown, the terminal-bus options neither on nor off. Every control of the General page then reads
+// the ports first: while the terminal stays silent nothing is changed and nothing written, and the
+// user is told; once it answers, what reaches it is byte for byte what a view that had read them
+// writes for that control (port 1's cycle time and port 3's device setup stay as they were).
+TEST_F(IoLinkView, TheGeneralPageWritesNothingThatWasNotRead)
+{
+    const char* const controls[] = {"chkOptimizedMode", "chkFix14ByteYBus", "cmdScan", "cmdCatalog_1",
+                                    "cmdCatalog_2", "cmdCatalog_3", "cmdCatalog_4"};
+    for (const char* name : controls) {
+        SCOPED_TRACE(name);
+        // Opens the view (its port read losing an answer when asked) and clicks the control once
+        // the terminal answers; the catalogue's dialog, when one opens, assigns "none".
+        const auto run = [&](bool readLost, int* dialogsSilent) {
+            m_doc.reset();
+            scanStation();
+            const Pages held = portPages(terminal());
+            if (readLost) {
+                // The fifth request of the port read gets no answer.
+                sim::SimDeviceObj::Failure noAnswer{QString(), -1, -1, -1, 1, false, ComErrTimeout1};
+                noAnswer.after = 4;
+                dev().addFailure(noAnswer);
+            }
+            m_messages.clear();
+            iolink::GxExtPP* view = open(m_node);
+            EXPECT_NE(view, nullptr);
+            if (!view)
+                return Pages{};
+            QWidget* general = view->page(QStringLiteral("General"));
+            auto* optimized = control<QCheckBox>(general, "chkOptimizedMode");
+            auto* fix14 = control<QCheckBox>(general, "chkFix14ByteYBus");
+            int dialogs = 0;
+            QTimer timer;
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<iolink::dlgDeviceCatalog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                ++dialogs;
+                auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("treeCatalog"));
+                tree->setCurrentItem(tree->topLevelItem(0));
+                dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+            });
+            timer.start(20);
+            auto* target = control<QAbstractButton>(general, name);
+            if (readLost) {
+                EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("No Communication to QT6004")});
+                for (int n = 1; n <= 4; ++n)
+                    EXPECT_EQ(control<QLineEdit>(general, QStringLiteral("txtPort_%1").arg(n).toLatin1().constData())->text(),
+                              QStringLiteral("  "));
+                EXPECT_EQ(optimized->checkState(), Qt::PartiallyChecked) << "not read: neither on nor off";
+                EXPECT_EQ(fix14->checkState(), Qt::PartiallyChecked) << "not read: neither on nor off";
+                // The terminal stays silent: nothing is changed, nothing written.
+                dev().addFailure({QString(), -1, -1, -1, -1, false, ComErrTimeout1});
+                m_messages.clear();
+                target->click();
+                EXPECT_EQ(portPages(terminal()), held);
+                *dialogsSilent = dialogs;
+                EXPECT_TRUE(m_messages.texts().contains(QStringLiteral(
+                    "The port configuration could not be read from the QT6004: nothing was changed or written.")))
+                    << m_messages.texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(optimized->checkState(), Qt::PartiallyChecked);
+                EXPECT_EQ(fix14->checkState(), Qt::PartiallyChecked);
+                for (const auto& p : view->master().ports)
+                    EXPECT_EQ(p.portSetting & iolink::port::portChanged, 0);
+                dev().clearFailures();
+            }
+            m_messages.clear();
+            target->click();
+            timer.stop();
+            EXPECT_EQ(dialogs, QString::fromLatin1(name).startsWith(QLatin1String("cmdCatalog")) ? 1 : 0);
+            for (const QString& said : m_messages.texts())
+                EXPECT_FALSE(said.contains(QLatin1String("QT6004")) || said.contains(QLatin1String("not written")))
+                    << said.toStdString();
+            return portPages(terminal());
+        };
+        int dialogsSilent = -1;
+        const Pages reference = run(false, nullptr);
+        const Pages written = run(true, &dialogsSilent);
+        EXPECT_EQ(dialogsSilent, 0) << "no dialog while the ports are not read";
+        EXPECT_EQ(written, reference);
+        // Port 1's cycle time and port 3's device, where the control did not empty the port.
+        if (std::string(name) != "cmdCatalog_1")
+            EXPECT_EQ(written.at(4)[37 - 32], 23);
+        if (std::string(name) != "cmdCatalog_3") {
+            EXPECT_EQ(written.at(6)[37 - 32], 0x49);
+            EXPECT_EQ(written.at(6)[41 - 32] & 0x0F, 3);
+            EXPECT_NE(written.at(6)[38 - 32], 0);
+        }
+    }
+}
+
+// A terminal-bus setting the terminal does not take is said, the interface keeps its code and the
+// box shows it, and no port is written after it.
+TEST_F(IoLinkView, ATerminalBusSettingNotTakenIsSaid)
+{
+    const struct {
+        const char* step;
+        int reg;
+        bool lost;
+        const char* said;
+    } cases[] = {
+        {"page select refused", 4, false,
+         "YBus Interface not set to code 1: the QT6004 did not take the page select R4 = 2 (ComErrRegResponse). It counts "
+         "as code 3 until it is written."},
+        {"interface code refused", 32, false,
+         "YBus Interface not set to code 1: the QT6004 did not take R32 of page 2 (ComErrRegResponse). It counts as code 3 "
+         "until it is written."},
+        {"interface code without answer", 32, true,
+         "YBus Interface not set to code 1: R32 of page 2: no usable answer (ComErrTimeout1); the station may have taken "
+         "the write. It counts as code 3 until it is written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        m_doc.reset();
+        scanStation();
+        terminal().pages[2][0] = 3;
+        iolink::GxExtPP* view = open(m_node);
+        ASSERT_NE(view, nullptr);
+        QWidget* general = view->page(QStringLiteral("General"));
+        auto* fix14 = control<QCheckBox>(general, "chkFix14ByteYBus");
+        ASSERT_TRUE(fix14->isChecked());
+        const Pages held = portPages(terminal());
+        sim::SimDeviceObj::Failure failure{QStringLiteral("RegSyncWriteReq"), -1, -1, c.reg, 1, false,
+                                           c.lost ? ComErrTimeout1 : ComErrRegResponse};
+        failure.answerLost = c.lost;
+        dev().addFailure(failure);
+        m_messages.clear();
+        m_dev->clearCalls();
+        fix14->click();
+        EXPECT_EQ(m_messages.texts(), QStringList{QString::fromLatin1(c.said)});
+        EXPECT_TRUE(fix14->isChecked()) << "the code the view counts with";
+        EXPECT_EQ(view->master().terminalBusMode, 3);
+        // Nothing after it: no port page selected, no port register written.
+        for (const auto& call : m_dev->callsOf(QStringLiteral("RegSyncWriteReq")))
+            EXPECT_TRUE(call.first == 4 ? call.data.empty() || call.data[0] == 2 : call.first == 32) << call.first;
+        Pages expected = held;
+        if (c.lost)
+            expected[2][0] = 1;   // taken, though not answered
+        EXPECT_EQ(portPages(terminal()), expected);
+    }
 }
 
 } // namespace tvk::test

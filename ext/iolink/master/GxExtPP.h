@@ -87,8 +87,27 @@ public:
     // False (after the box "No Communication") when a register could not be read: the ports then
     // keep what they held.
     bool ReadPortRegisters();
+    // Writes the changed ports and sizes the terminal-bus interface, only once the configuration
+    // was read whole: the registers of a port and the interface are written from what was read (and
+    // changed since), never from fields that were not. Every answer is checked: a page select the
+    // terminal did not take ends the write (a register written after it would land in another
+    // page), a register refused or without answer ends it as well; a port not written whole keeps
+    // its change mark and the interface code its old value. False, and the user told what was not
+    // written (and what may have taken), when anything was not written.
     bool WritePortRegisters();
+    // Page 2, R32: the interface code; the code is kept as terminalBusMode only when both writes were
+    // taken. R32 is not written when the page select was not taken. The first device error code
+    // that was not ComErrNo, or E_POINTER without a device object.
     int32_t SetTerminalBusMode(int16_t code);
+    // What a result of SetTerminalBusMode says for a message ("the QT6004 did not take the page
+    // select R4 = 2 (ComErrRegResponse)"); empty for ComErrNo.
+    QString terminalBusModeFailure(int32_t result) const;
+    // Whether the port configuration was read whole from the terminal's registers (register mode).
+    bool portConfigurationRead() const { return m_portsRead; }
+    // Why a register write of the port configuration was not done, for a message, what being "R35"
+    // or "the page select R4 = 5": "the QT6004 did not take R35 (ComErrRegResponse)", or "R35: no
+    // usable answer (ComErrTimeout1); the station may have taken the write".
+    static QString registerWriteFailure(const QString& what, int32_t code);
 
     // The configuration in the host's tree-item XML (host mode). Without a tree item, or when the
     // host gives no description, these raise a ComError.
@@ -123,6 +142,8 @@ private:
     int32_t m_lastDetail = 0;   // the page select's device error code, or the status read
     int m_lastRegister = 0;     // the register whose access failed (NotStarted, AnswerUnread, ErrorUnread)
     uint32_t m_lastReplyLength = 0;
+    bool m_portsRead = false;
+    int m_busWriteRegister = 0;   // the register of SetTerminalBusMode's last write
 
     uint32_t hostRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
                          uint32_t length, uint8_t* buffer, const uint8_t* data);

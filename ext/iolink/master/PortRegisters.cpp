@@ -3,10 +3,14 @@
 // terminal's cycle-time override).
 
 #include <array>
+#include <utility>
+#include <vector>
+#include <QStringList>
 
 #include "ext/iolink/iodd/DeviceCatalog.h"
 #include "ext/iolink/master/GxExtPP.h"
 #include "interfaces/ComError.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/HResult.h"
 #include "platform/forms/MsgBox.h"
 
@@ -61,6 +65,7 @@ bool CGxExtPP::ReadPortRegisters()
         }
     }
     terminalBusMode = static_cast<int16_t>(busMode);
+    m_portsRead = true;
     // A catalogue of its own, scanned at its first lookup.
     DeviceCatalog catalog;
     catalog.messageOwner = messageOwner;
@@ -136,30 +141,65 @@ bool CGxExtPP::ReadPortRegisters()
     return true;
 }
 
+QString CGxExtPP::registerWriteFailure(const QString& what, int32_t code)
+{
+    switch (requestFate(code)) {
+    case RequestFate::AnswerLost:
+        return what + QStringLiteral(": ") + answerLostText(code, 9);
+    case RequestFate::NotSent:
+        return what + QStringLiteral(": ") + notSentText(code, 9);
+    default:
+        return QStringLiteral("the QT6004 did not take %1 (%2)").arg(what, comErrText(code));
+    }
+}
+
+namespace {
+
+void portWriteError(QWidget* owner, const QString& text)
+{
+    forms::MsgBox::show(owner, text, QStringLiteral("QT6004 Error"), forms::MsgBox::Icon::Critical);
+}
+
+QString pageSelect(int page) { return QStringLiteral("the page select R4 = %1").arg(page); }
+
+} // namespace
+
 bool CGxExtPP::WritePortRegisters()
 {
+    // The ports and the interface are written over what was read: without the configuration read
+    // whole, the fields hold nothing of the terminal's (a port's device setup would be lost, the
+    // interface sized from ports that were never read).
+    if (!m_portsRead) {
+        portWriteError(messageOwner, QStringLiteral("The port configuration was not read from the QT6004 (its registers did "
+                                                    "not all answer): nothing was written."));
+        return false;
+    }
     int totalBits = 0;
     for (int n = 0; n < 4; ++n) {
         IOLINKDEVICEDESCRIPTION& d = ports[static_cast<size_t>(n)];
         if (d.portSetting & port::portChanged) {
-            d.portSetting &= ~port::portChanged;
             const int32_t s = d.portSetting;
-            if (writeReg(kRegPage, portPage(n)) != ComErrNo)
-                noCommunication();
+            const int32_t select = writeReg(kRegPage, portPage(n));
+            if (select != ComErrNo) {
+                portWriteError(messageOwner, QStringLiteral("Port%1 not written: %2. Nothing more was written; the changes "
+                                                            "stay to be written.")
+                                                 .arg(n + 1)
+                                                 .arg(registerWriteFailure(pageSelect(portPage(n)), select)));
+                return false;
+            }
             const uint32_t deviceId = (s & port::checkDeviceId) ? d.deviceId : 0;
             const uint32_t vendorId = (s & port::checkVendorId) ? d.vendorId : 0;
-            writeReg(32, static_cast<uint16_t>(deviceId));
-            writeReg(33, static_cast<uint16_t>(deviceId >> 16));
-            writeReg(34, static_cast<uint16_t>(vendorId));
-            writeReg(35, static_cast<uint16_t>(vendorId >> 16));
+            std::vector<std::pair<int, uint16_t>> writes = {
+                {32, static_cast<uint16_t>(deviceId)}, {33, static_cast<uint16_t>(deviceId >> 16)},
+                {34, static_cast<uint16_t>(vendorId)}, {35, static_cast<uint16_t>(vendorId >> 16)}};
             const PortRegisterBlock& last = lastRead[static_cast<size_t>(n)];
             if (d.ioLinkRevision != last.ioLinkRevision || d.isduSupported != last.isduSupported)
-                writeReg(36, static_cast<uint16_t>(d.ioLinkRevision | (d.isduSupported << 8)));
-            writeReg(37, static_cast<uint16_t>(s & port::cycleTimeCode));
+                writes.emplace_back(36, static_cast<uint16_t>(d.ioLinkRevision | (d.isduSupported << 8)));
+            writes.emplace_back(37, static_cast<uint16_t>(s & port::cycleTimeCode));
             if (d.pdInLengthCode != last.pdInLengthCode || d.pdOutLengthCode != last.pdOutLengthCode)
-                writeReg(38, static_cast<uint16_t>(d.pdInLengthCode | (d.pdOutLengthCode << 8)));
+                writes.emplace_back(38, static_cast<uint16_t>(d.pdInLengthCode | (d.pdOutLengthCode << 8)));
             if (d.compatibleId != last.compatibleId)
-                writeReg(39, d.compatibleId);
+                writes.emplace_back(39, d.compatibleId);
             uint16_t mode = 0;
             if (s & port::communicationMode) {
                 const int variant = (s & port::communicationVariant) >> port::communicationVariantShift;
@@ -178,7 +218,24 @@ bool CGxExtPP::WritePortRegisters()
                 if (!(s & port::dataStorageUpload))
                     mode |= 0x40;
             }
-            writeReg(kRegPortMode, mode);
+            writes.emplace_back(kRegPortMode, mode);
+            QStringList written;
+            for (const auto& [reg, value] : writes) {
+                const int32_t rc = writeReg(reg, value);
+                if (rc != ComErrNo) {
+                    portWriteError(messageOwner,
+                                   QStringLiteral("Port%1 not written whole: %2%3. Nothing more was written; the changes "
+                                                  "stay to be written.")
+                                       .arg(n + 1)
+                                       .arg(registerWriteFailure(QStringLiteral("R%1").arg(reg), rc),
+                                            written.isEmpty() ? QString()
+                                                              : QStringLiteral("; written before: ") + written.join(QStringLiteral(", "))));
+                    return false;
+                }
+                written << QStringLiteral("R%1").arg(reg);
+            }
+            // Written whole: the change is done, and the registers hold what was written.
+            d.portSetting &= ~port::portChanged;
             lastRead[static_cast<size_t>(n)] = PortRegisterBlock::of(d);
         }
         totalBits += lengthCodeBits(d.pdInLengthCode);
@@ -193,7 +250,15 @@ bool CGxExtPP::WritePortRegisters()
                             QStringLiteral("Warning"), forms::MsgBox::Icon::Exclamation);
     }
     if (needed != terminalBusMode && terminalBusMode != 3) {
-        SetTerminalBusMode(static_cast<int16_t>(needed));
+        const int16_t before = terminalBusMode;
+        if (const QString failure = terminalBusModeFailure(SetTerminalBusMode(static_cast<int16_t>(needed))); !failure.isEmpty()) {
+            portWriteError(messageOwner, QStringLiteral("YBus Interface not changed to code %1: %2. It counts as code %3 "
+                                                        "until it is written.")
+                                             .arg(needed)
+                                             .arg(failure)
+                                             .arg(before));
+            return false;
+        }
         forms::MsgBox::show(messageOwner, QStringLiteral("YBus Interface changed"), QStringLiteral("Info"),
                             forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok);
     }
@@ -204,10 +269,24 @@ int32_t CGxExtPP::SetTerminalBusMode(int16_t code)
 {
     if (!deviceObject)
         return E_POINTER;
-    const int32_t a = writeReg(kRegPage, kBusPage);
-    const int32_t b = writeReg(32, static_cast<uint16_t>(code));
-    terminalBusMode = code;
-    return a | b;
+    m_busWriteRegister = kRegPage;
+    const int32_t select = writeReg(kRegPage, kBusPage);
+    if (select != ComErrNo)
+        return select;   // R32 of another page is no interface code
+    m_busWriteRegister = 32;
+    const int32_t rc = writeReg(32, static_cast<uint16_t>(code));
+    if (rc == ComErrNo)
+        terminalBusMode = code;
+    return rc;
+}
+
+QString CGxExtPP::terminalBusModeFailure(int32_t result) const
+{
+    if (result == ComErrNo)
+        return {};
+    if (result == E_POINTER)
+        return QStringLiteral("no device object");
+    return registerWriteFailure(m_busWriteRegister == kRegPage ? pageSelect(kBusPage) : QStringLiteral("R32 of page 2"), result);
 }
 
 } // namespace tvk::iolink

@@ -152,12 +152,46 @@ void dlgIOLinkGen::ShowPortDevices()
     m_busGroup->setVisible(bus);
     m_optimized->setVisible(bus);
     m_fix14->setVisible(bus);
-    m_optimized->setChecked((m_master.ports[0].portSetting & port::optimizedMode) != 0);
-    m_fix14->setChecked(m_master.terminalBusMode == 3);
+    // Options not read are neither on nor off; a click on one says which the user wants.
+    const bool read = !bus || m_master.portConfigurationRead();
+    for (QCheckBox* box : {m_optimized, m_fix14}) {
+        box->setTristate(!read);
+        if (!read)
+            box->setCheckState(Qt::PartiallyChecked);
+    }
+    if (read) {
+        m_optimized->setChecked((m_master.ports[0].portSetting & port::optimizedMode) != 0);
+        m_fix14->setChecked(m_master.terminalBusMode == 3);
+    }
+}
+
+bool dlgIOLinkGen::configurationRead()
+{
+    if (!m_master.registerMode || m_master.hostMode || m_master.portConfigurationRead())
+        return true;
+    // What the page shows of the ports was not read: they are read now (the terminal may answer
+    // again), or nothing is changed and nothing written.
+    bool read = false;
+    guarded([&] {
+        forms::Hourglass wait;
+        read = m_master.LoadPortConfiguration();
+    });
+    ShowPortDevices();
+    if (!read)
+        forms::MsgBox::show(this,
+                            m_master.deviceObject
+                                ? QStringLiteral("The port configuration could not be read from the QT6004: nothing was "
+                                                 "changed or written.")
+                                : QStringLiteral("The view reaches no QT6004 (offline, or without its position): nothing "
+                                                 "was changed or written."),
+                            QStringLiteral("QT6004 Error"), forms::MsgBox::Icon::Critical);
+    return read;
 }
 
 void dlgIOLinkGen::OnCatalog(int n)
 {
+    if (!configurationRead())
+        return;
     guarded([&] {
         forms::Hourglass wait;
         dlgDeviceCatalog dialog(this);
@@ -180,6 +214,8 @@ void dlgIOLinkGen::OnImportDeviceDescription()
 
 void dlgIOLinkGen::OnScanDevices()
 {
+    if (!configurationRead())
+        return;
     guarded([this] {
         DeviceCatalog catalog;
         catalog.messageOwner = this;
@@ -240,10 +276,13 @@ void dlgIOLinkGen::OnScanDevices()
 
 void dlgIOLinkGen::OnOptimizedMode()
 {
-    guarded([this] {
+    const bool on = m_optimized->isChecked();
+    if (!configurationRead())
+        return;
+    guarded([&] {
         forms::Hourglass wait;
         for (IOLINKDEVICEDESCRIPTION& d : m_master.ports) {
-            if (m_optimized->isChecked())
+            if (on)
                 d.portSetting |= port::optimizedMode;
             else
                 d.portSetting &= ~port::optimizedMode;
@@ -251,23 +290,39 @@ void dlgIOLinkGen::OnOptimizedMode()
         }
         m_master.ApplyPortConfiguration();
     });
+    ShowPortDevices();
 }
 
 void dlgIOLinkGen::OnFixed14ByteYBus()
 {
-    guarded([this] {
+    const bool fixed = m_fix14->isChecked();
+    if (!configurationRead())
+        return;
+    guarded([&] {
         forms::Hourglass wait;
-        if (m_fix14->isChecked()) {
-            m_master.SetTerminalBusMode(3);
-            wait.release();
+        const int16_t code = fixed ? 3 : 1;
+        const int16_t before = m_master.terminalBusMode;
+        const QString failure = m_master.terminalBusModeFailure(m_master.SetTerminalBusMode(code));
+        wait.release();
+        if (!failure.isEmpty()) {
+            forms::MsgBox::show(this, QStringLiteral("YBus Interface not set to code %1: %2. It counts as code %3 until it "
+                                                     "is written.")
+                                          .arg(code)
+                                          .arg(failure)
+                                          .arg(before),
+                                QStringLiteral("QT6004 Error"), forms::MsgBox::Icon::Critical);
+            return;
+        }
+        if (fixed) {
             forms::MsgBox::show(this, QStringLiteral("set YBus Interface fix to 14"), QStringLiteral("Info"));
         } else {
-            m_master.SetTerminalBusMode(1);
+            forms::Hourglass busy;
             for (IOLINKDEVICEDESCRIPTION& d : m_master.ports)
                 d.portSetting |= port::portChanged;
             m_master.ApplyPortConfiguration();
         }
     });
+    ShowPortDevices();
 }
 
 QString dlgIOLinkGen::exportPath() const

@@ -55,6 +55,10 @@ public:
     void setExportFolder(const QString& folder) { m_exportFolder = folder; }
 
 private:
+    // True when the port configuration is read whole (read now, when it was not): only then may a
+    // control change the ports and write them; false after telling the user.
+    bool configurationRead();
+
     bool m_initialised = false;
     QString m_exportFolder;
     std::array<CMyEdit*, 4> m_ports{};
