@@ -626,3 +626,82 @@ TEST_F(IoLinkParameterAccess, AnItemNotEditedGoesBackAsRead)
         EXPECT_EQ(terminal().devices[0].parameters.at(0x4C00).toHex(), QByteArray(c.sentEdited)) << "edited";
     }
 }
+
+// A refusal is never taken for a success: the device refuses (status 3) with an error word of 0,
+// on a read and on a write; nothing is put into a read's buffer.
+TEST_F(IoLinkParameterAccess, ARefusalWithoutAnErrorWordIsNoSuccess)
+{
+    terminal().devices[0].refusals[0x44] = 0;
+    const uint8_t data[2] = {0x01, 0x2d};
+    EXPECT_EQ(master->WriteDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x44, 0), 2, data),
+              iolink::kResultErrorUnread);
+    EXPECT_EQ(master->lastFailure(), QStringLiteral("the device refused the request without an error code"));
+    EXPECT_EQ(terminal().devices[0].parameters.at(0x4400).toHex(), QByteArray("012c"));
+    std::array<uint8_t, 4> buffer;
+    buffer.fill(0xEE);
+    EXPECT_EQ(master->ReadDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x44, 0), 4, buffer.data()),
+              iolink::kResultErrorUnread);
+    EXPECT_EQ(master->lastFailure(), QStringLiteral("the device refused the request without an error code"));
+    EXPECT_EQ(master->lastReplyLength(), 0u);
+    EXPECT_EQ(buffer, (std::array<uint8_t, 4>{0xEE, 0xEE, 0xEE, 0xEE}));
+}
+
+// Every register of a request's set-up is checked before its command, the command itself too: a
+// register the terminal refuses starts nothing (no status is polled, the device gets nothing), and
+// after a refused page select back to page 8 nothing goes into R32 of another page.
+TEST_F(IoLinkParameterAccess, ARefusedSetUpOrCommandStartsNothing)
+{
+    std::array<uint8_t, 30> data{};
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(0x41 + i);
+    const struct {
+        const char* step;
+        int reg;
+        int after;   // writes of that register that pass first
+    } cases[] = {
+        {"the start command", 32, 0}, {"the index", 34, 0},        {"the length", 35, 0},
+        {"a data word", 36, 0},       {"the page select R4 = 9", 4, 1}, {"a data word of page 9", 32, 1},
+        {"the page select back to 8", 4, 2}, {"the request's command", 32, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        open(QString());
+        const QByteArray before = terminal().devices[2].parameters.at(0x1800);
+        sim::SimDeviceObj::Failure refused{QStringLiteral("RegSyncWriteReq"), -1, -1, c.reg, 1, false, ComErrRegResponse};
+        refused.after = c.after;
+        dev->addFailure(refused);
+        const int commands = terminal().commandsRun;
+        EXPECT_EQ(master->WriteDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x18, 0), 30, data.data()),
+                  iolink::kResultNotStarted);
+        EXPECT_EQ(master->lastFailure(), QStringLiteral("the master terminal did not take the request's set-up (R%1, "
+                                                        "ComErrRegResponse); the request was not started")
+                                             .arg(c.reg));
+        EXPECT_EQ(terminal().commandsRun, commands);
+        EXPECT_EQ(terminal().devices[2].parameters.at(0x1800), before);
+        const auto acc = accesses();
+        for (const auto& a : acc)
+            EXPECT_TRUE(a.write) << "no status is polled: " << a;
+        if (std::string(c.step) == "the page select back to 8")
+            EXPECT_EQ(acc.back(), W(4, 8)) << "no end command into page 9";
+        else
+            EXPECT_EQ(acc.back(), W(32, 2)) << "the interface is freed";
+    }
+}
+
+// The coupler restarts while the device takes a write: the terminal answers status 0, neither done
+// nor error, which says that the device may have taken it; the next request finds the terminal
+// as the restart left it and goes through.
+TEST_F(IoLinkParameterAccess, ARestartUnderAWriteSaysTheDeviceMayHaveTakenIt)
+{
+    terminal().devices[2].restartOnWrite = true;
+    const uint8_t data[2] = {0x41, 0x42};
+    EXPECT_EQ(master->WriteDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x18, 0), 2, data),
+              iolink::kResultNoStatus);
+    EXPECT_EQ(master->lastFailure(), QStringLiteral("the master terminal answered with status 0, neither done nor error; the "
+                                                    "device may have taken the write"));
+    EXPECT_EQ(terminal().devices[2].parameters.at(0x1800), QByteArray("AB"));
+    terminal().devices[2].restartOnWrite = false;
+    const uint8_t again[2] = {0x43, 0x44};
+    EXPECT_EQ(master->WriteDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x18, 0), 2, again), 0u);
+    EXPECT_EQ(terminal().devices[2].parameters.at(0x1800), QByteArray("CD"));
+}

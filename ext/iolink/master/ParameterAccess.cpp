@@ -178,6 +178,12 @@ QString CGxExtPP::lastFailure() const
     case Ended::StillRunning:
         return QStringLiteral("the master terminal kept the request running for %1 ms").arg(statusPollTimeoutMs);
     case Ended::NoStatus:
+        // A status the request never gives (0 after the terminal or its coupler restarted): a write
+        // may have reached the device before.
+        if (m_lastWrite)
+            return QStringLiteral("the master terminal answered with status %1, neither done nor error; the device may "
+                                  "have taken the write")
+                .arg(m_lastDetail);
         return QStringLiteral("the master terminal answered with status %1, neither done nor error").arg(m_lastDetail);
     }
     return {};
@@ -233,9 +239,9 @@ uint32_t CGxExtPP::hostRequest(bool write, const PexilAddress& address, uint32_t
     } else if (write) {
         result = static_cast<uint32_t>(NelmSyncWriteReq(&address, indexGroup, indexOffset, length, data));
     } else {
-        // The library hands back the bytes asked for.
+        // The library says how many bytes the device answered.
         result = static_cast<uint32_t>(NelmSyncReadReq(&address, indexGroup, indexOffset, length, buffer));
-        m_lastReplyLength = length;
+        m_lastReplyLength = result == 0 ? std::min(NelmLastReadLength(), length) : 0;
     }
     NelmPortClose();
     return ended(Ended::Done, result);
@@ -287,10 +293,20 @@ uint32_t CGxExtPP::registerRequest(bool write, const PexilAddress& address, uint
             step(static_cast<int>(32 + i % 16), static_cast<uint16_t>(low | (high << 8)));
         }
     }
-    if (page != kCommandPage)
-        writeReg(kRegPage, kCommandPage);
+    // Back to page 8 after a write's data: the command goes to R32 of page 8 only, never into a
+    // data word of another page, so a select not taken starts nothing.
+    bool onCommandPage = true;
+    if (page != kCommandPage) {
+        const int32_t back = writeReg(kRegPage, kCommandPage);
+        onCommandPage = back == ComErrNo;
+        if (setup == ComErrNo && !onCommandPage) {
+            setup = back;
+            setupRegister = kRegPage;
+        }
+    }
     if (setup != ComErrNo) {
-        writeReg(kRegCommand, kCommandEnd);
+        if (onCommandPage)
+            writeReg(kRegCommand, kCommandEnd);
         m_lastRegister = setupRegister;
         return ended(Ended::NotStarted, kResultNotStarted, setup);
     }
@@ -358,8 +374,9 @@ uint32_t CGxExtPP::registerRequest(bool write, const PexilAddress& address, uint
                 reply[2 * k] = static_cast<uint8_t>(w);
                 reply[2 * k + 1] = static_cast<uint8_t>(w >> 8);
             }
+            // The reply is read whole by now; the end command goes to page 8 only.
             if (page != kCommandPage)
-                writeReg(kRegPage, kCommandPage);
+                onCommandPage = writeReg(kRegPage, kCommandPage) == ComErrNo;
             if (answerCode != ComErrNo) {
                 how = status == kStatusError ? Ended::ErrorUnread : Ended::AnswerUnread;
                 result = status == kStatusError ? kResultErrorUnread : kResultNoAnswer;
@@ -393,7 +410,8 @@ uint32_t CGxExtPP::registerRequest(bool write, const PexilAddress& address, uint
             how = Ended::ErrorUnread;
         }
     }
-    writeReg(kRegCommand, kCommandEnd);
+    if (onCommandPage)
+        writeReg(kRegCommand, kCommandEnd);
     return ended(how, result, how == Ended::AnswerUnread || how == Ended::ErrorUnread ? answerCode : status);
 }
 
