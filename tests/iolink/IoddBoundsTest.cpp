@@ -157,6 +157,66 @@ TEST_F(IoddBounds, ALengthBeyondWhatAnIsduCarriesIsRefusedNamingTheVariable)
     }
 }
 
+// A parameter's data item is read and written where its datatype places it: an item of no bits, one
+// that reaches beyond its record's bits, or a string in an encoding that is neither UTF-8 nor
+// US-ASCII makes the file refused, naming the variable and the item; the others are read.
+TEST_F(IoddBounds, ADataItemThatCannotBeReadOrWrittenAsPlacedIsRefused)
+{
+    const auto record = [](const char* item) {
+        return QStringLiteral("<Datatype x:type=\"RecordT\" bitLength=\"16\"><RecordItem subindex=\"1\" bitOffset=\"0\">"
+                              "<SimpleDatatype x:type=\"UIntegerT\" bitLength=\"4\"/><Name textId=\"t\"/></RecordItem>"
+                              "%1</Datatype>")
+            .arg(QLatin1String(item));
+    };
+    const struct {
+        const char* what;
+        QString datatype;
+        const char* refusal;   // after "... has a data item "T" (subindex n)"; null: the file is read
+    } cases[] = {
+        {"a record item partly beyond its record",
+         record("<RecordItem subindex=\"2\" bitOffset=\"12\"><SimpleDatatype x:type=\"UIntegerT\" bitLength=\"8\"/>"
+                "<Name textId=\"t\"/></RecordItem>"),
+         " (subindex 2) at bits 12 to 19, beyond the variable's 16 bits."},
+        {"a record item wholly beyond its record",
+         record("<RecordItem subindex=\"2\" bitOffset=\"16\"><SimpleDatatype x:type=\"BooleanT\"/><Name textId=\"t\"/>"
+                "</RecordItem>"),
+         " (subindex 2) at bits 16 to 16, beyond the variable's 16 bits."},
+        {"a record item up to its record's last bit",
+         record("<RecordItem subindex=\"2\" bitOffset=\"8\"><SimpleDatatype x:type=\"UIntegerT\" bitLength=\"8\"/>"
+                "<Name textId=\"t\"/></RecordItem>"),
+         nullptr},
+        {"an integer of 0 bits", QStringLiteral("<Datatype x:type=\"UIntegerT\" bitLength=\"0\"/>"),
+         " (subindex 0) of 0 bits; a data item has 1 bit or more."},
+        {"a record item of 0 bits",
+         record("<RecordItem subindex=\"2\" bitOffset=\"8\"><SimpleDatatype x:type=\"IntegerT\" bitLength=\"0\"/>"
+                "<Name textId=\"t\"/></RecordItem>"),
+         " (subindex 2) of 0 bits; a data item has 1 bit or more."},
+        {"a string of 0 octets", QStringLiteral("<Datatype x:type=\"StringT\" fixedLength=\"0\"/>"),
+         " (subindex 0) of 0 bits; a data item has 1 bit or more."},
+        {"a string in UTF-16", QStringLiteral("<Datatype x:type=\"StringT\" fixedLength=\"8\" encoding=\"UTF-16\"/>"),
+         " (subindex 0) in the encoding \"UTF-16\"; strings are read and written in UTF-8 or US-ASCII."},
+        {"a string in UTF-8", QStringLiteral("<Datatype x:type=\"StringT\" fixedLength=\"8\" encoding=\"UTF-8\"/>"), nullptr},
+        {"a string in US-ASCII", QStringLiteral("<Datatype x:type=\"StringT\" fixedLength=\"8\" encoding=\"US-ASCII\"/>"),
+         nullptr},
+        {"a string without encoding", QStringLiteral("<Datatype x:type=\"StringT\" fixedLength=\"8\"/>"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Parsed p = parse(iodd(variables(variable(QStringLiteral("V_Good"), QStringLiteral("<Datatype x:type=\"BooleanT\"/>"))
+                                              + variable(QStringLiteral("V_Text"), c.datatype))));
+        if (!c.refusal) {
+            EXPECT_TRUE(p.messages.isEmpty()) << p.messages.join(u'\n').toStdString();
+            EXPECT_EQ(p.description.variables.size(), 2u);
+            continue;
+        }
+        ASSERT_EQ(p.messages.size(), 1);
+        EXPECT_TRUE(p.messages[0].contains(QStringLiteral("The variable \"V_Text\" (index 0x0040) has a data item \"T\"")
+                                           + QLatin1String(c.refusal)))
+            << p.messages[0].toStdString();
+        EXPECT_TRUE(empty(p.description));
+    }
+}
+
 // The same bounds hold for the lengths a reference to a standard variable gives, and for process
 // data.
 TEST_F(IoddBounds, StandardVariablesAndProcessDataAreBoundedAlike)

@@ -296,6 +296,7 @@ TEST_F(IoLinkParameterAccess, AWriteLongerThanAnIsduCarriesIsNotSent)
     text.bitLength = 2147483640;
     text.value = QStringLiteral("x");
     text.accessRights = QStringLiteral("rw");
+    text.current = true;   // as typed
     iolink::IOLINKDATAITEM small = text;
     small.subindex = 2;
     small.typeName = QStringLiteral("UINT8");
@@ -344,6 +345,7 @@ TEST_F(IoLinkParameterAccess, ARecordWrittenWholeTakesTheItemsNotShownFromTheDev
         i.bitOffset = offset;
         i.value = QString::fromLatin1(value);
         i.accessRights = QStringLiteral("rw s");
+        i.current = true;   // as typed
         return i;
     };
     status.items = {item("Level", 1, "UINT8", 8, 0, "0"), item("Mode", 2, "UINT12", 12, 8, "16"),
@@ -404,6 +406,7 @@ TEST_F(IoLinkParameterAccess, AValueThatCannotBeSentAsItStandsIsNotSent)
     lower.bitOffset = 16;
     lower.value = QStringLiteral("70000");
     lower.accessRights = QStringLiteral("rw");
+    lower.current = true;   // the host's copy
     iolink::IOLINKDATAITEM upper = lower;
     upper.name = QStringLiteral("Upper limit");
     upper.subindex = 2;
@@ -446,6 +449,7 @@ iolink::IOLINKVARIABLE statusRecord()
         i.bitOffset = offset;
         i.value = QStringLiteral("9");
         i.accessRights = QStringLiteral("rw s");
+        i.current = true;   // as typed
         return i;
     };
     status.items = {item("Level", 1, "UINT8", 8, 0), item("Mode", 2, "UINT4", 4, 8), item("Alarm", 3, "BOOL", 1, 23)};
@@ -704,4 +708,69 @@ TEST_F(IoLinkParameterAccess, ARestartUnderAWriteSaysTheDeviceMayHaveTakenIt)
     const uint8_t again[2] = {0x43, 0x44};
     EXPECT_EQ(master->WriteDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x18, 0), 2, again), 0u);
     EXPECT_EQ(terminal().devices[2].parameters.at(0x1800), QByteArray("CD"));
+}
+
+// A reply longer than the variable or the item its description gives is told as a short one is,
+// and nothing of it is shown as read: the octets would be taken in the wrong places.
+TEST_F(IoLinkParameterAccess, AReplyLongerThanTheDescriptionIsToldAndNotTaken)
+{
+    // The status record declared 16 of its 24 bits, read whole.
+    iolink::IOLINKVARIABLE status = statusRecord();
+    status.byteLength = 2;
+    status.items.pop_back();   // the alarm at bit 23 lies beyond 16 bits
+    for (auto& i : status.items)
+        i.current = false;
+    EXPECT_EQ(iolink::readVariable(*master, 0, status, {}),
+              QStringList{QStringLiteral("Error while reading from index 0x0040:00: the device answered 3 octets where the "
+                                         "description has 2; nothing was taken")});
+    for (const auto& i : status.items) {
+        EXPECT_EQ(i.value, QStringLiteral("9"));
+        EXPECT_FALSE(i.current);
+    }
+    EXPECT_TRUE(status.readBytes.isEmpty());
+    // The zero shift declared as 16 bits, read alone.
+    iolink::IOLINKVARIABLE zero;
+    zero.index = 0x48;
+    zero.byteLength = 2;
+    iolink::IOLINKDATAITEM shift;
+    shift.name = QStringLiteral("Zero shift");
+    shift.typeName = QStringLiteral("INT16");
+    shift.bitLength = 16;
+    shift.value = QStringLiteral("0");
+    shift.accessRights = QStringLiteral("rw");
+    zero.items = {shift};
+    const std::vector<iolink::ListRow> rows = {{0, {}, {}, {}, QStringLiteral("rw")}};
+    EXPECT_EQ(iolink::readVariable(*master, 0, zero, rows),
+              QStringList{QStringLiteral("Error while reading from index 0x0048:00: the device answered 4 octets where the "
+                                         "description has 2; nothing was taken")});
+    EXPECT_EQ(zero.items[0].value, QStringLiteral("0"));
+    EXPECT_FALSE(zero.items[0].current);
+}
+
+// An item that lies partly outside its variable's bytes (a host's copy that places it there) is
+// not shown as read, and a whole write that has no place for its value sends nothing and says so.
+TEST_F(IoLinkParameterAccess, AnItemOutsideItsVariableIsNotShownAsReadNorDroppedSilently)
+{
+    iolink::IOLINKVARIABLE status = statusRecord();
+    status.items[1].name = QStringLiteral("Mode");
+    status.items[1].bitLength = 12;
+    status.items[1].bitOffset = 16;   // bits 16 to 27 of a record of 24 bits
+    for (auto& i : status.items)
+        i.current = false;
+    EXPECT_EQ(iolink::readVariable(*master, 0, status, {}),
+              QStringList{QStringLiteral("Error while reading from index 0x0040:00: the item \"Mode\" lies outside the "
+                                         "variable's 3 octets; it was not read")});
+    EXPECT_TRUE(status.items[0].current);
+    EXPECT_FALSE(status.items[1].current);
+    EXPECT_EQ(status.items[1].value, QStringLiteral("9"));
+    EXPECT_TRUE(status.items[2].current);
+
+    ASSERT_TRUE(iolink::commitValue(status.items[1], QStringLiteral("5")).error.isEmpty());
+    dev->clearCalls();
+    const std::vector<iolink::ListRow> all = {{0, {}, {}, {}, {}}, {1, {}, {}, {}, {}}, {2, {}, {}, {}, {}}};
+    EXPECT_EQ(iolink::writeVariable(*master, 0, status, all),
+              QStringList{QStringLiteral("Error while writing to index 0x0040:00: the item \"Mode\" lies outside the "
+                                         "variable's 3 octets; nothing was sent")});
+    EXPECT_TRUE(accesses().empty());
+    EXPECT_EQ(terminal().devices[0].parameters.at(0x4000).toHex(), QByteArray("80002a"));
 }

@@ -121,6 +121,18 @@ TEST(IoLinkParameterModel, ScaledTexts)
 
 // An edited value is taken as typed within its type's range, or refused with a message naming the
 // item and the range while the value stays; so is an emptied cell (only a string may be empty).
+namespace {
+
+#define TVK_FLOAT_RANGE(low, high) \
+    "float-value have to be a decimal number in range of " low " to " high ", or one of inf, -inf, nan and nan(0x7FC00001)"
+constexpr const char* kFloatRefusal = "Speed: " TVK_FLOAT_RANGE("-3.40282e+38", "3.40282e+38");
+constexpr const char* kTagFloatRefusal = "Tag: " TVK_FLOAT_RANGE("-3.40282e+38", "3.40282e+38");
+// The German interface writes the range with its decimal comma.
+constexpr const char* kTagFloatRefusalGerman = "Tag: " TVK_FLOAT_RANGE("-3,40282e+38", "3,40282e+38");
+#undef TVK_FLOAT_RANGE
+
+} // namespace
+
 TEST(IoLinkParameterModel, EditedValuesAreChecked)
 {
     const struct {
@@ -165,10 +177,10 @@ TEST(IoLinkParameterModel, EditedValuesAreChecked)
         {"BOOL", 0, "", nullptr, "Speed: bool-value have to be 0 or 1"},
         {"Float32", 0, "1.5", "1.500000", ""},
         {"Float32", 0, "-0.25", "-0.250000", ""},
-        {"Float32", 0, "abc", nullptr, "Speed: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38"},
+        {"Float32", 0, "abc", nullptr, kFloatRefusal},
         {"Float32", 0, "1000000000000000000000000000000000000000", nullptr,
-         "Speed: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38"},
-        {"Float32", 0, "", nullptr, "Speed: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38"},
+         kFloatRefusal},
+        {"Float32", 0, "", nullptr, kFloatRefusal},
         {"String", 24, "abc", "abc", ""},
         {"String", 24, "", "", ""},
         {"String", 24, "abcd", nullptr, "Speed: string-value have to be at most 3 characters of Latin-1"},
@@ -192,6 +204,8 @@ TEST(IoLinkParameterModel, EditedValuesAreChecked)
         const CommitResult r = commitValue(i, QString::fromUtf8(c.text));
         EXPECT_EQ(r.error, QString::fromLatin1(c.message));
         EXPECT_EQ(i.value, c.stored ? QString::fromUtf8(c.stored) : QStringLiteral("old"));
+        // A value taken is the user's, written as it stands; a refused one leaves the item as it was.
+        EXPECT_EQ(i.current, c.stored != nullptr);
     }
 }
 
@@ -241,6 +255,12 @@ TEST(IoLinkParameterModel, ScaledEditsAreCheckedAsTyped)
         EXPECT_TRUE(commitValue(scaled, QStringLiteral("5.5"), &half).error.isEmpty());
         EXPECT_EQ(scaled.value, QStringLiteral("11"));
     }
+    // In German the numbers of a refusal are written as they are typed there: with a comma.
+    IOLINKDATAITEM german = item("Temperature", 1, "INT16", "old");
+    EXPECT_EQ(commitValue(german, QStringLiteral("4000"), &ref, 7, QLocale::c()).error,
+              QStringLiteral("Temperature: int-value have to be in range of -3276,8 to 3276,7"));
+    EXPECT_EQ(commitValue(german, QStringLiteral("5,25"), &half, 7, QLocale::c()).error,
+              QStringLiteral("Temperature: \"5,25\" lies between two steps of the scale: 5 or 5,5"));
     // Without a gradient only the unit goes.
     IOLINKMENUREF unitOnly;
     unitOnly.unitText = QStringLiteral("mA");
@@ -280,8 +300,12 @@ TEST(IoLinkParameterModel, StringsAndDecimalsAreTakenAsTheirItemAndLanguageWantT
         {"Float32", 32, "", 7, "1,5", "1.500000", ""},
         {"Float32", 32, "", 7, "-0,25", "-0.250000", ""},
         {"Float32", 32, "", 9, "1.5", "1.500000", ""},
-        {"Float32", 32, "", 9, "1,5", nullptr,
-         "Tag: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38"},
+        {"Float32", 32, "", 9, "1,5", nullptr, kTagFloatRefusal},
+        {"Float32", 32, "", 7, "1.5", nullptr, kTagFloatRefusalGerman},
+        // "-nan" is none of the texts a float is shown as: refused, naming the forms it takes.
+        {"Float32", 32, "", 9, "-nan", nullptr, kTagFloatRefusal},
+        {"Float32", 32, "", 7, "-nan", nullptr, kTagFloatRefusalGerman},
+        {"Float32", 32, "", 9, "nan", "nan", ""},
         // A value too small for six decimals keeps what single precision holds of it.
         {"Float32", 32, "", 9, "0.0000001", "1.00000001e-07", ""},
     };

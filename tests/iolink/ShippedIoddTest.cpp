@@ -79,12 +79,35 @@ protected:
     {
         const auto found = m_list->findItems(item, Qt::MatchExactly, 2);
         ASSERT_FALSE(found.isEmpty()) << item.toStdString();
-        m_list->scrollToItem(found.front());
-        const QRect row = m_list->visualItemRect(found.front());
+        doubleClickRow(found.front());
+    }
+    void doubleClickRow(QTreeWidgetItem* item)
+    {
+        m_list->scrollToItem(item);
+        const QRect row = m_list->visualItemRect(item);
         const QPoint at(m_list->header()->sectionViewportPosition(5) + 10, row.center().y());
         QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, {}, at);
         QApplication::processEvents();
+    }
+
+    // The value cells of the list, and whether each is grey (not read).
+    QStringList values() const
+    {
+        QStringList out;
+        const QBrush grey = m_list->palette().brush(QPalette::Disabled, QPalette::Text);
+        for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+            out << m_list->topLevelItem(row)->text(5) + (m_list->topLevelItem(row)->foreground(5) == grey ? " (grey)" : "");
+        return out;
+    }
+
+    // The writes the sensor's port got since the calls were cleared (command (port 1) 0x100).
+    int writeCommands() const
+    {
+        int n = 0;
+        for (const auto& c : m_dev->callsOf(QStringLiteral("RegSyncWriteReq")))
+            n += c.first == 32 && !c.data.empty() && c.data[0] == 0x100;
+        return n;
     }
 
     // Types the text over the item's value in its cell, key by key, and presses Enter.
@@ -202,10 +225,14 @@ TEST_F(ShippedIodd, EveryParameterOfTheSensorIsReadAndWrittenBackUnchanged)
                                   "Event counter limit=18446744073709551615", "Position offset=0", "Hysteresis=inf",
                                   "Teach lock=Unlocked", "Access code=00 00 00 00", "Thresholds=10", "Thresholds=20",
                                   "Thresholds=30", "Thresholds=40", "Lower limit=100", "Upper limit=2000"}));
-    // Byte for byte what the sensor held; the command without a value was not sent.
+    // Byte for byte what the sensor held; the write-only command and access code, which nobody
+    // entered, were not sent (their defaults are no values the sensor holds).
     EXPECT_EQ(sensor().parameters, before);
-    EXPECT_EQ(m_log->toPlainText().toStdString(), "001: Error while writing to index 0x0002:00: \"Command\" has no value; "
-                                                  "nothing was sent");
+    EXPECT_EQ(m_log->toPlainText().toStdString(),
+              "001: Error while writing to index 0x0002:00: the item \"Command\" was not entered and cannot be read; nothing "
+              "was sent\n"
+              "002: Error while writing to index 0x004D:00: the item \"Access code\" was not entered and cannot be read; "
+              "nothing was sent");
 }
 
 // Values typed into the cells reach the sensor as typed: unsigned 64-bit numbers up to 2^64 - 1,
@@ -234,9 +261,19 @@ TEST_F(ShippedIodd, TypedValuesReachTheSensorAsTyped)
         {"(0x0046) Temperature offset", "Temperature offset", 9, "-128", 0x46, "80", ""},
         {"(0x004B) Hysteresis", "Hysteresis", 7, "1,5", 0x4B, "3fc00000", ""},
         {"(0x004B) Hysteresis", "Hysteresis", 9, "1,5", 0x4B, "3fc00000",
-         "Hysteresis: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38"},
+         "Hysteresis: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38, or one of inf, "
+         "-inf, nan and nan(0x7FC00001)"},
         {"(0x004B) Hysteresis", "Hysteresis", 9, "", 0x4B, "3fc00000",
-         "Hysteresis: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38"},
+         "Hysteresis: float-value have to be a decimal number in range of -3.40282e+38 to 3.40282e+38, or one of inf, "
+         "-inf, nan and nan(0x7FC00001)"},
+        // In German the range is written as the German interface writes numbers; "-nan" is none of
+        // the forms a float takes, and the refusal names them.
+        {"(0x004B) Hysteresis", "Hysteresis", 7, "1.5", 0x4B, "3fc00000",
+         "Hysteresis: float-value have to be a decimal number in range of -3,40282e+38 to 3,40282e+38, or one of inf, "
+         "-inf, nan and nan(0x7FC00001)"},
+        {"(0x004B) Hysteresis", "Hysteresis", 7, "-nan", 0x4B, "3fc00000",
+         "Hysteresis: float-value have to be a decimal number in range of -3,40282e+38 to 3,40282e+38, or one of inf, "
+         "-inf, nan and nan(0x7FC00001)"},
         {"(0x0044) Switch point", "Switch point", 9, "", 0x44, "012c",
          "Switch point: unsigned int-value have to be in range of 0 to 65535"},
         {"(0x0018) Application tag", "Application tag", 9, "M\u00fcller", 0x18, "4dc3bc6c6c6572", ""},
@@ -386,7 +423,8 @@ TEST_F(ShippedIodd, AFloatReadIsWrittenBackWithItsBitsAndTakenAsShown)
     // Beyond single precision: refused, and the sensor keeps what it held.
     typeIntoCell(QStringLiteral("Hysteresis"), QStringLiteral("3.5e38"));
     EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Hysteresis: float-value have to be a decimal number in range of "
-                                                             "-3.40282e+38 to 3.40282e+38")});
+                                                             "-3.40282e+38 to 3.40282e+38, or one of inf, -inf, nan and "
+                                                             "nan(0x7FC00001)")});
     click("cmdWrite");
     EXPECT_EQ(held(0x4B), QByteArray("80000001"));
     EXPECT_EQ(m_log->toPlainText().toStdString(), "");
@@ -658,7 +696,8 @@ TEST_F(ShippedIodd, EnterInTheNamedValuesWithNothingChosenChangesNothing)
 }
 
 // The maintenance menu shows two items of the status record, which is written whole: the item it
-// does not show (the signal level, never read) goes back as the sensor holds it, not as its default.
+// does not show (the signal level) and the one it shows but nobody read (the alarm, grey with its
+// default) go back as the sensor holds them, not as their defaults; the list then shows them.
 TEST_F(ShippedIodd, ARecordWrittenFromAMenuKeepsTheItemsTheMenuDoesNotShow)
 {
     dlgIOLinkParameter* page = parameterPage();
@@ -678,6 +717,9 @@ TEST_F(ShippedIodd, ARecordWrittenFromAMenuKeepsTheItemsTheMenuDoesNotShow)
     for (int row = 0; row < m_list->topLevelItemCount(); ++row)
         rows << m_list->topLevelItem(row)->text(2) + QLatin1Char('=') + m_list->topLevelItem(row)->text(5);
     EXPECT_EQ(rows, (QStringList{"Mode=Normal", "Alarm=Off"})) << "the defaults: nothing was read";
+    const QBrush grey = m_list->palette().brush(QPalette::Disabled, QPalette::Text);
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+        EXPECT_EQ(m_list->topLevelItem(row)->foreground(5), grey) << "not read: grey";
 
     doubleClickValue(QStringLiteral("Mode"));
     auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
@@ -686,9 +728,12 @@ TEST_F(ShippedIodd, ARecordWrittenFromAMenuKeepsTheItemsTheMenuDoesNotShow)
     QApplication::processEvents();
     EXPECT_EQ(cell(m_list, QStringLiteral("Mode"), 5), QStringLiteral("Fine"));
     click("cmdWrite");
-    // Mode 32 and the alarm off as shown; the signal level 42 as the sensor held it.
-    EXPECT_EQ(held(0x40), QByteArray("00202a"));
+    // Mode 32 as chosen; the alarm (on) and the signal level 42 as the sensor held them.
+    EXPECT_EQ(held(0x40), QByteArray("80202a"));
     EXPECT_EQ(m_log->toPlainText().toStdString(), "");
+    EXPECT_EQ(cell(m_list, QStringLiteral("Alarm"), 5), QStringLiteral("On"));
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+        EXPECT_NE(m_list->topLevelItem(row)->foreground(5), grey) << "read for the write, or chosen: not grey";
 }
 
 // The status record covers its bits 0 to 19 and 23: bits 20 to 22 set on the sensor go back as
@@ -816,6 +861,81 @@ TEST_F(ShippedIodd, TheValueColumnShowsTheWidestValuesWholeAndInSight)
             }
         }
     }
+}
+
+// Values nobody read are never written. A fresh view shows the file's defaults grey; an edit of
+// one element of the thresholds writes that element alone, the others are read first and then show
+// what the sensor holds. After a read cut off part way, the elements it did not reach are read
+// again, not written as they stood. The status record, written whole after a failed read, takes
+// what the sensor holds for the items nobody read, or sends nothing while it cannot be read.
+TEST_F(ShippedIodd, ValuesNobodyReadAreNeverWritten)
+{
+    dlgIOLinkParameter* page = parameterPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(held(0x4E), QByteArray("0a141e28"));
+    select(QStringLiteral("(0x004E) Thresholds"));
+    EXPECT_EQ(values(), (QStringList{"0 (grey)", "0 (grey)", "0 (grey)", "0 (grey)"}));
+    doubleClickRow(m_list->topLevelItem(1));
+    auto* edit = m_list->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
+    ASSERT_NE(edit, nullptr);
+    typeKeys(edit, QStringLiteral("99"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(values(), (QStringList{"0 (grey)", "99", "0 (grey)", "0 (grey)"}));
+    m_dev->clearCalls();
+    click("cmdWrite");
+    EXPECT_EQ(held(0x4E), QByteArray("0a631e28"));
+    EXPECT_EQ(writeCommands(), 1) << "the element typed, nothing else";
+    EXPECT_EQ(values(), (QStringList{"10", "99", "30", "40"}));
+    EXPECT_EQ(m_log->toPlainText().toStdString(), "");
+
+    // A read cut off part way: the second and third elements get no answer.
+    sensor().parameters[key(0x4E)] = QByteArray::fromHex("01020304");
+    sim::SimDeviceObj::Failure cut{QString(), -1, -1, -1, 2, false, ComErrTimeout1};
+    cut.after = 9;   // the first element's read
+    m_dev->addFailure(cut);
+    click("cmdRead");
+    EXPECT_EQ(values(), (QStringList{"1", "99 (grey)", "30 (grey)", "4"}));
+    doubleClickRow(m_list->topLevelItem(0));
+    edit = m_list->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
+    ASSERT_NE(edit, nullptr);
+    typeKeys(edit, QStringLiteral("11"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    m_dev->clearCalls();
+    click("cmdWrite");
+    EXPECT_EQ(held(0x4E), QByteArray("0b020304")) << "never 0b631e04";
+    EXPECT_EQ(writeCommands(), 2) << "the element typed and the one read";
+    EXPECT_EQ(values(), (QStringList{"11", "2", "3", "4"}));
+
+    // The status record after a failed read: nothing sent while it cannot be read.
+    ASSERT_EQ(held(0x40), QByteArray("80002a"));
+    sensor().parameters[key(0x40)] = QByteArray::fromHex("80102a");
+    select(QStringLiteral("(0x0040) Status"));
+    sensor().refusals[0x40] = 0x8020;
+    m_log->clear();
+    click("cmdRead");
+    EXPECT_EQ(values(), (QStringList{"Off (grey)", "Normal (grey)", "0 (grey)"}));
+    doubleClickValue(QStringLiteral("Mode"));
+    auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
+    ASSERT_NE(names, nullptr);
+    QTest::mouseClick(names->view()->viewport(), Qt::LeftButton, {}, names->view()->visualRect(names->model()->index(2, 0)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(values(), (QStringList{"Off (grey)", "Fine", "0 (grey)"}));
+    m_log->clear();
+    click("cmdWrite");
+    EXPECT_EQ(held(0x40), QByteArray("80102a"));
+    EXPECT_EQ(m_log->toPlainText().toStdString(),
+              "001: Error while reading from index 0x0040:00 Errorcode: 0x8020 (service temporarily not available)\n"
+              "002: Error while writing to index 0x0040:00: the items \"Alarm\", \"Signal level\" were not read and could "
+              "not be read, and the variable is written whole; nothing was sent");
+    // The sensor answers again: the items nobody read go back as it holds them.
+    sensor().refusals.clear();
+    m_log->clear();
+    click("cmdWrite");
+    EXPECT_EQ(held(0x40), QByteArray("80202a")) << "never 00202a or 002000";
+    EXPECT_EQ(values(), (QStringList{"On", "Fine", "42"}));
+    EXPECT_EQ(m_log->toPlainText().toStdString(), "");
 }
 
 } // namespace tvk::test

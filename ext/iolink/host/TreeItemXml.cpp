@@ -367,6 +367,9 @@ void readPort(const xml::Node& p, IOLINKDEVICEDESCRIPTION& d)
                 item.singleValues.push_back({ParseNumberText(childText(ee, "Value")),
                                              childText(ee, "Text")});
             readValueBytes(ie.childElement(QStringLiteral("Value")), item);
+            // The host's copy is the configuration it sends to the device: a value set, not a
+            // file's default.
+            item.current = true;
             v.items.push_back(std::move(item));
         }
         d.variables.push_back(std::move(v));

@@ -38,6 +38,11 @@ struct IOLINKDATAITEM {
     // integer read alone: its bytes when they hold more than its bits (a Boolean held as FF),
     // sent while the value is the one they give.
     QByteArray heldBytes;
+    // Whether value is one the device gave (the last read of the item reached it) or one the user
+    // set since (an edit, "Set to Default", the host's copy of the configuration). A value from the
+    // file (its default) or one a read did not reach is neither: it is shown as not read and never
+    // written as it stands.
+    bool current = false;
 };
 
 // A parameter variable, or one direction of process data (index 40 input, 41 output).

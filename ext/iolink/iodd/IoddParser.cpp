@@ -360,8 +360,9 @@ int64_t byteLengthOf(const xml::Node& datatype, const IOLINKVARIABLE& v)
 }
 
 // Sets the variable's length; false (the file refused, naming the variable) when the variable or
-// one of its items does not lie within what an ISDU carries.
-bool finishVariable(ParseRun& run, IOLINKVARIABLE& v, const xml::Node& datatype, const QString& who)
+// one of its items does not lie within what an ISDU carries, or, for a parameter, when an item has
+// no bits, lies beyond the variable's bytes or is a string in an encoding the program does not write.
+bool finishVariable(ParseRun& run, IOLINKVARIABLE& v, const xml::Node& datatype, const QString& who, bool parameter = true)
 {
     const int64_t bytes = byteLengthOf(datatype, v);
     v.byteLength = bytes > kIsduMaxOctets ? kIsduMaxOctets + 1 : static_cast<int32_t>(bytes);
@@ -379,6 +380,28 @@ bool finishVariable(ParseRun& run, IOLINKVARIABLE& v, const xml::Node& datatype,
                                   .arg(who, i.name)
                                   .arg(i.subindex)
                                   .arg(kIsduMaxOctets));
+    }
+    if (!parameter)
+        return true;
+    // A parameter's items are read and written as its datatype places them: an item of no bits
+    // would be sent as no byte, one that reaches beyond its variable's bytes could be neither read
+    // nor written, and a string in an encoding the program does not write would be sent in
+    // another one.
+    for (const IOLINKDATAITEM& i : v.items) {
+        const QString item = QStringLiteral("%1 has a data item \"%2\" (subindex %3)").arg(who, i.name).arg(i.subindex);
+        if (i.bitLength == 0)
+            return run.refuse(item + QStringLiteral(" of 0 bits; a data item has 1 bit or more."));
+        if (static_cast<int64_t>(i.bitOffset) + i.bitLength > static_cast<int64_t>(v.byteLength) * 8)
+            return run.refuse(item + QStringLiteral(" at bits %1 to %2, beyond the variable's %3 bits.")
+                                         .arg(i.bitOffset)
+                                         .arg(static_cast<int64_t>(i.bitOffset) + i.bitLength - 1)
+                                         .arg(static_cast<int64_t>(v.byteLength) * 8));
+        if (i.typeName == QLatin1String("String") && !i.encoding.isEmpty()
+            && i.encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0
+            && i.encoding.compare(QLatin1String("US-ASCII"), Qt::CaseInsensitive) != 0)
+            return run.refuse(item + QStringLiteral(" in the encoding \"%1\"; strings are read and written in UTF-8 or "
+                                                    "US-ASCII.")
+                                         .arg(i.encoding));
     }
     return true;
 }
@@ -651,7 +674,7 @@ QString parseIoddDocument(const xml::Document& doc, const xml::Document& standar
             const QString who = QStringLiteral("The process data \"%1\"").arg(QLatin1String(element));
             const xml::Node datatype = resolve(my, my.one(pd, path), &datatypes);
             return fillItems(my, run, v, scratch, datatype, texts, datatypes, nullptr, QString(), QLatin1String(access), who)
-                && finishVariable(run, v, datatype, who);
+                && finishVariable(run, v, datatype, who, false);
         };
         if (direction(d.processDataIn, 40, "ProcessDataIn", "RO"))
             direction(d.processDataOut, 41, "ProcessDataOut", "WO");

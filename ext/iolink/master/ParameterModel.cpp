@@ -307,10 +307,18 @@ Unscaled unscaledEntry(const QString& text, const IOLINKMENUREF& scale, const QL
     return {true, (*v - scale.offset) / scale.gradient};
 }
 
-// The scaled value of a number of the item, for the range of a message.
-QString scaledNumber(double raw, const IOLINKMENUREF* scale)
+// A number of a message in the interface language's notation (a decimal comma in German), as
+// it is typed.
+QString messageNumber(const QString& number, int32_t languageId)
 {
-    return QString::number(scale ? raw * scale->gradient + scale->offset : raw, 'g', 15);
+    QString out = number;
+    return out.replace(QLatin1Char('.'), forms::interfaceDecimalPoint(languageId));
+}
+
+// The scaled value of a number of the item, for the range of a message.
+QString scaledNumber(double raw, const IOLINKMENUREF* scale, int32_t languageId)
+{
+    return messageNumber(QString::number(scale ? raw * scale->gradient + scale->offset : raw, 'g', 15), languageId);
 }
 
 // Whether a number computed from a scaled text lies within min..max (a rounding error of the
@@ -323,13 +331,14 @@ bool withinRange(double v, double min, double max)
 
 // Why a scaled text is refused that lies between two steps of the scale (its number unscaled is no
 // whole number): the two scaled values beside it are named; empty for a text on a step.
-QString betweenSteps(const IOLINKDATAITEM& item, const QString& text, double raw, const IOLINKMENUREF& scale)
+QString betweenSteps(const IOLINKDATAITEM& item, const QString& text, double raw, const IOLINKMENUREF& scale,
+                     int32_t languageId)
 {
     const double nearest = std::round(raw);
     if (std::fabs(raw - nearest) <= 1e-9 * std::max(1.0, std::fabs(raw)))
         return {};
-    QString low = scaledNumber(std::floor(raw), &scale);
-    QString high = scaledNumber(std::ceil(raw), &scale);
+    QString low = scaledNumber(std::floor(raw), &scale, languageId);
+    QString high = scaledNumber(std::ceil(raw), &scale, languageId);
     if (scale.gradient < 0)
         std::swap(low, high);
     return refused(item, QStringLiteral("\"%1\" lies between two steps of the scale: %2 or %3").arg(text.trimmed(), low, high));
@@ -337,8 +346,10 @@ QString betweenSteps(const IOLINKDATAITEM& item, const QString& text, double raw
 
 } // namespace
 
-CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINKMENUREF* scaledBy, int32_t languageId,
-                         const QLocale& locale)
+namespace {
+
+CommitResult storeValue(IOLINKDATAITEM& item, const QString& text, const IOLINKMENUREF* scaledBy, int32_t languageId,
+                        const QLocale& locale)
 {
     const QString& type = item.typeName;
     if (type == QLatin1String("String")) {
@@ -408,7 +419,7 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
         const double max = high.toDouble();
         const auto refuse = [&] {
             return CommitResult{refused(item, QStringLiteral("unsigned int-value have to be in range of %1 to %2")
-                                                  .arg(scale ? scaledNumber(0, scale) : low, scale ? scaledNumber(max, scale) : high)),
+                                                  .arg(scale ? scaledNumber(0, scale, languageId) : low, scale ? scaledNumber(max, scale, languageId) : high)),
                                 false};
         };
         if (empty)
@@ -416,7 +427,7 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
         if (scale) {
             if (!unscaled.number || !withinRange(unscaled.value, 0, max))
                 return refuse();
-            if (const QString between = betweenSteps(item, text, unscaled.value, *scale); !between.isEmpty())
+            if (const QString between = betweenSteps(item, text, unscaled.value, *scale, languageId); !between.isEmpty())
                 return {between, false};
             item.value = QString::asprintf("%.0lf", std::clamp(std::round(unscaled.value), 0.0, max));
             return {};
@@ -435,8 +446,8 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
         const double min = low.toDouble();
         const double max = high.toDouble();
         const auto refuse = [&] {
-            QString from = scale ? scaledNumber(min, scale) : low;
-            QString to = scale ? scaledNumber(max, scale) : high;
+            QString from = scale ? scaledNumber(min, scale, languageId) : low;
+            QString to = scale ? scaledNumber(max, scale, languageId) : high;
             if (scale && scale->gradient < 0)
                 std::swap(from, to);
             return CommitResult{refused(item, QStringLiteral("int-value have to be in range of %1 to %2").arg(from, to)), false};
@@ -446,7 +457,7 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
         if (scale) {
             if (!unscaled.number || !withinRange(unscaled.value, min, max))
                 return refuse();
-            if (const QString between = betweenSteps(item, text, unscaled.value, *scale); !between.isEmpty())
+            if (const QString between = betweenSteps(item, text, unscaled.value, *scale, languageId); !between.isEmpty())
                 return {between, false};
             item.value = QString::asprintf("%.0lf", std::clamp(std::round(unscaled.value), min, max));
             return {};
@@ -474,9 +485,12 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
             bits = typedFloatBits(t, locale, languageId);
         }
         if (!bits) {
+            // The range as the interface writes numbers, and the other forms a float value takes.
             const double most = std::numeric_limits<float>::max();
-            return {refused(item, QStringLiteral("float-value have to be a decimal number in range of %1 to %2")
-                                      .arg(QString::asprintf("%g", -most), QString::asprintf("%g", most))),
+            return {refused(item, QStringLiteral("float-value have to be a decimal number in range of %1 to %2, or one of "
+                                                 "inf, -inf, nan and nan(0x7FC00001)")
+                                      .arg(messageNumber(QString::asprintf("%g", -most), languageId),
+                                           messageNumber(QString::asprintf("%g", most), languageId))),
                     false};
         }
         item.value = floatText(*bits);
@@ -507,15 +521,35 @@ CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINK
     return {};
 }
 
+} // namespace
+
+CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINKMENUREF* scaledBy, int32_t languageId,
+                         const QLocale& locale)
+{
+    const CommitResult result = storeValue(item, text, scaledBy, languageId, locale);
+    // A value taken is the user's: it is written as it stands.
+    if (result.error.isEmpty() && !result.ended)
+        item.current = true;
+    return result;
+}
+
 namespace {
 
 // Why a reply cannot be taken for the octets a read needs: a string may come shorter (its text
 // ends there); anything else shorter than its octets is told, and the octets it lacks are never
-// taken as zeros. Empty when the reply is whole.
+// taken as zeros. A reply longer than the octets (a description that gives the item fewer bits
+// than the device holds) is told alike: its octets would be read in the wrong places. Empty when
+// the reply fits.
 QString shortReply(const CGxExtPP& master, int64_t needed, bool text)
 {
     const uint32_t got = master.lastReplyLength();
-    if (text || needed <= 0 || got >= needed)
+    if (needed <= 0)
+        return {};
+    if (got > needed)
+        return QStringLiteral(": the device answered %1 octets where the description has %2; nothing was taken")
+            .arg(got)
+            .arg(needed);
+    if (text || got >= needed)
         return {};
     return QStringLiteral(": the device answered %1 of %2 octets; nothing was taken").arg(got).arg(needed);
 }
@@ -533,7 +567,9 @@ QStringList readVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const st
                          std::vector<int>* notRead)
 {
     QStringList log;
-    const auto missed = [notRead](int item) {
+    // A value a read did not reach is the one from before: no longer what the device holds.
+    const auto missed = [notRead, &v](int item) {
+        v.items[static_cast<size_t>(item)].current = false;
         if (notRead)
             notRead->push_back(item);
     };
@@ -550,9 +586,20 @@ QStringList readVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const st
             log << where + why;
         else
             decodeVariable(v, buffer.left(static_cast<qsizetype>(master.lastReplyLength())));
-        if (!log.isEmpty())
+        if (!log.isEmpty()) {
             for (size_t i = 0; i < v.items.size(); ++i)
                 missed(static_cast<int>(i));
+            return log;
+        }
+        // An item outside the variable's bytes has nothing in the reply: it is not shown as read.
+        for (size_t i = 0; i < v.items.size(); ++i) {
+            if (liesWithin(v, v.items[i]))
+                continue;
+            log << where + QStringLiteral(": the item \"%1\" lies outside the variable's %2 octets; it was not read")
+                               .arg(v.items[i].name)
+                               .arg(v.byteLength);
+            missed(static_cast<int>(i));
+        }
         return log;
     }
     for (const ListRow& row : rows) {
@@ -605,17 +652,35 @@ QStringList writeVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const s
             log << writeError(v, 0) + beyondIsdu(v.byteLength);
             return log;
         }
-        // The variable is written whole: an item the list does not show takes what the device
-        // holds, read first, never a value nobody saw.
+        // An item that lies outside the variable's bytes (a description that places it there) has no
+        // place in what is sent: its value would be dropped without a word.
+        std::vector<size_t> outside;
+        for (size_t i = 0; i < v.items.size(); ++i)
+            if (!liesWithin(v, v.items[i]))
+                outside.push_back(i);
+        if (!outside.empty()) {
+            log << writeError(v, 0) + QStringLiteral(": %1 outside the variable's %2 octets; nothing was sent")
+                                          .arg(outside.size() == 1 ? QStringLiteral("the item %1 lies").arg(namesOf(v, outside))
+                                                                   : QStringLiteral("the items %1 lie").arg(namesOf(v, outside)))
+                                          .arg(v.byteLength);
+            return log;
+        }
+        // The variable is written whole: an item the list does not show, and one whose value is not
+        // current (never read, or a read did not reach it), takes what the device holds, read
+        // first, never a value nobody saw.
         std::vector<bool> shown(v.items.size(), false);
         for (const ListRow& row : rows)
             if (row.itemPos >= 0 && row.itemPos < static_cast<int>(v.items.size()))
                 shown[static_cast<size_t>(row.itemPos)] = true;
         std::vector<size_t> unseen;
-        for (size_t i = 0; i < v.items.size(); ++i)
+        std::vector<size_t> notCurrent;
+        for (size_t i = 0; i < v.items.size(); ++i) {
             if (!shown[i])
                 unseen.push_back(i);
-        if (!unseen.empty()) {
+            else if (!v.items[i].current)
+                notCurrent.push_back(i);
+        }
+        if (!unseen.empty() || !notCurrent.empty()) {
             const QString& access = v.items.front().accessRights;
             const bool readable = access.contains(QLatin1Char('r')) || access.contains(QLatin1Char('R'));
             QByteArray buffer(250, '\0');
@@ -627,28 +692,32 @@ QStringList writeVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const s
                 if (readable)
                     log << QStringLiteral("Error while reading from index 0x%1:00").arg(hex4(v.index & 0xFFFF))
                                + (rc != 0 ? master.lastFailureSuffix() : shortBy);
+                QStringList why;
+                if (!notCurrent.empty())
+                    why << (notCurrent.size() == 1 ? QStringLiteral("the item %1 was not %2")
+                                                   : QStringLiteral("the items %1 were not %2"))
+                               .arg(namesOf(v, notCurrent), readable ? QStringLiteral("read") : QStringLiteral("entered"));
+                if (!unseen.empty())
+                    why << (unseen.size() == 1 ? QStringLiteral("the item %1 is not shown here")
+                                               : QStringLiteral("the items %1 are not shown here"))
+                               .arg(namesOf(v, unseen));
                 log << writeError(v, 0)
-                           + QStringLiteral(": %1 not shown here and %2, and the variable is written whole; nothing was "
-                                            "sent (All Objects shows every item)")
-                                 .arg(unseen.size() == 1 ? QStringLiteral("the item %1 is").arg(namesOf(v, unseen))
-                                                         : QStringLiteral("the items %1 are").arg(namesOf(v, unseen)),
-                                      readable ? QStringLiteral("could not be read") : QStringLiteral("cannot be read"));
+                           + QStringLiteral(": %1 and %2, and the variable is written whole; nothing was sent%3")
+                                 .arg(why.join(QStringLiteral(" and ")),
+                                      readable ? QStringLiteral("could not be read") : QStringLiteral("cannot be read"),
+                                      unseen.empty() ? QString() : QStringLiteral(" (All Objects shows every item)"));
                 return log;
             }
             IOLINKVARIABLE held = v;
             decodeVariable(held, buffer.left(static_cast<qsizetype>(master.lastReplyLength())));
             // What the device holds now is what the items go over.
             v.readBytes = held.readBytes;
-            for (const size_t i : unseen) {
-                v.items[i].value = held.items[i].value;
-                v.items[i].heldBytes = held.items[i].heldBytes;
-            }
+            for (const std::vector<size_t>* taken : {&unseen, &notCurrent})
+                for (const size_t i : *taken)
+                    v.items[i] = held.items[i];
         }
         QStringList problems;
         for (const IOLINKDATAITEM& item : v.items) {
-            if (item.bitOffset < 0 || item.bitLength < 0
-                || v.byteLength - (static_cast<int64_t>(item.bitLength) + item.bitOffset + 7) / 8 < 0)
-                continue;   // outside the variable: not written
             if (const QString why = unencodable(item); !why.isEmpty())
                 problems << why;
         }
@@ -668,9 +737,35 @@ QStringList writeVariable(CGxExtPP& master, int port, IOLINKVARIABLE& v, const s
             continue;
         if (row.itemPos < 0 || row.itemPos >= static_cast<int>(v.items.size()))
             continue;
-        const IOLINKDATAITEM& item = v.items[static_cast<size_t>(row.itemPos)];
+        IOLINKDATAITEM& item = v.items[static_cast<size_t>(row.itemPos)];
         if (!fitsIsdu(item)) {
             log << writeError(v, item.subindex) + beyondIsdu(octetsOf(item));
+            continue;
+        }
+        if (!item.current) {
+            // A value nobody saw is not sent: the item is read first and then holds what the
+            // device holds (nothing to send), or nothing is sent for it.
+            const bool readable = row.access.contains(QLatin1Char('r')) || row.access.contains(QLatin1Char('R'));
+            QString failure = readable ? QString() : QStringLiteral("cannot be read");
+            if (readable) {
+                QByteArray buffer(250, '\0');
+                const uint32_t rc = master.ReadDeviceData(address, kGroupParameter, base | (item.subindex & 0xFF), 250,
+                                                          reinterpret_cast<uint8_t*>(buffer.data()));
+                const QString why = rc != 0 ? master.lastFailureSuffix()
+                                            : shortReply(master, (static_cast<int64_t>(qMax(item.bitLength, 0)) + 7) / 8,
+                                                         isText(item));
+                if (why.isEmpty()) {
+                    decodeItem(item, buffer.left(static_cast<qsizetype>(master.lastReplyLength())));
+                    continue;
+                }
+                log << QStringLiteral("Error while reading from index 0x%1:%2")
+                               .arg(hex4(v.index & 0xFFFF), hex2(item.subindex & 0xFF))
+                           + why;
+                failure = QStringLiteral("could not be read");
+            }
+            log << writeError(v, item.subindex)
+                       + QStringLiteral(": the item \"%1\" was not %2 and %3; nothing was sent")
+                             .arg(item.name, readable ? QStringLiteral("read") : QStringLiteral("entered"), failure);
             continue;
         }
         if (const QString why = unencodable(item); !why.isEmpty()) {
@@ -729,6 +824,7 @@ void setToDefault(IOLINKDEVICEDESCRIPTION& d)
         for (IOLINKDATAITEM& item : v.items) {
             item.value = item.defaultValue;
             item.heldBytes.clear();
+            item.current = true;   // chosen by the user
         }
 }
 

@@ -422,6 +422,13 @@ bool fitsIsdu(const IOLINKDATAITEM& item)
     return item.bitLength >= 0 && item.bitLength <= kIsduMaxBits;
 }
 
+bool liesWithin(const IOLINKVARIABLE& variable, const IOLINKDATAITEM& item)
+{
+    qsizetype q, n;
+    int s;
+    return placement(variable, item, q, n, s);
+}
+
 void decodeVariable(IOLINKVARIABLE& variable, const QByteArray& bytes)
 {
     if (fitsIsdu(variable))
@@ -429,8 +436,10 @@ void decodeVariable(IOLINKVARIABLE& variable, const QByteArray& bytes)
     for (IOLINKDATAITEM& item : variable.items) {
         qsizetype q, n;
         int s;
-        if (placement(variable, item, q, n, s) && q < bytes.size())
+        if (placement(variable, item, q, n, s) && q < bytes.size()) {
             decodeAt(item, bytes, q, n, s);
+            item.current = true;
+        }
     }
 }
 
@@ -476,6 +485,7 @@ void decodeItem(IOLINKDATAITEM& item, const QByteArray& bytes)
 {
     const qsizetype n = (static_cast<qsizetype>(qMax(item.bitLength, 0)) + 7) / 8;
     decodeAt(item, bytes, 0, n, 0);
+    item.current = true;
     if (!isInteger(item.typeName) || !fitsIsdu(item))
         return;
     // An integer's bytes may hold more than its bits give back (a Boolean held as FF, a UINT4 as

@@ -52,8 +52,12 @@ std::optional<uint64_t> integerBits(const IOLINKDATAITEM& item, const QString& t
 // The range of an integer item's type and bits, as texts ("0", "255"; "-128", "127").
 std::pair<QString, QString> integerRange(const IOLINKDATAITEM& item);
 
-// Sets the value of every item of the variable from its bytes; items that lie outside the bytes
-// keep their value. The variable keeps its byteLength bytes as read (readBytes; what the reply
+// Whether the item lies within the variable's byteLength bytes (and has no negative offset or
+// length): only such an item is read from or written into the whole variable.
+bool liesWithin(const IOLINKVARIABLE& variable, const IOLINKDATAITEM& item);
+
+// Sets the value of every item of the variable from its bytes (each of them then current); items
+// that lie outside the bytes keep their value. The variable keeps its byteLength bytes as read (readBytes; what the reply
 // lacks is zero).
 void decodeVariable(IOLINKVARIABLE& variable, const QByteArray& bytes);
 // The variable's byteLength bytes with every item's value in place (items sharing bytes are or'ed)

@@ -127,6 +127,18 @@ dlgIOLinkParameter::dlgIOLinkParameter(CGxExtPP& master, int port, QWidget* pare
 
 dlgIOLinkParameter::~dlgIOLinkParameter() = default;
 
+std::vector<int> dlgIOLinkParameter::notRead() const
+{
+    std::vector<int> out;
+    if (m_selected < 0 || m_selected >= static_cast<int>(m_master.ports[static_cast<size_t>(m_port & 3)].variables.size()))
+        return out;
+    const IOLINKVARIABLE& v = m_master.ports[static_cast<size_t>(m_port & 3)].variables[static_cast<size_t>(m_selected)];
+    for (size_t i = 0; i < v.items.size(); ++i)
+        if (!v.items[i].current)
+            out.push_back(static_cast<int>(i));
+    return out;
+}
+
 void dlgIOLinkParameter::onSetActive()
 {
     BuildTree();
@@ -212,11 +224,13 @@ void dlgIOLinkParameter::FillList()
     if (m_model.rowsCut)
         LogLine(QStringLiteral("The menu shows the items of this variable in more than %1 rows; the list shows the first %1.")
                     .arg(kMaxListRows));
+    // A value that is not what the device holds (its file's default, or one a read did not reach)
+    // is grey; a button's value is the button's own.
     const std::vector<int> missed = notRead();
     for (const ListRow& row : m_rows) {
         auto* item = new QTreeWidgetItem(m_list, {row.number, row.subindex, row.name, row.access, row.type, row.value});
         item->setData(0, Qt::UserRole, row.itemPos);
-        if (std::find(missed.begin(), missed.end(), row.itemPos) != missed.end())
+        if (!row.button && std::find(missed.begin(), missed.end(), row.itemPos) != missed.end())
             item->setForeground(ColValue, palette().brush(QPalette::Disabled, QPalette::Text));
     }
     fitColumns();
@@ -326,6 +340,8 @@ void dlgIOLinkParameter::OnWrite()
         for (const QString& line : writeVariable(m_master, m_port, description().variables[static_cast<size_t>(m_selected)], m_rows))
             LogLine(line);
     });
+    // Items read first for the write now show what the device holds.
+    FillList();
 }
 
 void dlgIOLinkParameter::OnListButton(int row)
@@ -456,8 +472,6 @@ bool dlgIOLinkParameter::commitEdit()
     // Decimal numbers are read as every decimal field of the program reads them: in the user's
     // number settings and the interface's language.
     const CommitResult result = commitValue(item, m_edit->text(), scaled ? row.ref : nullptr, LanguageHelper::current(), QLocale());
-    if (result.error.isEmpty() && m_notReadVariable == m_selected)
-        m_notRead.erase(std::remove(m_notRead.begin(), m_notRead.end(), row.itemPos), m_notRead.end());
     if (!result.error.isEmpty()) {
         // Refused: the editor stays open with what was typed, to be corrected or left with Esc.
         QPointer<QLineEdit> edit = m_edit;
@@ -485,8 +499,10 @@ void dlgIOLinkParameter::commitChoice()
     IOLINKDATAITEM& item = v.items[static_cast<size_t>(m_rows[static_cast<size_t>(m_editRow)].itemPos)];
     // Without an entry chosen (a value no entry names, left as it is) nothing changes.
     const int chosen = m_combo->currentIndex() >= 0 ? m_combo->currentData().toInt() : -1;
-    if (chosen >= 0 && chosen < static_cast<int>(item.singleValues.size()))
+    if (chosen >= 0 && chosen < static_cast<int>(item.singleValues.size())) {
         item.value = singleValueText(item, static_cast<size_t>(chosen));
+        item.current = true;
+    }
     FillList();
     m_list->setFocus();
 }

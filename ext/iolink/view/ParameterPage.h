@@ -44,9 +44,9 @@ public:
     void OnListDoubleClick();
 
     int selectedVariable() const { return m_selected; }
-    // The item positions of the selected variable whose last read failed: their values, shown
-    // grey, are the ones from before.
-    std::vector<int> notRead() const { return m_notReadVariable == m_selected ? m_notRead : std::vector<int>{}; }
+    // The item positions of the selected variable whose values are not current (never read, or
+    // their last read failed, and not entered since): shown grey.
+    std::vector<int> notRead() const;
     const std::vector<ListRow>& rows() const { return m_rows; }
 
 private:
