@@ -284,6 +284,8 @@ QLabel* ToolWindow::createStateLine(QWidget* parent, int left, int top, int widt
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setBackgroundRole(QPalette::Window);
+    // No Tab stop: the state shows no focus and takes no key (the wheel scrolls it).
+    area->setFocusPolicy(Qt::NoFocus);
     forms::placeTwips(area, left, top, width, height);
     m_state = new QLabel;
     m_state->setObjectName(QStringLiteral("lblState"));

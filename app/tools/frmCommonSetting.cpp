@@ -198,7 +198,10 @@ QVariant frmCommonSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objD
     const PageLayout layout = pageLayout(model);
     for (int k = 0; k < 4; ++k) {
         m_tabs->setTabText(k, layout.captions[static_cast<size_t>(k)]);
+        // A page the model does not use is reached by no key either: the tab bar's arrow keys and
+        // Ctrl+Tab pass over disabled tabs only, hidden ones they would select.
         m_tabs->setTabVisible(k, layout.shown[static_cast<size_t>(k)]);
+        m_tabs->setTabEnabled(k, layout.shown[static_cast<size_t>(k)]);
     }
     stopAwaitingAnswer();
     clearState();
@@ -268,7 +271,13 @@ std::optional<CommonSettings> frmCommonSetting::ViewToData()
     s.waitAfterSync0 = typed[2];
     s.waitAfterSync1 = typed[3];
     s.oldTerminalConfiguration = m_oldTermConfig->isChecked();
+    // A page the model does not use writes nothing of its own: its image goes back as read.
+    const CommonSettings held = CommonSettingsRules::decode(m_snapshot);
     for (size_t k = 0; k < 4; ++k) {
+        if (!m_tabs->isTabVisible(static_cast<int>(k))) {
+            s.images[k] = held.images[k];
+            continue;
+        }
         for (size_t b = 0; b < 8; ++b)
             s.images[k].flags[b] = m_imageFlags[k][b]->isChecked();
         s.images[k].fieldbusReaction = std::max(0, selectedOption(m_fieldbus[k]));

@@ -7,7 +7,8 @@
 // A read that failed leaves the controls disabled and Apply writes nothing; offline nothing is
 // read or written. The page layout follows the coupler's model (its order number's first six
 // characters): DP/FMS couplers show two pages, the NW3850 four named pages, single-image couplers
-// one; pages a model does not use are hidden.
+// one; pages a model does not use are hidden, reached by no key, and write their registers back as
+// read.
 #include <array>
 #include <map>
 #include <optional>

@@ -6,9 +6,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "ToolFixture.h"
+#include "support/TypedKeys.h"
 #include "app/core/Globals.h"
 #include "app/tools/frmCommonLocalUserSetting.h"
 #include "app/tools/frmCommonSetting.h"
@@ -416,3 +418,64 @@ TEST_F(SettingsWindowType, EverySettingsWindowNamesTheDeviceBesideTyp)
 
 } // namespace
 } // namespace tvk::test
+
+// A DP/FMS coupler uses two process images: its other two pages are hidden, and no key reaches them
+// (the tab bar's arrows and Ctrl+Tab go from FMS to the PLC interface page); a register
+// of a hidden page goes back as read whatever its controls hold.
+TEST_F(CommonSettings, APageTheCouplerDoesNotUseIsReachedByNoKeyAndWritesNothing)
+{
+    station().poke(0, 0, 5, 0);
+    auto* w = openOnline();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* tabs = control<QTabWidget>(QStringLiteral("SSTab1"));
+    QTabBar* bar = tabs->tabBar();
+    const struct {
+        const char* keys;
+        QWidget* target;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int from;
+        int to;
+    } cases[] = {
+        {"Right", bar, Qt::Key_Right, Qt::NoModifier, 1, 4},
+        {"Left", bar, Qt::Key_Left, Qt::NoModifier, 4, 1},
+        {"Ctrl+Tab", tabs, Qt::Key_Tab, Qt::ControlModifier, 1, 4},
+        {"Ctrl+Shift+Tab", tabs, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 4, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        tabs->setCurrentIndex(c.from);
+        c.target->setFocus();
+        QTest::keyClick(c.target, static_cast<Qt::Key>(c.key), c.modifiers);
+        EXPECT_EQ(tabs->currentIndex(), c.to);
+    }
+    // Whatever the third page's controls hold, Apply writes its register as read.
+    control<QCheckBox>(QStringLiteral("chkActivateImage"), 2)->setChecked(true);
+    control<QRadioButton>(QStringLiteral("radOutputNoChange"), 3)->setChecked(true);
+    ScopedMsgBoxAnswer answers;
+    tabs->setCurrentIndex(0);
+    bar->setFocus();
+    pressAccessKey(Qt::Key_Udiaeresis);   // "&Übernehmen"
+    EXPECT_EQ(reg(0, 0, 5), 0);
+    EXPECT_EQ(reg(0, 0, 6), 0);
+    EXPECT_FALSE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty()) << "Apply wrote the table";
+}
+
+// Every Tab stop of the view shows its focus and takes keys: the state line below the pages is none.
+TEST_F(CommonSettings, TabMovesOnlyBetweenControlsThatTakeKeys)
+{
+    auto* w = openOnline();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* last = control<QRadioButton>(QStringLiteral("radStopDataTransfer"), 0);
+    last->setFocus();
+    QStringList stops;
+    for (int i = 0; i < 4 && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_FALSE(stops.contains(QStringLiteral("scrState"))) << stops.join(u' ').toStdString();
+    EXPECT_TRUE(stops.contains(QStringLiteral("cmdApply"))) << stops.join(u' ').toStdString();
+    EXPECT_EQ(control<QWidget>(QStringLiteral("scrState"))->focusPolicy(), Qt::NoFocus);
+}
