@@ -268,3 +268,87 @@ TEST_F(LonTransfer, TheTerminalRefusesACorruptedImage)
     EXPECT_FALSE(terminal().lastDownloadTaken);
     EXPECT_TRUE(terminal().slotImages[4].isEmpty());
 }
+
+// The code word that opens the data registers is checked before anything of a transfer is sent: a
+// code word refused or without answer starts no upload or download (the slot keeps its project),
+// and it is cleared again. A clearing at the end of a transfer that was not answered as done is
+// told: the registers may still be open, and the next end clears them again.
+TEST_F(LonTransfer, TheCodeWordOfATransferIsCheckedOnBothEnds)
+{
+    const LonProject p = makeProject("P", {{"a", 94, true}});
+    for (const bool upload : {false, true}) {
+        for (const bool lost : {false, true}) {
+            SCOPED_TRACE(std::string(upload ? "upload" : "download") + (lost ? ", answer lost" : ", refused"));
+            open(0xB200);
+            const auto slotsBefore = terminal().slotImages;
+            const size_t commandsBefore = terminal().commands.size();
+            tvk::sim::SimDeviceObj::Failure f{QStringLiteral("RegSyncWriteReq"), kPos, 0, 31, 1, false,
+                                              lost ? tvk::ComErrTimeout1 : tvk::ComErrRegResponse};
+            f.answerLost = lost;
+            dev->addFailure(f);
+            dev->clearCalls();
+            if (upload) {
+                task.startUpload(0, 576);
+                EXPECT_EQ(runToEnd(), kErrCodeWord);
+            } else {
+                EXPECT_EQ(download(p, 4, true), kErrCodeWord);
+            }
+            EXPECT_EQ(errorText(kErrCodeWord), QStringLiteral("sorry, disabling write-protection failed..."));
+            for (const auto& call : dev->callsOf(QStringLiteral("RegSyncWriteReq")))
+                EXPECT_TRUE(call.first == 31 || call.first == 4) << "nothing of the transfer: R" << call.first;
+            EXPECT_TRUE(dev->callsOf(QStringLiteral("RegSyncReadReq")).empty());
+            EXPECT_EQ(terminal().slotImages, slotsBefore);
+            EXPECT_EQ(terminal().commands.size(), commandsBefore) << "no start command";
+            EXPECT_EQ(r31(), 0);
+            EXPECT_FALSE(task.codeWordOpen());
+        }
+    }
+    // The end of a download whose code word is not cleared.
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "clearing without answer" : "clearing refused");
+        open(0xB200);
+        LonProject q = p;
+        BuildImage(q, shippedSnvtList(), task.buffer(), true);
+        task.startDownload(4, 576, false);
+        while (!(task.state() == 6 && task.step() == 576))
+            ASSERT_EQ(task.stepOnce(*regs, table, {}), 0);
+        tvk::sim::SimDeviceObj::Failure f{QStringLiteral("RegSyncWriteReq"), kPos, 0, 31, 1, false,
+                                          lost ? tvk::ComErrTimeout1 : tvk::ComErrRegResponse};
+        f.answerLost = lost;
+        dev->addFailure(f);
+        std::vector<int32_t> told;
+        TransferTask::Hooks hooks;
+        hooks.codeWordLeft = [&](int32_t code) { told.push_back(code); };
+        EXPECT_EQ(task.stepOnce(*regs, table, hooks), 0) << "the download itself was taken";
+        EXPECT_TRUE(terminal().lastDownloadTaken);
+        EXPECT_EQ(told, std::vector<int32_t>{lost ? tvk::ComErrTimeout1 : tvk::ComErrRegResponse});
+        EXPECT_TRUE(task.codeWordOpen()) << "may still be open: cleared again at the view's end";
+        task.abandon(*regs);
+        EXPECT_EQ(r31(), 0);
+        EXPECT_FALSE(task.codeWordOpen());
+    }
+}
+
+// A command goes to R48 of page 16 only: when the page select is refused or gets no answer, no
+// command is written (it would land in another page), and the page's code comes back.
+TEST_F(LonTransfer, ACommandIsSentOnlyAfterItsPageSelectWasTaken)
+{
+    for (const uint16_t command : {uint16_t(kCmdResetNeuron), uint16_t(kCmdServicePin), uint16_t(kCmdSetActive),
+                                   uint16_t(kCmdFactorySettings)}) {
+        for (const bool lost : {false, true}) {
+            SCOPED_TRACE(std::to_string(command) + (lost ? ", answer lost" : ", refused"));
+            open(0xB200);
+            const int32_t code = lost ? tvk::ComErrTimeout1 : tvk::ComErrRegResponse;
+            tvk::sim::SimDeviceObj::Failure f{QStringLiteral("RegSyncWriteReq"), kPos, 0, 4, 1, false, code};
+            f.answerLost = lost;
+            dev->addFailure(f);
+            dev->clearCalls();
+            int32_t pageError = 0;
+            EXPECT_EQ(regs->command(command, 3, pageError), code);
+            EXPECT_EQ(pageError, code);
+            EXPECT_TRUE(terminal().commands.empty());
+            for (const auto& call : dev->callsOf(QStringLiteral("RegSyncWriteReq")))
+                EXPECT_EQ(call.first, 4) << "no command register written";
+        }
+    }
+}

@@ -126,7 +126,10 @@ int LonRegisters::readSlots(SlotTable& out, bool& pageFailed)
 
 int32_t LonRegisters::command(uint16_t command, uint16_t parameter, int32_t& pageError)
 {
+    // R48 of a page the select did not reach is no command register: nothing is sent then.
     pageError = write(kRegPage, {kPageSlots});
+    if (pageError != 0)
+        return pageError;
     return write(48, {command, parameter});
 }
 
@@ -194,10 +197,14 @@ void TransferTask::dumpLine(const Hooks& hooks)
 int TransferTask::run(LonRegisters& regs, const SlotTable& table, const Hooks& hooks)
 {
     const int32_t codeWord = static_cast<int32_t>(devcom::terminalCodeWord());
-    // The code word opens the data registers for the transfer only; every way out closes them.
+    // The code word opens the data registers for the transfer only; every way out closes them, and
+    // a close that was not answered as done is told (the registers may still be open; the next end
+    // of a transfer, or the view's end, clears the code word again).
     auto closeCodeWord = [&] {
-        regs.write(kRegCodeWord, {0});
-        m_codeWordOpen = false;
+        const int32_t closed = regs.write(kRegCodeWord, {0});
+        m_codeWordOpen = closed != 0;
+        if (closed != 0 && hooks.codeWordLeft)
+            hooks.codeWordLeft(closed);
     };
     int code = 0;
     switch (m_state) {
@@ -207,9 +214,11 @@ int TransferTask::run(LonRegisters& regs, const SlotTable& table, const Hooks& h
     case 1: {
         m_busy = true;
         m_k = 0;
-        regs.write(kRegCodeWord, {static_cast<uint16_t>(codeWord)});
+        // A code word not taken leaves the data registers shut: nothing of the transfer is sent.
         m_codeWordOpen = true;
-        if (regs.write(kRegPage, {kPageSlots}) != 0)
+        if ((m_deviceCode = regs.write(kRegCodeWord, {static_cast<uint16_t>(codeWord)})) != 0)
+            code = kErrCodeWord;
+        else if (regs.write(kRegPage, {kPageSlots}) != 0)
             code = kErrPage;
         else if (m_slot > 7)
             code = kErrSlotInvalid;

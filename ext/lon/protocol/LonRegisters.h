@@ -28,6 +28,7 @@ enum LonCommand : uint16_t {
 // Error codes of the view (their texts: errorText).
 enum LonError : int {
     kErrNone = 0,
+    kErrCodeWord = 1,   // the code word that opens the data registers was not taken
     kErrPage = 2,
     kErrStartDownload = 3,
     kErrDownloadTimeout = 4,
@@ -90,6 +91,7 @@ public:
     // 0, or kErrSlotRead when a read failed; pageFailed tells that the page write failed.
     int readSlots(SlotTable& out, bool& pageFailed);
     // Page 16 and the command: the device error code of the command write; pageError the page's.
+    // A page select not taken sends no command (its code is returned then).
     int32_t command(uint16_t command, uint16_t parameter, int32_t& pageError);
 
     int position() const { return m_position; }
@@ -108,6 +110,9 @@ public:
         std::function<void(uint16_t checksum, bool upload)> checksum;  // at the end of a transfer
         std::function<void()> uploaded;                                // the buffer holds a slot's image
         std::function<void()> downloaded;
+        // The code word's clearing at the end of a transfer got no answer or was refused (its
+        // device error code): the data registers may still be open.
+        std::function<void(int32_t code)> codeWordLeft;
     };
 
     TransferTask();

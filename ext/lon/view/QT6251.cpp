@@ -27,6 +27,7 @@
 #include "ext/lon/model/XifWriter.h"
 #include "ext/lon/view/AboutBox.h"
 #include "ext/lon/view/ToolIcons.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/HResult.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
@@ -118,9 +119,9 @@ void QT6251::buildForm()
     m_lblNeuronId = label(term, QStringLiteral("lblNeuronId"), QStringLiteral("NEURON ID:"), {10, 50, 275, 18});
     m_lblNeuronId->hide();
     connect(button(term, QStringLiteral("cmdResetNeuron"), QStringLiteral("RESET NEURON"), {10, 68, 132, 22}),
-            &QPushButton::clicked, this, [this] { if (!refuseWhileBusy()) runCommand(kCmdResetNeuron, 0, true, false); });
+            &QPushButton::clicked, this, [this] { if (!refuseWhileBusy()) runCommand(kCmdResetNeuron, 0, false); });
     connect(button(term, QStringLiteral("cmdSendService"), QStringLiteral("SEND  SERVICE"), {146, 68, 132, 22}),
-            &QPushButton::clicked, this, [this] { if (!refuseWhileBusy()) runCommand(kCmdServicePin, 0, true, false); });
+            &QPushButton::clicked, this, [this] { if (!refuseWhileBusy()) runCommand(kCmdServicePin, 0, false); });
     // Blocked while a transfer runs: it empties the slots the transfer works on.
     connect(button(term, QStringLiteral("cmdFactorySettings"), QStringLiteral("FACTORY SETTINGS"), {10, 92, 132, 22}),
             &QPushButton::clicked, this, [this] { onFactorySettings(); });
@@ -140,7 +141,7 @@ void QT6251::buildForm()
     connect(button(slotsBox, QStringLiteral("cmdSetActive"), QStringLiteral("SET ACTIVE PROJECT"), {10, 84, 130, 26}),
             &QPushButton::clicked, this, [this] {
                 if (!refuseWhileBusy())
-                    runCommand(kCmdSetActive, static_cast<uint16_t>(m_selectedSlot), false, true);
+                    runCommand(kCmdSetActive, static_cast<uint16_t>(m_selectedSlot), true);
             });
     m_lblSlot = label(slotsBox, QStringLiteral("lblSlot"), QString(), {10, 38, 270, 18});
     m_lblSlot->setFrameShape(QFrame::Box);
@@ -424,10 +425,10 @@ void QT6251::onFactorySettings()
                                forms::MsgBox::Default::Second)
             != forms::MsgBox::Result::Yes)
         return;
-    runCommand(kCmdFactorySettings, 0, false, true);
+    runCommand(kCmdFactorySettings, 0, true);
 }
 
-void QT6251::runCommand(uint16_t command, uint16_t parameter, bool checkPage, bool refreshAfter)
+void QT6251::runCommand(uint16_t command, uint16_t parameter, bool refreshAfter)
 {
     if (!online()) {
         LogMessage(QStringLiteral("sorry, the terminal is not connected."));
@@ -435,7 +436,8 @@ void QT6251::runCommand(uint16_t command, uint16_t parameter, bool checkPage, bo
     }
     int32_t pageError = 0;
     const int32_t result = m_regs->command(command, parameter, pageError);
-    const bool failed = result != 0 || (checkPage && pageError != 0);
+    // A page select not taken sent no command, whichever command it was.
+    const bool failed = result != 0 || pageError != 0;
     if (failed)
         connectionMessage(0, false);
     if (refreshAfter && (!failed || command == kCmdFactorySettings))
@@ -524,6 +526,12 @@ void QT6251::onTimer()
         }
     };
     hooks.downloaded = [&] { RefreshSlots(); };
+    hooks.codeWordLeft = [&](int32_t closed) {
+        LogMessage(QStringLiteral("attention, the code word was not cleared (%1): the terminal's data registers may still "
+                                  "be open.")
+                       .arg(comErrAnswerLost(closed) ? answerLostText(closed, 9) : comErrText(closed)),
+                   0x0011);
+    };
     const int code = m_task.stepOnce(*m_regs, m_slots, hooks);
     (void)dumpShown;
     if (code != 0) {

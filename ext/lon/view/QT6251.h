@@ -67,7 +67,7 @@ private:
     // Slots and commands.
     void DrawSlots();
     void selectSlot(int delta);
-    void runCommand(uint16_t command, uint16_t parameter, bool checkPage, bool refreshAfter);
+    void runCommand(uint16_t command, uint16_t parameter, bool refreshAfter);
     // FACTORY SETTINGS: refused while a transfer runs, asked for first (the slots' projects are lost).
     void onFactorySettings();
     void onRead();
