@@ -439,8 +439,9 @@ TEST_F(DaliPages, ScenesAreReadWithTheirPercentages)
     EXPECT_EQ(ctl<QLabel>(page.get(), "lblValueSub")->text(), LevelToPercentText(100));
     EXPECT_EQ(commands().back(), sent(-1, 100, kShort, 5));
     EXPECT_EQ(line().byShortAddress(5)->actualLevel, 100);
+    // The scene the device did not answer has no level to load: none is offered as read.
     clickRow(page.get(), "lstViewScenes", 7);
-    EXPECT_EQ(ctl<QLineEdit>(page.get(), "txtValue")->text(), QStringLiteral("0"));
+    EXPECT_EQ(ctl<QLineEdit>(page.get(), "txtValue")->text(), QString());
 }
 
 TEST_F(DaliPages, ScenesAreStoredThroughTheDtr)
@@ -475,6 +476,25 @@ TEST_F(DaliPages, ScenesAreStoredThroughTheDtr)
     ctl<QAbstractButton>(page.get(), "btnRefreshList")->click();
     EXPECT_EQ(page->selectedRow(), 0);
     EXPECT_EQ(column(page.get(), "lstViewScenes", 1).at(6), QStringLiteral("255"));
+}
+
+// A scene level the device did not give (its query got no answer) shows "?" and is offered to no
+// save: the box stays empty and Save sends nothing until a level is typed.
+TEST_F(DaliPages, ASceneNotAnsweredIsNotSavedAsZero)
+{
+    open(QStringLiteral("5:1"));
+    m_fail = {{176, 3}};
+    auto page = host<configScenes>(5);
+    EXPECT_EQ(column(page.get(), "lstViewScenes", 1).at(3), QStringLiteral("?"));
+    clickRow(page.get(), "lstViewScenes", 3);
+    EXPECT_EQ(ctl<QLineEdit>(page.get(), "txtValue")->text(), QString());
+    m_events.clear();
+    ctl<QAbstractButton>(page.get(), "btnSaveToDevice")->click();
+    EXPECT_TRUE(commands().empty());
+    const int held = line().byShortAddress(5)->scenes[3];
+    ctl<QLineEdit>(page.get(), "txtValue")->setText(QStringLiteral("77"));
+    ctl<QAbstractButton>(page.get(), "btnSaveToDevice")->click();
+    EXPECT_EQ(line().byShortAddress(5)->scenes[3], 77) << "was " << held;
 }
 
 TEST_F(DaliPages, ScenesWithoutAnAddressPreviewNothing)
@@ -562,7 +582,17 @@ TEST_F(DaliPages, VariablesWithoutAnAnswerShowTheirFailureTexts)
     EXPECT_EQ(column(page.get(), "lstViewVariables", 1),
               (QStringList{"?", "?", "?", "?", "?", "?", "?", "?", "???? ????", "V?.?", "?", "?"}));
     EXPECT_EQ(column(page.get(), "lstViewVariables", 2),
-              (QStringList{"0 %", "0 %", "0 %", "0 %", "0 %", " Steps/s", "0.5 s", "?? ?? ??", " ", " ", " ", "0 %"}));
+              (QStringList{"? %", "? %", "? %", "? %", "? %", " Steps/s", "? s", "?? ?? ??", " ", " ", " ", "? %"}));
+    // A value the device did not give is offered to no save: the box stays empty until one is typed.
+    for (const int row : {0, 1, 4, 6}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(page->value(row), -1);
+        clickRow(page.get(), "lstViewVariables", row);
+        EXPECT_EQ(ctl<QLineEdit>(page.get(), "txtValue")->text(), QString());
+        m_events.clear();
+        ctl<QAbstractButton>(page.get(), "btnSaveVariable")->click();
+        EXPECT_TRUE(m_events.empty());
+    }
 
     // Only the middle random-address query failing fails the row.
     m_fail = {{195, 0}};

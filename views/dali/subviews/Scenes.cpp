@@ -69,7 +69,8 @@ void configScenes::ReadScenes()
                 m_levels[static_cast<size_t>(rest)] = kNotRead;
             break;
         } else {
-            m_levels[static_cast<size_t>(s)] = 0;
+            // No answer of the device: the level is unknown, offered to no edit or save.
+            m_levels[static_cast<size_t>(s)] = kNotRead;
             setRowTexts(s, QStringLiteral("?"), QStringLiteral("? %"));
         }
     }

@@ -175,7 +175,9 @@ void configVariables::readRow(int row)
         return;
     }
     if (!got) {
-        stored = 0;
+        // No answer of the device: its value is unknown, offered to no edit or save, and shown as
+        // no value (never as the 0 of a level or a fade time).
+        stored = -1;
         if (row == kStatusRow)
             setRowTexts(row, QStringLiteral("???? ????"), QStringLiteral(" "));
         else if (row == kVersion)
@@ -183,11 +185,11 @@ void configVariables::readRow(int row)
         else if (row == kFadeRate)
             setRowTexts(row, QStringLiteral("?"), QStringLiteral(" Steps/s"));
         else if (row == kFadeTime)
-            setRowTexts(row, QStringLiteral("?"), FadeTimeText(0) + QStringLiteral(" s"));
+            setRowTexts(row, QStringLiteral("?"), QStringLiteral("? s"));
         else if (row == 10)
             setRowTexts(row, QStringLiteral("?"), QStringLiteral(" "));
         else
-            setRowTexts(row, QStringLiteral("?"), levelColumn(0));
+            setRowTexts(row, QStringLiteral("?"), QStringLiteral("? %"));
         return;
     }
     switch (row) {
