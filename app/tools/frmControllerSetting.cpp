@@ -20,6 +20,7 @@
 #include "platform/forms/Twips.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/TypedEntries.h"
+#include "viewkit/WriteProblem.h"
 
 namespace tvk::tools {
 
@@ -279,17 +280,37 @@ void frmControllerSetting::cmdApply_Click()
     if (!takeView())
         return;
     stopAwaitingAnswer();
-    m_measurementOn = m_measure->isChecked();
-    m_cycleFrame->setEnabled(m_measurementOn);
-    const int32_t err = writeProtected([this] {
+    // The measurement is switched as asked only when every step of it was taken: nothing is built on
+    // a table that was not written, and the measurement is not started over statistics that were
+    // not restarted. A step not taken is told, and the measurement keeps the state it had.
+    const bool wanted = m_measure->isChecked();
+    int32_t restarted = ComErrNo;
+    int32_t switched = -1;   // not sent
+    const int32_t err = writeProtected([&] {
         const int32_t written = writeCells(0, C::kTable, 0, C::kCount, m_settings.data());
-        if (m_measurementOn) {
+        if (written != ComErrNo)
+            return written;
+        if (wanted) {
             const auto restart = C::restartValues();
-            writeCells(0, C::kCycleTable, 0, C::kCycleCount, restart.data());
+            restarted = writeCells(0, C::kCycleTable, 0, C::kCycleCount, restart.data());
+            if (restarted != ComErrNo)
+                return written;
         }
-        service()->CycleTimeMeasurementReq(devCom().get(), m_measurementOn ? -1 : 0);
+        switched = service()->CycleTimeMeasurementReq(devCom().get(), wanted ? -1 : 0);
         return written;
     });
+    if (restarted != ComErrNo)
+        reportWriteFailure(C::kCycleTable, restarted);
+    if (switched != ComErrNo && switched != -1)
+        showError(writeProblem(7, wanted ? QStringLiteral("Zykluszeitmessung starten") : QStringLiteral("Zykluszeitmessung beenden"),
+                               switched, describe(switched)),
+                  writeProblem(9, wanted ? QStringLiteral("Start of the cycle-time measurement")
+                                         : QStringLiteral("End of the cycle-time measurement"),
+                               switched, describe(switched)));
+    if (switched == ComErrNo)
+        m_measurementOn = wanted;
+    m_measure->setChecked(m_measurementOn);
+    m_cycleFrame->setEnabled(m_measurementOn);
     if (m_measurementOn)
         m_timer.start();
     else

@@ -347,3 +347,49 @@ TEST_F(ControllerSetting, TheMeasurementNeedsAControllerAndStopsAtARestart)
               devcom::kServiceStatusBase + family::kCmdStatusRefused);
     EXPECT_TRUE(state) << "a failed request leaves the state as it was";
 }
+
+// The measurement is started only when every step before it was taken: the settings table, the
+// restart of its statistics and the request itself. A step refused is told in the state line,
+// nothing after it is sent, and the measurement stays off, its box unticked.
+TEST_F(ControllerSetting, TheMeasurementStartsOnlyWhenEveryStepOfItWasTaken)
+{
+    const struct {
+        const char* step;
+        sim::SimDeviceObj::Failure failure;
+        bool restartSent;
+        const char* said;
+    } cases[] = {
+        {"the settings table", {QStringLiteral("VbRegSyncWriteReq"), 0, 1, -1, 1, false, ComErrRegResponse}, false,
+         "Tabelle 1"},
+        {"the restart of the statistics", {QStringLiteral("VbRegSyncWriteReq"), 0, 98, -1, 1, false, ComErrRegResponse},
+         true, "Tabelle 98"},
+        {"the measurement request", {QStringLiteral("RegSyncWriteReq"), 0, 99, -1, 1, false, ComErrRegResponse, 1}, true,
+         "Zykluszeitmessung starten nicht geschrieben"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        loadStation(QStringLiteral("couplers-controller.xml"));
+        auto* w = openView();
+        ASSERT_FALSE(w->measurementOn());
+        control<QCheckBox>(QStringLiteral("chkActivateTimeCycle"))->setChecked(true);
+        ScopedMsgBoxAnswer answers;
+        m_dev->addFailure(c.failure);
+        m_dev->clearCalls();
+        click(QStringLiteral("cmdApply"));
+        bool restart = false;
+        for (const auto& call : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+            restart |= call.tableOrChannel == 98;
+        EXPECT_EQ(restart, c.restartSent);
+        const std::vector<int> sent = commands();
+        const bool requested = std::find(sent.begin(), sent.end(), family::kCmdCycleTimeMeasurement) != sent.end();
+        EXPECT_EQ(requested, std::string(c.step) == "the measurement request") << "nothing after a step not taken";
+        EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().contains(QLatin1String(c.said)))
+            << control<QLabel>(QStringLiteral("lblState"))->text().toStdString();
+        auto* images = station().extension<sim::LiveProcessImages>();
+        ASSERT_NE(images, nullptr);
+        EXPECT_FALSE(images->measuring());
+        EXPECT_FALSE(w->measurementOn());
+        EXPECT_FALSE(control<QCheckBox>(QStringLiteral("chkActivateTimeCycle"))->isChecked());
+        EXPECT_FALSE(w->timer()->isActive());
+    }
+}
