@@ -154,7 +154,7 @@ protected:
             if (c.count != 1)
                 s += "x" + std::to_string(c.count);
             else if (write && (c.first == 4 || c.first == 31))
-                s += "=" + std::to_string(c.data[0] & 0xFFFF);
+                s += "=" + (c.data.empty() ? std::string("?") : std::to_string(c.data[0] & 0xFFFF));   // ? answer lost
             out.push_back(s);
         }
         return out;
@@ -377,6 +377,107 @@ TEST_F(StepperPage, ApplyTellsARefusedWriteFromOneWithoutAnswer)
             << reports.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
     }
+}
+
+// Apply ends at a code word or a page select the terminal does not take, refused or without answer:
+// nothing is written after it but the close of the bracket, so nothing lands in a page it was not
+// meant for (the terminal's pages stay byte for byte as they were), and the report names the step.
+TEST_F(StepperPage, ApplyEndsAtACodeWordOrPageSelectNotTaken)
+{
+    const struct {
+        const char* step;
+        int reg;
+        int after;   // writes of the register that pass first
+        const char* told;
+    } cases[] = {
+        {"code word", 31, 0, "Codewort R31: "},
+        {"current table page", 4, 0, "Seitenwahl R4 = 1: "},
+        {"targets page", 4, 1, "Seitenwahl R4 = 2: "},
+        {"velocities page", 4, 2, "Seitenwahl R4 = 3: "},
+        {"user page", 4, 3, "Seitenwahl R4 = 0: "},
+    };
+    for (const auto& c : cases) {
+        for (const bool lost : {false, true}) {
+            SCOPED_TRACE(std::string(c.step) + (lost ? ", answer lost" : ", refused"));
+            stepperStation(false);
+            Probe p = openPage({});
+            std::vector<uint16_t> held;
+            for (int page = 0; page < 4; ++page)
+                for (int r = 32; r < 64; ++r)
+                    held.push_back(motor().page(page, r));
+            sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 1, 0, c.reg, 1, false,
+                                         lost ? ComErrTimeout1 : ComErrRegResponse};
+            f.after = c.after;
+            f.answerLost = lost;
+            m_dev->addFailure(f);
+            m_dev->clearCalls();
+            apply();
+            const std::vector<std::string> seq = terminalAccesses();
+            // The failed write, then nothing but the close.
+            int seen = -1;
+            size_t at = seq.size();
+            for (size_t i = 0; i < seq.size() && at == seq.size(); ++i)
+                if (seq[i].rfind("w" + std::to_string(c.reg) + "=", 0) == 0 && ++seen == c.after)
+                    at = i;
+            ASSERT_LT(at + 1, seq.size());
+            EXPECT_EQ(seq[at + 1], "w31=0");
+            std::vector<uint16_t> now;
+            for (int page = 0; page < 4; ++page)
+                for (int r = 32; r < 64; ++r)
+                    now.push_back(motor().page(page, r));
+            EXPECT_EQ(now, held);
+            const QStringList reports = p.reports();
+            EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [&](const QString& r) {
+                return r.startsWith(QLatin1String(c.told)) && r.endsWith(QStringLiteral("Nichts Weiteres wurde geschrieben."));
+            })) << reports.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
+        }
+    }
+}
+
+// A manufacturer command and a path limit are sent only inside a bracket the terminal took, the
+// limit only on its page: a code word or page select not taken sends neither, and says so.
+TEST_F(StepperPage, CommandsAndLimitsNeedTheirBracketAndPage)
+{
+    stepperStation(false);
+    Probe p = openPage({static_cast<int>(devcom::manufacturerModeValue())});
+    m_dev->addFailure({QStringLiteral("VbRegSyncWriteReq"), 1, 0, 31, 1, false, ComErrRegResponse});
+    click(QStringLiteral("cmdSWReset"));
+    EXPECT_EQ(motor().softwareResets, 0);
+    EXPECT_TRUE(p.reports().contains(QStringLiteral("Codewort R31: nicht genommen (ComErrRegResponse). Der Befehl wurde "
+                                                    "nicht gesendet.")))
+        << p.reports().join(QLatin1Char('\n')).toStdString();
+    click(QStringLiteral("cmdSWReset"));
+    EXPECT_EQ(motor().softwareResets, 1);
+
+    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
+    const uint16_t limit = motor().page(0, 39);
+    m_dev->addFailure({QStringLiteral("VbRegSyncWriteReq"), 1, 0, 4, 1, false, ComErrRegResponse});
+    m_dev->clearCalls();
+    type(QStringLiteral("txtControlData_1"), QStringLiteral("0"));
+    EXPECT_EQ(motor().page(0, 39), limit);
+    EXPECT_EQ(terminalAccesses(), (std::vector<std::string>{"w4=0"})) << "nothing after the page select";
+    EXPECT_TRUE(p.reports().contains(QStringLiteral("Seitenwahl R4 = 0: nicht genommen (ComErrRegResponse). R39 wurde nicht "
+                                                    "geschrieben.")))
+        << p.reports().join(QLatin1Char('\n')).toStdString();
+}
+
+// "reload" reads the current table only after its page select was taken: registers read in another
+// page are no current table.
+TEST_F(StepperPage, TheCurrentTableIsReloadedOnlyFromItsPage)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    const int before = p.currentTableValue(3);
+    forms::ScopedMsgBoxAnswer yes{forms::MsgBox::Result::Yes};
+    m_dev->addFailure({QStringLiteral("VbRegSyncWriteReq"), 1, 0, 4, 1, false, ComErrRegResponse});
+    m_dev->clearCalls();
+    click(QStringLiteral("cmdReload"));
+    EXPECT_EQ(terminalAccesses(), (std::vector<std::string>{"w4=1"})) << "nothing read after the page select";
+    EXPECT_EQ(p.currentTableValue(3), before);
+    EXPECT_TRUE(p.reports().contains(QStringLiteral("Seitenwahl R4 = 1: nicht genommen (ComErrRegResponse). Die "
+                                                    "Stromtabelle wurde nicht gelesen.")))
+        << p.reports().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(StepperPage, TheOneAndAHalfAmpereTerminalWritesEncoderFeedbackOff)

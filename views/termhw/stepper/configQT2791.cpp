@@ -285,15 +285,45 @@ void configQT2791::chkFeature2_Click()
         ctl(QLatin1String(n), 58)->setEnabled(on);
 }
 
+bool configQT2791::runCommand(int command)
+{
+    // Inside the bracket: a code word not taken sends no command; every step not done is told.
+    bool done = false;
+    if (!writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord())) {
+        report(pick("Codewort R31: %1. Der Befehl wurde nicht gesendet.", "Code word R31: %1. The command was not sent.")
+                   .arg(stepFailure()));
+    } else if (!writeReg(family::kRegCommand, command)) {
+        report(pick("Befehl R7 = %1: %2.", "Command R7 = %1: %2.").arg(command).arg(stepFailure()));
+    } else {
+        done = true;
+        if (!writeReg(family::kRegCommand, 0)) {
+            done = false;
+            report(pick("Befehl R7 = 0: %1.", "Command R7 = 0: %1.").arg(stepFailure()));
+        }
+    }
+    if (!writeReg(family::kRegCodeWord, 0))
+        report(pick("Codewort R31 = 0: %1.", "Code word R31 = 0: %1.").arg(stepFailure()));
+    return done;
+}
+
+QString configQT2791::stepFailure() const
+{
+    switch (requestFate(m_lError)) {
+    case RequestFate::AnswerLost:
+        return answerLostText(m_lError, m_lLanguageId);
+    case RequestFate::NotSent:
+        return notSentText(m_lError, m_lLanguageId);
+    default:
+        return pick("nicht genommen (%1)", "not taken (%1)").arg(comErrText(m_lError));
+    }
+}
+
 void configQT2791::cmdSWReset_Click()
 {
     forms::Hourglass hourglass;
     if (!m_bOnline)
         return;
-    writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord());
-    writeReg(family::kRegCommand, kCmdSoftwareReset);
-    writeReg(family::kRegCommand, 0);
-    writeReg(family::kRegCodeWord, 0);
+    runCommand(kCmdSoftwareReset);
 }
 
 void configQT2791::cmdFactorySettings_Click()
@@ -305,10 +335,7 @@ void configQT2791::cmdFactorySettings_Click()
     forms::Hourglass hourglass;
     if (!m_bOnline)
         return;
-    writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord());
-    writeReg(family::kRegCommand, kCmdFactorySettings);
-    writeReg(family::kRegCommand, 0);
-    writeReg(family::kRegCodeWord, 0);
+    runCommand(kCmdFactorySettings);
     DataToView(true);
 }
 

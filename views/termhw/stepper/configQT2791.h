@@ -168,6 +168,11 @@ private:
     void releaseLease();
     // A problem or a refused entry: kept in reports() and shown in lblDeviceState.
     void report(const QString& text);
+    // What became of the last call (m_lError), for a report: "not taken (ComErrRegResponse)", or
+    // that it was not sent, or that its answer was lost and the terminal may have taken it.
+    QString stepFailure() const;
+    // A command of R7 inside the code-word bracket; false (told) when it was not taken.
+    bool runCommand(int command);
     // The refused entries that stand, said in lblDeviceState as they change (reported when there
     // are any; the line is cleared when the last one is taken and it still shows them).
     void showRefusals();

@@ -341,24 +341,43 @@ void configQT2791::ViewToData()
     m_refusedWrite = false;
     m_lFeature = 0;
     m_lFeature2 = feature2Kept(m_lFeature2);
-    ok = writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord()) && ok;
+    // The code word opens the registers and a page select says where R32..R63 land: one of them not
+    // taken (or without answer) ends the write there, told with its step, so that nothing is
+    // written into a page it was not meant for. A register refused on its page is told as before.
+    bool go = true;
+    const auto opened = [&](bool taken, const QString& german, const QString& english) {
+        if (!go || taken)
+            return go;
+        go = false;
+        ok = false;
+        report(pick("%1: %2. Nichts Weiteres wurde geschrieben.", "%1: %2. Nothing more was written.")
+                   .arg(m_bEnglish ? english : german, stepFailure()));
+        return false;
+    };
+    const auto select = [&](int page) {
+        return go && opened(writeReg(family::kRegPageSelect, page), QStringLiteral("Seitenwahl R4 = %1").arg(page),
+                            QStringLiteral("Page select R4 = %1").arg(page));
+    };
+    opened(writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord()), QStringLiteral("Codewort R31"),
+           QStringLiteral("Code word R31"));
     if (m_bCurrentTableRead) {
-        ok = writeReg(family::kRegPageSelect, kPageCurrentTable) && ok;
-        for (int r = 0; r < 16; ++r)
-            ok = writeReg(kRegFirst + r, packCurrentRegister(m_alCurrentTable, r)) && ok;
+        if (select(kPageCurrentTable)) {
+            for (int r = 0; r < 16; ++r)
+                ok = writeReg(kRegFirst + r, packCurrentRegister(m_alCurrentTable, r)) && ok;
+        }
     } else {
         report(pick("Die Stromtabelle wurde nie gelesen und wird nicht geschrieben.",
                     "The current table was never read and is not written."));
     }
-    ok = writeReg(family::kRegPageSelect, kPageTargets) && ok;
     for (int k = 0; k < 16; ++k)
         splitHeld(m_adblTargetPos[static_cast<size_t>(k)], m_alPosReg[static_cast<size_t>(32 + 2 * k)],
                   m_alPosReg[static_cast<size_t>(33 + 2 * k)]);
     splitHeld(m_adblTargetPos[16], m_alUserReg[55], m_alUserReg[56]);
-    ok = call(true, m_lPos, m_lChannel, kRegFirst, 32, m_alPosReg.data() + kRegFirst) && ok;
-    ok = writeReg(family::kRegPageSelect, kPageVeloAccel) && ok;
-    ok = call(true, m_lPos, m_lChannel, kRegFirst, 32, m_alVeloAccReg.data() + kRegFirst) && ok;
-    ok = writeReg(family::kRegPageSelect, kPageUser) && ok;
+    if (select(kPageTargets))
+        ok = call(true, m_lPos, m_lChannel, kRegFirst, 32, m_alPosReg.data() + kRegFirst) && ok;
+    if (select(kPageVeloAccel))
+        ok = call(true, m_lPos, m_lChannel, kRegFirst, 32, m_alVeloAccReg.data() + kRegFirst) && ok;
+    const bool userPage = select(kPageUser);
 
     m_lFeature = featureOfMode(ctl<QComboBox>(QStringLiteral("cmbOpMode"))->currentIndex());
     for (int bit : featureBits()) {
@@ -373,10 +392,17 @@ void configQT2791::ViewToData()
     }
     for (int n = 33; n <= kRegLast; ++n)
         m_alUserReg[static_cast<size_t>(n)] &= 0xFFFF;
-    ok = call(true, m_lPos, m_lChannel, 33, 31, m_alUserReg.data() + 33) && ok;
-    ok = writeReg(kRegFirst, m_lFeature) && ok;
-    ok = writeReg(52, m_lFeature2) && ok;
-    ok = writeReg(family::kRegCodeWord, 0) && ok;
+    if (userPage) {
+        ok = call(true, m_lPos, m_lChannel, 33, 31, m_alUserReg.data() + 33) && ok;
+        ok = writeReg(kRegFirst, m_lFeature) && ok;
+        ok = writeReg(52, m_lFeature2) && ok;
+    }
+    // The bracket is closed whatever was written; a close not done may leave the code word set.
+    if (!writeReg(family::kRegCodeWord, 0)) {
+        ok = false;
+        report(pick("Codewort R31 = 0: %1.", "Code word R31 = 0: %1.").arg(stepFailure()));
+    }
+    (void)ok;
     if (m_refusedWrite)
         report(pick("Nicht alle Register konnten geschrieben werden.", "Not every register could be written."));
     if (m_lostWrite != 0)
@@ -500,14 +526,27 @@ void configQT2791::txtControlData_LostFocus(int i)
         report(pick("Ohne Vorschub und Schrittzahl kein Registerwert.", "No register value without feed and step count."));
         return;
     }
-    // Only a page that read the terminal writes a limit into it.
+    // Only a page that read the terminal writes a limit into it, on its page and inside the bracket:
+    // a page select or code word not taken writes no limit, and every step not done is told.
     if (!m_bOnline || !m_bRegistersRead)
         return;
-    writeReg(family::kRegPageSelect, kPageUser);
-    writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord());
-    if (writeReg(38 + i, *r))
+    if (!writeReg(family::kRegPageSelect, kPageUser)) {
+        report(pick("Seitenwahl R4 = 0: %1. R%2 wurde nicht geschrieben.", "Page select R4 = 0: %1. R%2 was not written.")
+                   .arg(stepFailure())
+                   .arg(38 + i));
+        return;
+    }
+    if (!writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord())) {
+        report(pick("Codewort R31: %1. R%2 wurde nicht geschrieben.", "Code word R31: %1. R%2 was not written.")
+                   .arg(stepFailure())
+                   .arg(38 + i));
+    } else if (writeReg(38 + i, *r)) {
         m_alUserReg[static_cast<size_t>(38 + i)] = *r;
-    writeReg(family::kRegCodeWord, 0);
+    } else {
+        report(pick("R%1: %2.", "R%1: %2.").arg(38 + i).arg(stepFailure()));
+    }
+    if (!writeReg(family::kRegCodeWord, 0))
+        report(pick("Codewort R31 = 0: %1.", "Code word R31 = 0: %1.").arg(stepFailure()));
 }
 
 QString configQT2791::targetCaption(int column, int k) const

@@ -158,7 +158,13 @@ void configQT2791::cmdReload_Click()
         report(pick("Ohne Verbindung kann die Stromtabelle nicht geladen werden.", "The current table cannot be loaded offline."));
         return;
     }
-    writeReg(family::kRegPageSelect, kPageCurrentTable);
+    // Registers read after a page select that was not taken are another page's: not the table.
+    if (!writeReg(family::kRegPageSelect, kPageCurrentTable)) {
+        report(pick("Seitenwahl R4 = 1: %1. Die Stromtabelle wurde nicht gelesen.",
+                    "Page select R4 = 1: %1. The current table was not read.")
+                   .arg(stepFailure()));
+        return;
+    }
     // A register that cannot be read leaves the whole table as it was.
     CurrentTable table = m_alCurrentTable;
     bool ok = true;
@@ -169,7 +175,8 @@ void configQT2791::cmdReload_Click()
         else
             ok = false;
     }
-    writeReg(family::kRegPageSelect, kPageUser);
+    if (!writeReg(family::kRegPageSelect, kPageUser))
+        report(pick("Seitenwahl R4 = 0: %1.", "Page select R4 = 0: %1.").arg(stepFailure()));
     if (ok) {
         m_alCurrentTable = table;
         m_bCurrentTableRead = true;
