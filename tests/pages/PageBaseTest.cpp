@@ -107,6 +107,38 @@ TEST_F(PageBase, AWriteWithoutAnswerIsNotCalledNotWritten)
     EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
 }
 
+// A channel whose code word the terminal does not take (refused or without answer) gets none of
+// its registers written, since the terminal would take none of them: the report says so, the
+// bracket is closed, and the other channels are written as before.
+TEST_F(PageBase, NoRegisterIsWrittenBehindACodeWordNotTaken)
+{
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "answer lost" : "refused");
+        station(terminal("4294", 4, "2A"));
+        pokeAll(3, {{32, 0x0001}, {33, 7}, {34, 8}, {35, 9}});
+        open(analog(3));
+        click(QStringLiteral("chkAllChannels"));
+        sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), -1, 1, family::kRegCodeWord, 1, false,
+                                     lost ? ComErrTimeout1 : ComErrRegResponse};
+        f.answerLost = lost;
+        m_dev->addFailure(f);
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        std::vector<int> channelTwo;
+        for (const auto& [ch, r, v] : writeSequence())
+            if (ch == 1)
+                channelTwo.push_back(r);
+        EXPECT_EQ(channelTwo, (std::vector<int>{family::kRegCodeWord, family::kRegCodeWord})) << "the code word, the close";
+        EXPECT_EQ(reg(1, 1, family::kRegCodeWord), 0);
+        for (const int ch : {0, 2, 3})
+            EXPECT_EQ(reg(1, ch, 33), 7) << ch;
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("Kanal 2: die Register R32..R")))
+            << answers.messages()[0].text.toStdString();
+    }
+}
+
 TEST_F(PageBase, AllChannelsWritesEveryChannelAndReadsBackItsOwn)
 {
     pokeAll(3, {{32, 0x0001}, {33, 7}, {34, 8}, {35, 9}});

@@ -796,7 +796,18 @@ void HwPageBase::ViewToData()
 void HwPageBase::writeBlock(const std::vector<int>& channels)
 {
     for (int ch : channels) {
-        writeRegister(ch, family::kRegCodeWord, bracketCodeWord());
+        // Without the code word taken the terminal takes none of the registers behind it (it may
+        // acknowledge them all the same): they are not written, and the bracket is closed in case
+        // a code word whose answer was lost opened it.
+        if (!writeRegister(ch, family::kRegCodeWord, bracketCodeWord())) {
+            m_writeProblems << pick(QStringLiteral("Kanal %1: die Register R%2..R%3 wurden nicht geschrieben."),
+                                    QStringLiteral("Channel %1: the registers R%2..R%3 were not written."))
+                                   .arg(ch + 1)
+                                   .arg(family::kRegFeature)
+                                   .arg(m_map.lastRegister);
+            writeRegister(ch, family::kRegCodeWord, 0);
+            continue;
+        }
         afterCodeWord(ch);
         for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg) {
             if (inBlock(reg))
