@@ -255,6 +255,40 @@ TEST_F(TermViewBase, AFailedWriteIsReported)
     EXPECT_EQ(text("editReg35"), "1000");   // the read-back shows what the terminal holds
 }
 
+// A channel whose code word the terminal does not take gets no window written behind it (the
+// terminal would take none of it); the report says so and the bracket is closed; the other
+// channels are written.
+TEST_F(TermViewBase, NoWindowIsWrittenBehindACodeWordNotTaken)
+{
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "answer lost" : "refused");
+        station(QStringLiteral("<Terminal type=\"4552\" firmware=\"2A\" channels=\"4\">"
+                               "<Channel><Values address=\"32\">0x0004 0 0x4000 0</Values></Channel></Terminal>"));
+        open({kAnalog, 1, 2});
+        ctl<QCheckBox>("chkAllChannels")->setChecked(true);
+        setText("txtReg34", "12345");
+        sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), -1, 1, 31, 1, false,
+                                     lost ? ComErrTimeout1 : ComErrRegResponse};
+        f.answerLost = lost;
+        m_dev->addFailure(f);
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        std::vector<int> channelTwo;
+        for (const auto& call : writes())
+            if (call.tableOrChannel == 1)
+                channelTwo.push_back(call.first);
+        EXPECT_EQ(channelTwo, (std::vector<int>{31, 31})) << "the code word and the close";
+        EXPECT_NE(reg(1, 1, 34), 12345);
+        EXPECT_EQ(reg(1, 1, 31), 0);
+        for (const int c : {0, 2, 3})
+            EXPECT_EQ(reg(1, c, 34), 12345) << c;
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages().front().text.contains(QStringLiteral("Kanal 2: R32..R35 wurden nicht geschrieben")))
+            << answers.messages().front().text.toStdString();
+    }
+}
+
 // A write whose answer is lost is not called "not written": the terminal may hold the new value,
 // and the read-back after Apply shows what it holds.
 TEST_F(TermViewBase, AWriteWithoutAnswerIsNotCalledNotWritten)
