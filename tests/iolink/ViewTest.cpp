@@ -644,6 +644,34 @@ TEST_F(IoLinkView, TheCreateDialogTakesItsNumbersAsTypedOrNotAtAll)
     }
 }
 
+// In the host a port setting goes to the master's own port configuration object as well: a write
+// of it that does not succeed is said, naming the object and why (no master answers here).
+TEST(IoLinkHost, APortSettingTheMasterDidNotTakeIsSaid)
+{
+    QString error;
+    ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_IOLINK_LIBRARY), &error));
+    std::unique_ptr<QObject> pp(com::ComponentRegistry::instance().create(QStringLiteral("GxSmIOLinkExtension.GxExtPP.1")));
+    auto* pages = dynamic_cast<iolink::GxExtPP*>(pp.get());
+    ASSERT_NE(pages, nullptr);
+    StandInTreeItem item(slaveXml(QStringLiteral("<Xml><Port/><Port/><Port/><Port/></Xml>")));
+    forms::ScopedMsgBoxAnswer answers;
+    forms::MsgBoxRecorder recorder;
+    ASSERT_EQ(pages->CreatePages(QVariant(), &item, 1, 2, 3, 4), S_OK);
+    pages->master().ports[0].ioLinkRevision = 0x11;
+    pages->master().ports[0].vendorId = 0x123;
+    pages->showPage(QStringLiteral("Port1::Settings"));
+    QWidget* settings = pages->page(QStringLiteral("Port1::Settings"));
+    auto* check = settings->findChild<QCheckBox*>(QStringLiteral("chkCheckVendorId"));
+    ASSERT_NE(check, nullptr);
+    ASSERT_TRUE(check->isEnabled());
+    recorder.clear();
+    check->click();
+    ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join(u'|').toStdString();
+    EXPECT_TRUE(recorder.texts().front().startsWith(QStringLiteral("Port1: the master's port setting 0x8000:05 was not "
+                                                                   "written")))
+        << recorder.texts().front().toStdString();
+}
+
 TEST(IoLinkHost, ExtensionObjectsAndPagesInTheHost)
 {
     QString error;

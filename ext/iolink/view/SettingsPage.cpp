@@ -225,12 +225,23 @@ void dlgIOLinkSettings::change(const std::function<void(int32_t&)>& update)
 
 void dlgIOLinkSettings::writeSettings(int subindex, uint32_t value, int length)
 {
+    // The master's own port configuration object is reached through the host; on the master
+    // terminal's registers the port registers carry these settings (ApplyPortConfiguration).
+    if (!m_master.hostMode)
+        return;
     guarded([&] {
         uint8_t bytes[4];
         for (int i = 0; i < 4; ++i)
             bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-        m_master.WriteDeviceData(m_master.masterAddress, kGroupParameter, settingsOffset(m_port, subindex),
-                                 static_cast<uint32_t>(length), bytes);
+        const uint32_t offset = settingsOffset(m_port, subindex);
+        if (m_master.WriteDeviceData(m_master.masterAddress, kGroupParameter, offset, static_cast<uint32_t>(length), bytes) != 0)
+            forms::MsgBox::show(this,
+                                QStringLiteral("Port%1: the master's port setting 0x%2:%3 was not written%4")
+                                    .arg(m_port + 1)
+                                    .arg(QStringLiteral("%1").arg(offset >> 16, 4, 16, QLatin1Char('0')).toUpper())
+                                    .arg(QStringLiteral("%1").arg(offset & 0xFF, 2, 16, QLatin1Char('0')).toUpper())
+                                    .arg(m_master.lastFailureSuffix()),
+                                QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
     });
 }
 
