@@ -428,7 +428,7 @@ TEST_F(EditorTest, AGroupMenuListsABoundedNumberOfTerminals)
     EXPECT_TRUE(terms.contains(QStringLiteral("mnuTerm_QX10000")));
     EXPECT_TRUE(menus.lastMenu.contains(QStringLiteral("mnuMoreTerms_qt_dig_in")));
     bool counted = false;
-    QSize groupMenu;
+    QRect groupMenu;
     bool scrolls = false;
     menus.onShow = nullptr;
     menus.choices.clear();
@@ -437,13 +437,12 @@ TEST_F(EditorTest, AGroupMenuListsABoundedNumberOfTerminals)
             counted = !more->isEnabled()
                       && more->text() == QStringLiteral("... and %1 more terminals, not listed").arg(count - int(Editor::kMaxMenuTerminals));
         if (auto* group = menu.findChild<QMenu*>(QStringLiteral("mnuGroup_qt_dig_in"))) {
-            groupMenu = group->sizeHint();
             scrolls = group->style()->styleHint(QStyle::SH_Menu_Scrollable, nullptr, group) != 0;
-            if (qEnvironmentVariableIsSet("TARVIK_SCREENSHOT_DIR")) {
-                group->popup(QPoint(0, 0));
+            group->popup(QPoint(0, 0));
+            groupMenu = group->geometry();
+            if (qEnvironmentVariableIsSet("TARVIK_SCREENSHOT_DIR"))
                 group->grab().save(qEnvironmentVariable("TARVIK_SCREENSHOT_DIR") + QStringLiteral("/offline-group-menu.png"));
-                group->hide();
-            }
+            group->hide();
         }
         return nullptr;
     };
