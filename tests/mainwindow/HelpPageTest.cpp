@@ -140,6 +140,9 @@ TEST(HelpPage, APageOfManyReferencesToOnePictureShowsAtOnce)
     QTemporaryDir dir;
     QImage picture(2000, 2000, QImage::Format_Mono);
     picture.fill(1);
+    for (int y = 0; y < 2000; ++y)
+        for (int x = 0; x < 400; ++x)
+            picture.setPixel(x, y, 0);   // a band, so that the pictures show
     ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("p.png")), "PNG"));
     ASSERT_LT(QFileInfo(dir.filePath(QStringLiteral("p.png"))).size(), 4096);
     const auto pageOf = [&](int references) {
@@ -159,6 +162,8 @@ TEST(HelpPage, APageOfManyReferencesToOnePictureShowsAtOnce)
         help.browser()->verticalScrollBar()->setValue(help.browser()->verticalScrollBar()->maximum() / 2);
         const QImage shown = help.grab().toImage();
         ASSERT_FALSE(shown.isNull());
+        if (const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR"); !pictures.isEmpty())
+            shown.save(pictures + QStringLiteral("/help-many-pictures.png"));
         ready = help.findChild<HelpPictures*>() ? help.findChild<HelpPictures*>()->readyPictures() : -1;
     });
     EXPECT_EQ(ready, 2) << "one copy at its own size, one at 40 pixels";
