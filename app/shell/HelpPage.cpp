@@ -8,7 +8,8 @@ namespace tvk::app {
 
 namespace {
 
-enum class TagKind { Table, Row, Cell, Inner, Other };
+// Stray: a "<" that starts no tag (it is text).
+enum class TagKind { Table, Row, Cell, Inner, Other, Stray };
 
 // One tag of the page: where it starts and ends (past its ">"), whether it closes, and its kind.
 struct Tag {
@@ -33,7 +34,8 @@ TagKind kindOf(QStringView name)
 }
 
 // Walks the tags of the page in order; comments are skipped, quoted attribute values may hold ">".
-// visit(tag) is called for each; a "<" that starts no tag is text.
+// visit(tag) is called for each, and for each "<" that starts no tag (it is text) with its kind
+// Stray. The depth of the tables and the bound on it both read the page here.
 template <class Visit>
 void forEachTag(const QString& html, Visit visit)
 {
@@ -62,6 +64,7 @@ void forEachTag(const QString& html, Visit visit)
             ++at;
         if (at == nameFrom) {
             i = open + 1;   // no tag: text
+            visit(Tag{open, i, false, TagKind::Stray});
             continue;
         }
         tag.kind = kindOf(QStringView(html).mid(nameFrom, at - nameFrom));
@@ -111,13 +114,23 @@ QString HelpPage::bounded(const QString& html, bool* flattened)
 {
     if (flattened)
         *flattened = false;
+    if (tableDepth(html) <= kMaxTableDepth)
+        return html;
     QString out;
+    out.reserve(html.size() + 256);
     qsizetype copied = 0;
     int depth = 0;
-    bool changed = false;
     forEachTag(html, [&](const Tag& tag) {
         if (tag.kind == TagKind::Other)
             return;
+        // A "<" that is text stays text: written as a character reference, it cannot become a tag
+        // with what follows a tag taken out after it ("<" "<table>" "table>" would read "<table>").
+        if (tag.kind == TagKind::Stray) {
+            out += QStringView(html).mid(copied, tag.from - copied);
+            out += QLatin1String("&lt;");
+            copied = tag.to;
+            return;
+        }
         const bool table = tag.kind == TagKind::Table;
         // The depth of the table the tag belongs to (a table's own tag counts as inside it).
         if (table && !tag.closing)
@@ -127,10 +140,6 @@ QString HelpPage::bounded(const QString& html, bool* flattened)
             depth = std::max(0, depth - 1);
         if (!tooDeep)
             return;
-        if (!changed) {
-            out.reserve(html.size() + 256);
-            changed = true;
-        }
         out += QStringView(html).mid(copied, tag.from - copied);
         // A row ends a line, a cell stands apart from the next; the rest of the markup goes.
         if (tag.closing && tag.kind == TagKind::Row)
@@ -139,8 +148,6 @@ QString HelpPage::bounded(const QString& html, bool* flattened)
             out += QLatin1Char(' ');
         copied = tag.to;
     });
-    if (!changed)
-        return html;
     out += QStringView(html).mid(copied);
     if (flattened)
         *flattened = true;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/shell/HelpPage.h"
+#include "app/shell/HelpPictures.h"
 #include "app/shell/IconSet.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/forms/Twips.h"
@@ -77,6 +78,10 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent, Qt::Window)
     m_browser->setOpenLinks(true);
     m_browser->setOpenExternalLinks(false);
     layout->addWidget(m_browser);
+    // Each page keeps its own pictures ready, within the bound of one page.
+    HelpPictures::install(m_browser->document());
+    connect(m_browser, &QTextBrowser::sourceChanged, this,
+            [this] { HelpPictures::install(m_browser->document())->newPage(); });
     // Esc closes the window, as it closes the program's other windows.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setObjectName(QStringLiteral("escClose"));

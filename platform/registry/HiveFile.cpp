@@ -270,15 +270,27 @@ HiveFile HiveFile::parse(const QByteArray& data)
     size_t currentIndex = 0;
     // The file's byte order mark is gone: a U+FEFF at the start of a line belongs to it.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    // Lines kept as they are that follow each other are held as one text: a line costs about its
+    // bytes, not an entry of its own (a hive of short lines it cannot read took 150 times its size).
     auto keepRaw = [&](const QByteArray& raw, bool malformed) {
         if (malformed) {
             if (file.m_malformed++ == 0)
                 file.m_firstMalformed = lineNo;
         }
-        if (current)
-            current->entries.push_back(Entry{std::nullopt, raw});
-        else
+        if (current) {
+            if (!current->entries.empty() && !current->entries.back().value) {
+                QByteArray& run = current->entries.back().raw;
+                run += '\n';
+                run += raw;
+            } else {
+                current->entries.push_back(Entry{std::nullopt, raw});
+            }
+        } else if (!file.m_preamble.empty()) {
+            file.m_preamble.back() += '\n';
+            file.m_preamble.back() += raw;
+        } else {
             file.m_preamble.push_back(raw);
+        }
     };
 
     // The lines one by one, not all split at once: the hive's text is held only once.
@@ -312,7 +324,12 @@ HiveFile HiveFile::parse(const QByteArray& data)
             const QString inner = line.mid(1, line.size() - 2).toString();
             if (!line.endsWith(QLatin1Char(']')) || line.size() < 2 || !keyPathProblem(inner).isEmpty()) {
                 // The lines up to the next good header belong to a key we cannot name: keep them
-                // apart, so that nothing is read from them nor added to them.
+                // apart, so that nothing is read from them nor added to them. A broken header among
+                // such lines is one of them.
+                if (quarantine) {
+                    keepRaw(raw, true);
+                    continue;
+                }
                 if (file.m_malformed++ == 0)
                     file.m_firstMalformed = lineNo;
                 file.m_sections.push_back(Section{{}, {}, true, raw});
@@ -407,16 +424,34 @@ QString HiveFile::pathKey(const QStringList& path)
     return key;
 }
 
+size_t HiveFile::prefixHash(size_t above, const QString& component)
+{
+    return qHashMulti(above, component.toCaseFolded());
+}
+
+void HiveFile::buildIndex() const
+{
+    if (m_indexed)
+        return;
+    m_index.clear();
+    m_prefixes.clear();
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        const Section& s = m_sections[i];
+        if (s.broken)
+            continue;
+        m_index.insert(pathKey(s.path), static_cast<int>(i));   // sections are unique by path
+        size_t h = 0;
+        for (const QString& component : s.path) {
+            h = prefixHash(h, component);
+            m_prefixes.try_emplace(h, static_cast<int>(i));
+        }
+    }
+    m_indexed = true;
+}
+
 int HiveFile::sectionIndex(const QStringList& path) const
 {
-    if (!m_indexed) {
-        m_index.clear();
-        for (size_t i = 0; i < m_sections.size(); ++i) {
-            if (!m_sections[i].broken)
-                m_index.insert(pathKey(m_sections[i].path), static_cast<int>(i));   // sections are unique by path
-        }
-        m_indexed = true;
-    }
+    buildIndex();
     return m_index.value(pathKey(path), -1);
 }
 
@@ -442,6 +477,17 @@ bool HiveFile::keyExists(const QStringList& path) const
 {
     if (path.isEmpty() || sectionIndex(path) >= 0)
         return true;
+    // A key that has no section of its own exists through the first section below it, found by
+    // its path, not by a walk through the sections (a read under a missing key asks this).
+    size_t h = 0;
+    for (const QString& component : path)
+        h = prefixHash(h, component);
+    const auto found = m_prefixes.find(h);
+    if (found == m_prefixes.end())
+        return false;
+    if (isUnder(m_sections[static_cast<size_t>(found->second)], path))
+        return true;
+    // Another path of the same hash: asked of every section.
     return std::any_of(m_sections.begin(), m_sections.end(),
                        [&](const Section& s) { return isUnder(s, path); });
 }
@@ -491,6 +537,7 @@ bool HiveFile::deleteKey(const QStringList& path)
             ++i;
         }
     }
+    m_indexed = false;
     // The parent key stays, even when it existed only through the deleted one.
     if (!parent.isEmpty() && !keyExists(parent))
         m_sections.insert(m_sections.begin() + firstRemoved, Section{parent, {}});

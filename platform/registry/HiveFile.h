@@ -12,11 +12,13 @@
 // Names and string values escape a backslash as \\, newline \n, carriage return \r, tab \t, other
 // control characters \xHH, a leading or trailing blank \s; names also escape "=", "[", "]"
 // and a leading "@", ";" or "#". Key path components may not hold control characters.
-// A line that cannot be understood is kept verbatim and written back unchanged; a broken section
-// header quarantines the lines up to the next good header in the same way. Parsing takes time
+// A line that cannot be understood is kept verbatim and written back unchanged (lines kept so that
+// follow each other are held as one text); a broken section header quarantines the lines up to the
+// next good header in the same way. Parsing takes time
 // linear in the file's size, and a key is found by its path without a walk through the sections.
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 #include <QByteArray>
 #include <QHash>
@@ -83,6 +85,9 @@ private:
     };
 
     int sectionIndex(const QStringList& path) const;   // explicit section, -1 when none
+    void buildIndex() const;
+    // The hash of a key path one component longer than the path of hash above (0 for the root).
+    static size_t prefixHash(size_t above, const QString& component);
     // The key path as the index knows it: its components case-folded.
     static QString pathKey(const QStringList& path);
     // Whether the section is the key path / the key path or below it; never for a broken section.
@@ -96,6 +101,8 @@ private:
     int m_firstMalformed = 0;
     // The sections by key path, built when first asked for after a change of the sections.
     mutable QHash<QString, int> m_index;
+    // Every key path that has a section at or below it, by its hash: the first such section.
+    mutable std::unordered_map<size_t, int> m_prefixes;
     mutable bool m_indexed = false;
 };
 

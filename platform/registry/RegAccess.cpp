@@ -206,7 +206,10 @@ bool changedTooRecently(const FileStamp& stamp, const timespec& readAt)
 }
 
 // Keeps what the file at path holds now (after the program's own write: bytes and their parse).
-void remember(const QString& path, const QByteArray& bytes, std::shared_ptr<const reg::HiveFile> file, const timespec& readAt)
+// The file is a new one, put in the old one's place whole: another writer of the program replaces
+// it by a new one again, so its stamp tells such a write, and the file is not read and compared
+// again after each of the program's own writes.
+void remember(const QString& path, const QByteArray& bytes, std::shared_ptr<const reg::HiveFile> file)
 {
     struct stat st {};
     QMutexLocker lock(&g_cacheMutex);
@@ -218,7 +221,7 @@ void remember(const QString& path, const QByteArray& bytes, std::shared_ptr<cons
     entry.bytes = bytes;
     entry.file = std::move(file);
     entry.stamp = FileStamp::of(st);
-    entry.racy = changedTooRecently(entry.stamp, readAt);
+    entry.racy = false;
 }
 
 QMutex g_handlerMutex;
@@ -479,7 +482,6 @@ bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::funct
                     qt_error_string(lock.error()));
     }
 
-    const timespec readAt = now();
     const std::shared_ptr<const reg::HiveFile> current = load(hive);
     if (!current)
         return false;
@@ -504,7 +506,7 @@ bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::funct
     // What was written is what the file holds: the next read takes it without reading the file
     // (while the lock is held, no other writer can have replaced it).
     // The hive as changed is what the file now holds: it is kept as it is, not parsed again.
-    remember(path, data, std::make_shared<const reg::HiveFile>(std::move(file)), readAt);
+    remember(path, data, std::make_shared<const reg::HiveFile>(std::move(file)));
     return succeed();
 }
 

@@ -307,7 +307,7 @@ bool DocData::parse(const QByteArray& utf8)
     // The nodes built are bounded, not only the bytes: a node takes many times the bytes of its
     // markup ("<a/>"), so a file of empty elements within the byte bound would fill the memory.
     if (const qsizetype at = detail::pastMarkupBound(utf8); at >= 0)
-        return fail(QStringLiteral("The document holds more than %1 elements, attributes and other nodes").arg(kMaxMarkup), utf8, at);
+        return fail(QStringLiteral("The document holds more than %1 elements, attributes, texts and other nodes").arg(kMaxMarkup), utf8, at);
     const pugi::xml_parse_result result =
         doc.load_buffer(utf8.constData(), size_t(utf8.size()), kParseOptions, pugi::encoding_utf8);
     if (!result)

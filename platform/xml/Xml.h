@@ -5,7 +5,7 @@
 //
 // Limits: a document whose elements are nested more than kMaxDepth deep is refused on load (from a
 // file and from a text) and on save, so that neither the layer nor the code walking a tree has to
-// cope with unbounded nesting; one that holds more than kMaxMarkup elements, attributes and other nodes is
+// cope with unbounded nesting; one that holds more than kMaxMarkup elements, attributes, texts and other nodes is
 // refused on load, so that no file within the byte bound fills the memory. What the writer emits
 // the reader takes back: characters that may not stand in XML text (U+FFFE, U+FFFF) go out as
 // character references, and names, comments and processing instructions that would hold a
@@ -32,8 +32,9 @@ inline constexpr int kMaxDepth = 256;
 // The largest file load() reads: a register data file of a whole station takes tens of MB; a file
 // beyond this, or one that is no regular file (a device, a pipe), is refused before it is read.
 inline constexpr qint64 kMaxFileBytes = qint64(128) * 1024 * 1024;
-// The most elements, attributes and other nodes (comments, processing instructions, CDATA sections)
-// a document may hold (counted in its text: start tags, the attributes in them and the others, so
+// The most elements, attributes, texts and other nodes (comments, processing instructions, CDATA
+// sections) a document may hold (counted in its text: start tags, the attributes in them, the texts
+// between markup that are not only blanks and the others, so
 // before anything is built): a node costs many times the bytes of its markup, and this bound keeps
 // any document within the byte bound below about 1 GB. The largest real files (an IODD, a register
 // data file of a whole station) hold a few hundred thousand.

@@ -108,8 +108,8 @@ DecodedInput decodeFileBytes(const QByteArray& bytes)
 qsizetype pastMarkupBound(const QByteArray& utf8)
 {
     // Counts what the parser builds a node for: start tags, the attributes inside them (an "="
-    // outside a quoted value), comments, processing instructions, CDATA sections and the document
-    // type. End tags and the "<" and "=" of texts and values build nothing. What cannot be read to
+    // outside a quoted value), texts that are not only blanks, comments, processing instructions,
+    // CDATA sections and the document type. End tags and the "<" and "=" of texts and values build nothing. What cannot be read to
     // its end stops the count: the parser refuses it.
     const char* p = utf8.constData();
     const qsizetype n = utf8.size();
@@ -122,9 +122,20 @@ qsizetype pastMarkupBound(const QByteArray& utf8)
         const qsizetype at = utf8.indexOf(end, from);
         return at < 0 ? n : at + qsizetype(std::strlen(end));
     };
+    // A text between two pieces of markup is a node of its own unless it is only blanks.
+    const auto textNode = [&](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to; ++k) {
+            const char c = p[k];
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                return true;
+        }
+        return false;
+    };
     qsizetype i = 0;
     while (i < n) {
-        const qsizetype open = utf8.indexOf('<', i);
+        qsizetype open = utf8.indexOf('<', i);
+        if (textNode(i, open < 0 ? n : open) && ++items > kMaxMarkup)
+            return i;
         if (open < 0)
             break;
         const qsizetype at = open;

@@ -22,10 +22,10 @@ DecodedInput decodeFileBytes(const QByteArray& bytes);
 // other than tab, line feed and carriage return), or -1. reason receives the kind of fault.
 qsizetype findInvalidCharacter(const QByteArray& utf8, QString* reason);
 
-// Offset of the start tag, attribute, comment, processing instruction, CDATA section or document type
-// past the kMaxMarkup-th, or -1 when there are not so many: a bound on the nodes and attributes the
-// parser would build, counted before it builds any (end tags and the "<" and "=" in texts and values
-// build nothing and do not count).
+// Offset of the start tag, attribute, text, comment, processing instruction, CDATA section or
+// document type past the kMaxMarkup-th, or -1 when there are not so many: a bound on the nodes and
+// attributes the parser would build, counted before it builds any (end tags, texts of blanks only
+// and the "=" in texts and values build nothing and do not count).
 qsizetype pastMarkupBound(const QByteArray& utf8);
 
 // 1-based line and column (in characters) of a byte offset into UTF-8 text. CR LF, CR and LF each end

@@ -550,6 +550,49 @@ TEST_F(RegistryTest, LinesEndingInSeveralCarriageReturnsReadTheSameBeforeAndAfte
     }
 }
 
+// A value name that stands twice in a key: the later line counts, and the earlier line is kept as
+// it was written through every write of the hive.
+TEST_F(RegistryTest, AnEarlierLineOfAValueNameThatStandsTwiceSurvivesWrites)
+{
+    setFileText(HKEY_CURRENT_USER, "[Software\\Test]\nPort=sz:COM1\nBaud=dword:9600\nport=sz:COM2\n");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        QString value;
+        ASSERT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("PORT"), value));
+        EXPECT_EQ(value, QStringLiteral("COM2"));
+        EXPECT_EQ(reg.EnumValues(HKEY_CURRENT_USER, QStringLiteral("Software\\Test")).mid(0, 2),
+                  (QStringList{QStringLiteral("Baud"), QStringLiteral("port")}));
+        ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("New%1").arg(pass),
+                                       QStringLiteral("x")));
+        const QByteArray after = fileText(HKEY_CURRENT_USER);
+        EXPECT_TRUE(after.contains("\nPort=sz:COM1\nBaud=dword:9600\nport=sz:COM2\n")) << after.toStdString();
+    }
+}
+
+// A write that would make the hive larger than its bound is refused, naming the bound; the file
+// stays as it was and reads as before, and a write that fits still goes in.
+TEST_F(RegistryTest, AWriteThatWouldGrowTheHivePastItsBoundIsRefused)
+{
+    QByteArray text = "[K]\n";
+    for (int i = 0; text.size() < 2 * 1024 * 1024 - 600; ++i)
+        text += "V" + QByteArray::number(i, 36) + "=sz:" + QByteArray(40, 'v') + "\n";
+    setFileText(HKEY_CURRENT_USER, text);
+    const QByteArray before = fileText(HKEY_CURRENT_USER);
+    std::vector<QString> told;
+    const auto previous = RegAccess::setWriteFailureHandler([&](const QString& why, bool) { told.push_back(why); });
+    EXPECT_FALSE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("K"), QStringLiteral("Big"), QString(1000, QLatin1Char('b'))));
+    RegAccess::setWriteFailureHandler(previous);
+    EXPECT_TRUE(reg.lastError().contains(QStringLiteral("it would grow past 2 MB"))) << reg.lastError().toStdString();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(fileText(HKEY_CURRENT_USER), before);
+    QString value;
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("K"), QStringLiteral("V0"), value)) << reg.lastError().toStdString();
+    EXPECT_FALSE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("K"), QStringLiteral("Big"), value));
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("K"), QStringLiteral("Small"), QStringLiteral("s")))
+        << reg.lastError().toStdString();
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("K"), QStringLiteral("Small"), value));
+}
+
 TEST_F(RegistryTest, AByteOrderMarkStartingALineIsNotTakenForTheFilesOwnAfterAWrite)
 {
     // The mark makes the header line unreadable, so V lies before any key; a write must not change that.
@@ -709,6 +752,98 @@ TEST_F(RegistryTest, ManySubKeysAreListedInLinearTime)
     test::expectLinear(g);
     ASSERT_EQ(listed.size(), 32000);
     EXPECT_EQ(listed.back(), QStringLiteral("R31999"));
+}
+
+// Reads under keys that do not exist: each walked every section of the hive to word its error
+// (1,000 reads 3.4 s at 1 MB). The key is looked up by its path; n sections, n / 8 such reads.
+TEST_F(RegistryTest, ReadsUnderMissingKeysDoNotWalkTheHive)
+{
+    const auto hiveOf = [](int keys) {
+        QByteArray text;
+        for (int i = 0; i < keys; ++i)
+            text += "[Software\\Halvren\\Tarvik_V4\\Key" + QByteArray::number(i) + "\\Sub]\nA=sz:x\n";
+        return text;
+    };
+    int refused = 0;
+    QString why;
+    const test::Growth g = test::measureGrowth(
+        4000,
+        [&](int n) {
+            setFileText(HKEY_CURRENT_USER, hiveOf(n));
+            // Parsed before the measure, once the file is old enough to be taken as read.
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            RegAccess().KeyExists(HKEY_CURRENT_USER, QStringLiteral("Software"));
+            return n;
+        },
+        [&](int n) {
+            refused = 0;
+            QString value;
+            for (int i = 0; i < n / 8; ++i)
+                if (!reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Missing%1").arg(i),
+                                       QStringLiteral("A"), value))
+                    ++refused;
+            why = reg.lastError();
+        });
+    test::expectLinear(g);
+    EXPECT_EQ(refused, 2000);
+    EXPECT_TRUE(why.startsWith(QStringLiteral("the key HKEY_CURRENT_USER\\Software\\Halvren\\Tarvik_V4\\Missing1999 does not exist")))
+        << why.toStdString();
+    // A key that exists only through the keys below it still reads as one that exists.
+    QString value;
+    EXPECT_FALSE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("software\\halvren\\tarvik_v4\\key7"), QStringLiteral("A"), value));
+    EXPECT_TRUE(reg.lastError().startsWith(QStringLiteral("the value \"A\" of"))) << reg.lastError().toStdString();
+    EXPECT_TRUE(reg.KeyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Key7")));
+    EXPECT_FALSE(reg.KeyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Key7\\Sub\\Deeper")));
+}
+
+// Lines the hive cannot read are kept as they are; each was held as an entry of its own (a hive of
+// 2 MB of short ones took 313 MB). Lines kept that follow each other are held as one text: the
+// parse holds about the file's size, and the lines are written back as they were.
+TEST_F(RegistryTest, LinesTheHiveCannotReadAreHeldAtAboutTheirSize)
+{
+    const auto hiveOf = [](int kilobytes) {
+        QByteArray text = "x\n;c\n";
+        while (text.size() < kilobytes * 1024)
+            text += "x\n[\nx\n[\x01]\n";
+        return text + "[K]\nV=sz:v\nx\ny\n";
+    };
+    const test::Growth g = test::measureGrowth(128, hiveOf, [](const QByteArray& text) {
+        const reg::HiveFile parsed = reg::HiveFile::parse(text);
+        ASSERT_NE(parsed.findValue({QStringLiteral("K")}, QStringLiteral("V")), nullptr);
+    });
+    test::expectLinear(g);
+    EXPECT_LT(g.peakMiBAt4N, 8) << "a hive of 512 KB";
+    const QByteArray text = hiveOf(4);
+    const reg::HiveFile parsed = reg::HiveFile::parse(text);
+    EXPECT_GT(parsed.malformedLines(), 1000);
+    EXPECT_EQ(parsed.firstMalformedLine(), 1);
+    const QByteArray written = parsed.serialize(QStringLiteral("title"));
+    EXPECT_EQ(QByteArray(written).replace("\n\n", "\n"), text);
+}
+
+// After the program's own write the hive is what it wrote: a read right after it takes the values
+// it holds, without reading the file again and comparing it.
+TEST_F(RegistryTest, AReadAfterTheProgramsOwnWriteDoesNotReadTheFileAgain)
+{
+    if (!test::growth_detail::countsAllocations())
+        GTEST_SKIP() << "the allocations are not counted in this build";
+    QByteArray text = "[K]\n";
+    for (int i = 0; text.size() < 1024 * 1024; ++i)
+        text += "V" + QByteArray::number(i) + "=sz:" + QByteArray(40, 'v') + "\n";
+    setFileText(HKEY_CURRENT_USER, text);
+    QString value;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(reg.WriteRegDWord(HKEY_CURRENT_USER, QStringLiteral("Settings"), QStringLiteral("S"), uint32_t(i)));
+        test::growth_detail::startCounting();
+        const bool read = reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("K"), QStringLiteral("V7"), value);
+        const test::growth_detail::Allocations a = test::growth_detail::stopCounting();
+        ASSERT_TRUE(read) << reg.lastError().toStdString();
+        EXPECT_LT(a.bytes, 64 * 1024) << "the read after write " << i << " took the file's bytes again";
+    }
+    // Another copy's write in the meantime is still seen.
+    ASSERT_TRUE(files::writeWholeFile(RegAccess::hiveFile(HKEY_CURRENT_USER), fileText(HKEY_CURRENT_USER).replace("V7=sz:", "V7=sz:w")));
+    ASSERT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("K"), QStringLiteral("V7"), value));
+    EXPECT_TRUE(value.startsWith(QStringLiteral("wv")));
 }
 
 // Another copy of the program that writes the hive is seen at the next read, also when its write

@@ -752,9 +752,10 @@ TEST(XmlLoad, StylesheetInstructionIsNotTakenForTheDeclaration)
     EXPECT_EQ(doc.documentElement().text(), word);
 }
 
-// The bytes bound does not bound the nodes: 32 MB of empty elements took 1.75 GB. A document is
-// refused past kMaxMarkup elements, attributes and other nodes, before anything is built, with the place
-// named (what builds no node, an end tag or a "=" in a text, does not count);
+// The bytes bound does not bound the nodes: 32 MB of empty elements took 1.75 GB, and 2 M elements
+// with 2 M texts between them were taken. A document is refused past kMaxMarkup elements,
+// attributes, texts and other nodes, before anything is built, with the place named (what builds no
+// node, an end tag, blanks between elements or a "=" in a text, does not count);
 // right below the bound the worst shapes (bare elements, bare attributes) stay well under 1 GB, and
 // a document of the most bytes with little markup too.
 TEST(XmlLimits, TheMarkupOfADocumentIsBoundedSoItsMemoryIs)
@@ -775,6 +776,10 @@ TEST(XmlLimits, TheMarkupOfADocumentIsBoundedSoItsMemoryIs)
          [&] { return "<r>" + QByteArray("<a b=\"\"/>").repeated(under / 2) + "</r>"; }, true},
         {"the most bytes in one text", [] { return "<r>" + QByteArray(kMaxFileBytes - 16, 'x') + "</r>"; }, true},
         {"comments past the bound", [] { return "<r>" + QByteArray("<!---->").repeated(kMaxMarkup) + "</r>"; }, false},
+        {"elements and texts past the bound", [] { return "<r>" + QByteArray("<a/>t").repeated(kMaxMarkup / 2 + 1) + "</r>"; }, false},
+        {"texts between end tags past the bound",
+         [] { return "<r>" + QByteArray("<a></a>t").repeated(kMaxMarkup / 2 + 1) + "</r>"; }, false},
+        {"elements and blanks below the bound", [&] { return "<r>" + QByteArray("<a/>\n\t ").repeated(under) + "</r>"; }, true},
         // What builds no node does not count: "=" and "<" in texts and values, and end tags.
         {"one element, its text of \"=\"", [] { return "<r>" + QByteArray(kMaxMarkup + 1, '=') + "</r>"; }, true},
         {"one attribute, its value of \"=\" and \"<\"",
@@ -800,7 +805,7 @@ TEST(XmlLimits, TheMarkupOfADocumentIsBoundedSoItsMemoryIs)
         timeAndPeak(make, read, 0, ms, peakMiB);
         EXPECT_EQ(loaded, c.loads) << why.toStdString();
         if (!c.loads)
-            EXPECT_EQ(why, QStringLiteral("The document holds more than 4000000 elements, attributes and other nodes"));
+            EXPECT_EQ(why, QStringLiteral("The document holds more than 4000000 elements, attributes, texts and other nodes"));
         EXPECT_LT(peakMiB, c.loads ? 1024 : 400) << "peak " << peakMiB << " MiB";
         // About 3.5 s for the slowest shape here; the room is for a busy machine and slow builds.
         EXPECT_LT(ms, 20000) << c.what;

@@ -3,6 +3,9 @@
 // not convertible, and in the scene: metafile surfaces with and without frames, and the messages of
 // a scene whose metafile cannot be drawn.
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -278,6 +281,194 @@ TEST(EmfPicture, TheDrawingWorkIsBounded)
             EXPECT_TRUE(why.startsWith(QStringLiteral("drawing it takes more than 40000000 steps"))) << why.toStdString();
         EXPECT_LT(ms, 1500) << why.toStdString();
     }
+}
+
+namespace {
+
+// Records that draw over a picture of 28000 device units (4000 pixels): an extended pen, a polyline
+// of 32-bit points, a font and texts of UTF-16 letters.
+QByteArray extendedPen(uint32_t width, bool dashed)
+{
+    std::vector<uint32_t> w = {1, 0, 0, 0, 0, dashed ? 0x00010007u : 0x00010000u, width, 0, 0xFF, 0, dashed ? 2u : 0u};
+    if (dashed)
+        w.insert(w.end(), {width, width});
+    return emfRecord(95, w) + emfRecord(37, {1});
+}
+
+QByteArray polyline(const std::vector<std::pair<int, int>>& points, uint32_t type)
+{
+    std::vector<uint32_t> w = {0, 0, 28000, 28000, uint32_t(points.size())};
+    for (const auto& [x, y] : points)
+        w.insert(w.end(), {uint32_t(x), uint32_t(y)});
+    return emfRecord(type, w);
+}
+
+// Across the picture and back, a pixel lower each time.
+QByteArray zigzag(int points)
+{
+    std::vector<std::pair<int, int>> p;
+    for (int i = 0; i < points; ++i)
+        p.emplace_back(i % 2 ? 27999 : 0, (i * 7) % 28000);
+    return polyline(p, 4);
+}
+
+QByteArray fontOf(int32_t height)
+{
+    std::vector<uint32_t> w(24, 0);
+    w[0] = 2;
+    w[1] = uint32_t(height);
+    w[5] = 400;
+    QByteArray record = emfRecord(82, w);
+    const char16_t face[] = u"Arial";
+    for (int i = 0; face[i]; ++i)
+        qToLittleEndian<quint16>(face[i], record.data() + 40 + 2 * i);
+    return record + emfRecord(37, {2});
+}
+
+QByteArray textOf(int letters, int baseline)
+{
+    std::vector<uint32_t> w = {0, 0, 28000, 28000, 1, 0, 0, 0, uint32_t(baseline), uint32_t(letters), 76, 0, 0, 0, 28000, 28000, 0};
+    for (int i = 0; i < (letters + 1) / 2; ++i)
+        w.push_back(0x00570057u);   // "WW"
+    return emfRecord(84, w);
+}
+
+QByteArray repeated(int count, const QByteArray& record)
+{
+    return QByteArray(record).repeated(count);
+}
+
+QByteArray triangle()
+{
+    return polyline({{0, 0}, {27999, 0}, {0, 27999}}, 3);
+}
+
+QByteArray rectangle()
+{
+    return emfRecord(43, {0, 0, 27999, 27999});
+}
+
+// The scene of one surface whose picture is the metafile, loaded as at the login; true when loaded.
+bool loadSceneOf(const QByteArray& metafile, QString* log = nullptr)
+{
+    QTemporaryDir graph;
+    QDir(graph.path()).mkpath(QStringLiteral("emf"));
+    QFile f(graph.filePath(QStringLiteral("emf/big.emf")));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(metafile);
+    f.close();
+    const QString text = QStringLiteral("<gfx version=\"1.0.0.0\"><modeDef><mode id=\"e\" type=\"EMF\" dir=\"emf\\\"/></modeDef>"
+                                        "<surfaceDef><surface id=\"big\" entry=\"big\" modeRef=\"e\"/></surfaceDef></gfx>");
+    NativeModule module(QStringLiteral("HvGfxSvr"), false);
+    Scene scene;
+    forms::ScopedMsgBoxAnswer answers;
+    const bool loaded = SceneLoader(module, QStringLiteral("Station Graph")).loadText(text, graph.path() + QLatin1Char('/'), scene);
+    if (log)
+        *log = QString::fromUtf8(module.log().text());
+    return loaded;
+}
+
+} // namespace
+
+// A few kilobytes of metafile within the bound on the steps of its points and lines froze the
+// window: a dashed pen a twentieth of the picture wide along a polyline (66 s), letters in a font of
+// 2000 pixels (57 s), triangles or rectangles over the whole picture (29 s, 7.4 s); as a terminal's
+// picture the login froze with it. What a metafile draws counts: the pixels it fills, its pen's
+// stroke, its letters by their size. At n and 4n (4n as in the report) each shape is refused, with
+// the reason, as the scene loads.
+TEST(EmfPicture, WhatAMetafileDrawsCountsAgainstTheBound)
+{
+    struct Shape {
+        const char* what;
+        int n;
+        std::function<QByteArray(int)> records;
+    };
+    const Shape shapes[] = {
+        {"a dashed pen a twentieth of the picture wide along n points", 2475,
+         [](int n) { return extendedPen(1400, true) + zigzag(n); }},
+        {"n letters of 2000 pixels, a hundred to a text", 1000,
+         [](int n) { return fontOf(-14000) + repeated(n / 100, textOf(100, 14000)); }},
+        {"n triangles over the whole picture", 500, [](int n) { return repeated(n, triangle()); }},
+        {"n rectangles over the whole picture", 500, [](int n) { return repeated(n, rectangle()); }},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        QString log;
+        bool loaded = true;
+        const test::Growth g = test::measureGrowth(
+            shape.n, [&](int n) { return metafileOf(shape.records(n), 28000); },
+            [&](const QByteArray& metafile) { loaded = loadSceneOf(metafile, &log); });
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(log.contains(QStringLiteral("big.emf: drawing it takes more than 40000000 steps"))) << log.toStdString();
+        EXPECT_LT(g.msAt4N, 1000) << "the login waits for it";
+        EXPECT_LT(g.msAt4N, std::max(8 * g.msAtN, 50.0)) << g.msAtN << " ms at n";
+        EXPECT_LT(g.peakMiBAt4N, 16) << "refused before its picture is made";
+    }
+}
+
+// Within the bound (three quarters of it) each kind of drawing takes well under a second, at the
+// largest size.
+TEST(EmfPicture, AMetafileWithinTheBoundDrawsInUnderASecond)
+{
+    struct Case {
+        const char* what;
+        QByteArray records;
+    } cases[] = {
+        {"18 triangles over the whole picture", repeated(18, triangle())},
+        {"18 ellipses over the whole picture", repeated(18, emfRecord(42, {0, 0, 27999, 27999}))},
+        {"a polyline of 3,400 points across", zigzag(3400)},
+        {"a dashed pen a twentieth of the picture wide along 300 points", extendedPen(1400, true) + zigzag(300)},
+        {"2,200 letters of 20 pixels", fontOf(-140) + repeated(22, textOf(100, 140))},
+        {"100 letters of 600 pixels", fontOf(-4200) + textOf(100, 4200)},
+        {"15 letters of 2000 pixels", fontOf(-14000) + textOf(15, 14000)},
+        {"10,000 short lines", repeated(10000, emfRecord(27, {1, 1}) + emfRecord(54, {8, 8}))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray metafile = metafileOf(c.records, 28000);
+        EmfHeader header;
+        QString why;
+        ASSERT_TRUE(EmfPicture::readHeader(metafile, header, why)) << why.toStdString();
+        EXPECT_GT(header.work, 0.6 * EmfPicture::kMaxDrawWork) << "near the bound";
+        QImage picture;
+        double ms = 0;
+        double peakMiB = 0;
+        tvk::test::timeAndPeak([](int) { return 0; },
+                               [&](int) { ASSERT_TRUE(EmfPicture::render(metafile, 64u << 20, picture, why)) << why.toStdString(); },
+                               0, ms, peakMiB);
+        EXPECT_EQ(picture.size(), QSize(4000, 4000));
+        EXPECT_LT(ms, 1000);
+    }
+}
+
+// The mapping of logical units counts: a picture drawn small and enlarged by the window and
+// viewport extents or by the world transform covers what it covers when shown.
+TEST(EmfPicture, TheDrawingWorkCountsWhatTheMappingEnlarges)
+{
+    const auto work = [](const QByteArray& records) {
+        EmfHeader header;
+        QString why;
+        EXPECT_TRUE(EmfPicture::readHeader(metafileOf(records, 28000), header, why)) << why.toStdString();
+        return header.work;
+    };
+    const auto worldScale = [](float factor) {
+        std::vector<uint32_t> w(6, 0);
+        std::memcpy(&w[0], &factor, 4);
+        std::memcpy(&w[3], &factor, 4);
+        return emfRecord(35, w);
+    };
+    const QByteArray small = emfRecord(43, {0, 0, 279, 279});
+    const double plain = work(small);
+    EXPECT_GT(work(emfRecord(17, {8}) + emfRecord(9, {28, 28}) + emfRecord(11, {2800, 2800}) + small), 20 * plain);
+    EXPECT_GT(work(worldScale(100) + small), 20 * plain);
+    EXPECT_NEAR(work(worldScale(100) + emfRecord(36, {0, 0, 0, 0, 0, 0, 1}) + small), plain, 10);
+    // A state saved before the enlargement comes back with it.
+    EXPECT_NEAR(work(emfRecord(33, {}) + worldScale(100) + emfRecord(34, {uint32_t(-1)}) + small), plain, 10);
+    // A hollow brush fills nothing, the empty pen strokes nothing.
+    EXPECT_LT(work(emfRecord(39, {3, 1, 0, 0}) + emfRecord(37, {3}) + emfRecord(37, {0x80000008u}) + repeated(20, rectangle())),
+              1.0e6);
+    EXPECT_FALSE(std::isnan(work(worldScale(std::numeric_limits<float>::quiet_NaN()) + small)));
 }
 
 TEST(EmfPicture, TheSizeLimitIsASettingWithASensibleDefault)

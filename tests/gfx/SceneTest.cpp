@@ -555,6 +555,42 @@ TEST(PictureLayout, OnlyTextLinesPushAPictureRight)
     }
 }
 
+// Terminals whose composite has 2,049 items, each with a text line under its picture: every new
+// picture was checked against every item of the pictures before it (252 terminals: 75 s at the
+// login). The layout now looks only at what reaches where the picture can start.
+TEST(PictureLayout, ManyPicturesOfManyItemsAreLaidOutInLinearTime)
+{
+    QString parts;
+    for (int i = 0; i < 2048; ++i)
+        parts += QStringLiteral("<fragment ref=\"lamp%1\"/>").arg(i % 2);
+    const QString text = sceneText(QStringLiteral("<kompositumDef><kompositum id=\"QT9999\"><fragment ref=\"ain\"/>%1"
+                                                  "</kompositum></kompositumDef>")
+                                       .arg(parts));
+    NativeModule module(QStringLiteral("HvGfxSvr"), false);
+    Scene scene;
+    ASSERT_TRUE(loadScene(text, scene, module).ok) << module.log().text().constData();
+    const auto make = [](int n) {
+        auto doc = std::make_shared<xml::Document>();
+        QString devices;
+        for (int i = 0; i < n; ++i)
+            devices += QStringLiteral("<Device Name=\"QT9999-0000\" Pos=\"%1\"><CfgTool><TextInfos>"
+                                      "<TextInfo>Terminal %1 with a long text</TextInfo></TextInfos></CfgTool></Device>")
+                           .arg(i + 1);
+        EXPECT_TRUE(doc->loadXML(QStringLiteral("<Station><Devices>%1</Devices></Station>").arg(devices)));
+        return doc;
+    };
+    size_t shown = 0;
+    const test::Growth g = test::measureGrowth(63, make, [&](const std::shared_ptr<xml::Document>& doc) {
+        CGfxView view;
+        for (const xml::Node& d : doc->selectNodes(QStringLiteral("/Station/Devices/Device")))
+            view.AddDevice(d, nullptr, kEndianIntel, scene, module.log());
+        shown = view.pictures().size();
+    });
+    EXPECT_EQ(shown, 252u);
+    test::expectLinear(g);
+    EXPECT_LT(g.msAt4N, 1000) << "the pictures of 252 terminals";
+}
+
 TEST(PrintAndSave, PagesHoldThePicturesThatFitAndEveryJobEnds)
 {
     struct Device : PageDevice {

@@ -12,6 +12,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/paths/AppPaths.h"
 #include "support/FullDisk.h"
+#include "support/Growth.h"
 
 using namespace tvk;
 using namespace tvk::iolink;
@@ -368,6 +369,45 @@ TEST_F(IoLinkValidation, ImportCopiesOnlyPicturesBesideTheFile)
     // A file that its schema refuses is not copied.
     EXPECT_FALSE(importIoddFile(ioddData(QStringLiteral("invalid-v11.xml")), folder).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("invalid-v11.xml")));
+}
+
+// Device variants that all name one picture as their icon and symbol: the import copied the
+// picture once per name (400 variants of a 10 MB picture: 800 copies, 18.8 s). Each file is copied
+// once; with the variants and the picture growing together the import stays linear.
+TEST_F(IoLinkValidation, AnImportCopiesAPictureNamedManyTimesOnce)
+{
+    install({QStringLiteral("IODD1.0.1.xsd"), QStringLiteral("IODD1.1.xsd")});
+    QFile in(ioddData(QStringLiteral("sensor-v101.xml")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray text = in.readAll();
+    const QByteArray firstVariant = "<DeviceVariant productId=\"S1\"";
+    ASSERT_TRUE(text.contains(firstVariant));
+    int made = 0;
+    const auto make = [&](int n) {
+        const QString source = root() + QStringLiteral("/source%1/").arg(made++);
+        QDir().mkpath(source);
+        QByteArray variants;
+        for (int i = 0; i < n; ++i)
+            variants += "<DeviceVariant productId=\"V" + QByteArray::number(i)
+                        + "\" deviceIcon=\"one.png\" deviceSymbol=\"one.png\"><ProductName textId=\"TI_S1\"/></DeviceVariant>";
+        QByteArray edited = text;
+        edited.replace(firstVariant, variants + firstVariant);
+        QFile iodd(source + QStringLiteral("sensor.xml"));
+        EXPECT_TRUE(iodd.open(QIODevice::WriteOnly));
+        iodd.write(edited);
+        QFile picture(source + QStringLiteral("one.png"));
+        EXPECT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.write(QByteArray(qsizetype(n) * 8 * 1024, 'p'));
+        return source + QStringLiteral("sensor.xml");
+    };
+    QString error;
+    const tvk::test::Growth g = tvk::test::measureGrowth(100, make, [&](const QString& path) {
+        error = importIoddFile(path, folder);
+    });
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("one.png")).size(), 400 * 8 * 1024);
+    tvk::test::expectLinear(g);
+    EXPECT_LT(g.msAt4N, 1000);
 }
 
 // An IODD names files of the folder as its pictures: the schema, the standard definitions, another

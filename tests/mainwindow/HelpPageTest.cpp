@@ -1,7 +1,9 @@
 // The help window's pages: tables nested beyond the bound lose their table markup (the layout of
 // each level doubled the work), and a picture named many times is read and decoded once.
 #include <QDir>
+#include <QScrollBar>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -9,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/HelpPage.h"
+#include "app/shell/HelpPictures.h"
 #include "app/shell/frmHelp.h"
 #include "support/Growth.h"
 
 using tvk::app::HelpPage;
+using tvk::app::HelpPictures;
 using tvk::app::frmHelp;
 
 namespace {
@@ -54,6 +58,8 @@ TEST(HelpPage, TablesNestedBeyondTheBoundLoseTheirTableMarkup)
          QStringLiteral("<table title=\"a>b\"><tr><td>") + nestedTables(max) + QStringLiteral("</td></tr></table>"), true, max},
         {"upper case", nestedTables(max + 2).toUpper(), true, max},
         {"a tag without its end", QStringLiteral("<table><tr><td>x</td></tr></table><table title=\"open"), false, 1},
+        // A "<" that is text, then a table tag taken out: the two stood together as a new table tag.
+        {"a \"<\" before a tag taken out", QStringLiteral("<table>").repeated(6) + QStringLiteral("<<table\"\">table>"), true, max},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,4 +129,88 @@ TEST(HelpPage, APictureNamedManyTimesIsDecodedOnce)
         });
     EXPECT_LT(g.peakMiB, 40) << "one picture of 4 MB, however often named";
     EXPECT_LT(g.msAt4N, 6 * std::max(g.msAtN, 5.0)) << g.msAtN << " ms, " << g.msAt4N << " ms";
+}
+
+// A page of 1,000 references to one picture (a 774-byte PNG of 2000 x 2000 pixels) held the
+// program 25 to 38 s before the help window showed: each reference was made into a screen copy of
+// the whole picture whenever it was measured or drawn. A picture is made ready once for each size
+// it is shown at; the page shows within a second.
+TEST(HelpPage, APageOfManyReferencesToOnePictureShowsAtOnce)
+{
+    QTemporaryDir dir;
+    QImage picture(2000, 2000, QImage::Format_Mono);
+    picture.fill(1);
+    for (int y = 0; y < 2000; ++y)
+        for (int x = 0; x < 400; ++x)
+            picture.setPixel(x, y, 0);   // a band, so that the pictures show
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("p.png")), "PNG"));
+    ASSERT_LT(QFileInfo(dir.filePath(QStringLiteral("p.png"))).size(), 4096);
+    const auto pageOf = [&](int references) {
+        QString html = QStringLiteral("<html><body><p>Pictures</p>");
+        for (int i = 0; i < references; ++i)
+            html += i % 2 ? QStringLiteral("<img src=\"p.png\">") : QStringLiteral("<img src=\"p.png\" width=\"40\">");
+        const QString page = dir.filePath(QStringLiteral("page%1.htm").arg(references));
+        writeFile(page, (html + QStringLiteral("</body></html>")).toUtf8());
+        return page;
+    };
+    int ready = 0;
+    const tvk::test::Growth g = tvk::test::measureGrowth(250, pageOf, [&](const QString& page) {
+        frmHelp help;
+        help.resize(600, 400);
+        ASSERT_TRUE(help.showFile(page));
+        help.show();
+        help.browser()->verticalScrollBar()->setValue(help.browser()->verticalScrollBar()->maximum() / 2);
+        const QImage shown = help.grab().toImage();
+        ASSERT_FALSE(shown.isNull());
+        if (const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR"); !pictures.isEmpty())
+            shown.save(pictures + QStringLiteral("/help-many-pictures.png"));
+        ready = help.findChild<HelpPictures*>() ? help.findChild<HelpPictures*>()->readyPictures() : -1;
+    });
+    EXPECT_EQ(ready, 2) << "one copy at its own size, one at 40 pixels";
+    EXPECT_LT(g.msAt4N, 1000) << "the help window waits for it";
+    EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 5.0)) << g.msAtN << " ms at n";
+    EXPECT_LT(g.peakMiBAt4N, 64);
+}
+
+// What one page makes ready is bounded: a page that shows one picture at a thousand sizes draws the
+// first ones as they are and the rest as empty frames of their size, in bounded time and memory.
+TEST(HelpPage, WhatOnePageMakesReadyIsBounded)
+{
+    QTemporaryDir dir;
+    QImage picture(200, 200, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("p.png")), "PNG"));
+    QString html = QStringLiteral("<html><body>");
+    for (int i = 1; i <= 1000; ++i)
+        html += QStringLiteral("<img src=\"p.png\" width=\"%1\" height=\"%1\">").arg(200 + i);
+    const QString page = dir.filePath(QStringLiteral("sizes.htm"));
+    writeFile(page, (html + QStringLiteral("</body></html>")).toUtf8());
+    frmHelp help;
+    help.resize(600, 400);
+    ASSERT_TRUE(help.showFile(page));
+    help.show();
+    auto* pictures = help.findChild<HelpPictures*>();
+    ASSERT_TRUE(pictures);
+    double ms = 0;
+    double peakMiB = 0;
+    tvk::test::timeAndPeak([](int) { return 0; },
+                           [&](int) {
+                               QImage target(300, 300, QImage::Format_RGB32);
+                               QPainter painter(&target);
+                               help.browser()->document()->drawContents(&painter);   // every reference of the page
+                           },
+                           0, ms, peakMiB);
+    EXPECT_LE(pictures->readyPixels(), HelpPictures::kMaxReadyPixels);
+    EXPECT_GT(pictures->readyPictures(), 50);
+    EXPECT_LT(pictures->readyPictures(), 1000);
+    EXPECT_LT(ms, 2000);
+    EXPECT_LT(peakMiB, 160);
+    // The first reference shows its picture.
+    QImage first(300, 300, QImage::Format_RGB32);
+    first.fill(Qt::white);
+    {
+        QPainter painter(&first);
+        help.browser()->document()->drawContents(&painter, QRectF(0, 0, 300, 300));
+    }
+    EXPECT_EQ(first.pixel(100, 100), qRgb(0, 0, 255));
 }

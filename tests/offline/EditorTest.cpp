@@ -1,5 +1,8 @@
 // The offline editor headless: composing a station through its context menus and the count
 // dialog, the device image pane, the register grid, and the station kept from one use to the next.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
@@ -425,18 +428,35 @@ TEST_F(EditorTest, AGroupMenuListsABoundedNumberOfTerminals)
     EXPECT_TRUE(terms.contains(QStringLiteral("mnuTerm_QX10000")));
     EXPECT_TRUE(menus.lastMenu.contains(QStringLiteral("mnuMoreTerms_qt_dig_in")));
     bool counted = false;
+    QRect groupMenu;
+    bool scrolls = false;
     menus.onShow = nullptr;
     menus.choices.clear();
     Editor::MenuChooser look = [&](QMenu& menu) -> QAction* {
         if (QAction* more = menu.findChild<QAction*>(QStringLiteral("mnuMoreTerms_qt_dig_in")))
             counted = !more->isEnabled()
                       && more->text() == QStringLiteral("... and %1 more terminals, not listed").arg(count - int(Editor::kMaxMenuTerminals));
+        if (auto* group = menu.findChild<QMenu*>(QStringLiteral("mnuGroup_qt_dig_in"))) {
+            scrolls = group->style()->styleHint(QStyle::SH_Menu_Scrollable, nullptr, group) != 0;
+            group->popup(QPoint(0, 0));
+            groupMenu = group->geometry();
+            if (qEnvironmentVariableIsSet("TARVIK_SCREENSHOT_DIR"))
+                group->grab().save(qEnvironmentVariable("TARVIK_SCREENSHOT_DIR") + QStringLiteral("/offline-group-menu.png"));
+            group->hide();
+        }
         return nullptr;
     };
     const Editor::MenuChooser before = Editor::setMenuChooser(look);
     rightClick(*editor);
     Editor::setMenuChooser(before);
     EXPECT_TRUE(counted);
+    // The 257 lines stood in columns side by side, wider than a 1280 x 800 screen: the menu scrolls
+    // in one column within the screen's height.
+    EXPECT_TRUE(scrolls);
+    EXPECT_LT(groupMenu.width(), 640) << groupMenu.width();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_LE(groupMenu.height(), std::min(800, screen->availableGeometry().height())) << groupMenu.height();
 }
 
 TEST_F(EditorTest, MenusFollowTheSelectedRow)

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
@@ -302,10 +303,13 @@ QString importIoddFile(const QString& path, const QString& folder)
         const IoddSelector my = IoddSelector::forDocument(doc);
         const QString sourceFolder = source.absolutePath();
         // A picture is copied only when the IODD names a plain picture file beside itself; one that
-        // is missing there is skipped, any other name is refused.
+        // is missing there is skipped, any other name is refused. Each name is looked at once, however
+        // many variants name it as their icon or symbol.
+        QSet<QString> seen;
         auto copyPicture = [&](const QString& name) {
-            if (name.isEmpty())
+            if (name.isEmpty() || seen.contains(name))
                 return;
+            seen.insert(name);
             auto refuse = [&](const QString& why) {
                 failures << QStringLiteral("Error: The IODD names '%1' as a picture; it was not copied: %2.").arg(name, why);
             };

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
+#include <sys/mman.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -13,6 +13,7 @@
 
 #include <emf2svg.h>
 
+#include "native/gfx/scene/EmfDrawWork.h"
 #include "native/gfx/scene/EmfRecords.h"
 #include "platform/registry/RegAccess.h"
 
@@ -25,168 +26,45 @@ constexpr qsizetype kHeaderMinSize = 88;       // the header without its optiona
 constexpr qsizetype kPixelFormatHeaderSize = 100;   // the header with the pixel format fields
 constexpr qsizetype kRecordMinSize = 8;        // type and size
 
-// Anti-aliased edges become either the colour drawn or transparent, so that the colour key keeps
-// pictures crisp on every background; magenta is transparent.
-QImage keyedPicture(const QImage& drawn)
+// A transparent picture of the size. A large one lies in memory the system hands out in large
+// pages where it can: a picture of the largest size is 64 MB, and touching it a small page at a time
+// took half a second.
+QImage blankPicture(const QSize& size)
 {
-    QImage img = drawn.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb p = line[x];
-            if (qAlpha(p) < 128 || (p & 0xFFFFFF) == 0xFF00FF)
-                line[x] = 0;
-            else
-                line[x] = p | 0xFF000000u;
-        }
-    }
-    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const qsizetype bytes = bytesPerLine * size.height();
+    constexpr qsizetype kLargePage = qsizetype(2) << 20;
+    if (size.isEmpty() || bytes < 4 * kLargePage)
+        return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    const size_t rounded = size_t((bytes + kLargePage - 1) / kLargePage * kLargePage);
+    void* memory = std::aligned_alloc(size_t(kLargePage), rounded);
+    if (!memory)
+        return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    ::madvise(memory, rounded, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine,
+                  QImage::Format_ARGB32_Premultiplied, [](void* p) { std::free(p); }, memory);
 }
 
-// The work of drawing the records, estimated as they are walked: the pens' dash patterns by their
-// object slots, the current position, and per drawn segment its length.
-class DrawWork {
-public:
-    DrawWork(double pixelsPerUnit, double longest) : m_scale(pixelsPerUnit), m_longest(longest) {}
-
-    void record(const QByteArray& data, uint32_t at, uint32_t type, uint32_t size)
-    {
-        using emfrecord::i32;
-        using emfrecord::u32;
-        const auto word = [&](uint32_t offset) { return offset + 4 <= size ? u32(data, at + offset) : 0u; };
-        const auto sword = [&](uint32_t offset) { return offset + 4 <= size ? i32(data, at + offset) : 0; };
-        switch (type) {
-        case 38: {   // create pen: the style, the width
-            const uint32_t slot = word(8);
-            const uint32_t style = word(12) & 0xF;
-            setPen(slot, style, std::max(1.0, double(sword(16))), 0);
-            break;
-        }
-        case 95: {   // extended pen: the style, the width, the user's dash pattern
-            const uint32_t slot = word(8);
-            const uint32_t style = word(28) & 0xF;
-            const uint32_t entries = word(48);
-            double pattern = 0;
-            for (uint32_t i = 0; i < entries && 52 + 4 * i + 4 <= size; ++i)
-                pattern += std::abs(double(sword(52 + 4 * i)));
-            setPen(slot, style, std::max(1.0, double(word(32))), pattern);
-            break;
-        }
-        case 37: {   // select object: a pen of a slot, or a stock object (solid)
-            const uint32_t slot = word(8);
-            if (slot & 0x80000000u)
-                m_dash = 0;
-            else if (const auto it = m_pens.find(slot); it != m_pens.end())
-                m_dash = it->second;
-            break;
-        }
-        case 27:   // move to
-            m_x = sword(8);
-            m_y = sword(12);
-            break;
-        case 54:   // line to
-            segment(m_x, m_y, sword(8), sword(12));
-            m_x = sword(8);
-            m_y = sword(12);
-            break;
-        case 2: case 3: case 4: case 5: case 6: case 56:
-            points(data, at + 28, word(24), 8, type == 5 || type == 6);
-            break;
-        case 85: case 86: case 87: case 88: case 89: case 92:
-            points(data, at + 28, word(24), 4, type == 88 || type == 89);
-            break;
-        case 7: case 8: case 90: case 91: {   // several polylines or polygons
-            const uint32_t polygons = word(24);
-            const uint32_t element = type == 7 || type == 8 ? 8 : 4;
-            uint64_t from = at + 32 + uint64_t(polygons) * 4;
-            for (uint32_t p = 0; p < polygons && from < uint64_t(at) + size; ++p) {
-                const uint32_t count = word(32 + 4 * p);
-                points(data, uint32_t(from), count, element, false);
-                from += uint64_t(count) * element;
+// Anti-aliased edges become either the colour drawn or transparent, so that the colour key keeps
+// pictures crisp on every background; magenta is transparent. The picture is keyed where it was
+// drawn (premultiplied): what stays is opaque, and an opaque pixel is the same in both forms.
+QImage keyedPicture(QImage drawn)
+{
+    for (int y = 0; y < drawn.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(drawn.scanLine(y));
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb p = line[x];
+            const int alpha = qAlpha(p);
+            if (alpha < 128) {
+                line[x] = 0;
+                continue;
             }
-            break;
-        }
-        case 42: case 43: case 44: case 45: case 46: case 47: {   // ellipse, rectangles, arcs, chord, pie
-            const double w = std::abs(double(sword(16)) - sword(8));
-            const double h = std::abs(double(sword(20)) - sword(12));
-            line(2 * (w + h));
-            break;
-        }
-        default:
-            break;
-        }
-        m_work += 1;
-    }
-
-    double work() const { return m_work; }
-
-private:
-    void setPen(uint32_t slot, uint32_t style, double width, double pattern)
-    {
-        // Dashes, dots and the user's pattern repeat along the line; solid, empty and inside-frame
-        // pens draw it once.
-        double period = 0;
-        if (style == 7)
-            period = std::max(1.0, pattern);
-        else if (style >= 1 && style <= 4)
-            period = 2 * width;
-        else if (style == 8)
-            period = 2;
-        m_pens[slot] = period;
-    }
-
-    void points(const QByteArray& data, uint32_t from, uint32_t count, uint32_t element, bool continues)
-    {
-        const auto pointAt = [&](uint32_t i, double& x, double& y) {
-            const uint32_t at = from + i * element;
-            if (element == 8) {
-                x = emfrecord::i32(data, at);
-                y = emfrecord::i32(data, at + 4);
-            } else {
-                x = qFromLittleEndian<qint16>(data.constData() + at);
-                y = qFromLittleEndian<qint16>(data.constData() + at + 2);
-            }
-        };
-        double px = m_x;
-        double py = m_y;
-        for (uint32_t i = 0; i < count; ++i) {
-            double x = 0;
-            double y = 0;
-            pointAt(i, x, y);
-            if (i > 0 || continues)
-                segment(px, py, x, y);
-            px = x;
-            py = y;
-            m_work += 1;
-        }
-        if (count > 0) {
-            // Polygons close back to their first point.
-            double x = 0;
-            double y = 0;
-            pointAt(0, x, y);
-            segment(px, py, x, y);
-            m_x = px;
-            m_y = py;
+            const QRgb colour = alpha == 255 ? p : qUnpremultiply(p);
+            line[x] = (colour & 0xFFFFFF) == 0xFF00FF ? 0 : colour | 0xFF000000u;
         }
     }
-
-    void segment(double x0, double y0, double x1, double y1) { line(std::abs(x1 - x0) + std::abs(y1 - y0)); }
-
-    void line(double units)
-    {
-        m_work += 1 + std::min(units * m_scale, m_longest);
-        if (m_dash > 0)
-            m_work += units / m_dash;
-    }
-
-    double m_scale;
-    double m_longest;
-    double m_work = 0;
-    double m_dash = 0;   // the dash period of the selected pen in units, 0 for a solid one
-    double m_x = 0;
-    double m_y = 0;
-    std::map<uint32_t, double> m_pens;
-};
+    return drawn;
+}
 
 } // namespace emfpicture
 
@@ -245,7 +123,11 @@ bool EmfPicture::readHeader(const QByteArray& data, EmfHeader& header, QString& 
     }
     const qint64 boundsWidth = qint64(i32(data, 16)) - i32(data, 8);
     const qint64 boundsHeight = qint64(i32(data, 20)) - i32(data, 12);
-    DrawWork work(1.0 / kScale, double(std::max<qint64>(0, boundsWidth) + std::max<qint64>(0, boundsHeight)) / kScale + 2);
+    // The reference device's pixels per millimetre, for the metric and English mapping modes.
+    const double millimetres = std::max(double(i32(data, 80)), double(i32(data, 84)));
+    const double pixelsPerMm = millimetres > 0 ? std::max(double(i32(data, 72)), double(i32(data, 76))) / millimetres : 100;
+    EmfDrawWork work(1.0 / kScale, double(std::max<qint64>(0, boundsWidth)) / kScale + 1,
+                     double(std::max<qint64>(0, boundsHeight)) / kScale + 1, pixelsPerMm);
     uint32_t at = headerSize;
     uint32_t records = 1;
     bool ended = false;
@@ -343,7 +225,7 @@ bool EmfPicture::render(const QByteArray& data, uint32_t maxBytes, QImage& pictu
         return false;
     }
     const QSize size = shownSize(header);
-    QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+    QImage drawn = emfpicture::blankPicture(size);
     if (drawn.isNull()) {
         why = QStringLiteral("no memory for a picture of %1 x %2 pixels").arg(size.width()).arg(size.height());
         return false;
@@ -352,7 +234,7 @@ bool EmfPicture::render(const QByteArray& data, uint32_t maxBytes, QImage& pictu
     QPainter painter(&drawn);
     renderer.render(&painter, QRectF(0, 0, size.width(), size.height()));
     painter.end();
-    picture = emfpicture::keyedPicture(drawn);
+    picture = emfpicture::keyedPicture(std::move(drawn));
     return true;
 }
 

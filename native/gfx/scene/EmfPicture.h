@@ -35,11 +35,9 @@ public:
     static constexpr uint32_t kLimitMaxBytes = 256u << 20;
     static uint32_t maxBytes();
 
-    // The most work a picture may take to draw. Bytes, records and pixels do not bound it: a dashed
-    // pen over many long lines, or one line of a hundred thousand points across the picture, held
-    // the window for many seconds. Each point and each segment counts a step, each segment as many
-    // more as the pixels it crosses (at most the picture's width and height), and a dashed pen as
-    // many again as dashes fit on it; a metafile beyond the bound is refused.
+    // The most work a picture may take to draw, in the steps of EmfDrawWork (about a pixel written
+    // each): what a metafile fills, strokes, copies and writes, counted at the size it is shown
+    // at. A metafile beyond the bound is refused; one within it draws in well under a second.
     static constexpr double kMaxDrawWork = 4.0e7;
 
     // Reads the header and walks the record chain; false with the reason when the data is no

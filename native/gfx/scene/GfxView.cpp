@@ -1,5 +1,7 @@
 #include "native/gfx/scene/GfxView.h"
 
+#include <algorithm>
+
 #include <QPainter>
 
 #include "native/support/pd/VarTables.h"
@@ -133,24 +135,52 @@ void PictureLayout::place(Footprint footprint)
     auto room = [](const Footprint::Item& i) {
         return i.text ? Rect{i.rect.left, i.rect.top, i.rect.right + kTextGap, i.rect.bottom} : i.rect;
     };
-    auto overlap = [](const Rect& a, const Rect& b) {
-        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    // The picture stands at the first x from here at which none of its items overlaps an item placed
+    // before, where one of the two is a text line. Item a of the picture at x overlaps the placed
+    // item b for every x with b.left - a.right < x < b.right - a.left (and the rows shared): these
+    // open spans are gathered and x moves past each that holds it, in the order they start.
+    std::vector<Rect> mine;
+    std::vector<Rect> mineTexts;
+    mine.reserve(footprint.items.size());
+    int leftmost = 0;
+    for (const Footprint::Item& item : footprint.items) {
+        const Rect r = room(item);
+        leftmost = mine.empty() ? r.left : std::min(leftmost, r.left);
+        mine.push_back(r);
+        if (item.text)
+            mineTexts.push_back(r);
+    }
+    std::vector<std::pair<qint64, qint64>> spans;
+    const auto against = [&](const Rect& b, const std::vector<Rect>& items) {
+        for (const Rect& a : items) {
+            if (!(a.top < b.bottom && b.top < a.bottom))
+                continue;
+            const qint64 from = qint64(b.left) - a.right;
+            const qint64 to = qint64(b.right) - a.left;
+            if (from < to)
+                spans.emplace_back(from, to);
+        }
     };
-    // Every move goes right and past one earlier item for good, so the loop ends.
-    for (bool moved = true; moved;) {
-        moved = false;
-        for (const Footprint::Item& mine : footprint.items)
-            for (size_t p = 0; p < footprints.size(); ++p)
-                for (const Footprint::Item& theirs : footprints[p].items) {
-                    if (!mine.text && !theirs.text)
-                        continue;
-                    const Rect a = room(mine).moved(x, 0);
-                    const Rect b = room(theirs).moved(origins[p], 0);
-                    if (overlap(a, b)) {
-                        x += b.right - a.left;
-                        moved = true;
-                    }
-                }
+    if (!mine.empty()) {
+        // Nothing that ends left of where the picture's leftmost item can start is in the way.
+        const int reach = x + leftmost;
+        for (auto it = m_placedTexts.upper_bound(reach); it != m_placedTexts.end(); ++it)
+            against(it->second, mine);
+        if (!mineTexts.empty())
+            for (auto it = m_placedBodies.upper_bound(reach); it != m_placedBodies.end(); ++it)
+                against(it->second, mineTexts);
+    }
+    std::sort(spans.begin(), spans.end());
+    qint64 at = x;
+    for (const auto& [from, to] : spans) {
+        if (from >= at)
+            break;
+        at = std::max(at, to);
+    }
+    x = int(at);
+    for (size_t i = 0; i < mine.size(); ++i) {
+        const Rect placed = mine[i].moved(x, 0);
+        (footprint.items[i].text ? m_placedTexts : m_placedBodies).emplace(placed.right, placed);
     }
     origins.push_back(x);
     footprints.push_back(std::move(footprint));

@@ -2,6 +2,7 @@
 // The device pictures of one station graphics control: one clone of a composite per device, side
 // by side from left to right (each picture's right edge is its width), aligned at the top, moved
 // by the scroll position; hit tests, extent and drawing over all of them.
+#include <map>
 #include <memory>
 #include <vector>
 #include <QStringList>
@@ -20,8 +21,16 @@ struct PictureLayout {
     std::vector<Footprint> footprints;
     std::vector<int> origins;
 
-    // Places one picture more, after those placed so far.
+    // Places one picture more, after those placed so far. Only the items placed so far that reach
+    // right of where the new picture can start are looked at, and of those only the pairs in which a
+    // text line takes part: the layout of many pictures of many items takes time in proportion to
+    // the items, not to their square.
     void place(Footprint footprint);
+
+private:
+    // The items placed so far (text lines with their room), where they stand, by their right edge.
+    std::multimap<int, Rect> m_placedTexts;
+    std::multimap<int, Rect> m_placedBodies;
 };
 
 class CGfxView {

@@ -10,6 +10,7 @@
 
 #include "platform/forms/CurrentRowMark.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/ScrollingMenu.h"
 #include "platform/registry/RegAccess.h"
 #include "services/offline/archive/ArchiveStore.h"
 #include "services/offline/catalogue/TerminalCatalogue.h"
@@ -213,6 +214,8 @@ void Editor::addGroupMenus(QMenu* parent)
     for (const TerminalGroup& group : TerminalCatalogue::module().groups(groupList)) {
         QMenu* sub = parent->addMenu(imageListIcon(group.image), group.desc);
         sub->setObjectName(QStringLiteral("mnuGroup_") + group.key);
+        // A group of more terminals than a column holds scrolls, so that the menu stays on the screen.
+        forms::scrollWhenTooLong(sub);
         // A menu shows a bounded number of entries: one of tens of thousands took seconds to open.
         const size_t shown = std::min(group.terminals.size(), kMaxMenuTerminals);
         for (size_t i = 0; i < shown; ++i) {
