@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <QString>
+#include "interfaces/Language.h"
 
 namespace tvk {
 
@@ -107,7 +108,7 @@ inline RequestFate requestFate(int32_t code)
 // was written: "Table 1: no usable answer (ComErrTimeout1); the station may have taken the write".
 inline QString answerLostText(int32_t code, int32_t languageId)
 {
-    return (languageId == 9 ? QStringLiteral("no usable answer (%1); the station may have taken the write")
+    return (lang::isEnglish(languageId) ? QStringLiteral("no usable answer (%1); the station may have taken the write")
                             : QStringLiteral("keine verwertbare Antwort (%1); die Station hat das Geschriebene "
                                              "vielleicht übernommen"))
         .arg(comErrText(code));
@@ -117,7 +118,7 @@ inline QString answerLostText(int32_t code, int32_t languageId)
 // "Table 1: not sent (ComErrNotSent); nothing reached the station".
 inline QString notSentText(int32_t code, int32_t languageId)
 {
-    return (languageId == 9 ? QStringLiteral("not sent (%1); nothing reached the station")
+    return (lang::isEnglish(languageId) ? QStringLiteral("not sent (%1); nothing reached the station")
                             : QStringLiteral("nicht gesendet (%1); bei der Station ist nichts angekommen"))
         .arg(comErrText(code));
 }

@@ -4,6 +4,7 @@
 // literals. A caption that cannot be set (control or id missing) keeps its design text.
 #include <cstdint>
 #include <span>
+#include "interfaces/Language.h"
 #include <QString>
 
 class QWidget;
@@ -13,10 +14,6 @@ namespace tvk {
 class StringTable;
 
 namespace lang {
-inline constexpr int32_t German = 7;
-inline constexpr int32_t English = 9;
-
-inline bool isEnglish(int32_t languageId) { return languageId == English; }
 // The English text for language 9, else the German one.
 inline QString pick(int32_t languageId, const QString& german, const QString& english)
 {

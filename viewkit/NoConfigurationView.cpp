@@ -8,6 +8,7 @@
 #include "viewkit/ConvertXml.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/ViewStrings.h"
+#include "interfaces/Language.h"
 
 namespace tvk {
 
@@ -47,7 +48,7 @@ NoConfigurationView::NoConfigurationView(QWidget* parent) : ViewBase(parent)
 
 QString NoConfigurationView::noConfigurationText(int32_t languageId)
 {
-    if (languageId == 7)
+    if (lang::isGerman(languageId))
         return QStringLiteral("Diese Seite hat in diesem System keine Einstellungen.");
     return QStringLiteral("This page has no configuration in this system.");
 }

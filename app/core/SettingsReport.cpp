@@ -10,6 +10,7 @@
 #include "app/core/modLogger.h"
 #include "platform/forms/LineBreak.h"
 #include "platform/registry/RegAccess.h"
+#include "interfaces/Language.h"
 
 namespace tvk::app::settingsReport {
 
@@ -71,7 +72,7 @@ void failed(const QString& reason, bool toldByCaller)
 
 QString text(int32_t languageId, const QString& reason)
 {
-    const QString lead = languageId == 9 ? appString(760)
+    const QString lead = lang::isEnglish(languageId) ? appString(760)
                                          : QStringLiteral("Die Einstellungen können nicht gespeichert werden: ");
     return lead + reason;
 }

@@ -51,6 +51,8 @@
 #include "platform/registry/RegAccess.h"
 #include "viewkit/ReportLine.h"
 #include "viewkit/ScrolledWindow.h"
+#include "interfaces/Language.h"
+#include "platform/forms/KeyModifiers.h"
 
 namespace tvk::app {
 
@@ -542,7 +544,7 @@ void frmMain::MDIForm_Unload()
             keep(QStringLiteral("PathResFirmware"), common.PathFolderResFirmware());
     }
     if (!notStored.isEmpty()) {
-        const bool english = LanguageHelper::current() == 9;
+        const bool english = lang::isEnglish(LanguageHelper::current());
         forms::MsgBox::show(this,
                             settingsReport::text(LanguageHelper::current(), why) + QStringLiteral("\n\n")
                                 + (english ? QStringLiteral("Not kept for the next start: %1.")
@@ -710,7 +712,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)
-            && (key->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            && forms::commandModifiers(key->modifiers()) == (Qt::ControlModifier | Qt::ShiftModifier)) {
             tvTreeView_KeyDown(key->key() == Qt::Key_Left ? 37 : 39, key->modifiers());
             return true;
         }

@@ -11,6 +11,7 @@
 #include "app/station/TerminalResource.h"
 #include "app/station/modDevice.h"
 #include "interfaces/DeviceFamily.h"
+#include "interfaces/Language.h"
 
 namespace tvk::station {
 
@@ -416,7 +417,7 @@ void DeviceXmlBuilder::buildCoupler(IHvDeviceObj* dev, xml::Node& device, const 
                 QStringLiteral("HvOffline.TableSync"), QStringLiteral("2"));
     } else if (!s.couplerFeaturesRead) {
         // Nothing is said of a feature judged from registers never read.
-    } else if (m_ctx.languageId == 7) {
+    } else if (lang::isGerman(m_ctx.languageId)) {
         writeLog(QStringLiteral("Stations-Einstellungen speichern bei dieser Kopplergeneration nicht möglich, diese "
                                 "Funktion wird vom Kopplerfirmware nicht unterstützt."));
         writeLog(QStringLiteral("Stations-Einstellungen übertragen bei dieser Kopplergeneration nicht möglich, diese "

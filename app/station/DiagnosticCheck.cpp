@@ -5,6 +5,7 @@
 #include "interfaces/ComError.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/LineBreak.h"
+#include "interfaces/Language.h"
 
 namespace tvk::station {
 
@@ -16,7 +17,7 @@ using forms::kCrLf;
 DiagnosticTexts DiagnosticTexts::forLanguage(int languageId)
 {
     DiagnosticTexts t;
-    if (languageId == 9) {
+    if (lang::isEnglish(languageId)) {
         t.heading = QStringLiteral("Check diagnostic data ...");
         t.ok = QStringLiteral("Check diagnostic data is OK");
         t.fieldbusError = QStringLiteral("Diagnostic Error - Fieldbus Error");
@@ -26,7 +27,7 @@ DiagnosticTexts DiagnosticTexts::forLanguage(int languageId)
         t.fieldbusNotConnected = QStringLiteral("Diagnostic Error - Fieldbus is not connected!");
         t.end = QStringLiteral("Check diagnostic data finished");
         t.readFailed = QStringLiteral("Diagnostic Error - The diagnostic data cannot be read:");
-    } else if (languageId == 7) {
+    } else {
         t.heading = QStringLiteral("Überprüfung der Diagnosedaten ...");
         t.ok = QStringLiteral("Überprüfung der Diagnosedaten in Ordnung");
         t.fieldbusError = QStringLiteral("Diagnose Fehler - Feldbusfehler");

@@ -11,6 +11,7 @@
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/LineBreak.h"
 #include "platform/registry/RegAccess.h"
+#include "interfaces/Language.h"
 
 namespace tvk::app {
 
@@ -26,7 +27,7 @@ using forms::kCrLf;
 
 QString portOpenFailedText(const QString& why)
 {
-    if (LanguageHelper::current() == 9)
+    if (lang::isEnglish(LanguageHelper::current()))
         return QStringLiteral("Login: the port cannot be opened (") + why + QStringLiteral("). Offline.");
     return QStringLiteral("Login: Die Schnittstelle kann nicht geöffnet werden (") + why + QStringLiteral("). Offline.");
 }
@@ -80,7 +81,7 @@ void clsProject::login()
     }
     // A port that did not open and whose object says why is no silent station: the reason is
     // reported at once, without test reads that could only fail.
-    const bool german = LanguageHelper::current() != 9;
+    const bool german = lang::isGerman(LanguageHelper::current());
     QString failureLine = openFailure.isEmpty() ? QString() : portOpenFailedText(openFailure);
     if (failureLine.isEmpty() && m_lastResult == 0) {
         if (station::portHeldElsewhere(dev.get())) {
@@ -115,7 +116,7 @@ void clsProject::login()
     }
 
     if (!answered) {
-        modLogger::writeLog(station::noAnswerText(dev.get(), LanguageHelper::current() != 9) + kCrLf);
+        modLogger::writeLog(station::noAnswerText(dev.get(), lang::isGerman(LanguageHelper::current())) + kCrLf);
         // The station does not answer: leave the port as it was before the login.
         try {
             dev->PortClose();

@@ -12,6 +12,7 @@
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/registry/RegAccess.h"
+#include "interfaces/Language.h"
 
 namespace tvk::tools {
 
@@ -102,7 +103,7 @@ void recomputeMapping()
         return;
     }
     if (!com::ComponentRegistry::instance().isRegistered(QString::fromLatin1(app::mapping::kServer))) {
-        app::modLogger::writeLog(app::mapping::serverMissingText(LanguageHelper::current() != 9) + QStringLiteral("\r"));
+        app::modLogger::writeLog(app::mapping::serverMissingText(lang::isGerman(LanguageHelper::current())) + QStringLiteral("\r"));
         return;
     }
     app::mapping::runMainWindowStep();

@@ -14,6 +14,7 @@
 #include "viewkit/Captions.h"
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ViewBase.h"
+#include "interfaces/Language.h"
 
 class QLabel;
 class QLineEdit;
@@ -28,7 +29,7 @@ public:
     ~ToolWindow() override;
 
     int32_t languageId() const { return m_languageId; }
-    bool english() const { return m_languageId == 9; }
+    bool english() const { return lang::isEnglish(m_languageId); }
     // The outcome of the last device or service call (0 success).
     int32_t lastResult() const { return m_lastResult; }
 

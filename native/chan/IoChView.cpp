@@ -13,6 +13,7 @@
 #include "native/chan/SettingsDialog.h"
 #include "native/chan/ValueBox.h"
 #include "platform/forms/MsgBox.h"
+#include "interfaces/Language.h"
 
 namespace tvk::native {
 
@@ -123,7 +124,7 @@ QVariant CIoChView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, 
     if (root.nodeName() == QLatin1String("Params")) {
         for (const xml::Node& child : root.childElements()) {
             if (child.nodeName() == QLatin1String("LanguageId")) {
-                m_language = child.text().trimmed().toInt() == 7 ? 1 : 0;
+                m_language = lang::isGerman(child.text().trimmed().toInt()) ? 1 : 0;
                 m_languageSet = true;
                 applyLanguage();
             } else if (child.nodeName() == QLatin1String("UserData")) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "native/support/NativeModule.h"
+#include "interfaces/Language.h"
 
 namespace tvk::native {
 
@@ -20,7 +21,7 @@ inline constexpr int kIconRole = Qt::UserRole + 1;
 // language: 1 German, 0 English.
 QString reportText(int id, int language);
 // 1 for the LanguageId 7, else 0.
-inline int reportLanguage(int languageId) { return languageId == 7 ? 1 : 0; }
+inline int reportLanguage(int languageId) { return lang::isGerman(languageId) ? 1 : 0; }
 
 // What every report view's RefreshData starts with: the log folder, the UserData text and the
 // language (0 until it is read). false with the message to show.

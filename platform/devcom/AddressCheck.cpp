@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include <QStringList>
+#include "interfaces/Language.h"
 
 namespace tvk::devcom {
 
@@ -52,14 +53,14 @@ namespace {
 
 QString inLanguage(int32_t languageId, const char* german, const char* english)
 {
-    return QString::fromUtf8(languageId == 9 ? english : german);
+    return QString::fromUtf8(lang::isEnglish(languageId) ? english : german);
 }
 
 } // namespace
 
 FieldCheck checkNetId(const QString& text, int32_t languageId)
 {
-    return checkParts(text, 22, languageId == 9 ? kNetIdNotValid : QStringLiteral("PexilNetID ist ungültig!"),
+    return checkParts(text, 22, lang::isEnglish(languageId) ? kNetIdNotValid : QStringLiteral("PexilNetID ist ungültig!"),
                       inLanguage(languageId, "PexilNetID enthält zu viele oder zu wenige Oktette!",
                                  "PexilNetID contains too many or too few octets!"),
                       inLanguage(languageId, ". Oktett der PexilNetID ist ungültig.", ".octet of PexilNetID is not valid."),

@@ -1,30 +1,31 @@
 #include "platform/forms/DecimalSeparator.h"
 
 #include <cmath>
+#include "interfaces/Language.h"
 
 namespace tvk::forms {
 
 QString interfaceDecimalPoint(int32_t languageId)
 {
-    return languageId == 7 ? QStringLiteral(",") : QStringLiteral(".");
+    return lang::usesDecimalComma(languageId) ? QStringLiteral(",") : QStringLiteral(".");
 }
 
 QLocale interfaceLocale(int32_t languageId)
 {
-    QLocale l = languageId == 7 ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c();
+    QLocale l = lang::usesDecimalComma(languageId) ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c();
     l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
     return l;
 }
 
 std::optional<QString> withDecimalPoint(const QString& text, const QLocale& locale, int32_t languageId)
 {
-    if (languageId == 0) {
+    if (languageId == lang::None) {
         QString t = text;
         if (!locale.decimalPoint().isEmpty() && locale.decimalPoint() != QStringLiteral("."))
             t.replace(locale.decimalPoint(), QStringLiteral("."));
         return t;
     }
-    const bool comma = languageId == 7;
+    const bool comma = lang::usesDecimalComma(languageId);
     if (text.contains(comma ? u'.' : u','))
         return std::nullopt;
     QString t = text;

@@ -1,6 +1,7 @@
 #pragma once
 // Numbers as the interface's language writes them, whatever the machine's number settings: the
-// German interface (languageId 7) writes a decimal comma, every other one a decimal point. A
+// English interface (languageId 9) and no language (0: files, defaults) write a decimal point, the
+// German one (every other id, as for the captions) a decimal comma. A
 // register page shows its numbers so and reads them so, and the separator of the other language,
 // which is the group separator here, is never taken for a decimal point ("1.000" in German and
 // "1,000" in English are no numbers). Files keep formats of their own.
@@ -11,10 +12,10 @@
 
 namespace tvk::forms {
 
-// The decimal separator of an interface language: "," for German (7), "." otherwise.
+// The decimal separator of an interface language: "." for English (9) and for 0, "," otherwise.
 QString interfaceDecimalPoint(int32_t languageId);
 
-// The notation of an interface language's numbers: German for 7, the C locale's otherwise; group
+// The notation of an interface language's numbers: the C locale's for 9 and 0, German otherwise; group
 // separators are neither written nor taken.
 QLocale interfaceLocale(int32_t languageId);
 

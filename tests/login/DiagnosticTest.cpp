@@ -67,7 +67,10 @@ TEST_F(Diagnostic, Verdicts)
          {"Check diagnostic data ...", "Diagnostic Error - Terminalbus error",
           "Diagnostic Error - Errorcode: 65535", "Diagnostic Error - Errorargument 32768",
           "Check diagnostic data finished"}},
-        {"OtherLanguageEmptyTexts", 0, 0, 0, 12, {"", "", ""}},
+        // Any id but 9 is the German interface, as for every caption of the program.
+        {"OtherLanguageIsGerman", 0, 0, 0, 12,
+         {"Überprüfung der Diagnosedaten ...", "Überprüfung der Diagnosedaten in Ordnung",
+          "Überprüfung der Diagnosedaten beendet"}},
     };
     for (const VerdictCase& c : cases) {
         setRegisters(c.r0, c.r2, c.r3);

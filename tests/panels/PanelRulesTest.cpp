@@ -196,9 +196,10 @@ TEST(PanelDeviceNode, TypeNameAndDescriptionFromChildElements)
                                                        "<Desc1031>Bedienpanel</Desc1031><Desc1033>Panel</Desc1033></Device>"));
     EXPECT_EQ(deviceTypeName(node, 0), "VD9590-0000");
     EXPECT_EQ(deviceTypeName(node, 1), "");   // no NameCompID2
-    for (int language : {9, 0, 1024})
-        EXPECT_EQ(deviceDescription(node, language), "Panel") << language;
-    EXPECT_EQ(deviceDescription(node, 7), "Bedienpanel");
+    EXPECT_EQ(deviceDescription(node, 9), "Panel");
+    // Any id but 9 is the German interface, as for every caption of the program.
+    for (int language : {7, 0, 1024})
+        EXPECT_EQ(deviceDescription(node, language), "Bedienpanel") << language;
     EXPECT_EQ(typeCaption(node, 0, 9), "VD9590-0000     (Panel)");
     EXPECT_EQ(deviceTypeName(xml::Node(), 0), "");
 }

@@ -30,6 +30,7 @@
 #include "platform/forms/Twips.h"
 #include "platform/registry/RegAccess.h"
 #include "viewkit/ScrolledWindow.h"
+#include "interfaces/Language.h"
 
 namespace tvk::app {
 
@@ -152,7 +153,7 @@ void frmFirmwareUpdate::Form_Load()
     int32_t sub = 1;
     LanguageHelper().GetThreadLanguage(primary, sub);
     m_languageId = primary;
-    if (m_languageId == 9)
+    if (lang::isEnglish(m_languageId))
         InitLanguage();
 }
 
@@ -330,7 +331,7 @@ void frmFirmwareUpdate::cmdScriptStart_Click()
         // object gives one, names the port (another program may hold it).
         QString line = QStringLiteral("\rerr: the port could not be opened");
         if (const QString why = station::openFailureOf(dev); !why.isEmpty())
-            line += QStringLiteral(" (%1: %2)").arg(station::linkTargetText(dev, m_languageId != 9), why);
+            line += QStringLiteral(" (%1: %2)").arg(station::linkTargetText(dev, lang::isGerman(m_languageId)), why);
         log(line + QStringLiteral("\r"));
         finishDownload(S_OK, ComErrSendTel, true, false);
         return;
@@ -442,7 +443,7 @@ void frmFirmwareUpdate::OnDownloadStart(int nTotalSectors)
 void frmFirmwareUpdate::OnFileNotWritten(const QString& path, const QString& reason)
 {
     log(QStringLiteral("\r")
-        + (m_languageId == 9 ? QStringLiteral("%1 could not be written (%2); the last one is kept.")
+        + (lang::isEnglish(m_languageId) ? QStringLiteral("%1 could not be written (%2); the last one is kept.")
                              : QStringLiteral("%1 konnte nicht geschrieben werden (%2); die letzte bleibt erhalten."))
               .arg(path, reason)
         + QStringLiteral("\r"));

@@ -451,6 +451,8 @@ bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeL
         return false;
     // The channel whose R31 holds the code word while its registers are written.
     std::optional<std::pair<int, int>> open;
+    // A clearing write of a code word that was not answered as done: the code word may stay set.
+    bool codeWordMayStay = false;
     try {
         int channelRegisters = 0;
         int channelElements = 0;
@@ -531,8 +533,11 @@ bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeL
                 }
                 const int32_t cleared = writeOne(dev, i, c, family::kRegCodeWord, 0);
                 open.reset();
-                if (cleared != ComErrNo && outcome)
-                    outcome->openChannels.emplace_back(i, c);
+                if (cleared != ComErrNo) {
+                    codeWordMayStay = true;
+                    if (outcome)
+                        outcome->openChannels.emplace_back(i, c);
+                }
                 log(kCrLf + stepText(QStringLiteral("Delete codeword"), cleared, run.languageId) + kCrLf + kCrLf
                     + QString(80, u'-') + kCrLf);
             }
@@ -546,7 +551,7 @@ bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeL
             return false;
         }
         // A code word that may still be set is no run that went well.
-        if (outcome && !outcome->openChannels.empty())
+        if (codeWordMayStay)
             return false;
     } catch (const DeviceCallFailed&) {
         log(abortText);

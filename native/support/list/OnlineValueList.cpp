@@ -6,6 +6,7 @@
 
 #include "native/support/list/DeviceIcons.h"
 #include "native/support/pd/VarTables.h"
+#include "interfaces/Language.h"
 
 namespace tvk::native {
 
@@ -21,7 +22,7 @@ COnlineValueListModel::COnlineValueListModel(LOG_CReport& log, int language, QOb
 
 int COnlineValueListModel::ii_InsertDevice(const PD_CDevice& device, DYN_CDispatcher* dispatcher, int endian)
 {
-    const bool german = m_language == 7;
+    const bool german = lang::isGerman(m_language);
     std::vector<Row> rows;
     Row d;
     d.cells[kType] = device.name;
@@ -158,7 +159,7 @@ QVariant COnlineValueListModel::headerData(int section, Qt::Orientation orientat
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    const bool german = m_language == 7;
+    const bool german = lang::isGerman(m_language);
     static const char* en[kColumns] = {"Type", "Pos", "I-Address", "Value", "Bitsize", "O-Address", "Value", "Bitsize"};
     static const char* de[kColumns] = {"Typ", "Pos", "E-Adresse", "Wert", "Bitlänge", "A-Adresse", "Wert", "Bitlänge"};
     return QString::fromUtf8(german ? de[section] : en[section]);

@@ -4,6 +4,7 @@
 
 #include "platform/registry/RegAccess.h"
 #include "services/mapping/model/VarDef.h"
+#include "interfaces/Language.h"
 
 namespace tvk::mapping {
 
@@ -64,7 +65,7 @@ void IoConfigDoc::forgetPending(VarDef* variable)
 
 int IoConfigDoc::applicationLanguage() const
 {
-    return LanguageHelper::current() == 7 ? 1031 : 1033;
+    return lang::isGerman(LanguageHelper::current()) ? 1031 : 1033;
 }
 
 } // namespace tvk::mapping

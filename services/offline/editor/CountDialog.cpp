@@ -12,6 +12,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/SpinButton.h"
 #include "platform/forms/WindowPlacement.h"
+#include "interfaces/Language.h"
 
 namespace tvk::offline {
 
@@ -95,7 +96,7 @@ void CountDialog::accept()
     const std::optional<int> count = countFromText(m_field->text(), m_lower, m_upper);
     if (!count) {
         // Refused as typed: the field keeps the text for the user to correct.
-        forms::MsgBox::show(this, countRefusal(m_field->text(), m_lower, m_upper, LanguageHelper::current() == 9),
+        forms::MsgBox::show(this, countRefusal(m_field->text(), m_lower, m_upper, lang::isEnglish(LanguageHelper::current())),
                             windowTitle(), forms::MsgBox::Icon::Exclamation);
         m_field->setFocus();
         m_field->selectAll();

@@ -17,6 +17,7 @@
 #include "services/offline/editor/CountDialog.h"
 #include "services/offline/editor/DeviceImagePane.h"
 #include "services/offline/editor/ImageList.h"
+#include "interfaces/Language.h"
 
 namespace tvk::offline {
 
@@ -28,7 +29,7 @@ constexpr int kPosColumn = 1;
 // The editor's own questions and messages follow the program's language.
 QString pick(const QString& german, const QString& english)
 {
-    return LanguageHelper::current() == 9 ? english : german;
+    return lang::isEnglish(LanguageHelper::current()) ? english : german;
 }
 
 QString terminalsText(size_t count)

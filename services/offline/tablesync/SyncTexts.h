@@ -3,6 +3,7 @@
 // addressed by number, and the headings of the restore's closing lists in the log. Other messages and
 // log texts are English only and stand where they are used.
 #include <QString>
+#include "interfaces/Language.h"
 
 namespace tvk::offline::sync {
 
@@ -20,7 +21,7 @@ enum TextPair {
 // Language index: 0 English, 1 German.
 QString text(int pair, int language);
 // The language index of a host's LanguageId: German only for 7.
-inline int languageOf(int languageId) { return languageId == 7 ? 1 : 0; }
+inline int languageOf(int languageId) { return lang::isGerman(languageId) ? 1 : 0; }
 
 // What a restore says when the coupler refused its tables because its write protection is on: where
 // the user lifts it (the coupler's service functions), in the language of the index.

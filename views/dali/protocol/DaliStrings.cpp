@@ -5,6 +5,7 @@
 
 #include "platform/registry/RegAccess.h"
 #include "views/dali/protocol/DaliProtocol.h"
+#include "interfaces/Language.h"
 
 namespace tvk::dali {
 
@@ -238,7 +239,7 @@ bool english()
 
 void readLanguage()
 {
-    g_english = LanguageHelper::current() == 9;
+    g_english = lang::isEnglish(LanguageHelper::current());
 }
 
 void setEnglish(bool on)

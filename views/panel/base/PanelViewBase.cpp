@@ -6,6 +6,7 @@
 #include "viewkit/Captions.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/panel/base/PanelStrings.h"
+#include "interfaces/Language.h"
 
 namespace tvk::panel {
 
@@ -73,7 +74,7 @@ bool PanelViewBase::writeStep(const QString& what, const std::function<void()>& 
 {
     if (!m_link)
         return false;
-    const bool en = m_languageId == 9;
+    const bool en = lang::isEnglish(m_languageId);
     if (m_silent) {
         m_notDone << (en ? QStringLiteral("%1: not sent").arg(what) : QStringLiteral("%1: nicht gesendet").arg(what));
         return false;
@@ -102,7 +103,7 @@ void PanelViewBase::tellOutcome()
 {
     if (m_notDone.isEmpty() && m_notRead.isEmpty() && m_lostRead.isEmpty())
         return;
-    const bool en = m_languageId == 9;
+    const bool en = lang::isEnglish(m_languageId);
     QStringList lines = m_notDone;
     if (!m_lostRead.isEmpty())
         lines << (en ? QStringLiteral("The panel does not answer: no usable answer when reading %1.").arg(m_lostRead)
@@ -127,7 +128,7 @@ bool PanelViewBase::ReadImage(int count)
 {
     if (!isOnline() || !m_link)
         return !isOnline();
-    const QString what = m_languageId == 9 ? QStringLiteral("memory image") : QStringLiteral("Speicherabbild");
+    const QString what = lang::isEnglish(m_languageId) ? QStringLiteral("memory image") : QStringLiteral("Speicherabbild");
     forms::Hourglass hourglass;
     std::vector<uint8_t> bytes(static_cast<size_t>(count));
     bool refused = false;
@@ -217,7 +218,7 @@ bool PanelViewBase::refuseApplyUnread(bool readWhole, const std::function<void()
 {
     if (!m_link || readWhole)
         return false;
-    forms::MsgBox::show(this, m_languageId == 9
+    forms::MsgBox::show(this, lang::isEnglish(m_languageId)
                                   ? QStringLiteral("The settings were not read whole: nothing was written. They are "
                                                    "read again now.")
                                   : QStringLiteral("Die Einstellungen wurden nicht vollständig gelesen: es wurde nichts "

@@ -4,6 +4,7 @@
 
 #include "viewkit/NumberText.h"
 #include "viewkit/Params.h"
+#include "interfaces/Language.h"
 
 namespace tvk::panel {
 
@@ -228,7 +229,7 @@ QString deviceDescription(const xml::Node& deviceNode, int languageId)
 {
     if (!deviceNode)
         return {};
-    const xml::Node e = deviceNode.selectSingleNode(languageId == 7 ? QStringLiteral("Desc1031") : QStringLiteral("Desc1033"));
+    const xml::Node e = deviceNode.selectSingleNode(lang::isGerman(languageId) ? QStringLiteral("Desc1031") : QStringLiteral("Desc1033"));
     return e ? e.text() : QString();
 }
 

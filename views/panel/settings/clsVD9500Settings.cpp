@@ -5,6 +5,7 @@
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/NumberText.h"
+#include "interfaces/Language.h"
 
 namespace tvk::panel {
 
@@ -76,7 +77,7 @@ std::span<const CaptionId> clsVD9500Settings::englishCaptions() const
 QVariant clsVD9500Settings::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
 {
     takeRefreshArguments(objDeviceNode, objDevCom, UserData);
-    lblValueType->setText(typeCaption(objDeviceNode, 0, 0));
+    lblValueType->setText(typeCaption(objDeviceNode, 0, lang::English));   // the English description in either language
     const auto box = boxNumberOf(UserData);
     if (!box)
         return {};
@@ -184,7 +185,7 @@ void clsVD9500Settings::cmdApply_Click()
 void clsVD9500Settings::command(const QString& what, const std::function<void(IPanelLink&)>& call)
 {
     if (panelLink() && chkPLCInterfaceSupport->checkState() == Qt::PartiallyChecked) {
-        forms::MsgBox::show(this, languageId() == 9
+        forms::MsgBox::show(this, lang::isEnglish(languageId())
                                       ? QStringLiteral("Whether the panel has the PLC interface was not read: nothing was sent.")
                                       : QStringLiteral("Ob das Panel die SPS-Schnittstelle hat, wurde nicht gelesen: es wurde "
                                                        "nichts gesendet."));

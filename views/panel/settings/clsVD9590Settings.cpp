@@ -3,6 +3,7 @@
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
+#include "interfaces/Language.h"
 
 namespace tvk::panel {
 
@@ -115,7 +116,7 @@ std::span<const CaptionId> clsVD9590Settings::englishCaptions() const
 QVariant clsVD9590Settings::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
 {
     takeRefreshArguments(objDeviceNode, objDevCom, UserData);
-    lblValueType->setText(typeCaption(objDeviceNode, 0, 0));
+    lblValueType->setText(typeCaption(objDeviceNode, 0, lang::English));   // the English description in either language
     const DeviceList list = readDeviceList(objDeviceNode);
     if (!list.present || !list.hasNelmPexil)
         return {};

@@ -74,7 +74,7 @@ std::span<const CaptionId> clsVd9500Datakey::englishCaptions() const
 QVariant clsVd9500Datakey::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
 {
     takeRefreshArguments(objDeviceNode, objDevCom, UserData);
-    lblValueType->setText(typeCaption(objDeviceNode, 0, 0));
+    lblValueType->setText(typeCaption(objDeviceNode, 0, lang::English));   // the English description in either language
     forms::Hourglass hourglass;
     beginRequests();
     if (panelLink()) {

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 
 #include "platform/forms/Twips.h"
+#include "interfaces/Language.h"
 
 namespace tvk::panel {
 
@@ -46,7 +47,7 @@ bool PanelWidget::refresh(const xml::Node& device, const DevComPtr& objDevCom, Q
     }
     m_spec = *spec;
     if (m_deviceFrame)
-        m_deviceFrame->setToolTip(m_languageId == 7 ? m_spec.desc1031 : m_spec.desc1033);
+        m_deviceFrame->setToolTip(lang::isGerman(m_languageId) ? m_spec.desc1031 : m_spec.desc1033);
     m_refusal = refusal(m_spec);
     if (!m_refusal.isEmpty()) {
         if (m_deviceFrame)

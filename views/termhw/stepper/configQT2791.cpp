@@ -29,6 +29,7 @@
 #include "views/termhw/pagebase/RegisterCall.h"
 #include "views/termhw/pagebase/StateLine.h"
 #include "views/termhw/stepper/ClockTimer.h"
+#include "interfaces/Language.h"
 
 namespace tvk::termhw {
 
@@ -41,7 +42,7 @@ configQT2791::configQT2791(QWidget* parent)
     LanguageHelper helper;
     int32_t sub = 0;
     helper.GetThreadLanguage(m_lLanguageId, sub);
-    m_bEnglish = m_lLanguageId == 9;
+    m_bEnglish = lang::isEnglish(m_lLanguageId);
     m_leaseTimer = new ClockTimer(this, kLeaseFirstMs, [this] { OnlineMonitorTimer_Timer(); });
     m_driveTimer = new ClockTimer(this, kDriveTickMs, [this] { Timer_Timer(); });
     m_jogTimer = new ClockTimer(this, kJogDoubleMs, [this] { TimerManu_Timer(); });
