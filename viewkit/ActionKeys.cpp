@@ -13,6 +13,7 @@
 #include <QTextEdit>
 
 #include "viewkit/TypedEntries.h"
+#include "platform/forms/KeyModifiers.h"
 
 namespace tvk {
 
@@ -21,7 +22,7 @@ namespace {
 // Alt and a letter or digit, nothing else held.
 bool isAccessKey(const QKeyEvent* key)
 {
-    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const Qt::KeyboardModifiers mods = forms::commandModifiers(key->modifiers());
     if (mods != Qt::AltModifier || key->key() <= 0 || key->key() > 0xFFFF)
         return false;
     return QChar(static_cast<char16_t>(key->key())).isLetterOrNumber();

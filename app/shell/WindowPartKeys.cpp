@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "app/shell/frmMain.h"
+#include "platform/forms/KeyModifiers.h"
 
 namespace tvk::app {
 
@@ -113,7 +114,7 @@ bool WindowPartKeys::handle(const QKeyEvent* key)
     const Part part = partOf(focus);
     if (part == Part::None)
         return false;
-    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods = forms::commandModifiers(key->modifiers());
     const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
     const bool back = key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
 

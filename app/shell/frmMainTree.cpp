@@ -24,6 +24,7 @@
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/Twips.h"
 #include "viewkit/ReportLine.h"
+#include "platform/forms/KeyModifiers.h"
 
 namespace tvk::app {
 
@@ -168,7 +169,7 @@ void frmMain::openInternalView(const QString& name, xml::Node node, const QStrin
 
 void frmMain::tvTreeView_KeyDown(int keyCode, Qt::KeyboardModifiers shift)
 {
-    const Qt::KeyboardModifiers keys = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers keys = forms::commandModifiers(shift);
     if (keyCode == 13 && keys == Qt::NoModifier) {
         const QList<QMdiSubWindow*> before = m_mdiArea->subWindowList();
         tvTreeView_DblClick();

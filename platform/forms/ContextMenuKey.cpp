@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QWidget>
+#include "platform/forms/KeyModifiers.h"
 
 namespace tvk::forms {
 
@@ -19,8 +20,7 @@ protected:
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<const QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods =
-            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        const Qt::KeyboardModifiers mods = commandModifiers(key->modifiers());
         const bool menuKey = (key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)
             || (key->key() == Qt::Key_Menu && mods == Qt::NoModifier);
         QWidget* focus = QApplication::focusWidget();
