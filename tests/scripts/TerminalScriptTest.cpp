@@ -109,6 +109,21 @@ TEST_F(TerminalScript, WritesEveryChannelOfEveryIntelligentTerminalWithResume)
     }
 }
 
+// A code word whose clearing write lost its answer may still be set: the run is no success, whether
+// or not its caller asks which channels were left so.
+TEST_F(TerminalScript, ACodeWordThatMayStaySetFailsTheRunWithoutAnOutcomeAsked)
+{
+    stationFromXml(kStation);
+    sim::SimDeviceObj::Failure lost{QStringLiteral("VbRegSyncWriteReq"), 4, -1, family::kRegCodeWord, 1, false, ComErrTimeout1};
+    lost.after = 1;   // the code word is set, its clearing answer is lost
+    lost.answerLost = true;
+    m_dev->addFailure(lost);
+    QString log;
+    EXPECT_FALSE(run(kScript, true, log));
+    m_dev->clearFailures();
+    EXPECT_TRUE(log.contains(QStringLiteral("Delete codeword: ") + answerLostText(ComErrTimeout1, 7))) << log.toStdString();
+}
+
 TEST_F(TerminalScript, AMismatchWithoutResumeStopsAndClearsTheCodeWord)
 {
     stationFromXml(kStation);

@@ -87,8 +87,9 @@ QString otherTypesText(const TypeList& types, const std::vector<int>& positions,
 // that says how many were not written, and false. A script with an entry that
 // cannot be written writes nothing (see fCheckTerminalScript). A run stopped by a mismatch clears
 // R31 of the channel it was writing before it returns, so no code word stays behind.
-// What a run leaves behind: the channels whose code word may still be set (its clearing write was
-// not answered as done).
+// A run in which a code word's clearing write was not answered as done returns false, as the code
+// word may stay set. What a run leaves behind, for the caller that asks: the channels whose code
+// word may still be set.
 struct TerminalRunOutcome {
     std::vector<std::pair<int, int>> openChannels;   // (position, 0-based channel)
 };
