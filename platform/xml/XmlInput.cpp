@@ -17,20 +17,26 @@ bool startsWith(const QByteArray& bytes, const char* prefix, qsizetype n)
     return bytes.size() >= n && std::memcmp(bytes.constData(), prefix, size_t(n)) == 0;
 }
 
+// The bytes decoded whole as UTF-8, or the refusal naming the encoding they are not valid in.
+DecodedInput decodeAll(QStringDecoder& decoder, QByteArrayView bytes, const QString& name)
+{
+    const QString text = decoder.decode(bytes);
+    DecodedInput out;
+    if (decoder.hasError()) {
+        out.ok = false;
+        out.reason = QStringLiteral("The input is not valid %1").arg(name);
+        return out;
+    }
+    out.utf8 = text.toUtf8();
+    return out;
+}
+
 DecodedInput decodeWith(QStringConverter::Encoding encoding, const QByteArray& bytes, qsizetype skip,
                         const char* name)
 {
     // The mark has been skipped: a second U+FEFF is a character of the text.
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(QByteArrayView(bytes).sliced(skip));
-    DecodedInput out;
-    if (decoder.hasError()) {
-        out.ok = false;
-        out.reason = QStringLiteral("The input is not valid %1").arg(QLatin1String(name));
-        return out;
-    }
-    out.utf8 = text.toUtf8();
-    return out;
+    return decodeAll(decoder, QByteArrayView(bytes).sliced(skip), QLatin1String(name));
 }
 
 // The value of encoding="..." in a leading XML declaration of 8-bit text, or empty. Only "<?xml"
@@ -95,14 +101,7 @@ DecodedInput decodeFileBytes(const QByteArray& bytes)
         out.errorOffset = bytes.indexOf("encoding");
         return out;
     }
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        out.ok = false;
-        out.reason = QStringLiteral("The input is not valid %1").arg(declaredEncoding(bytes));
-        return out;
-    }
-    out.utf8 = text.toUtf8();
-    return out;
+    return decodeAll(decoder, bytes, declaredEncoding(bytes));
 }
 
 qsizetype pastMarkupBound(const QByteArray& utf8)
