@@ -210,14 +210,20 @@ int32_t Station::writeCoupler(int number, int first, int count, const uint16_t* 
     return ComErrNo;
 }
 
-int32_t Station::readTerminal(int position, int channel, int first, int count, uint16_t* out)
+int32_t Station::terminalWindow(int position, int channel, int first, int count, Terminal*& t)
 {
-    Terminal* t = terminal(position);
+    t = terminal(position);
     if (!t)
         return ComErrTargetNr;
     if (channel < 0 || channel >= t->channelCount())
         return ComErrTableNr;
-    if (const int32_t err = checkWindow(kRegs, first, count))
+    return checkWindow(kRegs, first, count);
+}
+
+int32_t Station::readTerminal(int position, int channel, int first, int count, uint16_t* out)
+{
+    Terminal* t = nullptr;
+    if (const int32_t err = terminalWindow(position, channel, first, count, t))
         return err;
     if (t->behaviour)
         t->behaviour->beforeRead(*t, channel, first, count);
@@ -228,12 +234,8 @@ int32_t Station::readTerminal(int position, int channel, int first, int count, u
 
 int32_t Station::writeTerminal(int position, int channel, int first, int count, const uint16_t* in)
 {
-    Terminal* t = terminal(position);
-    if (!t)
-        return ComErrTargetNr;
-    if (channel < 0 || channel >= t->channelCount())
-        return ComErrTableNr;
-    if (const int32_t err = checkWindow(kRegs, first, count))
+    Terminal* t = nullptr;
+    if (const int32_t err = terminalWindow(position, channel, first, count, t))
         return err;
     for (int i = 0; i < count; ++i) {
         const int reg = first + i;

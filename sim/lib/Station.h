@@ -175,6 +175,9 @@ private:
     int32_t writeCoupler(int table, int first, int count, const uint16_t* in);
     int32_t readTerminal(int position, int channel, int first, int count, uint16_t* out);
     int32_t writeTerminal(int position, int channel, int first, int count, const uint16_t* in);
+    // The terminal at position (t) when it has that channel and the window lies in its registers,
+    // else the error its answer carries.
+    int32_t terminalWindow(int position, int channel, int first, int count, Terminal*& t);
     void resetTerminals();
 
     std::map<int, RegisterTable> m_tables;

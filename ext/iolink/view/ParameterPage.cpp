@@ -163,6 +163,15 @@ void dlgIOLinkParameter::toggleScaledView()
     FillList();
 }
 
+void dlgIOLinkParameter::closeEditorsLater()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        destroyEditors();
+        FillList();
+        m_list->setFocus();
+    }, Qt::QueuedConnection);
+}
+
 void dlgIOLinkParameter::destroyEditors()
 {
     delete m_edit;
@@ -432,11 +441,7 @@ bool dlgIOLinkParameter::eventFilter(QObject* watched, QEvent* event)
             // Nothing is chosen: whatever the list makes of its current row as it closes is not taken.
             m_comboView = nullptr;
             m_comboDismissed = true;
-            QMetaObject::invokeMethod(this, [this] {
-                destroyEditors();
-                FillList();
-                m_list->setFocus();
-            }, Qt::QueuedConnection);
+            closeEditorsLater();
             return true;
         }
     }
@@ -450,11 +455,7 @@ bool dlgIOLinkParameter::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key == Qt::Key_Escape) {
-            QMetaObject::invokeMethod(this, [this] {
-                destroyEditors();
-                FillList();
-                m_list->setFocus();
-            }, Qt::QueuedConnection);
+            closeEditorsLater();
             return true;
         }
     }

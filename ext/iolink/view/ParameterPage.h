@@ -52,6 +52,8 @@ public:
 private:
     void onTreeSelection();
     void destroyEditors();
+    // The editors dropped once the key that ends them is handled: the list shown anew, the focus in it.
+    void closeEditorsLater();
     // False when the typed value was refused (said, its editor kept).
     bool commitEdit();
     bool takeOpenEditor();
