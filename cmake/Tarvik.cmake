@@ -36,6 +36,11 @@ endfunction()
 # many small functions cost most of their compile time at -O2. (The test precompiled header carries
 # the same option, so that the tests can use it.)
 set(TVK_TEST_COMPILE_OPTIONS -O1)
+# A test file keeps its fixtures in an anonymous namespace and GoogleTest derives each case's class
+# (external linkage) from them. Compiled alone that is silent; in a unity batch the file is an
+# included one, and GCC then warns for every such case, although each case name stands once in its
+# program (a second one would not link). The warning says nothing about the tests, so it is off.
+list(APPEND TVK_TEST_COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 
 option(TARVIK_PCH "Use precompiled headers" ON)
 if(TARVIK_PCH)

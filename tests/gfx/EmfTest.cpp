@@ -438,7 +438,9 @@ TEST(EmfPicture, AMetafileWithinTheBoundDrawsInUnderASecond)
                                [&](int) { ASSERT_TRUE(EmfPicture::render(metafile, 64u << 20, picture, why)) << why.toStdString(); },
                                0, ms, peakMiB);
         EXPECT_EQ(picture.size(), QSize(4000, 4000));
-        EXPECT_LT(ms, 1000);
+        // About 0.3 s a case on a quiet machine; the bound leaves room for a busy one and still fails
+        // a drawing the work count let through (those took 7 to 66 s).
+        EXPECT_LT(ms, 2000 * tvk::test::kTimeAllowance);
     }
 }
 

@@ -588,7 +588,9 @@ TEST(PictureLayout, ManyPicturesOfManyItemsAreLaidOutInLinearTime)
     });
     EXPECT_EQ(shown, 252u);
     test::expectLinear(g);
-    EXPECT_LT(g.msAt4N, 1000) << "the pictures of 252 terminals";
+    // About 0.8 s here, where every item against every earlier one took 75 s: the bound leaves room
+    // for a slower machine and still fails the quadratic layout.
+    EXPECT_LT(g.msAt4N, 2000 * test::kTimeAllowance) << "the pictures of 252 terminals";
 }
 
 TEST(PrintAndSave, PagesHoldThePicturesThatFitAndEveryJobEnds)

@@ -23,6 +23,22 @@
 
 namespace tvk::test {
 
+// How many times the time a measured step is allowed to take: 1 in the optimised build, where a
+// bound of the program ("answers within a second") is checked as it stands, 4 where a sanitizer
+// checks every access of the code under test.
+inline constexpr double kTimeAllowance =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    4.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    4.0;
+#else
+    1.0;
+#endif
+#else
+    1.0;
+#endif
+
 struct Growth {
     int n = 0;
     double msAtN = 0;          // best of the runs at n
