@@ -199,6 +199,30 @@ TEST_F(DaliAddressing, AddressingStopsWhenTheStationDoesNotAnswer)
     singleAssignment(m_ctx, 9);
     EXPECT_EQ(known(), (std::vector<int>{3}));
     EXPECT_EQ(m_messages.size(), 1);
+
+    // Its answers lost from the store on, the line may have taken the address: that is said.
+    for (int k = 0; k < 40; ++k) {
+        SCOPED_TRACE(k);
+        open(QStringLiteral("3:1"));
+        m_messages.clear();
+        m_devices.clear();
+        m_devices.add(KnownDevices::at(3));
+        sim::SimDeviceObj::Failure lost{QString(), -1, -1, -1, -1, false, ComErrTimeout1, k};
+        lost.answerLost = true;
+        m_sim->addFailure(lost);
+        singleAssignment(m_ctx, 9);
+        m_sim->clearFailures();
+        if (m_messages.isEmpty()) {
+            EXPECT_GT(k, 10) << "the run went through";
+            break;
+        }
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_EQ(known(), (std::vector<int>{3}));
+        // Whenever the ballast took the address, the stop says it may have.
+        if (line().ballasts[0].shortAddress == 9)
+            EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Every device of the line may now answer at 9")))
+                << m_messages[0].toStdString();
+    }
 }
 
 // A new installation forgets the known devices only once the command that deletes their short
