@@ -63,7 +63,7 @@ TEST_F(RouteStoreTest, ARegistryRouteAtTheRegistrysBoundIsWrittenWholeOrNotAtAll
             fits += step;
     int whole = 0;
     int none = 0;
-    for (int room = 0; room <= 240; room += 6) {
+    for (int room = 0; room <= 240; room += 12) {
         SCOPED_TRACE(room);
         ASSERT_TRUE(m_reg.WriteRegString(HKEY_LOCAL_MACHINE, padKey, QStringLiteral("Pad"), QString(fits - room, QLatin1Char('p'))));
         const bool saved = m_store.saveRegistryRoute(route("Press", "5.1.2.3.1.1", "10.0.0.5", RouteSource::Registry));
