@@ -335,8 +335,13 @@ bool ModDevice::addDevice(IHvDeviceObj* objDevCom, xml::Node& station, const QSt
                     device = loadDescription(cachePath, name);
                     if (renew)
                         m_ctx.renewedFiles.insert(QFileInfo(cachePath).absoluteFilePath());
-                } else if (!why.isEmpty()) {
-                    noteUnwritten(cachePath, why);
+                } else {
+                    if (!why.isEmpty())
+                        noteUnwritten(cachePath, why);
+                    // Not built again (a full disk, failed reads): the description cached before
+                    // stays, the renewal does not delete it.
+                    if (renew && QFileInfo::exists(cachePath))
+                        m_ctx.renewedFiles.insert(QFileInfo(cachePath).absoluteFilePath());
                 }
             } else {
                 built = builder.buildDescription(objDevCom, name, position, boxStation, couplerBox);

@@ -8,6 +8,7 @@
 
 #include "platform/devcom/AddressCheck.h"
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/registry/HiveFile.h"
 #include "platform/registry/RegAccess.h"
 #include "platform/xml/Xml.h"
 
@@ -208,12 +209,25 @@ bool RouteStore::saveRegistryRoute(const Route& given, QString* why) const
         return false;
     const QString key = remoteKey() + QLatin1Char('\\') + route.name;
     RegAccess reg;
-    const bool ok = reg.CreateKey(HKEY_LOCAL_MACHINE, key)
-        && reg.WriteRegString(HKEY_LOCAL_MACHINE, key, QStringLiteral("Address"), route.address)
-        && reg.WriteRegBinary(HKEY_LOCAL_MACHINE, key, QStringLiteral("PexilNetId"), *netIdBytes(route.netId))
-        && reg.WriteRegDWord(HKEY_LOCAL_MACHINE, key, QStringLiteral("Flags"), 0)
-        && reg.WriteRegDWord(HKEY_LOCAL_MACHINE, key, QStringLiteral("Timeout"), 2000)
-        && reg.WriteRegDWord(HKEY_LOCAL_MACHINE, key, QStringLiteral("TransportType"), 1);
+    // The route is stored whole or not at all: a half route (its address without its net id) would
+    // be listed and could not be deleted.
+    const auto dword = [](const char* name, uint32_t value) {
+        reg::Value v;
+        v.name = QString::fromLatin1(name);
+        v.type = reg::ValueType::DWord;
+        v.dword = value;
+        return v;
+    };
+    reg::Value address;
+    address.name = QStringLiteral("Address");
+    address.type = reg::ValueType::String;
+    address.text = route.address;
+    reg::Value netId;
+    netId.name = QStringLiteral("PexilNetId");
+    netId.type = reg::ValueType::Binary;
+    netId.bytes = *netIdBytes(route.netId);
+    const bool ok = reg.WriteValues(HKEY_LOCAL_MACHINE, key,
+                                    {address, netId, dword("Flags", 0), dword("Timeout", 2000), dword("TransportType", 1)});
     if (!ok)
         setWhy(why, QStringLiteral("The route %1 cannot be written to the registry: %2").arg(route.name, reg.lastError()));
     return ok;

@@ -37,7 +37,9 @@ std::optional<QString> withDecimalPoint(const QString& text, const QLocale& loca
 std::optional<double> interfaceNumber(const QString& text, int32_t languageId)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty())
+    // A number as it is typed: digits, a sign and the separator; no exponent ("1e3"), as every
+    // register field of the program reads it.
+    if (t.isEmpty() || t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
         return std::nullopt;
     bool ok = false;
     const double v = interfaceLocale(languageId).toDouble(t, &ok);

@@ -25,7 +25,8 @@ QLocale interfaceLocale(int32_t languageId);
 std::optional<QString> withDecimalPoint(const QString& text, const QLocale& locale, int32_t languageId);
 
 // A number typed in the interface language's notation, blanks around it allowed; nothing for an
-// empty text, a text with a group separator, a unit or anything else, or a number beyond a double.
+// empty text, a text with a group separator, an exponent ("1e3"), a unit or anything else, or a number
+// beyond a double.
 std::optional<double> interfaceNumber(const QString& text, int32_t languageId);
 
 } // namespace tvk::forms

@@ -526,6 +526,24 @@ bool RegAccess::writeValue(uint32_t hive, const QString& key, const reg::Value& 
     return same ? succeed() : written;
 }
 
+bool RegAccess::WriteValues(uint32_t hive, const QString& key, const std::vector<reg::Value>& values)
+{
+    bool same = true;
+    const bool written = modify(hive, key, [&](reg::HiveFile& file) {
+        const QStringList path = reg::splitKey(key);
+        same = file.keyExists(path);
+        for (const reg::Value& v : values)
+            same = same && sameValue(file.findValue(path, v.name), v);
+        if (same)
+            return false;   // nothing to save
+        file.createKey(path);
+        for (const reg::Value& v : values)
+            file.setValue(path, v);
+        return true;
+    });
+    return same ? succeed() : written;
+}
+
 bool RegAccess::ReadRegString(uint32_t hive, const QString& key, const QString& name, QString& value)
 {
     return readValue(hive, key, name, "binary, not a string", [&](const reg::Value& v) {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <QByteArray>
+#include <vector>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +67,9 @@ public:
     QStringList EnumSubKeys(uint32_t hive, const QString& key);
     // The value names of a key, in the order they were written.
     QStringList EnumValues(uint32_t hive, const QString& key);
+    // Creates the key and writes these values in one change of the hive file: all of them are
+    // stored or none (a full disk, the hive's bound), never a part.
+    bool WriteValues(uint32_t hive, const QString& key, const std::vector<reg::Value>& values);
     bool DeleteValue(uint32_t hive, const QString& key, const QString& name);
     bool DeleteKey(uint32_t hive, const QString& key);     // with its sub-keys; not the root
 

@@ -49,6 +49,42 @@ protected:
     RouteStore m_store;
 };
 
+// A route saved where the registry reaches its bound is stored whole or not at all: whatever room
+// is left, it is either listed with its net id or not listed, never as a half route.
+TEST_F(RouteStoreTest, ARegistryRouteAtTheRegistrysBoundIsWrittenWholeOrNotAtAll)
+{
+    const QString padKey = QStringLiteral("Software\\Pad");
+    // The longest padding that fits: the registry then has no room left.
+    int fits = 2 * 1024 * 1024 - 4096;
+    ASSERT_TRUE(m_reg.WriteRegString(HKEY_LOCAL_MACHINE, padKey, QStringLiteral("Pad"), QString(fits, QLatin1Char('p'))))
+        << m_reg.lastError().toStdString();
+    for (int step = 1024; step >= 1; step /= 2)
+        while (m_reg.WriteRegString(HKEY_LOCAL_MACHINE, padKey, QStringLiteral("Pad"), QString(fits + step, QLatin1Char('p'))))
+            fits += step;
+    int whole = 0;
+    int none = 0;
+    for (int room = 0; room <= 240; room += 12) {
+        SCOPED_TRACE(room);
+        ASSERT_TRUE(m_reg.WriteRegString(HKEY_LOCAL_MACHINE, padKey, QStringLiteral("Pad"), QString(fits - room, QLatin1Char('p'))));
+        const bool saved = m_store.saveRegistryRoute(route("Press", "5.1.2.3.1.1", "10.0.0.5", RouteSource::Registry));
+        const QList<Route> listed = m_store.registryRoutes();
+        if (saved) {
+            ++whole;
+            ASSERT_EQ(listed.size(), 1);
+            EXPECT_EQ(listed[0].netId, QStringLiteral("5.1.2.3.1.1"));
+            uint32_t word = 0;
+            EXPECT_TRUE(m_reg.ReadRegDWord(HKEY_LOCAL_MACHINE, kRemote + QStringLiteral("\\Press"), QStringLiteral("TransportType"), word));
+        } else {
+            ++none;
+            EXPECT_TRUE(listed.isEmpty()) << "a half route: " << listed[0].address.toStdString();
+            EXPECT_FALSE(m_reg.KeyExists(HKEY_LOCAL_MACHINE, kRemote + QStringLiteral("\\Press")));
+        }
+        m_reg.DeleteKey(HKEY_LOCAL_MACHINE, kRemote + QStringLiteral("\\Press"));
+    }
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(none, 0);
+}
+
 TEST_F(RouteStoreTest, RegistryRouteEncodesTheNetIdAndIsOverwrittenBySecondSave)
 {
     ASSERT_TRUE(m_store.saveRegistryRoute(route("Press", "5.1.2.3.1.1", "10.0.0.5", RouteSource::Registry)));

@@ -1,5 +1,7 @@
 // The scan and the addressing methods as plain state machines against a simulated line.
 #include <functional>
+#include <map>
+#include <set>
 
 #include "DaliFixture.h"
 #include "views/dali/main/Addressing.h"
@@ -197,6 +199,30 @@ TEST_F(DaliAddressing, AddressingStopsWhenTheStationDoesNotAnswer)
     singleAssignment(m_ctx, 9);
     EXPECT_EQ(known(), (std::vector<int>{3}));
     EXPECT_EQ(m_messages.size(), 1);
+
+    // Its answers lost from the store on, the line may have taken the address: that is said.
+    for (int k = 0; k < 40; ++k) {
+        SCOPED_TRACE(k);
+        open(QStringLiteral("3:1"));
+        m_messages.clear();
+        m_devices.clear();
+        m_devices.add(KnownDevices::at(3));
+        sim::SimDeviceObj::Failure lost{QString(), -1, -1, -1, -1, false, ComErrTimeout1, k};
+        lost.answerLost = true;
+        m_sim->addFailure(lost);
+        singleAssignment(m_ctx, 9);
+        m_sim->clearFailures();
+        if (m_messages.isEmpty()) {
+            EXPECT_GT(k, 10) << "the run went through";
+            break;
+        }
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_EQ(known(), (std::vector<int>{3}));
+        // Whenever the ballast took the address, the stop says it may have.
+        if (line().ballasts[0].shortAddress == 9)
+            EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Every device of the line may now answer at 9")))
+                << m_messages[0].toStdString();
+    }
 }
 
 // A new installation forgets the known devices only once the command that deletes their short
@@ -464,6 +490,116 @@ TEST_F(DaliAddressing, AddressChangeRefusesDuplicatesAndRemovesMaskedDevices)
     ASSERT_TRUE(runToEnd([&] { return run.step(false, false); }, 100));
     EXPECT_EQ(lineAddresses(), (std::vector<int>{1, 0xFF, 3}));
     EXPECT_EQ(known(), (std::vector<int>{1, 3}));
+}
+
+// An address change whose station loses one answer anywhere in the run (the request taken, its
+// answer lost): what the list says matches what the line holds, a device whose store may have been
+// taken unanswered is listed at both addresses and named in the stop, the stop reports only the
+// moves that were taken, and the next start meets what the first left and ends with every device at
+// its new address.
+TEST_F(DaliAddressing, AnAddressChangeStoppedAnywhereIsFinishedByTheNextStart)
+{
+    // Ballast n has random address n; wanted: 1 → 2, 2 → 1 (a swap), 3 → 5, 4 → no address.
+    const std::map<uint32_t, int> wanted{{1, 2}, {2, 1}, {3, 5}, {4, 255}};
+    const auto setUp = [&] {
+        open(QStringLiteral("1:1;2:2;3:3;4:4"));
+        m_devices.clear();
+        for (const auto& [random, to] : wanted) {
+            clsDevice d = KnownDevices::at(static_cast<int>(random));
+            d.m_nRandomAddress = static_cast<int32_t>(random);
+            d.m_nNewShortAddress = static_cast<int16_t>(to);
+            m_devices.add(d);
+        }
+        m_messages.clear();
+    };
+    const auto ballast = [this](uint32_t random) -> const sim::SimBallast& {
+        for (const sim::SimBallast& b : line().ballasts)
+            if (b.randomAddress == random)
+                return b;
+        ADD_FAILURE() << "no ballast " << random;
+        return line().ballasts.front();
+    };
+    const auto runToEndOf = [this](ChangeAddresses& run) {
+        if (run.step(true, false))
+            return true;
+        const bool ended = runToEnd([&] { return run.step(false, false); }, 100);
+        run.step(false, true);
+        return ended;
+    };
+
+    setUp();
+    {
+        ChangeAddresses clean(m_ctx);
+        ASSERT_TRUE(runToEndOf(clean));
+        ASSERT_EQ(m_messages, QStringList{QStringLiteral("All addresses were changed!")});
+    }
+    const int calls = static_cast<int>(m_sim->calls().size());
+    ASSERT_GT(calls, 20);
+
+    int uncertainStops = 0;
+    for (int k = 0; k < calls; ++k) {
+        SCOPED_TRACE(testing::Message() << "answer lost after " << k << " calls");
+        setUp();
+        sim::SimDeviceObj::Failure lost{QString(), -1, -1, -1, 1, false, ComErrTimeout1, k};
+        lost.answerLost = true;
+        m_sim->addFailure(lost);
+        ChangeAddresses first(m_ctx);
+        EXPECT_TRUE(runToEndOf(first));
+        ASSERT_EQ(m_messages.size(), 1) << m_messages.join(QLatin1Char('\n')).toStdString();
+        const QString stop = m_messages[0];
+        EXPECT_TRUE(stop.startsWith(QStringLiteral("The station does not answer"))) << stop.toStdString();
+        EXPECT_FALSE(stop.contains(QStringLiteral("All addresses were changed")));
+
+        // Every listed device answers where the list says; a device not listed gave up its address.
+        std::set<uint32_t> listed;
+        for (const clsDevice& d : m_devices.list()) {
+            const sim::SimBallast& b = ballast(static_cast<uint32_t>(d.m_nRandomAddress));
+            listed.insert(b.randomAddress);
+            if (!d.uncertain()) {
+                EXPECT_EQ(b.shortAddress, d.m_nShortAddress) << "ballast " << b.randomAddress;
+                continue;
+            }
+            ++uncertainStops;
+            const int maybe = d.m_nMaybeShortAddress == 255 ? 0xFF : d.m_nMaybeShortAddress;
+            EXPECT_TRUE(b.shortAddress == d.m_nShortAddress || b.shortAddress == maybe) << "ballast " << b.randomAddress;
+            const QString named = d.m_nMaybeShortAddress == 255
+                ? QStringLiteral("The device at %1 may have given up its short address").arg(d.m_nShortAddress)
+                : QStringLiteral("The device at %1 may now answer at %2").arg(d.m_nShortAddress).arg(d.m_nMaybeShortAddress);
+            EXPECT_TRUE(stop.contains(named)) << stop.toStdString();
+        }
+        for (const sim::SimBallast& b : line().ballasts)
+            if (!listed.count(b.randomAddress))
+                EXPECT_EQ(b.shortAddress, 0xFF) << "ballast " << b.randomAddress << " left the list";
+        // The moves the stop reports are those the line shows.
+        for (const QString& move : first.moved()) {
+            const QStringList ends = move.split(QStringLiteral(" \u2192 "));
+            ASSERT_EQ(ends.size(), 2);
+            const int to = ends[1].toInt();
+            if (ends[1] == QStringLiteral("no address"))
+                EXPECT_EQ(ballast(4).shortAddress, 0xFF);
+            else
+                EXPECT_EQ(line().byShortAddress(to) != nullptr, true) << move.toStdString();
+        }
+        if (first.moved().isEmpty())
+            EXPECT_TRUE(stop.endsWith(QStringLiteral("No address was changed.")));
+        else
+            EXPECT_TRUE(stop.contains(QStringLiteral("Changed before the stop: ") + first.moved().join(QStringLiteral(", "))));
+
+        // The second start, with the station answering, finishes what the first left.
+        m_messages.clear();
+        ChangeAddresses second(m_ctx);
+        EXPECT_TRUE(runToEndOf(second));
+        EXPECT_EQ(m_messages, QStringList{QStringLiteral("All addresses were changed!")});
+        for (const auto& [random, to] : wanted)
+            EXPECT_EQ(ballast(random).shortAddress, to == 255 ? 0xFF : to) << "ballast " << random;
+        EXPECT_EQ(known(), (std::vector<int>{1, 2, 5}));
+        for (const clsDevice& d : m_devices.list()) {
+            EXPECT_FALSE(d.uncertain());
+            EXPECT_EQ(d.m_nShortAddress, d.m_nNewShortAddress);
+        }
+    }
+    // Some stops fell between a store and its answer.
+    EXPECT_GT(uncertainStops, 0);
 }
 
 TEST_F(DaliAddressing, TheFirmwareRunHandsOverItsOptionsAndReportsTheResult)

@@ -78,11 +78,13 @@ protected:
             e.ret = m_fail.count({e.id, e.data}) ? kNoAnswer
                                                  : m_link.SendDALICommand(static_cast<int16_t>(e.id), data, static_cast<int16_t>(e.type),
                                                                           static_cast<int16_t>(e.addr), nullptr);
+            args[QStringLiteral("bHandedOver")] = m_link.frameHandedOver();   // as the main view tells it
         } else if (name == QLatin1String("ReceiveDALIData")) {
             e.ret = m_link.ReceiveDALIData(data, nullptr);
             args[QStringLiteral("nData")] = data;
         } else if (name == QLatin1String("SendDSICommand")) {
             e.ret = m_link.SendDSICommand(data);
+            args[QStringLiteral("bHandedOver")] = m_link.frameHandedOver();
         }
         args[QStringLiteral("nRet")] = e.ret;
         m_events.push_back(e);
@@ -1076,7 +1078,14 @@ TEST_F(DaliPages, ASendThatLostAnAnswerIsTold)
     ASSERT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
     const size_t calls = m_sim->calls().size();
     ASSERT_GT(calls, 0u);
+    // The toggle write hands the frame over: the second write of the send.
+    size_t toggle = 0;
+    for (size_t i = 0, writes = 0; i < calls && writes < 2; ++i)
+        if (m_sim->calls()[i].method.contains(QStringLiteral("Write")) && ++writes == 2)
+            toggle = i;
+    ASSERT_GT(toggle, 0u);
     int told = 0;
+    int notSent = 0;
     for (size_t n = 0; n < 12; ++n) {
         SCOPED_TRACE(n);
         m_sim->clearCalls();
@@ -1094,10 +1103,14 @@ TEST_F(DaliPages, ASendThatLostAnAnswerIsTold)
             EXPECT_NE(commands().back().ret, 0);
             ++told;
             ASSERT_EQ(boxes.texts().size(), before + 1);
-            EXPECT_TRUE(boxes.texts().back().contains(QStringLiteral("nothing confirms it"))) << boxes.texts().back().toStdString();
+            // Lost before the frame was handed over, nothing went out; after, it may have.
+            const char* said = n < toggle ? "the command was not sent" : "nothing confirms it";
+            notSent += n < toggle ? 1 : 0;
+            EXPECT_TRUE(boxes.texts().back().contains(QString::fromLatin1(said))) << boxes.texts().back().toStdString();
         }
     }
-    EXPECT_GT(told, 0);
+    EXPECT_GT(told, notSent);
+    EXPECT_GT(notSent, 0);
 }
 
 } // namespace tvk::test

@@ -37,6 +37,7 @@
 #include "support/FullDisk.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
+#include "viewkit/ReportLine.h"
 #include "viewkit/ScrolledWindow.h"
 #include "views/dali/main/configMain.h"
 #include "views/dali/protocol/DaliStrings.h"
@@ -567,6 +568,81 @@ TEST_F(DaliView, AnAddressChangeEndsWithTheFeedbackStep)
     }
 }
 
+// Device 3 to address 5 (a move through the free address 63) with one answer lost anywhere in the
+// run: the list shows every address where the device may answer, the stop names them and no longer
+// reports a change that was not taken, and the next Start, with the station answering, finds the
+// device and moves it to 5.
+TEST_F(DaliView, AnAddressChangeTheStationStopsShowsWhereTheDeviceMayBeAndTheNextStartFinishesIt)
+{
+    const auto prepare = [this] {
+        open(QStringLiteral("3:1"));
+        click("cmdScanDevices");
+        runTimer("timerScanDevices");
+        auto* changes = ctl<QTreeWidget>("lstChangeAddrView");
+        changes->setCurrentItem(changes->topLevelItem(0));
+        emit changes->itemClicked(changes->topLevelItem(0), 0);
+        auto* address = ctl<QComboBox>("cboChangeAddrNewAddress");
+        address->setCurrentIndex(5);
+        emit address->activated(5);
+        ctl<QTimer>("timerWatchdog")->stop();   // its lease writes would shift the lost answer
+        m_sim->clearCalls();
+    };
+    const auto rows = [this] {
+        QStringList out;
+        auto* changes = ctl<QTreeWidget>("lstChangeAddrView");
+        for (int i = 0; i < changes->topLevelItemCount(); ++i)
+            out << changes->topLevelItem(i)->text(0) + QLatin1Char('|') + changes->topLevelItem(i)->text(1);
+        return out;
+    };
+    prepare();
+    click("cmdChangeAddrStart");
+    runTimer("timerChangeAddr");
+    ASSERT_EQ(m_answers.texts().last(), QStringLiteral("All addresses were changed!"));
+    const int calls = static_cast<int>(m_sim->calls().size());
+
+    bool sawBoth = false;
+    for (int k = 0; k < calls; ++k) {
+        SCOPED_TRACE(testing::Message() << "answer lost after " << k << " calls");
+        prepare();
+        sim::SimDeviceObj::Failure lost{QString(), -1, -1, -1, 1, false, ComErrTimeout1, k};
+        lost.answerLost = true;
+        m_sim->addFailure(lost);
+        const qsizetype before = m_answers.texts().size();
+        click("cmdChangeAddrStart");
+        runTimer("timerChangeAddr");
+        const QStringList shown = m_answers.texts().mid(before);
+        ASSERT_FALSE(shown.isEmpty());
+        const QString stop = shown.last();
+        EXPECT_TRUE(stop.startsWith(QStringLiteral("The station does not answer"))) << stop.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("All addresses were changed!")));
+        // The list names the address the device answers at, and the stop names both when there are two.
+        const int at = line().ballasts[0].shortAddress;
+        const QStringList listed = rows();
+        ASSERT_EQ(listed.size(), 1);
+        const QStringList where = listed[0].section(QLatin1Char('|'), 0, 0).split(QStringLiteral(" or "));
+        EXPECT_TRUE(where.contains(QString::number(at))) << listed[0].toStdString() << " while at " << at;
+        EXPECT_TRUE(listed[0].endsWith(QStringLiteral("|5")));
+        if (where.size() == 2) {
+            sawBoth = true;
+            EXPECT_TRUE(stop.contains(QStringLiteral("The device at %1 may now answer at %2").arg(where[0], where[1])))
+                << stop.toStdString();
+        }
+        // Only a move seen taken is reported.
+        if (where == QStringList{QStringLiteral("5")})
+            EXPECT_TRUE(stop.endsWith(QStringLiteral("Changed before the stop: 3 \u2192 5."))) << stop.toStdString();
+        else
+            EXPECT_TRUE(stop.endsWith(QStringLiteral("No address was changed."))) << stop.toStdString();
+
+        click("cmdChangeAddrStart");
+        runTimer("timerChangeAddr");
+        EXPECT_EQ(m_answers.texts().last(), QStringLiteral("All addresses were changed!"));
+        EXPECT_EQ(line().ballasts[0].shortAddress, 5);
+        EXPECT_EQ(rows(), QStringList{QStringLiteral("5|5")});
+        EXPECT_EQ(treeTexts(), (QStringList{QStringLiteral("Devices"), QStringLiteral("Device #05")}));
+    }
+    EXPECT_TRUE(sawBoth);
+}
+
 TEST_F(DaliView, FromAScanToAScene)
 {
     open(QStringLiteral("3:0x0A0000;-:0x200000;-:0x7F1234"));
@@ -914,6 +990,26 @@ TEST_F(DaliView, AnArchiveSavedOntoAFullDiskKeepsTheOldFileAndSaysSo)
         << shown.text.toStdString();
     EXPECT_EQ(shown.title, QStringLiteral("System failure"));
     EXPECT_TRUE(ctl<QWidget>("tabMain")->isEnabled());
+}
+
+// The logs of the mapping data and the user data, switched on, cannot be written on a full disk:
+// the last ones stay and each is named in the report box with why.
+TEST_F(DaliView, TheMappingAndUserDataLogsOnAFullDiskAreTold)
+{
+    RegAccess reg;
+    const QString key = DeviceStore(reg, QStringLiteral("TvkTermQT6481")).settingsKey();
+    reg.CreateRegString(HKEY_CURRENT_USER, key, QStringLiteral("EnableLoggingMappingData"), QStringLiteral("1"));
+    reg.CreateRegString(HKEY_CURRENT_USER, key, QStringLiteral("EnableLoggingUserData"), QStringLiteral("1"));
+    ScopedReportCapture report;
+    {
+        ScopedFileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        open(QStringLiteral("3:1"));
+    }
+    const QString told = report.lines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QStringLiteral("TvkTermQT6481.Logging.MappingData.xml: "))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("TvkTermQT6481.Logging.UserData.xml: "))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("File too large"))) << told.toStdString();
 }
 
 // The archive's file dialogs open where the program's file dialogs open (the folder last chosen, at

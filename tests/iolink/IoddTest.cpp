@@ -330,6 +330,38 @@ TEST_F(IoLinkValidation, MissingSchema)
                             .arg(QDir::toNativeSeparators(folder)));
 }
 
+// Many pictures refused for one reason come in one line that names the first and counts the rest,
+// so that the box stays a few lines long; a picture that is a link leading out of the IODD's folder
+// (to a device file) is named, not passed over.
+TEST_F(IoLinkValidation, ManyRefusedPicturesAreCountedAndALinkOutIsNamed)
+{
+    install({QStringLiteral("IODD1.0.1.xsd"), QStringLiteral("IODD1.1.xsd")});
+    const QString source = root() + QStringLiteral("/source/");
+    QDir().mkpath(source);
+    QFile in(ioddData(QStringLiteral("sensor-v101.xml")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray variants;
+    for (int i = 0; i < 2000; ++i)
+        variants += "<DeviceVariant productId=\"V" + QByteArray::number(i) + "\" deviceIcon=\"icon" + QByteArray::number(i)
+                    + ".txt\"><ProductName textId=\"TI_S1\"/></DeviceVariant>";
+    const QByteArray text = in.readAll()
+                                .replace("\"s1-icon.png\"", "\"zero.png\"")
+                                .replace("<DeviceVariant productId=\"S3\">", variants + "<DeviceVariant productId=\"S3\">");
+    QFile out(source + QStringLiteral("sensor.xml"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.close();
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), source + QStringLiteral("zero.png")));
+
+    const QStringList lines = importIoddFile(source + QStringLiteral("sensor.xml"), folder).split(u'\n');
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Error: The IODD names 'zero.png' as a picture; it was not copied: it is a link "
+                                                 "that leads out of the IODD's folder or nowhere."),
+                                  QStringLiteral("Error: The IODD names 2000 pictures that were not copied, each because it is no "
+                                                 "picture file: 'icon0.txt', 'icon1.txt', 'icon2.txt', 'icon3.txt', 'icon4.txt' "
+                                                 "and 1995 more.")}));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("zero.png")));
+}
+
 TEST_F(IoLinkValidation, ImportCopiesOnlyPicturesBesideTheFile)
 {
     install({QStringLiteral("IODD1.0.1.xsd"), QStringLiteral("IODD1.1.xsd")});

@@ -31,6 +31,7 @@
 #include "support/StationScan.h"
 #include "support/TempDir.h"
 #include "viewkit/Params.h"
+#include "viewkit/ReportLine.h"
 
 namespace tvk::test {
 
@@ -303,6 +304,52 @@ TEST_F(LonView, ClosingTheViewDuringATransferClearsTheCodeWord)
         m_dev->station().peek(2, 0, 31, r31);
         EXPECT_EQ(r31, 0);
         EXPECT_FALSE(terminal().lastDownloadTaken);
+    }
+}
+
+// A WRITE whose clearing of the code word is refused or loses its answer is no clean success: the
+// log ends with the warning; the code word is cleared again when the view closes, and a clearing
+// that fails then too is told in the program's report.
+TEST_F(LonView, AWriteWhoseCodeWordWasNotClearedEndsSayingSo)
+{
+    const struct {
+        const char* what;
+        bool lost;        // the clearing went through, its answer lost
+        int refusals;     // clearings refused: at the end of the transfer, and at the view's end
+        bool reported;
+    } cases[] = {
+        {"answer lost", true, 1, false},
+        {"refused once", false, 1, false},
+        {"refused at the view's end too", false, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        lon::QT6251* view = open(m_node);
+        ASSERT_NE(view, nullptr);
+        QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);
+        control<QLineEdit>(view, "edProjectName")->setText(QStringLiteral("AB"));
+        click(view, "cmdAdd");
+        click(view, "cmdNextSlot");
+        // The first write of R31 opens the registers; the next clears them.
+        sim::SimDeviceObj::Failure f{QStringLiteral("RegSyncWriteReq"), 2, 0, 31, c.lost ? 1 : c.refusals, false,
+                                     c.lost ? ComErrTimeout1 : ComErrRegResponse, 1};
+        f.answerLost = c.lost;
+        m_dev->addFailure(f);
+        click(view, "cmdWrite");
+        waitIdle(view);
+        EXPECT_TRUE(terminal().lastDownloadTaken);
+        ASSERT_FALSE(view->logLines().isEmpty());
+        EXPECT_TRUE(view->logLines().last().contains(QStringLiteral("attention, the code word was not cleared")))
+            << view->logLines().join(QLatin1Char('\n')).toStdString();
+        ScopedReportCapture report;
+        m_doc.reset();
+        uint16_t r31 = 1;
+        m_dev->station().peek(2, 0, 31, r31);
+        EXPECT_EQ(r31 == 0, !c.reported);
+        EXPECT_EQ(report.lines().size(), c.reported ? 1 : 0) << report.lines().join(QLatin1Char('\n')).toStdString();
+        if (c.reported)
+            EXPECT_TRUE(report.lines()[0].contains(QStringLiteral("Pos 2: the code word was not cleared")));
     }
 }
 

@@ -157,9 +157,10 @@ TEST_F(Pages, ValveCurrentOutput)
              {"chkFeature_2"}, {}, {{"lblRegValue_0", "-1"}}, {"chkFeature_2"}, {}, {{32, 0x0004}, {33, 0xFFFF}}},
             {"scaled rows", {{34, 4096}, {44, 10000}, {47, 11}, {50, 44}}, {}, {},
              {{"lblRegValue_1", "1,0000"}, {"lblRegValue_11", "1000,0 %"}}, {},
-             {{"lblRegValue_1", "1,5"}, {"lblRegValue_7", "12,25"}},
+             {{"lblRegValue_1", "1,5"}, {"lblRegValue_7", "12,2"}},
              {{34, 6144}, {40, 122}, {37, 0}, {36, 0}, {44, 10000}, {47, 11}, {50, 44}}, {},
-             {{"lblRegValue_4", "600"}, {"lblRegValue_3", "1200"}}},
+             // A hundredth in a field of tenths is refused, not rounded.
+             {{"lblRegValue_4", "600"}, {"lblRegValue_3", "1200"}, {"lblRegValue_7", "12,25"}}},
             {"dithering enables its rows", {{32, 0x0020}}, {"chkFeature_5"}, {}, {}, {}, {}, {{32, 0x0020}},
              {"lblRegValue_7", "lblRegValue_12"}},
         });

@@ -71,10 +71,18 @@ TEST(EditPattern, TypedTextsBecomeCellsOrAreRefused)
         {"gain with the German comma", scaled(256, 4, ""), "1,5", kGerman, EditField::Entry::Taken, 384},
         {"a point under German settings is no plain number", scaled(256, 4, ""), "1.5", kGerman,
          EditField::Entry::NotANumber, 100},
-        {"x 10, the half to even", scaled(10, 1, " %", 0, 1000), "12.25", kEnglish, EditField::Entry::Taken, 122},
+        // More digits than the field keeps: refused, never rounded.
+        {"x 10, a hundredth in a field of tenths", scaled(10, 1, " %", 0, 1000), "12.25", kEnglish,
+         EditField::Entry::BetweenSteps, 100},
+        {"tenths, German", scaled(10, 1, " s"), "8,55", kGerman, EditField::Entry::BetweenSteps, 100},
+        {"hundredths", scaled(100, 2, " A"), "3.125", kEnglish, EditField::Entry::BetweenSteps, 100},
+        {"hundredths, as many digits as kept", scaled(100, 2, " A"), "3.12", kEnglish, EditField::Entry::Taken, 312},
+        {"gain x 4096 at the four decimals shown, rounded once", scaled(4096, 4, ""), "1.2346", kEnglish,
+         EditField::Entry::Taken, 5057},
         {"x 1000", scaled(1000, 2, " V"), "12.5", kEnglish, EditField::Entry::Taken, 12500},
         {"a text with its unit", scaled(100, 2, " Ohm"), "1.50 Ohm", kEnglish, EditField::Entry::NotANumber, 100},
         {"an empty text", scaled(100, 2, " Ohm"), "", kEnglish, EditField::Entry::NotANumber, 100},
+        {"an exponent is no number as typed", scaled(10, 1, " s"), "1e1", kEnglish, EditField::Entry::NotANumber, 100},
         {"above the limits", FieldSpec{33, {}, -32768, 32767, 1, 0, true}, "70000", kEnglish,
          EditField::Entry::OutOfLimits, 100},
         {"below the limits", FieldSpec{34, {}, 0, 65535, 1, 0, false}, "-5", kEnglish, EditField::Entry::OutOfLimits, 100},
@@ -120,6 +128,14 @@ TEST(EditPattern, TypedTextsBecomeCellsOrAreRefused)
 TEST(EditPattern, ARefusedEntryIsToldWithTheRangeAsTheFieldShowsIt)
 {
     EditField tenths(scaled(10, 1, " s"));
+    // A number with more digits than the field keeps names the two beside it.
+    ASSERT_EQ(tenths.enter(QStringLiteral("8,55"), kGerman, 7), EditField::Entry::BetweenSteps);
+    EXPECT_EQ(tenths.reason(EditField::Entry::BetweenSteps, QStringLiteral("Kalibrierintervall"), QStringLiteral("8,55"), 7, kGerman),
+              QStringLiteral("Kalibrierintervall: \"8,55\" liegt zwischen zwei Schritten des Feldes: 8,5 s oder 8,6 s"));
+    EditField hundredths(scaled(100, 2, " A"));
+    ASSERT_EQ(hundredths.enter(QStringLiteral("3.125"), kEnglish, 9), EditField::Entry::BetweenSteps);
+    EXPECT_EQ(hundredths.reason(EditField::Entry::BetweenSteps, QStringLiteral("I"), QStringLiteral("3.125"), 9, kEnglish),
+              QStringLiteral("I: \"3.125\" lies between two steps of the field: 3.12 A or 3.13 A"));
     EXPECT_EQ(tenths.reason(EditField::Entry::OutOfLimits, QStringLiteral("Kalibrierintervall"), QStringLiteral("6553,6"), 7, kGerman),
               QStringLiteral("Kalibrierintervall: \"6553,6\" liegt nicht zwischen 0,0 und 6553,5"));
     EditField gain(scaled(4096, 4, ""));

@@ -440,6 +440,25 @@ TEST_F(TypedEntries, ARefusalLineOfSeveralLinesMovesNothingOnThePage)
             ASSERT_TRUE(typeKeysAndLeave(fields[i], QString()));
         EXPECT_FALSE(state->text().contains(QStringLiteral("99999999"))) << state->text().toStdString();
         EXPECT_EQ(moved(places()), "");
+
+        // The load cell's fields empty when they get the focus: left empty again, each keeps its
+        // value and the line says so, each once in the report box, not again with every field left
+        // after it.
+        if (QLatin1String(c.cls) != QLatin1String("configQT3976"))
+            continue;
+        ScopedReportCapture kept;
+        for (size_t i = 0; i < fields.size(); ++i)
+            ASSERT_TRUE(typeKeysAndLeave(fields[i], QString()));
+        const QString note = c.languageId == 9 ? QStringLiteral("nothing typed") : QStringLiteral("kein Wert eingegeben");
+        const qsizetype notes = state->text().count(note);
+        ASSERT_GT(notes, 3) << state->text().toStdString();
+        ASSERT_FALSE(state->toolTip().isEmpty()) << "a line too long for its room goes to the report box";
+        // Those that stood while the line was cut are told, each once on its own line.
+        const QString told = kept.lines().join(u'\n');
+        EXPECT_GE(told.count(note), notes - 2) << told.toStdString();
+        EXPECT_LE(told.count(note), notes) << told.toStdString();
+        for (const QString& l : kept.lines())
+            EXPECT_EQ(l.count(note), 1) << l.toStdString();
     }
 }
 

@@ -285,8 +285,16 @@ TEST_F(CouplerScript, ALiftWhoseAnswerWasLostIsSetAgainAndToldAsMaybeTaken)
     EXPECT_FALSE(start(w));
     EXPECT_TRUE(station().writeProtected()) << "the protection is set again";
     EXPECT_EQ(w->logText().toStdString(),
-              "Error Abolish protection: " + answerLostText(ComErrTimeout1, 7).toStdString())
-        << "the lost answer in the interface's language (German here)";
+              "Error Abolish protection: " + answerLostText(ComErrTimeout1, 7).toStdString()
+                  + "\nSet write protection\nZustand der Station: Schreibschutz gesetzt, kein Codewort bleibt gesetzt.")
+        << "the lost answer in the interface's language (German here), the protection set again and the state of the station";
+    // A setting that loses its answer as well is told with the state it may leave.
+    m_dev->loseAnswerOfNext(QStringLiteral("RegSyncWriteReq"));
+    m_dev->loseAnswerOfNext(QStringLiteral("RegSyncWriteReq"));
+    EXPECT_FALSE(start(w));
+    EXPECT_TRUE(w->logText().endsWith(QStringLiteral("der Schreibschutz ist vielleicht nicht gesetzt; erst ein Lesen, wenn sie "
+                                                     "wieder antwortet, zeigt, was gilt.")))
+        << w->logText().toStdString();
     EXPECT_EQ(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).size(), 0u);
     EXPECT_NE(reg(0, 100, 5), 7);
 }

@@ -1,6 +1,7 @@
 // The terminal script: the type list and the default range, the run over the intelligent terminals
 // of a range with its exact log, and the dialog (range, resume option, write protection).
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -362,6 +363,39 @@ TEST_F(TerminalScript, DialogRangeResumeOptionAndProtection)
         uint16_t v = 0;
         ASSERT_TRUE(station().peek(4, 0, 40, v));
         EXPECT_EQ(v, 5);
+    }
+}
+
+// A script that names no terminal type says so before Start, naming the terminals of the range
+// it will be written into, and follows the range as it is typed.
+TEST_F(TerminalScript, AnUntypedScriptNamesTheTerminalsItWillWriteBeforeStart)
+{
+    const struct {
+        int language;
+        const char* all;
+        const char* fourOnly;
+        const char* none;
+    } cases[] = {
+        {9, "The script names no terminal type: it is written into every intelligent terminal of the range: 2 (QT4552), 4 (QT2752).",
+         "The script names no terminal type: it is written into every intelligent terminal of the range: 4 (QT2752).",
+         "The script names no terminal type; the range holds no intelligent terminal."},
+        {7, "Das Script nennt keinen Klemmentyp: es wird in jede intelligente Klemme des Bereichs geschrieben: 2 (QT4552), 4 (QT2752).",
+         "Das Script nennt keinen Klemmentyp: es wird in jede intelligente Klemme des Bereichs geschrieben: 4 (QT2752).",
+         "Das Script nennt keinen Klemmentyp; im Bereich ist keine intelligente Klemme."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        stationFromXml(kStation);
+        auto* w = open<tools::scripts::frmScriptInitTerm>(scriptFile(kScript));
+        auto* said = control<QLabel>(QStringLiteral("lblOtherTypes"));
+        EXPECT_EQ(said->text(), QString::fromUtf8(c.all));
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty()) << "nothing written before Start";
+        control<forms::NumericEdit>(QStringLiteral("fpStartPos"))->setValue(3);
+        EXPECT_EQ(said->text(), QString::fromUtf8(c.fourOnly));
+        control<forms::NumericEdit>(QStringLiteral("fpEndPos"))->setValue(3);
+        EXPECT_EQ(said->text(), QString::fromUtf8(c.none));
+        (void)w;
     }
 }
 

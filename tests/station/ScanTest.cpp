@@ -4,6 +4,7 @@
 // identity cannot be read, and a missing or malformed terminal resource catalogue.
 //
 // TVK_UPDATE_GOLDEN=1 rewrites the golden documents.
+#include <map>
 #include <memory>
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "support/FullDisk.h"
 
 #include "support/SimProcess.h"
 #include "app/station/RefList.h"
@@ -312,6 +315,36 @@ TEST_F(StationScan, NewDeviceFilesAreBuiltBeforeTheOldOnesAreDeleted)
     ASSERT_FALSE(m_ctx.storage.linkFailures.any());
     EXPECT_EQ(cachedFiles(), cached);
     EXPECT_FALSE(m_ctx.renewDescriptions) << "renewed once";
+}
+
+// New device files asked for on a full disk: no description can be built again, so each one cached
+// before stays byte for byte, and the files not written are named.
+TEST_F(StationScan, NewDeviceFilesOnAFullDiskKeepTheCachedOnes)
+{
+    auto dev = SimDeviceObj::fromFile(stationFile("terminals.xml"));
+    scan(dev.get());
+    const QStringList cached = cachedFiles();
+    ASSERT_GT(cached.size(), 3);
+    std::map<QString, QByteArray> before;
+    for (const QString& name : cached) {
+        QFile f(QDir(m_ctx.deviceCacheFolder).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before[name] = f.readAll();
+    }
+    m_mod.fRenewDeviceFiles();
+    {
+        test::ScopedFileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        scan(dev.get());
+    }
+    ASSERT_FALSE(m_ctx.storage.linkFailures.any());
+    EXPECT_EQ(cachedFiles(), cached);
+    for (const auto& [name, bytes] : before) {
+        QFile f(QDir(m_ctx.deviceCacheFolder).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(f.readAll(), bytes) << name.toStdString();
+    }
+    EXPECT_FALSE(m_ctx.unwrittenFiles.empty());
 }
 
 // Each simulated station started with a firmware port of 0 gets a free one of its own, so that a

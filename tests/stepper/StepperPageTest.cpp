@@ -893,6 +893,14 @@ TEST_F(StepperPage, ARefusalBelowThePartInSightIsReported)
     EXPECT_TRUE(capture.lines()[0].contains(QStringLiteral("\"5000\""))) << capture.lines()[0].toStdString();
     typeKeys(QStringLiteral("lblRegValue_41"), QStringLiteral("5000"));
     EXPECT_EQ(capture.lines().size(), 1) << "told once while it stands";
+    // Each new refusal is told on its own, the earlier ones not again with it.
+    typeKeys(QStringLiteral("lblRegValue_43"), QStringLiteral("6000"));
+    typeKeys(QStringLiteral("txtTargetPos_0"), QStringLiteral("1.5x"));
+    const QString all = capture.lines().join(QLatin1Char('\n'));
+    ASSERT_EQ(capture.lines().size(), 3) << all.toStdString();
+    EXPECT_EQ(all.count(QStringLiteral("\"5000\"")), 1) << all.toStdString();
+    EXPECT_EQ(all.count(QStringLiteral("\"6000\"")), 1) << all.toStdString();
+    EXPECT_EQ(all.count(QStringLiteral("\"1.5x\"")), 1) << all.toStdString();
     EXPECT_TRUE(writes().empty());
 }
 

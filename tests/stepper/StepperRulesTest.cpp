@@ -369,7 +369,8 @@ TEST(StepperNumbers, SavedTextsTakeEitherSeparatorTypedOnesTheirLanguages)
         {"1,000", 9, std::nullopt}, {"1.000", 7, std::nullopt}, {"2.500", 7, std::nullopt},
         {"1,5", 7, 1.5},            {"1.5", 9, 1.5},           {"1.5", 7, std::nullopt},
         {"1,5", 9, std::nullopt},   {" 1000 ", 7, 1000.0},     {"abc", 9, std::nullopt},
-        {"", 7, std::nullopt},      {"-0,25", 7, -0.25},       {"1e3", 9, 1000.0},
+        {"", 7, std::nullopt},      {"-0,25", 7, -0.25},       {"1e3", 9, std::nullopt},
+        {"1E3", 7, std::nullopt},
     };
     for (const QLocale& machine : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
                                    QLocale(QLocale::English, QLocale::UnitedStates)}) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -50,6 +51,8 @@ struct Shown {
     bool closeRefused = false;
     QByteArray file;   // the chosen file's bytes at that moment
     bool closeFocused = false;   // the window active with the focus and its mark on Close (Enter or Space closes it)
+    int barValue = 0;
+    int barMaximum = 0;
 };
 
 class TableSyncTest : public testing::Test {
@@ -82,7 +85,8 @@ protected:
                 && window.testAttribute(Qt::WA_KeyboardFocusChange);
             shown.push_back(Shown{window.windowTitle(), window.closeButton()->text(), window.logText(),
                                   m_host && !m_host->close(),
-                                  saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray(), focused});
+                                  saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray(), focused,
+                                  window.bar()->value(), window.bar()->maximum()});
             window.closeButton()->click();
         });
     }
@@ -368,6 +372,62 @@ TEST_F(TableSyncTest, RefusesARestoreOntoAnotherStation)
         target->station().peek(4, 0, 35, value);
         EXPECT_EQ(value, 999) << c.what << ": nothing of the terminal was written";
     }
+}
+
+// A restore that skips devices ends with them: the log's closing list names each device not
+// restored and why, a restore that wrote nothing says so, and the progress bar is not full.
+TEST_F(TableSyncTest, ARestoreThatSkipsDevicesEndsNamingThem)
+{
+    auto original = station();
+    forms::ScopedMsgBoxAnswer boxes;
+    open(original, 1);
+    const QString good = savedText();
+    const QString terminal = QStringLiteral("Pos=\"4\" Type=\"2752\"");
+    ASSERT_TRUE(good.contains(terminal)) << good.toStdString();
+    const struct {
+        const char* what;
+        QString from, to;
+        int languageId;
+        QStringList ending;   // the last lines of the log
+        bool nothingWritten;
+    } cases[] = {
+        {"a device of another type", terminal, QStringLiteral("Pos=\"4\" Type=\"2701\""), 9,
+         {QStringLiteral("Not restored: these devices were skipped:"),
+          QStringLiteral("  Pos 4 QT2752-0000: Type mismatch: type 2752 unequal 2701")},
+         false},
+        {"another coupler class", QStringLiteral("0, 1, 0</Registers>"), QStringLiteral("0, 32, 0</Registers>"), 7,
+         {QStringLiteral("Nicht wiederhergestellt: diese Geräte wurden übersprungen:")}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString text = good;
+        text.replace(c.from, c.to);
+        writeSaved(text);
+        shown.clear();
+        open(station(), 2, c.languageId);
+        ASSERT_EQ(shown.size(), 1u);
+        const QString& log = shown[0].log;
+        const qsizetype verdict = log.lastIndexOf(c.ending[0]);
+        ASSERT_GE(verdict, 0) << log.toStdString();
+        // The verdict comes after the last restored table.
+        EXPECT_LT(log.lastIndexOf(QStringLiteral("registers")), verdict) << log.toStdString();
+        for (const QString& line : c.ending)
+            EXPECT_TRUE(log.mid(verdict).contains(line)) << log.toStdString();
+        EXPECT_EQ(log.trimmed().endsWith(QStringLiteral("Es wurde nichts geschrieben.")), c.nothingWritten) << log.toStdString();
+        EXPECT_LT(shown[0].barValue, shown[0].barMaximum);
+    }
+    // Every device of a station whose coupler changed is named.
+    const QString& log = shown[0].log;
+    EXPECT_TRUE(log.contains(QStringLiteral("  Pos 0 "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("  Pos 4 QT2752-0000: Coupler type does not match"))) << log.toStdString();
+
+    // A restore that skips nothing fills the bar.
+    writeSaved(good);
+    shown.clear();
+    open(station(), 2);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].barValue, shown[0].barMaximum);
+    EXPECT_FALSE(shown[0].log.contains(QStringLiteral("Not restored")));
 }
 
 TEST_F(TableSyncTest, TextsFollowTheLanguage)

@@ -220,8 +220,8 @@ void ScriptDialogBase::cmdScriptStart_Click()
             // run that never started leaves no coupler open to writes, and the log says so.
             line += QStringLiteral(": ") + answerLostText(m_status, languageId());
             const int32_t closed = service()->WriteProtectionReq(device(), -1);
-            if (closed != ComErrNo)
-                line += QStringLiteral("\r\n") + stepText(QStringLiteral("Set write protection"), closed, languageId());
+            line += QStringLiteral("\r\n") + stepText(QStringLiteral("Set write protection"), closed, languageId());
+            line += QStringLiteral("\r\n") + stationStateText(nullptr, closed, languageId());
         }
         m_txtLogBox->setPlainText(line);
         emit runFinished(false);

@@ -165,16 +165,17 @@ void frmScriptInitTerm::showOtherTypes()
     const bool typed = static_cast<bool>(type);
     m_chkOtherTypes->setEnabled(typed);
     QString text;
-    if (typed) {
-        bool okFirst = false;
-        bool okLast = false;
-        const int first = m_fpStartPos->text().trimmed().toInt(&okFirst);
-        const int last = m_fpEndPos->text().trimmed().toInt(&okLast);
-        if (okFirst && okLast) {
-            const std::vector<int> others = otherTypePositions(m_types, first, last, *type);
-            if (!others.empty())
-                text = otherTypesText(m_types, others, *type, m_chkOtherTypes->isChecked(), languageId());
-        }
+    bool okFirst = false;
+    bool okLast = false;
+    const int first = m_fpStartPos->text().trimmed().toInt(&okFirst);
+    const int last = m_fpEndPos->text().trimmed().toInt(&okLast);
+    if (okFirst && okLast && typed) {
+        const std::vector<int> others = otherTypePositions(m_types, first, last, *type);
+        if (!others.empty())
+            text = otherTypesText(m_types, others, *type, m_chkOtherTypes->isChecked(), languageId());
+    } else if (okFirst && okLast && !scriptNode().isNull()) {
+        // A script without a type goes into every intelligent terminal of the range: named before Start.
+        text = untypedScriptText(m_types, intelligentPositions(m_types, first, last), languageId());
     }
     m_lblOtherTypes->setText(text);
 }

@@ -437,6 +437,32 @@ std::vector<int> otherTypePositions(const TypeList& types, int first, int last, 
     return out;
 }
 
+std::vector<int> intelligentPositions(const TypeList& types, int first, int last)
+{
+    std::vector<int> out;
+    for (int i = std::max(first, 1); i <= std::min(last, 255); ++i)
+        if (isIntelligent(types[static_cast<size_t>(i)]))
+            out.push_back(i);
+    return out;
+}
+
+QString untypedScriptText(const TypeList& types, const std::vector<int>& positions, int32_t languageId)
+{
+    if (positions.empty())
+        return lang::pick(languageId,
+                          QStringLiteral("Das Script nennt keinen Klemmentyp; im Bereich ist keine intelligente Klemme."),
+                          QStringLiteral("The script names no terminal type; the range holds no intelligent terminal."));
+    QStringList named;
+    for (const int p : positions)
+        named << QStringLiteral("%1 (QT%2)").arg(p).arg(types[static_cast<size_t>(p)] & 0x7FFF);
+    return lang::pick(languageId,
+                      QStringLiteral("Das Script nennt keinen Klemmentyp: es wird in jede intelligente Klemme des "
+                                     "Bereichs geschrieben: %1."),
+                      QStringLiteral("The script names no terminal type: it is written into every intelligent "
+                                     "terminal of the range: %1."))
+        .arg(named.join(QStringLiteral(", ")));
+}
+
 bool fScriptInitTerminal(const xml::Node& script, IHvDeviceObj* dev, const TypeList& types, const TerminalRun& run,
                          const LogSink& log, TerminalRunOutcome* outcome)
 {

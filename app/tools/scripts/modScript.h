@@ -61,6 +61,11 @@ int defaultLastPosition(const TypeList& list);
 std::optional<int> scriptTerminalType(const xml::Node& script);
 // The intelligent terminals of the range first..last whose type is not the given one.
 std::vector<int> otherTypePositions(const TypeList& types, int first, int last, int type);
+// The intelligent terminals of the range first..last.
+std::vector<int> intelligentPositions(const TypeList& types, int first, int last);
+// What is said before Start of a script that names no terminal type: it goes into every
+// intelligent terminal of the range, and these are they (or none).
+QString untypedScriptText(const TypeList& types, const std::vector<int>& positions, int32_t languageId);
 
 struct TerminalRun {
     int firstPosition = 1;

@@ -1,5 +1,8 @@
 #include "ext/iolink/iodd/IoddFolder.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -306,12 +309,17 @@ QString importIoddFile(const QString& path, const QString& folder)
         // is missing there is skipped, any other name is refused. Each name is looked at once, however
         // many variants name it as their icon or symbol.
         QSet<QString> seen;
+        // The pictures refused, by reason in the order the reasons came.
+        std::vector<std::pair<QString, QStringList>> refused;
         auto copyPicture = [&](const QString& name) {
             if (name.isEmpty() || seen.contains(name))
                 return;
             seen.insert(name);
             auto refuse = [&](const QString& why) {
-                failures << QStringLiteral("Error: The IODD names '%1' as a picture; it was not copied: %2.").arg(name, why);
+                auto it = std::find_if(refused.begin(), refused.end(), [&](const auto& r) { return r.first == why; });
+                if (it == refused.end())
+                    it = refused.insert(refused.end(), {why, {}});
+                it->second << name;
             };
             if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':'))
                 || name == QLatin1String(".") || name == QLatin1String(".."))
@@ -319,6 +327,10 @@ QString importIoddFile(const QString& path, const QString& folder)
             if (!isPictureName(name))
                 return refuse(QStringLiteral("it is no picture file"));
             const QString from = paths::resolveInside(sourceFolder, name);
+            // A link beside the IODD that leads out of its folder (to a device file, say) or nowhere
+            // is named; only a picture that is not there at all is passed over.
+            if (from.isEmpty() && QFileInfo(QDir(sourceFolder).filePath(name)).isSymLink())
+                return refuse(QStringLiteral("it is a link that leads out of the IODD's folder or nowhere"));
             if (from.isEmpty() || !QFileInfo::exists(from))
                 return;
             QString why;
@@ -335,6 +347,23 @@ QString importIoddFile(const QString& path, const QString& folder)
                 copyPicture(variant.attribute(QStringLiteral("deviceIcon")));
             if (variant.hasAttribute(QStringLiteral("deviceSymbol")))
                 copyPicture(variant.attribute(QStringLiteral("deviceSymbol")));
+        }
+        // A few refusals each on its line; many of one reason in one line that names the first of
+        // them and counts the rest, so that the message stays a few lines long.
+        constexpr int kNamed = 5;
+        for (const auto& [why, names] : refused) {
+            if (names.size() <= kNamed) {
+                for (const QString& name : names)
+                    failures << QStringLiteral("Error: The IODD names '%1' as a picture; it was not copied: %2.").arg(name, why);
+                continue;
+            }
+            QStringList first;
+            for (int i = 0; i < kNamed; ++i)
+                first << QLatin1Char('\'') + names[i] + QLatin1Char('\'');
+            failures << QStringLiteral("Error: The IODD names %1 pictures that were not copied, each because %2: %3 and %4 more.")
+                            .arg(names.size())
+                            .arg(why, first.join(QStringLiteral(", ")))
+                            .arg(names.size() - kNamed);
         }
     }
     return failures.join(QLatin1Char('\n'));

@@ -169,16 +169,18 @@ int TransferTask::stepOnce(LonRegisters& regs, const SlotTable& table, const Hoo
     return code;
 }
 
-void TransferTask::abandon(LonRegisters& regs)
+int32_t TransferTask::abandon(LonRegisters& regs)
 {
+    int32_t closed = 0;
     if (m_codeWordOpen) {
-        regs.write(kRegCodeWord, {0});
-        m_codeWordOpen = false;
+        closed = regs.write(kRegCodeWord, {0});
+        m_codeWordOpen = closed != 0;
     }
     m_state = 0;
     m_busy = false;
     m_uploadRequested = false;
     m_downloadRequested = false;
+    return closed;
 }
 
 void TransferTask::dumpLine(const Hooks& hooks)
@@ -203,6 +205,9 @@ int TransferTask::run(LonRegisters& regs, const SlotTable& table, const Hooks& h
     auto closeCodeWord = [&] {
         const int32_t closed = regs.write(kRegCodeWord, {0});
         m_codeWordOpen = closed != 0;
+        return closed;
+    };
+    auto tellClosed = [&](int32_t closed) {
         if (closed != 0 && hooks.codeWordLeft)
             hooks.codeWordLeft(closed);
     };
@@ -261,15 +266,18 @@ int TransferTask::run(LonRegisters& regs, const SlotTable& table, const Hooks& h
         ++m_k;
         break;
     }
-    case 4:
+    case 4: {
         m_checksum = ProjectChecksum(m_buffer.left(4 * m_pairs));
-        closeCodeWord();
+        const int32_t closed = closeCodeWord();
         if (hooks.checksum)
             hooks.checksum(m_checksum, true);
         if (hooks.uploaded)
             hooks.uploaded();
+        // The transfer's last word: a code word that may still be set.
+        tellClosed(closed);
         m_state = 0;
         return 0;
+    }
     case 5:
         m_downloadRequested = false;
         if (m_slot == 0) {
@@ -302,13 +310,16 @@ int TransferTask::run(LonRegisters& regs, const SlotTable& table, const Hooks& h
         m_checksum = ProjectChecksum(m_buffer.left(4 * m_pairs));
         const int32_t end = regs.write(48, {kCmdEndDownload, m_checksum});
         m_deviceCode = end;
-        closeCodeWord();
+        const int32_t closed = closeCodeWord();
         if (hooks.checksum)
             hooks.checksum(m_checksum, false);
-        if (end != 0)
+        if (end != 0) {
+            tellClosed(closed);
             return kErrEndDownload;
+        }
         if (hooks.downloaded)
             hooks.downloaded();
+        tellClosed(closed);
         m_state = 0;
         return 0;
     }
@@ -317,7 +328,7 @@ int TransferTask::run(LonRegisters& regs, const SlotTable& table, const Hooks& h
         return 0;
     }
     if (code != 0)
-        closeCodeWord();
+        tellClosed(closeCodeWord());
     return code;
 }
 

@@ -136,8 +136,10 @@ public:
     // State 0: idle, not busy.
     void stop() { m_state = 0; }
     // Ends a transfer where it stands (its view goes away): nothing more is transferred and the
-    // code word, when this transfer opened it, is cleared as at every other end of a transfer.
-    void abandon(LonRegisters& regs);
+    // code word, when this transfer opened it or a clearing before was not answered as done, is
+    // cleared as at every other end of a transfer. The device error code of that clearing (0 when
+    // it was taken or nothing was to be cleared).
+    int32_t abandon(LonRegisters& regs);
     // The code word opened the data registers and no end of the transfer has cleared it yet.
     bool codeWordOpen() const { return m_codeWordOpen; }
     // The device error code of the write that ended the last step with an error (0 when none):

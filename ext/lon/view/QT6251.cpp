@@ -31,6 +31,7 @@
 #include "interfaces/HResult.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
+#include "viewkit/ReportLine.h"
 #include "platform/forms/TextFit.h"
 #include "viewkit/Captions.h"
 #include "viewkit/TypedEntries.h"
@@ -100,8 +101,16 @@ QT6251::~QT6251()
     // A transfer that is still running ends with the view: its timer stops with it, and the code
     // word it put into R31 must not stay behind.
     m_timer->stop();
-    if (m_regs && transferBusy())
-        m_task.abandon(*m_regs);
+    // A code word whose clearing at the end of the last transfer was not answered as done is
+    // cleared again here; a clearing that still fails is told in the program's report.
+    if (m_regs && (transferBusy() || m_task.codeWordOpen())) {
+        const int32_t closed = m_task.abandon(*m_regs);
+        if (closed != 0)
+            reportLine(QStringLiteral("LON terminal Pos %1: the code word was not cleared (%2): the terminal's data "
+                                      "registers may still be open.")
+                           .arg(m_regs->position())
+                           .arg(comErrAnswerLost(closed) ? answerLostText(closed, 9) : comErrText(closed)));
+    }
 }
 
 void QT6251::buildForm()

@@ -390,23 +390,23 @@ Result SyncFlows::restoreDevice(int d, const Selection* selection, std::optional
 {
     const DeviceImage& device = m_saved.station.devices[static_cast<size_t>(d)];
     const int tables = static_cast<int>(device.tables.size());
-    auto skip = [&](Result r) {
-        m_progress.step(tables);
-        return r;
-    };
+    // A device skipped for a reason leaves its part of the bar empty: the bar is full only when
+    // everything chosen was gone through.
     if (selection && !selection->device(d)) {
         m_progress.log(QStringLiteral(" deselected") + kCrLf);
-        return skip({ResultDeselected});
+        m_progress.step(tables);
+        return {ResultDeselected};
     }
     const int pos = position ? *position : posOf(device);
     if (pos < 0)
-        return skip({ResultFailed, QStringLiteral("Rail pos undefined")});
+        return {ResultFailed, QStringLiteral("Rail pos undefined")};
     if (!onlineDeviceAt(m_online, pos))
-        return skip({ResultFailed, QStringLiteral("No intelligent terminal at Pos %1").arg(pos)});
+        return {ResultFailed, QStringLiteral("No intelligent terminal at Pos %1").arg(pos)};
     int32_t onlineType = -1;
     if (Result r = typeCheck(pos, device, onlineType); !r.ok())
-        return skip(r);
+        return r;
     m_progress.log(QStringLiteral(", Pos: ") + QString::number(pos) + kCrLf);
+    m_wroteAny = true;   // its tables are written from here on
     bool failed = false;
     for (int tb = 0; tb < tables; ++tb) {
         const RegisterTable& table = device.tables[static_cast<size_t>(tb)];
@@ -456,6 +456,8 @@ void SyncFlows::clearFailures()
     m_refusals.clear();
     m_unanswered.clear();
     m_unprotected.clear();
+    m_skipped.clear();
+    m_wroteAny = false;
     m_couplerProtected = false;
 }
 
@@ -468,6 +470,7 @@ void SyncFlows::logFailures()
         for (const QString& line : lines)
             m_progress.log(QStringLiteral("  ") + line + kCrLf);
     };
+    list(text(TxtRestoreSkipped, m_language), m_skipped);
     list(text(TxtRestoreRefused, m_language), m_refusals);
     logProtectionHint();
     list(text(TxtRestoreUnanswered, m_language), m_unanswered);
@@ -501,15 +504,21 @@ SyncFlows::RestoreEnd SyncFlows::restoreStation()
     for (int d = 0; d < static_cast<int>(m_saved.station.devices.size()); ++d) {
         m_progress.log(t(TxtRestore) + nameOf(m_saved.station.devices[static_cast<size_t>(d)]));
         m_progress.pump();
+        const DeviceImage& device = m_saved.station.devices[static_cast<size_t>(d)];
         const Result r = restoreDevice(d, &selection, std::nullopt);
         if (!r.ok()) {
             m_progress.log(kCrLf + QStringLiteral(" Skipped (") + r.text + QLatin1Char(')') + kCrLf);
+            const int pos = posOf(device);
+            m_skipped << (pos >= 0 ? QStringLiteral("Pos %1 ").arg(pos) : QString()) + nameOf(device) + QStringLiteral(": ")
+                    + r.text;
             ok = false;
         } else if (r.code == ResultPartly) {
             ok = false;
         }
     }
     logFailures();
+    if (!m_wroteAny && !m_skipped.isEmpty())
+        m_progress.log(kCrLf + text(TxtNothingWritten, m_language) + kCrLf);
     m_progress.waitForClose();
     m_progress.close();
     return ok ? RestoreEnd::Restored : RestoreEnd::Incomplete;

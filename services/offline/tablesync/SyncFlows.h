@@ -102,6 +102,8 @@ public:
     const QStringList& unanswered() const { return m_unanswered; }
     // Terminal channels whose write protection the last flow could not put back.
     const QStringList& unprotected() const { return m_unprotected; }
+    // Devices the last restore of the station skipped, each with why.
+    const QStringList& skipped() const { return m_skipped; }
 
 private:
     struct Busy {
@@ -135,6 +137,8 @@ private:
     QStringList m_refusals;
     QStringList m_unanswered;
     QStringList m_unprotected;
+    QStringList m_skipped;
+    bool m_wroteAny = false;           // the last restore went on to a device's tables
     bool m_couplerProtected = false;   // a coupler table was refused by its write protection
 };
 

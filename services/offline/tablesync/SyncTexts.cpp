@@ -41,6 +41,8 @@ QString text(int pair, int language)
          "Wiederherstellen nicht bestätigt: die Station gab keine verwertbare Antwort (ist die Verbindung unterbrochen?):"},
         {"The write protection of these terminal channels stays lifted:",
          "Der Schreibschutz dieser Klemmenkanäle bleibt aufgehoben:"},
+        {"Not restored: these devices were skipped:", "Nicht wiederhergestellt: diese Geräte wurden übersprungen:"},
+        {"Nothing was written.", "Es wurde nichts geschrieben."},
     };
     if (pair < 0 || pair >= TxtPairCount)
         return {};

@@ -14,7 +14,7 @@ enum TextPair {
     TxtTerminalProperties, TxtRestoreTable, TxtTableProperties, TxtRestoreChannel, TxtChannelProperties,
     TxtRestoringCoupler, TxtRestoringTerminal, TxtLength, TxtNumber, TxtSavedTo, TxtNotSaved,
     // The headings of the restore's closing lists in the log.
-    TxtRestoreRefused, TxtRestoreUnanswered, TxtProtectionLifted,
+    TxtRestoreRefused, TxtRestoreUnanswered, TxtProtectionLifted, TxtRestoreSkipped, TxtNothingWritten,
     TxtPairCount
 };
 

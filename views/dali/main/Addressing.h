@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 #include "platform/forms/MsgBox.h"
@@ -153,21 +154,36 @@ private:
 // Gives every device on the line the address (255 removes it) and records what answers there.
 void singleAssignment(const AddressingContext& ctx, int address);
 
+// The address change. Each move goes through the free address in three steps; a step whose store
+// the station may have taken without answering leaves the device's record naming both addresses
+// where it may answer (m_nMaybeShortAddress), and the stop says so. The next start first asks where
+// such a device answers before it moves anything.
 class ChangeAddresses {
 public:
     explicit ChangeAddresses(AddressingContext& ctx) : m_ctx(ctx) {}
     bool step(bool start, bool stop);
     int state() const { return m_state; }
+
+    // What became of one move of a device: nothing was stored (the station fell silent before the
+    // store went out), the store may have been taken (it went out without an answer), or it was.
+    enum class Stored { No, Maybe, Yes };
     // Moves the device at from to to (through DTR and STORE DTR AS SHORT ADDRESS).
-    void changeAddr(int from, int to);
-    void swapAddresses(int a, int b, int free);
+    Stored changeAddr(int from, int to);
+    // The moves of the run the station took, "old → new".
+    const QStringList& moved() const { return m_moved; }
 
 private:
     bool run(bool start, bool stop);
+    void settle();
+    void move(clsDevice& device, clsDevice* other, int from, int to);
+    void rekey();
+    QString stopReport() const;
     AddressingContext& m_ctx;
     int m_state = 0;
     int m_free = -1;
     bool m_noFreeAddress = false;
+    bool m_changed = false;    // the run changed the records
+    QStringList m_moved;
 };
 
 } // namespace tvk::dali

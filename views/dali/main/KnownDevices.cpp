@@ -106,6 +106,12 @@ bool DeviceStore::read(int position, KnownDevices& list, QString* error)
             }
             d.m_bDALIConflict = conflict != 0;
         }
+        if (m_reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("Maybe Short Address"), text)) {
+            // Written by this program only; anything else than an address or 255 counts as sure.
+            const int maybe = text.trimmed().toInt(&ok);
+            if (ok && ((maybe >= 0 && maybe <= 63 && maybe != address) || maybe == 255))
+                d.m_nMaybeShortAddress = static_cast<int16_t>(maybe);
+        }
         list.add(d);   // a second slot naming the same address is passed over
     }
     return true;
@@ -123,6 +129,8 @@ void DeviceStore::save(int position, const KnownDevices& list)
                               d ? QString::number(d->m_nRandomAddress) : QStringLiteral("0"));
         m_reg.CreateRegString(HKEY_CURRENT_USER, key, QStringLiteral("DALI Conflict"),
                               d && d->m_bDALIConflict ? QStringLiteral("1") : QStringLiteral("0"));
+        m_reg.CreateRegString(HKEY_CURRENT_USER, key, QStringLiteral("Maybe Short Address"),
+                              d ? QString::number(d->m_nMaybeShortAddress) : QStringLiteral("-1"));
     }
 }
 

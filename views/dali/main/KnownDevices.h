@@ -17,6 +17,10 @@ struct clsDevice {
     int16_t m_nNewShortAddress = 0;
     int32_t m_nRandomAddress = 0;
     bool m_bDALIConflict = false;
+    // Where else the device may answer after an address change that stopped halfway: a short
+    // address, 255 when it may have given up its address, -1 when its short address is sure.
+    int16_t m_nMaybeShortAddress = -1;
+    bool uncertain() const { return m_nMaybeShortAddress >= 0; }
 };
 
 class KnownDevices {
@@ -58,7 +62,7 @@ public:
     // Replaces the list by the stored one. False with the reason when a stored value is not a
     // number; the records read before it stay.
     bool read(int position, KnownDevices& list, QString* error = nullptr);
-    // Writes all 64 slots: a record or an empty slot ("-1", "0", "0").
+    // Writes all 64 slots: a record or an empty slot ("-1", "0", "0", "-1").
     void save(int position, const KnownDevices& list);
 
 private:

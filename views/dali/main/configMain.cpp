@@ -18,6 +18,7 @@
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
 #include "platform/wait/Wait.h"
+#include "viewkit/ReportLine.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/WriteProblem.h"
 #include "views/dali/main/DaliIcons.h"
@@ -517,7 +518,11 @@ void configMain::writeLogFiles(const xml::Node& node, const QVariant& userData)
             out.setGenerateByteOrderMark(true);
             out << text;
         }
-        files::writeWholeFile(paths::userDataFile(m_variant.library + suffix), bytes, nullptr, files::Durability::Cache);
+        // A file that cannot be written (a full disk) keeps the last one, and that is told.
+        const QString path = paths::userDataFile(m_variant.library + suffix);
+        QString why;
+        if (!files::writeWholeFile(path, bytes, &why, files::Durability::Cache))
+            reportLine(QStringLiteral("%1: %2").arg(path, why));
     };
     if (m_logging.mappingData)
         write(QStringLiteral(".Logging.MappingData.xml"), node.xml());
@@ -746,7 +751,11 @@ void configMain::CreateChangeAddrListView()
 {
     lstChangeAddrView->clear();
     for (const clsDevice& d : m_devices.list()) {
-        auto* item = new QTreeWidgetItem(lstChangeAddrView, {QString::number(d.m_nShortAddress), newAddressText(d.m_nNewShortAddress)});
+        // A device an address change left at one of two addresses shows both.
+        const QString where = !d.uncertain() ? QString::number(d.m_nShortAddress)
+            : daliText(5911).arg(d.m_nShortAddress)
+                  .arg(d.m_nMaybeShortAddress == 255 ? daliText(5912) : QString::number(d.m_nMaybeShortAddress));
+        auto* item = new QTreeWidgetItem(lstChangeAddrView, {where, newAddressText(d.m_nNewShortAddress)});
         item->setIcon(0, daliIcon(QStringLiteral("Lamp")));
         item->setData(0, Qt::UserRole, d.m_nShortAddress);
     }
@@ -901,6 +910,7 @@ void configMain::HandleObjectEvents(const QString& name, QVariantMap& args)
         const auto addr = static_cast<int16_t>(args.value(QStringLiteral("nAddr")).toInt());
         m_busy = true;
         args[QStringLiteral("nRet")] = m_link.SendDALICommand(id, data, type, addr, nullptr);
+        args[QStringLiteral("bHandedOver")] = m_link.frameHandedOver();
         m_busy = false;
     } else if (name == QLatin1String("ReceiveDALIData")) {
         uint8_t data = 0;
@@ -912,6 +922,7 @@ void configMain::HandleObjectEvents(const QString& name, QVariantMap& args)
     } else if (name == QLatin1String("SendDSICommand")) {
         m_busy = true;
         args[QStringLiteral("nRet")] = m_link.SendDSICommand(static_cast<uint8_t>(args.value(QStringLiteral("nData")).toInt()));
+        args[QStringLiteral("bHandedOver")] = m_link.frameHandedOver();
         m_busy = false;
     }
 }

@@ -159,6 +159,9 @@ public:
     bool bytePlacement() const { return image[kOutput].bit != 0; }
 
     int16_t SendDALICommand(int16_t commandId, uint8_t& data, int16_t addrType, int16_t addr, QTextStream* log);
+    // Whether the last send came as far as the toggle write that hands the frame to the terminal:
+    // only then may the frame have gone out on the line when the send failed.
+    bool frameHandedOver() const { return m_inFlight.has_value(); }
     int16_t SendDSICommand(uint8_t data);
     int16_t ReceiveDALIData(uint8_t& data, QTextStream* log);
     // The handshake of one frame. Throws ComError on a failed call.

@@ -207,6 +207,21 @@ const std::map<int, std::pair<const char*, const char*>>& table()
                 "der Vorgang wurde abgebrochen; danach wurde nichts mehr von der DALI-Leitung gelesen oder an sie gesendet"}},
         {5910, {"the command may have gone out on the DALI line, but nothing confirms it",
                 "das Kommando ist vielleicht auf die DALI-Leitung gegangen, aber nichts bestätigt es"}},
+        {5911, {"%1 or %2", "%1 oder %2"}},
+        {5912, {"no address", "keine Adresse"}},
+        {5913, {"The device at %1 may now answer at %2", "Das Gerät an %1 antwortet jetzt vielleicht an %2"}},
+        {5914, {"The device at %1 may have given up its short address",
+                "Das Gerät an %1 hat seine Kurzadresse vielleicht aufgegeben"}},
+        {5915, {"the next Start first asks where it answers", "der nächste Start fragt zuerst, wo es antwortet"}},
+        {5916, {"Changed before the stop", "Vor dem Abbruch geändert"}},
+        {5917, {"No address was changed", "Keine Adresse wurde geändert"}},
+        {5918, {"No device answers at %1 or %2; it was taken from the list",
+                "An %1 und %2 antwortet kein Gerät; es wurde aus der Liste genommen"}},
+        {5921, {"the command was not sent", "das Kommando wurde nicht gesendet"}},
+        {5919, {"Every device of the line may now answer at %1; the list was not changed",
+                "Jedes Gerät der Leitung antwortet jetzt vielleicht an %1; die Liste wurde nicht geändert"}},
+        {5920, {"Every device of the line may have given up its short address; the list was not changed",
+                "Jedes Gerät der Leitung hat seine Kurzadresse vielleicht aufgegeben; die Liste wurde nicht geändert"}},
     };
     return t;
 }

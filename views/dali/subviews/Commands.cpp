@@ -253,7 +253,10 @@ void configCommands::tellSendResult(int result)
     // gone out on the line (its toggle was written) although nothing confirms it.
     if (!stationSilent(static_cast<int16_t>(result)) || result == kErrorShown)
         return;
-    forms::MsgBox::show(this, daliText(result == kNoAcknowledge ? 5900 : 5908) + QStringLiteral(": ") + daliText(5910) + u'.',
+    // A send that failed before its frame was handed over sent nothing.
+    forms::MsgBox::show(this,
+                        daliText(result == kNoAcknowledge ? 5900 : 5908) + QStringLiteral(": ")
+                            + daliText(lastSendHandedOver() ? 5910 : 5921) + u'.',
                         daliText(5113), Icon::Critical);
 }
 

@@ -41,9 +41,10 @@ int DaliSubView::sendCommandTo(int commandId, int data, int addrType, int addr)
 {
     QVariantMap args{{QStringLiteral("nCommandId"), commandId}, {QStringLiteral("nData"), data},
                      {QStringLiteral("nAddrType"), addrType}, {QStringLiteral("nAddr"), addr},
-                     {QStringLiteral("nRet"), 0}};
+                     {QStringLiteral("nRet"), 0}, {QStringLiteral("bHandedOver"), false}};
     if (m_sink)
         m_sink(QStringLiteral("SendDALICommand"), args);
+    m_handedOver = args.value(QStringLiteral("bHandedOver")).toBool();
     return args.value(QStringLiteral("nRet")).toInt();
 }
 
@@ -63,9 +64,10 @@ int DaliSubView::receive(int& data)
 
 int DaliSubView::sendDsi(int data)
 {
-    QVariantMap args{{QStringLiteral("nData"), data}, {QStringLiteral("nRet"), 0}};
+    QVariantMap args{{QStringLiteral("nData"), data}, {QStringLiteral("nRet"), 0}, {QStringLiteral("bHandedOver"), false}};
     if (m_sink)
         m_sink(QStringLiteral("SendDSICommand"), args);
+    m_handedOver = args.value(QStringLiteral("bHandedOver")).toBool();
     return args.value(QStringLiteral("nRet")).toInt();
 }
 

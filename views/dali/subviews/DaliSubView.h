@@ -36,6 +36,8 @@ protected:
     // Raises SendDALICommand to the page's address; the result code.
     int sendCommand(int commandId, int data = 0);
     int sendCommandTo(int commandId, int data, int addrType, int addr);
+    // Whether the last send handed its frame to the terminal (a failed one may then have gone out).
+    bool lastSendHandedOver() const { return m_handedOver; }
     // Raises ReceiveDALIData; the result code, the answer in data.
     int receive(int& data);
     int sendDsi(int data);
@@ -54,6 +56,7 @@ protected:
 
 private:
     EventSink m_sink;
+    bool m_handedOver = false;
     std::function<int()> m_mode;
     int m_addrType = 0;
     int m_addr = -1;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/forms/DecimalSeparator.h"
+#include "viewkit/Captions.h"
 #include "viewkit/RegisterEntry.h"
 
 namespace tvk::termhw {
@@ -19,7 +20,7 @@ std::optional<double> plainNumber(const QString& text, const QLocale& locale, in
     if (languageId != 0)
         return forms::interfaceNumber(text, languageId);
     const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (t.isEmpty() || t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
         return std::nullopt;
     QLocale l = locale;
     l.setNumberOptions(QLocale::RejectGroupSeparator);
@@ -139,6 +140,14 @@ QString EditField::reason(Entry result, const QString& field, const QString& tex
         return outOfRangeReason(field, text, min, max, languageId);
     case Entry::NotWhole:
         return notWholeReason(field, text, min, max, m_beyond, languageId);
+    case Entry::BetweenSteps: {
+        const QString low = limitText(m_lowStep, locale) + m_spec.scale.unit;
+        const QString high = limitText(m_highStep, locale) + m_spec.scale.unit;
+        return captionedText(field, lang::pick(languageId,
+                                               QStringLiteral("\"%1\" liegt zwischen zwei Schritten des Feldes: %2 oder %3"),
+                                               QStringLiteral("\"%1\" lies between two steps of the field: %2 or %3"))
+                                        .arg(text.trimmed(), low, high));
+    }
     case Entry::Taken:
     case Entry::Unchanged:
         break;
@@ -174,6 +183,20 @@ EditField::Entry EditField::enter(const QString& text, const QLocale& locale, in
     const int64_t s = roundHalfEven(*v);
     if (s < m_spec.min || s > m_spec.max)
         return Entry::OutOfLimits;
+    // More digits than the field keeps (8,55 in a field of tenths): refused naming the two numbers
+    // beside it, not rounded without a word. A field's own rules (the lowering to a multiple, the 0
+    // taken as 1) stand.
+    const FieldScale& scale = m_spec.scale;
+    const int decimals = typedDecimals(scale);
+    if (decimals >= 0 && scale.entryQuantum == 0 && !scale.zeroBecomesOne) {
+        const double factor = std::pow(10.0, decimals);
+        const double steps = *typed * factor;
+        if (std::fabs(steps - std::round(steps)) > 1e-6) {
+            m_lowStep = std::floor(steps) / factor;
+            m_highStep = std::ceil(steps) / factor;
+            return Entry::BetweenSteps;
+        }
+    }
     setSpin(static_cast<int>(s));
     return Entry::Taken;
 }

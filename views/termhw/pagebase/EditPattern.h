@@ -54,7 +54,9 @@ public:
     explicit EditField(const FieldSpec& spec = {});
 
     // NotWhole: a fraction typed into a field whose register holds the number typed (no scale).
-    enum class Entry { Taken, Unchanged, NotANumber, OutOfLimits, NotWhole };
+    // BetweenSteps: a number with more digits than the field keeps (8,55 in a field of tenths): it
+    // is refused naming the two steps beside it, never rounded without a word.
+    enum class Entry { Taken, Unchanged, NotANumber, OutOfLimits, NotWhole, BetweenSteps };
 
     const FieldSpec& spec() const { return m_spec; }
     int spin() const { return m_spin; }
@@ -115,6 +117,8 @@ public:
 private:
     FieldSpec m_spec;
     bool m_beyond = false;   // the last entry refused as no whole number lay outside the limits too
+    double m_lowStep = 0;    // the numbers beside the last entry refused as between two steps
+    double m_highStep = 0;
     int m_spin = 0;
     int32_t m_cell = 0;
 };

@@ -645,7 +645,9 @@ void HwPageBase::showDeviceState()
     QStringList parts = m_readProblems + m_keptValues.reasons();
     if (const QString refused = m_refused.line(m_languageId); !refused.isEmpty())
         parts << refused;
-    showStateLine(m_lblDeviceState, parts.join(QStringLiteral("; ")), m_readProblems + m_refused.reasons());
+    // Each piece is reported once while it stands: a value kept for an emptied field as well.
+    showStateLine(m_lblDeviceState, parts.join(QStringLiteral("; ")),
+                  m_readProblems + m_keptValues.reasons() + m_refused.reasons());
 }
 
 uint16_t HwPageBase::bracketCodeWord() const

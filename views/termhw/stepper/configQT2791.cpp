@@ -67,8 +67,11 @@ void configQT2791::showRefusals()
 {
     const QString line = m_refused.line(m_lLanguageId);
     auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
-    if (!line.isEmpty() && (line != m_refusalLine || state->text() != line))
-        report(line);
+    if (!line.isEmpty() && (line != m_refusalLine || state->text() != line)) {
+        // Each refusal goes to the report box once while it stands, not again with every new one.
+        m_reports << line;
+        showStateLine(state, line, m_refused.reasons());
+    }
     else if (line.isEmpty() && !m_refusalLine.isEmpty() && state->text() == m_refusalLine)
         showStateLine(state, QString());
     m_refusalLine = line;
