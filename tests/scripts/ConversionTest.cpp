@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,35 @@ TEST_F(ConversionDialog, OpensConvertsShowsAndSavesTheLastConversion)
     EXPECT_EQ(w.convertedText(), converted);
     m_save.clear();
     w.cmdCSISpeichern_Click();
+}
+
+// A script saved under a name without an extension (either save button) gets ".xml", so that the
+// script choosers, which list "*.xml", show it; a name with an extension keeps it.
+TEST_F(ConversionDialog, AScriptSavedWithoutAnExtensionGetsXml)
+{
+    frmScript w;
+    m_open = QStringLiteral(TVK_SCRIPTS_DIR "/Coupler/DemoHV3880.csi");
+    w.cmdCSIOeffnen_Click();
+    const struct {
+        const char* typed;
+        const char* written;
+        bool coupler;
+    } cases[] = {
+        {"plant", "plant.xml", true},
+        {"terminal", "terminal.xml", false},
+        {"kept.XML", "kept.XML", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_save = m_dir.filePath(QLatin1String(c.typed));
+        if (c.coupler)
+            w.cmdCSISpeichern_Click();
+        else
+            w.cmdTSISpeichern_Click();
+        EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QLatin1String(c.written))));
+        if (QLatin1String(c.typed) != QLatin1String(c.written))
+            EXPECT_FALSE(QFileInfo::exists(m_save)) << "written without an extension";
+    }
 }
 
 // A save onto a full disk keeps the old file byte for byte and says why, with the file name.
