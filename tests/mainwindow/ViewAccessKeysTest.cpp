@@ -404,7 +404,7 @@ TEST_F(ViewAccessKeys, AnAccessKeyHeldDownPressesOnce)
         for (int i = 0; i < repeats; ++i) {
             QWidget* now = QApplication::focusWidget();
             QTest::simulateEvent(now ? now : focus, true, Qt::Key_O, Qt::AltModifier, QStringLiteral("o"), true);
-            QTest::qWait(30);
+            QTest::qWait(150);   // longer than a click shows the button pressed
         }
         QWidget* now = QApplication::focusWidget();
         QTest::simulateEvent(now ? now : focus, false, Qt::Key_O, Qt::AltModifier, QStringLiteral("o"), false);
