@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 
 #include "viewkit/TypedEntries.h"
 #include "platform/forms/KeyModifiers.h"
@@ -91,12 +93,20 @@ bool ActionKeys::pressOwnButton(QWidget* focus, QKeyEvent* key)
         return false;
     key->accept();
     m_swallowKey = key->key();
+    // A grid cell being typed is taken where it stands; refused, it stays in its editor and the
+    // button is not pressed.
+    if (takeFocusedCell(part) == CellEntry::Refused)
+        return true;
     // As a click: the focus moves to the button first, so that the field left takes or refuses
     // what was typed and a grid's open editor hands its text over; a button that takes no focus
     // has the entry taken where it stands.
+    // A field whose reader refuses what was typed (noteEntryRefused) stops the action too.
+    const int refused = entriesRefused();
     if (button->focusPolicy() & Qt::ClickFocus)
         button->setFocus(Qt::ShortcutFocusReason);
     takeFocusedEntry(part);
+    if (entriesRefused() != refused)
+        return true;
     if (button && button->isVisible() && button->isEnabled())
         button->animateClick();
     return true;
@@ -114,6 +124,12 @@ bool ActionKeys::eventFilter(QObject* watched, QEvent* event)
         // The override travels up from the focus; the part is looked for once, at its start.
         if (w != (focus ? focus : w->window()))
             break;
+        // An access key held down presses its button once: the repeats press nothing.
+        if (key->isAutoRepeat() && buttonFor(partOf(w), key)) {
+            key->accept();
+            m_swallowKey = key->key();
+            return true;
+        }
         if (pressOwnButton(w, key))
             return true;
         break;
@@ -130,19 +146,84 @@ bool ActionKeys::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::Shortcut:
-        // A menu command's key (or an access key Qt resolves itself): the entry being typed first.
-        if (QWidget* focus = QApplication::focusWidget())
+        // A menu command's key (or an access key Qt resolves itself): the entry being typed first;
+        // refused, the command does not run. A command that closes windows drops it instead.
+        if (QWidget* focus = QApplication::focusWidget()) {
+            if (isClosingAction(watched)) {
+                dropTypedEntries(focus->window());
+                break;
+            }
+            if (takeFocusedCell(partOf(focus)) == CellEntry::Refused)
+                return true;
             takeFocusedEntry(partOf(focus));
+        }
         break;
+    case QEvent::FocusOut: {
+        auto* focusOut = static_cast<QFocusEvent*>(event);
+        if (focusOut->reason() == Qt::MouseFocusReason && !m_clickMovesFocus) {
+            // A click moves the focus before it presses: whatever the field left refuses now
+            // stops the click.
+            m_clickMovesFocus = true;
+            m_refusalsBeforeClick = entriesRefused();
+            QTimer::singleShot(0, this, [this] { m_clickMovesFocus = false; });
+        }
+        if (leaveCell(watched, focusOut))
+            return true;
+        break;
+    }
     case QEvent::MouseButtonPress:
-        // A click on a button that takes no focus leaves the field where it is: the entry is taken.
-        if (auto* b = qobject_cast<QAbstractButton*>(watched); b && !(b->focusPolicy() & Qt::ClickFocus))
+        // The click whose focus change found an entry refused does nothing more.
+        if (m_clickMovesFocus) {
+            m_clickMovesFocus = false;
+            if (entriesRefused() != m_refusalsBeforeClick)
+                return true;
+        }
+        // A click on a button that takes no focus leaves the field where it is: the entry is taken
+        // (dropped by one that closes windows); refused, the button is not pressed.
+        if (auto* b = qobject_cast<QAbstractButton*>(watched); b && !(b->focusPolicy() & Qt::ClickFocus)) {
+            auto* tool = qobject_cast<QToolButton*>(b);
+            if (tool && isClosingAction(tool->defaultAction())) {
+                dropTypedEntries(b->window());
+                break;
+            }
+            if (takeFocusedCell(b->window()) == CellEntry::Refused)
+                return true;
             takeFocusedEntry(b->window());
+        }
         break;
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool ActionKeys::leaveCell(QObject* watched, QFocusEvent* event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    QWidget* editor = cellEditorOf(static_cast<QWidget*>(watched));
+    if (editor != watched)
+        return false;
+    // The window losing the activation (a box, another program) leaves the cell being typed as it
+    // is: it is neither taken nor dropped, and the editor has the focus again when the window does.
+    if (event->reason() == Qt::ActiveWindowFocusReason)
+        return true;
+    if (event->reason() == Qt::PopupFocusReason)
+        return false;
+    QWidget* to = QApplication::focusWidget();
+    if (!qobject_cast<QAbstractButton*>(to) || event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        return false;   // the grid's own way: Tab, a click elsewhere
+    // The focus moves to a button (its click, its access key): the cell is taken now; refused, its
+    // editor stays open with the text and gets the focus back, and the click that moved the focus
+    // presses nothing.
+    if (takeCellEditor(editor) != CellEntry::Refused)
+        return true;
+    QPointer<QWidget> back = editor;
+    QTimer::singleShot(0, this, [back] {
+        if (back)
+            back->setFocus(Qt::OtherFocusReason);
+    });
+    return true;
 }
 
 } // namespace tvk

@@ -10,9 +10,15 @@
 //   - A shortcut of a menu command, and a click on a button that takes no focus, first take the
 //     entry being typed in the field with the focus (takeFocusedEntry), which stays where it is.
 //   - An access key that presses nothing is not typed into the field as a letter.
+//   - A grid cell being typed is taken when the focus moves to a button (its click); an entry its
+//     model refuses stays in the editor, which gets the focus back, and the key or click that
+//     wanted to act does nothing; any entry refused while a click moves the focus stops the click.
+//     A cell's editor keeps what was typed while its window is not active (a box, another
+//     program). A command that closes windows drops the entry instead.
 #include <QObject>
 
 class QAbstractButton;
+class QFocusEvent;
 class QKeyEvent;
 class QWidget;
 
@@ -36,8 +42,12 @@ protected:
 private:
     using QObject::QObject;
     bool pressOwnButton(QWidget* focus, QKeyEvent* key);
+    // A grid cell's editor losing the focus: true when the event was handled here.
+    bool leaveCell(QObject* watched, QFocusEvent* event);
 
     int m_swallowKey = 0;
+    bool m_clickMovesFocus = false;   // a click's focus change, until it presses
+    int m_refusalsBeforeClick = 0;
 };
 
 } // namespace tvk

@@ -24,6 +24,11 @@ inline QString rebootQuestion(int32_t languageId)
 {
     return pick(languageId, QStringLiteral("Reboot um Einstellungen zu übernehmen ?"), QStringLiteral("Reboot to take settings ?"));
 }
+// The title of that question's box.
+inline QString rebootTitle(int32_t languageId)
+{
+    return pick(languageId, QStringLiteral("Koppler neu starten"), QStringLiteral("Reboot the coupler"));
+}
 // The name of a description in that language: "Desc" + (1024 + languageId), e.g. "Desc1033".
 inline QString descName(int32_t languageId) { return QStringLiteral("Desc%1").arg(1024 + languageId); }
 } // namespace lang

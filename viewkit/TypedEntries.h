@@ -11,8 +11,14 @@
 // The application's key filter (ActionKeys) does the first two before every access key and
 // shortcut; an action that also runs from elsewhere calls takeTypedEntries itself and stops when it
 // answers false.
+//
+// A grid cell's entry that its model refuses stays in its editor as typed (the model said why), and
+// the action that wanted it stops. Closing takes nothing: a window, a logout or the program's end
+// drops every entry still being typed (dropTypedEntries), so that nothing is written that was not
+// transferred.
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace tvk {
@@ -26,6 +32,38 @@ bool takeFocusedEntry(QWidget* scope);
 // in scope registered. False when a registered editor refused its entry (it said why, and keeps
 // what was typed); the action then does nothing.
 bool takeTypedEntries(QWidget* scope);
+
+// What became of a grid cell's entry being typed.
+enum class CellEntry { None, Taken, Refused };
+
+// Takes the entry of the grid cell being edited with the focus in scope (or anywhere, scope null):
+// taken, its editor closes; refused (the model called noteEntryRefused while it took it), the editor
+// stays open with the text and keeps the focus. None when no cell of scope is being edited.
+CellEntry takeFocusedCell(QWidget* scope);
+
+// The same for the open cell editor given, wherever the focus is.
+CellEntry takeCellEditor(QWidget* editor);
+
+// A grid's model calls this where it refuses a cell's entry (having said why): the cell's editor then
+// stays open and the action that took it stops.
+void noteEntryRefused();
+// How many entries were refused so far (noteEntryRefused): an action that sees it grow while it
+// takes the entries stops.
+int entriesRefused();
+
+// The grid cell editor that w is (or lies in), or null; only while its grid edits it.
+QWidget* cellEditorOf(QWidget* w);
+
+// Drops every entry still being typed in scope without taking it: a grid's open editor closes and
+// its cell keeps the value it had. For closing, which writes nothing that was not transferred.
+void dropTypedEntries(QWidget* scope);
+// Drops what is being typed in window whenever it is about to close (an event filter of it).
+void dropTypedEntriesOnClose(QWidget* window);
+
+// An action (a menu command, a tool button's action) that closes windows: its key or click drops
+// what is being typed instead of taking it.
+void markClosingAction(QObject* action);
+bool isClosingAction(const QObject* action);
 
 // Registers how owner's own in-place editor is taken: take() answers true when its entry was taken
 // or no editor is open, false when it refused the entry (having said why). Replaces an earlier one.

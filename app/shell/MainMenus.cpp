@@ -98,7 +98,7 @@ QList<MenuItemDef> buildItems()
     r.separator(oItem, 8, coupler, 4).visible = false;
     r.item(oItem, 8, coupler, 5, QStringLiteral("Firmware Update..."), 625);
     r.separator(online, -1, oItem, 9);
-    r.both(online, -1, oItem, 10, QStringLiteral("Station")).hasSubmenu = true;
+    r.both(online, -1, oItem, 10, QStringLiteral("&Station")).hasSubmenu = true;
     const QString station = QStringLiteral("mnuOnlineStationItem");
     r.both(oItem, 10, station, 0, QStringLiteral("Einstellung speichern in Datei..."));
     // Hidden: the restore is offered by the coupler's tree entry.
@@ -114,8 +114,8 @@ QList<MenuItemDef> buildItems()
     r.both(online, -1, oItem, 15, QStringLiteral("Loader..."));
     r.item(online, -1, oItem, 16, QStringLiteral("&Konvertierung von Script Dateien in XML ..."), 0,
            QStringLiteral("&Conversion of script files in XML ..."));
-    r.item(online, -1, oItem, 17, QStringLiteral("SPS Deklarations-Generator..."), 0,
-           QStringLiteral("PLC Declaration-Generator..."));
+    r.item(online, -1, oItem, 17, QStringLiteral("SPS Deklarations-&Generator..."), 0,
+           QStringLiteral("P&LC Declaration-Generator..."));
 
     const QString option = QStringLiteral("mnuMainItemOption");
     const QString opItem = QStringLiteral("mnuOptionItem");

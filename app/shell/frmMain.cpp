@@ -53,6 +53,7 @@
 #include "viewkit/ScrolledWindow.h"
 #include "interfaces/Language.h"
 #include "platform/forms/KeyModifiers.h"
+#include "viewkit/TypedEntries.h"
 
 namespace tvk::app {
 
@@ -115,6 +116,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     buildToolBar();
     buildStatusBar();
+    dropTypedEntriesOnClose(this);
     resize(twipsToPixels(kDesignClientWidth), twipsToPixels(kDesignClientHeight));
     // The window serves the project's online event through its own handler (bound by the load).
     m_onlineHandler = new OnlineHandler(*this, this);
@@ -261,6 +263,10 @@ void frmMain::buildMenus()
         action->setVisible(def.visible);
         if (!def.shortcut.isEmpty())
             action->setShortcut(QKeySequence(def.shortcut));
+        // Logout and Exit close every view: what is being typed there is dropped, not written.
+        if ((def.array == QLatin1String("mnuOnlineItem") && def.index == 2)
+            || (def.array == QLatin1String("mnuProjectItem") && def.index == 21))
+            markClosingAction(action);
         m_items[name] = action;
     }
 }
@@ -284,6 +290,8 @@ void frmMain::buildToolBar()
         action->setObjectName(forms::controlName(QStringLiteral("tbToolBar"), def.position));
         action->setProperty("Key", def.key);
         action->setSeparator(def.separator);
+        if (def.key == QLatin1String("OfflineLog"))
+            markClosingAction(action);
         if (!def.separator) {
             action->setIcon(IconSet::toolbarImage(def.key));
             // The text is what a tooltip falls back to: the shown tooltip, never the key.
@@ -617,6 +625,13 @@ void frmMain::changeEvent(QEvent* event)
 
 void frmMain::MDIForm_Activate()
 {
+    // Back from a box, a dialog or another program the focus returns to the control that had it
+    // (with the entries typed there); the tree gets it only when none had it.
+    if (QWidget* had = focusWidget(); had && had != this && had->window() == this && had->isVisible() && had->isEnabled()) {
+        if (!had->hasFocus())
+            had->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
     if (m_tvTreeView->isVisible())
         m_tvTreeView->setFocus();
 }
@@ -630,6 +645,15 @@ QMdiSubWindow* frmMain::addDocument(QWidget* widget, const QString& caption)
     // the others, and growing it there would push most of it out of sight.
     const int openBefore = static_cast<int>(documentWindows().size());
     auto* sub = new QMdiSubWindow;
+    // Closing a view writes nothing that was not transferred: a cell being typed is dropped first.
+    dropTypedEntriesOnClose(sub);
+    // Its own close command (Ctrl+F4) drops what is being typed too.
+    if (QMenu* system = sub->systemMenu()) {
+        for (QAction* a : system->actions()) {
+            if (!a->shortcut().isEmpty() && QKeySequence::keyBindings(QKeySequence::Close).contains(a->shortcut()))
+                markClosingAction(a);
+        }
+    }
     sub->setWidget(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     widget->setWindowTitle(caption);

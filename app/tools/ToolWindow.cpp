@@ -263,7 +263,7 @@ std::optional<uint16_t> ToolWindow::takeEntry(QLineEdit* field, const QString& n
 
 bool ToolWindow::askReboot()
 {
-    const auto answer = forms::MsgBox::show(this, rebootQuestion(), QString(), forms::MsgBox::Icon::Question,
+    const auto answer = forms::MsgBox::show(this, rebootQuestion(), lang::rebootTitle(m_languageId), forms::MsgBox::Icon::Question,
                                             forms::MsgBox::Buttons::YesNo);
     if (answer != forms::MsgBox::Result::Yes)
         return false;

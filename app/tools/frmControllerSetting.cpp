@@ -275,7 +275,8 @@ void frmControllerSetting::cmdApply_Click()
     if (!isOnline() || !m_read)
         return;
     // A link still being chosen in the grid's open editor is the one written.
-    takeTypedEntries(this);
+    if (!takeTypedEntries(this))
+        return;
     clearState();
     if (!takeView())
         return;

@@ -20,6 +20,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "viewkit/ScrolledWindow.h"
+#include "viewkit/TypedEntries.h"
 
 namespace tvk::tools {
 
@@ -129,6 +130,7 @@ void frmProcData::fInitView()
     };
     m_outModel->refuse = [this](const RegisterEntry& entry, const QString& reg) {
         tellUser(languageId(), entry.refusal(reg, languageId()), false);
+        noteEntryRefused();   // the cell's editor keeps the text, the action stops
     };
 
     connect(m_inFormat, &QComboBox::currentIndexChanged, this, [this](int i) { m_inModel->setFormat(i); });
@@ -243,6 +245,9 @@ bool frmProcData::UploadProcData()
 
 void frmProcData::cmdExit_Click()
 {
+    // The output cell being typed is written first; refused, the window stays with the text.
+    if (!takeTypedEntries(this))
+        return;
     m_exit = true;
     if (!m_timer.isActive())
         m_timer.start(0);

@@ -42,6 +42,7 @@ frmTable::frmTable(QWidget* parent) : ToolWindow(parent)
     m_model->commit = [this](int row, uint16_t value) { return commitValue(row, value); };
     m_model->refuse = [this](const RegisterEntry& entry, const QString& cell) {
         tellUser(languageId(), entry.refusal(cell, languageId()), false);
+        noteEntryRefused();   // the cell's editor keeps the text, the action stops
     };
     m_progress = forms::makeControl<QProgressBar>(c, QStringLiteral("ProgressBar1"), 120, 5760, 4000, 300);
     m_progress->setRange(0, 270);
@@ -214,8 +215,10 @@ std::optional<std::optional<int32_t>> frmTable::commitValue(int row, uint16_t va
 
 void frmTable::cmdRefresh_Click()
 {
-    // A cell being typed is written (or refused) before the table is read anew, as Exit does.
-    takeTypedEntries(this);
+    // A cell being typed is written before the table is read anew, as Exit does; refused, it stays
+    // in its editor and nothing is read.
+    if (!takeTypedEntries(this))
+        return;
     stopAwaitingAnswer();
     clearState();
     m_progress->setValue(0);
@@ -229,6 +232,9 @@ void frmTable::cmdRefresh_Click()
 
 void frmTable::cmdExit_Click()
 {
+    // The cell being typed is written first; refused, the window stays with the text in its editor.
+    if (!takeTypedEntries(this))
+        return;
     unload();
 }
 

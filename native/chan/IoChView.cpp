@@ -96,7 +96,8 @@ CIoChView::~CIoChView()
 
 QVariant CIoChView::fail(const QString& message)
 {
-    forms::MsgBox::show(this, message, chanText(kChScopeView, m_language), forms::MsgBox::Icon::Critical);
+    // The box is named by the view it comes from.
+    forms::MsgBox::show(this, message, chanText(kChProcessData, m_language), forms::MsgBox::Icon::Critical);
     raiseReqUnload();
     chanModule().log().Put("CIoChView::RefreshData failed\n");
     return E_FAIL;

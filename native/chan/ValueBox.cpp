@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +17,7 @@
 #include "interfaces/DevErr.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/Captions.h"
+#include "viewkit/TypedEntries.h"
 
 namespace tvk::native {
 
@@ -191,7 +195,7 @@ bool IO_CValueBox::applyEdit(QLineEdit* edit)
 {
     if (!m_writable || !edit)
         return false;
-    const QString caption = chanText(kChScopeView, m_language);
+    const QString caption = chanText(kChProcessData, m_language);
     const QString text = edit->text();
     if (text.size() > kMaxInput) {
         forms::MsgBox::show(this, chanText(kChInputLineExceeded, m_language), caption, forms::MsgBox::Icon::Critical);
@@ -226,7 +230,7 @@ void IO_CValueBox::tellWriteProblem(int code)
     // The one rule: a write whose answer was lost may have been taken (the next poll shows what the
     // station holds), one that never left was not sent, and only a refusal failed.
     const int languageId = m_language == 1 ? 7 : 9;
-    const QString title = chanText(kChScopeView, m_language);
+    const QString title = chanText(kChProcessData, m_language);
     const QString what = lang::pick(languageId, QStringLiteral("Wert schreiben"), QStringLiteral("Write value"));
     if (code == DYN_CDispatcher::kNotCurrent) {
         forms::MsgBox::show(this,
@@ -283,11 +287,34 @@ bool IO_CValueBox::eventFilter(QObject* watched, QEvent* event)
         e->selectAll();
         QMetaObject::invokeMethod(e, &QLineEdit::selectAll, Qt::QueuedConnection);
         break;
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
+        // An action takes the value being typed, as Enter does: a button that takes the focus (by a
+        // click or its access key), or an action that takes the entry where it stands (the focus
+        // stays). Refused, the text stays and the action stops. Tab only moves the focus: the
+        // value typed is dropped then, as when the focus goes anywhere else.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* to = QApplication::focusWidget();
+        const bool byAction = to == e
+            || (qobject_cast<QAbstractButton*>(to) && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason
+                && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason);
+        if (m_editing == e && e->isModified() && m_writable && byAction) {
+            if (!applyEdit(e)) {
+                noteEntryRefused();
+                if (to != e)
+                    QMetaObject::invokeMethod(e, [e] { e->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+                break;
+            }
+            e->setModified(false);
+            if (to == e)
+                break;
+        }
+        if (to == e)
+            break;
         setEditing(nullptr);
         if (m_hasValue || !m_read)
             showCurrent(true);
         break;
+    }
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_editing == e) {

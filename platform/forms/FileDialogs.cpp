@@ -80,7 +80,8 @@ bool noPlaceToSave(const QString& folder)
 class DialogTuning : public QObject {
 public:
     explicit DialogTuning(QFileDialog& dialog)
-        : QObject(&dialog), m_dialog(&dialog), m_bar(dialog.findChild<QListView*>(QStringLiteral("sidebar")))
+        : QObject(&dialog), m_dialog(&dialog), m_bar(dialog.findChild<QListView*>(QStringLiteral("sidebar"))),
+          m_dialogObject(&dialog), m_barObject(m_bar.data())
     {
         setObjectName(QStringLiteral("tvkDialogTuning"));
         m_fit.setSingleShot(true);
@@ -95,7 +96,15 @@ public:
                                         .arg(QLatin1String(name)));
             }
         }
-        connect(&dialog, &QFileDialog::directoryEntered, this, [this] { markTheFolder(); });
+        // The side bar clears its marking, current row included, whenever the dialog's folder
+        // changes, and marks the new folder only where its own address matches: the place is
+        // marked again here, once the change is done, and stays the current row while the side
+        // bar has the focus, so that the next arrow key moves on from it.
+        const auto remark = [this] {
+            markTheFolder(m_bar && m_bar->hasFocus());
+            QTimer::singleShot(0, this, [this] { markTheFolder(m_bar && m_bar->hasFocus()); });
+        };
+        connect(&dialog, &QFileDialog::directoryEntered, this, remark);
         if (QListView* bar = sideBar()) {
             // The side bar takes the focus by Tab as every other list does, and shows the place
             // of the folder the dialog is in.
@@ -107,6 +116,7 @@ public:
             connect(model, &QAbstractItemModel::modelReset, this, [this] { nameThePlaces(); });
         }
         if (auto* files = dialog.findChild<QFileSystemModel*>()) {
+            connect(files, &QFileSystemModel::rootPathChanged, this, remark);
             connect(files, &QFileSystemModel::directoryLoaded, this, [this] { m_fit.start(); });
             connect(files, &QAbstractItemModel::rowsInserted, this, [this] { m_fit.start(); });
             connect(files, &QAbstractItemModel::dataChanged, this, [this] { m_fit.start(); });
@@ -131,10 +141,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_dialog && event->type() == QEvent::Show) {
+        // Told apart by address alone: the dialog and its side bar send events while they are being
+        // destroyed, when they are no longer a file dialog or a list, and a typed pointer to them
+        // must not be made then.
+        if (watched == m_dialogObject && event->type() == QEvent::Show) {
             widenSideBar();
             m_fit.start();
-        } else if (event->type() == QEvent::FocusIn && watched == m_bar.data()) {
+        } else if (event->type() == QEvent::FocusIn && watched == m_barObject) {
             markTheFolder(true);
         }
         return false;
@@ -262,6 +275,9 @@ private:
 
     QPointer<QFileDialog> m_dialog;
     QPointer<QListView> m_bar;
+    // The same two for telling events apart: compared, never used.
+    const QObject* m_dialogObject = nullptr;
+    const QObject* m_barObject = nullptr;
     QList<QPair<QUrl, QString>> m_names;
     QTimer m_fit;
     bool m_naming = false;
@@ -299,7 +315,8 @@ NameOnlyIconProvider& nameOnlyIcons()
 // A dialog of the program's own, prepared as prepareFileDialog says, run modally: the chosen file,
 // or nothing when cancelled.
 QString runDialog(QWidget* parent, const QString& caption, const QString& directory, const QString& filter,
-                  QFileDialog::AcceptMode mode, QFileDialog::Options options, const QList<DialogPlace>& places = {})
+                  QFileDialog::AcceptMode mode, QFileDialog::Options options, const QList<DialogPlace>& places = {},
+                  const QString& defaultSuffix = QString())
 {
     keepDialogsToThemselves();
     QFileDialog dialog(parent, caption, directory, filter);
@@ -309,6 +326,8 @@ QString runDialog(QWidget* parent, const QString& caption, const QString& direct
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!places.isEmpty())
         setDialogPlaces(dialog, places);
+    if (!defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(defaultSuffix);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
@@ -425,9 +444,11 @@ QString printFileProposal(const QString& documentName)
     return QDir(saveFolder()).filePath(name + QStringLiteral(".pdf"));
 }
 
-QString getSaveFileName(QWidget* parent, const QString& caption, const QString& proposed, const QString& filter)
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& proposed, const QString& filter,
+                        const QString& defaultSuffix)
 {
-    const QString path = runDialog(parent, caption, proposedSaveFile(proposed), filter, QFileDialog::AcceptSave, {});
+    const QString path = runDialog(parent, caption, proposedSaveFile(proposed), filter, QFileDialog::AcceptSave, {}, {},
+                                   defaultSuffix);
     rememberChosenFile(path);
     return path;
 }

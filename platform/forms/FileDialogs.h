@@ -49,7 +49,10 @@ struct DialogPlace {
 
 // The static dialogs, opening as above and noting what was chosen, with `places` in the side bar
 // after the standard ones. Empty when cancelled.
-QString getSaveFileName(QWidget* parent, const QString& caption, const QString& proposed, const QString& filter);
+// A save with a defaultSuffix ("xml") gives a name typed without an extension that suffix, before
+// the dialog asks whether an existing file is to be replaced.
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& proposed, const QString& filter,
+                        const QString& defaultSuffix = QString());
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& filter,
                         const QString& folder = QString(), const QList<DialogPlace>& places = {});
 

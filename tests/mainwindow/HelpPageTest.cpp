@@ -214,3 +214,29 @@ TEST(HelpPage, WhatOnePageMakesReadyIsBounded)
     }
     EXPECT_EQ(first.pixel(100, 100), qRgb(0, 0, 255));
 }
+
+// The shipped help names, in both languages, every menu entry that leads somewhere of its own and
+// the keys that move through the window.
+TEST(HelpPage, TheShippedHelpNamesTheMenusAndTheKeys)
+{
+    const struct {
+        const char* file;
+        QStringList named;
+    } pages[] = {
+        {"1033", {QStringLiteral("Station &gt; Einstellung speichern in Datei..."), QStringLiteral("PLC Declaration-Generator..."),
+                  QStringLiteral("Offline Mode"), QStringLiteral("<b>F6</b>"), QStringLiteral("<b>Ctrl+F4</b>"), QStringLiteral("<b>Esc</b>"),
+                  QStringLiteral("<b>Shift+F10</b>"), QStringLiteral("<b>Ctrl+Shift+Right</b>"), QStringLiteral("<b>Ctrl+Shift+Left</b>")}},
+        {"1031", {QStringLiteral("Station &gt; Einstellung speichern in Datei..."), QStringLiteral("SPS Deklarations-Generator..."),
+                  QStringLiteral("Offline Mode"), QStringLiteral("<b>F6</b>"), QStringLiteral("<b>Strg+F4</b>"), QStringLiteral("<b>Esc</b>"),
+                  QStringLiteral("<b>Umschalt+F10</b>"), QStringLiteral("<b>Strg+Umschalt+Rechts</b>"),
+                  QStringLiteral("<b>Strg+Umschalt+Links</b>")}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.file);
+        QFile f(QStringLiteral(TVK_SOURCE_DIR "/resources/files/Help/") + QLatin1String(page.file) + QStringLiteral("/Tarvik.chm"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(f.readAll());
+        for (const QString& name : page.named)
+            EXPECT_TRUE(html.contains(name)) << name.toStdString();
+    }
+}

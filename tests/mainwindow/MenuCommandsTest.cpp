@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -656,3 +657,36 @@ TEST_F(MenuCommands, MissingHelpGivesAMessage)
 }
 
 } // namespace
+
+// The entries of the Online and Options menus that lead somewhere of their own carry an access key
+// in both languages, and no two entries of one menu share one.
+TEST_F(MenuCommands, TheOnlineAndOptionsEntriesHaveAccessKeys)
+{
+    const QStringList named{QStringLiteral("mnuOnlineItem_7"), QStringLiteral("mnuOnlineItem_8"),
+                            QStringLiteral("mnuOnlineItem_10"), QStringLiteral("mnuOnlineItem_17"),
+                            QStringLiteral("mnuOptionItem_0"), QStringLiteral("mnuOptionItem_1"),
+                            QStringLiteral("mnuOptionItem_2"), QStringLiteral("mnuOptionItem_3")};
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language == 0 ? "German" : "English");
+        window.mnuLanguageItem_Click(language);
+        for (const QString& name : named) {
+            QAction* entry = nullptr;
+            for (QAction* a : window.findChildren<QAction*>(name))
+                entry = a;
+            ASSERT_NE(entry, nullptr) << name.toStdString();
+            EXPECT_FALSE(QKeySequence::mnemonic(entry->text()).isEmpty()) << entry->text().toStdString();
+        }
+        for (const char* menu : {"mnuMainItemOnline", "mnuMainItemOption"}) {
+            auto* m = window.findChild<QMenu*>(QLatin1String(menu));
+            ASSERT_NE(m, nullptr) << menu;
+            QStringList keys;
+            for (QAction* a : m->actions()) {
+                const QKeySequence key = QKeySequence::mnemonic(a->text());
+                if (!a->isVisible() || a->isSeparator() || key.isEmpty())
+                    continue;
+                EXPECT_FALSE(keys.contains(key.toString())) << menu << ": " << a->text().toStdString();
+                keys << key.toString();
+            }
+        }
+    }
+}

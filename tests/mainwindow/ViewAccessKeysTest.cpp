@@ -380,3 +380,49 @@ TEST_F(ViewAccessKeys, EscClosesTheHelpWindow)
 }
 
 } // namespace tvk::test
+
+namespace tvk::test {
+
+// An access key held down presses its button once: the key's repeats press nothing more.
+TEST_F(ViewAccessKeys, AnAccessKeyHeldDownPressesOnce)
+{
+    window.mnuLanguageItem_Click(1);
+    std::size_t once = 0;
+    for (const int repeats : {0, 6}) {
+        SCOPED_TRACE(repeats);
+        QWidget* view = openCommonSettings();
+        ASSERT_NE(view, nullptr);
+        auto* hold = view->findChild<QLineEdit*>(QStringLiteral("fpWaitValue_0"));
+        ASSERT_NE(hold, nullptr);
+        hold->setFocus(Qt::TabFocusReason);
+        typeOver(hold, QString::number(60 + repeats));
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No, forms::MsgBox::Result::No, forms::MsgBox::Result::No};
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::simulateEvent(focus, true, Qt::Key_O, Qt::AltModifier, QStringLiteral("o"), false);
+        for (int i = 0; i < repeats; ++i) {
+            QWidget* now = QApplication::focusWidget();
+            QTest::simulateEvent(now ? now : focus, true, Qt::Key_O, Qt::AltModifier, QStringLiteral("o"), true);
+            QTest::qWait(150);   // longer than a click shows the button pressed
+        }
+        QWidget* now = QApplication::focusWidget();
+        QTest::simulateEvent(now ? now : focus, false, Qt::Key_O, Qt::AltModifier, QStringLiteral("o"), false);
+        QTest::qWait(300);
+        const std::size_t writes = m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).size();
+        // The reboot question is asked once, in a box named by what it asks.
+        int questions = 0;
+        for (const auto& m : answers.messages())
+            questions += m.title == QLatin1String("Reboot the coupler") ? 1 : 0;
+        EXPECT_EQ(questions, 1);
+        if (repeats == 0) {
+            once = writes;
+            EXPECT_GT(once, 0u) << "the key pressed nothing";
+        } else {
+            EXPECT_EQ(writes, once) << "the held key pressed more than once";
+        }
+        window.fCloseDocuments();
+    }
+}
+
+} // namespace tvk::test

@@ -1,6 +1,8 @@
 // The I/O channel view and the trace view against a mapped demo station of the simulated station:
 // inputs that move appear in the list, outputs set in the value box reach the output image and are
 // zeroed when the view goes, traces switched on and off by clicks. One view polls at a time.
+#include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -178,6 +180,60 @@ TEST_F(ChanViews, AnOutputSetInTheValueBoxReachesTheStationAndIsZeroedWhenTheVie
     EXPECT_EQ(outputRegister(4), 0u) << "leaving the view zeroes the outputs it watched";
 }
 
+// A value typed into the value box is taken by a button pressed by its access key or a click, as
+// Enter takes it; Tab only moves the focus and drops it; a value the box refuses stops the button.
+TEST_F(ChanViews, AnActionTakesTheValueBeingTypedAndTabDropsIt)
+{
+    const struct {
+        const char* name;
+        const char* typed;
+        std::function<void(CIoChView*)> leave;
+        uint32_t written;   // the output register's value afterwards
+        bool settingsOpen;
+    } cases[] = {
+        {"Alt+S", "1", [](CIoChView*) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+             QTest::qWait(200);
+         }, 1u << 10, true},
+        {"click", "1", [](CIoChView* v) { QTest::mouseClick(v->findChild<QPushButton*>(QStringLiteral("cmdSettings")), Qt::LeftButton); },
+         1u << 10, true},
+        {"Tab", "1", [](CIoChView*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }, 0u, false},
+        {"Alt+S refused", "7", [](CIoChView*) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+             QTest::qWait(200);
+         }, 0u, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = openChannel(2, QStringLiteral("2"));
+        ASSERT_EQ(result, S_OK);
+        ASSERT_EQ(outputRegister(4), 0u);
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        auto* dec = view->findChild<QLineEdit*>(QStringLiteral("edtDecimal"));
+        dec->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        dec->selectAll();
+        QTest::keyClicks(dec, QLatin1String(c.typed));
+        int settings = 0;
+        IO_CSettingsDialog::setHook([&settings](IO_CSettingsDialog&) {
+            ++settings;
+            return int(QDialog::Rejected);
+        });
+        forms::ScopedMsgBoxAnswer boxes;
+        c.leave(view.get());
+        QCoreApplication::processEvents();
+        IO_CSettingsDialog::setHook({});
+        EXPECT_EQ(outputRegister(4), c.written);
+        EXPECT_EQ(settings, c.settingsOpen ? 1 : 0);
+        if (QLatin1String(c.name) == QLatin1String("Alt+S refused")) {
+            EXPECT_EQ(boxes.messages().size(), 1);
+            EXPECT_EQ(dec->text(), QLatin1String(c.typed)) << "the refused value stays";
+        }
+        view.reset();
+    }
+}
+
 // One rule for what became of a write: one whose answer was lost may have landed (the station holds
 // the value) and is not called failed; one never sent says so; only the station's refusal failed.
 TEST_F(ChanViews, AWriteWithoutAnAnswerIsNotCalledFailedOnlyARefusalIs)
@@ -306,7 +362,7 @@ TEST_F(ChanViews, ValueBoxTextsInTheThreeFormats)
         } else {
             EXPECT_EQ(answers.texts(), QStringList{QString::fromLatin1(c.message)});
             ASSERT_FALSE(answers.messages().isEmpty());
-            EXPECT_EQ(answers.messages()[0].title, QStringLiteral("Scope View"));
+            EXPECT_EQ(answers.messages()[0].title, QStringLiteral("Process Data"));
             EXPECT_EQ(outputRegister(0), before) << "a refused text writes nothing";
         }
     }
@@ -396,6 +452,8 @@ TEST_F(ChanViews, WithoutProcessDataTheViewSaysSoAndCloses)
     EXPECT_EQ(result, E_FAIL);
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Mapping data not available\n\n")
                                            + missingMappingText(MissingMapping::NotMapped, true)});
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages()[0].title, QStringLiteral("Process Data")) << "named by the view, not \"Scope View\"";
     EXPECT_EQ(events, QStringList{QStringLiteral("ReqUnload")});
     EXPECT_FALSE(view->online());
 }

@@ -36,7 +36,7 @@ TEST(GeneratorSession, DemoStationDeclarationAfterLogin)
     QAction* item = session.window()->menuItem(QStringLiteral("mnuOnlineItem"), 17);
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->isVisible());
-    EXPECT_EQ(item->text(), QStringLiteral("PLC Declaration-Generator..."));
+    EXPECT_EQ(item->text(), QStringLiteral("P&LC Declaration-Generator..."));
     {
         forms::ScopedMsgBoxAnswer answers;
         ASSERT_TRUE(session.clickOnlineItem(17));

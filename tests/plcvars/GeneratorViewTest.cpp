@@ -477,9 +477,19 @@ TEST_F(GeneratorView, ALetterKeyOpensTheEditorAndRunsTheChecks)
     QTest::keyClick(g, Qt::Key_K);
     auto* editor = cellEditor();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->text(), QStringLiteral("Input"));
-    EXPECT_EQ(editor->selectedText(), QStringLiteral("Input"));
     EXPECT_EQ(report(), QString());
+    // The letter is the first of the new entry: "Start1" typed over a name is "Start1".
+    EXPECT_EQ(editor->text(), QStringLiteral("k"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    g->setFocus();
+    g->setCurrentCell(1, 6);
+    QTest::keyClick(g, 'S');
+    editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("tart1"));
+    EXPECT_EQ(editor->text(), QStringLiteral("Start1"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(cell(1, 6), QStringLiteral("Start1"));
 }
 
 TEST_F(GeneratorView, ClickingARowFillsTheAddFields)

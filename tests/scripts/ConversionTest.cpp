@@ -4,7 +4,13 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QTest>
+#include <QPushButton>
+#include <QPointer>
+#include <QKeySequence>
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -176,6 +182,61 @@ TEST_F(ConversionDialog, OpensConvertsShowsAndSavesTheLastConversion)
     EXPECT_EQ(w.convertedText(), converted);
     m_save.clear();
     w.cmdCSISpeichern_Click();
+}
+
+// A script saved under a name without an extension (either save button) gets ".xml", so that the
+// script choosers, which list "*.xml", show it; a name with an extension keeps it.
+TEST_F(ConversionDialog, AScriptSavedWithoutAnExtensionGetsXml)
+{
+    frmScript w;
+    m_open = QStringLiteral(TVK_SCRIPTS_DIR "/Coupler/DemoHV3880.csi");
+    w.cmdCSIOeffnen_Click();
+    const struct {
+        const char* typed;
+        const char* written;
+        bool coupler;
+    } cases[] = {
+        {"plant", "plant.xml", true},
+        {"terminal", "terminal.xml", false},
+        {"kept.XML", "kept.XML", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_save = m_dir.filePath(QLatin1String(c.typed));
+        if (c.coupler)
+            w.cmdCSISpeichern_Click();
+        else
+            w.cmdTSISpeichern_Click();
+        EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QLatin1String(c.written))));
+        if (QLatin1String(c.typed) != QLatin1String(c.written))
+            EXPECT_FALSE(QFileInfo::exists(m_save)) << "written without an extension";
+    }
+}
+
+// The keyboard: Tab moves on from the script text (it types no tab), "&Beenden" carries its access
+// key, and Esc closes the window as Beenden does.
+TEST_F(ConversionDialog, TabLeavesTheTextAndEscCloses)
+{
+    auto* w = new frmScript;
+    QPointer<frmScript> alive = w;
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* text = w->findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    ASSERT_NE(text, nullptr);
+    text->setFocus(Qt::TabFocusReason);
+    const QString before = text->toPlainText();
+    QTest::keyClick(text, Qt::Key_Tab);
+    EXPECT_EQ(text->toPlainText(), before) << "Tab was typed into the text";
+    EXPECT_NE(QApplication::focusWidget(), text) << "Tab stays in the text";
+    auto* exit = w->findChild<QPushButton*>(QStringLiteral("cmdBeenden"));
+    ASSERT_NE(exit, nullptr);
+    EXPECT_FALSE(QKeySequence::mnemonic(exit->text()).isEmpty()) << exit->text().toStdString();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : w, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!alive || !alive->isVisible()) << "Esc does not close the window";
+    delete alive.data();
 }
 
 // A save onto a full disk keeps the old file byte for byte and says why, with the file name.

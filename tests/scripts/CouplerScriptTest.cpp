@@ -192,6 +192,10 @@ TEST_F(CouplerScript, SampleScriptVerifiesOnTheDemoStationAndNoToTheRebootSetsTh
     ASSERT_EQ(m_choices.size(), 1u) << "the file choice opens at once";
     EXPECT_TRUE(m_choices[0].folder.endsWith(QStringLiteral("/Scripts/Coupler")));
     EXPECT_EQ(m_choices[0].title, "Select a script-file");
+    // The filter names its patterns once.
+    EXPECT_EQ(m_choices[0].filter, "Coupler XML Script (*.xml *.XML)");
+    // The side bar lists the folder the choice opens in.
+    EXPECT_EQ(m_choices[0].places, QStringList{m_choices[0].folder});
     EXPECT_TRUE(control<QPlainTextEdit>(QStringLiteral("txtDesc"))->toPlainText().startsWith("Coupler-script-initialisation"));
 
     m_answer = forms::MsgBox::Result::No;

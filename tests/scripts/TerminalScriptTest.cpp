@@ -340,6 +340,7 @@ TEST_F(TerminalScript, DialogRangeResumeOptionAndProtection)
         auto* w = open<tools::scripts::frmScriptInitTerm>(
             scriptFile(QStringLiteral("<Script><Register><Offset>40</Offset><Value>5</Value></Register></Script>")));
         EXPECT_TRUE(m_choices.back().folder.endsWith(QStringLiteral("/Scripts/Terminal")));
+        EXPECT_EQ(m_choices.back().filter, "Terminal XML Script (*.xml *.XML)");
         auto* resume = control<QCheckBox>(QStringLiteral("chkResume"));
         EXPECT_EQ(resume->isChecked(), language == 9) << "ticked in English only";
         EXPECT_EQ(resume->text(), language == 9 ? "Resume on ignore" : "Bei Ignorieren fortsetzen");

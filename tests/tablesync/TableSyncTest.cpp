@@ -3,6 +3,7 @@
 // the write bracket as the device sees it, the selection rules and both languages.
 #include <QCoreApplication>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <QFile>
@@ -87,17 +88,26 @@ protected:
                                   m_host && !m_host->close(),
                                   saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray(), focused,
                                   window.bar()->value(), window.bar()->maximum()});
-            window.closeButton()->click();
+            // Enter closes it, as the user presses it.
+            QSignalSpy pressed(window.closeButton(), &QPushButton::clicked);
+            QTest::keyClick(window.closeButton(), Qt::Key_Return);
+            if (pressed.isEmpty()) {
+                ++m_enterMissed;
+                window.closeButton()->click();
+            }
         });
     }
     void TearDown() override
     {
+        EXPECT_EQ(m_enterMissed, 0) << "Enter did not close the progress window";
         m_view = nullptr;
         m_host.reset();
         TableSync::setFileChooser(m_oldFiles);
         SelectionDialog::setHook(m_oldSelection);
         ProgressWindow::setWaitHook(m_oldWait);
     }
+
+    int m_enterMissed = 0;
 
     std::shared_ptr<sim::SimDeviceObj> station()
     {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -126,8 +127,14 @@ bool ScriptDialogBase::fSelectScript(QString& path)
         const QString kind = QFileInfo(m_kind.subFolder).fileName();
         places = {{m_kind.userFolder, kind + lang::pick(languageId(), QStringLiteral(" (eigene)"), QStringLiteral(" (mine)"))},
                   {shipped, kind + lang::pick(languageId(), QStringLiteral(" (Beispiele)"), QStringLiteral(" (samples)"))}};
+    } else {
+        // The shipped scripts the choice opens in are a place of its side bar, named as such.
+        places = {{shipped, QFileInfo(m_kind.subFolder).fileName()
+                                + lang::pick(languageId(), QStringLiteral(" (Beispiele)"), QStringLiteral(" (samples)"))}};
     }
-    const QString filter = m_kind.filter + QStringLiteral(" (*.XML *.xml)");
+    // The kind's name and the patterns once: "Terminal XML Script (*.xml *.XML)".
+    static const QRegularExpression pattern(QStringLiteral(R"(\s*\(?\*\.[A-Za-z]+\)?\s*$)"));
+    const QString filter = QString(m_kind.filter).remove(pattern) + QStringLiteral(" (*.xml *.XML)");
     std::optional<QString> chosen;
     if (dialogFileHook()) {
         QStringList folders;

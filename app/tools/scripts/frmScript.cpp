@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextCursor>
@@ -80,7 +82,9 @@ frmScript::frmScript(QWidget* parent) : ToolWindow(parent)
     m_richtxtInit = forms::makeControl<QTextEdit>(c, QStringLiteral("richtxtInit"), 120, 1560, 8640, 4440);
     m_richtxtInit->setAcceptRichText(false);
     m_richtxtInit->setLineWrapMode(QTextEdit::NoWrap);
-    m_cmdBeenden = makeButton(c, QStringLiteral("cmdBeenden"), QStringLiteral("Beenden"), 7260, 6120, 1500, 375);
+    // Tab moves on from the script text, as from every other control: it types no tab.
+    m_richtxtInit->setTabChangesFocus(true);
+    m_cmdBeenden = makeButton(c, QStringLiteral("cmdBeenden"), QStringLiteral("&Beenden"), 7260, 6120, 1500, 375);
     resize(forms::twipsSize(9120, 7080));
 
     connect(m_cmdTSIOeffnen, &QPushButton::clicked, this, &frmScript::cmdTSIOeffnen_Click);
@@ -140,7 +144,11 @@ void frmScript::open(bool coupler)
         const forms::DialogPlace samples{
             app::clsCommon::instance().PathFolderResCommon() + QStringLiteral("/Scripts/") + kind,
             kind + lang::pick(languageId(), QStringLiteral(" (Beispiele)"), QStringLiteral(" (samples)"))};
-        const QString path = forms::getOpenFileName(this, QString(), filter, QString(), {samples});
+        const QString title = coupler ? lang::pick(languageId(), QStringLiteral("Koppler-Skriptdatei öffnen"),
+                                                   QStringLiteral("Open Coupler Script File"))
+                                      : lang::pick(languageId(), QStringLiteral("Klemmen-Skriptdatei öffnen"),
+                                                   QStringLiteral("Open Terminal Script File"));
+        const QString path = forms::getOpenFileName(this, title, filter, QString(), {samples});
         if (!path.isEmpty())
             chosen = path;
     }
@@ -159,18 +167,30 @@ void frmScript::open(bool coupler)
     m_richtxtInit->setPlainText(m_converted);
 }
 
+QString frmScript::saveTitle(const QString& filter) const
+{
+    return filter.startsWith(QLatin1String("Coupler"))
+        ? lang::pick(languageId(), QStringLiteral("Koppler-Skriptdatei speichern"), QStringLiteral("Save Coupler Script File"))
+        : lang::pick(languageId(), QStringLiteral("Klemmen-Skriptdatei speichern"), QStringLiteral("Save Terminal Script File"));
+}
+
 void frmScript::save(const QString& filter)
 {
     std::optional<QString> chosen;
     if (scriptFileHook()) {
         chosen = scriptFileHook()(true, filter);
     } else {
-        const QString path = forms::getSaveFileName(this, QString(), QStringLiteral("*.xml"), filter);
+        const QString path = forms::getSaveFileName(this, saveTitle(filter), QStringLiteral("*.xml"), filter,
+                                                    QStringLiteral("xml"));
         if (!path.isEmpty())
             chosen = path;
     }
     if (!chosen || chosen->isEmpty())
         return;
+    // A script is an XML file: a name without an extension gets ".xml", so that the script
+    // choosers, which list "*.xml", show it.
+    if (QFileInfo(*chosen).suffix().isEmpty())
+        *chosen += QStringLiteral(".xml");
     m_savePath = *chosen;
     QString why;
     if (!files::writeWholeFile(m_savePath, (m_converted + kCrLf).toUtf8(), &why))
@@ -200,6 +220,15 @@ void frmScript::cmdCSISpeichern_Click()
 void frmScript::cmdBeenden_Click()
 {
     unload();
+}
+
+void frmScript::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdBeenden_Click();
+        return;
+    }
+    ToolWindow::keyPressEvent(event);
 }
 
 void frmScript::richtxtInit_Change()

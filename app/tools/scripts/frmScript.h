@@ -41,10 +41,15 @@ public:
     void cmdCSISpeichern_Click();
     void cmdBeenden_Click();
 
+protected:
+    // Esc closes the window, as Exit does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void InitLanguage();
     void open(bool coupler);
     void save(const QString& filter);
+    QString saveTitle(const QString& filter) const;
     void richtxtInit_Change();
 
     QString m_iniPath;

@@ -47,6 +47,9 @@ ProgressWindow::ProgressWindow(QWidget* owner, int language)
     m_close = new QPushButton(text(TxtClose, language), this);
     m_close->setObjectName(QStringLiteral("cmdClose"));
     m_close->setEnabled(false);
+    // Enter closes the window as Space does, once the flow has ended.
+    m_close->setAutoDefault(true);
+    m_close->setDefault(true);
     const int bw = std::max(75, m_close->sizeHint().width());
     m_close->setGeometry((w - bw) / 2, h - 35, bw, 23);
     connect(m_close, &QPushButton::clicked, this, [this] { m_closed = true; });

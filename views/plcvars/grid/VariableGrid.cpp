@@ -1,6 +1,7 @@
 #include "views/plcvars/grid/VariableGrid.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -110,9 +111,16 @@ bool VariableGrid::event(QEvent* event)
 void VariableGrid::keyPressEvent(QKeyEvent* event)
 {
     if (state() != QAbstractItemView::EditingState && opensEditor(event)) {
-        // The key only opens the editor; it is not typed into it.
-        if (openEditor())
+        // Enter, F2 and Tab only open the editor; a letter or digit opens it and is typed into it,
+        // over the text it shows, as the first letter of the new entry.
+        if (openEditor()) {
             emit editorOpenedByKey();
+            QWidget* editor = QApplication::focusWidget();
+            if (!confirmsEdit(event->key()) && !event->text().isEmpty() && editor && viewport()->isAncestorOf(editor)) {
+                QKeyEvent typed(QEvent::KeyPress, event->key(), event->modifiers(), event->text());
+                QCoreApplication::sendEvent(editor, &typed);
+            }
+        }
         event->accept();
         return;
     }

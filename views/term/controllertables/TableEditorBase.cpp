@@ -604,7 +604,7 @@ void TableEditorBase::commit()
         readBack();
         return;
     }
-    const auto answer = forms::MsgBox::show(this, lang::rebootQuestion(m_languageId), QString(),
+    const auto answer = forms::MsgBox::show(this, lang::rebootQuestion(m_languageId), lang::rebootTitle(m_languageId),
                                             forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo);
     if (answer != forms::MsgBox::Result::Yes) {
         readBack();

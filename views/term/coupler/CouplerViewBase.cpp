@@ -349,7 +349,7 @@ void CouplerViewBase::cmdApply_Click()
     if (!beginApply())
         return;
     if (WriteRegisters()) {
-        const auto answer = forms::MsgBox::show(this, lang::rebootQuestion(m_languageId), QString(),
+        const auto answer = forms::MsgBox::show(this, lang::rebootQuestion(m_languageId), lang::rebootTitle(m_languageId),
                                                 forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo);
         if (answer == forms::MsgBox::Result::Yes) {
             try {

@@ -386,7 +386,7 @@ void EthernetControllerView::cmdApply_Click()
     setApplyNotice(true);
     const bool written = WriteRegisters();
     if (written) {
-        const auto answer = forms::MsgBox::show(this, lang::rebootQuestion(languageId()), QString(),
+        const auto answer = forms::MsgBox::show(this, lang::rebootQuestion(languageId()), lang::rebootTitle(languageId()),
                                                 forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo);
         if (answer == forms::MsgBox::Result::Yes) {
             try {

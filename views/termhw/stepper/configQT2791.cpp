@@ -389,8 +389,10 @@ void configQT2791::cmdApply_Click()
 {
     if (m_bClosing || m_bTerminated)
         return;
-    // The entry still being typed is taken (or refused) first, however Transfer was pressed.
-    takeTypedEntries(this);
+    // The entry still being typed is taken (or refused) first, however Transfer was pressed; an entry
+    // its own editor refused stops Transfer.
+    if (!takeTypedEntries(this))
+        return;
     // Each refused entry still standing is read again: corrected, it is taken; still refused, it is
     // named again, as is a calculator box still holding what it could not take.
     retakeRefusedEntries();
