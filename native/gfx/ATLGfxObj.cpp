@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <algorithm>
 #include <cstdlib>
@@ -425,8 +426,14 @@ void CATLGfxObj::mouseReleaseEvent(QMouseEvent* event)
     CGfxFragment* pressed = std::exchange(m_pressed, nullptr);
     if (monitoring() && m_view.ClickTest(p.x(), p.y(), &item) == kHitClickable && item == pressed) {
         if (auto* m = dynamic_cast<CGfxDYNManipulator*>(item)) {
-            m_switchText = switchProblem(m->Switch(gfxModule().log()));
-            update();
+            // What became of the click is told when the station answered.
+            QPointer<CATLGfxObj> self(this);
+            m->Switch(gfxModule().log(), [self](int code) {
+                if (!self)
+                    return;
+                self->m_switchText = switchProblem(code);
+                self->update();
+            });
         }
         return;
     }
