@@ -20,6 +20,9 @@
 #include "native/chan/TraceView.h"
 #include "native/gfx/ATLGfxObj.h"
 #include "native/gfx/GfxModule.h"
+#include "native/support/poll/LeaseHold.h"
+#include "interfaces/ViewContract.h"
+#include "platform/com/ComponentRegistry.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/forms/MsgBox.h"
 #include "support/SimProcess.h"
@@ -145,6 +148,67 @@ TEST_F(LiveViews, AClickBeforeTheFirstPollReadsFirstAndComesAfterTheLease)
     ASSERT_NE(output, w.end());
     EXPECT_LT(lease, output) << "the lease comes before the output write";
     focus(*ctl, false);
+}
+
+// The stepper page drives its motor through the process image and holds the station's lease for it
+// with the graphics: one lease, one lease command (0x0701 with 3 s, renewed when due); the graphics
+// closing leave it held for the page, and the page closing gives it back.
+TEST_F(LiveViews, TheStepperPageAndTheGraphicsHoldTheStationsOneLease)
+{
+    openStation(QStringLiteral("stepper.xml"));
+    CHvCfgData data;
+    ASSERT_EQ(data.refresh(m_station, m_dev).status, S_OK);
+    m_device = std::make_shared<test::RefusingDevice>(m_dev, [](int, int, int) { return false; });
+    QString error;
+    ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMHW_LIBRARY), &error))
+        << error.toStdString();
+    const sim::MonitorLease& lease = m_sim->station().monitorLease();
+    auto leaseWrites = [this] {
+        QStringList out;
+        for (const auto& w : m_device->writes)
+            if (w.table == 99)
+                out << QStringLiteral("R%1").arg(w.first);
+        return out;
+    };
+
+    auto ctl = openGraphics();
+    focus(*ctl, true);
+    gfxModule().measure().Tick();
+    ASSERT_GT(lease.leftMs(), 0) << "the graphics took the lease";
+    const int taken = lease.taken();
+
+    // The page, opened with online monitoring on, joins the lease the graphics hold.
+    QObject* obj = com::ComponentRegistry::instance().create(QStringLiteral("TvkTermHw.configQT2791"), &error);
+    ASSERT_NE(obj, nullptr) << error.toStdString();
+    std::unique_ptr<QWidget> page(qobject_cast<QWidget*>(obj));
+    Params p;
+    p.LanguageId = 9;
+    p.UserData = QStringLiteral("0");
+    p.DisplayMode = 1;
+    QVariant userData(p.fullText());
+    xml::Node node = m_station.ownerDocument().selectSingleNode(QStringLiteral("//Device[@Pos='1']"));
+    ASSERT_FALSE(node.isNull());
+    DevComPtr dev = m_device;
+    dynamic_cast<IView*>(obj)->RefreshData(node, dev, userData);
+    EXPECT_TRUE(page->property("holdsLease").toBool());
+    EXPECT_EQ(lease.taken(), taken) << "held already: no lease command of its own";
+
+    // The graphics close: the outputs they switched fall back, the lease stays the page's.
+    m_device->writes.clear();
+    focus(*ctl, false);
+    ctl.reset();
+    EXPECT_TRUE(leaseWrites().isEmpty()) << leaseWrites().join(u' ').toStdString();
+    EXPECT_GT(lease.leftMs(), 0) << "the station still holds the lease for the page";
+
+    // The page renews it as the graphics did: the lease command, every 2.5 s.
+    m_device->writes.clear();
+    QTest::qWait(static_cast<int>(DYN_CMeasure::kLeaseRenewMs) + 4 * DYN_CLeaseHold::kLookMs);
+    EXPECT_EQ(leaseWrites(), (QStringList{QStringLiteral("R1"), QStringLiteral("R0")})) << "one renewal";
+    EXPECT_GT(lease.taken(), taken);
+
+    // The page closes: the last holder gives the lease back.
+    page.reset();
+    EXPECT_EQ(lease.leftMs(), 0) << "given back";
 }
 
 namespace {
