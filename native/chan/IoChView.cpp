@@ -209,10 +209,12 @@ void CIoChView::selectVariable(int channel, int index)
     found->inValueBox = true;
     m_chart->addTrace(found);
     IO_CVarRecord* record = found;
-    m_valueBox->setVariable(found->traceType, found->writer >= 0, [this, record](uint32_t cell) {
-        if (record->writer < 0 || record->writer >= static_cast<int>(entries().size()))
-            return kNotWritable;
-        return WriteValue(entries()[static_cast<size_t>(record->writer)], cell);
+    m_valueBox->setVariable(found->traceType, found->writer >= 0, [this, record](uint32_t cell, Done done) {
+        if (record->writer < 0 || record->writer >= static_cast<int>(entries().size())) {
+            done(kNotWritable);
+            return;
+        }
+        WriteValue(entries()[static_cast<size_t>(record->writer)], cell, std::move(done));
     });
     if (found->history.current())
         m_valueBox->refresh(found->history.latestValue(), false);

@@ -42,6 +42,8 @@ public:
     void OnUpdate() override;
     void OnReadFailed(int code) override;
     void OnReadAgain() override;
+    // The trace view only shows the outputs: it keeps none of them on.
+    bool SwitchesOutputs() const override { return false; }
 
     // Switches the trace of a row's variable; rows of devices and channels toggle nothing.
     void toggleTrace(int row);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSlider>
 
 #include "native/chan/ChanModule.h"
@@ -217,12 +219,24 @@ bool IO_CValueBox::applyEdit(QLineEdit* edit)
                             caption, forms::MsgBox::Icon::Critical);
         return false;
     }
-    const int written = m_writer ? m_writer(cell) : static_cast<int>(ComErrNotSent);
-    if (written != ComErrNo) {
-        tellWriteProblem(written);
+    return write(cell);
+}
+
+bool IO_CValueBox::write(uint32_t cell)
+{
+    if (!m_writer) {
+        tellWriteProblem(ComErrNotSent);
         return false;
     }
-    return true;
+    // What became of the write is told when it is known (the box may be gone by then).
+    auto outcome = std::make_shared<int>(1);
+    QPointer<IO_CValueBox> self(this);
+    m_writer(cell, [self, outcome](int code) {
+        *outcome = code;
+        if (self && code != ComErrNo)
+            self->tellWriteProblem(code);
+    });
+    return *outcome == 1 || *outcome == ComErrNo;
 }
 
 void IO_CValueBox::tellWriteProblem(int code)
@@ -268,9 +282,7 @@ void IO_CValueBox::sliderAction(int action)
         return;
     m_writing = true;
     const uint32_t cell = valueOfSliderPosition(m_slider->sliderPosition(), m_type);
-    const int code = m_writer ? m_writer(cell) : static_cast<int>(ComErrNotSent);
-    if (code != ComErrNo)
-        tellWriteProblem(code);
+    write(cell);
     m_writing = false;
 }
 

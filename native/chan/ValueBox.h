@@ -20,9 +20,10 @@ public:
 
     explicit IO_CValueBox(QWidget* parent = nullptr);
 
-    // Writes a value of the shown variable; 0, or the device error code of the write (a negative
-    // status for a value that could not be put into one).
-    using Writer = std::function<int(uint32_t cell)>;
+    // Hands a value of the shown variable over for writing; done hears what became of it: 0, or the
+    // device error code of the write (a negative status for a value that could not be put into one
+    // or values that were not current), at once or when the station answered.
+    using Writer = std::function<void(uint32_t cell, std::function<void(int code)> done)>;
 
     // The shown variable (type -1: none), whether it can be written, and how.
     void setVariable(int type, bool writable, Writer writer);
@@ -38,8 +39,9 @@ public:
     // Whether the edits show a value read (false without one and after markNotRead).
     bool showsValue() const { return m_hasValue && m_read; }
 
-    // Enter in the edit: scans its text in the edit's format and writes the value; false when the
-    // text was refused or the write failed (a message says which).
+    // Enter in the edit: scans its text in the edit's format and hands the value over for writing;
+    // false when the text was refused or the write failed at once (a message says which; a write
+    // that fails later says so when the station answered).
     bool applyEdit(QLineEdit* edit);
 
     int type() const { return m_type; }
@@ -65,6 +67,8 @@ private:
     void sliderAction(int action);
     // Tells what became of a write that did not succeed, by the one rule of interfaces/DevErr.h.
     void tellWriteProblem(int code);
+    // Hands cell to the writer; false when the write failed at once.
+    bool write(uint32_t cell);
     int editWidth(int format) const;
 
     QLabel* m_labels[3]{};

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <algorithm>
 #include <cstdlib>
@@ -287,14 +288,17 @@ QImage CATLGfxObj::renderFrame()
     state.showValues = monitoring() && module.focus;
     state.valuesRead = !valuesNotRead();
     state.background = module.currentBackground;
-    m_view.Draw(p, width(), height(), state);
-    // The reason once, at the foot of the window; what became of a click above it.
-    QStringList foot;
-    if (!m_switchText.isEmpty())
-        foot << m_switchText;
-    if (!state.valuesRead)
-        foot << notReadText();
+    // The reason once, at the foot of the window; what became of a click above it. The foot lines
+    // keep a band of their own: the pictures (their value lines too) end above it, and a drag
+    // scrolls what lies under it into view.
+    const QStringList foot = footLines();
+    const QRect band = footBand(foot.size());
+    p.save();
+    p.setClipRect(QRect(0, 0, width(), band.top()));
+    m_view.Draw(p, width(), band.top(), state);
+    p.restore();
     if (!foot.isEmpty()) {
+        p.fillRect(band, QColor::fromRgb(module.currentBackground));
         p.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
         p.setPen(Qt::black);
         const QFontMetrics fm = p.fontMetrics();
@@ -306,6 +310,31 @@ QImage CATLGfxObj::renderFrame()
     }
     p.end();
     return back.copy(0, 0, width(), height());
+}
+
+QStringList CATLGfxObj::footLines() const
+{
+    QStringList foot;
+    if (!m_switchText.isEmpty())
+        foot << m_switchText;
+    if (valuesNotRead())
+        foot << notReadText();
+    return foot;
+}
+
+QRect CATLGfxObj::footBand(qsizetype lines) const
+{
+    if (lines <= 0)
+        return QRect(0, height(), width(), 0);
+    // Measured as the back buffer's painter measures the lines.
+    const QFontMetrics fm(QFontDatabase::systemFont(QFontDatabase::GeneralFont), &gfxModule().backBuffer());
+    const int top = std::max(height() - 4 - fm.descent() - static_cast<int>(lines - 1) * fm.lineSpacing() - fm.ascent() - 2, 0);
+    return QRect(0, top, width(), height() - top);
+}
+
+QRect CATLGfxObj::footBand() const
+{
+    return footBand(footLines().size());
 }
 
 bool CATLGfxObj::valuesNotRead() const
@@ -397,8 +426,14 @@ void CATLGfxObj::mouseReleaseEvent(QMouseEvent* event)
     CGfxFragment* pressed = std::exchange(m_pressed, nullptr);
     if (monitoring() && m_view.ClickTest(p.x(), p.y(), &item) == kHitClickable && item == pressed) {
         if (auto* m = dynamic_cast<CGfxDYNManipulator*>(item)) {
-            m_switchText = switchProblem(m->Switch(gfxModule().log()));
-            update();
+            // What became of the click is told when the station answered.
+            QPointer<CATLGfxObj> self(this);
+            m->Switch(gfxModule().log(), [self](int code) {
+                if (!self)
+                    return;
+                self->m_switchText = switchProblem(code);
+                self->update();
+            });
         }
         return;
     }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <QPoint>
+#include <QRect>
+#include <QStringList>
 
 #include "native/gfx/scene/GfxView.h"
 #include "viewkit/ViewBase.h"
@@ -45,6 +47,9 @@ public:
     // What became of the last click on an output that did not switch it as asked (empty after one
     // that did): shown at the foot of the window until the next click.
     QString switchText() const { return m_switchText; }
+    // The band at the foot of the window that the lines above (the switch text, the reason the
+    // values are not read) take; the pictures are drawn above it. Empty without such lines.
+    QRect footBand() const;
 
     // Tests answer the print dialog (set the printer up, true to print) and the save dialog (the
     // file name, empty for cancel) through these hooks.
@@ -71,6 +76,8 @@ protected:
 private:
     class Dispatcher;
     void paintPlaceholder(QPainter& painter);
+    QStringList footLines() const;
+    QRect footBand(qsizetype lines) const;
     void updateMenu();
 
     std::unique_ptr<Dispatcher> m_dispatcher;

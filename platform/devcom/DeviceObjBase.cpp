@@ -32,6 +32,7 @@ int32_t DeviceObjBase::checkCells(const int32_t* cells, int32_t count)
 
 int32_t DeviceObjBase::readBlock(int32_t position, int32_t table, int32_t first, int32_t count, uint16_t* words)
 {
+    const auto turn = transferTurn();
     const int32_t check = checkAddress(position, table, first, count, words);
     if (check != ComErrNo || count == 0)
         return check;
@@ -50,6 +51,7 @@ int32_t DeviceObjBase::readBlock(int32_t position, int32_t table, int32_t first,
 int32_t DeviceObjBase::writeBlock(int32_t position, int32_t table, int32_t first, int32_t count,
                                   const uint16_t* words)
 {
+    const auto turn = transferTurn();
     const int32_t check = checkAddress(position, table, first, count, words);
     if (check != ComErrNo || count == 0)
         return check;
@@ -116,13 +118,19 @@ int32_t DeviceObjBase::checkBytes(const void* buffer, int32_t count)
 int32_t DeviceObjBase::PortSyncWriteReq(const uint8_t* buffer, int32_t count)
 {
     const int32_t err = checkBytes(buffer, count);
-    return err != ComErrNo || count == 0 ? err : writeBytes(buffer, count);
+    if (err != ComErrNo || count == 0)
+        return err;
+    const auto turn = transferTurn();
+    return writeBytes(buffer, count);
 }
 
 int32_t DeviceObjBase::PortSyncReadReq(uint8_t* buffer, int32_t count)
 {
     const int32_t err = checkBytes(buffer, count);
-    return err != ComErrNo || count == 0 ? err : readBytes(buffer, count);
+    if (err != ComErrNo || count == 0)
+        return err;
+    const auto turn = transferTurn();
+    return readBytes(buffer, count);
 }
 
 } // namespace tvk::devcom

@@ -4,7 +4,10 @@
 // transfers. A read fills the caller's buffer only when the whole block was read; a count of 0
 // sends nothing and gives ComErrNo. A 32-bit cell written to a register must hold what a 16-bit
 // register holds (checkCells): nothing of a block is sent when one of its cells does not.
+// A device object may be used from more than one thread (the live views' transfers run on a thread
+// of their own): its transfers, and the opening and closing of its port, take turns, one at a time.
 #include <cstdint>
+#include <mutex>
 
 #include "interfaces/DeviceObj.h"
 
@@ -30,6 +33,8 @@ public:
     static constexpr int32_t kHighestCell = 65535;
 
 protected:
+    // Held for one transfer (or an opening or closing of the port): another thread waits its turn.
+    std::unique_lock<std::recursive_mutex> transferTurn() const { return std::unique_lock(m_turn); }
     // One transfer of at most maxRegistersPerTransfer() registers; the address is checked.
     virtual int32_t readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words) = 0;
     virtual int32_t writeRegisters(int position, int tableOrChannel, int first, int count,
@@ -45,6 +50,8 @@ private:
     static int32_t checkBytes(const void* buffer, int32_t count);
     int32_t readBlock(int32_t position, int32_t table, int32_t first, int32_t count, uint16_t* words);
     int32_t writeBlock(int32_t position, int32_t table, int32_t first, int32_t count, const uint16_t* words);
+
+    mutable std::recursive_mutex m_turn;
 };
 
 } // namespace tvk::devcom

@@ -35,6 +35,7 @@ NelmDeviceObj::NelmDeviceObj()
 
 int32_t NelmDeviceObj::PortOpen()
 {
+    const auto turn = transferTurn();
     m_link.close();
     m_portOpened = false;
     m_openError.clear();
@@ -61,6 +62,7 @@ int32_t NelmDeviceObj::PortOpen()
 
 int32_t NelmDeviceObj::PortClose()
 {
+    const auto turn = transferTurn();
     m_link.close();
     m_portOpened = false;
     return ComErrNo;
@@ -68,6 +70,7 @@ int32_t NelmDeviceObj::PortClose()
 
 int32_t NelmDeviceObj::exchange(nelm::Frame& request, int timeoutMs, nelm::Frame& reply)
 {
+    const auto turn = transferTurn();
     if (!m_portOpened)
         return ComErrNotSent;
     request.target = m_target;
@@ -79,6 +82,7 @@ int32_t NelmDeviceObj::exchange(nelm::Frame& request, int timeoutMs, nelm::Frame
 int32_t NelmDeviceObj::syncRequest(uint8_t command, uint32_t indexGroup, uint32_t indexOffset,
                                    const QByteArray& writeData, uint32_t readLength, QByteArray* readData)
 {
+    const auto turn = transferTurn();
     if (!m_portOpened)
         return nelm::NelmErrNoPort;
     nelm::Frame request;

@@ -12,6 +12,7 @@ namespace tvk::devcom {
 
 int32_t SerialDeviceObj::PortOpen()
 {
+    const auto turn = transferTurn();
     m_line.close();
     m_path = serialDevicePath(m_params.port());
     m_openError.clear();
@@ -23,6 +24,7 @@ int32_t SerialDeviceObj::PortOpen()
 
 int32_t SerialDeviceObj::PortClose()
 {
+    const auto turn = transferTurn();
     m_line.close();
     m_portOpened = false;
     return ComErrNo;

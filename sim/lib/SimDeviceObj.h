@@ -105,6 +105,7 @@ private:
     template <class Op>
     int32_t logged(Call call, Op op)
     {
+        const auto turn = transferTurn();
         if (injected(call))
             return call.result;
         call.result = op(call);

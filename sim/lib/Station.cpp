@@ -356,6 +356,16 @@ uint16_t Station::executeCommand(uint16_t code, uint16_t argument, uint16_t guar
 {
     result = 0;
     switch (code) {
+    case kCmdOnlineMonitor: {
+        // The online-monitor command takes the same lease as the lease command (R1 = 1 and the
+        // lease in R2 take it, a lease of 0 gives it back; any other R1 is refused), answered as a
+        // command: R0 back to 0, the status in R4.
+        if (!hasOnlineMonitoring())
+            return kCmdStatusRefused;
+        uint16_t answer[3] = {};
+        m_lease.command(argument, guard, answer);
+        return argument == 1 ? kCmdStatusDone : kCmdStatusRefused;
+    }
     case kCmdWriteProtection:
         m_writeProtected = argument != 0;
         return kCmdStatusDone;

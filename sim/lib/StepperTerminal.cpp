@@ -257,7 +257,7 @@ void StepperTerminal::advance(Terminal& t, int milliseconds)
 namespace {
 
 // Moves the process images of the stepper terminals between the coupler's tables and the
-// terminals, and takes the coupler's online-monitor lease command.
+// terminals (the coupler takes the online-monitor command itself, as the lease it is).
 class StepperImages : public CouplerBehaviour {
 public:
     void afterWrite(Station& station, int table, int, int) override
@@ -284,16 +284,6 @@ public:
             if (word + kImageWords <= image->length())
                 s.putInputs(&image->values[static_cast<size_t>(word)]);
         });
-    }
-
-    bool command(Station& station, uint16_t code, uint16_t, uint16_t, uint16_t& status, uint32_t&) override
-    {
-        if (code != kCmdOnlineMonitor)
-            return false;
-        uint16_t feature = 0;
-        station.peek(0, 0, kCouplerRegFeature, feature);
-        status = feature == kOnlineMonitoringWord ? kCmdStatusDone : kCmdStatusRefused;
-        return true;
     }
 
 private:

@@ -515,6 +515,36 @@ TEST_F(StationGraph, AClickStartsFromWhatTheStationHolds)
     EXPECT_EQ(peek(110, 4), 0x0300);
 }
 
+// In a short window the lines at its foot (what became of a click) keep a band of their own: the
+// pictures and their value lines end above it, nothing of them is drawn under the lines.
+TEST_F(StationGraph, TheFootLinesKeepABandNoPictureIsDrawnInto)
+{
+    auto ctl = open(2);
+    focus(*ctl, true);
+    gfxModule().measure().Tick();
+    // As high as the pictures with their value lines: the lowest value lines reach the foot.
+    int bottom = 0;
+    for (const Drawn& d : drawnItems(ctl->view(), true))
+        bottom = std::max(bottom, d.rect.bottom);
+    ctl->resize(800, bottom + 2);
+    m_sim->loseAnswerOfNext(QStringLiteral("RegSyncWriteReq"));
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 0));
+    ASSERT_FALSE(ctl->switchText().isEmpty());
+    const QImage frame = ctl->renderFrame();
+    const QRect band = ctl->footBand();
+    ASSERT_FALSE(band.isEmpty());
+    bool reaches = false;
+    for (const Drawn& d : drawnItems(ctl->view(), true))
+        reaches = reaches || (d.text && d.rect.bottom > band.top());
+    ASSERT_TRUE(reaches) << "value lines lie where the foot lines stand";
+    // The band as it is with no picture anywhere near.
+    ctl->view().Scroll(-100000, 0);
+    const QImage alone = ctl->renderFrame();
+    ctl->view().Scroll(100000, 0);
+    EXPECT_EQ(frame.copy(band), alone.copy(band)) << "the band holds the foot lines alone";
+    focus(*ctl, false);
+}
+
 // A menu or popup of the program is no loss of focus: the outputs and the lease stay while it is
 // open, and the values keep coming.
 TEST_F(StationGraph, AMenuOverTheGraphicsKeepsTheOutputsAndTheLease)

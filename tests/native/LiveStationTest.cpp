@@ -1,6 +1,7 @@
 // The live views against the simulated station program on its serial line, in real time: the
 // requests the line carries while a view is open (counted in the station's request log), and what
 // the views show while the station is held silent by its `stall` command and when it answers again.
+// The transfers run in the station's queue on a thread of their own, as in the program.
 #include <algorithm>
 #include <QAbstractItemView>
 #include <QDir>
@@ -31,11 +32,15 @@ namespace {
 
 class LiveStation : public test::NativeTest {
 protected:
+    void SetUp() override { DYN_CStation::setInline(false); }
     void TearDown() override
     {
+        // What the queue still does for the views closed (zeros, the lease given back) ends first.
+        QTest::qWait(200);
         if (m_serial)
             m_serial->PortClose();
         qunsetenv("TARVIK_SERIAL_DEVICE_7");
+        DYN_CStation::setInline(true);
     }
 
     // demo.xml in the station program, reached on its serial line, scanned and mapped.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "native/support/poll/StationQueue.h"
 #include "platform/com/ComponentRegistry.h"
 
 namespace tvk::test {
@@ -11,6 +12,9 @@ void NativeTest::SetUpTestSuite()
     static QTemporaryDir data;
     qputenv("TARVIK_DATA_DIR", data.path().toLocal8Bit());
     qputenv("TARVIK_RESOURCE_DIR", QByteArray(TVK_SHARE_DIR));
+    // The live views' transfers run at once on the test's thread: a step or a click is done when it
+    // returns. The tests that watch the window's thread through a stall run them on their own.
+    native::DYN_CStation::setInline(true);
     QString error;
     ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_PLUGIN_DIR "/libHvMapping.so"), &error))
         << error.toStdString();

@@ -188,7 +188,9 @@ TEST_F(Polling, LeavingZeroesTheWatchedOutputsAndReleasesTheLease)
         const DYN_CWatch* w = view.AddVariable(&out, 2, 0, 1, 16, 112, 1);
         view.AddVariable(&in, 0, 0, 1, 16, 114, 1);
         ASSERT_TRUE(view.RD_GoOnline(m_lease, 1));
-        ASSERT_EQ(view.WriteValue(view.entries()[0], 0xBEEF), 0);
+        int written = 1;
+        view.WriteValue(view.entries()[0], 0xBEEF, [&written](int code) { written = code; });
+        ASSERT_EQ(written, 0);
         EXPECT_EQ(m_sim->station().table(112)->values[2], 0xBEEF);
         (void)w;
         // A second view of the module stays offline.

@@ -9,6 +9,8 @@ using namespace tvk::native;
 
 TEST(OnlineValueList, RowsAddressesAndValuesInEveryFormat)
 {
+    // The engine's transfers run at once on this thread.
+    DYN_CStation::setInline(true);
     auto dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_RESOURCES_DIR "/stations/demo.xml"));
     ASSERT_TRUE(dev);
     LOG_CReport log;

@@ -27,6 +27,7 @@
 #include "platform/forms/TextFit.h"
 #include "sim/lib/StepperTerminal.h"
 #include "viewkit/TimedWait.h"
+#include "native/support/poll/StationQueue.h"
 #include "views/termhw/stepper/configQT2791.h"
 
 namespace tvk::test {
@@ -69,6 +70,8 @@ class StepperPage : public PageTest {
 protected:
     void SetUp() override
     {
+        // The page's lease goes through the station's queue of transfers: at once, on this thread.
+        native::DYN_CStation::setInline(true);
         m_clockConnection = QObject::connect(&WaitClock::instance(), &WaitClock::advanced, [this] {
             const qint64 now = WaitClock::instance().now();
             if (m_dev && now > m_stationNow)
@@ -133,6 +136,16 @@ protected:
     }
     Probe page() const { return Probe(m_view.get()); }
 
+    // The lease commands' writes to the coupler's command table, in the station's queue of transfers
+    // (the requests of 16-bit words), as (first, values).
+    std::vector<std::pair<int, std::vector<int32_t>>> leaseWrites() const
+    {
+        std::vector<std::pair<int, std::vector<int32_t>>> out;
+        for (const auto& c : m_dev->callsOf(QStringLiteral("RegSyncWriteReq")))
+            if (c.position == 0 && c.tableOrChannel == family::kCommandTable)
+                out.emplace_back(c.first, c.data);
+        return out;
+    }
     // Writes of one table of the coupler (position 0), as (first, values).
     std::vector<std::pair<int, std::vector<int32_t>>> couplerWrites(int table) const
     {
@@ -247,48 +260,56 @@ protected:
     qsizetype m_messages = 0;
 };
 
+// The page holds the station's one process-data lease, as the live views hold it: the lease command
+// (R1..R2 = 1 and 3000 ms, then R0 = the command), renewed every 2.5 s while no live view polls,
+// given back when the page closes as its last holder.
 TEST_F(StepperPage, LeaseIsTakenRenewedAndReleasedOnlyWithMonitoring)
 {
     stepperStation(true);
     Probe p = openPage({0, 1});
     ASSERT_TRUE(p.holdsLease());
-    const int command = devcom::onlineMonitorCommand();
     using W = std::vector<std::pair<int, std::vector<int32_t>>>;
-    EXPECT_EQ(couplerWrites(family::kCommandTable), (W{{1, {1, 60000}}, {0, {command}}}));
-    advance(1999);
-    EXPECT_EQ(couplerWrites(family::kCommandTable).size(), 2u);
+    const int command = family::kCmdMonitorLease;
+    const W take{{1, {1, 3000}}, {0, {command}}};
+    EXPECT_EQ(leaseWrites(), take);
+    EXPECT_TRUE(couplerWrites(family::kCommandTable).empty()) << "no lease command of the page's own";
+    advance(2499);
+    EXPECT_EQ(leaseWrites().size(), 2u);
+    EXPECT_GT(m_dev->station().monitorLease().leftMs(), 0);
     advance(1);
-    EXPECT_EQ(couplerWrites(family::kCommandTable).size(), 3u);
-    advance(54999);
-    EXPECT_EQ(couplerWrites(family::kCommandTable).size(), 3u);
-    advance(1);
-    advance(55000);
-    EXPECT_EQ(couplerWrites(family::kCommandTable),
-              (W{{1, {1, 60000}}, {0, {command}}, {0, {command}}, {0, {command}}, {0, {command}}}));
+    EXPECT_EQ(leaseWrites().size(), 4u);
+    advance(2500);
+    EXPECT_EQ(leaseWrites(), (W{take[0], take[1], take[0], take[1], take[0], take[1]}));
+    EXPECT_GT(m_dev->station().monitorLease().leftMs(), 0) << "renewed before it lapses";
     p.Terminate();
-    const W all = couplerWrites(family::kCommandTable);
-    EXPECT_EQ((W{all.end() - 2, all.end()}), (W{{1, {0, 0}}, {0, {0}}}));
+    const W all = leaseWrites();
+    EXPECT_EQ((W{all.end() - 2, all.end()}), (W{{1, {1, 0}}, {0, {command}}}));
     EXPECT_FALSE(p.holdsLease());
+    EXPECT_EQ(m_dev->station().monitorLease().leftMs(), 0) << "given back";
 
     // Without online monitoring in the program, or a coupler without the feature: no lease.
     for (const auto& [monitoring, displayMode] : {std::pair{true, 0}, std::pair{false, 1}}) {
         stepperStation(monitoring);
         EXPECT_FALSE(openPage({0, displayMode}).holdsLease());
         EXPECT_TRUE(couplerWrites(family::kCommandTable).empty());
+        EXPECT_TRUE(leaseWrites().empty());
     }
 }
 
 TEST_F(StepperPage, ALeaseWhoseWriteFailedIsNotHeld)
 {
     stepperStation(true);
-    m_dev->addFailure({QStringLiteral("VbRegSyncWriteReq"), 0, family::kCommandTable, 1, 1, false, ComErrTimeout1});
+    // Every attempt of the lease command fails on the line.
+    m_dev->addFailure({QStringLiteral("RegSyncWriteReq"), 0, family::kCommandTable, 1, 3, false, ComErrTimeout1});
     Probe p = openPage({0, 1});
     EXPECT_FALSE(p.holdsLease());
     EXPECT_FALSE(p.reports().isEmpty());
     advance(60000);
-    // The one failed attempt, and no command after it.
+    // The three failed attempts of the lease command, and no command after them.
     using W = std::vector<std::pair<int, std::vector<int32_t>>>;
-    EXPECT_EQ(couplerWrites(family::kCommandTable), (W{{1, {1, 60000}}}));
+    const std::pair<int, std::vector<int32_t>> attempt{1, {1, 3000}};
+    EXPECT_EQ(leaseWrites(), (W{attempt, attempt, attempt}));
+    EXPECT_EQ(m_dev->station().monitorLease().leftMs(), 0);
 }
 
 TEST_F(StepperPage, ReadAllWalksTheFourRegisterPagesInsideTheBracket)

@@ -249,13 +249,18 @@ void CGfxDYNManipulator::DrawToBackBuffer(QPainter& painter, int px, int py, con
     painter.restore();
 }
 
-int CGfxDYNManipulator::Switch(LOG_CReport& log)
+void CGfxDYNManipulator::Switch(LOG_CReport& log, DYN_CDispatcher::Done done)
 {
-    if (!m_writer || !m_writer->entry.watch)
-        return DYN_CDispatcher::kNotWritable;
-    const DYN_CEntry& e = m_writer->entry;
-    const uint32_t current = DYN_CValue::ReadValue(e.watch->image(), e.access, mapping::VARTYPE_BIT, log);
-    return m_writer->dispatcher->WriteValue(e, current ? 0u : 1u);
+    if (!m_writer || !m_writer->entry.watch) {
+        done(DYN_CDispatcher::kNotWritable);
+        return;
+    }
+    const DYN_CEntry e = m_writer->entry;
+    m_writer->dispatcher->WriteValue(
+        e, [e, &log](const RegisterImage& image) {
+            return DYN_CValue::ReadValue(image, e.access, mapping::VARTYPE_BIT, log) ? 0u : 1u;
+        },
+        std::move(done));
 }
 
 // ---- composites -------------------------------------------------------------------------------

@@ -164,9 +164,10 @@ public:
     void DrawToBackBuffer(QPainter& painter, int px, int py, const DrawState& state) const override;
     void setWriter(const DYN_CWriter& writer) { m_writer = writer; }
     bool clickable() const { return m_writer.has_value(); }
-    // Inverts the bound output bit over the values as the station holds them: 0, or why not (the
-    // write's device error code, DYN_CDispatcher::kNotCurrent, or kNotWritable without a writer).
-    int Switch(LOG_CReport& log);
+    // Inverts the bound output bit over the values as the station holds them (read first when they
+    // are not current); done hears 0, or why not (the write's device error code,
+    // DYN_CDispatcher::kNotCurrent, or kNotWritable without a writer).
+    void Switch(LOG_CReport& log, DYN_CDispatcher::Done done);
 
 private:
     std::optional<DYN_CWriter> m_writer;

@@ -2,31 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
+#include <future>
 
 #include "interfaces/ComError.h"
 #include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
-#include "platform/com/ProcessShared.h"
 
 namespace tvk::native {
 
 namespace {
-
-// The device error code of a call; a call that failed as a call gives its number.
-int32_t transferCode(const std::function<int32_t()>& call)
-{
-    try {
-        return call();
-    } catch (const ComError& e) {
-        return e.number() != ComErrNo ? e.number() : static_cast<int32_t>(ComErrSendTel);
-    }
-}
-
-bool transfer(const std::function<int32_t()>& call)
-{
-    return transferCode(call) == ComErrNo;
-}
 
 bool isOutputTable(int table)
 {
@@ -35,64 +19,162 @@ bool isOutputTable(int table)
 
 } // namespace
 
-// The station's one process-data lease, shared by every engine (every live view) that monitors it:
-// taken and renewed by whichever engine's step finds it due, given back when the last one stops.
-struct DYN_CMeasure::StationLease {
-    std::vector<DYN_CMeasure*> holders;
-    uint32_t last = 0;   // when it was last granted (the engines' clock)
-    bool held = false;
+// What a step hands to the station's queue: the ranges to read, and what else the step does.
+struct DYN_CMeasure::StepOrder {
+    struct Range {
+        const DYN_CWatch* watch;
+        int table, first, count;
+    };
+    std::vector<Range> ranges;
+    int mode = -32768;
+    bool start = false;     // the coupler test, the lease when due and the first read
+    bool restart = false;   // the timer starts again: the back-off starts from 0, the lease when due
+    bool forced = false;    // a read a write waits for: the back-off does not hold it
+    unsigned pauses = 0;    // the engine's pauses when it was handed over
+    Clock clock;
 };
 
-std::map<const IHvDeviceObj*, DYN_CMeasure::StationLease>& DYN_CMeasure::stationLeases()
-{
-    // The graphics and the channel views come from libraries of their own, each with its own copy
-    // of this code: the leases are the process's, found by name.
-    static auto& leases =
-        com::processShared<std::map<const IHvDeviceObj*, StationLease>>("tvk.poll.stationLeases.v1");
-    return leases;
-}
+struct DYN_CMeasure::StepResult {
+    enum Kind { Skipped, LeaseRetry, Failed, Read, StartFailed } kind = Skipped;
+    bool start = false;
+    int mode = -32768;
+    int32_t code = 0;         // Failed, StartFailed: the device error code
+    bool failedRead = false;  // Failed: a read failed (else the lease command)
+    int backOff = 0;
+    uint32_t now = 0;
+    unsigned pauses = 0;
+    std::vector<StepOrder::Range> ranges;                           // as handed over
+    std::vector<std::pair<int32_t, std::vector<uint16_t>>> reads;   // Read: per range
+};
 
-DYN_CMeasure::StationLease& DYN_CMeasure::holdLease()
-{
-    StationLease& lease = stationLeases()[m_device.get()];
-    if (std::find(lease.holders.begin(), lease.holders.end(), this) == lease.holders.end())
-        lease.holders.push_back(this);
-    return lease;
-}
+// ---- the station's thread ----------------------------------------------------------------------
 
-bool DYN_CMeasure::othersHoldLease() const
+DYN_CMeasure::StepResult DYN_CMeasure::runStep(DYN_CStation& station, const StepOrder& order,
+                                               const std::shared_ptr<DYN_CReplyBox>& reply,
+                                               const std::function<void()>& onUpdate)
 {
-    const auto it = stationLeases().find(m_device.get());
-    if (it == stationLeases().end())
-        return false;
-    return std::any_of(it->second.holders.begin(), it->second.holders.end(),
-                       [this](const DYN_CMeasure* m) { return m != this; });
-}
+    (void)reply;
+    StepResult r;
+    r.start = order.start;
+    r.mode = order.mode;
+    r.pauses = order.pauses;
+    r.ranges = order.ranges;
+    const uint32_t now = order.clock();
+    r.now = now;
+    auto& lease = station.lease;
+    // A read or the lease command failed on the line: the station's back-off grows; no step runs
+    // sooner after it than the failed attempt took.
+    auto backOff = [&](int32_t code, uint32_t cost, bool failedRead) {
+        const int b = station.backOff.load();
+        station.backOff = b == 0 ? 1 : std::min(b * 2, kMaxBackOff);
+        station.skipped = 0;
+        station.holdUntil = order.clock() + cost;
+        station.failing = true;
+        station.failure = code;
+        r.kind = StepResult::Failed;
+        r.code = code;
+        r.failedRead = failedRead;
+        r.backOff = station.backOff;
+    };
+    auto readAll = [&](bool stopAtFailure) {
+        for (const auto& range : order.ranges) {
+            std::vector<uint16_t> words(static_cast<size_t>(std::max(range.count, 0)));
+            const uint32_t before = order.clock();
+            const int32_t code = station.read(range.table, range.first, range.count, words.data());
+            r.reads.emplace_back(code, std::move(words));
+            if (code != ComErrNo && stopAtFailure) {
+                backOff(code, order.clock() - before, true);
+                return false;
+            }
+            if (code == ComErrNo && stopAtFailure)
+                station.backOff = station.backOff.load() / 2;
+        }
+        return true;
+    };
 
-void DYN_CMeasure::dropLease()
-{
-    auto& leases = stationLeases();
-    for (auto it = leases.begin(); it != leases.end();) {
-        auto& holders = it->second.holders;
-        holders.erase(std::remove(holders.begin(), holders.end(), this), holders.end());
-        it = holders.empty() ? leases.erase(it) : std::next(it);
+    if (order.start) {
+        uint16_t feature = 0;
+        if (const int32_t code = station.read(0, family::kCouplerRegFeature, 1, &feature); code != ComErrNo) {
+            r.kind = StepResult::StartFailed;
+            r.code = code;
+            r.mode = -32767;
+            return r;
+        }
+        r.mode = feature == family::kOnlineMonitoringWord ? 0 : 1;
     }
+    if (order.start || order.restart) {
+        station.backOff = 0;
+        station.skipped = 0;
+        lease.tries = 0;
+        if (r.mode == 0 && (!lease.held || now - lease.last >= kLeaseRenewMs)) {
+            lease.held = station.leaseCommand(kLeaseMs, kLeaseAttempts, {}) == 0;
+            lease.last = order.clock();
+        }
+        if (order.start) {
+            // The first read: a watch that could not be read delivers nothing.
+            readAll(false);
+            r.kind = StepResult::Read;
+        }
+        return r;
+    }
+    // While the line fails, the back-off holds the lease command as it holds the reads: a dead
+    // line is tried only at the steps it lets through, each with one attempt, and never sooner
+    // after a failed attempt than that attempt took.
+    if (!order.forced && station.backOff != 0) {
+        // A step held back hears that the station's reads fail.
+        auto held = [&] {
+            if (station.failing) {
+                r.kind = StepResult::Failed;
+                r.code = station.failure;
+            }
+            return r;
+        };
+        if (station.skipped < station.backOff) {
+            ++station.skipped;
+            return held();
+        }
+        if (static_cast<int32_t>(now - station.holdUntil) < 0)
+            return held();
+        station.skipped = 0;
+    }
+    if (r.mode == 0 && (!lease.held || now - lease.last >= kLeaseRenewMs)) {
+        // The attempts of one lease command lie kLeasePauseMs apart, on steps of their own.
+        if (lease.tries > 0 && static_cast<int32_t>(now - lease.retryAt) < 0) {
+            r.kind = StepResult::LeaseRetry;
+            return r;
+        }
+        const int result = station.leaseCommand(kLeaseMs, 1, onUpdate);
+        // The renewal counts from the end of the command, however long it took.
+        const uint32_t after = order.clock();
+        if (result == 0) {
+            lease.held = true;
+            lease.last = after;
+            lease.tries = 0;
+        } else if (result == kLeaseRefused) {
+            // Asked again at the next step; the reads go on.
+            lease.held = false;
+            lease.tries = 0;
+        } else {
+            lease.held = false;
+            if (++lease.tries < kLeaseAttempts) {
+                lease.retryAt = after + kLeasePauseMs;
+                r.kind = StepResult::LeaseRetry;
+                return r;
+            }
+            // The line did not carry the command: the reads would not come through either.
+            lease.tries = 0;
+            backOff(lease.error, after - now, false);
+            return r;
+        }
+    }
+    if (readAll(true)) {
+        r.kind = StepResult::Read;
+        station.failing = false;
+    }
+    return r;
 }
 
-bool DYN_CMeasure::drivenByOthers(int table, int reg) const
-{
-    const auto it = stationLeases().find(m_device.get());
-    if (it == stationLeases().end())
-        return false;
-    for (const DYN_CMeasure* other : it->second.holders) {
-        if (other == this || !other->running())
-            continue;
-        for (const DYN_CWatch& w : other->m_watches)
-            if (w.table == table && reg >= w.first && reg < w.first + w.count)
-                return true;
-    }
-    return false;
-}
+// ---- the engine's thread ---------------------------------------------------------------------------
 
 DYN_CDispatcher::~DYN_CDispatcher()
 {
@@ -125,23 +207,18 @@ DYN_CWatch* DYN_CDispatcher::AddVariable(DYN_CNotify* receiver, int reg, int bit
     return watch;
 }
 
-int DYN_CDispatcher::WriteValue(const DYN_CEntry& entry, uint32_t cell)
+void DYN_CDispatcher::WriteValue(const DYN_CEntry& entry, ValueOf value, Done done)
 {
-    if (m_measure.readFailing() || entry.watch->unsure) {
-        m_measure.log().Put("DynWrite: values not current, nothing written\n");
-        return kNotCurrent;
-    }
-    RegisterImage copy = entry.watch->image();
-    const int registers = DYN_CValue::PutValue(copy, cell, entry.access, entry.type, m_measure.log());
-    if (registers < 0)
-        return kNotWritable;
-    const int code = m_measure.DynWrite(copy, entry.watch->table, entry.access.offset.reg, registers);
-    if (code == ComErrNo)
-        m_measure.deliverWritten(*entry.watch);
-    return code;
+    m_measure.queueWrite({entry, std::move(value), std::move(done)});
 }
 
-DYN_CMeasure::DYN_CMeasure(LOG_CReport& log, Clock clock) : m_log(log), m_clock(std::move(clock))
+void DYN_CDispatcher::WriteValue(const DYN_CEntry& entry, uint32_t cell, Done done)
+{
+    WriteValue(entry, [cell](const RegisterImage&) { return cell; }, std::move(done));
+}
+
+DYN_CMeasure::DYN_CMeasure(LOG_CReport& log, Clock clock)
+    : m_log(log), m_clock(std::move(clock)), m_reply(std::make_shared<DYN_CReplyBox>(this))
 {
     if (!m_clock)
         m_clock = [] {
@@ -158,6 +235,8 @@ DYN_CMeasure::~DYN_CMeasure()
         RemoveDispatcher(m_dispatcher);
     StopMeasure();
     dropLease();
+    // What the queue still does for this engine (the zeros, the lease given back) reaches no one.
+    m_reply->close();
 }
 
 DYN_CWatch* DYN_CMeasure::AddWatch(DYN_CDispatcher* dispatcher, int table, int first, int count)
@@ -192,19 +271,30 @@ DYN_CWatch* DYN_CMeasure::AddWatch(DYN_CDispatcher* dispatcher, int table, int f
     return found;
 }
 
+bool DYN_CMeasure::hasWatch(const DYN_CWatch* watch) const
+{
+    return std::any_of(m_watches.begin(), m_watches.end(), [watch](const DYN_CWatch& w) { return &w == watch; });
+}
+
+DYN_CMeasure::StepOrder DYN_CMeasure::orderOf(bool forced, bool start) const
+{
+    StepOrder order;
+    for (const DYN_CWatch& w : m_watches)
+        order.ranges.push_back({&w, w.table, w.first, w.count});
+    order.mode = m_mode;
+    order.start = start;
+    order.forced = forced;
+    order.pauses = m_pauses;
+    order.clock = m_clock;
+    return order;
+}
+
 bool DYN_CMeasure::StartMeasure(const DevComPtr& device, DYN_CDispatcher* dispatcher, int intervalMs)
 {
     if (!device) {
         m_log.Put("StartMeasure: Invalid IHvDeviceObj passed\n");
         return false;
     }
-    m_device = device;
-    uint16_t feature = 0;
-    if (!transfer([&] { return m_device->RegSyncReadReq(0, 0, family::kCouplerRegFeature, 1, &feature); })) {
-        m_mode = -32767;
-        return false;
-    }
-    m_mode = feature == family::kOnlineMonitoringWord ? 0 : 1;
     if (m_dispatcher == dispatcher) {
         m_log.Put("Dyn: Dispacher is already added\n");
         return false;
@@ -213,28 +303,170 @@ bool DYN_CMeasure::StartMeasure(const DevComPtr& device, DYN_CDispatcher* dispat
         m_log.Put("Dyn: Only one added Dispatcher allowed\n");
         return false;
     }
+    if (m_device != device || !m_station) {
+        dropLease();
+        m_device = device;
+        m_station = DYN_CStation::of(device);
+    }
     m_dispatcher = dispatcher;
     m_log.Put("Dyn: Dispatcher added\n");
     m_interval = intervalMs;
     m_readFailing = false;
-    startTimer();
-    m_thisCycle = m_clock();
-    // A watch that could not be read delivers nothing: its buffer holds no value of the station.
+    m_running = true;
+    m_timer.start(m_interval);
+    holdLease();
+    ++m_generation;
+    ++m_pauses;
+    m_current = false;
+    // The coupler test, the lease and the first read, in the station's queue; the timer's steps
+    // wait for them.
+    m_stepPending = true;
+    m_starting = true;
+    StepOrder order = orderOf(false, true);
+    const unsigned generation = m_generation;
+    const auto reply = m_reply;
+    m_station->post([this, order = std::move(order), reply, generation](DYN_CStation& station) {
+        StepResult result = runStep(station, order, reply, {});
+        reply->send([this, result = std::move(result), generation] { stepDone(result, generation); });
+    });
+    m_starting = false;
+    // Transfers that ran at once: a coupler that failed its test did not start.
+    return m_dispatcher == dispatcher;
+}
+
+void DYN_CMeasure::postStep(bool forced)
+{
+    if (!m_station)
+        return;
+    // A step holds the station's lease (again after a focus loss gave it back).
+    holdLease();
+    m_stepPending = true;
+    StepOrder order = orderOf(forced, false);
+    const unsigned generation = m_generation;
+    const auto reply = m_reply;
+    // The lease command's requests let the consumer's chart go on meanwhile.
+    std::function<void()> onUpdate = [this, reply] {
+        reply->send([this] {
+            if (m_dispatcher)
+                m_dispatcher->OnUpdate();
+        });
+    };
+    m_station->post([this, order = std::move(order), reply, generation, onUpdate](DYN_CStation& station) {
+        StepResult result = runStep(station, order, reply, onUpdate);
+        reply->send([this, result = std::move(result), generation] { stepDone(result, generation); });
+    });
+}
+
+void DYN_CMeasure::stepDone(const StepResult& result, unsigned generation)
+{
+    if (generation != m_generation)
+        return;   // handed over before a stop or a start: what it read is not this run's
+    m_stepPending = false;
+    if (result.kind == StepResult::StartFailed) {
+        // The coupler did not answer its test: polling does not run.
+        m_mode = result.mode;
+        m_running = false;
+        m_timer.stop();
+        dropLease();
+        DYN_CDispatcher* dispatcher = std::exchange(m_dispatcher, nullptr);
+        refuseWaiting();
+        if (dispatcher && !m_starting) {
+            m_log.Put("RD_GoOnline: Can't start Measure.\n");
+            dispatcher->m_online = false;
+            dispatcher->OnReadFailed(result.code);
+        }
+        return;
+    }
+    if (result.start)
+        m_mode = result.mode;
+    switch (result.kind) {
+    case StepResult::Skipped:
+        return;
+    case StepResult::LeaseRetry:
+        // A write waits for this read: the next attempt of the lease command comes after its pause.
+        if (!m_waiting.empty())
+            QTimer::singleShot(kLeasePauseMs, this, [this] {
+                if (!m_stepPending && !m_current)
+                    pump();
+            });
+        return;
+    case StepResult::Failed:
+        if (result.failedRead)
+            m_log.Printf("Read Timeout. failed reads = %i\n", result.backOff);
+        m_current = false;
+        readFailed(result.code);
+        pump();
+        return;
+    case StepResult::Read:
+    case StepResult::StartFailed:
+        break;
+    }
+    if (!m_dispatcher)
+        return;
+    // The values read become what the watches hold.
+    std::vector<const DYN_CWatch*> read;
     int32_t failure = ComErrNo;
-    std::vector<const DYN_CWatch*> unread;
-    for (DYN_CWatch& w : m_watches) {
-        if (const int32_t code = readWatch(w); code != ComErrNo) {
-            unread.push_back(&w);
+    bool whole = true;
+    for (size_t i = 0; i < result.reads.size(); ++i) {
+        const int32_t code = result.reads[i].first;
+        if (code != ComErrNo) {
             if (failure == ComErrNo)
                 failure = code;
+            whole = false;
+            continue;
+        }
+        // The watches as they were handed over; a range that changed meanwhile waits for the next read.
+        if (i >= result.ranges.size()) {
+            whole = false;
+            continue;
+        }
+        DYN_CWatch* watch = nullptr;
+        for (DYN_CWatch& w : m_watches)
+            if (&w == result.ranges[i].watch)
+                watch = &w;
+        const std::vector<uint16_t>& words = result.reads[i].second;
+        if (!watch || watch->first != result.ranges[i].first || watch->count != static_cast<int>(words.size())) {
+            whole = false;
+            continue;
+        }
+        const int other = 1 - watch->current;
+        std::copy(words.begin(), words.end(), watch->buffers[other].begin() + watch->first);
+        watch->current = other;
+        watch->unsure = false;
+        read.push_back(watch);
+    }
+    if (read.size() != m_watches.size())
+        whole = false;
+    if (result.start) {
+        m_thisCycle = result.now;
+        for (const DYN_CWatch* w : read)
+            deliver(*m_dispatcher, w);
+        if (failure != ComErrNo)
+            readFailed(failure);
+        m_current = whole && result.pauses == m_pauses;
+        pump();
+        return;
+    }
+    m_previousCycle = m_thisCycle;
+    m_thisCycle = result.now;
+    m_current = whole && result.pauses == m_pauses;
+    // After failed reads every value is delivered again: what changed meanwhile may lie between
+    // two buffers that were never compared, and the consumer shows its values as current again.
+    const bool again = m_readFailing;
+    m_readFailing = false;
+    bool any = again;
+    for (const DYN_CWatch* w : read) {
+        const RegisterImage& a = w->buffers[0];
+        const RegisterImage& b = w->buffers[1];
+        if (again || !std::equal(a.begin() + w->first, a.begin() + w->first + w->count, b.begin() + w->first)) {
+            any = true;
+            deliver(*m_dispatcher, w);
         }
     }
-    for (const DYN_CWatch& w : m_watches)
-        if (std::find(unread.begin(), unread.end(), &w) == unread.end())
-            deliver(*m_dispatcher, &w);
-    if (failure != ComErrNo)
-        readFailed(failure);
-    return true;
+    if (again)
+        m_dispatcher->OnReadAgain();
+    m_dispatcher->OnDataChanged(any);
+    pump();
 }
 
 void DYN_CMeasure::readFailed(int32_t code)
@@ -247,119 +479,38 @@ void DYN_CMeasure::readFailed(int32_t code)
 
 void DYN_CMeasure::startTimer()
 {
-    if (!m_running) {
+    const bool wasRunning = m_running;
+    if (!wasRunning) {
         m_timer.start(m_interval);
         m_running = true;
-        if (m_mode == 0) {
-            StationLease& lease = holdLease();
-            if (!lease.held || m_clock() - lease.last >= kLeaseRenewMs) {
-                lease.held = KeepAlive(kLeaseMs, nullptr) == 0;
-                lease.last = m_clock();
-            }
-        }
+        holdLease();
+        ++m_pauses;
+        m_current = false;
     }
-    m_backOff = 0;
-    m_skipped = 0;
-    m_leaseTries = 0;
+    if (!m_station)
+        return;
+    // The back-off starts from 0; a timer that starts again takes the lease when it is due.
+    StepOrder order = orderOf(false, false);
+    order.restart = true;
+    if (wasRunning)
+        order.mode = 1;   // the lease stays as the steps keep it
+    m_station->post([order = std::move(order), reply = m_reply](DYN_CStation& station) {
+        runStep(station, order, reply, {});
+    });
 }
 
 void DYN_CMeasure::Tick()
 {
     if (!m_running || !m_dispatcher)
         return;
-    if (m_tickGate && !m_tickGate())
+    if (m_tickGate && !m_tickGate()) {
+        // Nothing is read while the gate is shut: what was read is no longer current.
+        m_current = false;
         return;
-    const uint32_t now = m_clock();
-    // While the line fails, the back-off holds the lease command as it holds the reads: a dead
-    // line blocks only the steps it lets through, each with one attempt, and never sooner after a
-    // failed attempt than that attempt took.
-    if (m_backOff != 0) {
-        if (m_skipped < m_backOff) {
-            ++m_skipped;
-            return;
-        }
-        if (static_cast<int32_t>(now - m_holdUntil) < 0)
-            return;
-        m_skipped = 0;
     }
-    if (m_mode == 0) {
-        StationLease& lease = holdLease();
-        if (!lease.held || now - lease.last >= kLeaseRenewMs) {
-            // The attempts of one lease command lie kLeasePauseMs apart, on steps of their own.
-            if (m_leaseTries > 0 && static_cast<int32_t>(now - m_leaseRetryAt) < 0)
-                return;
-            const int result = leaseCommand(kLeaseMs, m_dispatcher, 1);
-            // The renewal counts from the end of the command, however long it blocked.
-            const uint32_t after = m_clock();
-            if (result == 0) {
-                lease.held = true;
-                lease.last = after;
-                m_leaseTries = 0;
-            } else if (result == kLeaseRefused) {
-                // Asked again at the next step; the reads go on.
-                lease.held = false;
-                m_leaseTries = 0;
-            } else {
-                lease.held = false;
-                if (++m_leaseTries < kLeaseAttempts) {
-                    m_leaseRetryAt = after + kLeasePauseMs;
-                    return;
-                }
-                // The line did not carry the command: the reads would not come through either.
-                m_leaseTries = 0;
-                backOff(m_leaseError, after - now, false);
-                return;
-            }
-        }
-    }
-    for (DYN_CWatch& w : m_watches) {
-        const uint32_t before = m_clock();
-        if (const int32_t code = readWatch(w); code != ComErrNo) {
-            backOff(code, m_clock() - before, true);
-            return;
-        }
-        m_backOff /= 2;
-    }
-    m_previousCycle = m_thisCycle;
-    m_thisCycle = now;
-    // After failed reads every value is delivered again: what changed meanwhile may lie between
-    // two buffers that were never compared, and the consumer shows its values as current again.
-    const bool again = m_readFailing;
-    m_readFailing = false;
-    bool any = again;
-    for (DYN_CWatch& w : m_watches) {
-        const RegisterImage& a = w.buffers[0];
-        const RegisterImage& b = w.buffers[1];
-        if (again || !std::equal(a.begin() + w.first, a.begin() + w.first + w.count, b.begin() + w.first)) {
-            any = true;
-            deliver(*m_dispatcher, &w);
-        }
-    }
-    if (again)
-        m_dispatcher->OnReadAgain();
-    m_dispatcher->OnDataChanged(any);
-}
-
-void DYN_CMeasure::backOff(int32_t code, uint32_t cost, bool failedRead)
-{
-    m_backOff = m_backOff == 0 ? 1 : std::min(m_backOff * 2, kMaxBackOff);
-    if (failedRead)
-        m_log.Printf("Read Timeout. failed reads = %i\n", m_backOff);
-    m_skipped = 0;
-    m_holdUntil = m_clock() + cost;
-    readFailed(code);
-}
-
-int32_t DYN_CMeasure::readWatch(DYN_CWatch& w)
-{
-    const int other = 1 - w.current;
-    const int32_t code =
-        transferCode([&] { return m_device->RegSyncReadReq(0, w.table, w.first, w.count, w.buffers[other].data() + w.first); });
-    if (code == ComErrNo) {
-        w.current = other;
-        w.unsure = false;
-    }
-    return code;
+    if (m_stepPending)
+        return;   // the last step is still in the station's queue
+    postStep(false);
 }
 
 void DYN_CMeasure::deliver(DYN_CDispatcher& dispatcher, const DYN_CWatch* only)
@@ -385,39 +536,120 @@ void DYN_CMeasure::DeliverAll()
         deliver(*m_dispatcher, nullptr);
 }
 
-int DYN_CMeasure::DynWrite(const RegisterImage& buffer, int table, int first, int count)
+void DYN_CMeasure::queueWrite(Waiting write)
 {
-    if (!m_device) {
+    m_waiting.push_back(std::move(write));
+    pump();
+}
+
+void DYN_CMeasure::pump()
+{
+    // One write at a time: the next is made from the registers as the last one left them.
+    while (!m_waiting.empty() && m_writesInFlight == 0) {
+        const Waiting& next = m_waiting.front();
+        const DYN_CWatch* watch = next.entry.watch;
+        int refusal = ComErrNo;
+        if (!m_station)
+            refusal = ComErrNotSent;
+        else if (!watch || !hasWatch(watch))
+            refusal = DYN_CDispatcher::kNotWritable;
+        else if (m_readFailing || watch->unsure)
+            refusal = DYN_CDispatcher::kNotCurrent;
+        if (refusal == ComErrNo && !m_current) {
+            // Not read since polling (re)started: read first (the lease first where it is due).
+            if (!m_stepPending)
+                postStep(true);
+            return;
+        }
+        Waiting taken = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        if (refusal != ComErrNo) {
+            if (refusal == DYN_CDispatcher::kNotCurrent)
+                m_log.Put("DynWrite: values not current, nothing written\n");
+            else
+                m_log.Put("DynWrite: Write failed\n");
+            if (taken.done)
+                taken.done(refusal);
+            continue;
+        }
+        issue(std::move(taken));
+    }
+}
+
+void DYN_CMeasure::issue(Waiting write)
+{
+    const DYN_CWatch* watch = write.entry.watch;
+    RegisterImage copy = watch->image();
+    const uint32_t cell = write.value ? write.value(copy) : 0;
+    const int registers = DYN_CValue::PutValue(copy, cell, write.entry.access, write.entry.type, m_log);
+    if (registers < 0) {
+        if (write.done)
+            write.done(DYN_CDispatcher::kNotWritable);
+        return;
+    }
+    DynWrite(copy, watch->table, write.entry.access.offset.reg, registers, [this, watch, done = std::move(write.done)](int code) {
+        if (code == ComErrNo && hasWatch(watch))
+            deliverWritten(*watch);
+        if (done)
+            done(code);
+    });
+}
+
+void DYN_CMeasure::refuseWaiting()
+{
+    std::list<Waiting> waiting;
+    waiting.swap(m_waiting);
+    for (Waiting& w : waiting)
+        if (w.done)
+            w.done(DYN_CDispatcher::kNotCurrent);
+}
+
+void DYN_CMeasure::DynWrite(const RegisterImage& buffer, int table, int first, int count, Done done)
+{
+    if (!m_device || !m_station) {
         m_log.Put("DynWrite: Write failed\n");
-        return ComErrNotSent;
+        if (done)
+            done(ComErrNotSent);
+        return;
     }
     if (first < 0 || count <= 0 || first + count > 256) {
         m_log.Put("DynWrite: Write failed\n");
-        return DYN_CDispatcher::kNotWritable;
+        if (done)
+            done(DYN_CDispatcher::kNotWritable);
+        return;
     }
-    const int32_t code =
-        transferCode([&] { return m_device->RegSyncWriteReq(0, table, first, count, buffer.data() + first); });
-    if (code != ComErrNo)
-        m_log.Put("DynWrite: Write failed\n");
-    // What the station now holds: the watches over these registers hold it, and a write that may
-    // or may not have been taken leaves them unsure until the next read.
-    const bool taken = code == ComErrNo;
-    for (DYN_CWatch& w : m_watches) {
-        if (w.table != table || first + count <= w.first || first >= w.first + w.count)
-            continue;
-        if (taken) {
-            RegisterImage& image = w.buffers[w.current];
-            const int from = std::max(first, w.first);
-            const int to = std::min(first + count, w.first + w.count);
-            std::copy(buffer.begin() + from, buffer.begin() + to, image.begin() + from);
-        } else if (requestFate(code) == RequestFate::AnswerLost) {
-            w.unsure = true;
-        }
-    }
-    return code;
+    std::vector<uint16_t> words(buffer.begin() + first, buffer.begin() + first + count);
+    ++m_writesInFlight;
+    const auto reply = m_reply;
+    m_station->post([this, reply, table, first, count, words = std::move(words), done = std::move(done)](DYN_CStation& station) mutable {
+        const int32_t code = station.write(table, first, count, words.data());
+        reply->send([this, table, first, words = std::move(words), done = std::move(done), code] {
+            --m_writesInFlight;
+            if (code != ComErrNo)
+                m_log.Put("DynWrite: Write failed\n");
+            // What the station now holds: the watches over these registers hold it, and a write that
+            // may or may not have been taken leaves them unsure until the next read.
+            const int count = static_cast<int>(words.size());
+            for (DYN_CWatch& w : m_watches) {
+                if (w.table != table || first + count <= w.first || first >= w.first + w.count)
+                    continue;
+                if (code == ComErrNo) {
+                    RegisterImage& image = w.buffers[w.current];
+                    const int from = std::max(first, w.first);
+                    const int to = std::min(first + count, w.first + w.count);
+                    std::copy(words.begin() + (from - first), words.begin() + (to - first), image.begin() + from);
+                } else if (requestFate(code) == RequestFate::AnswerLost) {
+                    w.unsure = true;
+                }
+            }
+            if (done)
+                done(code);
+            pump();
+        });
+    });
 }
 
-void DYN_CMeasure::zero(const DYN_CWatch& w)
+void DYN_CMeasure::zero(const DYN_CWatch& w, const std::function<void(int)>& done)
 {
     if (!isOutputTable(w.table) || w.count <= 0)
         return;
@@ -430,69 +662,95 @@ void DYN_CMeasure::zero(const DYN_CWatch& w)
         while (to < end && !drivenByOthers(w.table, to))
             ++to;
         if (to > from)
-            DynWrite(RegisterImage{}, w.table, from, to - from);
+            DynWrite(RegisterImage{}, w.table, from, to - from, done);
         from = to;
     }
 }
 
-int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
+void DYN_CMeasure::holdLease()
 {
-    return leaseCommand(leaseMs, callbacks, kLeaseAttempts);
+    if (!m_station)
+        return;
+    auto& holders = m_station->holders;
+    if (std::find(holders.begin(), holders.end(), this) == holders.end())
+        holders.push_back(this);
+    auto& engines = m_station->engines;
+    if (std::find(engines.begin(), engines.end(), this) == engines.end())
+        engines.push_back(this);
 }
 
-int DYN_CMeasure::leaseCommand(uint32_t leaseMs, DYN_CDispatcher* callbacks, int attempts)
+bool DYN_CMeasure::othersHoldLease() const
+{
+    if (!m_station)
+        return false;
+    const auto& holders = m_station->holders;
+    return std::any_of(holders.begin(), holders.end(), [this](const void* h) { return h != this; });
+}
+
+void DYN_CMeasure::dropLease()
+{
+    if (!m_station)
+        return;
+    auto& holders = m_station->holders;
+    holders.erase(std::remove(holders.begin(), holders.end(), this), holders.end());
+    auto& engines = m_station->engines;
+    engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
+}
+
+bool DYN_CMeasure::drivenByOthers(int table, int reg) const
+{
+    if (!m_station)
+        return false;
+    for (const DYN_CMeasure* other : m_station->engines) {
+        if (other == this || !other->running() || !other->m_dispatcher || !other->m_dispatcher->SwitchesOutputs())
+            continue;
+        for (const DYN_CWatch& w : other->m_watches)
+            if (w.table == table && reg >= w.first && reg < w.first + w.count)
+                return true;
+    }
+    return false;
+}
+
+void DYN_CMeasure::postLease(uint32_t leaseMs, std::function<void(int)> done)
+{
+    if (!m_station) {
+        if (done)
+            done(-32763);
+        return;
+    }
+    m_station->post([leaseMs, clock = m_clock, reply = m_reply, done = std::move(done)](DYN_CStation& station) {
+        const int result = station.leaseCommand(leaseMs, kLeaseAttempts, {});
+        // Given back, the lease is no longer held whatever the answer: the next step takes it anew.
+        station.lease.held = leaseMs != 0 && result == 0;
+        station.lease.last = clock();
+        if (done)
+            reply->send([done, result] { done(result); });
+    });
+}
+
+int DYN_CMeasure::KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks)
 {
     if (!m_device)
         return -32763;   // nothing to send it to
-    const int table = family::kCommandTable;
-    // The device error code of the last transfer that failed, for the consumer.
-    // A transfer the station refused (its answer says so) is no silent line: the lease is refused.
-    bool refused = false;
-    auto carried = [this, &refused](const std::function<int32_t()>& call) {
-        const int32_t code = transferCode(call);
-        if (code != ComErrNo)
-            m_leaseError = code;
-        if (requestFate(code) == RequestFate::Failed)
-            refused = true;
-        return code == ComErrNo;
-    };
-    // A transfer that failed has waited its time-out already: it is tried again at once, never with
-    // a pause on the window's thread.
-    bool ok = false;
-    for (int attempt = 0; attempt < attempts && !ok && !refused; ++attempt) {
-        const uint16_t args[2] = {1, static_cast<uint16_t>(leaseMs)};
-        const uint16_t command = family::kCmdMonitorLease;
-        ok = carried([&] { return m_device->RegSyncWriteReq(0, table, 1, 2, args); });
-        if (ok && callbacks)
-            callbacks->OnUpdate();
-        ok = ok && carried([&] { return m_device->RegSyncWriteReq(0, table, 0, 1, &command); });
-    }
-    if (refused)
-        return kLeaseRefused;
-    if (!ok)
-        return -32763;
+    const std::shared_ptr<DYN_CStation> station = m_station ? m_station : DYN_CStation::of(m_device);
+    const auto reply = m_reply;
+    std::function<void()> onStep;
     if (callbacks)
-        callbacks->OnUpdate();
-    uint16_t answer[3] = {};
-    ok = false;
-    for (int attempt = 0; attempt < attempts && !ok && !refused; ++attempt) {
-        ok = carried([&] { return m_device->RegSyncReadReq(0, table, 0, 3, answer); });
-    }
-    if (refused)
-        return kLeaseRefused;
-    if (!ok)
-        return -32762;
-    if (answer[0] != family::kCmdMonitorLease || answer[1] != 1 || answer[2] != 0)
-        return kLeaseRefused;
-    if (callbacks)
-        callbacks->OnUpdate();
-    return 0;
+        onStep = [reply, callbacks] { reply->send([callbacks] { callbacks->OnUpdate(); }); };
+    auto answer = std::make_shared<std::promise<int>>();
+    std::future<int> result = answer->get_future();
+    station->post([leaseMs, onStep, answer](DYN_CStation& s) { answer->set_value(s.leaseCommand(leaseMs, kLeaseAttempts, onStep)); });
+    return result.get();
 }
 
 void DYN_CMeasure::StopMeasure()
 {
     const bool wasRunning = m_running;
     m_running = false;
+    ++m_generation;
+    ++m_pauses;
+    m_current = false;
+    m_stepPending = false;
     if (wasRunning) {
         m_timer.stop();
         if (m_mode == 0) {
@@ -500,9 +758,10 @@ void DYN_CMeasure::StopMeasure()
                 zero(w);
             // The lease is the station's: given back when no other view monitors it.
             if (!othersHoldLease())
-                KeepAlive(0, nullptr);
+                postLease(0, {});
         }
     }
+    refuseWaiting();
     dropLease();
 }
 
@@ -510,16 +769,21 @@ void DYN_CMeasure::ReleaseLease()
 {
     if (!m_running || m_mode != 0)
         return;
+    // Nothing is read until the steps go on: the values are not current from now.
+    ++m_pauses;
+    m_current = false;
     for (const DYN_CWatch& w : m_watches) {
-        zero(w);
+        const DYN_CWatch* watch = &w;
         // The zeros the station took are what its outputs show now.
-        if (isOutputTable(w.table) && !w.unsure && m_dispatcher && !m_readFailing)
-            deliver(*m_dispatcher, &w);
+        zero(w, [this, watch](int code) {
+            if (code != ComErrNo || !hasWatch(watch) || watch->unsure || !m_dispatcher || m_readFailing)
+                return;
+            deliver(*m_dispatcher, watch);
+            m_dispatcher->OnDataChanged(true);
+        });
     }
-    if (m_dispatcher)
-        m_dispatcher->OnDataChanged(true);
     if (!othersHoldLease())
-        KeepAlive(0, nullptr);
+        postLease(0, {});
     dropLease();   // taken again at the next step that runs
 }
 
@@ -550,6 +814,8 @@ void DYN_CMeasure::RemoveDispatcher(DYN_CDispatcher* dispatcher)
         m_log.Put("Dyn: Invalid Dispatcher\n");
         return;
     }
+    // Writes still waiting are dropped with their consumer: closing writes nothing more.
+    m_waiting.clear();
     // Every output the dispatcher watched is zeroed once its last user leaves; no watch outlives
     // all of its users.
     for (auto it = m_watches.begin(); it != m_watches.end();) {

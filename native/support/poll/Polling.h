@@ -1,8 +1,10 @@
 #pragma once
 // Polling of process data: one engine per module reads the register ranges that its consumer's
-// variables need on a timer of the user-interface thread, hands every changed value to its
-// receiver, keeps the coupler's process-data lease alive where the coupler needs one, writes
-// values on request and writes zeros to the output ranges a consumer watched when it leaves.
+// variables need on the steps of a timer of the user-interface thread, hands every changed value to
+// its receiver, keeps the coupler's process-data lease alive where the coupler needs one, writes
+// values on request and writes zeros to the output ranges a consumer watched when it leaves. The
+// transfers themselves run in the station's one queue (StationQueue.h), off the engine's thread:
+// a step hands its reads over and the values read come back to the engine's thread.
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -15,6 +17,7 @@
 #include "interfaces/DeviceObj.h"
 #include "native/support/log/ModuleLog.h"
 #include "native/support/pd/DynValue.h"
+#include "native/support/poll/StationQueue.h"
 
 namespace tvk::native {
 
@@ -67,6 +70,10 @@ public:
     virtual void OnReadFailed(int code) { (void)code; }
     // A read cycle came through after reads had failed; every value was delivered again before.
     virtual void OnReadAgain() {}
+    // Whether the consumer can switch the outputs it watches. Only such a consumer keeps them from
+    // being zeroed when another live view of the station leaves them; one that only shows them
+    // (the trace view) holds no output on.
+    virtual bool SwitchesOutputs() const { return true; }
 
     // Starts polling for this dispatcher; false (logged) when it cannot.
     bool RD_GoOnline(const DevComPtr& device, int intervalMs);
@@ -79,11 +86,18 @@ public:
     // A write refused before anything is sent: the values it would start from are not current
     // (reads fail, or a write to them lost its answer and no read followed).
     static constexpr int kNotCurrent = -32767;
+    // What became of a write, on the consumer's thread: 0, the device error code of the write (judged
+    // by the one rule of interfaces/DevErr.h: a lost answer may have been taken), ComErrNotSent
+    // without a device, kNotWritable, or kNotCurrent.
+    using Done = std::function<void(int code)>;
+    // The value to write, made from the registers as the station holds them.
+    using ValueOf = std::function<uint32_t(const RegisterImage& image)>;
     // Writes a value of one of this dispatcher's entries to the device, over the registers as the
-    // station holds them: 0, the device error code of the write (judged by the one rule of
-    // interfaces/DevErr.h: a lost answer may have been taken), ComErrNotSent without a device,
-    // kNotWritable, or kNotCurrent.
-    int WriteValue(const DYN_CEntry& entry, uint32_t cell);
+    // station holds them: the value is made once they are current (read first when they were not
+    // read since polling (re)started, after the writes handed over before), then handed to the
+    // station's queue; done hears what became of it.
+    void WriteValue(const DYN_CEntry& entry, ValueOf value, Done done);
+    void WriteValue(const DYN_CEntry& entry, uint32_t cell, Done done);
 
 private:
     friend class DYN_CMeasure;
@@ -98,36 +112,45 @@ public:
     static constexpr uint32_t kLeaseRenewMs = 2500;
     static constexpr int kMaxBackOff = 128;
     // KeepAlive's result when the coupler answered but did not grant the lease.
-    static constexpr int kLeaseRefused = -32761;
+    static constexpr int kLeaseRefused = DYN_CStation::kLeaseRefused;
     // The attempts of one lease command, and the pause between two of them.
     static constexpr int kLeaseAttempts = 3;
     static constexpr uint32_t kLeasePauseMs = 20;
 
     using Clock = std::function<uint32_t()>;
+    using Done = DYN_CDispatcher::Done;
     // clock: milliseconds (a steady clock by default; tests inject their own).
     explicit DYN_CMeasure(LOG_CReport& log, Clock clock = {});
     ~DYN_CMeasure() override;
 
+    // Starts polling: the coupler test, the lease and the first read go to the station's queue
+    // (false at once for a dispatcher that cannot be added; later, when the coupler test fails, the
+    // dispatcher is removed again and hears that its values could not be read).
     bool StartMeasure(const DevComPtr& device, DYN_CDispatcher* dispatcher, int intervalMs);
     void RemoveDispatcher(DYN_CDispatcher* dispatcher);
     // A dispatcher that never went online leaves: its watches are dropped without device access.
     void ForgetWatches(DYN_CDispatcher* dispatcher);
     void StopMeasure();
-    // Writes the registers; once the station took them they are what the watches of the table hold
-    // (and deliver), and a write whose answer was lost leaves them unsure until the next read.
-    int DynWrite(const RegisterImage& buffer, int table, int first, int count);
+    // Hands the registers to the station's queue; once the station took them they are what the
+    // watches of the table hold (and deliver), and a write whose answer was lost leaves them unsure
+    // until the next read. done (when given) hears the device error code, ComErrNotSent without a
+    // device or kNotWritable for registers outside the table.
+    void DynWrite(const RegisterImage& buffer, int table, int first, int count, Done done = {});
     // Delivers the values of the watch's entries after a write of the dispatcher the station took.
     void deliverWritten(const DYN_CWatch& watch);
     // Delivers the values of all entries of the dispatcher at once.
     void DeliverAll();
-    // One timer step (the timer calls it; tests call it with their clock).
+    // One timer step (the timer calls it; tests call it with their clock): hands the step's lease
+    // command and reads to the station's queue, unless a step of this engine is still under way.
     void Tick();
-    // The lease command with its attempts at once; 0 or -32763 / -32762 / -32761. The timer steps
-    // take the station's one lease (shared by every engine that monitors it) one attempt a step.
+    // The lease command with its attempts, through the station's queue; waits for its end (tests).
+    // 0 or -32763 / -32762 / -32761. The timer steps take the station's one lease (shared by every
+    // engine that monitors it) one attempt a step.
     int KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks);
 
     int mode() const { return m_mode; }
-    int backOff() const { return m_backOff; }
+    // The station's back-off (one for every engine of the station).
+    int backOff() const { return m_station ? m_station->backOff.load() : 0; }
     // Ticks (ms) of the latest and the previous complete read cycle, the timer interval and the
     // engine's clock now.
     uint32_t thisCycle() const { return m_thisCycle; }
@@ -137,12 +160,16 @@ public:
     bool running() const { return m_running; }
     // True from a failed read until a read cycle comes through again.
     bool readFailing() const { return m_readFailing; }
+    // True once a read cycle came through since polling (re)started and went on without a pause.
+    bool current() const { return m_current; }
+    // True while a step or a write of this engine is in the station's queue.
+    bool busy() const { return m_stepPending || m_writesInFlight > 0; }
     const std::list<DYN_CWatch>& watches() const { return m_watches; }
     DYN_CWatch* AddWatch(DYN_CDispatcher* dispatcher, int table, int first, int count);
     LOG_CReport& log() { return m_log; }
 
     // A gate asked before every timer step: while it answers false the step does nothing (no
-    // lease renewal, no read, no delivery).
+    // lease renewal, no read, no delivery), and the values are no longer current.
     void setTickGate(std::function<bool()> gate) { m_tickGate = std::move(gate); }
     // In lease mode 0 with the timer running: zeroes every watched output and releases the lease;
     // the timer keeps running.
@@ -150,44 +177,65 @@ public:
     // Starts the timer again for the dispatcher already added (after StopMeasure); false without one.
     bool RestartMeasure();
 
+    // A write waiting for the values to be current (DYN_CDispatcher::WriteValue).
+    struct Waiting {
+        DYN_CEntry entry;
+        DYN_CDispatcher::ValueOf value;
+        Done done;
+    };
+    void queueWrite(Waiting write);
+
 private:
-    // The device error code of the watch's read; on success the buffer read becomes current.
-    int32_t readWatch(DYN_CWatch& watch);
+    struct StepOrder;
+    struct StepResult;
+    // Hands a step to the station's queue. forced: a read a write waits for, whatever the gate
+    // and the back-off say.
+    void postStep(bool forced);
+    void stepDone(const StepResult& result, unsigned generation);
+    static StepResult runStep(DYN_CStation& station, const StepOrder& order, const std::shared_ptr<DYN_CReplyBox>& reply,
+                              const std::function<void()>& onUpdate);
     void readFailed(int32_t code);
-    // A read or the lease command failed on the line: the back-off grows and the consumer hears it.
-    // cost: how long the failed attempt took; no step runs sooner after it. Only a failed read is
-    // logged as one.
-    void backOff(int32_t code, uint32_t cost, bool failedRead);
-    int leaseCommand(uint32_t leaseMs, DYN_CDispatcher* callbacks, int attempts);
-    struct StationLease;
-    static std::map<const IHvDeviceObj*, StationLease>& stationLeases();
-    StationLease& holdLease();
+    // Writes the waiting writes, one at a time, once the values are current.
+    void pump();
+    void issue(Waiting write);
+    StepOrder orderOf(bool forced, bool start) const;
+    void holdLease();
     bool othersHoldLease() const;
     void dropLease();
-    // Whether another running engine of the station watches that output register.
+    // Hands the lease command to the queue (lease 0: gives it back); done hears its result.
+    void postLease(uint32_t leaseMs, std::function<void(int)> done);
+    // Whether another running engine of the station, whose consumer can switch outputs, watches
+    // that output register.
     bool drivenByOthers(int table, int reg) const;
+    bool hasWatch(const DYN_CWatch* watch) const;
     void deliver(DYN_CDispatcher& dispatcher, const DYN_CWatch* only);
-    void zero(const DYN_CWatch& watch);
+    // Zeroes the watch's output registers no other view drives; done hears each write.
+    void zero(const DYN_CWatch& watch, const std::function<void(int)>& done = {});
     void startTimer();
+    // Writes still waiting hear kNotCurrent (nothing was written).
+    void refuseWaiting();
 
     LOG_CReport& m_log;
     Clock m_clock;
     DevComPtr m_device;
+    std::shared_ptr<DYN_CStation> m_station;
+    std::shared_ptr<DYN_CReplyBox> m_reply;
     int m_mode = -32768;
-    int m_leaseTries = 0;          // failed attempts of the lease command under way
-    uint32_t m_leaseRetryAt = 0;   // its next attempt
-    uint32_t m_holdUntil = 0;      // no step before this after a failed attempt
     uint32_t m_thisCycle = 0;
     uint32_t m_previousCycle = 0;
     DYN_CDispatcher* m_dispatcher = nullptr;
     QTimer m_timer;
     bool m_running = false;
     std::list<DYN_CWatch> m_watches;
-    int m_backOff = 0;
-    int32_t m_leaseError = 0;
-    int m_skipped = 0;
     int m_interval = 1;
     bool m_readFailing = false;
+    bool m_current = false;
+    bool m_stepPending = false;
+    bool m_starting = false;     // StartMeasure under way (its transfers may run at once)
+    unsigned m_pauses = 0;       // counts the pauses of polling: a read from before one is not current
+    unsigned m_generation = 0;   // counts starts and stops: a step handed over before is stale
+    int m_writesInFlight = 0;
+    std::list<Waiting> m_waiting;
     std::function<bool()> m_tickGate;
 };
 

@@ -34,13 +34,8 @@ inline constexpr double kDefaultFactorAccel = 7;
 inline constexpr int32_t kRegisterMax = 2047;
 
 // Timers of the page (milliseconds).
-inline constexpr int kLeaseFirstMs = 2000;
-inline constexpr int kLeaseEveryMs = 55000;
 inline constexpr int kDriveTickMs = 500;
 inline constexpr int kJogDoubleMs = 3000;
-// The lease values written to R1..R2 of the coupler's command table.
-inline constexpr int32_t kLeaseArgument = 1;
-inline constexpr int32_t kLeaseDurationMs = 60000;
 
 // R32 bits 3..4: the operating mode, the list position 0..3.
 int modeOfFeature(int32_t r32);

@@ -2,6 +2,7 @@
 // online-monitor lease and closing.
 #include "views/termhw/stepper/configQT2791.h"
 
+#include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -30,6 +31,7 @@
 #include "views/termhw/pagebase/StateLine.h"
 #include "views/termhw/stepper/ClockTimer.h"
 #include "interfaces/Language.h"
+#include "viewkit/TimedWait.h"
 
 namespace tvk::termhw {
 
@@ -43,7 +45,15 @@ configQT2791::configQT2791(QWidget* parent)
     int32_t sub = 0;
     helper.GetThreadLanguage(m_lLanguageId, sub);
     m_bEnglish = lang::isEnglish(m_lLanguageId);
-    m_leaseTimer = new ClockTimer(this, kLeaseFirstMs, [this] { OnlineMonitorTimer_Timer(); });
+    // The station's one lease, held with every live view of the station; on the views' wait clock,
+    // which is the polling engines' clock unless a test runs it by hand.
+    m_lease = new native::DYN_CLeaseHold(
+        [] {
+            WaitClock& clock = WaitClock::instance();
+            return clock.manual() ? static_cast<uint32_t>(clock.now()) : native::DYN_CLeaseHold::steadyMs();
+        },
+        this);
+    m_leaseTimer = new ClockTimer(this, native::DYN_CLeaseHold::kLookMs, [this] { OnlineMonitorTimer_Timer(); });
     m_driveTimer = new ClockTimer(this, kDriveTickMs, [this] { Timer_Timer(); });
     m_jogTimer = new ClockTimer(this, kJogDoubleMs, [this] { TimerManu_Timer(); });
     m_standstillTimer = new ClockTimer(this, kStopPauseMs, [this] { standstillStep(); });
@@ -345,43 +355,37 @@ void configQT2791::cmdFactorySettings_Click()
 
 void configQT2791::takeLease()
 {
-    int32_t lease[2] = {kLeaseArgument, kLeaseDurationMs};
-    const bool taken = call(true, 0, family::kCommandTable, 1, 2, lease);
-    int32_t command = devcom::onlineMonitorCommand();
-    // A lease counts as held only when the coupler took both writes.
-    if (taken && call(true, 0, family::kCommandTable, 0, 1, &command)) {
-        m_bOnlineMonitor = true;
-        m_leaseTimer->setInterval(kLeaseFirstMs);
-        m_leaseTimer->start();
-    } else {
-        report(pick("Die Online-Überwachung der Station konnte nicht übernommen werden.",
-                    "The station's online monitoring could not be taken."));
-    }
+    if (!m_bOnline)
+        return;
+    // The station's one lease: taken, or joined where a live view of the station holds it, in the
+    // station's queue of transfers. It counts as held only when the coupler granted it.
+    QPointer<configQT2791> self(this);
+    m_lease->take(devCom(), [self](bool granted) {
+        if (!self || self->m_bTerminated)
+            return;
+        if (granted) {
+            self->m_bOnlineMonitor = true;
+            self->m_leaseTimer->start();
+            return;
+        }
+        self->m_lease->release();
+        self->report(self->pick("Die Online-Überwachung der Station konnte nicht übernommen werden.",
+                                "The station's online monitoring could not be taken."));
+    });
 }
 
 void configQT2791::OnlineMonitorTimer_Timer()
 {
-    m_leaseTimer->stop();
-    if (m_leaseTimer->interval() != kLeaseEveryMs)
-        m_leaseTimer->setInterval(kLeaseEveryMs);
-    QCoreApplication::processEvents();
-    if (m_bOnlineMonitor) {
-        int32_t command = devcom::onlineMonitorCommand();
-        call(true, 0, family::kCommandTable, 0, 1, &command);
-    }
+    // Renewed when due (every 2.5 s) unless a live view of the station renews it at its steps.
     if (m_bOnlineMonitor)
-        m_leaseTimer->start();
+        m_lease->look();
 }
 
 void configQT2791::releaseLease()
 {
-    if (!m_bOnlineMonitor)
-        return;
     m_leaseTimer->stop();
-    int32_t lease[2] = {0, 0};
-    call(true, 0, family::kCommandTable, 1, 2, lease);
-    int32_t zero = 0;
-    call(true, 0, family::kCommandTable, 0, 1, &zero);
+    // Given back when no live view of the station holds it any more.
+    m_lease->release();
     m_bOnlineMonitor = false;
 }
 

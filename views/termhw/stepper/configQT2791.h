@@ -3,7 +3,8 @@
 // tabs over the terminal's four register pages (motor and register settings, homing and target
 // positions, the coil current table, the application-parameter calculator) and the online drive
 // through the coupler's process image. While the program runs with online monitoring and the
-// coupler allows it, the page holds the coupler's online-monitor lease.
+// coupler allows it, the page holds the station's one process-data lease, with every live view of
+// the station (native/support/poll/LeaseHold.h).
 //
 // One class in several files: the core (this header's RefreshData, operating modes, commands,
 // lease and close), the register set, the target inputs and jog, the online drive, the form and
@@ -14,7 +15,7 @@
 // stop first) go on once the motor stands, and Cancel disables a drive the page enabled and asks to
 // be closed once it stands (a page closed by the program disables it without waiting); a jog
 // stops when its button is released, when the page loses the focus or closes, and when no press
-// renews it within a tick; a lease counts as taken only when its writes succeeded; values that the
+// renews it within a tick; a lease counts as taken only when the coupler granted it; values that the
 // page never read are not written back (parameters of a page that stopped early, a coil current
 // table that was never read); numbers that are no numbers, negative rates and zero divisors are
 // refused instead of written. A refused entry stays in its field as typed (a coil current entry in
@@ -31,6 +32,7 @@
 #include <QStringList>
 
 #include "interfaces/DeviceObj.h"
+#include "native/support/poll/LeaseHold.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/WidgetsFwd.h"
 #include "platform/xml/Xml.h"
@@ -352,6 +354,7 @@ private:
     stepper::CurrentChart* m_chart = nullptr;
     QFrame* m_wait = nullptr;
     stepper::ClockTimer* m_leaseTimer = nullptr;
+    native::DYN_CLeaseHold* m_lease = nullptr;
     stepper::ClockTimer* m_driveTimer = nullptr;
     stepper::ClockTimer* m_jogTimer = nullptr;
     stepper::ClockTimer* m_standstillTimer = nullptr;

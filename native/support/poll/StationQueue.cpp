@@ -1,0 +1,194 @@
+#include "native/support/poll/StationQueue.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <thread>
+
+#include "interfaces/ComError.h"
+#include "interfaces/DevErr.h"
+#include "interfaces/DeviceFamily.h"
+#include "platform/com/ProcessShared.h"
+
+namespace tvk::native {
+
+namespace {
+
+// The stations of the process: the graphics and the channel views come from libraries of their own,
+// each with its own copy of this code, and share one queue per station, found here.
+struct Stations {
+    std::mutex mutex;
+    std::map<const IHvDeviceObj*, std::weak_ptr<DYN_CStation>> byDevice;
+    std::atomic<bool> inlineTransfers{false};
+};
+
+Stations& stations()
+{
+    static auto& s = com::processShared<Stations>("tvk.poll.stations.v1");
+    return s;
+}
+
+int32_t transferCode(const std::function<int32_t()>& call)
+{
+    try {
+        return call();
+    } catch (const ComError& e) {
+        return e.number() != ComErrNo ? e.number() : static_cast<int32_t>(ComErrSendTel);
+    }
+}
+
+} // namespace
+
+void DYN_CReplyBox::send(std::function<void()> fn)
+{
+    if (DYN_CStation::isInline()) {
+        if (m_target)
+            fn();
+        return;
+    }
+    // Posted while the target lives: close() waits for a post under way.
+    std::lock_guard lock(m_mutex);
+    if (m_target)
+        QMetaObject::invokeMethod(m_target, std::move(fn), Qt::QueuedConnection);
+}
+
+void DYN_CReplyBox::close()
+{
+    std::lock_guard lock(m_mutex);
+    m_target = nullptr;
+}
+
+struct DYN_CStation::Worker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool started = false;
+    bool stop = false;
+
+    static void run(const std::shared_ptr<Worker>& w)
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(w->mutex);
+                w->wake.wait(lock, [&] { return w->stop || !w->jobs.empty(); });
+                if (w->jobs.empty())
+                    return;
+                job = std::move(w->jobs.front());
+                w->jobs.pop_front();
+            }
+            job();
+            // The job's hold on its station ends here, outside the lock: the station may go with it.
+            job = nullptr;
+        }
+    }
+};
+
+std::shared_ptr<DYN_CStation> DYN_CStation::of(const DevComPtr& device)
+{
+    Stations& s = stations();
+    std::lock_guard lock(s.mutex);
+    for (auto it = s.byDevice.begin(); it != s.byDevice.end();)
+        it = it->second.expired() ? s.byDevice.erase(it) : std::next(it);
+    if (auto found = s.byDevice[device.get()].lock())
+        return found;
+    auto made = std::make_shared<DYN_CStation>(device);
+    s.byDevice[device.get()] = made;
+    return made;
+}
+
+void DYN_CStation::setInline(bool on)
+{
+    stations().inlineTransfers = on;
+}
+
+bool DYN_CStation::isInline()
+{
+    return stations().inlineTransfers;
+}
+
+DYN_CStation::DYN_CStation(DevComPtr device) : m_device(std::move(device)), m_worker(std::make_shared<Worker>()) {}
+
+DYN_CStation::~DYN_CStation()
+{
+    // The thread ends once the jobs queued before are done (each of them held the station, so none is).
+    std::lock_guard lock(m_worker->mutex);
+    m_worker->stop = true;
+    m_worker->wake.notify_all();
+}
+
+void DYN_CStation::post(Job job)
+{
+    if (isInline()) {
+        job(*this);
+        return;
+    }
+    std::lock_guard lock(m_worker->mutex);
+    m_worker->jobs.push_back([self = shared_from_this(), job = std::move(job)] { job(*self); });
+    if (!m_worker->started) {
+        m_worker->started = true;
+        std::thread(&Worker::run, m_worker).detach();
+    }
+    m_worker->wake.notify_one();
+}
+
+int32_t DYN_CStation::read(int table, int first, int count, uint16_t* words)
+{
+    if (!m_device)
+        return ComErrNotSent;
+    return transferCode([&] { return m_device->RegSyncReadReq(0, table, first, count, words); });
+}
+
+int32_t DYN_CStation::write(int table, int first, int count, const uint16_t* words)
+{
+    if (!m_device)
+        return ComErrNotSent;
+    return transferCode([&] { return m_device->RegSyncWriteReq(0, table, first, count, words); });
+}
+
+int DYN_CStation::leaseCommand(uint32_t leaseMs, int attempts, const std::function<void()>& onStep)
+{
+    if (!m_device)
+        return -32763;   // nothing to send it to
+    const int table = family::kCommandTable;
+    // A transfer the station refused (its answer says so) is no silent line: the lease is refused.
+    bool refused = false;
+    auto carried = [this, &refused](int32_t code) {
+        if (code != ComErrNo)
+            lease.error = code;
+        if (requestFate(code) == RequestFate::Failed)
+            refused = true;
+        return code == ComErrNo;
+    };
+    // A transfer that failed has waited its time-out already: it is tried again at once.
+    bool ok = false;
+    for (int attempt = 0; attempt < attempts && !ok && !refused; ++attempt) {
+        const uint16_t args[2] = {1, static_cast<uint16_t>(leaseMs)};
+        const uint16_t command = family::kCmdMonitorLease;
+        ok = carried(write(table, 1, 2, args));
+        if (ok && onStep)
+            onStep();
+        ok = ok && carried(write(table, 0, 1, &command));
+    }
+    if (refused)
+        return kLeaseRefused;
+    if (!ok)
+        return -32763;
+    if (onStep)
+        onStep();
+    uint16_t answer[3] = {};
+    ok = false;
+    for (int attempt = 0; attempt < attempts && !ok && !refused; ++attempt)
+        ok = carried(read(table, 0, 3, answer));
+    if (refused)
+        return kLeaseRefused;
+    if (!ok)
+        return -32762;
+    if (answer[0] != family::kCmdMonitorLease || answer[1] != 1 || answer[2] != 0)
+        return kLeaseRefused;
+    if (onStep)
+        onStep();
+    return 0;
+}
+
+} // namespace tvk::native

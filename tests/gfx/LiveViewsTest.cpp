@@ -1,0 +1,407 @@
+// The station graphics live beside the channel server's views on one station: which outputs a
+// view leaves on when it loses the focus or closes while another view still watches them, what a
+// click writes after the graphics were not polled, and the window's thread through a stall of the
+// simulated station program while two live views poll it.
+#include <QElapsedTimer>
+#include <QThread>
+#include <mutex>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "NativeFixture.h"
+#include "interfaces/HResult.h"
+#include "native/cfgterm/HvCfgData.h"
+#include "native/chan/ChanModule.h"
+#include "native/chan/IoChView.h"
+#include "native/chan/TraceView.h"
+#include "native/gfx/ATLGfxObj.h"
+#include "native/gfx/GfxModule.h"
+#include "native/support/poll/LeaseHold.h"
+#include "interfaces/ViewContract.h"
+#include "platform/com/ComponentRegistry.h"
+#include "platform/devcom/SerialDeviceObj.h"
+#include "platform/forms/MsgBox.h"
+#include "support/SimProcess.h"
+#include "viewkit/Params.h"
+
+using namespace tvk;
+using namespace tvk::native;
+using namespace tvk::native::gfx;
+
+namespace {
+
+class LiveViews : public test::NativeTest {
+protected:
+    void SetUp() override
+    {
+        openStation(QStringLiteral("demo.xml"));
+        CHvCfgData data;
+        ASSERT_EQ(data.refresh(m_station, m_dev).status, S_OK);
+        gfxModule().focus = false;
+        m_device = std::make_shared<test::RefusingDevice>(m_dev, [](int, int, int) { return false; });
+    }
+
+    std::unique_ptr<CATLGfxObj> openGraphics()
+    {
+        auto ctl = std::make_unique<CATLGfxObj>();
+        ctl->resize(800, 170);
+        xml::Node node = m_station;
+        DevComPtr dev = m_device;
+        QVariant userData(QStringLiteral("<Params><DisplayMode>2</DisplayMode></Params>"));
+        EXPECT_EQ(ctl->RefreshData(node, dev, userData).toInt(), S_OK);
+        return ctl;
+    }
+
+    std::unique_ptr<CTraceView> openTrace()
+    {
+        auto view = std::make_unique<CTraceView>();
+        xml::Node node = m_station;
+        DevComPtr dev = m_device;
+        QVariant none;
+        EXPECT_EQ(view->RefreshData(node, dev, none).toInt(), S_OK);
+        return view;
+    }
+
+    static void focus(CATLGfxObj& ctl, bool in)
+    {
+        QFocusEvent e(in ? QEvent::FocusIn : QEvent::FocusOut);
+        QApplication::sendEvent(&ctl, &e);
+    }
+
+    // The centre of lamp n of picture i.
+    static QPoint lamp(CATLGfxObj& ctl, size_t picture, int n)
+    {
+        return QPoint(ctl.view().scrollX() + ctl.view().originOf(picture) + 10, ctl.view().scrollY() + 19 + 9 * n);
+    }
+
+    uint16_t peek(int table, int reg)
+    {
+        uint16_t v = 0;
+        EXPECT_TRUE(m_sim->station().peek(0, table, reg, v));
+        return v;
+    }
+
+    bool wroteTable(int table) const
+    {
+        return std::any_of(m_device->writes.begin(), m_device->writes.end(),
+                           [table](const auto& w) { return w.table == table; });
+    }
+
+    std::shared_ptr<test::RefusingDevice> m_device;
+    forms::ScopedMsgBoxAnswer m_quiet;
+};
+
+} // namespace
+
+// The trace view watches the outputs but switches none: an output the graphics switched on falls
+// back to 0 when the graphics lose the focus or close, with the trace view open beside them.
+TEST_F(LiveViews, TheTraceViewKeepsNoOutputOnThatTheGraphicsLeave)
+{
+    auto trace = openTrace();
+    ASSERT_TRUE(trace->online());
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "the graphics close" : "the graphics lose the focus");
+        auto ctl = openGraphics();
+        ASSERT_TRUE(ctl->monitoring());
+        ASSERT_EQ(gfxModule().measure().mode(), 0) << "lease mode";
+        focus(*ctl, true);
+        gfxModule().measure().Tick();
+        chanMeasure().Tick();
+        QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 0));
+        ASSERT_EQ(peek(110, 4), 0x0100) << "Pos 2 channel 1 on";
+        chanMeasure().Tick();
+        m_device->writes.clear();
+        if (close)
+            ctl.reset();
+        else
+            focus(*ctl, false);
+        EXPECT_TRUE(wroteTable(110)) << "the outputs are zeroed";
+        EXPECT_EQ(peek(110, 4), 0) << "no output stays on that no open view can switch off";
+        EXPECT_TRUE(trace->online());
+    }
+}
+
+// The graphics lost the focus (their outputs zeroed, the lease given back, polling paused); an I/O
+// channel view then switched Pos 2 channel 1 on. A click on channel 2's lamp that comes with the
+// focus, before any poll, reads first and takes the lease first: channel 1 stays on.
+TEST_F(LiveViews, AClickBeforeTheFirstPollReadsFirstAndComesAfterTheLease)
+{
+    auto ctl = openGraphics();
+    ASSERT_EQ(gfxModule().measure().mode(), 0) << "lease mode";
+    focus(*ctl, true);
+    gfxModule().measure().Tick();
+    focus(*ctl, false);
+    ASSERT_EQ(peek(110, 4), 0);
+    ASSERT_TRUE(m_sim->station().poke(0, 110, 4, 0x0100)) << "set by another view meanwhile";
+    m_device->writes.clear();
+    focus(*ctl, true);
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 1));
+    EXPECT_EQ(peek(110, 4), 0x0300) << "channel 2 on over what the station holds";
+    EXPECT_TRUE(ctl->switchText().isEmpty()) << ctl->switchText().toStdString();
+    const auto& w = m_device->writes;
+    const auto lease = std::find_if(w.begin(), w.end(), [](const auto& x) { return x.table == 99; });
+    const auto output = std::find_if(w.begin(), w.end(), [](const auto& x) { return x.table == 110; });
+    ASSERT_NE(output, w.end());
+    EXPECT_LT(lease, output) << "the lease comes before the output write";
+    focus(*ctl, false);
+}
+
+// The stepper page drives its motor through the process image and holds the station's lease for it
+// with the graphics: one lease, one lease command (0x0701 with 3 s, renewed when due); the graphics
+// closing leave it held for the page, and the page closing gives it back.
+TEST_F(LiveViews, TheStepperPageAndTheGraphicsHoldTheStationsOneLease)
+{
+    openStation(QStringLiteral("stepper.xml"));
+    CHvCfgData data;
+    ASSERT_EQ(data.refresh(m_station, m_dev).status, S_OK);
+    m_device = std::make_shared<test::RefusingDevice>(m_dev, [](int, int, int) { return false; });
+    QString error;
+    ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMHW_LIBRARY), &error))
+        << error.toStdString();
+    const sim::MonitorLease& lease = m_sim->station().monitorLease();
+    auto leaseWrites = [this] {
+        QStringList out;
+        for (const auto& w : m_device->writes)
+            if (w.table == 99)
+                out << QStringLiteral("R%1").arg(w.first);
+        return out;
+    };
+
+    auto ctl = openGraphics();
+    focus(*ctl, true);
+    gfxModule().measure().Tick();
+    ASSERT_GT(lease.leftMs(), 0) << "the graphics took the lease";
+    const int taken = lease.taken();
+
+    // The page, opened with online monitoring on, joins the lease the graphics hold.
+    QObject* obj = com::ComponentRegistry::instance().create(QStringLiteral("TvkTermHw.configQT2791"), &error);
+    ASSERT_NE(obj, nullptr) << error.toStdString();
+    std::unique_ptr<QWidget> page(qobject_cast<QWidget*>(obj));
+    Params p;
+    p.LanguageId = 9;
+    p.UserData = QStringLiteral("0");
+    p.DisplayMode = 1;
+    QVariant userData(p.fullText());
+    xml::Node node = m_station.ownerDocument().selectSingleNode(QStringLiteral("//Device[@Pos='1']"));
+    ASSERT_FALSE(node.isNull());
+    DevComPtr dev = m_device;
+    dynamic_cast<IView*>(obj)->RefreshData(node, dev, userData);
+    EXPECT_TRUE(page->property("holdsLease").toBool());
+    EXPECT_EQ(lease.taken(), taken) << "held already: no lease command of its own";
+
+    // The graphics close: the outputs they switched fall back, the lease stays the page's.
+    m_device->writes.clear();
+    focus(*ctl, false);
+    ctl.reset();
+    EXPECT_TRUE(leaseWrites().isEmpty()) << leaseWrites().join(u' ').toStdString();
+    EXPECT_GT(lease.leftMs(), 0) << "the station still holds the lease for the page";
+
+    // The page renews it as the graphics did: the lease command, every 2.5 s.
+    m_device->writes.clear();
+    QTest::qWait(static_cast<int>(DYN_CMeasure::kLeaseRenewMs) + 4 * DYN_CLeaseHold::kLookMs);
+    EXPECT_EQ(leaseWrites(), (QStringList{QStringLiteral("R1"), QStringLiteral("R0")})) << "one renewal";
+    EXPECT_GT(lease.taken(), taken);
+
+    // The page closes: the last holder gives the lease back.
+    page.reset();
+    EXPECT_EQ(lease.leftMs(), 0) << "given back";
+}
+
+namespace {
+
+// A device object that hands every request to the one behind it and notes which of them ran on the
+// window's thread and when.
+class ThreadNotingDevice : public IHvDeviceObj {
+public:
+    explicit ThreadNotingDevice(DevComPtr inner) : m_inner(std::move(inner)) { m_clock.start(); }
+
+    int32_t VbRegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t n, int32_t* c) override
+    {
+        return noted([&] { return m_inner->VbRegSyncReadReq(p, t, f, n, c); });
+    }
+    int32_t VbRegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t n, const int32_t* c) override
+    {
+        return noted([&] { return m_inner->VbRegSyncWriteReq(p, t, f, n, c); });
+    }
+    int32_t PortOpen() override { return m_inner->PortOpen(); }
+    int32_t PortClose() override { return m_inner->PortClose(); }
+    ILinkParams* GetDeviceParamObj() override { return m_inner->GetDeviceParamObj(); }
+    int32_t RegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t n, uint16_t* w) override
+    {
+        return noted([&] { return m_inner->RegSyncReadReq(p, t, f, n, w); });
+    }
+    int32_t RegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t n, const uint16_t* w) override
+    {
+        return noted([&] { return m_inner->RegSyncWriteReq(p, t, f, n, w); });
+    }
+    int32_t PortSyncWriteReq(const uint8_t* b, int32_t n) override { return noted([&] { return m_inner->PortSyncWriteReq(b, n); }); }
+    int32_t PortSyncReadReq(uint8_t* b, int32_t n) override { return noted([&] { return m_inner->PortSyncReadReq(b, n); }); }
+
+    // Requests that began on the window's thread at or after `from` (ms of this object's clock).
+    int onWindowThreadSince(qint64 from) const
+    {
+        std::lock_guard lock(m_mutex);
+        return static_cast<int>(std::count_if(m_windowThread.begin(), m_windowThread.end(), [from](qint64 t) { return t >= from; }));
+    }
+    int requests() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+    qint64 now() const { return m_clock.elapsed(); }
+
+private:
+    template <class F>
+    int32_t noted(F call)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_requests;
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                m_windowThread.push_back(m_clock.elapsed());
+        }
+        return call();
+    }
+
+    DevComPtr m_inner;
+    QElapsedTimer m_clock;
+    mutable std::mutex m_mutex;
+    std::vector<qint64> m_windowThread;
+    int m_requests = 0;
+};
+
+// The views against the simulated station program on its serial line, their transfers in the
+// station's queue on its own thread, as in the program.
+class LiveLine : public test::NativeTest {
+protected:
+    void SetUp() override
+    {
+        native::DYN_CStation::setInline(false);
+        gfxModule().focus = false;
+    }
+    void TearDown() override
+    {
+        m_views.clear();
+        // What the queue still does for the views closed (zeros, the lease given back) ends first.
+        QTest::qWait(200);
+        if (m_serial)
+            m_serial->PortClose();
+        qunsetenv("TARVIK_SERIAL_DEVICE_7");
+        native::DYN_CStation::setInline(true);
+    }
+
+    void start()
+    {
+        m_sim = std::make_unique<test::SimProcess>(QStringLiteral("demo.xml"));
+        ASSERT_TRUE(m_sim->ok()) << m_sim->error().toStdString();
+        qputenv("TARVIK_SERIAL_DEVICE_7", m_sim->linkPath().toLocal8Bit());
+        m_serial = std::make_shared<devcom::SerialDeviceObj>();
+        m_serial->params().setPort(7);
+        m_serial->params().setTimeout(500);
+        ASSERT_NE(m_serial->PortOpen(), 0) << m_serial->lastOpenError().toStdString();
+        m_scan = std::make_unique<test::StationScan>(QStringLiteral(TVK_SHARE_DIR));
+        m_station = m_scan->scan(m_serial.get());
+        ASSERT_FALSE(m_station.isNull());
+        CHvCfgData data;
+        DevComPtr serial = m_serial;
+        ASSERT_EQ(data.refresh(m_station, serial).status, S_OK);
+        m_noting = std::make_shared<ThreadNotingDevice>(m_serial);
+        m_dev = m_noting;
+    }
+
+    CATLGfxObj* openGraphics()
+    {
+        auto ctl = std::make_unique<CATLGfxObj>();
+        ctl->resize(800, 170);
+        xml::Node node = m_station;
+        QVariant userData(QStringLiteral("<Params><DisplayMode>2</DisplayMode></Params>"));
+        EXPECT_EQ(ctl->RefreshData(node, m_dev, userData).toInt(), S_OK);
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(ctl.get(), &in);
+        m_views.push_back(std::move(ctl));
+        return static_cast<CATLGfxObj*>(m_views.back().get());
+    }
+
+    CIoChView* openChannel(int pos, const QString& channel)
+    {
+        Params p;
+        p.LanguageId = 9;
+        p.UserData = channel;
+        QVariant userData(p.fullText());
+        auto view = std::make_unique<CIoChView>();
+        xml::Node node = m_station.ownerDocument().selectSingleNode(QStringLiteral("//Device[@Pos='%1']").arg(pos));
+        EXPECT_EQ(view->RefreshData(node, m_dev, userData).toInt(), S_OK);
+        m_views.push_back(std::move(view));
+        return static_cast<CIoChView*>(m_views.back().get());
+    }
+
+    std::unique_ptr<test::SimProcess> m_sim;
+    std::shared_ptr<devcom::SerialDeviceObj> m_serial;
+    std::shared_ptr<ThreadNotingDevice> m_noting;
+    std::vector<std::unique_ptr<QWidget>> m_views;
+    forms::ScopedMsgBoxAnswer m_quiet;
+};
+
+} // namespace
+
+// The graphics and an I/O channel view poll the station; it stalls for 3 s (the line's time-out is
+// 500 ms: each attempt on the dead line waits that long). No request of the views runs on the
+// window's thread, and the window's event loop keeps a 10 ms timer going all the while: the bound
+// the window keeps is 100 ms; on a loaded machine a tick also comes late for reasons of its own
+// (up to 139 ms measured beyond the 10 ms, with 8 cores at a load of 21 and no request on the
+// window's thread), so the test allows 250 ms, half an attempt's time-out. The views say that the
+// values are not read and show them again after the stall.
+TEST_F(LiveLine, AStallWithTwoLiveViewsNeverHoldsTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    CATLGfxObj* graphics = openGraphics();
+    CIoChView* channel = openChannel(2, QStringLiteral("0"));
+    ASSERT_TRUE(graphics->monitoring());
+    ASSERT_TRUE(channel->online());
+    DYN_CMeasure& g = gfxModule().measure();
+    DYN_CMeasure& c = chanMeasure();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.current() && c.current(); }, 5000)) << "both views read";
+    ASSERT_EQ(g.mode(), 0) << "lease mode";
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 worst = 0;
+    qint64 worstAt = 0;
+    int ticks = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (now - last - 10 > worst)
+            worstAt = now;
+        worst = std::max(worst, now - last - 10);
+        last = now;
+        ++ticks;
+    });
+    timer.start();
+    last = clock.elapsed();
+    QTest::qWait(300);
+    const qint64 stallBegan = m_noting->now();
+    const int before = m_noting->requests();
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 3000")).startsWith(QLatin1String("ok")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.readFailing() && c.readFailing(); }, 3000))
+        << "the reads fail within the time-out";
+    EXPECT_TRUE(graphics->valuesNotRead());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !g.readFailing() && !c.readFailing(); }, 10000))
+        << "the values come back after the stall";
+    timer.stop();
+    EXPECT_GT(m_noting->requests(), before + 2) << "the views kept trying the line";
+    EXPECT_EQ(m_noting->onWindowThreadSince(stallBegan), 0) << "no request on the window's thread";
+    EXPECT_GT(ticks, 100);
+    EXPECT_LT(worst, 250) << "the window's loop was held " << worst << " ms beyond a 10 ms tick, at " << worstAt
+                          << " ms (the stall began at 300 ms)";
+    // The lease is still the station's.
+    QTest::qWait(300);
+    EXPECT_TRUE(m_sim->command(QStringLiteral("status")).contains(QRegularExpression(QStringLiteral("lease=[1-9]"))));
+}
