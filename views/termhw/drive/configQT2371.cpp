@@ -5,6 +5,7 @@
 
 #include "interfaces/DeviceFamily.h"
 #include "views/termhw/drive/PageParts.h"
+#include "interfaces/Language.h"
 
 namespace tvk::termhw {
 
@@ -110,7 +111,7 @@ void configQT2371::afterFirmware()
     }
     initLanguage();
 
-    const bool en = LanguageId() == 9;
+    const bool en = lang::isEnglish(LanguageId());
     QComboBox* load = combo(QStringLiteral("cmbLoadType"));
     load->clear();
     if (m_variant) {

@@ -14,6 +14,7 @@
 #include "platform/forms/MsgBox.h"
 #include "views/termhw/drive/PageParts.h"
 #include "views/termhw/pagebase/PageWait.h"
+#include "interfaces/Language.h"
 
 namespace tvk::termhw {
 
@@ -121,7 +122,7 @@ configQT3253::configQT3253(QWidget* parent)
             [this] { cmdDeleteEnergy_Click(); });
     connect(button(frame(3), "cmdSaveEnergy", "Speichern", fieldLeft(0) + 885, 1, 855), &QPushButton::clicked, this,
             [this] { cmdSaveEnergy_Click(); });
-    if (LanguageId() == 9)
+    if (lang::isEnglish(LanguageId()))
         initLanguage();
     fitToText();
 }
@@ -212,7 +213,7 @@ EnergyCommands configQT3253::commands()
     io.tell = [this](const QString& t) {
         forms::MsgBox::show(this, t, QString(), forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
     };
-    return EnergyCommands(io, LanguageId() == 9);
+    return EnergyCommands(io, lang::isEnglish(LanguageId()));
 }
 
 void configQT3253::cmdCodeword_Click()

@@ -8,6 +8,7 @@
 #include "platform/forms/ControlNames.h"
 #include "views/termhw/drive/PageParts.h"
 #include "views/termhw/measure/FilterRegister.h"
+#include "interfaces/Language.h"
 
 namespace tvk::termhw {
 
@@ -100,7 +101,7 @@ configQT3976::configQT3976(QWidget* parent)
     chopping->hide();
     // The nominal characteristic value is drawn again at once in its resolution.
     connect(box(kResolutionBox), &QCheckBox::toggled, this, [this] { ShowRegValues(); });
-    if (LanguageId() == 9)
+    if (lang::isEnglish(LanguageId()))
         initLanguage();
     fitToText();
 }
