@@ -4,6 +4,7 @@
 #include <QRadioButton>
 
 #include "platform/forms/DecimalSeparator.h"
+#include "viewkit/RegisterEntry.h"
 #include "views/term/base/OptionGroup.h"
 
 namespace tvk::term::coupler {
@@ -104,11 +105,19 @@ bool clsSpecificHV3580::ViewToData()
         if (const auto v = takeNumber(editReg(i), QString::fromLatin1(kRows[i].label), 0, i == 0 ? 255 : 65535))
             values[i] = *v;
     }
-    const auto r7 = watchdogFactorRegister(fieldText(editReg(7)), QLocale(), languageId());
-    if (!r7)
-        refuseEntry(editReg(7), captionOf(QStringLiteral("LabelReg7")),
-                    pick(QStringLiteral("ergibt keinen Registerwert von 0 bis 65535"),
-                         QStringLiteral("gives no register value from 0 to 65535")));
+    // The field holds seconds (R7 * R7 / 100): its range is told in seconds.
+    showValueAgainIfEmptied(editReg(7), captionOf(QStringLiteral("LabelReg7")));
+    const QString text7 = fieldText(editReg(7));
+    const auto r7 = watchdogFactorRegister(text7, QLocale(), languageId());
+    if (!r7) {
+        const QString caption = captionOf(QStringLiteral("LabelReg7"));
+        const QLocale locale = forms::interfaceLocale(languageId());
+        const QString lo = watchdogFactorText(0, locale);
+        const QString hi = watchdogFactorText(65535, locale);
+        refuseField(editReg(7), decimalNumber(text7, QLocale(), languageId())
+                                    ? outOfRangeReason(caption, text7, lo, hi, languageId())
+                                    : notANumberReason(caption, text7, lo, hi, languageId()));
+    }
     // Every field is read first, so that all refused ones are named at once.
     if (!r7 || anyRefused())
         return false;
