@@ -52,6 +52,7 @@ inline constexpr int32_t kHexNoEndRecord = 4882;    // the HEX file ends before 
 inline constexpr int32_t kImageTooLarge = 4883;     // the image file is larger than any image (kMaxImageFileBytes)
 inline constexpr int32_t kCancelledErase = 4884;    // the user cancelled once the erase of the flash was asked for
 inline constexpr int32_t kBootLoaderWaits = 4885;   // the coupler still waits in its boot loader from the last download
+inline constexpr int32_t kSerialNumberNotRecorded = 4886;   // the serial number could not be recorded before the load
 
 // Reply telegrams of the configuration interface.
 inline constexpr int32_t kReplyHead = 1;            // the first three bytes did not arrive
