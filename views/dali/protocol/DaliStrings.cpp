@@ -206,6 +206,8 @@ const std::map<int, std::pair<const char*, const char*>>& table()
                 "der Vorgang wurde abgebrochen; danach wurde nichts mehr von der DALI-Leitung gelesen oder an sie gesendet"}},
         {5910, {"the command may have gone out on the DALI line, but nothing confirms it",
                 "das Kommando ist vielleicht auf die DALI-Leitung gegangen, aber nichts bestätigt es"}},
+        {5911, {"the operation was stopped; nothing after it was read from the DALI line or sent to it",
+                "der Vorgang wurde abgebrochen; danach wurde nichts mehr von der DALI-Leitung gelesen oder an sie gesendet"}},
     };
     return t;
 }
@@ -229,6 +231,12 @@ QString daliText(int id)
 QString stationSilentText(int16_t result)
 {
     return daliText(result == kNoAcknowledge ? 5900 : 5908) + QStringLiteral(": ") + daliText(5909) + QLatin1Char('.');
+}
+
+QString stationSilentAfterSendText(int16_t result)
+{
+    return daliText(result == kNoAcknowledge ? 5900 : 5908) + QStringLiteral(": ") + daliText(5910) + QStringLiteral("; ")
+        + daliText(5911) + QLatin1Char('.');
 }
 
 bool english()
