@@ -8,7 +8,10 @@
 #include <map>
 #include <QCheckBox>
 #include <QLocale>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 #include "CouplerViewFixture.h"
@@ -471,6 +474,25 @@ TEST_F(CouplerViewsTest, AFieldTakesAWholeNumberAsTypedAndAnEmptiedOneShowsItsVa
         EXPECT_EQ(regs(16), before);
         EXPECT_EQ(field->text(), QString::fromUtf8(c.typed)) << "the field keeps what was typed";
     }
+}
+
+// The PROFIBUS coupler's watchdog factor at its largest shows whole in its field.
+TEST_F(CouplerViewsTest, TheLargestWatchdogFactorShowsWhole)
+{
+    station(3580);
+    std::vector<uint16_t> in(16, 0);
+    in[7] = 65535;
+    pokeAll(in);
+    CouplerOpening o;
+    o.progId = QStringLiteral("TvkTerm.clsSpecificHV3580");
+    o.deviceName = QStringLiteral("HV3580-0000");
+    open(o);
+    auto* field = ctl<QLineEdit>(QStringLiteral("editReg_7"));
+    EXPECT_EQ(field->text(), QStringLiteral("42948362,25"));
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    const QRect room = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()) + 4, room.width()) << "the field shows it whole";
 }
 
 // Every field refused on Apply is named at once, each on its line, and nothing is written.
