@@ -320,7 +320,10 @@ QString nothingWrittenText(int32_t languageId)
 
 QString refusalText(const QString& reason, int32_t languageId)
 {
-    return reason + QStringLiteral(". ") + nothingWrittenText(languageId);
+    // A reason of more than one sentence brings its own full stop.
+    const QString r = reason.trimmed();
+    const bool closed = r.endsWith(u'.') || r.endsWith(u'!') || r.endsWith(u'?');
+    return r + (closed ? QStringLiteral(" ") : QStringLiteral(". ")) + nothingWrittenText(languageId);
 }
 
 } // namespace tvk

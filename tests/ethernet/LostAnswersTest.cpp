@@ -137,7 +137,8 @@ TEST_F(LostAnswers, HV9550WithoutTheAddressByteRefusesAndTheNextApplyWrites)
         EXPECT_EQ(tableWrites(), 0u);
         ASSERT_EQ(answers.texts().size(), 1);
         EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("Adressbyte"))) << answers.texts()[0].toStdString();
-        EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("nichts geschrieben"))) << answers.texts()[0].toStdString();
+        EXPECT_TRUE(answers.texts()[0].endsWith(QStringLiteral("nicht gelesen. Es wurde nichts geschrieben.")))
+            << answers.texts()[0].toStdString();
         EXPECT_EQ(regs(kHvWrittenRegs), before);
         EXPECT_EQ(address("editIpAddr", 4), QStringLiteral("255.255.0.0")) << "what was typed stays";
     }
@@ -177,6 +178,7 @@ TEST_F(LostAnswers, NJ9550TakesTheTypedNameOrRefusesSayingWhy)
             ASSERT_EQ(answers.texts().size(), 1) << answers.texts().join('\n').toStdString();
             EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("nichts geschrieben")))
                 << answers.texts()[0].toStdString();
+            EXPECT_FALSE(answers.texts()[0].contains(QStringLiteral(".."))) << answers.texts()[0].toStdString();
             EXPECT_NE(text(QStringLiteral("lblReport")), QStringLiteral("Spend time for coupler-reboot, coupler still in "
                                                                         "process.\r\nIf you choose the communication via "
                                                                         "Nelm then reconnect to coupler."));
