@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "TransferFixture.h"
+#include "support/FilePermissions.h"
 #include "support/FullDisk.h"
 #include "interfaces/FirmwareCodes.h"
 #include "services/firmware/loader/BootTelegram.h"
@@ -208,6 +209,40 @@ TEST_F(SerialDownload, LoadThroughTheBootStrapLoaderNumbersTheDevice)
     EXPECT_EQ(bytesSent(), 0u);
     EXPECT_EQ(m_service->lastDetail(), QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("VK1234.ini")))
                                            + QStringLiteral(" holds no plain serial number; nothing was sent."));
+}
+
+// A serial-number file that is there but cannot be read holds a number not known: the load stops
+// before anything is sent, saying so, and the file stays as it was, rather than counting again from
+// 1 and giving a number already given.
+TEST_F(SerialDownload, AnUnreadableSerialNumberFileStopsTheLoad)
+{
+    ImageBuilder image;
+    image.descriptor(1, 2, 0x1234, 0xA308).put(0x2000, pattern(256, 4));
+    const QString path = write(image);
+    const QString vkPath = m_dir.filePath(QStringLiteral("VK1234.ini"));
+    {
+        QFile vk(vkPath);
+        ASSERT_TRUE(vk.open(QIODevice::WriteOnly));
+        vk.write("SerialNumber=41\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(vkPath, QFileDevice::Permissions()));
+    makeStation(2);
+    ASSERT_TRUE(sim::enterBootStrap(*m_station));
+    {
+        test::ScopedPermissionsHonoured honoured;
+        ASSERT_TRUE(honoured.active());
+        EXPECT_EQ(load(path), code::kSerialNumberFile);
+    }
+    EXPECT_EQ(bytesSent(), 0u) << "nothing reached the coupler";
+    EXPECT_TRUE(m_service->lastDetail().startsWith(QDir::toNativeSeparators(vkPath) + QStringLiteral(" cannot be read (")))
+        << m_service->lastDetail().toStdString();
+    EXPECT_TRUE(m_service->lastDetail().endsWith(QStringLiteral("the last serial number given is not known; nothing was "
+                                                                "sent.")))
+        << m_service->lastDetail().toStdString();
+    ASSERT_TRUE(QFile::setPermissions(vkPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QFile vk(vkPath);
+    ASSERT_TRUE(vk.open(QIODevice::ReadOnly));
+    EXPECT_EQ(vk.readAll(), QByteArray("SerialNumber=41\n"));
 }
 
 // The serial number is recorded before the coupler gets it: when the serial-number file cannot be

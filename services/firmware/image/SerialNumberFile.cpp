@@ -19,7 +19,7 @@ QString serialNumberFilePath(const QString& folder, uint16_t deviceCode)
     return QDir(folder).filePath(serialNumberFileName(deviceCode));
 }
 
-bool readLastSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t& value)
+bool readLastSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t& value, QString* why)
 {
     value = 0;
     const QString path = serialNumberFilePath(folder, deviceCode);
@@ -27,12 +27,12 @@ bool readLastSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t& 
     if (!QFileInfo::exists(path))
         return true;
     // The file holds one short line: one that is no regular file, or larger than this, holds no
-    // plain number. One that cannot be opened counts as none.
+    // plain number.
     if (!files::isBoundedFile(path, kMaxBytes))
         return false;
     QByteArray bytes;
-    if (!files::readBoundedFile(path, kMaxBytes, bytes))
-        return true;
+    if (!files::readBoundedFile(path, kMaxBytes, bytes, nullptr, why))
+        return false;
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);

@@ -881,10 +881,17 @@ int32_t FirmwareLoader::LoadThroughDevice(const QString& path, bool erase, bool 
     if (m_image.deviceCode != 0xFFFF && m_image.descriptorSignature == kSerialSignature) {
         const QString file = QDir::toNativeSeparators(serialNumberFilePath(folder, m_image.deviceCode));
         uint32_t last = 0;
-        if (!readLastSerialNumber(folder, m_image.deviceCode, last)) {
-            m_detail = say("%1 enthält keine reine Seriennummer; es wurde nichts gesendet.",
-                           "%1 holds no plain serial number; nothing was sent.")
-                           .arg(file);
+        QString unreadable;
+        if (!readLastSerialNumber(folder, m_image.deviceCode, last, &unreadable)) {
+            m_detail = unreadable.isEmpty()
+                           ? say("%1 enthält keine reine Seriennummer; es wurde nichts gesendet.",
+                                 "%1 holds no plain serial number; nothing was sent.")
+                                 .arg(file)
+                           : say("%1 kann nicht gelesen werden (%2): die zuletzt vergebene Seriennummer ist nicht "
+                                 "bekannt; es wurde nichts gesendet.",
+                                 "%1 cannot be read (%2): the last serial number given is not known; nothing was "
+                                 "sent.")
+                                 .arg(file, unreadable);
             return code::kSerialNumberFile;
         }
         // The number is recorded before the coupler gets it: a number given but not recorded would
