@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include "TransferFixture.h"
+#include "support/FilePermissions.h"
 #include "app/core/ToolWindows.h"
 #include "app/core/clsCommon.h"
 #include "app/tools/firmware/frmFirmwareUpdate.h"
@@ -691,5 +692,50 @@ TEST_F(FirmwareDialog, TheProgressLabelTellsWhatTheBarShows)
         EXPECT_EQ(shown.back().first, QStringLiteral("100 %"));
         delete dialog;
         g_udpPort = 0;
+    }
+}
+
+// A serial-number file that cannot be read: the load sends nothing, and the log's last line gives the
+// reason the code stands for in the program's language.
+TEST_F(FirmwareDialog, ALoadWithAnUnreadableSerialNumberFileTellsWhy)
+{
+    ImageBuilder image;
+    image.descriptor(1, 2, 0x1234, 0xA308).put(0x2000, pattern(256, 4));
+    const QString path = write(image);
+    const QString vkPath = QDir(g_logFolder).filePath(QStringLiteral("VK1234.ini"));
+    {
+        QFile f(vkPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SerialNumber=5\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(vkPath, QFileDevice::Permissions()));
+    const struct {
+        int language;
+        const char* told;
+        const char* reason;
+    } cases[] = {
+        {7, "VK1234.ini kann nicht gelesen werden",
+         "Grund: die Seriennummer-Datei enthält keine reine Zahl oder kann nicht gelesen werden (4879)."},
+        {9, "VK1234.ini cannot be read",
+         "Reason: the serial-number file holds no plain number or cannot be read (4879)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        makeStation(2);
+        ASSERT_TRUE(sim::enterBootStrap(*m_station));
+        forms::ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
+        frmFirmwareUpdate* dialog = open(QStringLiteral("FIRMWARE_LOAD"), path);
+        {
+            tvk::test::ScopedPermissionsHonoured honoured;
+            ASSERT_TRUE(honoured.active());
+            runDownload(dialog);
+        }
+        EXPECT_EQ(dialog->statusWord(), firmware::code::kSerialNumberFile);
+        EXPECT_EQ(bytesSent(), 0u);
+        const QString log = logText(dialog);
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.told))) << log.toStdString();
+        EXPECT_TRUE(log.trimmed().endsWith(QString::fromUtf8(c.reason))) << log.toStdString();
+        delete dialog;
     }
 }
