@@ -1,11 +1,9 @@
 #include "views/term/ethernet/EthernetControllerView.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -15,6 +13,7 @@
 #include "platform/forms/Twips.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/ConvertXml.h"
+#include "viewkit/LockedFocus.h"
 #include "viewkit/TimedWait.h"
 
 namespace tvk::term::ethernet {
@@ -449,24 +448,20 @@ void EthernetControllerView::finishApply()
 
 void EthernetControllerView::startWait(std::function<void()> then)
 {
-    // The controls locked during the wait give the focus away; it comes back to where it was at the
-    // end, unless the user has put it elsewhere meanwhile.
-    QWidget* had = QApplication::focusWidget();
-    const QPointer<QWidget> focused = had && isAncestorOf(had) ? had : nullptr;
+    // The controls locked during the wait give the focus away; it comes back at the end.
+    m_focus.before(this);
     setEnabledAll({"cmdApply", "fraEthernet2", "frmDipSchalter"}, false);
-    const QPointer<QWidget> movedTo = QApplication::focusWidget();
+    m_focus.locked();
     m_progress->setValue(0);
     m_progress->show();
     m_wait = new TimedWait(
         this, kRebootWaitMs, [this](int percent) { m_progress->setValue(percent); },
-        [this, focused, movedTo, then = std::move(then)] {
+        [this, then = std::move(then)] {
             m_wait->deleteLater();
             m_wait = nullptr;
             m_progress->hide();
             setEnabledAll({"cmdApply", "fraEthernet2", "frmDipSchalter"}, true);
-            if (focused && focused != movedTo && QApplication::focusWidget() == movedTo.data() && focused->isEnabled()
-                && focused->isVisible())
-                focused->setFocus();
+            m_focus.back();
             then();
         });
 }
