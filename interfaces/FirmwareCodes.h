@@ -45,13 +45,14 @@ inline constexpr int32_t kDumpRange2 = 4875;
 inline constexpr int32_t kBeyondImage = 4876;       // a record or line that would reach past 2 MiB
 inline constexpr int32_t kAddressRecord = 4877;     // an extended address record without its two bytes
 inline constexpr int32_t kFlashTypeUnsized = 4878;  // a flash type without flash and sector size
-inline constexpr int32_t kSerialNumberFile = 4879;  // the serial-number file holds no plain number
+inline constexpr int32_t kSerialNumberFile = 4879;  // the serial-number file holds no plain number or cannot be read
 inline constexpr int32_t kCancelled = 4880;         // the user cancelled before the flash was touched
 inline constexpr int32_t kCancelledDownload = 4881; // the user cancelled while the flash was written
 inline constexpr int32_t kHexNoEndRecord = 4882;    // the HEX file ends before its end record (a file cut off)
 inline constexpr int32_t kImageTooLarge = 4883;     // the image file is larger than any image (kMaxImageFileBytes)
 inline constexpr int32_t kCancelledErase = 4884;    // the user cancelled once the erase of the flash was asked for
 inline constexpr int32_t kBootLoaderWaits = 4885;   // the coupler still waits in its boot loader from the last download
+inline constexpr int32_t kSerialNumberNotRecorded = 4886;   // the serial number could not be recorded before the load
 
 // Reply telegrams of the configuration interface.
 inline constexpr int32_t kReplyHead = 1;            // the first three bytes did not arrive

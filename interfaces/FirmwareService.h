@@ -39,6 +39,14 @@ public:
     // one cancel code, a download under way stops at its next sector with another, and the detail
     // says how far it came. Any thread may call it.
     virtual void RequestCancel() = 0;
+
+    // What is known of the coupler on this device object's line being left in its boot loader by an
+    // earlier call of this program (a download stopped, an erase asked for), or empty. While it is
+    // known an update sends nothing and ends with the code that says so; a load clears it.
+    virtual QString LeftInBootLoader(IHvDeviceObj* pObj) = 0;
+    // The coupler on this device object's line was switched off and on: it no longer waits in its
+    // boot loader.
+    virtual void CouplerRestarted(IHvDeviceObj* pObj) = 0;
 };
 
 // Signals of the service object (the events).

@@ -229,6 +229,13 @@ QString RegisterEntry::emptyRefusal(const QString& field, int32_t languageId) co
     return refusalText(emptyReason(field, limitText(m_range.min), limitText(m_range.max), languageId), languageId);
 }
 
+QString keptValueText(const QString& field, const QString& value, int32_t languageId)
+{
+    return lang::pick(languageId, QStringLiteral("%1: kein Wert eingegeben; es bleibt %2"),
+                      QStringLiteral("%1: nothing typed; %2 stays"))
+        .arg(field, value);
+}
+
 QString notANumberReason(const QString& field, const QString& text, int32_t languageId)
 {
     return captionedText(field, lang::pick(languageId, QStringLiteral("\"%1\" ist keine Zahl"),
@@ -313,7 +320,10 @@ QString nothingWrittenText(int32_t languageId)
 
 QString refusalText(const QString& reason, int32_t languageId)
 {
-    return reason + QStringLiteral(". ") + nothingWrittenText(languageId);
+    // A reason of more than one sentence brings its own full stop.
+    const QString r = reason.trimmed();
+    const bool closed = r.endsWith(u'.') || r.endsWith(u'!') || r.endsWith(u'?');
+    return r + (closed ? QStringLiteral(" ") : QStringLiteral(". ")) + nothingWrittenText(languageId);
 }
 
 } // namespace tvk

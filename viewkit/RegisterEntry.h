@@ -119,6 +119,9 @@ QString notANumberReason(const QString& field, const QString& text, const QStrin
 // An emptied field that a form cannot do without: `<field>: kein Wert eingegeben; erwartet wird eine
 // Zahl zwischen <min> und <max>` (for a field without a most, an empty max: `... eine Zahl ab <min>`).
 QString emptyReason(const QString& field, const QString& min, const QString& max, int32_t languageId);
+// An emptied field whose value stays (it shows it again and it is taken): `<field>: kein Wert
+// eingegeben; es bleibt <value>` (English `<field>: nothing typed; <value> stays`).
+QString keptValueText(const QString& field, const QString& value, int32_t languageId);
 // `<field>: "<text>" liegt nicht zwischen <min> und <max>`.
 QString outOfRangeReason(const QString& field, const QString& text, const QString& min, const QString& max,
                          int32_t languageId);

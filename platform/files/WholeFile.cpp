@@ -1,12 +1,17 @@
 #include "platform/files/WholeFile.h"
 
 #include <cerrno>
+#include <limits>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 
 namespace tvk::files {
@@ -19,14 +24,44 @@ QString systemText(int error)
 }
 
 // The name of a temporary file beside target: hidden, so that a folder listing does not show it
-// while it is written.
+// while it is written, and named by the process that writes it (".<name>.<pid>.<8 hex digits>").
 QByteArray temporaryName(const QString& target)
 {
     const QFileInfo info(target);
-    const QString name = QStringLiteral("%1/.%2.%3")
+    const QString name = QStringLiteral("%1/.%2.%3.%4")
                              .arg(info.absolutePath(), info.fileName())
+                             .arg(::getpid())
                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     return QFile::encodeName(name);
+}
+
+// A temporary file of an earlier write that never ended (the process was killed) is removed at the
+// next write of the same file: one whose process is gone, or one of the older form without a
+// process that was left more than an hour ago. Others' files and those being written stay.
+void removeStaleTemporaries(const QString& target)
+{
+    const QFileInfo info(target);
+    const QDir folder = info.absoluteDir();
+    const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
+    static const QRegularExpression withProcess(QStringLiteral("^([0-9]{1,10})\\.[0-9a-f]{8}$"));
+    static const QRegularExpression withoutProcess(QStringLiteral("^[0-9a-f]{8}$"));
+    const QStringList names = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString rest = name.mid(prefix.size());
+        const QFileInfo file(folder.filePath(name));
+        if (file.isSymLink() || file.ownerId() != ::getuid())
+            continue;
+        bool stale = false;
+        if (const auto m = withProcess.match(rest); m.hasMatch()) {
+            const qint64 pid = m.captured(1).toLongLong();
+            stale = pid != ::getpid() && pid > 0 && pid <= std::numeric_limits<pid_t>::max()
+                && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        } else if (withoutProcess.match(rest).hasMatch()) {
+            stale = file.lastModified().secsTo(QDateTime::currentDateTime()) > 3600;
+        }
+        if (stale)
+            ::unlink(QFile::encodeName(file.filePath()).constData());
+    }
 }
 
 } // namespace
@@ -79,6 +114,7 @@ bool WholeFile::open()
     const bool exists = ::stat(QFile::encodeName(m_target).constData(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode))
         return fail(EISDIR);
+    removeStaleTemporaries(m_target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = temporaryName(m_target);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);

@@ -258,6 +258,7 @@ uint32_t SimPanel::serveMailbox(const NelmServiceRequest& r, QByteArray& replyDa
         if (r.data.size() < panel::kMailboxHeaderSize + 8)
             return panel::kMailboxErrorArgument;
         lastMailboxWrite = r.data.mid(panel::kMailboxHeaderSize);
+        ++mailboxWrites;
         return 0;
     }
     return nelm::NelmErrUnknownCommand;
@@ -311,6 +312,7 @@ std::optional<QString> panelConsoleCommand(Station& station, const QStringList& 
             {QStringLiteral("autoconfigs"), QString::number(p->autoConfigs)},
             {QStringLiteral("writeprotection"), QString::number(p->writeProtection)},
             {QStringLiteral("mailboxwrite"), QString::fromLatin1(p->lastMailboxWrite.toHex())},
+            {QStringLiteral("mailboxwrites"), QString::number(p->mailboxWrites)},
         };
         if (const auto it = values.find(name); it != values.end())
             return QStringLiteral("ok %1").arg(it->second);

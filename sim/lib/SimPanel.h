@@ -41,6 +41,7 @@ public:
     uint32_t couplerResets = 0, yBusResets = 0, vendorSettings = 0, panelResets = 0, autoConfigs = 0;
     int writeProtection = -1;         // last PLCIntfWriteProtection: 1 on, 0 off, -1 none
     QByteArray lastMailboxWrite;      // index group, index offset (32-bit each) and block
+    int mailboxWrites = 0;            // the mailbox writes taken
 
 private:
     void configure(Station& station);

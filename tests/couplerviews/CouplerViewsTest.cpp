@@ -8,7 +8,10 @@
 #include <map>
 #include <QCheckBox>
 #include <QLocale>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 #include "CouplerViewFixture.h"
@@ -399,7 +402,8 @@ TEST_F(CouplerViewsTest, EntriesThatCannotBeTakenAreRefusedByName)
 
 // A number typed key by key into a coupler view: a register that holds the number typed takes a
 // whole number, and a fraction is refused by name, text and range with nothing written; an emptied
-// field shows its value again and Apply goes on without a word, writing that value unchanged.
+// field shows its value again and Apply goes on, writing that value unchanged, with the state line
+// saying which value stayed. The watchdog factor in seconds is refused by its range in seconds.
 TEST_F(CouplerViewsTest, AFieldTakesAWholeNumberAsTypedAndAnEmptiedOneShowsItsValueAgain)
 {
     const struct {
@@ -419,6 +423,14 @@ TEST_F(CouplerViewsTest, AFieldTakesAWholeNumberAsTypedAndAnEmptiedOneShowsItsVa
         {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_0", "255,5", 0, 0,
          "MSAC_C2-Verbindungen: \"255,5\" ist keine ganze Zahl und liegt nicht zwischen 0 und 255. Es wurde nichts "
          "geschrieben."},
+        {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_7", "abc", 7, 7,
+         "Baudratenüberwachungsfaktor [s]: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 42948362,25. "
+         "Es wurde nichts geschrieben."},
+        {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_7", "42948363", 7, 7,
+         "Baudratenüberwachungsfaktor [s]: \"42948363\" liegt nicht zwischen 0 und 42948362,25. Es wurde nichts "
+         "geschrieben."},
+        {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_7", "42948362,25", 7, 65535, nullptr},
+        {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_7", "", 7, 7, nullptr},
         {{"TvkTerm.clsSpecificHV5050", "HV5050-0000", 5050, {}}, "editTab100Reg5", "12", 5, 12, nullptr},
         {{"TvkTerm.clsSpecificHV5050", "HV5050-0000", 5050, {}}, "editTab100Reg5", "", 5, 5, nullptr},
         {{"TvkTerm.clsSpecificHV5550", "HV5550-0000", 5550, {}}, "editTab100Reg13", "", 13, 13, nullptr},
@@ -448,8 +460,12 @@ TEST_F(CouplerViewsTest, AFieldTakesAWholeNumberAsTypedAndAnEmptiedOneShowsItsVa
             EXPECT_TRUE(told.isEmpty()) << told.value(0).toStdString();
             EXPECT_FALSE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
             EXPECT_EQ(reg(c.reg), c.written);
-            if (!*c.typed)
+            if (!*c.typed) {
                 EXPECT_EQ(field->text(), shown) << "an emptied field shows its value again";
+                // ... and the state line says which value stayed.
+                EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral(": kein Wert eingegeben; es bleibt %1").arg(shown)))
+                    << text(QStringLiteral("lblDeviceState")).toStdString();
+            }
             continue;
         }
         ASSERT_EQ(told.size(), 1);
@@ -458,6 +474,25 @@ TEST_F(CouplerViewsTest, AFieldTakesAWholeNumberAsTypedAndAnEmptiedOneShowsItsVa
         EXPECT_EQ(regs(16), before);
         EXPECT_EQ(field->text(), QString::fromUtf8(c.typed)) << "the field keeps what was typed";
     }
+}
+
+// The PROFIBUS coupler's watchdog factor at its largest shows whole in its field.
+TEST_F(CouplerViewsTest, TheLargestWatchdogFactorShowsWhole)
+{
+    station(3580);
+    std::vector<uint16_t> in(16, 0);
+    in[7] = 65535;
+    pokeAll(in);
+    CouplerOpening o;
+    o.progId = QStringLiteral("TvkTerm.clsSpecificHV3580");
+    o.deviceName = QStringLiteral("HV3580-0000");
+    open(o);
+    auto* field = ctl<QLineEdit>(QStringLiteral("editReg_7"));
+    EXPECT_EQ(field->text(), QStringLiteral("42948362,25"));
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    const QRect room = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()) + 4, room.width()) << "the field shows it whole";
 }
 
 // Every field refused on Apply is named at once, each on its line, and nothing is written.

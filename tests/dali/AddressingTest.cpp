@@ -4,6 +4,7 @@
 #include <set>
 
 #include "DaliFixture.h"
+#include "viewkit/ReportLine.h"
 #include "views/dali/main/Addressing.h"
 #include "views/dali/protocol/DaliStrings.h"
 
@@ -222,6 +223,45 @@ TEST_F(DaliAddressing, AddressingStopsWhenTheStationDoesNotAnswer)
         if (line().ballasts[0].shortAddress == 9)
             EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Every device of the line may now answer at 9")))
                 << m_messages[0].toStdString();
+    }
+}
+
+// A stop once a frame was handed to the terminal (the answer of its toggle lost) says that the frame
+// may have gone out, and that nothing went after it; a stop before it (the first read of the run
+// lost) that nothing was sent after it. Both in the box and in the report box.
+TEST_F(DaliAddressing, AStopSaysWhetherItsLastFrameMayHaveGoneOutAndTellsTheReportBox)
+{
+    const struct {
+        const char* method;
+        int after;
+    } cases[] = {{"VbRegSyncWriteReq", 1}, {"VbRegSyncReadReq", 0}};
+    for (const auto& c : cases) {
+        const char* method = c.method;
+        SCOPED_TRACE(method);
+        open(QStringLiteral("3:1;-:0x200000"));
+        m_messages.clear();
+        m_devices.clear();
+        m_devices.add(KnownDevices::at(3));
+        sim::SimDeviceObj::Failure f;
+        f.method = QLatin1String(method);
+        f.after = c.after;
+        f.answerLost = true;
+        m_sim->addFailure(f);
+        ScopedReportCapture report;
+        RandomAddressing run(m_ctx);
+        run.options.newInstallation = false;
+        run.step(true, false);
+        EXPECT_TRUE(runToEnd([&] { return run.step(false, false); }));
+        run.step(false, true);
+        ASSERT_EQ(m_messages.size(), 1);
+        const bool write = QLatin1String(method) == QLatin1String("VbRegSyncWriteReq");
+        EXPECT_EQ(m_messages[0].contains(QStringLiteral("may have gone out on the DALI line")), write)
+            << m_messages[0].toStdString();
+        EXPECT_TRUE(m_messages[0].contains(write ? QStringLiteral("nothing after it was read from the DALI line or sent to it")
+                                                 : QStringLiteral("nothing after this was read from the DALI line or sent to it")))
+            << m_messages[0].toStdString();
+        ASSERT_EQ(report.lines().size(), 1);
+        EXPECT_TRUE(report.lines()[0].endsWith(m_messages[0])) << report.lines()[0].toStdString();
     }
 }
 

@@ -1,7 +1,9 @@
 // The Ethernet controller views against the simulated station: opened from the scanned station,
 // Apply writes table 100 under write protection, the reboot makes the controller take the
 // settings, and the view waits for it (on the test's clock) before it reads everything again.
+#include <QApplication>
 #include <QProgressBar>
+#include <QTest>
 #include <QRadioButton>
 
 #include "EthernetViewFixture.h"
@@ -232,6 +234,37 @@ TEST_F(ControllerViewTest, NW9500WritesTheDnsServersOfItsDhcpModeAndWaitsOnce)
     EXPECT_FALSE(waiting());
     EXPECT_EQ(address("editIpAddr", 3), QStringLiteral("8.8.8.8"));
     EXPECT_EQ(text(QStringLiteral("editDHCPName")), QStringLiteral("Pump-2"));
+}
+
+// Apply by its access key while a name is typed key by key: the waits lock the Apply button, which
+// gives the focus away; at their end it comes back to the button, whatever the reboot answer was,
+// and the name typed is written.
+TEST_F(ControllerViewTest, TheFocusComesBackAfterTheWaits)
+{
+    for (const auto reboot : {forms::MsgBox::Result::No, forms::MsgBox::Result::Yes}) {
+        SCOPED_TRACE(reboot == forms::MsgBox::Result::Yes ? "reboot" : "no reboot");
+        station(QStringLiteral("ethernet-nj9550.xml"));
+        open(kNJ, 9);
+        m_view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+        auto* name = ctl<QLineEdit>(QStringLiteral("editDHCPName"));
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Hall-2"));
+        forms::ScopedMsgBoxAnswer answers{reboot};
+        QTest::keyClick(name, Qt::Key_A, Qt::AltModifier);
+        for (int i = 0; i < 50 && answers.texts().isEmpty(); ++i)
+            QTest::qWait(20);   // the access key clicks after a short animation
+        ASSERT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot to take settings ?")});
+        ASSERT_TRUE(waiting());
+        EXPECT_NE(QApplication::focusWidget(), ctl(QStringLiteral("cmdApply")));
+        advance(20000);
+        advance(20000);
+        ASSERT_FALSE(waiting());
+        EXPECT_EQ(QApplication::focusWidget(), ctl(QStringLiteral("cmdApply")));
+        EXPECT_EQ(text(QStringLiteral("editDHCPName")), QStringLiteral("Hall-2"));
+        EXPECT_EQ(tableReg(100, 13), 'H' | 'a' << 8);
+    }
 }
 
 } // namespace tvk::test

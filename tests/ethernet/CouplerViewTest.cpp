@@ -182,7 +182,7 @@ TEST_F(EthernetCouplerTest, OfflineAndFailedReadsShowNothingRead)
     station(QStringLiteral("ethernet-hv9550.xml"));
     open(kHV, 9, false);
     EXPECT_EQ(text(QStringLiteral("txtStatus")), QString());
-    EXPECT_TRUE(text(QStringLiteral("lblWarning")).startsWith(QStringLiteral("Offline")));
+    EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).startsWith(QStringLiteral("Offline")));
     m_dev->clearCalls();
     forms::ScopedMsgBoxAnswer answers;
     apply();
@@ -191,7 +191,7 @@ TEST_F(EthernetCouplerTest, OfflineAndFailedReadsShowNothingRead)
 
     m_dev->failNext(QStringLiteral("RegSyncWriteReq"), ComErrTimeout1);
     open(kHV, 9);
-    EXPECT_TRUE(text(QStringLiteral("lblWarning")).contains(QStringLiteral("MAC")));
+    EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("MAC")));
     EXPECT_EQ(text(QStringLiteral("editMacId")), QStringLiteral("00 - 00 - 00 - 00 - 00 - 00"));
 }
 

@@ -244,8 +244,9 @@ TEST(ModuleDip, KeywordsShowAndClicks)
         int messages;
     };
     const Case cases[] = {
-        {"BOO", "7", "BootP", 0}, {"dH", "8", "DHCP", 0}, {" b", "", " b", 0}, {"63", "1 2 3 4 5 6", "63", 0},
-        {"64", "", "64", 1},      {"-3", "", "-3", 0},    {"7", "1 2 3", "7", 0},
+        {"BOO", "7", "BootP", 0}, {"dH", "8", "DHCP", 0}, {" b", "", " b", 1}, {"63", "1 2 3 4 5 6", "63", 0},
+        {"64", "", "64", 1},      {"-3", "", "-3", 1},    {"12.7", "", "12.7", 1}, {"63.5", "", "63.5", 1},
+        {"", "", "", 0},          {"7", "1 2 3", "7", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -259,6 +260,14 @@ TEST(ModuleDip, KeywordsShowAndClicks)
     // "7" shown: a click on switch 4 gives 15.
     dip.click(4);
     EXPECT_EQ(dip.text(), QStringLiteral("15"));
+    // A text that is no whole number is told at a click and never counted as 0.
+    dip.setText(QStringLiteral("33.5"));
+    titles.clear();
+    dip.click(2);
+    EXPECT_EQ(dip.text(), QStringLiteral("33.5"));
+    EXPECT_EQ(titles.size(), 1);
+    EXPECT_EQ(on(), QStringLiteral("1 2 3 4"));
+    dip.setText(QStringLiteral("7"));
     // 100 in the entry: a click on switch 1 gives 1.
     dip.setText(QStringLiteral("100"));
     dip.click(1);

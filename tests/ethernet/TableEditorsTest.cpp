@@ -4,6 +4,8 @@
 // table, one per call, under the write protection) and read back, and what happens when a write
 // or a read fails.
 #include <functional>
+#include <QApplication>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -266,6 +268,27 @@ TEST_F(TableEditorTest, AfterARebootTheEditorWaitsThenReadsTheTableInForce)
     EXPECT_FALSE(busy());
     EXPECT_TRUE(ctl(QStringLiteral("cmdSave"))->isEnabled());
     EXPECT_EQ(row(3), QStringLiteral("PC 3|192.168.1.40|192.168.1.40.1.1"));
+}
+
+// Save pressed with the keyboard: the reboot wait locks it, which gives the focus away; at the end
+// of the wait the focus is on Save again.
+TEST_F(TableEditorTest, TheFocusComesBackToSaveAfterTheRebootWait)
+{
+    openEditor(kRouting);
+    m_view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    choose(3);
+    setFields("editIpAddr", QStringLiteral("192.168.1.40"));
+    auto* save = ctl<QPushButton>(QStringLiteral("cmdSave"));
+    save->setFocus();
+    forms::ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
+    QTest::keyClick(save, Qt::Key_Space);
+    ASSERT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot um Einstellungen zu übernehmen ?")});
+    ASSERT_TRUE(busy());
+    EXPECT_NE(QApplication::focusWidget(), save);
+    advance(1000);
+    ASSERT_FALSE(busy());
+    EXPECT_EQ(QApplication::focusWidget(), save);
 }
 
 TEST_F(TableEditorTest, RemoveClearsTheChosenEntryOnly)

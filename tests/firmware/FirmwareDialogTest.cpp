@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include "TransferFixture.h"
+#include "support/FilePermissions.h"
 #include "app/core/ToolWindows.h"
 #include "app/core/clsCommon.h"
 #include "app/tools/firmware/frmFirmwareUpdate.h"
@@ -195,8 +196,9 @@ TEST_F(FirmwareDialog, AFailedDownloadShowsTheServicesCodeAndNoRebootBox)
         EXPECT_TRUE(log.contains(QStringLiteral("Finished download... Error %1").arg(c.status))) << log.toStdString();
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.detail))) << log.toStdString();
         if (c.status == firmware::code::kReplyMissing)
-            EXPECT_TRUE(log.contains(QStringLiteral("The download stopped after 1 of 2 sectors: the flash holds an "
-                                                    "incomplete image and the coupler waits in its boot loader")))
+            EXPECT_TRUE(log.contains(QStringLiteral("Der Download blieb nach 1 von 2 Sektoren stehen: der Flash enthält "
+                                                    "ein unvollständiges Image und der Koppler wartet in seinem "
+                                                    "Boot-Loader")))
                 << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("nichts zum Koppler gesendet"))) << "the coupler was reached";
         EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(QStringLiteral(" | ")).toStdString();
@@ -500,11 +502,14 @@ TEST_F(FirmwareDialog, CancelStopsAStalledDownloadOverTheDeviceAccessChannel)
         int language;
         const char* silent;
         const char* end;
+        const char* howFar;
     } cases[] = {
         {7, "Der Koppler antwortet seit 1 s nicht.",
-         "Finished download... Error 4881 (vom Benutzer während des Schreibens abgebrochen; der Flash ist unvollständig)"},
+         "Finished download... Error 4881 (vom Benutzer während des Schreibens abgebrochen; der Flash ist unvollständig)",
+         "Vom Benutzer nach 8 von 40 Sektoren abgebrochen"},
         {9, "The coupler has not answered for 1 s.",
-         "Finished download... Error 4881 (cancelled by the user while the flash was written; the flash is incomplete)"},
+         "Finished download... Error 4881 (cancelled by the user while the flash was written; the flash is incomplete)",
+         "Cancelled by the user after 8 of 40 sectors"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -532,7 +537,7 @@ TEST_F(FirmwareDialog, CancelStopsAStalledDownloadOverTheDeviceAccessChannel)
         ASSERT_TRUE(finished.wait(10000));
         EXPECT_EQ(dialog->statusWord(), firmware::code::kCancelledDownload);
         const QString log = logText(dialog);
-        EXPECT_TRUE(log.contains(QStringLiteral("Cancelled by the user after 8 of 40 sectors"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.howFar))) << log.toStdString();
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.end))) << log.toStdString();
         EXPECT_EQ(peer.downloadFrames(), 1);
         EXPECT_TRUE(answers.texts().isEmpty()) << "no reboot box";
@@ -584,9 +589,9 @@ TEST_F(FirmwareDialog, AnUpdateCancelledDuringAStallTellsWhatMayFollowAndTheNext
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(dialog->statusWord(), firmware::code::kCancelled);
     EXPECT_TRUE(logText(dialog).contains(
-        QStringLiteral("the command that sends it into its boot loader was sent and may still reach it, so the coupler may "
-                       "enter its boot loader and wait there. Should it not answer afterwards, switch its power off and on "
-                       "before the next download.")))
+        QStringLiteral("der Befehl, der ihn in seinen Boot-Loader schickt, wurde gesendet und kann ihn noch erreichen, "
+                       "der Koppler kann also in seinen Boot-Loader gehen und dort warten. Antwortet er danach nicht, "
+                       "schalte ihn vor dem nächsten Download aus und wieder ein.")))
         << logText(dialog).toStdString();
     if (const QString shots = qEnvironmentVariable("TVK_FIRMWARE_SHOTS"); !shots.isEmpty())
         dialog->grab().save(shots + QStringLiteral("/firmware-cancelled-unanswered-7.png"));
@@ -602,6 +607,51 @@ TEST_F(FirmwareDialog, AnUpdateCancelledDuringAStallTellsWhatMayFollowAndTheNext
     delete dialog;
     serial->PortClose();
     qunsetenv("TARVIK_SERIAL_DEVICE_8");
+}
+
+// A coupler an update left in its boot loader: every Start asks whether it was switched off and on
+// since (in the dialog opened again too); No sends nothing and ends with 4885 and its advice in the
+// program's language, Yes downloads.
+TEST_F(FirmwareDialog, AStartAfterADownloadStoppedInTheBootLoaderAsksWhetherTheCouplerWasRestarted)
+{
+    makeStation(2, {{QStringLiteral("FirmwareFault"), QStringLiteral("stall")}, {QStringLiteral("FirmwareFaultAfter"), QStringLiteral("3")}});
+    g_instantWaits = true;
+    ImageBuilder image;
+    image.descriptor(7, 2).put(0x0000, pattern(40 * 128, 1));
+    const QString file = write(image);
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        frmFirmwareUpdate* dialog = open(QStringLiteral("FIRMWARE_UPDATE"), file);
+        runDownload(dialog);
+        EXPECT_EQ(dialog->statusWord(), firmware::code::kReplyMissing);
+        EXPECT_TRUE(answers.texts().isEmpty());
+        delete dialog;
+    }
+    for (int again = 0; again < 2; ++again) {
+        SCOPED_TRACE(again);
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+        frmFirmwareUpdate* dialog = open(QStringLiteral("FIRMWARE_UPDATE"), file);
+        const size_t sent = bytesSent();
+        runDownload(dialog);
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("Wurde der Koppler seitdem aus- und wieder eingeschaltet?")))
+            << answers.texts()[0].toStdString();
+        EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("3 von 40 Sektoren"))) << answers.texts()[0].toStdString();
+        EXPECT_EQ(dialog->statusWord(), firmware::code::kBootLoaderWaits);
+        EXPECT_EQ(bytesSent(), sent) << "nothing is sent";
+        const QString log = logText(dialog);
+        EXPECT_TRUE(log.contains(QStringLiteral("schalte den Koppler aus und wieder ein"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Es wurde nichts gesendet."))) << log.toStdString();
+        delete dialog;
+    }
+    m_station->options.erase(QStringLiteral("FirmwareFault"));
+    m_station->restart();
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Yes, forms::MsgBox::Result::Ok};
+    frmFirmwareUpdate* dialog = open(QStringLiteral("FIRMWARE_UPDATE"), file);
+    runDownload(dialog);
+    EXPECT_EQ(dialog->statusWord(), 0) << logText(dialog).toStdString();
+    EXPECT_EQ(flashBytes(0, 40 * 128), pattern(40 * 128, 1));
+    delete dialog;
 }
 
 // While the flash is written, the percentage beside the bar is the share of the bar that is filled,
@@ -642,5 +692,50 @@ TEST_F(FirmwareDialog, TheProgressLabelTellsWhatTheBarShows)
         EXPECT_EQ(shown.back().first, QStringLiteral("100 %"));
         delete dialog;
         g_udpPort = 0;
+    }
+}
+
+// A serial-number file that cannot be read: the load sends nothing, and the log's last line gives the
+// reason the code stands for in the program's language.
+TEST_F(FirmwareDialog, ALoadWithAnUnreadableSerialNumberFileTellsWhy)
+{
+    ImageBuilder image;
+    image.descriptor(1, 2, 0x1234, 0xA308).put(0x2000, pattern(256, 4));
+    const QString path = write(image);
+    const QString vkPath = QDir(g_logFolder).filePath(QStringLiteral("VK1234.ini"));
+    {
+        QFile f(vkPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SerialNumber=5\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(vkPath, QFileDevice::Permissions()));
+    const struct {
+        int language;
+        const char* told;
+        const char* reason;
+    } cases[] = {
+        {7, "VK1234.ini kann nicht gelesen werden",
+         "Grund: die Seriennummer-Datei enthält keine reine Zahl oder kann nicht gelesen werden (4879)."},
+        {9, "VK1234.ini cannot be read",
+         "Reason: the serial-number file holds no plain number or cannot be read (4879)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        makeStation(2);
+        ASSERT_TRUE(sim::enterBootStrap(*m_station));
+        forms::ScopedMsgBoxAnswer answers{MsgBox::Result::Yes};
+        frmFirmwareUpdate* dialog = open(QStringLiteral("FIRMWARE_LOAD"), path);
+        {
+            tvk::test::ScopedPermissionsHonoured honoured;
+            ASSERT_TRUE(honoured.active());
+            runDownload(dialog);
+        }
+        EXPECT_EQ(dialog->statusWord(), firmware::code::kSerialNumberFile);
+        EXPECT_EQ(bytesSent(), 0u);
+        const QString log = logText(dialog);
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.told))) << log.toStdString();
+        EXPECT_TRUE(log.trimmed().endsWith(QString::fromUtf8(c.reason))) << log.toStdString();
+        delete dialog;
     }
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "TransferFixture.h"
+#include "support/FilePermissions.h"
 #include "support/FullDisk.h"
 #include "interfaces/FirmwareCodes.h"
 #include "services/firmware/loader/BootTelegram.h"
@@ -206,6 +207,102 @@ TEST_F(SerialDownload, LoadThroughTheBootStrapLoaderNumbersTheDevice)
     }
     EXPECT_EQ(load(path), code::kSerialNumberFile);
     EXPECT_EQ(bytesSent(), 0u);
+    EXPECT_EQ(m_service->lastDetail(), QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("VK1234.ini")))
+                                           + QStringLiteral(" holds no plain serial number; nothing was sent."));
+}
+
+// A serial-number file that is there but cannot be read holds a number not known: the load stops
+// before anything is sent, saying so, and the file stays as it was, rather than counting again from
+// 1 and giving a number already given.
+TEST_F(SerialDownload, AnUnreadableSerialNumberFileStopsTheLoad)
+{
+    ImageBuilder image;
+    image.descriptor(1, 2, 0x1234, 0xA308).put(0x2000, pattern(256, 4));
+    const QString path = write(image);
+    const QString vkPath = m_dir.filePath(QStringLiteral("VK1234.ini"));
+    {
+        QFile vk(vkPath);
+        ASSERT_TRUE(vk.open(QIODevice::WriteOnly));
+        vk.write("SerialNumber=41\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(vkPath, QFileDevice::Permissions()));
+    makeStation(2);
+    ASSERT_TRUE(sim::enterBootStrap(*m_station));
+    {
+        test::ScopedPermissionsHonoured honoured;
+        ASSERT_TRUE(honoured.active());
+        EXPECT_EQ(load(path), code::kSerialNumberFile);
+    }
+    EXPECT_EQ(bytesSent(), 0u) << "nothing reached the coupler";
+    EXPECT_TRUE(m_service->lastDetail().startsWith(QDir::toNativeSeparators(vkPath) + QStringLiteral(" cannot be read (")))
+        << m_service->lastDetail().toStdString();
+    EXPECT_TRUE(m_service->lastDetail().endsWith(QStringLiteral("the last serial number given is not known; nothing was "
+                                                                "sent.")))
+        << m_service->lastDetail().toStdString();
+    ASSERT_TRUE(QFile::setPermissions(vkPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QFile vk(vkPath);
+    ASSERT_TRUE(vk.open(QIODevice::ReadOnly));
+    EXPECT_EQ(vk.readAll(), QByteArray("SerialNumber=41\n"));
+}
+
+// The serial number is recorded before the coupler gets it: when the serial-number file cannot be
+// written (a full disk, a folder that takes no file) the load stops before anything is sent, saying
+// why and naming the file with its folder, and the file keeps its number; the next loads give each
+// coupler a number of its own.
+TEST_F(SerialDownload, ALoadWhoseSerialNumberCannotBeRecordedSendsNothing)
+{
+    ImageBuilder image;
+    image.descriptor(1, 2, 0x1234, 0xA308).put(0x2000, pattern(256, 4));
+    const QString path = write(image);
+    const QString vkPath = m_dir.filePath(QStringLiteral("VK1234.ini"));
+    const auto vk = [&] {
+        QFile f(vkPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const struct {
+        const char* name;
+        bool fullDisk;
+        const char* folder;   // the data folder, when it is not the test's own
+        const char* reason;
+    } cases[] = {
+        {"a full disk", true, nullptr, "File too large"},
+        {"a folder that takes no file", false, "/proc", "/proc/VK1234.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(vkPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("SerialNumber=41\n");
+        }
+        makeStation(2);
+        ASSERT_TRUE(sim::enterBootStrap(*m_station));
+        if (c.folder)
+            m_service->setLogFolder(QString::fromLatin1(c.folder));
+        {
+            test::ScopedFileSizeLimit full(4);
+            if (c.fullDisk)
+                ASSERT_TRUE(full.active());
+            else
+                full.release();
+            EXPECT_EQ(load(path), code::kSerialNumberNotRecorded);
+        }
+        m_service->setLogFolder(m_dir.path());
+        EXPECT_EQ(bytesSent(), 0u) << "nothing reached the coupler";
+        EXPECT_EQ(flashBytes(0x2000, 4), QByteArray(4, static_cast<char>(0xFF)));
+        EXPECT_EQ(vk(), QByteArray("SerialNumber=41\n"));
+        EXPECT_TRUE(m_service->lastDetail().contains(QLatin1String(c.reason))) << m_service->lastDetail().toStdString();
+        EXPECT_TRUE(m_service->lastDetail().contains(QStringLiteral("nothing was sent"))) << m_service->lastDetail().toStdString();
+
+        // With room again: 42 for this coupler, 43 for the next.
+        for (uint32_t number : {42u, 43u}) {
+            makeStation(2);
+            ASSERT_TRUE(sim::enterBootStrap(*m_station));
+            ASSERT_EQ(load(path), 0) << m_service->lastDetail().toStdString();
+            EXPECT_EQ(flashBytes(0x1FF00 + 108, 4), tvk::test::le32(number));
+            EXPECT_EQ(vk(), "SerialNumber=" + QByteArray::number(number) + "\n");
+        }
+    }
 }
 
 TEST_F(SerialDownload, RangeTableOfTheSmallFlash)
@@ -298,7 +395,8 @@ TEST_F(SerialDownload, ACancelBeforeTheFlashIsWrittenSaysWhatBecameOfTheCoupler)
          "afterwards, switch its power off and on before the next download."},
         {"erasenever", code::kCancelledErase,
          "Cancelled by the user after the erase of the flash was asked for: the flash may be erased and the coupler "
-         "waits in its boot loader; download a firmware again before it is restarted."},
+         "waits in its boot loader; switch the coupler off and on and then download a firmware (an update; should it "
+         "not answer, a load in boot-strap mode) before it works again."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -324,7 +422,8 @@ TEST_F(SerialDownload, ADownloadTheCouplerStopsSaysHowFarItCame)
     EXPECT_EQ(update(write(image)), code::kReplyMissing);
     EXPECT_EQ(m_service->lastDetail(),
               QStringLiteral("The download stopped after 3 of 40 sectors: the flash holds an incomplete image and the "
-                             "coupler waits in its boot loader; download a firmware again before it is restarted."));
+                             "coupler waits in its boot loader; switch the coupler off and on and then download a firmware (an "
+                             "update; should it not answer, a load in boot-strap mode) before it works again."));
     EXPECT_EQ(flashBytes(0, 3 * 128), pattern(3 * 128, 1));
 }
 
@@ -389,13 +488,16 @@ TEST_F(SerialDownload, TheLogsOnAFullDiskKeepTheLastOnesAndAreTold)
 }
 
 // An update left the coupler in its boot loader past its greeting (a download cancelled or stalled
-// half way, a cancel during the erase): Start again says at once that the coupler waits there, with
-// what is known of its flash, and sends nothing, instead of waiting minutes for a boot loader that
-// swallows the update's command. Switched off and on, the next update writes the image.
-TEST_F(SerialDownload, AnUpdateAfterOneStoppedInTheBootLoaderSaysSoAtOnceAndSendsNothing)
+// half way, a cancel during the erase): every Start again says at once that the coupler waits there,
+// with what is known of its flash (the sectors the image writes, not those of the boot loader's own
+// window), and sends nothing, instead of waiting minutes for a boot loader that swallows the
+// update's command; so does another service object (the dialog opened again) or another device
+// object on the same line. The first message and the refusal give the same advice. A coupler on
+// another COM port is another coupler. Once it was switched off and on, the update writes the image.
+TEST_F(SerialDownload, AnUpdateAfterOneStoppedInTheBootLoaderSaysSoUntilTheCouplerWasRestarted)
 {
     ImageBuilder image;
-    image.descriptor(7, 2).put(0x0000, pattern(40 * 128, 1));
+    image.descriptor(7, 2).put(0x0000, pattern(40 * 128, 1)).put(0xF000, pattern(128, 3));
     const struct {
         const char* name;
         std::vector<std::pair<QString, QString>> options;
@@ -412,9 +514,11 @@ TEST_F(SerialDownload, AnUpdateAfterOneStoppedInTheBootLoaderSaysSoAtOnceAndSend
         {"cancelled during the erase", {{QStringLiteral("FirmwareFault"), QStringLiteral("erasenever")}}, false, true,
          code::kCancelledErase, "the last update was cancelled after the erase of the flash was asked for, so the flash may be erased"},
     };
+    const QString advice = FirmwareLoader::restartAdvice();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         makeStation(2, c.options);
+        m_dev->serialParams()->setPort(3);
         const QString path = write(image);
         QMetaObject::Connection cancel;
         if (c.cancelAtSector10)
@@ -426,24 +530,73 @@ TEST_F(SerialDownload, AnUpdateAfterOneStoppedInTheBootLoaderSaysSoAtOnceAndSend
             cancel = QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int) { m_service->RequestCancel(); });
         ASSERT_EQ(update(path), c.first) << m_service->lastDetail().toStdString();
         QObject::disconnect(cancel);
+        EXPECT_TRUE(m_service->lastDetail().endsWith(advice)) << m_service->lastDetail().toStdString();
+        EXPECT_EQ(m_service->LeftInBootLoader(m_dev.get()), QLatin1String(c.known));
 
-        const size_t sent = bytesSent();
-        std::vector<int> silence;
-        auto told = QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int s) { silence.push_back(s); });
-        EXPECT_EQ(update(path), code::kBootLoaderWaits);
-        QObject::disconnect(told);
-        EXPECT_EQ(bytesSent(), sent) << "nothing is sent";
-        EXPECT_TRUE(silence.empty()) << "no wait for a boot loader that cannot answer";
-        EXPECT_EQ(m_service->lastDetail(),
-                  QStringLiteral("The coupler still waits in its boot loader: %1. An update goes through the coupler's firmware "
-                                 "and cannot reach the boot loader: switch the coupler's power off and on and start again, "
-                                 "or load the firmware in boot-strap mode. Nothing was sent.")
-                      .arg(QLatin1String(c.known)));
+        const QString refusal = QStringLiteral("The coupler still waits in its boot loader: %1. An update goes through the "
+                                               "coupler's firmware and cannot reach the boot loader: %2 Nothing was sent.")
+                                    .arg(QLatin1String(c.known), advice);
+        for (int again = 0; again < 3; ++again) {
+            SCOPED_TRACE(again);
+            if (again == 1)
+                m_service = std::make_unique<FirmwareService>();   // the dialog opened again
+            if (again == 2) {
+                auto other = std::make_shared<sim::SimDeviceObj>(m_station);   // the same line, another object
+                other->serialParams()->setPort(3);
+                m_dev = other;
+            }
+            m_service->setLogFolder(m_dir.path());
+            m_service->setSleep([](int) {});
+            const size_t sent = bytesSent();
+            std::vector<int> silence;
+            auto told = QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int s) { silence.push_back(s); });
+            EXPECT_EQ(update(path), code::kBootLoaderWaits);
+            QObject::disconnect(told);
+            EXPECT_EQ(bytesSent(), sent) << "nothing is sent";
+            EXPECT_TRUE(silence.empty()) << "no wait for a boot loader that cannot answer";
+            EXPECT_EQ(m_service->lastDetail(), refusal);
+        }
+        // Another COM port reaches another coupler.
+        m_dev->serialParams()->setPort(4);
+        EXPECT_EQ(m_service->LeftInBootLoader(m_dev.get()), QString());
+        m_dev->serialParams()->setPort(3);
 
         // Switched off and on: the update writes the image.
         m_station->options.erase(QStringLiteral("FirmwareFault"));
         m_station->restart();
+        m_service->CouplerRestarted(m_dev.get());
         EXPECT_EQ(update(path), code::kOk) << m_service->lastDetail().toStdString();
         EXPECT_EQ(flashBytes(0, 40 * 128), pattern(40 * 128, 1));
+        EXPECT_EQ(m_service->LeftInBootLoader(m_dev.get()), QString());
     }
+}
+
+// A load through the boot-strap loader starts the coupler anew: the update after it goes ahead.
+// The advice is given in the program's language.
+TEST_F(SerialDownload, ALoadStartsACouplerLeftInItsBootLoaderAnewAndTheAdviceIsInTheProgramsLanguage)
+{
+    LanguageHelper().SetThreadLanguage(7, 1);
+    makeStation(2, {{QStringLiteral("FirmwareFault"), QStringLiteral("stall")}, {QStringLiteral("FirmwareFaultAfter"), QStringLiteral("3")}});
+    ImageBuilder image;
+    image.descriptor(7, 2).put(0x0000, pattern(40 * 128, 1));
+    const QString path = write(image);
+    EXPECT_EQ(update(path), code::kReplyMissing);
+    EXPECT_EQ(m_service->lastDetail(),
+              QStringLiteral("Der Download blieb nach 3 von 40 Sektoren stehen: der Flash enthält ein unvollständiges "
+                             "Image und der Koppler wartet in seinem Boot-Loader; schalte den Koppler aus und wieder ein "
+                             "und lade danach eine Firmware (ein Update; antwortet er nicht, ein Laden im "
+                             "Boot-Strap-Modus), bevor er wieder arbeitet."));
+    EXPECT_EQ(update(path), code::kBootLoaderWaits);
+    EXPECT_TRUE(m_service->lastDetail().startsWith(QStringLiteral("Der Koppler wartet noch in seinem Boot-Loader: der "
+                                                                  "letzte Download blieb nach 3 von 40 Sektoren stehen")))
+        << m_service->lastDetail().toStdString();
+    EXPECT_TRUE(m_service->lastDetail().endsWith(QStringLiteral("Es wurde nichts gesendet.")));
+
+    m_station->options.erase(QStringLiteral("FirmwareFault"));
+    m_station->restart();
+    ASSERT_TRUE(sim::enterBootStrap(*m_station));
+    ASSERT_EQ(load(path), 0) << m_service->lastDetail().toStdString();
+    EXPECT_EQ(m_service->LeftInBootLoader(m_dev.get()), QString());
+    m_station->restart();
+    EXPECT_EQ(update(path), code::kOk) << m_service->lastDetail().toStdString();
 }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "ImageFiles.h"
+#include "platform/registry/RegAccess.h"
 #include "services/firmware/service/FirmwareService.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "sim/lib/SimFirmware.h"
@@ -27,6 +28,8 @@ protected:
     {
         if (m_station)
             sim::forgetStationFlash(*m_station);
+        LanguageHelper().SetThreadLanguage(7, 1);
+        firmware::FirmwareService::forgetAllCouplers();
     }
 
     // A station whose coupler has a flash of this type (more options as name=value pairs).

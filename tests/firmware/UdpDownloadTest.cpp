@@ -68,16 +68,18 @@ TEST_F(UdpDownload, DownloadsInFramesOfTheCouplersBlockSize)
 
 TEST_F(UdpDownload, FailuresEndWithTheirCode)
 {
+    // A wrong answer is told apart from silence.
     const struct {
         const char* fault;
         int32_t result;
+        const char* detail;
     } cases[] = {
-        {"noanswer", code::kStartDownload},
-        {"badsum", code::kStartDownload},
-        {"otheraddress", code::kStartDownload},
-        {"empty", code::kStartDownload},
-        {"erasenever", code::kErase},
-        {"writeerror", code::kImageBytesB},   // the first datagram goes out at the end of a sector
+        {"noanswer", code::kStartDownload, "The coupler did not answer within 2000 ms."},
+        {"badsum", code::kStartDownload, "The coupler answered with the command word 65 where 1 was expected."},
+        {"otheraddress", code::kStartDownload, "The coupler did not answer within 2000 ms."},
+        {"empty", code::kStartDownload, "The coupler answered with empty datagrams only."},
+        {"erasenever", code::kErase, ""},
+        {"writeerror", code::kImageBytesB, ""},   // the first datagram goes out at the end of a sector
     };
     startPeer();
     const QString path = image();
@@ -85,6 +87,8 @@ TEST_F(UdpDownload, FailuresEndWithTheirCode)
         SCOPED_TRACE(c.fault);
         m_peer->setFault(QLatin1String(c.fault));
         EXPECT_EQ(update(path), c.result);
+        if (*c.detail)
+            EXPECT_EQ(m_service->lastDetail(), QLatin1String(c.detail));
     }
     // The last datagram fails: the end of the download reports it.
     m_peer->setFault(QStringLiteral("writeerror"), 2);
@@ -110,7 +114,8 @@ TEST_F(UdpDownload, ACouplerThatStallsIsToldAndCancelStopsTheDownload)
     EXPECT_EQ(silence.front(), 1) << "the 2 s reply time-out of this fixture";
     EXPECT_EQ(m_service->lastDetail(),
               QStringLiteral("The download stopped after 8 of 19 sectors: the flash holds an incomplete image and the "
-                             "coupler waits in its boot loader; download a firmware again before it is restarted."));
+                             "coupler waits in its boot loader; switch the coupler off and on and then download a firmware (an "
+                             "update; should it not answer, a load in boot-strap mode) before it works again."));
     QObject::disconnect(told);
 
     QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int) { m_service->RequestCancel(); });

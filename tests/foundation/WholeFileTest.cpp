@@ -3,6 +3,7 @@
 #include <optional>
 #include <sys/stat.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +75,39 @@ TEST(WholeFile, AFileWrittenInPiecesIsReplacedOnlyWhenCommitted)
         }
         EXPECT_EQ(other.changes(), QString()) << (cancel ? "cancelled" : "not committed");
     }
+}
+
+// A temporary copy left beside a file by a write that never ended (the program was killed) is
+// removed at the next write of that file: one whose process is gone, and one of the form without a
+// process left more than an hour ago. A copy of a process that lives, of another file or of another
+// form stays.
+TEST(WholeFile, TheNextWriteRemovesTheTemporaryCopiesAKilledWriteLeft)
+{
+    test::KeptFile kept(QStringLiteral("Mapping.xml"));
+    const QDir folder(kept.folder());
+    const auto put = [&](const QString& name, qint64 secondsAgo = 0) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half");
+        f.close();
+        if (secondsAgo > 0)
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite)
+                        && f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+    };
+    put(QStringLiteral(".Mapping.xml.999999999.0123abcd"));    // its process is gone
+    put(QStringLiteral(".Mapping.xml.89abcdef"), 2 * 3600);      // the older form, long ago
+    put(QStringLiteral(".Mapping.xml.fedcba98"), 60);            // the older form, a minute ago
+    put(QStringLiteral(".Mapping.xml.1.0123abcd"));              // a process that lives
+    put(QStringLiteral(".Other.xml.999999999.0123abcd"));        // another file's
+    put(QStringLiteral(".Mapping.xml.notes"));                   // not a copy of this program
+    ASSERT_TRUE(files::writeWholeFile(kept.path(), kNewContent));
+    EXPECT_EQ(wholeContent(kept.path()), kNewContent);
+    QStringList left = folder.entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left,
+              (QStringList{QStringLiteral(".Mapping.xml.1.0123abcd"), QStringLiteral(".Mapping.xml.fedcba98"),
+                           QStringLiteral(".Mapping.xml.notes"), QStringLiteral(".Other.xml.999999999.0123abcd"),
+                           QStringLiteral("Mapping.xml")}));
 }
 
 TEST(WholeFile, ALinkStaysALinkAndTheFileItPointsAtIsReplaced)

@@ -167,8 +167,23 @@ TEST_F(PanelSettings, DataKeyReadFromAnOffsetAndItsErrors)
     ctl<QLineEdit>("editReadOffset")->setText(QStringLiteral("3968"));
     forms::ScopedMsgBoxAnswer answers;
     click("ReadKeyCommand");
-    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Mailbox interface error:1793")});
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Mailbox interface error:1793 (der Datenschlüssel hat diesen "
+                                                          "Offset nicht)")});
     EXPECT_EQ(list->topLevelItemCount(), 8);
+    EXPECT_EQ(ctl<QProgressBar>("ProgressBar1")->value(), 2) << "the bar shows the blocks read";
+
+    // The panel stops answering at the fifth block: the code is told with its meaning, the bar
+    // stands at the four blocks read.
+    m_link->params().setTimeout(100);
+    ctl<QLineEdit>("editReadOffset")->setText(QStringLiteral("0"));
+    ASSERT_TRUE(m_sim->command(QStringLiteral("fault noanswer 1 after 5")).startsWith(QLatin1String("ok")));
+    click("ReadKeyCommand");
+    m_sim->command(QStringLiteral("fault none"));
+    EXPECT_EQ(answers.texts().last(), QStringLiteral("Mailbox interface error:2564 (keine Antwort innerhalb der "
+                                                     "Zeitüberwachung: das Panel antwortet nicht)"));
+    EXPECT_EQ(ctl<QProgressBar>("ProgressBar1")->value(), 4);
+    EXPECT_EQ(list->topLevelItemCount(), 16);
+    m_link->params().setTimeout(2000);
 
     // An offset that is no whole number, or beyond the key's addresses, is refused by name, typed
     // key by key; nothing is read.
@@ -193,7 +208,7 @@ TEST_F(PanelSettings, DataKeyReadFromAnOffsetAndItsErrors)
         click("ReadKeyCommand");
         EXPECT_EQ(answers.texts().last().toStdString(), c.message);
         EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << "the field keeps what was typed";
-        EXPECT_EQ(list->topLevelItemCount(), 8) << "nothing was read";
+        EXPECT_EQ(list->topLevelItemCount(), 16) << "nothing was read";
     }
 }
 
@@ -340,3 +355,42 @@ TEST_F(PanelSettings, OnlyARefusedLongReadIsReadByteByByte)
 
 } // namespace
 } // namespace tvk::test
+
+// Answers lost one at a time at each request of the VD9500 settings' Apply: a write whose answer
+// was lost may have been taken, a read whose answer was lost is told as a read (nothing was written
+// after it), and what the view shows afterwards is the panel's or not read.
+TEST_F(PanelSettings, ALostAnswerDuringApplyIsToldAsTheReadOrTheWriteItWas)
+{
+    m_link->params().setTimeout(100);
+    bool lost = true;
+    int losses = 0;
+    for (int n = 0; lost; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 20) << "Apply ends";
+        open(QStringLiteral("clsVD9500Settings"));
+        const QString netIdBefore = panel(QStringLiteral("get netid"));
+        ASSERT_TRUE(m_sim->command(QStringLiteral("fault noanswer 1 after %1").arg(n)).startsWith(QLatin1String("ok")));
+        const QString writesBefore = panel(QStringLiteral("get mailboxwrites"));
+        forms::ScopedMsgBoxAnswer answers;
+        click("cmdApply");
+        lost = m_sim->command(QStringLiteral("fault")).startsWith(QLatin1String("ok fault none"));
+        m_sim->command(QStringLiteral("fault none"));
+        if (!lost)
+            break;
+        ++losses;
+        ASSERT_EQ(answers.texts().size(), 1) << answers.texts().join('\n').toStdString();
+        const QString told = answers.texts()[0];
+        const bool written = panel(QStringLiteral("get mailboxwrites")) != writesBefore;
+        // "may have taken it" only where the mailbox write went out; a read that lost its answer
+        // is told as a read.
+        if (told.contains(QStringLiteral("vielleicht übernommen")))
+            EXPECT_TRUE(written) << told.toStdString();
+        else
+            EXPECT_TRUE(told.startsWith(QStringLiteral("Das Panel antwortet nicht: keine verwertbare Antwort beim Lesen von")))
+                << told.toStdString();
+        if (!written)
+            EXPECT_FALSE(told.contains(QStringLiteral("vielleicht übernommen"))) << told.toStdString();
+        EXPECT_EQ(panel(QStringLiteral("get netid")), netIdBefore);
+    }
+    EXPECT_GE(losses, 3);
+}

@@ -3,7 +3,9 @@
 // drives: only the control word is touched, and output word 0 gets its value back on every path.
 #include <algorithm>
 #include <QCheckBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QLabel>
 
 #include "TermViewFixture.h"
@@ -112,6 +114,26 @@ TEST_F(RadioView, TheScanTouchesOnlyTheControlWordAndGivesWordZeroBack)
     EXPECT_EQ(text("cmdScan"), "Scannen");
     EXPECT_TRUE(ctl("cmdApply")->isEnabled());
     EXPECT_TRUE(ctl("Animation1")->isHidden());
+}
+
+// A scan started with the keyboard: the scan locks its button, which gives the focus away; at the
+// scan's end the focus is on the button again.
+TEST_F(RadioView, TheFocusComesBackToScanAfterTheScan)
+{
+    radioStation();
+    ScopedWaitClock clock;
+    openRadio(kControlAt3Bit8);
+    m_view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    auto* scan = ctl<QAbstractButton>("cmdScan");
+    scan->setFocus();
+    QTest::keyClick(scan, Qt::Key_Space);
+    ASSERT_EQ(text("cmdScan"), "Scanning ...");
+    EXPECT_NE(QApplication::focusWidget(), scan);
+    clock.advance(5000);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(text("cmdScan"), "Scannen");
+    EXPECT_EQ(QApplication::focusWidget(), scan);
 }
 
 TEST_F(RadioView, AControlByteAtBitZeroGetsFour)

@@ -516,7 +516,7 @@ TEST_F(TerminalViews, FrequencyWindowFollowsFrequencyMeasurement)
 // What a field of the terminal views takes, typed key by key in either language: a register that
 // holds the number typed takes a whole number and refuses a fraction; a scaled one rounds to its
 // resolution; the interface language's decimal separator is taken beside the user's number
-// settings; an emptied field shows its value again and says nothing; every refusal names the
+// settings; an emptied field shows its value again and the state line says that it stays; every refusal names the
 // field, the text and the range, and Apply then writes nothing.
 TEST_F(TerminalViews, AnEntryIsTakenAsTypedOrRefusedWithWhatWasTyped)
 {
@@ -582,6 +582,13 @@ TEST_F(TerminalViews, AnEntryIsTakenAsTypedOrRefusedWithWhatWasTyped)
             EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().value(0).text.toStdString();
             EXPECT_FALSE(writes().empty()) << "Apply writes";
             EXPECT_EQ(field->text(), QString::number(c.reg == 37 ? c.written * 8 : c.written));
+            if (!*c.typed) {
+                // The state line says which value stayed.
+                const QString stays = c.language == 9 ? QStringLiteral(": nothing typed; %1 stays")
+                                                      : QStringLiteral(": kein Wert eingegeben; es bleibt %1");
+                EXPECT_TRUE(text("lblDeviceState").contains(stays.arg(field->text()))) << text("lblDeviceState").toStdString();
+                EXPECT_TRUE(ctl("lblDeviceState")->isVisibleTo(m_view.get()));
+            }
             continue;
         }
         ASSERT_EQ(answers.messages().size(), 1);

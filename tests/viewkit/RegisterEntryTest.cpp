@@ -240,3 +240,20 @@ TEST(RegisterEntry, ARefusalNamesTheRangeInTheFormatOfTheField)
     EXPECT_EQ(RegisterEntry::read(QString(), Hex, kUnsignedWord).emptyRefusal(QStringLiteral("R1"), 9),
               QStringLiteral("R1: no value entered; enter a number between 0x0000 and 0xFFFF. Nothing was written."));
 }
+
+// The closing sentence follows a reason with one full stop, whether the reason brings its own or not.
+TEST(RegisterEntry, TheClosingSentenceFollowsOneFullStop)
+{
+    const struct {
+        const char* reason;
+        int language;
+        const char* message;
+    } cases[] = {
+        {"R7: 70000 is out of range", 9, "R7: 70000 is out of range. Nothing was written."},
+        {"The address mode in force is not known (table 120 was not read).", 9,
+         "The address mode in force is not known (table 120 was not read). Nothing was written."},
+        {"Wähle eine unter „Ethernet Status“.", 7, "Wähle eine unter „Ethernet Status“. Es wurde nichts geschrieben."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusalText(QString::fromUtf8(c.reason), c.language), QString::fromUtf8(c.message)) << c.reason;
+}

@@ -103,8 +103,10 @@ const Refusal kRefusals[] = {
      "an extended address record without its two bytes"},
     {code::kFlashTypeUnsized, "das Image nennt einen Flash-Typ ohne Flash- und Sektorgröße",
      "the image names a flash type without flash and sector size"},
-    {code::kSerialNumberFile, "die Seriennummer-Datei enthält keine reine Zahl",
-     "the serial-number file holds no plain number"},
+    {code::kSerialNumberFile, "die Seriennummer-Datei enthält keine reine Zahl oder kann nicht gelesen werden",
+     "the serial-number file holds no plain number or cannot be read"},
+    {code::kSerialNumberNotRecorded, "die Seriennummer kann nicht in der Seriennummer-Datei festgehalten werden",
+     "the serial number cannot be recorded in the serial-number file"},
     {code::kHexNoEndRecord, "die HEX-Datei endet vor ihrem Ende-Datensatz (sie ist abgeschnitten)",
      "the HEX file ends before its end record (it is cut off)"},
     {code::kImageTooLarge, "die Image-Datei ist größer als %1", "the image file is larger than %1"},
@@ -195,10 +197,10 @@ const Meaning kMeanings[] = {
      "the coupler is no known Ethernet coupler"},
     {code::kBadAddress, code::kBadAddress, "die Adresse des Kanals ist keine IPv4-Adresse",
      "the channel's address is no IPv4 address"},
-    {code::kStartDownload, code::kStartDownload, "der Koppler hat den Start des Downloads nicht beantwortet",
-     "the coupler did not answer the start of the download"},
-    {code::kErase, code::kErase, "der Koppler hat das Löschen nicht beantwortet oder nicht beendet",
-     "the coupler did not answer or did not finish the erase"},
+    {code::kStartDownload, code::kStartDownload, "der Start des Downloads bekam keine passende Antwort des Kopplers",
+     "the start of the download got no fitting answer from the coupler"},
+    {code::kErase, code::kErase, "der Koppler hat das Löschen nicht passend beantwortet oder nicht beendet",
+     "the coupler did not answer the erase fittingly or did not finish it"},
 };
 
 } // namespace
@@ -225,6 +227,17 @@ std::optional<QString> refusedBeforeSending(int32_t status, int32_t languageId)
         return text;
     }
     return std::nullopt;
+}
+
+QString restartQuestion(const QString& left, int32_t languageId)
+{
+    return lang::pick(languageId,
+                      QStringLiteral("Der Koppler wartet noch in seinem Boot-Loader: %1. Ein Update erreicht ihn erst, "
+                                     "wenn er aus- und wieder eingeschaltet wurde.\n\nWurde der Koppler seitdem aus- "
+                                     "und wieder eingeschaltet?"),
+                      QStringLiteral("The coupler still waits in its boot loader: %1. An update reaches it only once it "
+                                     "was switched off and on.\n\nWas the coupler switched off and on since?"))
+        .arg(left);
 }
 
 QString nothingSentText(int32_t status, int32_t languageId)

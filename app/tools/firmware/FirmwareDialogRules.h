@@ -36,6 +36,9 @@ QString silenceText(int seconds, int32_t languageId);
 // 9 English); nothing for a code of a later step, after which the coupler may have left its
 // firmware.
 std::optional<QString> refusedBeforeSending(int32_t status, int32_t languageId);
+// The question before an update to a coupler the service knows left in its boot loader (left: what
+// it knows): whether the coupler was switched off and on since.
+QString restartQuestion(const QString& left, int32_t languageId);
 // The log line of a download that sent nothing: no reboot is needed, and the reason when the code
 // has one.
 QString nothingSentText(int32_t status, int32_t languageId);

@@ -295,6 +295,14 @@ void frmFirmwareUpdate::cmdScriptStart_Click()
         return;
     }
     if (m_mode == firmware::Mode::Update) {
+        // A coupler this program left in its boot loader takes no update until it was switched off
+        // and on: the user says whether it was; otherwise the service refuses and sends nothing.
+        if (const QString left = service->LeftInBootLoader(dev); !left.isEmpty()) {
+            const QString question = firmware::restartQuestion(left, m_languageId);
+            if (MsgBox::show(this, question, text(730, "Firmware"), MsgBox::Icon::Question, MsgBox::Buttons::YesNo)
+                == MsgBox::Result::Yes)
+                service->CouplerRestarted(dev);
+        }
         log(QStringLiteral("\r") + text(724, "Starting download...please wait...") + "\r");
         clsCommon& common = clsCommon::instance();
         RegAccess reg;

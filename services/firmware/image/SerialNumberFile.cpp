@@ -14,20 +14,25 @@ QString serialNumberFileName(uint16_t deviceCode)
     return QStringLiteral("VK%1.ini").arg(QStringLiteral("%1").arg(deviceCode, 4, 16, QLatin1Char('0')).toUpper());
 }
 
-bool readLastSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t& value)
+QString serialNumberFilePath(const QString& folder, uint16_t deviceCode)
+{
+    return QDir(folder).filePath(serialNumberFileName(deviceCode));
+}
+
+bool readLastSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t& value, QString* why)
 {
     value = 0;
-    const QString path = QDir(folder).filePath(serialNumberFileName(deviceCode));
+    const QString path = serialNumberFilePath(folder, deviceCode);
     constexpr qint64 kMaxBytes = 64 * 1024;
     if (!QFileInfo::exists(path))
         return true;
     // The file holds one short line: one that is no regular file, or larger than this, holds no
-    // plain number. One that cannot be opened counts as none.
+    // plain number.
     if (!files::isBoundedFile(path, kMaxBytes))
         return false;
     QByteArray bytes;
-    if (!files::readBoundedFile(path, kMaxBytes, bytes))
-        return true;
+    if (!files::readBoundedFile(path, kMaxBytes, bytes, nullptr, why))
+        return false;
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
@@ -50,11 +55,11 @@ bool readLastSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t& 
     return true;
 }
 
-bool writeSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t number)
+bool writeSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t number, QString* error)
 {
     // Replaced whole or not at all: an emptied file would start the numbers again at 1.
-    return files::writeWholeFile(QDir(folder).filePath(serialNumberFileName(deviceCode)),
-                                 "SerialNumber=" + QByteArray::number(number) + "\n");
+    return files::writeWholeFile(serialNumberFilePath(folder, deviceCode),
+                                 "SerialNumber=" + QByteArray::number(number) + "\n", error);
 }
 
 } // namespace tvk::firmware

@@ -11,6 +11,7 @@
 #include "interfaces/DeviceFamily.h"
 #include "platform/files/WholeFile.h"
 #include "platform/paths/AppPaths.h"
+#include "platform/registry/RegAccess.h"
 #include "interfaces/FirmwareCodes.h"
 #include "services/firmware/image/FlashLayout.h"
 #include "services/firmware/image/SerialNumberFile.h"
@@ -29,6 +30,11 @@ void LoaderTiming::wait(int milliseconds) const
 namespace {
 
 constexpr int kPiece = 64;
+
+QString say(const char* german, const char* english)
+{
+    return FirmwareLoader::inLanguage(german, english);
+}
 
 // Sectors in this address window hold the boot loader itself and are never written.
 bool inProtectedWindow(uint32_t address)
@@ -103,12 +109,28 @@ bool FirmwareLoader::pollByte(uint8_t& b, int limit, int32_t& cancelCode, bool k
     return false;
 }
 
+QString FirmwareLoader::inLanguage(const char* german, const char* english)
+{
+    return QString::fromUtf8(LanguageHelper::current() == 9 ? english : german);
+}
+
+QString FirmwareLoader::restartAdvice()
+{
+    return say("schalte den Koppler aus und wieder ein und lade danach eine Firmware (ein Update; antwortet er "
+               "nicht, ein Laden im Boot-Strap-Modus), bevor er wieder arbeitet.",
+               "switch the coupler off and on and then download a firmware (an update; should it not answer, a "
+               "load in boot-strap mode) before it works again.");
+}
+
 int32_t FirmwareLoader::cancelledDownload(uint32_t sectorsDone)
 {
-    m_detail = QStringLiteral("Cancelled by the user after %1 of %2 sectors: the flash holds an incomplete image and "
-                              "the coupler waits in its boot loader; download a firmware again before it is restarted.")
+    m_detail = say("Vom Benutzer nach %1 von %2 Sektoren abgebrochen: der Flash enthält ein unvollständiges Image und "
+                   "der Koppler wartet in seinem Boot-Loader; ",
+                   "Cancelled by the user after %1 of %2 sectors: the flash holds an incomplete image and the coupler "
+                   "waits in its boot loader; ")
                    .arg(sectorsDone)
-                   .arg(m_sectorsToTransfer);
+                   .arg(m_sectorsToWrite)
+        + restartAdvice();
     return code::kCancelledDownload;
 }
 
@@ -116,27 +138,37 @@ int32_t FirmwareLoader::cancelledBeforeWriting()
 {
     switch (m_reached) {
     case Reached::Nothing:
-        m_detail = QStringLiteral("Cancelled by the user before anything was sent to the coupler.");
+        m_detail = say("Vom Benutzer abgebrochen, bevor etwas zum Koppler gesendet wurde.",
+                       "Cancelled by the user before anything was sent to the coupler.");
         return code::kCancelled;
     case Reached::CommandSent:
         // The station may hold the command back and carry it out later.
-        m_detail = QStringLiteral("Cancelled by the user before the coupler answered: the command that sends it into "
-                                  "its boot loader was sent and may still reach it, so the coupler may enter its boot "
-                                  "loader and wait there. Should it not answer afterwards, switch its power off and on "
-                                  "before the next download.");
+        m_detail = say("Vom Benutzer abgebrochen, bevor der Koppler geantwortet hat: der Befehl, der ihn in seinen "
+                       "Boot-Loader schickt, wurde gesendet und kann ihn noch erreichen, der Koppler kann also in "
+                       "seinen Boot-Loader gehen und dort warten. Antwortet er danach nicht, schalte ihn vor dem "
+                       "nächsten Download aus und wieder ein.",
+                       "Cancelled by the user before the coupler answered: the command that sends it into its boot "
+                       "loader was sent and may still reach it, so the coupler may enter its boot loader and wait "
+                       "there. Should it not answer afterwards, switch its power off and on before the next download.");
         return code::kCancelled;
     case Reached::BootLoader:
-        m_detail = QStringLiteral("Cancelled by the user: the coupler waits in its boot loader, its flash untouched. "
-                                  "Switch its power off and on before the next download.");
+        m_detail = say("Vom Benutzer abgebrochen: der Koppler wartet in seinem Boot-Loader, sein Flash ist unberührt. "
+                       "Schalte ihn vor dem nächsten Download aus und wieder ein.",
+                       "Cancelled by the user: the coupler waits in its boot loader, its flash untouched. Switch its "
+                       "power off and on before the next download.");
         return code::kCancelled;
     case Reached::EraseAsked:
         break;
     }
-    m_detail = QStringLiteral("Cancelled by the user after the erase of the flash was asked for: the flash may be "
-                              "erased and the coupler waits in its boot loader; download a firmware again before it "
-                              "is restarted.");
-    m_leftInBootLoader = QStringLiteral("the last update was cancelled after the erase of the flash was asked for, so "
-                                        "the flash may be erased");
+    m_detail = say("Vom Benutzer abgebrochen, nachdem das Löschen des Flashs angestoßen war: der Flash ist vielleicht "
+                   "gelöscht und der Koppler wartet in seinem Boot-Loader; ",
+                   "Cancelled by the user after the erase of the flash was asked for: the flash may be erased and the "
+                   "coupler waits in its boot loader; ")
+        + restartAdvice();
+    m_leftInBootLoader = say("das letzte Update wurde abgebrochen, nachdem das Löschen des Flashs angestoßen war, der "
+                             "Flash ist also vielleicht gelöscht",
+                             "the last update was cancelled after the erase of the flash was asked for, so the flash "
+                             "may be erased");
     return code::kCancelledErase;
 }
 
@@ -145,18 +177,23 @@ void FirmwareLoader::tellStoppedDownload()
     if (!m_detail.isEmpty())
         return;
     const uint32_t done = sectorsConfirmed();
-    const QString rest = QStringLiteral("the coupler waits in its boot loader; download a firmware again before it is "
-                                        "restarted.");
-    if (m_sectorsToTransfer > 0 && done >= m_sectorsToTransfer)
-        m_detail = QStringLiteral("The download stopped at its end, after all %1 sectors: ").arg(m_sectorsToTransfer)
+    const QString rest = say("der Koppler wartet in seinem Boot-Loader; ", "the coupler waits in its boot loader; ")
+        + restartAdvice();
+    if (m_sectorsToWrite > 0 && done >= m_sectorsToWrite)
+        m_detail = say("Der Download blieb an seinem Ende stehen, nach allen %1 Sektoren: ",
+                       "The download stopped at its end, after all %1 sectors: ")
+                       .arg(m_sectorsToWrite)
             + rest;
     else if (done == 0 && !isErasingFamily(m_image.flashType))
-        m_detail = QStringLiteral("The download stopped before the coupler confirmed a sector: ") + rest;
+        m_detail = say("Der Download blieb stehen, bevor der Koppler einen Sektor bestätigt hat: ",
+                       "The download stopped before the coupler confirmed a sector: ")
+            + rest;
     else
-        m_detail = QStringLiteral("The download stopped after %1 of %2 sectors: the flash holds an incomplete image "
-                                  "and ")
+        m_detail = say("Der Download blieb nach %1 von %2 Sektoren stehen: der Flash enthält ein unvollständiges Image "
+                       "und ",
+                       "The download stopped after %1 of %2 sectors: the flash holds an incomplete image and ")
                        .arg(done)
-                       .arg(m_sectorsToTransfer)
+                       .arg(m_sectorsToWrite)
             + rest;
 }
 
@@ -425,11 +462,15 @@ int32_t FirmwareLoader::DownloadSectors(bool loadMode, bool readbackFollows, boo
         // The boot loader waits for sectors now: an update through the firmware cannot reach it.
         const uint32_t done = sectorsConfirmed();
         m_leftInBootLoader =
-            done < m_sectorsToTransfer
-                ? QStringLiteral("the last download stopped after %1 of %2 sectors, so the flash holds an incomplete image")
+            done < m_sectorsToWrite
+                ? say("der letzte Download blieb nach %1 von %2 Sektoren stehen, der Flash enthält also ein "
+                      "unvollständiges Image",
+                      "the last download stopped after %1 of %2 sectors, so the flash holds an incomplete image")
                       .arg(done)
-                      .arg(m_sectorsToTransfer)
-                : QStringLiteral("the last download stopped at its end, after all %1 sectors").arg(m_sectorsToTransfer);
+                      .arg(m_sectorsToWrite)
+                : say("der letzte Download blieb an seinem Ende stehen, nach allen %1 Sektoren",
+                      "the last download stopped at its end, after all %1 sectors")
+                      .arg(m_sectorsToWrite);
     }
     return result;
 }
@@ -465,10 +506,15 @@ int32_t FirmwareLoader::transferSectors(bool loadMode, bool readbackFollows, boo
     const int downloadLimit = static_cast<int>(std::min<uint32_t>(m_image.tableSize / 4, 64)) - 1;
 
     m_sectorsToTransfer = 0;
+    m_sectorsToWrite = 0;
     m_confirmed = 0;
     for (uint32_t s = 0; s < sectors; ++s) {
-        if (writeAll || sectorMarked(s))
+        const bool marked = writeAll || sectorMarked(s);
+        if (marked)
             ++m_sectorsToTransfer;
+        const bool sent = marked || (mode == Table::Range && s == sectors - 1);
+        if (sent && !inProtectedWindow(base + s * sectorSize))
+            ++m_sectorsToWrite;
     }
     onTransferStart(m_sectorsToTransfer, sectorSize);
     started = true;
@@ -781,12 +827,14 @@ int32_t FirmwareLoader::UpdateThroughDevice(const QString& path, bool readback, 
     if (!m_leftInBootLoader.isEmpty()) {
         // The coupler was left in its boot loader past its greeting (waiting for sectors, or
         // erasing): the command of an update goes to its firmware and would be swallowed there,
-        // and the boot loader would be waited for in vain. Said at once, with what is known; told
-        // once, so that a Start after the coupler was switched off and on goes ahead.
-        m_detail = QStringLiteral("The coupler still waits in its boot loader: %1. An update goes through the coupler's "
-                                  "firmware and cannot reach the boot loader: switch the coupler's power off and on "
-                                  "and start again, or load the firmware in boot-strap mode. Nothing was sent.")
-                       .arg(std::exchange(m_leftInBootLoader, QString()));
+        // and the boot loader would be waited for in vain. Said at once, with what is known, until
+        // the caller learns that the coupler was switched off and on (or a load started it anew).
+        m_detail = say("Der Koppler wartet noch in seinem Boot-Loader: %1. Ein Update geht über die Firmware des "
+                       "Kopplers und erreicht den Boot-Loader nicht: ",
+                       "The coupler still waits in its boot loader: %1. An update goes through the coupler's firmware "
+                       "and cannot reach the boot loader: ")
+                       .arg(m_leftInBootLoader)
+            + restartAdvice() + say(" Es wurde nichts gesendet.", " Nothing was sent.");
         return code::kBootLoaderWaits;
     }
     if (m_timing.cancelled())
@@ -831,12 +879,35 @@ int32_t FirmwareLoader::LoadThroughDevice(const QString& path, bool erase, bool 
     const QString folder = m_logFolder.isEmpty() ? paths::userDataFolder() : m_logFolder;
     const uint32_t descriptor = m_image.descriptorPosition();
     if (m_image.deviceCode != 0xFFFF && m_image.descriptorSignature == kSerialSignature) {
+        const QString file = QDir::toNativeSeparators(serialNumberFilePath(folder, m_image.deviceCode));
         uint32_t last = 0;
-        if (!readLastSerialNumber(folder, m_image.deviceCode, last)) {
-            m_detail = QStringLiteral("%1 holds no plain serial number").arg(serialNumberFileName(m_image.deviceCode));
+        QString unreadable;
+        if (!readLastSerialNumber(folder, m_image.deviceCode, last, &unreadable)) {
+            m_detail = unreadable.isEmpty()
+                           ? say("%1 enthält keine reine Seriennummer; es wurde nichts gesendet.",
+                                 "%1 holds no plain serial number; nothing was sent.")
+                                 .arg(file)
+                           : say("%1 kann nicht gelesen werden (%2): die zuletzt vergebene Seriennummer ist nicht "
+                                 "bekannt; es wurde nichts gesendet.",
+                                 "%1 cannot be read (%2): the last serial number given is not known; nothing was "
+                                 "sent.")
+                                 .arg(file, unreadable);
             return code::kSerialNumberFile;
         }
-        m_serialNumber = last + 1;
+        // The number is recorded before the coupler gets it: a number given but not recorded would
+        // be given to the next coupler too. (A load that stops after this leaves the number unused.)
+        const uint32_t number = last + 1;
+        QString error;
+        if (!writeSerialNumber(folder, m_image.deviceCode, number, &error)) {
+            m_detail = say("Die Seriennummer %1 kann nicht in %2 festgehalten werden (%3); es wurde nichts gesendet, "
+                           "damit nicht zwei Koppler dieselbe Nummer bekommen.",
+                           "The serial number %1 cannot be recorded in %2 (%3); nothing was sent, so that no two "
+                           "couplers get the same number.")
+                           .arg(number)
+                           .arg(file, error);
+            return code::kSerialNumberNotRecorded;
+        }
+        m_serialNumber = number;
         m_image.setDword(descriptor + 108, m_serialNumber);
     }
 
@@ -853,8 +924,6 @@ int32_t FirmwareLoader::LoadThroughDevice(const QString& path, bool erase, bool 
         if (const int32_t e = ReadBackSectors(download, erase))
             return e;
     }
-    if (m_serialNumber != 0)
-        writeSerialNumber(folder, m_image.deviceCode, m_serialNumber);
     return code::kOk;
 }
 

@@ -51,17 +51,26 @@ public:
     uint32_t serialNumber() const { return m_serialNumber; }
     // A line that says more about the last failure (the first difference of a readback), or empty.
     QString detail() const { return m_detail; }
-    // Another coupler (another device object): nothing is known of its boot loader.
-    void forgetBootLoader() { m_leftInBootLoader.clear(); }
+    // What is known of the coupler of this call being left in its boot loader past its greeting (a
+    // download stopped, an erase asked for), empty when nothing: the caller keeps it per coupler
+    // between calls. While it is set an update sends nothing; a load clears it.
+    QString leftInBootLoader() const { return m_leftInBootLoader; }
+    void setLeftInBootLoader(const QString& what) { m_leftInBootLoader = what; }
     // A download that stopped on a failure once the transfer had begun: the detail says how far it
     // came and that the coupler waits in its boot loader (unless it already says more).
     void tellStoppedDownload();
+    // What a coupler left in its boot loader needs before it works again (one advice for every
+    // message that says so).
+    static QString restartAdvice();
+    // A text of the details in the program's language.
+    static QString inLanguage(const char* german, const char* english);
 
 protected:
     // The wait for the coupler's answer: the silence so far (the waits and the receive attempts),
     // told to the port once a second; reset when anything arrives.
     void resetSilence() { m_silentMs = 0; m_silenceTold = 0; }
     void clearDetail() { m_detail.clear(); }
+    void setDetail(const QString& detail) { m_detail = detail; }
     void addSilence(int64_t milliseconds);
     // A download stopped by the user: the detail says how far it came; kCancelledDownload.
     int32_t cancelledDownload(uint32_t sectorsDone);
@@ -112,6 +121,9 @@ private:
     QString m_logFolder;
     QString m_programFolder;
     uint32_t m_sectorsToTransfer = 0;
+    // The sectors the running download writes (those of the boot loader's own window are counted
+    // above, as the progress counts them, but never sent).
+    uint32_t m_sectorsToWrite = 0;
     uint8_t m_bootLoaderId = 0;
     uint8_t m_manuId = 0, m_devId = 0;
     bool m_flashIdsKnown = false;

@@ -1,5 +1,8 @@
 #include "services/firmware/service/FirmwareService.h"
 
+#include <map>
+#include <mutex>
+
 #include <QStringList>
 
 #include "interfaces/DeviceFamily.h"
@@ -16,7 +19,70 @@ constexpr const char* kSource = "HvFirmwareSrv.FirmwareService";
 constexpr int kQuietLineMs = 20;
 constexpr int kMaxDiscardReads = 256;
 
+// The couplers left in their boot loader, by coupler, for the whole program (the dialog makes a new
+// service object each time it opens; the download runs on a worker thread).
+struct LeftCouplers {
+    std::mutex mutex;
+    std::map<QString, QString> known;
+};
+
+LeftCouplers& leftCouplers()
+{
+    static LeftCouplers left;
+    return left;
+}
+
+QString leftIn(const QString& key)
+{
+    LeftCouplers& l = leftCouplers();
+    std::lock_guard lock(l.mutex);
+    const auto it = l.known.find(key);
+    return it == l.known.end() ? QString() : it->second;
+}
+
+void setLeftIn(const QString& key, const QString& what)
+{
+    LeftCouplers& l = leftCouplers();
+    std::lock_guard lock(l.mutex);
+    if (what.isEmpty())
+        l.known.erase(key);
+    else
+        l.known[key] = what;
+}
+
 } // namespace
+
+QString FirmwareService::couplerKey(IHvDeviceObj* pObj)
+{
+    if (!pObj)
+        return {};
+    try {
+        if (ISerialLinkParams* serial = pObj->serialParams())
+            return QStringLiteral("serial COM%1 multipoint %2").arg(serial->port()).arg(serial->multiPoint());
+        if (INelmLinkParams* nelm = pObj->nelmParams())
+            return QStringLiteral("nelm %1").arg(nelm->netId());
+    } catch (const ComError&) {
+    }
+    return QStringLiteral("device %1").arg(reinterpret_cast<quintptr>(pObj));
+}
+
+QString FirmwareService::LeftInBootLoader(IHvDeviceObj* pObj)
+{
+    return pObj ? leftIn(couplerKey(pObj)) : QString();
+}
+
+void FirmwareService::CouplerRestarted(IHvDeviceObj* pObj)
+{
+    if (pObj)
+        setLeftIn(couplerKey(pObj), QString());
+}
+
+void FirmwareService::forgetAllCouplers()
+{
+    LeftCouplers& l = leftCouplers();
+    std::lock_guard lock(l.mutex);
+    l.known.clear();
+}
 
 FirmwareService::FirmwareService(QObject* parent)
     : QObject(parent), m_loader(m_image, *this), m_udp(m_image, *this), m_udpPort(devcom::firmwareUdpPort())
@@ -69,10 +135,6 @@ int32_t FirmwareService::begin(IHvDeviceObj* pObj)
     if (!pObj)
         return fail(E_POINTER, QStringLiteral("The device interface pointer is NULL! (m_spObjPtr==NULL)"));
     m_dev = pObj;
-    // What the loader knows of a coupler left in its boot loader holds for the same device object.
-    if (pObj != m_lastDevice)
-        m_loader.forgetBootLoader();
-    m_lastDevice = pObj;
     const uint16_t guard = devcom::eraseGuardWord();
     m_loader.setGuardWord(guard);
     m_udp.setGuardWord(guard);
@@ -110,7 +172,10 @@ int32_t FirmwareService::SrvFirmwareLoad(IHvDeviceObj* pObj, const QString& szFi
     }
     if (m_useUdp)
         return fail(kDispException, QStringLiteral("TCP/IP firmware LOAD not supported! Try firmware UPDATE!"));
+    const QString coupler = couplerKey(pObj);
+    m_loader.setLeftInBootLoader(leftIn(coupler));
     const int32_t result = m_loader.LoadThroughDevice(szFileName, isTrue(bErase), isTrue(bReadback), isTrue(bDownload));
+    setLeftIn(coupler, m_loader.leftInBootLoader());
     m_detail = m_loader.detail();
     if (pRet)
         *pRet = result;
@@ -133,8 +198,11 @@ int32_t FirmwareService::SrvFirmwareUpdate(IHvDeviceObj* pObj, const QString& sz
     }
     int32_t result = code::kOk;
     if (!m_useUdp) {
+        const QString coupler = couplerKey(pObj);
+        m_loader.setLeftInBootLoader(leftIn(coupler));
         result = m_loader.UpdateThroughDevice(szFileName, isTrue(bReadback), isTrue(bDownload), nMultiPoint,
                                               isTrue(bErase));
+        setLeftIn(coupler, m_loader.leftInBootLoader());
         m_detail = m_loader.detail();
     } else {
         uint16_t couplerClass = 0;

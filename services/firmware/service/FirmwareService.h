@@ -31,6 +31,10 @@ public:
     ComError lastError() const override { return m_error; }
     QString lastDetail() const override { return m_detail; }
     void RequestCancel() override { m_cancel = true; }
+    QString LeftInBootLoader(IHvDeviceObj* pObj) override;
+    void CouplerRestarted(IHvDeviceObj* pObj) override;
+    // Forgets every coupler left in its boot loader (tests: each starts with couplers of its own).
+    static void forgetAllCouplers();
 
     // Settings for tests and tools: the clock, the folders, the UDP port and reply time-out.
     void setSleep(std::function<void(int)> sleep);
@@ -58,6 +62,10 @@ signals:
 private:
     // The common start of both calls; S_OK or the failing HRESULT.
     int32_t begin(IHvDeviceObj* pObj);
+    // The coupler a device object reaches: its serial line and multipoint address, its device-access
+    // net id, or (with neither) the object itself. What the loader leaves known of a coupler is kept
+    // under it for the whole program, whatever service object or device object comes next.
+    static QString couplerKey(IHvDeviceObj* pObj);
     int32_t fail(int32_t hr, const QString& message);
     void prepare();
     void linkParams(ISerialLinkParams*& serial, INelmLinkParams*& nelm);
@@ -77,7 +85,6 @@ private:
 
     FlashImage m_image;
     FirmwareLoader m_loader;
-    IHvDeviceObj* m_lastDevice = nullptr;   // of the last call (compared only, never used)
     UdpFirmwareLoader m_udp;
     IHvDeviceObj* m_dev = nullptr;
     bool m_useUdp = false;

@@ -54,8 +54,16 @@ bool UdpFirmwareLoader::sendDatagram(const uint8_t* bytes, int length)
     return n == length;
 }
 
-int UdpFirmwareLoader::awaitReply(std::vector<uint8_t>& buffer)
+int UdpFirmwareLoader::awaitReply(std::vector<uint8_t>& buffer, bool* emptyOnly)
 {
+    bool sawEmpty = false;
+    if (emptyOnly)
+        *emptyOnly = false;
+    const auto none = [&] {
+        if (emptyOnly)
+            *emptyOnly = sawEmpty;
+        return -1;
+    };
     // One time-out for the whole wait: datagrams from elsewhere do not extend it. The wait looks
     // at the user's cancel and tells the silence in slices of at most 100 ms.
     QElapsedTimer clock;
@@ -69,7 +77,7 @@ int UdpFirmwareLoader::awaitReply(std::vector<uint8_t>& buffer)
                 return -1;
             const int left = wait::restMs(m_replyTimeoutMs, clock.elapsed());
             if (left == 0)
-                return -1;
+                return none();
             const int64_t before = clock.elapsed();
             do {
                 r = ::poll(&pfd, 1, std::min(left, 100));
@@ -89,12 +97,13 @@ int UdpFirmwareLoader::awaitReply(std::vector<uint8_t>& buffer)
         if (from.sin_family != AF_INET || ntohl(from.sin_addr.s_addr) != m_ip || ntohs(from.sin_port) != m_port)
             continue;   // not the coupler: no reply
         if (n == 0) {
+            sawEmpty = true;
             timing().wait(1);
             continue;
         }
         return static_cast<int>(n);
     }
-    return -1;   // only empty or foreign datagrams
+    return none();   // only empty or foreign datagrams
 }
 
 int32_t UdpFirmwareLoader::exchange(const std::vector<uint8_t>& request, int minimumBytes, uint16_t command,
@@ -103,12 +112,34 @@ int32_t UdpFirmwareLoader::exchange(const std::vector<uint8_t>& request, int min
     if (!sendDatagram(request.data(), static_cast<int>(request.size())))
         return failure;
     std::vector<uint8_t> buffer(kControlBuffer, 0);
-    const int n = awaitReply(buffer);
-    if (n < 0)
-        return timing().cancelled() ? code::kCancelled : failure;
-    const udp::Reply r = udp::decodeReply(buffer.data(), n, minimumBytes, command);
-    if (r.status != udp::Reply::Status::Ok)
+    bool emptyOnly = false;
+    const int n = awaitReply(buffer, &emptyOnly);
+    if (n < 0) {
+        if (timing().cancelled())
+            return code::kCancelled;
+        // A wrong answer is told apart from silence.
+        setDetail(emptyOnly ? inLanguage("Der Koppler hat nur mit leeren Datagrammen geantwortet.",
+                                         "The coupler answered with empty datagrams only.")
+                            : inLanguage("Der Koppler hat nicht innerhalb von %1 ms geantwortet.",
+                                         "The coupler did not answer within %1 ms.")
+                                  .arg(m_replyTimeoutMs));
         return failure;
+    }
+    const udp::Reply r = udp::decodeReply(buffer.data(), n, minimumBytes, command);
+    if (r.status == udp::Reply::Status::Short) {
+        setDetail(inLanguage("Die Antwort des Kopplers ist zu kurz (%1 Bytes, erwartet werden mindestens %2).",
+                             "The coupler's answer is too short (%1 bytes, at least %2 expected).")
+                      .arg(n)
+                      .arg(minimumBytes));
+        return failure;
+    }
+    if (r.status != udp::Reply::Status::Ok) {
+        setDetail(inLanguage("Der Koppler hat mit dem Befehlswort %1 geantwortet, erwartet wurde %2.",
+                             "The coupler answered with the command word %1 where %2 was expected.")
+                      .arg(r.words[2])
+                      .arg(command));
+        return failure;
+    }
     if (reply)
         *reply = r;
     if (raw)
@@ -160,6 +191,12 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
                                    code::kStartDownload, &reply))
         return ended(e);
     if (reply.words[3] != 0 || reply.words[4] != 4) {
+        setDetail(inLanguage("Die Antwort des Kopplers auf den Start passt nicht (Wort 3 = %1, Wort 4 = %2; erwartet "
+                             "werden 0 und 4).",
+                             "The coupler's answer to the start does not fit (word 3 = %1, word 4 = %2; 0 and 4 "
+                             "expected).")
+                      .arg(reply.words[3])
+                      .arg(reply.words[4]));
         closeSocket();
         return code::kStartDownload;
     }

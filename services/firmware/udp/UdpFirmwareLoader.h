@@ -49,7 +49,9 @@ private:
     bool sendDatagram(const uint8_t* bytes, int length);
     // One reply from the coupler into buffer; its length, or -1 on time-out, error or 1000 empty
     // or foreign datagrams in a row.
-    int awaitReply(std::vector<uint8_t>& buffer);
+    // The length of the coupler's reply, or -1 when none came (silence, the user's cancel, an error
+    // of the socket); emptyOnly then tells whether the coupler sent empty datagrams.
+    int awaitReply(std::vector<uint8_t>& buffer, bool* emptyOnly = nullptr);
     int32_t sendFrame();
     // One byte of a sector header or of its data, gathered into the Download datagrams.
     int32_t takeByte(uint8_t b);

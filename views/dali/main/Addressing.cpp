@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "viewkit/ReportLine.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/protocol/DaliTexts.h"
 
@@ -20,7 +21,11 @@ int16_t AddressingContext::send(int16_t id, uint8_t data, int16_t type, int16_t 
 {
     if (silence != kOk)
         return silence;
-    return note(link->SendDALICommand(id, data, type, addr, log));
+    const int16_t result = note(link->SendDALICommand(id, data, type, addr, log));
+    // The station fell silent after the frame was handed over: it may have gone out.
+    if (silence != kOk && link->frameHandedOver())
+        silentAtSend = true;
+    return result;
 }
 
 int16_t AddressingContext::receive(uint8_t& answer) const
@@ -37,7 +42,9 @@ bool AddressingContext::stopped() const
         return false;
     if (!told) {
         told = true;
-        say(stationSilentText(silence), daliText(5113), Icon::Critical);
+        const QString text = silentAtSend ? stationSilentAfterSendText(silence) : stationSilentText(silence);
+        reportLine(daliText(5113) + QStringLiteral(": ") + text);
+        say(text, daliText(5113), Icon::Critical);
     }
     return true;
 }

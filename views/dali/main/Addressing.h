@@ -39,11 +39,14 @@ struct AddressingContext {
     // The same for a call the run made itself; the result passed through.
     int16_t note(int16_t result) const;
     // A new run: the station counts as answering again.
-    void beginRun() const { silence = kOk; told = false; }
-    // True when the station went silent during the run: says so, once, and the run is to stop.
+    void beginRun() const { silence = kOk; told = false; silentAtSend = false; }
+    // True when the station went silent during the run: says so, once (in a box and in the report
+    // box), and the run is to stop. When a send found it silent after its frame was handed to the
+    // terminal, that frame may have gone out.
     bool stopped() const;
     mutable int16_t silence = kOk;
     mutable bool told = false;
+    mutable bool silentAtSend = false;
     void show(const QString& text) const { if (status) status(text); }
     void say(const QString& text, const QString& title, forms::MsgBox::Icon icon) const { if (message) message(text, title, icon); }
     void done() const { if (rebuild) rebuild(); }

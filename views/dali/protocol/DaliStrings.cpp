@@ -222,6 +222,8 @@ const std::map<int, std::pair<const char*, const char*>>& table()
                 "Jedes Gerät der Leitung antwortet jetzt vielleicht an %1; die Liste wurde nicht geändert"}},
         {5920, {"Every device of the line may have given up its short address; the list was not changed",
                 "Jedes Gerät der Leitung hat seine Kurzadresse vielleicht aufgegeben; die Liste wurde nicht geändert"}},
+        {5922, {"the operation was stopped; nothing after it was read from the DALI line or sent to it",
+                "der Vorgang wurde abgebrochen; danach wurde nichts mehr von der DALI-Leitung gelesen oder an sie gesendet"}},
     };
     return t;
 }
@@ -245,6 +247,12 @@ QString daliText(int id)
 QString stationSilentText(int16_t result)
 {
     return daliText(result == kNoAcknowledge ? 5900 : 5908) + QStringLiteral(": ") + daliText(5909) + QLatin1Char('.');
+}
+
+QString stationSilentAfterSendText(int16_t result)
+{
+    return daliText(result == kNoAcknowledge ? 5900 : 5908) + QStringLiteral(": ") + daliText(5910) + QStringLiteral("; ")
+        + daliText(5922) + QLatin1Char('.');
 }
 
 bool english()

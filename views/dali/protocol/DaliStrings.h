@@ -12,6 +12,8 @@ QString daliText(int id, bool english);
 // The message of an operation stopped because the station did not answer (or the terminal did not
 // take the frame): a result for which stationSilent() holds.
 QString stationSilentText(int16_t result);
+// The same when the call that found the station silent sent a frame: that frame may have gone out.
+QString stationSilentAfterSendText(int16_t result);
 // True when the DALI views show English.
 bool english();
 // Reads the user-interface language (done by every new main view).

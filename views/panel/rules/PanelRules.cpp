@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/devcom/PanelLinkFrame.h"
+#include "viewkit/Captions.h"
 #include "viewkit/NumberText.h"
 #include "viewkit/Params.h"
 #include "interfaces/Language.h"
@@ -237,6 +239,42 @@ QString typeCaption(const xml::Node& deviceNode, int companyId, int languageId)
 {
     return deviceTypeName(deviceNode, companyId) + QStringLiteral("     (") + deviceDescription(deviceNode, languageId)
         + QLatin1Char(')');
+}
+
+QString mailboxErrorMeaning(int32_t code, int languageId)
+{
+    namespace nelm = devcom::nelm;
+    namespace pl = devcom::panel;
+    struct Meaning {
+        int32_t code;
+        const char* german;
+        const char* english;
+    };
+    static const Meaning meanings[] = {
+        {static_cast<int32_t>(pl::kMailboxErrorRange), "der Datenschlüssel hat diesen Offset nicht",
+         "the data key holds no such offset"},
+        {static_cast<int32_t>(pl::kMailboxErrorNetId), "die Net ID des Postfachs ist nicht die des Panels",
+         "the mailbox net id is not the panel's"},
+        {static_cast<int32_t>(pl::kMailboxErrorNoKey), "kein Datenschlüssel gesteckt", "no data key inserted"},
+        {static_cast<int32_t>(pl::kMailboxErrorArgument), "eine fehlerhafte Postfach-Anfrage", "a malformed mailbox request"},
+        {nelm::NelmErrNoPort, "keine Verbindung geöffnet", "no connection is open"},
+        {nelm::NelmErrNoRoute, "keine Route zur Net ID", "no route to the net id"},
+        {nelm::NelmErrConnect, "die Station nimmt die Verbindung nicht an", "the station does not accept the connection"},
+        {nelm::NelmErrTimeout, "keine Antwort innerhalb der Zeitüberwachung: das Panel antwortet nicht",
+         "no answer within the time-out: the panel does not answer"},
+        {nelm::NelmErrLinkLost, "die Verbindung wurde getrennt", "the connection closed"},
+        {nelm::NelmErrBadReply, "die Antwort ist unbrauchbar", "the answer is no reply"},
+        {nelm::NelmErrCrc, "die Prüfsumme der Antwort stimmt nicht", "the answer's check sum fails"},
+        {nelm::NelmErrWrongSource, "die Antwort kommt von einer anderen Adresse", "the answer comes from another address"},
+        {nelm::NelmErrPartialReply, "die Antwort kam nicht vollständig an", "the answer did not arrive whole"},
+        {nelm::NelmErrMismatch, "die Antwort passt nicht zur Anfrage", "the answer does not fit the request"},
+        {nelm::NelmErrRefused, "die Station lehnt die Anfrage ab", "the station refuses the request"},
+    };
+    for (const Meaning& m : meanings) {
+        if (m.code == code)
+            return lang::pick(languageId, QString::fromUtf8(m.german), QString::fromUtf8(m.english));
+    }
+    return {};
 }
 
 } // namespace tvk::panel

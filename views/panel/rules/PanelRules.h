@@ -53,6 +53,10 @@ QString dataKeyAscii(std::span<const uint8_t> bytes);
 // Six net-id bytes joined by "."; with decrementLast the last byte shows one less (0 stays 0).
 QString netIdText(std::span<const uint8_t> six, bool decrementLast = false);
 
+// What a mailbox read's code means (the panel's mailbox errors and the link's), in the language
+// (7 German, 9 English); empty for a code without a known meaning.
+QString mailboxErrorMeaning(int32_t code, int languageId);
+
 // X or Y of the map in twips to the 100-twip grid: divided by 100, rounded to the nearest whole
 // number (halves to the even one), times 100.
 int snapToGrid(int twips);

@@ -155,12 +155,16 @@ void clsVD9500Settings::WriteSettings()
             forms::MsgBox::show(this, QStringLiteral("The PexilNetId of the VD9590 or VD9500 is not initialized!"));
         return;   // a net id whose read got no answer is told with the operation
     }
+    // The mailbox's own net id is a read of its own: its answer lost is no write that may have taken.
+    QString mailboxNetId;
+    if (!readStep(QStringLiteral("Mailbox PexilNetId"), [&] { mailboxNetId = panelLink()->PexilNetId(); }))
+        return;
     bool refused = false;
     writeStep(QStringLiteral("PexilNetId"), [&] {
         std::vector<uint8_t> block(13, 0);
         std::copy(id->begin(), id->end(), block.begin() + 6);
         int32_t one = 1;
-        const int32_t code = panelLink()->MbxWrite(panelLink()->PexilNetId(), 200, 0xF810, one, 12, block);
+        const int32_t code = panelLink()->MbxWrite(mailboxNetId, 200, 0xF810, one, 12, block);
         if (devcom::panel::linkAnswerLost(code) || devcom::panel::linkNotSent(code))
             throw ComError(devcom::panel::linkNotSent(code) ? kPanelNotSent : kPanelAnswerLost,
                            "the mailbox write got no usable answer");

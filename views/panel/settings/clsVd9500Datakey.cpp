@@ -99,7 +99,10 @@ void clsVd9500Datakey::DataToView()
 
 void clsVd9500Datakey::mailboxError(int32_t code)
 {
-    forms::MsgBox::show(this, QStringLiteral("Mailbox interface error:") + QString::number(code));
+    QString text = QStringLiteral("Mailbox interface error:") + QString::number(code);
+    if (const QString meaning = mailboxErrorMeaning(code, languageId()); !meaning.isEmpty())
+        text += QStringLiteral(" (") + meaning + u')';
+    forms::MsgBox::show(this, text);
 }
 
 void clsVd9500Datakey::ReadKeyCommand_Click()
@@ -142,8 +145,8 @@ void clsVd9500Datakey::ReadKeyCommand_Click()
     const double start = static_cast<double>(entry.value());
     ListView1->clear();
     forms::Hourglass hourglass;
+    ProgressBar1->setValue(0);
     for (int k = 0; k < kBlocks; ++k) {
-        ProgressBar1->setValue(k + 1);
         const double wanted = std::nearbyint(start + kBlockSize * k);
         if (wanted < 0 || wanted > 2147483647.0) {
             hourglass.release();
@@ -176,6 +179,8 @@ void clsVd9500Datakey::ReadKeyCommand_Click()
                 item->setTextAlignment(c, Qt::AlignCenter);
             ListView1->addTopLevelItem(item);
         }
+        // The bar counts the blocks read: a read that stops shows how far it came.
+        ProgressBar1->setValue(k + 1);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }

@@ -218,7 +218,11 @@ std::optional<FieldNumber> TermViewBase::readField(const QString& field, const Q
     auto* f = findControl<QLineEdit>(this, field);
     if (!f)
         return std::nullopt;
-    showShownTextAgain(f);
+    if (showShownTextAgain(f)) {
+        // An emptied field is no entry: its value stays, and the state line says so.
+        m_keptNotes << keptValueText(caption, f->text(), m_languageId);
+        showDeviceState();
+    }
     if (const auto v = FieldNumber::parse(f->text(), QLocale(), m_languageId))
         return v;
     refuseField(field, range ? notANumberReason(caption, f->text(), QString::number(range->first),
@@ -466,7 +470,7 @@ bool TermViewBase::allChannelsTicked() const
 
 void TermViewBase::showDeviceState()
 {
-    tvk::showDeviceState(m_lblDeviceState, m_readProblems.join(QStringLiteral("; ")));
+    tvk::showDeviceState(m_lblDeviceState, (m_readProblems + m_keptNotes).join(QStringLiteral("; ")));
 }
 
 // --- Buttons ---------------------------------------------------------------------------------
@@ -490,6 +494,8 @@ void TermViewBase::cmdApply_Click()
         return;
     }
     const RegisterImage before = m_image;
+    m_keptNotes.clear();
+    showDeviceState();
     m_refusals.begin();
     // Every field refused in this Apply is named at once.
     if (!m_refusals.end(ViewToData(), m_languageId, [this](const QString& text) { tell(text, false); })) {

@@ -239,6 +239,7 @@ private:
     QString m_deviceName;
     bool m_windowRead = false;
     QStringList m_readProblems;
+    QStringList m_keptNotes;   // the emptied fields of the last Apply and the values that stayed
 
     QCheckBox* m_chkAllChannels = nullptr;
     QLabel* m_lblDeviceState = nullptr;

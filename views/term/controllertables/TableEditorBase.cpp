@@ -300,7 +300,10 @@ bool TableEditorBase::WriteRegisters()
     const int table = m_layout.table;
     QStringList problems;
     QString why;
+    LockedFocus focus;   // the write locks the controls: the focus comes back after it
+    focus.before(this);
     setBusy(true);
+    focus.locked();
     int written = 0;
     if (guarded([&] { return m_service->WriteProtectionReq(dev, 0); }, why) != ComErrNo) {
         problems << pick(QStringLiteral("Der Schreibschutz wurde nicht aufgehoben (%1); es wurde nichts geschrieben."),
@@ -352,6 +355,7 @@ bool TableEditorBase::WriteRegisters()
                          QStringLiteral("The write protection was not set again (%1)."))
                         .arg(why);
     setBusy(false);
+    focus.back();
     hourglass.release();
     if (!problems.isEmpty()) {
         tell(problems.join(u'\n') + u'\n'
@@ -618,14 +622,18 @@ void TableEditorBase::commit()
         readBack();
         return;
     }
-    // The controller restarts: the window stays responsive, the commands wait.
+    // The controller restarts: the window stays responsive, the commands wait. The focus they
+    // give away comes back at the end.
+    m_focus.before(this);
     setBusy(true);
+    m_focus.locked();
     m_wait = new TimedWait(
         this, kRebootWaitMs, [this](int percent) { setBusy(true, percent); },
         [this] {
             m_wait->deleteLater();
             m_wait = nullptr;
             setBusy(false);
+            m_focus.back();
             readBack();
         });
 }

@@ -22,6 +22,7 @@
 
 #include "interfaces/DeviceObj.h"
 #include "interfaces/Service.h"
+#include "viewkit/LockedFocus.h"
 #include "viewkit/ViewBase.h"
 #include "views/term/controllertables/TableLayouts.h"
 
@@ -136,6 +137,7 @@ private:
     QPoint m_pressPosition;
     QHash<QString, QString> m_shownFields;   // what each edit field last showed
     TimedWait* m_wait = nullptr;
+    LockedFocus m_focus;
 
     QTreeWidget* m_list = nullptr;
     QComboBox* m_chooser = nullptr;

@@ -129,8 +129,7 @@ std::optional<int64_t> CouplerViewBase::takeNumber(const QString& field, const Q
                                                    int64_t max)
 {
     const QString caption = captionOf(captionControl);
-    // An emptied field is no entry: it shows its value again, which is taken without a word.
-    showShownTextAgain(findControl<QLineEdit>(this, field));
+    showValueAgainIfEmptied(field, caption);
     const QString text = fieldText(field);
     const auto n = FieldNumber::parse(text, QLocale(), m_languageId);
     const QString lo = QString::number(min);
@@ -146,6 +145,16 @@ std::optional<int64_t> CouplerViewBase::takeNumber(const QString& field, const Q
         return n->rounded();
     refuseField(field, reason);
     return std::nullopt;
+}
+
+void CouplerViewBase::showValueAgainIfEmptied(const QString& field, const QString& caption)
+{
+    // An emptied field is no entry: it shows its value again, which is taken, and the state line
+    // says so.
+    if (showShownTextAgain(findControl<QLineEdit>(this, field))) {
+        m_keptNotes << keptValueText(caption, fieldText(field), m_languageId);
+        showStateLine();
+    }
 }
 
 void CouplerViewBase::refuseEntry(const QString& field, const QString& caption, const QString& rule)
@@ -256,7 +265,26 @@ void CouplerViewBase::ReadRegisters()
                           .arg(m_count - 1)
                           .arg(why);
     }
-    showDeviceState(m_lblDeviceState, problem);
+    m_windowProblem = problem;
+    showStateLine();
+}
+
+void CouplerViewBase::setReadProblems(const QStringList& problems)
+{
+    m_readProblems = problems;
+    showStateLine();
+}
+
+void CouplerViewBase::showStateLine()
+{
+    QStringList parts;
+    if (!m_windowProblem.isEmpty())
+        parts << m_windowProblem;
+    parts << m_readProblems << m_keptNotes;
+    const QString line = parts.join(QStringLiteral("; "));
+    showDeviceState(m_lblDeviceState, line);
+    if (m_lblDeviceState)
+        m_lblDeviceState->setToolTip(line);
 }
 
 bool CouplerViewBase::WriteRegisters()
@@ -335,6 +363,8 @@ bool CouplerViewBase::beginApply()
         return false;
     }
     const CouplerImage before = m_image;
+    m_keptNotes.clear();
+    showStateLine();
     m_refusals.begin();
     // Every field refused in this Apply is named at once.
     if (!m_refusals.end(ViewToData(), m_languageId, [this](const QString& text) { tell(text, false); })) {

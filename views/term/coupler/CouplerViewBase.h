@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <QString>
+#include <QStringList>
 
 #include "interfaces/DeviceObj.h"
 #include "interfaces/Service.h"
@@ -120,9 +121,12 @@ protected:
     // The whole number of a field within min..max, read in the view's language and the user's number
     // settings; otherwise the field is refused (by the caption of the control named captionControl,
     // with the text and the range, a fraction as no whole number) and nothing is returned. An
-    // emptied field shows its value again, which is taken without a word.
+    // emptied field shows its value again, which is taken; the state line says which value stays.
     std::optional<int64_t> takeNumber(const QString& field, const QString& captionControl, int64_t min = 0,
                                       int64_t max = 65535);
+    // An emptied field shows its value again, and the state line says that this value (of the field
+    // captioned caption) stays.
+    void showValueAgainIfEmptied(const QString& field, const QString& caption);
     // Refuses the entry of a field; Apply then writes nothing.
     void refuseEntry(const QString& field, const QString& caption, const QString& rule);
     // Refuses a field: within Apply's ViewToData it is named with every other refused field when
@@ -149,8 +153,12 @@ protected:
     bool beginApply();
     virtual void cmdApply_Click();
     void tell(const QString& text, bool deviceError) { tellUser(m_languageId, text, deviceError); }
+    // The header's state line tells, after what ReadRegisters could not read, what else the view
+    // could not read (empty: nothing); the view sets it anew at each display.
+    void setReadProblems(const QStringList& problems);
 
 private:
+    void showStateLine();
     ApplyRefusals m_refusals;   // the fields refused in the running Apply
     void cmdCancel_Click();
     int32_t deviceCall(const char* what, int32_t err, QString& problem);
@@ -168,6 +176,9 @@ private:
     QString m_deviceName;
     QString m_description;
     QLabel* m_lblDeviceState = nullptr;
+    QString m_windowProblem;    // what ReadRegisters could not read
+    QStringList m_readProblems; // what the view could not read besides
+    QStringList m_keptNotes;    // the emptied fields of the last Apply and the values that stayed
 };
 
 } // namespace tvk::term::coupler

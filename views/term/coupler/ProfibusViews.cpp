@@ -4,6 +4,7 @@
 #include <QRadioButton>
 
 #include "platform/forms/DecimalSeparator.h"
+#include "viewkit/RegisterEntry.h"
 #include "views/term/base/OptionGroup.h"
 
 namespace tvk::term::coupler {
@@ -47,9 +48,12 @@ clsSpecificHV3580::clsSpecificHV3580(QWidget* parent) : CouplerViewBase(16, pare
     // The fields of both frames stand in one column.
     auto row = [&](QWidget* parent, int i, int top, int indent) {
         const Row& r = kRows[i];
-        addLabel(parent, QString::fromLatin1(r.label), -1, QString::fromUtf8(r.german), 120, top + 30, 4200 - indent);
-        addSpinField(parent, editReg(i), QStringLiteral("RegUpDown_%1").arg(i), 4440 - indent, top, 1200, r.increment,
-                     r.min, r.max);
+        // The watchdog factor in seconds takes up to 42948362,25: its field reaches further left.
+        const int extra = i == 7 ? 600 : 0;
+        addLabel(parent, QString::fromLatin1(r.label), -1, QString::fromUtf8(r.german), 120, top + 30,
+                 4200 - indent - extra);
+        addSpinField(parent, editReg(i), QStringLiteral("RegUpDown_%1").arg(i), 4440 - indent - extra, top,
+                     1200 + extra, r.increment, r.min, r.max);
     };
     row(dpv1, 0, 630, 120);
     row(dpv1, 6, 990, 120);
@@ -104,11 +108,21 @@ bool clsSpecificHV3580::ViewToData()
         if (const auto v = takeNumber(editReg(i), QString::fromLatin1(kRows[i].label), 0, i == 0 ? 255 : 65535))
             values[i] = *v;
     }
-    const auto r7 = watchdogFactorRegister(fieldText(editReg(7)), QLocale(), languageId());
-    if (!r7)
-        refuseEntry(editReg(7), captionOf(QStringLiteral("LabelReg7")),
-                    pick(QStringLiteral("ergibt keinen Registerwert von 0 bis 65535"),
-                         QStringLiteral("gives no register value from 0 to 65535")));
+    // The field holds seconds (R7 * R7 / 100): its range is told in seconds.
+    showValueAgainIfEmptied(editReg(7), captionOf(QStringLiteral("LabelReg7")));
+    const QString text7 = fieldText(editReg(7));
+    // Seconds beyond the largest factor (65535² / 100 s) are refused, not rounded down to it.
+    const auto seconds7 = decimalNumber(text7, QLocale(), languageId());
+    const bool beyond7 = seconds7 && *seconds7 > 65535.0 * 65535.0 / 100.0;
+    const auto r7 = beyond7 ? std::nullopt : watchdogFactorRegister(text7, QLocale(), languageId());
+    if (!r7) {
+        const QString caption = captionOf(QStringLiteral("LabelReg7"));
+        const QLocale locale = forms::interfaceLocale(languageId());
+        const QString lo = watchdogFactorText(0, locale);
+        const QString hi = watchdogFactorText(65535, locale);
+        refuseField(editReg(7), seconds7 ? outOfRangeReason(caption, text7, lo, hi, languageId())
+                                         : notANumberReason(caption, text7, lo, hi, languageId()));
+    }
     // Every field is read first, so that all refused ones are named at once.
     if (!r7 || anyRefused())
         return false;

@@ -350,10 +350,23 @@ void ModuleDip::showDhcp()
     m_text = QStringLiteral("DHCP");
 }
 
+void ModuleDip::tellModuleRange() const
+{
+    if (m_message)
+        m_message(QStringLiteral("Bitte Zahlen zwischen 0 und 63 oder BootP oder DHCP eingeben!"),
+                  QString::fromLatin1(kTitleShow));
+}
+
 void ModuleDip::click(int element)
 {
     const auto n = entryNumber(m_text);
-    if (isBootPKeyword(m_text) || isDhcpKeyword(m_text) || (n && *n > 64))
+    const bool keyword = isBootPKeyword(m_text) || isDhcpKeyword(m_text);
+    if (!n && !keyword && !m_text.trimmed().isEmpty() && element != 7 && element != 8) {
+        // A text that is no whole number ("12.7") is told; it is never counted as 0.
+        tellModuleRange();
+        return;
+    }
+    if (keyword || (n && *n > 64))
         m_text = QStringLiteral("0");
     const int v = entryNumber(m_text).value_or(0);
     if (element >= 1 && element <= 6) {
@@ -388,16 +401,16 @@ void ModuleDip::show()
         return;
     }
     const auto n = entryNumber(m_text);
-    if (!n)
-        return;
-    if (*n > 63) {
-        if (m_message)
-            m_message(QStringLiteral("Bitte Zahlen zwischen 0 und 63 oder BootP oder DHCP eingeben!"),
-                      QString::fromLatin1(kTitleShow));
+    if (!n) {
+        if (!m_text.trimmed().isEmpty())
+            tellModuleRange();   // "12.7" shows no switch and says why
         return;
     }
-    if (*n >= 0)
-        m_pictures.drawByte(*n);
+    if (*n < 0 || *n > 63) {
+        tellModuleRange();
+        return;
+    }
+    m_pictures.drawByte(*n);
 }
 
 void ModuleDip::copyAddressByte(const QString& field15)

@@ -136,6 +136,9 @@ public:
     void copyAddressByte(const QString& field15);
 
 private:
+    // The entry is no number of the module's range (nor a keyword).
+    void tellModuleRange() const;
+
     DipMessage m_message;
     SwitchPictures m_pictures;
     QString m_text = QStringLiteral("0");

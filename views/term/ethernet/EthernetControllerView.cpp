@@ -13,6 +13,7 @@
 #include "platform/forms/Twips.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/ConvertXml.h"
+#include "viewkit/LockedFocus.h"
 #include "viewkit/TimedWait.h"
 
 namespace tvk::term::ethernet {
@@ -222,6 +223,8 @@ void EthernetControllerView::DataToView()
     ResetFields();
     m_failure.clear();
     m_readFailed = false;
+    // The mode to write is known again only from the state read now (or the user's pick).
+    m_mode.reset();
     forms::Hourglass hourglass;
     clsConvertXml convert;
     convert.GetTableLength(deviceNode(), kStatusTable, m_tab120Length);
@@ -230,6 +233,19 @@ void EthernetControllerView::DataToView()
                          QStringLiteral("Offline: nothing was read from the controller."));
         return;
     }
+    // The settings of table 100 are shown whatever else can be read: Apply writes them back.
+    if (windowRead()) {
+        std::array<int32_t, kNameRegs> name{};
+        for (int i = 0; i < kNameRegs; ++i)
+            name[static_cast<size_t>(i)] = cell(kNameFirst + i);
+        m_name.show(unpackName(name));
+        for (int k = 0; k < 12; ++k) {
+            showNumber(edit("editTab100", 2 * k), lowByte(cell(k)));
+            showNumber(edit("editTab100", 2 * k + 1), highByte(cell(k)));
+        }
+    }
+    if (!m_withModeList)
+        setEnabledAll({"editTab100_3"}, false);   // shown and written back as read
     if (m_tab120Length > 0) {
         int32_t err = ComErrNo;
         QString why;
@@ -279,17 +295,8 @@ void EthernetControllerView::DataToView()
         showNumber(edit("editIpAddr", 2 * k + 1), highByte(m_tab120[static_cast<size_t>(2 + k)]));
     }
     addressShown();
-    std::array<int32_t, kNameRegs> name{};
-    for (int i = 0; i < kNameRegs; ++i)
-        name[static_cast<size_t>(i)] = cell(kNameFirst + i);
-    m_name.show(unpackName(name));
-    for (int k = 0; k < 12; ++k) {
-        showNumber(edit("editTab100", 2 * k), lowByte(cell(k)));
-        showNumber(edit("editTab100", 2 * k + 1), highByte(cell(k)));
-    }
     if (!m_withModeList) {
         showMode(r0);
-        m_mode.reset();
         setMode(reportedMode(r0));
         // The fourth byte of the IP address is shown and written back as read.
         setEnabledAll({"editTab100_3"}, false);
@@ -320,8 +327,24 @@ std::optional<int> EthernetControllerView::takeByte(int field)
 
 bool EthernetControllerView::ViewToData()
 {
-    if (!m_mode)
-        return true;   // the image goes back as read
+    if (!m_mode) {
+        // Without a mode nothing of the entries would be written: the table would go back as read,
+        // and the reboot asked for, as if the entries had been taken.
+        if (m_withModeList)
+            refuseField(QStringLiteral("cmbEthernetStatus"),
+                        pick(QStringLiteral("Es ist keine Adressart gewählt (die Adressart in Kraft ist nicht "
+                                            "bekannt): wähle eine unter „%1“."),
+                             QStringLiteral("No address mode is chosen (the mode in force is not known): choose one "
+                                            "under \"%1\"."))
+                            .arg(captionOf(QStringLiteral("lblEthernetStatus2"))));
+        else
+            refuseField(QStringLiteral("txtEthernetStatus"),
+                        pick(QStringLiteral("Die Adressart in Kraft ist nicht bekannt (Tabelle 120 wurde nicht "
+                                            "gelesen oder nennt keine bekannte Adressart)."),
+                             QStringLiteral("The address mode in force is not known (table 120 was not read or "
+                                            "names no known mode).")));
+        return false;
+    }
     // The fixed addresses are only written in the FIXED IP mode; the DNS servers always.
     const int first = *m_mode == Mode::FixedIp ? 0 : 12;
     std::array<int, 24> bytes{};
@@ -425,7 +448,10 @@ void EthernetControllerView::finishApply()
 
 void EthernetControllerView::startWait(std::function<void()> then)
 {
+    // The controls locked during the wait give the focus away; it comes back at the end.
+    m_focus.before(this);
     setEnabledAll({"cmdApply", "fraEthernet2", "frmDipSchalter"}, false);
+    m_focus.locked();
     m_progress->setValue(0);
     m_progress->show();
     m_wait = new TimedWait(
@@ -435,6 +461,7 @@ void EthernetControllerView::startWait(std::function<void()> then)
             m_wait = nullptr;
             m_progress->hide();
             setEnabledAll({"cmdApply", "fraEthernet2", "frmDipSchalter"}, true);
+            m_focus.back();
             then();
         });
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "viewkit/LockedFocus.h"
 #include "views/term/coupler/CouplerViewBase.h"
 #include "views/term/ethernet/EthernetRules.h"
 
@@ -75,6 +76,7 @@ private:
     bool m_readFailed = false;   // a read failed (not merely an unknown state)
     NameEntry m_name;
     TimedWait* m_wait = nullptr;
+    LockedFocus m_focus;
 };
 
 // NJ9550: the mode to write is picked in a list.

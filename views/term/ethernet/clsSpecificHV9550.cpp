@@ -33,6 +33,10 @@ constexpr int kNameShownRegs = 11;  // shown: R4..R14
 constexpr int32_t kSpeedBit = 0x2000;
 constexpr int32_t kAnegBit = 0x1000;
 constexpr int32_t kDuplexBit = 0x0100;
+// What the state line tells besides the tables not read (those by their number).
+constexpr int kOfflineProblem = -1;
+constexpr int kMacProblem = -2;
+constexpr int kSwitchProblem = -3;
 
 const char* const kOptionNames[6] = {"optSpecIP", "optBootP", "optDhcp", "optDhcpIP", "optProfiNet", "optProfiNetIP"};
 const char* const kOptionCaptions[6] = {"Definierte IP", "BootP", "DHCP", "DHCP + IP", "ProfiNET", "ProfiNET + IP"};
@@ -275,24 +279,73 @@ QVariant clsSpecificHV9550::RefreshData(xml::Node& objDeviceNode, DevComPtr& obj
 
 // --- Display ---------------------------------------------------------------------------------
 
-void clsSpecificHV9550::report(const QString& text)
+void clsSpecificHV9550::report(int what, const QString& text)
 {
-    setCaption(this, QStringLiteral("lblWarning"), text);
+    // Told in the header's state line, which stays in sight whatever part of the page is shown.
+    if (text.isEmpty())
+        m_problems.remove(what);
+    else
+        m_problems.insert(what, text);
+    setReadProblems(m_problems.values());
 }
 
-void clsSpecificHV9550::readTable(int number, Table& image, int32_t& count)
+bool clsSpecificHV9550::readTable(int number, Table& image, int32_t& count)
 {
     clsConvertXml convert;
     convert.GetTableLength(deviceNode(), number, count);
+    QString why;
     try {
         const int32_t err = devCom()->VbRegSyncReadReq(0, number, 0, std::max(count, 0), image.data());
-        if (err != ComErrNo)
-            report(pick(QStringLiteral("Tabelle %1 nicht gelesen (%2)"), QStringLiteral("Table %1 not read (%2)"))
-                       .arg(number)
-                       .arg(comErrText(err)));
+        if (err == ComErrNo) {
+            report(number, QString());
+            return true;
+        }
+        why = comErrText(err);
     } catch (const ComError& e) {
-        report(QString::fromStdString(e.what()));
+        why = QString::fromStdString(e.what());
     }
+    report(number, pick(QStringLiteral("Tabelle %1 nicht gelesen (%2)"), QStringLiteral("Table %1 not read (%2)"))
+               .arg(number)
+               .arg(why));
+    return false;
+}
+
+void clsSpecificHV9550::showNetId(bool read)
+{
+    m_addressByteRead = read;
+    if (!read) {
+        // Nothing of an earlier read or of the form stands for a value not read now.
+        showText(QStringLiteral("editPexilNetId"), QString());
+        showText(ip(15), QString());
+        return;
+    }
+    const bool inState = netIdInStateTable(m_model);
+    const Table& netTable = inState ? m_tab121 : m_tab0;
+    const int netFirst = inState ? 16 : 33;
+    showText(QStringLiteral("editPexilNetId"),
+             netIdText(netTable[static_cast<size_t>(netFirst)], netTable[static_cast<size_t>(netFirst + 1)],
+                       netTable[static_cast<size_t>(netFirst + 2)]));
+    showNumber(ip(15), highByte(netTable[static_cast<size_t>(netFirst + 1)]));
+}
+
+void clsSpecificHV9550::showSettings()
+{
+    setEnabledAll({"editIpAddr_15"}, false);
+    if (!windowRead()) {
+        for (int f : {12, 13, 14, 16, 17, 18, 19, 24, 25, 26, 27})
+            showText(ip(f), QString());
+        m_name.show(QString());
+        return;
+    }
+    setTicked(QStringLiteral("chkSpeed"), cell(16) & kSpeedBit);
+    setTicked(QStringLiteral("chkANEG"), cell(16) & kAnegBit);
+    setTicked(QStringLiteral("chkDuplex"), cell(16) & kDuplexBit);
+    const auto specific = addressBytes(cell(0), cell(1));
+    for (int i = 0; i < 3; ++i)
+        showNumber(ip(12 + i), specific[static_cast<size_t>(i)]);
+    showAddress(16, cell(2), cell(3));
+    showAddress(24, cell(17), cell(18));
+    m_name.show(unpackName(std::span<const int32_t>(&cell(kCouplerNameFirst), kNameShownRegs)));
 }
 
 void clsSpecificHV9550::showAddress(int firstField, int32_t r0, int32_t r1)
@@ -327,28 +380,24 @@ void clsSpecificHV9550::DataToView()
     setVisibleAll({"frmDipSchalter"}, coupler);
     if (first6 == QLatin1String("HV9570") || first6 == QLatin1String("HV9573") || first6 == QLatin1String("HV9575"))
         setVisibleAll({"chkDuplex", "chkANEG", "chkSpeed"}, false);
-    report(QString());
+    m_problems.clear();
+    setReadProblems({});
+    m_addressByteRead = false;
 
     if (!isOnline()) {
         // Nothing was read: no status to show.
         showText(QStringLiteral("txtStatus"), QString());
-        report(pick(QStringLiteral("Offline: vom Gerät wurde nichts gelesen."),
+        report(kOfflineProblem, pick(QStringLiteral("Offline: vom Gerät wurde nichts gelesen."),
                     QStringLiteral("Offline: nothing was read from the device.")));
         render();
         return;
     }
     forms::Hourglass hourglass;
-    readTable(0, m_tab0, m_count0);
-    readTable(kStateTable, m_tab121, m_count121);
-    readTable(kProfiNetTable, m_tab122, m_count122);
-
-    const bool inState = netIdInStateTable(m_model);
-    const Table& netTable = inState ? m_tab121 : m_tab0;
-    const int netFirst = inState ? 16 : 33;
-    showText(QStringLiteral("editPexilNetId"),
-             netIdText(netTable[static_cast<size_t>(netFirst)], netTable[static_cast<size_t>(netFirst + 1)],
-                       netTable[static_cast<size_t>(netFirst + 2)]));
-    const int addressByte = highByte(netTable[static_cast<size_t>(netFirst + 1)]);
+    const bool read0 = readTable(0, m_tab0, m_count0);
+    const bool read121 = readTable(kStateTable, m_tab121, m_count121);
+    const bool read122 = readTable(kProfiNetTable, m_tab122, m_count122);
+    showNetId(netIdInStateTable(m_model) ? read121 : read0);
+    showSettings();
 
     if (profiNetModel) {
         setVisibleAll({"optDhcpIP", "optProfiNet", "optProfiNetIP"}, true);
@@ -361,7 +410,7 @@ void clsSpecificHV9550::DataToView()
     const int32_t macResult = service().ReadEthernetBlockReq(devCom().get(), block.data());
     if (macResult != 0) {
         clearInUse();
-        report(pick(QStringLiteral("Die MAC-ID wurde nicht gelesen (Ergebnis %1)."),
+        report(kMacProblem, pick(QStringLiteral("Die MAC-ID wurde nicht gelesen (Ergebnis %1)."),
                     QStringLiteral("The MAC id was not read (result %1)."))
                    .arg(macResult));
         render();
@@ -380,30 +429,18 @@ void clsSpecificHV9550::DataToView()
         }
     } else {
         showText(QStringLiteral("txtStatus"), QString());
-        report(pick(QStringLiteral("Die Adressschalter wurden nicht gelesen."),
+        report(kSwitchProblem, pick(QStringLiteral("Die Adressschalter wurden nicht gelesen."),
                     QStringLiteral("The address switches were not read.")));
     }
-
-    setTicked(QStringLiteral("chkSpeed"), cell(16) & kSpeedBit);
-    setTicked(QStringLiteral("chkANEG"), cell(16) & kAnegBit);
-    setTicked(QStringLiteral("chkDuplex"), cell(16) & kDuplexBit);
-
-    showAddress(12, cell(0), cell(1));
-    showNumber(ip(15), addressByte);
-    setEnabledAll({"editIpAddr_15"}, false);
-    showAddress(16, cell(2), cell(3));
-    showAddress(24, cell(17), cell(18));
 
     QString profiNetName;
     if (profiNetModel || m_suffix == QLatin1String("B903")) {
         setVisibleAll({"lblProfiNetName", "lblValuePNname"}, true);
-        if ((m_tab122[0] & 0xFFFF) != 0)
+        if (read122 && (m_tab122[0] & 0xFFFF) != 0)
             profiNetName = unpackName(std::span<const int32_t>(m_tab122.data() + 1, 120));
         setCaption(this, QStringLiteral("lblValuePNname"), profiNetName);
     }
     m_dip->setHasProfiNetName(!profiNetName.isEmpty());
-
-    m_name.show(unpackName(std::span<const int32_t>(&cell(kCouplerNameFirst), kNameShownRegs)));
 
     const SwitchMode shown = mode.value_or(SwitchMode::Specific);
     if (shown == SwitchMode::Specific || (shown == SwitchMode::ProfiNet && !profiNetModel)) {
@@ -416,7 +453,12 @@ void clsSpecificHV9550::DataToView()
     }
     if (shown != SwitchMode::BootP)
         setEnabledAll({"fraDHCP"}, true);
-    readTable(kStateTable, m_tab121, m_count121);
+    if (!readTable(kStateTable, m_tab121, m_count121)) {
+        // The addresses in use are not known.
+        clearInUse();
+        render();
+        return;
+    }
     if ((m_tab121[0] & 0xFFFF) != family::kIdentWord) {
         if (status) {
             status->setText(inProcessText(shown));
@@ -462,7 +504,23 @@ void clsSpecificHV9550::DataToView()
 bool clsSpecificHV9550::ViewToData()
 {
     std::array<int, 28> bytes{};
+    if (!m_addressByteRead) {
+        // R1's high byte is written back from the address byte, which must be the coupler's: the
+        // table that holds it is read once more before anything is written.
+        const bool inState = netIdInStateTable(m_model);
+        showNetId(inState ? readTable(kStateTable, m_tab121, m_count121) : readTable(0, m_tab0, m_count0));
+        if (!m_addressByteRead)
+            refuseField(ip(15), pick(QStringLiteral("Die letzte Zahl der definierten IP-Adresse (das Adressbyte der "
+                                                    "Pexil Net ID, Tabelle %1) ist nicht bekannt: die Tabelle wurde "
+                                                    "nicht gelesen."),
+                                     QStringLiteral("The last number of the specific IP address (the address byte of "
+                                                    "the Pexil net id, table %1) is not known: the table could not be "
+                                                    "read."))
+                                    .arg(inState ? kStateTable : 0));
+    }
     for (int f : {12, 13, 14, 15, 16, 17, 18, 19, 24, 25, 26, 27}) {
+        if (f == 15 && !m_addressByteRead)
+            continue;
         const char* label = f < 16 ? "lblNW9x00_1" : f < 20 ? "lblNW9x00_4" : "lblNW9x00_9";
         if (const auto v = takeNumber(ip(f), QString::fromLatin1(label), 0, 255))
             bytes[static_cast<size_t>(f)] = static_cast<int>(*v);

@@ -5,6 +5,7 @@
 // its address switches) and pictures the switches for a chosen mode and last address byte.
 #include <array>
 #include <memory>
+#include <QMap>
 
 #include "views/term/coupler/CouplerViewBase.h"
 #include "views/term/ethernet/DipSwitches.h"
@@ -36,10 +37,19 @@ private:
     // Reads the table from register 0 into its image, as many registers as the description gives:
     // a table listed without a length keeps the count it had (0 at first), and a count of 0 is
     // read as a window of no registers.
-    void readTable(int number, Table& image, int32_t& count);
+    // False when the read failed; the state line then says so.
+    bool readTable(int number, Table& image, int32_t& count);
+    // Shows the Pexil net id and the address byte (the fourth number of the specific IP address)
+    // from the table that holds them, or, when its read failed, empty fields.
+    void showNetId(bool read);
+    // The settings of table 100 that Apply writes back: the link bits, the specific address, mask,
+    // gateway and the name; empty fields while the window was not read.
+    void showSettings();
     void showAddress(int firstField, int32_t r0, int32_t r1);
     void clearInUse();
-    void report(const QString& text);
+    // Sets (or, with an empty text, ends) what the state line tells of one source: a table by its
+    // number, the others by a negative number.
+    void report(int what, const QString& text);
 
     std::unique_ptr<CouplerDip> m_dip;
     std::unique_ptr<ModuleDip> m_module;
@@ -57,6 +67,10 @@ private:
     int32_t m_count121 = 0;
     int32_t m_count122 = 0;
     NameEntry m_name{19};
+    // The address byte shown in editIpAddr_15 came from a whole read of the net id's table; Apply
+    // writes it back as the high byte of R1, so without it Apply writes nothing.
+    bool m_addressByteRead = false;
+    QMap<int, QString> m_problems;   // what the display could not read, for the state line
 };
 
 } // namespace tvk::term::ethernet

@@ -217,10 +217,17 @@ void clsQV6771::setScanning(bool scanning)
     if (auto* busy = findControl<QWidget>(this, QStringLiteral("Animation1")))
         busy->setVisible(scanning);
     setCaptionOf(QStringLiteral("cmdScan"), scanning ? QStringLiteral("Scanning ...") : pick(QStringLiteral("Scannen"), QStringLiteral("Scan")));
+    // The buttons locked during the scan give the focus away; it comes back at its end.
+    if (scanning)
+        m_focus.before(this);
     for (const char* n : {"cmdScan", "cmdApply", "cmdCancel"}) {
         if (auto* w = findControl<QWidget>(this, QLatin1String(n)))
             w->setEnabled(!scanning);
     }
+    if (scanning)
+        m_focus.locked();
+    else
+        m_focus.back();
 }
 
 void clsQV6771::cmdScan_Click()

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "viewkit/LockedFocus.h"
 #include "views/term/base/TermViewBase.h"
 #include "views/term/serialcomm/RadioRules.h"
 
@@ -50,6 +51,7 @@ private:
     std::optional<radio::ControlByte> m_control;
     std::optional<Scan> m_scan;
     TimedWait* m_wait = nullptr;
+    LockedFocus m_focus;
 };
 
 } // namespace tvk::term

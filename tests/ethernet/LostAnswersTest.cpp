@@ -1,0 +1,207 @@
+// The Ethernet coupler and controller views with one answer lost at a time at each request of their
+// opening (the request reaches the station, its answer does not come back): the loss is said where
+// it is seen, and Apply writes only what was read whole or typed, or refuses with the reason.
+#include <QComboBox>
+#include <QLabel>
+
+#include "EthernetViewFixture.h"
+
+namespace tvk::test {
+
+namespace {
+
+const QString kLostHV = QStringLiteral("TvkTerm.clsSpecificHV9550");
+const QString kLostNJ = QStringLiteral("TvkTerm.clsSpecificNJ9550");
+constexpr int kHvWrittenRegs = 39;   // the HV9550 writes R0..R38
+
+// Answers the reboot question No and every other box with its default.
+forms::MsgBox::Hook answerRebootNo()
+{
+    return [](const QString&, const QString&, forms::MsgBox::Icon, forms::MsgBox::Buttons buttons)
+               -> std::optional<forms::MsgBox::Result> {
+        if (buttons == forms::MsgBox::Buttons::YesNo)
+            return forms::MsgBox::Result::No;
+        return std::nullopt;
+    };
+}
+
+} // namespace
+
+class LostAnswers : public EthernetViewTest {
+protected:
+    // The answer of the request after `after` others is lost.
+    void loseAnswer(int after)
+    {
+        sim::SimDeviceObj::Failure f;
+        f.after = after;
+        f.answerLost = true;
+        f.code = ComErrTimeout1;
+        m_dev->addFailure(f);
+    }
+    bool anAnswerWasLost() const
+    {
+        for (const auto& c : m_dev->calls()) {
+            if (c.result == ComErrTimeout1)
+                return true;
+        }
+        return false;
+    }
+    size_t tableWrites() const
+    {
+        size_t n = 0;
+        for (const auto& c : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+            n += c.tableOrChannel == 100;
+        return n;
+    }
+    bool seen(const QString& name) const { return ctl(name)->isVisibleTo(m_view.get()); }
+    // Opens the view with the answer of its request after `after` others lost (the scan before it
+    // gets every answer).
+    void openLosing(const QString& progId, int after)
+    {
+        xml::Node node = scanCoupler();
+        ASSERT_EQ(settingsProgId(node), progId);
+        m_dev->clearCalls();
+        if (after >= 0)
+            loseAnswer(after);
+        host(progId, node, QStringLiteral("100"), 7, true, QSize(1000, 700));
+    }
+};
+
+// HV9550 (the address byte from table 0): with the answer of table 100, table 0, table 121 or 122,
+// the MAC id or the address switches lost, an Apply of what is shown leaves table 100 as it was (it
+// writes what was read, or nothing); a name typed is written with it. What was not read is told in
+// the header's state line, which is in sight.
+TEST_F(LostAnswers, HV9550ApplyWritesOnlyWhatWasReadWhole)
+{
+    station(QStringLiteral("ethernet-hv9550.xml"));
+    const std::vector<uint16_t> before = regs(kHvWrittenRegs);
+    bool lost = true;
+    int losses = 0;
+    for (int k = 0; lost; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_LT(k, 30) << "the opening ends";
+        station(QStringLiteral("ethernet-hv9550.xml"));
+        openLosing(kLostHV, k);
+        lost = anAnswerWasLost();
+        if (!lost)
+            break;
+        ++losses;
+        EXPECT_TRUE(seen(QStringLiteral("lblDeviceState"))) << "the loss is told where it is seen";
+        EXPECT_FALSE(text(QStringLiteral("lblDeviceState")).isEmpty());
+        EXPECT_NE(text(QStringLiteral("editIpAddr_15")), QStringLiteral("0")) << "no byte that was not read";
+
+        forms::ScopedMsgBoxAnswer answers(answerRebootNo());
+        apply();
+        EXPECT_EQ(regs(kHvWrittenRegs), before);
+        for (const QString& t : answers.texts())
+            EXPECT_FALSE(t.contains(QStringLiteral("Reboot")) && tableWrites() == 0) << t.toStdString();
+
+        // A name typed goes with what was read, and nothing else changes.
+        setText(QStringLiteral("editDHCPName"), QStringLiteral("Typed-7"));
+        apply();
+        std::vector<uint16_t> expected = before;
+        expected[4] = 'T' | 'y' << 8;
+        expected[5] = 'p' | 'e' << 8;
+        expected[6] = 'd' | '-' << 8;
+        expected[7] = '7';
+        for (int r = 8; r < 14; ++r)
+            expected[static_cast<size_t>(r)] = 0;
+        EXPECT_EQ(regs(kHvWrittenRegs), expected);
+    }
+    // Table 100, tables 0, 121 and 122, the MAC id's two commands and the address switches.
+    EXPECT_GE(losses, 10);
+}
+
+// The net id's table does not answer twice: Apply refuses, saying why, writes nothing and keeps
+// what was typed; with the table answering again the next Apply writes it.
+TEST_F(LostAnswers, HV9550WithoutTheAddressByteRefusesAndTheNextApplyWrites)
+{
+    station(QStringLiteral("ethernet-hv9550.xml"));
+    const std::vector<uint16_t> before = regs(kHvWrittenRegs);
+    sim::SimDeviceObj::Failure f;
+    f.method = QStringLiteral("VbRegSyncReadReq");
+    f.tableOrChannel = 0;
+    f.times = 2;
+    f.answerLost = true;
+    xml::Node node = scanCoupler();
+    m_dev->addFailure(f);
+    host(kLostHV, node, QStringLiteral("100"), 7, true, QSize(1000, 700));
+    EXPECT_EQ(text(QStringLiteral("editPexilNetId")), QString());
+    EXPECT_EQ(text(QStringLiteral("editIpAddr_15")), QString());
+    EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("Tabelle 0")));
+    setAddress("editIpAddr", 4, QStringLiteral("255.255.0.0"));
+    m_dev->clearCalls();
+    {
+        forms::ScopedMsgBoxAnswer answers(answerRebootNo());
+        apply();
+        EXPECT_EQ(tableWrites(), 0u);
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("Adressbyte"))) << answers.texts()[0].toStdString();
+        EXPECT_TRUE(answers.texts()[0].endsWith(QStringLiteral("nicht gelesen. Es wurde nichts geschrieben.")))
+            << answers.texts()[0].toStdString();
+        EXPECT_EQ(regs(kHvWrittenRegs), before);
+        EXPECT_EQ(address("editIpAddr", 4), QStringLiteral("255.255.0.0")) << "what was typed stays";
+    }
+    forms::ScopedMsgBoxAnswer answers(answerRebootNo());
+    apply();
+    EXPECT_EQ(tableWrites(), 1u);
+    EXPECT_EQ(reg(1), before[1]) << "the address byte as the coupler holds it";
+    EXPECT_EQ(reg(3), 0x0000);
+    EXPECT_EQ(text(QStringLiteral("editPexilNetId")), QStringLiteral("192.168.1.10.1.1"));
+}
+
+// NJ9550: with an answer of its opening lost, Apply never writes the table unchanged as the user's
+// change: without the mode in force it refuses, naming the list to choose from; once a mode is
+// chosen, the name typed is written beside the addresses as read.
+TEST_F(LostAnswers, NJ9550TakesTheTypedNameOrRefusesSayingWhy)
+{
+    station(QStringLiteral("ethernet-nj9550.xml"));
+    const std::vector<uint16_t> before = regs(23);
+    bool lost = true;
+    int losses = 0;
+    for (int k = 0; lost; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_LT(k, 30) << "the opening ends";
+        station(QStringLiteral("ethernet-nj9550.xml"));
+        openLosing(kLostNJ, k);
+        lost = anAnswerWasLost();
+        if (!lost)
+            break;
+        ++losses;
+        setText(QStringLiteral("editDHCPName"), QStringLiteral("Typed-7"));
+        m_dev->clearCalls();
+        {
+            forms::ScopedMsgBoxAnswer answers(answerRebootNo());
+            apply();
+            EXPECT_EQ(tableWrites(), 0u);
+            EXPECT_EQ(regs(23), before);
+            ASSERT_EQ(answers.texts().size(), 1) << answers.texts().join('\n').toStdString();
+            EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("nichts geschrieben")))
+                << answers.texts()[0].toStdString();
+            EXPECT_FALSE(answers.texts()[0].contains(QStringLiteral(".."))) << answers.texts()[0].toStdString();
+            EXPECT_NE(text(QStringLiteral("lblReport")), QStringLiteral("Spend time for coupler-reboot, coupler still in "
+                                                                        "process.\r\nIf you choose the communication via "
+                                                                        "Nelm then reconnect to coupler."));
+        }
+        if (k == 0)
+            continue;   // table 100 itself was not read: read again, the name typed is gone
+        EXPECT_EQ(text(QStringLiteral("editDHCPName")), QStringLiteral("Typed-7")) << "what was typed stays";
+        auto* combo = ctl<QComboBox>(QStringLiteral("cmbEthernetStatus"));
+        pickEntry(QStringLiteral("cmbEthernetStatus"), combo->findText(QStringLiteral("FIXED IP")));
+        forms::ScopedMsgBoxAnswer answers(answerRebootNo());
+        apply();
+        EXPECT_EQ(tableWrites(), 1u);
+        std::vector<uint16_t> expected = before;
+        expected[13] = 'T' | 'y' << 8;
+        expected[14] = 'p' | 'e' << 8;
+        expected[15] = 'd' | '-' << 8;
+        expected[16] = '7';
+        for (int r = 17; r < 23; ++r)
+            expected[static_cast<size_t>(r)] = 0;
+        EXPECT_EQ(regs(23), expected);
+    }
+    // Table 100, table 120 and the MAC id's two commands.
+    EXPECT_GE(losses, 6);
+}
+
+} // namespace tvk::test
