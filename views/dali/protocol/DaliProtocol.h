@@ -166,9 +166,6 @@ public:
     int16_t ReceiveDALIData(uint8_t& data, QTextStream* log);
     // The handshake of one frame. Throws ComError on a failed call.
     int16_t SendCommand(uint16_t frame);
-    // Whether the last send handed its frame to the terminal (the toggle was written, answered or
-    // not): the frame may have gone out on the DALI line.
-    bool frameHandedOver() const { return m_inFlight.has_value(); }
 
     // The terminal's own random addressing (the terminals whose firmware runs it).
     int16_t StartRandomAddressing();
