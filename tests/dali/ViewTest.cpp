@@ -627,9 +627,9 @@ TEST_F(DaliView, AnAddressChangeTheStationStopsShowsWhereTheDeviceMayBeAndTheNex
             EXPECT_TRUE(stop.contains(QStringLiteral("The device at %1 may now answer at %2").arg(where[0], where[1])))
                 << stop.toStdString();
         }
-        // Only a move seen taken is reported.
-        if (where == QStringList{QStringLiteral("5")})
-            EXPECT_TRUE(stop.endsWith(QStringLiteral("Changed before the stop: 3 \u2192 5."))) << stop.toStdString();
+        // Only a store seen taken is reported: the address the record holds for sure.
+        if (where[0] != QStringLiteral("3"))
+            EXPECT_TRUE(stop.endsWith(QStringLiteral("Changed before the stop: 3 \u2192 %1.").arg(where[0]))) << stop.toStdString();
         else
             EXPECT_TRUE(stop.endsWith(QStringLiteral("No address was changed."))) << stop.toStdString();
 
