@@ -624,6 +624,11 @@ TEST_F(DaliView, AnAddressChangeTheStationStopsShowsWhereTheDeviceMayBeAndTheNex
         EXPECT_TRUE(listed[0].endsWith(QStringLiteral("|5")));
         if (where.size() == 2) {
             sawBoth = true;
+            // Both addresses are shown whole.
+            auto* changes = ctl<QTreeWidget>("lstChangeAddrView");
+            const int shown = changes->columnWidth(0);
+            changes->resizeColumnToContents(0);
+            EXPECT_GE(shown, changes->columnWidth(0)) << listed[0].toStdString();
             EXPECT_TRUE(stop.contains(QStringLiteral("The device at %1 may now answer at %2").arg(where[0], where[1])))
                 << stop.toStdString();
         }
