@@ -534,8 +534,8 @@ TEST_F(DaliAddressing, AddressChangeRefusesDuplicatesAndRemovesMaskedDevices)
 
 // An address change whose station loses one answer anywhere in the run (the request taken, its
 // answer lost): what the list says matches what the line holds, a device whose store may have been
-// taken unanswered is listed at both addresses and named in the stop, the stop reports only the
-// moves that were taken, and the next start meets what the first left and ends with every device at
+// taken unanswered is listed at both addresses and named in the stop, the stop reports each device
+// whose address was taken and no other, and the next start meets what the first left and ends with every device at
 // its new address.
 TEST_F(DaliAddressing, AnAddressChangeStoppedAnywhereIsFinishedByTheNextStart)
 {
@@ -610,16 +610,29 @@ TEST_F(DaliAddressing, AnAddressChangeStoppedAnywhereIsFinishedByTheNextStart)
         for (const sim::SimBallast& b : line().ballasts)
             if (!listed.count(b.randomAddress))
                 EXPECT_EQ(b.shortAddress, 0xFF) << "ballast " << b.randomAddress << " left the list";
-        // The moves the stop reports are those the line shows.
+        // The moves the stop reports are those the line shows: the ballast left its address, and
+        // answers at the new one unless the stop names another where it may answer.
         for (const QString& move : first.moved()) {
             const QStringList ends = move.split(QStringLiteral(" \u2192 "));
             ASSERT_EQ(ends.size(), 2);
-            const int to = ends[1].toInt();
-            if (ends[1] == QStringLiteral("no address"))
-                EXPECT_EQ(ballast(4).shortAddress, 0xFF);
-            else
-                EXPECT_EQ(line().byShortAddress(to) != nullptr, true) << move.toStdString();
+            const int from = ends[0].toInt();
+            if (ends[1] == QStringLiteral("no address")) {
+                EXPECT_EQ(ballast(static_cast<uint32_t>(from)).shortAddress, 0xFF);
+                continue;
+            }
+            const clsDevice* d = m_devices.find(ends[1].toInt());
+            ASSERT_NE(d, nullptr) << move.toStdString();
+            EXPECT_EQ(d->m_nRandomAddress, from) << move.toStdString();
+            EXPECT_NE(ballast(static_cast<uint32_t>(from)).shortAddress, from) << move.toStdString();
+            if (!d->uncertain())
+                EXPECT_EQ(ballast(static_cast<uint32_t>(from)).shortAddress, d->m_nShortAddress) << move.toStdString();
         }
+        // Every device the run moved is reported, from where it was to where its record says it
+        // answers, also halfway through a swap (ballast n started at n).
+        for (const clsDevice& d : m_devices.list())
+            if (d.m_nShortAddress != d.m_nRandomAddress)
+                EXPECT_TRUE(first.moved().contains(QStringLiteral("%1 \u2192 %2").arg(d.m_nRandomAddress).arg(d.m_nShortAddress)))
+                    << stop.toStdString();
         if (first.moved().isEmpty())
             EXPECT_TRUE(stop.endsWith(QStringLiteral("No address was changed.")));
         else

@@ -624,12 +624,17 @@ TEST_F(DaliView, AnAddressChangeTheStationStopsShowsWhereTheDeviceMayBeAndTheNex
         EXPECT_TRUE(listed[0].endsWith(QStringLiteral("|5")));
         if (where.size() == 2) {
             sawBoth = true;
+            // Both addresses are shown whole.
+            auto* changes = ctl<QTreeWidget>("lstChangeAddrView");
+            const int shown = changes->columnWidth(0);
+            changes->resizeColumnToContents(0);
+            EXPECT_GE(shown, changes->columnWidth(0)) << listed[0].toStdString();
             EXPECT_TRUE(stop.contains(QStringLiteral("The device at %1 may now answer at %2").arg(where[0], where[1])))
                 << stop.toStdString();
         }
-        // Only a move seen taken is reported.
-        if (where == QStringList{QStringLiteral("5")})
-            EXPECT_TRUE(stop.endsWith(QStringLiteral("Changed before the stop: 3 \u2192 5."))) << stop.toStdString();
+        // Only a store seen taken is reported: the address the record holds for sure.
+        if (where[0] != QStringLiteral("3"))
+            EXPECT_TRUE(stop.endsWith(QStringLiteral("Changed before the stop: 3 \u2192 %1.").arg(where[0]))) << stop.toStdString();
         else
             EXPECT_TRUE(stop.endsWith(QStringLiteral("No address was changed."))) << stop.toStdString();
 

@@ -400,6 +400,26 @@ TEST_F(TerminalScript, AnUntypedScriptNamesTheTerminalsItWillWriteBeforeStart)
     }
 }
 
+// Eight intelligent terminals in the range name more than the room beside the range holds: the text
+// is there whole, to be scrolled, in either language.
+TEST_F(TerminalScript, AnUntypedScriptNamesEveryTerminalOfALongRangeWhole)
+{
+    for (const int language : {9, 7}) {
+        SCOPED_TRACE(language);
+        LanguageHelper().SetThreadLanguage(language, 1);
+        QString station = QStringLiteral("<Station name=\"t\"><Coupler type=\"3880\"/>");
+        for (int i = 0; i < 4; ++i)
+            station += QStringLiteral("<Terminal type=\"4552\" channels=\"2\"/><Terminal type=\"2752\"/>");
+        stationFromXml(station + QStringLiteral("</Station>"));
+        auto* w = open<tools::scripts::frmScriptInitTerm>(scriptFile(kScript));
+        w->show();
+        QApplication::processEvents();
+        auto* said = control<QLabel>(QStringLiteral("lblOtherTypes"));
+        EXPECT_TRUE(said->text().endsWith(QStringLiteral("7 (QT4552), 8 (QT2752)."))) << said->text().toStdString();
+        EXPECT_GE(said->height(), said->heightForWidth(said->width())) << said->text().toStdString();
+    }
+}
+
 TEST_F(TerminalScript, ProtectionIsSetAgainAfterAStoppedRun)
 {
     stationFromXml(kStation);

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 
 #include "app/core/ToolWindows.h"
 #include "app/tools/ToolControls.h"
@@ -44,9 +45,19 @@ frmScriptInitTerm::frmScriptInitTerm(QWidget* parent)
     m_chkOtherTypes = makeCheck(m_frmSettings, QStringLiteral("chkOtherTypes"),
                                 QStringLiteral("Auch Klemmen anderen Typs beschreiben"), 240, 1545, 6300);
     m_chkOtherTypes->setChecked(false);
-    m_lblOtherTypes = makeLabel(m_frmSettings, QStringLiteral("lblOtherTypes"), QString(), 240, 1890, 6300, 570);
+    // What the range holds can take more lines than the room gives (up to 255 terminals named):
+    // the text scrolls within its room, never cut off.
+    auto* otherTypesRoom = forms::makeControl<QScrollArea>(m_frmSettings, QStringLiteral("scrOtherTypes"), 240, 1890,
+                                                           6300, 570);
+    otherTypesRoom->setFrameShape(QFrame::NoFrame);
+    otherTypesRoom->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    otherTypesRoom->setWidgetResizable(true);
+    otherTypesRoom->setBackgroundRole(QPalette::Window);
+    m_lblOtherTypes = new QLabel;
+    m_lblOtherTypes->setObjectName(QStringLiteral("lblOtherTypes"));
     m_lblOtherTypes->setWordWrap(true);
     m_lblOtherTypes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    otherTypesRoom->setWidget(m_lblOtherTypes);
     m_UpDownStartPos->setBuddy(m_fpStartPos);
     m_UpDownEndPos->setBuddy(m_fpEndPos);
     m_fpStartPos->setRange(1, 1);

@@ -1,6 +1,7 @@
 #include "views/dali/main/Addressing.h"
 
 #include <cmath>
+#include <map>
 
 #include "viewkit/ReportLine.h"
 #include "views/dali/protocol/DaliStrings.h"
@@ -631,7 +632,6 @@ void ChangeAddresses::move(clsDevice& device, clsDevice* other, int from, int to
     if (s != Stored::Yes)
         return;
     device.m_nShortAddress = static_cast<int16_t>(to);
-    m_moved << QString::number(from) + QStringLiteral(" \u2192 ") + QString::number(to);
 }
 
 // Keys the records by their short addresses again; the conflict flags go along.
@@ -682,8 +682,23 @@ void ChangeAddresses::settle()
             m_ctx.devices->add(d);
 }
 
+QStringList ChangeAddresses::moved() const
+{
+    std::map<int, QString> changes;
+    for (const clsDevice& d : m_ctx.devices->list())
+        if (d.m_nRunStartAddress >= 0 && d.m_nRunStartAddress != d.m_nShortAddress)
+            changes[d.m_nRunStartAddress] = QString::number(d.m_nShortAddress);
+    for (int address : m_removed)
+        changes[address] = addressText(255);
+    QStringList out;
+    for (const auto& [from, to] : changes)
+        out << QString::number(from) + QStringLiteral(" \u2192 ") + to;
+    return out;
+}
+
 QString ChangeAddresses::stopReport() const
 {
+    const QStringList changed = moved();
     QString text;
     for (const clsDevice& d : m_ctx.devices->list()) {
         if (!d.uncertain())
@@ -694,8 +709,8 @@ QString ChangeAddresses::stopReport() const
         text += QStringLiteral("; ") + daliText(5915) + QLatin1Char('.');
     }
     text += QStringLiteral("\r\n");
-    text += m_moved.isEmpty() ? daliText(5917) + QLatin1Char('.')
-                              : daliText(5916) + QStringLiteral(": ") + m_moved.join(QStringLiteral(", ")) + QLatin1Char('.');
+    text += changed.isEmpty() ? daliText(5917) + QLatin1Char('.')
+                              : daliText(5916) + QStringLiteral(": ") + changed.join(QStringLiteral(", ")) + QLatin1Char('.');
     return text;
 }
 
@@ -737,7 +752,9 @@ bool ChangeAddresses::run(bool start, bool stop)
         }
         m_noFreeAddress = false;
         m_changed = false;
-        m_moved.clear();
+        m_removed.clear();
+        for (clsDevice* d : m_ctx.devices->records())
+            d->m_nRunStartAddress = -1;
         m_ctx.show(daliText(5106) + QStringLiteral("..."));
         m_state = 15;
         return false;
@@ -747,6 +764,9 @@ bool ChangeAddresses::run(bool start, bool stop)
         settle();
         if (m_ctx.silence != kOk)
             return false;
+        // What the stop reports as changed is measured from here.
+        for (clsDevice* d : m_ctx.devices->records())
+            d->m_nRunStartAddress = d->m_nShortAddress;
         m_state = 20;
         return false;
     case 20:
@@ -756,7 +776,7 @@ bool ChangeAddresses::run(bool start, bool stop)
                 const Stored s = changeAddr(d.m_nShortAddress, 255);
                 if (s == Stored::Yes) {
                     m_ctx.devices->remove(d.m_nShortAddress);
-                    m_moved << QString::number(d.m_nShortAddress) + QStringLiteral(" \u2192 ") + addressText(255);
+                    m_removed.push_back(d.m_nShortAddress);
                 } else {
                     if (s == Stored::Maybe)
                         m_ctx.devices->find(d.m_nShortAddress)->m_nMaybeShortAddress = 255;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -172,8 +173,9 @@ public:
     enum class Stored { No, Maybe, Yes };
     // Moves the device at from to to (through DTR and STORE DTR AS SHORT ADDRESS).
     Stored changeAddr(int from, int to);
-    // The moves of the run the station took, "old → new".
-    const QStringList& moved() const { return m_moved; }
+    // Each device whose short address the run changed, "old → new", by old address: where its
+    // record now says it answers for sure, or "no address" when it gave its address up.
+    QStringList moved() const;
 
 private:
     bool run(bool start, bool stop);
@@ -186,7 +188,7 @@ private:
     int m_free = -1;
     bool m_noFreeAddress = false;
     bool m_changed = false;    // the run changed the records
-    QStringList m_moved;
+    std::vector<int> m_removed;   // the addresses the run took from their devices
 };
 
 } // namespace tvk::dali

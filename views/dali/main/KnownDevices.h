@@ -20,6 +20,9 @@ struct clsDevice {
     // Where else the device may answer after an address change that stopped halfway: a short
     // address, 255 when it may have given up its address, -1 when its short address is sure.
     int16_t m_nMaybeShortAddress = -1;
+    // Not kept: the short address the device had when an address change began its moves, -1
+    // outside one.
+    int16_t m_nRunStartAddress = -1;
     bool uncertain() const { return m_nMaybeShortAddress >= 0; }
 };
 

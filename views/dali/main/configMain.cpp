@@ -1,5 +1,6 @@
 #include "views/dali/main/configMain.h"
 
+#include <algorithm>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -31,6 +32,8 @@ namespace tvk::dali {
 using Icon = forms::MsgBox::Icon;
 
 namespace {
+
+constexpr int kChangeAddrColumnWidth = 800;   // twips: the address column of the address change list
 
 QCheckBox* check(QWidget* parent, const char* name, int textId, bool on, int l, int t, int w, int h)
 {
@@ -377,7 +380,7 @@ void configMain::buildAddressingPages(QTabWidget* tabs)
     makeLabel(change, "lblChangeAddrNewAddress", daliText(5088), 4200, 5400, 1935, 255);
     cboChangeAddrNewAddress = addressList(change, "cboChangeAddrNewAddress", true, 4200, 5640, 1935, 315);
     cboChangeAddrNewAddress->setCurrentIndex(-1);
-    lstChangeAddrView = resultList(change, "lstChangeAddrView", 5102, 800, 5103, 1400, false);
+    lstChangeAddrView = resultList(change, "lstChangeAddrView", 5102, kChangeAddrColumnWidth, 5103, 1400, false);
     lblChangeAddrStatus = status(change, "lblChangeAddrStatus");
     connect(cmdChangeAddrStart, &QPushButton::clicked, this, [this] { cmdChangeAddrStart_Click(); });
     connect(lstChangeAddrView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lstChangeAddrView_ItemClick(item); });
@@ -758,7 +761,13 @@ void configMain::CreateChangeAddrListView()
         auto* item = new QTreeWidgetItem(lstChangeAddrView, {where, newAddressText(d.m_nNewShortAddress)});
         item->setIcon(0, daliIcon(QStringLiteral("Lamp")));
         item->setData(0, Qt::UserRole, d.m_nShortAddress);
+        item->setToolTip(0, where);
     }
+    // Two addresses need more room than the design's column gives one: the column grows to show
+    // them whole, never narrower than designed.
+    lstChangeAddrView->resizeColumnToContents(0);
+    lstChangeAddrView->setColumnWidth(0, std::max(forms::twipsToPixels(kChangeAddrColumnWidth),
+                                                  lstChangeAddrView->columnWidth(0)));
     if (lstChangeAddrView->topLevelItemCount() > 0)
         lstChangeAddrView->setCurrentItem(lstChangeAddrView->topLevelItem(0));
 }
