@@ -405,3 +405,26 @@ TEST_F(LiveLine, AStallWithTwoLiveViewsNeverHoldsTheWindow)
     QTest::qWait(300);
     EXPECT_TRUE(m_sim->command(QStringLiteral("status")).contains(QRegularExpression(QStringLiteral("lease=[1-9]"))));
 }
+
+// Logging out closes the views, then the port at once: the zeros of the outputs a closing view
+// switched on and the lease given back, queued for the station when the view closed, still reach
+// it before the port closes.
+TEST_F(LiveLine, ThePortClosedRightAfterTheViewsStillTakesTheirZerosAndTheLease)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    CATLGfxObj* graphics = openGraphics();
+    DYN_CMeasure& g = gfxModule().measure();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.current(); }, 5000)) << "the graphics read";
+    ASSERT_EQ(g.mode(), 0) << "lease mode";
+    const QPoint lamp(graphics->view().scrollX() + graphics->view().originOf(2) + 10, graphics->view().scrollY() + 19);
+    QTest::mouseClick(graphics, Qt::LeftButton, {}, lamp);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_sim->peek(0, 110, 4) == 0x0100; }, 3000)) << "Pos 2 channel 1 on";
+    // A poll stuck in a short stall holds the queue: the zeros wait behind it.
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 300")).startsWith(QLatin1String("ok")));
+    QTest::qWait(60);
+    m_views.clear();
+    m_serial->PortClose();
+    EXPECT_EQ(m_sim->peek(0, 110, 4), 0) << "the output the closed view switched on is off";
+    EXPECT_TRUE(m_sim->command(QStringLiteral("status")).contains(QStringLiteral("lease=0")))
+        << m_sim->command(QStringLiteral("status")).toStdString();
+}
