@@ -17,10 +17,11 @@ struct Queued {
     std::set<std::thread::id> queueThreads;
 };
 
+// Lives until the process ends: a queue's thread may still finish a job while the statics go.
 Queued& queued()
 {
-    static Queued q;
-    return q;
+    static Queued* q = new Queued();
+    return *q;
 }
 
 } // namespace
