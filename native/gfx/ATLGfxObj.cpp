@@ -286,7 +286,9 @@ QImage CATLGfxObj::renderFrame()
     p.fillRect(QRect(0, 0, width(), height()), QColor::fromRgb(module.currentBackground));
     DrawState state;
     state.showValues = monitoring() && module.focus;
-    state.valuesRead = !valuesNotRead();
+    // Before the first read came back the lamps hold no value of the station: they are faded as
+    // values that could not be read are.
+    state.valuesRead = !valuesNotRead() && (!monitoring() || module.measure().firstReadDone());
     state.background = module.currentBackground;
     // The reason once, at the foot of the window; what became of a click above it. The foot lines
     // keep a band of their own: the pictures (their value lines too) end above it, and a drag

@@ -5,6 +5,7 @@
 
 #include "interfaces/HResult.h"
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/devcom/QueuedTransfers.h"
 
 namespace tvk::devcom {
 
@@ -62,6 +63,9 @@ int32_t NelmDeviceObj::PortOpen()
 
 int32_t NelmDeviceObj::PortClose()
 {
+    // What was queued for the station before (the zeros and the lease given back of a view that
+    // just closed) goes out first, for up to a bound.
+    settleQueuedTransfers(kCloseSettleMs);
     const auto turn = transferTurn();
     m_link.close();
     m_portOpened = false;

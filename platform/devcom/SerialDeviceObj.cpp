@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/devcom/QueuedTransfers.h"
 #include "platform/wait/Wait.h"
 
 namespace tvk::devcom {
@@ -24,6 +25,9 @@ int32_t SerialDeviceObj::PortOpen()
 
 int32_t SerialDeviceObj::PortClose()
 {
+    // What was queued for the station before (the zeros and the lease given back of a view that
+    // just closed) goes out first, for up to a bound.
+    settleQueuedTransfers(kCloseSettleMs);
     const auto turn = transferTurn();
     m_line.close();
     m_portOpened = false;

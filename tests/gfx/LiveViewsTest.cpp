@@ -405,3 +405,80 @@ TEST_F(LiveLine, AStallWithTwoLiveViewsNeverHoldsTheWindow)
     QTest::qWait(300);
     EXPECT_TRUE(m_sim->command(QStringLiteral("status")).contains(QRegularExpression(QStringLiteral("lease=[1-9]"))));
 }
+
+// Logging out closes the views, then the port at once: the zeros of the outputs a closing view
+// switched on and the lease given back, queued for the station when the view closed, still reach
+// it before the port closes.
+TEST_F(LiveLine, ThePortClosedRightAfterTheViewsStillTakesTheirZerosAndTheLease)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    CATLGfxObj* graphics = openGraphics();
+    DYN_CMeasure& g = gfxModule().measure();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.current(); }, 5000)) << "the graphics read";
+    ASSERT_EQ(g.mode(), 0) << "lease mode";
+    const QPoint lamp(graphics->view().scrollX() + graphics->view().originOf(2) + 10, graphics->view().scrollY() + 19);
+    QTest::mouseClick(graphics, Qt::LeftButton, {}, lamp);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_sim->peek(0, 110, 4) == 0x0100; }, 3000)) << "Pos 2 channel 1 on";
+    // A poll stuck in a short stall holds the queue: the zeros wait behind it.
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 300")).startsWith(QLatin1String("ok")));
+    QTest::qWait(60);
+    m_views.clear();
+    m_serial->PortClose();
+    EXPECT_EQ(m_sim->peek(0, 110, 4), 0) << "the output the closed view switched on is off";
+    EXPECT_TRUE(m_sim->command(QStringLiteral("status")).contains(QStringLiteral("lease=0")))
+        << m_sim->command(QStringLiteral("status")).toStdString();
+}
+
+// A click, then the station stalls and the views close at once, one while its write is still in the
+// queue; the station program then ends. Nothing the queue still does reaches a view that is gone,
+// the window's thread goes on, and a graphics view opened afterwards finds the station's state anew.
+TEST_F(LiveLine, ViewsClosedDuringAStallAndAStationThatEndsLeaveNothingBehind)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    CATLGfxObj* graphics = openGraphics();
+    openChannel(2, QStringLiteral("0"));
+    DYN_CMeasure& g = gfxModule().measure();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.current() && chanMeasure().current(); }, 5000));
+    const QPoint lamp(graphics->view().scrollX() + graphics->view().originOf(2) + 10, graphics->view().scrollY() + 19);
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 1500")).startsWith(QLatin1String("ok")));
+    QTest::mouseClick(graphics, Qt::LeftButton, {}, lamp);
+    QElapsedTimer held;
+    held.start();
+    m_views.erase(m_views.begin());
+    QTest::qWait(50);
+    m_views.clear();
+    EXPECT_LT(held.elapsed(), 400) << "closing waits for no transfer";
+    QTest::qWait(2500);
+    EXPECT_FALSE(g.busy());
+    EXPECT_FALSE(chanMeasure().busy());
+    m_sim.reset();
+    graphics = openGraphics();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !g.busy(); }, 5000));
+    EXPECT_TRUE(!graphics->monitoring() || graphics->valuesNotRead()) << "no value shown as read";
+    m_views.clear();
+}
+
+// The graphics open while the station stalls: until their first read comes back the lamps hold no
+// value of the station and are faded, not shown as outputs that are off.
+TEST_F(LiveLine, BeforeTheFirstReadTheLampsShowNoValue)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    CATLGfxObj* graphics = openGraphics();
+    DYN_CMeasure& g = gfxModule().measure();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.current(); }, 5000));
+    const QPoint lamp(graphics->view().scrollX() + graphics->view().originOf(2) + 10, graphics->view().scrollY() + 19);
+    ASSERT_EQ(m_sim->peek(0, 110, 4), 0);
+    const QRgb off = graphics->renderFrame().pixel(lamp);
+    m_views.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !g.busy(); }, 3000));
+
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 1000")).startsWith(QLatin1String("ok")));
+    graphics = openGraphics();
+    ASSERT_TRUE(graphics->monitoring());
+    EXPECT_FALSE(g.firstReadDone());
+    EXPECT_NE(graphics->renderFrame().pixel(lamp), off) << "a lamp never read is not shown as off";
+    // The coupler test comes through or not; the graphics then monitor or stop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !g.busy(); }, 5000));
+    if (graphics->monitoring() && !graphics->valuesNotRead())
+        EXPECT_EQ(graphics->renderFrame().pixel(lamp), off) << "read, the lamp shows the output off";
+}

@@ -318,6 +318,7 @@ bool DYN_CMeasure::StartMeasure(const DevComPtr& device, DYN_CDispatcher* dispat
     ++m_generation;
     ++m_pauses;
     m_current = false;
+    m_firstReadDone = false;
     // The coupler test, the lease and the first read, in the station's queue; the timer's steps
     // wait for them.
     m_stepPending = true;
@@ -438,6 +439,7 @@ void DYN_CMeasure::stepDone(const StepResult& result, unsigned generation)
     if (read.size() != m_watches.size())
         whole = false;
     if (result.start) {
+        m_firstReadDone = true;
         m_thisCycle = result.now;
         for (const DYN_CWatch* w : read)
             deliver(*m_dispatcher, w);

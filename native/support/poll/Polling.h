@@ -162,6 +162,9 @@ public:
     bool readFailing() const { return m_readFailing; }
     // True once a read cycle came through since polling (re)started and went on without a pause.
     bool current() const { return m_current; }
+    // False from StartMeasure until its first read came back: until then the watches hold no value
+    // of the station.
+    bool firstReadDone() const { return m_firstReadDone; }
     // True while a step or a write of this engine is in the station's queue.
     bool busy() const { return m_stepPending || m_writesInFlight > 0; }
     const std::list<DYN_CWatch>& watches() const { return m_watches; }
@@ -230,6 +233,7 @@ private:
     int m_interval = 1;
     bool m_readFailing = false;
     bool m_current = false;
+    bool m_firstReadDone = false;
     bool m_stepPending = false;
     bool m_starting = false;     // StartMeasure under way (its transfers may run at once)
     unsigned m_pauses = 0;       // counts the pauses of polling: a read from before one is not current

@@ -9,6 +9,7 @@
 #include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/com/ProcessShared.h"
+#include "platform/devcom/QueuedTransfers.h"
 
 namespace tvk::native {
 
@@ -67,19 +68,23 @@ struct DYN_CStation::Worker {
 
     static void run(const std::shared_ptr<Worker>& w)
     {
+        devcom::markQueueThread(true);
         for (;;) {
             std::function<void()> job;
             {
                 std::unique_lock lock(w->mutex);
                 w->wake.wait(lock, [&] { return w->stop || !w->jobs.empty(); });
-                if (w->jobs.empty())
+                if (w->jobs.empty()) {
+                    devcom::markQueueThread(false);
                     return;
+                }
                 job = std::move(w->jobs.front());
                 w->jobs.pop_front();
             }
             job();
             // The job's hold on its station ends here, outside the lock: the station may go with it.
             job = nullptr;
+            devcom::queuedTransferDone();
         }
     }
 };
@@ -124,6 +129,7 @@ void DYN_CStation::post(Job job)
         return;
     }
     std::lock_guard lock(m_worker->mutex);
+    devcom::queuedTransferAdded();
     m_worker->jobs.push_back([self = shared_from_this(), job = std::move(job)] { job(*self); });
     if (!m_worker->started) {
         m_worker->started = true;
