@@ -42,6 +42,10 @@ TEST(Startup, ProgramShowsTheMainWindowAndExitEndsItCleanly)
     });
     safety.start(5000);
     QApplication::exec();
+    // What the end of the loop left queued (the last window's close ends the application's loop
+    // through events of its own) is handled here, on this program's window, not on the next one's.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(timedOut);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(env.userValue(QStringLiteral("MainWidth")), QString::number(window->width() * 15));
