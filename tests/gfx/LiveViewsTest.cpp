@@ -453,7 +453,9 @@ TEST_F(LiveLine, ViewsClosedDuringAStallAndAStationThatEndsLeaveNothingBehind)
     EXPECT_FALSE(chanMeasure().busy());
     m_sim.reset();
     graphics = openGraphics();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !g.busy(); }, 5000));
+    // The coupler test fails (the station is gone) and monitoring stops; polling never ends by itself,
+    // so wait for that verdict, not for an idle queue.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !graphics->monitoring() || g.firstReadDone() || g.readFailing(); }, 8000));
     EXPECT_TRUE(!graphics->monitoring() || graphics->valuesNotRead()) << "no value shown as read";
     m_views.clear();
 }
@@ -477,8 +479,9 @@ TEST_F(LiveLine, BeforeTheFirstReadTheLampsShowNoValue)
     ASSERT_TRUE(graphics->monitoring());
     EXPECT_FALSE(g.firstReadDone());
     EXPECT_NE(graphics->renderFrame().pixel(lamp), off) << "a lamp never read is not shown as off";
-    // The coupler test comes through or not; the graphics then monitor or stop.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !g.busy(); }, 5000));
+    // The coupler test comes through or not; the graphics then monitor or stop. While they monitor a
+    // step is nearly always pending on a busy machine, so wait for the first read, not an idle queue.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !graphics->monitoring() || g.firstReadDone() || g.readFailing(); }, 8000));
     if (graphics->monitoring() && !graphics->valuesNotRead())
         EXPECT_EQ(graphics->renderFrame().pixel(lamp), off) << "read, the lamp shows the output off";
 }
