@@ -2,7 +2,11 @@
 // on a scanned station of the in-process simulated device: its terminal list, the reading of
 // register pages inside the write bracket, the saved file compared whole, and the paths that save
 // nothing (a failed call, Cancel, a closed page, a cancelled dialog), each leaving R4 and R31 at 0.
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+#include <functional>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -417,6 +421,36 @@ TEST_F(ExportOfStation, ACancelledSaveDialogWritesNothing)
     EXPECT_EQ(m_chooserCalls, 1);
     EXPECT_TRUE(QDir(m_out.path()).isEmpty());
     EXPECT_EQ(pageCtl<QLabel>(QStringLiteral("lblState"))->text(), "Not saved.");
+}
+
+// The save dialog itself (no chooser put in its place) opens in the data folder's terminal scripts
+// and lists that folder in its side bar, so that a walk elsewhere finds the way back.
+TEST_F(ExportOfStation, TheSaveDialogListsTheFolderItOpensInInItsSideBar)
+{
+    m_page->setFileChooser({});
+    chooseTerminal(1);
+    QString opened;
+    QStringList places;
+    bool seen = false;
+    std::function<void()> look = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(20, look);
+            return;
+        }
+        seen = true;
+        opened = QDir(dialog->directory().absolutePath()).canonicalPath();
+        for (const QUrl& url : dialog->sidebarUrls())
+            places << QDir(url.toLocalFile()).canonicalPath();
+        dialog->reject();
+    };
+    QTimer::singleShot(20, look);
+    EXPECT_FALSE(exportNow());
+    ASSERT_TRUE(seen) << "the save dialog opened";
+    const QString folder = QDir(paths::terminalScriptFolder()).canonicalPath();
+    EXPECT_EQ(opened, folder);
+    EXPECT_TRUE(places.contains(folder)) << places.join(u',').toStdString();
+    EXPECT_TRUE(QDir(m_out.path()).isEmpty());
 }
 
 // A script saved onto a full disk keeps the old file byte for byte and says why, with the file name.

@@ -441,6 +441,8 @@ QString ExportScript::chooseFile()
         return m_chooseFile(folder, filter);
     QFileDialog dialog(this, pick(QStringLiteral("Script speichern"), QStringLiteral("Save script")), folder, filter);
     forms::prepareFileDialog(dialog);
+    // The folder the dialog opens in is a place of its side bar, named as Terminal Script-Init names it.
+    forms::setDialogPlaces(dialog, {{folder, pick(QStringLiteral("Terminal (eigene)"), QStringLiteral("Terminal (mine)"))}});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
