@@ -20,6 +20,8 @@
 #include "native/support/PrintDialog.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/registry/RegAccess.h"
+#include "viewkit/Captions.h"
 
 namespace tvk::native::gfx {
 
@@ -573,7 +575,10 @@ int CATLGfxObj::OnSaveView()
     if (saveHook())
         path = saveHook()();
     else
-        path = forms::getSaveFileName(this, QString(), QStringLiteral("Snap.bmp"), QStringLiteral("Bitmap File (*.bmp)"));
+        path = forms::getSaveFileName(this,
+                                      lang::pick(LanguageHelper::current(), QStringLiteral("Stationsbild speichern"),
+                                                 QStringLiteral("Save Station Picture")),
+                                      QStringLiteral("Snap.bmp"), QStringLiteral("Bitmap File (*.bmp)"));
     if (path.isEmpty())
         return S_OK;
     if (!path.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) && !path.contains(QLatin1Char('.')))

@@ -9,6 +9,8 @@
 
 #include "platform/files/WholeFile.h"
 #include "platform/forms/FileDialogs.h"
+#include "platform/registry/RegAccess.h"
+#include "viewkit/Captions.h"
 
 namespace tvk::native {
 
@@ -27,7 +29,9 @@ bool choosePrinter(QPrinter& printer, QWidget* parent)
     if (auto* browse = dialog.findChild<QToolButton*>(QStringLiteral("fileBrowser")); browse && file) {
         QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
         QObject::connect(browse, &QAbstractButton::clicked, &dialog, [&dialog, file] {
-            const QString chosen = forms::getSaveFileName(&dialog, QString(), file->text(), QStringLiteral("PDF (*.pdf)"));
+            const QString title = lang::pick(LanguageHelper::current(), QStringLiteral("Druck in PDF-Datei speichern"),
+                                             QStringLiteral("Save Print as PDF File"));
+            const QString chosen = forms::getSaveFileName(&dialog, title, file->text(), QStringLiteral("PDF (*.pdf)"));
             if (!chosen.isEmpty())
                 file->setText(chosen);
         });

@@ -3,6 +3,7 @@
 // the display modes of the Params text, printing and the snapshot file.
 #include <QAction>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QPrinter>
@@ -18,6 +19,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
 #include "support/FullDisk.h"
+#include "support/ModalWindow.h"
 
 using namespace tvk;
 using namespace tvk::native;
@@ -366,6 +368,26 @@ TEST_F(StationGraph, PrintAndExportWriteThePicture)
     CATLGfxObj::setSaveHook({});
     EXPECT_FALSE(QFile::exists(bmp));
     EXPECT_EQ(m_quiet.texts().size(), shown);
+
+    // The program's own save dialog is named by what it saves, in the interface's language.
+    const int32_t before = LanguageHelper::current();
+    const struct {
+        int32_t language;
+        const char* title;
+    } titles[] = {{7, "Stationsbild speichern"}, {9, "Save Station Picture"}};
+    for (const auto& c : titles) {
+        SCOPED_TRACE(c.title);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        QString title;
+        EXPECT_TRUE(test::whenModal<QFileDialog>([&] { ctl->findChild<QAction*>(QStringLiteral("mnuExport"))->trigger(); },
+                                                 [&](QFileDialog* dialog) {
+                                                     title = dialog->windowTitle();
+                                                     dialog->reject();
+                                                 }));
+        EXPECT_EQ(title, QString::fromUtf8(c.title));
+    }
+    LanguageHelper().SetThreadLanguage(before, 1);
+    EXPECT_FALSE(QFile::exists(bmp));
 }
 
 // The printout and the picture written into files on a full disk: the old files stay byte for byte

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include "sim/lib/SimDeviceObj.h"
 #include "support/BoxPicture.h"
 #include "support/FullDisk.h"
+#include "support/ModalWindow.h"
 #include "support/StationScan.h"
 #include "support/TempDir.h"
 #include "viewkit/Params.h"
@@ -403,6 +405,30 @@ TEST_F(LonView, TheToolButtonsShowPicturesAndAboutShowsTheLibrarysFileVersion)
     click(view, "cmdAbout");
     lon::AboutBox::setHook(old);
     EXPECT_EQ(shown, (QStringList{QString(), QStringLiteral("v") + record->fileVersion()}));
+}
+
+// The view's own file dialog is titled by what it opens, in the interface's language.
+TEST_F(LonView, TheFileDialogIsNamedByWhatItOpens)
+{
+    lon::QT6251* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    view->setFileChooser({});
+    const int32_t before = LanguageHelper::current();
+    const struct {
+        int32_t language;
+        const char* title;
+    } cases[] = {{7, "LON-Konfiguration öffnen"}, {9, "Open LON Configuration"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        QString title;
+        EXPECT_TRUE(test::whenModal<QFileDialog>([&] { click(view, "cmdOpen"); }, [&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            dialog->reject();
+        }));
+        EXPECT_EQ(title, QString::fromUtf8(c.title));
+    }
+    LanguageHelper().SetThreadLanguage(before, 1);
 }
 
 // FACTORY SETTINGS deletes the projects of the terminal's slots: the view asks first, naming them;

@@ -27,6 +27,7 @@
 #include "native/support/list/DeviceIcons.h"
 #include "native/support/pd/MissingMapping.h"
 #include "platform/com/ComponentRegistry.h"
+#include "platform/registry/RegAccess.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/paths/AppPaths.h"
@@ -192,6 +193,7 @@ TEST_F(Report, ThePrintDialogProposesMappingPdfWhereTheReportsGo)
         forms::rememberChosenFile(c.lastChosen);
         QString proposed;
         QString browsed;   // the file proposed by the file dialog of the print dialog's "..."
+        QString title;     // and its title
         QStringList places;
         QTimer::singleShot(50, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
@@ -201,6 +203,7 @@ TEST_F(Report, ThePrintDialogProposesMappingPdfWhereTheReportsGo)
             QTimer::singleShot(50, [&] {
                 if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                     browsed = files->selectedFiles().value(0);
+                    title = files->windowTitle();
                     for (const QUrl& url : files->sidebarUrls())
                         places << url.toLocalFile();
                     files->reject();
@@ -214,6 +217,8 @@ TEST_F(Report, ThePrintDialogProposesMappingPdfWhereTheReportsGo)
         EXPECT_EQ(proposed.toStdString(), c.proposed.toStdString());
         EXPECT_EQ(browsed.toStdString(), c.proposed.toStdString());
         EXPECT_TRUE(places.contains(data)) << "the program's own file dialog, with the data folder among its places";
+        EXPECT_EQ(title, LanguageHelper::current() == 9 ? QStringLiteral("Save Print as PDF File")
+                                                        : QStringLiteral("Druck in PDF-Datei speichern"));
     }
     forms::forgetChosenFolder();
     QDir::setCurrent(before);

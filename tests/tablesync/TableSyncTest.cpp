@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "services/offline/tablesync/TableSync.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "support/FullDisk.h"
+#include "support/ModalWindow.h"
 #include "support/StationScan.h"
 #include "support/TempDir.h"
 
@@ -737,6 +739,34 @@ TEST_F(TableSyncTest, TheFileNameIsKeptBetweenUses)
     });
     open(dev, 1);
     EXPECT_EQ(asked, QStringList{m_file});
+}
+
+// The program's own file dialogs of a save and of a restore are named by what they save or open, in
+// the interface's language; cancelled, they write nothing.
+TEST_F(TableSyncTest, TheFileDialogsAreNamedByWhatTheySaveAndOpen)
+{
+    auto dev = station();
+    forms::ScopedMsgBoxAnswer boxes;
+    TableSync::setFileChooser({});
+    const struct {
+        int flow;
+        int languageId;
+        const char* title;
+    } cases[] = {{1, 7, "Stationsdatei speichern"}, {1, 9, "Save Station File"},
+                 {2, 7, "Stationsdatei öffnen"}, {2, 9, "Open Station File"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        QString title;
+        EXPECT_TRUE(test::whenModal<QFileDialog>([&] { open(dev, c.flow, c.languageId); }, [&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            dialog->reject();
+        }));
+        EXPECT_EQ(title, QString::fromUtf8(c.title));
+        m_view = nullptr;
+        m_host.reset();
+    }
+    EXPECT_TRUE(dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty()) << "nothing written";
+    EXPECT_FALSE(QFile::exists(m_file));
 }
 
 // The file name cannot be kept when the control closes (a full disk): the box names the value and

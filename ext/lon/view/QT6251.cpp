@@ -31,6 +31,7 @@
 #include "interfaces/HResult.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/registry/RegAccess.h"
 #include "viewkit/ReportLine.h"
 #include "platform/forms/TextFit.h"
 #include "viewkit/Captions.h"
@@ -822,7 +823,12 @@ QString QT6251::chooseFile(bool save, const QString& filter)
 {
     if (m_chooseFile)
         return m_chooseFile(save, filter);
-    return save ? forms::getSaveFileName(this, QString(), QString(), filter) : forms::getOpenFileName(this, QString(), filter);
+    const bool xif = filter.contains(QLatin1String("*.xif"));
+    const int32_t language = LanguageHelper::current();
+    const QString title = xif ? lang::pick(language, QStringLiteral("XIF-Datei speichern"), QStringLiteral("Save XIF File"))
+        : save                ? lang::pick(language, QStringLiteral("LON-Konfiguration speichern"), QStringLiteral("Save LON Configuration"))
+                              : lang::pick(language, QStringLiteral("LON-Konfiguration öffnen"), QStringLiteral("Open LON Configuration"));
+    return save ? forms::getSaveFileName(this, title, QString(), filter) : forms::getOpenFileName(this, title, filter);
 }
 
 void QT6251::onOpen()

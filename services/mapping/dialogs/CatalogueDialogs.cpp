@@ -255,8 +255,8 @@ CatalogueEditorDialog::CatalogueEditorDialog(IoConfigDoc& doc, const QString& ca
     };
     askFileName = [this](bool save) {
         const QString filter = QStringLiteral("Gantrix Term Description File (*.gtd)");
-        return save ? forms::getSaveFileName(this, QString(), QString(), filter)
-                    : forms::getOpenFileName(this, QString(), filter);
+        return save ? forms::getSaveFileName(this, QStringLiteral("Save Terminal Descriptions"), QString(), filter)
+                    : forms::getOpenFileName(this, QStringLiteral("Open Terminal Descriptions"), filter);
     };
     m_list = named(new QListWidget(this), "lstTerminals");
     m_list->setMinimumSize(360, 240);

@@ -43,6 +43,8 @@ QString text(int pair, int language)
          "Der Schreibschutz dieser Klemmenkanäle bleibt aufgehoben:"},
         {"Not restored: these devices were skipped:", "Nicht wiederhergestellt: diese Geräte wurden übersprungen:"},
         {"Nothing was written.", "Es wurde nichts geschrieben."},
+        {"Save Station File", "Stationsdatei speichern"},
+        {"Open Station File", "Stationsdatei öffnen"},
     };
     if (pair < 0 || pair >= TxtPairCount)
         return {};

@@ -15,6 +15,8 @@ enum TextPair {
     TxtRestoringCoupler, TxtRestoringTerminal, TxtLength, TxtNumber, TxtSavedTo, TxtNotSaved,
     // The headings of the restore's closing lists in the log.
     TxtRestoreRefused, TxtRestoreUnanswered, TxtProtectionLifted, TxtRestoreSkipped, TxtNothingWritten,
+    // The titles of the station file dialogs.
+    TxtSaveStationFile, TxtOpenStationFile,
     TxtPairCount
 };
 

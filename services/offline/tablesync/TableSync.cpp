@@ -330,7 +330,7 @@ std::optional<QString> TableSync::saveFileName(const QString& current)
 {
     if (fileChooser())
         return fileChooser()(true, current);
-    const QString name = forms::getSaveFileName(this, QString(), current, text(TxtXmlFilter, m_language) + QStringLiteral(";;"));
+    const QString name = forms::getSaveFileName(this, text(TxtSaveStationFile, m_language), current, text(TxtXmlFilter, m_language) + QStringLiteral(";;"));
     if (name.isEmpty())
         return std::nullopt;
     return name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive) || QFileInfo(name).suffix().size() > 0
@@ -342,7 +342,7 @@ std::optional<QString> TableSync::openFileName(const QString& current)
 {
     if (fileChooser())
         return fileChooser()(false, current);
-    const QString name = forms::getOpenFileName(this, QString(), text(TxtXmlFilter, m_language),
+    const QString name = forms::getOpenFileName(this, text(TxtOpenStationFile, m_language), text(TxtXmlFilter, m_language),
                                                 QFileInfo(current).isAbsolute() ? QFileInfo(current).absolutePath() : QString());
     if (name.isEmpty())
         return std::nullopt;
