@@ -1,6 +1,10 @@
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/MsgBoxWindow.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <QPointer>
 #include <algorithm>
@@ -68,12 +72,7 @@ MsgBox::Result showWindow(QWidget* parent, const QString& text, const QString& t
                           MsgBox::Buttons buttons, MsgBox::Result def)
 {
     const QList<MsgBox::Result> set = MsgBox::buttonsOf(buttons);
-    QMessageBox::StandardButtons standard;
-    for (MsgBox::Result r : set)
-        standard |= toStandard(r);
-
-    QPointer<QMessageBox> box = new QMessageBox(toQtIcon(icon), title, text, standard, parent);
-    box->setDefaultButton(toStandard(def));
+    QPointer<QMessageBox> box = buildMsgBoxWindow(parent, text, title, icon, buttons, def);
     const int answer = box->exec();
     delete box.data();
 
@@ -86,6 +85,32 @@ MsgBox::Result showWindow(QWidget* parent, const QString& text, const QString& t
 }
 
 } // namespace
+
+QMessageBox* buildMsgBoxWindow(QWidget* parent, const QString& text, const QString& title, MsgBox::Icon icon,
+                               MsgBox::Buttons buttons, MsgBox::Result defaultButton)
+{
+    QMessageBox::StandardButtons standard;
+    for (MsgBox::Result r : MsgBox::buttonsOf(buttons))
+        standard |= toStandard(r);
+    auto* box = new QMessageBox(toQtIcon(icon), title, text, standard, parent);
+    box->setDefaultButton(toStandard(defaultButton));
+    // A short text would make the box narrower than its title: a row of the width the title needs
+    // below the box's own rows keeps it wide enough (the box sizes itself, a minimum width is lost).
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(msgBoxTitleWidth(title), 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    return box;
+}
+
+int msgBoxTitleWidth(const QString& title)
+{
+    // Title bars show their text bold as a rule; beside it stand the window's icon and its three
+    // buttons, each about a line and a half square, and the bar's margins.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(title) + 8 * metrics.height();
+}
 
 QList<MsgBox::Result> MsgBox::buttonsOf(Buttons buttons)
 {

@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <climits>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "platform/forms/ControlNames.h"
@@ -23,6 +25,7 @@
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/MsgBoxWindow.h"
 #include "platform/forms/NumericEdit.h"
 #include "platform/forms/SpinButton.h"
 #include "platform/forms/TextFit.h"
@@ -177,6 +180,34 @@ TEST(MsgBox, ScopedAnswersInOrderRecordAndRestore)
               R::Retry);
     EXPECT_EQ(outerSeen, QStringList{"Device does not answer."});
     MsgBox::setHook(std::move(before));
+}
+
+// A box with a short text is as wide as its title and a title bar's icon and buttons need: the
+// channel test's "Test communication" is shown whole above "No communication with coupler!", in
+// the fonts of the run (an Arial-compatible one where the run names it).
+TEST(MsgBox, TheWindowHoldsItsTitleWhole)
+{
+    const struct {
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"Test communication", "No communication with coupler!\n\nCode: 0"},
+        {"Communication channel via Nelm", "OK"},
+        {"Koppler neu starten", "Reboot um Einstellungen zu übernehmen ?"},
+    };
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString title = QString::fromUtf8(c.title);
+        std::unique_ptr<QMessageBox> box(forms::buildMsgBoxWindow(nullptr, QString::fromUtf8(c.text), title,
+                                                                 MsgBox::Icon::Critical, MsgBox::Buttons::Ok, R::Ok));
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        // The title, an icon and three buttons of about a line and a half each beside it.
+        EXPECT_GE(box->width(), metrics.horizontalAdvance(title) + 6 * metrics.height());
+    }
 }
 
 TEST(MsgBox, HookSeesTheBoxAndEmptyTitleIsApplicationName)
