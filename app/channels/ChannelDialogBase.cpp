@@ -24,14 +24,17 @@ ChannelDialogBase::ChannelDialogBase(QWidget* parent) : QDialog(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowTitle(QString());
+    connect(this, &ChannelDialogBase::Confirmed, this, [this] { m_confirmed = true; });
 }
 
 QVariant ChannelDialogBase::RefreshData(xml::Node& /*objDeviceNode*/, DevComPtr& objDevCom, QVariant& /*UserData*/)
 {
     m_devCom = objDevCom;
     bindParams(objDevCom.get());
+    bool first = false;
     if (!m_loaded) {
         m_loaded = true;
+        first = true;
         Form_Load();
         // The captions are set: controls whose text does not fit grow, and the dialog with them.
         if (m_scrolledWindow) {
@@ -43,6 +46,9 @@ QVariant ChannelDialogBase::RefreshData(xml::Node& /*objDeviceNode*/, DevComPtr&
     show();
     raise();
     activateWindow();
+    // The dialog opens with the focus, and its mark (the caret, the frame), in its first field.
+    if (QWidget* field = firstField(); first && field && field->isVisible() && field->isEnabled())
+        field->setFocus(Qt::TabFocusReason);
     return {};
 }
 
@@ -171,6 +177,8 @@ ChannelTestOutcome ChannelDialogBase::runTest(const QList<QWidget*>& buttons, co
     repaint();
     QCoreApplication::processEvents();
 
+    if (!m_storedBeforeTest)
+        m_storedBeforeTest = StoredChannelValues::take(m_reg);
     saveSettings();
     const ChannelTestOutcome outcome = testChannel(m_devCom.get(), [] { QCoreApplication::processEvents(); });
 
@@ -199,6 +207,14 @@ void ChannelDialogBase::closeEvent(QCloseEvent* event)
     if (m_testing) {
         event->ignore();
         return;
+    }
+    // Closing without OK leaves the channel as it was before a Test stored the dialog's settings:
+    // the choice the Options menu shows and the settings of both channels.
+    if (m_storedBeforeTest && !m_confirmed) {
+        m_storedBeforeTest->restore(m_reg);
+        m_storedBeforeTest.reset();
+        ReadSettings();
+        applySettings();
     }
     // Closing unloads the dialog; QDialog's own handler would turn it into a reject().
     event->accept();

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 
+#include "app/channels/ChannelSettings.h"
 #include "app/channels/ChannelTest.h"
 #include "interfaces/ComError.h"
 #include "interfaces/DeviceObj.h"
@@ -74,6 +75,8 @@ protected:
     // The window's title in the dialog's language: what the dialog sets up.
     virtual QString dialogTitle(bool english) const = 0;
     virtual void ReadSettings() = 0;
+    // Hands the settings read (ReadSettings) on to the channel object.
+    virtual void applySettings() = 0;
     virtual void FillFields() = 0;
 
     // The parameter object of the kind the dialog edits, or null when the device has none of that
@@ -120,6 +123,8 @@ protected:
     // The program's English captions of the three buttons.
     void InitButtonCaptions();
     virtual void cmdTest_Click() = 0;
+    // The field the dialog opens with the focus in.
+    virtual QWidget* firstField() const = 0;
     virtual void cmdOK_Click() = 0;
 
     QPushButton* cmdTest = nullptr;
@@ -141,6 +146,10 @@ private:
     int32_t m_languageId = 7;
     int32_t m_lastPortResult = 0;
     bool m_testing = false;
+    // What was stored before the first Test stored the dialog's settings; put back when the dialog
+    // closes without OK.
+    std::optional<StoredChannelValues> m_storedBeforeTest;
+    bool m_confirmed = false;
     bool m_loaded = false;
 };
 

@@ -33,6 +33,31 @@ void readSettings(IRegAccess& reg, std::initializer_list<Setting> settings)
     }
 }
 
+} // namespace
+
+StoredChannelValues StoredChannelValues::take(IRegAccess& reg)
+{
+    StoredChannelValues stored;
+    for (const char* name : {"Device", "Port", "Baud", "Parity", "DataBits", "StopBits", "HVxType", "Timeout", "MultiPoint",
+                             "NelmPexilNetId", "NelmPexilPort"}) {
+        QString value;
+        const QString key = QString::fromLatin1(name);
+        stored.m_values.append({key, reg.ReadRegString(HKEY_CURRENT_USER, commonKey(), key, value) ? std::optional(value)
+                                                                                                  : std::nullopt});
+    }
+    return stored;
+}
+
+void StoredChannelValues::restore(IRegAccess& reg) const
+{
+    for (const auto& [name, value] : m_values) {
+        if (value)
+            reg.WriteRegString(HKEY_CURRENT_USER, commonKey(), name, *value);
+    }
+}
+
+namespace {
+
 void writeSettings(IRegAccess& reg, const QString& device, std::initializer_list<std::pair<const char*, QString>> values)
 {
     reg.WriteRegString(HKEY_CURRENT_USER, commonKey(), QStringLiteral("Device"), device);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include "interfaces/DeviceObj.h"
@@ -20,6 +21,19 @@ QString commonKey();
 
 inline const QString kDeviceSerial = QStringLiteral("0");
 inline const QString kDeviceNelm = QStringLiteral("1");
+
+// The stored channel settings of both channels and the choice between them, as they stood: a Test
+// stores what the dialog shows so that the channel object is tried with it, and a dialog closed
+// without OK puts back what stood before, so that the next login uses the channel the Options menu
+// shows, with its settings. A value that was missing stays as the Test left it.
+class StoredChannelValues {
+public:
+    static StoredChannelValues take(IRegAccess& reg);
+    void restore(IRegAccess& reg) const;
+
+private:
+    QList<std::pair<QString, std::optional<QString>>> m_values;
+};
 
 // What the number settings take: a time-out of whole milliseconds above 0, the multipoint address
 // the serial telegram carries in its byte (docs/devcom-protocol.md), a TCP port.

@@ -104,6 +104,11 @@ void frmParamHvDcCOM::InitLanguage()
     InitButtonCaptions();
 }
 
+QWidget* frmParamHvDcCOM::firstField() const
+{
+    return comboSelPort[0];
+}
+
 void frmParamHvDcCOM::ReadSettings()
 {
     m_settings = SerialChannelSettings::read(m_reg);

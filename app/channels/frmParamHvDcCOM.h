@@ -44,6 +44,8 @@ private:
     void InitLanguage() override;
     QString dialogTitle(bool english) const override;
     void ReadSettings() override;
+    void applySettings() override { InitComPort(); }
+    QWidget* firstField() const override;
     void FillFields() override;
     // The port box as wide as its longest entry ("COM3 (/dev/ttyUSB0)"), the column of boxes, their
     // frame, the buttons beside it and the dialog moving or growing by as much.

@@ -133,6 +133,10 @@ frmParamHvDcNelmGX3::frmParamHvDcNelmGX3(QWidget* parent) : ChannelDialogBase(pa
                                                     1560, 330 + fieldRow[i] * 400, 2415, 315);
         editIpAddrPexil[i]->setText(QString::fromLatin1(fieldText[i]));
     }
+    // Tab follows the rows as they stand: route, name, net id, IP address.
+    setTabOrder(cmbRoute, editIpAddrPexil[1]);
+    setTabOrder(editIpAddrPexil[1], editIpAddrPexil[0]);
+    setTabOrder(editIpAddrPexil[0], editIpAddrPexil[2]);
     lblMessagePexilNetId = makeControl<QLabel>(fraDummyPexil, QStringLiteral("lblMessagePexilNetId"), 4080, 1130, 4575, 315);
     lblMessageIpAddress = makeControl<QLabel>(fraDummyPexil, QStringLiteral("lblMessageIpAddress"), 4080, 1530, 4575, 315);
     for (QLabel* l : {lblMessagePexilNetId, lblMessageIpAddress})
@@ -195,6 +199,11 @@ void frmParamHvDcNelmGX3::InitLanguage()
     setCaption(this, QStringLiteral("fraDummyPexil"), QStringLiteral("Remote devices"));
     SSTab1->setTabText(0, QStringLiteral("Nelm Connection"));
     setCaption(this, QStringLiteral("cmdCancelPexil"), QStringLiteral("Cancel"));
+}
+
+QWidget* frmParamHvDcNelmGX3::firstField() const
+{
+    return editIpAddr[0];
 }
 
 void frmParamHvDcNelmGX3::ReadSettings()

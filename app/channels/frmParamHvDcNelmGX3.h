@@ -49,6 +49,8 @@ private:
     void InitLanguage() override;
     QString dialogTitle(bool english) const override;
     void ReadSettings() override;
+    void applySettings() override { InitComPort(); }
+    QWidget* firstField() const override;
     void probeSuite();
     void FillFields() override;
     void InitListColumns();

@@ -424,6 +424,85 @@ TEST_F(NelmDialog, TestReachesTheStationDirectlyAndThroughARoute)
     EXPECT_EQ(answers.messages().last().text, QStringLiteral("No communication with coupler!\n\nCode: %1").arg(ComErrNotSent));
 }
 
+// The dialog opens with the focus in the net id field, where its caret shows it, and Tab goes on
+// to the port below it.
+TEST_F(NelmDialog, OpensWithTheFocusInTheNetIdField)
+{
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.data()));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(focus, netIdField()) << focus->objectName().toStdString();
+    EXPECT_TRUE(focus->isVisible());
+    QTest::keyClick(focus, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), portField());
+}
+
+// Tab goes through the "Pexil Router" tab's rows as they stand: route, name, net id, IP address.
+TEST_F(NelmDialog, TabFollowsTheRouterRowsAsTheyStand)
+{
+    open();
+    showTab(1);
+    m_dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.data()));
+    control<QComboBox>("cmbRoute")->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("cmbRoute"));
+    QStringList walked;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(walked, QStringList({forms::controlName(QStringLiteral("editIpAddrPexil"), 1),
+                                   forms::controlName(QStringLiteral("editIpAddrPexil"), 0),
+                                   forms::controlName(QStringLiteral("editIpAddrPexil"), 2)}));
+}
+
+// Test stores what the dialog shows, so that the channel is tried with it. Closed without OK (Cancel,
+// Esc, the window's close) after a Test, the dialog leaves the channel as it was: the serial channel
+// the Options menu still shows stays the one a login uses, with the settings it had; OK keeps what
+// was tested.
+TEST_F(NelmDialog, ClosingWithoutOkAfterATestLeavesTheChannelAsItWas)
+{
+    serveStation();
+    const struct {
+        const char* how;
+        bool kept;
+    } cases[] = {{"Cancel", false}, {"Escape", false}, {"close", false}, {"OK", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        setCommon(QStringLiteral("Device"), QStringLiteral("0"));
+        setCommon(QStringLiteral("NelmPexilNetId"), QStringLiteral("10.0.0.1.1.1"));
+        setCommon(QStringLiteral("Timeout"), QStringLiteral("500"));
+        open();
+        type(netIdField(), QStringLiteral("127.0.0.1.1.1"));
+        control<forms::NumericEdit>("fpLITimeOut")->setValue(300);
+        ScopedMsgBoxAnswer answers;
+        control<QPushButton>("cmdTest")->click();
+        ASSERT_EQ(answers.messages().size(), 1);
+        expectTestSucceeded(answers.messages()[0]);
+        EXPECT_EQ(common(QStringLiteral("Device")), QStringLiteral("1")) << "the Test tries the shown settings";
+
+        const QString how = QLatin1String(c.how);
+        if (how == QLatin1String("Cancel"))
+            control<QPushButton>("cmdCancel")->click();
+        else if (how == QLatin1String("Escape"))
+            QTest::keyClick(m_dialog.data(), Qt::Key_Escape);
+        else if (how == QLatin1String("close"))
+            m_dialog->close();
+        else
+            control<QPushButton>("cmdOK")->click();
+        settle();
+        EXPECT_TRUE(m_dialog.isNull());
+        EXPECT_EQ(common(QStringLiteral("Device")), c.kept ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(common(QStringLiteral("NelmPexilNetId")), c.kept ? QStringLiteral("127.0.0.1.1.1") : QStringLiteral("10.0.0.1.1.1"));
+        EXPECT_EQ(common(QStringLiteral("Timeout")), c.kept ? QStringLiteral("300") : QStringLiteral("500"));
+        EXPECT_EQ(m_channel->params().netId(), c.kept ? QStringLiteral("127.0.0.1.1.1") : QStringLiteral("10.0.0.1.1.1"));
+        EXPECT_EQ(m_channel->params().timeout(), c.kept ? 300 : 500);
+        if (m_dialog)
+            delete m_dialog.data();
+    }
+}
+
 // The README's first steps name the net id and port to type over the dialog's "000": typed key by
 // key, they reach the simulated station.
 TEST_F(NelmDialog, TheNetIdTheReadmeNamesReachesTheSimulatedStation)

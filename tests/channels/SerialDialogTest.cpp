@@ -132,11 +132,15 @@ TEST_F(SerialDialog, StoredPortThatDoesNotOpenGivesWayToTheFirstThatDoes)
     EXPECT_EQ(m_channel->params().identWord(), family::kIdentWord);
 }
 
-TEST_F(SerialDialog, TestReadsTheStationAndCancelKeepsWhatItStored)
+// Test stores what the dialog shows and tries the channel with it; Cancel afterwards puts back what
+// stood before, in the settings and in the channel object: the login uses the channel as it was.
+TEST_F(SerialDialog, TestReadsTheStationAndCancelPutsBackWhatStoodBefore)
 {
     serveStationOn({4});
+    setCommon(QStringLiteral("Timeout"), QStringLiteral("500"));
     auto counting = std::make_shared<test::CountingDevice>(m_channel);
     open(counting);
+    const QString portBefore = common(QStringLiteral("Port"));
     control<forms::NumericEdit>("fpLITimeOut")->setValue(300);
     ScopedMsgBoxAnswer answers;
     control<QPushButton>("cmdTest")->click();
@@ -145,14 +149,16 @@ TEST_F(SerialDialog, TestReadsTheStationAndCancelKeepsWhatItStored)
     EXPECT_EQ(counting->reads, 1);
     for (const char* b : {"cmdTest", "cmdOK", "cmdCancel"})
         EXPECT_TRUE(control<QPushButton>(b)->isEnabled()) << b;
+    EXPECT_EQ(common(QStringLiteral("Port")), QStringLiteral("4")) << "the Test tries the shown port";
+    EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("300"));
 
     control<QPushButton>("cmdCancel")->click();
     settle();
     EXPECT_TRUE(m_dialog.isNull());
     EXPECT_EQ(common(QStringLiteral("Device")), QStringLiteral("0"));
-    EXPECT_EQ(common(QStringLiteral("Port")), QStringLiteral("4"));
-    EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("300"));
-    EXPECT_EQ(m_channel->params().timeout(), 300);
+    EXPECT_EQ(common(QStringLiteral("Port")), portBefore);
+    EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("500"));
+    EXPECT_EQ(m_channel->params().timeout(), 500);
 }
 
 // The largest time-out the dialog takes works: typed key by key, it is stored and handed to the
