@@ -40,6 +40,23 @@ QGroupBox* DeviceForm::finish(int frameHeight, std::function<void()> apply, std:
     return frame0;
 }
 
+void tabToButtonsLast(QWidget* view)
+{
+    auto* apply = view->findChild<QPushButton*>(QStringLiteral("cmdApply"));
+    auto* cancel = view->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+    if (!apply || !cancel)
+        return;
+    QWidget* last = nullptr;
+    for (QWidget* w = view->nextInFocusChain(); w && w != view; w = w->nextInFocusChain()) {
+        if (w != apply && w != cancel && view->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            last = w;
+    }
+    if (!last)
+        return;
+    QWidget::setTabOrder(last, apply);
+    QWidget::setTabOrder(apply, cancel);
+}
+
 QLabel* addDeviceStateLabel(QWidget* header, int left, int top, int width, int height)
 {
     QLabel* label = forms::addLabel(header, QStringLiteral("lblDeviceState"), -1, QString(), left, top, width, height);

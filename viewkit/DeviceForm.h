@@ -46,6 +46,11 @@ private:
     QGroupBox* m_header;
 };
 
+// Tab reaches cmdApply and cmdCancel after every control of the view that comes before them in the
+// Tab order, as they stand at the right of the view's own controls: a view calls it once its
+// controls are made (they are made after the buttons).
+void tabToButtonsLast(QWidget* view);
+
 // The header's line that tells what could not be read from the device, hidden while it is empty.
 QLabel* addDeviceStateLabel(QWidget* header, int left, int top, int width, int height = 255);
 void showDeviceState(QLabel* label, const QString& problem);

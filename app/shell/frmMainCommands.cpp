@@ -3,6 +3,7 @@
 #include "app/shell/frmMain.h"
 
 #include <QAction>
+#include <QMdiSubWindow>
 #include <QTreeWidget>
 
 #include "app/channels/frmParamHvDcCOM.h"   // the channel dialogs
@@ -15,6 +16,7 @@
 #include "app/shell/MainMenus.h"
 #include "app/shell/QtTranslations.h"
 #include "app/shell/RegistryHelpers.h"
+#include "app/shell/WindowPartKeys.h"
 #include "app/shell/frmAbout.h"
 #include "app/shell/frmHelp.h"
 #include "app/shell/frmMainShared.h"
@@ -290,6 +292,13 @@ QVariant frmMain::fOpenDocument(const QString& ProgID, const QVariant& UserData)
     DevComPtr devCom = globals().gobjDevCom;   // the view borrows the shell's object; it cannot replace it
     doc->fKonstructor(none, devCom, ProgID, UserData);
     fitDocumentToContents(doc);
+    // The window takes the focus in its first control, with its mark, as a view opened from the tree
+    // by Enter does: its keys (the arrows in the offline editor's list) work at once.
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* w = doc; w && !sub; w = w->parentWidget())
+        sub = qobject_cast<QMdiSubWindow*>(w);
+    if (sub && sub->isVisible() && m_partKeys)
+        m_partKeys->focusDocument(sub, true);
     return {};
 }
 

@@ -1,6 +1,7 @@
 // The worked values of each terminal view, one table per view: what a register value shows, and
 // what Apply writes after a given action (none: an Apply without a change).
 #include <functional>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -73,6 +74,31 @@ TEST_F(TerminalViews, PwmFeatureRegister)
     EXPECT_FALSE(ctl("chkFeature_0")->isEnabled());
     EXPECT_FALSE(ctl("chkFeature_1")->isEnabled());
     EXPECT_TRUE(ctl("chkFeature_2")->isEnabled());
+}
+
+// Tab goes through a channel's settings as they are seen: the check box above, the fields of the
+// frame, then Apply and Cancel at its right, and round again.
+TEST_F(TerminalViews, TabFollowsTheSettingsAsTheyStand)
+{
+    station(QStringLiteral("<Terminal type=\"2752\" firmware=\"1A\"/>"));
+    QWidget* view = open({QStringLiteral("TvkTerm.clsQT2752"), 1, 0});
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    QWidget* cancel = ctl("cmdCancel");
+    cancel->setFocus(Qt::TabFocusReason);
+    QStringList walked;
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == cancel)
+            break;
+        walked << QApplication::focusWidget()->objectName();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), cancel) << walked.join(u',').toStdString();
+    ASSERT_FALSE(walked.isEmpty());
+    EXPECT_EQ(walked.last(), QStringLiteral("cmdApply")) << walked.join(u',').toStdString();
+    EXPECT_EQ(walked.count(QStringLiteral("cmdApply")), 1) << walked.join(u',').toStdString();
+    EXPECT_LT(walked.indexOf(QStringLiteral("chkAllChannels")), walked.indexOf(QStringLiteral("chkFeature_2")))
+        << walked.join(u',').toStdString();
 }
 
 TEST_F(TerminalViews, PwmPulseDurationInStepsOfEight)

@@ -1,6 +1,8 @@
 // The offline editor in the running program: the project menu's "Offline Mode" opens it in a
 // document window, and the station it shows is the one kept from its last use.
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QCoreApplication>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -88,6 +90,26 @@ TEST_F(OfflineMode, TheProjectMenuOpensTheEditorWithTheKeptStation)
                                offline::writeStationArchive(composed));
     EXPECT_EQ(openEditor(), (QStringList{"HV8850", "QT3102", "QT3102"}));
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The editor opened by the menu has the focus in its device list, its current row marked: Down moves
+// on at once, no Tab first.
+TEST_F(OfflineMode, TheEditorOpensWithTheFocusInItsList)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(openEditor().size(), 4);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    auto* list = qobject_cast<QTreeWidget*>(focus);
+    ASSERT_TRUE(list) << focus->metaObject()->className() << " " << focus->objectName().toStdString();
+    EXPECT_EQ(list->objectName(), QStringLiteral("HvOfflineList"));
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_TRUE(list->currentItem()) << "the current row is marked";
+    const int before = list->indexOfTopLevelItem(list->currentItem());
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), before + 1);
 }
 
 // The kept station cannot be stored when the editor closes (a full disk): the editor's own box says

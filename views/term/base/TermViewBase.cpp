@@ -91,6 +91,7 @@ void TermViewBase::UserControl_Initialize()
     ResizeScrolledWindow();
     setCaptionOf(QStringLiteral("lblType"), QStringLiteral("Typ:"));
     InitControls();
+    tabToButtonsLast(this);
     if (m_generation == Generation::First) {
         if (!m_languageHelper)
             m_languageHelper = std::make_unique<LanguageHelper>();

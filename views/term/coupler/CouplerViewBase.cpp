@@ -91,6 +91,7 @@ void CouplerViewBase::UserControl_Initialize()
     setCaption(this, QStringLiteral("lblType"), QStringLiteral("Typ:"));
     m_count = m_preset;
     InitControls();
+    tabToButtonsLast(this);
     if (scrolledWindow())
         scrolledWindow()->ArrangeConstituentControls();
 }
