@@ -421,8 +421,9 @@ void OnlineHandler::logout()
             m_lastResult = e.number();
         }
     }
-    if (m_ops.optionChecked(kOptionStationGraph))
-        m_ops.fShowStationGraph(false, 0);
+    // The station graphics go with the other views, also when their option was switched off after
+    // they were opened.
+    m_ops.fShowStationGraph(false, 0);
     m_ops.fCloseDocuments();
 }
 

@@ -561,6 +561,10 @@ void frmMain::MDIForm_Unload()
                             QString(), forms::MsgBox::Icon::Exclamation);
     }
 
+    // The views go before the port closes, as at a log-out: a view destroyed afterwards could not
+    // bring back to zero the outputs it switched on nor give the lease back.
+    closeViewsBeforeThePort();
+
     Globals& g = globals();
     g.gobjDevComSerial.reset();
     g.gobjDevComNelm.reset();
@@ -587,6 +591,28 @@ void frmMain::MDIForm_Unload()
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         if (*it != this && isClosableWindow(*it))
             (*it)->close();
+    }
+}
+
+void frmMain::closeViewsBeforeThePort()
+{
+    // Closed windows delete themselves later; the views in them are destroyed here, while the port
+    // is still open, so that what they send as they go reaches the station.
+    QList<QPointer<QObject>> closing;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList()) {
+        closing << QPointer<QObject>(sub);
+        if (QWidget* inner = sub->widget())
+            closing << QPointer<QObject>(inner);
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != this)
+            closing << QPointer<QObject>(top);
+    }
+    closeStationGraphs();
+    fCloseDocuments();
+    for (const QPointer<QObject>& object : closing) {
+        if (object)
+            QCoreApplication::sendPostedEvents(object, QEvent::DeferredDelete);
     }
 }
 

@@ -252,6 +252,8 @@ private:
     frmDocument* newDocumentWindow(const QString& caption);
     void openInternalView(const QString& name, xml::Node node, const QString& params, const QString& title);
     void closeStationGraphs();
+    // Closes the documents and the station graphics and destroys their views at once (program end).
+    void closeViewsBeforeThePort();
 
     // Pane geometry onto the widgets.
     void applyPaneGeometry();

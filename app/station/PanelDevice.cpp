@@ -42,7 +42,7 @@ xml::Node PanelDevice::loadDescription(const QString& resourceFolder, const QStr
         return fail(QStringLiteral("no description Panels/%1.xml in %2").arg(type, resourceFolder));
     xml::Document doc;
     if (!doc.load(path))
-        return fail(QStringLiteral("%1: %2").arg(path, doc.errorString()));
+        return fail(QStringLiteral("%1: %2").arg(path, doc.parseError().text()));
     xml::Node device = doc.documentElement();
     if (!device || device.nodeName() != QLatin1String("Device") || device.attribute(QStringLiteral("Name")).isEmpty()
         || !hasText(device, "NameCompID1") || !hasText(device, "SelCompID") || !hasText(device, "Desc1031")

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "interfaces/DevErr.h"
+#include "interfaces/DeviceFamily.h"
 #include "interfaces/HResult.h"
 #include "native/gfx/GfxModule.h"
 #include "native/gfx/draw/GfxOutput.h"
@@ -106,6 +107,9 @@ public:
     void OnReadFailed(int code) override
     {
         m_owner.m_notReadCode = code;
+        // Heard offline: the coupler failed the test that starts monitoring, which stopped.
+        if (!online())
+            m_owner.m_startFailure = code != 0 ? code : ComErrTimeout1;
         m_owner.update();
     }
     // The values are current again: a note on a click refused or unsure meanwhile is over.
@@ -248,8 +252,9 @@ QVariant CATLGfxObj::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
         const bool read = readDisplayMode(params.document(), mode, log);
         m_displayMode = mode;
         if (read) {
-            if (m_displayMode == 2)
-                m_dispatcher->RD_GoOnline(objDevCom, 1);
+            // A coupler that fails its test at once stops monitoring: the foot says why.
+            if (m_displayMode == 2 && !m_dispatcher->RD_GoOnline(objDevCom, 1))
+                m_startFailure = module.measure().startFailure();
             result = S_OK;
         }
     }
@@ -323,7 +328,18 @@ QStringList CATLGfxObj::footLines() const
         foot << m_switchText;
     if (valuesNotRead())
         foot << notReadText();
+    if (const QString stopped = stoppedText(); !stopped.isEmpty())
+        foot << stopped;
     return foot;
+}
+
+QString CATLGfxObj::stoppedText() const
+{
+    if (m_startFailure == 0 || m_dispatcher->online())
+        return {};
+    return QStringLiteral("Monitoring stopped: the coupler did not pass its first check (table 0 R%1: %2).")
+        .arg(family::kCouplerRegFeature)
+        .arg(comErrText(m_startFailure));
 }
 
 QRect CATLGfxObj::footBand(qsizetype lines) const

@@ -47,6 +47,9 @@ public:
     // What became of the last click on an output that did not switch it as asked (empty after one
     // that did): shown at the foot of the window until the next click.
     QString switchText() const { return m_switchText; }
+    // Why monitoring stopped as it started (the coupler failed its first check), shown at the foot
+    // of the window; empty while it runs or was not asked for.
+    QString stoppedText() const;
     // The band at the foot of the window that the lines above (the switch text, the reason the
     // values are not read) take; the pictures are drawn above it. Empty without such lines.
     QRect footBand() const;
@@ -90,6 +93,7 @@ private:
     QMenu* m_menu = nullptr;
     QAction* m_online = nullptr;
     int m_notReadCode = 0;
+    int m_startFailure = 0;   // the device error code of the coupler test that stopped monitoring
     QString m_switchText;
 };
 

@@ -279,4 +279,24 @@ RouteStore::DeleteResult RouteStore::deleteFileRoute(const Route& route, QString
     return DeleteResult::NotFound;
 }
 
+RouteStore::DeleteResult RouteStore::deleteRegistryRoute(const Route& route, QString* why) const
+{
+    if (route.name.isEmpty() || route.name.contains(QLatin1Char('\\'))) {
+        setWhy(why, QStringLiteral("\"%1\" names no registry route.").arg(route.name));
+        return DeleteResult::Failed;
+    }
+    for (const Route& listed : registryRoutes()) {
+        if (listed.name != route.name)
+            continue;
+        if (listed.address.trimmed() != route.address.trimmed() || !sameNetId(listed.netId, route.netId))
+            return DeleteResult::NotFound;
+        RegAccess reg;
+        if (reg.DeleteKey(HKEY_LOCAL_MACHINE, remoteKey() + QLatin1Char('\\') + route.name))
+            return DeleteResult::Deleted;
+        setWhy(why, QStringLiteral("The route %1 cannot be deleted from the registry: %2").arg(route.name, reg.lastError()));
+        return DeleteResult::Failed;
+    }
+    return DeleteResult::NotFound;
+}
+
 } // namespace tvk::devcom

@@ -68,6 +68,11 @@ public:
     // Removes the first route of the file whose Name, Address and NetId equal the route's (names
     // compare exactly, addresses without surrounding blanks, net ids by their numbers).
     DeleteResult deleteFileRoute(const Route& route, QString* why = nullptr) const;
+    // Removes the registry route of the route's name when its address and net id are the route's
+    // (as registryRoutes() lists them: a half route, without a readable net id, has the empty net
+    // id), so that a route listed from an older registry can be taken away. A name that is empty or
+    // holds a key separator names no route key (Failed, with why).
+    DeleteResult deleteRegistryRoute(const Route& route, QString* why = nullptr) const;
 
     // The registry form of a net id: six bytes; nullopt when the text is no net id.
     static std::optional<QByteArray> netIdBytes(const QString& netId);

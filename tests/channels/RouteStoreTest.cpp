@@ -85,6 +85,48 @@ TEST_F(RouteStoreTest, ARegistryRouteAtTheRegistrysBoundIsWrittenWholeOrNotAtAll
     EXPECT_GT(none, 0);
 }
 
+// A half route an older registry left (its address without a net id) is listed with the empty net
+// id and can be deleted as listed; a route whose fields differ from the store's, or a name that is
+// no route key, deletes nothing.
+TEST_F(RouteStoreTest, AHalfRouteAsListedCanBeDeleted)
+{
+    ASSERT_TRUE(m_reg.WriteRegString(HKEY_LOCAL_MACHINE, kRemote + QStringLiteral("\\Half"), QStringLiteral("Address"),
+                                     QStringLiteral("10.0.0.7")));
+    ASSERT_TRUE(m_store.saveRegistryRoute(route("Press", "5.1.2.3.1.1", "10.0.0.5", RouteSource::Registry)));
+    ASSERT_TRUE(m_reg.WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Other"), QStringLiteral("Kept"),
+                                     QStringLiteral("1")));
+    const QList<Route> listed = m_store.registryRoutes();
+    ASSERT_EQ(listed.size(), 2);
+    const Route half = listed[0].name == QLatin1String("Half") ? listed[0] : listed[1];
+    ASSERT_EQ(half.netId, QString());
+
+    const struct {
+        const char* what;
+        Route route;
+        RouteStore::DeleteResult result;
+    } refused[] = {
+        {"other address", route("Half", "", "10.0.0.8", RouteSource::Registry), RouteStore::DeleteResult::NotFound},
+        {"other net id", route("Press", "5.1.2.3.1.2", "10.0.0.5", RouteSource::Registry), RouteStore::DeleteResult::NotFound},
+        {"no such route", route("None", "", "10.0.0.7", RouteSource::Registry), RouteStore::DeleteResult::NotFound},
+        {"a path", route("..\\..\\Other", "", "", RouteSource::Registry), RouteStore::DeleteResult::Failed},
+        {"no name", route("", "", "", RouteSource::Registry), RouteStore::DeleteResult::Failed},
+    };
+    for (const auto& c : refused) {
+        QString why;
+        EXPECT_EQ(m_store.deleteRegistryRoute(c.route, &why), c.result) << c.what;
+        EXPECT_EQ(m_store.registryRoutes().size(), 2) << c.what;
+        EXPECT_EQ(why.isEmpty(), c.result != RouteStore::DeleteResult::Failed) << c.what;
+    }
+    EXPECT_TRUE(m_reg.KeyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Other")));
+
+    EXPECT_EQ(m_store.deleteRegistryRoute(half), RouteStore::DeleteResult::Deleted);
+    ASSERT_EQ(m_store.registryRoutes().size(), 1);
+    EXPECT_EQ(m_store.registryRoutes()[0].name, QStringLiteral("Press"));
+    EXPECT_EQ(m_store.deleteRegistryRoute(route("Press", "5.1.2.3.1.1", "10.0.0.5", RouteSource::Registry)),
+              RouteStore::DeleteResult::Deleted);
+    EXPECT_TRUE(m_store.registryRoutes().isEmpty());
+}
+
 TEST_F(RouteStoreTest, RegistryRouteEncodesTheNetIdAndIsOverwrittenBySecondSave)
 {
     ASSERT_TRUE(m_store.saveRegistryRoute(route("Press", "5.1.2.3.1.1", "10.0.0.5", RouteSource::Registry)));

@@ -102,10 +102,17 @@ TEST(PanelDescription, TypeAndDescriptionChecks)
     xml::Document station;
     ASSERT_TRUE(station.loadXML(QStringLiteral("<Station><Devices><Device Name=\"x\" Pos=\"0\"/></Devices></Station>")));
     xml::Node coupler = station.selectSingleNode(QStringLiteral("Station/Devices/Device"));
-    for (const char* type : {"VD9500", "VD9501", "VD9502", "../x"}) {
+    // Each refusal says why: a broken description with the parser's reason and where it stopped.
+    const struct {
+        const char* type;
+        const char* why;
+    } refused[] = {{"VD9500", "not a panel description"}, {"VD9501", "(line 1, column "},
+                   {"VD9502", "no description Panels/VD9502.xml"}, {"../x", "is no panel type"}};
+    for (const auto& c : refused) {
         QString error;
-        EXPECT_FALSE(station::PanelDevice::attach(coupler, folder.path(), QString::fromLatin1(type), &error)) << type;
-        EXPECT_FALSE(error.isEmpty()) << type;
+        EXPECT_FALSE(station::PanelDevice::attach(coupler, folder.path(), QString::fromLatin1(c.type), &error)) << c.type;
+        EXPECT_TRUE(error.contains(QLatin1String(c.why))) << c.type << ": " << error.toStdString();
+        EXPECT_FALSE(error.trimmed().endsWith(QLatin1Char(':'))) << error.toStdString();
     }
     EXPECT_FALSE(coupler.selectSingleNode(QStringLiteral("SubDevice/Device")));
 

@@ -209,6 +209,8 @@ TEST_F(ControllerViewTest, NW9500WritesTheDnsServersOfItsDhcpModeAndWaitsOnce)
 {
     station(QStringLiteral("ethernet-nw9500.xml"));
     open(kNW, 9);
+    EXPECT_EQ(text(QStringLiteral("optSpecIP")), QStringLiteral("Specific IP")) << "English caption";
+    EXPECT_EQ(text(QStringLiteral("frmDipSchalter")), QStringLiteral("DIP Switch Settings"));
     EXPECT_EQ(text(QStringLiteral("txtEthernetStatus")), QStringLiteral("DHCP is valid"));
     EXPECT_EQ(address("editIpAddr", 0), QStringLiteral("192.168.1.77"));
     EXPECT_EQ(text(QStringLiteral("editDHCPName")), QStringLiteral("NW-Pump"));

@@ -192,7 +192,85 @@ TEST_F(EthernetCouplerTest, OfflineAndFailedReadsShowNothingRead)
     m_dev->failNext(QStringLiteral("RegSyncWriteReq"), ComErrTimeout1);
     open(kHV, 9);
     EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("MAC")));
-    EXPECT_EQ(text(QStringLiteral("editMacId")), QStringLiteral("00 - 00 - 00 - 00 - 00 - 00"));
+    EXPECT_EQ(text(QStringLiteral("editMacId")), QString()) << "no MAC id that was not read";
+}
+
+// The MAC id or the address switches not read: the DIP calculator shows no switch on or off, takes
+// no entry and no option, and the state line and the frame say why. Read again, it is as before.
+TEST_F(EthernetCouplerTest, SwitchesNotReadAreShownAsNotKnown)
+{
+    struct Case {
+        const char* what;
+        int after;   // commands that pass first: the MAC id takes two, the switches the third
+        const char* told;
+    };
+    const Case cases[] = {
+        {"MAC id, first command", 0, "The MAC id was not read"},
+        {"MAC id, second command", 1, "The MAC id was not read"},
+        {"address switches", 2, "The address switches were not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        station(QStringLiteral("ethernet-hv9550.xml"));
+        sim::SimDeviceObj::Failure f;
+        f.method = QStringLiteral("RegSyncWriteReq");
+        f.after = c.after;
+        f.code = ComErrTimeout1;
+        xml::Node node = scanCoupler();
+        m_dev->addFailure(f);
+        host(kHV, node, QStringLiteral("100"), 9, true, QSize(1000, 700));
+        const QString state = text(QStringLiteral("lblDeviceState"));
+        EXPECT_TRUE(state.contains(QLatin1String(c.told))) << state.toStdString();
+        EXPECT_TRUE(state.contains(QStringLiteral("the DIP switches are not known"))) << state.toStdString();
+        for (int e = 1; e <= 20; ++e)
+            EXPECT_FALSE(visible(QStringLiteral("picDip_%1").arg(e))) << "element " << e;
+        EXPECT_EQ(text(QStringLiteral("txtLastIpAddress")), QString());
+        EXPECT_FALSE(ctl(QStringLiteral("txtLastIpAddress"))->isEnabled());
+        for (const char* option : {"optSpecIP", "optBootP", "optDhcp"}) {
+            EXPECT_FALSE(checked(option)) << option;
+            EXPECT_FALSE(ctl(QString::fromLatin1(option))->isEnabled()) << option;
+        }
+        EXPECT_TRUE(ctl(QStringLiteral("frmDipSchalter"))->toolTip().startsWith(QStringLiteral("The DIP switches are not known")));
+    }
+
+    // All read: the switches in force, the calculator open.
+    station(QStringLiteral("ethernet-hv9550.xml"));
+    open(kHV, 9);
+    EXPECT_FALSE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("not known")));
+    EXPECT_FALSE(on().isEmpty());
+    EXPECT_TRUE(checked("optSpecIP"));
+    EXPECT_TRUE(ctl(QStringLiteral("optSpecIP"))->isEnabled());
+    EXPECT_TRUE(ctl(QStringLiteral("frmDipSchalter"))->toolTip().isEmpty());
+}
+
+// In English every caption of the settings and the DIP calculators is English; in German the
+// form's own.
+TEST_F(EthernetCouplerTest, CaptionsFollowTheLanguage)
+{
+    const struct {
+        const char* control;
+        const char* german;
+        const char* english;
+    } captions[] = {
+        {"optSpecIP", "Definierte IP", "Specific IP"},
+        {"fraDHCP", "IP Einstellungen", "IP Settings"},
+        {"fraSpecIP", "Definierte IP Einstellungen", "Specific IP Settings"},
+        {"frmDipSchalter", "Einstellung für DIP-Schalter", "DIP Switch Settings"},
+        {"lblIPAdressInput", "Gebe die letzte gewünschte Nummer der IP-Adresse ein:",
+         "Enter the last desired number of the IP address:"},
+        {"frmDipSchalterQLB", "Quelbrin-Modul: Einstellung für DIP-Schalter", "Quelbrin module: DIP Switch Settings"},
+        {"lblIPAdressInputQLB", "Gebe die letzte gewünschte Nummer der IP-Adresse ein:",
+         "Enter the last desired number of the IP address:"},
+        {"cmdAnzeigenQLB", "Anzeigen", "Show"},
+    };
+    for (const int language : {7, 9}) {
+        SCOPED_TRACE(language);
+        station(QStringLiteral("ethernet-hv9550.xml"));
+        open(kHV, language);
+        for (const auto& c : captions)
+            EXPECT_EQ(text(QString::fromLatin1(c.control)), QString::fromUtf8(language == 9 ? c.english : c.german))
+                << c.control;
+    }
 }
 
 TEST_F(EthernetCouplerTest, CouplerSwitchClicksFollowTheModes)

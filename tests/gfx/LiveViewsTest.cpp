@@ -485,3 +485,18 @@ TEST_F(LiveLine, BeforeTheFirstReadTheLampsShowNoValue)
     if (graphics->monitoring() && !graphics->valuesNotRead())
         EXPECT_EQ(graphics->renderFrame().pixel(lamp), off) << "read, the lamp shows the output off";
 }
+
+// The first check of monitoring (the coupler's feature word) gets no answer: monitoring stops, and
+// the foot of the graphics says why.
+TEST_F(LiveLine, AFailedFirstCheckStopsMonitoringWithItsReasonAtTheFoot)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(m_sim->command(QStringLiteral("fault noanswer 1")).startsWith(QLatin1String("ok")));
+    CATLGfxObj* graphics = openGraphics();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !graphics->stoppedText().isEmpty(); }, 5000))
+        << "the foot says nothing";
+    EXPECT_TRUE(graphics->stoppedText().startsWith(QStringLiteral("Monitoring stopped: the coupler did not pass its first check (table 0 R244: ")))
+        << graphics->stoppedText().toStdString();
+    EXPECT_FALSE(graphics->monitoring());
+    EXPECT_FALSE(graphics->footBand().isEmpty());
+}

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "NativeFixture.h"
+#include "interfaces/DeviceFamily.h"
 #include "interfaces/HResult.h"
 #include "native/cfgterm/HvCfgData.h"
 #include "native/gfx/ATLGfxObj.h"
@@ -477,6 +478,28 @@ TEST_F(StationGraph, ValuesNotReadFadeWithTheirReasonUntilTheStationAnswersAgain
     EXPECT_FALSE(ctl->valuesNotRead());
     EXPECT_EQ(ctl->renderFrame().pixel(p), lit);
     EXPECT_TRUE(ctl->notReadText().isEmpty());
+}
+
+// A coupler that fails the check monitoring starts with stops it, and the foot of the window says
+// why.
+TEST_F(StationGraph, AFailedFirstCheckStopsMonitoringWithItsReasonAtTheFoot)
+{
+    m_device = std::make_shared<test::RefusingDevice>(m_dev, [](int, int table, int first) {
+        return table == 0 && first == family::kCouplerRegFeature;
+    });
+    auto ctl = open(2);
+    EXPECT_FALSE(ctl->monitoring());
+    EXPECT_EQ(ctl->stoppedText(),
+              QStringLiteral("Monitoring stopped: the coupler did not pass its first check (table 0 R244: ComErrTimeout1)."));
+    EXPECT_FALSE(ctl->footBand().isEmpty());
+
+    // Answered, monitoring runs and the foot is empty.
+    m_device = std::make_shared<test::RefusingDevice>(m_dev, [](int, int, int) { return false; });
+    ctl.reset();
+    ctl = open(2);
+    EXPECT_TRUE(ctl->monitoring());
+    EXPECT_TRUE(ctl->stoppedText().isEmpty());
+    EXPECT_TRUE(ctl->footBand().isEmpty());
 }
 
 // A click writes over what the station holds: the zeros of a focus loss go dark on the lamps and

@@ -294,4 +294,33 @@ TEST_F(TreeViews, LogoutEmptiesTheTreeAndClosesEverything)
     EXPECT_EQ(tvk::app::gcolViews().count(), 0);
 }
 
+// At the program's end the views and the station graphics are destroyed while the port is still
+// open: what they send as they go (zeros of their outputs, the lease given back) reaches the station.
+TEST_F(TreeViews, ExitDestroysTheViewsBeforeThePortCloses)
+{
+    doubleClick(nodeOf(QStringLiteral("TvkTerm.clsQT2752"), QStringLiteral("0")));
+    ASSERT_EQ(viewDocuments().size(), 1);
+    ASSERT_EQ(stationGraphs().size(), 1);
+    ASSERT_EQ(tvk::app::globals().gobjDevCom.get(), device.get());
+    const int before = device->portCloses;
+    std::vector<int> closesSeen;
+    for (QObject* hosted : {static_cast<QObject*>(viewDocuments().first()), static_cast<QObject*>(stationGraphs().first())})
+        QObject::connect(hosted, &QObject::destroyed, [&] { closesSeen.push_back(device->portCloses - before); });
+    window.close();
+    flushDeletes();
+    EXPECT_EQ(closesSeen, (std::vector<int>{0, 0})) << "destroyed before the port closed";
+    EXPECT_EQ(device->portCloses, before + 1);
+}
+
+TEST_F(TreeViews, LogoutClosesTheStationGraphicsAlsoWhenTheirOptionWasSwitchedOff)
+{
+    ASSERT_EQ(stationGraphs().size(), 1);
+    window.setOptionChecked(2, false);
+    window.menuItem(QStringLiteral("mnuOnlineItem"), 2)->setEnabled(true);
+    tvk::app::clsProject::instance().setOnline(false);
+    flushDeletes();
+    EXPECT_TRUE(stationGraphs().isEmpty());
+    EXPECT_TRUE(window.documentWindows().isEmpty());
+}
+
 } // namespace

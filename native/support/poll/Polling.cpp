@@ -312,6 +312,7 @@ bool DYN_CMeasure::StartMeasure(const DevComPtr& device, DYN_CDispatcher* dispat
     m_log.Put("Dyn: Dispatcher added\n");
     m_interval = intervalMs;
     m_readFailing = false;
+    m_startFailure = 0;
     m_running = true;
     m_timer.start(m_interval);
     holdLease();
@@ -366,6 +367,7 @@ void DYN_CMeasure::stepDone(const StepResult& result, unsigned generation)
     if (result.kind == StepResult::StartFailed) {
         // The coupler did not answer its test: polling does not run.
         m_mode = result.mode;
+        m_startFailure = result.code != ComErrNo ? result.code : ComErrTimeout1;
         m_running = false;
         m_timer.stop();
         dropLease();

@@ -160,6 +160,9 @@ public:
     bool running() const { return m_running; }
     // True from a failed read until a read cycle comes through again.
     bool readFailing() const { return m_readFailing; }
+    // The device error code of the coupler test that stopped the last start (0 when it passed or
+    // none has run since StartMeasure).
+    int32_t startFailure() const { return m_startFailure; }
     // True once a read cycle came through since polling (re)started and went on without a pause.
     bool current() const { return m_current; }
     // False from StartMeasure until its first read came back: until then the watches hold no value
@@ -232,6 +235,7 @@ private:
     std::list<DYN_CWatch> m_watches;
     int m_interval = 1;
     bool m_readFailing = false;
+    int32_t m_startFailure = 0;
     bool m_current = false;
     bool m_firstReadDone = false;
     bool m_stepPending = false;

@@ -57,6 +57,14 @@ const StringTable& couplerStrings()
         {3498, QStringLiteral("User watchdog factor [DP cycles]")},
         {3499, QStringLiteral("Max. parameter data length [Byte]")},
         {3500, QStringLiteral("Profile")},
+        // The Ethernet views' IP settings and DIP-switch calculators.
+        {3520, QStringLiteral("Specific IP")},
+        {3521, QStringLiteral("IP Settings")},
+        {3522, QStringLiteral("Specific IP Settings")},
+        {3523, QStringLiteral("DIP Switch Settings")},
+        {3524, QStringLiteral("Enter the last desired number of the IP address:")},
+        {3525, QStringLiteral("Quelbrin module: DIP Switch Settings")},
+        {3526, QStringLiteral("Show")},
     });
     return table;
 }

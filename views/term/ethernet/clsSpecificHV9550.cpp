@@ -221,20 +221,32 @@ void clsSpecificHV9550::render()
             e->setText(text);
         }
     };
-    syncText(m_entry, m_dip->text());
+    const bool known = m_switchesUnknown.isEmpty();
+    syncText(m_entry, known ? m_dip->text() : QString());
     if (m_entry)
-        m_entry->setEnabled(m_dip->entryEnabled());
+        m_entry->setEnabled(known && m_dip->entryEnabled());
     syncText(m_moduleEntry, m_module->text());
     for (int i = 0; i < 6; ++i) {
         QRadioButton* o = m_options[static_cast<size_t>(i)];
-        const bool selected = m_dip->option() == kOptions[i];
+        const bool selected = known && m_dip->option() == kOptions[i];
         if (o && o->isChecked() != selected) {
             QSignalBlocker block(o);
             o->setAutoExclusive(false);
             o->setChecked(selected);
             o->setAutoExclusive(true);
         }
+        if (o)
+            o->setEnabled(known);
     }
+    // Switches never read are shown neither on nor off.
+    if (!known) {
+        for (size_t e = 1; e < m_pictures.size(); ++e) {
+            if (m_pictures[e])
+                m_pictures[e]->setVisible(false);
+        }
+    }
+    if (auto* frame = findControl<QWidget>(this, QStringLiteral("frmDipSchalter")))
+        frame->setToolTip(m_switchesUnknown);
 }
 
 // --- Initialisation --------------------------------------------------------------------------
@@ -260,13 +272,10 @@ void clsSpecificHV9550::InitControls()
 void clsSpecificHV9550::InitLanguage(int32_t languageId)
 {
     setEnglishCaptions(languageId, {{"lblNW9x00_1", 3488}, {"lblNW9x00_6", 3488}, {"lblNW9x00_4", 3489},
-                                    {"lblNW9x00_7", 3489}});
-    if (languageId != lang::English)
-        return;
-    setCaption(this, QStringLiteral("fraDHCP"), QStringLiteral("IP Settings"));
-    setCaption(this, QStringLiteral("fraSpecIP"), QStringLiteral("Specific IP Settings"));
-    setCaption(this, QStringLiteral("frmDipSchalter"), QStringLiteral("DIP Switch Settings"));
-    setCaption(this, QStringLiteral("lblIPAdressInput"), QStringLiteral("Enter the last desired number of the IP address:"));
+                                    {"lblNW9x00_7", 3489}, {"fraDHCP", 3521}, {"fraSpecIP", 3522},
+                                    {"frmDipSchalter", 3523}, {"lblIPAdressInput", 3524}, {"optSpecIP", 3520},
+                                    {"frmDipSchalterQLB", 3525}, {"lblIPAdressInputQLB", 3524},
+                                    {"cmdAnzeigenQLB", 3526}});
 }
 
 QVariant clsSpecificHV9550::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
@@ -383,6 +392,7 @@ void clsSpecificHV9550::DataToView()
     m_problems.clear();
     setReadProblems({});
     m_addressByteRead = false;
+    m_switchesUnknown.clear();
 
     if (!isOnline()) {
         // Nothing was read: no status to show.
@@ -410,8 +420,11 @@ void clsSpecificHV9550::DataToView()
     const int32_t macResult = service().ReadEthernetBlockReq(devCom().get(), block.data());
     if (macResult != 0) {
         clearInUse();
-        report(kMacProblem, pick(QStringLiteral("Die MAC-ID wurde nicht gelesen (Ergebnis %1)."),
-                    QStringLiteral("The MAC id was not read (result %1)."))
+        showText(QStringLiteral("editMacId"), QString());
+        m_switchesUnknown = pick(QStringLiteral("Die DIP-Schalter sind nicht bekannt: die MAC-ID wurde nicht gelesen."),
+                                 QStringLiteral("The DIP switches are not known: the MAC id was not read."));
+        report(kMacProblem, pick(QStringLiteral("Die MAC-ID wurde nicht gelesen (Ergebnis %1); die DIP-Schalter sind nicht bekannt."),
+                    QStringLiteral("The MAC id was not read (result %1); the DIP switches are not known."))
                    .arg(macResult));
         render();
         return;
@@ -429,8 +442,10 @@ void clsSpecificHV9550::DataToView()
         }
     } else {
         showText(QStringLiteral("txtStatus"), QString());
-        report(kSwitchProblem, pick(QStringLiteral("Die Adressschalter wurden nicht gelesen."),
-                    QStringLiteral("The address switches were not read.")));
+        m_switchesUnknown = pick(QStringLiteral("Die DIP-Schalter sind nicht bekannt: die Adressschalter wurden nicht gelesen."),
+                                 QStringLiteral("The DIP switches are not known: the address switches were not read."));
+        report(kSwitchProblem, pick(QStringLiteral("Die Adressschalter wurden nicht gelesen; die DIP-Schalter sind nicht bekannt."),
+                    QStringLiteral("The address switches were not read; the DIP switches are not known.")));
     }
 
     QString profiNetName;

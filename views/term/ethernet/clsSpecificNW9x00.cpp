@@ -112,10 +112,7 @@ QVariant clsSpecificNW9x00::RefreshData(xml::Node& objDeviceNode, DevComPtr& obj
 void clsSpecificNW9x00::InitLanguage(int32_t languageId)
 {
     EthernetControllerView::InitLanguage(languageId);
-    if (languageId != lang::English)
-        return;
-    setCaption(this, QStringLiteral("frmDipSchalter"), QStringLiteral("DIP Switch Settings"));
-    setCaption(this, QStringLiteral("lblIPAdressInput"), QStringLiteral("Enter the last desired number of the IP address:"));
+    setEnglishCaptions(languageId, {{"frmDipSchalter", 3523}, {"lblIPAdressInput", 3524}, {"optSpecIP", 3520}});
 }
 
 void clsSpecificNW9x00::addressShown()

@@ -152,10 +152,21 @@ QVariant configQT2791::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
     m_lChannel = 0;
     m_bOnline = objDevCom != nullptr;
 
+    // The coupler's feature word tells whether it keeps the online monitoring; not read, the
+    // monitoring is not taken and the loss is told.
     int32_t cell = 0;
-    call(false, 0, 0, family::kCouplerRegFeature, 1, &cell);
-    if (cell == devcom::stepperPageCodeWord() && m_lDisplayMode == 1)
-        takeLease();
+    if (call(false, 0, 0, family::kCouplerRegFeature, 1, &cell)) {
+        if (cell == devcom::stepperPageCodeWord() && m_lDisplayMode == 1)
+            takeLease();
+    } else if (m_bOnline) {
+        report(pick("Das Merkmalswort des Kopplers (Tabelle 0 R%1) wurde nicht gelesen (%2)%3.",
+                    "The coupler's feature word (table 0 R%1) was not read (%2)%3.")
+                   .arg(family::kCouplerRegFeature)
+                   .arg(comErrText(m_lError))
+                   .arg(m_lDisplayMode == 1 ? pick("; die Online-Überwachung der Station wird nicht übernommen",
+                                                   "; the station's online monitoring is not taken")
+                                            : QString()));
+    }
 
     m_convert->GetDevicePos(objDeviceNode, m_lPos);
     if (m_lPos == -1)
@@ -507,10 +518,12 @@ void configQT2791::standstillStep()
         m_standstillTimer->stop();
         return;
     }
-    ReadProcessData();
+    // A reading that was lost is no reading: it never counts as standing still.
+    const bool read = ReadProcessData();
     ++m_watchReads;
-    const bool still = m_lPosition == m_watchPrevious;
-    m_watchPrevious = m_lPosition;
+    const bool still = read && m_lPosition == m_watchPrevious;
+    if (read)
+        m_watchPrevious = m_lPosition;
     if (!still && m_watchReads < kStandstillReads)
         return;
     m_standstillTimer->stop();

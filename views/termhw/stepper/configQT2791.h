@@ -129,7 +129,8 @@ public:
     void Timer_Timer();
     void TimerManu_Timer();
     void OnlineMonitorTimer_Timer();
-    void ReadProcessData();
+    // Reads the drive's inputs and R0..R9; false when R0..R9 were not read (their fields are blank).
+    bool ReadProcessData();
     void WriteProcessData();
     void SSTab_Click(int tab);
     void cmdReload_Click();
@@ -322,6 +323,9 @@ private:
     int32_t m_lPosition = 0;
     int32_t m_lLastPosition = 0;
     int32_t m_lPosition2 = 0;
+    // The last read of the inputs / of R0..R9 was lost: told once when it is first lost.
+    bool m_bInputsLost = false;
+    bool m_bDriveRegsLost = false;
     bool m_bDriveReady = false;
     bool m_bGoPosition = false;
     int m_bytGoTarget = 0;

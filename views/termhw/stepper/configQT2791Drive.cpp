@@ -77,11 +77,19 @@ void configQT2791::WriteProcessData()
     call(true, 0, m_pd[0].table, m_pd[0].word, 3, cells.data());
 }
 
-void configQT2791::ReadProcessData()
+bool configQT2791::ReadProcessData()
 {
     std::array<int32_t, 3> in{};
-    if (m_bProcessDataInfo && !call(false, 0, m_pd[3].table, m_pd[3].word, 3, in.data()))
+    // Offline nothing is read and nothing is lost: the fields keep showing zeros.
+    const bool inputsRead = !m_bProcessDataInfo || !m_bOnline || call(false, 0, m_pd[3].table, m_pd[3].word, 3, in.data());
+    if (!inputsRead) {
         in.fill(0);
+        if (!m_bInputsLost)
+            report(pick("Die Prozessdaten der Klemme (Status) wurden nicht gelesen (%1); ihre Felder bleiben leer.",
+                        "The terminal's process data (status) were not read (%1); their fields are left blank.")
+                       .arg(comErrText(m_lError)));
+    }
+    m_bInputsLost = !inputsRead;
     m_lLastPosition = m_lPosition;
     const DriveInputs inputs = unpackInputs(in, m_pd[3].bit, m_pd[4].bit, m_pd[5].bit, m_bMotorola);
     m_lStatus = inputs.status;
@@ -101,24 +109,38 @@ void configQT2791::ReadProcessData()
             ctl(QStringLiteral("cmdGoPosition"), next)->setFocus();
         }
     }
+    // R0..R9 not read: the positions keep what was last read and their fields are left blank.
     std::array<int32_t, 10> r{};
-    if (!call(false, m_lPos, 0, 0, 10, r.data()))
-        r.fill(0);
-    ctl<QLabel>(QStringLiteral("lblTemperature"))->setText(QString::number(r[6]) + QString::fromUtf8(" °C"));
-    m_lPosition = joinSigned(r[0], r[1]);
-    m_lPosition2 = joinSigned(r[2], r[3]);
+    const bool regsRead = !m_bOnline || call(false, m_lPos, 0, 0, 10, r.data());
+    if (regsRead) {
+        ctl<QLabel>(QStringLiteral("lblTemperature"))->setText(QString::number(r[6]) + QString::fromUtf8(" °C"));
+        m_lPosition = joinSigned(r[0], r[1]);
+        m_lPosition2 = joinSigned(r[2], r[3]);
+    } else {
+        ctl<QLabel>(QStringLiteral("lblTemperature"))->clear();
+        if (!m_bDriveRegsLost)
+            report(pick("Die Register R0..R9 der Klemme (Position, Temperatur) wurden nicht gelesen (%1); ihre Felder "
+                        "bleiben leer.",
+                        "The terminal's registers R0..R9 (position, temperature) were not read (%1); their fields are "
+                        "left blank.")
+                       .arg(comErrText(m_lError)));
+    }
+    m_bDriveRegsLost = !regsRead;
     m_bDriveReady = (m_lStatus & kStatusReady) != 0;
     const bool decimal = ctl<QCheckBox>(QStringLiteral("chkFormat"))->isChecked();
-    auto show = [this](int i, const QString& text) { ctl<QLabel>(QStringLiteral("lblPzDValue"), i)->setText(text); };
+    auto show = [this](int i, bool read, const QString& text) {
+        ctl<QLabel>(QStringLiteral("lblPzDValue"), i)->setText(read ? text : QString());
+    };
     if (decimal) {
-        show(0, QString::number(m_lStatus & 0xFF));
-        show(1, QString::number(fHexToVal(ModDataConvert::fValToHex4(m_lPosition)).toDouble(), 'f', 0));
-        show(2, QString::number(m_lExtStatus));
+        show(0, inputsRead, QString::number(m_lStatus & 0xFF));
+        show(1, regsRead, QString::number(fHexToVal(ModDataConvert::fValToHex4(m_lPosition)).toDouble(), 'f', 0));
+        show(2, inputsRead, QString::number(m_lExtStatus));
     } else {
-        show(0, QStringLiteral("0x") + ModDataConvert::fValToHex4(m_lStatus).right(2));
-        show(1, QStringLiteral("0x") + ModDataConvert::fValToHex4(m_lPosition));
-        show(2, QStringLiteral("0x") + ModDataConvert::fValToHex4(m_lExtStatus));
+        show(0, inputsRead, QStringLiteral("0x") + ModDataConvert::fValToHex4(m_lStatus).right(2));
+        show(1, regsRead, QStringLiteral("0x") + ModDataConvert::fValToHex4(m_lPosition));
+        show(2, inputsRead, QStringLiteral("0x") + ModDataConvert::fValToHex4(m_lExtStatus));
     }
+    return regsRead;
 }
 
 void configQT2791::ShowDriveStatus()
@@ -153,8 +175,15 @@ void configQT2791::ShowDriveStatus()
     if (m_lExtStatus & kExtStatusInput2)
         lamp(4, "#00c000");
     const Mechanics m = mechanics();
-    ctl<QLabel>(QStringLiteral("lblPosition"), 1)->setText(mmText(countsToMm(m_lPosition, m, encoderFeedback()), m_lLanguageId));
-    ctl<QLabel>(QStringLiteral("lblSollPosition"), 1)->setText(mmText(countsToMm(m_lPosition2, m, encoderFeedback()), m_lLanguageId));
+    auto* position = ctl<QLabel>(QStringLiteral("lblPosition"), 1);
+    auto* target = ctl<QLabel>(QStringLiteral("lblSollPosition"), 1);
+    if (m_bDriveRegsLost) {
+        position->clear();
+        target->clear();
+        return;
+    }
+    position->setText(mmText(countsToMm(m_lPosition, m, encoderFeedback()), m_lLanguageId));
+    target->setText(mmText(countsToMm(m_lPosition2, m, encoderFeedback()), m_lLanguageId));
 }
 
 void configQT2791::ShowErrorInfo()

@@ -1,0 +1,153 @@
+// The stepper page's opening against the in-process simulated station when an answer is lost: the
+// coupler's feature word, the terminal's R0..R9 and its inputs. Each loss is told, and what was not
+// read is left blank rather than shown as zero.
+#include <QLabel>
+#include <QTabWidget>
+
+#include "PageFixture.h"
+#include "interfaces/HResult.h"
+#include "platform/com/ComponentRegistry.h"
+#include "interfaces/DeviceFamily.h"
+#include "native/support/poll/StationQueue.h"
+#include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/forms/MsgBox.h"
+#include "viewkit/TimedWait.h"
+
+namespace tvk::test {
+namespace {
+
+// The process-data variables of the stepper terminal at word 0 of the images, byte-packed.
+const char* const kOpeningProcessData =
+    "<ProcessData><Channel Number=\"0\">"
+    "<Variable Name=\"Ctrl\" Offset=\"0.0\" Table=\"110\"/><Variable Name=\"Velocity\" Offset=\"0.8\" Table=\"110\"/>"
+    "<Variable Name=\"ExtCtrl\" Offset=\"1.8\" Table=\"110\"/><Variable Name=\"Status\" Offset=\"0.0\" Table=\"114\"/>"
+    "<Variable Name=\"Position\" Offset=\"0.8\" Table=\"114\"/><Variable Name=\"ExtStatus\" Offset=\"1.8\" Table=\"114\"/>"
+    "</Channel></ProcessData>";
+
+class StepperOpening : public PageTest {
+protected:
+    void SetUp() override
+    {
+        native::DYN_CStation::setInline(true);
+        const QString text = QStringLiteral("<Station name=\"stepper\"><Coupler type=\"3880\" monitoring=\"true\"/>"
+                                            "<Terminal type=\"2791\" firmware=\"3D\"/></Station>");
+        QString error;
+        std::shared_ptr<sim::Station> s(sim::Station::fromXml(text, &error).release());
+        ASSERT_TRUE(s) << error.toStdString();
+        m_dev = std::make_shared<sim::SimDeviceObj>(s);
+    }
+    void TearDown() override { m_view.reset(); }
+
+    // Opens the page (in the thread's language, German here); displayMode 1 takes the station's online monitoring.
+    void open(int displayMode = 1)
+    {
+        m_doc = std::make_shared<xml::Document>();
+        const QString text = QStringLiteral("<Station><Devices><ProcessDataGlobal EndianFormat=\"INTEL\"/>"
+                                            "<Device Name=\"QT2791-0000\" Pos=\"1\">%1</Device></Devices></Station>")
+                                 .arg(QLatin1String(kOpeningProcessData));
+        ASSERT_TRUE(m_doc->loadXML(text));
+        xml::Node node = m_doc->selectSingleNode(QStringLiteral("/Station/Devices/Device"));
+        QString error;
+        QObject* obj = com::ComponentRegistry::instance().create(QStringLiteral("TvkTermHw.configQT2791"), &error);
+        ASSERT_NE(obj, nullptr) << error.toStdString();
+        m_view.reset(qobject_cast<QWidget*>(obj));
+        m_view->resize(1100, 800);
+        m_view->show();
+        Params p;
+        p.LanguageId = 9;
+        p.UserData = QStringLiteral("0");
+        p.DisplayMode = displayMode;
+        QVariant userData(p.fullText());
+        DevComPtr dev(m_dev);
+        forms::ScopedMsgBoxAnswer answers;
+        dynamic_cast<IView*>(obj)->RefreshData(node, dev, userData);
+    }
+    QStringList reports() const { return m_view->property("reports").toStringList(); }
+    QStringList reportsWith(const QString& part) const { return reports().filter(part); }
+    QString label(const QString& name) const { return ctl<QLabel>(name)->text(); }
+    // The answer of the next matching read is lost.
+    void loseRead(int position, int table, int first, int times = 1)
+    {
+        sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncReadReq"), position, table, first, times};
+        f.answerLost = true;
+        m_dev->addFailure(f);
+    }
+
+    void advance(int ms)
+    {
+        for (; ms > 0; ms -= 100)
+            m_clock.advance(std::min(ms, 100));
+    }
+
+    ScopedWaitClock m_clock;
+};
+
+TEST_F(StepperOpening, EachLostReadIsToldAndWhatWasNotReadIsLeftBlank)
+{
+    struct Case {
+        const char* what;
+        int position, table, first;
+        const char* told;
+        std::vector<const char*> blank;   // labels left blank
+        std::vector<const char*> shown;   // labels still showing what was read
+    };
+    const std::vector<Case> cases = {
+        {"feature word", 0, 0, family::kCouplerRegFeature,
+         "Das Merkmalswort des Kopplers (Tabelle 0 R244) wurde nicht gelesen", {}, {"lblTemperature", "lblPzDValue_1"}},
+        {"R0..R9", 1, 0, 0, "Register R0..R9 der Klemme (Position, Temperatur) wurden nicht gelesen",
+         {"lblTemperature", "lblPzDValue_1"}, {"lblPzDValue_0", "lblPzDValue_2"}},
+        {"inputs", 0, family::kInputImageTable, 0, "Prozessdaten der Klemme (Status) wurden nicht gelesen",
+         {"lblPzDValue_0", "lblPzDValue_2"}, {"lblTemperature", "lblPzDValue_1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_view.reset();
+        m_dev->clearFailures();
+        loseRead(c.position, c.table, c.first);
+        open();
+        const QStringList told = reportsWith(QLatin1String(c.told));
+        ASSERT_EQ(told.size(), 1) << reports().join(QLatin1Char('\n')).toStdString();
+        for (const char* name : c.blank)
+            EXPECT_EQ(label(QLatin1String(name)), QString()) << name;
+        for (const char* name : c.shown)
+            EXPECT_NE(label(QLatin1String(name)), QString()) << name;
+    }
+}
+
+TEST_F(StepperOpening, LostFeatureWordTakesNoMonitoringAndSaysSo)
+{
+    loseRead(0, 0, family::kCouplerRegFeature);
+    open(1);
+    EXPECT_FALSE(m_view->property("holdsLease").toBool());
+    EXPECT_EQ(reportsWith(QStringLiteral("Online-Überwachung der Station wird nicht übernommen")).size(), 1);
+
+    // Read, the same station grants it.
+    m_view.reset();
+    open(1);
+    EXPECT_TRUE(m_view->property("holdsLease").toBool());
+    EXPECT_TRUE(reportsWith(QStringLiteral("Merkmalswort")).isEmpty());
+}
+
+TEST_F(StepperOpening, RepeatedLossInTheDriveTabIsToldOnceAndPositionsComeBackWhenRead)
+{
+    open(0);
+    ASSERT_TRUE(reportsWith(QStringLiteral("R0..R9")).isEmpty());
+    auto* tabs = ctl<QTabWidget>(QStringLiteral("SSTab"));
+    tabs->setCurrentIndex(0);
+    tabs->setCurrentIndex(4);
+    advance(600);
+    ASSERT_NE(label(QStringLiteral("lblPosition_1")), QString());
+
+    // Three ticks of the drive lose their reading: told once, the positions blank meanwhile.
+    loseRead(1, 0, 0, 3);
+    advance(1000);
+    EXPECT_EQ(label(QStringLiteral("lblPosition_1")), QString());
+    advance(600);
+    EXPECT_EQ(reportsWith(QStringLiteral("R0..R9")).size(), 1) << reports().join(QLatin1Char('\n')).toStdString();
+    advance(1000);
+    EXPECT_NE(label(QStringLiteral("lblPosition_1")), QString());
+    EXPECT_NE(label(QStringLiteral("lblTemperature")), QString());
+}
+
+} // namespace
+} // namespace tvk::test
