@@ -2,9 +2,14 @@
 // What the channel tests share: a registry and a data folder of their own, COM ports that lead
 // nowhere unless a test maps them, German as the thread language, and reading the common values;
 // for the dialogs, a dialog opened on a channel object and the simulated station.
+#include <initializer_list>
 #include <memory>
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -17,6 +22,7 @@
 #include "platform/registry/RegAccess.h"
 #include "platform/xml/Xml.h"
 #include "support/SimProcess.h"
+#include "support/TypedKeys.h"
 #include "support/TempDir.h"
 
 namespace tvk::test {
@@ -117,6 +123,53 @@ protected:
         T* c = forms::findControl<T>(m_dialog.data(), QString::fromLatin1(name), index);
         EXPECT_TRUE(c) << name << " " << index;
         return c;
+    }
+
+    // A caption of the dialog: the control by name (and index in its array), and its text.
+    struct Caption {
+        const char* name;
+        int index;
+        const char* text;
+    };
+    // The dialog opened in English shows its title and each caption given (a frame's title, a
+    // label's or a button's text).
+    void expectEnglishCaptions(const char* title, std::initializer_list<Caption> captions)
+    {
+        LanguageHelper().SetThreadLanguage(9, 1);
+        open();
+        EXPECT_EQ(m_dialog->windowTitle(), QString::fromUtf8(title));
+        for (const Caption& c : captions) {
+            SCOPED_TRACE(testing::Message() << c.name << " " << c.index);
+            QWidget* w = control<QWidget>(c.name, c.index);
+            if (!w)
+                continue;
+            QString shown;
+            if (auto* frame = qobject_cast<QGroupBox*>(w))
+                shown = frame->title();
+            else if (auto* label = qobject_cast<QLabel*>(w))
+                shown = label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(w))
+                shown = button->text();
+            else
+                ADD_FAILURE() << "no caption to compare";
+            EXPECT_EQ(shown, QString::fromUtf8(c.text));
+        }
+    }
+
+    // "Test..." has an access key in both languages that no other control of the dialog carries.
+    void expectTheTestButtonHasAnAccessKeyOfItsOwn()
+    {
+        for (const int language : {7, 9}) {
+            SCOPED_TRACE(language);
+            LanguageHelper().SetThreadLanguage(language, 1);
+            open();
+            auto* test = control<QPushButton>("cmdTest");
+            ASSERT_TRUE(test);
+            EXPECT_FALSE(QKeySequence::mnemonic(test->text()).isEmpty()) << test->text().toStdString();
+            EXPECT_EQ(controlsWithAccessKeyOf(m_dialog.data(), test->text()), QStringList{QStringLiteral("cmdTest")});
+            delete m_dialog.data();
+        }
+        LanguageHelper().SetThreadLanguage(7, 1);
     }
 
     std::shared_ptr<Channel> m_channel = std::make_shared<Channel>();

@@ -601,20 +601,18 @@ TEST_F(NelmDialog, NetIdWithoutRouteIsAFailedTest)
 
 TEST_F(NelmDialog, EnglishCaptions)
 {
-    LanguageHelper().SetThreadLanguage(9, 1);
-    open();
-    EXPECT_EQ(control<QGroupBox>("fraConnectionAvailability")->title(), QStringLiteral("Connection Availability"));
-    EXPECT_EQ(control<QLabel>("lblSelectedPort", 5)->text(), QStringLiteral("Timeout"));
-    EXPECT_EQ(control<QLabel>("lblSelectedPort", 6)->text(), QStringLiteral("Multipoint"));
-    EXPECT_EQ(control<QLabel>("lblSelectedPort", 0)->text(), QStringLiteral("PexilServerNetId"));
-    EXPECT_EQ(control<QPushButton>("cmdTest")->text(), QStringLiteral("&Test..."));
-    EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Communication channel via Nelm"));
-    EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), QStringLiteral("&Cancel"));
-    EXPECT_EQ(control<QLabel>("lblSelectedPortPexil", 3)->text(), QStringLiteral("IP-address:"));
-    EXPECT_EQ(control<QPushButton>("cmdSavePexil")->text(), QStringLiteral("Save"));
-    EXPECT_EQ(control<QPushButton>("cmdCancelPexil")->text(), QStringLiteral("Cancel"));
-    EXPECT_EQ(control<QPushButton>("cmdDeleteRoute")->text(), QStringLiteral("&Delete"));
-    EXPECT_EQ(control<QGroupBox>("fraDummyPexil")->title(), QStringLiteral("Remote devices"));
+    expectEnglishCaptions("Communication channel via Nelm",
+                          {{"fraConnectionAvailability", -1, "Connection Availability"},
+                           {"lblSelectedPort", 5, "Timeout"},
+                           {"lblSelectedPort", 6, "Multipoint"},
+                           {"lblSelectedPort", 0, "PexilServerNetId"},
+                           {"cmdTest", -1, "&Test..."},
+                           {"cmdCancel", -1, "&Cancel"},
+                           {"lblSelectedPortPexil", 3, "IP-address:"},
+                           {"cmdSavePexil", -1, "Save"},
+                           {"cmdCancelPexil", -1, "Cancel"},
+                           {"cmdDeleteRoute", -1, "&Delete"},
+                           {"fraDummyPexil", -1, "Remote devices"}});
     EXPECT_EQ(control<QTabWidget>("SSTab1")->tabText(0), QStringLiteral("Nelm Connection"));
 
     // The router tab's Cancel closes the dialog as well.
@@ -623,20 +621,9 @@ TEST_F(NelmDialog, EnglishCaptions)
     EXPECT_TRUE(m_dialog.isNull());
 }
 
-// "Test..." has an access key in both languages that no other control of the dialog carries.
 TEST_F(NelmDialog, TheTestButtonHasAnAccessKeyOfItsOwn)
 {
-    for (const int language : {7, 9}) {
-        SCOPED_TRACE(language);
-        LanguageHelper().SetThreadLanguage(language, 1);
-        open();
-        auto* test = control<QPushButton>("cmdTest");
-        ASSERT_TRUE(test);
-        EXPECT_FALSE(QKeySequence::mnemonic(test->text()).isEmpty()) << test->text().toStdString();
-        EXPECT_EQ(test::controlsWithAccessKeyOf(m_dialog.data(), test->text()), QStringList{QStringLiteral("cmdTest")});
-        delete m_dialog.data();
-    }
-    LanguageHelper().SetThreadLanguage(7, 1);
+    expectTheTestButtonHasAnAccessKeyOfItsOwn();
 }
 
 // A letter typed key by key into the net id field of the connection tab stays as typed and the

@@ -311,32 +311,23 @@ TEST(SerialPortList, EntriesAndFreeNumbers)
 
 TEST_F(SerialDialog, EnglishCaptions)
 {
-    LanguageHelper().SetThreadLanguage(9, 1);
-    open();
-    const std::pair<int, const char*> labels[] = {{0, "COM-Port"}, {1, "Baud"},    {2, "Databits"},
-                                                   {3, "Parity"},   {4, "Stopbits"}, {5, "Timeout"},
-                                                   {6, "Multipoint"}, {7, "HVx Type"}};
-    for (const auto& [i, text] : labels)
-        EXPECT_EQ(control<QLabel>("lblSelectedPort", i)->text(), QString::fromLatin1(text)) << i;
-    EXPECT_EQ(control<QPushButton>("cmdTest")->text(), QStringLiteral("&Test..."));
-    EXPECT_EQ(control<QPushButton>("cmdOK")->text(), QStringLiteral("&OK"));
-    EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), QStringLiteral("&Cancel"));
-    EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Communication channel via COM"));
+    expectEnglishCaptions("Communication channel via COM",
+                          {{"lblSelectedPort", 0, "COM-Port"},
+                           {"lblSelectedPort", 1, "Baud"},
+                           {"lblSelectedPort", 2, "Databits"},
+                           {"lblSelectedPort", 3, "Parity"},
+                           {"lblSelectedPort", 4, "Stopbits"},
+                           {"lblSelectedPort", 5, "Timeout"},
+                           {"lblSelectedPort", 6, "Multipoint"},
+                           {"lblSelectedPort", 7, "HVx Type"},
+                           {"cmdTest", -1, "&Test..."},
+                           {"cmdOK", -1, "&OK"},
+                           {"cmdCancel", -1, "&Cancel"}});
 }
 
-// "Test..." has an access key in both languages that no other control of the dialog carries.
 TEST_F(SerialDialog, TheTestButtonHasAnAccessKeyOfItsOwn)
 {
-    for (const int language : {7, 9}) {
-        SCOPED_TRACE(language);
-        LanguageHelper().SetThreadLanguage(language, 1);
-        open();
-        auto* test = control<QPushButton>("cmdTest");
-        ASSERT_TRUE(test);
-        EXPECT_FALSE(QKeySequence::mnemonic(test->text()).isEmpty()) << test->text().toStdString();
-        EXPECT_EQ(test::controlsWithAccessKeyOf(m_dialog.data(), test->text()), QStringList{QStringLiteral("cmdTest")});
-        delete m_dialog.data();
-    }
+    expectTheTestButtonHasAnAccessKeyOfItsOwn();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // simulated station program while two live views poll it.
 #include <QElapsedTimer>
 #include <QThread>
+#include <atomic>
 #include <mutex>
 #include <QFocusEvent>
 #include <QLabel>
@@ -12,7 +13,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "NativeFixture.h"
+#include "GraphicsFixture.h"
+#include "interfaces/ClassIds.h"
+#include "interfaces/DeviceFamily.h"
 #include "interfaces/HResult.h"
 #include "native/cfgterm/HvCfgData.h"
 #include "native/chan/ChanModule.h"
@@ -34,25 +37,13 @@ using namespace tvk::native::gfx;
 
 namespace {
 
-class LiveViews : public test::NativeTest {
+class LiveViews : public test::GraphicsTest {
 protected:
-    void SetUp() override
-    {
-        openStation(QStringLiteral("demo.xml"));
-        CHvCfgData data;
-        ASSERT_EQ(data.refresh(m_station, m_dev).status, S_OK);
-        gfxModule().focus = false;
-        m_device = std::make_shared<test::RefusingDevice>(m_dev, [](int, int, int) { return false; });
-    }
-
     std::unique_ptr<CATLGfxObj> openGraphics()
     {
-        auto ctl = std::make_unique<CATLGfxObj>();
-        ctl->resize(800, 170);
-        xml::Node node = m_station;
-        DevComPtr dev = m_device;
-        QVariant userData(QStringLiteral("<Params><DisplayMode>2</DisplayMode></Params>"));
-        EXPECT_EQ(ctl->RefreshData(node, dev, userData).toInt(), S_OK);
+        QVariant result;
+        auto ctl = open(2, &result);
+        EXPECT_EQ(result.toInt(), S_OK);
         return ctl;
     }
 
@@ -66,23 +57,17 @@ protected:
         return view;
     }
 
-    static void focus(CATLGfxObj& ctl, bool in)
+    std::unique_ptr<CIoChView> openChannel(int pos, const QString& channel)
     {
-        QFocusEvent e(in ? QEvent::FocusIn : QEvent::FocusOut);
-        QApplication::sendEvent(&ctl, &e);
-    }
-
-    // The centre of lamp n of picture i.
-    static QPoint lamp(CATLGfxObj& ctl, size_t picture, int n)
-    {
-        return QPoint(ctl.view().scrollX() + ctl.view().originOf(picture) + 10, ctl.view().scrollY() + 19 + 9 * n);
-    }
-
-    uint16_t peek(int table, int reg)
-    {
-        uint16_t v = 0;
-        EXPECT_TRUE(m_sim->station().peek(0, table, reg, v));
-        return v;
+        Params p;
+        p.LanguageId = 9;
+        p.UserData = channel;
+        QVariant userData(p.fullText());
+        auto view = std::make_unique<CIoChView>();
+        xml::Node node = m_station.ownerDocument().selectSingleNode(QStringLiteral("//Device[@Pos='%1']").arg(pos));
+        DevComPtr dev = m_device;
+        EXPECT_EQ(view->RefreshData(node, dev, userData).toInt(), S_OK);
+        return view;
     }
 
     bool wroteTable(int table) const
@@ -90,9 +75,6 @@ protected:
         return std::any_of(m_device->writes.begin(), m_device->writes.end(),
                            [table](const auto& w) { return w.table == table; });
     }
-
-    std::shared_ptr<test::RefusingDevice> m_device;
-    forms::ScopedMsgBoxAnswer m_quiet;
 };
 
 } // namespace
@@ -122,6 +104,37 @@ TEST_F(LiveViews, TheTraceViewKeepsNoOutputOnThatTheGraphicsLeave)
         EXPECT_TRUE(wroteTable(110)) << "the outputs are zeroed";
         EXPECT_EQ(peek(110, 4), 0) << "no output stays on that no open view can switch off";
         EXPECT_TRUE(trace->online());
+    }
+}
+
+// The graphics and an I/O channel view monitor the station under its one lease. The first of them
+// that closes leaves the lease to the other, whichever it is; the last gives it back.
+TEST_F(LiveViews, AViewThatClosesLeavesTheLeaseToTheOneStillMonitoring)
+{
+    const sim::MonitorLease& lease = m_sim->station().monitorLease();
+    for (const bool graphicsFirst : {false, true}) {
+        SCOPED_TRACE(graphicsFirst ? "the graphics close first" : "the channel view closes first");
+        auto ctl = openGraphics();
+        focus(*ctl, true);
+        auto channel = openChannel(2, QStringLiteral("0"));
+        ASSERT_TRUE(channel->online());
+        gfxModule().measure().Tick();
+        chanMeasure().Tick();
+        ASSERT_EQ(gfxModule().measure().mode(), 0) << "lease mode";
+        ASSERT_EQ(chanMeasure().mode(), 0) << "lease mode";
+        ASSERT_TRUE(gfxModule().measure().running() && chanMeasure().running());
+        ASSERT_GT(lease.leftMs(), 0) << "the lease is taken";
+
+        if (graphicsFirst)
+            ctl.reset();
+        else
+            channel.reset();
+        EXPECT_GT(lease.leftMs(), 0) << "the view still monitoring holds the lease";
+        if (graphicsFirst)
+            channel.reset();
+        else
+            ctl.reset();
+        EXPECT_EQ(lease.leftMs(), 0) << "the last view gives it back";
     }
 }
 
@@ -236,6 +249,9 @@ public:
     }
     int32_t RegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t n, const uint16_t* w) override
     {
+        // The lease command's arguments: R1 = 1, R2 = the lease time; 0 gives the lease back.
+        if (t == family::kCommandTable && f == 1 && n >= 2 && w[1] == 0)
+            ++m_leaseGivenBack;
         return noted([&] { return m_inner->RegSyncWriteReq(p, t, f, n, w); });
     }
     int32_t PortSyncWriteReq(const uint8_t* b, int32_t n) override { return noted([&] { return m_inner->PortSyncWriteReq(b, n); }); }
@@ -253,6 +269,8 @@ public:
         return m_requests;
     }
     qint64 now() const { return m_clock.elapsed(); }
+    // Lease commands that gave the lease back.
+    int leaseGivenBack() const { return m_leaseGivenBack; }
 
 private:
     template <class F>
@@ -272,6 +290,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<qint64> m_windowThread;
     int m_requests = 0;
+    std::atomic<int> m_leaseGivenBack{0};
 };
 
 // The views against the simulated station program on its serial line, their transfers in the
@@ -337,6 +356,26 @@ protected:
         EXPECT_EQ(view->RefreshData(node, m_dev, userData).toInt(), S_OK);
         m_views.push_back(std::move(view));
         return static_cast<CIoChView*>(m_views.back().get());
+    }
+
+    // A view of a component library, loaded and created as the program does it.
+    QWidget* openFromLibrary(const char* library, const QString& progId, const xml::Node& node, const QString& params)
+    {
+        QString error;
+        EXPECT_TRUE(com::ComponentRegistry::instance().loadLibrary(QString::fromUtf8(library), &error)) << error.toStdString();
+        QObject* obj = com::ComponentRegistry::instance().create(progId, &error);
+        EXPECT_NE(obj, nullptr) << error.toStdString();
+        auto* view = dynamic_cast<IView*>(obj);
+        auto* widget = qobject_cast<QWidget*>(obj);
+        if (!view || !widget) {
+            delete obj;
+            return nullptr;
+        }
+        m_views.emplace_back(widget);
+        xml::Node n = node;
+        QVariant userData(params);
+        EXPECT_EQ(view->RefreshData(n, m_dev, userData).toInt(), S_OK);
+        return widget;
     }
 
     std::unique_ptr<test::SimProcess> m_sim;
@@ -499,4 +538,38 @@ TEST_F(LiveLine, AFailedFirstCheckStopsMonitoringWithItsReasonAtTheFoot)
         << graphics->stoppedText().toStdString();
     EXPECT_FALSE(graphics->monitoring());
     EXPECT_FALSE(graphics->footBand().isEmpty());
+}
+
+// The graphics and the I/O channel views come from component libraries of their own, each built with
+// its own copy of the polling code; loaded as the program loads them, they hold the station's one
+// lease together: the channel view closing while the graphics monitor gives nothing back.
+TEST_F(LiveLine, TheGraphicsAndAChannelViewOfTheirOwnLibrariesShareOneLease)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QWidget* graphics = openFromLibrary(TVK_GFX_LIBRARY, QLatin1String(clsid::kStationGraphProgId), m_station,
+                                        QStringLiteral("<Params><DisplayMode>2</DisplayMode></Params>"));
+    ASSERT_NE(graphics, nullptr);
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(graphics, &in);
+    Params p;
+    p.LanguageId = 9;
+    p.UserData = QStringLiteral("0");
+    QWidget* channel = openFromLibrary(TVK_CHAN_LIBRARY, QStringLiteral("HvChanSrv.IoChView"),
+                                       m_station.ownerDocument().selectSingleNode(QStringLiteral("//Device[@Pos='2']")),
+                                       p.fullText());
+    ASSERT_NE(channel, nullptr);
+    const QRegularExpression held(QStringLiteral("lease=[1-9]"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_sim->command(QStringLiteral("status")).contains(held); }, 5000))
+        << "the lease is taken";
+    QTest::qWait(500);   // both views poll a few steps
+    ASSERT_EQ(m_noting->leaseGivenBack(), 0);
+
+    m_views.pop_back();   // the channel view closes
+    QTest::qWait(300);
+    EXPECT_EQ(m_noting->leaseGivenBack(), 0) << "the graphics still hold the lease";
+    EXPECT_TRUE(m_sim->command(QStringLiteral("status")).contains(held))
+        << m_sim->command(QStringLiteral("status")).toStdString();
+
+    m_views.clear();   // the graphics close: the last holder gives it back
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_noting->leaseGivenBack() == 1; }, 3000));
 }

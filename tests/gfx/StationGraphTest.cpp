@@ -11,7 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "NativeFixture.h"
+#include "GraphicsFixture.h"
 #include "interfaces/DeviceFamily.h"
 #include "interfaces/HResult.h"
 #include "native/cfgterm/HvCfgData.h"
@@ -28,54 +28,8 @@ using namespace tvk::native::gfx;
 
 namespace {
 
-QString params(int mode)
-{
-    return QStringLiteral("<Params><DisplayMode>%1</DisplayMode></Params>").arg(mode);
-}
-
-class StationGraph : public test::NativeTest {
+class StationGraph : public test::GraphicsTest {
 protected:
-    void SetUp() override
-    {
-        openStation(QStringLiteral("demo.xml"));
-        CHvCfgData data;
-        ASSERT_EQ(data.refresh(m_station, m_dev).status, S_OK);
-        gfxModule().focus = false;
-        m_device = std::make_shared<test::RefusingDevice>(m_dev, [](int, int, int) { return false; });
-    }
-
-    std::unique_ptr<CATLGfxObj> open(int mode, QVariant* result = nullptr)
-    {
-        auto ctl = std::make_unique<CATLGfxObj>();
-        ctl->resize(800, 170);
-        xml::Node node = m_station;
-        DevComPtr dev = m_device;
-        QVariant userData(params(mode));
-        const QVariant r = ctl->RefreshData(node, dev, userData);
-        if (result)
-            *result = r;
-        return ctl;
-    }
-
-    static void focus(CATLGfxObj& ctl, bool in)
-    {
-        QFocusEvent e(in ? QEvent::FocusIn : QEvent::FocusOut);
-        QApplication::sendEvent(&ctl, &e);
-    }
-
-    uint16_t peek(int table, int reg)
-    {
-        uint16_t v = 0;
-        EXPECT_TRUE(m_sim->station().peek(0, table, reg, v));
-        return v;
-    }
-
-    // The centre of lamp n of picture i (the lamps stand at (7, 16 + 9 n), 6 x 6).
-    static QPoint lamp(CATLGfxObj& ctl, size_t picture, int n)
-    {
-        return QPoint(ctl.view().scrollX() + ctl.view().originOf(picture) + 10, ctl.view().scrollY() + 19 + 9 * n);
-    }
-
     // The coupler's text lines as the login writes them (firmware version and station number).
     void addCouplerTextInfos()
     {
@@ -91,8 +45,6 @@ protected:
         infos.appendElement(QStringLiteral("TextInfo"), QStringLiteral("Station-ID : 3"));
     }
 
-    std::shared_ptr<test::RefusingDevice> m_device;
-    forms::ScopedMsgBoxAnswer m_quiet;
 };
 
 // The frame compared with a picture of tests/gfx/reference (TARVIK_UPDATE_GOLDEN=1 writes it).

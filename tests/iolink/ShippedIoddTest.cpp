@@ -91,6 +91,38 @@ protected:
         QApplication::processEvents();
     }
 
+    // Double clicks the item's value cell: the list of its named values, open.
+    QComboBox* openNamedValues(const QString& item)
+    {
+        doubleClickValue(item);
+        auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
+        EXPECT_NE(names, nullptr) << item.toStdString();
+        if (names)
+            EXPECT_TRUE(names->view()->isVisible()) << "the list is open";
+        return names;
+    }
+    // Clicks entry n of the item's named values.
+    void pickNamedValue(const QString& item, int entry)
+    {
+        QComboBox* names = openNamedValues(item);
+        ASSERT_NE(names, nullptr);
+        QTest::mouseClick(names->view()->viewport(), Qt::LeftButton, {},
+                          names->view()->visualRect(names->model()->index(entry, 0)).center());
+        QApplication::processEvents();
+    }
+    // The shipped IODD with one text replaced, written into the IODD folder under name.
+    void writeShippedWith(const QString& original, const QString& replacement, const QString& name)
+    {
+        QFile shipped(shippedIoddFolder() + QStringLiteral("SimDevices-SimSensorS1-IODD1.1.xml"));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(shipped.readAll());
+        ASSERT_EQ(text.count(original), 1);
+        text.replace(original, replacement);
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+
     // The value cells of the list, and whether each is grey (not read).
     QStringList values() const
     {
@@ -519,10 +551,8 @@ TEST_F(ShippedIodd, TheNamedValuesOpenOnADoubleClickAndShowNoneForAnUnnamedValue
     click("cmdRead");
     EXPECT_EQ(cell(m_list, QStringLiteral("Filter"), 5), QStringLiteral("7"));
 
-    doubleClickValue(QStringLiteral("Filter"));
-    auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
+    QComboBox* names = openNamedValues(QStringLiteral("Filter"));
     ASSERT_NE(names, nullptr);
-    EXPECT_TRUE(names->view()->isVisible()) << "the list is open";
     EXPECT_EQ(names->currentIndex(), -1);
     EXPECT_EQ(names->placeholderText(), QStringLiteral("7"));
     // Closed without a choice: the value stays.
@@ -533,55 +563,76 @@ TEST_F(ShippedIodd, TheNamedValuesOpenOnADoubleClickAndShowNoneForAnUnnamedValue
     click("cmdWrite");
     EXPECT_EQ(held(0x45), QByteArray("07"));
 
-    doubleClickValue(QStringLiteral("Filter"));
-    names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
-    ASSERT_NE(names, nullptr);
-    ASSERT_TRUE(names->view()->isVisible());
-    const QModelIndex high = names->model()->index(3, 0);
-    QTest::mouseClick(names->view()->viewport(), Qt::LeftButton, {}, names->view()->visualRect(high).center());
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(pickNamedValue(QStringLiteral("Filter"), 3));
     EXPECT_EQ(cell(m_list, QStringLiteral("Filter"), 5), QStringLiteral("High"));
     click("cmdWrite");
     EXPECT_EQ(held(0x45), QByteArray("03"));
 }
 
-// Named values of an unsigned 32-bit parameter at and beyond 2^31 (an IODD in the IODD folder makes
-// the zero shift one): the entry picked is shown by its name and reaches the sensor as its number,
-// not as the negative number of its 32 bits.
+// Named values of an unsigned number beyond what a signed number of its bits holds, in an IODD of
+// the IODD folder that changes the shipped one: an unsigned 32-bit parameter at and beyond 2^31 (the
+// zero shift), a 64-bit item whose values 2^32 and 0 are two values (the event counter limit). The
+// entry picked is shown by its name and reaches the sensor as its own number, whole, never as the
+// negative number of its bits nor cut to 32 bits.
 TEST_F(ShippedIodd, ANamedValueOfAHighUnsignedNumberReachesTheSensorAsNamed)
 {
-    QFile shipped(shippedIoddFolder() + QStringLiteral("SimDevices-SimSensorS1-IODD1.1.xml"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(shipped.readAll());
-    const QString zeroShift = QStringLiteral("<Datatype xsi:type=\"IntegerT\" bitLength=\"32\"/>");
-    ASSERT_EQ(text.count(zeroShift), 1);
-    text.replace(zeroShift, QStringLiteral("<Datatype xsi:type=\"UIntegerT\" bitLength=\"32\"><SingleValue value=\"0\"><Name "
-                                           "textId=\"TI_Off\"/></SingleValue><SingleValue value=\"4294967295\"/>"
-                                           "<SingleValue value=\"2147483648\"/></Datatype>"));
-    QFile file(folder + QStringLiteral("high.xml"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-    file.close();
-    dlgIOLinkParameter* page = parameterPage();
-    ASSERT_NE(page, nullptr);
-    select(QStringLiteral("(0x0048) Zero shift"));
-    click("cmdRead");
-    EXPECT_EQ(cell(m_list, QStringLiteral("Zero shift"), 4), QStringLiteral("UINT32"));
-    EXPECT_EQ(cell(m_list, QStringLiteral("Zero shift"), 5), QStringLiteral("4294967046"));
-    for (const auto& [entry, shown, bytes] : {std::tuple{1, "4294967295", "ffffffff"}, std::tuple{2, "2147483648", "80000000"},
-                                             std::tuple{0, "Off", "00000000"}}) {
-        doubleClickValue(QStringLiteral("Zero shift"));
-        auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
-        ASSERT_NE(names, nullptr);
-        ASSERT_TRUE(names->view()->isVisible());
-        QTest::mouseClick(names->view()->viewport(), Qt::LeftButton, {},
-                          names->view()->visualRect(names->model()->index(entry, 0)).center());
-        QApplication::processEvents();
-        EXPECT_EQ(cell(m_list, QStringLiteral("Zero shift"), 5), QString::fromLatin1(shown));
-        click("cmdWrite");
-        EXPECT_EQ(held(0x48), QByteArray(bytes)) << shown;
+    struct Pick {
+        int entry;
+        const char* shown;
+        const char* bytes;
+    };
+    const struct {
+        const char* name;
+        const char* original;
+        const char* replacement;
+        const char* variable;
+        const char* item;
+        uint16_t index;
+        const char* heldBefore;   // null: the sensor's own
+        const char* type;         // null: not looked at
+        const char* readShown;
+        std::vector<Pick> picks;
+    } cases[] = {
+        {"high.xml", "<Datatype xsi:type=\"IntegerT\" bitLength=\"32\"/>",
+         "<Datatype xsi:type=\"UIntegerT\" bitLength=\"32\"><SingleValue value=\"0\"><Name "
+         "textId=\"TI_Off\"/></SingleValue><SingleValue value=\"4294967295\"/>"
+         "<SingleValue value=\"2147483648\"/></Datatype>",
+         "(0x0048) Zero shift", "Zero shift", 0x48, nullptr, "UINT32", "4294967046",
+         {{1, "4294967295", "ffffffff"}, {2, "2147483648", "80000000"}, {0, "Off", "00000000"}}},
+        {"limit.xml",
+         "<Variable id=\"V_EventLimit\" index=\"73\" accessRights=\"rw\" "
+         "defaultValue=\"18446744073709551615\">\n          <Datatype xsi:type=\"UIntegerT\" bitLength=\"64\"/>",
+         "<Variable id=\"V_EventLimit\" index=\"73\" accessRights=\"rw\" "
+         "defaultValue=\"18446744073709551615\"><Datatype xsi:type=\"UIntegerT\" bitLength=\"64\">"
+         "<SingleValue value=\"4294967296\"/><SingleValue value=\"0\"><Name textId=\"TI_Off\"/>"
+         "</SingleValue></Datatype>",
+         "(0x0049) Event counter limit", "Event counter limit", 0x49, "0000000000000000", nullptr, "Off",
+         {{0, "4294967296", "0000000100000000"}, {1, "Off", "0000000000000000"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_NO_FATAL_FAILURE(writeShippedWith(QString::fromUtf8(c.original), QString::fromUtf8(c.replacement),
+                                                 QString::fromLatin1(c.name)));
+        if (c.heldBefore)
+            sensor().parameters[key(c.index)] = QByteArray::fromHex(c.heldBefore);
+        dlgIOLinkParameter* page = parameterPage();
+        ASSERT_NE(page, nullptr);
+        const QString item = QString::fromLatin1(c.item);
+        select(QString::fromLatin1(c.variable));
+        click("cmdRead");
+        if (c.type)
+            EXPECT_EQ(cell(m_list, item, 4), QString::fromLatin1(c.type));
+        EXPECT_EQ(cell(m_list, item, 5), QString::fromLatin1(c.readShown));
+        for (const Pick& pick : c.picks) {
+            SCOPED_TRACE(pick.shown);
+            ASSERT_NO_FATAL_FAILURE(pickNamedValue(item, pick.entry));
+            EXPECT_EQ(cell(m_list, item, 5), QString::fromLatin1(pick.shown));
+            click("cmdWrite");
+            EXPECT_EQ(held(c.index), QByteArray(pick.bytes));
+        }
+        EXPECT_EQ(m_log->toPlainText().toStdString(), "");
+        ASSERT_TRUE(QFile::remove(folder + QString::fromLatin1(c.name)));   // the next case's IODD alone
     }
-    EXPECT_EQ(m_log->toPlainText().toStdString(), "");
 }
 
 // A string whose bytes are no text shows them after a note; typed in that form the cell changes the
@@ -621,46 +672,6 @@ TEST_F(ShippedIodd, BytesTypedAfterTheNoteOfAStringThatIsNoTextAreSentAsTyped)
     EXPECT_EQ(m_log->toPlainText().toStdString(), "");
 }
 
-// Named values of a 64-bit item are kept whole: 2^32 and 0 are two values, each shown by its name
-// and sent as its own eight bytes.
-TEST_F(ShippedIodd, ANamedValueBeyondThirtyTwoBitsIsKeptWhole)
-{
-    QFile shipped(shippedIoddFolder() + QStringLiteral("SimDevices-SimSensorS1-IODD1.1.xml"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(shipped.readAll());
-    const QString limit = QStringLiteral("<Variable id=\"V_EventLimit\" index=\"73\" accessRights=\"rw\" "
-                                         "defaultValue=\"18446744073709551615\">\n          <Datatype xsi:type=\"UIntegerT\" "
-                                         "bitLength=\"64\"/>");
-    ASSERT_EQ(text.count(limit), 1);
-    text.replace(limit, QStringLiteral("<Variable id=\"V_EventLimit\" index=\"73\" accessRights=\"rw\" "
-                                       "defaultValue=\"18446744073709551615\"><Datatype xsi:type=\"UIntegerT\" bitLength=\"64\">"
-                                       "<SingleValue value=\"4294967296\"/><SingleValue value=\"0\"><Name textId=\"TI_Off\"/>"
-                                       "</SingleValue></Datatype>"));
-    QFile file(folder + QStringLiteral("limit.xml"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-    file.close();
-    sensor().parameters[key(0x49)] = QByteArray(8, '\0');
-    dlgIOLinkParameter* page = parameterPage();
-    ASSERT_NE(page, nullptr);
-    select(QStringLiteral("(0x0049) Event counter limit"));
-    click("cmdRead");
-    EXPECT_EQ(cell(m_list, QStringLiteral("Event counter limit"), 5), QStringLiteral("Off"));
-    for (const auto& [entry, shown, bytes] : {std::tuple{0, "4294967296", "0000000100000000"}, std::tuple{1, "Off", "0000000000000000"}}) {
-        doubleClickValue(QStringLiteral("Event counter limit"));
-        auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
-        ASSERT_NE(names, nullptr);
-        ASSERT_TRUE(names->view()->isVisible());
-        QTest::mouseClick(names->view()->viewport(), Qt::LeftButton, {},
-                          names->view()->visualRect(names->model()->index(entry, 0)).center());
-        QApplication::processEvents();
-        EXPECT_EQ(cell(m_list, QStringLiteral("Event counter limit"), 5), QString::fromLatin1(shown));
-        click("cmdWrite");
-        EXPECT_EQ(held(0x49), QByteArray(bytes)) << shown;
-    }
-    EXPECT_EQ(m_log->toPlainText().toStdString(), "");
-}
-
 // The list of named values opened on a value none of them names, and Enter with no entry
 // highlighted: nothing changes, and Write sends the value as the device held it.
 TEST_F(ShippedIodd, EnterInTheNamedValuesWithNothingChosenChangesNothing)
@@ -671,10 +682,8 @@ TEST_F(ShippedIodd, EnterInTheNamedValuesWithNothingChosenChangesNothing)
     select(QStringLiteral("(0x0040) Status"));
     click("cmdRead");
     ASSERT_EQ(cell(m_list, QStringLiteral("Mode"), 5), QStringLiteral("250"));
-    doubleClickValue(QStringLiteral("Mode"));
-    auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
+    QComboBox* names = openNamedValues(QStringLiteral("Mode"));
     ASSERT_NE(names, nullptr);
-    ASSERT_TRUE(names->view()->isVisible());
     EXPECT_EQ(names->currentIndex(), -1);
     QTest::keyClick(names->view(), Qt::Key_Return);
     QApplication::processEvents();
@@ -721,11 +730,7 @@ TEST_F(ShippedIodd, ARecordWrittenFromAMenuKeepsTheItemsTheMenuDoesNotShow)
     for (int row = 0; row < m_list->topLevelItemCount(); ++row)
         EXPECT_EQ(m_list->topLevelItem(row)->foreground(5), grey) << "not read: grey";
 
-    doubleClickValue(QStringLiteral("Mode"));
-    auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
-    ASSERT_NE(names, nullptr);
-    QTest::mouseClick(names->view()->viewport(), Qt::LeftButton, {}, names->view()->visualRect(names->model()->index(2, 0)).center());
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(pickNamedValue(QStringLiteral("Mode"), 2));
     EXPECT_EQ(cell(m_list, QStringLiteral("Mode"), 5), QStringLiteral("Fine"));
     click("cmdWrite");
     // Mode 32 as chosen; the alarm (on) and the signal level 42 as the sensor held them.
@@ -743,14 +748,7 @@ TEST_F(ShippedIodd, BitsOfARecordThatNoItemCoversGoBackAsTheSensorHeldThem)
 {
     dlgIOLinkParameter* page = parameterPage();
     ASSERT_NE(page, nullptr);
-    const auto chooseMode = [this](int entry) {
-        doubleClickValue(QStringLiteral("Mode"));
-        auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
-        ASSERT_NE(names, nullptr);
-        QTest::mouseClick(names->view()->viewport(), Qt::LeftButton, {},
-                          names->view()->visualRect(names->model()->index(entry, 0)).center());
-        QApplication::processEvents();
-    };
+    const auto chooseMode = [this](int entry) { pickNamedValue(QStringLiteral("Mode"), entry); };
 
     // Alarm on, bits 20 to 22 set, mode off, signal level 42: read, mode set to Fine, written.
     sensor().parameters[key(0x40)] = QByteArray::fromHex("f0002a");
@@ -916,11 +914,7 @@ TEST_F(ShippedIodd, ValuesNobodyReadAreNeverWritten)
     m_log->clear();
     click("cmdRead");
     EXPECT_EQ(values(), (QStringList{"Off (grey)", "Normal (grey)", "0 (grey)"}));
-    doubleClickValue(QStringLiteral("Mode"));
-    auto* names = m_list->findChild<QComboBox*>(QStringLiteral("cboListEdit"));
-    ASSERT_NE(names, nullptr);
-    QTest::mouseClick(names->view()->viewport(), Qt::LeftButton, {}, names->view()->visualRect(names->model()->index(2, 0)).center());
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(pickNamedValue(QStringLiteral("Mode"), 2));
     EXPECT_EQ(values(), (QStringList{"Off (grey)", "Fine", "0 (grey)"}));
     m_log->clear();
     click("cmdWrite");

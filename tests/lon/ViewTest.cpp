@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/EachAnswerLost.h"
 #include "ext/lon/model/ProjectFile.h"
 #include "ext/lon/view/AboutBox.h"
 #include "ext/lon/view/QT6251.h"
@@ -588,37 +589,29 @@ namespace tvk::test {
 // offered only on a slot table that was read.
 TEST_F(LonView, ALostAnswerAtAnyStepOfTheOpeningIsToldAndNothingNotReadIsShown)
 {
-    m_dev->clearCalls();
-    lon::QT6251* whole = open(m_node);
-    ASSERT_NE(whole, nullptr);
-    const size_t requests = m_dev->calls().size();
-    const QString slot = control<QLabel>(whole, "lblSlot")->text();
-    ASSERT_TRUE(whole->slotTable().known) << slot.toStdString();
-    for (size_t n = 0; n < requests; ++n) {
-        SCOPED_TRACE(n);
-        m_dev->clearCalls();
-        sim::SimDeviceObj::Failure f;
-        f.after = static_cast<int>(n);
-        f.answerLost = true;
-        m_dev->addFailure(f);
-        forms::ScopedMsgBoxAnswer answers;
-        lon::QT6251* view = open(m_node);
-        m_dev->clearFailures();
-        ASSERT_NE(view, nullptr);
-        ASSERT_GT(m_dev->calls().size(), n);
-        SCOPED_TRACE(m_dev->calls()[n].method.toStdString() + " R" + std::to_string(m_dev->calls()[n].first));
-        const QString label = control<QLabel>(view, "lblSlot")->text();
-        if (view->slotTable().known) {
-            EXPECT_EQ(label.toStdString(), slot.toStdString());
-        } else {
-            EXPECT_EQ(label.toStdString(), " Slot 0: not read from the terminal");
-            EXPECT_FALSE(control<QPushButton>(view, "cmdRead")->isEnabled());
-            EXPECT_FALSE(control<QPushButton>(view, "cmdWrite")->isEnabled());
-        }
-        EXPECT_EQ(answers.texts().size(), 1) << "the loss is told once";
-        if (!answers.texts().isEmpty())
-            EXPECT_TRUE(answers.texts()[0].startsWith(QStringLiteral("Connection to fieldbus device failed.")));
-    }
+    lon::QT6251* view = nullptr;
+    QString slot;
+    eachAnswerLost(
+        *m_dev, [&] { view = open(m_node); },
+        [&] {
+            ASSERT_NE(view, nullptr);
+            slot = control<QLabel>(view, "lblSlot")->text();
+            ASSERT_TRUE(view->slotTable().known) << slot.toStdString();
+        },
+        [&](const sim::SimDeviceObj::Call&, const forms::ScopedMsgBoxAnswer& answers) {
+            ASSERT_NE(view, nullptr);
+            const QString label = control<QLabel>(view, "lblSlot")->text();
+            if (view->slotTable().known) {
+                EXPECT_EQ(label.toStdString(), slot.toStdString());
+            } else {
+                EXPECT_EQ(label.toStdString(), " Slot 0: not read from the terminal");
+                EXPECT_FALSE(control<QPushButton>(view, "cmdRead")->isEnabled());
+                EXPECT_FALSE(control<QPushButton>(view, "cmdWrite")->isEnabled());
+            }
+            EXPECT_EQ(answers.texts().size(), 1) << "the loss is told once";
+            if (!answers.texts().isEmpty())
+                EXPECT_TRUE(answers.texts()[0].startsWith(QStringLiteral("Connection to fieldbus device failed.")));
+        });
 }
 
 } // namespace tvk::test

@@ -20,7 +20,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "MainWindowSupport.h"
+#include "DemoStationWindow.h"
 #include "app/core/Globals.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/frmMain.h"
@@ -41,42 +41,9 @@ using R = tvk::tools::RegisterTableRules;
 namespace tvk::test {
 namespace {
 
-class TypedCell : public testing::Test {
+class TypedCell : public DemoStationWindow {
 protected:
-    void SetUp() override
-    {
-        tools::registerToolWindows();
-        window.MDIForm_Load();
-        m_dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
-        ASSERT_TRUE(m_dev);
-        StationScan scan(QStringLiteral(TVK_SHARE_DIR));
-        m_station = scan.scan(m_dev.get());
-        ASSERT_TRUE(m_station);
-        app::globals().gobjDevCom = m_dev;
-        window.show();
-        window.mnuLanguageItem_Click(1);
-        ASSERT_NO_FATAL_FAILURE(login());
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-    void TearDown() override
-    {
-        window.fCloseDocuments();
-        app::globals().gobjDevCom.reset();
-        tools::unregisterToolWindows();
-    }
-
-    void login()
-    {
-        app::OnlineHandler::ScanHooks hooks;
-        const xml::Node station = m_station;
-        hooks.scanStation = [station](xml::Node& target) { target = station; };
-        hooks.renewDeviceFiles = [] {};
-        window.onlineHandler()->setScanHooks(hooks);
-        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Cancel};
-        app::clsProject::instance().setOnline(true);
-        ASSERT_TRUE(app::clsProject::instance().Online());
-    }
+    void beforeLogin() override { window.mnuLanguageItem_Click(1); }
 
     // Opens the first register table of a terminal channel from the tree, as Enter on its entry does.
     tools::frmTable* openChannelTable()
@@ -96,12 +63,7 @@ protected:
         return nullptr;
     }
 
-    uint16_t reg(const tools::frmTable* t, int r)
-    {
-        uint16_t v = 0;
-        EXPECT_TRUE(m_dev->station().peek(t->position(), t->table(), r, v));
-        return v;
-    }
+    uint16_t reg(const tools::frmTable* t, int r) { return peek(t->position(), t->table(), r); }
 
     // Types text into row's UINT cell key by key: the first key opens the editor. The editor.
     QLineEdit* typeIntoCell(tools::frmTable* t, int row, const QString& text)
@@ -150,11 +112,6 @@ protected:
         if (logsOut)
             EXPECT_EQ(app::clsProject::instance().Online(), !*logsOut);
     }
-
-    MainWindowEnvironment env;
-    frmMain window;
-    std::shared_ptr<sim::SimDeviceObj> m_dev;
-    xml::Node m_station;
 };
 
 } // namespace

@@ -19,7 +19,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "MainWindowSupport.h"
+#include "DemoStationWindow.h"
 #include "app/core/Globals.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/frmHelp.h"
@@ -37,35 +37,8 @@ using tvk::app::frmMain;
 namespace tvk::test {
 namespace {
 
-class ViewAccessKeys : public testing::Test {
+class ViewAccessKeys : public DemoStationWindow {
 protected:
-    void SetUp() override
-    {
-        tools::registerToolWindows();
-        window.MDIForm_Load();
-        m_dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
-        ASSERT_TRUE(m_dev);
-        StationScan scan(QStringLiteral(TVK_SHARE_DIR));
-        const xml::Node station = scan.scan(m_dev.get());
-        ASSERT_TRUE(station);
-        app::globals().gobjDevCom = m_dev;
-        app::OnlineHandler::ScanHooks hooks;
-        hooks.scanStation = [station](xml::Node& target) { target = station; };
-        hooks.renewDeviceFiles = [] {};
-        window.onlineHandler()->setScanHooks(hooks);
-        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Cancel};
-        app::clsProject::instance().setOnline(true);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-    void TearDown() override
-    {
-        window.fCloseDocuments();
-        app::globals().gobjDevCom.reset();
-        tools::unregisterToolWindows();
-    }
-
     // Opens the coupler's "Common: Settings" in a document window of the main window.
     QWidget* openCommonSettings()
     {
@@ -83,16 +56,7 @@ protected:
         return nullptr;
     }
 
-    uint16_t reg(int table, int r)
-    {
-        uint16_t v = 0;
-        EXPECT_TRUE(m_dev->station().peek(0, table, r, v));
-        return v;
-    }
-
-    MainWindowEnvironment env;
-    frmMain window;
-    std::shared_ptr<sim::SimDeviceObj> m_dev;
+    uint16_t reg(int table, int r) { return peek(0, table, r); }
 };
 
 } // namespace

@@ -1,7 +1,8 @@
 // The application's action keys on a small form: an access key takes the field being typed before
 // its button acts, a grid's open editor hands its text over even to a button that takes no focus,
-// an access key that presses nothing is no letter typed, and two buttons with one letter are left
-// to move between as before.
+// an access key that presses nothing is no letter typed, two buttons with one letter are left to
+// move between as before, and a menu command's key takes what is being typed before it runs.
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -55,6 +56,19 @@ public:
     QStringList taken;
     QStringList pressed;
     QStringList written;
+};
+
+// A grid model that refuses every entry, as a register table refuses a text that is no number.
+class RefusingModel : public QStandardItemModel {
+public:
+    RefusingModel() : QStandardItemModel(1, 1) {}
+    bool setData(const QModelIndex&, const QVariant&, int role) override
+    {
+        if (role != Qt::EditRole)
+            return false;
+        noteEntryRefused();
+        return false;
+    }
 };
 
 void typeInto(QWidget* w, const QString& text)
@@ -118,6 +132,53 @@ TEST(ActionKeys, TwoButtonsWithOneLetterAreNotPressed)
     QTest::keyClick(form.field, Qt::Key_A, Qt::AltModifier);
     QTest::qWait(200);
     EXPECT_TRUE(form.pressed.isEmpty());
+}
+
+// A menu command's key (a shortcut of the window, no button) takes the entry being typed before the
+// command runs: the field's text is read by its own reader, a grid's open editor hands its text to
+// the grid; the command sees both.
+TEST(ActionKeys, AMenuCommandsKeyTakesTheEntryBeingTypedFirst)
+{
+    Form form;
+    QStringList seen;
+    auto* command = new QAction(&form);
+    command->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    form.addAction(command);
+    QObject::connect(command, &QAction::triggered, &form, [&] {
+        seen << (form.taken.isEmpty() ? QStringLiteral("-") : form.taken.back()) << form.model->index(0, 0).data().toString();
+    });
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    typeInto(form.field, QStringLiteral("42"));
+    QTest::keyClick(form.field, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("42"), QString()})) << "the field's text taken first";
+    EXPECT_EQ(QApplication::focusWidget(), form.field) << "the focus stays where it was";
+
+    seen.clear();
+    form.grid->setFocus();
+    form.grid->setCurrentIndex(form.model->index(0, 0));
+    form.grid->edit(form.model->index(0, 0));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("555"));
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(seen.size(), 2) << "the command ran once";
+    EXPECT_EQ(seen[1], QStringLiteral("555")) << "the grid's open editor handed its text over first";
+
+    // A cell the grid refuses stays in its editor as typed, and the command does not run.
+    RefusingModel refusing;
+    form.grid->setModel(&refusing);
+    form.grid->setFocus();
+    form.grid->setCurrentIndex(refusing.index(0, 0));
+    form.grid->edit(refusing.index(0, 0));
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("bad"));
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(seen.size(), 2) << "the command ran over a refused cell";
+    EXPECT_EQ(QApplication::focusWidget(), editor) << "the editor stays open";
+    EXPECT_EQ(editor->text(), QStringLiteral("bad"));
+    form.grid->setModel(form.model);
 }
 
 } // namespace
