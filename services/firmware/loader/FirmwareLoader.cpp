@@ -62,6 +62,15 @@ QString FirmwareLoader::logPath(const QString& name) const
     return QDir(folder).filePath(name);
 }
 
+std::optional<FirmwareLoader::SectorLayout> FirmwareLoader::sectorLayout() const
+{
+    const auto geometry = flashGeometry(m_image.flashType, true);
+    if (!geometry)
+        return std::nullopt;
+    return SectorLayout{geometry->flashSize, geometry->sectorSize, geometry->flashSize / geometry->sectorSize,
+                        m_image.baseAddress};
+}
+
 bool FirmwareLoader::sectorMarked(uint32_t sector) const
 {
     return m_image.marked(halvesSectorMap(m_image.flashType) ? sector / 2 : sector);
@@ -478,13 +487,10 @@ int32_t FirmwareLoader::DownloadSectors(bool loadMode, bool readbackFollows, boo
 int32_t FirmwareLoader::transferSectors(bool loadMode, bool readbackFollows, bool writeAll, bool& started)
 {
     const int type = m_image.flashType;
-    const auto geometry = flashGeometry(type, true);
-    if (!geometry)
+    const std::optional<SectorLayout> layout = sectorLayout();
+    if (!layout)
         return code::kFlashTypeUnsized;
-    const uint32_t flashSize = geometry->flashSize;
-    const uint32_t sectorSize = geometry->sectorSize;
-    const uint32_t sectors = flashSize / sectorSize;
-    const uint32_t base = m_image.baseAddress;
+    const auto [flashSize, sectorSize, sectors, base] = *layout;
 
     if (type == 3 || type == 4 || type == 6 || type == 7) {
         const uint16_t page = (type == 3 || type == 4) ? 256 : 128;
@@ -699,13 +705,10 @@ int32_t FirmwareLoader::startReadback(uint8_t thirdByte)
 int32_t FirmwareLoader::ReadBackSectors(bool downloadDone, bool writeAll)
 {
     const int type = m_image.flashType;
-    const auto geometry = flashGeometry(type, true);
-    if (!geometry)
+    const std::optional<SectorLayout> layout = sectorLayout();
+    if (!layout)
         return code::kFlashTypeUnsized;
-    const uint32_t flashSize = geometry->flashSize;
-    const uint32_t sectorSize = geometry->sectorSize;
-    const uint32_t sectors = flashSize / sectorSize;
-    const uint32_t base = m_image.baseAddress;
+    const auto [flashSize, sectorSize, sectors, base] = *layout;
 
     // What the flash should hold: what the download in this call sent, else the image read.
     if (!downloadDone || m_sent.size() != flashSize) {
@@ -812,6 +815,19 @@ int32_t FirmwareLoader::ReadBackSectors(bool downloadDone, bool writeAll)
 
 // ---- sequences -------------------------------------------------------------------------------
 
+int32_t FirmwareLoader::downloadAndReadBack(bool loadMode, bool readback, bool download, bool erase)
+{
+    if (download) {
+        if (const int32_t e = DownloadSectors(loadMode, readback, erase))
+            return e;
+    }
+    if (readback) {
+        if (const int32_t e = ReadBackSectors(download, erase))
+            return e;
+    }
+    return code::kOk;
+}
+
 int32_t FirmwareLoader::UpdateThroughDevice(const QString& path, bool readback, bool download, int multiPoint,
                                             bool erase)
 {
@@ -849,15 +865,7 @@ int32_t FirmwareLoader::UpdateThroughDevice(const QString& path, bool readback, 
     if (const int32_t e = WaitForBootLoader())
         return e;
     m_timing.wait(10);
-    if (download) {
-        if (const int32_t e = DownloadSectors(false, readback, erase))
-            return e;
-    }
-    if (readback) {
-        if (const int32_t e = ReadBackSectors(download, erase))
-            return e;
-    }
-    return code::kOk;
+    return downloadAndReadBack(false, readback, download, erase);
 }
 
 int32_t FirmwareLoader::LoadThroughDevice(const QString& path, bool erase, bool readback, bool download)
@@ -916,15 +924,7 @@ int32_t FirmwareLoader::LoadThroughDevice(const QString& path, bool erase, bool 
     m_port.discardInput();
     if (const int32_t e = BootStrap(static_cast<uint8_t>((m_image.baseAddress >> 16) & 0xFF), download))
         return e;
-    if (download) {
-        if (const int32_t e = DownloadSectors(true, readback, erase))
-            return e;
-    }
-    if (readback) {
-        if (const int32_t e = ReadBackSectors(download, erase))
-            return e;
-    }
-    return code::kOk;
+    return downloadAndReadBack(true, readback, download, erase);
 }
 
 } // namespace tvk::firmware
