@@ -66,6 +66,9 @@ public:
     // A text of the details in the program's language.
     static QString inLanguage(const char* german, const char* english);
 
+private:
+    static QString say(const char* german, const char* english) { return inLanguage(german, english); }
+
 protected:
     // The wait for the coupler's answer: the silence so far (the waits and the receive attempts),
     // told to the port once a second; reset when anything arrives.
