@@ -131,6 +131,33 @@ qsizetype pastMarkupBound(const QByteArray& utf8)
         return false;
     };
     qsizetype i = 0;
+    // Runs i past the ">" that ends a start tag or the document type: not one inside a quoted value,
+    // nor (in the document type) one inside its internal subset in brackets. Each attribute of a
+    // start tag is counted; false when one passes the bound, i standing at its "=".
+    const auto pastTagEnd = [&](bool documentType) {
+        int brackets = 0;
+        char quote = 0;
+        for (; i < n; ++i) {
+            const char c = p[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (documentType && c == '[') {
+                ++brackets;
+            } else if (documentType && c == ']') {
+                --brackets;
+            } else if (!documentType && c == '=') {
+                if (++items > kMaxMarkup)
+                    return false;
+            } else if (c == '>' && brackets <= 0) {
+                ++i;
+                break;
+            }
+        }
+        return true;
+    };
     while (i < n) {
         qsizetype open = utf8.indexOf('<', i);
         if (textNode(i, open < 0 ? n : open) && ++items > kMaxMarkup)
@@ -152,43 +179,9 @@ qsizetype pastMarkupBound(const QByteArray& utf8)
         } else if (startsAt(at, "<?")) {
             i = past(at + 2, "?>");
         } else if (startsAt(at, "<!")) {
-            // The document type, its internal subset in brackets.
-            int brackets = 0;
-            char quote = 0;
-            for (; i < n; ++i) {
-                const char c = p[i];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '[') {
-                    ++brackets;
-                } else if (c == ']') {
-                    --brackets;
-                } else if (c == '>' && brackets <= 0) {
-                    ++i;
-                    break;
-                }
-            }
-        } else {
-            // A start tag: its attributes up to the ">" outside a quoted value.
-            char quote = 0;
-            for (; i < n; ++i) {
-                const char c = p[i];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '=') {
-                    if (++items > kMaxMarkup)
-                        return i;
-                } else if (c == '>') {
-                    ++i;
-                    break;
-                }
-            }
+            pastTagEnd(true);   // the document type, its internal subset in brackets
+        } else if (!pastTagEnd(false)) {
+            return i;   // a start tag whose attributes pass the bound
         }
     }
     return -1;

@@ -116,22 +116,33 @@ void Station::rebuildDerivedTables()
     }
 }
 
-int32_t Station::read(int position, int tableOrChannel, int first, int count, uint16_t* out)
+namespace {
+
+// A request's address and buffer: a position outside the station's, a negative count or a missing
+// buffer for a count; 0 when sound.
+int32_t requestRefusal(int position, int count, const void* data)
 {
     if (position < 0 || position > 255)
         return ComErrTargetNr;
-    if (count < 0 || (count > 0 && !out))
+    if (count < 0 || (count > 0 && !data))
         return ComErrDataLength;
+    return 0;
+}
+
+} // namespace
+
+int32_t Station::read(int position, int tableOrChannel, int first, int count, uint16_t* out)
+{
+    if (const int32_t e = requestRefusal(position, count, out))
+        return e;
     return position == 0 ? readCoupler(tableOrChannel, first, count, out)
                          : readTerminal(position, tableOrChannel, first, count, out);
 }
 
 int32_t Station::write(int position, int tableOrChannel, int first, int count, const uint16_t* in)
 {
-    if (position < 0 || position > 255)
-        return ComErrTargetNr;
-    if (count < 0 || (count > 0 && !in))
-        return ComErrDataLength;
+    if (const int32_t e = requestRefusal(position, count, in))
+        return e;
     return position == 0 ? writeCoupler(tableOrChannel, first, count, in)
                          : writeTerminal(position, tableOrChannel, first, count, in);
 }

@@ -10,6 +10,7 @@
 
 #include "ext/iolink/iodd/Encodings.h"
 #include "ext/iolink/iodd/IoddFolder.h"
+#include "ext/iolink/iodd/IoddItems.h"
 #include "ext/iolink/master/NumberText.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/forms/MsgBox.h"
@@ -18,250 +19,19 @@ namespace tvk::iolink {
 
 namespace {
 
-const QString kId = QStringLiteral("id");
-
-QString attr(const xml::Node& n, const char* name) { return n.attribute(QLatin1String(name)); }
-bool has(const xml::Node& n, const char* name) { return n.hasAttribute(QLatin1String(name)); }
-int32_t number(const xml::Node& n, const char* name) { return static_cast<int32_t>(ParseNumberText(attr(n, name))); }
-
-// A count of bits as a 32-bit member: a negative count stays negative, one beyond what a member
-// holds becomes the largest it holds (both far outside what an ISDU carries, so refused).
-int32_t bitsMember(int64_t bits)
-{
-    if (bits < 0)
-        return -1;
-    return bits > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(bits);
-}
-
-// Bits of a length given in octets ("fixedLength", "fixedLengthRestriction").
-int32_t octetBits(int64_t octets)
-{
-    if (octets < 0)
-        return -1;
-    return octets > std::numeric_limits<int32_t>::max() / 8 ? std::numeric_limits<int32_t>::max()
-                                                              : static_cast<int32_t>(octets * 8);
-}
-
-// The datatypes of the collection by identifier, the first of an identifier counting (as a walk
-// through the list finds it), indexed once per parse.
-class DatatypeIndex {
-public:
-    DatatypeIndex() = default;
-    explicit DatatypeIndex(const xml::NodeList* list) : m_list(list)
-    {
-        if (!list)
-            return;
-        m_byId.reserve(static_cast<qsizetype>(list->size()));
-        for (size_t i = 0; i < list->size(); ++i) {
-            const QString id = (*list)[i].attribute(kId);
-            if (!m_byId.contains(id))
-                m_byId.insert(id, i);
-        }
-    }
-    bool given() const { return m_list != nullptr; }
-    xml::Node find(const QString& id) const
-    {
-        const auto it = m_byId.constFind(id);
-        return it == m_byId.constEnd() ? xml::Node() : (*m_list)[it.value()];
-    }
-
-private:
-    const xml::NodeList* m_list = nullptr;
-    QHash<QString, size_t> m_byId;
-};
-
-// The default values that a variable's RecordItemInfo elements give its record items, by subindex
-// (the last of a subindex counts), read once per variable.
-class RecordDefaults {
-public:
-    explicit RecordDefaults(const xml::NodeList& infos)
-    {
-        m_bySubindex.reserve(static_cast<qsizetype>(infos.size()));
-        for (const xml::Node& info : infos)
-            m_bySubindex.insert(static_cast<int32_t>(ParseNumberText(info.attribute(QStringLiteral("subindex")))),
-                                info.attribute(QStringLiteral("defaultValue")));
-    }
-    // The default of the subindex; null when no info names it.
-    const QString* find(int32_t subindex) const
-    {
-        const auto it = m_bySubindex.constFind(subindex);
-        return it == m_bySubindex.constEnd() ? nullptr : &it.value();
-    }
-
-private:
-    QHash<int32_t, QString> m_bySubindex;
-};
-
-xml::Node resolve(const IoddSelector& my, const xml::Node& element, const DatatypeIndex* datatypes)
-{
-    if (!element)
-        return {};
-    if (const xml::Node d = my.one(element, QStringLiteral("my:Datatype")))
-        return d;
-    if (const xml::Node d = my.one(element, QStringLiteral("my:SimpleDatatype")))
-        return d;
-    if (!datatypes || !datatypes->given())
-        return {};
-    const xml::Node ref = my.one(element, QStringLiteral("my:DatatypeRef"));
-    if (!ref)
-        return {};
-    return datatypes->find(attr(ref, "datatypeId"));
-}
-
-QString nameText(const IoddSelector& my, const xml::Node& n, const TextTable& texts)
-{
-    const xml::Node name = my.one(n, QStringLiteral("my:Name"));
-    return name ? texts.lookup(attr(name, "textId")) : QString();
-}
-
-// The number of a named value whole: a decimal or hexadecimal text of up to 64 bits (an unsigned one
-// beyond the signed range as its bits); any other text as the file's numbers are read.
-int64_t namedNumber(const QString& text)
-{
-    const NumberEntry n = ReadNumberEntry(text);
-    if (n.isNumber()) {
-        if (const std::optional<int64_t> v = n.asSigned())
-            return *v;
-        if (const std::optional<uint64_t> u = n.asUnsigned())
-            return static_cast<int64_t>(*u);
-    }
-    return ParseNumberText(text);
-}
-
-bool isTrueText(const QString& text)
-{
-    return text.toLower().contains(QLatin1String("true")) || ParseNumberText(text) == 1;
-}
-
-void readSingleValues(const IoddSelector& my, const xml::Node& datatype, const TextTable& texts, bool boolean,
-                      IOLINKDATAITEM& item)
-{
-    for (const xml::Node& sv : my.all(datatype, QStringLiteral("my:SingleValue"))) {
-        IOLINKSINGLEVALUE v;
-        const QString value = attr(sv, "value");
-        v.text = value;
-        if (const xml::Node name = my.one(sv, QStringLiteral("my:Name")))
-            v.text = texts.lookup(attr(name, "textId"));
-        v.value = boolean ? (isTrueText(value) ? 1 : 0) : namedNumber(value);
-        item.singleValues.push_back(v);
-    }
-}
-
-bool accessBySubindexRefused(const xml::Node& datatype)
-{
-    return has(datatype, "subindexAccessSupported") && attr(datatype, "subindexAccessSupported").toLower() == QLatin1String("false");
-}
-
-// FillDataItem, with the record items of a record datatype when the caller has read them already
-// (null: read here).
-bool fillItem(const IoddSelector& my, int position, const xml::Node& datatypeIn, const xml::NodeList* records,
-              const TextTable& texts, const DatatypeIndex* datatypes, const RecordDefaults* recordDefaults,
-              const QString& defaultValue, const QString& accessRights, IOLINKDATAITEM& item)
-{
-    item.singleValues.clear();
-    if (!datatypeIn)
-        return false;
-    xml::Node datatype = datatypeIn;
-    QString type = xsiAttribute(datatype, QStringLiteral("type"));
-    item.subindex = 0;
-    item.bitOffset = 0;
-    item.accessRights = accessRights;
-    item.encoding.clear();
-    bool composite = false;
-    bool array = false;
-    int64_t count = 0;
-    QString def = defaultValue;
-
-    if (type == QLatin1String("RecordT")) {
-        xml::NodeList own;
-        if (!records) {
-            own = my.all(datatype, QStringLiteral("my:RecordItem"));
-            records = &own;
-        }
-        if (position >= static_cast<int>(records->size()))
-            return false;
-        const xml::Node& record = (*records)[static_cast<size_t>(position)];
-        item.subindex = number(record, "subindex");
-        item.bitOffset = number(record, "bitOffset");
-        if (has(record, "accessRightRestriction"))
-            item.accessRights = attr(record, "accessRightRestriction");
-        if (recordDefaults) {
-            if (const QString* given = recordDefaults->find(item.subindex))
-                def = *given;
-        }
-        if (accessBySubindexRefused(datatype))
-            item.accessRights += QStringLiteral(" s");
-        item.name = nameText(my, record, texts);
-        datatype = resolve(my, record, datatypes);
-        if (!datatype)
-            return false;
-        type = xsiAttribute(datatype, QStringLiteral("type"));
-        composite = true;
-    } else if (type == QLatin1String("ArrayT")) {
-        count = ParseNumberText(attr(datatype, "count"));
-        if (position >= count)
-            return false;
-        if (accessBySubindexRefused(datatype))
-            item.accessRights += QStringLiteral(" s");
-        datatype = resolve(my, datatype, datatypes);
-        if (!datatype)
-            return false;
-        type = xsiAttribute(datatype, QStringLiteral("type"));
-        item.subindex = position + 1;
-        composite = true;
-        array = true;
-    }
-    if (position != 0 && !composite)
-        return false;
-
-    if (type == QLatin1String("BooleanT")) {
-        item.typeName = QStringLiteral("BOOL");
-        item.bitLength = 1;
-        if (!def.isEmpty())
-            def = isTrueText(def) ? QStringLiteral("1") : QStringLiteral("0");
-        readSingleValues(my, datatype, texts, true, item);
-    } else if (type.contains(QLatin1String("IntegerT"))) {
-        item.bitLength = number(datatype, "bitLength");
-        item.typeName = (type.startsWith(QLatin1Char('U')) ? QStringLiteral("UINT") : QStringLiteral("INT"))
-                        + QString::number(item.bitLength);
-        readSingleValues(my, datatype, texts, false, item);
-    } else if (type == QLatin1String("Float32T")) {
-        item.typeName = QStringLiteral("Float");
-        item.bitLength = 32;
-    } else if (type == QLatin1String("StringT")) {
-        item.typeName = QStringLiteral("String");
-        item.bitLength = octetBits(ParseNumberText(attr(datatype, "fixedLength")));
-        // "UTF-8" or "US-ASCII": the bytes of the value are read and written in it.
-        item.encoding = attr(datatype, "encoding").trimmed();
-    } else if (type == QLatin1String("OctetStringT")) {
-        item.typeName = QStringLiteral("OctetString");
-        item.bitLength = octetBits(ParseNumberText(attr(datatype, "fixedLength")));
-        def.remove(QStringLiteral("0x")).remove(QStringLiteral("0X")).replace(QLatin1Char(','), QLatin1Char(' '));
-    } else if (type == QLatin1String("TimeT")) {
-        item.typeName = QStringLiteral("Time");
-        item.bitLength = 64;
-        def.clear();
-    } else if (type == QLatin1String("TimeSpanT")) {
-        item.typeName = QStringLiteral("Timespan");
-        item.bitLength = 64;
-        def.clear();
-    } else if (type.contains(QLatin1String("ProcessDataInUnionT")) || type.contains(QLatin1String("ProcessDataOutUnionT"))) {
-        if (position != 0)
-            return false;
-        item.typeName = QStringLiteral("OctetString");
-        def.clear();
-    } else {
-        return false;
-    }
-    item.defaultValue = def;
-    item.value = def;
-    if (array) {
-        // Both factors kept within 32 bits, so that a count from a broken file cannot overflow the product.
-        const int64_t before = std::min<int64_t>(count - item.subindex, std::numeric_limits<int32_t>::max());
-        item.bitOffset = bitsMember(before * item.bitLength);
-    }
-    return true;
-}
+using ioddread::attr;
+using ioddread::bitsMember;
+using ioddread::DatatypeIndex;
+using ioddread::fillItem;
+using ioddread::has;
+using ioddread::isTrueText;
+using ioddread::kId;
+using ioddread::nameText;
+using ioddread::namedNumber;
+using ioddread::number;
+using ioddread::octetBits;
+using ioddread::RecordDefaults;
+using ioddread::resolve;
 
 // Items of a variable are bounded: an array count from a broken file does not make the reader run
 // on, whatever the bounds of the whole parse.
@@ -628,22 +398,6 @@ void ParseRoleMenuSet(ParseRun& run, std::vector<IOLINKMENU>& role, const MenuBo
 
 } // namespace
 
-xml::Node ResolveDatatype(const IoddSelector& my, const xml::Node& element, const xml::NodeList* datatypes)
-{
-    const DatatypeIndex index(datatypes);
-    return resolve(my, element, &index);
-}
-
-bool FillDataItem(const IoddSelector& my, int position, const xml::Node& datatype, const xml::NodeList& texts,
-                  const xml::NodeList* datatypes, const xml::NodeList* recordItemInfos, const QString& defaultValue,
-                  const QString& accessRights, IOLINKDATAITEM& item)
-{
-    const DatatypeIndex index(datatypes);
-    const std::optional<RecordDefaults> defaults = recordItemInfos ? std::optional<RecordDefaults>(RecordDefaults(*recordItemInfos))
-                                                                   : std::nullopt;
-    return fillItem(my, position, datatype, nullptr, TextTable(texts), &index, defaults ? &*defaults : nullptr,
-                    defaultValue, accessRights, item);
-}
 
 QString parseIoddDocument(const xml::Document& doc, const xml::Document& standardDefinitions,
                           IOLINKDEVICEDESCRIPTION& d)

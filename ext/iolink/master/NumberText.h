@@ -9,6 +9,11 @@
 
 namespace tvk::iolink {
 
+// A number in four (two) upper-case hexadecimal digits, zero-filled: the index and subindex of the
+// log lines.
+inline QString hex4(uint32_t v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
+inline QString hex2(uint32_t v) { return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper(); }
+
 // A text that holds "0x", "0X", "#x" or "#X" anywhere: its first two characters are dropped and
 // hexadecimal digits are read from the start of the rest (at most 16). Any other text: a signed
 // decimal number after leading blanks (0 without digits; saturated at the 64-bit range).

@@ -52,6 +52,8 @@ public:
     void LogMessage(const QString& text, int flags = 0, bool stamped = true);
 
 private:
+    static QString hex2(int v) { return QString::asprintf("%.2X", v & 0xFF); }   // a byte in two hex digits
+
     void buildForm();
     void OnInitView();
     void EnableEditing(bool on);

@@ -11,6 +11,7 @@
 // Files: "write.log" (the bytes of every sector sent) and "readback.txt" (the sectors read back, in
 // the dump format the image reader takes) go to the log folder, the user's data folder by default.
 #include <cstdint>
+#include <optional>
 #include <vector>
 #include <QString>
 
@@ -65,6 +66,9 @@ public:
     // A text of the details in the program's language.
     static QString inLanguage(const char* german, const char* english);
 
+private:
+    static QString say(const char* german, const char* english) { return inLanguage(german, english); }
+
 protected:
     // The wait for the coupler's answer: the silence so far (the waits and the receive attempts),
     // told to the port once a second; reset when anything arrives.
@@ -105,6 +109,15 @@ private:
     // One receive attempt of the wait for the boot loader; the silence it adds is counted.
     int32_t pollOnce(uint8_t& b);
     int32_t sendProgram(const QString& name, int size, int32_t failure);
+    // The flash of the image's type in sectors, from the image's base address; nothing for a type
+    // whose size is not known.
+    struct SectorLayout {
+        uint32_t flashSize;
+        uint32_t sectorSize;
+        uint32_t sectors;
+        uint32_t base;
+    };
+    std::optional<SectorLayout> sectorLayout() const;
     bool sectorMarked(uint32_t sector) const;
     QString logPath(const QString& name) const;
     // Replaces the file of that name in the log folder whole, or tells the port it could not.
@@ -113,6 +126,8 @@ private:
     int32_t startReadback(uint8_t thirdByte);
     // The sector download itself (DownloadSectors adds what a failure left behind).
     int32_t transferSectors(bool loadMode, bool readbackFollows, bool writeAll, bool& started);
+    // The end both sequences share: the download (when asked for), then the readback (when asked for).
+    int32_t downloadAndReadBack(bool loadMode, bool readback, bool download, bool erase);
 
     FlashImage& m_image;
     LoaderPort& m_port;

@@ -156,27 +156,46 @@ void FirmwareService::linkParams(ISerialLinkParams*& serial, INelmLinkParams*& n
     }
 }
 
-int32_t FirmwareService::SrvFirmwareLoad(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase,
-                                         int32_t bReadback, int32_t bDownload, int32_t* pRet)
+int32_t FirmwareService::beginOnLink(IHvDeviceObj* pObj, const std::function<void(ISerialLinkParams&)>& serialSetUp,
+                                     INelmLinkParams*& nelm)
 {
     if (const int32_t hr = begin(pObj))
         return hr;
     ISerialLinkParams* serial = nullptr;
-    INelmLinkParams* nelm = nullptr;
+    nelm = nullptr;
     linkParams(serial, nelm);
-    if (serial) {
-        serial->setMode(0);
-        serial->setBaud(38400);
-    } else if (nelm) {
+    if (serial)
+        serialSetUp(*serial);
+    else if (nelm)
         m_useUdp = true;
-    }
-    if (m_useUdp)
-        return fail(kDispException, QStringLiteral("TCP/IP firmware LOAD not supported! Try firmware UPDATE!"));
+    return S_OK;
+}
+
+int32_t FirmwareService::runOnCoupler(IHvDeviceObj* pObj, const std::function<int32_t()>& run)
+{
     const QString coupler = couplerKey(pObj);
     m_loader.setLeftInBootLoader(leftIn(coupler));
-    const int32_t result = m_loader.LoadThroughDevice(szFileName, isTrue(bErase), isTrue(bReadback), isTrue(bDownload));
+    const int32_t result = run();
     setLeftIn(coupler, m_loader.leftInBootLoader());
     m_detail = m_loader.detail();
+    return result;
+}
+
+int32_t FirmwareService::SrvFirmwareLoad(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase,
+                                         int32_t bReadback, int32_t bDownload, int32_t* pRet)
+{
+    INelmLinkParams* nelm = nullptr;
+    const auto serialSetUp = [](ISerialLinkParams& serial) {
+        serial.setMode(0);
+        serial.setBaud(38400);
+    };
+    if (const int32_t hr = beginOnLink(pObj, serialSetUp, nelm))
+        return hr;
+    if (m_useUdp)
+        return fail(kDispException, QStringLiteral("TCP/IP firmware LOAD not supported! Try firmware UPDATE!"));
+    const int32_t result = runOnCoupler(pObj, [&] {
+        return m_loader.LoadThroughDevice(szFileName, isTrue(bErase), isTrue(bReadback), isTrue(bDownload));
+    });
     if (pRet)
         *pRet = result;
     return S_OK;
@@ -185,25 +204,19 @@ int32_t FirmwareService::SrvFirmwareLoad(IHvDeviceObj* pObj, const QString& szFi
 int32_t FirmwareService::SrvFirmwareUpdate(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase,
                                            int32_t bReadback, int32_t bDownload, int32_t nMultiPoint, int32_t* pRet)
 {
-    if (const int32_t hr = begin(pObj))
-        return hr;
-    ISerialLinkParams* serial = nullptr;
     INelmLinkParams* nelm = nullptr;
-    linkParams(serial, nelm);
-    if (serial) {
-        serial->setMode(2);
-        serial->setMultiPoint(nMultiPoint);
-    } else if (nelm) {
-        m_useUdp = true;
-    }
+    const auto serialSetUp = [nMultiPoint](ISerialLinkParams& serial) {
+        serial.setMode(2);
+        serial.setMultiPoint(nMultiPoint);
+    };
+    if (const int32_t hr = beginOnLink(pObj, serialSetUp, nelm))
+        return hr;
     int32_t result = code::kOk;
     if (!m_useUdp) {
-        const QString coupler = couplerKey(pObj);
-        m_loader.setLeftInBootLoader(leftIn(coupler));
-        result = m_loader.UpdateThroughDevice(szFileName, isTrue(bReadback), isTrue(bDownload), nMultiPoint,
-                                              isTrue(bErase));
-        setLeftIn(coupler, m_loader.leftInBootLoader());
-        m_detail = m_loader.detail();
+        result = runOnCoupler(pObj, [&] {
+            return m_loader.UpdateThroughDevice(szFileName, isTrue(bReadback), isTrue(bDownload), nMultiPoint,
+                                                isTrue(bErase));
+        });
     } else {
         uint16_t couplerClass = 0;
         int32_t err = ComErrNo;

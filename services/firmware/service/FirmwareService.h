@@ -4,6 +4,7 @@
 // coupler's address), runs the loader and raises the progress events as signals on the calling
 // thread.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <QObject>
 
@@ -69,6 +70,13 @@ private:
     int32_t fail(int32_t hr, const QString& message);
     void prepare();
     void linkParams(ISerialLinkParams*& serial, INelmLinkParams*& nelm);
+    // begin, then the link: a serial one set up by serialSetUp, a device-access one driven over UDP
+    // (its parameters in nelm); S_OK or the failing HRESULT.
+    int32_t beginOnLink(IHvDeviceObj* pObj, const std::function<void(ISerialLinkParams&)>& serialSetUp,
+                        INelmLinkParams*& nelm);
+    // A run of the boot-loader transfer on the coupler pObj reaches, with what is known of the coupler
+    // being left in its boot loader handed in and kept afterwards; the run's result.
+    int32_t runOnCoupler(IHvDeviceObj* pObj, const std::function<int32_t()>& run);
     // One call of the byte channel; a call that fails as a call gives its number.
     template <class Op>
     int32_t byteCall(const void* buffer, int32_t failedCall, Op op);

@@ -68,6 +68,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static constexpr int kChangeAddrColumnWidth = 800;   // twips: the address column of the address change list
+
     // Layout
     void buildHeader(QWidget* parent);
     QWidget* buildDevicePage();

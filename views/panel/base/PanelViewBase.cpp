@@ -48,55 +48,57 @@ void PanelViewBase::beginRequests()
     m_silent = false;
 }
 
-bool PanelViewBase::readStep(const QString& what, const std::function<void()>& statement)
+bool PanelViewBase::request(const std::function<void()>& statement, const std::function<void()>& skipped,
+                            const std::function<void(const ComError&, bool lost)>& failed)
 {
     if (!m_link)
         return false;
     if (m_silent) {
-        m_notRead << what;
+        skipped();
         return false;
     }
     try {
         statement();
         return true;
     } catch (const ComError& e) {
-        if (answerLost(e)) {
+        const bool lost = answerLost(e);
+        if (lost)
             m_silent = true;
-            m_lostRead = what;
-        } else {
-            m_notRead << what;
-        }
+        failed(e, lost);
         return false;
     }
 }
 
+bool PanelViewBase::readStep(const QString& what, const std::function<void()>& statement)
+{
+    return request(statement, [&] { m_notRead << what; },
+                [&](const ComError&, bool lost) {
+                    if (lost)
+                        m_lostRead = what;
+                    else
+                        m_notRead << what;
+                });
+}
+
 bool PanelViewBase::writeStep(const QString& what, const std::function<void()>& statement)
 {
-    if (!m_link)
-        return false;
     const bool en = lang::isEnglish(m_languageId);
-    if (m_silent) {
-        m_notDone << (en ? QStringLiteral("%1: not sent").arg(what) : QStringLiteral("%1: nicht gesendet").arg(what));
-        return false;
-    }
-    try {
-        statement();
-        return true;
-    } catch (const ComError& e) {
-        if (answerLost(e)) {
-            m_silent = true;
-            m_notDone << (e.number() == kPanelNotSent
-                              ? (en ? QStringLiteral("%1: not sent").arg(what) : QStringLiteral("%1: nicht gesendet").arg(what))
-                              : (en ? QStringLiteral("%1: no usable answer; the panel may have taken it").arg(what)
-                                    : QStringLiteral("%1: keine verwertbare Antwort; das Panel hat es vielleicht "
-                                                     "übernommen")
-                                          .arg(what)));
-        } else {
-            m_notDone << (en ? QStringLiteral("%1: refused by the panel").arg(what)
-                             : QStringLiteral("%1: vom Panel abgelehnt").arg(what));
-        }
-        return false;
-    }
+    const auto notSent = [&] { return en ? QStringLiteral("%1: not sent").arg(what) : QStringLiteral("%1: nicht gesendet").arg(what); };
+    return request(
+        statement, [&] { m_notDone << notSent(); },
+        [&](const ComError& e, bool lost) {
+            if (lost) {
+                m_notDone << (e.number() == kPanelNotSent
+                                  ? notSent()
+                                  : (en ? QStringLiteral("%1: no usable answer; the panel may have taken it").arg(what)
+                                        : QStringLiteral("%1: keine verwertbare Antwort; das Panel hat es vielleicht "
+                                                         "übernommen")
+                                              .arg(what)));
+            } else {
+                m_notDone << (en ? QStringLiteral("%1: refused by the panel").arg(what)
+                                 : QStringLiteral("%1: vom Panel abgelehnt").arg(what));
+            }
+        });
 }
 
 void PanelViewBase::tellOutcome()

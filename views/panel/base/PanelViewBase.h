@@ -83,6 +83,12 @@ protected:
     }
 
 private:
+    // One request of the operation: not asked after a lost answer (skipped), a failure sorted into a
+    // lost answer (the operation sends nothing more) and a refusal (failed). False when it did not run
+    // or failed.
+    bool request(const std::function<void()>& statement, const std::function<void()>& skipped,
+                 const std::function<void(const ComError&, bool lost)>& failed);
+
     std::shared_ptr<IPanelLink> m_link;
     int32_t m_companyId = 0;
     int32_t m_languageId = 7;

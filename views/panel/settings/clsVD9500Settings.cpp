@@ -12,13 +12,11 @@ namespace tvk::panel {
 using forms::controlName;
 using forms::makeControl;
 
-clsVD9500Settings::clsVD9500Settings(QWidget* parent) : PanelViewBase(parent)
+clsVD9500Settings::clsVD9500Settings(QWidget* parent) : PanelSettingsBase(parent)
 {
     resize(forms::twipsToPixels(10500), forms::twipsToPixels(7000));
     QWidget* s = surface();
-    auto* info = makeControl<QGroupBox>(s, QStringLiteral("InfoFrame"), 240, 120, 8655, 2055);
-    label(info, QStringLiteral("lblType"), QStringLiteral("Typ:"), 120, 240, 1095, 255);
-    lblValueType = label(info, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 1320, 240, 7200, 255);
+    QGroupBox* info = infoFrame(7200);
     label(info, QStringLiteral("Label1"), QStringLiteral("Boxnummer:"), 120, 480, 1095, 255);
     lblValueBoxNo = label(info, QStringLiteral("lblValueBoxNo"), QStringLiteral("BoxNo"), 1320, 480, 2000, 255);
     label(info, QStringLiteral("lblRelease"), QStringLiteral("Software release:"), 120, 720, 1700, 255);
@@ -76,17 +74,12 @@ std::span<const CaptionId> clsVD9500Settings::englishCaptions() const
 
 QVariant clsVD9500Settings::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
 {
-    takeRefreshArguments(objDeviceNode, objDevCom, UserData);
-    lblValueType->setText(typeCaption(objDeviceNode, 0, lang::English));   // the English description in either language
+    takeArgumentsAndType(objDeviceNode, objDevCom, UserData);
     const auto box = boxNumberOf(UserData);
     if (!box)
         return {};
     lblValueBoxNo->setText(QStringLiteral("Box ") + QString::number(*box));
-    const DeviceList list = readDeviceList(objDeviceNode);
-    if (!list.present || !list.hasNelmPexil)
-        return {};
-    m_mailbox = list.nelmPexil;
-    readAll();
+    readAllWhenListed(objDeviceNode);
     return {};
 }
 
@@ -172,18 +165,6 @@ void clsVD9500Settings::WriteSettings()
     });
     if (refused)
         forms::MsgBox::show(this, QStringLiteral("The PexilNetId of the VD9590 or VD9500 is not initialized!"));
-}
-
-void clsVD9500Settings::cmdApply_Click()
-{
-    if (refuseApplyUnread(m_read, [this] { readAll(); }))
-        return;
-    forms::Hourglass hourglass;
-    beginRequests();
-    WriteSettings();
-    hourglass.release();
-    tellOutcome();
-    readAll();
 }
 
 void clsVD9500Settings::command(const QString& what, const std::function<void(IPanelLink&)>& call)

@@ -2,15 +2,14 @@
 // The settings view of a VD9500 panel: identification and diagnosis bytes of the dual-port image,
 // PLC interface and mailbox support, the net id and terminal list of the PLC interface, the PLC
 // interface's commands, and Apply sending the net id block through the mailbox.
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "views/panel/base/PanelViewBase.h"
+#include "views/panel/settings/PanelSettingsBase.h"
 
 namespace tvk::panel {
 
-class clsVD9500Settings : public PanelViewBase {
+class clsVD9500Settings : public PanelSettingsBase {
     Q_OBJECT
 public:
     explicit clsVD9500Settings(QWidget* parent = nullptr);
@@ -21,14 +20,11 @@ protected:
     std::span<const CaptionId> englishCaptions() const override;
 
 private:
-    // Reads the image and every value, and tells once what could not be read.
-    void readAll();
-    void DataToView();
-    void WriteSettings();
-    void cmdApply_Click();
+    void readAll() override;
+    void DataToView() override;
+    void WriteSettings() override;
     void command(const QString& what, const std::function<void(IPanelLink&)>& call);
 
-    QLabel* lblValueType;
     QLabel* lblValueBoxNo;
     QLabel* lblValueRelease;
     QLabel* lblValueRevision;
@@ -41,8 +37,6 @@ private:
     QLineEdit* editPexilNetId;
     QListWidget* List1;
     QPushButton* cmdApply;
-    bool m_mailbox = false;
-    bool m_read = false;   // every value was read: Apply builds on what is shown
 };
 
 } // namespace tvk::panel

@@ -29,15 +29,14 @@ const Flag kFlags[] = {
 
 } // namespace
 
-clsVD9590Settings::clsVD9590Settings(QWidget* parent) : PanelViewBase(parent)
+clsVD9590Settings::clsVD9590Settings(QWidget* parent) : PanelSettingsBase(parent)
 {
+    m_readBackInApply = true;
     resize(forms::twipsToPixels(10500), forms::twipsToPixels(7600));
     QWidget* s = surface();
-    auto* info = makeControl<QGroupBox>(s, QStringLiteral("InfoFrame"), 240, 120, 8655, 2055);
-    label(info, QStringLiteral("lblType"), QStringLiteral("Typ:"), 120, 240, 1095, 255);
     // The type text ("VD9590-0000     (Control panel with UPS)") takes the room up to the right column,
     // which stands where the device map's does, clear of it.
-    lblValueType = label(info, QStringLiteral("lblValueType"), QStringLiteral("ValueType"), 1320, 240, 3900, 255);
+    QGroupBox* info = infoFrame(3900);
     label(info, QStringLiteral("lblFirmware"), QStringLiteral("Firmware:"), 120, 480, 1095, 255);
     lblValueFirmware = label(info, QStringLiteral("lblValueFirmware"), QStringLiteral("Firmware"), 1320, 480, 3135, 255);
     label(info, QStringLiteral("lblAddress"), QStringLiteral("Adresse:"), 120, 720, 1095, 255);
@@ -115,13 +114,8 @@ std::span<const CaptionId> clsVD9590Settings::englishCaptions() const
 
 QVariant clsVD9590Settings::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
 {
-    takeRefreshArguments(objDeviceNode, objDevCom, UserData);
-    lblValueType->setText(typeCaption(objDeviceNode, 0, lang::English));   // the English description in either language
-    const DeviceList list = readDeviceList(objDeviceNode);
-    if (!list.present || !list.hasNelmPexil)
-        return {};
-    m_mailbox = list.nelmPexil;
-    readAll();
+    takeArgumentsAndType(objDeviceNode, objDevCom, UserData);
+    readAllWhenListed(objDeviceNode);
     return {};
 }
 
@@ -185,19 +179,6 @@ void clsVD9590Settings::WriteSettings()
         writeStep(QStringLiteral("UpsDelay"), [&] { link->setUpsDelay(static_cast<int16_t>(Combo1->currentIndex())); });
     if (m_checks["chkMailboxSupport"]->isChecked() && m_mailbox)
         writeStep(QStringLiteral("PexilNetId"), [&] { link->setPexilNetId(editPexilNetId->text()); });
-}
-
-void clsVD9590Settings::cmdApply_Click()
-{
-    if (refuseApplyUnread(m_read, [this] { readAll(); }))
-        return;
-    forms::Hourglass hourglass;
-    beginRequests();
-    WriteSettings();
-    ReadImage(kDpramSize);
-    DataToView();
-    hourglass.release();
-    tellOutcome();
 }
 
 void clsVD9590Settings::runCommand(const QString& what, const std::function<void(IPanelLink&)>& call)

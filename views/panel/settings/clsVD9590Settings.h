@@ -4,14 +4,13 @@
 // panel link's properties; UPS, display and keyboard switches, the power-off delay, automatic
 // configuration and reset.
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLineEdit>
 
-#include "views/panel/base/PanelViewBase.h"
+#include "views/panel/settings/PanelSettingsBase.h"
 
 namespace tvk::panel {
 
-class clsVD9590Settings : public PanelViewBase {
+class clsVD9590Settings : public PanelSettingsBase {
     Q_OBJECT
 public:
     explicit clsVD9590Settings(QWidget* parent = nullptr);
@@ -22,14 +21,11 @@ protected:
     std::span<const CaptionId> englishCaptions() const override;
 
 private:
-    // Reads the image and every value, and tells once what could not be read.
-    void readAll();
-    void DataToView();
-    void WriteSettings();
-    void cmdApply_Click();
+    void readAll() override;
+    void DataToView() override;
+    void WriteSettings() override;
     void runCommand(const QString& what, const std::function<void(IPanelLink&)>& call);
 
-    QLabel* lblValueType;
     QLabel* lblValueFirmware;
     QLabel* lblValueAddress;
     QLabel* lblValueIdentSwitch;
@@ -38,8 +34,6 @@ private:
     QLineEdit* editPexilNetId;
     QComboBox* Combo1;
     std::map<QString, QCheckBox*> m_checks;
-    bool m_mailbox = false;
-    bool m_read = false;   // every value was read: Apply writes from what is shown
 };
 
 } // namespace tvk::panel
