@@ -6,7 +6,10 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QHeaderView>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QPushButton>
+#include <QTreeView>
 
 #include "interfaces/HResult.h"
 #include "native/chan/ChanModule.h"
@@ -226,6 +229,15 @@ void CIoChView::selectVariable(int channel, int index)
         m_list->setCurrentIndex(m_model->index(found->row, 0));
         m_list->scrollTo(m_model->index(found->row, 0));
         m_selecting = false;
+        // A key or a click that led here (onto a channel's heading) marks its own row once this
+        // returns: the row shown is marked again after it, so that the mark stays on the current row.
+        QMetaObject::invokeMethod(
+            m_list,
+            [list = QPointer<QTreeView>(m_list), row = QPersistentModelIndex(m_model->index(found->row, 0))] {
+                if (list && row.isValid() && list->currentIndex() == QModelIndex(row))
+                    list->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            },
+            Qt::QueuedConnection);
     }
 }
 

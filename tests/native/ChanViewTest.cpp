@@ -401,6 +401,38 @@ TEST_F(ChanViews, AClickIntoAValueBoxSelectsItsText)
     }
 }
 
+// Tab into the list marks its current row, the channel's, in the highlight of the selection, and
+// the mark follows Down, also where Down passes a channel's heading for its value.
+TEST_F(ChanViews, TheListReachedByTabShowsItsCurrentRow)
+{
+    auto view = openChannel(2, QStringLiteral("2"));
+    ASSERT_EQ(result, S_OK);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto* list = view->findChild<QAbstractItemView*>(QStringLiteral("PDList"));
+    ASSERT_TRUE(list);
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    const QModelIndex current = list->currentIndex();
+    ASSERT_TRUE(current.isValid()) << "a current row";
+    EXPECT_TRUE(list->selectionModel()->isSelected(current)) << "marked";
+    // Down onto the next channel's heading goes on to that channel's value: the mark goes along.
+    int moves = 0;
+    while (list->currentIndex().row() < list->model()->rowCount() - 1 && moves < 10) {
+        ++moves;
+        const int before = list->currentIndex().row();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCoreApplication::processEvents();
+        const QModelIndex now = list->currentIndex();
+        EXPECT_GT(now.row(), before);
+        EXPECT_TRUE(list->selectionModel()->isSelected(now)) << "row " << now.row() << " is current but not marked";
+        EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+        if (now.row() <= before)
+            break;
+    }
+    EXPECT_GT(moves, 0);
+}
+
 TEST_F(ChanViews, TheKeyLOutsideTheEditsShowsTheModulesLog)
 {
     auto view = openChannel(2, QStringLiteral("2"));
