@@ -38,7 +38,7 @@ ProgramRun runProgram(ProgramSession& session, const QStringList& environment)
     ProgramRun run;
     if (!process.waitForStarted(5000))
         return run;
-    run.finished = process.waitForFinished(20000);
+    run.finished = process.waitForFinished(60000);   // a bound for a program that hangs
     if (!run.finished) {
         process.kill();
         process.waitForFinished(2000);

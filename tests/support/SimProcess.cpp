@@ -21,7 +21,9 @@ SimProcess::SimProcess(const QString& stationFile, const QStringList& extraArgs)
         return;
     }
     for (;;) {
-        const QString line = readLine(5000);
+        // A bound for a station program that never comes up; a sound one is ready at once, but on a
+        // loaded machine, or built with sanitizers, loading a station file can take seconds.
+        const QString line = readLine(30000);
         if (line.isNull()) {
             m_error = QStringLiteral("tarvik-sim: no \"ready\"; stderr: ")
                 + QString::fromLocal8Bit(m_process.readAllStandardError());
@@ -73,7 +75,7 @@ QString SimProcess::command(const QString& line)
 {
     m_process.write(line.toLocal8Bit() + '\n');
     for (;;) {
-        const QString answer = readLine(5000);
+        const QString answer = readLine(15000);
         if (answer.isNull())
             return QStringLiteral("error: no answer");
         if (answer.startsWith(QLatin1String("serial: "))) {
