@@ -2,7 +2,9 @@
 // and every file below every folder named there, is fed once to LLVMFuzzerTestOneInput. The normal
 // build runs each target's seed corpus (and the reproducers of mended faults) this way as a test.
 // An input that runs longer than the fuzzer's time-out (scripts/fuzz.sh: -timeout=10) is a finding
-// here as well: the run ends at once, failing, and names the input.
+// here as well: the run ends at once, failing, and names the input. Here the time counted is the
+// processor time the input takes, so that a machine busy with other work (a parallel test run) does
+// not make a sound input look slow; a far longer wall-clock bound still ends an input that waits.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include <csignal>
+#include <sys/time.h>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -21,8 +24,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak
 
 namespace {
 
-// As libFuzzer's -timeout: seconds one input may take.
-constexpr unsigned kInputTimeoutSeconds = 10;
+// As libFuzzer's -timeout: seconds of processor time one input may take.
+constexpr long kInputTimeoutSeconds = 10;
+// Wall-clock seconds an input may take, whatever the load.
+constexpr unsigned kInputWallSeconds = 120;
 
 const char* g_current = "";
 
@@ -34,6 +39,15 @@ void timedOut(int)
     (void)!::write(2, g_current, std::strlen(g_current));
     (void)!::write(2, "\n", 1);
     ::_exit(1);
+}
+
+// Arms both bounds for the next input, or disarms them (seconds 0).
+void arm(bool on)
+{
+    itimerval cpu{};
+    cpu.it_value.tv_sec = on ? kInputTimeoutSeconds : 0;
+    ::setitimer(ITIMER_PROF, &cpu, nullptr);
+    ::alarm(on ? kInputWallSeconds : 0);
 }
 
 bool readFile(const std::filesystem::path& path, std::vector<uint8_t>* bytes)
@@ -77,7 +91,8 @@ int main(int argc, char** argv)
     std::sort(files.begin(), files.end());
 
     std::signal(SIGALRM, timedOut);
-    ::alarm(kInputTimeoutSeconds);
+    std::signal(SIGPROF, timedOut);
+    arm(true);
     LLVMFuzzerTestOneInput(nullptr, 0);   // the empty input, as the fuzzer starts with
     std::vector<uint8_t> bytes;
     for (const auto& file : files) {
@@ -87,9 +102,9 @@ int main(int argc, char** argv)
         }
         std::fprintf(stderr, "%s (%zu bytes)\n", file.c_str(), bytes.size());
         g_current = file.c_str();
-        ::alarm(kInputTimeoutSeconds);
+        arm(true);
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-        ::alarm(0);
+        arm(false);
     }
     std::printf("%zu inputs ran\n", files.size());
     return 0;
