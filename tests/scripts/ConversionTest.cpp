@@ -22,6 +22,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
 #include "support/FullDisk.h"
+#include "support/Growth.h"
 #include "support/TempDir.h"
 
 namespace tvk::tools::scripts {
@@ -97,14 +98,15 @@ TEST(Conversion, ManySectionsAndKeysAreReadInTimeLinearInTheFile)
     text += "[Initialisierung]\r\n";
     for (int i = 40000; i > 0; --i)
         text += "Init" + QByteArray::number(i) + "=" + QByteArray::number(i) + ",7\r\n";
-    const auto start = std::chrono::steady_clock::now();
+    // The processor time of this thread: other work on a busy machine does not count.
+    const double start = test::growth_detail::threadMs();
     const IniProfile ini = IniProfile::fromBytes(text);
     const QString coupler = convertCouplerScript(ini, QStringLiteral("many"), stamp());
     const QString terminal = convertTerminalScript(ini, QStringLiteral("many"), stamp());
     for (int i = 0; i < 40000; i += 7)
         EXPECT_EQ(ini.value(QStringLiteral("s%1").arg(i), QStringLiteral("INIT1")), QStringLiteral("%1,1").arg(i));
     // Generous, for slow builds: walking the sections from the start took over six seconds here.
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(), 2000);
+    EXPECT_LT(test::growth_detail::threadMs() - start, 2000 * test::kTimeAllowance);
 
     EXPECT_EQ(ini.value(QStringLiteral("tab_1"), QStringLiteral("Init1")), std::optional<QString>("1,1"));
     EXPECT_EQ(ini.value(QStringLiteral("Tab_1"), QStringLiteral("Init2")), std::optional<QString>("3,3"));
