@@ -549,11 +549,6 @@ bool frmParamHvDcNelmGX3::WriteStaticRoutesWithXmlDocument()
 
 void frmParamHvDcNelmGX3::DeleteStaticRouteWithXMLDocument()
 {
-    if (!deletesFromFile(cmbRoute->currentText())) {
-        MsgBox::show(this, QStringLiteral("'Gantrix 2 Routen löschen' nicht implementiert"), QStringLiteral("ToDo!"),
-                     MsgBox::Icon::Exclamation);
-        return;
-    }
     QString why;
     switch (m_routes.deleteFileRoute(routeOfFields(), &why)) {
     case devcom::RouteStore::DeleteResult::Deleted:
@@ -561,6 +556,35 @@ void frmParamHvDcNelmGX3::DeleteStaticRouteWithXMLDocument()
     case devcom::RouteStore::DeleteResult::NoFile:
     case devcom::RouteStore::DeleteResult::NotFound:
         MsgBox::show(this, QStringLiteral("No route of the static-routes file has this name, PexilNetId and IP address."),
+                     QString(), MsgBox::Icon::Exclamation);
+        break;
+    case devcom::RouteStore::DeleteResult::Failed:
+        MsgBox::show(this, why, QString(), MsgBox::Icon::Exclamation);
+        break;
+    }
+}
+
+void frmParamHvDcNelmGX3::deleteRegistryRoute()
+{
+    // The route goes only when the registry still holds it as the fields show it (a half route,
+    // without a readable net id, with the net id field empty).
+    const devcom::Route route = routeOfFields();
+    QString why;
+    switch (m_routes.deleteRegistryRoute(route, &why)) {
+    case devcom::RouteStore::DeleteResult::Deleted:
+        MsgBox::show(this,
+                     lang::pick(languageId(), QStringLiteral("Die Route \"%1\" ist aus der Registry gelöscht.").arg(route.name),
+                                QStringLiteral("The route \"%1\" is deleted from the registry.").arg(route.name)),
+                     QString(), MsgBox::Icon::Information);
+        break;
+    case devcom::RouteStore::DeleteResult::NoFile:
+    case devcom::RouteStore::DeleteResult::NotFound:
+        MsgBox::show(this,
+                     lang::pick(languageId(),
+                                QStringLiteral("Keine Route der Registry hat diesen Namen, diese PexilNetId und diese "
+                                               "IP-Adresse: nichts gelöscht."),
+                                QStringLiteral("No registry route has this name, PexilNetId and IP address: nothing "
+                                               "deleted.")),
                      QString(), MsgBox::Icon::Exclamation);
         break;
     case devcom::RouteStore::DeleteResult::Failed:
@@ -599,7 +623,24 @@ void frmParamHvDcNelmGX3::cmdCancelPexil_Click()
 
 void frmParamHvDcNelmGX3::cmdDeleteRoute_Click()
 {
-    DeleteStaticRouteWithXMLDocument();
+    const QString kind = cmbRoute->currentText();
+    switch (deleteTarget(kind)) {
+    case DeleteTarget::File:
+        DeleteStaticRouteWithXMLDocument();
+        break;
+    case DeleteTarget::Registry:
+        deleteRegistryRoute();
+        break;
+    case DeleteTarget::None:
+        MsgBox::show(this,
+                     lang::pick(languageId(),
+                                QStringLiteral("Die Routenart \"%1\" ist weder \"%2\" noch \"%3\": nichts gelöscht.")
+                                    .arg(kind, kKindRegistry, kKindFile),
+                                QStringLiteral("The route kind \"%1\" is neither \"%2\" nor \"%3\": nothing deleted.")
+                                    .arg(kind, kKindRegistry, kKindFile)),
+                     QString(), MsgBox::Icon::Exclamation);
+        return;
+    }
     RefreshRouteLists();
     FillConnectList();
 }

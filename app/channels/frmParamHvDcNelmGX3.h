@@ -34,7 +34,10 @@ public:
     QVariant SavePexil();
     void ReadStaticRoutesWithXmlDocument();
     bool WriteStaticRoutesWithXmlDocument();
+    // Deletes the route of the file, or of the registry, that the fields show; a route not found or
+    // a delete refused is told.
     void DeleteStaticRouteWithXMLDocument();
+    void deleteRegistryRoute();
 
     const NelmChannelSettings& settings() const { return m_settings; }
     const SuitePresence& presence() const { return m_presence; }
