@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "app/channels/ChannelSettings.h"
 #include "app/core/AppStrings.h"
@@ -19,7 +20,8 @@ namespace tvk::channels {
 
 using forms::MsgBox;
 
-ChannelDialogBase::ChannelDialogBase(QWidget* parent) : QDialog(parent)
+ChannelDialogBase::ChannelDialogBase(QString germanTitle, QString englishTitle, QWidget* parent)
+    : QDialog(parent), m_germanTitle(std::move(germanTitle)), m_englishTitle(std::move(englishTitle))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -109,6 +111,23 @@ QWidget* ChannelDialogBase::createScrolledWindow()
     return m_scrolledWindow->contents();
 }
 
+QTabWidget* ChannelDialogBase::createTabs(const QString& dialogName, int widthTw, int heightTw, int tabsWidthTw,
+                                          int tabsHeightTw)
+{
+    setObjectName(dialogName);
+    resize(forms::twipsSize(widthTw, heightTw));
+    return forms::makeControl<QTabWidget>(createScrolledWindow(), QStringLiteral("SSTab1"), 120, 120, tabsWidthTw,
+                                          tabsHeightTw);
+}
+
+QWidget* ChannelDialogBase::addTabPage(QTabWidget* tabs, const QString& caption)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("SSTab1_Page%1").arg(tabs->count()));
+    tabs->addTab(page, caption);
+    return page;
+}
+
 void ChannelDialogBase::ResizeScrolledWindow()
 {
     if (m_scrolledWindow)
@@ -139,6 +158,33 @@ void ChannelDialogBase::createButtons(QWidget* parent, int leftTw, int widthTw)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { close(); });
 }
 
+std::optional<ChannelDialogBase::ChannelNumbers> ChannelDialogBase::takeEntries()
+{
+    if (!takeOwnFields())
+        return std::nullopt;
+    const ChannelNumbers stored = storedNumbers();
+    return takeChannelNumbers(stored.timeout, stored.multiPoint);
+}
+
+void ChannelDialogBase::cmdTest_Click()
+{
+    const std::optional<ChannelNumbers> numbers = takeEntries();
+    if (!numbers)
+        return;
+    runTest(QList<QWidget*>{cmdCancel, cmdOK, cmdTest} + testLocked(), [this, n = *numbers] { SaveSettings(n); },
+            reportsNoCommunication());
+}
+
+void ChannelDialogBase::cmdOK_Click()
+{
+    const std::optional<ChannelNumbers> numbers = takeEntries();
+    if (!numbers)
+        return;
+    SaveSettings(*numbers);
+    emit Confirmed();
+    close();
+}
+
 void ChannelDialogBase::InitButtonCaptions()
 {
     static const CaptionId ids[] = {{"cmdTest", 713}, {"cmdOK", 500}, {"cmdCancel", 501}};
@@ -160,7 +206,7 @@ void ChannelDialogBase::readLanguage()
 void ChannelDialogBase::loadSettings()
 {
     readLanguage();
-    setWindowTitle(dialogTitle(lang::isEnglish(languageId())));
+    setWindowTitle(lang::pick(languageId(), m_germanTitle, m_englishTitle));
     if (lang::isEnglish(languageId()))
         InitLanguage();
     ReadSettings();

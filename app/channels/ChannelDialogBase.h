@@ -1,8 +1,9 @@
 #pragma once
 // What the two channel dialogs share: the scrolled container ScrolledWindow1 (the form's size less
-// 120 twips each way), the thread language, the busy indicator Animation1 that runs while a Test
-// runs, and the Test with its reports. A dialog is shown non-modal by its RefreshData and is
-// destroyed when it closes; it cannot be closed while its Test runs.
+// 120 twips each way) with the tab control SSTab1, the title and the thread language, the busy
+// indicator Animation1 that runs while a Test runs, the Test with its reports, and what Test and OK
+// take from the fields. A dialog is shown non-modal by its RefreshData and is destroyed when it
+// closes; it cannot be closed while its Test runs.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,6 +22,7 @@
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTabWidget;
 
 namespace tvk {
 class ScrolledWindow;
@@ -35,7 +37,8 @@ namespace tvk::channels {
 class ChannelDialogBase : public QDialog {
     Q_OBJECT
 public:
-    explicit ChannelDialogBase(QWidget* parent = nullptr);
+    // The window's title in German and in English: what the dialog sets up.
+    ChannelDialogBase(QString germanTitle, QString englishTitle, QWidget* parent = nullptr);
 
     // The entry: keeps objDevCom (not replaced, the caller keeps the same object) and takes its
     // parameter object, loads the dialog the first time, shows it non-modal and returns. The node
@@ -59,6 +62,11 @@ signals:
 protected:
     // ScrolledWindow1 and the surface for the controls.
     QWidget* createScrolledWindow();
+    // The dialog's frame: its object name and size, ScrolledWindow1, and on it the tab control SSTab1
+    // at 120, 120 twips.
+    QTabWidget* createTabs(const QString& dialogName, int widthTw, int heightTw, int tabsWidthTw, int tabsHeightTw);
+    // A new page of the tab control, "SSTab1_Page<n>" with n its index, under the caption.
+    static QWidget* addTabPage(QTabWidget* tabs, const QString& caption);
     void ResizeScrolledWindow();
     // Animation1 at its twips rectangle; hidden until a Test runs.
     QProgressBar* createBusyIndicator(QWidget* parent, int leftTw, int topTw, int widthTw, int heightTw);
@@ -72,8 +80,6 @@ protected:
     // the stored settings and the fields that show them.
     void loadSettings();
     virtual void InitLanguage() = 0;
-    // The window's title in the dialog's language: what the dialog sets up.
-    virtual QString dialogTitle(bool english) const = 0;
     virtual void ReadSettings() = 0;
     // Hands the settings read (ReadSettings) on to the channel object.
     virtual void applySettings() = 0;
@@ -122,10 +128,23 @@ protected:
     void createButtons(QWidget* parent, int leftTw, int widthTw);
     // The program's English captions of the three buttons.
     void InitButtonCaptions();
-    virtual void cmdTest_Click() = 0;
     // The field the dialog opens with the focus in.
     virtual QWidget* firstField() const = 0;
-    virtual void cmdOK_Click() = 0;
+
+    // Test and OK take the dialog's entries first: the dialog's own fields (takeOwnFields, which
+    // tells the user what it refuses) and then the time-out and multipoint numbers. Test then stores
+    // them and tries the channel with the Test's buttons and the controls testLocked names disabled;
+    // OK stores them, raises Confirmed and closes the dialog.
+    void cmdTest_Click();
+    void cmdOK_Click();
+    virtual bool takeOwnFields() { return true; }
+    // The time-out and multipoint texts stored now: what an emptied field shows again.
+    virtual ChannelNumbers storedNumbers() const = 0;
+    // Stores what the dialog shows, with the numbers as taken from their fields, and hands it on.
+    virtual void SaveSettings(const ChannelNumbers& numbers) = 0;
+    // What a Test disables besides Test, OK and Cancel, and whether it reports "No communication!".
+    virtual QList<QWidget*> testLocked() const { return {}; }
+    virtual bool reportsNoCommunication() const { return false; }
 
     QPushButton* cmdTest = nullptr;
     QPushButton* cmdOK = nullptr;
@@ -138,8 +157,13 @@ protected:
     void reject() override;
 
 private:
+    // The entries Test and OK take: both numbers or, after the user was told why, nothing.
+    std::optional<ChannelNumbers> takeEntries();
+
     forms::NumericEdit* m_timeoutField = nullptr;
     forms::NumericEdit* m_multiPointField = nullptr;
+    QString m_germanTitle;
+    QString m_englishTitle;
     ScrolledWindow* m_scrolledWindow = nullptr;
     QProgressBar* m_busy = nullptr;
     DevComPtr m_devCom;

@@ -52,9 +52,11 @@ devcom::RouteSource saveTarget(const QString& kind)
     return kind == kKindRegistry ? devcom::RouteSource::Registry : devcom::RouteSource::File;
 }
 
-bool deletesFromFile(const QString& kind)
+DeleteTarget deleteTarget(const QString& kind)
 {
-    return kKindFile.contains(kind);
+    if (kKindFile.contains(kind))
+        return DeleteTarget::File;
+    return kind == kKindRegistry ? DeleteTarget::Registry : DeleteTarget::None;
 }
 
 ConnectFields connectFields(bool userDefinedRow, const QString& name, const QString& netId)

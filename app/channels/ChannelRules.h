@@ -46,8 +46,10 @@ inline const QString kKindFile = QStringLiteral("Gantrix 3");
 QString kindText(devcom::RouteSource source);
 // Saving: the text "Gantrix 2" writes a registry route, any other text a route of the file.
 devcom::RouteSource saveTarget(const QString& kindText);
-// Deleting: only a text that occurs within "Gantrix 3" deletes from the file.
-bool deletesFromFile(const QString& kindText);
+// Deleting: a text that occurs within "Gantrix 3" deletes from the file, "Gantrix 2" (the text that
+// saves to the registry) from the registry; any other text names neither store.
+enum class DeleteTarget { File, Registry, None };
+DeleteTarget deleteTarget(const QString& kindText);
 
 // The user-defined row of the route lists.
 inline const QString kUserDefinedName = QStringLiteral("User-Defined");

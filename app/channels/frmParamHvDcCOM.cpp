@@ -40,16 +40,11 @@ void showText(QComboBox* box, const QString& text)
 
 } // namespace
 
-frmParamHvDcCOM::frmParamHvDcCOM(QWidget* parent) : ChannelDialogBase(parent)
+frmParamHvDcCOM::frmParamHvDcCOM(QWidget* parent)
+    : ChannelDialogBase(QStringLiteral("Kommunikationskanal via COM"), QStringLiteral("Communication channel via COM"), parent)
 {
-    setObjectName(QStringLiteral("frmParamHvDcCOM"));
-    resize(forms::twipsSize(5760, 4680));
-    QWidget* c = createScrolledWindow();
-
-    SSTab1 = makeControl<QTabWidget>(c, QStringLiteral("SSTab1"), 120, 120, 5295, 4215);
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("SSTab1_Page0"));
-    SSTab1->addTab(page, QStringLiteral("COM Port"));
+    SSTab1 = createTabs(QStringLiteral("frmParamHvDcCOM"), 5760, 4680, 5295, 4215);
+    QWidget* page = addTabPage(SSTab1, QStringLiteral("COM Port"));
 
     fraDummy = makeControl<QFrame>(page, QStringLiteral("fraDummy"), 120, 120, 3255, 3555);
     // Rows top down: port, baud, data bits, parity, stop bits, interface kind, time-out, multipoint.
@@ -88,11 +83,6 @@ void frmParamHvDcCOM::Form_Load()
     ResizeScrolledWindow();
     forms::Hourglass hourglass;
     loadSettings();
-}
-
-QString frmParamHvDcCOM::dialogTitle(bool english) const
-{
-    return english ? QStringLiteral("Communication channel via COM") : QStringLiteral("Kommunikationskanal via COM");
 }
 
 void frmParamHvDcCOM::InitLanguage()
@@ -194,22 +184,9 @@ void frmParamHvDcCOM::InitComPort()
         m_settings.applyTo(*m_params);
 }
 
-void frmParamHvDcCOM::cmdTest_Click()
+ChannelDialogBase::ChannelNumbers frmParamHvDcCOM::storedNumbers() const
 {
-    const std::optional<ChannelNumbers> numbers = takeChannelNumbers(m_settings.timeout, m_settings.multiPoint);
-    if (!numbers)
-        return;
-    runTest({cmdCancel, cmdOK, cmdTest}, [this, n = *numbers] { SaveSettings(n); }, false);
-}
-
-void frmParamHvDcCOM::cmdOK_Click()
-{
-    const std::optional<ChannelNumbers> numbers = takeChannelNumbers(m_settings.timeout, m_settings.multiPoint);
-    if (!numbers)
-        return;
-    SaveSettings(*numbers);
-    emit Confirmed();
-    close();
+    return {m_settings.timeout, m_settings.multiPoint};
 }
 
 void frmParamHvDcCOM::fitPortBox()

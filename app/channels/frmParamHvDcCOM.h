@@ -42,7 +42,6 @@ protected:
 
 private:
     void InitLanguage() override;
-    QString dialogTitle(bool english) const override;
     void ReadSettings() override;
     void applySettings() override { InitComPort(); }
     QWidget* firstField() const override;
@@ -50,12 +49,10 @@ private:
     // The port box as wide as its longest entry ("COM3 (/dev/ttyUSB0)"), the column of boxes, their
     // frame, the buttons beside it and the dialog moving or growing by as much.
     void fitPortBox();
-    // Stores what the dialog shows, with the numbers as taken from their fields, and hands it on.
-    void SaveSettings(const ChannelNumbers& numbers);
+    ChannelNumbers storedNumbers() const override;
+    void SaveSettings(const ChannelNumbers& numbers) override;
     // A chosen device that no COM port led to: its COM number is mapped to its path.
     void mapChosenDevice();
-    void cmdTest_Click() override;
-    void cmdOK_Click() override;
 
     QTabWidget* SSTab1 = nullptr;
     QFrame* fraDummy = nullptr;

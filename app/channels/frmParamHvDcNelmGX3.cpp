@@ -54,19 +54,12 @@ bool isSelectedRow(QTreeWidget* list, QTreeWidgetItem* item)
 
 } // namespace
 
-frmParamHvDcNelmGX3::frmParamHvDcNelmGX3(QWidget* parent) : ChannelDialogBase(parent)
+frmParamHvDcNelmGX3::frmParamHvDcNelmGX3(QWidget* parent)
+    : ChannelDialogBase(QStringLiteral("Kommunikationskanal via Nelm"), QStringLiteral("Communication channel via Nelm"), parent)
 {
-    setObjectName(QStringLiteral("frmParamHvDcNelmGX3"));
-    resize(forms::twipsSize(9480, 6300));
-    QWidget* c = createScrolledWindow();
-
-    SSTab1 = makeControl<QTabWidget>(c, QStringLiteral("SSTab1"), 120, 120, 9135, 5895);
-    auto* connection = new QWidget;
-    connection->setObjectName(QStringLiteral("SSTab1_Page0"));
-    SSTab1->addTab(connection, QStringLiteral("Nelm Verbindung"));
-    auto* router = new QWidget;
-    router->setObjectName(QStringLiteral("SSTab1_Page1"));
-    SSTab1->addTab(router, QStringLiteral("Pexil Router"));
+    SSTab1 = createTabs(QStringLiteral("frmParamHvDcNelmGX3"), 9480, 6300, 9135, 5895);
+    QWidget* connection = addTabPage(SSTab1, QStringLiteral("Nelm Verbindung"));
+    QWidget* router = addTabPage(SSTab1, QStringLiteral("Pexil Router"));
 
     // Connection tab.
     struct Row {
@@ -180,11 +173,6 @@ void frmParamHvDcNelmGX3::Form_Load()
     InitListColumns();
     RefreshRouteLists();
     FillConnectList();
-}
-
-QString frmParamHvDcNelmGX3::dialogTitle(bool english) const
-{
-    return english ? QStringLiteral("Communication channel via Nelm") : QStringLiteral("Kommunikationskanal via Nelm");
 }
 
 void frmParamHvDcNelmGX3::InitLanguage()
@@ -454,7 +442,7 @@ bool frmParamHvDcNelmGX3::eventFilter(QObject* watched, QEvent* event)
 
 // ---- connection tab --------------------------------------------------------------------------
 
-bool frmParamHvDcNelmGX3::connectionFieldsValid()
+bool frmParamHvDcNelmGX3::takeOwnFields()
 {
     m_netIdValid = CheckNetId(editIpAddr[0], false);
     if (!m_netIdValid) {
@@ -488,28 +476,15 @@ int32_t frmParamHvDcNelmGX3::InitComPort()
     return 0;
 }
 
-void frmParamHvDcNelmGX3::cmdTest_Click()
+ChannelDialogBase::ChannelNumbers frmParamHvDcNelmGX3::storedNumbers() const
 {
-    if (!connectionFieldsValid())
-        return;
-    const std::optional<ChannelNumbers> numbers = takeChannelNumbers(m_settings.timeout, m_settings.multiPoint);
-    if (!numbers)
-        return;
-    // The router tab's buttons wait as well: a route changed meanwhile would not be what was tested.
-    runTest({cmdCancel, cmdOK, cmdTest, cmdSavePexil, cmdDeleteRoute, cmdCancelPexil},
-            [this, n = *numbers] { SaveSettings(n); }, true);
+    return {m_settings.timeout, m_settings.multiPoint};
 }
 
-void frmParamHvDcNelmGX3::cmdOK_Click()
+QList<QWidget*> frmParamHvDcNelmGX3::testLocked() const
 {
-    if (!connectionFieldsValid())
-        return;
-    const std::optional<ChannelNumbers> numbers = takeChannelNumbers(m_settings.timeout, m_settings.multiPoint);
-    if (!numbers)
-        return;
-    SaveSettings(*numbers);
-    emit Confirmed();
-    close();
+    // The router tab's buttons wait as well: a route changed meanwhile would not be what was tested.
+    return {cmdSavePexil, cmdDeleteRoute, cmdCancelPexil};
 }
 
 // ---- router tab ------------------------------------------------------------------------------
@@ -549,19 +524,39 @@ bool frmParamHvDcNelmGX3::WriteStaticRoutesWithXmlDocument()
 
 void frmParamHvDcNelmGX3::DeleteStaticRouteWithXMLDocument()
 {
-    if (!deletesFromFile(cmbRoute->currentText())) {
-        MsgBox::show(this, QStringLiteral("'Gantrix 2 Routen löschen' nicht implementiert"), QStringLiteral("ToDo!"),
-                     MsgBox::Icon::Exclamation);
-        return;
-    }
     QString why;
-    switch (m_routes.deleteFileRoute(routeOfFields(), &why)) {
+    const devcom::RouteStore::DeleteResult result = m_routes.deleteFileRoute(routeOfFields(), &why);
+    tellDelete(result, why,
+               QStringLiteral("No route of the static-routes file has this name, PexilNetId and IP address."), QString());
+}
+
+void frmParamHvDcNelmGX3::deleteRegistryRoute()
+{
+    // The route goes only when the registry still holds it as the fields show it (a half route,
+    // without a readable net id, with the net id field empty).
+    const devcom::Route route = routeOfFields();
+    QString why;
+    const devcom::RouteStore::DeleteResult result = m_routes.deleteRegistryRoute(route, &why);
+    tellDelete(result, why,
+               lang::pick(languageId(),
+                          QStringLiteral("Keine Route der Registry hat diesen Namen, diese PexilNetId und diese "
+                                         "IP-Adresse: nichts gelöscht."),
+                          QStringLiteral("No registry route has this name, PexilNetId and IP address: nothing deleted.")),
+               lang::pick(languageId(), QStringLiteral("Die Route \"%1\" ist aus der Registry gelöscht.").arg(route.name),
+                          QStringLiteral("The route \"%1\" is deleted from the registry.").arg(route.name)));
+}
+
+void frmParamHvDcNelmGX3::tellDelete(devcom::RouteStore::DeleteResult result, const QString& why,
+                                     const QString& notFound, const QString& deleted)
+{
+    switch (result) {
     case devcom::RouteStore::DeleteResult::Deleted:
+        if (!deleted.isEmpty())
+            MsgBox::show(this, deleted, QString(), MsgBox::Icon::Information);
         break;
     case devcom::RouteStore::DeleteResult::NoFile:
     case devcom::RouteStore::DeleteResult::NotFound:
-        MsgBox::show(this, QStringLiteral("No route of the static-routes file has this name, PexilNetId and IP address."),
-                     QString(), MsgBox::Icon::Exclamation);
+        MsgBox::show(this, notFound, QString(), MsgBox::Icon::Exclamation);
         break;
     case devcom::RouteStore::DeleteResult::Failed:
         MsgBox::show(this, why, QString(), MsgBox::Icon::Exclamation);
@@ -599,7 +594,24 @@ void frmParamHvDcNelmGX3::cmdCancelPexil_Click()
 
 void frmParamHvDcNelmGX3::cmdDeleteRoute_Click()
 {
-    DeleteStaticRouteWithXMLDocument();
+    const QString kind = cmbRoute->currentText();
+    switch (deleteTarget(kind)) {
+    case DeleteTarget::File:
+        DeleteStaticRouteWithXMLDocument();
+        break;
+    case DeleteTarget::Registry:
+        deleteRegistryRoute();
+        break;
+    case DeleteTarget::None:
+        MsgBox::show(this,
+                     lang::pick(languageId(),
+                                QStringLiteral("Die Routenart \"%1\" ist weder \"%2\" noch \"%3\": nichts gelöscht.")
+                                    .arg(kind, kKindRegistry, kKindFile),
+                                QStringLiteral("The route kind \"%1\" is neither \"%2\" nor \"%3\": nothing deleted.")
+                                    .arg(kind, kKindRegistry, kKindFile)),
+                     QString(), MsgBox::Icon::Exclamation);
+        return;
+    }
     RefreshRouteLists();
     FillConnectList();
 }

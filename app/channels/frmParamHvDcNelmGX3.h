@@ -34,7 +34,13 @@ public:
     QVariant SavePexil();
     void ReadStaticRoutesWithXmlDocument();
     bool WriteStaticRoutesWithXmlDocument();
+    // Deletes the route of the file, or of the registry, that the fields show; a route not found or
+    // a delete refused is told.
     void DeleteStaticRouteWithXMLDocument();
+    void deleteRegistryRoute();
+    // How a delete ended: what it deleted (nothing said when deleted is empty), or why it did not.
+    void tellDelete(devcom::RouteStore::DeleteResult result, const QString& why, const QString& notFound,
+                    const QString& deleted);
 
     const NelmChannelSettings& settings() const { return m_settings; }
     const SuitePresence& presence() const { return m_presence; }
@@ -47,7 +53,6 @@ protected:
 
 private:
     void InitLanguage() override;
-    QString dialogTitle(bool english) const override;
     void ReadSettings() override;
     void applySettings() override { InitComPort(); }
     QWidget* firstField() const override;
@@ -58,9 +63,12 @@ private:
     void AddUserDefinedRoute();
     void FillRouteList();
     void FillConnectList();
+    ChannelNumbers storedNumbers() const override;
     // Stores what the connection tab shows, with the numbers as taken from their fields, and hands
     // it on.
-    void SaveSettings(const ChannelNumbers& numbers);
+    void SaveSettings(const ChannelNumbers& numbers) override;
+    QList<QWidget*> testLocked() const override;
+    bool reportsNoCommunication() const override { return true; }
 
     // Net id and IP checks: the field's text is normalised when valid; the message goes to the
     // field's message label when not. withField also colours the field and, when invalid, gives it
@@ -74,12 +82,10 @@ private:
     // Applies a typed key to an address field; true when the key is consumed.
     bool addressKeyPress(QLineEdit* field, AddressField kind, QChar key);
     // Test and OK: the net id (and port) must be sound; reports and returns false otherwise.
-    bool connectionFieldsValid();
+    bool takeOwnFields() override;
     devcom::Route routeOfFields() const;
 
     void addRouteRow(QTreeWidget* list, const devcom::Route& route, bool userDefined);
-    void cmdTest_Click() override;
-    void cmdOK_Click() override;
     void cmdSavePexil_Click();
     void cmdCancelPexil_Click();
     void cmdDeleteRoute_Click();

@@ -139,8 +139,14 @@ TEST(ChannelRules, RouteKinds)
     EXPECT_EQ(saveTarget(QStringLiteral("Gantrix 2")), tvk::devcom::RouteSource::Registry);
     for (const char* other : {"Gantrix 3", "", "Gantrix 2 "})
         EXPECT_EQ(saveTarget(QString::fromLatin1(other)), tvk::devcom::RouteSource::File) << other;
-    EXPECT_FALSE(deletesFromFile(QStringLiteral("Gantrix 2")));
-    EXPECT_TRUE(deletesFromFile(QStringLiteral("Gantrix 3")));
+    const struct {
+        const char* kind;
+        DeleteTarget target;
+    } deletes[] = {{"Gantrix 3", DeleteTarget::File}, {"", DeleteTarget::File}, {"Gantrix", DeleteTarget::File},
+                   {"Gantrix 2", DeleteTarget::Registry}, {"Gantrix 2 ", DeleteTarget::None},
+                   {"gantrix 2", DeleteTarget::None}, {"Router", DeleteTarget::None}};
+    for (const auto& c : deletes)
+        EXPECT_EQ(deleteTarget(QString::fromLatin1(c.kind)), c.target) << c.kind;
 }
 
 } // namespace

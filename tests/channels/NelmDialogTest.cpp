@@ -388,17 +388,104 @@ TEST_F(NelmDialog, DeletingARouteOfTheFile)
     EXPECT_EQ(rows(routerList()), rest);
     EXPECT_EQ(rows(connectList()), rest);
 
-    // Empty fields match no route; a registry route is not deleted.
+    // Empty fields match no route of the file.
     setRouteFields("Gantrix 3", "", "", "");
     control<QPushButton>("cmdDeleteRoute")->click();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("No route of the static-routes file")));
+    EXPECT_EQ(rows(routerList()), rest);
+}
+
+// A registry route goes as the fields show it, a half route (no readable net id) included; the
+// lists follow the registry. What matches no registry route, or names no route key, deletes
+// nothing and says why.
+TEST_F(NelmDialog, DeletingARegistryRoute)
+{
+    addRoutes();
+    const QString remote = QStringLiteral("Software\\Halvren\\Gantrix\\Remote");
+    ASSERT_TRUE(m_reg.WriteRegString(HKEY_LOCAL_MACHINE, remote + QStringLiteral("\\Half"), QStringLiteral("Address"),
+                                     QStringLiteral("10.0.0.9")));
+    ASSERT_TRUE(m_reg.WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Halvren\\Kept"),
+                                     QStringLiteral("Value"), QStringLiteral("1")));
+    open();
+    showTab(1);
+    ScopedMsgBoxAnswer answers;
+    const auto registryKeys = [&] {
+        QStringList keys = m_reg.EnumSubKeys(HKEY_LOCAL_MACHINE, remote);
+        keys.sort();
+        return keys;
+    };
+    ASSERT_EQ(registryKeys(), QStringList({"Half", "VK-Press", "vk-cell"}));
+
     clickRow(routerList(), QStringLiteral("VK-Press"));
+    ASSERT_EQ(control<QComboBox>("cmbRoute")->currentText(), QStringLiteral("Gantrix 2"));
+    control<QPushButton>("cmdDeleteRoute")->click();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Die Route \"VK-Press\" ist aus der Registry gelöscht."));
+    EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Information);
+    EXPECT_EQ(registryKeys(), QStringList({"Half", "vk-cell"}));
+    EXPECT_FALSE(rowNamed(routerList(), QStringLiteral("VK-Press")));
+    EXPECT_FALSE(rowNamed(connectList(), QStringLiteral("VK-Press")));
+
+    clickRow(routerList(), QStringLiteral("Half"));
+    ASSERT_EQ(routeField(0)->text(), QString());
     control<QPushButton>("cmdDeleteRoute")->click();
     ASSERT_EQ(answers.messages().size(), 2);
-    EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("No route of the static-routes file")));
-    EXPECT_EQ(answers.messages()[1].text, QStringLiteral("'Gantrix 2 Routen löschen' nicht implementiert"));
-    EXPECT_EQ(answers.messages()[1].title, QStringLiteral("ToDo!"));
-    EXPECT_EQ(answers.messages()[1].icon, MsgBox::Icon::Exclamation);
+    EXPECT_EQ(answers.messages()[1].text, QStringLiteral("Die Route \"Half\" ist aus der Registry gelöscht."));
+    EXPECT_EQ(registryKeys(), QStringList({"vk-cell"}));
+    const QStringList rest{"Line|10.0.0.7.1.1|10.0.0.7|Gantrix 3", "Cell|10.0.0.8.1.1|10.0.0.8|Gantrix 3",
+                           "User-Defined|10.0.0.1.1.1|10.0.0.1|Gantrix 2", "vk-cell|5.1.2.3.1.2|10.0.0.6|Gantrix 2"};
     EXPECT_EQ(rows(routerList()), rest);
+    EXPECT_EQ(rows(connectList()), rest);
+
+    // Refused: an address the registry no longer holds for the name, the user-defined row (no
+    // registry key), a name that would leave the route key, no name, and a kind that names no store.
+    clickRow(routerList(), QStringLiteral("vk-cell"));
+    routeField(2)->setText(QStringLiteral("10.0.0.16"));
+    control<QPushButton>("cmdDeleteRoute")->click();
+    clickRow(routerList(), QStringLiteral("User-Defined"));
+    control<QPushButton>("cmdDeleteRoute")->click();
+    setRouteFields("Gantrix 2", "..\\Kept", "", "");
+    control<QPushButton>("cmdDeleteRoute")->click();
+    setRouteFields("Gantrix 2", "", "", "");
+    control<QPushButton>("cmdDeleteRoute")->click();
+    setRouteFields("Gantrix 4", "vk-cell", "5.1.2.3.1.2", "10.0.0.6");
+    control<QPushButton>("cmdDeleteRoute")->click();
+    ASSERT_EQ(answers.messages().size(), 7);
+    const QString notFound =
+        QStringLiteral("Keine Route der Registry hat diesen Namen, diese PexilNetId und diese IP-Adresse: nichts gelöscht.");
+    EXPECT_EQ(answers.messages()[2].text, notFound);
+    EXPECT_EQ(answers.messages()[3].text, notFound);
+    EXPECT_EQ(answers.messages()[4].text, QStringLiteral("\"..\\Kept\" names no registry route."));
+    EXPECT_EQ(answers.messages()[5].text, QStringLiteral("\"\" names no registry route."));
+    EXPECT_EQ(answers.messages()[6].text,
+              QStringLiteral("Die Routenart \"Gantrix 4\" ist weder \"Gantrix 2\" noch \"Gantrix 3\": nichts gelöscht."));
+    for (int i = 2; i < answers.messages().size(); ++i)
+        EXPECT_EQ(answers.messages()[i].icon, MsgBox::Icon::Exclamation) << i;
+    EXPECT_EQ(registryKeys(), QStringList({"vk-cell"}));
+    EXPECT_TRUE(m_reg.KeyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Halvren\\Kept")));
+    EXPECT_EQ(rows(routerList()), rest);
+    EXPECT_EQ(devcom::RouteStore().fileRoutes().size(), 2);
+}
+
+TEST_F(NelmDialog, RegistryRouteDeleteSpeaksEnglishInEnglish)
+{
+    addRoutes();
+    LanguageHelper().SetThreadLanguage(9, 1);
+    open();
+    showTab(1);
+    ScopedMsgBoxAnswer answers;
+    clickRow(routerList(), QStringLiteral("vk-cell"));
+    control<QPushButton>("cmdDeleteRoute")->click();
+    control<QPushButton>("cmdDeleteRoute")->click();
+    setRouteFields("Router", "vk-cell", "", "");
+    control<QPushButton>("cmdDeleteRoute")->click();
+    ASSERT_EQ(answers.messages().size(), 3);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("The route \"vk-cell\" is deleted from the registry."));
+    EXPECT_EQ(answers.messages()[1].text,
+              QStringLiteral("No registry route has this name, PexilNetId and IP address: nothing deleted."));
+    EXPECT_EQ(answers.messages()[2].text,
+              QStringLiteral("The route kind \"Router\" is neither \"Gantrix 2\" nor \"Gantrix 3\": nothing deleted."));
 }
 
 TEST_F(NelmDialog, TestReachesTheStationDirectlyAndThroughARoute)
