@@ -82,6 +82,19 @@ protected:
         }
         return whole;
     }
+
+    // How many register calls the transfer makes when no answer is lost, on a master opened anew
+    // and arranged as for the walk.
+    template <class Arrange, class Run>
+    int callsOfCleanRun(Arrange arrange, Run run)
+    {
+        forms::ScopedMsgBoxAnswer answer;
+        open(QString());
+        arrange();
+        dev->clearCalls();
+        run();
+        return static_cast<int>(dev->calls().size());
+    }
 };
 
 TEST_F(IoLinkParameterAccess, ReadOfIndexOnThirdPortFollowsTheRegisterSequence)
@@ -586,28 +599,41 @@ TEST_F(IoLinkParameterAccess, AShortReplyIsToldAndNotTakenAsZeros)
     EXPECT_EQ(text.items[0].value, QStringLiteral("abc"));
 }
 
-// The port registers are read whole or not taken: a lost answer leaves the ports as they were.
+// The port registers are read whole or not taken: a lost answer leaves the ports as they were,
+// the direct-parameter read of a port whose registers hold no device id (port 3) included. Every
+// call of a clean read loses its answer in turn.
 TEST_F(IoLinkParameterAccess, PortRegistersNotReadWholeAreNotTaken)
 {
     decltype(master->ports) before;
-    eachAnswerLostInTurn(
-        60,
-        [&] {
-            ASSERT_TRUE(master->ReadPortRegisters());
-            before = master->ports;
-            for (auto& p : master->ports)
-                p.portSetting = 0x55;
-        },
-        [&] { return master->ReadPortRegisters(); },
-        [&](bool read, bool) {
-            if (read) {
-                EXPECT_EQ(master->ports[2].deviceId, before[2].deviceId);
-                EXPECT_EQ(master->ports[0].portSetting, before[0].portSetting);
-            } else {
-                for (const auto& p : master->ports)
-                    EXPECT_EQ(p.portSetting, 0x55);
-            }
-        });
+    const auto arrange = [&] {
+        ASSERT_TRUE(master->ReadPortRegisters());
+        before = master->ports;
+        for (auto& p : master->ports)
+            p.portSetting = 0x55;
+    };
+    const auto read = [&] { return master->ReadPortRegisters(); };
+    const int calls = callsOfCleanRun(arrange, read);
+    ASSERT_EQ(before[2].deviceId, 515u) << "port 3 takes its device id from the direct parameter page";
+    const bool whole = eachAnswerLostInTurn(calls + 1, arrange, read, [&](bool read, bool) {
+        if (read) {
+            EXPECT_EQ(master->ports[2].deviceId, before[2].deviceId);
+            EXPECT_EQ(master->ports[0].portSetting, before[0].portSetting);
+        } else {
+            for (const auto& p : master->ports)
+                EXPECT_EQ(p.portSetting, 0x55);
+        }
+    });
+    EXPECT_TRUE(whole) << "the walk covers every call of the read";
+
+    // A device that refuses its direct parameter page has answered: the port is read, its device
+    // id stays as its registers hold it.
+    forms::ScopedMsgBoxAnswer answer;
+    open(QString());
+    terminal().devices[2].refusals[0x00] = 0x8011;
+    EXPECT_TRUE(master->ReadPortRegisters());
+    EXPECT_TRUE(master->portConfigurationRead());
+    EXPECT_EQ(master->ports[2].deviceId, 0u);
+    EXPECT_TRUE(answer.texts().isEmpty()) << answer.texts().join(QLatin1Char('|')).toStdString();
 }
 
 // An item read alone goes back byte for byte while it is not edited, also where its bytes hold
