@@ -19,9 +19,83 @@ namespace {
 
 uint32_t offsetOf(uint16_t index, uint8_t subindex) { return (static_cast<uint32_t>(index) << 16) | subindex; }
 
+// An item of a parameter variable with its value as typed (current).
+iolink::IOLINKDATAITEM paramItem(const char* name, int subindex, const char* type, int bits, int offset, const char* value,
+                                 const char* access = "rw s")
+{
+    iolink::IOLINKDATAITEM i;
+    i.name = QString::fromLatin1(name);
+    i.subindex = subindex;
+    i.typeName = QString::fromLatin1(type);
+    i.bitLength = bits;
+    i.bitOffset = offset;
+    i.value = QString::fromLatin1(value);
+    i.accessRights = QString::fromLatin1(access);
+    i.current = true;
+    return i;
+}
+
+// The status record at index 0x40 of the simulated devices (3 octets), every item holding "9".
+iolink::IOLINKVARIABLE statusRecord()
+{
+    iolink::IOLINKVARIABLE status;
+    status.index = 0x40;
+    status.byteLength = 3;
+    status.items = {paramItem("Level", 1, "UINT8", 8, 0, "9"), paramItem("Mode", 2, "UINT4", 4, 8, "9"),
+                    paramItem("Alarm", 3, "BOOL", 1, 23, "9")};
+    return status;
+}
+
+// The register calls of one transfer lose their answers one at a time, each step in turn; the call
+// reaches the terminal (a write takes effect) but hands back nothing.
+sim::SimDeviceObj::Failure lostAfter(int n)
+{
+    sim::SimDeviceObj::Failure f{QString(), -1, -1, -1, 1, false, ComErrTimeout1};
+    f.after = n;
+    f.answerLost = true;
+    return f;
+}
+
 } // namespace
 
-class IoLinkParameterAccess : public MasterFixture {};
+class IoLinkParameterAccess : public MasterFixture {
+protected:
+    // One transfer run once for each of its register calls, N = 0, 1, 2, ... below mostCalls, each
+    // pass on a master opened anew and arranged so, with the answer of its N-th call lost, until a pass
+    // makes no N-th call. check gets what run gave and whether the pass lost an answer. True when the
+    // last pass ran whole.
+    template <class Arrange, class Run, class Check>
+    bool eachAnswerLostInTurn(int mostCalls, Arrange arrange, Run run, Check check)
+    {
+        forms::ScopedMsgBoxAnswer answer;
+        bool whole = false;
+        for (int n = 0; n < mostCalls && !whole; ++n) {
+            SCOPED_TRACE(n);
+            open(QString());
+            arrange();
+            dev->clearCalls();
+            dev->addFailure(lostAfter(n));
+            const auto outcome = run();
+            whole = dev->calls().size() <= static_cast<size_t>(n);
+            dev->clearFailures();
+            check(outcome, !whole);
+        }
+        return whole;
+    }
+
+    // How many register calls the transfer makes when no answer is lost, on a master opened anew
+    // and arranged as for the walk.
+    template <class Arrange, class Run>
+    int callsOfCleanRun(Arrange arrange, Run run)
+    {
+        forms::ScopedMsgBoxAnswer answer;
+        open(QString());
+        arrange();
+        dev->clearCalls();
+        run();
+        return static_cast<int>(dev->calls().size());
+    }
+};
 
 TEST_F(IoLinkParameterAccess, ReadOfIndexOnThirdPortFollowsTheRegisterSequence)
 {
@@ -80,42 +154,61 @@ TEST_F(IoLinkParameterAccess, AnOddWriteLengthPadsItsLastWord)
     EXPECT_EQ(terminal().devices[2].parameters.at(0x18 << 8), QByteArray::fromHex("112233"));
 }
 
+// A request the device refuses comes back as its error word: status 3, the word from R36 and R37,
+// then the interface freed.
 TEST_F(IoLinkParameterAccess, DeviceErrorsComeBackAsTheirErrorWord)
 {
-    const uint8_t data[2] = {1, 2};
-    // A write that the device refuses: status 3, the error word from R36 and R37.
-    EXPECT_EQ(master->WriteDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x99, 0), 2, data), 0x8011u);
-    const auto acc = accesses();
-    ASSERT_GE(acc.size(), 4u);
-    EXPECT_EQ(acc[acc.size() - 3], R(36, 0x8011));
-    EXPECT_EQ(acc[acc.size() - 2], R(37, 0));
-    EXPECT_EQ(acc.back(), W(32, 2));
-    EXPECT_EQ(master->WriteDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x10, 0), 2, data), 0x8023u);
-    // A read that the device refuses: the first four data bytes.
-    std::array<uint8_t, 8> buffer{};
-    EXPECT_EQ(master->ReadDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x77, 0), 8, buffer.data()), 0x8011u);
-    // A port without an IO-Link device.
-    EXPECT_EQ(master->ReadDeviceData(master->portAddress(3), kGroupParameter, offsetOf(0x10, 0), 8, buffer.data()),
-              sim::kIsduNoDevice);
+    const struct {
+        const char* what;
+        bool write;
+        int port;
+        uint16_t index;
+        uint32_t rc;
+    } cases[] = {
+        {"a write the device refuses", true, 0, 0x99, 0x8011},
+        {"a write to an index it only reads", true, 0, 0x10, 0x8023},
+        {"a read the device refuses", false, 0, 0x77, 0x8011},
+        {"a port without an IO-Link device", false, 3, 0x10, sim::kIsduNoDevice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dev->clearCalls();
+        const uint8_t data[2] = {1, 2};
+        std::array<uint8_t, 8> buffer{};
+        const uint32_t rc = c.write
+            ? master->WriteDeviceData(master->portAddress(c.port), kGroupParameter, offsetOf(c.index, 0), 2, data)
+            : master->ReadDeviceData(master->portAddress(c.port), kGroupParameter, offsetOf(c.index, 0), 8, buffer.data());
+        EXPECT_EQ(rc, c.rc);
+        const auto acc = accesses();
+        ASSERT_GE(acc.size(), 4u);
+        EXPECT_EQ(acc[acc.size() - 3], R(36, static_cast<int>(c.rc & 0xFFFF)));
+        EXPECT_EQ(acc[acc.size() - 2], R(37, static_cast<int>(c.rc >> 16)));
+        EXPECT_EQ(acc.back(), W(32, 2));
+    }
 }
 
 TEST_F(IoLinkParameterAccess, OddReplyLengthGetsAZeroPadByteInsideTheBufferOnly)
 {
     terminal().devices[0].parameters[0x50 << 8] = QByteArray::fromHex("0102030405");
-    std::array<uint8_t, 8> even;
-    even.fill(0xEE);
-    EXPECT_EQ(master->ReadDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x50, 0), 6, even.data()), 0u);
-    EXPECT_EQ(even, (std::array<uint8_t, 8>{1, 2, 3, 4, 5, 0, 0xEE, 0xEE}));
-    int dataReads = 0;
-    for (const auto& a : accesses())
-        dataReads += !a.write && a.reg >= 36;
-    EXPECT_EQ(dataReads, 3);
-
-    // Asked for five bytes: the pad byte is not written past them.
-    std::array<uint8_t, 8> odd;
-    odd.fill(0xEE);
-    EXPECT_EQ(master->ReadDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x50, 0), 5, odd.data()), 0u);
-    EXPECT_EQ(odd, (std::array<uint8_t, 8>{1, 2, 3, 4, 5, 0xEE, 0xEE, 0xEE}));
+    const struct {
+        uint32_t asked;
+        std::array<uint8_t, 8> buffer;
+    } cases[] = {
+        {6, {1, 2, 3, 4, 5, 0, 0xEE, 0xEE}},
+        {5, {1, 2, 3, 4, 5, 0xEE, 0xEE, 0xEE}},   // the pad byte is not written past the five asked for
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        dev->clearCalls();
+        std::array<uint8_t, 8> buffer;
+        buffer.fill(0xEE);
+        EXPECT_EQ(master->ReadDeviceData(master->portAddress(0), kGroupParameter, offsetOf(0x50, 0), c.asked, buffer.data()), 0u);
+        EXPECT_EQ(buffer, c.buffer);
+        int dataReads = 0;
+        for (const auto& a : accesses())
+            dataReads += !a.write && a.reg >= 36;
+        EXPECT_EQ(dataReads, 3);
+    }
 }
 
 TEST_F(IoLinkParameterAccess, LongReplyIsReadOverSeveralPages)
@@ -188,29 +281,48 @@ TEST_F(IoLinkParameterAccess, WithoutModeOrDeviceObject)
 // select without answer started nothing.
 TEST_F(IoLinkParameterAccess, AnAnswerLostAfterTheRequestStartedIsToldAsSuch)
 {
-    const uint8_t data[2] = {0x41, 0x42};
+    // The request's status read (R33) gets no answer.
+    const sim::SimDeviceObj::Failure status{QStringLiteral("RegSyncReadReq"), -1, -1, 33, -1, false, ComErrTimeout1};
     sim::SimDeviceObj::Failure command{QStringLiteral("RegSyncWriteReq"), -1, -1, 32, 1, false, ComErrTimeout1};
     command.after = 1;   // the start command answers; the request's command loses its answer
     command.answerLost = true;
-    dev->addFailure(command);
-    dev->addFailure({QStringLiteral("RegSyncReadReq"), -1, -1, 33, -1, false, ComErrTimeout1});
-    EXPECT_EQ(master->WriteDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x18, 0), 2, data),
-              iolink::kResultNoAnswer);
-    EXPECT_EQ(master->lastFailure(), QStringLiteral("the master terminal did not answer after the request: no usable answer "
-                                                    "(ComErrTimeout1); the station may have taken the write"));
-    EXPECT_EQ(terminal().devices[2].parameters.at(0x18 << 8), QByteArray("AB"));
-
-    std::array<uint8_t, 4> buffer{};
-    EXPECT_EQ(master->ReadDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x10, 0), 4, buffer.data()),
-              iolink::kResultNoAnswer);
-    EXPECT_EQ(master->lastFailure(), QStringLiteral("the master terminal did not answer after the request (ComErrTimeout1)"));
-    dev->clearFailures();
-
+    sim::SimDeviceObj::Failure pageSelect{QStringLiteral("RegSyncWriteReq"), -1, -1, -1, 1, false, ComErrTimeout1};
+    pageSelect.answerLost = true;   // the first call of a request
+    const struct {
+        const char* what;
+        std::vector<sim::SimDeviceObj::Failure> failures;
+        bool write;
+        uint32_t rc;
+        const char* failure;
+        const char* held;   // what the device then holds at index 0x18
+    } cases[] = {
+        {"the write's command", {command, status}, true, iolink::kResultNoAnswer,
+         "the master terminal did not answer after the request: no usable answer (ComErrTimeout1); the station may have "
+         "taken the write",
+         "AB"},
+        {"the read's status", {status}, false, iolink::kResultNoAnswer,
+         "the master terminal did not answer after the request (ComErrTimeout1)", nullptr},
+        {"the page select", {pageSelect}, true,
+         iolink::kResultNoStatus,
+         "the master terminal did not answer the page select (ComErrTimeout1, 0x0001); the request was not started",
+         nullptr},
+    };
     forms::ScopedMsgBoxAnswer answer;
-    dev->loseAnswerOfNext(QStringLiteral("RegSyncWriteReq"));
-    EXPECT_NE(master->WriteDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x18, 0), 2, data), 0u);
-    EXPECT_EQ(master->lastFailure(), QStringLiteral("the master terminal did not answer the page select (ComErrTimeout1, "
-                                                    "0x0001); the request was not started"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(QString());
+        const QByteArray before = terminal().devices[2].parameters.at(0x1800);
+        for (const auto& f : c.failures)
+            dev->addFailure(f);
+        const uint8_t data[2] = {0x41, 0x42};
+        std::array<uint8_t, 4> buffer{};
+        const uint32_t rc = c.write
+            ? master->WriteDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x18, 0), 2, data)
+            : master->ReadDeviceData(master->portAddress(2), kGroupParameter, offsetOf(0x10, 0), 4, buffer.data());
+        EXPECT_EQ(rc, c.rc);
+        EXPECT_EQ(master->lastFailure(), QString::fromLatin1(c.failure));
+        EXPECT_EQ(terminal().devices[2].parameters.at(0x1800), c.held ? QByteArray(c.held) : before);
+    }
 }
 
 // A failed request says what came back: the device's or the master's error code, or, where no code
@@ -289,20 +401,8 @@ TEST_F(IoLinkParameterAccess, AWriteLongerThanAnIsduCarriesIsNotSent)
     iolink::IOLINKVARIABLE v;
     v.index = 0x40;
     v.byteLength = 1;
-    iolink::IOLINKDATAITEM text;
-    text.name = QStringLiteral("Text");
-    text.subindex = 1;
-    text.typeName = QStringLiteral("String");
-    text.bitLength = 2147483640;
-    text.value = QStringLiteral("x");
-    text.accessRights = QStringLiteral("rw");
-    text.current = true;   // as typed
-    iolink::IOLINKDATAITEM small = text;
-    small.subindex = 2;
-    small.typeName = QStringLiteral("UINT8");
-    small.bitLength = 8;
-    small.value = QStringLiteral("5");
-    v.items = {text, small};
+    const iolink::IOLINKDATAITEM text = paramItem("Text", 1, "String", 2147483640, 0, "x", "rw");
+    v.items = {text, paramItem("Text", 2, "UINT8", 8, 0, "5", "rw")};
     const std::vector<iolink::ListRow> rows = {{0, {}, {}, {}, QStringLiteral("rw")}, {1, {}, {}, {}, QStringLiteral("rw")}};
 
     terminal().devices[2].parameters[0x4002] = QByteArray(1, '\0');
@@ -336,20 +436,8 @@ TEST_F(IoLinkParameterAccess, ARecordWrittenWholeTakesTheItemsNotShownFromTheDev
     iolink::IOLINKVARIABLE status;
     status.index = 0x40;
     status.byteLength = 3;
-    const auto item = [](const char* name, int subindex, const char* type, int bits, int offset, const char* value) {
-        iolink::IOLINKDATAITEM i;
-        i.name = QString::fromLatin1(name);
-        i.subindex = subindex;
-        i.typeName = QString::fromLatin1(type);
-        i.bitLength = bits;
-        i.bitOffset = offset;
-        i.value = QString::fromLatin1(value);
-        i.accessRights = QStringLiteral("rw s");
-        i.current = true;   // as typed
-        return i;
-    };
-    status.items = {item("Level", 1, "UINT8", 8, 0, "0"), item("Mode", 2, "UINT12", 12, 8, "16"),
-                    item("Alarm", 3, "BOOL", 1, 23, "0")};
+    status.items = {paramItem("Level", 1, "UINT8", 8, 0, "0"), paramItem("Mode", 2, "UINT12", 12, 8, "16"),
+                    paramItem("Alarm", 3, "BOOL", 1, 23, "0")};
     const std::vector<iolink::ListRow> modeOnly = {{1, {}, {}, {}, QStringLiteral("rw s")}};
     ASSERT_EQ(terminal().devices[0].parameters.at(0x4000).toHex(), QByteArray("80002a"));
     EXPECT_TRUE(iolink::writeVariable(*master, 0, status, modeOnly).isEmpty());
@@ -370,7 +458,7 @@ TEST_F(IoLinkParameterAccess, ARecordWrittenWholeTakesTheItemsNotShownFromTheDev
     iolink::IOLINKVARIABLE code = status;
     code.index = 0x4D;
     code.byteLength = 4;
-    code.items = {item("High", 1, "UINT16", 16, 16, "1"), item("Low", 2, "UINT16", 16, 0, "2")};
+    code.items = {paramItem("High", 1, "UINT16", 16, 16, "1"), paramItem("Low", 2, "UINT16", 16, 0, "2")};
     for (auto& i : code.items)
         i.accessRights = QStringLiteral("wo s");
     dev->clearCalls();
@@ -398,25 +486,10 @@ TEST_F(IoLinkParameterAccess, AValueThatCannotBeSentAsItStandsIsNotSent)
     iolink::IOLINKVARIABLE window;
     window.index = 0x4F;
     window.byteLength = 4;
-    iolink::IOLINKDATAITEM lower;
-    lower.name = QStringLiteral("Lower limit");
-    lower.subindex = 1;
-    lower.typeName = QStringLiteral("UINT16");
-    lower.bitLength = 16;
-    lower.bitOffset = 16;
-    lower.value = QStringLiteral("70000");
-    lower.accessRights = QStringLiteral("rw");
-    lower.current = true;   // the host's copy
-    iolink::IOLINKDATAITEM upper = lower;
-    upper.name = QStringLiteral("Upper limit");
-    upper.subindex = 2;
-    upper.bitOffset = 0;
-    upper.value = QStringLiteral("1500");
-    iolink::IOLINKDATAITEM empty = upper;
-    empty.name = QStringLiteral("Spare");
-    empty.subindex = 3;
-    empty.value.clear();
-    window.items = {lower, upper, empty};
+    // The host's copy.
+    const iolink::IOLINKDATAITEM upper = paramItem("Upper limit", 2, "UINT16", 16, 0, "1500", "rw");
+    window.items = {paramItem("Lower limit", 1, "UINT16", 16, 16, "70000", "rw"), upper,
+                    paramItem("Spare", 3, "UINT16", 16, 0, "", "rw")};
     const std::vector<iolink::ListRow> rows = {{0, {}, {}, {}, QStringLiteral("rw")}, {1, {}, {}, {}, QStringLiteral("rw")},
                                                {2, {}, {}, {}, QStringLiteral("rw")}};
     EXPECT_EQ(iolink::writeVariable(*master, 0, window, rows),
@@ -433,68 +506,31 @@ TEST_F(IoLinkParameterAccess, AValueThatCannotBeSentAsItStandsIsNotSent)
     EXPECT_TRUE(accesses().empty());
 }
 
-namespace {
-
-iolink::IOLINKVARIABLE statusRecord()
-{
-    iolink::IOLINKVARIABLE status;
-    status.index = 0x40;
-    status.byteLength = 3;
-    const auto item = [](const char* name, int subindex, const char* type, int bits, int offset) {
-        iolink::IOLINKDATAITEM i;
-        i.name = QString::fromLatin1(name);
-        i.subindex = subindex;
-        i.typeName = QString::fromLatin1(type);
-        i.bitLength = bits;
-        i.bitOffset = offset;
-        i.value = QStringLiteral("9");
-        i.accessRights = QStringLiteral("rw s");
-        i.current = true;   // as typed
-        return i;
-    };
-    status.items = {item("Level", 1, "UINT8", 8, 0), item("Mode", 2, "UINT4", 4, 8), item("Alarm", 3, "BOOL", 1, 23)};
-    return status;
-}
-
-// The register calls of one transfer lose their answers one at a time, each step in turn; the call
-// reaches the terminal (a write takes effect) but hands back nothing.
-sim::SimDeviceObj::Failure lostAfter(int n)
-{
-    sim::SimDeviceObj::Failure f{QString(), -1, -1, -1, 1, false, ComErrTimeout1};
-    f.after = n;
-    f.answerLost = true;
-    return f;
-}
-
-} // namespace
-
 // A read whose registers did not all answer shows nothing as read and says so: never the zeros of
 // a length or data word that was not read.
 TEST_F(IoLinkParameterAccess, AReadThatLostAnyAnswerShowsNothingAsRead)
 {
-    forms::ScopedMsgBoxAnswer answer;
-    bool reachedTheEnd = false;
-    for (int n = 0; n < 40 && !reachedTheEnd; ++n) {
-        SCOPED_TRACE(n);
-        open(QString());
-        terminal().devices[0].parameters[0x4000] = QByteArray::fromHex("803a55");
-        dev->addFailure(lostAfter(n));
-        iolink::IOLINKVARIABLE v = statusRecord();
-        const QStringList log = iolink::readVariable(*master, 0, v, {});
-        reachedTheEnd = dev->calls().size() <= static_cast<size_t>(n);
-        if (log.isEmpty()) {
-            EXPECT_EQ(v.items[0].value, QStringLiteral("85"));
-            EXPECT_EQ(v.items[1].value, QStringLiteral("10"));
-            EXPECT_EQ(v.items[2].value, QStringLiteral("1"));
-            EXPECT_EQ(v.readBytes.toHex(), QByteArray("803a55"));
-        } else {
-            EXPECT_TRUE(reachedTheEnd == false);
-            for (const auto& i : v.items)
-                EXPECT_EQ(i.value, QStringLiteral("9")) << "not read, not shown as read: " << log.join('|').toStdString();
-            EXPECT_TRUE(v.readBytes.isEmpty());
-        }
-    }
-    EXPECT_TRUE(reachedTheEnd);
+    iolink::IOLINKVARIABLE v;
+    const bool whole = eachAnswerLostInTurn(
+        40, [&] { terminal().devices[0].parameters[0x4000] = QByteArray::fromHex("803a55"); },
+        [&] {
+            v = statusRecord();
+            return iolink::readVariable(*master, 0, v, {});
+        },
+        [&](const QStringList& log, bool lost) {
+            if (log.isEmpty()) {
+                EXPECT_EQ(v.items[0].value, QStringLiteral("85"));
+                EXPECT_EQ(v.items[1].value, QStringLiteral("10"));
+                EXPECT_EQ(v.items[2].value, QStringLiteral("1"));
+                EXPECT_EQ(v.readBytes.toHex(), QByteArray("803a55"));
+            } else {
+                EXPECT_TRUE(lost);
+                for (const auto& i : v.items)
+                    EXPECT_EQ(i.value, QStringLiteral("9")) << "not read, not shown as read: " << log.join('|').toStdString();
+                EXPECT_TRUE(v.readBytes.isEmpty());
+            }
+        });
+    EXPECT_TRUE(whole);
 }
 
 // A write that reads the record first (the list shows one item) sends only what the device holds
@@ -502,26 +538,23 @@ TEST_F(IoLinkParameterAccess, AReadThatLostAnyAnswerShowsNothingAsRead)
 // device may have taken it; a refusal whose error word was lost is no success.
 TEST_F(IoLinkParameterAccess, AWriteThatLostAnyAnswerSendsNothingBuiltOnIt)
 {
-    forms::ScopedMsgBoxAnswer answer;
     const std::vector<iolink::ListRow> levelOnly = {{0, {}, {}, {}, QStringLiteral("rw s")}};
-    bool reachedTheEnd = false;
-    for (int n = 0; n < 60 && !reachedTheEnd; ++n) {
-        SCOPED_TRACE(n);
-        open(QString());
-        terminal().devices[0].parameters[0x4000] = QByteArray::fromHex("f0fabc");
-        dev->addFailure(lostAfter(n));
-        iolink::IOLINKVARIABLE v = statusRecord();
-        v.items[0].value = QStringLiteral("7");
-        const QStringList log = iolink::writeVariable(*master, 0, v, levelOnly);
-        reachedTheEnd = dev->calls().size() <= static_cast<size_t>(n);
-        const QByteArray held = terminal().devices[0].parameters.at(0x4000).toHex();
-        if (log.isEmpty())
-            EXPECT_EQ(held, QByteArray("f0fa07"));
-        else
-            EXPECT_TRUE(held == "f0fabc" || (held == "f0fa07" && log.join('|').contains("may have taken")))
-                << held.toStdString() << " " << log.join('|').toStdString();
-    }
-    EXPECT_TRUE(reachedTheEnd);
+    const bool whole = eachAnswerLostInTurn(
+        60, [&] { terminal().devices[0].parameters[0x4000] = QByteArray::fromHex("f0fabc"); },
+        [&] {
+            iolink::IOLINKVARIABLE v = statusRecord();
+            v.items[0].value = QStringLiteral("7");
+            return iolink::writeVariable(*master, 0, v, levelOnly);
+        },
+        [&](const QStringList& log, bool) {
+            const QByteArray held = terminal().devices[0].parameters.at(0x4000).toHex();
+            if (log.isEmpty())
+                EXPECT_EQ(held, QByteArray("f0fa07"));
+            else
+                EXPECT_TRUE(held == "f0fabc" || (held == "f0fa07" && log.join('|').contains("may have taken")))
+                    << held.toStdString() << " " << log.join('|').toStdString();
+        });
+    EXPECT_TRUE(whole);
 
     // The device refuses; the error word's answer is lost: still a refusal.
     open(QString());
@@ -566,27 +599,41 @@ TEST_F(IoLinkParameterAccess, AShortReplyIsToldAndNotTakenAsZeros)
     EXPECT_EQ(text.items[0].value, QStringLiteral("abc"));
 }
 
-// The port registers are read whole or not taken: a lost answer leaves the ports as they were.
+// The port registers are read whole or not taken: a lost answer leaves the ports as they were,
+// the direct-parameter read of a port whose registers hold no device id (port 3) included. Every
+// call of a clean read loses its answer in turn.
 TEST_F(IoLinkParameterAccess, PortRegistersNotReadWholeAreNotTaken)
 {
-    forms::ScopedMsgBoxAnswer answer;
-    ASSERT_TRUE(master->ReadPortRegisters());
-    const auto before = master->ports;
-    for (int n = 0; n < 60; ++n) {
-        SCOPED_TRACE(n);
+    decltype(master->ports) before;
+    const auto arrange = [&] {
+        ASSERT_TRUE(master->ReadPortRegisters());
+        before = master->ports;
         for (auto& p : master->ports)
             p.portSetting = 0x55;
-        dev->clearCalls();
-        dev->addFailure(lostAfter(n));
-        if (master->ReadPortRegisters()) {
-            dev->clearFailures();
+    };
+    const auto read = [&] { return master->ReadPortRegisters(); };
+    const int calls = callsOfCleanRun(arrange, read);
+    ASSERT_EQ(before[2].deviceId, 515u) << "port 3 takes its device id from the direct parameter page";
+    const bool whole = eachAnswerLostInTurn(calls + 1, arrange, read, [&](bool read, bool) {
+        if (read) {
             EXPECT_EQ(master->ports[2].deviceId, before[2].deviceId);
             EXPECT_EQ(master->ports[0].portSetting, before[0].portSetting);
         } else {
             for (const auto& p : master->ports)
                 EXPECT_EQ(p.portSetting, 0x55);
         }
-    }
+    });
+    EXPECT_TRUE(whole) << "the walk covers every call of the read";
+
+    // A device that refuses its direct parameter page has answered: the port is read, its device
+    // id stays as its registers hold it.
+    forms::ScopedMsgBoxAnswer answer;
+    open(QString());
+    terminal().devices[2].refusals[0x00] = 0x8011;
+    EXPECT_TRUE(master->ReadPortRegisters());
+    EXPECT_TRUE(master->portConfigurationRead());
+    EXPECT_EQ(master->ports[2].deviceId, 0u);
+    EXPECT_TRUE(answer.texts().isEmpty()) << answer.texts().join(QLatin1Char('|')).toStdString();
 }
 
 // An item read alone goes back byte for byte while it is not edited, also where its bytes hold

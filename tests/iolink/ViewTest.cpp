@@ -46,6 +46,22 @@ using namespace iolink;
 
 namespace {
 
+// A double click on a row of the parameter list opens its editor (shown: what it offers first),
+// the text is put in and Enter taken.
+void enterInList(iolink::dlgIOLinkParameter* page, QTreeWidgetItem* row, const QString& text, QString* shown = nullptr)
+{
+    ASSERT_NE(row, nullptr);
+    row->treeWidget()->setCurrentItem(row);
+    page->OnListDoubleClick();
+    auto* edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
+    ASSERT_NE(edit, nullptr);
+    if (shown)
+        *shown = edit->text();
+    edit->setText(text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
 // The view with the test IODDs of the sensor and the actuator installed in the IODD folder.
 class IoLinkView : public IoLinkViewFixture {
 protected:
@@ -55,6 +71,36 @@ protected:
         install({QStringLiteral("sensor-v101.xml"), QStringLiteral("actuator-v11.xml"), iolink::kStandardDefinitions,
                  iolink::kSchema101, iolink::kSchema11});
         scanStation();
+    }
+
+    // The view opened anew on a station scanned anew; arrange sets up the terminal before it opens.
+    iolink::GxExtPP* reopen(const std::function<void()>& arrange = {})
+    {
+        m_doc.reset();
+        scanStation();
+        if (arrange)
+            arrange();
+        return open(m_node);
+    }
+
+    // Port 3's parameter page shown with its record (index 0x40) read: "Value" 17, "Flag" 1.
+    void showRecordRead(iolink::GxExtPP* view, iolink::dlgIOLinkParameter*& page)
+    {
+        auto* pages = control<QTreeWidget>(view, "treePages");
+        pages->setCurrentItem(pages->topLevelItem(3)->child(1));
+        page = static_cast<iolink::dlgIOLinkParameter*>(view->page(QStringLiteral("Port3::Parameter")));
+        ASSERT_NE(page, nullptr);
+        selectTreeItem(control<QTreeWidget>(page, "treeVariables"), QStringLiteral("(0x0040) Record"));
+        control(page, "cmdRead")->click();
+        auto* list = control<QTreeWidget>(page, "lstItems");
+        ASSERT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("17"));
+        ASSERT_EQ(cell(list, QStringLiteral("Flag"), 5), QStringLiteral("1"));
+    }
+
+    static QTreeWidgetItem* valueRow(QTreeWidget* list)
+    {
+        const auto found = list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2);
+        return found.isEmpty() ? nullptr : found.front();
     }
 };
 
@@ -82,43 +128,20 @@ TEST_F(IoLinkView, ShowsThePortsTheirDevicesAndParameters)
     EXPECT_TRUE(control<QCheckBox>(general, "chkOptimizedMode")->isVisibleTo(view));
 
     // Parameters of port 3: a whole record read, one value changed in place, written and read back.
-    pages->setCurrentItem(pages->topLevelItem(3)->child(1));
-    auto* page = static_cast<iolink::dlgIOLinkParameter*>(view->page(QStringLiteral("Port3::Parameter")));
-    ASSERT_NE(page, nullptr);
-    auto* tree = control<QTreeWidget>(page, "treeVariables");
+    iolink::dlgIOLinkParameter* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showRecordRead(view, page));
     auto* list = control<QTreeWidget>(page, "lstItems");
-    selectTreeItem(tree, QStringLiteral("(0x0040) Record"));
-    control(page, "cmdRead")->click();
-    EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("17"));
-    EXPECT_EQ(cell(list, QStringLiteral("Flag"), 5), QStringLiteral("1"));
-
-    list->setCurrentItem(list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2).front());
-    page->OnListDoubleClick();
-    auto* edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
-    ASSERT_NE(edit, nullptr);
     // A value beyond the item, or a text that is no number, is refused by name and range and the
     // value stays: Write would send it unchanged.
     for (const char* typed : {"256", "abc", "4x"}) {
         SCOPED_TRACE(typed);
-        list->setCurrentItem(list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2).front());
-        page->OnListDoubleClick();
-        edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
-        ASSERT_NE(edit, nullptr);
         const qsizetype before = m_messages.texts().size();
-        edit->setText(QLatin1String(typed));
-        QTest::keyClick(edit, Qt::Key_Return);
-        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(enterInList(page, valueRow(list), QLatin1String(typed)));
         ASSERT_EQ(m_messages.texts().size(), before + 1);
         EXPECT_EQ(m_messages.texts().back(), QStringLiteral("Value: unsigned int-value have to be in range of 0 to 255"));
         EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("17"));
     }
-    list->setCurrentItem(list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2).front());
-    page->OnListDoubleClick();
-    edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
-    ASSERT_NE(edit, nullptr);
-    edit->setText(QStringLiteral("43"));
-    QTest::keyClick(edit, Qt::Key_Return);
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(enterInList(page, valueRow(list), QStringLiteral("43")));
     EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("43"));
 
     control(page, "cmdWrite")->click();
@@ -182,20 +205,15 @@ TEST_F(IoLinkView, WriteTakesTheValueStillBeingTyped)
 {
     iolink::GxExtPP* view = open(m_node);
     ASSERT_NE(view, nullptr);
-    auto* pages = control<QTreeWidget>(view, "treePages");
-    pages->setCurrentItem(pages->topLevelItem(3)->child(1));
-    auto* page = static_cast<iolink::dlgIOLinkParameter*>(view->page(QStringLiteral("Port3::Parameter")));
-    ASSERT_NE(page, nullptr);
+    iolink::dlgIOLinkParameter* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showRecordRead(view, page));
     auto* list = control<QTreeWidget>(page, "lstItems");
-    selectTreeItem(control<QTreeWidget>(page, "treeVariables"), QStringLiteral("(0x0040) Record"));
-    control(page, "cmdRead")->click();
-    ASSERT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("17"));
     view->window()->show();
     view->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
 
     // Refused: said by name and range, the editor keeps the text, the device keeps its value.
-    list->setCurrentItem(list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2).front());
+    list->setCurrentItem(valueRow(list));
     page->OnListDoubleClick();
     // Watched: an editor dropped by a regression is a failure here, never a dangling pointer used.
     QPointer<QLineEdit> edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
@@ -303,23 +321,15 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
     control(settings, "cmdSetCycleTime")->click();
     EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
     EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10,0"));
-    // Shorter than the device allows, or negative: refused, nothing written.
-    m_messages.clear();
-    for (const char* text : {"1", "-5"}) {
-        control<QLineEdit>(settings, "txtCycleTime")->setText(QLatin1String(text));
-        control(settings, "cmdSetCycleTime")->click();
-    }
-    EXPECT_EQ(m_messages.texts(),
-              (QStringList{"CycleTime too short. Master Cycletime in ms: \"1\" is not between 2,3 and 396,8. Nothing was written.",
-                           "CycleTime too short. Master Cycletime in ms: \"-5\" is not between 2,3 and 396,8. Nothing was written."}));
-    EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
-    EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10,0"));
-    // No number, 400 ms and more, and 0 (shorter than the device's 2.3 ms) are refused: the stored
-    // time stays and nothing is written; an emptied field gets back the stored time.
+    // Shorter than the device allows (its 2.3 ms), negative, no number, and 400 ms and more are
+    // refused: the stored time stays and nothing is written; an emptied field gets back the stored
+    // time.
     const struct {
         const char* text;
         const char* message;
     } refused[] = {
+        {"1", "CycleTime too short. Master Cycletime in ms: \"1\" is not between 2,3 and 396,8. Nothing was written."},
+        {"-5", "CycleTime too short. Master Cycletime in ms: \"-5\" is not between 2,3 and 396,8. Nothing was written."},
         {"abc", "Master Cycletime in ms: \"abc\" is not a number; enter a number between 2,3 and 396,8. Nothing was written."},
         {"400", "CycleTime too long. Master Cycletime in ms: \"400\" is not between 2,3 and 396,8. Nothing was written."},
         {"1000", "CycleTime too long. Master Cycletime in ms: \"1000\" is not between 2,3 and 396,8. Nothing was written."},
@@ -344,20 +354,23 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
     // The decimal comma is a decimal separator in the German interface (whatever the machine's number
     // settings), and no number in the English one.
     const int32_t interfaceLanguage = tvk::LanguageHelper::current();
-    for (const int language : {9, 7}) {
-        SCOPED_TRACE(language);
-        tvk::LanguageHelper().SetThreadLanguage(language, 1);
+    const struct {
+        int language;
+        const char* said;   // null: taken
+        int code;
+    } languages[] = {
+        {9, "Master Cycletime in ms: \"12,4\" is not a number; enter a number between 2.3 and 396.8. Nothing was written.",
+         0x49},
+        {7, nullptr, 0x4F},   // the step of 12.4 ms
+    };
+    for (const auto& c : languages) {
+        SCOPED_TRACE(c.language);
+        tvk::LanguageHelper().SetThreadLanguage(c.language, 1);
         m_messages.clear();
         control<QLineEdit>(settings, "txtCycleTime")->setText(QStringLiteral("12,4"));
         control(settings, "cmdSetCycleTime")->click();
-        if (language == 9) {
-            EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Master Cycletime in ms: \"12,4\" is not a number; enter a "
-                                                                     "number between 2.3 and 396.8. Nothing was written.")});
-            EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
-        } else {
-            EXPECT_TRUE(m_messages.texts().isEmpty());
-            EXPECT_EQ(terminal().pages[4][37 - 32], 0x4F) << "the step of 12.4 ms";
-        }
+        EXPECT_EQ(m_messages.texts(), c.said ? QStringList{QString::fromLatin1(c.said)} : QStringList{});
+        EXPECT_EQ(terminal().pages[4][37 - 32], c.code);
     }
     tvk::LanguageHelper().SetThreadLanguage(interfaceLanguage, 1);
     control<QLineEdit>(settings, "txtCycleTime")->setText(QStringLiteral("10"));
@@ -487,14 +500,9 @@ TEST_F(IoLinkView, ScaledValuesAreShownAndEnteredInTheDevicesUnit)
     selectTreeItem(tree, QStringLiteral("(0x0050) Temperature"));
     auto* list = control<QTreeWidget>(page, "lstItems");
     EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("12,3000 °C"));
-    list->setCurrentItem(list->topLevelItem(0));
-    page->OnListDoubleClick();
-    auto* edit = page->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
-    ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->text(), QStringLiteral("12,3000 °C"));
-    edit->setText(QStringLiteral("12,5"));
-    QTest::keyClick(edit, Qt::Key_Return);
-    QApplication::processEvents();
+    QString shown;
+    ASSERT_NO_FATAL_FAILURE(enterInList(page, list->topLevelItem(0), QStringLiteral("12,5"), &shown));
+    EXPECT_EQ(shown, QStringLiteral("12,3000 °C"));
     EXPECT_EQ(d.variables[0].items[0].value, QStringLiteral("125"));
     EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("12,5000 °C"));
 }
@@ -644,19 +652,42 @@ TEST_F(IoLinkView, TheCreateDialogTakesItsNumbersAsTypedOrNotAtAll)
     }
 }
 
+// The IO-Link pages as the host creates them by their ProgID, on a stand-in tree item; no box opens.
+class IoLinkHost : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QString error;
+        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_IOLINK_LIBRARY), &error))
+            << error.toStdString();
+    }
+
+    std::unique_ptr<QObject> create(const QString& progId)
+    {
+        return std::unique_ptr<QObject>(com::ComponentRegistry::instance().create(progId));
+    }
+
+    // The property pages of that ProgID created on item.
+    void createPages(const QString& progId, StandInTreeItem& item, iolink::GxExtPP*& pages)
+    {
+        m_pages = create(progId);
+        pages = dynamic_cast<iolink::GxExtPP*>(m_pages.get());
+        ASSERT_NE(pages, nullptr);
+        ASSERT_EQ(pages->CreatePages(QVariant(), &item, 1, 2, 3, 4), S_OK);
+    }
+
+    forms::ScopedMsgBoxAnswer m_answers;
+    std::unique_ptr<QObject> m_pages;
+};
+
 // In the host a port setting goes to the master's own port configuration object as well: a write
 // of it that does not succeed is said, naming the object and why (no master answers here).
-TEST(IoLinkHost, APortSettingTheMasterDidNotTakeIsSaid)
+TEST_F(IoLinkHost, APortSettingTheMasterDidNotTakeIsSaid)
 {
-    QString error;
-    ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_IOLINK_LIBRARY), &error));
-    std::unique_ptr<QObject> pp(com::ComponentRegistry::instance().create(QStringLiteral("GxSmIOLinkExtension.GxExtPP.1")));
-    auto* pages = dynamic_cast<iolink::GxExtPP*>(pp.get());
-    ASSERT_NE(pages, nullptr);
     StandInTreeItem item(slaveXml(QStringLiteral("<Xml><Port/><Port/><Port/><Port/></Xml>")));
-    forms::ScopedMsgBoxAnswer answers;
     forms::MsgBoxRecorder recorder;
-    ASSERT_EQ(pages->CreatePages(QVariant(), &item, 1, 2, 3, 4), S_OK);
+    iolink::GxExtPP* pages = nullptr;
+    ASSERT_NO_FATAL_FAILURE(createPages(QStringLiteral("GxSmIOLinkExtension.GxExtPP.1"), item, pages));
     pages->master().ports[0].ioLinkRevision = 0x11;
     pages->master().ports[0].vendorId = 0x123;
     pages->showPage(QStringLiteral("Port1::Settings"));
@@ -672,11 +703,9 @@ TEST(IoLinkHost, APortSettingTheMasterDidNotTakeIsSaid)
         << recorder.texts().front().toStdString();
 }
 
-TEST(IoLinkHost, ExtensionObjectsAndPagesInTheHost)
+TEST_F(IoLinkHost, ExtensionObjectsAndPagesInTheHost)
 {
-    QString error;
-    ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_IOLINK_LIBRARY), &error));
-    std::unique_ptr<QObject> ext(com::ComponentRegistry::instance().create(QStringLiteral("GxSmIOLinkExtension.extensionObj")));
+    std::unique_ptr<QObject> ext(create(QStringLiteral("GxSmIOLinkExtension.extensionObj")));
     auto* extension = dynamic_cast<IGxSmExtension*>(ext.get());
     ASSERT_NE(extension, nullptr);
     QString progId;
@@ -691,16 +720,13 @@ TEST(IoLinkHost, ExtensionObjectsAndPagesInTheHost)
     extension->HasPages(3, &answer);
     EXPECT_EQ(answer, 0);
 
-    std::unique_ptr<QObject> pp(com::ComponentRegistry::instance().create(progId));
-    auto* pages = dynamic_cast<iolink::GxExtPP*>(pp.get());
-    ASSERT_NE(pages, nullptr);
+    StandInTreeItem item(slaveXml(QStringLiteral("<Xml><Port><DeviceName>Kept</DeviceName><VendorName>V</VendorName></Port>"
+                                                 "<Port/><Port/><Port/></Xml>")));
+    iolink::GxExtPP* pages = nullptr;
+    ASSERT_NO_FATAL_FAILURE(createPages(progId, item, pages));
     QString title;
     pages->GetTitle(&title);
     EXPECT_EQ(title, QStringLiteral("IO-Link"));
-    StandInTreeItem item(slaveXml(QStringLiteral("<Xml><Port><DeviceName>Kept</DeviceName><VendorName>V</VendorName></Port>"
-                                                 "<Port/><Port/><Port/></Xml>")));
-    forms::ScopedMsgBoxAnswer answers;
-    ASSERT_EQ(pages->CreatePages(QVariant(), &item, 1, 2, 3, 4), S_OK);
     QWidget* general = pages->page(QStringLiteral("General"));
     EXPECT_EQ(general->findChild<QLineEdit*>(QStringLiteral("txtPort_1"))->text(), QStringLiteral("V  Kept"));
     EXPECT_FALSE(general->findChild<QCheckBox*>(QStringLiteral("chkOptimizedMode"))->isVisibleTo(pages));
@@ -712,7 +738,7 @@ TEST(IoLinkHost, ExtensionObjectsAndPagesInTheHost)
     iolink::KeySequence::reset();
     QTest::keyClicks(field, QStringLiteral("QQRBWLEMPDA"));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("GxSmIoLinkSettings.xml"))));
-    EXPECT_TRUE(answers.texts().last().endsWith(QStringLiteral("successful created")));
+    EXPECT_TRUE(m_answers.texts().last().endsWith(QStringLiteral("successful created")));
 
     // An edited parameter value and "Set to Default" reach the host's copy.
     pages->master().ports[0].variables.clear();
@@ -735,13 +761,7 @@ TEST(IoLinkHost, ExtensionObjectsAndPagesInTheHost)
     auto* param = static_cast<iolink::dlgIOLinkParameter*>(pages->page(QStringLiteral("Port1::Parameter")));
     selectTreeItem(param->findChild<QTreeWidget*>(QStringLiteral("treeVariables")), QStringLiteral("(0x0018) Tag"));
     auto* list = param->findChild<QTreeWidget*>(QStringLiteral("lstItems"));
-    list->setCurrentItem(list->topLevelItem(0));
-    param->OnListDoubleClick();
-    auto* edit = param->findChild<QLineEdit*>(QStringLiteral("txtListEdit"));
-    ASSERT_NE(edit, nullptr);
-    edit->setText(QStringLiteral("two"));
-    QTest::keyClick(edit, Qt::Key_Return);
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(enterInList(param, list->topLevelItem(0), QStringLiteral("two")));
     xml::Document doc;
     ASSERT_TRUE(doc.loadXML(item.text));
     EXPECT_EQ(doc.selectSingleNode(QStringLiteral("TreeItem/Xml/Port[1]/Parameter/Items/Value")).text(), QStringLiteral("two"));
@@ -825,24 +845,18 @@ TEST_F(IoLinkView, ValuesNotReadAreGreyAndAGoodReadIsLogged)
 {
     iolink::GxExtPP* view = open(m_node);
     ASSERT_NE(view, nullptr);
-    auto* pages = control<QTreeWidget>(view, "treePages");
-    pages->setCurrentItem(pages->topLevelItem(3)->child(1));
-    auto* page = static_cast<iolink::dlgIOLinkParameter*>(view->page(QStringLiteral("Port3::Parameter")));
-    ASSERT_NE(page, nullptr);
+    iolink::dlgIOLinkParameter* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showRecordRead(view, page));
     auto* list = control<QTreeWidget>(page, "lstItems");
     auto* log = control<QPlainTextEdit>(page, "txtLog");
-    const auto valueRow = [list] { return list->findItems(QStringLiteral("Value"), Qt::MatchExactly, 2).front(); };
-    selectTreeItem(control<QTreeWidget>(page, "treeVariables"), QStringLiteral("(0x0040) Record"));
-    control(page, "cmdRead")->click();
-    ASSERT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("17"));
-    const QBrush normal = valueRow()->foreground(5);
+    const QBrush normal = valueRow(list)->foreground(5);
 
     // The device now holds other values; the read loses the answer of its length register.
     terminal().devices[2].parameters[0x4000] = QByteArray::fromHex("00002c");
     dev().addFailure({QStringLiteral("RegSyncReadReq"), -1, -1, 35, 1, false, ComErrTimeout1});
     control(page, "cmdRead")->click();
     EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("17")) << "the value from before";
-    EXPECT_NE(valueRow()->foreground(5), normal) << "shown grey";
+    EXPECT_NE(valueRow(list)->foreground(5), normal) << "shown grey";
     EXPECT_FALSE(page->notRead().empty());
     EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("could not be read whole (R35, ComErrTimeout1)")))
         << log->toPlainText().toStdString();
@@ -850,7 +864,7 @@ TEST_F(IoLinkView, ValuesNotReadAreGreyAndAGoodReadIsLogged)
     control(page, "cmdRead")->click();
     EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("44"));
     EXPECT_TRUE(page->notRead().empty());
-    EXPECT_EQ(valueRow()->foreground(5), normal);
+    EXPECT_EQ(valueRow(list)->foreground(5), normal);
     EXPECT_TRUE(log->toPlainText().trimmed().endsWith(QStringLiteral("Read from index 0x0040: done")))
         << log->toPlainText().toStdString();
 }
@@ -889,17 +903,17 @@ TEST_F(IoLinkView, TheGeneralPageWritesNothingThatWasNotRead)
         // Opens the view (its port read losing an answer when asked) and clicks the control once
         // the terminal answers; the catalogue's dialog, when one opens, assigns "none".
         const auto run = [&](bool readLost, int* dialogsSilent) {
-            m_doc.reset();
-            scanStation();
-            const Pages held = portPages(terminal());
-            if (readLost) {
-                // The fifth request of the port read gets no answer.
-                sim::SimDeviceObj::Failure noAnswer{QString(), -1, -1, -1, 1, false, ComErrTimeout1};
-                noAnswer.after = 4;
-                dev().addFailure(noAnswer);
-            }
-            m_messages.clear();
-            iolink::GxExtPP* view = open(m_node);
+            Pages held;
+            iolink::GxExtPP* view = reopen([&] {
+                held = portPages(terminal());
+                if (readLost) {
+                    // The fifth request of the port read gets no answer.
+                    sim::SimDeviceObj::Failure noAnswer{QString(), -1, -1, -1, 1, false, ComErrTimeout1};
+                    noAnswer.after = 4;
+                    dev().addFailure(noAnswer);
+                }
+                m_messages.clear();
+            });
             EXPECT_NE(view, nullptr);
             if (!view)
                 return Pages{};
@@ -988,10 +1002,7 @@ TEST_F(IoLinkView, ATerminalBusSettingNotTakenIsSaid)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
-        m_doc.reset();
-        scanStation();
-        terminal().pages[2][0] = 3;
-        iolink::GxExtPP* view = open(m_node);
+        iolink::GxExtPP* view = reopen([&] { terminal().pages[2][0] = 3; });
         ASSERT_NE(view, nullptr);
         QWidget* general = view->page(QStringLiteral("General"));
         auto* fix14 = control<QCheckBox>(general, "chkFix14ByteYBus");

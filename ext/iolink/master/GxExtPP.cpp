@@ -64,13 +64,6 @@ int32_t CGxExtPP::writeReg(int reg, uint16_t value)
     return device().RegSyncWriteReq(position, 0, reg, 1, &value);
 }
 
-uint16_t CGxExtPP::readReg(int reg)
-{
-    uint16_t value = 0;
-    readReg(reg, value);
-    return value;
-}
-
 int32_t CGxExtPP::readReg(int reg, uint16_t& value)
 {
     return device().RegSyncReadReq(position, 0, reg, 1, &value);

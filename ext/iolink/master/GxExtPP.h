@@ -84,8 +84,10 @@ public:
     QString lastFailureSuffix() const;
 
     // Port configuration in the terminal's registers (register mode).
-    // False (after the box "No Communication") when a register could not be read: the ports then
-    // keep what they held.
+    // False (after the box "No Communication") when a register could not be read, or the direct
+    // parameter page that a port without device or vendor id in its registers is asked for lost
+    // its answer: the ports then keep what they held. A device that refuses that page has
+    // answered; its port keeps the ids of its registers.
     bool ReadPortRegisters();
     // Writes the changed ports and sizes the terminal-bus interface, only once the configuration
     // was read whole: the registers of a port and the interface are written from what was read (and
@@ -136,6 +138,10 @@ private:
         ErrorUnread,     // the device refused the request; its error code could not be read
     };
     uint32_t ended(Ended how, uint32_t result, int32_t detail = 0);
+    // Whether the last request ended without the device's answer: a register of it not taken or
+    // not read, no usable status, or no way to the master. A device's refusal (its error code, or
+    // none at all) is an answer.
+    bool lastRequestLostItsAnswer() const;
     Ended m_ended = Ended::Done;
     uint32_t m_lastResult = 0;
     bool m_lastWrite = false;   // the request that ended was a write
@@ -150,7 +156,6 @@ private:
     uint32_t registerRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
                              uint32_t length, uint8_t* buffer, const uint8_t* data);
     int32_t writeReg(int reg, uint16_t value);
-    uint16_t readReg(int reg);
     // The register's value in value; the device error code of the read.
     int32_t readReg(int reg, uint16_t& value);
     IHvDeviceObj& device();

@@ -118,6 +118,13 @@ uint32_t CGxExtPP::ended(Ended how, uint32_t result, int32_t detail)
     return result;
 }
 
+bool CGxExtPP::lastRequestLostItsAnswer() const
+{
+    if (m_ended == Ended::Done)
+        return false;
+    return !(m_ended == Ended::ErrorUnread && m_lastDetail == ComErrNo);
+}
+
 QString CGxExtPP::lastFailure() const
 {
     auto hex = [](uint32_t v, int digits) {

@@ -64,6 +64,25 @@ bool CGxExtPP::ReadPortRegisters()
             }
         }
     }
+    // A port whose registers hold no device or vendor id takes them from the device's direct
+    // parameter page. That read is an answer like the registers': lost, the port is not read whole
+    // and nothing is taken; refused or short, the device answered and the ids stay as the
+    // registers hold them.
+    std::array<std::array<uint8_t, 16>, 4> directPage{};
+    std::array<bool, 4> directWhole{};
+    for (int n = 0; n < 4; ++n) {
+        const auto& r = block[static_cast<size_t>(n)];
+        if ((r[0] | r[1]) != 0 && (r[2] | r[3]) != 0)
+            continue;
+        auto& page = directPage[static_cast<size_t>(n)];
+        const uint32_t rc = ReadDeviceData(portAddress(n), kGroupParameter, 0, static_cast<uint32_t>(page.size()), page.data());
+        if (lastRequestLostItsAnswer()) {
+            if (m_ended != Ended::PageSelect)   // a page select not taken was told already
+                noCommunication();
+            return false;
+        }
+        directWhole[static_cast<size_t>(n)] = rc == 0 && lastReplyLength() >= 12;
+    }
     terminalBusMode = static_cast<int16_t>(busMode);
     m_portsRead = true;
     // A catalogue of its own, scanned at its first lookup.
@@ -72,40 +91,37 @@ bool CGxExtPP::ReadPortRegisters()
     for (int n = 0; n < 4; ++n) {
         IOLINKDEVICEDESCRIPTION& d = ports[static_cast<size_t>(n)];
         const auto& r = block[static_cast<size_t>(n)];
-        const auto readReg = [&r](int reg) { return r[static_cast<size_t>(reg - 32)]; };
+        const auto held = [&r](int reg) { return r[static_cast<size_t>(reg - 32)]; };
         int32_t setting = port::checkDeviceId | port::checkVendorId;
-        d.deviceId = readReg(32) | (static_cast<uint32_t>(readReg(33)) << 16);
-        d.vendorId = readReg(34) | (static_cast<uint32_t>(readReg(35)) << 16);
-        if (d.deviceId == 0 || d.vendorId == 0) {
-            uint8_t page[16] = {};
-            const uint32_t rc = ReadDeviceData(portAddress(n), kGroupParameter, 0, sizeof page, page);
-            const bool whole = rc == 0 && lastReplyLength() >= 12;
-            if (d.deviceId == 0) {
-                setting = port::checkVendorId;
-                if (whole)
-                    d.deviceId = (static_cast<uint32_t>(page[9]) << 16) | (page[10] << 8) | page[11];
-            }
-            if (d.vendorId == 0) {
-                setting &= ~port::checkVendorId;
-                if (whole)
-                    d.vendorId = (static_cast<uint32_t>(page[7]) << 8) | page[8];
-            }
+        d.deviceId = held(32) | (static_cast<uint32_t>(held(33)) << 16);
+        d.vendorId = held(34) | (static_cast<uint32_t>(held(35)) << 16);
+        const auto& page = directPage[static_cast<size_t>(n)];
+        const bool whole = directWhole[static_cast<size_t>(n)];
+        if (d.deviceId == 0) {
+            setting = port::checkVendorId;
+            if (whole)
+                d.deviceId = (static_cast<uint32_t>(page[9]) << 16) | (page[10] << 8) | page[11];
         }
-        const uint16_t r36 = readReg(36);
+        if (d.vendorId == 0) {
+            setting &= ~port::checkVendorId;
+            if (whole)
+                d.vendorId = (static_cast<uint32_t>(page[7]) << 8) | page[8];
+        }
+        const uint16_t r36 = held(36);
         d.ioLinkRevision = static_cast<uint8_t>(r36);
         d.isduSupported = static_cast<uint8_t>(r36 >> 8);
-        const uint16_t r37 = readReg(37);
+        const uint16_t r37 = held(37);
         d.minCycleTimeCode = static_cast<uint8_t>(r37);
         setting |= r37 & 0xFF;
-        const uint16_t r47 = readReg(kRegCycleOverride);
+        const uint16_t r47 = held(kRegCycleOverride);
         if (r47 & 0xFF)
             d.minCycleTimeCode = static_cast<uint8_t>(r47);
-        const uint16_t r38 = readReg(38);
+        const uint16_t r38 = held(38);
         d.pdInLengthCode = static_cast<uint8_t>(r38);
         d.pdOutLengthCode = static_cast<uint8_t>(r38 >> 8);
-        d.compatibleId = readReg(39);
+        d.compatibleId = held(39);
 
-        const uint16_t mode = readReg(kRegPortMode);
+        const uint16_t mode = held(kRegPortMode);
         switch (mode & 0x0F) {
         case 1:
             d.vendorName = QStringLiteral("Std-I/O");
