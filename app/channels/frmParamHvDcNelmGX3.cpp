@@ -600,6 +600,13 @@ void frmParamHvDcNelmGX3::cmdDeleteRoute_Click()
         DeleteStaticRouteWithXMLDocument();
         break;
     case DeleteTarget::Registry:
+        // A whole registry route is not deleted here; a half route (its address only, no readable
+        // net id) that an older registry left behind can be, since nothing else takes it away.
+        if (!editIpAddrPexil[0]->text().isEmpty()) {
+            MsgBox::show(this, QStringLiteral("'Gantrix 2 Routen löschen' nicht implementiert"), QStringLiteral("ToDo!"),
+                         MsgBox::Icon::Exclamation);
+            return;
+        }
         deleteRegistryRoute();
         break;
     case DeleteTarget::None:

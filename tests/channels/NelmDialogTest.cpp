@@ -417,33 +417,29 @@ TEST_F(NelmDialog, DeletingARegistryRoute)
     };
     ASSERT_EQ(registryKeys(), QStringList({"Half", "VK-Press", "vk-cell"}));
 
+    // A whole registry route is not deleted: the form's own box, nothing taken away.
+    const QString notHere = QStringLiteral("'Gantrix 2 Routen löschen' nicht implementiert");
     clickRow(routerList(), QStringLiteral("VK-Press"));
     ASSERT_EQ(control<QComboBox>("cmbRoute")->currentText(), QStringLiteral("Gantrix 2"));
     control<QPushButton>("cmdDeleteRoute")->click();
     ASSERT_EQ(answers.messages().size(), 1);
-    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Die Route \"VK-Press\" ist aus der Registry gelöscht."));
-    EXPECT_EQ(answers.messages()[0].icon, MsgBox::Icon::Information);
-    EXPECT_EQ(registryKeys(), QStringList({"Half", "vk-cell"}));
-    EXPECT_FALSE(rowNamed(routerList(), QStringLiteral("VK-Press")));
-    EXPECT_FALSE(rowNamed(connectList(), QStringLiteral("VK-Press")));
+    EXPECT_EQ(answers.messages()[0].text, notHere);
+    EXPECT_EQ(registryKeys(), QStringList({"Half", "VK-Press", "vk-cell"}));
 
+    // A half route (its address only) is.
     clickRow(routerList(), QStringLiteral("Half"));
     ASSERT_EQ(routeField(0)->text(), QString());
     control<QPushButton>("cmdDeleteRoute")->click();
     ASSERT_EQ(answers.messages().size(), 2);
     EXPECT_EQ(answers.messages()[1].text, QStringLiteral("Die Route \"Half\" ist aus der Registry gelöscht."));
-    EXPECT_EQ(registryKeys(), QStringList({"vk-cell"}));
-    const QStringList rest{"Line|10.0.0.7.1.1|10.0.0.7|Gantrix 3", "Cell|10.0.0.8.1.1|10.0.0.8|Gantrix 3",
-                           "User-Defined|10.0.0.1.1.1|10.0.0.1|Gantrix 2", "vk-cell|5.1.2.3.1.2|10.0.0.6|Gantrix 2"};
-    EXPECT_EQ(rows(routerList()), rest);
-    EXPECT_EQ(rows(connectList()), rest);
+    EXPECT_EQ(answers.messages()[1].icon, MsgBox::Icon::Information);
+    EXPECT_EQ(registryKeys(), QStringList({"VK-Press", "vk-cell"}));
+    EXPECT_FALSE(rowNamed(routerList(), QStringLiteral("Half")));
+    EXPECT_FALSE(rowNamed(connectList(), QStringLiteral("Half")));
 
-    // Refused: an address the registry no longer holds for the name, the user-defined row (no
-    // registry key), a name that would leave the route key, no name, and a kind that names no store.
-    clickRow(routerList(), QStringLiteral("vk-cell"));
-    routeField(2)->setText(QStringLiteral("10.0.0.16"));
-    control<QPushButton>("cmdDeleteRoute")->click();
-    clickRow(routerList(), QStringLiteral("User-Defined"));
+    // Refused: an address the registry does not hold for the name, a name that would leave the route
+    // key, no name, and a kind that names no store.
+    setRouteFields("Gantrix 2", "vk-cell", "", "10.0.0.16");
     control<QPushButton>("cmdDeleteRoute")->click();
     setRouteFields("Gantrix 2", "..\\Kept", "", "");
     control<QPushButton>("cmdDeleteRoute")->click();
@@ -451,37 +447,37 @@ TEST_F(NelmDialog, DeletingARegistryRoute)
     control<QPushButton>("cmdDeleteRoute")->click();
     setRouteFields("Gantrix 4", "vk-cell", "5.1.2.3.1.2", "10.0.0.6");
     control<QPushButton>("cmdDeleteRoute")->click();
-    ASSERT_EQ(answers.messages().size(), 7);
-    const QString notFound =
-        QStringLiteral("Keine Route der Registry hat diesen Namen, diese PexilNetId und diese IP-Adresse: nichts gelöscht.");
-    EXPECT_EQ(answers.messages()[2].text, notFound);
-    EXPECT_EQ(answers.messages()[3].text, notFound);
-    EXPECT_EQ(answers.messages()[4].text, QStringLiteral("\"..\\Kept\" names no registry route."));
-    EXPECT_EQ(answers.messages()[5].text, QStringLiteral("\"\" names no registry route."));
-    EXPECT_EQ(answers.messages()[6].text,
+    ASSERT_EQ(answers.messages().size(), 6);
+    EXPECT_EQ(answers.messages()[2].text,
+              QStringLiteral("Keine Route der Registry hat diesen Namen, diese PexilNetId und diese IP-Adresse: nichts gelöscht."));
+    EXPECT_EQ(answers.messages()[3].text, QStringLiteral("\"..\\Kept\" names no registry route."));
+    EXPECT_EQ(answers.messages()[4].text, QStringLiteral("\"\" names no registry route."));
+    EXPECT_EQ(answers.messages()[5].text,
               QStringLiteral("Die Routenart \"Gantrix 4\" ist weder \"Gantrix 2\" noch \"Gantrix 3\": nichts gelöscht."));
     for (int i = 2; i < answers.messages().size(); ++i)
         EXPECT_EQ(answers.messages()[i].icon, MsgBox::Icon::Exclamation) << i;
-    EXPECT_EQ(registryKeys(), QStringList({"vk-cell"}));
+    EXPECT_EQ(registryKeys(), QStringList({"VK-Press", "vk-cell"}));
     EXPECT_TRUE(m_reg.KeyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Halvren\\Kept")));
-    EXPECT_EQ(rows(routerList()), rest);
     EXPECT_EQ(devcom::RouteStore().fileRoutes().size(), 2);
 }
 
 TEST_F(NelmDialog, RegistryRouteDeleteSpeaksEnglishInEnglish)
 {
     addRoutes();
+    const QString remote = QStringLiteral("Software\\Halvren\\Gantrix\\Remote");
+    ASSERT_TRUE(m_reg.WriteRegString(HKEY_LOCAL_MACHINE, remote + QStringLiteral("\\Half"), QStringLiteral("Address"),
+                                     QStringLiteral("10.0.0.9")));
     LanguageHelper().SetThreadLanguage(9, 1);
     open();
     showTab(1);
     ScopedMsgBoxAnswer answers;
-    clickRow(routerList(), QStringLiteral("vk-cell"));
+    clickRow(routerList(), QStringLiteral("Half"));
     control<QPushButton>("cmdDeleteRoute")->click();
     control<QPushButton>("cmdDeleteRoute")->click();
     setRouteFields("Router", "vk-cell", "", "");
     control<QPushButton>("cmdDeleteRoute")->click();
     ASSERT_EQ(answers.messages().size(), 3);
-    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("The route \"vk-cell\" is deleted from the registry."));
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("The route \"Half\" is deleted from the registry."));
     EXPECT_EQ(answers.messages()[1].text,
               QStringLiteral("No registry route has this name, PexilNetId and IP address: nothing deleted."));
     EXPECT_EQ(answers.messages()[2].text,
