@@ -727,9 +727,12 @@ void frmMain::fitDocumentToContents(QWidget* document)
     const QRect used = view->childrenRect();
     if (used.isEmpty())
         return;
-    const QSize contents =
+    QSize contents =
         QSize(used.right() + 1 + std::max(0, used.left()), used.bottom() + 1 + std::max(0, used.top()))
             .expandedTo(view->minimumSize());
+    // A view laid out by a layout fills its window whatever its size: it asks for what it needs.
+    if (view->layout())
+        contents = contents.expandedTo(view->sizeHint());
     // What of the view its window shows (a view kept at its least size reaches beyond it).
     const QSize shown = QRect(view->geometry()).intersected(QRect(QPoint(0, 0), document->size())).size();
     sub->setGeometry(DocumentPlacement::grownToContents(m_mdiArea->viewport()->size(), sub->geometry(), shown,

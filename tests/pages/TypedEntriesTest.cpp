@@ -4,6 +4,7 @@
 // refused with a message that names the field, the text and the range, and writes nothing.
 #include <functional>
 #include <map>
+#include <QApplication>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -612,6 +613,37 @@ TEST_F(TypedEntries, EveryPageShowsAndReadsNumbersInTheInterfacesLanguageWhateve
         }
         EXPECT_EQ(reg(1, 0, 40), 25);
     }
+}
+
+// Tab goes through a page as it is seen: its fields first, then Apply and Cancel at their right,
+// and round again, on every page.
+TEST_F(TypedEntries, TabReachesEveryPagesFieldsBeforeApplyAndCancel)
+{
+    forEveryPage([](const QString&, QWidget* view, const std::vector<QLineEdit*>& fields, sim::SimDeviceObj&) {
+        QWidget* window = view->window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        auto* cancel = view->findChild<QWidget*>(QStringLiteral("cmdCancel"));
+        ASSERT_NE(cancel, nullptr);
+        cancel->setFocus(Qt::TabFocusReason);
+        QStringList walked;
+        for (int i = 0; i < 400 && QApplication::focusWidget(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == cancel)
+                break;
+            walked << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        ASSERT_EQ(QApplication::focusWidget(), cancel) << walked.join(u',').toStdString();
+        ASSERT_FALSE(walked.isEmpty());
+        EXPECT_EQ(walked.last(), QStringLiteral("cmdApply")) << walked.join(u',').toStdString();
+        EXPECT_EQ(walked.count(QStringLiteral("cmdApply")), 1) << walked.join(u',').toStdString();
+        // Every field shown (on the tab in front) comes before Apply.
+        for (QLineEdit* f : fields) {
+            if (f->isVisible())
+                EXPECT_TRUE(walked.contains(f->objectName())) << f->objectName().toStdString() << " not before Apply: "
+                                                              << walked.join(u',').toStdString();
+        }
+    });
 }
 
 } // namespace

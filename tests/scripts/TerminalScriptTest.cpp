@@ -1,6 +1,9 @@
 // The terminal script: the type list and the default range, the run over the intelligent terminals
 // of a range with its exact log, and the dialog (range, resume option, write protection).
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -589,6 +592,36 @@ TEST_F(TerminalScript, AStartBeyondTheEndIsRefusedWithBothFieldsNamed)
         EXPECT_EQ(logOf(w).toStdString(), std::string(c.line) + "\r\n");
         EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
         EXPECT_TRUE(station().writeProtected());
+    }
+}
+
+} // namespace tvk::test
+
+namespace tvk::test {
+
+// The dialog opens with the focus on Start once a script is chosen (on Select when none is), and
+// every Tab stop shows that it has the focus: the log frames itself in the highlight colour.
+TEST_F(TerminalScript, TheFocusOpensOnStartAndTheLogShowsItHasIt)
+{
+    demoStation();
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "a script chosen" : "no script chosen");
+        auto* w = open<tools::scripts::frmScriptInitTerm>(chosen ? std::optional<QString>(QStringLiteral(TVK_SCRIPTS_DIR "/Terminal/DemoQT2752.xml"))
+                                                                 : std::optional<QString>(QString()));
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName().toStdString(), chosen ? "cmdScriptStart" : "cmdBrowse");
+
+        auto* log = control<QWidget>(QStringLiteral("txtLogBox"));
+        ASSERT_NE(log, nullptr);
+        log->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(log->hasFocus());
+        const QImage focused = log->grab().toImage();
+        QTest::keyClick(log, Qt::Key_Tab);
+        ASSERT_FALSE(log->hasFocus());
+        EXPECT_NE(log->grab().toImage(), focused) << "the log shows no focus";
     }
 }
 

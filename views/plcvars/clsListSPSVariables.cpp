@@ -170,6 +170,9 @@ void clsListSPSVariables::fCreateSurface()
     for (int c = 0; c < ColumnCount; ++c)
         m_grid->setColumnWidth(c, forms::twipsToPixels(columnWidthTwips(c)));
     m_grid->verticalHeader()->setVisible(false);
+    // The grid asks for the room its rows and columns take, so that its window opens showing them
+    // (as far as the main window has room).
+    m_grid->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     tableLayout->addWidget(m_grid, 1);
     auto* positionRow = new QHBoxLayout;
     positionRow->addWidget(named<QLabel>(table, "lblZeile"));

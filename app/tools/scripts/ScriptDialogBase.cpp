@@ -81,6 +81,10 @@ void ScriptDialogBase::buildCommon(int startTop, int logTop)
     m_txtLogBox = forms::makeControl<QPlainTextEdit>(m_fraScriptLog, QStringLiteral("txtLogBox"), 120, 300, 6480, 2580);
     m_txtLogBox->setReadOnly(true);
     m_txtLogBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The read-only boxes are Tab stops: each frames itself in the highlight colour while it has the focus.
+    for (QPlainTextEdit* box : {m_txtDesc, m_txtLogBox})
+        box->setStyleSheet(QStringLiteral("#%1 { border: 2px solid palette(mid); } #%1:focus { border: 2px solid palette(highlight); }")
+                               .arg(box->objectName()));
     m_cmdExit = makeButton(c, QStringLiteral("cmdExit"), QStringLiteral("&Beenden"), 5340, logTop + 3120, 1500, 405);
 
     connect(m_cmdBrowse, &QPushButton::clicked, this, &ScriptDialogBase::cmdBrowse_Click);
@@ -110,6 +114,10 @@ QVariant ScriptDialogBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objD
     }
     show();
     cmdBrowse_Click();
+    // The window opens with the focus on what comes next: Start once a script is chosen, else
+    // Select, each with its mark (never on the frame around them, which shows nothing).
+    QWidget* next = m_script && m_cmdScriptStart->isEnabled() ? m_cmdScriptStart : m_cmdBrowse;
+    next->setFocus(Qt::TabFocusReason);
     return {};
 }
 
