@@ -1,6 +1,8 @@
 // The stepper page's opening against the in-process simulated station when an answer is lost: the
 // coupler's feature word, the terminal's R0..R9 and its inputs. Each loss is told, and what was not
 // read is left blank rather than shown as zero.
+#include <algorithm>
+
 #include <QLabel>
 #include <QTabWidget>
 
@@ -90,14 +92,15 @@ TEST_F(StepperOpening, EachLostReadIsToldAndWhatWasNotReadIsLeftBlank)
         const char* told;
         std::vector<const char*> blank;   // labels left blank
         std::vector<const char*> shown;   // labels still showing what was read
+        std::vector<const char*> driveBlank;   // the drive tab's labels left blank when its tick loses the read
     };
     const std::vector<Case> cases = {
         {"feature word", 0, 0, family::kCouplerRegFeature,
-         "Das Merkmalswort des Kopplers (Tabelle 0 R244) wurde nicht gelesen", {}, {"lblTemperature", "lblPzDValue_1"}},
+         "Das Merkmalswort des Kopplers (Tabelle 0 R244) wurde nicht gelesen", {}, {"lblTemperature", "lblPzDValue_1"}, {}},
         {"R0..R9", 1, 0, 0, "Register R0..R9 der Klemme (Position, Temperatur) wurden nicht gelesen",
-         {"lblTemperature", "lblPzDValue_1"}, {"lblPzDValue_0", "lblPzDValue_2"}},
+         {"lblTemperature", "lblPzDValue_1"}, {"lblPzDValue_0", "lblPzDValue_2"}, {"lblPosition_1", "lblSollPosition_1"}},
         {"inputs", 0, family::kInputImageTable, 0, "Prozessdaten der Klemme (Status) wurden nicht gelesen",
-         {"lblPzDValue_0", "lblPzDValue_2"}, {"lblTemperature", "lblPzDValue_1"}},
+         {"lblPzDValue_0", "lblPzDValue_2"}, {"lblTemperature", "lblPzDValue_1"}, {"lblStallValue"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,6 +114,22 @@ TEST_F(StepperOpening, EachLostReadIsToldAndWhatWasNotReadIsLeftBlank)
             EXPECT_EQ(label(QLatin1String(name)), QString()) << name;
         for (const char* name : c.shown)
             EXPECT_NE(label(QLatin1String(name)), QString()) << name;
+        // Nothing of the drive is shown before its tab reads it: neither positions nor load angle.
+        for (const char* name : {"lblPosition_1", "lblSollPosition_1", "lblStallValue"})
+            EXPECT_EQ(label(QLatin1String(name)), QString()) << name;
+
+        // The drive tab's first tick loses the same read: what it would show stays blank, the rest is shown.
+        auto* tabs = ctl<QTabWidget>(QStringLiteral("SSTab"));
+        tabs->setCurrentIndex(0);
+        loseRead(c.position, c.table, c.first);
+        tabs->setCurrentIndex(4);
+        advance(500);
+        for (const char* name : {"lblPosition_1", "lblSollPosition_1", "lblStallValue"}) {
+            const bool lost = std::find_if(c.driveBlank.begin(), c.driveBlank.end(),
+                                           [name](const char* b) { return qstrcmp(b, name) == 0; })
+                != c.driveBlank.end();
+            EXPECT_EQ(label(QLatin1String(name)).isEmpty(), lost) << name;
+        }
     }
 }
 

@@ -132,6 +132,8 @@ public:
     // Reads the drive's inputs and R0..R9; false when R0..R9 were not read (their fields are blank).
     bool ReadProcessData();
     void WriteProcessData();
+    // The actual and target positions as last read, blank while R0..R9 are not read.
+    void showPositions();
     void SSTab_Click(int tab);
     void cmdReload_Click();
     void cmdSetSinus_Click();

@@ -153,6 +153,13 @@ void configQT2791::ShowDriveStatus()
         lamp(i, "#c0c0c0");
     auto* reset = ctl<QPushButton>(QStringLiteral("cmdReset"));
     reset->setStyleSheet(kEnabledColour);
+    // The status not read: the lamps stay grey and the load angle blank, nothing is taken from it.
+    if (m_bInputsLost) {
+        m_stall->setValue(0);
+        ctl<QLabel>(QStringLiteral("lblStallValue"))->clear();
+        showPositions();
+        return;
+    }
     const int angle = (m_lStatus & kStatusLoadAngle) / 2;
     m_stall->setValue(angle);
     ctl<QLabel>(QStringLiteral("lblStallValue"))->setText(QString::number(angle));
@@ -174,6 +181,11 @@ void configQT2791::ShowDriveStatus()
         lamp(3, "#00c000");
     if (m_lExtStatus & kExtStatusInput2)
         lamp(4, "#00c000");
+    showPositions();
+}
+
+void configQT2791::showPositions()
+{
     const Mechanics m = mechanics();
     auto* position = ctl<QLabel>(QStringLiteral("lblPosition"), 1);
     auto* target = ctl<QLabel>(QStringLiteral("lblSollPosition"), 1);

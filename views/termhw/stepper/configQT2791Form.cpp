@@ -454,7 +454,10 @@ void configQT2791::buildDriveTab(QWidget* tab)
     int y = 900;
     for (const auto& [name, caption, unit] : lines) {
         make<QLabel>(status, QLatin1String(name), 0, u(caption), 120, y, 2600, 255);
-        make<QLabel>(status, QLatin1String(name), 1, formatNumber(0.0, 3, 3, m_lLanguageId), 2800, y, 1800, 255)->setAlignment(Qt::AlignRight);
+        // The positions are blank until the drive's registers are read; the speed is the one set here.
+        const bool read = QLatin1String(name) != QLatin1String("lblSpeed");
+        make<QLabel>(status, QLatin1String(name), 1, read ? QString() : formatNumber(0.0, 3, 3, m_lLanguageId), 2800, y, 1800, 255)
+            ->setAlignment(Qt::AlignRight);
         make<QLabel>(status, QLatin1String(name), 2, QLatin1String(unit), 4700, y, 800, 255);
         y += 450;
     }
@@ -462,7 +465,8 @@ void configQT2791::buildDriveTab(QWidget* tab)
     m_stall = new MyProgBar(load);
     m_stall->setObjectName(QStringLiteral("prbStallValue"));
     forms::placeTwips(m_stall, 120, 330, 5000, 300);
-    make<QLabel>(load, QStringLiteral("lblStallValue"), -1, QStringLiteral("0"), 5300, 330, 600, 255);
+    // Blank until the drive's status is read.
+    make<QLabel>(load, QStringLiteral("lblStallValue"), -1, QString(), 5300, 330, 600, 255);
 
     auto* speed = frame(f7, QStringLiteral("Frame"), 6, QStringLiteral("Geschwindigkeit"), 6200, 1100, 6200, 1600);
     m_slider = makeControl<QSlider>(speed, QStringLiteral("sldSpeed"), 120, 300, 5900, 400);
