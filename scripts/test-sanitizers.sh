@@ -6,10 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${TARVIK_ASAN_BUILD:-build-asan}
 JOBS=${TARVIK_JOBS:-$(nproc)}
-# -O1 with line tables only: the reports keep file and line, the build takes far less time. Each
-# source is compiled on its own here (no unity batches): a call that only compiles because another
-# file of the batch has a file-local function of that name fails here.
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_SANITIZE=ON -DTARVIK_UNITY=OFF \
+# -O1 with line tables only: the reports keep file and line, the build takes far less time. The
+# sources are compiled in unity batches as in the normal build, which takes a third of the time;
+# TARVIK_ASAN_UNITY=OFF compiles each source on its own instead, so that a call that only compiles
+# because another file of the batch has a file-local function of that name fails.
+UNITY=${TARVIK_ASAN_UNITY:-ON}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_SANITIZE=ON -DTARVIK_UNITY="$UNITY" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
 cmake --build "$BUILD" -j"$JOBS"
 export QT_QPA_PLATFORM=offscreen
