@@ -87,6 +87,15 @@ protected:
             QTest::keyClick(field, Qt::Key_Return);
     }
     static QColor background(QLineEdit* field) { return field->palette().color(QPalette::Base); }
+    // Types the station's net id and a time-out of 300 ms and presses Test, which reaches the station.
+    void testTheStationsNetId(const ScopedMsgBoxAnswer& answers)
+    {
+        type(netIdField(), QStringLiteral("127.0.0.1.1.1"));
+        control<forms::NumericEdit>("fpLITimeOut")->setValue(300);
+        control<QPushButton>("cmdTest")->click();
+        ASSERT_EQ(answers.messages().size(), 1);
+        expectTestSucceeded(answers.messages()[0]);
+    }
     void setRouteFields(const char* kind, const char* name, const char* netId, const char* address)
     {
         control<QComboBox>("cmbRoute")->setEditText(QString::fromLatin1(kind));
@@ -488,12 +497,8 @@ TEST_F(NelmDialog, TestReachesTheStationDirectlyAndThroughARoute)
 {
     serveStation();
     open();
-    type(netIdField(), QStringLiteral("127.0.0.1.1.1"));
-    control<forms::NumericEdit>("fpLITimeOut")->setValue(300);
     ScopedMsgBoxAnswer answers;
-    control<QPushButton>("cmdTest")->click();
-    ASSERT_EQ(answers.messages().size(), 1);
-    expectTestSucceeded(answers.messages()[0]);
+    ASSERT_NO_FATAL_FAILURE(testTheStationsNetId(answers));
     EXPECT_EQ(common(QStringLiteral("Device")), QStringLiteral("1"));
     EXPECT_EQ(common(QStringLiteral("NelmPexilNetId")), QStringLiteral("127.0.0.1.1.1"));
     EXPECT_EQ(common(QStringLiteral("Timeout")), QStringLiteral("300"));
@@ -557,12 +562,8 @@ TEST_F(NelmDialog, ClosingWithoutOkAfterATestLeavesTheChannelAsItWas)
         setCommon(QStringLiteral("NelmPexilNetId"), QStringLiteral("10.0.0.1.1.1"));
         setCommon(QStringLiteral("Timeout"), QStringLiteral("500"));
         open();
-        type(netIdField(), QStringLiteral("127.0.0.1.1.1"));
-        control<forms::NumericEdit>("fpLITimeOut")->setValue(300);
         ScopedMsgBoxAnswer answers;
-        control<QPushButton>("cmdTest")->click();
-        ASSERT_EQ(answers.messages().size(), 1);
-        expectTestSucceeded(answers.messages()[0]);
+        ASSERT_NO_FATAL_FAILURE(testTheStationsNetId(answers));
         EXPECT_EQ(common(QStringLiteral("Device")), QStringLiteral("1")) << "the Test tries the shown settings";
 
         const QString how = QLatin1String(c.how);

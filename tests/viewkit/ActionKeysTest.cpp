@@ -77,6 +77,19 @@ void typeInto(QWidget* w, const QString& text)
     QTest::keyClicks(w, text);
 }
 
+// Opens the grid's first cell with the focus in its editor and types text there; the editor, or
+// nullptr when none opened.
+QLineEdit* typeIntoFirstCell(Form& form, const QString& text)
+{
+    form.grid->setFocus();
+    form.grid->setCurrentIndex(form.model->index(0, 0));
+    form.grid->edit(form.model->index(0, 0));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (editor)
+        QTest::keyClicks(editor, text);
+    return editor;
+}
+
 TEST(ActionKeys, AnAccessKeyTakesTheFieldBeingTypedBeforeItsButtonActs)
 {
     Form form;
@@ -99,12 +112,8 @@ TEST(ActionKeys, AGridsOpenEditorHandsItsTextToAButtonWithoutFocus)
 {
     Form form;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.grid->setFocus();
-    form.grid->setCurrentIndex(form.model->index(0, 0));
-    form.grid->edit(form.model->index(0, 0));
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* editor = typeIntoFirstCell(form, QStringLiteral("555"));
     ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, QStringLiteral("555"));
     // By its access key and by a click: the button takes no focus, the editor would stay open.
     QTest::keyClick(editor, Qt::Key_W, Qt::AltModifier);
     QTest::qWait(200);
@@ -155,12 +164,8 @@ TEST(ActionKeys, AMenuCommandsKeyTakesTheEntryBeingTypedFirst)
     EXPECT_EQ(QApplication::focusWidget(), form.field) << "the focus stays where it was";
 
     seen.clear();
-    form.grid->setFocus();
-    form.grid->setCurrentIndex(form.model->index(0, 0));
-    form.grid->edit(form.model->index(0, 0));
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* editor = typeIntoFirstCell(form, QStringLiteral("555"));
     ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, QStringLiteral("555"));
     QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(seen.size(), 2) << "the command ran once";
     EXPECT_EQ(seen[1], QStringLiteral("555")) << "the grid's open editor handed its text over first";
