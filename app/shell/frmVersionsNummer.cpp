@@ -8,6 +8,7 @@
 #include <QTextEdit>
 
 #include "app/core/modHighlight.h"
+#include "interfaces/Language.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
@@ -30,10 +31,10 @@ constexpr int kLeftNames = 120, kLeftVersions = 2160, kRightNames = 4080, kRight
 
 bool englishThread()
 {
-    int32_t primary = 7;
+    int32_t primary = lang::German;
     int32_t sub = 1;
     LanguageHelper().GetThreadLanguage(primary, sub);
-    return primary == 9;
+    return lang::isEnglish(primary);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
 #include "interfaces/FirmwareCodes.h"
+#include "interfaces/Language.h"
 #include "services/firmware/image/FlashLayout.h"
 #include "services/firmware/image/SerialNumberFile.h"
 #include "services/firmware/loader/BootTelegram.h"
@@ -96,7 +97,7 @@ bool FirmwareLoader::pollByte(uint8_t& b, int limit, int32_t& cancelCode, bool k
 
 QString FirmwareLoader::inLanguage(const char* german, const char* english)
 {
-    return QString::fromUtf8(LanguageHelper::current() == 9 ? english : german);
+    return QString::fromUtf8(lang::isEnglish(LanguageHelper::current()) ? english : german);
 }
 
 QString FirmwareLoader::restartAdvice()
