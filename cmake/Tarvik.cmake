@@ -125,7 +125,7 @@ function(tvk_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 300
+    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${TVK_TEST_TIMEOUT}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   # The build and source folders reach the tests as compile definitions (TVK_BUILD_DIR,
   # TVK_SOURCE_DIR): a list of variables here would be split on its way through the discovery.
@@ -141,7 +141,7 @@ function(tvk_test_in_arial_fonts name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     TEST_SUFFIX .arial
-    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 300
+    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${TVK_TEST_TIMEOUT}
                ENVIRONMENT "TARVIK_TEST_FONTS=arial-compatible")
 endfunction()
 
