@@ -114,9 +114,15 @@ TEST_F(StepperOpening, EachLostReadIsToldAndWhatWasNotReadIsLeftBlank)
             EXPECT_EQ(label(QLatin1String(name)), QString()) << name;
         for (const char* name : c.shown)
             EXPECT_NE(label(QLatin1String(name)), QString()) << name;
-        // Nothing of the drive is shown before its tab reads it: neither positions nor load angle.
-        for (const char* name : {"lblPosition_1", "lblSollPosition_1", "lblStallValue"})
-            EXPECT_EQ(label(QLatin1String(name)), QString()) << name;
+        // The German page opens on the drive tab: it shows what the opening read, and leaves blank
+        // what it did not (positions without R0..R9, the load angle without the status).
+        ASSERT_EQ(ctl<QTabWidget>(QStringLiteral("SSTab"))->currentIndex(), 4);
+        for (const char* name : {"lblPosition_1", "lblSollPosition_1", "lblStallValue"}) {
+            const bool lost = std::find_if(c.driveBlank.begin(), c.driveBlank.end(),
+                                           [name](const char* b) { return qstrcmp(b, name) == 0; })
+                != c.driveBlank.end();
+            EXPECT_EQ(label(QLatin1String(name)).isEmpty(), lost) << name;
+        }
 
         // The drive tab's first tick loses the same read: what it would show stays blank, the rest is shown.
         auto* tabs = ctl<QTabWidget>(QStringLiteral("SSTab"));
@@ -131,6 +137,25 @@ TEST_F(StepperOpening, EachLostReadIsToldAndWhatWasNotReadIsLeftBlank)
             EXPECT_EQ(label(QLatin1String(name)).isEmpty(), lost) << name;
         }
     }
+}
+
+// Opened on the drive tab (where a German page opens), the drive is shown as read and read again at
+// every tick, as when the tab is chosen.
+TEST_F(StepperOpening, PageOpenedOnTheDriveTabGoesOnReadingTheDrive)
+{
+    open(0);
+    ASSERT_EQ(ctl<QTabWidget>(QStringLiteral("SSTab"))->currentIndex(), 4);
+    EXPECT_NE(label(QStringLiteral("lblPosition_1")), QString());
+    EXPECT_NE(label(QStringLiteral("lblStallValue")), QString());
+    auto driveReads = [this] {
+        const auto calls = m_dev->callsOf(QStringLiteral("VbRegSyncReadReq"));
+        return std::count_if(calls.begin(), calls.end(), [](const sim::SimDeviceObj::Call& c) {
+            return c.position == 1 && c.tableOrChannel == 0 && c.first == 0;
+        });
+    };
+    const auto before = driveReads();
+    advance(1600);
+    EXPECT_GE(driveReads() - before, 2) << "the drive tab's timer did not run";
 }
 
 TEST_F(StepperOpening, LostFeatureWordTakesNoMonitoringAndSaysSo)

@@ -210,6 +210,12 @@ QVariant configQT2791::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
     ResizeScrolledWindow();
     DataToView(true);
     fitControlsToText();
+    // A German page opens on the commissioning tab: it shows the drive as read and goes on reading
+    // it, as when that tab is chosen (the timer writes nothing until the user acts on the drive).
+    if (m_tab->currentIndex() == 4 && !m_bTerminated && !m_bClosing) {
+        ShowDriveStatus();
+        m_driveTimer->start();
+    }
     return {};
 }
 
