@@ -13,6 +13,7 @@
 #include "native/support/poll/StationQueue.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/MsgBox.h"
+#include "viewkit/ReportLine.h"
 #include "viewkit/TimedWait.h"
 
 namespace tvk::test {
@@ -41,7 +42,7 @@ protected:
     void TearDown() override { m_view.reset(); }
 
     // Opens the page (in the thread's language, German here); displayMode 1 takes the station's online monitoring.
-    void open(int displayMode = 1)
+    void open(int displayMode = 1, int width = 1100)
     {
         m_doc = std::make_shared<xml::Document>();
         const QString text = QStringLiteral("<Station><Devices><ProcessDataGlobal EndianFormat=\"INTEL\"/>"
@@ -53,7 +54,7 @@ protected:
         QObject* obj = com::ComponentRegistry::instance().create(QStringLiteral("TvkTermHw.configQT2791"), &error);
         ASSERT_NE(obj, nullptr) << error.toStdString();
         m_view.reset(qobject_cast<QWidget*>(obj));
-        m_view->resize(1100, 800);
+        m_view->resize(width, 800);
         m_view->show();
         Params p;
         p.LanguageId = 9;
@@ -161,7 +162,15 @@ TEST_F(StepperOpening, PageOpenedOnTheDriveTabGoesOnReadingTheDrive)
 TEST_F(StepperOpening, LostFeatureWordTakesNoMonitoringAndSaysSo)
 {
     loseRead(0, 0, family::kCouplerRegFeature);
-    open(1);
+    {
+        // The line too long for the header goes to the report box naming the terminal, although it
+        // is the page's first read.
+        ScopedReportCapture capture;
+        open(1, 700);
+        const QStringList told = capture.lines().filter(QStringLiteral("Merkmalswort"));
+        ASSERT_EQ(told.size(), 1) << capture.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(told.first().startsWith(QStringLiteral("QT2791-0000 (Pos. 1): "))) << told.first().toStdString();
+    }
     EXPECT_FALSE(m_view->property("holdsLease").toBool());
     EXPECT_EQ(reportsWith(QStringLiteral("Online-Überwachung der Station wird nicht übernommen")).size(), 1);
 
