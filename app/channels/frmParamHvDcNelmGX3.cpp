@@ -527,7 +527,12 @@ void frmParamHvDcNelmGX3::DeleteStaticRouteWithXMLDocument()
     QString why;
     const devcom::RouteStore::DeleteResult result = m_routes.deleteFileRoute(routeOfFields(), &why);
     tellDelete(result, why,
-               QStringLiteral("No route of the static-routes file has this name, PexilNetId and IP address."), QString());
+               lang::pick(languageId(),
+                          QStringLiteral("Keine Route der Datei der statischen Routen hat diesen Namen, diese PexilNetId "
+                                         "und diese IP-Adresse: nichts gelöscht."),
+                          QStringLiteral("No route of the static-routes file has this name, PexilNetId and IP address: "
+                                         "nothing deleted.")),
+               QString());
 }
 
 void frmParamHvDcNelmGX3::deleteRegistryRoute()

@@ -401,7 +401,8 @@ TEST_F(NelmDialog, DeletingARouteOfTheFile)
     setRouteFields("Gantrix 3", "", "", "");
     control<QPushButton>("cmdDeleteRoute")->click();
     ASSERT_EQ(answers.messages().size(), 1);
-    EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("No route of the static-routes file")));
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Keine Route der Datei der statischen Routen hat diesen Namen, "
+                                                         "diese PexilNetId und diese IP-Adresse: nichts gelöscht."));
     EXPECT_EQ(rows(routerList()), rest);
 }
 
@@ -470,7 +471,7 @@ TEST_F(NelmDialog, DeletingARegistryRoute)
     EXPECT_EQ(devcom::RouteStore().fileRoutes().size(), 2);
 }
 
-TEST_F(NelmDialog, RegistryRouteDeleteSpeaksEnglishInEnglish)
+TEST_F(NelmDialog, RouteDeleteSpeaksEnglishInEnglish)
 {
     addRoutes();
     const QString remote = QStringLiteral("Software\\Halvren\\Gantrix\\Remote");
@@ -485,7 +486,11 @@ TEST_F(NelmDialog, RegistryRouteDeleteSpeaksEnglishInEnglish)
     control<QPushButton>("cmdDeleteRoute")->click();
     setRouteFields("Router", "vk-cell", "", "");
     control<QPushButton>("cmdDeleteRoute")->click();
-    ASSERT_EQ(answers.messages().size(), 3);
+    setRouteFields("Gantrix 3", "", "", "");
+    control<QPushButton>("cmdDeleteRoute")->click();
+    ASSERT_EQ(answers.messages().size(), 4);
+    EXPECT_EQ(answers.messages()[3].text,
+              QStringLiteral("No route of the static-routes file has this name, PexilNetId and IP address: nothing deleted."));
     EXPECT_EQ(answers.messages()[0].text, QStringLiteral("The route \"Half\" is deleted from the registry."));
     EXPECT_EQ(answers.messages()[1].text,
               QStringLiteral("No registry route has this name, PexilNetId and IP address: nothing deleted."));

@@ -13,6 +13,7 @@
 #include "native/support/poll/StationQueue.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/MsgBox.h"
+#include "viewkit/ReportLine.h"
 #include "viewkit/TimedWait.h"
 
 namespace tvk::test {
@@ -41,7 +42,7 @@ protected:
     void TearDown() override { m_view.reset(); }
 
     // Opens the page (in the thread's language, German here); displayMode 1 takes the station's online monitoring.
-    void open(int displayMode = 1)
+    void open(int displayMode = 1, int width = 1100)
     {
         m_doc = std::make_shared<xml::Document>();
         const QString text = QStringLiteral("<Station><Devices><ProcessDataGlobal EndianFormat=\"INTEL\"/>"
@@ -53,7 +54,7 @@ protected:
         QObject* obj = com::ComponentRegistry::instance().create(QStringLiteral("TvkTermHw.configQT2791"), &error);
         ASSERT_NE(obj, nullptr) << error.toStdString();
         m_view.reset(qobject_cast<QWidget*>(obj));
-        m_view->resize(1100, 800);
+        m_view->resize(width, 800);
         m_view->show();
         Params p;
         p.LanguageId = 9;
@@ -114,9 +115,15 @@ TEST_F(StepperOpening, EachLostReadIsToldAndWhatWasNotReadIsLeftBlank)
             EXPECT_EQ(label(QLatin1String(name)), QString()) << name;
         for (const char* name : c.shown)
             EXPECT_NE(label(QLatin1String(name)), QString()) << name;
-        // Nothing of the drive is shown before its tab reads it: neither positions nor load angle.
-        for (const char* name : {"lblPosition_1", "lblSollPosition_1", "lblStallValue"})
-            EXPECT_EQ(label(QLatin1String(name)), QString()) << name;
+        // The German page opens on the drive tab: it shows what the opening read, and leaves blank
+        // what it did not (positions without R0..R9, the load angle without the status).
+        ASSERT_EQ(ctl<QTabWidget>(QStringLiteral("SSTab"))->currentIndex(), 4);
+        for (const char* name : {"lblPosition_1", "lblSollPosition_1", "lblStallValue"}) {
+            const bool lost = std::find_if(c.driveBlank.begin(), c.driveBlank.end(),
+                                           [name](const char* b) { return qstrcmp(b, name) == 0; })
+                != c.driveBlank.end();
+            EXPECT_EQ(label(QLatin1String(name)).isEmpty(), lost) << name;
+        }
 
         // The drive tab's first tick loses the same read: what it would show stays blank, the rest is shown.
         auto* tabs = ctl<QTabWidget>(QStringLiteral("SSTab"));
@@ -133,10 +140,37 @@ TEST_F(StepperOpening, EachLostReadIsToldAndWhatWasNotReadIsLeftBlank)
     }
 }
 
+// Opened on the drive tab (where a German page opens), the drive is shown as read and read again at
+// every tick, as when the tab is chosen.
+TEST_F(StepperOpening, PageOpenedOnTheDriveTabGoesOnReadingTheDrive)
+{
+    open(0);
+    ASSERT_EQ(ctl<QTabWidget>(QStringLiteral("SSTab"))->currentIndex(), 4);
+    EXPECT_NE(label(QStringLiteral("lblPosition_1")), QString());
+    EXPECT_NE(label(QStringLiteral("lblStallValue")), QString());
+    auto driveReads = [this] {
+        const auto calls = m_dev->callsOf(QStringLiteral("VbRegSyncReadReq"));
+        return std::count_if(calls.begin(), calls.end(), [](const sim::SimDeviceObj::Call& c) {
+            return c.position == 1 && c.tableOrChannel == 0 && c.first == 0;
+        });
+    };
+    const auto before = driveReads();
+    advance(1600);
+    EXPECT_GE(driveReads() - before, 2) << "the drive tab's timer did not run";
+}
+
 TEST_F(StepperOpening, LostFeatureWordTakesNoMonitoringAndSaysSo)
 {
     loseRead(0, 0, family::kCouplerRegFeature);
-    open(1);
+    {
+        // The line too long for the header goes to the report box naming the terminal, although it
+        // is the page's first read.
+        ScopedReportCapture capture;
+        open(1, 700);
+        const QStringList told = capture.lines().filter(QStringLiteral("Merkmalswort"));
+        ASSERT_EQ(told.size(), 1) << capture.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(told.first().startsWith(QStringLiteral("QT2791-0000 (Pos. 1): "))) << told.first().toStdString();
+    }
     EXPECT_FALSE(m_view->property("holdsLease").toBool());
     EXPECT_EQ(reportsWith(QStringLiteral("Online-Überwachung der Station wird nicht übernommen")).size(), 1);
 

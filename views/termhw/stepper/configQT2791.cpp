@@ -152,6 +152,19 @@ QVariant configQT2791::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
     m_lChannel = 0;
     m_bOnline = objDevCom != nullptr;
 
+    // The header names the terminal before anything is read, so that a loss told from the first
+    // read on names it too.
+    {
+        int32_t pos = -1;
+        m_convert->GetDevicePos(objDeviceNode, pos);
+        if (pos != -1) {
+            QString name;
+            m_convert->GetDeviceDesc(objDeviceNode, m_lLanguageId, name);
+            ctl<QLabel>(QStringLiteral("lblValuePos"))->setText(QString::number(pos));
+            ctl<QLabel>(QStringLiteral("lblValueType"))->setText(name);
+        }
+    }
+
     // The coupler's feature word tells whether it keeps the online monitoring; not read, the
     // monitoring is not taken and the loss is told.
     int32_t cell = 0;
@@ -210,6 +223,12 @@ QVariant configQT2791::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
     ResizeScrolledWindow();
     DataToView(true);
     fitControlsToText();
+    // A German page opens on the commissioning tab: it shows the drive as read and goes on reading
+    // it, as when that tab is chosen (the timer writes nothing until the user acts on the drive).
+    if (m_tab->currentIndex() == 4 && !m_bTerminated && !m_bClosing) {
+        ShowDriveStatus();
+        m_driveTimer->start();
+    }
     return {};
 }
 
