@@ -236,7 +236,10 @@ IoLinkMasterTerminal::IoLinkMasterTerminal(Terminal& t)
         d.deviceId = optionNumber(m_options, p + QStringLiteral(".deviceId")).value_or(d.deviceId);
         d.stuck = m_options.count(p + QStringLiteral(".stuck"))
                   && m_options.at(p + QStringLiteral(".stuck")) == QLatin1String("true");
+        d.identificationLength = static_cast<int>(
+            optionNumber(m_options, p + QStringLiteral(".identLength")).value_or(static_cast<uint32_t>(d.identificationLength)));
     }
+    gatewayCut = static_cast<int>(optionNumber(m_options, QStringLiteral("gatewayCut")).value_or(0));
     initPorts();
 }
 
@@ -359,7 +362,7 @@ bool IoLinkMasterTerminal::execute(uint16_t command)
     if (!d.communicates())
         error = kIsduNoDevice;
     else if (kind == Identify)
-        reply = d.identification();
+        reply = d.identification().left(std::max(d.identificationLength, 0));
     else if (kind == Read)
         error = d.read(index, subindex, reply);
     else
@@ -419,7 +422,7 @@ uint32_t portRequest(IoLinkMasterTerminal& master, uint16_t port, bool write, ui
         return nelm::NelmErrUnknownPort;
     SimIoLinkDevice& d = master.devices[static_cast<size_t>(port - kFirstPort)];
     if (group == kGroupIdentification && !write) {
-        reply = d.identification().left(static_cast<qsizetype>(length));
+        reply = d.identification().left(std::min<qsizetype>(length, std::max(d.identificationLength, 0)));
         return 0;
     }
     if (group != kGroupParameter)
@@ -469,6 +472,7 @@ uint32_t serve(Station& station, const NelmServiceRequest& r, QByteArray& reply)
         } else {
             reply.truncate(36);
         }
+        reply.chop(std::min<qsizetype>(std::max(master->gatewayCut, 0), reply.size()));
         return 0;
     }
     const bool write = r.command == nelm::kCmdWrite;

@@ -13,7 +13,10 @@
 //
 // Station-file options of the terminal: "port<N>" (N = 1..4) "iolink", "di", "do" or "none";
 // "port<N>.vendorId", "port<N>.deviceId"; "port<N>.stuck" = "true" keeps every request of that port
-// running; "port<N>.cycleOverride" the value of R47 of its page; "busCode" page 2 R32.
+// running; "port<N>.cycleOverride" the value of R47 of its page; "port<N>.identLength" the octets of
+// the port identification the master answers (fewer than 10 for a master that cuts it short);
+// "busCode" page 2 R32; "gatewayCut" the octets the gateway's answer to a tunnelled request lacks
+// at its end (an answer cut short on its way back).
 // Without options port 1 and port 3 hold IO-Link devices, port 2 a digital input, port 4 nothing.
 // Port 1's sensor "Sim Sensor S1" holds every parameter of the IODD the program ships for it
 // (resources/files/IOLink/SimDevices-SimSensorS1-IODD1.1.xml), with its lengths, its read-only and
@@ -68,6 +71,9 @@ struct SimIoLinkDevice {
     // The octets of the direct parameter page (index 0) the device answers: fewer than its 16 for
     // a device that cuts it short.
     int directPageLength = 16;
+    // The octets of the port identification the master answers: fewer than its 10 for a master that
+    // cuts it short.
+    int identificationLength = 10;
     // The coupler restarts while the device takes a write (the write is taken): the master
     // terminal comes back with its page select and the request gone, its status 0.
     bool restartOnWrite = false;
@@ -93,6 +99,8 @@ public:
     explicit IoLinkMasterTerminal(Terminal& t);
 
     std::array<SimIoLinkDevice, 4> devices;
+    // The octets the gateway's answer to a tunnelled request lacks at its end.
+    int gatewayCut = 0;
     // R32..R47 of each page.
     std::map<int, std::array<uint16_t, 16>> pages;
     int commandsRun = 0;

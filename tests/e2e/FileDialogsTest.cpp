@@ -118,7 +118,9 @@ SeenDialog whenDialog(const std::function<void()>& open, const QString& choose =
     });
     poll.start();
     open();
-    QTest::qWaitFor([&] { return seen.shown && !qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.shown && !qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
+                                10000))
+        << "no file dialog came up and closed again within 10 s";
     return seen;
 }
 
@@ -206,13 +208,13 @@ TEST_P(FileDialogs, TheConversionOffersTheSamplesAndSavesIntoTheDataFolder)
     ASSERT_NO_FATAL_FAILURE(start(session));
     trigger(session, "mnuOnlineItem_16");
     QWidget* conversion = nullptr;
-    QTest::qWaitFor([&] {
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() == QLatin1String("frmScript") && w->isVisible())
                 conversion = w;
         }
         return conversion != nullptr;
-    }, 5000);
+    }, 5000)) << "the conversion of script files (frmScript) did not show within 5 s";
     ASSERT_TRUE(conversion);
     const auto click = [conversion](const char* name) {
         return [conversion, name] {

@@ -29,11 +29,12 @@ QString typeShown(const QString& folder, const QString& name, const std::functio
         auto* model = dialog->findChild<QFileSystemModel*>();
         if (model) {
             const QString path = folder + QLatin1Char('/') + name;
-            QTest::qWaitFor([&] {
+            // Not asserted: the dialog is closed below whatever the wait found.
+            EXPECT_TRUE(QTest::qWaitFor([&] {
                 const QModelIndex index = model->index(path);
                 type = index.isValid() ? model->type(index) : QString();
                 return !type.isEmpty();
-            }, 5000);
+            }, 5000)) << "the dialog told no type for " << path.toStdString() << " within 5 s";
         }
         dialog->reject();
     });

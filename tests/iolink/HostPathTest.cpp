@@ -1,5 +1,7 @@
 // Parameter access through the device-access library against the simulated station, directly and
 // tunnelled through the gateway port.
+#include <array>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,7 +24,8 @@ protected:
         const QString station = m_dir.path() + QStringLiteral("/iolink.xml");
         QFile f(station);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<Station><Coupler type=\"3880\"/><Terminal type=\"6004\" channels=\"1\"/></Station>");
+        f.write("<Station><Coupler type=\"3880\"/><Terminal type=\"6004\" channels=\"1\">" + terminalOptions()
+                + "</Terminal></Station>");
         f.close();
         m_sim = std::make_unique<test::SimProcess>(station);
         ASSERT_TRUE(m_sim->ok()) << m_sim->error().toStdString();
@@ -30,6 +33,9 @@ protected:
         master.hostMode = true;
         master.masterNetId = {127, 0, 0, 1, 1, 1};
     }
+    // The terminal's options in the station file.
+    virtual QByteArray terminalOptions() const { return {}; }
+
     void TearDown() override
     {
         qunsetenv("TARVIK_NELM_TCP_PORT");
@@ -77,4 +83,48 @@ TEST_F(IoLinkHostPath, ReadsAndWritesPortsDirectlyAndTunnelled)
     }
     // Every tunnelled request took the next invoke id.
     EXPECT_EQ(master.invokeId, 6u);
+}
+
+// A master that cuts port 1's identification short (6 of its 10 octets), and a gateway whose
+// answers lack their last two octets.
+class IoLinkShortAnswers : public IoLinkHostPath {
+protected:
+    QByteArray terminalOptions() const override
+    {
+        return "<Option name=\"port1.identLength\" value=\"6\"/><Option name=\"gatewayCut\" value=\"2\"/>";
+    }
+};
+
+// The octets a short answer lacks are never taken as zeros: the caller learns how many came, and a
+// tunnelled answer whose own length names more than came (or that lacks its result) is no answer at
+// all, a read's buffer untouched and a write's not reported as taken.
+TEST_F(IoLinkShortAnswers, WhatDidNotComeIsNeverTaken)
+{
+    std::array<uint8_t, 10> id{};
+    id.fill(0xEE);
+    EXPECT_EQ(master.ReadDeviceData(master.portAddress(0), kGroupIdentification, 0, 10, id.data()), 0u);
+    EXPECT_EQ(master.lastReplyLength(), 6u) << "directly the library says how many octets came";
+
+    throughGateway();
+    const struct {
+        const char* what;
+        bool write;
+        const char* failure;
+    } cases[] = {
+        // 48 octets of a header (40) and the 10 its length names.
+        {"read", false, "the gateway's answer came cut short (48 of 50 octets); nothing was read"},
+        // 34 octets, where the result ends at 36: a write that may have reached the device.
+        {"write", true, "the gateway's answer came cut short (34 of 36 octets); the device may have taken the write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        id.fill(0xEE);
+        const uint8_t tag[4] = {'T', 'A', 'G', '!'};
+        const uint32_t rc = c.write ? master.WriteDeviceData(master.portAddress(2), kGroupParameter, 0x18u << 16, 4, tag)
+                                    : master.ReadDeviceData(master.portAddress(2), kGroupIdentification, 0, 10, id.data());
+        EXPECT_EQ(rc, iolink::kResultShortAnswer);
+        EXPECT_EQ(master.lastFailure().toStdString(), c.failure);
+        EXPECT_EQ(master.lastReplyLength(), 0u);
+        EXPECT_EQ(id, (std::array<uint8_t, 10>{0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+    }
 }

@@ -437,6 +437,52 @@ TEST_F(IoLinkView, AnUnknownDeviceKeepsNothingOfThePortsFormerDevice)
     EXPECT_TRUE(port.deviceFamily.isEmpty());
 }
 
+// A port identification that comes short from the master is no device with zeros for the rest:
+// the port keeps its device, nothing of it is written, and the report says so in the interface's
+// language; the other ports are scanned as before.
+TEST_F(IoLinkView, AShortIdentificationTakesNothing)
+{
+    const int32_t interfaceLanguage = tvk::LanguageHelper::current();
+    const struct {
+        int octets;
+        int language;
+        const char* line;   // port 1's line of the report
+    } cases[] = {
+        {0, 7, "Port1: Die Gerätedaten kamen unvollständig (0 von 10 Bytes); der Port behält sein Gerät"},
+        {6, 9, "Port1: The device data came short (6 of 10 octets); the port keeps its device"},
+        {9, 7, "Port1: Die Gerätedaten kamen unvollständig (9 von 10 Bytes); der Port behält sein Gerät"},
+        {10, 9, "Port1: Found Device Vendor(0x0777) Device(0x00123456)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.octets);
+        iolink::GxExtPP* view = reopen();
+        ASSERT_NE(view, nullptr);
+        const IOLINKDEVICEDESCRIPTION& port = view->master().ports[0];
+        ASSERT_EQ(port.productName, QStringLiteral("Sim Sensor S1"));
+        // Another device on port 1, whose identification the master cuts short.
+        terminal().devices[0].vendorId = 0x0777;
+        terminal().devices[0].deviceId = 0x123456;
+        terminal().devices[0].identificationLength = c.octets;
+        const std::array<uint16_t, 16> registers = terminal().pages[4];
+        tvk::LanguageHelper().SetThreadLanguage(c.language, 1);
+        m_messages.clear();
+        control(view->page(QStringLiteral("General")), "cmdScan")->click();
+        tvk::LanguageHelper().SetThreadLanguage(interfaceLanguage, 1);
+        const QString report = m_messages.texts().join(QLatin1Char('|'));
+        EXPECT_TRUE(report.contains(QString::fromUtf8(c.line))) << report.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("Port3: Found Device Sim Devices Ltd. Sim Actuator A3"))) << report.toStdString();
+        if (c.octets == 10)
+            continue;
+        EXPECT_EQ(port.vendorId, 0x0123u);
+        EXPECT_EQ(port.deviceId, 0x0A0B0Cu);
+        EXPECT_EQ(port.productName, QStringLiteral("Sim Sensor S1"));
+        EXPECT_FALSE(port.variables.empty());
+        EXPECT_EQ(control<QLineEdit>(view->page(QStringLiteral("General")), "txtPort_1")->text(),
+                  QStringLiteral("Sim Devices Ltd.  Sim Sensor S1"));
+        EXPECT_EQ(terminal().pages[4], registers) << "port 1's registers were not written";
+    }
+}
+
 // The description of a port's device that asks for more than a device can have (here a key of
 // 268435455 octets) is refused when the view looks the device up, with a message naming the file
 // and the variable: the port shows nothing of that file (no parameters, not its product name), and

@@ -439,7 +439,9 @@ TEST_F(Screens, TheScriptChoiceShowsItsPlacesAndColumnsWhole)
             seen = true;
             auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
             auto* bar = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
-            QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 5000);
+            // Not asserted: the dialog is closed below whatever the wait found.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 5000))
+                << "the script choice listed no file within 5 s";
             QTest::qWait(100);
             const int shown = tree->viewport()->width();
             int columns = 0;

@@ -37,6 +37,7 @@ inline constexpr uint32_t kResultTimeout = 0x0A04;       // the terminal kept th
 inline constexpr uint32_t kResultNoAnswer = 0x0A05;      // the terminal stopped answering after the request
 inline constexpr uint32_t kResultNotStarted = 0x0A06;    // the request's set-up was not taken: nothing started
 inline constexpr uint32_t kResultErrorUnread = 0x0A07;   // the device refused, its error code unknown
+inline constexpr uint32_t kResultShortAnswer = 0x0A08;   // the gateway's answer lacked octets it names
 
 class CGxExtPP {
 public:
@@ -136,6 +137,7 @@ private:
         NotStarted,      // a register of the request's set-up, or its command, was not taken
         AnswerUnread,    // the request was done, but its answer's registers could not all be read
         ErrorUnread,     // the device refused the request; its error code could not be read
+        ShortAnswer,     // the gateway's answer to a tunnelled request came with fewer octets than it names
     };
     uint32_t ended(Ended how, uint32_t result, int32_t detail = 0);
     // Whether the last request ended without the device's answer: a register of it not taken or
@@ -148,6 +150,7 @@ private:
     int32_t m_lastDetail = 0;   // the page select's device error code, or the status read
     int m_lastRegister = 0;     // the register whose access failed (NotStarted, AnswerUnread, ErrorUnread)
     uint32_t m_lastReplyLength = 0;
+    uint32_t m_lastExpectedLength = 0;   // the octets a short answer (ShortAnswer) should have had
     bool m_portsRead = false;
     int m_busWriteRegister = 0;   // the register of SetTerminalBusMode's last write
 

@@ -182,6 +182,16 @@ QString CGxExtPP::lastFailure() const
         return QStringLiteral("the device refused the request; its error code could not be read (R%1, %2)")
             .arg(m_lastRegister)
             .arg(comErrText(m_lastDetail));
+    case Ended::ShortAnswer:
+        // Without its result a write's answer says nothing of the device: it may have taken it.
+        if (m_lastWrite)
+            return QStringLiteral("the gateway's answer came cut short (%1 of %2 octets); the device may have taken the "
+                                  "write")
+                .arg(m_lastDetail)
+                .arg(m_lastExpectedLength);
+        return QStringLiteral("the gateway's answer came cut short (%1 of %2 octets); nothing was read")
+            .arg(m_lastDetail)
+            .arg(m_lastExpectedLength);
     case Ended::StillRunning:
         return QStringLiteral("the master terminal kept the request running for %1 ms").arg(statusPollTimeoutMs);
     case Ended::NoStatus:
@@ -207,6 +217,8 @@ QString CGxExtPP::lastFailureSuffix() const
 uint32_t CGxExtPP::hostRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
                                uint32_t length, uint8_t* buffer, const uint8_t* data)
 {
+    m_lastWrite = write;
+    m_lastReplyLength = 0;
     if (NelmPortOpen() == 0)
         return ended(Ended::PortNotOpened, kResultNoPort);
     uint32_t result = 0;
@@ -233,15 +245,29 @@ uint32_t CGxExtPP::hostRequest(bool write, const PexilAddress& address, uint32_t
         std::vector<uint8_t> reply(write ? 36 : length + 42, 0);
         const int32_t rc = NelmSyncReadWriteReq(&gateway, 1, 2, static_cast<uint32_t>(reply.size()), reply.data(),
                                                 static_cast<uint32_t>(request.size()), request.data());
-        if (rc == 0) {
+        if (rc != 0) {
+            result = static_cast<uint32_t>(rc);
+        } else {
+            // Only what the gateway sent is taken: an answer without its result, or a read's whose
+            // length names more octets than came, is no answer (its missing octets are no zeros).
+            const uint32_t got = std::min(NelmLastReadLength(), static_cast<uint32_t>(reply.size()));
+            if (got < 36) {
+                NelmPortClose();
+                m_lastExpectedLength = 36;
+                return ended(Ended::ShortAnswer, kResultShortAnswer, static_cast<int32_t>(got));
+            }
             result = getLe32(reply, 32);
-            if (!write) {
-                const uint32_t count = std::min({getLe32(reply, 36), length, static_cast<uint32_t>(reply.size() - 40)});
+            if (!write && result == 0) {
+                const uint32_t stated = got >= 40 ? getLe32(reply, 36) : 0;
+                if (got < 40 || stated > got - 40) {
+                    NelmPortClose();
+                    m_lastExpectedLength = got < 40 ? 40 : 40 + stated;
+                    return ended(Ended::ShortAnswer, kResultShortAnswer, static_cast<int32_t>(got));
+                }
+                const uint32_t count = std::min(stated, length);
                 std::memcpy(buffer, reply.data() + 40, count);
                 m_lastReplyLength = count;
             }
-        } else {
-            result = static_cast<uint32_t>(rc);
         }
     } else if (write) {
         result = static_cast<uint32_t>(NelmSyncWriteReq(&address, indexGroup, indexOffset, length, data));

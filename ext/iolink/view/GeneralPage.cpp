@@ -18,6 +18,8 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
 #include "platform/paths/AppPaths.h"
+#include "platform/registry/RegAccess.h"
+#include "viewkit/Captions.h"
 
 namespace tvk::iolink {
 
@@ -231,6 +233,18 @@ void dlgIOLinkGen::OnScanDevices()
                                       : QStringLiteral("Port%1: Can't read Device data. Please check EtherCAT communication"))
                               .arg(n + 1)
                     + QStringLiteral(" (%1)    \n").arg(m_master.lastFailure());
+                continue;
+            }
+            if (m_master.lastReplyLength() < sizeof b) {
+                // The octets that did not come are no zeros of the device: the port keeps its device.
+                report += lang::pick(LanguageHelper::current(),
+                                     QStringLiteral("Port%1: Die Gerätedaten kamen unvollständig (%2 von %3 Bytes); der "
+                                                    "Port behält sein Gerät    \n"),
+                                     QStringLiteral("Port%1: The device data came short (%2 of %3 octets); the port keeps "
+                                                    "its device    \n"))
+                              .arg(n + 1)
+                              .arg(m_master.lastReplyLength())
+                              .arg(sizeof b);
                 continue;
             }
             const uint32_t formerVendor = d.vendorId;
