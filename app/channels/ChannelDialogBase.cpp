@@ -9,6 +9,7 @@
 
 #include "app/channels/ChannelSettings.h"
 #include "app/core/AppStrings.h"
+#include "platform/forms/BusyControls.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/NumericEdit.h"
@@ -217,8 +218,8 @@ ChannelTestOutcome ChannelDialogBase::runTest(const QList<QWidget*>& buttons, co
                                               bool reportNoCommunication)
 {
     m_testing = true;
-    for (QWidget* b : buttons)
-        b->setEnabled(false);
+    // The buttons are out of use while the test runs; the focus comes back to the one pressed.
+    forms::BusyControls busy(buttons);
     m_busy->show();
     repaint();
     QCoreApplication::processEvents();
@@ -236,8 +237,7 @@ ChannelTestOutcome ChannelDialogBase::runTest(const QList<QWidget*>& buttons, co
     else
         MsgBox::show(this, testFailureText(outcome), testTitle(), MsgBox::Icon::Critical);
 
-    for (QWidget* b : buttons)
-        b->setEnabled(true);
+    busy.release();
     m_testing = false;
     return outcome;
 }

@@ -22,7 +22,7 @@ protected:
     {
         tools::registerToolWindows();
         window.MDIForm_Load();
-        m_dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
+        m_dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/") + stationFile());
         ASSERT_TRUE(m_dev);
         StationScan scan(QStringLiteral(TVK_SHARE_DIR));
         m_station = scan.scan(m_dev.get());
@@ -43,6 +43,8 @@ protected:
 
     // What a fixture does with the window shown, before the login (its language).
     virtual void beforeLogin() {}
+    // The shipped station the simulated station holds.
+    virtual QString stationFile() const { return QStringLiteral("demo.xml"); }
 
     // Logs in with the scanned station as the scan's result (the delete question answered with Cancel).
     void login()

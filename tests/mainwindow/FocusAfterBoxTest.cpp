@@ -4,13 +4,17 @@
 // manager the main window is activated again when the box goes; headless (offscreen) there is no
 // window manager, nobody activates it, and the test does it only where the main window is left
 // inactive, as the user's next click would. Against the demo station scanned through the in-process
-// device object.
+// device object, with the component libraries loaded as the program loads them.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabWidget>
@@ -24,7 +28,10 @@
 #include "DemoStationWindow.h"
 #include "app/core/Globals.h"
 #include "app/shell/frmMain.h"
+#include "app/shell/modStartup.h"
+#include "app/station/clsProject.h"
 #include "app/station/clsView.h"
+#include "interfaces/DeviceFamily.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "support/TypedKeys.h"
@@ -36,12 +43,36 @@ class FocusAfterBox : public DemoStationWindow {
 protected:
     void SetUp() override
     {
-        for (const char* library : {TVK_PLCVARS_LIBRARY, TVK_OFFLINE_LIBRARY}) {
-            QString error;
-            ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QString::fromUtf8(library), &error))
-                << error.toStdString();
-        }
+        com::ComponentRegistry::instance().loadLibraries(QStringLiteral(TVK_PLUGIN_DIR));
+        // The station graphics draw from the shipped pictures in the program folder, the offline
+        // editor offers the shipped catalogue's terminals.
+        ASSERT_TRUE(copyTree(QStringLiteral(TVK_SHARE_DIR "/Resource/Graph"), env.programFolder() + QStringLiteral("/Resource/Graph")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TVK_SHARE_DIR "/GxTerminals.xml"), env.programFolder() + QStringLiteral("/GxTerminals.xml")));
+        // The device-access channel's dialog tests the demo station.
+        app::modStartup::ChannelFactories factories;
+        factories.nelm = [this] { return DevComPtr(m_dev); };
+        app::modStartup::setChannelFactories(factories);
         DemoStationWindow::SetUp();
+    }
+    void TearDown() override
+    {
+        DemoStationWindow::TearDown();
+        app::modStartup::setChannelFactories({});
+    }
+
+    static bool copyTree(const QString& from, const QString& to)
+    {
+        const QDir source(from);
+        QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        bool copied = false;
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = to + QLatin1Char('/') + source.relativeFilePath(file);
+            if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
+                return false;
+            copied = true;
+        }
+        return copied;
     }
     void beforeLogin() override { window.mnuLanguageItem_Click(1); }
 
@@ -61,8 +92,60 @@ protected:
         return nullptr;
     }
 
-    // The next modal widget to show is closed by `key`; with a window manager the main window is
-    // activated again as it goes. Counts the boxes closed.
+    // The document window whose view has a control of this name, and that control.
+    template <class T = QWidget>
+    T* inDocuments(const QString& name)
+    {
+        for (QMdiSubWindow* sub : window.documentWindows())
+            if (auto* w = sub->findChild<T*>(name))
+                return w;
+        return nullptr;
+    }
+
+    // The tree entry of the view with this program id on the device named so.
+    QTreeWidgetItem* treeEntry(const QString& progId, const QString& device)
+    {
+        for (const auto& view : app::gcolViews().items()) {
+            for (QTreeWidgetItem* up = view->TreeNode; view->progId() == progId && up; up = up->parent())
+                if (up->text(0).contains(device))
+                    return view->TreeNode;
+        }
+        return nullptr;
+    }
+
+    // The next popup menu to show chooses the item of this object name the way the user does: the
+    // submenus that lead to it opened in turn by the arrow key, the item by Enter.
+    static void chooseInNextMenu(const QString& item, int tries = 0)
+    {
+        QTimer::singleShot(10, [item, tries] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* target = menu ? menu->findChild<QAction*>(item) : nullptr;
+            if (!target) {
+                if (tries < 300)
+                    chooseInNextMenu(item, tries + 1);
+                else
+                    ADD_FAILURE() << "no menu with " << item.toStdString();
+                return;
+            }
+            // The chain of menus from the one shown down to the item's own.
+            QList<QMenu*> chain;
+            for (QObject* o = target->parent(); o && o != menu; o = o->parent())
+                if (auto* m = qobject_cast<QMenu*>(o))
+                    chain.prepend(m);
+            QMenu* open = menu;
+            for (QMenu* sub : chain) {
+                open->setActiveAction(sub->menuAction());
+                if (!sub->isVisible())
+                    QTest::keyClick(open, Qt::Key_Right);
+                open = sub;
+            }
+            open->setActiveAction(target);
+            QTest::keyClick(open, Qt::Key_Return);
+        });
+    }
+
+    // The next modal widget to show is closed by `key`; with a window manager the window it was
+    // opened over is activated again as it goes. Counts the boxes closed.
     void closeNextBoxBy(Qt::Key key, bool windowManager)
     {
         auto* timer = new QTimer;
@@ -73,11 +156,12 @@ protected:
                 timer->stop();
                 timer->deleteLater();
                 ++m_closed;
+                QPointer<QWidget> owner = box->parentWidget() ? box->parentWidget()->window() : &window;
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, key);
                 if (box->isVisible())   // a key the focused control kept: the box's own Esc
                     QTest::keyClick(box, Qt::Key_Escape);
-                if (windowManager)
-                    window.activateWindow();
+                if (windowManager && owner)
+                    owner->activateWindow();
             } else if (++*tries > 500) {
                 timer->stop();
                 timer->deleteLater();
@@ -86,8 +170,21 @@ protected:
         timer->start(10);
     }
 
+    // Logs out and in again to the station scanned afresh, its coupler reporting this feature word.
+    void relogin(uint16_t feature)
+    {
+        if (!m_featureWord)
+            ASSERT_TRUE(m_dev->station().peek(0, 0, family::kCouplerRegFeature, m_featureWord));
+        app::clsProject::instance().setOnline(false);
+        ASSERT_TRUE(m_dev->station().poke(0, 0, family::kCouplerRegFeature, feature));
+        m_station = StationScan(QStringLiteral(TVK_SHARE_DIR)).scan(m_dev.get());
+        ASSERT_TRUE(m_station);
+        login();
+    }
+
     int m_closed = 0;
     int m_opened = 0;
+    uint16_t m_featureWord = 0;
 };
 
 // A message box as a window of its own, shown modal and closed as the user closes it.
@@ -117,8 +214,37 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
         // The control the box was opened from when the action moved the focus there first (a
         // button pressed by its access key); empty: the control the case put the focus on.
         const char* openedFrom = "";
+        // Closes what the case opened; empty: the document windows.
+        std::function<void()> done = {};
+    };
+    // The mapping report of the coupler, on the station as mapped, with the focus in its list.
+    const auto mappingReport = [this]() -> QWidget* {
+        window.fCalculateMapping();
+        auto* list = qobject_cast<QWidget*>(openFromTree(QStringLiteral("HvReportSrv.RepGlobDevMappingView"),
+                                                        QStringLiteral("MappingReportListView")));
+        if (list)
+            list->setFocus(Qt::TabFocusReason);
+        return list;
     };
     const std::vector<Case> cases = {
+        // Opened from the tree by Enter on a channel's process data of a station the login did not
+        // map (its coupler does not report online monitoring): the view says so and closes, and the
+        // focus is in the tree again, on that entry.
+        {"the missing mapping", Qt::Key_Return,
+         [this]() -> QWidget* {
+             relogin(0);
+             QTreeWidgetItem* entry = treeEntry(QStringLiteral("HvChanSrv.IoChView"), QStringLiteral("QT4552"));
+             if (!entry)
+                 return nullptr;
+             window.tvTreeView()->setCurrentItem(entry);
+             window.tvTreeView()->setFocus(Qt::TabFocusReason);
+             return window.tvTreeView();
+         },
+         [](QWidget* control) { QTest::keyClick(control, Qt::Key_Return); }, "",
+         [this] {
+             window.fCloseDocuments();
+             relogin(m_featureWord);
+         }},
         {"the reboot question", Qt::Key_Escape,
          [this]() -> QWidget* {
              QWidget* view = openFromTree(QStringLiteral("CommonSetting"), QStringLiteral("frmCommonSetting"));
@@ -144,16 +270,76 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
              return exp;
          },
          [](QWidget* control) { QTest::keyClick(control, Qt::Key_Space); }},
+        {"Mapping Export", Qt::Key_Escape, mappingReport, [](QWidget*) { pressAccessKey(Qt::Key_X); }, "cmdExport"},
+        {"Print to PDF", Qt::Key_Escape, mappingReport, [](QWidget*) { pressAccessKey(Qt::Key_R); }, "cmdPrint"},
+        {"the graph's Export", Qt::Key_Escape,
+         [this]() -> QWidget* {
+             // The graphics the login opened (the window hosts them as its control).
+             QWidget* graph = nullptr;
+             for (QMdiSubWindow* sub : window.documentWindows())
+                 if (sub->property(app::frmMain::kTagProperty).toString() == QLatin1String(app::frmMain::kStationGraphTag))
+                     graph = sub->findChild<QWidget*>(QStringLiteral("oControl"));
+             if (graph)
+                 graph->setFocus(Qt::TabFocusReason);
+             return graph;
+         },
+         [](QWidget* control) {
+             chooseInNextMenu(QStringLiteral("mnuExport"));
+             QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(4, 4), control->mapToGlobal(QPoint(4, 4)));
+             QCoreApplication::sendEvent(control, &menu);
+         },
+         "", [] {}},
+        {"Append Terminal", Qt::Key_Escape,
+         [this]() -> QWidget* {
+             window.mnuProjectItem_Click(19);
+             auto* list = inDocuments<QTreeWidget>(QStringLiteral("HvOfflineList"));
+             if (!list || list->topLevelItemCount() == 0)
+                 return nullptr;
+             list->setCurrentItem(list->topLevelItem(0));   // the coupler's row: terminals are appended
+             list->setFocus(Qt::TabFocusReason);
+             return list;
+         },
+         [](QWidget* control) {
+             chooseInNextMenu(QStringLiteral("mnuTerm_QT1082"));
+             QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(4, 4), control->mapToGlobal(QPoint(4, 4)));
+             QCoreApplication::sendEvent(static_cast<QTreeWidget*>(control)->viewport(), &menu);
+         }},
+        // The test of the device-access channel's dialog tells its outcome in a box over the dialog.
+        {"the channel test", Qt::Key_Return,
+         [this]() -> QWidget* {
+             window.mnuDevChannelItem_Click(1);
+             QWidget* dialog = nullptr;
+             for (QWidget* top : QApplication::topLevelWidgets())
+                 if (top->objectName() == QLatin1String("frmParamHvDcNelmGX3") && top->isVisible())
+                     dialog = top;
+             if (!dialog)
+                 return nullptr;
+             QApplication::setActiveWindow(dialog);
+             QTest::qWaitForWindowActive(dialog);
+             // The station's net id in the first field, which has the focus.
+             auto* netId = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+             if (!netId || netId->window() != dialog)
+                 return nullptr;
+             typeOver(netId, QStringLiteral("127.0.0.1.1.1"));
+             return netId;
+         },
+         [](QWidget*) { pressAccessKey(Qt::Key_T); }, "cmdTest",
+         [] {
+             for (QWidget* top : QApplication::topLevelWidgets())
+                 if (top->objectName() == QLatin1String("frmParamHvDcNelmGX3") && top->isVisible())
+                     if (auto* cancel = top->findChild<QAbstractButton*>(QStringLiteral("cmdCancel")))
+                         cancel->click();
+         }},
     };
 
-    for (const bool windowManager : {true, false}) {
-        for (const Case& c : cases) {
+    for (const Case& c : cases) {
+        for (const bool windowManager : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (windowManager ? ", with a window manager" : ", without a window manager"));
             QWidget* control = c.open();
             ASSERT_NE(control, nullptr) << "the view or its control is missing";
             QCoreApplication::processEvents();
             ASSERT_EQ(QApplication::focusWidget(), control);
-            QWidget* openedFrom = control;
+            QPointer<QWidget> openedFrom = control;
             if (*c.openedFrom) {
                 openedFrom = control->window()->findChild<QWidget*>(QString::fromLatin1(c.openedFrom));
                 ASSERT_NE(openedFrom, nullptr);
@@ -164,17 +350,27 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
             c.act(control);
             QTest::qWait(50);
             EXPECT_EQ(m_closed, 1) << "no box opened";
-            if (!window.isActiveWindow()) {
-                window.activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            ASSERT_TRUE(openedFrom) << "the control is gone";
+            QWidget* home = openedFrom->window();
+            if (!home->isActiveWindow()) {
+                home->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(home));
             }
             QCoreApplication::processEvents();
             QWidget* focus = QApplication::focusWidget();
-            EXPECT_EQ(focus, openedFrom) << (focus ? focus->metaObject()->className() : "none") << " "
+            EXPECT_EQ(focus, openedFrom.data()) << (focus ? focus->metaObject()->className() : "none") << " "
                                       << (focus ? focus->objectName().toStdString() : std::string());
-            window.fCloseDocuments();
+            if (c.done)
+                c.done();
+            else
+                window.fCloseDocuments();
+            // Gone before the next case looks for its controls.
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
 }
 
 } // namespace tvk::test
+
+

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -77,6 +78,7 @@ void GxExtPP::buildSheet()
     m_tree->setFixedWidth(130);
     m_stack = new QStackedWidget(m_sheet);
     m_stack->setObjectName(QStringLiteral("stkPages"));
+    m_stack->installEventFilter(this);
     layout->addWidget(m_tree);
     layout->addWidget(m_stack);
 
@@ -144,6 +146,40 @@ void GxExtPP::showPage(const QString& caption)
             m_tree->setCurrentItem(*it);
         }
     p->onSetActive();
+}
+
+bool GxExtPP::eventFilter(QObject* watched, QEvent* event)
+{
+    // A page asks for other room as it fills (its names are known only then): the sheet follows
+    // once the page has asked.
+    if (watched == m_stack && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, [this] { fitSheet(); }, Qt::QueuedConnection);
+    return ViewBase::eventFilter(watched, event);
+}
+
+void GxExtPP::fitSheet()
+{
+    // A page that asked for more room as it filled (the parameter page for its names) widens the
+    // sheet, and the view's window grows by as much, as far as the main window's area has room.
+    if (!m_sheet)
+        return;
+    const QSize wanted = m_sheet->sizeHint().expandedTo(m_sheet->size());
+    if (wanted == m_sheet->size())
+        return;
+    const QSize grow = wanted - m_sheet->size();
+    m_sheet->resize(wanted);
+    setMinimumSize(wanted);
+    resize(size().expandedTo(wanted));
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(w);
+        if (!sub)
+            continue;
+        QSize bigger = sub->size() + grow;
+        if (const QWidget* area = sub->parentWidget())
+            bigger = bigger.boundedTo(area->size() - QSize(sub->x(), sub->y())).expandedTo(sub->size());
+        sub->resize(bigger);
+        break;
+    }
 }
 
 int32_t extensionObj::GetPageProgId(int32_t kind, int32_t variant, QString* progId)

@@ -42,8 +42,12 @@ public:
     // Shows the page as a click on its tree entry does.
     void showPage(const QString& caption);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildSheet();
+    void fitSheet();
 
     CGxExtPP m_master;
     QWidget* m_sheet = nullptr;

@@ -265,7 +265,7 @@ void dlgIOLinkParameter::fitTreePane()
     const QList<int> sizes = m_splitter->sizes();
     if (sizes.size() != 2)
         return;
-    const int total = sizes[0] + sizes[1];
+    int total = sizes[0] + sizes[1];
     m_tree->resizeColumnToContents(0);
     const int treeWanted = m_tree->columnWidth(0) + 2 * m_tree->frameWidth() + m_tree->verticalScrollBar()->sizeHint().width();
     const int treeLeast = dluRect(0, 0, 72, 0).width();
@@ -276,6 +276,17 @@ void dlgIOLinkParameter::fitTreePane()
         + m_list->header()->sectionPosition(ColValue);
     listNeed += std::max({m_list->columnWidth(ColValue), fm.horizontalAdvance(QStringLiteral("18446744073709551615")) + margin,
                           fm.horizontalAdvance(QStringLiteral("-9223372036854775808")) + margin});
+    // The page asks for the room that shows the names whole beside the list (up to twice its
+    // designed width; a longer name scrolls sideways): the view's window grows by as much where
+    // the main window has room.
+    const int need = std::min(treeWanted + m_splitter->handleWidth() + listNeed, 2 * dluRect(0, 0, 392, 0).width());
+    if (need > total) {
+        const int grow = need - total;
+        m_splitter->resize(m_splitter->width() + grow, m_splitter->height());
+        setMinimumSize(minimumSize() + QSize(grow, 0));
+        resize(size() + QSize(grow, 0));
+        total = need;
+    }
     const int left = std::clamp(treeWanted, treeLeast, std::max(treeLeast, total - m_splitter->handleWidth() - listNeed));
     if (left != sizes[0])
         m_splitter->setSizes({left, total - left});
