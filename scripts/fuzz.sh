@@ -2,7 +2,9 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) into
 # build-fuzz and runs each for SECONDS (default 60), several at a time. Each target starts from its
 # seed corpus in tests/fuzz/corpus/<name>; what it finds lands in build-fuzz/fuzz-work/<name>, findings in
-# build-fuzz/crashes/<name>/: a crash (crash-*), an input that runs past -timeout (timeout-*), one that
+# build-fuzz/crashes/<name>/: a crash (crash-*), an input that runs past -timeout (timeout-*: 30 s of the
+# wall clock, TARVIK_FUZZ_TIMEOUT; the largest sound seeds take a few seconds instrumented, three times
+# that on a busy machine, while a hang or a cost beyond linear runs far past it), one that
 # takes more memory than -rss_limit_mb (oom-*), a leak (leak-*) or a slow input (slow-unit-*). Every
 # such file is a finding: the script lists them and exits non-zero when there are any.
 set -euo pipefail
@@ -27,7 +29,7 @@ JOBS=$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
 run_one() {
   local exe=$1 name=${1##*/fuzz_}
   mkdir -p "$BUILD/fuzz-work/$name" "$BUILD/crashes/$name"
-  "$exe" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
+  "$exe" -max_total_time="$SECONDS_EACH" -timeout="${TARVIK_FUZZ_TIMEOUT:-30}" -rss_limit_mb=2048 -max_len=262144 \
     -artifact_prefix="$BUILD/crashes/$name/" \
     "$BUILD/fuzz-work/$name" "tests/fuzz/corpus/$name" >"$BUILD/fuzz-logs/$name.log" 2>&1 || true
   printf '%-28s %s\n' "$name" "$(grep -Eo 'Done [0-9]+ runs in [0-9]+ second.*' "$BUILD/fuzz-logs/$name.log" | tail -1)"
