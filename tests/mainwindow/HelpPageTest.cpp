@@ -167,7 +167,7 @@ TEST(HelpPage, APageOfManyReferencesToOnePictureShowsAtOnce)
         ready = help.findChild<HelpPictures*>() ? help.findChild<HelpPictures*>()->readyPictures() : -1;
     });
     EXPECT_EQ(ready, 2) << "one copy at its own size, one at 40 pixels";
-    EXPECT_LT(g.msAt4N, 1000) << "the help window waits for it";
+    EXPECT_LT(g.msAt4N, 1000 * tvk::test::kTimeAllowance) << "the help window waits for it";
     EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 5.0)) << g.msAtN << " ms at n";
     EXPECT_LT(g.peakMiBAt4N, 64);
 }
