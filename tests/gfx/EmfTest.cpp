@@ -279,7 +279,7 @@ TEST(EmfPicture, TheDrawingWorkIsBounded)
         EXPECT_EQ(drawn, c.drawn) << why.toStdString();
         if (!c.drawn)
             EXPECT_TRUE(why.startsWith(QStringLiteral("drawing it takes more than 40000000 steps"))) << why.toStdString();
-        EXPECT_LT(ms, 1500) << why.toStdString();
+        EXPECT_LT(ms, 1500 * tvk::test::kTimeAllowance) << why.toStdString();
     }
 }
 

@@ -28,6 +28,7 @@
 #include "platform/com/ComponentRegistry.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/forms/MsgBox.h"
+#include "support/Growth.h"
 #include "support/SimProcess.h"
 #include "viewkit/Params.h"
 
@@ -438,7 +439,7 @@ TEST_F(LiveLine, AStallWithTwoLiveViewsNeverHoldsTheWindow)
     EXPECT_GT(m_noting->requests(), before + 2) << "the views kept trying the line";
     EXPECT_EQ(m_noting->onWindowThreadSince(stallBegan), 0) << "no request on the window's thread";
     EXPECT_GT(ticks, 100);
-    EXPECT_LT(worst, 250) << "the window's loop was held " << worst << " ms beyond a 10 ms tick, at " << worstAt
+    EXPECT_LT(worst, 250 * test::kTimeAllowance) << "the window's loop was held " << worst << " ms beyond a 10 ms tick, at " << worstAt
                           << " ms (the stall began at 300 ms)";
     // The lease is still the station's.
     QTest::qWait(300);

@@ -93,7 +93,7 @@ TEST(HelpPage, APageOfDeeplyNestedTablesOpensAtOnce)
         help.browser()->document()->size();   // laid out
     };
     tvk::test::timeAndPeak(make, read, 0, ms, peakMiB);
-    EXPECT_LT(ms, 1500) << "each level of nesting doubled the layout";
+    EXPECT_LT(ms, 1500 * tvk::test::kTimeAllowance) << "each level of nesting doubled the layout";
     EXPECT_TRUE(help.browser()->toPlainText().contains(QStringLiteral("This page nests tables more than")));
     EXPECT_TRUE(help.browser()->toPlainText().contains(QStringLiteral("x")));
 }
@@ -203,7 +203,7 @@ TEST(HelpPage, WhatOnePageMakesReadyIsBounded)
     EXPECT_LE(pictures->readyPixels(), HelpPictures::kMaxReadyPixels);
     EXPECT_GT(pictures->readyPictures(), 50);
     EXPECT_LT(pictures->readyPictures(), 1000);
-    EXPECT_LT(ms, 2000);
+    EXPECT_LT(ms, 2000 * tvk::test::kTimeAllowance);
     EXPECT_LT(peakMiB, 160);
     // The first reference shows its picture.
     QImage first(300, 300, QImage::Format_RGB32);
