@@ -47,6 +47,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/SpinButton.h"
 #include "support/FontSet.h"
+#include "support/Growth.h"
 #include "support/SimProcess.h"
 #include "viewkit/ScrolledWindow.h"
 
@@ -230,7 +231,7 @@ void scanning(QWidget* view)
     scan->click();
     auto* progress = view->findChild<QProgressBar*>(QStringLiteral("prgState"));
     ASSERT_TRUE(progress);
-    EXPECT_TRUE(QTest::qWaitFor([progress] { return progress->isVisible(); }, 2000)) << "the scan shows its progress";
+    EXPECT_TRUE(QTest::qWaitFor([progress] { return progress->isVisible(); }, static_cast<int>(2000 * tvk::test::kTimeAllowance))) << "the scan shows its progress";
 }
 
 // The DALI master's device scan, started before, at its end: the tree lists the devices that answered.
