@@ -16,6 +16,7 @@
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "SimSuite.h"
+#include "support/Growth.h"
 #include "support/SimProcess.h"
 #include "support/TempDir.h"
 
@@ -177,8 +178,8 @@ TEST_P(FaultFixture, EachInjectedFaultGivesItsCodeWithinTheTimeout)
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(m_dev->VbRegSyncReadReq(0, family::kTypeListTable, 0, 2, cells), c.code);
-        // Within the time-out (and the time the answer takes on a 19200 baud line).
-        EXPECT_LT(timer.elapsed(), kTimeout + 250);
+        // Within the time-out (and the time the answer takes on a 19200 baud line, more in a slow build).
+        EXPECT_LT(timer.elapsed(), kTimeout + 250 * test::kTimeAllowance);
         EXPECT_EQ(cells[0], -1) << "a failed read leaves the buffer alone";
         // The next request is answered again (after a disconnect: on a new link).
         EXPECT_EQ(m_dev->VbRegSyncReadReq(0, family::kTypeListTable, 0, 2, cells), ComErrNo);
@@ -195,7 +196,7 @@ TEST_P(FaultFixture, StationThatStopsAnsweringGivesTimeoutEveryTime)
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(m_dev->RegSyncWriteReq(0, family::kCommandTable, 7, 1, &w), ComErrTimeout1);
-        EXPECT_LT(timer.elapsed(), 400);
+        EXPECT_LT(timer.elapsed(), 100 + 300 * test::kTimeAllowance);
     }
     HvService service;
     int32_t checksum = 0;
@@ -412,7 +413,7 @@ TEST(GxNelmDll, RequestsOfIndexGroups)
     timer.start();
     EXPECT_EQ(NelmSyncReadReq(&station, nelm::kGroupRegisters, nelm::registerOffset(0, 9, 0), 4, data),
               nelm::NelmErrTimeout);
-    EXPECT_LT(timer.elapsed(), 400);
+    EXPECT_LT(timer.elapsed(), 150 + 250 * test::kTimeAllowance);
     NelmSetTimeout(old);
 
     EXPECT_EQ(NelmPortClose(), 0);

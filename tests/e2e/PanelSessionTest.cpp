@@ -11,6 +11,7 @@
 #include "ProgramSession.h"
 #include "app/station/PanelDevice.h"
 #include "app/station/frmDocument.h"
+#include "support/Growth.h"
 #include "support/SimProcess.h"
 
 using namespace tvk;
@@ -58,7 +59,7 @@ TEST(PanelSession, LoginOverThePanelLinkShowsThePanelAndItsMap)
     ASSERT_TRUE(shown);
     EXPECT_FALSE(shown->isChecked());
     ASSERT_TRUE(sim.command(QStringLiteral("panel key 0 0 on")).startsWith(QLatin1String("ok")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->isChecked(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->isChecked(); }, static_cast<int>(3000 * tvk::test::kTimeAllowance)));
 
     // Every view of the panel opens from the tree (pictures to TARVIK_SCREENSHOT_DIR when it is set).
     const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");

@@ -246,6 +246,6 @@ TEST(ImageReader, LineEndsTakeNoMemoryOfTheirOwn)
         tvk::test::timeAndPeak(makeBig, read, 0, ms, peakMiB);
         EXPECT_NE(result, 0) << "no record in it";
         EXPECT_LT(peakMiB, 100);
-        EXPECT_LT(ms, 5000);
+        EXPECT_LT(ms, 5000 * tvk::test::kTimeAllowance);
     }
 }

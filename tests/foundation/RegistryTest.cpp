@@ -664,7 +664,7 @@ TEST_F(RegistryTest, AHiveOfManyKeysIsReadOnceNotForEachValue)
     for (int i = 0; i < 2500; i += 5)
         ASSERT_TRUE(reg.KeyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Key%1").arg(i)));
     // Generous, for slow builds: parsing the hive again for each call took minutes.
-    EXPECT_LT(test::growth_detail::threadMs() - start, 3000);
+    EXPECT_LT(test::growth_detail::threadMs() - start, 3000 * test::kTimeAllowance);
     uint32_t written = 0;
     EXPECT_TRUE(reg.ReadRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Key1800"), QStringLiteral("Written"), written));
     EXPECT_EQ(written, 9u);
@@ -677,9 +677,9 @@ TEST_F(RegistryTest, AHiveOfManyKeysIsReadOnceNotForEachValue)
     for (int round = 0; round < 2; ++round)
         for (int i = 0; i < 20000; ++i)
             many += "N" + QByteArray::number(i) + "=dword:" + QByteArray::number(i + round) + "\n";
-    const auto parseStart = std::chrono::steady_clock::now();
+    const double parseStart = test::growth_detail::threadMs();
     const reg::HiveFile parsed = reg::HiveFile::parse(many);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - parseStart).count(), 2000);
+    EXPECT_LT(test::growth_detail::threadMs() - parseStart, 2000 * test::kTimeAllowance);
     ASSERT_NE(parsed.findValue({QStringLiteral("k19999")}, QStringLiteral("v")), nullptr);
     EXPECT_EQ(parsed.findValue({QStringLiteral("k19999")}, QStringLiteral("v"))->dword, 19999u);
     EXPECT_EQ(parsed.findValue({QStringLiteral("BIG")}, QStringLiteral("n5"))->dword, 6u);
@@ -708,7 +708,7 @@ TEST_F(RegistryTest, AHiveWithinItsBoundIsReadAndWrittenInBoundedTimeAndMemory)
                       0, ms, peakMiB);
     // Processor time of the reading thread; on a busy virtual machine it counts what the host takes
     // as well, so the bounds leave room: a read that grew with the square took minutes here.
-    EXPECT_LT(ms, 6000) << "one read";
+    EXPECT_LT(ms, 6000 * test::kTimeAllowance) << "one read";
     EXPECT_LT(peakMiB, 150) << "one read";
     // Five settings written: each replaces the file whole, none parses it again.
     test::timeAndPeak(make,
@@ -719,7 +719,7 @@ TEST_F(RegistryTest, AHiveWithinItsBoundIsReadAndWrittenInBoundedTimeAndMemory)
                                   << reg.lastError().toStdString();
                       },
                       0, ms, peakMiB);
-    EXPECT_LT(ms, 15000) << "five writes";
+    EXPECT_LT(ms, 15000 * test::kTimeAllowance) << "five writes";
     EXPECT_LT(peakMiB, 150) << "five writes";
 
     setFileText(HKEY_CURRENT_USER, hiveOf(2 * 1024 * 1024 + 64));

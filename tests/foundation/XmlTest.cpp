@@ -752,62 +752,79 @@ TEST(XmlLoad, StylesheetInstructionIsNotTakenForTheDeclaration)
     EXPECT_EQ(doc.documentElement().text(), word);
 }
 
+namespace {
+
+// One shape of markup, loaded from a file: whether it loads and, if not, that the bound is named.
+struct MarkupShape {
+    const char* name;
+    std::function<QByteArray()> make;
+    bool loads;
+};
+
+void PrintTo(const MarkupShape& shape, std::ostream* out) { *out << shape.name; }
+
+class XmlMarkupBound : public testing::TestWithParam<MarkupShape> {};
+
+} // namespace
+
 // The bytes bound does not bound the nodes: 32 MB of empty elements took 1.75 GB, and 2 M elements
 // with 2 M texts between them were taken. A document is refused past kMaxMarkup elements,
 // attributes, texts and other nodes, before anything is built, with the place named (what builds no
 // node, an end tag, blanks between elements or a "=" in a text, does not count);
 // right below the bound the worst shapes (bare elements, bare attributes) stay well under 1 GB, and
 // a document of the most bytes with little markup too.
-TEST(XmlLimits, TheMarkupOfADocumentIsBoundedSoItsMemoryIs)
+TEST_P(XmlMarkupBound, TheMarkupOfADocumentIsBoundedSoItsMemoryIs)
 {
     using tvk::test::timeAndPeak;
-    struct Case {
-        const char* what;
-        std::function<QByteArray()> make;
-        bool loads;
+    const MarkupShape& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shape.xml"));
+    writeFile(path, c.make());
+    bool loaded = false;
+    QString why;
+    auto make = [](int) { return 0; };
+    auto read = [&](int) {
+        Document doc;
+        loaded = doc.load(path);
+        why = doc.parseError().reason;
     };
-    const qint64 under = kMaxMarkup - 10;
-    const Case cases[] = {
-        {"empty elements past the bound", [] { return "<r>" + QByteArray("<a/>").repeated(kMaxMarkup) + "</r>"; }, false},
-        {"attributes past the bound",
-         [] { return "<r><a " + QByteArray("b=\"\" ").repeated(kMaxMarkup) + "/></r>"; }, false},
-        {"empty elements below the bound", [&] { return "<r>" + QByteArray("<a/>").repeated(under) + "</r>"; }, true},
-        {"elements with an attribute below the bound",
-         [&] { return "<r>" + QByteArray("<a b=\"\"/>").repeated(under / 2) + "</r>"; }, true},
-        {"the most bytes in one text", [] { return "<r>" + QByteArray(kMaxFileBytes - 16, 'x') + "</r>"; }, true},
-        {"comments past the bound", [] { return "<r>" + QByteArray("<!---->").repeated(kMaxMarkup) + "</r>"; }, false},
-        {"elements and texts past the bound", [] { return "<r>" + QByteArray("<a/>t").repeated(kMaxMarkup / 2 + 1) + "</r>"; }, false},
-        {"texts between end tags past the bound",
-         [] { return "<r>" + QByteArray("<a></a>t").repeated(kMaxMarkup / 2 + 1) + "</r>"; }, false},
-        {"elements and blanks below the bound", [&] { return "<r>" + QByteArray("<a/>\n\t ").repeated(under) + "</r>"; }, true},
-        // What builds no node does not count: "=" and "<" in texts and values, and end tags.
-        {"one element, its text of \"=\"", [] { return "<r>" + QByteArray(kMaxMarkup + 1, '=') + "</r>"; }, true},
-        {"one attribute, its value of \"=\" and \"<\"",
-         [] { return "<r a=\"" + QByteArray("=&lt;").repeated(kMaxMarkup / 2 + 1) + "\"/>"; }, true},
-        {"elements with their end tags below the bound",
-         [&] { return "<r>" + QByteArray("<a></a>").repeated(under) + "</r>"; }, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("shape.xml"));
-        writeFile(path, c.make());
-        bool loaded = false;
-        QString why;
-        auto make = [](int) { return 0; };
-        auto read = [&](int) {
-            Document doc;
-            loaded = doc.load(path);
-            why = doc.parseError().reason;
-        };
-        double ms = 0;
-        double peakMiB = 0;
-        timeAndPeak(make, read, 0, ms, peakMiB);
-        EXPECT_EQ(loaded, c.loads) << why.toStdString();
-        if (!c.loads)
-            EXPECT_EQ(why, QStringLiteral("The document holds more than 4000000 elements, attributes, texts and other nodes"));
-        EXPECT_LT(peakMiB, c.loads ? 1024 : 400) << "peak " << peakMiB << " MiB";
-        // About 3.5 s for the slowest shape here; the room is for a busy machine and slow builds.
-        EXPECT_LT(ms, 20000) << c.what;
-    }
+    double ms = 0;
+    double peakMiB = 0;
+    timeAndPeak(make, read, 0, ms, peakMiB);
+    EXPECT_EQ(loaded, c.loads) << why.toStdString();
+    if (!c.loads)
+        EXPECT_EQ(why, QStringLiteral("The document holds more than 4000000 elements, attributes, texts and other nodes"));
+    EXPECT_LT(peakMiB, c.loads ? 1024 : 400) << "peak " << peakMiB << " MiB";
+    // About 4.5 s of processor time for the slowest shape here; the room is for slow builds.
+    EXPECT_LT(ms, 20000 * tvk::test::kTimeAllowance);
 }
+
+namespace {
+constexpr qint64 kMarkupUnderTheBound = kMaxMarkup - 10;
+// Just over half the bound: a document of that many elements, each with a piece that is not a node
+// of its own, would pass the bound were that piece counted.
+constexpr qint64 kMarkupOverHalfTheBound = kMaxMarkup / 2 + 1;
+} // namespace
+
+// Each shape a test of its own: the largest take seconds, many times that under a sanitizer.
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, XmlMarkupBound,
+    testing::Values(
+        MarkupShape{"EmptyElementsPastTheBound", [] { return "<r>" + QByteArray("<a/>").repeated(kMaxMarkup) + "</r>"; }, false},
+        MarkupShape{"AttributesPastTheBound", [] { return "<r><a " + QByteArray("b=\"\" ").repeated(kMaxMarkup) + "/></r>"; }, false},
+        MarkupShape{"EmptyElementsBelowTheBound", [] { return "<r>" + QByteArray("<a/>").repeated(kMarkupUnderTheBound) + "</r>"; }, true},
+        MarkupShape{"ElementsWithAnAttributeBelowTheBound",
+                    [] { return "<r>" + QByteArray("<a b=\"\"/>").repeated(kMarkupUnderTheBound / 2) + "</r>"; }, true},
+        MarkupShape{"TheMostBytesInOneText", [] { return "<r>" + QByteArray(kMaxFileBytes - 16, 'x') + "</r>"; }, true},
+        MarkupShape{"CommentsPastTheBound", [] { return "<r>" + QByteArray("<!---->").repeated(kMaxMarkup) + "</r>"; }, false},
+        MarkupShape{"ElementsAndTextsPastTheBound", [] { return "<r>" + QByteArray("<a/>t").repeated(kMaxMarkup / 2 + 1) + "</r>"; }, false},
+        MarkupShape{"TextsBetweenEndTagsPastTheBound",
+                    [] { return "<r>" + QByteArray("<a></a>t").repeated(kMaxMarkup / 2 + 1) + "</r>"; }, false},
+        // What builds no node does not count: blanks between elements, "=" and "<" in texts and
+        // values, and end tags.
+        MarkupShape{"ElementsAndBlanksBelowTheBound", [] { return "<r>" + QByteArray("<a/>\n\t ").repeated(kMarkupOverHalfTheBound) + "</r>"; }, true},
+        MarkupShape{"OneElementItsTextOfEquals", [] { return "<r>" + QByteArray(kMaxMarkup + 1, '=') + "</r>"; }, true},
+        MarkupShape{"OneAttributeItsValueOfEqualsAndLess",
+                    [] { return "<r a=\"" + QByteArray("=&lt;").repeated(kMaxMarkup / 2 + 1) + "\"/>"; }, true},
+        MarkupShape{"ElementsWithTheirEndTagsBelowTheBound", [] { return "<r>" + QByteArray("<a></a>").repeated(kMarkupOverHalfTheBound) + "</r>"; }, true}),
+    [](const testing::TestParamInfo<MarkupShape>& info) { return std::string(info.param.name); });

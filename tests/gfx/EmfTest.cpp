@@ -279,7 +279,7 @@ TEST(EmfPicture, TheDrawingWorkIsBounded)
         EXPECT_EQ(drawn, c.drawn) << why.toStdString();
         if (!c.drawn)
             EXPECT_TRUE(why.startsWith(QStringLiteral("drawing it takes more than 40000000 steps"))) << why.toStdString();
-        EXPECT_LT(ms, 1500) << why.toStdString();
+        EXPECT_LT(ms, 1500 * tvk::test::kTimeAllowance) << why.toStdString();
     }
 }
 
@@ -401,7 +401,7 @@ TEST(EmfPicture, WhatAMetafileDrawsCountsAgainstTheBound)
             [&](const QByteArray& metafile) { loaded = loadSceneOf(metafile, &log); });
         EXPECT_FALSE(loaded);
         EXPECT_TRUE(log.contains(QStringLiteral("big.emf: drawing it takes more than 40000000 steps"))) << log.toStdString();
-        EXPECT_LT(g.msAt4N, 1000) << "the login waits for it";
+        EXPECT_LT(g.msAt4N, 1000 * test::kTimeAllowance) << "the login waits for it";
         EXPECT_LT(g.msAt4N, std::max(8 * g.msAtN, 50.0)) << g.msAtN << " ms at n";
         EXPECT_LT(g.peakMiBAt4N, 16) << "refused before its picture is made";
     }

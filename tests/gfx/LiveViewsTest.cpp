@@ -28,6 +28,7 @@
 #include "platform/com/ComponentRegistry.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/forms/MsgBox.h"
+#include "support/Growth.h"
 #include "support/SimProcess.h"
 #include "viewkit/Params.h"
 
@@ -438,7 +439,7 @@ TEST_F(LiveLine, AStallWithTwoLiveViewsNeverHoldsTheWindow)
     EXPECT_GT(m_noting->requests(), before + 2) << "the views kept trying the line";
     EXPECT_EQ(m_noting->onWindowThreadSince(stallBegan), 0) << "no request on the window's thread";
     EXPECT_GT(ticks, 100);
-    EXPECT_LT(worst, 250) << "the window's loop was held " << worst << " ms beyond a 10 ms tick, at " << worstAt
+    EXPECT_LT(worst, 250 * test::kTimeAllowance) << "the window's loop was held " << worst << " ms beyond a 10 ms tick, at " << worstAt
                           << " ms (the stall began at 300 ms)";
     // The lease is still the station's.
     QTest::qWait(300);
@@ -457,7 +458,7 @@ TEST_F(LiveLine, ThePortClosedRightAfterTheViewsStillTakesTheirZerosAndTheLease)
     ASSERT_EQ(g.mode(), 0) << "lease mode";
     const QPoint lamp(graphics->view().scrollX() + graphics->view().originOf(2) + 10, graphics->view().scrollY() + 19);
     QTest::mouseClick(graphics, Qt::LeftButton, {}, lamp);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_sim->peek(0, 110, 4) == 0x0100; }, 3000)) << "Pos 2 channel 1 on";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_sim->peek(0, 110, 4) == 0x0100; }, static_cast<int>(3000 * tvk::test::kTimeAllowance))) << "Pos 2 channel 1 on";
     // A poll stuck in a short stall holds the queue: the zeros wait behind it.
     ASSERT_TRUE(m_sim->command(QStringLiteral("stall 300")).startsWith(QLatin1String("ok")));
     QTest::qWait(60);
@@ -511,7 +512,7 @@ TEST_F(LiveLine, BeforeTheFirstReadTheLampsShowNoValue)
     ASSERT_EQ(m_sim->peek(0, 110, 4), 0);
     const QRgb off = graphics->renderFrame().pixel(lamp);
     m_views.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !g.busy(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !g.busy(); }, static_cast<int>(3000 * tvk::test::kTimeAllowance)));
 
     ASSERT_TRUE(m_sim->command(QStringLiteral("stall 1000")).startsWith(QLatin1String("ok")));
     graphics = openGraphics();
@@ -571,5 +572,5 @@ TEST_F(LiveLine, TheGraphicsAndAChannelViewOfTheirOwnLibrariesShareOneLease)
         << m_sim->command(QStringLiteral("status")).toStdString();
 
     m_views.clear();   // the graphics close: the last holder gives it back
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_noting->leaseGivenBack() == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_noting->leaseGivenBack() == 1; }, static_cast<int>(3000 * tvk::test::kTimeAllowance)));
 }

@@ -232,7 +232,7 @@ TEST(SceneFile, CompositesThatNameCompositesTwiceAtEachLevelAreBounded)
     auto read = [&](int) { r = loadScene(text, scene, module); };
     test::timeAndPeak(make, read, 0, ms, peakMiB);
     EXPECT_TRUE(r.ok);
-    EXPECT_LT(ms, 1000) << "z24 alone took seconds";
+    EXPECT_LT(ms, 1000 * tvk::test::kTimeAllowance) << "z24 alone took seconds";
     EXPECT_LT(peakMiB, 64);
     const auto z11 = scene.composite(QStringLiteral("z11"));
     ASSERT_TRUE(z11);

@@ -1,10 +1,10 @@
 // The catalogue's byte encodings, the unit-code table and the parameter value codec.
-#include <chrono>
 
 #include <gtest/gtest.h>
 
 #include "ext/iolink/iodd/Encodings.h"
 #include "ext/iolink/master/ValueCodec.h"
+#include "support/Growth.h"
 
 using namespace tvk::iolink;
 
@@ -199,7 +199,8 @@ TEST(IoLinkValueCodec, AnItemLongerThanItsBytesIsReadFromThemAlone)
         {"OctetString", kHuge, "0102a0", "01 02 A0 "},
         {"UINT2147483640", kHuge, "0102", "0"},   // its last eight bytes lie past the two given: zero
     };
-    const auto start = std::chrono::steady_clock::now();
+    // The processor time of this thread: what a busy machine takes does not count.
+    const double start = tvk::test::growth_detail::threadMs();
     for (const Case& c : cases) {
         IOLINKDATAITEM i = item(c.type, c.bits, 0);
         decodeItem(i, QByteArray::fromHex(c.hex));
@@ -213,7 +214,7 @@ TEST(IoLinkValueCodec, AnItemLongerThanItsBytesIsReadFromThemAlone)
     decodeVariable(v, QByteArray(250, '\x07'));
     EXPECT_EQ(v.items[1].value, QStringLiteral("7"));
     EXPECT_TRUE(encodeVariable(v).isEmpty());
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(), 1000);
+    EXPECT_LT(tvk::test::growth_detail::threadMs() - start, 1000 * tvk::test::kTimeAllowance);
 
     // At the limit an item is written as it stands.
     IOLINKDATAITEM full = item("OctetString", kIsduMaxBits, 0, "01 02");

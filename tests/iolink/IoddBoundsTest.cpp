@@ -2,13 +2,13 @@
 // menus that name each other over and over. Such a file is refused whole with a message that names
 // the file and what it asks for, leaves the description without parsed members, and is read in well
 // under a second, whatever its shape.
-#include <chrono>
 #include <functional>
 #include <QFile>
 
 #include "IoddFixture.h"
 #include "ext/iolink/iodd/IoddParser.h"
 #include "platform/forms/MsgBox.h"
+#include "support/Growth.h"
 
 using namespace tvk;
 using namespace tvk::iolink;
@@ -60,7 +60,7 @@ protected:
     struct Parsed {
         IOLINKDEVICEDESCRIPTION description;
         QStringList messages;
-        qint64 ms = 0;
+        double ms = 0;
     };
 
     Parsed parse(const QByteArray& file, const QByteArray& standard = {})
@@ -72,9 +72,10 @@ protected:
         forms::MsgBoxRecorder recorder;
         Parsed p;
         p.description.fileName = QStringLiteral("device.xml");
-        const auto start = std::chrono::steady_clock::now();
+        // The processor time of this thread: what a busy machine takes from the parse does not count.
+        const double start = growth_detail::threadMs();
         ParseIoddDescription(nullptr, p.description, folder);
-        p.ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        p.ms = growth_detail::threadMs() - start;
         p.messages = recorder.texts();
         return p;
     }
@@ -141,7 +142,7 @@ TEST_F(IoddBounds, ALengthBeyondWhatAnIsduCarriesIsRefusedNamingTheVariable)
         const Parsed p = parse(iodd(variables(variable(QStringLiteral("V_Good"), QStringLiteral("<Datatype x:type=\"BooleanT\"/>"))
                                               + variable(QStringLiteral("V_Text"), c.datatype))
                                     + menus));
-        EXPECT_LT(p.ms, 1000);
+        EXPECT_LT(p.ms, 1000 * kTimeAllowance);
         if (!c.named) {
             EXPECT_TRUE(p.messages.isEmpty()) << p.messages.join(u'\n').toStdString();
             ASSERT_EQ(p.description.variables.size(), 2u);
@@ -264,7 +265,7 @@ TEST_F(IoddBounds, MenusThatNameEachOtherOverAndOverAreRefused)
     const QByteArray file = tree(12);
     EXPECT_LT(file.size(), 3000);
     const Parsed p = parse(file);
-    EXPECT_LT(p.ms, 1000);
+    EXPECT_LT(p.ms, 1000 * kTimeAllowance);
     ASSERT_EQ(p.messages.size(), 1);
     EXPECT_TRUE(p.messages[0].startsWith(QStringLiteral("Error parsing descriptions! 'device.xml'\n"))) << p.messages[0].toStdString();
     EXPECT_TRUE(p.messages[0].contains(QStringLiteral("more than %1").arg(kMaxParsedEntries))) << p.messages[0].toStdString();
@@ -355,7 +356,7 @@ TEST_F(IoddBounds, AnyFileOfTwoKilobytesIsReadInWellUnderASecond)
         SCOPED_TRACE(s.what);
         EXPECT_LE(s.file.size(), kLimit);
         const Parsed p = parse(s.file, s.standard);
-        EXPECT_LT(p.ms, 1000);
+        EXPECT_LT(p.ms, 1000 * kTimeAllowance);
         if (!p.messages.isEmpty())
             EXPECT_TRUE(p.messages[0].startsWith(QStringLiteral("Error parsing descriptions! 'device.xml'\n")));
         QFile::remove(folder + kStandardDefinitions);

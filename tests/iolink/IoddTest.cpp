@@ -439,7 +439,7 @@ TEST_F(IoLinkValidation, AnImportCopiesAPictureNamedManyTimesOnce)
     EXPECT_EQ(error, QString());
     EXPECT_EQ(QFileInfo(folder + QStringLiteral("one.png")).size(), 400 * 8 * 1024);
     tvk::test::expectLinear(g);
-    EXPECT_LT(g.msAt4N, 1000);
+    EXPECT_LT(g.msAt4N, 1000 * kTimeAllowance);
 }
 
 // An IODD names files of the folder as its pictures: the schema, the standard definitions, another

@@ -4,7 +4,6 @@
 // reached the sensor is checked byte for byte: read values go back as read, typed ones as typed, in
 // the encoding and the language they are meant in, or not at all.
 #include <algorithm>
-#include <chrono>
 #include <tuple>
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +18,7 @@
 #include "ext/iolink/iodd/DeviceCatalog.h"
 #include "ext/iolink/view/ParameterPage.h"
 #include "platform/registry/RegAccess.h"
+#include "support/Growth.h"
 
 namespace tvk::test {
 
@@ -810,11 +810,12 @@ TEST_F(ShippedIodd, AFileWhoseMenusReferToNothingOverAndOverIsRefusedAndLeavesNo
     file.close();
     EXPECT_GT(file.size(), 400 * 1024);
 
-    const auto start = std::chrono::steady_clock::now();
+    // The processor time of this thread, which parses the file and talks to the station in process.
+    const double start = growth_detail::threadMs();
     GxExtPP* view = open(m_node);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const double ms = growth_detail::threadMs() - start;
     ASSERT_NE(view, nullptr);
-    EXPECT_LT(ms, 2000) << "generous, for slow builds: it took minutes";
+    EXPECT_LT(ms, 2000 * kTimeAllowance) << "generous, for slow builds: it took minutes";
     const QStringList refused = m_messages.texts().filter(QStringLiteral("Error parsing descriptions! 'maze.xml'"));
     ASSERT_EQ(refused.size(), 1) << m_messages.texts().join(u'\n').toStdString();
     EXPECT_TRUE(refused[0].contains(QStringLiteral("The file's menus lead to too many references from menus to menus"))) << refused[0].toStdString();

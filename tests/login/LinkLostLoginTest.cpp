@@ -15,6 +15,7 @@
 #include "app/station/LinkFailureRecorder.h"
 #include "app/station/clsProject.h"
 #include "platform/devcom/DeviceObjForwarder.h"
+#include "support/Growth.h"
 #include "support/SimProcess.h"
 
 using namespace tvk;
@@ -62,6 +63,10 @@ private:
     DevComPtr m_owned;
 };
 
+// The time-out of a request to the station: short, as each request the station does not answer
+// waits it out, and long enough for an answer from a loaded machine or a slow build.
+const QString kTimeout = QString::number(static_cast<int>(250 * test::kTimeAllowance));
+
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -73,7 +78,7 @@ TEST(LinkLostLogin, EndsOfflineAtOnceWithNoFurtherTimeoutsAndNothingWritten)
     test::SimProcess sim(QStringLiteral("demo.xml"));
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
     const std::unique_ptr<test::FakeMainWindow> owner =
-        test::startOnSerialPort2(env, sim.linkPath(), {{QStringLiteral("Timeout"), QStringLiteral("100")}});
+        test::startOnSerialPort2(env, sim.linkPath(), {{QStringLiteral("Timeout"), kTimeout}});
     test::FakeMainWindow* window = owner.get();
     ASSERT_NE(window, nullptr);
     modStartup::fInitDeviceChannel();
@@ -135,7 +140,7 @@ TEST(LinkLostLogin, SaysNothingOfAFeatureJudgedFromRegistersNeverRead)
         test::SimProcess sim(QStringLiteral("demo.xml"));
         ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
         const std::unique_ptr<test::FakeMainWindow> owner =
-            test::startOnSerialPort2(env, sim.linkPath(), {{QStringLiteral("Timeout"), QStringLiteral("100")}});
+            test::startOnSerialPort2(env, sim.linkPath(), {{QStringLiteral("Timeout"), kTimeout}});
         ASSERT_NE(owner, nullptr);
         LanguageHelper().SetThreadLanguage(language, 1);
         modStartup::fInitDeviceChannel();

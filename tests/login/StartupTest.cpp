@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "LoginSupport.h"
+#include "support/Growth.h"
 #include "app/core/Globals.h"
 #include "app/core/clsCommon.h"
 #include "app/core/modLogger.h"
@@ -83,7 +84,9 @@ TEST_F(Startup, GreetsAfterTheSplashWait)
 
 TEST_F(Startup, WhatALoginReportsDuringTheSplashWaitIsKept)
 {
-    env.setUserValue(QStringLiteral("Splash"), QStringLiteral("1"));
+    // A wait that outlasts making the main window, also on a loaded machine or in a slow build: what
+    // is reported after the wait is no longer reported during it.
+    env.setUserValue(QStringLiteral("Splash"), QString::number(2 * test::kTimeAllowance));
     // A login in the first moments reports while the splash window still waits.
     whenTheWindowIsMade = [] {
         QTimer::singleShot(0, [] {
@@ -101,13 +104,23 @@ TEST_F(Startup, SplashValues)
         const char* value;   // nullptr: missing
         int belowMs;
     } cases[] = {{"0", 1500}, {"x", 1500}, {"-2", 1500}};
+    {
+        // The first main window of the test program loads its fonts and styles: that is not the wait.
+        test::LoginEnvironment local;
+        local.setUserValue(QStringLiteral("Splash"), QStringLiteral("0"));
+        runMain();
+        delete window;
+        window = nullptr;
+    }
     for (const Case& c : cases) {
         test::LoginEnvironment local;
         local.setUserValue(QStringLiteral("Splash"), QString::fromLatin1(c.value));
+        EXPECT_EQ(modStartup::splashWaitMs(), 0) << c.value;
         QElapsedTimer timer;
         timer.start();
         runMain();
-        EXPECT_LT(timer.elapsed(), c.belowMs) << c.value;
+        // Well below the default wait of 3 s (the room under a sanitizer is for its slower start-up).
+        EXPECT_LT(timer.elapsed(), c.belowMs * test::kTimeAllowance) << c.value;
         EXPECT_FALSE(splashVisibleDuringLoad) << c.value << ": a splash that is off is not painted";
         bool exists = false;
         local.userValue(QStringLiteral("Splash"), &exists);

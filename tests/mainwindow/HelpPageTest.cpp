@@ -93,7 +93,7 @@ TEST(HelpPage, APageOfDeeplyNestedTablesOpensAtOnce)
         help.browser()->document()->size();   // laid out
     };
     tvk::test::timeAndPeak(make, read, 0, ms, peakMiB);
-    EXPECT_LT(ms, 1500) << "each level of nesting doubled the layout";
+    EXPECT_LT(ms, 1500 * tvk::test::kTimeAllowance) << "each level of nesting doubled the layout";
     EXPECT_TRUE(help.browser()->toPlainText().contains(QStringLiteral("This page nests tables more than")));
     EXPECT_TRUE(help.browser()->toPlainText().contains(QStringLiteral("x")));
 }
@@ -167,7 +167,7 @@ TEST(HelpPage, APageOfManyReferencesToOnePictureShowsAtOnce)
         ready = help.findChild<HelpPictures*>() ? help.findChild<HelpPictures*>()->readyPictures() : -1;
     });
     EXPECT_EQ(ready, 2) << "one copy at its own size, one at 40 pixels";
-    EXPECT_LT(g.msAt4N, 1000) << "the help window waits for it";
+    EXPECT_LT(g.msAt4N, 1000 * tvk::test::kTimeAllowance) << "the help window waits for it";
     EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 5.0)) << g.msAtN << " ms at n";
     EXPECT_LT(g.peakMiBAt4N, 64);
 }
@@ -203,7 +203,7 @@ TEST(HelpPage, WhatOnePageMakesReadyIsBounded)
     EXPECT_LE(pictures->readyPixels(), HelpPictures::kMaxReadyPixels);
     EXPECT_GT(pictures->readyPictures(), 50);
     EXPECT_LT(pictures->readyPictures(), 1000);
-    EXPECT_LT(ms, 2000);
+    EXPECT_LT(ms, 2000 * tvk::test::kTimeAllowance);
     EXPECT_LT(peakMiB, 160);
     // The first reference shows its picture.
     QImage first(300, 300, QImage::Format_RGB32);

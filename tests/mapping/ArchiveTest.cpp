@@ -586,7 +586,7 @@ TEST_F(ArchiveModel, ManyImportedLinksAreResolvedInLinearTime)
         EXPECT_EQ(shape->outputs->variables().back()->findLinkTo(first), 0) << "the link back";
     });
     tvk::test::expectLinear(g);
-    EXPECT_LT(g.msAt4N, 5000);
+    EXPECT_LT(g.msAt4N, 5000 * tvk::test::kTimeAllowance);
 }
 
 } // namespace

@@ -148,7 +148,7 @@ TEST(Catalogue, AChannelSharedByManyTerminalsIsBuiltOnce)
     ASSERT_EQ(big.size(), 1000u);
     EXPECT_EQ(big.terminals().back()->busChannel(9).variables.size(), 2000);
     EXPECT_LT(peakMiB, 200);
-    EXPECT_LT(ms, 3000);
+    EXPECT_LT(ms, 3000 * tvk::test::kTimeAllowance);
 
     // A change of one terminal's channel stays its own.
     big.terminals().front()->busChannels[1].variables[0].names = QStringList{QStringLiteral("mine"), QStringLiteral("mein")};

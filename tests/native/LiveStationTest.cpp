@@ -22,6 +22,7 @@
 #include "native/chan/TraceView.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/forms/MsgBox.h"
+#include "support/Growth.h"
 #include "support/SimProcess.h"
 #include "viewkit/Params.h"
 
@@ -242,7 +243,7 @@ TEST_F(LiveStation, ValuesNotReadDuringAStallAreShownAsSuchAndComeBackWhenTheSta
         auto lines = [&] {
             return his_ComputePoints(trace->history, trace->traceType, 0, chart->geometry(), chanMeasure().now()).size();
         };
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !cellText().isEmpty() && trace->history.current(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !cellText().isEmpty() && trace->history.current(); }, static_cast<int>(3000 * tvk::test::kTimeAllowance)));
         EXPECT_FALSE(notice->isVisible());
         EXPECT_FALSE(grey());
         if (decimal)

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "platform/devcom/PanelLinkDeviceObj.h"
+#include "support/Growth.h"
 #include "support/SimProcess.h"
 #include "support/ViewFixture.h"
 
@@ -14,6 +15,10 @@ namespace tvk::test {
 
 class PanelFixture : public ViewFixture {
 protected:
+    // The time-out of the link while the panel is made to lose answers: short, as each lost answer
+    // waits it out, and long enough for an answer from a loaded machine or a slow build.
+    static int lossTimeoutMs() { return static_cast<int>(250 * kTimeAllowance); }
+
     static void SetUpTestSuite() { loadComponents(QStringLiteral(TVK_PANELVIEWS_LIBRARY)); }
 
     void SetUp() override

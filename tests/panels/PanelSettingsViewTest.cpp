@@ -174,7 +174,7 @@ TEST_F(PanelSettings, DataKeyReadFromAnOffsetAndItsErrors)
 
     // The panel stops answering at the fifth block: the code is told with its meaning, the bar
     // stands at the four blocks read.
-    m_link->params().setTimeout(100);
+    m_link->params().setTimeout(lossTimeoutMs());
     ctl<QLineEdit>("editReadOffset")->setText(QStringLiteral("0"));
     ASSERT_TRUE(m_sim->command(QStringLiteral("fault noanswer 1 after 5")).startsWith(QLatin1String("ok")));
     click("ReadKeyCommand");
@@ -280,7 +280,7 @@ Shown shownBy(QWidget* view)
 // Apply writes nothing until a read came through whole.
 TEST_F(PanelSettings, ALostAnswerIsToldOnceAndNothingNotReadIsShown)
 {
-    m_link->params().setTimeout(100);
+    m_link->params().setTimeout(lossTimeoutMs());
     for (const char* viewName : {"clsVD9590Settings", "clsVD9500Settings", "clsVd9500Datakey"}) {
         SCOPED_TRACE(viewName);
         Shown whole;
@@ -361,7 +361,7 @@ TEST_F(PanelSettings, OnlyARefusedLongReadIsReadByteByByte)
 // after it), and what the view shows afterwards is the panel's or not read.
 TEST_F(PanelSettings, ALostAnswerDuringApplyIsToldAsTheReadOrTheWriteItWas)
 {
-    m_link->params().setTimeout(100);
+    m_link->params().setTimeout(lossTimeoutMs());
     bool lost = true;
     int losses = 0;
     for (int n = 0; lost; ++n) {

@@ -248,7 +248,7 @@ TEST(PlcDuplicates, ManyRowsOnOneAddressAreReportedInLinearTime)
     const test::Growth g = test::measureGrowth(
         30000, make, [&report](const PlcRows& rows) { report = duplicateReport(rows, textsFor(kEnglish)); });
     test::expectLinear(g);
-    EXPECT_LT(g.msAt4N, 2000);
+    EXPECT_LT(g.msAt4N, 2000 * test::kTimeAllowance);
     EXPECT_LT(report.size(), 20000);
 
     const qint64 pairs = qint64(120000) * 119999;

@@ -1,7 +1,6 @@
 // The declaration generator's window, driven by its controls: start-up from the data folder's
 // "test2b.xml", captions, the duplicate report, adding rows, editing cells in place, the context
 // menu, generating and saving the declaration, and closing.
-#include <chrono>
 #include <functional>
 
 #include <QAbstractButton>
@@ -23,6 +22,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
 #include "support/FullDisk.h"
+#include "support/Growth.h"
 
 namespace tvk::test {
 
@@ -348,14 +348,15 @@ TEST_F(GeneratorView, ManyRowsOnOneAddressGiveAShortReportAndQuickEdits)
 
     // An edit through the cell editor: the new name pairs with the one already there.
     grid()->item(rows - 1, 6)->setText(QStringLiteral("bSame"));
-    const auto start = std::chrono::steady_clock::now();
+    // The processor time of this thread, which checks the names as the grid takes the entry.
+    const double start = growth_detail::threadMs();
     doubleClick(cellPoint(0, 6));
     QLineEdit* editor = cellEditor();
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("bSame"));
     QTest::keyClick(editor, Qt::Key_Return);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(ms, 3000) << "40 terminals took 12 s";
+    const double ms = growth_detail::threadMs() - start;
+    EXPECT_LT(ms, 3000 * kTimeAllowance) << "40 terminals took 12 s";
     EXPECT_TRUE(report().startsWith(QStringLiteral("Double variable in the rows:   1-->%1  %1-->1\n").arg(rows)));
 }
 

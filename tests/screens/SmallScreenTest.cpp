@@ -47,6 +47,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/SpinButton.h"
 #include "support/FontSet.h"
+#include "support/Growth.h"
 #include "support/SimProcess.h"
 #include "viewkit/ScrolledWindow.h"
 
@@ -230,7 +231,7 @@ void scanning(QWidget* view)
     scan->click();
     auto* progress = view->findChild<QProgressBar*>(QStringLiteral("prgState"));
     ASSERT_TRUE(progress);
-    EXPECT_TRUE(QTest::qWaitFor([progress] { return progress->isVisible(); }, 2000)) << "the scan shows its progress";
+    EXPECT_TRUE(QTest::qWaitFor([progress] { return progress->isVisible(); }, static_cast<int>(2000 * tvk::test::kTimeAllowance))) << "the scan shows its progress";
 }
 
 // The DALI master's device scan, started before, at its end: the tree lists the devices that answered.
@@ -344,6 +345,7 @@ const ViewStates* statesOf(const QString& progId)
 struct Station {
     QString file;
     bool panelLink = false;   // reached over the panel link, not the serial line
+    int language = 0;         // 0 German, 1 English
 };
 
 // The DALI station with the other DALI master, QT6401.
@@ -356,16 +358,23 @@ std::vector<Station> stations()
     for (const QString& file : shipped.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
         out.push_back({file, file.startsWith(QLatin1String("panel-"))});
     out.push_back({QLatin1String(kDali6401)});
+    // Each station once in each language: a case of its own, so that a station of many views stays
+    // within a test's time on a slow build.
+    const size_t count = out.size();
+    for (size_t i = 0; i < count; ++i) {
+        out.push_back(out[i]);
+        out.back().language = 1;
+    }
     return out;
 }
 
 void PrintTo(const Station& s, std::ostream* os)
 {
-    *os << QFileInfo(s.file).fileName().toStdString();
+    *os << QFileInfo(s.file).fileName().toStdString() << (s.language == 0 ? " de" : " en");
 }
 
-// Each station is a case of its own (one program session a process): one login, then every view
-// of its tree in German and in English.
+// Each station in each language is a case of its own (one program session a process): one login,
+// then every view of its tree in that language.
 class SmallScreen : public testing::TestWithParam<Station> {
 protected:
     static void SetUpTestSuite()
@@ -463,7 +472,8 @@ TEST_P(SmallScreen, EveryControlOfEveryViewIsInSightAndWhole)
     QStringList cut;
     DialogCloser dialogs(session.window(), cut);
     int opened = 0;
-    for (int language : {0, 1}) {
+    {
+        const int language = station.language;
         session.window()->mnuLanguageItem_Click(language);
         // The tree's view nodes, in the tree's order.
         std::vector<QTreeWidgetItem*> nodes;
@@ -564,7 +574,7 @@ INSTANTIATE_TEST_SUITE_P(Stations, SmallScreen, testing::ValuesIn(stations()),
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';
                              }
-                             return name;
+                             return name + (info.param.language == 0 ? "_de" : "_en");
                          });
 
 } // namespace

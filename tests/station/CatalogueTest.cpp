@@ -252,7 +252,7 @@ TEST(TerminalResourceCatalogue, AScanReadsTheCatalogueOnceUnlessItChanges)
             }
         },
         0, ms, peakMiB);
-    EXPECT_LT(ms, 1500) << "255 reads of a catalogue of 1 MB";
+    EXPECT_LT(ms, 1500 * tvk::test::kTimeAllowance) << "255 reads of a catalogue of 1 MB";
     EXPECT_TRUE(boxes.texts().isEmpty());
 
     // A changed file is read again at the next terminal.

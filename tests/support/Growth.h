@@ -148,7 +148,9 @@ Growth measureGrowth(int n, Make make, Read read, int runs = 3)
 }
 
 // About linear: the larger input takes at most maxRatio times the smaller one's time (a quadratic
-// cost gives 16; sanitizer builds and a busy machine need the room), allocates at most maxRatio times
+// cost gives 16; sanitizer builds and a busy machine need the room, and under a sanitizer, whose
+// allocator costs more the more memory a read has taken, half as much again, still below 16),
+// allocates at most maxRatio times
 // its blocks and holds at most maxRatio times its memory. Times below 1 ms, fewer than 1000 blocks and
 // less than 1 MiB count as those. A shape so small that its read at n takes under 2 ms fails: there
 // a read that grows with the square of its input would pass as well.
@@ -156,7 +158,8 @@ inline void expectLinear(const Growth& g, double maxRatio = 8.0)
 {
     EXPECT_GE(g.msAtN, 2.0) << "n=" << g.n << " is too small to tell how the work grows: " << g.msAtN
                             << " ms";
-    EXPECT_LT(g.msAt4N, maxRatio * std::max(g.msAtN, 1.0))
+    const double timeRatio = kTimeAllowance > 1.0 ? std::min(1.5 * maxRatio, 12.0) : maxRatio;
+    EXPECT_LT(g.msAt4N, std::max(timeRatio, maxRatio) * std::max(g.msAtN, 1.0))
         << "n=" << g.n << ": " << g.msAtN << " ms, 4n: " << g.msAt4N << " ms";
     EXPECT_LE(static_cast<double>(g.blocksAt4N), maxRatio * static_cast<double>(std::max(g.blocksAtN, 1000LL)))
         << "n=" << g.n << ": " << g.blocksAtN << " blocks allocated, 4n: " << g.blocksAt4N;
@@ -164,8 +167,8 @@ inline void expectLinear(const Growth& g, double maxRatio = 8.0)
         << "n=" << g.n << ": " << g.peakMiBAtN << " MiB held at most, 4n: " << g.peakMiBAt4N << " MiB";
 }
 
-// The whole check for one shape: about linear, the larger read within maxMs, and its peak memory
-// within maxPeakMiB. Returns what was measured.
+// The whole check for one shape: about linear, the larger read within maxMs (kTimeAllowance times
+// that under a sanitizer), and its peak memory within maxPeakMiB. Returns what was measured.
 template <class Input>
 Growth expectLinearGrowth(const char* shape, int n, const std::function<Input(int)>& build,
                           const std::function<void(const Input&)>& read, double maxMs, double maxPeakMiB)
@@ -173,7 +176,7 @@ Growth expectLinearGrowth(const char* shape, int n, const std::function<Input(in
     SCOPED_TRACE(shape);
     const Growth g = measureGrowth(n, build, read);
     expectLinear(g);
-    EXPECT_LT(g.msAt4N, maxMs) << shape;
+    EXPECT_LT(g.msAt4N, maxMs * kTimeAllowance) << shape;
     EXPECT_LT(g.peakMiB, maxPeakMiB) << shape << ": the peak memory rose by " << g.peakMiB << " MiB";
     return g;
 }

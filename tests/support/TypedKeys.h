@@ -1,6 +1,7 @@
 #pragma once
 // Typing into a view's fields as the user does: key by key, in the field's active window, and
 // leaving the field by moving the focus on.
+#include <algorithm>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
@@ -105,8 +107,19 @@ inline void pressAccessKey(Qt::Key letter)
         ADD_FAILURE() << "no widget has the focus";
         return;
     }
+    QPointer<QWidget> window = focus->window();
     QTest::keyClick(focus, letter, Qt::AltModifier);
     QTest::qWait(200);
+    // The button shows itself pressed until a timer clicks it: on a loaded machine the timer may come
+    // later than the wait above, so the wait goes on while a button of the window is still down.
+    const auto aButtonIsDown = [&window] {
+        if (!window)
+            return false;
+        const auto buttons = window->findChildren<QAbstractButton*>();
+        return std::any_of(buttons.begin(), buttons.end(), [](const QAbstractButton* b) { return b->isDown(); });
+    };
+    if (aButtonIsDown())
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !aButtonIsDown(); }, 30000)) << "the pressed button is not clicked";
 }
 
 } // namespace tvk::test

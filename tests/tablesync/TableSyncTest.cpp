@@ -26,6 +26,7 @@
 #include "services/offline/tablesync/TableSync.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "support/FullDisk.h"
+#include "support/Growth.h"
 #include "support/ModalWindow.h"
 #include "support/StationScan.h"
 #include "support/TempDir.h"
@@ -84,7 +85,7 @@ protected:
             if (const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR"); !pictures.isEmpty())
                 window.grab().save(QDir(pictures).filePath(QStringLiteral("tablesync-progress-%1.png").arg(++m_progressShots)));
             QFile saved(m_file);
-            const bool focused = QTest::qWaitFor([&window] { return window.isActiveWindow() && window.closeButton()->hasFocus(); }, 1000)
+            const bool focused = QTest::qWaitFor([&window] { return window.isActiveWindow() && window.closeButton()->hasFocus(); }, static_cast<int>(1000 * tvk::test::kTimeAllowance))
                 && window.testAttribute(Qt::WA_KeyboardFocusChange);
             shown.push_back(Shown{window.windowTitle(), window.closeButton()->text(), window.logText(),
                                   m_host && !m_host->close(),
@@ -256,7 +257,7 @@ TEST_F(TableSyncTest, TheStationChoiceMarksItsCurrentEntry)
     onSelection = [&marked](SelectionDialog& dialog) {
         dialog.activateWindow();
         QTreeWidget* tree = dialog.tree();
-        marked = QTest::qWaitFor([tree] { return tree->hasFocus() && tree->currentItem() && tree->currentItem()->isSelected(); }, 1000);
+        marked = QTest::qWaitFor([tree] { return tree->hasFocus() && tree->currentItem() && tree->currentItem()->isSelected(); }, static_cast<int>(1000 * tvk::test::kTimeAllowance));
     };
     open(station(), 1);
     EXPECT_TRUE(marked);

@@ -11,6 +11,7 @@
 #include "app/tools/frmProcData.h"
 #include "app/tools/rules/ProcessDataFormats.h"
 #include "sim/lib/LiveProcessImages.h"
+#include "support/Growth.h"
 
 using namespace tvk;
 using namespace tvk::test;
@@ -71,7 +72,7 @@ TEST_F(ProcData, TheTimerRefreshesEveryHundredMilliseconds)
     EXPECT_TRUE(w->timer()->isActive());
     EXPECT_EQ(w->timer()->interval(), frmProcData::kFirstTickMs);
     station().advance(500);
-    EXPECT_TRUE(QTest::qWaitFor([w] { return w->timer()->interval() == frmProcData::kRefreshMs; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->timer()->interval() == frmProcData::kRefreshMs; }, static_cast<int>(3000 * tvk::test::kTimeAllowance)));
     EXPECT_EQ(w->inputModel()->value(0), reg(0, 114, 0));
 }
 
@@ -201,7 +202,7 @@ TEST_F(ProcData, AnEntryBeyondARegisterIsRefusedByNameAndAnEmptiedCellKeepsItsVa
 TEST_F(ProcData, AValueTypedIntoTheOutputGridSurvivesTheRefreshesUntilEnter)
 {
     auto* w = open<frmProcData>(couplerNode());   // the timer refreshes every 100 ms
-    ASSERT_TRUE(QTest::qWaitFor([w] { return w->outputModel()->isRead(2); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->outputModel()->isRead(2); }, static_cast<int>(3000 * tvk::test::kTimeAllowance)));
     auto* grid = control<QTableView>(QStringLiteral("tdbgOutData"));
     ScopedMsgBoxAnswer answers;
     typeIntoCell(grid, 2, 1, QStringLiteral("1F4"), [&](QLineEdit* editor) {
@@ -216,7 +217,7 @@ TEST_F(ProcData, AValueTypedIntoTheOutputGridSurvivesTheRefreshesUntilEnter)
     });
     EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_EQ(reg(0, 110, 2), 500);
-    EXPECT_TRUE(QTest::qWaitFor([w] { return w->outputModel()->text(2) == QStringLiteral("0x 01F4"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->outputModel()->text(2) == QStringLiteral("0x 01F4"); }, static_cast<int>(3000 * tvk::test::kTimeAllowance)));
 
     // A refresh that reads what the grid shows signals no change.
     w->timer()->stop();
@@ -275,5 +276,5 @@ TEST_F(ProcData, ExitClosesAtTheNextTick)
     ASSERT_TRUE(w->isVisible());
     click(QStringLiteral("cmdExit"));
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isVisible(); }, static_cast<int>(3000 * tvk::test::kTimeAllowance)));
 }
