@@ -424,7 +424,9 @@ uint32_t CGxExtPP::registerRequest(bool write, const PexilAddress& address, uint
                     reply[replyLength] = 0;   // the pad byte after the data
                 // Into the caller's buffer goes at most what it asked for, the pad byte included
                 // only when it lies inside that length.
-                std::memcpy(buffer, reply.data(), std::min<size_t>(reply.size(), length));
+                // An empty reply copies nothing (and has no data to copy from).
+                if (const size_t count = std::min<size_t>(reply.size(), length); count > 0)
+                    std::memcpy(buffer, reply.data(), count);
                 m_lastReplyLength = std::min(replyLength, length);
                 result = 0;
                 how = Ended::Done;
