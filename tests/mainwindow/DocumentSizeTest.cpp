@@ -131,13 +131,16 @@ TEST_F(IoLinkDocumentSize, TheParameterPageShowsItsNamesWholeAndItsWindowGrowsTo
     auto* list = page->findChild<QTreeWidget*>(QStringLiteral("lstItems"));
     ASSERT_TRUE(names && list);
     ASSERT_GT(names->topLevelItemCount(), 0) << "the sensor's description was read";
+    // The window grows once the page has filled and laid itself out: on a busy machine after a while.
+    const auto splitterRect = [&] { return QRect(names->parentWidget()->mapTo(sub, QPoint(0, 0)), names->parentWidget()->size()); };
+    (void)QTest::qWaitFor([&] { return sub->contentsRect().contains(splitterRect()); }, 10000);
     // Every name whole in its pane, the list beside it, the page within what the window shows, and
     // the window within the main window's area.
     int widest = 0;
     for (QTreeWidgetItemIterator it(names); *it; ++it)
         widest = std::max(widest, names->visualItemRect(*it).left() + names->fontMetrics().horizontalAdvance((*it)->text(0)));
     EXPECT_LE(widest, names->viewport()->width()) << "a name reaches " << widest;
-    const QRect splitter(names->parentWidget()->mapTo(sub, QPoint(0, 0)), names->parentWidget()->size());
+    const QRect splitter = splitterRect();
     EXPECT_TRUE(sub->contentsRect().contains(splitter))
         << "the names and the list reach " << splitter.right() << ", the window shows " << sub->contentsRect().right();
     EXPECT_TRUE(QRect(QPoint(0, 0), window.mdiArea()->viewport()->size()).contains(sub->geometry()));
