@@ -12,11 +12,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
@@ -68,22 +70,42 @@ protected:
         auto* timer = new QTimer;
         auto tries = std::make_shared<int>(0);
         QObject::connect(timer, &QTimer::timeout, timer, [this, timer, tries, key, windowManager] {
-            QWidget* box = QApplication::activeModalWidget();
+            // A box, or a dialog of its own that is not modal and has the keyboard.
+            QPointer<QWidget> box = QApplication::activeModalWidget();
+            if (!box && QApplication::activeWindow() != &window)
+                box = QApplication::activeWindow();
             if (box && box->isVisible()) {
                 timer->stop();
                 timer->deleteLater();
                 ++m_closed;
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, key);
-                if (box->isVisible())   // a key the focused control kept: the box's own Esc
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box.data(), key);
+                if (box && box->isVisible())   // a key the focused control kept: the box's own Esc
                     QTest::keyClick(box, Qt::Key_Escape);
-                if (windowManager)
-                    window.activateWindow();
+                if (box && box->isVisible())   // a window without Esc: its close button
+                    box->close();
+                if (windowManager) {   // it activates the window the box was opened over
+                    QWidget* over = box && box->parentWidget() ? box->parentWidget()->window() : nullptr;
+                    (over && over->isVisible() ? over : &window)->activateWindow();
+                }
             } else if (++*tries > 500) {
                 timer->stop();
                 timer->deleteLater();
             }
         });
         timer->start(10);
+    }
+
+    // The report box with its caret on its first line, and the focus.
+    QWidget* focusReportBox()
+    {
+        auto* report = window.findChild<QPlainTextEdit*>(QStringLiteral("txtLogBox"));
+        if (!report)
+            return nullptr;
+        if (report->blockCount() < 2)
+            report->appendPlainText(QStringLiteral("a second line"));
+        report->moveCursor(QTextCursor::Start);
+        report->setFocus(Qt::TabFocusReason);
+        return report;
     }
 
     int m_closed = 0;
@@ -117,6 +139,10 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
         // The control the box was opened from when the action moved the focus there first (a
         // button pressed by its access key); empty: the control the case put the focus on.
         const char* openedFrom = "";
+        // A window of its own (not one of the main window's boxes): the program itself hands the
+        // keyboard back when it closes, with or without a window manager, and a key typed then
+        // reaches the control (the report box, whose caret Down moves).
+        bool ownWindow = false;
     };
     const std::vector<Case> cases = {
         {"the reboot question", Qt::Key_Escape,
@@ -144,6 +170,21 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
              return exp;
          },
          [](QWidget* control) { QTest::keyClick(control, Qt::Key_Space); }},
+        {"the device-access channel's dialog", Qt::Key_Escape, [this] { return focusReportBox(); },
+         [this](QWidget*) { window.mnuDevChannelItem_Click(1); }, "", true},
+        {"the serial channel's dialog", Qt::Key_Escape, [this] { return focusReportBox(); },
+         [this](QWidget*) { window.mnuDevChannelItem_Click(0); }, "", true},
+        {"the terminal Script-Init's file choice, then the window", Qt::Key_Escape,
+         [this] { return focusReportBox(); },
+         [this](QWidget*) {
+             window.mnuOnlineTerminalItem_Click(0);   // the file choice is cancelled by Esc
+             QWidget* tool = window.terminalScriptWindow();
+             ASSERT_NE(tool, nullptr);
+             QCoreApplication::processEvents();
+             EXPECT_EQ(QApplication::activeWindow(), tool) << "the file choice hands the keyboard to its window";
+             tool->close();
+         },
+         "", true},
     };
 
     for (const bool windowManager : {true, false}) {
@@ -164,7 +205,10 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
             c.act(control);
             QTest::qWait(50);
             EXPECT_EQ(m_closed, 1) << "no box opened";
-            if (!window.isActiveWindow()) {
+            QCoreApplication::processEvents();
+            if (c.ownWindow)
+                EXPECT_TRUE(window.isActiveWindow()) << "the keyboard reaches no window";
+            else if (!window.isActiveWindow()) {
                 window.activateWindow();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
             }
@@ -172,6 +216,17 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
             QWidget* focus = QApplication::focusWidget();
             EXPECT_EQ(focus, openedFrom) << (focus ? focus->metaObject()->className() : "none") << " "
                                       << (focus ? focus->objectName().toStdString() : std::string());
+            if (c.ownWindow) {
+                // Typed as the window system delivers it: to the window that has the keyboard.
+                auto* report = static_cast<QPlainTextEdit*>(control);
+                report->appendPlainText(QStringLiteral("a line\nanother line"));
+                report->moveCursor(QTextCursor::Start);
+                const int line = report->textCursor().blockNumber();
+                if (QWindow* keyboard = QGuiApplication::focusWindow())
+                    QTest::keyClick(keyboard, Qt::Key_Down);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(report->textCursor().blockNumber(), line + 1) << "the key reached the report box";
+            }
             window.fCloseDocuments();
         }
     }
