@@ -3,8 +3,9 @@
 // control, the box is closed by its key (Esc or Enter) and the focus is looked at. With a window
 // manager the main window is activated again when the box goes; headless (offscreen) there is no
 // window manager, nobody activates it, and the test does it only where the main window is left
-// inactive, as the user's next click would. Against the demo station scanned through the in-process
-// device object.
+// inactive, as the user's next click would. A dialog or tool window of its own hands the keyboard back
+// itself: there the test activates nothing and types a key into the window that has the keyboard.
+// Against the demo station scanned through the in-process device object.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -95,16 +96,12 @@ protected:
         timer->start(10);
     }
 
-    // The report box with its caret on its first line, and the focus.
+    // The report box, with the focus.
     QWidget* focusReportBox()
     {
         auto* report = window.findChild<QPlainTextEdit*>(QStringLiteral("txtLogBox"));
-        if (!report)
-            return nullptr;
-        if (report->blockCount() < 2)
-            report->appendPlainText(QStringLiteral("a second line"));
-        report->moveCursor(QTextCursor::Start);
-        report->setFocus(Qt::TabFocusReason);
+        if (report)
+            report->setFocus(Qt::TabFocusReason);
         return report;
     }
 
