@@ -253,7 +253,7 @@ void frmParamHvDcNelmGX3::RefreshRouteLists()
 
 void frmParamHvDcNelmGX3::ReadStaticRoutesWithXmlDocument()
 {
-    for (const devcom::Route& route : m_routes.fileRoutes()) {
+    for (const devcom::Route& route : routes().fileRoutes()) {
         addRouteRow(listViewRoutedDevices, route, false);
         addRouteRow(listViewRoutedDevicesToConnect, route, false);
     }
@@ -269,7 +269,7 @@ void frmParamHvDcNelmGX3::FillRouteList()
 {
     forms::Hourglass hourglass;
     // Read once for both lists.
-    m_registryRoutes = m_routes.registryRoutes();
+    m_registryRoutes = routes().registryRoutes();
     for (const devcom::Route& route : m_registryRoutes)
         addRouteRow(listViewRoutedDevices, route, false);
     hourglass.release();
@@ -504,7 +504,7 @@ QVariant frmParamHvDcNelmGX3::SavePexil()
     const devcom::Route route = routeOfFields();
     if (route.source == devcom::RouteSource::Registry) {
         QString why;
-        if (!m_routes.saveRegistryRoute(route, &why))
+        if (!routes().saveRegistryRoute(route, &why))
             MsgBox::show(this, why, QString(), MsgBox::Icon::Exclamation);
     } else {
         WriteStaticRoutesWithXmlDocument();
@@ -516,7 +516,7 @@ QVariant frmParamHvDcNelmGX3::SavePexil()
 bool frmParamHvDcNelmGX3::WriteStaticRoutesWithXmlDocument()
 {
     QString why;
-    if (m_routes.appendFileRoute(routeOfFields(), &why))
+    if (routes().appendFileRoute(routeOfFields(), &why))
         return true;
     MsgBox::show(this, why, QString(), MsgBox::Icon::Exclamation);
     return false;
@@ -525,7 +525,7 @@ bool frmParamHvDcNelmGX3::WriteStaticRoutesWithXmlDocument()
 void frmParamHvDcNelmGX3::DeleteStaticRouteWithXMLDocument()
 {
     QString why;
-    const devcom::RouteStore::DeleteResult result = m_routes.deleteFileRoute(routeOfFields(), &why);
+    const devcom::RouteStore::DeleteResult result = routes().deleteFileRoute(routeOfFields(), &why);
     tellDelete(result, why,
                lang::pick(languageId(),
                           QStringLiteral("Keine Route der Datei der statischen Routen hat diesen Namen, diese PexilNetId "
@@ -541,7 +541,7 @@ void frmParamHvDcNelmGX3::deleteRegistryRoute()
     // without a readable net id, with the net id field empty).
     const devcom::Route route = routeOfFields();
     QString why;
-    const devcom::RouteStore::DeleteResult result = m_routes.deleteRegistryRoute(route, &why);
+    const devcom::RouteStore::DeleteResult result = routes().deleteRegistryRoute(route, &why);
     tellDelete(result, why,
                lang::pick(languageId(),
                           QStringLiteral("Keine Route der Registry hat diesen Namen, diese PexilNetId und diese "
@@ -578,7 +578,7 @@ void frmParamHvDcNelmGX3::cmdSavePexil_Click()
         && !editIpAddrPexil[2]->property(kInvalidProperty).toBool();
     if (!fieldsValid)
         return;
-    const QString problem = devcom::RouteStore::nameProblem(editIpAddrPexil[1]->text());
+    const QString problem = devcom::RouteStore::nameProblem(editIpAddrPexil[1]->text(), languageId());
     if (!problem.isEmpty()) {
         MsgBox::show(this, problem, QString(), MsgBox::Icon::Exclamation);
         editIpAddrPexil[1]->setFocus(Qt::OtherFocusReason);

@@ -124,6 +124,12 @@ private:
     SuitePresence m_presence;
     bool m_netIdValid = false;
     devcom::RouteStore m_routes;
+    // The route store, giving its refusals in the dialog's language.
+    devcom::RouteStore& routes()
+    {
+        m_routes.setLanguageId(languageId());
+        return m_routes;
+    }
     QList<devcom::Route> m_registryRoutes;   // the registry's routes as the lists were last filled
 };
 

@@ -33,6 +33,7 @@
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/RegistryHelpers.h"
 #include "app/shell/WindowPartKeys.h"
+#include "app/shell/WindowReturn.h"
 #include "app/shell/frmMainShared.h"
 #include "app/station/clsProject.h"
 #include "app/station/clsView.h"
@@ -206,6 +207,8 @@ void frmMain::buildControls()
     // Tab, F6, Ctrl+Tab and Esc move between the tree, the document windows and the report box;
     // the tree and the report box frame themselves in the highlight colour while they have the focus.
     m_partKeys = new WindowPartKeys(this, m_tvTreeView, m_mdiArea, m_txtLogBox);
+    // A dialog or box that closes hands the keyboard back, with or without a window manager.
+    new WindowReturn(this);
     forms::installContextMenuKeys(QCoreApplication::instance());   // Shift+F10 and the menu key
     WindowPartKeys::showFocusFrame(m_tvTreeView);
     WindowPartKeys::showFocusFrame(m_txtLogBox);

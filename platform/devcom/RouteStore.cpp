@@ -11,12 +11,19 @@
 #include "platform/registry/HiveFile.h"
 #include "platform/registry/RegAccess.h"
 #include "platform/xml/Xml.h"
+#include "interfaces/Language.h"
 
 namespace tvk::devcom {
 
 namespace {
 
 const QString kRoutesXPath = QStringLiteral("/GxConfig/RemoteConnections/Route");
+
+// The text in the interface language of the id, by the program's one rule.
+QString say(int32_t languageId, const QString& german, const QString& english)
+{
+    return lang::isEnglish(languageId) ? english : german;
+}
 
 void setWhy(QString* why, const QString& text)
 {
@@ -55,48 +62,56 @@ bool sameNetId(const QString& a, const QString& b)
 
 // The route's name and net id are fit for a store; why not otherwise. The net id is checked as the
 // dialog's field checks it and left in its normalised form.
-bool checkRoute(Route& route, QString* why)
+bool checkRoute(Route& route, QString* why, int32_t languageId)
 {
-    const QString problem = RouteStore::nameProblem(route.name);
+    const QString problem = RouteStore::nameProblem(route.name, languageId);
     if (!problem.isEmpty()) {
         setWhy(why, problem);
         return false;
     }
-    if (const QString bad = RouteStore::addressProblem(route.address); !bad.isEmpty()) {
+    if (const QString bad = RouteStore::addressProblem(route.address, languageId); !bad.isEmpty()) {
         setWhy(why, bad);
         return false;
     }
-    return normaliseNetId(route, why);
+    return normaliseNetId(route, why, languageId);
 }
 
-bool loadFile(xml::Document& doc, const QString& path, QString* why)
+bool loadFile(xml::Document& doc, const QString& path, QString* why, int32_t languageId)
 {
     if (doc.load(path))
         return true;
-    setWhy(why, QStringLiteral("The static-routes file %1 cannot be read: %2").arg(path, doc.parseError().text()));
+    setWhy(why, say(languageId, QStringLiteral("Die Datei der statischen Routen %1 kann nicht gelesen werden: %2"),
+                    QStringLiteral("The static-routes file %1 cannot be read: %2"))
+                    .arg(path, doc.parseError().text()));
     return false;
 }
 
-bool saveFile(const xml::Document& doc, const QString& path, QString* why)
+bool saveFile(const xml::Document& doc, const QString& path, QString* why, int32_t languageId)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
-        setWhy(why, QStringLiteral("The folder %1 cannot be created.").arg(folder));
+        setWhy(why, say(languageId, QStringLiteral("Der Ordner %1 kann nicht angelegt werden."),
+                        QStringLiteral("The folder %1 cannot be created."))
+                        .arg(folder));
         return false;
     }
     if (doc.save(path))
         return true;
-    setWhy(why, QStringLiteral("The static-routes file %1 cannot be saved: %2").arg(path, doc.errorString()));
+    setWhy(why, say(languageId, QStringLiteral("Die Datei der statischen Routen %1 kann nicht gespeichert werden: %2"),
+                    QStringLiteral("The static-routes file %1 cannot be saved: %2"))
+                    .arg(path, doc.errorString()));
     return false;
 }
 
 } // namespace
 
-bool normaliseNetId(Route& route, QString* why)
+bool normaliseNetId(Route& route, QString* why, int32_t languageId)
 {
-    const FieldCheck check = checkNetId(route.netId);
+    const FieldCheck check = checkNetId(route.netId, languageId);
     if (!check.valid) {
-        setWhy(why, QStringLiteral("\"%1\" is not a net id: %2").arg(route.netId, check.message));
+        setWhy(why, say(languageId, QStringLiteral("\"%1\" ist keine PexilNetId: %2"),
+                        QStringLiteral("\"%1\" is not a net id: %2"))
+                        .arg(route.netId, check.message));
         return false;
     }
     route.netId = check.text;
@@ -131,24 +146,30 @@ QString RouteStore::netIdText(const QByteArray& bytes)
     return nelm::formatNetId(id);
 }
 
-QString RouteStore::nameProblem(const QString& name)
+QString RouteStore::nameProblem(const QString& name, int32_t languageId)
 {
     if (name.trimmed().isEmpty())
-        return QStringLiteral("The route needs a name.");
+        return say(languageId, QStringLiteral("Die Route braucht einen Namen."), QStringLiteral("The route needs a name."));
     if (name.contains(QLatin1Char('\\')))
-        return QStringLiteral("A route name may not contain \"\\\".");
+        return say(languageId, QStringLiteral("Ein Routenname darf kein \"\\\" enthalten."),
+                   QStringLiteral("A route name may not contain \"\\\"."));
     for (const QChar c : name) {
         if (c.category() == QChar::Other_Control)
-            return QStringLiteral("A route name may not contain control characters.");
+            return say(languageId, QStringLiteral("Ein Routenname darf keine Steuerzeichen enthalten."),
+                       QStringLiteral("A route name may not contain control characters."));
     }
     if (hasUnstorableCharacter(name))
-        return QStringLiteral("A route name may not contain the characters U+FFFE, U+FFFF or a lone surrogate.");
+        return say(languageId,
+                   QStringLiteral("Ein Routenname darf weder die Zeichen U+FFFE und U+FFFF noch ein einzelnes "
+                                  "Surrogat enthalten."),
+                   QStringLiteral("A route name may not contain the characters U+FFFE, U+FFFF or a lone surrogate."));
     if (name.size() > 255)
-        return QStringLiteral("A route name may have at most 255 characters.");
+        return say(languageId, QStringLiteral("Ein Routenname darf höchstens 255 Zeichen haben."),
+                   QStringLiteral("A route name may have at most 255 characters."));
     return {};
 }
 
-QString RouteStore::addressProblem(const QString& address)
+QString RouteStore::addressProblem(const QString& address, int32_t languageId)
 {
     static constexpr int kLowest[] = {10, 0, 0, 1};
     const QStringList parts = address.split(QLatin1Char('.'));
@@ -160,7 +181,9 @@ QString RouteStore::addressProblem(const QString& address)
         const int value = ok ? part.toInt(&ok) : 0;
         ok = ok && value >= kLowest[i] && value <= 255;
     }
-    return ok ? QString() : QStringLiteral("\"%1\" is not an IP address.").arg(address);
+    return ok ? QString()
+              : say(languageId, QStringLiteral("\"%1\" ist keine IP-Adresse."), QStringLiteral("\"%1\" is not an IP address."))
+                    .arg(address);
 }
 
 QList<Route> RouteStore::registryRoutes() const
@@ -205,7 +228,7 @@ QList<Route> RouteStore::fileRoutes() const
 bool RouteStore::saveRegistryRoute(const Route& given, QString* why) const
 {
     Route route = given;
-    if (!checkRoute(route, why))
+    if (!checkRoute(route, why, m_languageId))
         return false;
     const QString key = remoteKey() + QLatin1Char('\\') + route.name;
     RegAccess reg;
@@ -229,19 +252,21 @@ bool RouteStore::saveRegistryRoute(const Route& given, QString* why) const
     const bool ok = reg.WriteValues(HKEY_LOCAL_MACHINE, key,
                                     {address, netId, dword("Flags", 0), dword("Timeout", 2000), dword("TransportType", 1)});
     if (!ok)
-        setWhy(why, QStringLiteral("The route %1 cannot be written to the registry: %2").arg(route.name, reg.lastError()));
+        setWhy(why, say(m_languageId, QStringLiteral("Die Route %1 kann nicht in die Registry geschrieben werden: %2"),
+                        QStringLiteral("The route %1 cannot be written to the registry: %2"))
+                        .arg(route.name, reg.lastError()));
     return ok;
 }
 
 bool RouteStore::appendFileRoute(const Route& given, QString* why) const
 {
     Route route = given;
-    if (!checkRoute(route, why))
+    if (!checkRoute(route, why, m_languageId))
         return false;
     const QString path = staticRoutesPath();
     xml::Document doc;
     if (QFile::exists(path)) {
-        if (!loadFile(doc, path, why))
+        if (!loadFile(doc, path, why, m_languageId))
             return false;
     } else {
         doc.appendProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='UTF-8'"));
@@ -249,7 +274,9 @@ bool RouteStore::appendFileRoute(const Route& given, QString* why) const
     }
     xml::Node connections = doc.selectSingleNode(QStringLiteral("/GxConfig/RemoteConnections"));
     if (connections.isNull()) {
-        setWhy(why, QStringLiteral("The static-routes file %1 has no /GxConfig/RemoteConnections.").arg(path));
+        setWhy(why, say(m_languageId, QStringLiteral("Die Datei der statischen Routen %1 hat kein /GxConfig/RemoteConnections."),
+                        QStringLiteral("The static-routes file %1 has no /GxConfig/RemoteConnections."))
+                        .arg(path));
         return false;
     }
     xml::Node node = connections.appendElement(QStringLiteral("Route"));
@@ -257,7 +284,7 @@ bool RouteStore::appendFileRoute(const Route& given, QString* why) const
     node.appendElement(QStringLiteral("Address"), route.address);
     node.appendElement(QStringLiteral("NetId"), route.netId);
     node.appendElement(QStringLiteral("Type"), QStringLiteral("TCP_IP"));
-    return saveFile(doc, path, why);
+    return saveFile(doc, path, why, m_languageId);
 }
 
 RouteStore::DeleteResult RouteStore::deleteFileRoute(const Route& route, QString* why) const
@@ -266,7 +293,7 @@ RouteStore::DeleteResult RouteStore::deleteFileRoute(const Route& route, QString
     if (!QFile::exists(path))
         return DeleteResult::NoFile;
     xml::Document doc;
-    if (!loadFile(doc, path, why))
+    if (!loadFile(doc, path, why, m_languageId))
         return DeleteResult::Failed;
     for (const xml::Node& node : doc.selectNodes(kRoutesXPath)) {
         if (childText(node, "Name") != route.name
@@ -274,7 +301,7 @@ RouteStore::DeleteResult RouteStore::deleteFileRoute(const Route& route, QString
             || !sameNetId(childText(node, "NetId"), route.netId))
             continue;
         node.parentNode().removeChild(node);
-        return saveFile(doc, path, why) ? DeleteResult::Deleted : DeleteResult::Failed;
+        return saveFile(doc, path, why, m_languageId) ? DeleteResult::Deleted : DeleteResult::Failed;
     }
     return DeleteResult::NotFound;
 }
@@ -282,7 +309,9 @@ RouteStore::DeleteResult RouteStore::deleteFileRoute(const Route& route, QString
 RouteStore::DeleteResult RouteStore::deleteRegistryRoute(const Route& route, QString* why) const
 {
     if (route.name.isEmpty() || route.name.contains(QLatin1Char('\\'))) {
-        setWhy(why, QStringLiteral("\"%1\" names no registry route.").arg(route.name));
+        setWhy(why, say(m_languageId, QStringLiteral("\"%1\" benennt keine Route der Registry."),
+                        QStringLiteral("\"%1\" names no registry route."))
+                        .arg(route.name));
         return DeleteResult::Failed;
     }
     for (const Route& listed : registryRoutes()) {
@@ -293,7 +322,9 @@ RouteStore::DeleteResult RouteStore::deleteRegistryRoute(const Route& route, QSt
         RegAccess reg;
         if (reg.DeleteKey(HKEY_LOCAL_MACHINE, remoteKey() + QLatin1Char('\\') + route.name))
             return DeleteResult::Deleted;
-        setWhy(why, QStringLiteral("The route %1 cannot be deleted from the registry: %2").arg(route.name, reg.lastError()));
+        setWhy(why, say(m_languageId, QStringLiteral("Die Route %1 kann nicht aus der Registry gelöscht werden: %2"),
+                        QStringLiteral("The route %1 cannot be deleted from the registry: %2"))
+                        .arg(route.name, reg.lastError()));
         return DeleteResult::Failed;
     }
     return DeleteResult::NotFound;

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include "interfaces/Language.h"
 #include "platform/devcom/NelmFrame.h"
 
 namespace tvk::devcom {
@@ -30,8 +31,8 @@ struct Route {
 
 // Checks the route's net id as the channel dialog does (six parts, 22 characters at most, parts 5
 // and 6 not 0) and puts it in its normalised form ("010.0.1.2.3.4" becomes "10.0.1.2.3.4"); false
-// with why when it is refused. Both saves run it.
-bool normaliseNetId(Route& route, QString* why = nullptr);
+// with why (in the interface language of the id) when it is refused. Both saves run it.
+bool normaliseNetId(Route& route, QString* why = nullptr, int32_t languageId = lang::English);
 
 class RouteStore {
 public:
@@ -39,6 +40,10 @@ public:
     RouteStore() = default;
     // A fixed static-routes file.
     explicit RouteStore(QString staticRoutesPath) : m_path(std::move(staticRoutesPath)) {}
+
+    // The interface language of the refusals (why) the store gives: English for 9, else German.
+    void setLanguageId(int32_t languageId) { m_languageId = languageId; }
+    int32_t languageId() const { return m_languageId; }
 
     static QString remoteKey();   // "Software\Halvren\Gantrix\Remote"
     QString staticRoutesPath() const;
@@ -49,12 +54,13 @@ public:
     QList<Route> fileRoutes() const;
 
     // Why a text cannot name a route (empty, blank, holds a key separator "\", a control character
-    // or a character no route file can hold, longer than 255 characters); empty when it can.
-    static QString nameProblem(const QString& name);
+    // or a character no route file can hold, longer than 255 characters); empty when it can. In
+    // the interface language of the id.
+    static QString nameProblem(const QString& name, int32_t languageId = lang::English);
     // Why a text cannot be a route's address, by the dialog's rule for an IP address (four parts
     // of digits, 15 characters at most; part 1 10..255, parts 2 and 3 0..255, part 4 1..255);
-    // empty when it can.
-    static QString addressProblem(const QString& address);
+    // empty when it can. In the interface language of the id.
+    static QString addressProblem(const QString& address, int32_t languageId = lang::English);
 
     // Creates or overwrites the registry route of that name (other values of the key stay).
     // False with why when the name, address or net id is refused or the registry refuses a write.
@@ -81,6 +87,7 @@ public:
 
 private:
     QString m_path;
+    int32_t m_languageId = lang::English;
 };
 
 } // namespace tvk::devcom

@@ -366,8 +366,8 @@ TEST_F(NelmDialog, SavingRoutesChecksThemAndKeepsTheConnectionEdits)
     setRouteFields("Gantrix 3", "Line\uFFFE", "10.0.0.8.1.1", "10.0.0.8");
     control<QPushButton>("cmdSavePexil")->click();
     ASSERT_EQ(answers.messages().size(), 3);
-    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("A route name may not contain \"\\\"."));
-    EXPECT_EQ(answers.messages()[1].text, QStringLiteral("The route needs a name."));
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Ein Routenname darf kein \"\\\" enthalten."));
+    EXPECT_EQ(answers.messages()[1].text, QStringLiteral("Die Route braucht einen Namen."));
     EXPECT_TRUE(answers.messages()[2].text.contains(QStringLiteral("U+FFFE")));
     EXPECT_EQ(m_reg.EnumSubKeys(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Halvren\\Gantrix\\Remote")),
               QStringList{QStringLiteral("VK-Press")});
@@ -460,8 +460,8 @@ TEST_F(NelmDialog, DeletingARegistryRoute)
     ASSERT_EQ(answers.messages().size(), 6);
     EXPECT_EQ(answers.messages()[2].text,
               QStringLiteral("Keine Route der Registry hat diesen Namen, diese PexilNetId und diese IP-Adresse: nichts gelöscht."));
-    EXPECT_EQ(answers.messages()[3].text, QStringLiteral("\"..\\Kept\" names no registry route."));
-    EXPECT_EQ(answers.messages()[4].text, QStringLiteral("\"\" names no registry route."));
+    EXPECT_EQ(answers.messages()[3].text, QStringLiteral("\"..\\Kept\" benennt keine Route der Registry."));
+    EXPECT_EQ(answers.messages()[4].text, QStringLiteral("\"\" benennt keine Route der Registry."));
     EXPECT_EQ(answers.messages()[5].text,
               QStringLiteral("Die Routenart \"Gantrix 4\" ist weder \"Gantrix 2\" noch \"Gantrix 3\": nichts gelöscht."));
     for (int i = 2; i < answers.messages().size(); ++i)
@@ -488,9 +488,16 @@ TEST_F(NelmDialog, RouteDeleteSpeaksEnglishInEnglish)
     control<QPushButton>("cmdDeleteRoute")->click();
     setRouteFields("Gantrix 3", "", "", "");
     control<QPushButton>("cmdDeleteRoute")->click();
-    ASSERT_EQ(answers.messages().size(), 4);
+    // The store's own refusals: a name that would leave the route key, and one it cannot save.
+    setRouteFields("Gantrix 2", "..\\Kept", "", "");
+    control<QPushButton>("cmdDeleteRoute")->click();
+    setRouteFields("Gantrix 2", "", "5.1.2.3.1.1", "10.0.0.5");
+    control<QPushButton>("cmdSavePexil")->click();
+    ASSERT_EQ(answers.messages().size(), 6);
     EXPECT_EQ(answers.messages()[3].text,
               QStringLiteral("No route of the static-routes file has this name, PexilNetId and IP address: nothing deleted."));
+    EXPECT_EQ(answers.messages()[4].text, QStringLiteral("\"..\\Kept\" names no registry route."));
+    EXPECT_EQ(answers.messages()[5].text, QStringLiteral("The route needs a name."));
     EXPECT_EQ(answers.messages()[0].text, QStringLiteral("The route \"Half\" is deleted from the registry."));
     EXPECT_EQ(answers.messages()[1].text,
               QStringLiteral("No registry route has this name, PexilNetId and IP address: nothing deleted."));

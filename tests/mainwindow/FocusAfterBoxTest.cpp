@@ -3,8 +3,10 @@
 // control, the box is closed by its key (Esc or Enter) and the focus is looked at. With a window
 // manager the main window is activated again when the box goes; headless (offscreen) there is no
 // window manager, nobody activates it, and the test does it only where the main window is left
-// inactive, as the user's next click would. Against the demo station scanned through the in-process
-// device object, with the component libraries loaded as the program loads them.
+// inactive, as the user's next click would. A dialog or tool window of its own hands the keyboard back
+// itself: there the test activates nothing and types a key into the window that has the keyboard.
+// Against the demo station scanned through the in-process device object, with the component libraries
+// loaded as the program loads them.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -16,11 +18,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
@@ -150,18 +154,26 @@ protected:
     {
         auto* timer = new QTimer;
         auto tries = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, tries, key, windowManager] {
-            QWidget* box = QApplication::activeModalWidget();
+        // The window the action starts from (the main window, or a dialog the case opened) is not
+        // the box the action opens.
+        const QPointer<QWidget> startedIn = QApplication::activeWindow();
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, tries, key, windowManager, startedIn] {
+            // A box, or a dialog of its own that is not modal and has the keyboard.
+            QPointer<QWidget> box = QApplication::activeModalWidget();
+            if (!box && QApplication::activeWindow() != &window && QApplication::activeWindow() != startedIn)
+                box = QApplication::activeWindow();
             if (box && box->isVisible()) {
                 timer->stop();
                 timer->deleteLater();
                 ++m_closed;
                 QPointer<QWidget> owner = box->parentWidget() ? box->parentWidget()->window() : &window;
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, key);
-                if (box->isVisible())   // a key the focused control kept: the box's own Esc
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box.data(), key);
+                if (box && box->isVisible())   // a key the focused control kept: the box's own Esc
                     QTest::keyClick(box, Qt::Key_Escape);
-                if (windowManager && owner)
-                    owner->activateWindow();
+                if (box && box->isVisible())   // a window without Esc: its close button
+                    box->close();
+                if (windowManager)   // it activates the window the box was opened over
+                    (owner && owner->isVisible() ? owner.data() : &window)->activateWindow();
             } else if (++*tries > 500) {
                 timer->stop();
                 timer->deleteLater();
@@ -180,6 +192,15 @@ protected:
         m_station = StationScan(QStringLiteral(TVK_SHARE_DIR)).scan(m_dev.get());
         ASSERT_TRUE(m_station);
         login();
+    }
+
+    // The report box, with the focus.
+    QWidget* focusReportBox()
+    {
+        auto* report = window.findChild<QPlainTextEdit*>(QStringLiteral("txtLogBox"));
+        if (report)
+            report->setFocus(Qt::TabFocusReason);
+        return report;
     }
 
     int m_closed = 0;
@@ -216,6 +237,10 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
         const char* openedFrom = "";
         // Closes what the case opened; empty: the document windows.
         std::function<void()> done = {};
+        // A window of its own (not one of the main window's boxes): the program itself hands the
+        // keyboard back when it closes, with or without a window manager, and a key typed then
+        // reaches the control (the report box, whose caret Down moves).
+        bool ownWindow = false;
     };
     // The mapping report of the coupler, on the station as mapped, with the focus in its list.
     const auto mappingReport = [this]() -> QWidget* {
@@ -330,6 +355,21 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
                      if (auto* cancel = top->findChild<QAbstractButton*>(QStringLiteral("cmdCancel")))
                          cancel->click();
          }},
+        {"the device-access channel's dialog", Qt::Key_Escape, [this] { return focusReportBox(); },
+         [this](QWidget*) { window.mnuDevChannelItem_Click(1); }, "", {}, true},
+        {"the serial channel's dialog", Qt::Key_Escape, [this] { return focusReportBox(); },
+         [this](QWidget*) { window.mnuDevChannelItem_Click(0); }, "", {}, true},
+        {"the terminal Script-Init's file choice, then the window", Qt::Key_Escape,
+         [this] { return focusReportBox(); },
+         [this](QWidget*) {
+             window.mnuOnlineTerminalItem_Click(0);   // the file choice is cancelled by Esc
+             QWidget* tool = window.terminalScriptWindow();
+             ASSERT_NE(tool, nullptr);
+             QCoreApplication::processEvents();
+             EXPECT_EQ(QApplication::activeWindow(), tool) << "the file choice hands the keyboard to its window";
+             tool->close();
+         },
+         "", {}, true},
     };
 
     for (const Case& c : cases) {
@@ -350,9 +390,11 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
             c.act(control);
             QTest::qWait(50);
             EXPECT_EQ(m_closed, 1) << "no box opened";
+            QCoreApplication::processEvents();
             ASSERT_TRUE(openedFrom) << "the control is gone";
-            QWidget* home = openedFrom->window();
-            if (!home->isActiveWindow()) {
+            if (c.ownWindow) {
+                EXPECT_TRUE(window.isActiveWindow()) << "the keyboard reaches no window";
+            } else if (QWidget* home = openedFrom->window(); !home->isActiveWindow()) {
                 home->activateWindow();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(home));
             }
@@ -360,6 +402,17 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
             QWidget* focus = QApplication::focusWidget();
             EXPECT_EQ(focus, openedFrom.data()) << (focus ? focus->metaObject()->className() : "none") << " "
                                       << (focus ? focus->objectName().toStdString() : std::string());
+            if (c.ownWindow) {
+                // Typed as the window system delivers it: to the window that has the keyboard.
+                auto* report = static_cast<QPlainTextEdit*>(control);
+                report->appendPlainText(QStringLiteral("a line\nanother line"));
+                report->moveCursor(QTextCursor::Start);
+                const int line = report->textCursor().blockNumber();
+                if (QWindow* keyboard = QGuiApplication::focusWindow())
+                    QTest::keyClick(keyboard, Qt::Key_Down);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(report->textCursor().blockNumber(), line + 1) << "the key reached the report box";
+            }
             if (c.done)
                 c.done();
             else
