@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +21,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -150,27 +153,48 @@ protected:
 
     // The next modal widget to show is closed by `key`; with a window manager the window it was
     // opened over is activated again as it goes. Counts the boxes closed.
-    void closeNextBoxBy(Qt::Key key, bool windowManager)
+    // `name`, when given, is the object name of the box, taken once its `button` is enabled: the
+    // windows the action opens before it are answered by the case itself.
+    void closeNextBoxBy(Qt::Key key, bool windowManager, const QString& name = QString(), const QString& button = QString())
     {
         auto* timer = new QTimer;
         auto tries = std::make_shared<int>(0);
         // The window the action starts from (the main window, or a dialog the case opened) is not
         // the box the action opens.
         const QPointer<QWidget> startedIn = QApplication::activeWindow();
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, tries, key, windowManager, startedIn] {
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, tries, key, windowManager, startedIn, name, button] {
             // A box, or a dialog of its own that is not modal and has the keyboard.
             QPointer<QWidget> box = QApplication::activeModalWidget();
             if (!box && QApplication::activeWindow() != &window && QApplication::activeWindow() != startedIn)
                 box = QApplication::activeWindow();
-            if (box && box->isVisible()) {
+            QPointer<QAbstractButton> named =
+                box && !button.isEmpty() ? box->findChild<QAbstractButton*>(button) : nullptr;
+            const bool ready = name.isEmpty() || (box && box->objectName() == name && (button.isEmpty() || (named && named->isEnabled())));
+            if (box && box->isVisible() && ready) {
                 timer->stop();
                 timer->deleteLater();
                 ++m_closed;
                 QPointer<QWidget> owner = box->parentWidget() ? box->parentWidget()->window() : &window;
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box.data(), key);
-                if (box && box->isVisible())   // a key the focused control kept: the box's own Esc
+                auto pressed = std::make_shared<bool>(false);
+                if (named)
+                    QObject::connect(named.data(), &QAbstractButton::clicked, [pressed] { *pressed = true; });
+                QWidget* focus = QApplication::focusWidget();
+                m_boxFocus = focus ? focus->objectName() : QString();
+                if (focus) {
+                    // The focus mark is drawn when the style is told of the focus and of its coming by key.
+                    QStyleOption shown;
+                    shown.initFrom(focus);
+                    m_boxFocusMarked = shown.state.testFlag(QStyle::State_HasFocus)
+                        && shown.state.testFlag(QStyle::State_KeyboardFocusChange);
+                }
+                QTest::keyClick(focus ? focus : box.data(), key);
+                // A window that its flow hides once the button was pressed is still shown here.
+                m_closedByKey = !box || !box->isVisible() || *pressed;
+                if (!m_closedByKey)   // a key the focused control kept: the box's own Esc
                     QTest::keyClick(box, Qt::Key_Escape);
-                if (box && box->isVisible())   // a window without Esc: its close button
+                if (box && box->isVisible() && named && !*pressed)   // a box Esc does not close: its button, not to hang
+                    named->click();
+                else if (box && box->isVisible() && !named && !*pressed)   // a window without Esc: its close button
                     box->close();
                 if (windowManager)   // it activates the window the box was opened over
                     (owner && owner->isVisible() ? owner.data() : &window)->activateWindow();
@@ -203,7 +227,36 @@ protected:
         return report;
     }
 
+    // Answers the windows of a table-sync flow as the user does until `until` is gone: the file
+    // dialog chooses `file`, the choice of devices and tables is taken by Enter as it stands, and
+    // with `closeProgress` the progress window's Close is pressed once the flow has ended.
+    static void answerStationFlow(const QString& file, bool closeProgress, QObject* until)
+    {
+        auto* timer = new QTimer(until);
+        QObject::connect(timer, &QTimer::timeout, timer, [file, closeProgress] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !dialog->property("answered").toBool()) {
+                dialog->setProperty("answered", true);
+                dialog->selectFile(file);
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            } else if (modal && modal->objectName() == QLatin1String("dlgSelection")) {
+                if (auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("cmdOK")))
+                    ok->click();
+            } else if (closeProgress && modal && modal->objectName() == QLatin1String("frmProgress")) {
+                auto* close = modal->findChild<QAbstractButton*>(QStringLiteral("cmdClose"));
+                if (close && close->isEnabled())
+                    close->click();
+            }
+        });
+        timer->start(10);
+    }
+
     int m_closed = 0;
+    // Of the last box closed: the control that had its focus, whether that showed its focus mark,
+    // and whether the key closed the box without the Esc that follows it otherwise.
+    QString m_boxFocus;
+    bool m_boxFocusMarked = false;
+    bool m_closedByKey = false;
     int m_opened = 0;
     uint16_t m_featureWord = 0;
 };
@@ -241,6 +294,13 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
         // keyboard back when it closes, with or without a window manager, and a key typed then
         // reaches the control (the report box, whose caret Down moves).
         bool ownWindow = false;
+        // The object name of the box the key closes, and of its button that has the focus once the
+        // box is ready for the key; empty: the first box that comes.
+        const char* box = "";
+        const char* boxButton = "";
+        // The object name of (the frame of) a view the action opens before its box (the menu closes the views
+        // open and opens its own): the focus is back in that view.
+        const char* viewOpened = "";
     };
     // The mapping report of the coupler, on the station as mapped, with the focus in its list.
     const auto mappingReport = [this]() -> QWidget* {
@@ -250,6 +310,32 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
         if (list)
             list->setFocus(Qt::TabFocusReason);
         return list;
+    };
+    // A restore of the station from a file the program saved, started from the menu with the focus
+    // in the tree: the file and the choice of tables answered, the progress window's Close pressed by
+    // the case's key once the restore has ended.
+    const QString savedStation = env.dataFolder() + QStringLiteral("/station-settings.xml");
+    const auto restoreFromTree = [this, savedStation]() -> QWidget* {
+        if (!QFile::exists(savedStation)) {
+            QObject flow;
+            answerStationFlow(savedStation, true, &flow);
+            window.mnuOnlineStationItem_Click(0);
+            window.fCloseDocuments();
+            QCoreApplication::processEvents();
+            if (!QFile::exists(savedStation))
+                return nullptr;
+            window.activateWindow();
+            if (!QTest::qWaitForWindowActive(&window))
+                return nullptr;
+        }
+        window.tvTreeView()->setCurrentItem(window.tvTreeView()->topLevelItem(0));
+        window.tvTreeView()->setFocus(Qt::TabFocusReason);
+        return window.tvTreeView();
+    };
+    const auto restore = [this, savedStation](QWidget*) {
+        QObject flow;
+        answerStationFlow(savedStation, false, &flow);
+        window.mnuOnlineStationItem_Click(1);
     };
     const std::vector<Case> cases = {
         // Opened from the tree by Enter on a channel's process data of a station the login did not
@@ -355,6 +441,8 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
                      if (auto* cancel = top->findChild<QAbstractButton*>(QStringLiteral("cmdCancel")))
                          cancel->click();
          }},
+        {"table-sync's Close by Enter", Qt::Key_Return, restoreFromTree, restore, "", {}, false, "frmProgress", "cmdClose", "CTableSyncSplitter"},
+        {"table-sync's Close by Space", Qt::Key_Space, restoreFromTree, restore, "", {}, false, "frmProgress", "cmdClose", "CTableSyncSplitter"},
         {"the device-access channel's dialog", Qt::Key_Escape, [this] { return focusReportBox(); },
          [this](QWidget*) { window.mnuDevChannelItem_Click(1); }, "", {}, true},
         {"the serial channel's dialog", Qt::Key_Escape, [this] { return focusReportBox(); },
@@ -386,10 +474,16 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
             }
             m_closed = 0;
             forms::ScopedMsgBoxAnswer answers(realBoxes(&window));
-            closeNextBoxBy(c.closeKey, windowManager);
+            closeNextBoxBy(c.closeKey, windowManager, QString::fromLatin1(c.box), QString::fromLatin1(c.boxButton));
             c.act(control);
             QTest::qWait(50);
             EXPECT_EQ(m_closed, 1) << "no box opened";
+            if (*c.box) {
+                // A box named by the case is closed by its key alone, from its button with the focus mark.
+                EXPECT_TRUE(m_closedByKey) << "the key did not close " << c.box;
+                EXPECT_EQ(m_boxFocus, QString::fromLatin1(c.boxButton));
+                EXPECT_TRUE(m_boxFocusMarked) << "no focus mark";
+            }
             QCoreApplication::processEvents();
             ASSERT_TRUE(openedFrom) << "the control is gone";
             if (c.ownWindow) {
@@ -400,8 +494,19 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
             }
             QCoreApplication::processEvents();
             QWidget* focus = QApplication::focusWidget();
-            EXPECT_EQ(focus, openedFrom.data()) << (focus ? focus->metaObject()->className() : "none") << " "
-                                      << (focus ? focus->objectName().toStdString() : std::string());
+            if (*c.viewOpened) {
+                // The view opened for the box keeps the focus: a control in it, never the tree.
+                bool inView = false;
+                for (QWidget* up = focus; up && !inView; up = up->parentWidget())
+                    inView = up->objectName() == QLatin1String(c.viewOpened) && up->window() == &window;
+                QString chain;
+                for (QWidget* up = focus; up; up = up->parentWidget())
+                    chain += QLatin1Char('/') + QString::fromLatin1(up->metaObject()->className()) + QLatin1Char(':') + up->objectName();
+                EXPECT_TRUE(inView) << "the focus is not in the view opened: " << chain.toStdString();
+            } else {
+                EXPECT_EQ(focus, openedFrom.data()) << (focus ? focus->metaObject()->className() : "none") << " "
+                                                    << (focus ? focus->objectName().toStdString() : std::string());
+            }
             if (c.ownWindow) {
                 // Typed as the window system delivers it: to the window that has the keyboard.
                 auto* report = static_cast<QPlainTextEdit*>(control);
