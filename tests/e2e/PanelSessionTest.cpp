@@ -1,18 +1,26 @@
 // A login over the panel link to the simulated control-panel station: the panel joins the tree below
 // the coupler with its views, its device map opens from the tree, and a key pressed on the panel shows.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include "ProgramSession.h"
 #include "app/station/PanelDevice.h"
 #include "app/station/frmDocument.h"
+#include "platform/forms/MsgBox.h"
 #include "support/Growth.h"
 #include "support/SimProcess.h"
+#include "support/TypedKeys.h"
 
 using namespace tvk;
 using namespace tvk::test;
@@ -74,6 +82,84 @@ TEST(PanelSession, LoginOverThePanelLinkShowsThePanelAndItsMap)
 
     ASSERT_TRUE(session.clickOnlineItem(2));
     EXPECT_EQ(session.tree()->topLevelItemCount(), 0);
+    qunsetenv("TARVIK_NELM_TCP_PORT");
+}
+
+// The data-key view refuses an offset that is no whole number when "Read key" is clicked: its box,
+// a real window closed by Enter, says so, nothing reaches the panel, and the focus is back in the field with the refused
+// text still there, for the user to mend it. With a window manager the main window is activated
+// again as the box goes; without one (headless) nobody does, and the test activates it as the
+// user's next click would.
+TEST(PanelSession, DataKeyRefusalLeavesTheFocusInTheField)
+{
+    ProgramSession::loadComponentLibraries();
+    SimProcess sim(QStringLiteral("panel-vd9590.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    ProgramSession session(nelmChannelTo(sim, QStringLiteral("2")));
+    ASSERT_NO_FATAL_FAILURE(session.start());
+    ASSERT_TRUE(session.clickOnlineItem(1));
+    ASSERT_TRUE(session.online()) << session.reportLines().join(QLatin1Char('\n')).toStdString();
+    QTreeWidgetItem* coupler = session.tree()->topLevelItem(0);
+    QTreeWidgetItem* panel = coupler ? childNamed(coupler, QStringLiteral("Pos 0: VD9590-0000  (Control panel with UPS)")) : nullptr;
+    ASSERT_TRUE(panel);
+    QTreeWidgetItem* dataKey = childNamed(panel, QStringLiteral("Data key"));
+    ASSERT_TRUE(dataKey);
+    QWidget* window = session.window();
+
+    // What the panel took: its memory and mailbox writes.
+    const auto written = [&sim] {
+        return sim.command(QStringLiteral("panel get dpramwrites")) + QLatin1Char('|')
+            + sim.command(QStringLiteral("panel get mailboxwrites"));
+    };
+
+    for (const bool windowManager : {true, false}) {
+        SCOPED_TRACE(windowManager ? "with a window manager" : "without a window manager");
+        session.doubleClick(dataKey);
+        const auto docs = session.viewDocuments();
+        ASSERT_EQ(docs.size(), 1);
+        auto* offset = docs[0]->findChild<QLineEdit*>(QStringLiteral("editReadOffset"));
+        ASSERT_TRUE(offset);
+        const QString before = written();
+        ASSERT_TRUE(before.startsWith(QLatin1String("ok"))) << before.toStdString();
+        ASSERT_TRUE(typeKeysAndStay(offset, QStringLiteral("12x")));
+
+        // The box shown as a window of its own, closed by Enter once it is up.
+        int boxes = 0;
+        QString boxText;
+        forms::ScopedMsgBoxAnswer answers([&](const QString& text, const QString& title, forms::MsgBox::Icon,
+                                              forms::MsgBox::Buttons) -> std::optional<forms::MsgBox::Result> {
+            ++boxes;
+            boxText = text;
+            QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, window);
+            QTimer::singleShot(50, &box, [&box, window, windowManager] {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, Qt::Key_Return);
+                if (windowManager)
+                    window->activateWindow();
+            });
+            box.exec();
+            return forms::MsgBox::Result::Ok;
+        });
+        auto* read = docs[0]->findChild<QAbstractButton*>(QStringLiteral("ReadKeyCommand"));
+        ASSERT_TRUE(read);
+        QTest::mouseClick(read, Qt::LeftButton);
+        QTest::qWait(50);
+        EXPECT_EQ(boxes, 1) << "no refusal box";
+        EXPECT_TRUE(boxText.contains(QLatin1String("Offset"))) << boxText.toStdString();
+        QCoreApplication::processEvents();
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        QCoreApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, offset) << (focus ? focus->objectName().toStdString() : std::string("none"));
+        EXPECT_EQ(offset->text(), QStringLiteral("12x"));
+        EXPECT_EQ(written(), before) << "the panel was written";
+        session.window()->fCloseDocuments();
+        QCoreApplication::processEvents();
+    }
+
+    ASSERT_TRUE(session.clickOnlineItem(2));
     qunsetenv("TARVIK_NELM_TCP_PORT");
 }
 
