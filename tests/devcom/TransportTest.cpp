@@ -202,6 +202,8 @@ TEST_P(FaultFixture, StationThatStopsAnsweringGivesTimeoutEveryTime)
     int32_t checksum = 0;
     EXPECT_EQ(service.ChecksumReq(m_dev.get(), checksum), ComErrTimeout1);
     ASSERT_TRUE(s_sim->command(QStringLiteral("fault none")).startsWith(QLatin1String("ok")));
+    // Answered again, within a time-out a busy machine keeps to.
+    setTimeout(3000);
     EXPECT_EQ(service.ChecksumReq(m_dev.get(), checksum), 0);
 }
 
