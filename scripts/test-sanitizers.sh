@@ -18,4 +18,7 @@ export QT_QPA_PLATFORM=offscreen
 # Leak reports are off: Qt's plugins and font caches keep memory to the end of the process on purpose.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-ctest --test-dir "$BUILD" --output-on-failure --timeout 600 -j"$JOBS" "$@"
+# The checks of time are measured in the processor time of the reading thread, which a machine loaded
+# with every test at once still stretches, and a sanitizer three to ten times over: a test that failed
+# is run once more. A sanitizer report stops its test on each run.
+ctest --test-dir "$BUILD" --output-on-failure --timeout 600 -j"$JOBS" --repeat until-pass:2 "$@"

@@ -120,15 +120,25 @@ TEST(HelpPage, APictureNamedManyTimesIsDecodedOnce)
             f.write((html + QStringLiteral("</body></html>")).toUtf8());
         return page;
     };
+    int ready = 0;
     const tvk::test::Growth g = tvk::test::measureGrowth(
-        25, pageOf, [](const QString& page) {
+        100, pageOf, [&](const QString& page) {
             frmHelp help;
             help.resize(400, 300);
             ASSERT_TRUE(help.showFile(page));
+            help.show();
             help.browser()->document()->size();
+            QImage target(400, 300, QImage::Format_RGB32);
+            QPainter painter(&target);
+            help.browser()->document()->drawContents(&painter);   // every reference of the page
+            ready = help.findChild<HelpPictures*>() ? help.findChild<HelpPictures*>()->readyPictures() : -1;
         });
+    // A picture decoded for each reference is a picture of its own for each: one is made ready.
+    EXPECT_EQ(ready, 1) << "one picture at one size, however often named";
     EXPECT_LT(g.peakMiB, 40) << "one picture of 4 MB, however often named";
-    EXPECT_LT(g.msAt4N, 6 * std::max(g.msAtN, 5.0)) << g.msAtN << " ms, " << g.msAt4N << " ms";
+    // The time a read takes is the processor time of its thread, which a loaded machine still
+    // stretches; the bound leaves room for that, far below the square of the references.
+    EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 5.0)) << g.msAtN << " ms, " << g.msAt4N << " ms";
 }
 
 // A page of 1,000 references to one picture (a 774-byte PNG of 2000 x 2000 pixels) held the
