@@ -36,21 +36,37 @@ QTreeWidgetItem* childNamed(QTreeWidgetItem* parent, const QString& text)
     return nullptr;
 }
 
+// Logs in over the panel link and returns the panel's item of the tree, or null with the reason
+// reported as a failure.
+QTreeWidgetItem* loginToPanel(ProgramSession& session)
+{
+    session.start();
+    if (::testing::Test::HasFatalFailure())
+        return nullptr;
+    if (!session.clickOnlineItem(1) || !session.online()) {
+        ADD_FAILURE() << "no login: " << session.reportLines().join(QLatin1Char('\n')).toStdString();
+        return nullptr;
+    }
+    QTreeWidgetItem* coupler = session.tree()->topLevelItem(0);
+    if (!coupler) {
+        ADD_FAILURE() << "no coupler in the tree";
+        return nullptr;
+    }
+    QTreeWidgetItem* panel = childNamed(coupler, QStringLiteral("Pos 0: VD9590-0000  (Control panel with UPS)"));
+    if (!panel)
+        ADD_FAILURE() << ProgramSession::childTexts(coupler).join(QLatin1Char('|')).toStdString() << "\n"
+                      << session.reportLines().join(QLatin1Char('\n')).toStdString();
+    return panel;
+}
+
 TEST(PanelSession, LoginOverThePanelLinkShowsThePanelAndItsMap)
 {
     ProgramSession::loadComponentLibraries();
     SimProcess sim(QStringLiteral("panel-vd9590.xml"));
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
     ProgramSession session(nelmChannelTo(sim, QStringLiteral("2")));
-    ASSERT_NO_FATAL_FAILURE(session.start());
-    ASSERT_TRUE(session.clickOnlineItem(1));
-    ASSERT_TRUE(session.online()) << session.reportLines().join(QLatin1Char('\n')).toStdString();
-
-    QTreeWidgetItem* coupler = session.tree()->topLevelItem(0);
-    ASSERT_TRUE(coupler);
-    QTreeWidgetItem* panel = childNamed(coupler, QStringLiteral("Pos 0: VD9590-0000  (Control panel with UPS)"));
-    ASSERT_TRUE(panel) << ProgramSession::childTexts(coupler).join(QLatin1Char('|')).toStdString() << "\n"
-                       << session.reportLines().join(QLatin1Char('\n')).toStdString();
+    QTreeWidgetItem* panel = loginToPanel(session);
+    ASSERT_TRUE(panel);
     EXPECT_EQ(ProgramSession::childTexts(panel),
               (QStringList{"Control panel", "Settings", "UPS settings", "Data key"}));
 
@@ -96,11 +112,7 @@ TEST(PanelSession, DataKeyRefusalLeavesTheFocusInTheField)
     SimProcess sim(QStringLiteral("panel-vd9590.xml"));
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
     ProgramSession session(nelmChannelTo(sim, QStringLiteral("2")));
-    ASSERT_NO_FATAL_FAILURE(session.start());
-    ASSERT_TRUE(session.clickOnlineItem(1));
-    ASSERT_TRUE(session.online()) << session.reportLines().join(QLatin1Char('\n')).toStdString();
-    QTreeWidgetItem* coupler = session.tree()->topLevelItem(0);
-    QTreeWidgetItem* panel = coupler ? childNamed(coupler, QStringLiteral("Pos 0: VD9590-0000  (Control panel with UPS)")) : nullptr;
+    QTreeWidgetItem* panel = loginToPanel(session);
     ASSERT_TRUE(panel);
     QTreeWidgetItem* dataKey = childNamed(panel, QStringLiteral("Data key"));
     ASSERT_TRUE(dataKey);
