@@ -46,6 +46,7 @@
 #include "sim/lib/SimDeviceObj.h"
 #include "support/shell/ProgramEnvironment.h"
 #include "support/FontSet.h"
+#include "support/Growth.h"
 #include "support/TypedKeys.h"
 #include "support/shell/ShippedCatalogues.h"
 #include "viewkit/Params.h"
@@ -443,10 +444,20 @@ TEST_F(Screens, TheScriptChoiceShowsItsPlacesAndColumnsWhole)
             EXPECT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 5000))
                 << "the script choice listed no file within 5 s";
             QTest::qWait(100);
+            // Measured with the focus in the list, whose frame is wider then, and once the dialog
+            // has grown for the columns its file details widened: on a loaded machine the growth
+            // may still wait for its layout.
+            tree->setFocus(Qt::TabFocusReason);
+            const auto columnsWidth = [tree] {
+                int width = 0;
+                for (int column = 0; column < tree->header()->count(); ++column)
+                    width += tree->header()->sectionSize(column);
+                return width;
+            };
+            (void)QTest::qWaitFor([&] { return columnsWidth() <= tree->viewport()->width(); },
+                                  static_cast<int>(2000 * kTimeAllowance));
             const int shown = tree->viewport()->width();
-            int columns = 0;
-            for (int column = 0; column < tree->header()->count(); ++column)
-                columns += tree->header()->sectionSize(column);
+            const int columns = columnsWidth();
             if (columns > shown)
                 cut << QStringLiteral("the list shows %1 of its %2 pixels").arg(shown).arg(columns);
             const QRect screen = dialog->screen()->availableGeometry();
