@@ -4,9 +4,10 @@
 # 20 ms goal. An argument names another catalogue file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 BUILD=${TARVIK_BUILD:-build}
 if [ ! -f "$BUILD/build.ninja" ] && [ ! -f "$BUILD/Makefile" ]; then
   cmake -S . -B "$BUILD" -G Ninja > /dev/null
 fi
-cmake --build "$BUILD" --target tarvik-mapping-bench -j3 > /dev/null
+cmake --build "$BUILD" --target tarvik-mapping-bench -j"$TARVIK_JOBS" > /dev/null
 "$BUILD/bin/tarvik-mapping-bench" "$@"

@@ -2,12 +2,12 @@
 # What a cold build costs: builds a clean copy of this tree (the files git tracks, as they are in the
 # working tree) in a temporary folder with the compiler cache off, runs the whole test suite there,
 # and prints the CPU seconds (user + system, all processes) of configure, build and tests against
-# the goal of 3,600 CPU-seconds (30 minutes on 2 cores). JOBS sets the parallelism (default: all
-# cores); KEEP=1 keeps the folder.
+# the goal of 3,600 CPU-seconds (30 minutes on 2 cores). TARVIK_JOBS sets the parallelism (default:
+# all cores); KEEP=1 keeps the folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 GOAL=3600
-JOBS=${JOBS:-$(nproc)}
+source scripts/jobs.sh
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-cost.XXXXXX")
 if [ "${KEEP:-0}" != 1 ]; then trap 'rm -rf "$WORK"' EXIT; fi
 mkdir -p "$WORK/src"
@@ -33,8 +33,8 @@ step() {
   printf '%-10s %6s CPU-seconds\n' "$name" "${CPU[$name]}"
 }
 step configure cmake -S "$WORK/src" -B "$WORK/build" -G Ninja -DTARVIK_CCACHE=OFF
-step build cmake --build "$WORK/build" -j"$JOBS"
-step tests ctest --test-dir "$WORK/build" --timeout 300 -j"$JOBS"
+step build cmake --build "$WORK/build" -j"$TARVIK_JOBS"
+step tests ctest --test-dir "$WORK/build" --timeout 300 -j"$TARVIK_JOBS"
 total=$(( CPU[configure] + CPU[build] + CPU[tests] ))
 ratio=$(awk -v t="$total" -v g="$GOAL" 'BEGIN{printf "%.2f", t / g}')
 echo "cold build + tests: $total CPU-seconds (goal $GOAL, ratio $ratio)"

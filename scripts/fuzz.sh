@@ -9,6 +9,7 @@
 # such file is a finding: the script lists them and exits non-zero when there are any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 SECONDS_EACH=${1:-60}
 BUILD=${TARVIK_FUZZ_BUILD:-build-fuzz}
 if ! command -v clang++ >/dev/null 2>&1; then
@@ -17,14 +18,15 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target tvk_fuzz_all
+cmake --build "$BUILD" -j"$TARVIK_JOBS" --target tvk_fuzz_all
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 rm -rf "$BUILD/crashes"
 mkdir -p "$BUILD/crashes" "$BUILD/fuzz-work" "$BUILD/fuzz-logs"
-JOBS=$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
+# Each fuzzer runs several threads of its own at times: half the jobs run at once.
+JOBS=$(( TARVIK_JOBS > 1 ? TARVIK_JOBS / 2 : 1 ))
 
 run_one() {
   local exe=$1 name=${1##*/fuzz_}
