@@ -63,6 +63,7 @@ struct DYN_CStation::Worker {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::function<void()>> jobs;
+    std::deque<std::function<void()>> first;   // queued ahead of jobs
     bool started = false;
     bool stop = false;
 
@@ -73,13 +74,14 @@ struct DYN_CStation::Worker {
             std::function<void()> job;
             {
                 std::unique_lock lock(w->mutex);
-                w->wake.wait(lock, [&] { return w->stop || !w->jobs.empty(); });
-                if (w->jobs.empty()) {
+                w->wake.wait(lock, [&] { return w->stop || !w->jobs.empty() || !w->first.empty(); });
+                auto& from = !w->first.empty() ? w->first : w->jobs;
+                if (from.empty()) {
                     devcom::markQueueThread(false);
                     return;
                 }
-                job = std::move(w->jobs.front());
-                w->jobs.pop_front();
+                job = std::move(from.front());
+                from.pop_front();
             }
             job();
             // The job's hold on its station ends here, outside the lock: the station may go with it.
@@ -124,13 +126,23 @@ DYN_CStation::~DYN_CStation()
 
 void DYN_CStation::post(Job job)
 {
+    queue(std::move(job), false);
+}
+
+void DYN_CStation::postFirst(Job job)
+{
+    queue(std::move(job), true);
+}
+
+void DYN_CStation::queue(Job job, bool first)
+{
     if (isInline()) {
         job(*this);
         return;
     }
     std::lock_guard lock(m_worker->mutex);
     devcom::queuedTransferAdded();
-    m_worker->jobs.push_back([self = shared_from_this(), job = std::move(job)] { job(*self); });
+    (first ? m_worker->first : m_worker->jobs).push_back([self = shared_from_this(), job = std::move(job)] { job(*self); });
     if (!m_worker->started) {
         m_worker->started = true;
         std::thread(&Worker::run, m_worker).detach();

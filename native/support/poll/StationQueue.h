@@ -54,6 +54,9 @@ public:
 
     // Queues a job; it runs on the station's thread after every job queued before it.
     void post(Job job);
+    // Queues a job ahead of every job waiting: it runs once the job under way ends, after the jobs
+    // queued ahead before it but before any queued by post (a drive's stop, which no polling may hold).
+    void postFirst(Job job);
 
     // ---- on the station's thread (a job's) ----
     // The device error code of a transfer; a call that failed as a call gives its number.
@@ -93,6 +96,7 @@ public:
 
 private:
     struct Worker;
+    void queue(Job job, bool first);
     DevComPtr m_device;
     std::shared_ptr<Worker> m_worker;
 };
