@@ -30,6 +30,7 @@
 #include "views/termhw/pagebase/RegisterCall.h"
 #include "views/termhw/pagebase/StateLine.h"
 #include "views/termhw/stepper/ClockTimer.h"
+#include "views/termhw/stepper/DriveLink.h"
 #include "interfaces/Language.h"
 #include "viewkit/TimedWait.h"
 
@@ -40,6 +41,7 @@ using namespace stepper;
 configQT2791::configQT2791(QWidget* parent)
     : ViewBase(parent)
     , m_convert(std::make_unique<clsConvertXml>())
+    , m_link(std::make_unique<DriveLink>(this))
 {
     LanguageHelper helper;
     int32_t sub = 0;
@@ -65,6 +67,8 @@ configQT2791::configQT2791(QWidget* parent)
 configQT2791::~configQT2791()
 {
     Terminate();
+    // What the station's queue still brings back reaches no one; what it still sends goes out.
+    m_link->close();
 }
 
 void configQT2791::report(const QString& text)
@@ -213,6 +217,9 @@ QVariant configQT2791::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
         missing |= m_convert->GetChannelVariableInfo(objDeviceNode, 0, QLatin1String(pdNames()[i]), p.word, p.bit, p.table);
     }
     m_bProcessDataInfo = missing == 0;
+    // The drive's transfers go to the station's queue, off the window's thread.
+    if (m_bOnline)
+        m_link->attach(devCom(), m_pd[0].table, m_pd[0].word, m_bProcessDataInfo ? m_pd[3].table : -1, m_pd[3].word, m_lPos);
     if (!m_bProcessDataInfo)
         forms::MsgBox::show(this, pick("Keine Prozessdateninformation verfügbar !", "No mapping info available !"),
                             pick("Information zur Inbetriebnahme", "Information for commissioning"),
@@ -224,9 +231,12 @@ QVariant configQT2791::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
     DataToView(true);
     fitControlsToText();
     // A German page opens on the commissioning tab: it shows the drive as read and goes on reading
-    // it, as when that tab is chosen (the timer writes nothing until the user acts on the drive).
+    // it, as when that tab is chosen (the timer writes nothing until the user acts on the drive). A
+    // reading still in the station's queue is shown when it comes back.
+    m_bOpened = true;
     if (m_tab->currentIndex() == 4 && !m_bTerminated && !m_bClosing) {
-        ShowDriveStatus();
+        if (driveTransfersPending() == 0)
+            ShowDriveStatus();
         m_driveTimer->start();
     }
     return {};
@@ -483,10 +493,11 @@ void configQT2791::beginClose(std::function<void()> closed)
     }
     m_lCtrl = 0;
     m_lExtCtrl &= ~kExtCtrlSetPosition;
-    WriteProcessData();
+    ++m_stopCount;
+    WriteProcessData(Send::Stop);
     watchStandstill(kPauseMs, false, [this](bool still) {
         if (!still)
-            report(pick("Der Motor steht nicht still.", "The motor does not come to a standstill."));
+            report(notStillText());
         finishClose();
     });
 }
@@ -522,6 +533,9 @@ void configQT2791::watchStandstill(int pauseMs, bool readNow, std::function<void
     m_standstillTimer->stop();
     m_watchDone = std::move(done);
     m_watchReads = 0;
+    ++m_watchCount;
+    m_watchReading = false;
+    m_watchLastRead = true;
     m_watchPrevious = m_lPosition;
     m_standstillTimer->setInterval(pauseMs);
     m_standstillTimer->start();
@@ -537,18 +551,30 @@ void configQT2791::standstillStep()
         m_standstillTimer->stop();
         return;
     }
-    // A reading that was lost is no reading: it never counts as standing still.
-    const bool read = ReadProcessData();
-    ++m_watchReads;
-    const bool still = read && m_lPosition == m_watchPrevious;
-    if (read)
-        m_watchPrevious = m_lPosition;
-    if (!still && m_watchReads < kStandstillReads)
+    // One reading at a time, in the station's queue: a step while it is out waits for it.
+    if (m_watchReading)
         return;
-    m_standstillTimer->stop();
-    const std::function<void(bool)> done = std::move(m_watchDone);
-    m_watchDone = nullptr;
-    done(still);
+    m_watchReading = true;
+    const uint64_t watch = m_watchCount;
+    ReadProcessData([this, watch](bool read) {
+        if (watch != m_watchCount || !m_watchDone)
+            return;   // a reading of a wait that ended
+        m_watchReading = false;
+        // A reading that was lost is no reading: it never counts as standing still.
+        ++m_watchReads;
+        m_watchLastRead = read;
+        if (!read)
+            m_watchLastError = m_lError;
+        const bool still = read && m_lPosition == m_watchPrevious;
+        if (read)
+            m_watchPrevious = m_lPosition;
+        if (!still && m_watchReads < kStandstillReads)
+            return;
+        m_standstillTimer->stop();
+        const std::function<void(bool)> done = std::move(m_watchDone);
+        m_watchDone = nullptr;
+        done(still);
+    });
 }
 
 void configQT2791::focusOutEvent(QFocusEvent* event)

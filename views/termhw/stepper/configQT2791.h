@@ -59,6 +59,8 @@ class MyProgBar;
 namespace stepper {
 class ClockTimer;
 class CurrentChart;
+class DriveLink;
+struct DriveReading;
 } // namespace stepper
 
 class configQT2791 : public ViewBase {
@@ -129,9 +131,18 @@ public:
     void Timer_Timer();
     void TimerManu_Timer();
     void OnlineMonitorTimer_Timer();
-    // Reads the drive's inputs and R0..R9; false when R0..R9 were not read (their fields are blank).
-    bool ReadProcessData();
-    void WriteProcessData();
+    // Hands the reading of the drive's inputs and R0..R9 to the station's queue; once it is back
+    // (at once offline) it is shown and then hears whether R0..R9 were read (their fields are blank
+    // when not).
+    void ReadProcessData(std::function<void(bool registersRead)> then = {});
+    // How output words go out and how their failure is told: the refresh's resend (told once while
+    // it fails), a command of the user (told each time), a stop (ahead of every transfer queued; told
+    // each time as a drive that may not have stopped).
+    enum class Send { Refresh, Command, Stop };
+    // Hands the output words to the station's queue; then hears whether the drive took them.
+    void WriteProcessData(Send how = Send::Command, std::function<void(bool taken)> then = {});
+    // Transfers of the drive handed to the station's queue whose answers have not come back.
+    int driveTransfersPending() const;
     // The actual and target positions as last read, blank while R0..R9 are not read.
     void showPositions();
     void SSTab_Click(int tab);
@@ -213,6 +224,12 @@ private:
     void txtPosition_LostFocus();
 
     // Online drive.
+    // Takes what a reading of the drive brought back; whether R0..R9 were read.
+    bool takeReading(const stepper::DriveReading& reading);
+    // What became of output words (with the speed they carried).
+    void outputsAnswered(Send how, int32_t velocity, int32_t code);
+    // A command's write of registers R2/R3 or R7 not taken: told with the step, the command goes no further.
+    void commandNotTaken(const QString& german, const QString& english, int32_t code);
     void sldSpeed_Change();
     void setSlider(int32_t value);
     void ShowDriveStatus();
@@ -227,7 +244,11 @@ private:
     // STOP, then next once the motor stands; a switch of the motor waiting for a standstill is not
     // dropped by another stop.
     void stopThen(std::function<void()> next, bool switchesMotor = false);
+    // The end of a stop's wait: the motor stands, or it was not seen to stand (readings that came
+    // back moved, or none came back).
     void finishStop(bool still);
+    // What a wait that ended without a standstill says: the motor moves, or its standstill was not read.
+    QString notStillText() const;
     // While a stop waits only STOP itself can be pressed.
     void setStopping(bool on);
     void setMotorEnabled(bool on);
@@ -281,6 +302,7 @@ private:
     bool m_bMotorola = false;
     bool m_bProcessDataInfo = false;
     bool m_bInitDone = false;
+    bool m_bOpened = false;   // RefreshData has run through
     bool m_bTerminated = false;
     bool m_bClosing = false;
     std::function<void()> m_closed;
@@ -328,6 +350,13 @@ private:
     // The last read of the inputs / of R0..R9 was lost: told once when it is first lost.
     bool m_bInputsLost = false;
     bool m_bDriveRegsLost = false;
+    // The refresh's resend of the outputs fails: told once when it first fails.
+    bool m_bOutputsLost = false;
+    bool m_bTickPending = false;     // the refresh tick's reading is in the station's queue
+    bool m_bRefreshing = false;      // the refresh tick resends the outputs
+    // Counts the stops: a target run, homing or setting of the position handed over before a stop
+    // goes no further when its first write comes back.
+    uint64_t m_stopCount = 0;
     bool m_bDriveReady = false;
     bool m_bGoPosition = false;
     int m_bytGoTarget = 0;
@@ -339,6 +368,10 @@ private:
     std::function<void(bool)> m_watchDone;
     int32_t m_watchPrevious = 0;
     int m_watchReads = 0;
+    uint64_t m_watchCount = 0;       // counts the waits: a reading of an earlier wait is not this one's
+    bool m_watchReading = false;     // the wait's reading is in the station's queue
+    bool m_watchLastRead = true;     // the wait's last reading brought R0..R9
+    int32_t m_watchLastError = 0;
     std::function<void()> m_afterStop;
     bool m_afterStopSwitchesMotor = false;
 
@@ -364,6 +397,7 @@ private:
     stepper::ClockTimer* m_driveTimer = nullptr;
     stepper::ClockTimer* m_jogTimer = nullptr;
     stepper::ClockTimer* m_standstillTimer = nullptr;
+    std::unique_ptr<stepper::DriveLink> m_link;
 };
 
 } // namespace tvk::termhw

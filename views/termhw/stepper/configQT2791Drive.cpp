@@ -1,6 +1,7 @@
 // The stepper page's online drive through the coupler's process image: enable, speed and jog,
 // stop, reset, target runs, homing, setting the position, and the status display.
 #include <initializer_list>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QSlider>
 #include <QTabWidget>
 
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/ModDataConvert.h"
@@ -18,6 +20,7 @@
 #include "views/termhw/pagebase/MyProgBar.h"
 #include "views/termhw/pagebase/PageWait.h"
 #include "views/termhw/stepper/ClockTimer.h"
+#include "views/termhw/stepper/DriveLink.h"
 #include "views/termhw/stepper/configQT2791.h"
 
 namespace tvk::termhw {
@@ -52,7 +55,7 @@ bool configQT2791::encoderFeedback() const
     return b && b->isChecked();
 }
 
-void configQT2791::WriteProcessData()
+void configQT2791::WriteProcessData(Send how, std::function<void(bool taken)> then)
 {
     if (ctl<QCheckBox>(QStringLiteral("chkMixedDecay"))->isChecked())
         m_lExtCtrl &= ~kExtCtrlNoMixedDecay;
@@ -71,19 +74,83 @@ void configQT2791::WriteProcessData()
         show(4, QStringLiteral("0x") + ModDataConvert::fValToHex4(m_lVelocity));
         show(5, QStringLiteral("0x") + ModDataConvert::fValToHex4(m_lExtCtrl));
     }
-    if (!m_bProcessDataInfo)
+    const int32_t velocity = m_lVelocity;
+    if (!m_bProcessDataInfo || !m_bOnline) {
+        // No drive to answer: the speed shown is the one set here.
+        outputsAnswered(how, velocity, ComErrNo);
+        if (then)
+            then(m_bOnline);
         return;
-    std::array<int32_t, 3> cells{w[0], w[1], w[2]};
-    call(true, 0, m_pd[0].table, m_pd[0].word, 3, cells.data());
+    }
+    // Off the window's thread, in the station's queue; a stop ahead of everything queued for it.
+    m_link->writeOutputs(w, how == Send::Stop, [this, how, velocity, then = std::move(then)](int32_t code) {
+        if (code == DriveLink::kSuperseded)
+            return;   // newer outputs went out first and tell their own outcome
+        outputsAnswered(how, velocity, code);
+        if (then)
+            then(code == ComErrNo);
+    });
 }
 
-bool configQT2791::ReadProcessData()
+void configQT2791::outputsAnswered(Send how, int32_t velocity, int32_t code)
 {
-    std::array<int32_t, 3> in{};
-    // Offline nothing is read and nothing is lost: the fields keep showing zeros.
-    const bool inputsRead = !m_bProcessDataInfo || !m_bOnline || call(false, 0, m_pd[3].table, m_pd[3].word, 3, in.data());
+    auto* speed = ctl<QLabel>(QStringLiteral("lblSpeed"), 1);
+    if (code == ComErrNo) {
+        m_bOutputsLost = false;
+        // The speed the drive took; during a target run the label shows the run's V max.
+        if (!m_bGoPosition)
+            speed->setText(mmText(sliderSpeed(velocity, mechanics()), m_lLanguageId));
+        return;
+    }
+    m_lError = code;
+    // The drive was not heard to take the speed: it is not shown as the drive's.
+    if (!m_bGoPosition)
+        speed->clear();
+    const QString outputs = pick("Ausgänge des Antriebs: %1.", "The drive's outputs: %1.").arg(stepFailure());
+    switch (how) {
+    case Send::Stop:
+        report(pick("STOP: %1; der Antrieb hat vielleicht nicht angehalten.", "STOP: %1; the drive may not have stopped.")
+                   .arg(stepFailure()));
+        break;
+    case Send::Command:
+        report(outputs);
+        break;
+    case Send::Refresh:
+        if (!m_bOutputsLost)
+            report(outputs);
+        break;
+    }
+    m_bOutputsLost = true;
+}
+
+int configQT2791::driveTransfersPending() const
+{
+    return m_link->pending();
+}
+
+void configQT2791::ReadProcessData(std::function<void(bool registersRead)> then)
+{
+    if (!m_bOnline) {
+        // Offline nothing is read and nothing is lost: the fields keep showing zeros.
+        const bool read = takeReading(DriveReading{});
+        if (then)
+            then(read);
+        return;
+    }
+    m_link->read([this, then = std::move(then)](const DriveReading& reading) {
+        const bool read = takeReading(reading);
+        if (then)
+            then(read);
+    });
+}
+
+bool configQT2791::takeReading(const DriveReading& reading)
+{
+    std::array<int32_t, 3> in = reading.inputs;
+    const bool inputsRead = reading.inputsCode == ComErrNo;
     if (!inputsRead) {
         in.fill(0);
+        m_lError = reading.inputsCode;
         if (!m_bInputsLost)
             report(pick("Die Prozessdaten der Klemme (Status) wurden nicht gelesen (%1); ihre Felder bleiben leer.",
                         "The terminal's process data (status) were not read (%1); their fields are left blank.")
@@ -110,14 +177,15 @@ bool configQT2791::ReadProcessData()
         }
     }
     // R0..R9 not read: the positions keep what was last read and their fields are left blank.
-    std::array<int32_t, 10> r{};
-    const bool regsRead = !m_bOnline || call(false, m_lPos, 0, 0, 10, r.data());
+    const std::array<int32_t, 10>& r = reading.registers;
+    const bool regsRead = reading.registersCode == ComErrNo;
     if (regsRead) {
         ctl<QLabel>(QStringLiteral("lblTemperature"))->setText(QString::number(r[6]) + QString::fromUtf8(" °C"));
         m_lPosition = joinSigned(r[0], r[1]);
         m_lPosition2 = joinSigned(r[2], r[3]);
     } else {
         ctl<QLabel>(QStringLiteral("lblTemperature"))->clear();
+        m_lError = reading.registersCode;
         if (!m_bDriveRegsLost)
             report(pick("Die Register R0..R9 der Klemme (Position, Temperatur) wurden nicht gelesen (%1); ihre Felder "
                         "bleiben leer.",
@@ -224,9 +292,11 @@ void configQT2791::sldSpeed_Change()
         return;
     }
     m_lVelocity = value;
-    ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(mmText(sliderSpeed(m_lVelocity, mechanics()), m_lLanguageId));
+    // The speed label shows what the drive took (an untouched drive is sent nothing: the speed set here).
     if (m_bDriveTouched)
-        WriteProcessData();
+        WriteProcessData(m_bRefreshing ? Send::Refresh : Send::Command);
+    else
+        outputsAnswered(Send::Refresh, m_lVelocity, ComErrNo);
 }
 
 void configQT2791::enableMovement(bool on)
@@ -264,7 +334,7 @@ void configQT2791::setMotorEnabled(bool on)
             jogRelease();
     }
     enableMovement(m_bMotorEnabled);
-    WriteProcessData();
+    WriteProcessData(Send::Command);
 }
 
 void configQT2791::cmdStop_Click()
@@ -279,12 +349,18 @@ void configQT2791::stopThen(std::function<void()> next, bool switchesMotor)
     m_bDriveTouched = true;
     m_jogTimer->stop();
     m_bJogging = false;
-    setSlider(0);
+    {
+        const QSignalBlocker block(m_slider);
+        setSlider(0);
+    }
     m_lVelocity = 0;
-    ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(mmText(0.0, m_lLanguageId));
     m_bGoPosition = false;
+    ++m_stopCount;
     m_lCtrl &= ~kCtrlStart;
-    WriteProcessData();
+    // Not shown as stopped until the drive took the stop; the stop goes out ahead of every transfer
+    // queued for the station.
+    ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->clear();
+    WriteProcessData(Send::Stop);
     // A stop while another one waits takes its place; a switch of the motor still follows it.
     if (waitingForStandstill() && m_afterStopSwitchesMotor && !switchesMotor) {
         next = std::move(m_afterStop);
@@ -301,11 +377,20 @@ void configQT2791::stopThen(std::function<void()> next, bool switchesMotor)
     watchStandstill(kStopPauseMs, true, [this](bool still) { finishStop(still); });
 }
 
+QString configQT2791::notStillText() const
+{
+    if (!m_watchLastRead)
+        return pick("Der Stillstand des Motors wurde nicht gelesen (%1); der Antrieb hat vielleicht nicht angehalten.",
+                    "The motor's standstill was not read (%1); the drive may not have stopped.")
+            .arg(comErrText(m_watchLastError));
+    return pick("Der Motor kommt nicht zum Stillstand.", "The motor does not come to a standstill.");
+}
+
 void configQT2791::finishStop(bool still)
 {
     setStopping(false);
     if (!still) {
-        const QString text = pick("Der Motor kommt nicht zum Stillstand.", "The motor does not come to a standstill.");
+        const QString text = notStillText();
         report(text);
         forms::MsgBox::show(this, text, pick("Achtung !", "Attention !"), forms::MsgBox::Icon::Exclamation);
     }
@@ -335,10 +420,10 @@ void configQT2791::cmdReset_Click()
 {
     m_bDriveTouched = true;
     m_lCtrl |= kCtrlReset;
-    WriteProcessData();
+    WriteProcessData(Send::Command);
     pauseResponsive(100);
     m_lCtrl &= ~kCtrlReset;
-    WriteProcessData();
+    WriteProcessData(Send::Command);
 }
 
 void configQT2791::cmdGoPosition_Click(int index)
@@ -373,6 +458,12 @@ void configQT2791::cmdGoPosition_Click(int index)
     });
 }
 
+void configQT2791::commandNotTaken(const QString& german, const QString& english, int32_t code)
+{
+    m_lError = code;
+    report(pick("%1: %2.", "%1: %2.").arg(m_bEnglish ? english : german, stepFailure()));
+}
+
 void configQT2791::startRun(int index, int32_t target)
 {
     m_bGoPosition = true;
@@ -381,22 +472,43 @@ void configQT2791::startRun(int index, int32_t target)
              {"cmdLeft", 1}, {"cmdRight", 0}, {"cmdRight", 1}, {"chkIncremental", -1}})
         ctl(QLatin1String(name), i)->setEnabled(false);
     ctl(QStringLiteral("cmdStop"))->setFocus();
-    ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(ctl<QLineEdit>(QStringLiteral("txtControlData"), 1)->text());
     m_bytGoTarget = index;
     std::array<int32_t, 2> words{};
     splitSigned(target, words[0], words[1]);
-    call(true, m_lPos, 0, kRegSetpointLow, 2, words.data());
-    m_lCtrl |= kCtrlStart;
-    WriteProcessData();
+    // The run starts only once the terminal took its target: a target not taken would run to another.
+    const uint64_t stops = m_stopCount;
+    m_link->writeRegisters(kRegSetpointLow, {words[0], words[1]}, [this, stops](int32_t code) {
+        if (stops != m_stopCount || !m_bGoPosition || m_bClosing || m_bTerminated)
+            return;   // stopped meanwhile
+        if (code != ComErrNo) {
+            m_bGoPosition = false;
+            enableMovement(m_bMotorEnabled);
+            commandNotTaken(QStringLiteral("Zielfahrt: Ziel R2/R3: %1. Die Fahrt wurde nicht gestartet"),
+                            QStringLiteral("Target run: target R2/R3: %1. The run was not started"), code);
+            return;
+        }
+        ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->setText(ctl<QLineEdit>(QStringLiteral("txtControlData"), 1)->text());
+        m_lCtrl |= kCtrlStart;
+        WriteProcessData(Send::Command);
+    });
 }
 
 void configQT2791::cmdHoming_Click()
 {
     stopThen([this] {
-        int32_t command = kCmdHoming;
-        call(true, m_lPos, 0, family::kRegCommand, 1, &command);
-        m_lCtrl |= kCtrlStart;
-        WriteProcessData();
+        // Homing starts only once the terminal took its command.
+        const uint64_t stops = m_stopCount;
+        m_link->writeRegisters(family::kRegCommand, {kCmdHoming}, [this, stops](int32_t code) {
+            if (stops != m_stopCount || m_bClosing || m_bTerminated)
+                return;
+            if (code != ComErrNo) {
+                commandNotTaken(QStringLiteral("Referenzierung: Befehl R7: %1. Sie wurde nicht gestartet"),
+                                QStringLiteral("Homing: command R7: %1. It was not started"), code);
+                return;
+            }
+            m_lCtrl |= kCtrlStart;
+            WriteProcessData(Send::Command);
+        });
     });
 }
 
@@ -421,11 +533,31 @@ void configQT2791::cmdSetPos_Click()
         e->setText(numberLocale(m_lLanguageId).toString(*back, 'f', QLocale::FloatingPointShortest));
     std::array<int32_t, 2> words{};
     splitSigned(*counts, words[0], words[1]);
-    call(true, m_lPos, 0, kRegSetpointLow, 2, words.data());
-    m_lExtCtrl |= kExtCtrlSetPosition;
-    WriteProcessData();
-    words = {0, 0};
-    call(true, m_lPos, 0, kRegSetpointLow, 2, words.data());
+    // Each step only once the one before was taken: the position is set from R2/R3 as written, and
+    // R2/R3 are cleared once it was set.
+    const uint64_t stops = m_stopCount;
+    m_link->writeRegisters(kRegSetpointLow, {words[0], words[1]}, [this, stops](int32_t code) {
+        if (stops != m_stopCount || m_bClosing || m_bTerminated)
+            return;
+        if (code != ComErrNo) {
+            commandNotTaken(QStringLiteral("Position setzen: R2/R3: %1. Die Position wurde nicht gesetzt"),
+                            QStringLiteral("Set position: R2/R3: %1. The position was not set"), code);
+            return;
+        }
+        m_lExtCtrl |= kExtCtrlSetPosition;
+        WriteProcessData(Send::Command, [this](bool taken) {
+            if (!taken) {
+                // Not sent again with a later refresh, over R2/R3 that may be cleared by then.
+                m_lExtCtrl &= ~kExtCtrlSetPosition;
+                return;
+            }
+            m_link->writeRegisters(kRegSetpointLow, {0, 0}, [this](int32_t cleared) {
+                if (cleared != ComErrNo)
+                    commandNotTaken(QStringLiteral("Position setzen: R2/R3 = 0"), QStringLiteral("Set position: R2/R3 = 0"),
+                                    cleared);
+            });
+        });
+    });
 }
 
 void configQT2791::jogPress(bool right, int index)
@@ -447,7 +579,20 @@ void configQT2791::jogRelease()
     m_jogTimer->stop();
     m_bJogging = false;
     m_jogButton = nullptr;
-    setSlider(0);
+    if (m_slider->value() == 0 && m_lVelocity == 0)
+        return;
+    // A stop: ahead of every transfer queued, and not shown as stopped until the drive took it.
+    {
+        const QSignalBlocker block(m_slider);
+        setSlider(0);
+    }
+    m_lVelocity = 0;
+    if (!m_bDriveTouched) {
+        outputsAnswered(Send::Refresh, 0, ComErrNo);
+        return;
+    }
+    ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->clear();
+    WriteProcessData(Send::Stop);
 }
 
 void configQT2791::TimerManu_Timer()
@@ -466,14 +611,24 @@ void configQT2791::Timer_Timer()
     if (m_bJogging && !(m_jogButton && m_jogButton->isDown()) && !m_bJogRenewed)
         jogRelease();
     m_bJogRenewed = false;
+    // One reading at a time: the tick after it comes once it is back.
+    if (m_bTickPending)
+        return;
     QCoreApplication::processEvents();
-    if (!m_bGoPosition)
+    if (!m_bGoPosition) {
+        m_bRefreshing = true;
         sldSpeed_Change();
-    QCoreApplication::processEvents();
-    ReadProcessData();
-    ShowDriveStatus();
-    if (m_tab->currentIndex() == 4 && !m_bTerminated && !m_bClosing)
-        m_driveTimer->start();
+        m_bRefreshing = false;
+    }
+    m_bTickPending = true;
+    ReadProcessData([this](bool) {
+        m_bTickPending = false;
+        if (m_bTerminated)
+            return;
+        ShowDriveStatus();
+        if (m_tab->currentIndex() == 4 && !m_bClosing)
+            m_driveTimer->start();
+    });
 }
 
 void configQT2791::SSTab_Click(int tab)

@@ -604,7 +604,12 @@ void configQT2791::InitPage()
     m_bLoading = false;
     cmbOpMode_Click();
     cmbCurrent_Click();
-    ReadProcessData();
+    // The drive as it is, shown on the commissioning tab once the page is open (RefreshData shows
+    // a reading that came back before).
+    ReadProcessData([this](bool) {
+        if (m_bOpened && !m_bTerminated && m_tab->currentIndex() == 4)
+            ShowDriveStatus();
+    });
     loadApplicationParameters();
     // The drive's state is shown as it is; the page writes nothing until the user acts.
     m_bInitDone = true;

@@ -1,0 +1,143 @@
+// What the stepper page tells of what its drive did: each STOP and drive command its own outcome, and
+// a command whose first write was not taken goes no further.
+#include <QApplication>
+#include <QCheckBox>
+
+#include "StepperPageFixture.h"
+#include "interfaces/DevErr.h"
+
+namespace tvk::test {
+
+namespace {
+
+// The output words written to the process image after `from`, as (Ctrl, ExtCtrl).
+std::vector<std::pair<int, int>> outputsSince(const std::vector<sim::SimDeviceObj::Call>& writes, size_t from)
+{
+    std::vector<std::pair<int, int>> out;
+    for (size_t i = from; i < writes.size(); ++i) {
+        const auto& w = writes[i];
+        if (w.position != 0 || w.tableOrChannel != family::kOutputImageTable || w.data.size() < 3)
+            continue;
+        out.emplace_back(w.data[0] & 0xFF, ((w.data[1] >> 8) & 0xFF) | ((w.data[2] & 0xFF) << 8));
+    }
+    return out;
+}
+
+} // namespace
+
+// A STOP the drive did not answer, or refused, is told at once, each time, and the speed is not shown
+// as 0 until outputs of the stop were answered (the next refresh sends them again).
+TEST_F(StepperPage, AStopNotTakenIsToldEachTimeAndTheDriveIsNotShownAsStopped)
+{
+    const struct {
+        const char* name;
+        int32_t code;
+        bool lost;
+        const char* told;
+    } cases[] = {
+        {"answer lost", ComErrTimeout1, true,
+         "STOP: keine verwertbare Antwort (ComErrTimeout1); die Station hat das Geschriebene vielleicht übernommen; "
+         "der Antrieb hat vielleicht nicht angehalten."},
+        {"refused", ComErrRegResponse, false,
+         "STOP: nicht genommen (ComErrRegResponse); der Antrieb hat vielleicht nicht angehalten."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stepperStation(false);
+        Probe p = openPage({});
+        enableMotor();
+        ctl<QSlider>(QStringLiteral("sldSpeed"))->setValue(3000);
+        ASSERT_EQ(lastOutputs().second, 3000);
+        advance(300);
+        ASSERT_NE(text(QStringLiteral("lblSpeed_1")), QStringLiteral("0,000"));
+        for (int stop = 0; stop < 2; ++stop) {
+            SCOPED_TRACE(stop);
+            const qsizetype before = p.reports().size();
+            sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 0, family::kOutputImageTable, -1, 1, false, c.code};
+            f.answerLost = c.lost;
+            m_dev->addFailure(f);
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+            click(QStringLiteral("cmdStop"));
+            ASSERT_GT(p.reports().size(), before);
+            EXPECT_EQ(p.reports()[before].toStdString(), c.told);
+            EXPECT_EQ(text(QStringLiteral("lblSpeed_1")), QString()) << "shown as stopped";
+            // The refresh sends the stop's outputs again; answered, the speed is 0.
+            advance(1000);
+            EXPECT_EQ(lastOutputs(), std::make_pair(1, 0));
+            EXPECT_EQ(text(QStringLiteral("lblSpeed_1")), QStringLiteral("0,000"));
+        }
+        m_view.reset();
+    }
+}
+
+// Switching the motor on or off is a command of its own: outputs it wrote that were not answered are told.
+TEST_F(StepperPage, EnablingTheMotorTellsOutputsNotAnswered)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    commissioningTab();
+    // The stop the switch sends first is answered, the outputs that enable the motor are not.
+    sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 0, family::kOutputImageTable, -1, 1, false, ComErrTimeout1};
+    f.answerLost = true;
+    f.after = 1;
+    m_dev->addFailure(f);
+    click(QStringLiteral("cmdEnable"));
+    advance(100);
+    ASSERT_FALSE(p.reports().isEmpty());
+    EXPECT_EQ(p.reports().constLast().toStdString(),
+              "Ausgänge des Antriebs: keine verwertbare Antwort (ComErrTimeout1); die Station hat das Geschriebene "
+              "vielleicht übernommen.");
+}
+
+// A target run, homing and setting the position go on only once the terminal took their first write
+// (the target in R2/R3, the homing command in R7, the position in R2/R3): one not taken starts nothing
+// (no start bit, no taking of R2/R3 as the position), and says so.
+TEST_F(StepperPage, ACommandWhoseFirstWriteWasNotTakenGoesNoFurther)
+{
+    const struct {
+        const char* name;
+        int reg;
+        std::function<void()> press;
+        const char* told;
+        int bit;     // the output bit that must not be sent
+        bool ext;    // in ExtCtrl, else in Ctrl
+    } cases[] = {
+        {"target run", 2,
+         [this] {
+             typeKeys(QStringLiteral("txtTargetPosition_0"), QStringLiteral("10"));
+             click(QStringLiteral("cmdGoPosition_0"));
+         },
+         "Zielfahrt: Ziel R2/R3: ", termhw::stepper::kCtrlStart, false},
+        {"homing", family::kRegCommand, [this] { click(QStringLiteral("cmdHoming")); }, "Referenzierung: Befehl R7: ",
+         termhw::stepper::kCtrlStart, false},
+        {"set position", 2,
+         [this] {
+             setText(QStringLiteral("txtPosition_0"), QStringLiteral("10"));
+             click(QStringLiteral("cmdSetPos"));
+         },
+         "Position setzen: R2/R3: ", termhw::stepper::kExtCtrlSetPosition, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool lost : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (lost ? ", answer lost" : ", refused"));
+            stepperStation(false);
+            Probe p = openPage({});
+            enableMotor();
+            const size_t from = writes().size();
+            sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 1, 0, c.reg, 1, false,
+                                         lost ? ComErrTimeout1 : ComErrRegResponse};
+            f.answerLost = lost;
+            m_dev->addFailure(f);
+            c.press();
+            advance(1200);
+            for (const auto& [ctrl, ext] : outputsSince(writes(), from))
+                EXPECT_EQ((c.ext ? ext : ctrl) & c.bit, 0) << "sent on";
+            const QStringList told = p.reports().filter(QLatin1String(c.told));
+            EXPECT_EQ(told.size(), 1) << p.reports().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(enabled(QStringLiteral("cmdGoPosition_0"))) << "the buttons are back";
+            m_view.reset();
+        }
+    }
+}
+
+} // namespace tvk::test
