@@ -1,5 +1,6 @@
-// What the stepper page tells of what its drive did: each STOP and drive command its own outcome, and
-// a command whose first write was not taken goes no further.
+// What the stepper page tells of what it did: each STOP, drive command and Transfer its own outcome
+// (also a failure told before by an earlier one), and a command whose first write was not taken
+// goes no further.
 #include <QApplication>
 #include <QCheckBox>
 
@@ -138,6 +139,40 @@ TEST_F(StepperPage, ACommandWhoseFirstWriteWasNotTakenGoesNoFurther)
             m_view.reset();
         }
     }
+}
+
+// Two Transfers that lose the same answer each tell it, also to the report box (the line is too long
+// for the header at this width) and with a clean Transfer between them, which says that it wrote
+// and read back everything.
+TEST_F(StepperPage, EachTransferTellsItsOwnOutcomeAlsoTheSameLossAgain)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    m_view->resize(700, 800);
+    QCoreApplication::processEvents();
+    const QString lost = QStringLiteral("Nicht jedes Register wurde bestätigt: keine verwertbare Antwort (ComErrTimeout1); "
+                                        "die Station hat das Geschriebene vielleicht übernommen.");
+    ScopedReportCapture capture;
+    auto transfer = [&](bool lose) {
+        if (lose) {
+            sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 1, 0, 33, 1, false, ComErrTimeout1};
+            f.answerLost = true;
+            m_dev->addFailure(f);
+        }
+        apply();
+    };
+    auto toldInReportBox = [&] {
+        return std::count_if(capture.lines().begin(), capture.lines().end(), [&](const QString& l) { return l.endsWith(lost); });
+    };
+    transfer(true);
+    ASSERT_EQ(toldInReportBox(), 1) << capture.lines().join(QLatin1Char('\n')).toStdString();
+    transfer(false);
+    EXPECT_EQ(text(QStringLiteral("lblDeviceState")), QStringLiteral("Übernommen: jedes Register wurde geschrieben und wieder gelesen."));
+    transfer(true);
+    EXPECT_EQ(toldInReportBox(), 2) << "after a clean Transfer";
+    transfer(true);
+    EXPECT_EQ(toldInReportBox(), 3) << "right after the same loss";
+    EXPECT_EQ(p.reports().filter(lost).size(), 3);
 }
 
 } // namespace tvk::test

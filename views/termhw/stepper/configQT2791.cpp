@@ -38,6 +38,13 @@ namespace tvk::termhw {
 
 using namespace stepper;
 
+namespace {
+
+// The state line's colour for a problem or a refusal.
+const QString kProblemColour = QStringLiteral("color: #b00000;");
+
+} // namespace
+
 configQT2791::configQT2791(QWidget* parent)
     : ViewBase(parent)
     , m_convert(std::make_unique<clsConvertXml>())
@@ -74,7 +81,12 @@ configQT2791::~configQT2791()
 void configQT2791::report(const QString& text)
 {
     m_reports << text;
-    showStateLine(ctl<QLabel>(QStringLiteral("lblDeviceState")), text);
+    auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
+    // Each report is the outcome of an operation of its own: told anew, also where the line already
+    // says the same of an earlier one.
+    showStateLine(state, QString());
+    state->setStyleSheet(kProblemColour);
+    showStateLine(state, text);
 }
 
 void configQT2791::showRefusals()
@@ -84,6 +96,7 @@ void configQT2791::showRefusals()
     if (!line.isEmpty() && (line != m_refusalLine || state->text() != line)) {
         // Each refusal goes to the report box once while it stands, not again with every new one.
         m_reports << line;
+        state->setStyleSheet(kProblemColour);
         showStateLine(state, line, m_refused.reasons());
     }
     else if (line.isEmpty() && !m_refusalLine.isEmpty() && state->text() == m_refusalLine)
@@ -444,8 +457,18 @@ void configQT2791::cmdApply_Click()
     showRefusals();
     if (m_refused.tell(this, m_lLanguageId))
         return;
+    // The Transfer tells its own outcome: each failure as it comes (also one told before by an
+    // earlier Transfer), and a Transfer that wrote and read back everything says so.
+    const qsizetype told = m_reports.size();
     ViewToData();
     DataToView(false);
+    if (m_bOnline && m_reports.size() == told && m_refused.empty()) {
+        auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
+        // A success in the page's text colour, not in the colour of a problem.
+        state->setStyleSheet(QString());
+        showStateLine(state, pick("Übernommen: jedes Register wurde geschrieben und wieder gelesen.",
+                                  "Transferred: every register was written and read back."));
+    }
 }
 
 void configQT2791::cmdCancel_Click()
