@@ -340,11 +340,17 @@ TEST_F(StepperPage, ATargetPositionThatCannotBeRunToIsRefusedByFieldTextAndRange
             relative->click();
         if (c.relative)
             ctl<QLabel>(QStringLiteral("lblPosition_1"))->setText(QStringLiteral("0,015"));
+        const qsizetype before = p.reports().size();
         typeKeys(QStringLiteral("txtTargetPosition_%1").arg(c.target), QLatin1String(c.typed));
         m_dev->clearCalls();
         click(QStringLiteral("cmdGoPosition_%1").arg(c.target));
         advance(200);
-        EXPECT_EQ(p.reports().constLast().toStdString(), std::string(c.told) + ". Es wurde nichts geschrieben.");
+        // Told once: as the entry was finished, or else by the button.
+        const QStringList told = p.reports().mid(before);
+        ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(told.first() == QString::fromUtf8(c.told) + u'.'
+                    || told.first() == QString::fromUtf8(c.told) + QStringLiteral(". Es wurde nichts geschrieben."))
+            << told.first().toStdString();
         for (const auto& w : writes())
             EXPECT_FALSE(w.position == 1 && w.first == 2) << "no target reaches R2/R3";
     }

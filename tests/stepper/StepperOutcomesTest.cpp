@@ -1,6 +1,7 @@
 // What the stepper page tells of what it did: each STOP, drive command and Transfer its own outcome
-// (also a failure told before by an earlier one), and a command whose first write was not taken
-// goes no further.
+// (also a failure told before by an earlier one), a command whose first write was not taken goes no
+// further, each refusal once and only for what was typed, and back from a refusal the focus is in
+// the field refused.
 #include <QApplication>
 #include <QCheckBox>
 
@@ -173,6 +174,104 @@ TEST_F(StepperPage, EachTransferTellsItsOwnOutcomeAlsoTheSameLossAgain)
     transfer(true);
     EXPECT_EQ(toldInReportBox(), 3) << "right after the same loss";
     EXPECT_EQ(p.reports().filter(lost).size(), 3);
+}
+
+// Back from a refusal the focus is in the field refused, on its tab, not on the control pressed: a
+// Space then types into the field and repeats neither the action nor its refusal.
+TEST_F(StepperPage, BackFromARefusalTheFocusIsInTheFieldRefused)
+{
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* pressed;
+    } cases[] = {
+        {"txtTargetPos_4", "4294967296", "cmdApply"},
+        {"lblRegValue_51", "abc", "cmdApply"},
+        {"txtTargetPosition_1", "abc", "cmdGoPosition_1"},
+        {"txtPosition_0", "abc", "cmdSetPos"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.typed + ", " + c.pressed);
+        stepperStation(false);
+        openPage({});
+        enableMotor();
+        auto* field = ctl<QLineEdit>(QLatin1String(c.field));
+        ASSERT_TRUE(typeKeysAndLeave(field, QLatin1String(c.typed)));
+        // Pressed from the commissioning tab, by the keyboard.
+        commissioningTab();
+        QWidget* pressed = ctl(QLatin1String(c.pressed));
+        pressed->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(pressed->hasFocus());
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok, forms::MsgBox::Result::Ok};
+        QTest::keyClick(pressed, Qt::Key_Space);
+        EXPECT_EQ(QApplication::focusWidget(), field)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("none"));
+        const qsizetype boxes = answers.messages().size();
+        const qsizetype reports = page().reports().size();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(answers.messages().size(), boxes) << "the action and its refusal were repeated";
+        EXPECT_EQ(page().reports().size(), reports) << "the refusal was told again";
+        EXPECT_TRUE(writes().empty());
+        m_view.reset();
+    }
+}
+
+// "1.000" (no number in German) typed into Ziel-Position 2 and the run's button clicked: the field is
+// left and the button refuses the same entry, told once; pressed again, and with the commissioning
+// tab chosen anew, it is not told again, and nothing is written. A path-control field the user did
+// not type in is no entry: choosing the tab writes nothing from it.
+TEST_F(StepperPage, ARefusalIsToldOnceAndOnlyForWhatWasTyped)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    enableMotor();
+    auto* field = ctl<QLineEdit>(QStringLiteral("txtTargetPosition_1"));
+    const qsizetype before = p.reports().size();
+    m_dev->clearCalls();
+    ASSERT_TRUE(typeKeysAndStay(field, QStringLiteral("1.000")));
+    QAbstractButton* go = button(QStringLiteral("cmdGoPosition_1"));
+    QTest::mouseClick(go, Qt::LeftButton);
+    advance(200);
+    QTest::mouseClick(go, Qt::LeftButton);
+    advance(200);
+    commissioningTab();
+    advance(200);
+    const QStringList told = p.reports().mid(before);
+    ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(told.first().startsWith(QStringLiteral("Ziel-Position 2: \"1.000\" ist keine Zahl"))) << told.first().toStdString();
+    EXPECT_EQ(field->text(), QStringLiteral("1.000"));
+    for (const auto& w : writes())
+        EXPECT_NE(w.position, 1) << "R" << w.first << " written to the terminal";
+
+    // Corrected, the run goes: 1 mm are 64 steps.
+    ASSERT_TRUE(typeKeysAndStay(field, QStringLiteral("1,000")));
+    QTest::mouseClick(go, Qt::LeftButton);
+    advance(200);
+    EXPECT_EQ(p.reports().size(), before + 1);
+    EXPECT_EQ(reg(1, 0, 2), 64);
+}
+
+// Closing with an entry still being typed takes nothing: with the focus in a path-control field
+// whose new V max was typed, the page closed by Cancel or by the program writes nothing to the
+// terminal, and the field left as the page goes reaches nothing of the page that is gone.
+TEST_F(StepperPage, ClosingWithAnEntryStillBeingTypedWritesNothing)
+{
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "closed by the program");
+        stepperStation(false);
+        openPage({});
+        enableMotor();
+        ASSERT_TRUE(typeKeysAndStay(ctl<QLineEdit>(QStringLiteral("txtControlData_1")), QStringLiteral("10")));
+        m_dev->clearCalls();
+        if (cancel) {
+            click(QStringLiteral("cmdCancel"));
+            advance(3000);
+        }
+        m_view.reset();
+        for (const auto& w : writes())
+            EXPECT_NE(w.position, 1) << "R" << w.first << " written to the terminal";
+    }
 }
 
 } // namespace tvk::test

@@ -104,6 +104,29 @@ void configQT2791::showRefusals()
     m_refusalLine = line;
 }
 
+bool configQT2791::tellDriveEntry(QWidget* field, const QString& why, const QString& text)
+{
+    QString& told = m_driveEntryTold[field->objectName()];
+    if (told == why)
+        return false;
+    told = why;
+    report(text);
+    return true;
+}
+
+void configQT2791::focusField(QWidget* field)
+{
+    if (!field)
+        return;
+    // The tabs that hold it come to the front first (outermost last, as a tab shown shows its own).
+    for (QWidget* w = field; w && w != this; w = w->parentWidget()) {
+        QWidget* stack = w->parentWidget();
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr); tabs && tabs->indexOf(w) >= 0)
+            tabs->setCurrentWidget(w);
+    }
+    field->setFocus(Qt::OtherFocusReason);
+}
+
 void configQT2791::retakeRefusedEntries()
 {
     // The calculator's boxes are checked whole (checkCalcEntries); a coil current entry keeps its
@@ -455,8 +478,13 @@ void configQT2791::cmdApply_Click()
     retakeRefusedEntries();
     checkCalcEntries(false);
     showRefusals();
-    if (m_refused.tell(this, m_lLanguageId))
+    if (m_refused.tell(this, m_lLanguageId)) {
+        // Back from the refusal the focus is in the first field refused, not on Transfer.
+        const QStringList fields = m_refused.fields();
+        if (!fields.isEmpty())
+            focusField(findChild<QWidget*>(fields.first()));
         return;
+    }
     // The Transfer tells its own outcome: each failure as it comes (also one told before by an
     // earlier Transfer), and a Transfer that wrote and read back everything says so.
     const qsizetype told = m_reports.size();
@@ -485,6 +513,10 @@ void configQT2791::cmdCancel_Click()
 void configQT2791::beginClose(std::function<void()> closed)
 {
     m_bClosing = true;
+    // Closing takes no entry: a field left as the page goes (the focus leaving it while the page is
+    // hidden or destroyed) writes nothing and reaches no member that is gone.
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->blockSignals(true);
     m_closed = std::move(closed);
     m_driveTimer->stop();
     m_jogTimer->stop();

@@ -200,6 +200,11 @@ private:
     bool call(bool write, int position, int tableOrChannel, int first, int count, int32_t* cells);
     bool writeReg(int reg, int32_t value);
     bool readReg(int reg, int32_t& value);
+    // A refused entry of a button's field: the focus goes to the field (on its tab).
+    void focusField(QWidget* field);
+    // A field's entry refused by the drive's buttons or when it is left (why: the reason): text is
+    // told once while the same refusal stands in the field; true when it was told now.
+    bool tellDriveEntry(QWidget* field, const QString& why, const QString& text);
     // Closing: saves, stops the drive and, when the page drove it, watches for its standstill;
     // then releases the lease and runs closed.
     void beginClose(std::function<void()> closed);
@@ -357,6 +362,8 @@ private:
     // Counts the stops: a target run, homing or setting of the position handed over before a stop
     // goes no further when its first write comes back.
     uint64_t m_stopCount = 0;
+    // The entry of a drive's field told as refused (field, text), not told again while it stands.
+    std::map<QString, QString> m_driveEntryTold;
     bool m_bDriveReady = false;
     bool m_bGoPosition = false;
     int m_bytGoTarget = 0;

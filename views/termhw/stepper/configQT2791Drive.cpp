@@ -447,10 +447,14 @@ void configQT2791::cmdGoPosition_Click(int index)
                      : captionedText(field, pick("relative Positionierung ohne bekannte Ist-Position",
                                                  "relative positioning without a known actual position"));
     }
+    auto* entry = ctl<QLineEdit>(QStringLiteral("txtTargetPosition"), index);
     if (!why.isEmpty()) {
-        report(refusalText(why, m_lLanguageId));
+        // Told once while it stands (leaving the field may have told it); the focus goes to the field.
+        tellDriveEntry(entry, why, refusalText(why, m_lLanguageId));
+        focusField(entry);
         return;
     }
+    m_driveEntryTold.erase(entry->objectName());
     stopThen([this, index, run = target] {
         if (!m_bDriveReady)
             return;
@@ -521,10 +525,13 @@ void configQT2791::cmdSetPos_Click()
                                             encoderFeedback(), std::nullopt, m_lLanguageId, typed);
     if (!why.isEmpty()) {
         // Not a number, beyond the register pair, or no mechanics to convert it: the position is
-        // left as it is, and the field, the text and the range are named.
-        report(refusalText(why, m_lLanguageId));
+        // left as it is, and the field, the text and the range are named, once while the entry
+        // stands; the focus goes to the field.
+        tellDriveEntry(e, why, refusalText(why, m_lLanguageId));
+        focusField(e);
         return;
     }
+    m_driveEntryTold.erase(e->objectName());
     counts = typed;
     m_bDriveTouched = true;
     if (*counts == INT32_MIN)
@@ -665,8 +672,13 @@ void configQT2791::SSTab_Click(int tab)
     case 4:
         ctl<QCheckBox>(QStringLiteral("chkIncremental"))->setChecked(false);
         m_driveTimer->start();
-        for (int i = 0; i < 3; ++i)
-            txtControlData_LostFocus(i);
+        for (int i = 0; i < 3; ++i) {
+            // A field the user did not type in is no entry: only what was typed and not yet taken
+            // (or still stands refused) is taken here; nothing is written from a field as shown.
+            auto* e = ctl<QLineEdit>(QStringLiteral("txtControlData"), i);
+            if (e->isModified() || m_refused.has(e->objectName()))
+                txtControlData_LostFocus(i);
+        }
         ctl(QStringLiteral("cmdEnable"))->setFocus();
         break;
     default:

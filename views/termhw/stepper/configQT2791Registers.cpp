@@ -634,13 +634,17 @@ void configQT2791::txtTargetPosition_LostFocus(int i)
     // A text that is no number stays as typed (a target run refuses it and says so); it never
     // becomes 0, a position the user did not ask to go to.
     auto* e = ctl<QLineEdit>(QStringLiteral("txtTargetPosition"), i);
-    if (e->text().trimmed().isEmpty())
+    if (e->text().trimmed().isEmpty()) {
+        m_driveEntryTold.erase(e->objectName());
         return;
+    }
     int32_t counts = 0;
     const QString why = positionEntryReason(ctl<QLabel>(QStringLiteral("lblPosition"), 10 + i)->text(), e->text(),
                                             mechanics(), encoderFeedback(), std::nullopt, m_lLanguageId, counts);
-    if (!why.isEmpty())
-        report(why + u'.');
+    if (why.isEmpty())
+        m_driveEntryTold.erase(e->objectName());
+    else
+        tellDriveEntry(e, why, why + u'.');
 }
 
 void configQT2791::txtPosition_LostFocus()
@@ -648,13 +652,17 @@ void configQT2791::txtPosition_LostFocus()
     // The actual position to set: a text that is no position is named as the field is left and
     // stays as typed; "setzen" refuses it alike.
     auto* e = ctl<QLineEdit>(QStringLiteral("txtPosition"), 0);
-    if (e->text().trimmed().isEmpty())
+    if (e->text().trimmed().isEmpty()) {
+        m_driveEntryTold.erase(e->objectName());
         return;
+    }
     int32_t counts = 0;
     const QString why = positionEntryReason(ctl<QLabel>(QStringLiteral("lblPosition"), 12)->text(), e->text(), mechanics(),
                                             encoderFeedback(), std::nullopt, m_lLanguageId, counts);
-    if (!why.isEmpty())
-        report(why + u'.');
+    if (why.isEmpty())
+        m_driveEntryTold.erase(e->objectName());
+    else
+        tellDriveEntry(e, why, why + u'.');
 }
 
 } // namespace tvk::termhw
