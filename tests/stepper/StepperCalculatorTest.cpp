@@ -190,6 +190,9 @@ TEST_F(StepperPage, TheCalculatorLeavesTheRegistersOfATerminalWithoutFullSteps)
     m_dev->station().write(1, 0, family::kRegCodeWord, 1, &words[2]);
     Probe blank = openPage({});
     ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(3);
+    // Choosing the tab calculates once more to settle: that the registers stay is told once.
+    EXPECT_EQ(blank.reports().filter(QStringLiteral("Ohne Vorschub und Vollschritte")).size(), 1)
+        << blank.reports().join(QLatin1Char('\n')).toStdString();
     const int r39 = blank.userRegister(39);
     type(QStringLiteral("txtCalcValue_1"), QStringLiteral("50"));
     EXPECT_EQ(blank.userRegister(33), 0);

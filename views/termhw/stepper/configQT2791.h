@@ -386,6 +386,7 @@ private:
     stepper::StepperCalculator m_calc;
     std::array<QString, 5> m_appTexts;   // Feedrate, MaxAcceleration, MaxDeceleration, MinVelocity, MaxVelocity
     std::array<QString, stepper::kBoxCount> m_calcTexts;   // what the page last put into each box
+    bool m_bCalcQuiet = false;   // a calculation that tells nothing (the second of a pair)
     bool m_bAppLoaded = false;
 
     // Controls.

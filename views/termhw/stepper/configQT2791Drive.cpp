@@ -667,7 +667,10 @@ void configQT2791::SSTab_Click(int tab)
             }
         }
         txtCalcValue_LostFocus(0);
+        // The second pass settles what the first computed; what the first told it does not tell again.
+        m_bCalcQuiet = true;
         txtCalcValue_LostFocus(0);
+        m_bCalcQuiet = false;
         break;
     case 4:
         ctl<QCheckBox>(QStringLiteral("chkIncremental"))->setChecked(false);

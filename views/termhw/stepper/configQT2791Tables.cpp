@@ -234,8 +234,9 @@ void configQT2791::txtCalcValue_LostFocus(int /*box*/)
     CalcParameters(2);
     // Without a feed and a number of full steps no register value has a meaning.
     if (!m_calc.mechanicsUsable()) {
-        report(pick("Ohne Vorschub und Vollschritte bleiben die Register, wie sie sind.",
-                    "Without a feed and full steps the registers stay as they are."));
+        if (!m_bCalcQuiet)
+            report(pick("Ohne Vorschub und Vollschritte bleiben die Register, wie sie sind.",
+                        "Without a feed and full steps the registers stay as they are."));
         return;
     }
     CalcToRegisters(currentChanged);
