@@ -32,7 +32,8 @@
 #include "support/FullDisk.h"
 #include "support/Growth.h"
 #include "support/SimProcess.h"
-#include "support/WindowWatch.h"
+#include "support/ThreadNotingDevice.h"
+#include "support/WindowLateness.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "support/ModalWindow.h"
 #include "support/StationScan.h"
@@ -683,15 +684,12 @@ TEST_F(LonStall, AStallDuringATransferNeverHoldsTheWindow)
     QTimer::singleShot(100, [&] { stalled = m_sim->command(QStringLiteral("stall 1500")).startsWith(QLatin1String("ok")); });
     click(m_view, "cmdRead");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_view->transferBusy(); }, 10000));
-    lateness.stop();
 
     EXPECT_TRUE(stalled);
     EXPECT_GT(m_noting->failed(), 0) << "the upload met the stall";
     EXPECT_TRUE(logHas(m_view, lon::errorText(lon::kErrUploadTimeout))) << m_view->logLines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(m_noting->onWindowThreadSince(0), 0) << "no request on the window's thread";
-    EXPECT_GT(lateness.ticks(), 50);
-    EXPECT_LT(lateness.worst(), 250 * kTimeAllowance)
-        << "the window's loop was held " << lateness.worst() << " ms beyond a 10 ms tick, at " << lateness.worstAt() << " ms";
+    expectWindowAnswered(lateness, "through the stall");
     // The station answers again before the port closes.
     QTest::qWait(1500);
 }
@@ -801,6 +799,38 @@ TEST_F(LonView, ADownloadWhoseSlotTableWasNotReadSaysSoAndOffersToReadItAgain)
     EXPECT_EQ(lon::QT6251::slotTableAfterDownloadText(3, 9),
               QStringLiteral("The download to slot 3 ended, the terminal took it; only the slot table could not be read "
                              "afterwards. READ SLOTS reads it again."));
+}
+
+} // namespace tvk::test
+
+namespace tvk::test {
+
+// SET ACTIVE PROJECT whose answer is lost may have been carried out: the slot table is read again
+// and shows the slot the terminal made active; one the terminal refused leaves the table as read.
+TEST_F(LonView, ASlotMadeActiveWithoutAnswerIsReadAgain)
+{
+    for (const bool lost : {true, false}) {
+        SCOPED_TRACE(lost ? "answer lost" : "refused");
+        SetUp();
+        terminal().slotImages[3] = sim::LonTerminal::factoryImage();
+        lon::QT6251* view = open(m_node);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->slotTable().active, 0);
+        for (int i = 0; i < 3; ++i)
+            click(view, "cmdNextSlot");
+        sim::SimDeviceObj::Failure f{QStringLiteral("RegSyncWriteReq"), 2, 0, 48, 1, false,
+                                     lost ? ComErrTimeout1 : ComErrRegResponse};
+        f.answerLost = lost;
+        m_dev->addFailure(f);
+        m_messages.clear();
+        click(view, "cmdSetActive");
+        EXPECT_EQ(terminal().activeSlot, lost ? 3 : 0);
+        EXPECT_EQ(view->slotTable().active, terminal().activeSlot) << "the table shows what the terminal holds";
+        EXPECT_TRUE(m_messages.texts().contains(
+            QStringLiteral("Connection to fieldbus device failed.\nTry to reconnect via Tarvik \"Reboot\".")))
+            << m_messages.texts().join(QLatin1Char('|')).toStdString();
+        m_doc.reset();
+    }
 }
 
 } // namespace tvk::test

@@ -458,7 +458,8 @@ void QT6251::runCommand(uint16_t command, uint16_t parameter, bool refreshAfter)
     const bool failed = result != 0 || pageError != 0;
     if (failed)
         connectionMessage(0, false);
-    if (refreshAfter && (!failed || command == kCmdFactorySettings))
+    // A command whose answer was lost may have been carried out: the table is read again too.
+    if (refreshAfter && (!failed || command == kCmdFactorySettings || (pageError == 0 && comErrAnswerLost(result))))
         RefreshSlots();
 }
 
