@@ -23,7 +23,8 @@
 #include "support/SimProcess.h"
 #include "support/StationScan.h"
 #include "support/TempDir.h"
-#include "support/WindowWatch.h"
+#include "support/ThreadNotingDevice.h"
+#include "support/WindowLateness.h"
 #include "viewkit/Params.h"
 
 namespace tvk::test {
@@ -124,15 +125,12 @@ TEST_F(IoLinkStall, AStallDuringTheStatusPollsNeverHoldsTheWindow)
     bool stalled = false;
     QTimer::singleShot(300, [&] { stalled = m_sim->command(QStringLiteral("stall 2500")).startsWith(QLatin1String("ok")); });
     page->findChild<QPushButton*>(QStringLiteral("cmdRead"))->click();
-    lateness.stop();
 
     EXPECT_TRUE(stalled) << "the stall began while the read was under way";
     EXPECT_GT(m_noting->requests(), before + 3) << "the status was polled";
     EXPECT_GT(m_noting->failed(), 0) << "the read met the stall";
     EXPECT_EQ(m_noting->onWindowThreadSince(0), 0) << "no request on the window's thread";
-    EXPECT_GT(lateness.ticks(), 50);
-    EXPECT_LT(lateness.worst(), 250 * kTimeAllowance)
-        << "the window's loop was held " << lateness.worst() << " ms beyond a 10 ms tick, at " << lateness.worstAt() << " ms";
+    expectWindowAnswered(lateness, "through the stall");
     auto* log = page->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"));
     ASSERT_NE(log, nullptr);
     EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("Error while reading"))) << log->toPlainText().toStdString();

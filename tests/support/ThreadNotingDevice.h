@@ -1,7 +1,7 @@
 #pragma once
-// What a view does to the window's thread while the station stalls: a device object that hands
-// every request to the one behind it and notes which of them ran on the window's thread, and a
-// timer of 10 ms on the window's thread whose ticks measure how late the window's loop came round.
+// A device object that hands every request to the one behind it and notes which of them ran on the
+// window's thread and which failed: what a view does to the window's thread while the station
+// stalls (support/WindowLateness.h measures how long the thread was held).
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <QTimer>
 
 #include "interfaces/DeviceObj.h"
 
@@ -84,40 +83,6 @@ private:
     std::vector<qint64> m_windowThread;
     int m_requests = 0;
     int m_failed = 0;
-};
-
-// Ticks every 10 ms on the window's thread from its construction on; worst() is the most a tick
-// came later than 10 ms after the one before.
-class WindowLateness {
-public:
-    WindowLateness()
-    {
-        m_clock.start();
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.elapsed();
-            if (now - m_last - 10 > m_worst)
-                m_worstAt = now;
-            m_worst = std::max(m_worst, now - m_last - 10);
-            m_last = now;
-            ++m_ticks;
-        });
-        m_last = m_clock.elapsed();
-        m_timer.start();
-    }
-    void stop() { m_timer.stop(); }
-    qint64 worst() const { return m_worst; }
-    qint64 worstAt() const { return m_worstAt; }
-    int ticks() const { return m_ticks; }
-
-private:
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    qint64 m_last = 0;
-    qint64 m_worst = 0;
-    qint64 m_worstAt = 0;
-    int m_ticks = 0;
 };
 
 } // namespace tvk::test
