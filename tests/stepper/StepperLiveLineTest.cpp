@@ -4,22 +4,22 @@
 // tab live, and a STOP pressed during the stall.
 #include <QElapsedTimer>
 #include <QThread>
-#include <QTimer>
 #include <mutex>
 #include <utility>
 
 #include "StepperPageFixture.h"
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
-#include "support/Growth.h"
 #include "support/SimProcess.h"
+#include "support/WindowLateness.h"
 
 namespace tvk::test {
 
 namespace {
 
 // A device object that hands every request to the one behind it and notes each: on which thread it
-// began, when, and what it wrote.
+// began, when, where it went and what it wrote (the order of the requests after a STOP, which
+// support/ThreadNotingDevice.h does not keep).
 class NotingDevice : public IHvDeviceObj {
 public:
     struct Request {
@@ -85,35 +85,6 @@ private:
 
 enum class Channel { Serial, DeviceAccess };
 
-// The lateness of the window's event loop: a 10 ms timer, and how much later than that it came at worst.
-class Lateness {
-public:
-    Lateness()
-    {
-        m_clock.start();
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.elapsed();
-            m_worst = std::max(m_worst, now - m_last - 10);
-            m_last = now;
-        });
-        m_last = m_clock.elapsed();
-        m_timer.start();
-    }
-    qint64 worst() const { return m_worst; }
-
-private:
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    qint64 m_last = 0;
-    qint64 m_worst = 0;
-};
-
-// What the window's loop may be held: 100 ms on an idle machine; on a loaded one a tick comes late
-// for reasons of its own (up to 139 ms beyond the 10 ms measured with 8 cores at a load of 21 and
-// no request on the window's thread), so the bound allowed is 250 ms, half an attempt's time-out.
-constexpr qint64 kHeldAtMostMs = 250;
 constexpr int kTimeoutMs = 500;
 
 class StepperLiveLine : public PageTest, public ::testing::WithParamInterface<Channel> {
@@ -202,7 +173,7 @@ std::string channelName(const ::testing::TestParamInfo<Channel>& info)
 TEST_P(StepperLiveLine, AStallWithTheDriveTabLiveNeverHoldsTheWindow)
 {
     ASSERT_NO_FATAL_FAILURE(openEnabled());
-    Lateness lateness;
+    WindowLateness lateness;
     QTest::qWait(600);
     const qint64 stallBegan = m_noting->now();
     ASSERT_TRUE(m_sim->command(QStringLiteral("stall 3000")).startsWith(QLatin1String("ok")));
@@ -215,7 +186,7 @@ TEST_P(StepperLiveLine, AStallWithTheDriveTabLiveNeverHoldsTheWindow)
     EXPECT_GT(requests.size(), 2u) << "the page kept trying the line";
     EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.windowThread; }), 0)
         << "requests on the window's thread";
-    EXPECT_LT(lateness.worst(), kHeldAtMostMs * test::kTimeAllowance) << "the window's loop was held " << lateness.worst() << " ms";
+    expectWindowAnswered(lateness, "through the stall");
 }
 
 // STOP pressed while the station stalls and the motor runs: the press returns at once, the stop goes
@@ -228,7 +199,7 @@ TEST_P(StepperLiveLine, AStopDuringAStallGoesFirstAndIsToldUntilTheDriveIsHeard)
     ctl<QSlider>(QStringLiteral("sldSpeed"))->setValue(3000);
     const int32_t from = position();
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(position() - from) > 100; }, 5000)) << "the motor runs";
-    Lateness lateness;
+    WindowLateness lateness;
     ASSERT_TRUE(m_sim->command(QStringLiteral("stall 4000")).startsWith(QLatin1String("ok")));
     QElapsedTimer stall;
     stall.start();
@@ -237,7 +208,7 @@ TEST_P(StepperLiveLine, AStopDuringAStallGoesFirstAndIsToldUntilTheDriveIsHeard)
     QElapsedTimer held;
     held.start();
     click(QStringLiteral("cmdStop"));
-    EXPECT_LT(held.elapsed(), kHeldAtMostMs * test::kTimeAllowance) << "the press held the window";
+    EXPECT_LT(static_cast<double>(held.elapsed()), WindowLateness::allowedMs()) << "the press held the window";
     EXPECT_EQ(text(QStringLiteral("lblSpeed_1")), QString()) << "shown as stopped before the drive answered";
 
     // Told once its time-out has run out (the one under way first, then its own).
@@ -273,7 +244,7 @@ TEST_P(StepperLiveLine, AStopDuringAStallGoesFirstAndIsToldUntilTheDriveIsHeard)
         },
         3000))
         << "the motor still runs";
-    EXPECT_LT(lateness.worst(), kHeldAtMostMs * test::kTimeAllowance) << "the window's loop was held " << lateness.worst() << " ms";
+    expectWindowAnswered(lateness, "through the stall and the STOP");
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, StepperLiveLine, ::testing::Values(Channel::Serial, Channel::DeviceAccess), channelName);
