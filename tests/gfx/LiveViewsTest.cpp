@@ -30,6 +30,7 @@
 #include "platform/forms/MsgBox.h"
 #include "support/Growth.h"
 #include "support/SimProcess.h"
+#include "support/WindowLateness.h"
 #include "viewkit/Params.h"
 
 using namespace tvk;
@@ -390,11 +391,8 @@ protected:
 
 // The graphics and an I/O channel view poll the station; it stalls for 3 s (the line's time-out is
 // 500 ms: each attempt on the dead line waits that long). No request of the views runs on the
-// window's thread, and the window's event loop keeps a 10 ms timer going all the while: the bound
-// the window keeps is 100 ms; on a loaded machine a tick also comes late for reasons of its own
-// (up to 139 ms measured beyond the 10 ms, with 8 cores at a load of 21 and no request on the
-// window's thread), so the test allows 250 ms, half an attempt's time-out. The views say that the
-// values are not read and show them again after the stall.
+// window's thread, and the window's event loop keeps answering all the while (support/WindowLateness.h).
+// The views say that the values are not read and show them again after the stall.
 TEST_F(LiveLine, AStallWithTwoLiveViewsNeverHoldsTheWindow)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -407,25 +405,7 @@ TEST_F(LiveLine, AStallWithTwoLiveViewsNeverHoldsTheWindow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return g.current() && c.current(); }, 5000)) << "both views read";
     ASSERT_EQ(g.mode(), 0) << "lease mode";
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 worst = 0;
-    qint64 worstAt = 0;
-    int ticks = 0;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        if (now - last - 10 > worst)
-            worstAt = now;
-        worst = std::max(worst, now - last - 10);
-        last = now;
-        ++ticks;
-    });
-    timer.start();
-    last = clock.elapsed();
+    test::WindowLateness lateness;
     QTest::qWait(300);
     const qint64 stallBegan = m_noting->now();
     const int before = m_noting->requests();
@@ -435,12 +415,11 @@ TEST_F(LiveLine, AStallWithTwoLiveViewsNeverHoldsTheWindow)
     EXPECT_TRUE(graphics->valuesNotRead());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !g.readFailing() && !c.readFailing(); }, 10000))
         << "the values come back after the stall";
-    timer.stop();
+    lateness.stop();
     EXPECT_GT(m_noting->requests(), before + 2) << "the views kept trying the line";
     EXPECT_EQ(m_noting->onWindowThreadSince(stallBegan), 0) << "no request on the window's thread";
-    EXPECT_GT(ticks, 100);
-    EXPECT_LT(worst, 250 * test::kTimeAllowance) << "the window's loop was held " << worst << " ms beyond a 10 ms tick, at " << worstAt
-                          << " ms (the stall began at 300 ms)";
+    EXPECT_GT(lateness.ticks(), 100);
+    test::expectWindowAnswered(lateness, "through the stall, which began at 300 ms");
     // The lease is still the station's.
     QTest::qWait(300);
     EXPECT_TRUE(m_sim->command(QStringLiteral("status")).contains(QRegularExpression(QStringLiteral("lease=[1-9]"))));
