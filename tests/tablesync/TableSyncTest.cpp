@@ -969,7 +969,7 @@ TEST_F(TableSyncTest, ABitTheTerminalOwnsIsNoFailedRestore)
         EXPECT_TRUE(log.contains(QStringLiteral("QT3582-0000, Pos: 8\r\n Channel 0: 32... 63\r\n Channel 1: 32... 63")))
             << log.toStdString();
         uint16_t v = 0;
-        target->station().peek(8, 0, 32, v);
+        ASSERT_TRUE(target->station().peek(8, 0, 32, v));
         EXPECT_EQ(v, 0x1002);
     }
 }
@@ -1001,11 +1001,11 @@ TEST_F(TableSyncTest, ThePowerMeasurementTerminalIsRestoredOnEveryChannel)
     for (int ch = 0; ch < 3; ++ch)
         for (int r = 32; r < 40; ++r) {
             uint16_t v = 0;
-            target->station().peek(9, ch, r, v);
+            ASSERT_TRUE(target->station().peek(9, ch, r, v));
             EXPECT_EQ(v, 100 * ch + r) << "channel " << ch << " R" << r;
         }
     uint16_t r31 = 0xFFFF;
-    target->station().peek(9, 0, 31, r31);
+    ASSERT_TRUE(target->station().peek(9, 0, 31, r31));
     EXPECT_EQ(r31, 0) << "the bracket is closed again";
 }
 

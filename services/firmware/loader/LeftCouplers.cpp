@@ -250,13 +250,14 @@ void reload()
     s.loaded = false;
 }
 
-void clearAll()
+bool clearAll()
 {
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.known.clear();
     s.loaded = false;
-    QFile::remove(filePath());
+    const QString path = filePath();
+    return !QFileInfo::exists(path) || QFile::remove(path);
 }
 
 } // namespace leftCouplers

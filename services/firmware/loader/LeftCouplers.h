@@ -59,8 +59,9 @@ bool set(const QString& key, const LeftState& state, QString* path = nullptr, QS
 QString fileProblem();
 // Forgets what memory holds, as at a start of the program: the file is read again at the next call.
 void reload();
-// Forgets every coupler and removes the file (tests: each starts with couplers of its own).
-void clearAll();
+// Forgets every coupler and removes the file (tests: each starts with couplers of its own); false
+// when the file stays.
+bool clearAll();
 } // namespace leftCouplers
 
 } // namespace tvk::firmware

@@ -43,9 +43,9 @@ void FirmwareService::CouplerRestarted(IHvDeviceObj* pObj)
         keepLeft(couplerKey(pObj), {});
 }
 
-void FirmwareService::forgetAllCouplers()
+bool FirmwareService::forgetAllCouplers()
 {
-    leftCouplers::clearAll();
+    return leftCouplers::clearAll();
 }
 
 void FirmwareService::keepLeft(const QString& coupler, const LeftState& left)

@@ -36,7 +36,8 @@ public:
     void CouplerRestarted(IHvDeviceObj* pObj) override;
     // Forgets every coupler left in its boot loader, and the file that keeps them (tests: each starts
     // with couplers of its own).
-    static void forgetAllCouplers();
+    // False when the file could not be removed.
+    static bool forgetAllCouplers();
 
     // Settings for tests and tools: the clock, the folders, the UDP port and reply time-out.
     void setSleep(std::function<void(int)> sleep);
