@@ -321,16 +321,16 @@ Result SyncFlows::couplerTypeCheck(int savedPos) const
     if (savedPos >= 1 && savedPos <= 255) {
         const int compatible = couplerClassesCompatible(cell(246), m_access.couplerRegister(246));
         if (compatible < 0)
-            return {ResultTypeMismatch, QStringLiteral("Undefined coupler class")};
+            return {ResultTypeMismatch, L("Undefined coupler class", "Unbekannte Kopplerklasse")};
         if (compatible == 0)
-            return {ResultTypeMismatch, QStringLiteral("Coupler type does not match")};
+            return {ResultTypeMismatch, L("Coupler type does not match", "Der Kopplertyp passt nicht")};
         return {};
     }
     for (int reg : {245, 246, 247})
         if (cell(reg) != m_access.couplerRegister(reg))
-            return {ResultTypeMismatch, QStringLiteral("Coupler type does not match")};
+            return {ResultTypeMismatch, L("Coupler type does not match", "Der Kopplertyp passt nicht")};
     if (cell(246) == 2 && cell(201) != m_access.couplerRegister(201))
-        return {ResultTypeMismatch, QStringLiteral("IP coupler type does not match")};
+        return {ResultTypeMismatch, L("IP coupler type does not match", "Der IP-Kopplertyp passt nicht")};
     return {};
 }
 
@@ -342,7 +342,8 @@ Result SyncFlows::typeCheck(int position, const DeviceImage& saved, int32_t& onl
         return {ResultTypeUndefined, QStringLiteral("Undefined type")};
     if (typeOf(saved) == onlineType)
         return couplerTypeCheck(posOf(saved));
-    return {ResultTypeMismatch, QStringLiteral("Type mismatch: type %1 unequal %2").arg(onlineType).arg(typeOf(saved))};
+    return {ResultTypeMismatch,
+            L("Type mismatch: type %1 unequal %2", "Typen verschieden: Typ %1 ungleich %2").arg(onlineType).arg(typeOf(saved))};
 }
 
 Result SyncFlows::positionCheck(const DeviceImage& saved, int onlinePos) const
