@@ -432,10 +432,10 @@ TEST_F(TableSyncTest, ARestoreThatSkipsDevicesEndsNamingThem)
         EXPECT_EQ(log.trimmed().endsWith(QStringLiteral("Es wurde nichts geschrieben.")), c.nothingWritten) << log.toStdString();
         EXPECT_LT(shown[0].barValue, shown[0].barMaximum);
     }
-    // Every device of a station whose coupler changed is named.
+    // Every device of a station whose coupler changed is named, in the interface's language.
     const QString& log = shown[0].log;
     EXPECT_TRUE(log.contains(QStringLiteral("  Pos 0 "))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("  Pos 4 QT2752-0000: Coupler type does not match"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("  Pos 4 QT2752-0000: Der Kopplertyp passt nicht"))) << log.toStdString();
 
     // A restore that skips nothing fills the bar.
     writeSaved(good);
