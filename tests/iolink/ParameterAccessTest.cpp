@@ -288,6 +288,11 @@ TEST_F(IoLinkParameterAccess, AnAnswerLostAfterTheRequestStartedIsToldAsSuch)
     command.answerLost = true;
     sim::SimDeviceObj::Failure pageSelect{QStringLiteral("RegSyncWriteReq"), -1, -1, -1, 1, false, ComErrTimeout1};
     pageSelect.answerLost = true;   // the first call of a request
+    // The same with an answer that belongs to another request: no "did not answer".
+    const auto other = [](sim::SimDeviceObj::Failure f) {
+        f.code = ComErrOtherAnswer;
+        return f;
+    };
     const struct {
         const char* what;
         std::vector<sim::SimDeviceObj::Failure> failures;
@@ -305,6 +310,16 @@ TEST_F(IoLinkParameterAccess, AnAnswerLostAfterTheRequestStartedIsToldAsSuch)
         {"the page select", {pageSelect}, true,
          iolink::kResultNoStatus,
          "the master terminal did not answer the page select (ComErrTimeout1, 0x0001); the request was not started",
+         nullptr},
+        {"the write's command, another request's answer", {other(command), other(status)}, true, iolink::kResultNoAnswer,
+         "the master terminal's answer after the request does not belong to it: no usable answer (ComErrOtherAnswer); the "
+         "station may have taken the write",
+         "AB"},
+        {"the read's status, another request's answer", {other(status)}, false, iolink::kResultNoAnswer,
+         "the master terminal's answer after the request does not belong to it (ComErrOtherAnswer)", nullptr},
+        {"the page select, another request's answer", {other(pageSelect)}, true, static_cast<uint32_t>(ComErrOtherAnswer),
+         "the master terminal's answer to the page select does not belong to it (ComErrOtherAnswer, 0x0017); the request "
+         "was not started",
          nullptr},
     };
     forms::ScopedMsgBoxAnswer answer;

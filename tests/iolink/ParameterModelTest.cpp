@@ -128,7 +128,9 @@ namespace {
 constexpr const char* kFloatRefusal = "Speed: " TVK_FLOAT_RANGE("-3.40282e+38", "3.40282e+38");
 constexpr const char* kTagFloatRefusal = "Tag: " TVK_FLOAT_RANGE("-3.40282e+38", "3.40282e+38");
 // The German interface writes the range with its decimal comma.
-constexpr const char* kTagFloatRefusalGerman = "Tag: " TVK_FLOAT_RANGE("-3,40282e+38", "3,40282e+38");
+constexpr const char* kTagFloatRefusalGerman =
+    "Tag: Float-Wert muss eine Dezimalzahl zwischen -3,40282e+38 und 3,40282e+38 sein oder einer von inf, -inf, nan und "
+    "nan(0x7FC00001)";
 #undef TVK_FLOAT_RANGE
 
 } // namespace
@@ -145,9 +147,10 @@ TEST(IoLinkParameterModel, EditedValuesAreChecked)
         {"UINT8", 0, "255", "255", ""},
         {"UINT8", 0, "256", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
         {"UINT8", 0, "-1", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
-        {"UINT8", 0, "abc", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
-        {"UINT8", 0, "12abc", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
-        {"UINT8", 0, "1 0x5", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
+        // A text that is no number is told so, not as a number out of range.
+        {"UINT8", 0, "abc", nullptr, "Speed: \"abc\" is no number; unsigned int-value have to be in range of 0 to 255"},
+        {"UINT8", 0, "12abc", nullptr, "Speed: \"12abc\" is no number; unsigned int-value have to be in range of 0 to 255"},
+        {"UINT8", 0, "1 0x5", nullptr, "Speed: \"1 0x5\" is no number; unsigned int-value have to be in range of 0 to 255"},
         {"UINT8", 0, "", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
         {"UINT8", 0, "  ", nullptr, "Speed: unsigned int-value have to be in range of 0 to 255"},
         {"UINT32", 0, "4294967295", "4294967295", ""},
@@ -162,7 +165,7 @@ TEST(IoLinkParameterModel, EditedValuesAreChecked)
         {"UINT16", 12, "4096", nullptr, "Speed: unsigned int-value have to be in range of 0 to 4095"},
         {"INT16", 0, "-32768", "-32768", ""},
         {"INT16", 0, "-32769", nullptr, "Speed: int-value have to be in range of -32768 to 32767"},
-        {"INT16", 0, "abc", nullptr, "Speed: int-value have to be in range of -32768 to 32767"},
+        {"INT16", 0, "abc", nullptr, "Speed: \"abc\" is no number; int-value have to be in range of -32768 to 32767"},
         {"INT16", 0, "", nullptr, "Speed: int-value have to be in range of -32768 to 32767"},
         // The hexadecimal view shows a negative number as its 64 bits; taken back unchanged.
         {"INT8", 0, "0xFFFFFFFFFFFFFFFF", "-1", ""},
@@ -219,6 +222,7 @@ TEST(IoLinkParameterModel, ScaledEditsAreCheckedAsTyped)
     const struct {
         const char* text;
         const char* stored;   // null: refused
+        bool number = true;   // refused as a number out of range, or as no number at all
     } cases[] = {
         {"12.5", "125"},
         {"12.3000 °C", "123"},
@@ -226,8 +230,8 @@ TEST(IoLinkParameterModel, ScaledEditsAreCheckedAsTyped)
         {"3276.7", "32767"},
         {"3276.74", nullptr},
         {"4000", nullptr},
-        {"abc", nullptr},
-        {"12.5 mA", nullptr},
+        {"abc", nullptr, false},
+        {"12.5 mA", nullptr, false},
         {"", nullptr},
     };
     for (const auto& c : cases) {
@@ -238,7 +242,9 @@ TEST(IoLinkParameterModel, ScaledEditsAreCheckedAsTyped)
             EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
             EXPECT_EQ(i.value, QLatin1String(c.stored));
         } else {
-            EXPECT_EQ(r.error, QStringLiteral("Temperature: int-value have to be in range of -3276.8 to 3276.7"));
+            EXPECT_EQ(r.error, QStringLiteral("Temperature: ")
+                                   + (c.number ? QString() : QStringLiteral("\"%1\" is no number; ").arg(QString::fromUtf8(c.text)))
+                                   + QStringLiteral("int-value have to be in range of -3276.8 to 3276.7"));
             EXPECT_EQ(i.value, QStringLiteral("old"));
         }
     }
@@ -255,12 +261,12 @@ TEST(IoLinkParameterModel, ScaledEditsAreCheckedAsTyped)
         EXPECT_TRUE(commitValue(scaled, QStringLiteral("5.5"), &half).error.isEmpty());
         EXPECT_EQ(scaled.value, QStringLiteral("11"));
     }
-    // In German the numbers of a refusal are written as they are typed there: with a comma.
+    // In German the refusal is German, its numbers written as they are typed there: with a comma.
     IOLINKDATAITEM german = item("Temperature", 1, "INT16", "old");
     EXPECT_EQ(commitValue(german, QStringLiteral("4000"), &ref, 7, QLocale::c()).error,
-              QStringLiteral("Temperature: int-value have to be in range of -3276,8 to 3276,7"));
+              QStringLiteral("Temperature: Ganzzahl-Wert muss zwischen -3276,8 und 3276,7 liegen"));
     EXPECT_EQ(commitValue(german, QStringLiteral("5,25"), &half, 7, QLocale::c()).error,
-              QStringLiteral("Temperature: \"5,25\" lies between two steps of the scale: 5 or 5,5"));
+              QStringLiteral("Temperature: \"5,25\" liegt zwischen zwei Stufen der Skala: 5 oder 5,5"));
     // Without a gradient only the unit goes.
     IOLINKMENUREF unitOnly;
     unitOnly.unitText = QStringLiteral("mA");
@@ -403,4 +409,42 @@ TEST(IoLinkParameterModel, FractionsAreShownWithTheInterfacesSeparator)
     model.languageId = 9;
     model.scaledView = false;
     EXPECT_EQ(model.fillList(0, 2)[0].value, QStringLiteral("123"));
+}
+
+// A refusal is in the interface's language: German unless the language is English, with the same
+// parts (the item, the text that is no number, the range) in both.
+TEST(IoLinkParameterModel, RefusalsAreInTheInterfacesLanguage)
+{
+    const struct {
+        const char* type;
+        int bits;
+        const char* text;
+        const char* german;
+        const char* english;
+    } cases[] = {
+        {"UINT8", 0, "abc", "Speed: \"abc\" ist keine Zahl; Wert ohne Vorzeichen muss zwischen 0 und 255 liegen",
+         "Speed: \"abc\" is no number; unsigned int-value have to be in range of 0 to 255"},
+        {"UINT8", 0, "256", "Speed: Wert ohne Vorzeichen muss zwischen 0 und 255 liegen",
+         "Speed: unsigned int-value have to be in range of 0 to 255"},
+        {"INT8", 0, "x1", "Speed: \"x1\" ist keine Zahl; Ganzzahl-Wert muss zwischen -128 und 127 liegen",
+         "Speed: \"x1\" is no number; int-value have to be in range of -128 to 127"},
+        {"BOOL", 0, "2", "Speed: Bool-Wert muss 0 oder 1 sein", "Speed: bool-value have to be 0 or 1"},
+        {"String", 24, "abcd", "Speed: String-Wert darf höchstens 3 Zeichen aus Latin-1 haben",
+         "Speed: string-value have to be at most 3 characters of Latin-1"},
+        {"OctetString", 16, "01 02 03", "Speed: OctetString muss 2 Bytes haben (3 eingegeben)",
+         "Speed: OctetString have to be 2 bytes (3 typed)"},
+        {"OctetString", 16, "8G 00",
+         "Speed: Falsches Format für OctetString!\n Nur die Zeichen 0..9, a..f und A..F sind erlaubt, z. B.: 89 Ab 5F",
+         "Speed: Wrong Format for OctetString!\n Only chars 0..9, a..f and A..F are allowed, f.e.: 89 Ab 5F"},
+    };
+    for (const auto& c : cases) {
+        for (const int32_t language : {7, 9}) {
+            SCOPED_TRACE(std::string(c.type) + " \"" + c.text + "\" in " + std::to_string(language));
+            IOLINKDATAITEM i = item("Speed", 1, c.type, "old");
+            i.bitLength = c.bits;
+            EXPECT_EQ(commitValue(i, QString::fromUtf8(c.text), nullptr, language, QLocale::c()).error.toStdString(),
+                      language == 7 ? c.german : c.english);
+            EXPECT_EQ(i.value, QStringLiteral("old"));
+        }
+    }
 }

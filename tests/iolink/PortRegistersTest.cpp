@@ -315,13 +315,17 @@ TEST_F(IoLinkPortRegisters, EveryAnswerOfThePortWriteIsChecked)
                 EXPECT_EQ(master->ports[0].portSetting & port::portChanged, 0);
                 EXPECT_TRUE(told.startsWith(QStringLiteral("YBus Interface not changed to code 2: "))) << told.toStdString();
             }
-            // A second try meets what the first left and writes the rest.
+            // A second try meets what the first left and writes the rest. An interface code written
+            // without answer was taken: read again, it needs no write.
             dev->clearFailures();
             recorder.clear();
             EXPECT_TRUE(master->WritePortRegisters());
             EXPECT_EQ(terminal().pages, done);
             EXPECT_EQ(master->terminalBusMode, 2);
-            EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("YBus Interface changed")});
+            if (k == 11 && lost)
+                EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(QLatin1Char('|')).toStdString();
+            else
+                EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("YBus Interface changed")});
         }
     }
 }
@@ -344,5 +348,77 @@ TEST_F(IoLinkPortRegisters, AShortDirectParameterPageGivesNoIdentifiers)
         EXPECT_EQ(master->ports[0].deviceId, c.deviceId);
         EXPECT_EQ(master->ports[0].vendorId, c.vendorId);
         EXPECT_EQ(master->ports[0].portSetting & (port::checkDeviceId | port::checkVendorId), 0);
+    }
+}
+
+// A write of the interface code that got no usable answer may have been taken: the terminal holds
+// the new code or the old one. The next port write reads the code again before it decides (code 3
+// is never changed, another is sized to the ports), and when the code cannot be read nothing is
+// changed and the user is told; a second try meets what the first left. A write the terminal
+// refused leaves the old code known: nothing is read again.
+TEST_F(IoLinkPortRegisters, AfterAnInterfaceCodeWithoutAnswerTheCodeIsReadAgain)
+{
+    const struct {
+        const char* what;
+        int16_t set;           // the code whose write fails
+        bool lost;             // its answer lost (taken), or refused
+        bool readFails;        // the code's read at the next port write gets no answer
+        uint16_t held;         // page 2 R32 after the next port write
+        bool changedSaid;
+    } cases[] = {
+        {"code 2 taken without answer, the ports need 4", 2, true, false, 4, true},
+        {"code 3 taken without answer", 3, true, false, 3, false},
+        {"code 2 taken without answer, the code not read again", 2, true, true, 2, false},
+        {"code 2 refused", 2, false, false, 4, false},
+    };
+    forms::ScopedMsgBoxAnswer answer;
+    forms::MsgBoxRecorder recorder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(QString());
+        ASSERT_TRUE(master->ReadPortRegisters());
+        ASSERT_EQ(master->terminalBusMode, 4);
+        sim::SimDeviceObj::Failure write{QStringLiteral("RegSyncWriteReq"), -1, -1, 32, 1, false,
+                                         c.lost ? ComErrTimeout1 : ComErrRegResponse};
+        write.answerLost = c.lost;
+        dev->addFailure(write);
+        EXPECT_NE(master->SetTerminalBusMode(c.set), 0);
+        EXPECT_EQ(page(2)[0], c.lost ? c.set : 4);
+        EXPECT_EQ(master->terminalBusModeKnown(), !c.lost);
+
+        // The next change of a port: the inputs (1 + 2 + 0 + 1 bytes) need code 4 without
+        // optimised mode.
+        const uint8_t codes[4] = {0x02, 0x81, 0x00, 0x01};
+        for (int n = 0; n < 4; ++n) {
+            master->ports[n].pdInLengthCode = codes[n];
+            master->ports[n].portSetting &= ~port::optimizedMode;
+        }
+        master->ports[0].portSetting |= port::portChanged;
+        if (c.readFails)
+            dev->addFailure({QStringLiteral("RegSyncReadReq"), -1, -1, 32, 1, false, ComErrTimeout1});
+        recorder.clear();
+        dev->clearCalls();
+        EXPECT_EQ(master->WritePortRegisters(), !c.readFails);
+        EXPECT_EQ(page(2)[0], c.held);
+        const auto reads = dev->callsOf(QStringLiteral("RegSyncReadReq"));
+        EXPECT_EQ(reads.size(), c.lost ? 1u : 0u) << "the code is read again only when it is not known";
+        EXPECT_EQ(recorder.texts().contains(QStringLiteral("YBus Interface changed")), c.changedSaid);
+        if (c.readFails) {
+            ASSERT_EQ(recorder.texts().size(), 1);
+            EXPECT_TRUE(recorder.texts()[0].startsWith(QStringLiteral(
+                "YBus Interface not changed: its code is not known (its last write may have been taken without an "
+                "answer) and could not be read again: R32 of page 2 was not read (ComErrTimeout1).")))
+                << recorder.texts()[0].toStdString();
+            EXPECT_FALSE(master->terminalBusModeKnown());
+            // Once the terminal answers, the next write reads the code and sizes it.
+            dev->clearFailures();
+            master->ports[0].portSetting |= port::portChanged;
+            recorder.clear();
+            EXPECT_TRUE(master->WritePortRegisters());
+            EXPECT_EQ(page(2)[0], 4);
+            EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("YBus Interface changed")});
+        }
+        EXPECT_TRUE(master->terminalBusModeKnown());
+        EXPECT_EQ(master->terminalBusMode, static_cast<int16_t>(page(2)[0]));
     }
 }

@@ -301,11 +301,11 @@ TEST_F(ShippedIodd, TypedValuesReachTheSensorAsTyped)
         // In German the range is written as the German interface writes numbers; "-nan" is none of
         // the forms a float takes, and the refusal names them.
         {"(0x004B) Hysteresis", "Hysteresis", 7, "1.5", 0x4B, "3fc00000",
-         "Hysteresis: float-value have to be a decimal number in range of -3,40282e+38 to 3,40282e+38, or one of inf, "
-         "-inf, nan and nan(0x7FC00001)"},
+         "Hysteresis: Float-Wert muss eine Dezimalzahl zwischen -3,40282e+38 und 3,40282e+38 sein oder einer von inf, "
+         "-inf, nan und nan(0x7FC00001)"},
         {"(0x004B) Hysteresis", "Hysteresis", 7, "-nan", 0x4B, "3fc00000",
-         "Hysteresis: float-value have to be a decimal number in range of -3,40282e+38 to 3,40282e+38, or one of inf, "
-         "-inf, nan and nan(0x7FC00001)"},
+         "Hysteresis: Float-Wert muss eine Dezimalzahl zwischen -3,40282e+38 und 3,40282e+38 sein oder einer von inf, "
+         "-inf, nan und nan(0x7FC00001)"},
         {"(0x0044) Switch point", "Switch point", 9, "", 0x44, "012c",
          "Switch point: unsigned int-value have to be in range of 0 to 65535"},
         {"(0x0018) Application tag", "Application tag", 9, "M\u00fcller", 0x18, "4dc3bc6c6c6572", ""},
@@ -524,7 +524,7 @@ TEST_F(ShippedIodd, StringBytesThatAreNoTextGoBackAsTheSensorHeldThem)
     } typed[] = {
         {"(0x0018) Application tag", "Application tag", 0x18, 32, "M\u00fcller", "4dc3bc6c6c6572", ""},
         {"(0x0010) Vendor name", "Vendor name", 0x10, 16, "M\u00fcller", "53696d2044657669636573204c74648a",
-         "Vendor name: string-value have to be at most 16 characters of US-ASCII"},
+         "Vendor name: String-Wert darf höchstens 16 Zeichen aus US-ASCII haben"},
         {"(0x0010) Vendor name", "Vendor name", 0x10, 16, "Sim Ltd.", "53696d204c74642e", ""},
     };
     for (const auto& c : typed) {
@@ -654,11 +654,11 @@ TEST_F(ShippedIodd, BytesTypedAfterTheNoteOfAStringThatIsNoTextAreSentAsTyped)
     } cases[] = {
         {"(not UTF-8 text) 4D FC 6D", "4dfc6d", ""},
         {"(not UTF-8 text) 4D ZZ", "4dfc6d",
-         "Application tag: string-value after \"(not UTF-8 text)\" have to be 1 to 32 bytes as pairs of hexadecimal "
-         "digits separated by blanks"},
+         "Application tag: String-Wert nach \"(not UTF-8 text)\" muss 1 bis 32 Bytes als Paare hexadezimaler Ziffern "
+         "haben, durch Leerzeichen getrennt"},
         {"(not UTF-8 text)", "4dfc6d",
-         "Application tag: string-value after \"(not UTF-8 text)\" have to be 1 to 32 bytes as pairs of hexadecimal "
-         "digits separated by blanks"},
+         "Application tag: String-Wert nach \"(not UTF-8 text)\" muss 1 bis 32 Bytes als Paare hexadezimaler Ziffern "
+         "haben, durch Leerzeichen getrennt"},
         {"(not UTF-8 text) 41 42 FF", "4142ff", ""},
     };
     for (const auto& c : cases) {

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 #include <QTimer>
 #include <QHeaderView>
@@ -39,6 +41,7 @@
 #include "support/StationScan.h"
 #include "support/TempDir.h"
 #include "viewkit/Params.h"
+#include "viewkit/ReportLine.h"
 
 namespace tvk::test {
 
@@ -133,12 +136,21 @@ TEST_F(IoLinkView, ShowsThePortsTheirDevicesAndParameters)
     auto* list = control<QTreeWidget>(page, "lstItems");
     // A value beyond the item, or a text that is no number, is refused by name and range and the
     // value stays: Write would send it unchanged.
-    for (const char* typed : {"256", "abc", "4x"}) {
+    // In the German interface the refusal is German, and a text that is no number is told so.
+    const struct {
+        const char* typed;
+        const char* said;
+    } refusals[] = {
+        {"256", "Value: Wert ohne Vorzeichen muss zwischen 0 und 255 liegen"},
+        {"abc", "Value: \"abc\" ist keine Zahl; Wert ohne Vorzeichen muss zwischen 0 und 255 liegen"},
+        {"4x", "Value: \"4x\" ist keine Zahl; Wert ohne Vorzeichen muss zwischen 0 und 255 liegen"},
+    };
+    for (const auto& [typed, said] : refusals) {
         SCOPED_TRACE(typed);
         const qsizetype before = m_messages.texts().size();
         ASSERT_NO_FATAL_FAILURE(enterInList(page, valueRow(list), QLatin1String(typed)));
         ASSERT_EQ(m_messages.texts().size(), before + 1);
-        EXPECT_EQ(m_messages.texts().back(), QStringLiteral("Value: unsigned int-value have to be in range of 0 to 255"));
+        EXPECT_EQ(m_messages.texts().back(), QString::fromLatin1(said));
         EXPECT_EQ(cell(list, QStringLiteral("Value"), 5), QStringLiteral("17"));
     }
     ASSERT_NO_FATAL_FAILURE(enterInList(page, valueRow(list), QStringLiteral("43")));
@@ -223,7 +235,7 @@ TEST_F(IoLinkView, WriteTakesTheValueStillBeingTyped)
     const qsizetype before = m_messages.texts().size();
     QTest::mouseClick(control(page, "cmdWrite"), Qt::LeftButton);
     ASSERT_EQ(m_messages.texts().size(), before + 1);
-    EXPECT_EQ(m_messages.texts().back(), QStringLiteral("Value: unsigned int-value have to be in range of 0 to 255"));
+    EXPECT_EQ(m_messages.texts().back(), QStringLiteral("Value: Wert ohne Vorzeichen muss zwischen 0 und 255 liegen"));
     ASSERT_FALSE(edit.isNull()) << "the refused value's editor stays open";
     ASSERT_EQ(page->findChild<QLineEdit*>(QStringLiteral("txtListEdit")), edit.data());
     EXPECT_EQ(edit->text(), QStringLiteral("555"));
@@ -322,20 +334,20 @@ TEST_F(IoLinkView, ScanAndSettingsReachTheTerminal)
     EXPECT_EQ(terminal().pages[4][37 - 32], 0x49);
     EXPECT_EQ(control<QLineEdit>(settings, "txtCycleTime")->text(), QStringLiteral("10,0"));
     // Shorter than the device allows (its 2.3 ms), negative, no number, and 400 ms and more are
-    // refused: the stored time stays and nothing is written; an emptied field gets back the stored
-    // time.
+    // refused, in the interface's language: the stored time stays and nothing is written; an
+    // emptied field gets back the stored time.
     const struct {
         const char* text;
         const char* message;
     } refused[] = {
-        {"1", "CycleTime too short. Master Cycletime in ms: \"1\" is not between 2,3 and 396,8. Nothing was written."},
-        {"-5", "CycleTime too short. Master Cycletime in ms: \"-5\" is not between 2,3 and 396,8. Nothing was written."},
-        {"abc", "Master Cycletime in ms: \"abc\" is not a number; enter a number between 2,3 and 396,8. Nothing was written."},
-        {"400", "CycleTime too long. Master Cycletime in ms: \"400\" is not between 2,3 and 396,8. Nothing was written."},
-        {"1000", "CycleTime too long. Master Cycletime in ms: \"1000\" is not between 2,3 and 396,8. Nothing was written."},
-        {"0", "CycleTime too short. Master Cycletime in ms: \"0\" is not between 2,3 and 396,8. Nothing was written."},
+        {"1", "Zykluszeit zu kurz. Master Cycletime in ms: \"1\" liegt nicht zwischen 2,3 und 396,8. Es wurde nichts geschrieben."},
+        {"-5", "Zykluszeit zu kurz. Master Cycletime in ms: \"-5\" liegt nicht zwischen 2,3 und 396,8. Es wurde nichts geschrieben."},
+        {"abc", "Master Cycletime in ms: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 2,3 und 396,8. Es wurde nichts geschrieben."},
+        {"400", "Zykluszeit zu lang. Master Cycletime in ms: \"400\" liegt nicht zwischen 2,3 und 396,8. Es wurde nichts geschrieben."},
+        {"1000", "Zykluszeit zu lang. Master Cycletime in ms: \"1000\" liegt nicht zwischen 2,3 und 396,8. Es wurde nichts geschrieben."},
+        {"0", "Zykluszeit zu kurz. Master Cycletime in ms: \"0\" liegt nicht zwischen 2,3 und 396,8. Es wurde nichts geschrieben."},
         // Between two steps: refused with them, never taken as 6.8.
-        {"7", "Master Cycletime in ms: \"7\" is no step of the cycle time (6,8 ms or 7,2 ms). Nothing was written."},
+        {"7", "Master Cycletime in ms: \"7\" ist keine Stufe der Zykluszeit (6,8 ms oder 7,2 ms). Es wurde nichts geschrieben."},
         {"", nullptr},
     };
     for (const auto& c : refused) {
@@ -665,17 +677,17 @@ TEST_F(IoLinkView, TheCreateDialogTakesItsNumbersAsTypedOrNotAtAll)
     } cases[] = {
         {"txtPdIn", "16", nullptr},
         {"txtPdIn", "300", nullptr},
-        {"txtPdIn", "abc", "Processdata length in: \"abc\" is not a number; enter a number between 0 and 256. Nothing was written."},
+        {"txtPdIn", "abc", "Processdata length in: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 256. Es wurde nichts geschrieben."},
         {"txtPdIn", "8.5",
-         "Processdata length in: \"8.5\" is not a whole number; enter a whole number between 0 and 256. Nothing was written."},
-        {"txtPdIn", "-1", "Processdata length in: \"-1\" is not between 0 and 256. Nothing was written."},
-        {"txtPdIn", "4294967296", "Processdata length in: \"4294967296\" is not between 0 and 256. Nothing was written."},
-        {"txtPdIn", "", "Processdata length in: no value entered; enter a number between 0 and 256. Nothing was written."},
-        {"txtPdOut", "8 bit", "Processdata length out: \"8 bit\" is not a number; enter a number between 0 and 256. Nothing was written."},
+         "Processdata length in: \"8.5\" ist keine ganze Zahl; erwartet wird eine ganze Zahl zwischen 0 und 256. Es wurde nichts geschrieben."},
+        {"txtPdIn", "-1", "Processdata length in: \"-1\" liegt nicht zwischen 0 und 256. Es wurde nichts geschrieben."},
+        {"txtPdIn", "4294967296", "Processdata length in: \"4294967296\" liegt nicht zwischen 0 und 256. Es wurde nichts geschrieben."},
+        {"txtPdIn", "", "Processdata length in: kein Wert eingegeben; erwartet wird eine Zahl zwischen 0 und 256. Es wurde nichts geschrieben."},
+        {"txtPdOut", "8 bit", "Processdata length out: \"8 bit\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 256. Es wurde nichts geschrieben."},
         {"txtMinCycleTime", "2,3", nullptr},
-        {"txtMinCycleTime", "abc", "min Cycle Time: \"abc\" is not a number; enter a number between 0,4 and 400,4. Nothing was written."},
-        {"txtMinCycleTime", "nan", "min Cycle Time: \"nan\" is not a number; enter a number between 0,4 and 400,4. Nothing was written."},
-        {"txtMinCycleTime", "", "min Cycle Time: no value entered; enter a number between 0,4 and 400,4. Nothing was written."},
+        {"txtMinCycleTime", "abc", "min Cycle Time: \"abc\" ist keine Zahl; erwartet wird eine Zahl zwischen 0,4 und 400,4. Es wurde nichts geschrieben."},
+        {"txtMinCycleTime", "nan", "min Cycle Time: \"nan\" ist keine Zahl; erwartet wird eine Zahl zwischen 0,4 und 400,4. Es wurde nichts geschrieben."},
+        {"txtMinCycleTime", "", "min Cycle Time: kein Wert eingegeben; erwartet wird eine Zahl zwischen 0,4 und 400,4. Es wurde nichts geschrieben."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\"");
@@ -693,7 +705,7 @@ TEST_F(IoLinkView, TheCreateDialogTakesItsNumbersAsTypedOrNotAtAll)
         }
         EXPECT_EQ(create.result(), QDialog::Rejected) << "the dialog stays open";
         EXPECT_TRUE(create.isVisible());
-        EXPECT_EQ(m_messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(m_messages.texts(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(field->text(), QLatin1String(c.text)) << "the input stays";
     }
 }
@@ -1044,7 +1056,7 @@ TEST_F(IoLinkView, ATerminalBusSettingNotTakenIsSaid)
          "until it is written."},
         {"interface code without answer", 32, true,
          "YBus Interface not set to code 1: R32 of page 2: no usable answer (ComErrTimeout1); the station may have taken "
-         "the write. It counts as code 3 until it is written."},
+         "the write. The terminal may hold the new code or code 3: the code is read again before the next change."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
@@ -1062,7 +1074,9 @@ TEST_F(IoLinkView, ATerminalBusSettingNotTakenIsSaid)
         m_dev->clearCalls();
         fix14->click();
         EXPECT_EQ(m_messages.texts(), QStringList{QString::fromLatin1(c.said)});
-        EXPECT_TRUE(fix14->isChecked()) << "the code the view counts with";
+        // Refused: the old code, which the view counts with; maybe taken: neither on nor off.
+        EXPECT_EQ(fix14->checkState(), c.lost ? Qt::PartiallyChecked : Qt::Checked);
+        EXPECT_EQ(view->master().terminalBusModeKnown(), !c.lost);
         EXPECT_EQ(view->master().terminalBusMode, 3);
         // Nothing after it: no port page selected, no port register written.
         for (const auto& call : m_dev->callsOf(QStringLiteral("RegSyncWriteReq")))
@@ -1072,6 +1086,132 @@ TEST_F(IoLinkView, ATerminalBusSettingNotTakenIsSaid)
             expected[2][0] = 1;   // taken, though not answered
         EXPECT_EQ(portPages(terminal()), expected);
     }
+}
+
+} // namespace tvk::test
+
+namespace tvk::test {
+
+// The terminal-bus code after a write of it that lost its answer (the terminal took it): the next
+// decision reads the code again. "optimized Mode" ticked (code 2 taken) and unticked again sizes
+// the interface back to code 4; "Use fix 14 Byte YBus" ticked (code 3 taken) is never changed by
+// the next port change. The box of the code shows neither on nor off until it is read again.
+TEST_F(IoLinkView, TheBusCodeAfterAWriteWithoutAnswerIsReadAgain)
+{
+    const struct {
+        const char* what;
+        const char* first;    // the box ticked while page 2's R32 loses its answer
+        int r32Before;        // R32 writes of that click before page 2's (one for each port written)
+        uint16_t taken;       // the code the terminal took
+        uint16_t after;       // the code after "optimized Mode" is clicked next
+        bool changedSaid;
+    } cases[] = {
+        {"optimized Mode on, then off", "chkOptimizedMode", 4, 2, 4, true},
+        {"fix 14 bytes, then a port change", "chkFix14ByteYBus", 0, 3, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        iolink::GxExtPP* view = reopen();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(terminal().pages[2][0], 4);
+        QWidget* general = view->page(QStringLiteral("General"));
+        auto* optimized = control<QCheckBox>(general, "chkOptimizedMode");
+        auto* fix14 = control<QCheckBox>(general, "chkFix14ByteYBus");
+        sim::SimDeviceObj::Failure lost{QStringLiteral("RegSyncWriteReq"), -1, -1, 32, 1, false, ComErrTimeout1};
+        lost.after = c.r32Before;
+        lost.answerLost = true;
+        dev().addFailure(lost);
+        m_messages.clear();
+        control<QCheckBox>(general, c.first)->click();
+        dev().clearFailures();
+        ASSERT_EQ(terminal().pages[2][0], c.taken) << "taken, though not answered";
+        ASSERT_EQ(m_messages.texts().size(), 1);
+        EXPECT_TRUE(m_messages.texts()[0].endsWith(QStringLiteral("the code is read again before the next change.")))
+            << m_messages.texts()[0].toStdString();
+        EXPECT_EQ(fix14->checkState(), Qt::PartiallyChecked) << "the code is not known";
+
+        m_messages.clear();
+        if (optimized->checkState() == Qt::Checked)
+            optimized->click();   // off again
+        else
+            optimized->click();   // a port change
+        EXPECT_EQ(terminal().pages[2][0], c.after);
+        EXPECT_EQ(m_messages.texts().contains(QStringLiteral("YBus Interface changed")), c.changedSaid)
+            << m_messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(fix14->checkState(), c.after == 3 ? Qt::Checked : Qt::Unchecked) << "read again: known";
+        EXPECT_EQ(view->master().terminalBusMode, static_cast<int16_t>(c.after));
+    }
+}
+
+// A port write that stops half way leaves the changes of the ports it did not write "to be
+// written"; closing the view writes nothing and says which ports' changes were dropped. Opened
+// again, the page shows what the ports hold: port 1 optimised, the others not, so "optimized Mode"
+// is neither on nor off. A view closed with nothing left says nothing.
+TEST_F(IoLinkView, AClosedViewSaysWhichPortChangesWereNotWritten)
+{
+    iolink::GxExtPP* view = reopen();
+    ASSERT_NE(view, nullptr);
+    QWidget* general = view->page(QStringLiteral("General"));
+    // Port 2's page select (the second of the write) is refused.
+    sim::SimDeviceObj::Failure refused{QStringLiteral("RegSyncWriteReq"), -1, -1, 4, 1, false, ComErrRegResponse};
+    refused.after = 1;
+    dev().addFailure(refused);
+    m_messages.clear();
+    control<QCheckBox>(general, "chkOptimizedMode")->click();
+    dev().clearFailures();
+    ASSERT_EQ(m_messages.texts().size(), 1);
+    EXPECT_TRUE(m_messages.texts()[0].startsWith(QStringLiteral("Port2 not written"))) << m_messages.texts()[0].toStdString();
+    EXPECT_EQ(terminal().pages[4][41 - 32] & 0x10, 0x10) << "port 1 written";
+    EXPECT_EQ(terminal().pages[5][41 - 32] & 0x10, 0) << "port 2 not";
+
+    const QString german = iolink::droppedChangesText(view->master(), 7);
+    EXPECT_EQ(german, QStringLiteral("IO-Link-Master Pos 2: die Änderungen von Port2, Port3, Port4 waren noch nicht ins QT6004 "
+                                     "geschrieben; sie wurden beim Schließen verworfen, das QT6004 behält, was es hält."));
+    EXPECT_EQ(iolink::droppedChangesText(view->master(), 9),
+              QStringLiteral("IO-Link master Pos 2: the changes of Port2, Port3, Port4 were not yet written to the QT6004; "
+                             "closing dropped them, the QT6004 keeps what it holds."));
+    const Pages held = portPages(terminal());
+    {
+        ScopedReportCapture report;
+        m_doc.reset();
+        EXPECT_EQ(report.lines(), QStringList{german});
+    }
+    EXPECT_EQ(portPages(terminal()), held) << "the close wrote nothing";
+
+    view = open(m_node);   // the same terminal
+    ASSERT_NE(view, nullptr);
+    general = view->page(QStringLiteral("General"));
+    EXPECT_EQ(control<QCheckBox>(general, "chkOptimizedMode")->checkState(), Qt::PartiallyChecked)
+        << "port 1 optimised, ports 2 to 4 not";
+    ScopedReportCapture report;
+    m_doc.reset();
+    EXPECT_TRUE(report.lines().isEmpty()) << report.lines().join(QLatin1Char('|')).toStdString();
+}
+
+// The parameter log shows its newest line, also after the user scrolled back in it.
+TEST_F(IoLinkView, TheParameterLogShowsItsNewestLine)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    view->showPage(QStringLiteral("Port3::Parameter"));
+    auto* page = static_cast<iolink::dlgIOLinkParameter*>(view->page(QStringLiteral("Port3::Parameter")));
+    m_doc->show();
+    QApplication::processEvents();
+    auto* log = control<QPlainTextEdit>(page, "txtLog");
+    for (int i = 0; i < 30; ++i)
+        page->LogLine(QStringLiteral("line %1").arg(i));
+    QApplication::processEvents();
+    QScrollBar* bar = log->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "more lines than the log shows";
+    bar->setValue(0);   // the user reads the first lines
+    page->LogLine(QStringLiteral("the newest"));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QTextBlock last = log->document()->lastBlock();
+    EXPECT_TRUE(last.text().endsWith(QStringLiteral("the newest")));
+    const QPoint bottom(4, log->viewport()->height() - 4);
+    EXPECT_EQ(log->cursorForPosition(bottom).block().blockNumber(), last.blockNumber()) << "the newest line is in sight";
+    m_doc->hide();
 }
 
 } // namespace tvk::test

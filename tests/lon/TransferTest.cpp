@@ -1,6 +1,7 @@
 // The register protocol against the simulated LON terminal: identification, slot table, commands
 // and slot transfers in both lengths.
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -349,6 +350,64 @@ TEST_F(LonTransfer, ACommandIsSentOnlyAfterItsPageSelectWasTaken)
             EXPECT_TRUE(terminal().commands.empty());
             for (const auto& call : dev->callsOf(QStringLiteral("RegSyncWriteReq")))
                 EXPECT_EQ(call.first, 4) << "no command register written";
+        }
+    }
+}
+
+// The code word is cleared at every end of a transfer, and a clearing the terminal refuses or
+// leaves unanswered is told (the registers may still be open): at the end of an upload as at the
+// end of a download, and at every error exit, where the transfer's own failure came first.
+TEST_F(LonTransfer, EveryEndTellsACodeWordThatWasNotCleared)
+{
+    using tvk::sim::SimDeviceObj;
+    const auto failing = [](const char* method, int reg, int32_t code, int after = 0) {
+        SimDeviceObj::Failure f{QString::fromLatin1(method), kPos, 0, reg, 1, false, code};
+        f.after = after;
+        f.answerLost = tvk::comErrAnswerLost(code) && QLatin1String(method) == QLatin1String("RegSyncWriteReq");
+        return f;
+    };
+    const struct {
+        const char* end;
+        bool upload;
+        int slot;
+        std::optional<SimDeviceObj::Failure> step;   // the failure that ends the transfer, if any
+        int code;                                    // what the transfer ends with
+    } ends[] = {
+        {"the end of an upload", true, 0, std::nullopt, 0},
+        {"the end of a download", false, 4, std::nullopt, 0},
+        {"the page select refused", true, 0, failing("RegSyncWriteReq", 4, tvk::ComErrRegResponse), kErrPage},
+        {"the start of the upload refused", true, 0, failing("RegSyncWriteReq", 48, tvk::ComErrRegResponse), kErrStartUpload},
+        {"upload data without answer", true, 0, failing("RegSyncReadReq", 52, tvk::ComErrTimeout1), kErrUploadTimeout},
+        {"a slot without a project", true, 5, std::nullopt, kErrNoProjectInSlot},
+        {"the start of the download without answer", false, 4, failing("RegSyncWriteReq", 48, tvk::ComErrTimeout1),
+         kErrStartDownload},
+        {"download data refused", false, 4, failing("RegSyncWriteReq", 50, tvk::ComErrRegResponse), kErrDownloadTimeout},
+        {"the end of the download without answer", false, 4, failing("RegSyncWriteReq", 48, tvk::ComErrTimeout1, 1),
+         kErrEndDownload},
+        {"slot 0, read-only", false, 0, std::nullopt, kErrSlotReadOnly},
+    };
+    const LonProject p = makeProject("P", {{"a", 94, true}});
+    for (const auto& e : ends) {
+        for (const int32_t clearing : {int32_t(tvk::ComErrRegResponse), int32_t(tvk::ComErrTimeout1)}) {
+            SCOPED_TRACE(std::string(e.end) + ", the clearing " + (clearing == tvk::ComErrTimeout1 ? "without answer" : "refused"));
+            open(0xB200);
+            if (e.step)
+                dev->addFailure(*e.step);
+            dev->addFailure(failing("RegSyncWriteReq", 31, clearing, 1));   // the first write of R31 opens
+            std::vector<int32_t> told;
+            TransferTask::Hooks hooks;
+            hooks.codeWordLeft = [&](int32_t code) { told.push_back(code); };
+            if (e.upload) {
+                task.startUpload(e.slot, 576);
+            } else {
+                LonProject q = p;
+                BuildImage(q, shippedSnvtList(), task.buffer(), true);
+                task.startDownload(e.slot, 576, false);
+            }
+            EXPECT_EQ(runToEnd(hooks), e.code);
+            EXPECT_EQ(told, std::vector<int32_t>{clearing}) << "told once, with its code";
+            EXPECT_TRUE(task.codeWordOpen()) << "may still be open: cleared again at the view's end";
+            EXPECT_FALSE(task.busy());
         }
     }
 }

@@ -30,6 +30,11 @@
 #include "sim/lib/SimDeviceObj.h"
 #include "support/BoxPicture.h"
 #include "support/FullDisk.h"
+#include "support/Growth.h"
+#include "support/SimProcess.h"
+#include "support/ThreadNotingDevice.h"
+#include "support/WindowLateness.h"
+#include "platform/devcom/SerialDeviceObj.h"
 #include "support/ModalWindow.h"
 #include "support/StationScan.h"
 #include "support/TempDir.h"
@@ -612,6 +617,220 @@ TEST_F(LonView, ALostAnswerAtAnyStepOfTheOpeningIsToldAndNothingNotReadIsShown)
             if (!answers.texts().isEmpty())
                 EXPECT_TRUE(answers.texts()[0].startsWith(QStringLiteral("Connection to fieldbus device failed.")));
         });
+}
+
+} // namespace tvk::test
+
+namespace tvk::test {
+
+namespace {
+
+// The view against the simulated station program on its serial line, its requests noted by thread.
+class LonStall : public LonView {
+protected:
+    void TearDown() override
+    {
+        m_doc.reset();
+        if (m_serial)
+            m_serial->PortClose();
+        qunsetenv("TARVIK_SERIAL_DEVICE_7");
+    }
+
+    void start()
+    {
+        m_sim = std::make_unique<SimProcess>(QStringLiteral("lon.xml"));
+        ASSERT_TRUE(m_sim->ok()) << m_sim->error().toStdString();
+        qputenv("TARVIK_SERIAL_DEVICE_7", m_sim->linkPath().toLocal8Bit());
+        m_serial = std::make_shared<devcom::SerialDeviceObj>();
+        m_serial->params().setPort(7);
+        m_serial->params().setTimeout(500);
+        ASSERT_NE(m_serial->PortOpen(), 0) << m_serial->lastOpenError().toStdString();
+        m_scan = std::make_unique<StationScan>(QStringLiteral(TVK_SHARE_DIR));
+        m_lineStation = m_scan->scan(m_serial.get());
+        ASSERT_FALSE(m_lineStation.isNull());
+        m_noting = std::make_shared<ThreadNotingDevice>(m_serial);
+        xml::Node node = m_lineStation.selectSingleNode(QStringLiteral("Devices/Device[@Pos='2']"));
+        ASSERT_TRUE(node);
+        m_doc = std::make_unique<app::frmDocument>();
+        m_doc->setAttribute(Qt::WA_DeleteOnClose, false);
+        DevComPtr dev = m_noting;
+        m_doc->fKonstructor(node, dev, QStringLiteral("HvTermLon.QT6251"), Params().fullText());
+        m_view = qobject_cast<lon::QT6251*>(m_doc->oControl());
+        ASSERT_NE(m_view, nullptr);
+    }
+
+    forms::ScopedMsgBoxAnswer m_answers;
+    std::unique_ptr<SimProcess> m_sim;
+    std::shared_ptr<devcom::SerialDeviceObj> m_serial;
+    std::shared_ptr<ThreadNotingDevice> m_noting;
+    std::unique_ptr<StationScan> m_scan;
+    xml::Node m_lineStation;
+    lon::QT6251* m_view = nullptr;
+};
+
+} // namespace
+
+// A READ steps its upload on the view's timer; 100 ms in, the station stalls for 1.5 s (each attempt
+// on the silent line waits its 500 ms time-out). Every request of the view, its opening included,
+// runs off the window's thread, and the window's loop keeps a 10 ms timer going: the bound is
+// 100 ms, and on a loaded machine a tick comes late for reasons of its own (as the live views' test
+// measured), so the test allows 250 ms, half an attempt's time-out. The upload ends saying why.
+TEST_F(LonStall, AStallDuringATransferNeverHoldsTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(m_view->slotTable().holdsProject(0));
+    WindowLateness lateness;
+    bool stalled = false;
+    QTimer::singleShot(100, [&] { stalled = m_sim->command(QStringLiteral("stall 1500")).startsWith(QLatin1String("ok")); });
+    click(m_view, "cmdRead");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_view->transferBusy(); }, 10000));
+
+    EXPECT_TRUE(stalled);
+    EXPECT_GT(m_noting->failed(), 0) << "the upload met the stall";
+    EXPECT_TRUE(logHas(m_view, lon::errorText(lon::kErrUploadTimeout))) << m_view->logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m_noting->onWindowThreadSince(0), 0) << "no request on the window's thread";
+    expectWindowAnswered(lateness, "through the stall");
+    // The station answers again before the port closes.
+    QTest::qWait(1500);
+}
+
+} // namespace tvk::test
+
+namespace tvk::test {
+
+// A READ or a WRITE whose clearing of the code word is refused or loses its answer ends saying so
+// as its last line, after a failure of the transfer's own where there was one.
+TEST_F(LonView, EveryTransferEndsWithTheWarningOfACodeWordNotCleared)
+{
+    const struct {
+        const char* what;
+        const char* button;
+        const char* failingStep;   // a register read or write that ends the transfer first, or none
+        int reg;
+    } cases[] = {
+        {"READ", "cmdRead", nullptr, 0},
+        {"WRITE", "cmdWrite", nullptr, 0},
+        {"READ whose data stop", "cmdRead", "RegSyncReadReq", 52},
+        {"WRITE whose data stop", "cmdWrite", "RegSyncWriteReq", 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        lon::QT6251* view = open(m_node);
+        ASSERT_NE(view, nullptr);
+        if (QLatin1String(c.button) == QLatin1String("cmdWrite")) {
+            QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);
+            control<QLineEdit>(view, "edProjectName")->setText(QStringLiteral("AB"));
+            click(view, "cmdAdd");
+            click(view, "cmdNextSlot");   // slot 1; slot 0 holds a project to read
+        }
+        if (c.failingStep)
+            m_dev->addFailure({QString::fromLatin1(c.failingStep), 2, 0, c.reg, 1, false, ComErrRegResponse, 3});
+        m_dev->addFailure({QStringLiteral("RegSyncWriteReq"), 2, 0, 31, 1, false, ComErrRegResponse, 1});
+        m_messages.clear();
+        click(view, c.button);
+        waitIdle(view);
+        const QStringList log = view->logLines();
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_TRUE(log.last().contains(QStringLiteral("attention, the code word was not cleared (ComErrRegResponse)")))
+            << log.join(QLatin1Char('\n')).toStdString();
+        if (c.failingStep)
+            EXPECT_TRUE(log[log.size() - 2].contains(QStringLiteral("a timeout occured"))) << log.join(QLatin1Char('\n')).toStdString();
+        else
+            EXPECT_TRUE(log[log.size() - 2].contains(QStringLiteral("CHKSUM = 0x"))) << log.join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(m_messages.texts().isEmpty());
+        EXPECT_TRUE(m_messages.texts().last().startsWith(QStringLiteral("attention, the code word was not cleared")));
+        m_doc.reset();
+    }
+}
+
+// A WRITE whose reading of the slot table afterwards loses its answer was taken: the log says the
+// download ended and only the table was not read, no connection failure is shown, and READ SLOTS
+// reads the table again, after which READ and WRITE are offered on it.
+TEST_F(LonView, ADownloadWhoseSlotTableWasNotReadSaysSoAndOffersToReadItAgain)
+{
+    lon::QT6251* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    auto* again = control<QPushButton>(view, "cmdReadSlots");
+    EXPECT_FALSE(again->isVisibleTo(view)) << "the table was read";
+    QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);
+    control<QLineEdit>(view, "edProjectName")->setText(QStringLiteral("AB"));
+    click(view, "cmdAdd");
+    for (int i = 0; i < 3; ++i)
+        click(view, "cmdNextSlot");
+    // The download reads nothing: the first read is the slot table's, after it.
+    sim::SimDeviceObj::Failure lost{QStringLiteral("RegSyncReadReq"), 2, 0, 54, 1, false, ComErrTimeout1};
+    m_dev->addFailure(lost);
+    m_messages.clear();
+    click(view, "cmdWrite");
+    waitIdle(view);
+    EXPECT_TRUE(terminal().lastDownloadTaken);
+    const QString said = lon::QT6251::slotTableAfterDownloadText(3, LanguageHelper::current());
+    EXPECT_EQ(m_messages.texts(), QStringList{said});
+    const QStringList log = view->logLines();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_TRUE(log.last().endsWith(said)) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log[log.size() - 2].startsWith(QStringLiteral("CHKSUM = 0x")));
+    EXPECT_EQ(control<QLabel>(view, "lblSlot")->text(), QStringLiteral(" Slot 3: not read from the terminal"));
+    EXPECT_FALSE(control<QPushButton>(view, "cmdRead")->isEnabled());
+    ASSERT_TRUE(again->isVisibleTo(view));
+    // The view with its slots not read, in both languages, for a look at the pictures.
+    if (const QString pictures = qEnvironmentVariable("TARVIK_SHOTS_DIR"); !pictures.isEmpty()) {
+        m_doc->grab().save(pictures + QStringLiteral("/lon-slots-not-read-de.png"));
+        const int32_t before = LanguageHelper::current();
+        LanguageHelper().SetThreadLanguage(9, 1);
+        app::frmDocument english;
+        DevComPtr dev = m_dev;
+        m_dev->addFailure({QStringLiteral("RegSyncReadReq"), 2, 0, 54, 1, false, ComErrTimeout1});
+        english.fKonstructor(m_node, dev, QStringLiteral("HvTermLon.QT6251"), Params().fullText());
+        english.grab().save(pictures + QStringLiteral("/lon-slots-not-read-en.png"));
+        LanguageHelper().SetThreadLanguage(before, 1);
+        m_messages.clear();
+    }
+
+    m_messages.clear();
+    again->click();
+    EXPECT_TRUE(m_messages.texts().isEmpty());
+    EXPECT_TRUE(view->slotTable().known);
+    EXPECT_EQ(control<QLabel>(view, "lblSlot")->text(), QStringLiteral(" Slot 3: 8F F9 C2 46 00 02 04 00"));
+    EXPECT_TRUE(control<QPushButton>(view, "cmdRead")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(view, "cmdWrite")->isEnabled());
+    EXPECT_FALSE(again->isVisibleTo(view));
+    EXPECT_EQ(lon::QT6251::slotTableAfterDownloadText(3, 9),
+              QStringLiteral("The download to slot 3 ended, the terminal took it; only the slot table could not be read "
+                             "afterwards. READ SLOTS reads it again."));
+}
+
+} // namespace tvk::test
+
+namespace tvk::test {
+
+// SET ACTIVE PROJECT whose answer is lost may have been carried out: the slot table is read again
+// and shows the slot the terminal made active; one the terminal refused leaves the table as read.
+TEST_F(LonView, ASlotMadeActiveWithoutAnswerIsReadAgain)
+{
+    for (const bool lost : {true, false}) {
+        SCOPED_TRACE(lost ? "answer lost" : "refused");
+        SetUp();
+        terminal().slotImages[3] = sim::LonTerminal::factoryImage();
+        lon::QT6251* view = open(m_node);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->slotTable().active, 0);
+        for (int i = 0; i < 3; ++i)
+            click(view, "cmdNextSlot");
+        sim::SimDeviceObj::Failure f{QStringLiteral("RegSyncWriteReq"), 2, 0, 48, 1, false,
+                                     lost ? ComErrTimeout1 : ComErrRegResponse};
+        f.answerLost = lost;
+        m_dev->addFailure(f);
+        m_messages.clear();
+        click(view, "cmdSetActive");
+        EXPECT_EQ(terminal().activeSlot, lost ? 3 : 0);
+        EXPECT_EQ(view->slotTable().active, terminal().activeSlot) << "the table shows what the terminal holds";
+        EXPECT_TRUE(m_messages.texts().contains(
+            QStringLiteral("Connection to fieldbus device failed.\nTry to reconnect via Tarvik \"Reboot\".")))
+            << m_messages.texts().join(QLatin1Char('|')).toStdString();
+        m_doc.reset();
+    }
 }
 
 } // namespace tvk::test

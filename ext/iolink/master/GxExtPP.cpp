@@ -3,6 +3,7 @@
 #include "interfaces/ComError.h"
 #include "interfaces/HResult.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/wait/OffWindow.h"
 
 namespace tvk::iolink {
 
@@ -59,14 +60,17 @@ IHvDeviceObj& CGxExtPP::device()
     return *deviceObject;
 }
 
+// Every register access runs off the window's thread (at once where it already does).
 int32_t CGxExtPP::writeReg(int reg, uint16_t value)
 {
-    return device().RegSyncWriteReq(position, 0, reg, 1, &value);
+    IHvDeviceObj& dev = device();
+    return wait::offWindowThreadResult([&] { return dev.RegSyncWriteReq(position, 0, reg, 1, &value); });
 }
 
 int32_t CGxExtPP::readReg(int reg, uint16_t& value)
 {
-    return device().RegSyncReadReq(position, 0, reg, 1, &value);
+    IHvDeviceObj& dev = device();
+    return wait::offWindowThreadResult([&] { return dev.RegSyncReadReq(position, 0, reg, 1, &value); });
 }
 
 void CGxExtPP::noCommunication()

@@ -99,12 +99,22 @@ public:
     // written (and what may have taken), when anything was not written.
     bool WritePortRegisters();
     // Page 2, R32: the interface code; the code is kept as terminalBusMode only when both writes were
-    // taken. R32 is not written when the page select was not taken. The first device error code
-    // that was not ComErrNo, or E_POINTER without a device object.
+    // taken. R32 is not written when the page select was not taken. A write of R32 without a usable
+    // answer may have been taken: the code is then not known (terminalBusModeKnown) until it is read
+    // again. The first device error code that was not ComErrNo, or E_POINTER without a device object.
     int32_t SetTerminalBusMode(int16_t code);
+    // Whether terminalBusMode is the terminal's code: false after a write of it that may have been
+    // taken without an answer, until the code is read again.
+    bool terminalBusModeKnown() const { return m_busModeKnown; }
+    // Reads the interface code again (page 2, R32) into terminalBusMode; false, with why in the
+    // text for a message, when it could not be read (the code stays not known).
+    bool readTerminalBusMode(QString* why = nullptr);
     // What a result of SetTerminalBusMode says for a message ("the QT6004 did not take the page
     // select R4 = 2 (ComErrRegResponse)"); empty for ComErrNo.
     QString terminalBusModeFailure(int32_t result) const;
+    // The sentence after such a failure: the code the view counts with ("It counts as code 4 until
+    // it is written."), or, after a write that may have been taken, that the code is read again.
+    QString terminalBusModeAfter(int16_t before) const;
     // Whether the port configuration was read whole from the terminal's registers (register mode).
     bool portConfigurationRead() const { return m_portsRead; }
     // Why a register write of the port configuration was not done, for a message, what being "R35"
@@ -153,11 +163,16 @@ private:
     uint32_t m_lastExpectedLength = 0;   // the octets a short answer (ShortAnswer) should have had
     bool m_portsRead = false;
     int m_busWriteRegister = 0;   // the register of SetTerminalBusMode's last write
+    bool m_busModeKnown = true;   // terminalBusMode is the terminal's code
 
     uint32_t hostRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
                          uint32_t length, uint8_t* buffer, const uint8_t* data);
     uint32_t registerRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
                              uint32_t length, uint8_t* buffer, const uint8_t* data);
+    // The register traffic of a request (its set-up, the status polls, the answer): no boxes, so
+    // that it can run off the window's thread.
+    uint32_t registerTransfer(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
+                              uint32_t length, uint8_t* buffer, const uint8_t* data);
     int32_t writeReg(int reg, uint16_t value);
     // The register's value in value; the device error code of the read.
     int32_t readReg(int reg, uint16_t& value);

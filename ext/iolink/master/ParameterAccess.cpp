@@ -10,6 +10,7 @@
 #include "ext/iolink/master/GxExtPP.h"
 #include "interfaces/DevErr.h"
 #include "platform/devcom/NelmFrame.h"
+#include "platform/wait/OffWindow.h"
 
 namespace tvk::iolink {
 
@@ -53,6 +54,17 @@ uint32_t getLe32(const std::vector<uint8_t>& b, size_t at)
     for (int i = 3; i >= 0; --i)
         v = (v << 8) | (at + static_cast<size_t>(i) < b.size() ? b[at + static_cast<size_t>(i)] : 0);
     return v;
+}
+
+// A step of a request without a usable answer: the terminal did not answer it, or its answer was
+// one that does not belong to it (another request's).
+QString unanswered(const QString& step, int32_t code)
+{
+    if (code == ComErrOtherAnswer)
+        return step.startsWith(QLatin1String("after "))
+            ? QStringLiteral("the master terminal's answer %1 does not belong to it").arg(step)
+            : QStringLiteral("the master terminal's answer to %1 does not belong to it").arg(step);
+    return QStringLiteral("the master terminal did not answer %1").arg(step);
 }
 
 } // namespace
@@ -152,21 +164,22 @@ QString CGxExtPP::lastFailure() const
         return QStringLiteral("the master terminal's registers carry no request for this address");
     case Ended::PageSelect:
         if (comErrAnswerLost(m_lastDetail))
-            return QStringLiteral("the master terminal did not answer the page select (%1, %2); the request was not "
-                                  "started")
-                .arg(comErrText(m_lastDetail), hex(static_cast<uint32_t>(m_lastDetail), 4));
+            return QStringLiteral("%1 (%2, %3); the request was not started")
+                .arg(unanswered(QStringLiteral("the page select"), m_lastDetail), comErrText(m_lastDetail),
+                     hex(static_cast<uint32_t>(m_lastDetail), 4));
         return QStringLiteral("the master terminal did not take the page select (%1, %2)")
             .arg(comErrText(m_lastDetail), hex(static_cast<uint32_t>(m_lastDetail), 4));
     case Ended::NoAnswer:
         // The request was started: a write may have reached the device.
         if (m_lastWrite)
-            return QStringLiteral("the master terminal did not answer after the request: ")
+            return unanswered(QStringLiteral("after the request"), m_lastDetail) + QStringLiteral(": ")
                 + answerLostText(m_lastDetail, 9);
-        return QStringLiteral("the master terminal did not answer after the request (%1)").arg(comErrText(m_lastDetail));
+        return QStringLiteral("%1 (%2)").arg(unanswered(QStringLiteral("after the request"), m_lastDetail),
+                                             comErrText(m_lastDetail));
     case Ended::NotStarted:
         if (comErrAnswerLost(m_lastDetail))
-            return QStringLiteral("the master terminal did not answer the request's set-up (R%1, %2); the request was not "
-                                  "started")
+            return QStringLiteral("%1 (R%2, %3); the request was not started")
+                .arg(unanswered(QStringLiteral("the request's set-up"), m_lastDetail))
                 .arg(m_lastRegister)
                 .arg(comErrText(m_lastDetail));
         return QStringLiteral("the master terminal did not take the request's set-up (R%1, %2); the request was not started")
@@ -289,14 +302,22 @@ uint32_t CGxExtPP::registerRequest(bool write, const PexilAddress& address, uint
     // own configuration objects belong to the host, and the port registers carry those settings.
     if (address.port < kFirstPortNumber || address.port > kFirstPortNumber + 3)
         return ended(Ended::NotOnRegisters, kResultNotOnRegisters);
+    // The request with its status polls runs off the window's thread; the box is the window's.
+    const uint32_t result = wait::offWindowThreadResult(
+        [&] { return registerTransfer(write, address, indexGroup, indexOffset, length, buffer, data); });
+    if (m_ended == Ended::PageSelect)
+        noCommunication();
+    return result;
+}
 
+uint32_t CGxExtPP::registerTransfer(bool write, const PexilAddress& address, uint32_t indexGroup,
+                                    uint32_t indexOffset, uint32_t length, uint8_t* buffer, const uint8_t* data)
+{
     m_lastWrite = write;
     m_lastReplyLength = 0;
     const int32_t select = writeReg(kRegPage, kCommandPage);
-    if (select != ComErrNo) {
-        noCommunication();
+    if (select != ComErrNo)
         return ended(Ended::PageSelect, static_cast<uint32_t>(select), select);
-    }
     // The request's set-up: the index, length and a write's data. Every register of it must have
     // been taken before the command starts the request, or the device would get another request
     // than the one asked for; a set-up that failed starts nothing.

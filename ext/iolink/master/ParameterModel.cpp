@@ -10,6 +10,7 @@
 #include "ext/iolink/master/NumberText.h"
 #include "ext/iolink/master/ValueCodec.h"
 #include "platform/forms/DecimalSeparator.h"
+#include "viewkit/Captions.h"
 
 namespace tvk::iolink {
 
@@ -298,6 +299,19 @@ QString scaledNumber(double raw, const IOLINKMENUREF* scale, int32_t languageId)
     return messageNumber(QString::number(scale ? raw * scale->gradient + scale->offset : raw, 'g', 15), languageId);
 }
 
+// The start of an integer's refusal for a text that is no number at all (not one beyond the
+// range): "\"abc\" is no number; ". Empty for an empty text and for a number.
+QString noNumber(const QString& text, bool scaled, bool scaledIsNumber, int32_t languageId)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const bool number = scaled ? scaledIsNumber : ReadNumberEntry(t).outcome != NumberEntry::Outcome::NotANumber;
+    if (number)
+        return {};
+    return lang::pick(languageId, QStringLiteral("\"%1\" ist keine Zahl; "), QStringLiteral("\"%1\" is no number; ")).arg(t);
+}
+
 // Whether a number computed from a scaled text lies within min..max (a rounding error of the
 // division does not count).
 bool withinRange(double v, double min, double max)
@@ -318,7 +332,9 @@ QString betweenSteps(const IOLINKDATAITEM& item, const QString& text, double raw
     QString high = scaledNumber(std::ceil(raw), &scale, languageId);
     if (scale.gradient < 0)
         std::swap(low, high);
-    return refused(item, QStringLiteral("\"%1\" lies between two steps of the scale: %2 or %3").arg(text.trimmed(), low, high));
+    return refused(item, lang::pick(languageId, QStringLiteral("\"%1\" liegt zwischen zwei Stufen der Skala: %2 oder %3"),
+                                    QStringLiteral("\"%1\" lies between two steps of the scale: %2 or %3"))
+                             .arg(text.trimmed(), low, high));
 }
 
 } // namespace
@@ -340,8 +356,11 @@ CommitResult storeValue(IOLINKDATAITEM& item, const QString& text, const IOLINKM
         const HeldBytesEntry held = readHeldBytesText(item, text);
         if (held.note) {
             if (!held.bytes || (item.bitLength > 0 && held.bytes->size() > most))
-                return {refused(item, QStringLiteral("string-value after \"%1\" have to be 1 to %2 bytes as pairs of "
-                                                     "hexadecimal digits separated by blanks")
+                return {refused(item, lang::pick(languageId,
+                                                 QStringLiteral("String-Wert nach \"%1\" muss 1 bis %2 Bytes als Paare "
+                                                                "hexadezimaler Ziffern haben, durch Leerzeichen getrennt"),
+                                                 QStringLiteral("string-value after \"%1\" have to be 1 to %2 bytes as pairs of "
+                                                                "hexadecimal digits separated by blanks"))
                                           .arg(heldBytesText(item, {}))
                                           .arg(most)),
                         false};
@@ -358,8 +377,11 @@ CommitResult storeValue(IOLINKDATAITEM& item, const QString& text, const IOLINKM
                                     : std::all_of(text.begin(), text.end(), [limit](QChar c) { return c.unicode() < limit; });
         const qsizetype length = utf8 ? text.toUtf8().size() : text.size();
         if (!encodable || (item.bitLength > 0 && length > most))
-            return {refused(item, utf8 ? QStringLiteral("string-value have to be at most %1 bytes of UTF-8").arg(most)
-                                       : QStringLiteral("string-value have to be at most %1 characters of %2")
+            return {refused(item, utf8 ? lang::pick(languageId, QStringLiteral("String-Wert darf höchstens %1 Bytes UTF-8 haben"),
+                                                    QStringLiteral("string-value have to be at most %1 bytes of UTF-8"))
+                                             .arg(most)
+                                       : lang::pick(languageId, QStringLiteral("String-Wert darf höchstens %1 Zeichen aus %2 haben"),
+                                                    QStringLiteral("string-value have to be at most %1 characters of %2"))
                                              .arg(most)
                                              .arg(ascii ? QStringLiteral("US-ASCII") : QStringLiteral("Latin-1"))),
                     false};
@@ -385,7 +407,9 @@ CommitResult storeValue(IOLINKDATAITEM& item, const QString& text, const IOLINKM
         else if (!empty && (lower.contains(QLatin1String("false")) || n.asSigned() == 0))
             item.value = QStringLiteral("0");
         else
-            return {refused(item, QStringLiteral("bool-value have to be 0 or 1")), false};
+            return {refused(item, lang::pick(languageId, QStringLiteral("Bool-Wert muss 0 oder 1 sein"),
+                                             QStringLiteral("bool-value have to be 0 or 1"))),
+                    false};
         return {};
     }
     if (type.contains(QLatin1String("UINT"))) {
@@ -395,8 +419,12 @@ CommitResult storeValue(IOLINKDATAITEM& item, const QString& text, const IOLINKM
         const QString high = range.second;
         const double max = high.toDouble();
         const auto refuse = [&] {
-            return CommitResult{refused(item, QStringLiteral("unsigned int-value have to be in range of %1 to %2")
-                                                  .arg(scale ? scaledNumber(0, scale, languageId) : low, scale ? scaledNumber(max, scale, languageId) : high)),
+            return CommitResult{refused(item, noNumber(t, scale != nullptr, unscaled.number, languageId)
+                                                  + lang::pick(languageId,
+                                                               QStringLiteral("Wert ohne Vorzeichen muss zwischen %1 und %2 liegen"),
+                                                               QStringLiteral("unsigned int-value have to be in range of %1 to %2"))
+                                                        .arg(scale ? scaledNumber(0, scale, languageId) : low,
+                                                             scale ? scaledNumber(max, scale, languageId) : high)),
                                 false};
         };
         if (empty)
@@ -427,7 +455,11 @@ CommitResult storeValue(IOLINKDATAITEM& item, const QString& text, const IOLINKM
             QString to = scale ? scaledNumber(max, scale, languageId) : high;
             if (scale && scale->gradient < 0)
                 std::swap(from, to);
-            return CommitResult{refused(item, QStringLiteral("int-value have to be in range of %1 to %2").arg(from, to)), false};
+            return CommitResult{refused(item, noNumber(t, scale != nullptr, unscaled.number, languageId)
+                                                  + lang::pick(languageId, QStringLiteral("Ganzzahl-Wert muss zwischen %1 und %2 liegen"),
+                                                               QStringLiteral("int-value have to be in range of %1 to %2"))
+                                                        .arg(from, to)),
+                                false};
         };
         if (empty)
             return refuse();
@@ -464,8 +496,11 @@ CommitResult storeValue(IOLINKDATAITEM& item, const QString& text, const IOLINKM
         if (!bits) {
             // The range as the interface writes numbers, and the other forms a float value takes.
             const double most = std::numeric_limits<float>::max();
-            return {refused(item, QStringLiteral("float-value have to be a decimal number in range of %1 to %2, or one of "
-                                                 "inf, -inf, nan and nan(0x7FC00001)")
+            return {refused(item, lang::pick(languageId,
+                                             QStringLiteral("Float-Wert muss eine Dezimalzahl zwischen %1 und %2 sein oder "
+                                                            "einer von inf, -inf, nan und nan(0x7FC00001)"),
+                                             QStringLiteral("float-value have to be a decimal number in range of %1 to %2, or "
+                                                            "one of inf, -inf, nan and nan(0x7FC00001)"))
                                       .arg(messageNumber(QString::asprintf("%g", -most), languageId),
                                            messageNumber(QString::asprintf("%g", most), languageId))),
                     false};
@@ -476,8 +511,11 @@ CommitResult storeValue(IOLINKDATAITEM& item, const QString& text, const IOLINKM
     // Octet strings and times: pairs of hexadecimal digits, one character between two pairs.
     static const QRegularExpression hexDigit(QStringLiteral("^[0-9a-fA-F]$"));
     const QString& octets = text;
-    const QString format = QStringLiteral("Wrong Format for OctetString!\n Only chars 0..9, a..f and A..F are allowed, "
-                                          "f.e.: 89 Ab 5F");
+    const QString format = lang::pick(languageId,
+                                      QStringLiteral("Falsches Format für OctetString!\n Nur die Zeichen 0..9, a..f und A..F "
+                                                     "sind erlaubt, z. B.: 89 Ab 5F"),
+                                      QStringLiteral("Wrong Format for OctetString!\n Only chars 0..9, a..f and A..F are allowed, "
+                                                     "f.e.: 89 Ab 5F"));
     for (qsizetype k = 0; k + 1 < octets.size(); k += 3)
         for (qsizetype j = k; j < k + 2; ++j)
             if (!hexDigit.match(octets.mid(j, 1)).hasMatch())
@@ -492,7 +530,10 @@ CommitResult storeValue(IOLINKDATAITEM& item, const QString& text, const IOLINKM
     // The item's bytes are given whole: fewer would reach the device padded with bytes not typed.
     const qsizetype pairs = (body.size() + 1) / 3;
     if (item.bitLength > 0 && pairs != item.bitLength / 8)
-        return {refused(item, QStringLiteral("OctetString have to be %1 bytes (%2 typed)").arg(item.bitLength / 8).arg(pairs)),
+        return {refused(item, lang::pick(languageId, QStringLiteral("OctetString muss %1 Bytes haben (%2 eingegeben)"),
+                                         QStringLiteral("OctetString have to be %1 bytes (%2 typed)"))
+                                  .arg(item.bitLength / 8)
+                                  .arg(pairs)),
                 true};
     item.value = text;
     return {};

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "ext/iolink/iodd/DeviceDescription.h"
+#include "interfaces/Language.h"
 
 namespace tvk::iolink {
 
@@ -89,8 +90,9 @@ struct CommitResult {
 // language (languageId), as every decimal field of the program. In a scaled view the text is a
 // scaled number (its unit may follow) read back unscaled by the reference's gradient and offset;
 // the range is checked before the number is rounded to the item's integer.
+// The refusal is in the interface's language (German unless languageId is English).
 CommitResult commitValue(IOLINKDATAITEM& item, const QString& text, const IOLINKMENUREF* scaledBy = nullptr,
-                         int32_t languageId = 0, const QLocale& locale = QLocale());
+                         int32_t languageId = lang::English, const QLocale& locale = QLocale());
 
 // The position of the item's first named value whose number the value text gives (read as typed:
 // a text that is no number names none), or -1.

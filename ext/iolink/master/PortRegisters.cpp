@@ -84,6 +84,7 @@ bool CGxExtPP::ReadPortRegisters()
         directWhole[static_cast<size_t>(n)] = rc == 0 && lastReplyLength() >= 12;
     }
     terminalBusMode = static_cast<int16_t>(busMode);
+    m_busModeKnown = true;
     m_portsRead = true;
     // A catalogue of its own, scanned at its first lookup.
     DeviceCatalog catalog;
@@ -265,14 +266,24 @@ bool CGxExtPP::WritePortRegisters()
                                            "interface; the interface stays at code 4.").arg(totalBits / 8),
                             QStringLiteral("Warning"), forms::MsgBox::Icon::Exclamation);
     }
+    // A code whose last write may have been taken without an answer is no code to decide by: it is
+    // read again first, or nothing is changed.
+    if (!m_busModeKnown) {
+        QString why;
+        if (!readTerminalBusMode(&why)) {
+            portWriteError(messageOwner, QStringLiteral("YBus Interface not changed: its code is not known (its last write "
+                                                        "may have been taken without an answer) and could not be read "
+                                                        "again: %1.")
+                                             .arg(why));
+            return false;
+        }
+    }
     if (needed != terminalBusMode && terminalBusMode != 3) {
         const int16_t before = terminalBusMode;
         if (const QString failure = terminalBusModeFailure(SetTerminalBusMode(static_cast<int16_t>(needed))); !failure.isEmpty()) {
-            portWriteError(messageOwner, QStringLiteral("YBus Interface not changed to code %1: %2. It counts as code %3 "
-                                                        "until it is written.")
+            portWriteError(messageOwner, QStringLiteral("YBus Interface not changed to code %1: %2. %3")
                                              .arg(needed)
-                                             .arg(failure)
-                                             .arg(before));
+                                             .arg(failure, terminalBusModeAfter(before)));
             return false;
         }
         forms::MsgBox::show(messageOwner, QStringLiteral("YBus Interface changed"), QStringLiteral("Info"),
@@ -291,9 +302,47 @@ int32_t CGxExtPP::SetTerminalBusMode(int16_t code)
         return select;   // R32 of another page is no interface code
     m_busWriteRegister = 32;
     const int32_t rc = writeReg(32, static_cast<uint16_t>(code));
-    if (rc == ComErrNo)
+    if (rc == ComErrNo) {
         terminalBusMode = code;
+        m_busModeKnown = true;
+    } else if (comErrAnswerLost(rc)) {
+        m_busModeKnown = false;   // the terminal may hold the new code or the old one
+    }
     return rc;
+}
+
+bool CGxExtPP::readTerminalBusMode(QString* why)
+{
+    if (!deviceObject) {
+        if (why)
+            *why = QStringLiteral("no device object");
+        return false;
+    }
+    const int32_t select = writeReg(kRegPage, kBusPage);
+    if (select != ComErrNo) {
+        if (why)
+            *why = registerWriteFailure(pageSelect(kBusPage), select);
+        return false;
+    }
+    uint16_t code = 0;
+    const int32_t rc = readReg(32, code);
+    if (rc != ComErrNo) {
+        if (why)
+            *why = QStringLiteral("R32 of page 2 was not read (%1)").arg(comErrText(rc));
+        return false;
+    }
+    terminalBusMode = static_cast<int16_t>(code);
+    m_busModeKnown = true;
+    return true;
+}
+
+QString CGxExtPP::terminalBusModeAfter(int16_t before) const
+{
+    if (!m_busModeKnown)
+        return QStringLiteral("The terminal may hold the new code or code %1: the code is read again before the next "
+                              "change.")
+            .arg(before);
+    return QStringLiteral("It counts as code %1 until it is written.").arg(before);
 }
 
 QString CGxExtPP::terminalBusModeFailure(int32_t result) const

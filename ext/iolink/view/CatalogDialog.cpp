@@ -224,7 +224,7 @@ void dlgCreateDevice::onOk()
         if (entry.ok())
             return static_cast<uint32_t>(entry.value());
         const RegisterEntry shown = RegisterEntry::read(field->text(), EntryFormat::Decimal, kLengthRange);
-        refuse(field, shown.notTakenMessage(name, lang::English));
+        refuse(field, shown.notTakenMessage(name, LanguageHelper::current()));
         return std::nullopt;
     };
     const auto in = length(m_pdIn, QStringLiteral("Processdata length in"));
@@ -239,10 +239,11 @@ void dlgCreateDevice::onOk()
         const QLocale numbers = forms::interfaceLocale(LanguageHelper::current());
         const QString shortest = numbers.toString(0.4, 'f', 1);
         const QString longest = numbers.toString(400.4, 'f', 1);
+        const int32_t language = LanguageHelper::current();
         refuse(m_cycle, refusalText(m_cycle->text().trimmed().isEmpty()
-                                        ? emptyReason(caption, shortest, longest, lang::English)
-                                        : notANumberReason(caption, m_cycle->text(), shortest, longest, lang::English),
-                                    lang::English));
+                                        ? emptyReason(caption, shortest, longest, language)
+                                        : notANumberReason(caption, m_cycle->text(), shortest, longest, language),
+                                    language));
         return;
     }
     input.vendorName = m_vendorName->text();

@@ -161,10 +161,20 @@ void dlgIOLinkGen::ShowPortDevices()
         if (!read)
             box->setCheckState(Qt::PartiallyChecked);
     }
-    if (read) {
-        m_optimized->setChecked((m_master.ports[0].portSetting & port::optimizedMode) != 0);
-        m_fix14->setChecked(m_master.terminalBusMode == 3);
-    }
+    if (!read)
+        return;
+    // Each box shows what the terminal holds: optimised mode on where every port has it, off where
+    // none has (a port write that stopped half way leaves them mixed: neither), the fixed
+    // interface neither on nor off while its code is not known.
+    int optimizedPorts = 0;
+    for (const IOLINKDEVICEDESCRIPTION& d : m_master.ports)
+        optimizedPorts += (d.portSetting & port::optimizedMode) ? 1 : 0;
+    const bool mixed = bus && optimizedPorts != 0 && optimizedPorts != 4;
+    m_optimized->setTristate(mixed);
+    m_optimized->setCheckState(mixed ? Qt::PartiallyChecked : optimizedPorts == 4 ? Qt::Checked : Qt::Unchecked);
+    const bool codeKnown = !bus || m_master.terminalBusModeKnown();
+    m_fix14->setTristate(!codeKnown);
+    m_fix14->setCheckState(!codeKnown ? Qt::PartiallyChecked : m_master.terminalBusMode == 3 ? Qt::Checked : Qt::Unchecked);
 }
 
 bool dlgIOLinkGen::configurationRead()
@@ -319,11 +329,9 @@ void dlgIOLinkGen::OnFixed14ByteYBus()
         const QString failure = m_master.terminalBusModeFailure(m_master.SetTerminalBusMode(code));
         wait.release();
         if (!failure.isEmpty()) {
-            forms::MsgBox::show(this, QStringLiteral("YBus Interface not set to code %1: %2. It counts as code %3 until it "
-                                                     "is written.")
+            forms::MsgBox::show(this, QStringLiteral("YBus Interface not set to code %1: %2. %3")
                                           .arg(code)
-                                          .arg(failure)
-                                          .arg(before),
+                                          .arg(failure, m_master.terminalBusModeAfter(before)),
                                 QStringLiteral("QT6004 Error"), forms::MsgBox::Icon::Critical);
             return;
         }

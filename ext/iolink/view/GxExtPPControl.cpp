@@ -11,6 +11,9 @@
 #include "ext/iolink/view/GeneralPage.h"
 #include "ext/iolink/view/ParameterPage.h"
 #include "ext/iolink/view/SettingsPage.h"
+#include "platform/registry/RegAccess.h"
+#include "viewkit/Captions.h"
+#include "viewkit/ReportLine.h"
 
 namespace tvk::iolink {
 
@@ -23,8 +26,32 @@ GxExtPP::GxExtPP(QWidget* parent)
 
 GxExtPP::~GxExtPP()
 {
+    // A close writes nothing: changes that a port write left unwritten are dropped, and said so.
+    if (const QString dropped = droppedChangesText(m_master, LanguageHelper::current()); !dropped.isEmpty())
+        reportLine(dropped);
     // The pages borrow the master object: they go before it.
     delete m_sheet;
+}
+
+QString droppedChangesText(const CGxExtPP& master, int32_t languageId)
+{
+    if (!master.registerMode || master.hostMode)
+        return {};
+    QStringList ports;
+    for (size_t n = 0; n < master.ports.size(); ++n)
+        if (master.ports[n].portSetting & port::portChanged)
+            ports << QStringLiteral("Port%1").arg(n + 1);
+    if (ports.isEmpty())
+        return {};
+    return lang::pick(languageId,
+                      QStringLiteral("IO-Link-Master Pos %1: die Änderungen von %2 waren noch nicht ins QT6004 geschrieben; "
+                                     "sie wurden beim Schließen verworfen, das QT6004 behält, was es hält.")
+                          .arg(master.position)
+                          .arg(ports.join(QStringLiteral(", "))),
+                      QStringLiteral("IO-Link master Pos %1: the changes of %2 were not yet written to the QT6004; closing "
+                                     "dropped them, the QT6004 keeps what it holds.")
+                          .arg(master.position)
+                          .arg(ports.join(QStringLiteral(", "))));
 }
 
 QVariant GxExtPP::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)

@@ -56,6 +56,11 @@ private:
     std::vector<PageBase*> m_pages;
 };
 
+// What closing the view says of port changes a port write left unwritten (they stay "to be
+// written" until an apply writes them, and a close writes nothing): the ports named, in the
+// interface's language; empty when none is left.
+QString droppedChangesText(const CGxExtPP& master, int32_t languageId);
+
 class extensionObj : public QObject, public IGxSmExtension2 {
     Q_OBJECT
 public:

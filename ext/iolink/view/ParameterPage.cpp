@@ -311,6 +311,10 @@ void dlgIOLinkParameter::LogLine(const QString& text)
         g_logLine = 1;
     m_log->appendPlainText(QStringLiteral("%1: %2").arg(g_logLine, 3, 10, QLatin1Char('0')).arg(text));
     ++g_logLine;
+    // The newest line is in sight, wherever the log stood and whether or not the page is shown.
+    m_log->moveCursor(QTextCursor::End);
+    m_log->ensureCursorVisible();
+    m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
 }
 
 bool dlgIOLinkParameter::takeOpenEditor()

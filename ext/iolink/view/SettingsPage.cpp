@@ -288,30 +288,37 @@ void dlgIOLinkSettings::OnSetCycleTime()
         forms::MsgBox::show(this, message, QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
         showCycleTime();
     };
+    // In the interface's language, as every refusal of the program.
+    const int32_t language = LanguageHelper::current();
     const QString caption = QStringLiteral("Master Cycletime in ms");
-    const QLocale numbers = forms::interfaceLocale(LanguageHelper::current());
+    const QLocale numbers = forms::interfaceLocale(language);
     const QString shortest = numbers.toString(cycleTimeMs(d.minCycleTimeCode), 'f', 1);
     const QString longest = numbers.toString(cycleTimeMs(kLongestMasterCycleCode), 'f', 1);
-    const auto ms = cycleTimeEntry(text, QLocale(), LanguageHelper::current());
+    const auto ms = cycleTimeEntry(text, QLocale(), language);
     if (!ms) {
-        refuse(refusalText(notANumberReason(caption, text, shortest, longest, lang::English), lang::English));
+        refuse(refusalText(notANumberReason(caption, text, shortest, longest, language), language));
         return;
     }
-    const QString outside = refusalText(outOfRangeReason(caption, text, shortest, longest, lang::English), lang::English);
+    const QString outside = refusalText(outOfRangeReason(caption, text, shortest, longest, language), language);
+    const QString tooShort = lang::pick(language, QStringLiteral("Zykluszeit zu kurz. "), QStringLiteral("CycleTime too short. "));
+    const QString tooLong = lang::pick(language, QStringLiteral("Zykluszeit zu lang. "), QStringLiteral("CycleTime too long. "));
     QString why;
     const std::optional<uint8_t> code = masterCycleTimeCode(*ms, &why);
     if (!code) {
         if (why.startsWith(QLatin1String("CycleTime between")))
-            refuse(caption + QStringLiteral(": \"") + text + QStringLiteral("\" is no step of the cycle time (")
+            refuse(caption + QStringLiteral(": \"") + text
+                   + lang::pick(language, QStringLiteral("\" ist keine Stufe der Zykluszeit ("),
+                                QStringLiteral("\" is no step of the cycle time ("))
                    + why.mid(QStringLiteral("CycleTime between two steps: ").size())
-                         .replace(u'.', forms::interfaceDecimalPoint(LanguageHelper::current()))
-                   + QStringLiteral("). Nothing was written."));
+                         .replace(u'.', forms::interfaceDecimalPoint(language))
+                         .replace(QStringLiteral(" or "), lang::pick(language, QStringLiteral(" oder "), QStringLiteral(" or ")))
+                   + QStringLiteral("). ") + nothingWrittenText(language));
         else
-            refuse((*ms < 0 ? QStringLiteral("CycleTime too short. ") : QStringLiteral("CycleTime too long. ")) + outside);
+            refuse((*ms < 0 ? tooShort : tooLong) + outside);
         return;
     }
     if (*code < d.minCycleTimeCode) {
-        refuse(QStringLiteral("CycleTime too short. ") + outside);
+        refuse(tooShort + outside);
         return;
     }
     const uint8_t c = *code;

@@ -6,6 +6,7 @@
 #include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/wait/OffWindow.h"
 
 namespace tvk::lon {
 
@@ -72,14 +73,16 @@ int32_t LonRegisters::write(int first, std::initializer_list<uint16_t> words)
     if (!m_device)
         return ComErrTargetNr;
     std::vector<uint16_t> w(words);
-    return m_device->RegSyncWriteReq(m_position, 0, first, static_cast<int32_t>(w.size()), w.data());
+    const auto call = [&] { return m_device->RegSyncWriteReq(m_position, 0, first, static_cast<int32_t>(w.size()), w.data()); };
+    return m_offWindow ? wait::offWindowThreadResult(call) : call();
 }
 
 int32_t LonRegisters::read(int first, int count, uint16_t* words)
 {
     if (!m_device)
         return ComErrTargetNr;
-    return m_device->RegSyncReadReq(m_position, 0, first, count, words);
+    const auto call = [&] { return m_device->RegSyncReadReq(m_position, 0, first, count, words); };
+    return m_offWindow ? wait::offWindowThreadResult(call) : call();
 }
 
 LonRegisters::IdentStep LonRegisters::readIdentity(LonIdentity& out)

@@ -81,9 +81,12 @@ class LonRegisters {
 public:
     LonRegisters(DevComPtr device, int position) : m_device(std::move(device)), m_position(position) {}
 
-    // Device error codes (0 success).
+    // Device error codes (0 success). A request made on the window's thread runs on a thread of
+    // its own while the window goes on (wait/OffWindow.h), unless the view is closing.
     int32_t write(int first, std::initializer_list<uint16_t> words);
     int32_t read(int first, int count, uint16_t* words);
+    // Off (a view being destroyed, whose events must not run any more): requests run in place.
+    void setOffWindow(bool on) { m_offWindow = on; }
 
     enum class IdentStep { None, Page, Firmware, ProgramId, NeuronId };
     // The step that failed, or None.
@@ -99,6 +102,7 @@ public:
 private:
     DevComPtr m_device;
     int m_position;
+    bool m_offWindow = true;
 };
 
 // One slot transfer, advanced one step per timer tick.

@@ -1,6 +1,7 @@
 #include "ext/lon/view/QT6251.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,6 +32,7 @@
 #include "interfaces/HResult.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/registry/RegAccess.h"
 #include "viewkit/ReportLine.h"
 #include "platform/forms/TextFit.h"
 #include "viewkit/Captions.h"
@@ -95,7 +97,10 @@ QT6251::~QT6251()
     // word it put into R31 must not stay behind.
     m_timer->stop();
     // A code word whose clearing at the end of the last transfer was not answered as done is
-    // cleared again here; a clearing that still fails is told in the program's report.
+    // cleared again here; a clearing that still fails is told in the program's report. The view
+    // is going: nothing of it runs while the terminal answers.
+    if (m_regs)
+        m_regs->setOffWindow(false);
     if (m_regs && (transferBusy() || m_task.codeWordOpen())) {
         const int32_t closed = m_task.abandon(*m_regs);
         if (closed != 0)
@@ -157,6 +162,16 @@ void QT6251::buildForm()
     m_prgDownload->setObjectName(QStringLiteral("prgDownload"));
     m_prgDownload->setGeometry(214, 62, 70, 14);
     m_prgDownload->setTextVisible(false);
+    // Offered while the slot table is not known (a read that failed, also the one after a download):
+    // it reads the table again.
+    m_cmdReadSlots = button(slotsBox, QStringLiteral("cmdReadSlots"),
+                            lang::pick(LanguageHelper::current(), QStringLiteral("SLOTS LESEN"), QStringLiteral("READ SLOTS")),
+                            {146, 84, 134, 26});
+    m_cmdReadSlots->hide();
+    connect(m_cmdReadSlots, &QPushButton::clicked, this, [this] {
+        if (!refuseWhileBusy())
+            RefreshSlots();
+    });
     m_lblUpload = label(slotsBox, QStringLiteral("lblUploadPercent"), QStringLiteral("0%"), {146, 86, 50, 18});
     m_lblDownload = label(slotsBox, QStringLiteral("lblDownloadPercent"), QStringLiteral("0%"), {230, 86, 50, 18});
     for (QWidget* w : std::initializer_list<QWidget*>{m_prgUpload, m_prgDownload, m_lblUpload, m_lblDownload})
@@ -391,6 +406,7 @@ void QT6251::DrawSlots()
     const bool unknown = online() && !m_slots.known;
     m_cmdRead->setEnabled(m_editing && !unknown);
     m_cmdWrite->setEnabled(m_editing && !unknown);
+    m_cmdReadSlots->setVisible(unknown);
     if (unknown) {
         m_lblSlot->setText(QStringLiteral(" Slot %1: not read from the terminal").arg(m_selectedSlot));
         return;
@@ -442,7 +458,8 @@ void QT6251::runCommand(uint16_t command, uint16_t parameter, bool refreshAfter)
     const bool failed = result != 0 || pageError != 0;
     if (failed)
         connectionMessage(0, false);
-    if (refreshAfter && (!failed || command == kCmdFactorySettings))
+    // A command whose answer was lost may have been carried out: the table is read again too.
+    if (refreshAfter && (!failed || command == kCmdFactorySettings || (pageError == 0 && comErrAnswerLost(result))))
         RefreshSlots();
 }
 
@@ -492,6 +509,23 @@ void QT6251::onTimer()
         m_timer->stop();
         return;
     }
+    // One step at a time: while its requests run off the window's thread the timer is held, and
+    // it goes on once the step is done.
+    if (m_stepping)
+        return;
+    m_stepping = true;
+    m_timer->stop();
+    struct Resume {
+        QT6251* view;
+        ~Resume()
+        {
+            view->m_stepping = false;
+            if (view->m_task.busy() || view->m_task.state() != 0)
+                view->m_timer->start();
+        }
+    } resume{this};
+    bool slotsNotRead = false;
+    std::optional<int32_t> codeWordLeft;
     TransferTask::Hooks hooks;
     bool dumpShown = false;
     hooks.progress = [&](bool upload, int k, int n) {
@@ -527,13 +561,16 @@ void QT6251::onTimer()
             showProjectHeader();
         }
     };
-    hooks.downloaded = [&] { RefreshSlots(); };
-    hooks.codeWordLeft = [&](int32_t closed) {
-        LogMessage(QStringLiteral("attention, the code word was not cleared (%1): the terminal's data registers may still "
-                                  "be open.")
-                       .arg(comErrAnswerLost(closed) ? answerLostText(closed, 9) : comErrText(closed)),
-                   0x0011);
+    // The download was taken: the slot table is read again. A read that fails leaves the table
+    // not known (shown so, READ SLOTS offered); the download is not told as failed for it.
+    hooks.downloaded = [&] {
+        bool pageFailed = false;
+        slotsNotRead = m_regs->readSlots(m_slots, pageFailed) != 0;
+        DrawSlots();
     };
+    // Told after everything else of the step: the transfer's last line.
+    hooks.codeWordLeft = [&](int32_t closed) { codeWordLeft = closed; };
+    const int slot = m_task.slot();
     const int code = m_task.stepOnce(*m_regs, m_slots, hooks);
     (void)dumpShown;
     if (code != 0) {
@@ -542,6 +579,24 @@ void QT6251::onTimer()
         if (code == kErrEndDownload)
             RefreshSlots();
     }
+    if (slotsNotRead)
+        LogMessage(slotTableAfterDownloadText(slot, LanguageHelper::current()), 0x0010);
+    if (codeWordLeft)
+        LogMessage(QStringLiteral("attention, the code word was not cleared (%1): the terminal's data registers may still "
+                                  "be open.")
+                       .arg(comErrAnswerLost(*codeWordLeft) ? answerLostText(*codeWordLeft, 9) : comErrText(*codeWordLeft)),
+                   0x0011);
+}
+
+QString QT6251::slotTableAfterDownloadText(int slot, int32_t languageId)
+{
+    return lang::pick(languageId,
+                      QStringLiteral("Der Download in Slot %1 ist beendet, das Terminal hat ihn übernommen; nur die "
+                                     "Slot-Tabelle konnte danach nicht gelesen werden. SLOTS LESEN liest sie noch einmal.")
+                          .arg(slot),
+                      QStringLiteral("The download to slot %1 ended, the terminal took it; only the slot table could not be "
+                                     "read afterwards. READ SLOTS reads it again.")
+                          .arg(slot));
 }
 
 void QT6251::stopTransferUi()

@@ -47,6 +47,8 @@ public:
 
     // The question before the factory settings, naming what is lost.
     static QString factorySettingsQuestion();
+    // What the log says when a download was taken and the slot table could not be read after it.
+    static QString slotTableAfterDownloadText(int slot, int32_t languageId);
 
     // The log (flags: 0x0410 also shows the message box, 0x0001 with the error icon).
     void LogMessage(const QString& text, int flags = 0, bool stamped = true);
@@ -128,6 +130,8 @@ private:
     std::array<QLabel*, kSlotCount> m_slotIcons{};
     QLabel* m_lblSlot = nullptr;
     QPushButton* m_cmdRead = nullptr;
+    QPushButton* m_cmdReadSlots = nullptr;
+    bool m_stepping = false;   // a step of the transfer is under way
     bool m_editing = false;   // the last EnableEditing
     QPushButton* m_cmdWrite = nullptr;
     QProgressBar* m_prgUpload = nullptr;
