@@ -97,6 +97,9 @@ inline constexpr uint16_t kNelmRegisterPort = 100;
 inline constexpr uint16_t kTerminalUserCodeWord = 0x5E17;
 // Whether a terminal of that type opens its user registers with the terminal user code word.
 inline bool opensWithUserCodeWord(int terminalType) { return terminalType == 2772; }
+// Whether a terminal of that type opens the guarded registers of all its channels with the code word
+// in R31 of its first channel (channel 0) only: the three-phase power measurement terminal.
+inline bool opensEveryChannelThroughTheFirst(int terminalType) { return terminalType == 3253; }
 // Software-reset command of a terminal channel, written to R7; the terminal clears R7 when done.
 inline constexpr uint16_t kTerminalSoftwareReset = 0x8000;
 // R1 of a terminal with its own bus interface selects what R9 shows: kBusFirmwareSelect the

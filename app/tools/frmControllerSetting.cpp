@@ -233,7 +233,7 @@ void frmControllerSetting::ShowData()
 void frmControllerSetting::showCycleValues(bool read)
 {
     for (int i = 0; i < 4; ++i)
-        m_cycleValues[static_cast<size_t>(i)]->setText(read ? C::cycleTimeText(m_cycle[static_cast<size_t>(i)])
+        m_cycleValues[static_cast<size_t>(i)]->setText(read ? C::cycleTimeText(m_cycle[static_cast<size_t>(i)], languageId())
                                                             : QStringLiteral("?"));
 }
 

@@ -12,6 +12,7 @@
 #include "native/report/ReportModule.h"
 #include "native/support/pd/VarTables.h"
 #include "platform/files/WholeFile.h"
+#include "platform/forms/DecimalSeparator.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 
@@ -127,6 +128,38 @@ QByteArray MappingExport::document(const MappingModel& model, const ExportOption
     return out;
 }
 
+QString MappingExport::checkRoute(ExportOptions& o)
+{
+    if (!o.route)
+        return {};
+    const bool german = o.language == 1;
+    QStringList refused;
+    const QStringList parts = o.netId.trimmed().split(QLatin1Char('.'));
+    QStringList numbers;
+    for (const QString& part : parts) {
+        bool digits = !part.isEmpty() && part.size() <= 3;
+        for (QChar c : part)
+            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (digits && part.toInt() <= 255)
+            numbers << QString::number(part.toInt());
+    }
+    if (parts.size() != 6 || numbers.size() != 6)
+        refused << (german ? QStringLiteral("<NetId>: „%1“ sind nicht sechs Zahlen von 0 bis 255, durch Punkte getrennt.")
+                           : QStringLiteral("<NetId>: \"%1\" is not six numbers from 0 to 255 joined by dots."))
+                       .arg(o.netId);
+    const std::optional<double> port = forms::interfaceNumber(o.port, german ? lang::German : lang::English);
+    const bool wholePort = port && *port >= 0 && *port <= 65535 && *port == static_cast<double>(static_cast<int>(*port));
+    if (!wholePort)
+        refused << (german ? QStringLiteral("<Port>: „%1“ ist keine ganze Zahl von 0 bis 65535.")
+                           : QStringLiteral("<Port>: \"%1\" is no whole number from 0 to 65535."))
+                       .arg(o.port);
+    if (!refused.isEmpty())
+        return refused.join(QLatin1Char('\n'));
+    o.netId = numbers.join(QLatin1Char('.'));
+    o.port = QString::number(static_cast<int>(*port));
+    return {};
+}
+
 void MappingExport::setDialogHook(DialogHook h)
 {
     hook() = std::move(h);
@@ -183,13 +216,21 @@ int MappingExport::run(QWidget* owner, const QString& caption, int language, con
     if (auto* layout = qobject_cast<QGridLayout*>(dialog.layout()))
         layout->addWidget(options, layout->rowCount(), 0, 1, layout->columnCount());
 
-    const bool accepted = hook() ? hook()(dialog) : dialog.exec() == QDialog::Accepted;
-    if (!accepted || dialog.selectedFiles().isEmpty())
-        return -32768;
-    o.route = chkRouting->isChecked();
-    o.format = chkFormat->isChecked();
-    o.netId = txtNetId->text();
-    o.port = txtPort->text();
+    // A net id or port that no PLC project reads is refused by its field, and the dialog comes back
+    // with what was typed: nothing is written before both are sound.
+    for (;;) {
+        const bool accepted = hook() ? hook()(dialog) : dialog.exec() == QDialog::Accepted;
+        if (!accepted || dialog.selectedFiles().isEmpty())
+            return -32768;
+        o.route = chkRouting->isChecked();
+        o.format = chkFormat->isChecked();
+        o.netId = txtNetId->text();
+        o.port = txtPort->text();
+        const QString refused = checkRoute(o);
+        if (refused.isEmpty())
+            break;
+        forms::MsgBox::show(owner, refused, caption, forms::MsgBox::Icon::Exclamation);
+    }
 
     const QString path = dialog.selectedFiles().constFirst();
     // The file is replaced only once it was written whole; a failed save keeps the old one and

@@ -28,6 +28,11 @@ public:
     // route off when there is no device or the read fails or gives three zeros.
     static void defaultRoute(IHvDeviceObj* device, ExportOptions& options);
     static QByteArray document(const MappingModel& model, const ExportOptions& options);
+    // With the route on, the net id and the port as a PLC project reads them: a net id is six
+    // numbers 0..255 joined by dots, a port a whole number 0..65535 typed in the interface's notation
+    // (group separators are none). Both are written back in their plain form ("0100" as "100").
+    // Empty when they are sound; else why, naming each field refused, in the options' language.
+    static QString checkRoute(ExportOptions& options);
 
     // The save dialog with the export options, then the file; 0 on success, -32768 otherwise
     // (also on Cancel).

@@ -238,6 +238,8 @@ TEST_F(CouplerViewsTest, Raylink)
              [](CouplerViewTest& t) {
                  EXPECT_FALSE(t.ctl("editTab100Reg_1")->isEnabled());
                  EXPECT_TRUE(t.ctl("editTab100Reg_0")->isEnabled());
+                 // The caption writes byte and bit as the German field does.
+                 EXPECT_EQ(t.text("chkEnableInterupts_0"), QStringLiteral("Aktivieren IIO-Interrupt 1 [Byte,Bit]"));
              },
              {{1, 0x0000}, {2, 0x81FF}}},
             {"changed", in, {},
@@ -370,8 +372,8 @@ TEST_F(CouplerViewsTest, EntriesThatCannotBeTakenAreRefusedByName)
         {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_0", "abc", "MSAC_C2-Verbindungen"},
         {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_0", "300", "MSAC_C2-Verbindungen"},
         {{"TvkTerm.clsSpecificHV3580", "HV3580-0000", 3580, {}}, "editReg_7", "-1", "Baudratenüberwachungsfaktor [s]"},
-        {{"TvkTerm.clsSpecificHV2550", "HV2550-0000", 2550, {}}, "editTab100Reg_0", "3,9", "Aktivieren IIO-Interrupt 1 [Byte.Bit]"},
-        {{"TvkTerm.clsSpecificHV2550", "HV2550-0000", 2550, {}}, "editTab100Reg_0", "600,2", "Aktivieren IIO-Interrupt 1 [Byte.Bit]"},
+        {{"TvkTerm.clsSpecificHV2550", "HV2550-0000", 2550, {}}, "editTab100Reg_0", "3,9", "Aktivieren IIO-Interrupt 1 [Byte,Bit]"},
+        {{"TvkTerm.clsSpecificHV2550", "HV2550-0000", 2550, {}}, "editTab100Reg_0", "600,2", "Aktivieren IIO-Interrupt 1 [Byte,Bit]"},
         {{"TvkTerm.clsSpecificHV5550", "HV5550-0000", 5550, {}}, "editTab100Reg13", "2,5", "Timer 1 Modus Cycle [ms]"},
         {{"TvkTerm.clsSpecificHV7950", "HV7950-0000", 7950, {}}, "editTab100Reg0", "x", "Watchdog"},
         {{"TvkTerm.clsSpecificHV5050", "HV5050-0000", 5050, {}}, "editTab100Reg5", "99999", "Production inhibit time"},

@@ -144,23 +144,111 @@ TEST_F(ControllerViewTest, AByteThatIsNoByteIsRefusedNamingItsField)
     }
 }
 
-TEST_F(ControllerViewTest, FailedReadsAndOfflineSayWhatHappened)
+// A read that fails is named where it is seen and, when it leaves the mode in force unknown, by
+// Apply's refusal; what was read (the state, the name) is shown as read and Apply writes it, the
+// MAC address not read or not.
+TEST_F(ControllerViewTest, FailedReadsAreNamedAndWhatWasReadIsWritten)
+{
+    struct Case {
+        const char* what;
+        const char* progId;
+        const char* file;
+        int failedTable;       // the read that fails: 120, or -1 for the MAC address (a command)
+        uint16_t r0;           // table 120 R0 poked first (0: as the file has it)
+        const char* status;    // txtEthernetStatus then
+        const char* name;      // editDHCPName then
+        const char* refusal;   // the words of Apply's refusal; nullptr: Apply writes
+    };
+    const Case cases[] = {
+        {"NJ9550, MAC address lost", "TvkTerm.clsSpecificNJ9550", "ethernet-nj9550.xml", -1, 0, "FIXED IP",
+         "NJ-Line-1", nullptr},
+        {"NW9500, MAC address lost", "TvkTerm.clsSpecificNW9x00", "ethernet-nw9500.xml", -1, 0, "DHCP is valid",
+         "NW-Pump", nullptr},
+        {"NJ9550, table 120 lost", "TvkTerm.clsSpecificNJ9550", "ethernet-nj9550.xml", 120, 0, "Communication failed",
+         "NJ-Line-1", "Tabelle 120 (Einstellungen in Kraft) wurde nicht gelesen"},
+        {"NW9500, table 120 lost", "TvkTerm.clsSpecificNW9x00", "ethernet-nw9500.xml", 120, 0, "Communication failed",
+         "NW-Pump", "Tabelle 120 (Einstellungen in Kraft) wurde nicht gelesen"},
+        {"NJ9550, unknown mode", "TvkTerm.clsSpecificNJ9550", "ethernet-nj9550.xml", 0, 5, "", "NJ-Line-1",
+         "Tabelle 120 R0 = 0x0005"},
+        {"NW9500, unknown mode", "TvkTerm.clsSpecificNW9x00", "ethernet-nw9500.xml", 0, 5, "", "NW-Pump",
+         "Tabelle 120 R0 = 0x0005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        station(QString::fromLatin1(c.file));
+        if (c.r0)
+            pokeTable(kInForce, 0, c.r0);
+        const std::vector<uint16_t> before = regs(23);
+        xml::Node node = scanCoupler();
+        if (c.failedTable == 120) {
+            sim::SimDeviceObj::Failure f;
+            f.method = QStringLiteral("VbRegSyncReadReq");
+            f.tableOrChannel = kInForce;
+            f.code = ComErrTimeout1;
+            m_dev->addFailure(f);
+        } else if (c.failedTable == -1) {
+            m_dev->failNext(QStringLiteral("RegSyncWriteReq"), ComErrTimeout1);
+        }
+        host(QString::fromLatin1(c.progId), node, QStringLiteral("100"), 7, true, QSize(1000, 700));
+        EXPECT_EQ(text(QStringLiteral("txtEthernetStatus")), QLatin1String(c.status));
+        EXPECT_EQ(text(QStringLiteral("editDHCPName")), QLatin1String(c.name));
+        const QString report = text(QStringLiteral("lblReport"));
+        EXPECT_EQ(report.contains(QStringLiteral("MAC")), c.failedTable == -1) << report.toStdString();
+        if (c.failedTable == -1)
+            EXPECT_EQ(text(QStringLiteral("editMacId")), QString()) << "no MAC address that was not read";
+
+        setText(QStringLiteral("editDHCPName"), QStringLiteral("Hall-4"));
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+        apply();
+        if (c.refusal) {
+            ASSERT_EQ(answers.texts().size(), 1) << answers.texts().join('\n').toStdString();
+            EXPECT_TRUE(answers.texts()[0].contains(QString::fromUtf8(c.refusal))) << answers.texts()[0].toStdString();
+            EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+            EXPECT_EQ(regs(23), before);
+            EXPECT_FALSE(waiting());
+        } else {
+            ASSERT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot um Einstellungen zu übernehmen ?")});
+            std::vector<uint16_t> expected = before;
+            expected[13] = 'H' | 'a' << 8;
+            expected[14] = 'l' | 'l' << 8;
+            expected[15] = '-' | '4' << 8;
+            for (int r = 16; r < 23; ++r)
+                expected[static_cast<size_t>(r)] = 0;
+            EXPECT_EQ(regs(23), expected);
+        }
+    }
+}
+
+// The mode word goes back as the controller holds it unless a mode is picked in the list: a mode
+// stored and not yet in force is not overwritten by the one in force.
+TEST_F(ControllerViewTest, TheStoredModeWordIsKeptUnlessAModeIsPicked)
+{
+    for (const QString& progId : {kNJ, kNW}) {
+        SCOPED_TRACE(progId.toStdString());
+        station(progId == kNJ ? QStringLiteral("ethernet-nj9550.xml") : QStringLiteral("ethernet-nw9500.xml"));
+        const uint16_t inForce = tableReg(kInForce, 0);
+        pokeTable(100, 12, 0xFC03);   // BOOTP stored, the state in force as before
+        open(progId);
+        EXPECT_EQ(tableReg(kInForce, 0), inForce);
+        setText(QStringLiteral("editDHCPName"), QStringLiteral("Hall-5"));
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+        apply();
+        EXPECT_EQ(reg(12), 0xFC03);
+        EXPECT_EQ(reg(13), 'H' | 'a' << 8);
+    }
+    station(QStringLiteral("ethernet-nj9550.xml"));
+    pokeTable(100, 12, 0xFC03);
+    open(kNJ);
+    pickEntry(QStringLiteral("cmbEthernetStatus"), ctl<QComboBox>(QStringLiteral("cmbEthernetStatus"))->findText(QStringLiteral("FIXED IP")));
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+    apply();
+    EXPECT_EQ(reg(12), 0xFE01);
+}
+
+TEST_F(ControllerViewTest, OfflineNothingIsReadOrWritten)
 {
     station(QStringLiteral("ethernet-nj9550.xml"));
-    // The MAC request (a command of table 99) fails.
-    m_dev->failNext(QStringLiteral("RegSyncWriteReq"), ComErrTimeout1);
-    open(kNJ);
-    EXPECT_TRUE(text(QStringLiteral("lblReport")).contains(QStringLiteral("MAC")));
-    EXPECT_FALSE(text(QStringLiteral("lblReport")).contains(QStringLiteral("Pexil")));
-    EXPECT_EQ(text(QStringLiteral("txtEthernetStatus")), QStringLiteral("Communication failed"));
-
-    // An address mode the view does not know.
-    pokeTable(kInForce, 0, 0x0005);
-    open(kNJ, 9);
-    EXPECT_TRUE(text(QStringLiteral("lblReport")).contains(QStringLiteral("0x0005")));
-    EXPECT_EQ(text(QStringLiteral("editMacId")), QStringLiteral("00-00-00-00-00-00"));
-
-    // Offline: nothing read, and Apply makes no call and asks nothing.
     open(kNJ, 9, false);
     m_dev->clearCalls();
     EXPECT_TRUE(text(QStringLiteral("lblReport")).startsWith(QStringLiteral("Offline")));

@@ -86,6 +86,38 @@ TEST_F(EthernetCouplerTest, HV9550ApplyWritesWhatWasReadAndTheRestartTakesIt)
     EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
 }
 
+// A net id of zeros names no station and gives no address byte: the fourth number of the specific
+// address is R1's high byte as read, and an Apply that changes only the name writes it back. A net
+// id that names a station gives the byte as before.
+TEST_F(EthernetCouplerTest, ANetIdOfZerosGivesNoAddressByte)
+{
+    struct Case {
+        const char* file;
+        uint16_t netIdR34;   // table 0 R34 poked before the opening (0: left as the file has it)
+        const char* shown;
+        uint16_t r1After;
+    };
+    const Case cases[] = {
+        {"ethernet-nw9550-tables.xml", 0, "192.168.1.30", 0x1E01},
+        {"ethernet-hv9550.xml", 0x0C01, "192.168.1.12", 0x0C01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        station(QString::fromLatin1(c.file));
+        if (c.netIdR34)
+            pokeTable(0, 34, c.netIdR34);
+        open(kHV);
+        EXPECT_EQ(address("editIpAddr", 3), QLatin1String(c.shown));
+        EXPECT_FALSE(ctl(QStringLiteral("editIpAddr_15"))->isEnabled());
+        setText(QStringLiteral("editDHCPName"), QStringLiteral("Hall-3"));
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+        apply();
+        ASSERT_EQ(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty(), false);
+        EXPECT_EQ(reg(1), c.r1After);
+        EXPECT_EQ(reg(4), 'H' | 'a' << 8);
+    }
+}
+
 TEST_F(EthernetCouplerTest, HV9853ModeOptionsStandInTwoAlignedColumns)
 {
     station(QStringLiteral("ethernet-hv9853.xml"));

@@ -151,12 +151,20 @@ TEST_F(LostAnswers, HV9550WithoutTheAddressByteRefusesAndTheNextApplyWrites)
 }
 
 // NJ9550: with an answer of its opening lost, Apply never writes the table unchanged as the user's
-// change: without the mode in force it refuses, naming the list to choose from; once a mode is
-// chosen, the name typed is written beside the addresses as read.
+// change. Without the mode in force it refuses, naming the read that failed, and once a mode is
+// chosen the name typed is written beside the addresses as read; with only the MAC address lost
+// the mode is known and the name typed is written at once.
 TEST_F(LostAnswers, NJ9550TakesTheTypedNameOrRefusesSayingWhy)
 {
     station(QStringLiteral("ethernet-nj9550.xml"));
     const std::vector<uint16_t> before = regs(23);
+    std::vector<uint16_t> typed = before;
+    typed[13] = 'T' | 'y' << 8;
+    typed[14] = 'p' | 'e' << 8;
+    typed[15] = 'd' | '-' << 8;
+    typed[16] = '7';
+    for (int r = 17; r < 23; ++r)
+        typed[static_cast<size_t>(r)] = 0;
     bool lost = true;
     int losses = 0;
     for (int k = 0; lost; ++k) {
@@ -168,22 +176,33 @@ TEST_F(LostAnswers, NJ9550TakesTheTypedNameOrRefusesSayingWhy)
         if (!lost)
             break;
         ++losses;
+        int lostTable = -1;   // -1: a command of the MAC address
+        for (const auto& c : m_dev->calls()) {
+            if (c.result == ComErrTimeout1 && c.method == QLatin1String("VbRegSyncReadReq"))
+                lostTable = c.tableOrChannel;
+        }
         setText(QStringLiteral("editDHCPName"), QStringLiteral("Typed-7"));
         m_dev->clearCalls();
         {
             forms::ScopedMsgBoxAnswer answers(answerRebootNo());
             apply();
+            if (lostTable == -1) {
+                EXPECT_EQ(tableWrites(), 1u);
+                EXPECT_EQ(regs(23), typed);
+                continue;
+            }
             EXPECT_EQ(tableWrites(), 0u);
             EXPECT_EQ(regs(23), before);
             ASSERT_EQ(answers.texts().size(), 1) << answers.texts().join('\n').toStdString();
-            EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("nichts geschrieben")))
-                << answers.texts()[0].toStdString();
-            EXPECT_FALSE(answers.texts()[0].contains(QStringLiteral(".."))) << answers.texts()[0].toStdString();
+            const QString refusal = answers.texts()[0];
+            EXPECT_TRUE(refusal.contains(QStringLiteral("nichts geschrieben"))) << refusal.toStdString();
+            EXPECT_EQ(refusal.contains(QStringLiteral("Tabelle 120")), lostTable == 120) << refusal.toStdString();
+            EXPECT_FALSE(refusal.contains(QStringLiteral(".."))) << refusal.toStdString();
             EXPECT_NE(text(QStringLiteral("lblReport")), QStringLiteral("Spend time for coupler-reboot, coupler still in "
                                                                         "process.\r\nIf you choose the communication via "
                                                                         "Nelm then reconnect to coupler."));
         }
-        if (k == 0)
+        if (lostTable == 100)
             continue;   // table 100 itself was not read: read again, the name typed is gone
         EXPECT_EQ(text(QStringLiteral("editDHCPName")), QStringLiteral("Typed-7")) << "what was typed stays";
         auto* combo = ctl<QComboBox>(QStringLiteral("cmbEthernetStatus"));
@@ -191,14 +210,7 @@ TEST_F(LostAnswers, NJ9550TakesTheTypedNameOrRefusesSayingWhy)
         forms::ScopedMsgBoxAnswer answers(answerRebootNo());
         apply();
         EXPECT_EQ(tableWrites(), 1u);
-        std::vector<uint16_t> expected = before;
-        expected[13] = 'T' | 'y' << 8;
-        expected[14] = 'p' | 'e' << 8;
-        expected[15] = 'd' | '-' << 8;
-        expected[16] = '7';
-        for (int r = 17; r < 23; ++r)
-            expected[static_cast<size_t>(r)] = 0;
-        EXPECT_EQ(regs(23), expected);
+        EXPECT_EQ(regs(23), typed);
     }
     // Table 100, table 120 and the MAC id's two commands.
     EXPECT_GE(losses, 6);

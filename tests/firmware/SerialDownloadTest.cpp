@@ -211,6 +211,51 @@ TEST_F(SerialDownload, LoadThroughTheBootStrapLoaderNumbersTheDevice)
                                            + QStringLiteral(" holds no plain serial number; nothing was sent."));
 }
 
+// A serial-number file that is there but gives no last number is refused as a damaged one: the
+// load sends nothing, names the file and why, and leaves the file as it was. Only a missing file
+// starts at 1.
+TEST_F(SerialDownload, ASerialNumberFileWithoutItsLineStopsTheLoad)
+{
+    const struct {
+        const char* what;
+        QByteArray content;
+        const char* why;
+    } cases[] = {
+        {"an empty file", "", " holds no line \"SerialNumber=\""},
+        {"another spelling of the key", "serialnumber=7\n", " holds no line \"SerialNumber=\""},
+        {"a section without the line", "[Device]\nNumber=7\n", " holds no line \"SerialNumber=\""},
+        {"two lines", "SerialNumber=7\nSerialNumber=3\n", " holds more than one line \"SerialNumber=\""},
+    };
+    ImageBuilder image;
+    image.descriptor(1, 2, 0x1234, 0xA308).put(0x2000, pattern(256, 4));
+    const QString path = write(image);
+    const QString vkPath = m_dir.filePath(QStringLiteral("VK1234.ini"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile vk(vkPath);
+            ASSERT_TRUE(vk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            vk.write(c.content);
+        }
+        makeStation(2);
+        ASSERT_TRUE(sim::enterBootStrap(*m_station));
+        EXPECT_EQ(load(path), code::kSerialNumberFile);
+        EXPECT_EQ(bytesSent(), 0u) << "nothing reached the coupler";
+        EXPECT_TRUE(m_service->lastDetail().startsWith(QDir::toNativeSeparators(vkPath) + QLatin1String(c.why)))
+            << m_service->lastDetail().toStdString();
+        EXPECT_TRUE(m_service->lastDetail().contains(QStringLiteral("nothing was sent")));
+        QFile vk(vkPath);
+        ASSERT_TRUE(vk.open(QIODevice::ReadOnly));
+        EXPECT_EQ(vk.readAll(), c.content);
+    }
+    // Without the file the numbers start at 1.
+    ASSERT_TRUE(QFile::remove(vkPath));
+    makeStation(2);
+    ASSERT_TRUE(sim::enterBootStrap(*m_station));
+    ASSERT_EQ(load(path), 0) << m_service->lastDetail().toStdString();
+    EXPECT_EQ(flashBytes(0x1FF00 + 108, 4), tvk::test::le32(1));
+}
+
 // A serial-number file that is there but cannot be read holds a number not known: the load stops
 // before anything is sent, saying so, and the file stays as it was, rather than counting again from
 // 1 and giving a number already given.
@@ -349,6 +394,8 @@ TEST_F(SerialDownload, ASilentBootLoaderIsToldEverySecondAndCancelEndsTheWait)
         EXPECT_EQ(silence[i], static_cast<int>(i) + 1);
     QObject::disconnect(told);
 
+    // The boot loader may wait all the same: once the coupler was switched off and on, an update goes.
+    m_service->CouplerRestarted(m_dev.get());
     silence.clear();
     QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int s) {
         silence.push_back(s);
@@ -533,7 +580,7 @@ TEST_F(SerialDownload, AnUpdateAfterOneStoppedInTheBootLoaderSaysSoUntilTheCoupl
         EXPECT_TRUE(m_service->lastDetail().endsWith(advice)) << m_service->lastDetail().toStdString();
         EXPECT_EQ(m_service->LeftInBootLoader(m_dev.get()), QLatin1String(c.known));
 
-        const QString refusal = QStringLiteral("The coupler still waits in its boot loader: %1. An update goes through the "
+        const QString refusal = QStringLiteral("The coupler may still wait in its boot loader: %1. An update goes through the "
                                                "coupler's firmware and cannot reach the boot loader: %2 Nothing was sent.")
                                     .arg(QLatin1String(c.known), advice);
         for (int again = 0; again < 3; ++again) {
@@ -571,6 +618,127 @@ TEST_F(SerialDownload, AnUpdateAfterOneStoppedInTheBootLoaderSaysSoUntilTheCoupl
     }
 }
 
+// An update cancelled before the boot loader answered may have sent the coupler there all the same
+// (a station holding the command back), and so may one whose boot loader did not answer: the next
+// Start sends nothing and ends at once with 4885, saying what is known, instead of waiting minutes
+// for a boot loader that swallows its command. After a new start of the program the data folder
+// still knows it.
+TEST_F(SerialDownload, AnUpdateAfterOneThatMayHaveSentTheCouplerIntoItsBootLoaderIsRefused)
+{
+    const struct {
+        const char* name;
+        bool cancel;
+        int32_t first;
+        const char* known;
+    } cases[] = {
+        {"cancelled before the boot loader answered", true, code::kCancelled,
+         "the last update was cancelled before the coupler answered, so the command that sends it into its boot "
+         "loader may have reached it"},
+        {"no boot loader answered", false, code::kBootNoAnswer,
+         "the last update's command that sends it into its boot loader went out, and the boot loader did not answer "
+         "as expected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeStation(2, {{QStringLiteral("FirmwareFault"), QStringLiteral("noanswer")}});
+        const QString path = write(type2Image());
+        auto cancel = QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int) {
+            if (c.cancel)
+                m_service->RequestCancel();
+        });
+        ASSERT_EQ(update(path), c.first);
+        QObject::disconnect(cancel);
+        EXPECT_EQ(m_service->LeftInBootLoader(m_dev.get()), QLatin1String(c.known));
+        for (const bool programStartedAnew : {false, true}) {
+            SCOPED_TRACE(programStartedAnew ? "after a new start of the program" : "in the same session");
+            if (programStartedAnew) {
+                leftCouplers::reload();
+                m_service = std::make_unique<FirmwareService>();
+                m_service->setSleep([](int) {});
+                m_service->setLogFolder(m_dir.path());
+            }
+            const size_t sent = bytesSent();
+            std::vector<int> silence;
+            auto told = QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int s) { silence.push_back(s); });
+            EXPECT_EQ(update(path), code::kBootLoaderWaits);
+            QObject::disconnect(told);
+            EXPECT_EQ(bytesSent(), sent) << "nothing is sent";
+            EXPECT_TRUE(silence.empty()) << "no wait for a boot loader that cannot answer";
+            EXPECT_TRUE(m_service->lastDetail().contains(QLatin1String(c.known))) << m_service->lastDetail().toStdString();
+        }
+    }
+}
+
+// The file that keeps the couplers left in their boot loader: written whole, read back as written;
+// a damaged one is refused with its reason and left byte for byte, and what this session learns is
+// then told as not kept.
+TEST_F(SerialDownload, TheCouplersLeftInTheirBootLoaderAreKeptInTheDataFolder)
+{
+    std::map<QString, LeftState> couplers = {
+        {QStringLiteral("serial COM3 multipoint 0"), {LeftState::Kind::Stopped, 3, 40}},
+        {QStringLiteral("nelm 10.0.0.5.1.1"), {LeftState::Kind::EraseAsked, 0, 0}},
+        {QStringLiteral("nelm a\tb%c\nd"), {LeftState::Kind::CommandSent, 0, 0}},
+    };
+    std::map<QString, LeftState> read;
+    QString why;
+    ASSERT_TRUE(parseLeftCouplers(formatLeftCouplers(couplers), read, why)) << why.toStdString();
+    EXPECT_EQ(read, couplers);
+
+    const struct {
+        const char* what;
+        QByteArray content;
+        const char* why;
+    } damaged[] = {
+        {"empty", "", "line 1: the file does not begin with"},
+        {"another header", "Couplers 2\n", "line 1: the file does not begin with"},
+        {"three fields", "TarvikCouplersInBootLoader 1\nserial%20COM3\tstopped\t3\n", "line 2: not four fields"},
+        {"an unknown kind", "TarvikCouplersInBootLoader 1\nserial%20COM3\tgone\t3\t40\n", "line 2: unknown kind"},
+        {"no count", "TarvikCouplersInBootLoader 1\nserial%20COM3\tstopped\t-3\t40\n", "line 2: no number of sectors"},
+        {"a count past 32 bits", "TarvikCouplersInBootLoader 1\nx\tstopped\t4294967296\t40\n",
+         "line 2: no number of sectors"},
+        {"twice", "TarvikCouplersInBootLoader 1\nx\terase\t0\t0\nx\terase\t0\t0\n", "line 3: the coupler is listed twice"},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.what);
+        EXPECT_FALSE(parseLeftCouplers(d.content, read, why));
+        EXPECT_TRUE(why.startsWith(QLatin1String(d.why))) << why.toStdString();
+        EXPECT_TRUE(read.empty());
+    }
+
+    // A damaged file in the data folder: nothing is known from it, it stays as it is, and a coupler
+    // left now is told as not kept past the program's end.
+    const QByteArray bad = "TarvikCouplersInBootLoader 1\nserial%20COM3\tgone\t3\t40\n";
+    {
+        QFile f(leftCouplers::filePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bad);
+    }
+    leftCouplers::reload();
+    makeStation(2, {{QStringLiteral("FirmwareFault"), QStringLiteral("stall")}, {QStringLiteral("FirmwareFaultAfter"), QStringLiteral("3")}});
+    {
+        QFile f(leftCouplers::filePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bad);   // makeStation forgot the couplers of the last station
+    }
+    leftCouplers::reload();
+    m_dev->serialParams()->setPort(3);
+    EXPECT_EQ(m_service->LeftInBootLoader(m_dev.get()), QString());
+    EXPECT_TRUE(leftCouplers::fileProblem().startsWith(QStringLiteral("line 2: unknown kind")));
+    QStringList told;
+    QObject::connect(m_service.get(), &FirmwareService::OnFileNotWritten,
+                     [&told](const QString& path, const QString& reason) { told << QFileInfo(path).fileName() + u' ' + reason; });
+    ImageBuilder image;
+    image.descriptor(7, 2).put(0x0000, pattern(40 * 128, 1));
+    const QString path = write(image);
+    EXPECT_EQ(update(path), code::kReplyMissing);
+    EXPECT_EQ(told, QStringList{QStringLiteral("CouplersInBootLoader.txt the file cannot be read (line 2: unknown kind) "
+                                               "and is kept as it is")});
+    EXPECT_EQ(update(path), code::kBootLoaderWaits) << "the session still knows it";
+    QFile f(leftCouplers::filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bad);
+}
+
 // A load through the boot-strap loader starts the coupler anew: the update after it goes ahead.
 // The advice is given in the program's language.
 TEST_F(SerialDownload, ALoadStartsACouplerLeftInItsBootLoaderAnewAndTheAdviceIsInTheProgramsLanguage)
@@ -587,7 +755,7 @@ TEST_F(SerialDownload, ALoadStartsACouplerLeftInItsBootLoaderAnewAndTheAdviceIsI
                              "und lade danach eine Firmware (ein Update; antwortet er nicht, ein Laden im "
                              "Boot-Strap-Modus), bevor er wieder arbeitet."));
     EXPECT_EQ(update(path), code::kBootLoaderWaits);
-    EXPECT_TRUE(m_service->lastDetail().startsWith(QStringLiteral("Der Koppler wartet noch in seinem Boot-Loader: der "
+    EXPECT_TRUE(m_service->lastDetail().startsWith(QStringLiteral("Der Koppler wartet vielleicht noch in seinem Boot-Loader: der "
                                                                   "letzte Download blieb nach 3 von 40 Sektoren stehen")))
         << m_service->lastDetail().toStdString();
     EXPECT_TRUE(m_service->lastDetail().endsWith(QStringLiteral("Es wurde nichts gesendet.")));

@@ -8,7 +8,7 @@ void TransferFixture::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
     // Each test starts with couplers of its own, and reads the service's details in English.
-    firmware::FirmwareService::forgetAllCouplers();
+    ASSERT_TRUE(firmware::FirmwareService::forgetAllCouplers());
     LanguageHelper().SetThreadLanguage(9, 1);
     m_service = std::make_unique<firmware::FirmwareService>();
     m_service->setSleep([](int) {});
@@ -39,7 +39,7 @@ void TransferFixture::makeStation(int flashType, const std::vector<std::pair<QSt
     if (m_station)
         sim::forgetStationFlash(*m_station);
     // A new station is a coupler switched on anew: nothing the service knew of the last one holds.
-    firmware::FirmwareService::forgetAllCouplers();
+    ASSERT_TRUE(firmware::FirmwareService::forgetAllCouplers());
     m_station = std::move(station);
     m_dev = std::make_shared<sim::SimDeviceObj>(m_station, kind);
     if (auto* nelm = m_dev->nelmParams())

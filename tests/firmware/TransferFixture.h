@@ -29,7 +29,7 @@ protected:
         if (m_station)
             sim::forgetStationFlash(*m_station);
         LanguageHelper().SetThreadLanguage(7, 1);
-        firmware::FirmwareService::forgetAllCouplers();
+        EXPECT_TRUE(firmware::FirmwareService::forgetAllCouplers());
     }
 
     // A station whose coupler has a flash of this type (more options as name=value pairs).

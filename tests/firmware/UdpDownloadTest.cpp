@@ -85,12 +85,14 @@ TEST_F(UdpDownload, FailuresEndWithTheirCode)
     const QString path = image();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
+        m_service->CouplerRestarted(m_dev.get());   // a download stopped before leaves it waiting
         m_peer->setFault(QLatin1String(c.fault));
         EXPECT_EQ(update(path), c.result);
         if (*c.detail)
             EXPECT_EQ(m_service->lastDetail(), QLatin1String(c.detail));
     }
     // The last datagram fails: the end of the download reports it.
+    m_service->CouplerRestarted(m_dev.get());
     m_peer->setFault(QStringLiteral("writeerror"), 2);
     EXPECT_EQ(update(path), code::kFramingFrame);
     m_peer->setFault(QString());
@@ -118,6 +120,8 @@ TEST_F(UdpDownload, ACouplerThatStallsIsToldAndCancelStopsTheDownload)
                              "update; should it not answer, a load in boot-strap mode) before it works again."));
     QObject::disconnect(told);
 
+    // Switched off and on, the coupler takes an update again.
+    m_service->CouplerRestarted(m_dev.get());
     QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int) { m_service->RequestCancel(); });
     QElapsedTimer clock;
     clock.start();
@@ -158,6 +162,7 @@ TEST_F(UdpDownload, ACancelBeforeTheFlashIsWrittenSaysWhatBecameOfTheCoupler)
     const QString path = image();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        m_service->CouplerRestarted(m_dev.get());   // whatever the case before left
         m_peer->setFault(QLatin1String(c.fault));
         m_peer->setEraseRequest(static_cast<uint16_t>(c.eraseRequest));
         std::vector<QMetaObject::Connection> hooks;
@@ -178,6 +183,69 @@ TEST_F(UdpDownload, ACancelBeforeTheFlashIsWrittenSaysWhatBecameOfTheCoupler)
         for (const auto& h : hooks)
             QObject::disconnect(h);
         m_service->setSleep([](int) {});
+    }
+}
+
+// A coupler a UDP download left in its boot loader (stopped half way, or cancelled during the erase)
+// takes no update until it is known to have been switched off and on: every Start sends nothing and
+// ends at once with 4885, also after the program was started anew, since the data folder keeps it.
+TEST_F(UdpDownload, ACouplerLeftInItsBootLoaderIsRefusedUntilItWasRestarted)
+{
+    const struct {
+        const char* name;
+        const char* fault;
+        bool cancelDuringErase;
+        int32_t first;
+        const char* known;
+    } cases[] = {
+        {"stopped half way", "stall", false, code::kImageBytesB,
+         "the last download stopped after 8 of 19 sectors, so the flash holds an incomplete image"},
+        {"cancelled during the erase", "erasenever", true, code::kCancelledErase,
+         "the last update was cancelled after the erase of the flash was asked for, so the flash may be erased"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPeer();
+        const QString path = image();
+        m_peer->setFault(QLatin1String(c.fault), 1);
+        auto cancel = QObject::connect(m_service.get(), &FirmwareService::OnEraseFlashMessage, [&](int, int) {
+            if (c.cancelDuringErase)
+                m_service->RequestCancel();
+        });
+        ASSERT_EQ(update(path), c.first) << m_service->lastDetail().toStdString();
+        QObject::disconnect(cancel);
+        EXPECT_EQ(m_service->LeftInBootLoader(m_dev.get()), QLatin1String(c.known));
+
+        m_peer->setFault(QString());
+        for (const bool programStartedAnew : {false, true}) {
+            SCOPED_TRACE(programStartedAnew ? "after a new start of the program" : "in the same session");
+            if (programStartedAnew) {
+                leftCouplers::reload();
+                m_service = std::make_unique<FirmwareService>();
+                m_service->setSleep([](int) {});
+                m_service->setLogFolder(m_dir.path());
+                m_service->setUdpPort(m_peer->port());
+                m_service->setUdpReplyTimeout(2000);
+            }
+            const int starts = m_peer->startRequests();
+            const int frames = m_peer->downloadFrames();
+            EXPECT_EQ(update(path), code::kBootLoaderWaits);
+            EXPECT_EQ(m_peer->startRequests(), starts) << "nothing is sent";
+            EXPECT_EQ(m_peer->downloadFrames(), frames);
+            EXPECT_TRUE(m_service->lastDetail().startsWith(
+                QStringLiteral("The coupler may still wait in its boot loader: %1.").arg(QLatin1String(c.known))))
+                << m_service->lastDetail().toStdString();
+        }
+        // Another net id names another coupler.
+        m_dev->nelmParams()->setNetId(QStringLiteral("127.0.0.1.2.1"));
+        EXPECT_EQ(m_service->LeftInBootLoader(m_dev.get()), QString());
+        m_dev->nelmParams()->setNetId(QStringLiteral("127.0.0.1.1.1"));
+
+        m_service->CouplerRestarted(m_dev.get());
+        EXPECT_EQ(update(path), code::kOk) << m_service->lastDetail().toStdString();
+        EXPECT_EQ(flashBytes(0x2000, 16 * 128), pattern(16 * 128, 1));
+        leftCouplers::reload();
+        EXPECT_EQ(m_service->LeftInBootLoader(m_dev.get()), QString()) << "the file forgot it too";
     }
 }
 

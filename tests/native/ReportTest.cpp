@@ -311,6 +311,90 @@ TEST_F(Report, ExportFromTheViewTakesTheStationsRouteAndWritesTheFile)
     EXPECT_TRUE(back.loadXML(QString::fromUtf8(text)));
 }
 
+// With the route on, the net id and the port go into the file only as a PLC project reads them:
+// each field that is not is refused by its name, the dialog comes back with what was typed, and a
+// cancel then writes nothing; sound ones are written in their plain form.
+TEST(MappingExportRoute, TheNetIdAndThePortAreCheckedByTheirField)
+{
+    const struct {
+        int language;
+        const char* netId;
+        const char* port;
+        const char* refused;   // nullptr: taken
+        const char* netIdOut;
+        const char* portOut;
+    } cases[] = {
+        {1, "192.168.1.10.1.1", "1.000", "<Port>: „1.000“ ist keine ganze Zahl von 0 bis 65535.", nullptr, nullptr},
+        {0, "192.168.1.10.1.1", "1,000", "<Port>: \"1,000\" is no whole number from 0 to 65535.", nullptr, nullptr},
+        {1, "192.168.1.10.1.1", "achthundert", "<Port>: „achthundert“", nullptr, nullptr},
+        {0, "192.168.1.10.1.1", "65536", "<Port>: \"65536\"", nullptr, nullptr},
+        {1, "192.168.1.10.1.1", "800,5", "<Port>: „800,5“", nullptr, nullptr},
+        {0, "1,2,3", "801", "<NetId>: \"1,2,3\" is not six numbers from 0 to 255 joined by dots.", nullptr, nullptr},
+        {0, "1.2.3.4.5", "801", "<NetId>: \"1.2.3.4.5\"", nullptr, nullptr},
+        {1, "1.2.3.4.5.256", "801", "<NetId>: „1.2.3.4.5.256“", nullptr, nullptr},
+        {0, "1.2.3.4.5.-6", "801", "<NetId>", nullptr, nullptr},
+        {0, " 010.0.0.1.1.1 ", " 0801 ", nullptr, "10.0.0.1.1.1", "801"},
+        {1, "5.0.1.0.2.3", "65535", nullptr, "5.0.1.0.2.3", "65535"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.netId) + " / " + c.port);
+        ExportOptions o;
+        o.language = c.language;
+        o.route = true;
+        o.netId = QString::fromUtf8(c.netId);
+        o.port = QString::fromUtf8(c.port);
+        const QString refused = MappingExport::checkRoute(o);
+        if (c.refused) {
+            EXPECT_TRUE(refused.startsWith(QString::fromUtf8(c.refused))) << refused.toStdString();
+            EXPECT_EQ(o.netId, QString::fromUtf8(c.netId)) << "what was typed stays";
+        } else {
+            EXPECT_EQ(refused, QString());
+            EXPECT_EQ(o.netId, QLatin1String(c.netIdOut));
+            EXPECT_EQ(o.port, QLatin1String(c.portOut));
+        }
+    }
+    // Both refused at once; with the route off neither counts.
+    ExportOptions both;
+    both.route = true;
+    both.netId = QStringLiteral("x");
+    both.port = QStringLiteral("y");
+    EXPECT_EQ(MappingExport::checkRoute(both).count(QLatin1Char('\n')), 1);
+    both.route = false;
+    EXPECT_EQ(MappingExport::checkRoute(both), QString());
+}
+
+TEST_F(Report, AnExportWithAPortNoProjectReadsWritesNothingUntilItIsMended)
+{
+    mapped();
+    auto view = open<CRepGlobDevMappingView>(7);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.xml"));
+    int shown = 0;
+    QString portShown;
+    MappingExport::setDialogHook([&](QFileDialog& dialog) {
+        ++shown;
+        auto* port = dialog.findChild<QLineEdit*>(QStringLiteral("txtPort"));
+        portShown = port->text();
+        dialog.findChild<QCheckBox*>(QStringLiteral("chkRoutingInfo"))->setChecked(true);
+        if (shown == 1)
+            port->setText(QStringLiteral("1.000"));
+        else
+            port->setText(QStringLiteral("801"));
+        dialog.selectFile(path);
+        return true;
+    });
+    forms::ScopedMsgBoxAnswer boxes;
+    view->findChild<QPushButton*>(QStringLiteral("cmdExport"))->click();
+    MappingExport::setDialogHook({});
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(portShown, QStringLiteral("1.000")) << "the dialog came back with what was typed";
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("<Port>: „1.000“"))) << boxes.texts()[0].toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("<Port>801</Port>"));
+}
+
 // The export and the printout into a file on a full disk: the old file stays byte for byte, and
 // an error box names the file with the system's reason ("Export failed" before it for the export).
 TEST_F(Report, AnExportOrPrintoutOntoAFullDiskKeepsTheOldFileAndSaysSo)

@@ -184,8 +184,10 @@ TEST(OnlineAccess, AFailedWriteInsideTheBracketEndsItWithTheFormerR31)
                          : QStringLiteral("The selected registers failed to upload. (Pos 4, Channel 1, registers 32... 33")))
             << r.text.toStdString();
         EXPECT_EQ(r.unanswered, c.unanswered);
-        EXPECT_EQ(r.text.contains(QStringLiteral("The write protection of Pos 4, Channel 1 stays lifted.")), c.endFails);
+        // The close's answer was lost: it may have been taken.
+        EXPECT_EQ(r.text.contains(QStringLiteral("the write protection of Pos 4, Channel 1 may stay lifted.")), c.endFails);
         EXPECT_EQ(r.unprotected, c.endFails ? QStringLiteral("Pos 4, Channel 1") : QString());
+        EXPECT_EQ(r.unprotectedMaybe, c.endFails);
         uint16_t v = 0;
         dev->station().peek(4, 1, 31, v);
         EXPECT_EQ(v, c.r31After);
@@ -250,7 +252,7 @@ TEST(OnlineAccess, ReadsTheStartUpDataOfTheCoupler)
     EXPECT_EQ(r.code, ResultReadFailed);
     OnlineTable t(0, 5, 4);
     dev->failNext(QStringLiteral("RegSyncReadReq"), -1);
-    EXPECT_EQ(access.readRegisters(t, 0, 0).text, QStringLiteral("Register download failed: Pos 0, Table 5 (Code = 4294967295)"));
+    EXPECT_EQ(access.readRegisters(t, 0, 0).text, QStringLiteral("Register download failed: Pos 0, Table 5 (Code = 4294967295, ComErrNotImplemented)"));
     // No device object: the reads fail as reads.
     OnlineAccess none;
     EXPECT_EQ(none.readDeviceTypes().code, ResultReadFailed);

@@ -295,11 +295,14 @@ TEST_F(TableSyncTest, ARestoreToAWriteProtectedCouplerSaysWhereToLiftTheProtecti
     const struct {
         int languageId;
         const char* hint;
+        const char* refused;
     } cases[] = {
         {9, "The coupler's write protection is on. Lift it under Online > Coupler > Services... with the button "
-            "\"Write protection abolished\", then restore again."},
+            "\"Write protection abolished\", then restore again.",
+         "Table 100, registers 0... 255, Code = 13, ComErrRegResponse"},
         {7, "Der Schreibschutz des Kopplers ist gesetzt. Heben Sie ihn unter Online > Koppler > Dienste mit der "
-            "Schaltfläche \"Reset Schreibschutz\" auf und übertragen Sie dann erneut."},
+            "Schaltfläche \"Reset Schreibschutz\" auf und übertragen Sie dann erneut.",
+         "Tabelle 100, Register 0... 255, Code = 13, ComErrRegResponse"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.languageId);
@@ -321,7 +324,7 @@ TEST_F(TableSyncTest, ARestoreToAWriteProtectedCouplerSaysWhereToLiftTheProtecti
         m_view->showSavedMenu(QPoint(10, 10));
         TableSync::setMenuChooser(oldMenu);
         ASSERT_FALSE(boxes.messages().isEmpty());
-        EXPECT_TRUE(boxes.messages().back().text.contains(QStringLiteral("Table 100, registers 0... 255, Code = 13")))
+        EXPECT_TRUE(boxes.messages().back().text.contains(QString::fromUtf8(c.refused)))
             << boxes.messages().back().text.toStdString();
         EXPECT_TRUE(boxes.messages().back().text.endsWith(QString::fromUtf8(c.hint))) << boxes.messages().back().text.toStdString();
     }
@@ -429,10 +432,10 @@ TEST_F(TableSyncTest, ARestoreThatSkipsDevicesEndsNamingThem)
         EXPECT_EQ(log.trimmed().endsWith(QStringLiteral("Es wurde nichts geschrieben.")), c.nothingWritten) << log.toStdString();
         EXPECT_LT(shown[0].barValue, shown[0].barMaximum);
     }
-    // Every device of a station whose coupler changed is named.
+    // Every device of a station whose coupler changed is named, in the interface's language.
     const QString& log = shown[0].log;
     EXPECT_TRUE(log.contains(QStringLiteral("  Pos 0 "))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("  Pos 4 QT2752-0000: Coupler type does not match"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("  Pos 4 QT2752-0000: Der Kopplertyp passt nicht"))) << log.toStdString();
 
     // A restore that skips nothing fills the bar.
     writeSaved(good);
@@ -664,10 +667,11 @@ TEST_F(TableSyncTest, TheRestoresClosingListsAreInTheInterfacesLanguage)
     } cases[] = {
         {9, "Restore failed: the station refused these writes:",
          "Restore not confirmed: the station gave no usable answer (is the link lost?):",
-         "The write protection of these terminal channels stays lifted:"},
+         "The write protection of these terminal channels may stay lifted (the answer to its closing was lost):"},
         {7, "Wiederherstellen fehlgeschlagen: die Station hat diese Schreibzugriffe abgelehnt:",
          "Wiederherstellen nicht bestätigt: die Station gab keine verwertbare Antwort (ist die Verbindung unterbrochen?):",
-         "Der Schreibschutz dieser Klemmenkanäle bleibt aufgehoben:"},
+         "Der Schreibschutz dieser Klemmenkanäle bleibt vielleicht aufgehoben (die Antwort auf das Schließen ging "
+         "verloren):"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.languageId);
@@ -709,13 +713,16 @@ TEST_F(TableSyncTest, ARestoreThatLosesTheLinkSaysSo)
     TableSync* view = open(target, 2);
     ASSERT_EQ(shown.size(), 1u);
     const QString& log = shown[0].log;
-    EXPECT_TRUE(log.contains(QStringLiteral("The write protection of Pos 4, Channel 0 stays lifted."))) << log.toStdString();
+    // The close got no answer either: it may have been taken, so the protection may stay lifted.
+    EXPECT_TRUE(log.contains(QStringLiteral("the write protection of Pos 4, Channel 0 may stay lifted."))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("stays lifted"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Restore not confirmed: the station gave no usable answer (is the link lost?):")))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("failed to upload"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("refused"))) << log.toStdString();
     EXPECT_TRUE(view->flows().refusals().isEmpty());
-    EXPECT_EQ(view->flows().unprotected(), QStringList{QStringLiteral("Pos 4, Channel 0")});
+    EXPECT_TRUE(view->flows().unprotected().isEmpty());
+    EXPECT_EQ(view->flows().mayBeUnprotected(), QStringList{QStringLiteral("Pos 4, Channel 0")});
     uint16_t r31 = 0;
     target->station().peek(4, 0, 31, r31);
     EXPECT_EQ(r31, OnlineAccess::terminalCodeWord()) << "as the log says";
@@ -918,7 +925,8 @@ TEST_F(TableSyncTest, ARestoreIsCheckedRegisterByRegisterWithTheStation)
         << shown[0].log.toStdString();
 
     // A write the station answers without taking it (here: the data of channel 0): the restore
-    // names the registers that kept their values and is not done.
+    // names the registers that kept their values, as a note, not as a refusal: the program cannot
+    // tell them from registers the terminal sets itself.
     auto stubborn = drives();
     for (int r = 32; r < 64; ++r)
         stubborn->station().poke(7, 0, r, static_cast<uint16_t>(1000 + r));
@@ -926,8 +934,174 @@ TEST_F(TableSyncTest, ARestoreIsCheckedRegisterByRegisterWithTheStation)
     shown.clear();
     open(stubborn, 2);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].log.contains(QStringLiteral("Pos 7, Channel 0: the registers did not take what was written (R32 "
-                                                     "holds 1032, not ")))
+    EXPECT_TRUE(shown[0].log.contains(QStringLiteral("These registers kept a value of their own (the device sets them "
+                                                     "itself); the rest was written:\r\n  Pos 7, Channel 0: R32 holds "
+                                                     "0x0408, not 0x")))
         << shown[0].log.toStdString();
-    EXPECT_FALSE(shown[0].log.contains(QStringLiteral("Pos: 7\r\n Channel 0: 32... 63"))) << shown[0].log.toStdString();
+    EXPECT_FALSE(shown[0].log.contains(QStringLiteral("refused"))) << shown[0].log.toStdString();
 }
+namespace {
+
+// A bit the terminal sets itself (bit 12 of R32 of the QT3582 at Pos 8) keeps its value after an
+// answered write: the restore tells it as a register that kept a value of its own, restores the
+// channel, and a second restore ends the same way; nothing is called refused.
+TEST_F(TableSyncTest, ABitTheTerminalOwnsIsNoFailedRestore)
+{
+    const auto analog = [] {
+        auto dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/analog.xml"));
+        dev->station().setWriteProtected(false);
+        return dev;
+    };
+    auto original = analog();
+    ASSERT_TRUE(original->station().poke(8, 0, 32, 0x0002));   // saved with the terminal's bit clear
+    forms::ScopedMsgBoxAnswer boxes;
+    open(original, 1);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto target = analog();
+        shown.clear();
+        TableSync* view = open(target, 2);
+        ASSERT_EQ(shown.size(), 1u);
+        const QString& log = shown[0].log;
+        EXPECT_TRUE(view->flows().refusals().isEmpty()) << view->flows().refusals().join('\n').toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("refused"))) << log.toStdString();
+        EXPECT_EQ(view->flows().kept(), QStringList{QStringLiteral("Pos 8, Channel 0: R32 holds 0x1002, not 0x0002")});
+        EXPECT_TRUE(log.contains(QStringLiteral("QT3582-0000, Pos: 8\r\n Channel 0: 32... 63\r\n Channel 1: 32... 63")))
+            << log.toStdString();
+        uint16_t v = 0;
+        ASSERT_TRUE(target->station().peek(8, 0, 32, v));
+        EXPECT_EQ(v, 0x1002);
+    }
+}
+
+// The power measurement terminal opens the guarded registers of all its channels with the code word
+// in R31 of channel 0: the restore writes every channel inside that bracket and closes it again.
+TEST_F(TableSyncTest, ThePowerMeasurementTerminalIsRestoredOnEveryChannel)
+{
+    const auto measure = [] {
+        auto dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/measure.xml"));
+        dev->station().setWriteProtected(false);
+        return dev;
+    };
+    auto original = measure();
+    for (int ch = 0; ch < 3; ++ch)
+        for (int r = 32; r < 40; ++r)
+            ASSERT_TRUE(original->station().poke(9, ch, r, static_cast<uint16_t>(100 * ch + r)));
+    forms::ScopedMsgBoxAnswer boxes;
+    open(original, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(shown[0].log.contains(QStringLiteral("QT3253"))) << shown[0].log.toStdString();
+
+    auto target = measure();
+    shown.clear();
+    TableSync* view = open(target, 2);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(view->flows().kept().isEmpty()) << view->flows().kept().join('\n').toStdString();
+    EXPECT_TRUE(view->flows().refusals().isEmpty());
+    for (int ch = 0; ch < 3; ++ch)
+        for (int r = 32; r < 40; ++r) {
+            uint16_t v = 0;
+            ASSERT_TRUE(target->station().peek(9, ch, r, v));
+            EXPECT_EQ(v, 100 * ch + r) << "channel " << ch << " R" << r;
+        }
+    uint16_t r31 = 0xFFFF;
+    ASSERT_TRUE(target->station().peek(9, 0, 31, r31));
+    EXPECT_EQ(r31, 0) << "the bracket is closed again";
+}
+
+// A channel whose data was written and read back as written is restored, also when the close of its
+// bracket is refused: the log lists the channel as restored and names its write protection as one
+// that stays lifted, without a "Skipped".
+TEST_F(TableSyncTest, AChannelWrittenWholeIsRestoredWhenOnlyItsBracketStaysOpen)
+{
+    forms::ScopedMsgBoxAnswer boxes;
+    open(station(), 1);
+    auto target = station();
+    sim::SimDeviceObj::Failure close{QStringLiteral("RegSyncWriteReq"), 4, 0, 31, 1, false, ComErrRegResponse};
+    close.after = 1;   // the code word passes, the close is refused
+    target->addFailure(close);
+    shown.clear();
+    TableSync* view = open(target, 2);
+    ASSERT_EQ(shown.size(), 1u);
+    const QString& log = shown[0].log;
+    EXPECT_TRUE(log.contains(QStringLiteral("Pos: 4\r\n Channel 0: 32... 63"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Skipped"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("The write protection of these terminal channels stays lifted:\r\n  Pos 4, "
+                                            "Channel 0")))
+        << log.toStdString();
+    EXPECT_EQ(view->flows().unprotected(), QStringList{QStringLiteral("Pos 4, Channel 0")});
+    EXPECT_TRUE(view->flows().refusals().isEmpty());
+}
+
+// In German every line of a restore's and a save's log is German, a code is named with its
+// meaning, a save that left a table out says so after where it saved, and the Open dialog of a
+// restore proposes the file last used.
+TEST_F(TableSyncTest, TheLogsSpeakTheInterfacesLanguageAndASaveSaysWhatItLeftOut)
+{
+    auto refusing = station();
+    refusing->station().setWriteProtected(true);
+    refusing->addFailure({QStringLiteral("RegSyncReadReq"), 0, 100, -1, 1, false, ComErrTimeout1});
+    {
+        forms::ScopedMsgBoxAnswer boxes{MsgBox::Result::Ignore};
+        open(refusing, 1, 7);
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    const QString saved = shown[0].log;
+    EXPECT_TRUE(saved.contains(QStringLiteral(" Übersprungen: Tabelle 100"))) << saved.toStdString();
+    const qsizetype savedTo = saved.indexOf(QStringLiteral("Gespeichert in "));
+    const qsizetype incomplete = saved.indexOf(QStringLiteral("Die Datei ist unvollständig: diese Tabellen wurden nicht "
+                                                               "gelesen:\r\n  HV3880"));
+    EXPECT_GE(savedTo, 0) << saved.toStdString();
+    EXPECT_GT(incomplete, savedTo) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("Tabelle 100"), Qt::CaseSensitive));
+
+    // The restore onto the protected coupler, in German.
+    shown.clear();
+    {
+        forms::ScopedMsgBoxAnswer boxes;
+        open(refusing, 2, 7);
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    const QString restored = shown[0].log;
+    for (const char* english : {"Skipped", "deselected", "failed to upload", "registers ", "Table ", "Channel "})
+        EXPECT_FALSE(restored.contains(QLatin1String(english))) << english << "\n" << restored.toStdString();
+    EXPECT_TRUE(restored.contains(QStringLiteral("Code = 13, ComErrRegResponse"))) << restored.toStdString();
+
+    // The Open dialog proposes the file last used.
+    TableSync::setFileChooser({});
+    QStringList proposed;
+    EXPECT_TRUE(test::whenModal<QFileDialog>([&] { open(station(), 2, 7); }, [&](QFileDialog* dialog) {
+        proposed = dialog->selectedFiles();
+        dialog->reject();
+    }));
+    EXPECT_EQ(proposed, QStringList{m_file});
+}
+
+// A coupler table refused while the coupler's write protection is off (table 120 of an Ethernet
+// controller, which nothing writes) names no write protection; the parameter table refused names it.
+TEST(OnlineAccess, OnlyTheParameterTablesRefusalNamesTheWriteProtection)
+{
+    const struct {
+        int table;
+        bool protectionOn;
+        bool written;
+        bool protectionNamed;
+    } cases[] = {
+        {120, false, false, false},
+        {100, false, true, false},
+        {100, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        auto dev = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/ethernet-nw9500.xml"));
+        dev->station().setWriteProtected(c.protectionOn);
+        OnlineAccess access(dev.get());
+        OnlineTable t(0, c.table, 16);
+        ASSERT_TRUE(access.readRegisters(t, 0, 16).ok());
+        const Result r = access.writeRegisters(t, 0, 16);
+        EXPECT_EQ(r.ok(), c.written) << r.text.toStdString();
+        EXPECT_EQ(r.couplerProtected, c.protectionNamed);
+    }
+}
+
+} // namespace

@@ -253,7 +253,7 @@ TEST_F(ControllerSetting, CycleTimeMeasurementRestartsAndIsPolledOnItsPage)
     control<QTabWidget>(QStringLiteral("sstabDiag"))->setCurrentIndex(frmControllerSetting::kCyclePage);
     w->timerCycleTime_Timer();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(control<QLabel>(QStringLiteral("lblDiagValue"), i)->text(), C::cycleTimeText(reg(0, 98, i))) << i;
+        EXPECT_EQ(control<QLabel>(QStringLiteral("lblDiagValue"), i)->text(), C::cycleTimeText(reg(0, 98, i), w->languageId())) << i;
     EXPECT_LT(reg(0, 98, 1), 5000) << "the statistics restarted";
     EXPECT_NE(reg(0, 98, 2), 0);
 

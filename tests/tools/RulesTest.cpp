@@ -132,12 +132,18 @@ TEST(ControllerRules, FlagsKeepWhatNoBoxEdits)
     EXPECT_EQ(ControllerRules::updateOrderOption(0x000C), -1);
 }
 
-TEST(ControllerRules, CycleTimeInMilliseconds)
+TEST(ControllerRules, CycleTimeInMillisecondsInTheInterfacesNotation)
 {
-    const std::pair<int32_t, const char*> cases[] = {
-        {0, "00.000"}, {1, "00.008"}, {125, "01.000"}, {1000, "08.000"}, {1249, "09.992"}, {0xFFFF, "524.280"}};
-    for (const auto& [value, text] : cases)
-        EXPECT_EQ(ControllerRules::cycleTimeText(value), QString::fromLatin1(text)) << value;
+    const struct {
+        int32_t value;
+        const char* english;
+        const char* german;
+    } cases[] = {{0, "00.000", "00,000"},   {1, "00.008", "00,008"},   {125, "01.000", "01,000"},
+                 {1000, "08.000", "08,000"}, {1249, "09.992", "09,992"}, {0xFFFF, "524.280", "524,280"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ControllerRules::cycleTimeText(c.value, 9), QString::fromLatin1(c.english)) << c.value;
+        EXPECT_EQ(ControllerRules::cycleTimeText(c.value, 7), QString::fromLatin1(c.german)) << c.value;
+    }
 }
 
 TEST(ControllerRules, LinkTexts)

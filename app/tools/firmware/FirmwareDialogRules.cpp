@@ -232,11 +232,11 @@ std::optional<QString> refusedBeforeSending(int32_t status, int32_t languageId)
 QString restartQuestion(const QString& left, int32_t languageId)
 {
     return lang::pick(languageId,
-                      QStringLiteral("Der Koppler wartet noch in seinem Boot-Loader: %1. Ein Update erreicht ihn erst, "
-                                     "wenn er aus- und wieder eingeschaltet wurde.\n\nWurde der Koppler seitdem aus- "
-                                     "und wieder eingeschaltet?"),
-                      QStringLiteral("The coupler still waits in its boot loader: %1. An update reaches it only once it "
-                                     "was switched off and on.\n\nWas the coupler switched off and on since?"))
+                      QStringLiteral("Der Koppler wartet vielleicht noch in seinem Boot-Loader: %1. Ein Update erreicht "
+                                     "ihn erst, wenn er aus- und wieder eingeschaltet wurde.\n\nWurde der Koppler "
+                                     "seitdem aus- und wieder eingeschaltet?"),
+                      QStringLiteral("The coupler may still wait in its boot loader: %1. An update reaches it only once "
+                                     "it was switched off and on.\n\nWas the coupler switched off and on since?"))
         .arg(left);
 }
 

@@ -1,5 +1,7 @@
 #include "app/tools/rules/ControllerRules.h"
 
+#include "platform/forms/DecimalSeparator.h"
+
 namespace tvk::tools {
 
 namespace {
@@ -88,12 +90,15 @@ int32_t ControllerRules::encodeFlags(int32_t read, const std::array<std::optiona
     return flags;
 }
 
-QString ControllerRules::cycleTimeText(int32_t value)
+QString ControllerRules::cycleTimeText(int32_t value, int32_t languageId)
 {
     const uint32_t v = static_cast<uint32_t>(value) & 0xFFFF;
     const uint32_t whole = v / 125;
     const uint32_t thousandths = (v % 125) * 8;
-    return QStringLiteral("%1.%2").arg(whole, 2, 10, QLatin1Char('0')).arg(thousandths, 3, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2%3")
+        .arg(whole, 2, 10, QLatin1Char('0'))
+        .arg(forms::interfaceDecimalPoint(languageId))
+        .arg(thousandths, 3, 10, QLatin1Char('0'));
 }
 
 } // namespace tvk::tools

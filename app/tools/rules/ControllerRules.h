@@ -58,8 +58,9 @@ public:
     static int32_t encodeFlags(int32_t read, const std::array<std::optional<bool>, 16>& boxes, int updateOrder);
     static bool isEditableFlag(int bit);
 
-    // A cycle time of table 98 (units of 1/125 ms) as milliseconds "00.000".
-    static QString cycleTimeText(int32_t value);
+    // A cycle time of table 98 (units of 1/125 ms) as milliseconds in the interface language's
+    // notation: "08.000" in English, "08,000" in German.
+    static QString cycleTimeText(int32_t value, int32_t languageId);
     // The values that restart the statistics: minimum 0xFFFF, maximum, current, average 0.
     static std::array<int32_t, kCycleCount> restartValues() { return {0xFFFF, 0, 0, 0}; }
 };

@@ -19,38 +19,57 @@ QString serialNumberFilePath(const QString& folder, uint16_t deviceCode)
     return QDir(folder).filePath(serialNumberFileName(deviceCode));
 }
 
-bool readLastSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t& value, QString* why)
+bool readLastSerialNumber(const QString& folder, uint16_t deviceCode, uint32_t& value, QString* why,
+                          SerialFileFault* fault)
 {
     value = 0;
+    SerialFileFault ignored = SerialFileFault::None;
+    SerialFileFault& found = fault ? *fault : ignored;
+    found = SerialFileFault::None;
     const QString path = serialNumberFilePath(folder, deviceCode);
     constexpr qint64 kMaxBytes = 64 * 1024;
-    if (!QFileInfo::exists(path))
+    // Only a missing file starts the numbers at 1.
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return true;
     // The file holds one short line: one that is no regular file, or larger than this, holds no
     // plain number.
-    if (!files::isBoundedFile(path, kMaxBytes))
+    if (!files::isBoundedFile(path, kMaxBytes)) {
+        found = SerialFileFault::NotRegular;
         return false;
+    }
     QByteArray bytes;
-    if (!files::readBoundedFile(path, kMaxBytes, bytes, nullptr, why))
+    if (!files::readBoundedFile(path, kMaxBytes, bytes, nullptr, why)) {
+        found = SerialFileFault::Unreadable;
         return false;
+    }
+    int lines = 0;
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         const qsizetype eq = line.indexOf('=');
         if (eq < 0 || line.left(eq) != "SerialNumber")
             continue;
-        const QByteArray text = line.mid(eq + 1).trimmed();
-        if (text.isEmpty() || text.size() > 10)
+        if (++lines > 1) {
+            found = SerialFileFault::TwoLines;
             return false;
-        uint64_t v = 0;
-        for (char c : text) {
-            if (c < '0' || c > '9')
-                return false;
-            v = v * 10 + static_cast<uint64_t>(c - '0');
         }
-        if (v >= 0xFFFFFFFFull)
+        const QByteArray text = line.mid(eq + 1).trimmed();
+        uint64_t v = 0;
+        bool plain = !text.isEmpty() && text.size() <= 10;
+        for (char c : text) {
+            plain = plain && c >= '0' && c <= '9';
+            if (plain)
+                v = v * 10 + static_cast<uint64_t>(c - '0');
+        }
+        if (!plain || v >= 0xFFFFFFFFull) {
+            found = SerialFileFault::NoNumber;
             return false;
+        }
         value = static_cast<uint32_t>(v);
+    }
+    if (lines == 0) {
+        found = SerialFileFault::NoLine;
+        return false;
     }
     return true;
 }

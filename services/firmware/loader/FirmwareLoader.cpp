@@ -20,6 +20,46 @@
 
 namespace tvk::firmware {
 
+namespace {
+
+// Why a serial-number file that is there is not used, naming it; the load then sends nothing.
+QString serialFileRefusal(const QString& file, SerialFileFault fault, const QString& systemReason)
+{
+    const auto say = [](const char* german, const char* english) { return FirmwareLoader::inLanguage(german, english); };
+    switch (fault) {
+    case SerialFileFault::Unreadable:
+        return say("%1 kann nicht gelesen werden (%2): die zuletzt vergebene Seriennummer ist nicht bekannt; es "
+                   "wurde nichts gesendet.",
+                   "%1 cannot be read (%2): the last serial number given is not known; nothing was sent.")
+            .arg(file, systemReason);
+    case SerialFileFault::NoLine:
+        return say("%1 enthält keine Zeile „SerialNumber=“: die zuletzt vergebene Seriennummer ist nicht bekannt; "
+                   "es wurde nichts gesendet. (Nur eine fehlende Datei beginnt bei 1.)",
+                   "%1 holds no line \"SerialNumber=\": the last serial number given is not known; nothing was "
+                   "sent. (Only a missing file starts at 1.)")
+            .arg(file);
+    case SerialFileFault::TwoLines:
+        return say("%1 enthält mehr als eine Zeile „SerialNumber=“: die zuletzt vergebene Seriennummer ist nicht "
+                   "bekannt; es wurde nichts gesendet.",
+                   "%1 holds more than one line \"SerialNumber=\": the last serial number given is not known; "
+                   "nothing was sent.")
+            .arg(file);
+    case SerialFileFault::NotRegular:
+        return say("%1 ist keine Datei von höchstens 64 KB: die zuletzt vergebene Seriennummer ist nicht bekannt; "
+                   "es wurde nichts gesendet.",
+                   "%1 is no file of at most 64 KB: the last serial number given is not known; nothing was sent.")
+            .arg(file);
+    case SerialFileFault::NoNumber:
+    case SerialFileFault::None:
+        break;
+    }
+    return say("%1 enthält keine reine Seriennummer; es wurde nichts gesendet.",
+               "%1 holds no plain serial number; nothing was sent.")
+        .arg(file);
+}
+
+} // namespace
+
 void LoaderTiming::wait(int milliseconds) const
 {
     if (sleep)
@@ -128,7 +168,9 @@ int32_t FirmwareLoader::cancelledBeforeWriting()
                        "Cancelled by the user before anything was sent to the coupler.");
         return code::kCancelled;
     case Reached::CommandSent:
-        // The station may hold the command back and carry it out later.
+        // The station may hold the command back and carry it out later: until the coupler is known
+        // to have been switched off and on, the next update must not meet its boot loader unasked.
+        m_left = {LeftState::Kind::CommandSent, 0, 0};
         m_detail = say("Vom Benutzer abgebrochen, bevor der Koppler geantwortet hat: der Befehl, der ihn in seinen "
                        "Boot-Loader schickt, wurde gesendet und kann ihn noch erreichen, der Koppler kann also in "
                        "seinen Boot-Loader gehen und dort warten. Antwortet er danach nicht, schalte ihn vor dem "
@@ -138,6 +180,7 @@ int32_t FirmwareLoader::cancelledBeforeWriting()
                        "there. Should it not answer afterwards, switch its power off and on before the next download.");
         return code::kCancelled;
     case Reached::BootLoader:
+        m_left = {LeftState::Kind::Greeted, 0, 0};
         m_detail = say("Vom Benutzer abgebrochen: der Koppler wartet in seinem Boot-Loader, sein Flash ist unberührt. "
                        "Schalte ihn vor dem nächsten Download aus und wieder ein.",
                        "Cancelled by the user: the coupler waits in its boot loader, its flash untouched. Switch its "
@@ -151,11 +194,26 @@ int32_t FirmwareLoader::cancelledBeforeWriting()
                    "Cancelled by the user after the erase of the flash was asked for: the flash may be erased and the "
                    "coupler waits in its boot loader; ")
         + restartAdvice();
-    m_leftInBootLoader = say("das letzte Update wurde abgebrochen, nachdem das Löschen des Flashs angestoßen war, der "
-                             "Flash ist also vielleicht gelöscht",
-                             "the last update was cancelled after the erase of the flash was asked for, so the flash "
-                             "may be erased");
+    m_left = {LeftState::Kind::EraseAsked, 0, 0};
     return code::kCancelledErase;
+}
+
+int32_t FirmwareLoader::refuseWhileLeftInBootLoader()
+{
+    if (!m_left.known())
+        return code::kOk;
+    // The coupler was left in its boot loader (waiting for sectors, or erasing), or may have been:
+    // the command of an update goes to its firmware and would be swallowed there, and the boot
+    // loader would be waited for in vain, or be met with sectors unasked. Said at once, with what is
+    // known, until the caller learns that the coupler was switched off and on (or a load started it
+    // anew).
+    m_detail = say("Der Koppler wartet vielleicht noch in seinem Boot-Loader: %1. Ein Update geht über die Firmware "
+                   "des Kopplers und erreicht den Boot-Loader nicht: ",
+                   "The coupler may still wait in its boot loader: %1. An update goes through the coupler's firmware "
+                   "and cannot reach the boot loader: ")
+                   .arg(m_left.text())
+        + restartAdvice() + say(" Es wurde nichts gesendet.", " Nothing was sent.");
+    return code::kBootLoaderWaits;
 }
 
 void FirmwareLoader::tellStoppedDownload()
@@ -463,19 +521,8 @@ int32_t FirmwareLoader::UpdateThroughDevice(const QString& path, bool readback, 
     // leave it waiting in its boot loader.
     if (const int32_t e = m_image.readHexFile(path, code::kFileMissing))
         return e;
-    if (!m_leftInBootLoader.isEmpty()) {
-        // The coupler was left in its boot loader past its greeting (waiting for sectors, or
-        // erasing): the command of an update goes to its firmware and would be swallowed there,
-        // and the boot loader would be waited for in vain. Said at once, with what is known, until
-        // the caller learns that the coupler was switched off and on (or a load started it anew).
-        m_detail = say("Der Koppler wartet noch in seinem Boot-Loader: %1. Ein Update geht über die Firmware des "
-                       "Kopplers und erreicht den Boot-Loader nicht: ",
-                       "The coupler still waits in its boot loader: %1. An update goes through the coupler's firmware "
-                       "and cannot reach the boot loader: ")
-                       .arg(m_leftInBootLoader)
-            + restartAdvice() + say(" Es wurde nichts gesendet.", " Nothing was sent.");
-        return code::kBootLoaderWaits;
-    }
+    if (const int32_t e = refuseWhileLeftInBootLoader())
+        return e;
     if (m_timing.cancelled())
         return cancelledBeforeWriting();
     // What waits on the line now (late answers of requests the station held back, what a boot
@@ -485,8 +532,13 @@ int32_t FirmwareLoader::UpdateThroughDevice(const QString& path, bool readback, 
     if (const int32_t e = WriteRegisterBlock(0, family::kCommandTable, 0, 4, multiPoint, block.data()))
         return e;
     reach(Reached::CommandSent);
-    if (const int32_t e = WaitForBootLoader())
+    if (const int32_t e = WaitForBootLoader()) {
+        // The command went out and no boot loader answered as it should: the coupler may wait in it
+        // all the same, and the next update's command would be swallowed there.
+        if (!m_left.known())
+            m_left = {LeftState::Kind::Unanswered, 0, 0};
         return e;
+    }
     m_timing.wait(10);
     return downloadAndReadBack(false, readback, download, erase);
 }
@@ -494,7 +546,7 @@ int32_t FirmwareLoader::UpdateThroughDevice(const QString& path, bool readback, 
 int32_t FirmwareLoader::LoadThroughDevice(const QString& path, bool erase, bool readback, bool download)
 {
     // A boot-strap load starts the coupler's boot loader anew, whatever it was left in.
-    m_leftInBootLoader.clear();
+    m_left = {};
     m_detail.clear();
     m_sent.clear();
     m_serialNumber = 0;
@@ -513,16 +565,9 @@ int32_t FirmwareLoader::LoadThroughDevice(const QString& path, bool erase, bool 
         const QString file = QDir::toNativeSeparators(serialNumberFilePath(folder, m_image.deviceCode));
         uint32_t last = 0;
         QString unreadable;
-        if (!readLastSerialNumber(folder, m_image.deviceCode, last, &unreadable)) {
-            m_detail = unreadable.isEmpty()
-                           ? say("%1 enthält keine reine Seriennummer; es wurde nichts gesendet.",
-                                 "%1 holds no plain serial number; nothing was sent.")
-                                 .arg(file)
-                           : say("%1 kann nicht gelesen werden (%2): die zuletzt vergebene Seriennummer ist nicht "
-                                 "bekannt; es wurde nichts gesendet.",
-                                 "%1 cannot be read (%2): the last serial number given is not known; nothing was "
-                                 "sent.")
-                                 .arg(file, unreadable);
+        SerialFileFault fault = SerialFileFault::None;
+        if (!readLastSerialNumber(folder, m_image.deviceCode, last, &unreadable, &fault)) {
+            m_detail = serialFileRefusal(file, fault, unreadable);
             return code::kSerialNumberFile;
         }
         // The number is recorded before the coupler gets it: a number given but not recorded would

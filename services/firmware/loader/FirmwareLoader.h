@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "services/firmware/image/FlashImage.h"
+#include "services/firmware/loader/LeftCouplers.h"
 #include "services/firmware/loader/LoaderPort.h"
 
 namespace tvk::firmware {
@@ -55,8 +56,8 @@ public:
     // What is known of the coupler of this call being left in its boot loader past its greeting (a
     // download stopped, an erase asked for), empty when nothing: the caller keeps it per coupler
     // between calls. While it is set an update sends nothing; a load clears it.
-    QString leftInBootLoader() const { return m_leftInBootLoader; }
-    void setLeftInBootLoader(const QString& what) { m_leftInBootLoader = what; }
+    LeftState leftInBootLoader() const { return m_left; }
+    void setLeftInBootLoader(const LeftState& left) { m_left = left; }
     // A download that stopped on a failure once the transfer had begun: the detail says how far it
     // came and that the coupler waits in its boot loader (unless it already says more).
     void tellStoppedDownload();
@@ -89,8 +90,13 @@ protected:
     // A run stopped by the user before the flash was written: the detail says what became of the
     // coupler; kCancelled, or kCancelledErase once the erase was asked for.
     int32_t cancelledBeforeWriting();
+    // An update to a coupler known to be left in its boot loader sends nothing: the detail says so
+    // with what is known; kBootLoaderWaits. kOk while nothing is known.
+    int32_t refuseWhileLeftInBootLoader();
     // The sectors the coupler has confirmed in the running download.
     virtual uint32_t sectorsConfirmed() const { return m_confirmed; }
+    // The sectors the running download writes.
+    uint32_t sectorsToWrite() const { return m_sectorsToWrite; }
 
     virtual int32_t sendBytes(const uint8_t* buffer, int count) { return m_port.sendBytes(buffer, count); }
     virtual int32_t receiveBytes(uint8_t* buffer, int count) { return m_port.receiveBytes(buffer, count); }
@@ -146,7 +152,7 @@ private:
     QString m_detail;
     // What the last call left the coupler in when it stopped past the boot loader's greeting (a
     // download stopped, an erase asked for): the next update says so at once and sends nothing.
-    QString m_leftInBootLoader;
+    LeftState m_left;
     // What the last download sent: the image with its table in place, and which sectors went out.
     std::vector<uint8_t> m_sent;
     std::vector<bool> m_sentSectors;

@@ -50,17 +50,7 @@ int32_t FirmwareLoader::DownloadSectors(bool loadMode, bool readbackFollows, boo
         tellStoppedDownload();
     if (result != code::kOk && started) {
         // The boot loader waits for sectors now: an update through the firmware cannot reach it.
-        const uint32_t done = sectorsConfirmed();
-        m_leftInBootLoader =
-            done < m_sectorsToWrite
-                ? say("der letzte Download blieb nach %1 von %2 Sektoren stehen, der Flash enthält also ein "
-                      "unvollständiges Image",
-                      "the last download stopped after %1 of %2 sectors, so the flash holds an incomplete image")
-                      .arg(done)
-                      .arg(m_sectorsToWrite)
-                : say("der letzte Download blieb an seinem Ende stehen, nach allen %1 Sektoren",
-                      "the last download stopped at its end, after all %1 sectors")
-                      .arg(m_sectorsToWrite);
+        m_left = {LeftState::Kind::Stopped, sectorsConfirmed(), m_sectorsToWrite};
     }
     return result;
 }

@@ -1,8 +1,5 @@
 #include "services/firmware/service/FirmwareService.h"
 
-#include <map>
-#include <mutex>
-
 #include <QStringList>
 
 #include "interfaces/DeviceFamily.h"
@@ -18,37 +15,6 @@ constexpr const char* kSource = "HvFirmwareSrv.FirmwareService";
 // buffers of 64 bytes.
 constexpr int kQuietLineMs = 20;
 constexpr int kMaxDiscardReads = 256;
-
-// The couplers left in their boot loader, by coupler, for the whole program (the dialog makes a new
-// service object each time it opens; the download runs on a worker thread).
-struct LeftCouplers {
-    std::mutex mutex;
-    std::map<QString, QString> known;
-};
-
-LeftCouplers& leftCouplers()
-{
-    static LeftCouplers left;
-    return left;
-}
-
-QString leftIn(const QString& key)
-{
-    LeftCouplers& l = leftCouplers();
-    std::lock_guard lock(l.mutex);
-    const auto it = l.known.find(key);
-    return it == l.known.end() ? QString() : it->second;
-}
-
-void setLeftIn(const QString& key, const QString& what)
-{
-    LeftCouplers& l = leftCouplers();
-    std::lock_guard lock(l.mutex);
-    if (what.isEmpty())
-        l.known.erase(key);
-    else
-        l.known[key] = what;
-}
 
 } // namespace
 
@@ -68,20 +34,26 @@ QString FirmwareService::couplerKey(IHvDeviceObj* pObj)
 
 QString FirmwareService::LeftInBootLoader(IHvDeviceObj* pObj)
 {
-    return pObj ? leftIn(couplerKey(pObj)) : QString();
+    return pObj ? leftCouplers::get(couplerKey(pObj)).text() : QString();
 }
 
 void FirmwareService::CouplerRestarted(IHvDeviceObj* pObj)
 {
     if (pObj)
-        setLeftIn(couplerKey(pObj), QString());
+        keepLeft(couplerKey(pObj), {});
 }
 
-void FirmwareService::forgetAllCouplers()
+bool FirmwareService::forgetAllCouplers()
 {
-    LeftCouplers& l = leftCouplers();
-    std::lock_guard lock(l.mutex);
-    l.known.clear();
+    return leftCouplers::clearAll();
+}
+
+void FirmwareService::keepLeft(const QString& coupler, const LeftState& left)
+{
+    QString path;
+    QString why;
+    if (!leftCouplers::set(coupler, left, &path, &why))
+        emit OnFileNotWritten(path, why);
 }
 
 FirmwareService::FirmwareService(QObject* parent)
@@ -171,13 +143,13 @@ int32_t FirmwareService::beginOnLink(IHvDeviceObj* pObj, const std::function<voi
     return S_OK;
 }
 
-int32_t FirmwareService::runOnCoupler(IHvDeviceObj* pObj, const std::function<int32_t()>& run)
+int32_t FirmwareService::runOnCoupler(IHvDeviceObj* pObj, FirmwareLoader& loader, const std::function<int32_t()>& run)
 {
     const QString coupler = couplerKey(pObj);
-    m_loader.setLeftInBootLoader(leftIn(coupler));
+    loader.setLeftInBootLoader(leftCouplers::get(coupler));
     const int32_t result = run();
-    setLeftIn(coupler, m_loader.leftInBootLoader());
-    m_detail = m_loader.detail();
+    keepLeft(coupler, loader.leftInBootLoader());
+    m_detail = loader.detail();
     return result;
 }
 
@@ -193,7 +165,7 @@ int32_t FirmwareService::SrvFirmwareLoad(IHvDeviceObj* pObj, const QString& szFi
         return hr;
     if (m_useUdp)
         return fail(kDispException, QStringLiteral("TCP/IP firmware LOAD not supported! Try firmware UPDATE!"));
-    const int32_t result = runOnCoupler(pObj, [&] {
+    const int32_t result = runOnCoupler(pObj, m_loader, [&] {
         return m_loader.LoadThroughDevice(szFileName, isTrue(bErase), isTrue(bReadback), isTrue(bDownload));
     });
     if (pRet)
@@ -213,7 +185,7 @@ int32_t FirmwareService::SrvFirmwareUpdate(IHvDeviceObj* pObj, const QString& sz
         return hr;
     int32_t result = code::kOk;
     if (!m_useUdp) {
-        result = runOnCoupler(pObj, [&] {
+        result = runOnCoupler(pObj, m_loader, [&] {
             return m_loader.UpdateThroughDevice(szFileName, isTrue(bReadback), isTrue(bDownload), nMultiPoint,
                                                 isTrue(bErase));
         });
@@ -242,8 +214,9 @@ int32_t FirmwareService::SrvFirmwareUpdate(IHvDeviceObj* pObj, const QString& sz
             return fail(kDispException, QStringLiteral("Invalid IP adress string format!"));
         }
         const uint16_t startWords[4] = {0, couplerClass, 0, 9550};
-        result = m_udp.DownloadOverUdp(szFileName, ip, m_udpPort, startWords, 5, 1024);
-        m_detail = m_udp.detail();
+        // Kept by the coupler's net id as the serial line's couplers are.
+        result = runOnCoupler(pObj, m_udp,
+                              [&] { return m_udp.DownloadOverUdp(szFileName, ip, m_udpPort, startWords, 5, 1024); });
     }
     if (pRet)
         *pRet = result;

@@ -34,8 +34,10 @@ public:
     void RequestCancel() override { m_cancel = true; }
     QString LeftInBootLoader(IHvDeviceObj* pObj) override;
     void CouplerRestarted(IHvDeviceObj* pObj) override;
-    // Forgets every coupler left in its boot loader (tests: each starts with couplers of its own).
-    static void forgetAllCouplers();
+    // Forgets every coupler left in its boot loader, and the file that keeps them (tests: each starts
+    // with couplers of its own).
+    // False when the file could not be removed.
+    static bool forgetAllCouplers();
 
     // Settings for tests and tools: the clock, the folders, the UDP port and reply time-out.
     void setSleep(std::function<void(int)> sleep);
@@ -76,7 +78,10 @@ private:
                         INelmLinkParams*& nelm);
     // A run of the boot-loader transfer on the coupler pObj reaches, with what is known of the coupler
     // being left in its boot loader handed in and kept afterwards; the run's result.
-    int32_t runOnCoupler(IHvDeviceObj* pObj, const std::function<int32_t()>& run);
+    int32_t runOnCoupler(IHvDeviceObj* pObj, FirmwareLoader& loader, const std::function<int32_t()>& run);
+    // Keeps what is known of the coupler (for good, in the data folder, for a coupler line); a file
+    // not written is told as the other files of the download.
+    void keepLeft(const QString& coupler, const LeftState& left);
     // One call of the byte channel; a call that fails as a call gives its number.
     template <class Op>
     int32_t byteCall(const void* buffer, int32_t failedCall, Op op);

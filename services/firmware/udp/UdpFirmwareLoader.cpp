@@ -174,6 +174,8 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
     // download sends one.
     if (m_headerLength == 4 && !isErasingFamily(image().flashType))
         return code::kUdpFlashType;
+    if (const int32_t e = refuseWhileLeftInBootLoader())
+        return e;
 
     closeSocket();
     m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -253,6 +255,8 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
             return cancelledDownload(sectorsConfirmed());
         // A frame that failed at the end-of-download header, which the download does not report.
         tellStoppedDownload();
+        if (!leftInBootLoader().known())
+            setLeftInBootLoader({LeftState::Kind::Stopped, sectorsConfirmed(), sectorsToWrite()});
         return result != 0 ? result : code::kFramingFrame;
     }
     const std::vector<uint8_t> end = udp::endOfDownload();

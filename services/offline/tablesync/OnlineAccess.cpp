@@ -16,24 +16,6 @@ namespace {
 constexpr int kCodeWordRegister = 31;
 constexpr int kCouplerTypeTable = 9;
 
-QString place(const OnlineTable& t)
-{
-    return t.pos == 0 ? QStringLiteral("Table %1").arg(t.table.number)
-                      : QStringLiteral("Pos %1, Channel %2").arg(t.pos).arg(t.table.number);
-}
-
-// The coupler tables that refuse every write, whatever the write protection.
-bool isReadOnlyCouplerTable(int number)
-{
-    return number == family::kTypeListTable || number == family::kDiagnosticTable || number == family::kTableDirectory;
-}
-
-QString registers(int first, int last)
-{
-    return first == last ? QStringLiteral("register %1").arg(first)
-                         : QStringLiteral("registers %1... %2").arg(first).arg(last);
-}
-
 } // namespace
 
 OnlineTable::OnlineTable(int32_t position, int32_t numberOrChannel, int32_t length)
@@ -43,6 +25,28 @@ OnlineTable::OnlineTable(int32_t position, int32_t numberOrChannel, int32_t leng
 }
 
 uint16_t OnlineAccess::terminalCodeWord() { return devcom::terminalCodeWord(); }
+
+QString OnlineAccess::pick(const char* english, const char* german) const
+{
+    return QString::fromUtf8(m_language == 1 ? german : english);
+}
+
+QString OnlineAccess::place(const OnlineTable& t) const
+{
+    return t.pos == 0 ? pick("Table %1", "Tabelle %1").arg(t.table.number)
+                      : pick("Pos %1, Channel %2", "Pos %1, Kanal %2").arg(t.pos).arg(t.table.number);
+}
+
+QString OnlineAccess::registers(int first, int last) const
+{
+    return first == last ? pick("register %1", "Register %1").arg(first)
+                         : pick("registers %1... %2", "Register %1... %2").arg(first).arg(last);
+}
+
+QString OnlineAccess::codeText() const
+{
+    return QStringLiteral("Code = %1, %2").arg(static_cast<uint32_t>(m_lastError)).arg(comErrText(m_lastError));
+}
 
 int32_t OnlineAccess::read(int32_t pos, int32_t table, int32_t first, int32_t count, uint16_t* out)
 {
@@ -81,10 +85,11 @@ Result OnlineAccess::readRegisters(OnlineTable& t, int first, int count)
     std::vector<uint16_t> words(static_cast<size_t>(std::max(count, 1)), 0);
     const int32_t err = read(t.pos, t.table.number, first, count, words.data());
     if (err != 0)
-        return {ResultReadFailed, QStringLiteral("Register download failed: Pos %1, Table %2 (Code = %3)")
+        return {ResultReadFailed, pick("Register download failed: Pos %1, Table %2 (%3)",
+                                       "Lesen der Register fehlgeschlagen: Pos %1, Tabelle %2 (%3)")
                                       .arg(t.pos)
                                       .arg(t.table.number)
-                                      .arg(static_cast<uint32_t>(err))};
+                                      .arg(codeText())};
     for (int i = 0; i < count; ++i)
         t.table.cells[static_cast<size_t>(first + i)] = RegisterCell{words[static_cast<size_t>(i)], 1};
     return {};
@@ -113,30 +118,41 @@ Result OnlineAccess::writeRegisters(OnlineTable& t, int first, int count)
         r.unanswered = m_lastUnanswered;
         return r;
     };
+    // The bracket: R31 of the channel, or of channel 0 where the terminal opens the guarded
+    // registers of every channel there.
+    int bracketChannel = channel;
     if (terminal) {
+        int32_t type = 0;
+        const bool typeKnown = deviceTypeAt(t.pos, type).ok();
+        if (typeKnown && family::opensEveryChannelThroughTheFirst(type))
+            bracketChannel = 0;
+        OnlineTable bracket(t.pos, bracketChannel, 0);
         uint16_t r31 = 0;
-        if (read(t.pos, channel, kCodeWordRegister, 1, &r31) != 0)
-            return failed(ResultReadFailed, QStringLiteral("Reading write-protection state error"));
+        if (read(t.pos, bracketChannel, kCodeWordRegister, 1, &r31) != 0)
+            return failed(ResultReadFailed, pick("%1, R31: reading the write-protection state failed (%2)",
+                                                 "%1, R31: Lesen des Schreibschutzzustands fehlgeschlagen (%2)")
+                                                .arg(place(bracket), codeText()));
         t.savedR31 = r31;
         // The bracket opens as the terminal's own views open it: with the user code word where the
         // terminal takes its registers only after that one.
-        int32_t type = 0;
-        const uint16_t code = deviceTypeAt(t.pos, type).ok() && family::opensWithUserCodeWord(type)
-            ? devcom::terminalUserCodeWord()
-            : terminalCodeWord();
-        if (write(t.pos, channel, kCodeWordRegister, 1, &code) != 0) {
+        const uint16_t code = typeKnown && family::opensWithUserCodeWord(type) ? devcom::terminalUserCodeWord()
+                                                                               : terminalCodeWord();
+        if (write(t.pos, bracketChannel, kCodeWordRegister, 1, &code) != 0) {
             if (!comErrAnswerLost(m_lastError))
-                return failed(ResultWriteFailed, QStringLiteral("Can't disable write protection"));
+                return failed(ResultWriteFailed, pick("%1, R31: the write protection cannot be lifted (%2)",
+                                                      "%1, R31: der Schreibschutz kann nicht aufgehoben werden (%2)")
+                                                     .arg(place(bracket), codeText()));
             // The station may have taken the code word: nothing more is written, and the bracket
             // is closed again all the same (R31 back to what it held); a close not answered as
-            // done leaves the channel among those whose write protection stays lifted.
-            Result r = failed(ResultWriteFailed, QStringLiteral("%1, R31: %2. Nothing was written.")
-                                                     .arg(place(t), answerLostText(m_lastError, 9)));
+            // done leaves the channel among those whose write protection stays (or may stay) lifted.
+            Result r = failed(ResultWriteFailed, pick("%1, R31: %2. Nothing was written.",
+                                                      "%1, R31: %2. Es wurde nichts geschrieben.")
+                                                     .arg(place(bracket), answerLostText(m_lastError, languageId())));
             const uint16_t restore = t.savedR31;
-            if (write(t.pos, channel, kCodeWordRegister, 1, &restore) != 0) {
-                r.text += QStringLiteral("\r\n  Restore write protection failed. The write protection of %1 stays lifted.")
-                              .arg(place(t));
-                r.unprotected = place(t);
+            if (write(t.pos, bracketChannel, kCodeWordRegister, 1, &restore) != 0) {
+                r.unprotectedMaybe = comErrAnswerLost(m_lastError);
+                r.text += QStringLiteral("\r\n  ") + unprotectedText(place(bracket), r.unprotectedMaybe);
+                r.unprotected = place(bracket);
                 r.unanswered = r.unanswered || m_lastUnanswered;
             }
             return r;
@@ -151,15 +167,18 @@ Result OnlineAccess::writeRegisters(OnlineTable& t, int first, int count)
         // A write whose answer was lost did not fail: the station may have taken it.
         const QString text =
             comErrAnswerLost(m_lastError)
-                ? QStringLiteral("%1, %2: %3").arg(place(t), registers(from, to), answerLostText(m_lastError, 9))
-                : QStringLiteral("The selected registers failed to upload. (%1, %2, Code = %3)")
-                      .arg(place(t), registers(from, to))
-                      .arg(static_cast<uint32_t>(m_lastError));
+                ? QStringLiteral("%1, %2: %3").arg(place(t), registers(from, to), answerLostText(m_lastError, languageId()))
+                : pick("The selected registers failed to upload. (%1, %2, %3)",
+                       "Die gewählten Register wurden nicht geschrieben. (%1, %2, %3)")
+                      .arg(place(t), registers(from, to), codeText());
         Result r = failed(ResultWriteFailed, text);
-        r.couplerProtected = !terminal && m_lastError == ComErrRegResponse && !isReadOnlyCouplerTable(channel);
+        r.couplerProtected = !terminal && m_lastError == ComErrRegResponse
+            && (channel == 0 || channel == family::kParameterTable);
         return r;
     };
-    if (!terminal || first > kCodeWordRegister || last < kCodeWordRegister) {
+    // The bracket's own register is not written as data where it is the channel's own R31.
+    const bool ownBracket = terminal && bracketChannel == channel;
+    if (!ownBracket || first > kCodeWordRegister || last < kCodeWordRegister) {
         if (write(t.pos, channel, first, count, buffer.data()) != 0)
             result = notWritten(first, last);
     } else {
@@ -175,56 +194,72 @@ Result OnlineAccess::writeRegisters(OnlineTable& t, int first, int count)
             t.savedR31 = buffer[static_cast<size_t>(kCodeWordRegister - first)];
     }
     if (result.ok())
-        result = readBack(t, first, buffer);
+        result = readBack(t, first, buffer, ownBracket);
     if (terminal) {
         const uint16_t restore = t.savedR31;
-        if (write(t.pos, channel, kCodeWordRegister, 1, &restore) != 0) {
-            const QString lifted = QStringLiteral("Restore write protection failed.");
-            if (result.ok()) {
-                result = failed(ResultWriteFailed, lifted);
-            } else {
+        if (write(t.pos, bracketChannel, kCodeWordRegister, 1, &restore) != 0) {
+            // The data that was written stays written: the channel is restored, and its bracket is
+            // told on its own.
+            OnlineTable bracket(t.pos, bracketChannel, 0);
+            result.unprotectedMaybe = comErrAnswerLost(m_lastError);
+            result.unprotected = place(bracket);
+            const QString lifted = unprotectedText(place(bracket), result.unprotectedMaybe);
+            if (!result.ok()) {
                 result.text += QStringLiteral("\r\n  ") + lifted;
                 result.unanswered = result.unanswered || m_lastUnanswered;
             }
-            result.text += QStringLiteral(" The write protection of %1 stays lifted.").arg(place(t));
-            result.unprotected = place(t);
         }
     }
     return result;
 }
 
-Result OnlineAccess::readBack(OnlineTable& t, int first, const std::vector<uint16_t>& written)
+QString OnlineAccess::unprotectedText(const QString& bracket, bool maybe) const
 {
-    // A write the station answered is done only when the registers hold what was written: a
-    // terminal whose bracket did not open answers and keeps its values.
+    return maybe ? pick("The answer to closing the write protection was lost: the write protection of %1 may stay "
+                        "lifted.",
+                        "Die Antwort auf das Schließen des Schreibschutzes ging verloren: der Schreibschutz von %1 "
+                        "bleibt vielleicht aufgehoben.")
+                       .arg(bracket)
+                 : pick("Restore write protection failed. The write protection of %1 stays lifted.",
+                        "Wiederherstellen des Schreibschutzes fehlgeschlagen. Der Schreibschutz von %1 bleibt "
+                        "aufgehoben.")
+                       .arg(bracket);
+}
+
+Result OnlineAccess::readBack(OnlineTable& t, int first, const std::vector<uint16_t>& written, bool skipCodeWord)
+{
+    // A write the station answered is done; the registers are read back to tell those that hold
+    // another value: bits or registers the device sets itself (a feature bit, a status word) keep
+    // their own value, which is told and is no failure.
     const int count = static_cast<int>(written.size());
     std::vector<uint16_t> held(written.size(), 0);
     if (read(t.pos, t.table.number, first, count, held.data()) != 0) {
-        Result r{ResultWriteFailed,
-                 QStringLiteral("%1, %2: written, but could not be read back (Code = %3)")
-                     .arg(place(t), registers(first, first + count - 1))
-                     .arg(static_cast<uint32_t>(m_lastError))};
-        r.unanswered = m_lastUnanswered;
+        Result r{ResultOk};
+        r.unconfirmed = pick("%1, %2: written, but could not be read back (%3)",
+                             "%1, %2: geschrieben, aber nicht zurückgelesen (%3)")
+                            .arg(place(t), registers(first, first + count - 1), codeText());
         return r;
     }
     QStringList kept;
     for (int i = 0; i < count; ++i) {
         const int reg = first + i;
-        if (t.pos != 0 && reg == kCodeWordRegister)
+        if (skipCodeWord && reg == kCodeWordRegister)
             continue;   // the bracket's own register
         if (held[static_cast<size_t>(i)] != written[static_cast<size_t>(i)])
-            kept << QStringLiteral("R%1 holds %2, not %3")
+            kept << pick("R%1 holds 0x%2, not 0x%3", "R%1 enthält 0x%2, nicht 0x%3")
                         .arg(reg)
-                        .arg(held[static_cast<size_t>(i)])
-                        .arg(written[static_cast<size_t>(i)]);
+                        .arg(held[static_cast<size_t>(i)], 4, 16, QLatin1Char('0'))
+                        .arg(written[static_cast<size_t>(i)], 4, 16, QLatin1Char('0'));
     }
     if (kept.isEmpty())
         return {};
     const int shown = std::min<int>(static_cast<int>(kept.size()), 8);
     QString list = QStringList(kept.mid(0, shown)).join(QStringLiteral(", "));
     if (kept.size() > shown)
-        list += QStringLiteral(" and %1 more").arg(kept.size() - shown);
-    return {ResultWriteFailed, QStringLiteral("%1: the registers did not take what was written (%2)").arg(place(t), list)};
+        list += pick(" and %1 more", " und %1 weitere").arg(kept.size() - shown);
+    Result r{ResultOk};
+    r.kept = QStringLiteral("%1: %2").arg(place(t), list);
+    return r;
 }
 
 Result OnlineAccess::readDeviceTypes()
@@ -262,12 +297,12 @@ Result OnlineAccess::readDeviceTypes()
 Result OnlineAccess::deviceTypeAt(int n, int32_t& type)
 {
     if (n < 0 || n >= RegisterTable::kCapacity)
-        return {ResultReadFailed, QStringLiteral("Reading device-type failed")};
+        return {ResultReadFailed, pick("Reading device-type failed", "Lesen des Gerätetyps fehlgeschlagen")};
     const int count = static_cast<int>(m_typeCache.size());
     if (count < n + 1) {
         std::vector<uint16_t> more(static_cast<size_t>(n + 1 - count));
         if (read(0, kCouplerTypeTable, count, n + 1 - count, more.data()) != 0)
-            return {ResultReadFailed, QStringLiteral("Reading device-type failed")};
+            return {ResultReadFailed, pick("Reading device-type failed", "Lesen des Gerätetyps fehlgeschlagen")};
         m_typeCache.insert(m_typeCache.end(), more.begin(), more.end());
     }
     type = m_typeCache[static_cast<size_t>(n)];

@@ -26,13 +26,18 @@ class OnlineAccess {
 public:
     explicit OnlineAccess(IHvDeviceObj* device = nullptr) : m_device(device) {}
     void setDevice(IHvDeviceObj* device) { m_device = device; }
+    // The language of the texts of the results (0 English, 1 German).
+    void setLanguage(int language) { m_language = language; }
     IHvDeviceObj* device() const { return m_device; }
 
     // Reads count registers from first (count 0: the whole table) into the table's cells.
     Result readRegisters(OnlineTable& table, int first, int count);
-    // Writes the table's cells first..first+count-1, channel registers inside the write bracket.
-    // A failed write names the table (or channel) and the registers, and tells whether the station
-    // gave no answer; a bracket that could not be closed names the channel left unprotected.
+    // Writes the table's cells first..first+count-1, channel registers inside the write bracket (R31
+    // of the channel, or of channel 0 for a terminal that opens every channel there). A failed write
+    // names the table (or channel) and the registers, and tells whether the station gave no answer;
+    // a bracket that could not be closed names the channel left unprotected (or maybe so, when the
+    // answer to the close was lost) without failing a write that was done. Registers that read back
+    // otherwise than written kept a value of their own: told in the result's kept, no failure.
     Result writeRegisters(OnlineTable& table, int first, int count);
     static bool mayWrite(const OnlineTable& table);
 
@@ -59,11 +64,21 @@ public:
 
 private:
     // Reads the registers written from first and names the ones that do not hold what was written.
-    Result readBack(OnlineTable& table, int first, const std::vector<uint16_t>& written);
+    Result readBack(OnlineTable& table, int first, const std::vector<uint16_t>& written, bool skipCodeWord);
+    // What a bracket not closed leaves: "stays lifted", or "may stay lifted" when the answer was lost.
+    QString unprotectedText(const QString& bracket, bool maybe) const;
+    int32_t languageId() const { return m_language == 1 ? 7 : 9; }
     int32_t read(int32_t pos, int32_t table, int32_t first, int32_t count, uint16_t* out);
     int32_t write(int32_t pos, int32_t table, int32_t first, int32_t count, const uint16_t* in);
 
+    QString pick(const char* english, const char* german) const;
+    QString place(const OnlineTable& t) const;
+    QString registers(int first, int last) const;
+    // "Code = 13, ComErrRegResponse": the last call's code with its name.
+    QString codeText() const;
+
     IHvDeviceObj* m_device = nullptr;
+    int m_language = 0;
     RegisterTable m_types;
     std::vector<uint16_t> m_typeCache;
     char m_marker = '?';

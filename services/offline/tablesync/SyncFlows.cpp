@@ -22,6 +22,12 @@ SyncFlows::SyncFlows(OnlineAccess& access, const OnlineTree& online, SavedSide& 
     : m_access(access), m_online(online), m_saved(saved), m_prompts(prompts), m_progress(progress),
       m_language(language), m_owner(owner)
 {
+    m_access.setLanguage(language);
+}
+
+QString SyncFlows::L(const char* english, const char* german) const
+{
+    return pick(m_language, QString::fromUtf8(english), QString::fromUtf8(german));
 }
 
 QString SyncFlows::t(int pair) const { return text(pair, m_language); }
@@ -164,7 +170,7 @@ bool SyncFlows::saveStation()
             if (r.code == ResultOk)
                 break;
             if (r.code == ResultAborted) {
-                m_progress.log(QStringLiteral("Aborted."));
+                m_progress.log(L("Aborted.", "Abgebrochen."));
                 aborted = true;
                 break;
             }
@@ -172,7 +178,7 @@ bool SyncFlows::saveStation()
                 if (box(m_owner, r.boxText(), MsgBox::Icon::Critical, MsgBox::Buttons::RetryCancel)
                     == MsgBox::Result::Retry)
                     continue;
-                m_progress.log(QStringLiteral(" Aborted (") + r.boxText() + QLatin1Char(')'));
+                m_progress.log(L(" Aborted (", " Abgebrochen (") + r.boxText() + QLatin1Char(')'));
                 aborted = true;
                 break;
             }
@@ -180,7 +186,8 @@ bool SyncFlows::saveStation()
                 && box(m_owner, r.boxText(), MsgBox::Icon::Critical, MsgBox::Buttons::RetryCancel)
                     == MsgBox::Result::Retry)
                 continue;
-            m_progress.log(QStringLiteral(" Failed") + kCrLf);
+            m_progress.log(L(" Failed", " Fehlgeschlagen") + QStringLiteral(" (") + r.boxText() + QLatin1Char(')') + kCrLf);
+            m_notSaved << item.text;
             int chosen = 0;
             for (int tb = 0; tb < static_cast<int>(item.children.size()); ++tb)
                 chosen += selection.table(d, tb) ? 1 : 0;
@@ -197,6 +204,13 @@ bool SyncFlows::saveStation()
         while (target && !writeFile(*target))
             target = m_prompts.saveFileName(*target);
         m_progress.log((target ? t(TxtSavedTo) + QDir::toNativeSeparators(*target) : t(TxtNotSaved)) + kCrLf);
+        // A table left out (ignored, or a device that failed) makes the file incomplete: said at the
+        // end, after where it was saved.
+        if (target && !m_notSaved.isEmpty()) {
+            m_progress.log(kCrLf + t(TxtSaveIncomplete) + kCrLf);
+            for (const QString& line : m_notSaved)
+                m_progress.log(QStringLiteral("  ") + line + kCrLf);
+        }
     }
     m_progress.waitForClose();
     m_progress.close();
@@ -211,7 +225,7 @@ Result SyncFlows::saveDevice(int d, const Selection* selection)
 {
     const OnlineItem& item = m_online[static_cast<size_t>(d)];
     if (selection && !selection->device(d)) {
-        m_progress.log(QStringLiteral(" deselected") + kCrLf);
+        m_progress.log(L(" deselected", " abgewählt") + kCrLf);
         return {};
     }
     int32_t type = -1;
@@ -245,7 +259,8 @@ Result SyncFlows::saveDevice(int d, const Selection* selection)
                 continue;
             if (answer == MsgBox::Result::Abort)
                 return {ResultAborted};
-            m_progress.log(QStringLiteral(" Skipped: Table ") + QString::number(table.number) + kCrLf);
+            m_progress.log(L(" Skipped: Table ", " Übersprungen: Tabelle ") + QString::number(table.number) + kCrLf);
+            m_notSaved << QStringLiteral("%1, %2 %3").arg(item.text, t(TxtTable)).arg(table.number);
             m_progress.step(1);
             break;
         }
@@ -306,16 +321,16 @@ Result SyncFlows::couplerTypeCheck(int savedPos) const
     if (savedPos >= 1 && savedPos <= 255) {
         const int compatible = couplerClassesCompatible(cell(246), m_access.couplerRegister(246));
         if (compatible < 0)
-            return {ResultTypeMismatch, QStringLiteral("Undefined coupler class")};
+            return {ResultTypeMismatch, L("Undefined coupler class", "Unbekannte Kopplerklasse")};
         if (compatible == 0)
-            return {ResultTypeMismatch, QStringLiteral("Coupler type does not match")};
+            return {ResultTypeMismatch, L("Coupler type does not match", "Der Kopplertyp passt nicht")};
         return {};
     }
     for (int reg : {245, 246, 247})
         if (cell(reg) != m_access.couplerRegister(reg))
-            return {ResultTypeMismatch, QStringLiteral("Coupler type does not match")};
+            return {ResultTypeMismatch, L("Coupler type does not match", "Der Kopplertyp passt nicht")};
     if (cell(246) == 2 && cell(201) != m_access.couplerRegister(201))
-        return {ResultTypeMismatch, QStringLiteral("IP coupler type does not match")};
+        return {ResultTypeMismatch, L("IP coupler type does not match", "Der IP-Kopplertyp passt nicht")};
     return {};
 }
 
@@ -327,7 +342,8 @@ Result SyncFlows::typeCheck(int position, const DeviceImage& saved, int32_t& onl
         return {ResultTypeUndefined, QStringLiteral("Undefined type")};
     if (typeOf(saved) == onlineType)
         return couplerTypeCheck(posOf(saved));
-    return {ResultTypeMismatch, QStringLiteral("Type mismatch: type %1 unequal %2").arg(onlineType).arg(typeOf(saved))};
+    return {ResultTypeMismatch,
+            L("Type mismatch: type %1 unequal %2", "Typen verschieden: Typ %1 ungleich %2").arg(onlineType).arg(typeOf(saved))};
 }
 
 Result SyncFlows::positionCheck(const DeviceImage& saved, int onlinePos) const
@@ -367,7 +383,18 @@ Result SyncFlows::restoreTable(OnlineTable& online, const RegisterTable& saved, 
         for (int k = i; k <= last; ++k)
             online.table.cells[static_cast<size_t>(k)] = saved.cells[static_cast<size_t>(k)];
         const Result r = m_access.writeRegisters(online, i, last - i + 1);
-        if (!r.ok()) {
+        if (r.ok()) {
+            // Written: what kept its own value, a read-back without answer and a bracket not
+            // closed are told at the end.
+            if (online.pos == 0)
+                m_couplerTableTaken = true;
+            if (!r.kept.isEmpty())
+                m_kept << r.kept;
+            if (!r.unconfirmed.isEmpty())
+                m_unanswered << r.unconfirmed;
+            if (!r.unprotected.isEmpty())
+                (r.unprotectedMaybe ? m_mayBeUnprotected : m_unprotected) << r.unprotected;
+        } else {
             noteFailure(r);
             // The coupler has no write bracket: every failed run is reported, the others written.
             if (online.pos != 0 || r.code != ResultWriteFailed)
@@ -393,15 +420,15 @@ Result SyncFlows::restoreDevice(int d, const Selection* selection, std::optional
     // A device skipped for a reason leaves its part of the bar empty: the bar is full only when
     // everything chosen was gone through.
     if (selection && !selection->device(d)) {
-        m_progress.log(QStringLiteral(" deselected") + kCrLf);
+        m_progress.log(L(" deselected", " abgewählt") + kCrLf);
         m_progress.step(tables);
         return {ResultDeselected};
     }
     const int pos = position ? *position : posOf(device);
     if (pos < 0)
-        return {ResultFailed, QStringLiteral("Rail pos undefined")};
+        return {ResultFailed, L("Rail pos undefined", "Position auf der Schiene nicht festgelegt")};
     if (!onlineDeviceAt(m_online, pos))
-        return {ResultFailed, QStringLiteral("No intelligent terminal at Pos %1").arg(pos)};
+        return {ResultFailed, L("No intelligent terminal at Pos %1", "Keine intelligente Klemme an Pos %1").arg(pos)};
     int32_t onlineType = -1;
     if (Result r = typeCheck(pos, device, onlineType); !r.ok())
         return r;
@@ -414,7 +441,7 @@ Result SyncFlows::restoreDevice(int d, const Selection* selection, std::optional
         m_progress.pump();
         Result r;
         if (table.number == -1) {
-            r = {ResultFailed, QStringLiteral("Table number undefined")};
+            r = {ResultFailed, L("Table number undefined", "Tabellennummer nicht festgelegt")};
         } else if (selection && !selection->table(d, tb)) {
             r = {ResultDeselected};
         } else {
@@ -424,14 +451,14 @@ Result SyncFlows::restoreDevice(int d, const Selection* selection, std::optional
                 onlineWritten(pos, table.number);
         }
         if (r.code == ResultDeselected) {
-            m_progress.log(QStringLiteral(" deselected") + kCrLf);
+            m_progress.log(L(" deselected", " abgewählt") + kCrLf);
         } else if (r.ok()) {
             m_progress.log(QLatin1Char(' ') + r.text + kCrLf);
         } else if (r.code == ResultDenied) {
             m_progress.log(QLatin1Char(' ') + r.boxText() + kCrLf);
             failed = true;
         } else {
-            m_progress.log(kCrLf + QStringLiteral("  Skipped (") + r.text + QLatin1Char(')') + kCrLf);
+            m_progress.log(kCrLf + L("  Skipped (", "  Übersprungen (") + r.text + QLatin1Char(')') + kCrLf);
             failed = true;
         }
         m_progress.step(1);
@@ -447,7 +474,7 @@ void SyncFlows::noteFailure(const Result& r)
     else if (r.code == ResultWriteFailed)
         m_refusals << r.text;
     if (!r.unprotected.isEmpty())
-        m_unprotected << r.unprotected;
+        (r.unprotectedMaybe ? m_mayBeUnprotected : m_unprotected) << r.unprotected;
     m_couplerProtected = m_couplerProtected || r.couplerProtected;
 }
 
@@ -456,9 +483,13 @@ void SyncFlows::clearFailures()
     m_refusals.clear();
     m_unanswered.clear();
     m_unprotected.clear();
+    m_mayBeUnprotected.clear();
+    m_kept.clear();
+    m_notSaved.clear();
     m_skipped.clear();
     m_wroteAny = false;
     m_couplerProtected = false;
+    m_couplerTableTaken = false;
 }
 
 void SyncFlows::logFailures()
@@ -473,13 +504,35 @@ void SyncFlows::logFailures()
     list(text(TxtRestoreSkipped, m_language), m_skipped);
     list(text(TxtRestoreRefused, m_language), m_refusals);
     logProtectionHint();
+    logNotes();
+}
+
+bool SyncFlows::hasNotes() const
+{
+    return !m_kept.isEmpty() || !m_unanswered.isEmpty() || !m_unprotected.isEmpty() || !m_mayBeUnprotected.isEmpty();
+}
+
+void SyncFlows::logNotes()
+{
+    auto list = [this](const QString& heading, const QStringList& lines) {
+        if (lines.isEmpty())
+            return;
+        m_progress.log(kCrLf + heading + kCrLf);
+        for (const QString& line : lines)
+            m_progress.log(QStringLiteral("  ") + line + kCrLf);
+    };
     list(text(TxtRestoreUnanswered, m_language), m_unanswered);
     list(text(TxtProtectionLifted, m_language), m_unprotected);
+    list(text(TxtProtectionMayBeLifted, m_language), m_mayBeUnprotected);
+    list(text(TxtRestoreKept, m_language), m_kept);
 }
 
 void SyncFlows::logProtectionHint()
 {
-    if (m_couplerProtected)
+    // The protection is named only when it is the reason: the coupler refused its parameter table
+    // and took none of its tables (a coupler that took one has its protection off, and a table it
+    // refused then is one it does not let be written).
+    if (m_couplerProtected && !m_couplerTableTaken)
         m_progress.log(QStringLiteral("  ") + couplerProtectionHint(m_language) + kCrLf);
 }
 
@@ -507,7 +560,7 @@ SyncFlows::RestoreEnd SyncFlows::restoreStation()
         const DeviceImage& device = m_saved.station.devices[static_cast<size_t>(d)];
         const Result r = restoreDevice(d, &selection, std::nullopt);
         if (!r.ok()) {
-            m_progress.log(kCrLf + QStringLiteral(" Skipped (") + r.text + QLatin1Char(')') + kCrLf);
+            m_progress.log(kCrLf + L(" Skipped (", " Übersprungen (") + r.text + QLatin1Char(')') + kCrLf);
             const int pos = posOf(device);
             m_skipped << (pos >= 0 ? QStringLiteral("Pos %1 ").arg(pos) : QString()) + nameOf(device) + QStringLiteral(": ")
                     + r.text;
@@ -585,6 +638,10 @@ void SyncFlows::restoreDeviceCommand(int savedDevice, int onlineDevice)
     const Result r = restoreDevice(savedDevice, nullptr, onlinePos);
     if (r.code == ResultPartly) {
         logProtectionHint();
+        logNotes();
+        m_progress.waitForClose();
+    } else if (r.ok() && hasNotes()) {
+        logNotes();
         m_progress.waitForClose();
     } else if (r.ok()) {
         m_progress.linger(750);
@@ -626,8 +683,16 @@ void SyncFlows::restoreTableCommand(int savedDevice, int savedTable, int onlineD
         const Result r = restoreTable(online, table, 0, table.length);
         if (onlineWritten)
             onlineWritten(onlinePos, number);
-        if (r.ok())
+        if (r.ok()) {
+            // Written: what kept its own value and a bracket not closed are said.
+            if (hasNotes()) {
+                QStringList lines;
+                for (const QStringList* list : {&m_kept, &m_unanswered, &m_unprotected, &m_mayBeUnprotected})
+                    lines += *list;
+                box(m_owner, lines.join(u'\n'), MsgBox::Icon::Information, MsgBox::Buttons::Ok);
+            }
             break;
+        }
         if (r.code == ResultDenied) {
             box(m_owner, r.boxText(), MsgBox::Icon::Critical, MsgBox::Buttons::Ok);
             break;

@@ -100,8 +100,12 @@ public:
     const QStringList& refusals() const { return m_refusals; }
     // Accesses that got no answer during the last flow (a lost link), one line each.
     const QStringList& unanswered() const { return m_unanswered; }
-    // Terminal channels whose write protection the last flow could not put back.
+    // Terminal channels whose write protection the last flow could not put back, and those whose
+    // closing write got no answer (it may have been taken).
     const QStringList& unprotected() const { return m_unprotected; }
+    const QStringList& mayBeUnprotected() const { return m_mayBeUnprotected; }
+    // Registers that kept a value of their own after the last restore wrote them, one line a table.
+    const QStringList& kept() const { return m_kept; }
     // Devices the last restore of the station skipped, each with why.
     const QStringList& skipped() const { return m_skipped; }
 
@@ -119,10 +123,16 @@ private:
     Result saveTable(const OnlineItem& table, DeviceImage& device);
     void changed();
     QString t(int pair) const;
+    // A log line in the flow's language.
+    QString L(const char* english, const char* german) const;
     // Keeps a failed table access for the summary at the end of a restore.
     void noteFailure(const Result& r);
     void clearFailures();
     void logFailures();
+    // The lists of what a restore that wrote left to tell: no answers, brackets not closed, kept
+    // values; whether there is any.
+    void logNotes();
+    bool hasNotes() const;
     // Tells where to lift the coupler's write protection when the last flow met it.
     void logProtectionHint();
 
@@ -137,9 +147,13 @@ private:
     QStringList m_refusals;
     QStringList m_unanswered;
     QStringList m_unprotected;
+    QStringList m_mayBeUnprotected;
+    QStringList m_kept;
+    QStringList m_notSaved;            // what the last save left out of its file
     QStringList m_skipped;
     bool m_wroteAny = false;           // the last restore went on to a device's tables
-    bool m_couplerProtected = false;   // a coupler table was refused by its write protection
+    bool m_couplerProtected = false;   // a coupler parameter table was refused as the protection refuses
+    bool m_couplerTableTaken = false;  // a coupler table was written in the last flow
 };
 
 } // namespace tvk::offline::sync

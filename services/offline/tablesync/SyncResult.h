@@ -29,9 +29,16 @@ struct Result {
     // A failed device access that got no answer (a lost link) rather than a refusal.
     bool unanswered = false;
     // A terminal channel ("Pos 4, Channel 0") whose write bracket could not be closed: its write
-    // protection stays lifted.
+    // protection stays lifted, or, when the answer to the closing write was lost, may stay lifted.
     QString unprotected;
-    // A write of a coupler table refused as a coupler refuses it while its write protection is on.
+    bool unprotectedMaybe = false;
+    // Registers that kept a value of their own after a write the station answered (bits or
+    // registers the device sets itself): told, no failure.
+    QString kept;
+    // A write that was done, but whose read-back got no answer.
+    QString unconfirmed;
+    // A write of a coupler parameter table (0 or 100, which only the write protection closes) refused
+    // as a coupler refuses it while its write protection is on.
     bool couplerProtected = false;
 
     Result() = default;

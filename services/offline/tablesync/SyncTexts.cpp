@@ -45,6 +45,13 @@ QString text(int pair, int language)
         {"Nothing was written.", "Es wurde nichts geschrieben."},
         {"Save Station File", "Stationsdatei speichern"},
         {"Open Station File", "Stationsdatei öffnen"},
+        {"These registers kept a value of their own (the device sets them itself); the rest was written:",
+         "Diese Register behielten einen eigenen Wert (das Gerät setzt sie selbst); der Rest wurde geschrieben:"},
+        {"The write protection of these terminal channels may stay lifted (the answer to its closing was lost):",
+         "Der Schreibschutz dieser Klemmenkanäle bleibt vielleicht aufgehoben (die Antwort auf das Schließen ging "
+         "verloren):"},
+        {"The file is incomplete: these tables were not read:",
+         "Die Datei ist unvollständig: diese Tabellen wurden nicht gelesen:"},
     };
     if (pair < 0 || pair >= TxtPairCount)
         return {};

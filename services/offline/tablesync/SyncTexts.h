@@ -1,7 +1,7 @@
 #pragma once
 // The window texts of the table synchroniser and the offline editor, English and German pairs
-// addressed by number, and the headings of the restore's closing lists in the log. Other messages and
-// log texts are English only and stand where they are used.
+// addressed by number, and the headings of the restore's closing lists in the log. The other lines
+// of the log are given in both languages where they are made (pick); the message boxes are English.
 #include <QString>
 #include "interfaces/Language.h"
 
@@ -17,6 +17,8 @@ enum TextPair {
     TxtRestoreRefused, TxtRestoreUnanswered, TxtProtectionLifted, TxtRestoreSkipped, TxtNothingWritten,
     // The titles of the station file dialogs.
     TxtSaveStationFile, TxtOpenStationFile,
+    // More headings of the restore's closing lists, and the end of a save that left tables out.
+    TxtRestoreKept, TxtProtectionMayBeLifted, TxtSaveIncomplete,
     TxtPairCount
 };
 
@@ -28,6 +30,12 @@ inline int languageOf(int languageId) { return lang::isGerman(languageId) ? 1 : 
 // What a restore says when the coupler refused its tables because its write protection is on: where
 // the user lifts it (the coupler's service functions), in the language of the index.
 QString couplerProtectionHint(int language);
+
+// The English or the German text by the language index.
+inline QString pick(int language, const QString& english, const QString& german)
+{
+    return language == 1 ? german : english;
+}
 
 // Caption of every message box of the table synchroniser.
 inline QString caption() { return QStringLiteral("TableSync"); }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -342,8 +343,20 @@ std::optional<QString> TableSync::openFileName(const QString& current)
 {
     if (fileChooser())
         return fileChooser()(false, current);
-    const QString name = forms::getOpenFileName(this, text(TxtOpenStationFile, m_language), text(TxtXmlFilter, m_language),
-                                                QFileInfo(current).isAbsolute() ? QFileInfo(current).absolutePath() : QString());
+    // The dialog proposes the file last used, selected in its folder, as the save dialog does.
+    forms::keepDialogsToThemselves();
+    QFileDialog dialog(this, text(TxtOpenStationFile, m_language));
+    dialog.setOptions(QFileDialog::ReadOnly);
+    dialog.setNameFilter(text(TxtXmlFilter, m_language));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QFileInfo last(current);
+    const bool proposed = last.isAbsolute() && last.isFile();
+    forms::openInDialogFolder(dialog, proposed ? last.fileName() : QString(),
+                              last.isAbsolute() ? last.absolutePath() : QString());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString name = dialog.selectedFiles().value(0);
     if (name.isEmpty())
         return std::nullopt;
     return name;

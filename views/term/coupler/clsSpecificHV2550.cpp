@@ -32,7 +32,8 @@ clsSpecificHV2550::clsSpecificHV2550(QWidget* parent) : CouplerViewBase(10, pare
     for (int i = 0; i < 4; ++i) {
         const int top = 300 + i * 360;
         auto* b = addCheck(f1, QStringLiteral("chkEnableInterupts"), i,
-                           QStringLiteral("Aktivieren IIO-Interrupt %1 [Byte.Bit]").arg(i + 1), 120, top + 15, 4300);
+                           // The German field writes byte and bit with a comma, as its caption does.
+                           QStringLiteral("Aktivieren IIO-Interrupt %1 [Byte,Bit]").arg(i + 1), 120, top + 15, 4300);
         addSpinField(f1, field(i), spin(i), 4560, top, 1200, 1, 0, 509, QStringLiteral("0.0"));
         connect(b, &QCheckBox::clicked, this, [this, i] { chkEnableInterupts_Click(i); });
     }
@@ -103,7 +104,7 @@ bool clsSpecificHV2550::ViewToData()
         const auto reg = byteBitRegister(fieldText(field(i)), QLocale(), languageId());
         if (!reg) {
             refuseEntry(field(i), captionOf(box(i)),
-                        pick(QStringLiteral("ist keine Angabe Byte.Bit (Byte 0 bis 511, Bit 0 bis 7)"),
+                        pick(QStringLiteral("ist keine Angabe Byte,Bit (Byte 0 bis 511, Bit 0 bis 7)"),
                              QStringLiteral("is no byte.bit (byte 0 to 511, bit 0 to 7)")));
             continue;
         }

@@ -66,7 +66,10 @@ EthernetControllerView::EthernetControllerView(bool withModeList, QWidget* paren
         addLabel(change, QStringLiteral("lblEthernetStatus2"), -1, QStringLiteral("Ethernet Status"), 120, 390, 1560);
         auto* combo = addCombo(change, QStringLiteral("cmbEthernetStatus"), -1, {}, 1800, 360, 2400);
         combo->setEditable(true);
-        connect(combo, &QComboBox::activated, this, [this](int) { cmbEthernetStatus_Click(); });
+        connect(combo, &QComboBox::activated, this, [this](int) {
+            cmbEthernetStatus_Click();
+            m_modePicked = m_mode.has_value();
+        });
     }
     addLabel(change, QStringLiteral("lblNW9x50"), 1, QStringLiteral("Name"), 120, 750, 1560);
     auto* name = forms::makeControl<QLineEdit>(change, QStringLiteral("editDHCPName"), 1800, 720, 2400, 285);
@@ -169,8 +172,8 @@ void EthernetControllerView::InitLanguage(int32_t languageId)
 QVariant EthernetControllerView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
 {
     QVariant result = CouplerViewBase::RefreshData(objDeviceNode, objDevCom, UserData);
-    if (position() != -1 && !m_failure.isEmpty())
-        showFailure(m_failure);
+    if (position() != -1 && !m_failures.isEmpty())
+        showFailure();
     fitControlsToText();
     return result;
 }
@@ -221,16 +224,19 @@ void EthernetControllerView::cmbEthernetStatus_Click()
 void EthernetControllerView::DataToView()
 {
     ResetFields();
-    m_failure.clear();
-    m_readFailed = false;
+    m_failures.clear();
+    m_statusRead = false;
     // The mode to write is known again only from the state read now (or the user's pick).
     m_mode.reset();
+    m_modePicked = false;
+    m_modeUnknown.clear();
     forms::Hourglass hourglass;
     clsConvertXml convert;
     convert.GetTableLength(deviceNode(), kStatusTable, m_tab120Length);
     if (!isOnline()) {
-        m_failure = pick(QStringLiteral("Offline: vom Controller wurde nichts gelesen."),
-                         QStringLiteral("Offline: nothing was read from the controller."));
+        m_modeUnknown = pick(QStringLiteral("Offline: vom Controller wurde nichts gelesen."),
+                             QStringLiteral("Offline: nothing was read from the controller."));
+        m_failures << m_modeUnknown;
         return;
     }
     // The settings of table 100 are shown whatever else can be read: Apply writes them back.
@@ -257,39 +263,31 @@ void EthernetControllerView::DataToView()
             why = QString::fromStdString(e.what());
         }
         if (err != ComErrNo) {
-            m_readFailed = true;
-            m_failure = pick(QStringLiteral("Die Tabelle 120 (Einstellungen in Kraft) wurde nicht gelesen (%1)."),
-                             QStringLiteral("Table 120 (settings in force) was not read (%1)."))
-                            .arg(why);
+            m_modeUnknown = pick(QStringLiteral("Die Tabelle 120 (Einstellungen in Kraft) wurde nicht gelesen (%1)."),
+                                 QStringLiteral("Table 120 (settings in force) was not read (%1)."))
+                                .arg(why);
+            m_failures << m_modeUnknown;
             return;
         }
     }
-    EthernetBlock block{};
-    const int32_t result = service().ReadEthernetBlockReq(devCom().get(), block.data());
-    if (result != 0) {
-        m_readFailed = true;
-        m_failure = pick(QStringLiteral("Die MAC-Adresse wurde nicht gelesen (Ergebnis %1)."),
-                         QStringLiteral("The MAC address was not read (result %1)."))
-                        .arg(result);
-        return;
-    }
-    showText(QStringLiteral("editMacId"), controllerMacText(block));
+    m_statusRead = true;
 
+    // The state in force is shown (and gives the mode) whatever becomes of the MAC address.
     const int32_t r0 = m_tab120[0];
     const QString caption = statusCaption(r0, !m_withModeList);
     if (m_withModeList) {
         if (!caption.isEmpty())
             setStatus(caption, "#bfcddb");
         cmbEthernetStatus_Click();
+        m_modePicked = false;
     }
     if (caption.isEmpty()) {
         setStatus(QString(), nullptr);
-        showText(QStringLiteral("editMacId"), QStringLiteral("00-00-00-00-00-00"));
-        m_failure = pick(QStringLiteral("Der Controller meldet keine bekannte Adressart (Tabelle 120 R0 = 0x%1)."),
-                         QStringLiteral("The controller reports no known address mode (table 120 R0 = 0x%1)."))
-                        .arg(r0 & 0xFFFF, 4, 16, QLatin1Char('0'));
+        m_modeUnknown = pick(QStringLiteral("Der Controller meldet keine bekannte Adressart (Tabelle 120 R0 = 0x%1)."),
+                             QStringLiteral("The controller reports no known address mode (table 120 R0 = 0x%1)."))
+                            .arg(r0 & 0xFFFF, 4, 16, QLatin1Char('0'));
+        m_failures << m_modeUnknown;
     }
-
     for (int k = 0; k < 12; ++k) {
         showNumber(edit("editIpAddr", 2 * k), lowByte(m_tab120[static_cast<size_t>(2 + k)]));
         showNumber(edit("editIpAddr", 2 * k + 1), highByte(m_tab120[static_cast<size_t>(2 + k)]));
@@ -301,20 +299,34 @@ void EthernetControllerView::DataToView()
         // The fourth byte of the IP address is shown and written back as read.
         setEnabledAll({"editTab100_3"}, false);
     }
+
+    EthernetBlock block{};
+    const int32_t result = service().ReadEthernetBlockReq(devCom().get(), block.data());
+    if (result != 0) {
+        showText(QStringLiteral("editMacId"), QString());   // no MAC address that was not read
+        m_failures << pick(QStringLiteral("Die MAC-Adresse wurde nicht gelesen (Ergebnis %1)."),
+                           QStringLiteral("The MAC address was not read (result %1)."))
+                          .arg(result);
+        return;
+    }
+    if (!caption.isEmpty())
+        showText(QStringLiteral("editMacId"), controllerMacText(block));
 }
 
-void EthernetControllerView::showFailure(const QString& report)
+void EthernetControllerView::showFailure()
 {
     if (auto* l = findControl<QLabel>(this, QStringLiteral("lblReport"))) {
-        l->setText(report);
+        l->setText(m_failures.join(u' '));
         l->setAlignment(Qt::AlignCenter);
         l->setStyleSheet(QStringLiteral("color: #ff0000; background-color: #a0a0a0;"));
     }
+    // "Communication failed" stands only where nothing was read: a value read is shown as read,
+    // since Apply writes it.
     const QString failed = QStringLiteral("Communication failed");
-    if (m_readFailed) {
+    if (isOnline() && !m_statusRead)
         setStatus(failed, nullptr);
+    if (isOnline() && !windowRead())
         m_name.show(failed);
-    }
 }
 
 // --- Apply -----------------------------------------------------------------------------------
@@ -329,20 +341,21 @@ bool EthernetControllerView::ViewToData()
 {
     if (!m_mode) {
         // Without a mode nothing of the entries would be written: the table would go back as read,
-        // and the reboot asked for, as if the entries had been taken.
+        // and the reboot asked for, as if the entries had been taken. The refusal names the read
+        // that gave no mode.
+        const QString why = m_modeUnknown;
         if (m_withModeList)
             refuseField(QStringLiteral("cmbEthernetStatus"),
-                        pick(QStringLiteral("Es ist keine Adressart gewählt (die Adressart in Kraft ist nicht "
-                                            "bekannt): wähle eine unter „%1“."),
-                             QStringLiteral("No address mode is chosen (the mode in force is not known): choose one "
-                                            "under \"%1\"."))
-                            .arg(captionOf(QStringLiteral("lblEthernetStatus2"))));
+                        pick(QStringLiteral("Es ist keine Adressart gewählt, und die Adressart in Kraft ist nicht "
+                                            "bekannt: %1 Wähle eine unter „%2“."),
+                             QStringLiteral("No address mode is chosen, and the mode in force is not known: %1 "
+                                            "Choose one under \"%2\"."))
+                            .arg(why, captionOf(QStringLiteral("lblEthernetStatus2"))));
         else
             refuseField(QStringLiteral("txtEthernetStatus"),
-                        pick(QStringLiteral("Die Adressart in Kraft ist nicht bekannt (Tabelle 120 wurde nicht "
-                                            "gelesen oder nennt keine bekannte Adressart)."),
-                             QStringLiteral("The address mode in force is not known (table 120 was not read or "
-                                            "names no known mode).")));
+                        pick(QStringLiteral("Die Adressart in Kraft ist nicht bekannt: %1"),
+                             QStringLiteral("The address mode in force is not known: %1"))
+                            .arg(why));
         return false;
     }
     // The fixed addresses are only written in the FIXED IP mode; the DNS servers always.
@@ -361,7 +374,10 @@ bool EthernetControllerView::ViewToData()
         return false;
     for (int k = first / 2; k < 12; ++k)
         cell(k) = packBytes(bytes[static_cast<size_t>(2 * k)], bytes[static_cast<size_t>(2 * k + 1)]);
-    cell(12) = modeWord(*m_mode);
+    // The mode word goes back as read unless the user picked a mode: the mode in force is no
+    // source of it (a mode stored and not yet in force stays).
+    if (m_modePicked)
+        cell(12) = modeWord(*m_mode);
     // The name registers are written anew only for a name the user changed.
     if (m_name.changed()) {
         std::array<int32_t, kNameRegs> name{};
@@ -442,8 +458,8 @@ void EthernetControllerView::afterRebootWait(const QString& statusBefore, bool w
 void EthernetControllerView::finishApply()
 {
     setApplyNotice(false);
-    if (!m_failure.isEmpty())
-        showFailure(m_failure);
+    if (!m_failures.isEmpty())
+        showFailure();
 }
 
 void EthernetControllerView::startWait(std::function<void()> then)

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <QStringList>
 
 #include "viewkit/LockedFocus.h"
 #include "views/term/coupler/CouplerViewBase.h"
@@ -57,7 +58,7 @@ protected:
 private:
     void ResetFields();
     void cmbEthernetStatus_Click();
-    void showFailure(const QString& report);
+    void showFailure();
     void startWait(std::function<void()> then);
     void afterRebootWait(const QString& statusBefore, bool written);
     void finishApply();
@@ -72,8 +73,10 @@ private:
     std::array<int32_t, 256> m_tab120{};
     int32_t m_tab120Length = 0;
     std::optional<Mode> m_mode;
-    QString m_failure;   // why the values in force could not be shown
-    bool m_readFailed = false;   // a read failed (not merely an unknown state)
+    QStringList m_failures;   // what could not be read or shown, for the report line
+    bool m_statusRead = false;   // table 120 was read
+    QString m_modeUnknown;       // why no mode is known from the state in force
+    bool m_modePicked = false;   // the user picked the mode to write in the list
     NameEntry m_name;
     TimedWait* m_wait = nullptr;
     LockedFocus m_focus;

@@ -133,6 +133,11 @@ QString netIdText(int32_t r0, int32_t r1, int32_t r2)
     return parts.join(u'.');
 }
 
+bool netIdNamesStation(int32_t r0, int32_t r1, int32_t r2)
+{
+    return ((r0 | r1 | r2) & 0xFFFF) != 0;
+}
+
 SwitchMode switchMode(int32_t value, bool profiNetModel)
 {
     const bool nine = (value >> 8) & 1;

@@ -61,6 +61,8 @@ inline QString suffixField(const QString& name) { return name.mid(7, 4); }
 bool netIdInStateTable(const QString& model);
 // The six bytes of the net id from three registers, joined by ".".
 QString netIdText(int32_t r0, int32_t r1, int32_t r2);
+// Whether a net id names a station: one of zeros (0.0.0.0.0.0) names none.
+bool netIdNamesStation(int32_t r0, int32_t r1, int32_t r2);
 
 enum class SwitchMode { Specific, ProfiNet, BootP, Dhcp };
 // The mode that the address switches select: bit 8 DIP switch 9, bit 9 DIP switch 10.

@@ -331,10 +331,19 @@ void clsSpecificHV9550::showNetId(bool read)
     const bool inState = netIdInStateTable(m_model);
     const Table& netTable = inState ? m_tab121 : m_tab0;
     const int netFirst = inState ? 16 : 33;
-    showText(QStringLiteral("editPexilNetId"),
-             netIdText(netTable[static_cast<size_t>(netFirst)], netTable[static_cast<size_t>(netFirst + 1)],
-                       netTable[static_cast<size_t>(netFirst + 2)]));
-    showNumber(ip(15), highByte(netTable[static_cast<size_t>(netFirst + 1)]));
+    const int32_t r0 = netTable[static_cast<size_t>(netFirst)];
+    const int32_t r1 = netTable[static_cast<size_t>(netFirst + 1)];
+    const int32_t r2 = netTable[static_cast<size_t>(netFirst + 2)];
+    showText(QStringLiteral("editPexilNetId"), netIdText(r0, r1, r2));
+    // A net id of zeros names no station and gives no address byte: the fourth number is then the
+    // one table 100 holds, and Apply writes it back as read.
+    m_addressByteFromNetId = netIdNamesStation(r0, r1, r2);
+    if (m_addressByteFromNetId)
+        showNumber(ip(15), highByte(r1));
+    else if (windowRead())
+        showNumber(ip(15), highByte(cell(1)));
+    else
+        showText(ip(15), QString());
 }
 
 void clsSpecificHV9550::showSettings()
@@ -534,8 +543,11 @@ bool clsSpecificHV9550::ViewToData()
                                     .arg(inState ? kStateTable : 0));
     }
     for (int f : {12, 13, 14, 15, 16, 17, 18, 19, 24, 25, 26, 27}) {
-        if (f == 15 && !m_addressByteRead)
+        if (f == 15 && (!m_addressByteRead || !m_addressByteFromNetId)) {
+            // R1's high byte as read: no net id gave another.
+            bytes[15] = highByte(cell(1));
             continue;
+        }
         const char* label = f < 16 ? "lblNW9x00_1" : f < 20 ? "lblNW9x00_4" : "lblNW9x00_9";
         if (const auto v = takeNumber(ip(f), QString::fromLatin1(label), 0, 255))
             bytes[static_cast<size_t>(f)] = static_cast<int>(*v);

@@ -70,6 +70,9 @@ private:
     // The address byte shown in editIpAddr_15 came from a whole read of the net id's table; Apply
     // writes it back as the high byte of R1, so without it Apply writes nothing.
     bool m_addressByteRead = false;
+    // The net id read names a station, so its address byte is the fourth number; otherwise that
+    // number is R1's high byte as read.
+    bool m_addressByteFromNetId = false;
     // The coupler's switches were not read (the MAC id or the address switches lost): the DIP
     // calculator shows no switch and takes no entry, and says why.
     QString m_switchesUnknown;
