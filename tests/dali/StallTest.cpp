@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -49,6 +50,12 @@ protected:
     // The shipped DALI station, scanned and mapped as a login does, and the view opened on its master.
     void start()
     {
+        ASSERT_NO_FATAL_FAILURE(prepare());
+        openView();
+        ASSERT_TRUE(m_view->refreshed()) << m_answers.texts().join(QLatin1Char('|')).toStdString();
+    }
+    void prepare()
+    {
         m_sim = std::make_unique<SimProcess>(QStringLiteral("dali.xml"));
         ASSERT_TRUE(m_sim->ok()) << m_sim->error().toStdString();
         qputenv("TARVIK_SERIAL_DEVICE_7", m_sim->linkPath().toLocal8Bit());
@@ -63,15 +70,17 @@ protected:
         DevComPtr serial = m_serial;
         const native::CfgOutcome outcome = cfgData.refresh(m_station, serial);
         ASSERT_EQ(outcome.status, S_OK) << outcome.reason.toStdString();
-        xml::Node node = m_station.selectSingleNode(QStringLiteral("Devices/Device[@Pos='1']"));
-        ASSERT_FALSE(node.isNull());
+        m_node = m_station.selectSingleNode(QStringLiteral("Devices/Device[@Pos='1']"));
+        ASSERT_FALSE(m_node.isNull());
         m_noting = std::make_shared<ThreadNotingDevice>(m_serial);
+    }
+    void openView()
+    {
         m_view = std::make_unique<configMain>(DaliVariant::qt6401());
         m_view->show();
         DevComPtr dev = m_noting;
         QVariant params = QStringLiteral("<Params><CompanyId>1</CompanyId><LanguageId>9</LanguageId><UserData>0</UserData></Params>");
-        m_view->RefreshData(node, dev, params);
-        ASSERT_TRUE(m_view->refreshed()) << m_answers.texts().join(QLatin1Char('|')).toStdString();
+        m_view->RefreshData(m_node, dev, params);
     }
 
     forms::ScopedMsgBoxAnswer m_answers;
@@ -79,6 +88,7 @@ protected:
     std::shared_ptr<devcom::SerialDeviceObj> m_serial;
     std::shared_ptr<ThreadNotingDevice> m_noting;
     std::unique_ptr<configMain> m_view;
+    xml::Node m_node;
 };
 
 } // namespace
@@ -110,6 +120,29 @@ TEST_F(DaliStall, AStallDuringTheScanAndTheWatchdogNeverHoldsTheWindow)
     expectWindowAnswered(lateness, "through the stall");
     // The station answers again before the port closes.
     QTest::qWait(500);
+}
+
+// The view opens on a station that has just stalled for 1.5 s: the opening read stops at its first
+// lost answer (one time-out, not one per register), says which register did not come and offers to
+// read again, and the window's loop keeps going meanwhile.
+TEST_F(DaliStall, AnOpeningThatMeetsAStallStopsAtItsFirstLostAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 1500")).startsWith(QLatin1String("ok")));
+    WindowLateness lateness;
+    QElapsedTimer clock;
+    clock.start();
+    openView();
+    const qint64 took = clock.elapsed();
+    expectWindowAnswered(lateness, "through the opening");
+    EXPECT_FALSE(m_view->refreshed());
+    EXPECT_EQ(m_noting->requests(), 1) << "the read stops at its first lost answer";
+    EXPECT_LT(static_cast<double>(took), 500 + WindowLateness::allowedMs()) << "one time-out";
+    EXPECT_TRUE(m_answers.texts().join(QLatin1Char('|')).contains(QStringLiteral("R32"))) << m_answers.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m_view->findChild<QWidget*>(QStringLiteral("cmdReadAgain"))->isVisible());
+    EXPECT_EQ(m_noting->onWindowThreadSince(0), 0) << "no request on the window's thread";
+    // The station answers again before the port closes.
+    QTest::qWait(1500);
 }
 
 } // namespace tvk::test
