@@ -20,6 +20,7 @@
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/paths/AppPaths.h"
+#include "platform/wait/OffWindow.h"
 #include "platform/registry/RegAccess.h"
 #include "platform/xml/Xml.h"
 #include "viewkit/Captions.h"
@@ -208,8 +209,10 @@ void ExportScript::readTerminalList()
     m_lvwTerminals->clear();
     std::array<int32_t, exportpage::kTypeListLength> list{};
     QString why;
-    const int32_t err = registerCall(devCom(), false, 0, family::kTypeListTable, 0, exportpage::kTypeListLength,
-                                     list.data(), why);
+    const DevComPtr device = devCom();
+    const int32_t err = wait::offWindowThreadResult([&] {
+        return registerCall(device, false, 0, family::kTypeListTable, 0, exportpage::kTypeListLength, list.data(), why);
+    });
     if (err != ComErrNo) {
         tell(pick(QStringLiteral("Die Klemmenliste des Kopplers konnte nicht gelesen werden: "),
                   QStringLiteral("The coupler's terminal list could not be read: "))
@@ -255,7 +258,9 @@ void ExportScript::onTerminalChosen()
         const TerminalRow& row = m_terminals.at(static_cast<size_t>(item->data(0, Qt::UserRole).toInt()));
         int32_t layout = 0;
         QString why;
-        if (registerCall(devCom(), false, row.position, 0, family::kRegLayout, layout, why) == ComErrNo) {
+        const DevComPtr device = devCom();
+        if (wait::offWindowThreadResult([&] { return registerCall(device, false, row.position, 0, family::kRegLayout, layout, why); })
+            == ComErrNo) {
             m_channelCount = std::min((layout >> 8) & 0xFF, kExportMaxChannels);
             m_pageCount = std::min(registerPageCount(row.type), kExportMaxPages);
             tell(QString(), false);
@@ -387,7 +392,16 @@ void ExportScript::onStep()
         m_timer.stop();
         return;
     }
-    const ExportReader::State state = m_reader->step();
+    // The step's request runs off the window's thread: a station that stalls holds no painting. A
+    // tick that comes while a step waits for its answer takes no step of its own.
+    if (m_stepping)
+        return;
+    m_stepping = true;
+    ExportReader* reader = m_reader.get();
+    const ExportReader::State state = wait::offWindowThreadResult([reader] { return reader->step(); });
+    m_stepping = false;
+    if (!m_reader)
+        return;
     m_prgRead->setValue(m_reader->stepsDone());
     if (state == ExportReader::State::Reading)
         return;

@@ -90,6 +90,7 @@ private:
     bool m_perChannel = false;
     int m_exportedType = 0;   // the type of the terminal being exported
     QTimer m_timer;
+    bool m_stepping = false;   // a step's request is under way
 
     QLabel* m_valuePos = nullptr;
     QLabel* m_valueType = nullptr;

@@ -159,10 +159,17 @@ void configQT3253::showExtra()
         if (readRegister(0, kCycleRegister, cycle)) {
             setCell(kCycleRegister, cycle & 0xFFFF);
             loadField(kCycleRow, cycle & 0xFFFF);
+        } else {
+            greyRow(kCycleRow);
         }
     }
-    // A scaling without an entry selects nothing and goes back as read.
+    // A scaling without an entry selects nothing and goes back as read; one not read shows nothing.
     QComboBox* list = combo(QStringLiteral("cmbRegValue"));
+    if (!wasRead(35)) {
+        list->setCurrentIndex(-1);
+        greyNotRead(list);
+        return;
+    }
     const int32_t scaling = cell(35);
     list->setCurrentIndex(scaling >= 0 && scaling < list->count() ? scaling : -1);
 }
