@@ -2,9 +2,13 @@
 // page of a station opened while the station stalls reads until its first lost answer and stops,
 // every request off the window's thread. The window keeps painting, the opening takes one time-out
 // (not one per register), the state line says what was not read and the report box hears it.
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,7 @@
 #include "support/ThreadNotingDevice.h"
 #include "support/WindowLateness.h"
 #include "viewkit/ReportLine.h"
+#include "views/termhw/export/ExportScript.h"
 
 namespace tvk::test {
 namespace {
@@ -111,6 +116,40 @@ TEST_F(PageStall, APageOpenedInAStallStopsAtItsFirstLostAnswer)
         m_serial->PortClose();
         m_serial.reset();
     }
+}
+
+// The register export reads the chosen terminal step by step on its timer: started while the station
+// stalls, no step's request (nor the setting back of the bracket) runs on the window's thread, which
+// keeps its 10 ms timer going; the reading ends failed, and nothing is saved.
+TEST_F(PageStall, TheRegisterExportReadsOffTheWindowsThreadThroughAStall)
+{
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("measure.xml")));
+    const xml::Node coupler = m_scan->stationNode().selectSingleNode(QStringLiteral("Devices/Device[@Pos='0']"));
+    const xml::Node entry = coupler.selectSingleNode(QStringLiteral(".//View[@ProgID='TvkTermHw.ExportScript']"));
+    ASSERT_TRUE(entry);
+    const std::unique_ptr<app::frmDocument> doc = openTreeView(coupler, entry, m_noting);
+    QWidget* view = doc->oControl();
+    ASSERT_NE(view, nullptr);
+    auto* list = view->findChild<QTreeWidget*>(QStringLiteral("lvwTerminals"));
+    ASSERT_TRUE(list && list->topLevelItemCount() > 0);
+    list->setCurrentItem(list->topLevelItem(0));
+    auto* exportButton = view->findChild<QAbstractButton*>(QStringLiteral("cmdExport"));
+    ASSERT_TRUE(exportButton && exportButton->isEnabled());
+    // No save dialog, should the reading come through.
+    auto* page = dynamic_cast<termhw::ExportScript*>(view);
+    ASSERT_NE(page, nullptr);
+    page->setFileChooser([](const QString&, const QString&) { return QString(); });
+    QSignalSpy finished(view, SIGNAL(exportFinished(bool)));
+    const qint64 from = m_noting->now();
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 3000")).startsWith(QLatin1String("ok")));
+    WindowLateness lateness;
+    exportButton->click();
+    ASSERT_TRUE(finished.wait(20000)) << "the reading ends";
+    expectWindowAnswered(lateness, "while the export read in the stall");
+    EXPECT_FALSE(finished.first().first().toBool()) << "nothing saved of a reading that failed";
+    EXPECT_GT(m_noting->failed(), 0) << "the reading met the stall";
+    EXPECT_EQ(m_noting->onWindowThreadSince(from), 0) << "no request on the window's thread";
+    QTest::qWait(2000);
 }
 
 } // namespace tvk::test

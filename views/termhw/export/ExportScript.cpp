@@ -382,7 +382,11 @@ void ExportScript::cmdCancel_Click()
     }
     // Cancel stops the reading; the page stays open.
     m_timer.stop();
-    m_reader->cancel();
+    // Setting R4 and R31 back runs off the window's thread as the steps do.
+    ExportReader* reader = m_reader.get();
+    wait::offWindowThread([reader] { reader->cancel(); });
+    if (!m_reader)
+        return;
     finishReading(ExportReader::State::Cancelled);
 }
 
