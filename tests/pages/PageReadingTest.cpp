@@ -325,4 +325,15 @@ TEST_F(PageReading, ClosingWithAnEntryBeingTypedWritesNothing)
     }
 }
 
+// The question the drive page asks before it writes is titled with its terminal too.
+TEST_F(PageReading, TheQuestionBeforeTheDrivePageWritesIsTitledWithItsTerminal)
+{
+    station(terminal("8551", 1, "2B"));
+    open(page("configQT8551", "QT8551-0000"));
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Cancel};
+    apply();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages()[0].title, QStringLiteral("QT8551-0000 (Pos. 1, Kanal 1)"));
+}
+
 } // namespace tvk::test

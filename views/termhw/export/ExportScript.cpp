@@ -171,6 +171,12 @@ void ExportScript::InitLanguage()
         m_lvwTerminals->setHeaderLabels({QStringLiteral("Pos."), *type});
 }
 
+QString ExportScript::boxTitle() const
+{
+    // The page's boxes are titled as its entry in the tree.
+    return pick(QStringLiteral("Klemmen: Register Dokumentation"), QStringLiteral("Terminal: Register Documentation"));
+}
+
 QString ExportScript::pick(const QString& german, const QString& english) const
 {
     return lang::pick(m_languageId, german, english);
@@ -335,7 +341,7 @@ void ExportScript::cmdExport_Click()
                                          m_txtLastRegister->text(), m_languageId)
             + QStringLiteral(". ") + noFileWritten();
         tell(text, true);
-        forms::MsgBox::show(this, text, QString(), forms::MsgBox::Icon::Exclamation);
+        forms::MsgBox::show(this, text, boxTitle(), forms::MsgBox::Icon::Exclamation);
         return;
     }
     m_perChannel = choice.channels.size() > 1;
@@ -364,7 +370,7 @@ std::optional<int> ExportScript::typedRegister(QLineEdit* field, const QString& 
         : entry.reason(caption, m_languageId);
     const QString text = why + QStringLiteral(". ") + noFileWritten();
     tell(text, true);
-    forms::MsgBox::show(this, text, QString(), forms::MsgBox::Icon::Exclamation);
+    forms::MsgBox::show(this, text, boxTitle(), forms::MsgBox::Icon::Exclamation);
     field->setFocus();
     return std::nullopt;
 }
@@ -438,7 +444,7 @@ void ExportScript::finishReading(ExportReader::State state)
                                      : pick(QStringLiteral("Lesen fehlgeschlagen: "), QStringLiteral("Read failed: "));
         const QString text = what + f.text(german) + u'\n' + nothingWritten + restore;
         tell(text, true);
-        forms::MsgBox::show(this, text, QString(), forms::MsgBox::Icon::Critical);
+        forms::MsgBox::show(this, text, boxTitle(), forms::MsgBox::Icon::Critical);
     } else {
         tell(pick(QStringLiteral("Abgebrochen. "), QStringLiteral("Cancelled. ")) + nothingWritten + restore,
              !restore.isEmpty());
@@ -476,7 +482,7 @@ bool ExportScript::saveScript(const QString& text)
         const QString problem = pick(QStringLiteral("Das Script ist kein gültiges XML: "), QStringLiteral("The script is no valid XML: "))
             + check.parseError().text();
         tell(problem, true);
-        forms::MsgBox::show(this, problem, QString(), forms::MsgBox::Icon::Critical);
+        forms::MsgBox::show(this, problem, boxTitle(), forms::MsgBox::Icon::Critical);
         return false;
     }
     QString path = chooseFile();
@@ -493,7 +499,7 @@ bool ExportScript::saveScript(const QString& text)
                                      QStringLiteral("The file could not be written: "))
             + QDir::toNativeSeparators(path) + QStringLiteral(" (") + why + u')';
         tell(problem, true);
-        forms::MsgBox::show(this, problem, QString(), forms::MsgBox::Icon::Critical);
+        forms::MsgBox::show(this, problem, boxTitle(), forms::MsgBox::Icon::Critical);
         return false;
     }
     tell(pick(QStringLiteral("Gespeichert: "), QStringLiteral("Saved: ")) + QDir::toNativeSeparators(path), false);

@@ -79,6 +79,7 @@ private:
     QString chooseFile();
     void tell(const QString& text, bool problem);
     QString pick(const QString& german, const QString& english) const;
+    QString boxTitle() const;
 
     int32_t m_languageId = 7;
     std::vector<TerminalRow> m_terminals;

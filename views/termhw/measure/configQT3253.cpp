@@ -214,11 +214,11 @@ EnergyCommands configQT3253::commands()
     io.read = [this](int channel, int reg, int32_t& value) { return readRegister(channel, reg, value); };
     io.wait = [](int ms) { pauseResponsive(ms); };
     io.ask = [this](const QString& q) {
-        return forms::MsgBox::show(this, q, QString(), forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo)
+        return forms::MsgBox::show(this, q, boxTitle(), forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo)
             == forms::MsgBox::Result::Yes;
     };
     io.tell = [this](const QString& t) {
-        forms::MsgBox::show(this, t, QString(), forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
+        forms::MsgBox::show(this, t, boxTitle(), forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
     };
     return EnergyCommands(io, lang::isEnglish(LanguageId()));
 }
