@@ -155,7 +155,7 @@ QList<MenuItemDef> buildItems()
     const QString help = QStringLiteral("mnuMainItemHelp");
     const QString hItem = QStringLiteral("mnuHelpItem");
     r.top(help, QStringLiteral("&Hilfe"), 637);
-    r.item(help, -1, hItem, 1, QStringLiteral("Hilfe-Assistent..."), 638);
+    r.item(help, -1, hItem, 1, QStringLiteral("Hilfe-Assistent..."), 638).shortcut = QStringLiteral("F1");
     r.separator(help, -1, hItem, 2);
     r.both(help, -1, hItem, 3, QStringLiteral("&Produkt")).visible = false;
     r.separator(help, -1, hItem, 4).visible = false;

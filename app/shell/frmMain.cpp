@@ -602,13 +602,10 @@ void frmMain::MDIForm_Unload()
     Globals& g = globals();
     g.gobjDevComSerial.reset();
     g.gobjDevComNelm.reset();
-    if (g.gobjDevCom) {
-        try {
-            g.gobjDevCom->PortClose();
-        } catch (const ComError& e) {
-            reportLine(QStringLiteral("PortClose: ") + QString::fromStdString(e.what()));
-        }
-    }
+    // What the views queued as they closed goes out first, off the window's thread; the program's
+    // end waits for it (modStartup::fEndProgram).
+    if (g.gobjDevCom)
+        clsProject::instance().closePort(g.gobjDevCom);
     g.gobjDevCom.reset();
     g.gobjService.reset();
 

@@ -17,6 +17,7 @@
 #include "app/core/modLogger.h"
 #include "app/shell/MenuState.h"
 #include "app/shell/TextInfos.h"
+#include "app/shell/WindowPartKeys.h"
 #include "app/shell/frmMainShared.h"
 #include "app/station/clsProject.h"
 #include "app/station/frmDocument.h"
@@ -106,6 +107,16 @@ void frmMain::fShowStationGraph(bool show, int displayMode)
     DevComPtr devCom = g.gobjDevCom;   // the shell's own object stays whatever the view does
     doc->fKonstructor(station, devCom, progId, userData);
     g.gobjTreeStation = station;   // the graphics may hand back the station node
+    // The graphics in front take the keyboard focus: they poll only while they have it, and their
+    // keys (scrolling, Esc back to the tree) work at once.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(doc->parentWidget()); sub && sub->isVisible())
+        m_partKeys->focusDocument(sub, true);
+    else
+        for (QWidget* control : doc->findChildren<QWidget*>())
+            if (control->focusPolicy() & Qt::TabFocus) {
+                control->setFocus(Qt::OtherFocusReason);
+                break;
+            }
 }
 
 void frmMain::fReadTextInfos(xml::Node& station)

@@ -358,9 +358,13 @@ QWidget* Main(const MainWindowFactory& createMainWindow)
 void fEndProgram()
 {
     settingsReport::uninstall();
-    setReportSink({});
     if (clsProject::instance().Online())
         clsProject::instance().setOnline(false);
+    // A port still closing behind the window (its zeros and the lease given back) ends first;
+    // what it reports goes to the standard error, the report box being gone.
+    globals().gtxtLogBox = nullptr;
+    clsProject::instance().waitForPortClosed();
+    setReportSink({});
     Globals& g = globals();
     g.gtxtLogBox = nullptr;
     g.clearObjects();

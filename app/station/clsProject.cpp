@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <QTextStream>
 
 #include "app/core/Globals.h"
 #include "app/core/clsCommon.h"
@@ -11,6 +12,7 @@
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/LineBreak.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/wait/Wait.h"
 #include "interfaces/Language.h"
 
 namespace tvk::app {
@@ -53,9 +55,15 @@ void clsProject::release()
     slot().reset();
 }
 
+clsProject::~clsProject()
+{
+    if (m_closer.joinable())
+        m_closer.join();
+}
+
 void clsProject::setOnline(bool online)
 {
-    if (online == m_online)
+    if (online == m_online || m_loggingIn)
         return;
     if (online)
         login();
@@ -66,6 +74,15 @@ void clsProject::setOnline(bool online)
 void clsProject::login()
 {
     const DevComPtr dev = globals().gobjDevCom;   // kept alive for the whole login
+
+    // A port still being closed after a log-out closes first (the window answers meanwhile).
+    if (m_closer.joinable()) {
+        m_loggingIn = true;
+        waitForPortClosedAnswering();
+        m_loggingIn = false;
+        if (m_online)
+            return;
+    }
 
     // Without an open port there is nothing to test: stay offline and say why.
     QString openFailure;
@@ -147,6 +164,8 @@ void clsProject::abandonLogin()
 void clsProject::logout()
 {
     const DevComPtr dev = globals().gobjDevCom;
+    // What the views leave to the station from here on is this log-out's to report.
+    (void)devcom::takeLeavingOutcome();
     if (clsCommon::instance().AccessLevel() == 1) {
         if (const std::shared_ptr<IService> service = globals().gobjService) {
             try {
@@ -160,12 +179,113 @@ void clsProject::logout()
     m_online = false;
     emit ProjectStateChangeOnline(false);
 
-    if (dev) {
+    if (dev)
+        closePort(dev);
+}
+
+void clsProject::closePort(const DevComPtr& device)
+{
+    if (!device)
+        return;
+    if (m_closer.joinable()) {
+        if (m_closing == device)
+            return;   // closing already
+        waitForPortClosed();
+    }
+    if (!devcom::queuedTransfersPending()) {
+        // Nothing queued for the station: the port closes at once.
         try {
-            m_lastResult = dev->PortClose();
+            m_lastResult = device->PortClose();
         } catch (const ComError& e) {
             m_lastResult = e.number();
         }
+        report(devcom::takeLeavingOutcome());
+        return;
+    }
+    {
+        std::lock_guard lock(m_closeMutex);
+        m_closeEnded = false;
+    }
+    m_closing = device;
+    m_closer = std::thread([this, device] {
+        int32_t result = ComErrNo;
+        try {
+            result = device->PortClose();
+        } catch (const ComError& e) {
+            result = e.number();
+        }
+        const devcom::LeavingOutcome outcome = devcom::takeLeavingOutcome();
+        {
+            std::lock_guard lock(m_closeMutex);
+            m_closeResult = result;
+            m_closeOutcome = outcome;
+            m_closeEnded = true;
+        }
+        QMetaObject::invokeMethod(this, [this] { finishClose(); }, Qt::QueuedConnection);
+    });
+}
+
+void clsProject::finishClose()
+{
+    if (!m_closer.joinable())
+        return;
+    m_closer.join();
+    m_closing.reset();
+    devcom::LeavingOutcome outcome;
+    {
+        std::lock_guard lock(m_closeMutex);
+        m_lastResult = m_closeResult;
+        outcome = m_closeOutcome;
+    }
+    report(outcome);
+    emit portClosed();
+}
+
+void clsProject::waitForPortClosed()
+{
+    finishClose();
+}
+
+void clsProject::waitForPortClosedAnswering()
+{
+    while (m_closer.joinable()) {
+        bool ended = false;
+        {
+            std::lock_guard lock(m_closeMutex);
+            ended = m_closeEnded;
+        }
+        if (ended) {
+            finishClose();
+            break;
+        }
+        wait::pumpFor(20, QEventLoop::AllEvents);
+    }
+}
+
+QStringList clsProject::leavingReport(bool german, const devcom::LeavingOutcome& outcome)
+{
+    QStringList lines;
+    if (outcome.zerosUnanswered > 0)
+        lines << (german ? QStringLiteral("Die Station hat das Ausschalten der Ausgänge nicht beantwortet (%1 Schreibzugriffe): "
+                                          "eingeschaltete Ausgänge können noch an sein.")
+                         : QStringLiteral("The station did not answer the switching off of the outputs (%1 writes): "
+                                          "outputs you switched on may still be on."))
+                         .arg(outcome.zerosUnanswered);
+    if (outcome.giveBacksUnanswered > 0)
+        lines << (german ? QStringLiteral("Die Station hat die Rückgabe der Prozessdaten-Freigabe nicht beantwortet: "
+                                          "eingeschaltete Ausgänge können bis zum Ablauf der Freigabe (3 s) an bleiben.")
+                         : QStringLiteral("The station did not answer the giving back of the process-data lease: "
+                                          "outputs you switched on may stay on until the lease runs out (3 s)."));
+    return lines;
+}
+
+void clsProject::report(const devcom::LeavingOutcome& outcome)
+{
+    for (const QString& line : leavingReport(lang::isGerman(LanguageHelper::current()), outcome)) {
+        if (globals().gtxtLogBox)
+            modLogger::writeLog(line + kCrLf);
+        else
+            QTextStream(stderr) << line << Qt::endl;   // the window is gone (the program's end)
     }
 }
 

@@ -5,7 +5,13 @@
 // developer level and closes the port. Both raise ProjectStateChangeOnline, whose handler (the
 // online handler) runs to its end before the setter returns.
 #include <cstdint>
+#include <mutex>
+#include <thread>
 #include <QObject>
+#include <QStringList>
+
+#include "interfaces/DeviceObj.h"
+#include "platform/devcom/QueuedTransfers.h"
 
 namespace tvk::app {
 
@@ -31,17 +37,48 @@ public:
     // The result code of the last device or service call of setOnline.
     int32_t lastResult() const { return m_lastResult; }
 
+    // Closes the port of the device object (the log-out's and the program's end). What the live
+    // views queued for the station as they closed (their zeros, the lease given back) goes out
+    // first: while any of it waits, the port is closed on a thread of its own and the window goes on
+    // answering. When zeros or a give-back got no answer, the report box says so.
+    void closePort(const DevComPtr& device);
+    // Whether a port is still being closed on its own thread.
+    bool portClosing() const { return m_closer.joinable(); }
+    // Waits for the port being closed: blocking (the program's end), or with the window's events
+    // running (a login that follows a log-out at once).
+    void waitForPortClosed();
+    void waitForPortClosedAnswering();
+    // The report box lines of a close whose leaving transfers were not all answered (none when all were).
+    static QStringList leavingReport(bool german, const devcom::LeavingOutcome& outcome);
+
 signals:
     void ProjectStateChange();   // never raised
     void ProjectStateChangeOnline(bool online);
+
+signals:
+    // A port closed on its own thread is closed (its report written).
+    void portClosed();
+
+public:
+    ~clsProject() override;
 
 private:
     clsProject() = default;
     void login();
     void logout();
+    // The port closed on its own thread: its result and report (on the window's thread).
+    void finishClose();
+    void report(const devcom::LeavingOutcome& outcome);
 
     bool m_online = false;
+    bool m_loggingIn = false;
     int32_t m_lastResult = 0;
+    std::thread m_closer;
+    DevComPtr m_closing;
+    std::mutex m_closeMutex;
+    bool m_closeEnded = false;
+    int32_t m_closeResult = 0;
+    devcom::LeavingOutcome m_closeOutcome;
 };
 
 } // namespace tvk::app

@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPen>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
@@ -29,6 +32,9 @@ namespace tvk::native::gfx {
 namespace {
 
 const QString kCaption = QStringLiteral("Station Graph");
+// How far an arrow key or a wheel step scrolls (window pixels), and the zoom of one step.
+constexpr int kKeyScrollStep = 40;
+constexpr double kKeyZoomStep = 1.25;
 
 CATLGfxObj::PrintHook& printHook()
 {
@@ -293,9 +299,10 @@ QImage CATLGfxObj::renderFrame()
     p.fillRect(QRect(0, 0, width(), height()), QColor::fromRgb(module.currentBackground));
     DrawState state;
     state.showValues = monitoring() && module.focus;
-    // Before the first read came back the lamps hold no value of the station: they are faded as
-    // values that could not be read are.
-    state.valuesRead = !valuesNotRead() && (!monitoring() || module.measure().firstReadDone());
+    // Before the first read came back, and while nothing is read (the window without the focus
+    // polls nothing: another view may switch the outputs meanwhile), the lamps hold no current
+    // value of the station: they are faded as values that could not be read are.
+    state.valuesRead = lampsCurrent();
     state.background = module.currentBackground;
     // The reason once, at the foot of the window; what became of a click above it. The foot lines
     // keep a band of their own: the pictures (their value lines too) end above it, and a drag
@@ -305,6 +312,19 @@ QImage CATLGfxObj::renderFrame()
     p.save();
     p.setClipRect(QRect(0, 0, width(), band.top()));
     m_view.Draw(p, width(), band.top(), state);
+    // The lamp the keyboard picked, framed while the window has the focus.
+    if (hasFocus() && m_picked >= 0) {
+        const auto spots = m_view.switches();
+        if (m_picked < static_cast<int>(spots.size())) {
+            const Rect r = spots[static_cast<size_t>(m_picked)].spot.rect;
+            const double z = m_view.zoom();
+            const QRectF on((r.left + m_view.scrollX()) * z, (r.top + m_view.scrollY()) * z, (r.right - r.left) * z,
+                            (r.bottom - r.top) * z);
+            p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(on.adjusted(-2, -2, 1, 1));
+        }
+    }
     p.restore();
     if (!foot.isEmpty()) {
         p.fillRect(band, QColor::fromRgb(module.currentBackground));
@@ -355,6 +375,16 @@ QRect CATLGfxObj::footBand(qsizetype lines) const
 QRect CATLGfxObj::footBand() const
 {
     return footBand(footLines().size());
+}
+
+bool CATLGfxObj::lampsCurrent() const
+{
+    if (valuesNotRead())
+        return false;
+    if (!monitoring())
+        return true;
+    const DYN_CMeasure& measure = gfxModule().measure();
+    return measure.firstReadDone() && measure.current();
 }
 
 bool CATLGfxObj::valuesNotRead() const
@@ -445,20 +475,26 @@ void CATLGfxObj::mouseReleaseEvent(QMouseEvent* event)
     CGfxFragment* item = nullptr;
     CGfxFragment* pressed = std::exchange(m_pressed, nullptr);
     if (monitoring() && m_view.ClickTest(p.x(), p.y(), &item) == kHitClickable && item == pressed) {
-        if (auto* m = dynamic_cast<CGfxDYNManipulator*>(item)) {
-            // What became of the click is told when the station answered.
-            QPointer<CATLGfxObj> self(this);
-            m->Switch(gfxModule().log(), [self](int code) {
-                if (!self)
-                    return;
-                self->m_switchText = switchProblem(code);
-                self->update();
-            });
-        }
+        if (auto* m = dynamic_cast<CGfxDYNManipulator*>(item))
+            switchOutput(m);
         return;
     }
     setCursor(Qt::OpenHandCursor);
     m_dragging = false;
+}
+
+void CATLGfxObj::switchOutput(CGfxDYNManipulator* item)
+{
+    if (!item || !monitoring())
+        return;
+    // What became of the switch is told when the station answered.
+    QPointer<CATLGfxObj> self(this);
+    item->Switch(gfxModule().log(), [self](int code) {
+        if (!self)
+            return;
+        self->m_switchText = switchProblem(code);
+        self->update();
+    });
 }
 
 void CATLGfxObj::mouseMoveEvent(QMouseEvent* event)
@@ -482,7 +518,148 @@ void CATLGfxObj::mouseMoveEvent(QMouseEvent* event)
 
 void CATLGfxObj::mouseDoubleClickEvent(QMouseEvent*) {}
 
-void CATLGfxObj::wheelEvent(QWheelEvent*) {}
+void CATLGfxObj::wheelEvent(QWheelEvent* event)
+{
+    const QPoint steps = event->angleDelta() / 120;
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (steps.y() != 0)
+            zoomBy(steps.y() > 0 ? kKeyZoomStep : 1 / kKeyZoomStep);
+    } else if (event->modifiers() & Qt::ShiftModifier) {
+        m_view.Scroll(steps.y() * kKeyScrollStep, 0);
+    } else {
+        m_view.Scroll(steps.x() * kKeyScrollStep, steps.y() * kKeyScrollStep);
+    }
+    event->accept();
+    update();
+}
+
+void CATLGfxObj::zoomBy(double factor)
+{
+    m_view.setZoom(factor == 0 ? 1.0 : m_view.zoom() * factor);
+    update();
+}
+
+void CATLGfxObj::scrollIntoSight(const Rect& rect)
+{
+    const double z = m_view.zoom();
+    // What the window shows above its foot, in the pictures' pixels.
+    const double w = width() / z;
+    const double h = footBand().top() / z;
+    int sx = m_view.scrollX();
+    int sy = m_view.scrollY();
+    if (rect.left + sx < 0 || rect.right + sx > w)
+        sx = static_cast<int>(w / 2 - (rect.left + rect.right) / 2.0);
+    if (rect.top + sy < 0 || rect.bottom + sy > h)
+        sy = static_cast<int>(h / 2 - (rect.top + rect.bottom) / 2.0);
+    m_view.scrollTo(sx, sy);
+}
+
+void CATLGfxObj::pick(int index)
+{
+    const auto spots = m_view.switches();
+    if (spots.empty()) {
+        m_picked = -1;
+        return;
+    }
+    const int n = static_cast<int>(spots.size());
+    m_picked = ((index % n) + n) % n;
+    scrollIntoSight(spots[static_cast<size_t>(m_picked)].spot.rect);
+    update();
+}
+
+void CATLGfxObj::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = mods == Qt::ControlModifier;
+    const bool plain = mods == Qt::NoModifier || mods == Qt::ShiftModifier;
+    const int page = std::max(width() - 2 * kKeyScrollStep, kKeyScrollStep);
+    const auto spots = m_view.switches();
+    // The first lamp of the device after (or before) the one of the lamp picked.
+    auto nextDevice = [&](bool forward) {
+        if (spots.empty())
+            return;
+        if (m_picked < 0 || m_picked >= static_cast<int>(spots.size())) {
+            pick(forward ? 0 : static_cast<int>(spots.size()) - 1);
+            return;
+        }
+        const size_t now = spots[static_cast<size_t>(m_picked)].picture;
+        int i = m_picked;
+        if (forward) {
+            while (i < static_cast<int>(spots.size()) && spots[static_cast<size_t>(i)].picture == now)
+                ++i;
+            pick(i < static_cast<int>(spots.size()) ? i : 0);
+            return;
+        }
+        // Back to the first lamp of the device before.
+        while (i >= 0 && spots[static_cast<size_t>(i)].picture == now)
+            --i;
+        if (i < 0)
+            i = static_cast<int>(spots.size()) - 1;
+        const size_t before = spots[static_cast<size_t>(i)].picture;
+        while (i > 0 && spots[static_cast<size_t>(i - 1)].picture == before)
+            --i;
+        pick(i);
+    };
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (ctrl)
+            pick(m_picked < 0 ? (event->key() == Qt::Key_Right ? 0 : -1) : m_picked + (event->key() == Qt::Key_Right ? 1 : -1));
+        else if (plain)
+            m_view.Scroll(event->key() == Qt::Key_Left ? kKeyScrollStep : -kKeyScrollStep, 0);
+        else
+            break;
+        update();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (ctrl)
+            nextDevice(event->key() == Qt::Key_Down);
+        else if (plain)
+            m_view.Scroll(0, event->key() == Qt::Key_Up ? kKeyScrollStep : -kKeyScrollStep);
+        else
+            break;
+        update();
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        m_view.Scroll(event->key() == Qt::Key_PageUp ? page : -page, 0);
+        update();
+        return;
+    case Qt::Key_Home:
+        m_view.scrollTo(0, 0);
+        update();
+        return;
+    case Qt::Key_End: {
+        const Rect extent = m_view.screenExtent();
+        const double shown = width() / m_view.zoom();
+        m_view.scrollTo(extent.right > shown ? static_cast<int>(shown - extent.right) : 0, 0);
+        update();
+        return;
+    }
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomBy(kKeyZoomStep);
+        return;
+    case Qt::Key_Minus:
+        zoomBy(1 / kKeyZoomStep);
+        return;
+    case Qt::Key_0:
+        zoomBy(0);
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (mods == Qt::NoModifier && m_picked >= 0 && m_picked < static_cast<int>(spots.size())) {
+            switchOutput(spots[static_cast<size_t>(m_picked)].spot.item);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    ViewBase::keyPressEvent(event);
+}
 
 void CATLGfxObj::updateMenu()
 {

@@ -2,7 +2,10 @@
 // HvGfxSvr.ATLGfxObj: the station graphics. Every device of the station drawn as its picture,
 // side by side; with display mode 2 the pictures follow the live process data and a click on an
 // output lamp switches it. Drag to scroll; the popup menu prints, exports, switches monitoring
-// and shows the log.
+// and shows the log. The keyboard does all of it as well: the arrow keys, Page Up/Down, Home and
+// End scroll, + and - (with or without Ctrl) and 0 zoom, Ctrl+Right/Left pick the next or previous
+// output lamp and Ctrl+Down/Up the first lamp of the next or previous device, Space or Enter
+// switches the lamp picked.
 #include <functional>
 #include <memory>
 #include <QPoint>
@@ -50,6 +53,13 @@ public:
     // Why monitoring stopped as it started (the coupler failed its first check), shown at the foot
     // of the window; empty while it runs or was not asked for.
     QString stoppedText() const;
+    // The output lamp the keyboard picked (index into view().switches(), -1 for none).
+    int pickedSwitch() const { return m_picked; }
+    // Switches the lamp as a click on it does; what became of it shows at the foot.
+    void switchOutput(CGfxDYNManipulator* item);
+    // Whether the lamps show values read and still current (else they are drawn faded).
+    bool lampsCurrent() const;
+
     // The band at the foot of the window that the lines above (the switch text, the reason the
     // values are not read) take; the pictures are drawn above it. Empty without such lines.
     QRect footBand() const;
@@ -74,6 +84,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -82,6 +93,10 @@ private:
     QStringList footLines() const;
     QRect footBand(qsizetype lines) const;
     void updateMenu();
+    // Picks the lamp at index (wrapping round) and scrolls it into sight.
+    void pick(int index);
+    void scrollIntoSight(const Rect& rect);
+    void zoomBy(double factor);
 
     std::unique_ptr<Dispatcher> m_dispatcher;
     CGfxView m_view;
@@ -95,6 +110,7 @@ private:
     int m_notReadCode = 0;
     int m_startFailure = 0;   // the device error code of the coupler test that stopped monitoring
     QString m_switchText;
+    int m_picked = -1;
 };
 
 } // namespace tvk::native::gfx

@@ -26,11 +26,13 @@ int32_t SerialDeviceObj::PortOpen()
 int32_t SerialDeviceObj::PortClose()
 {
     // What was queued for the station before (the zeros and the lease given back of a view that
-    // just closed) goes out first, for up to a bound.
-    settleQueuedTransfers(kCloseSettleMs);
-    const auto turn = transferTurn();
-    m_line.close();
-    m_portOpened = false;
+    // just closed) goes out first, for up to a bound; a job under way then ends whole, and no other
+    // starts before the port is closed.
+    closeAfterQueuedTransfers(kCloseSettleMs, [this] {
+        const auto turn = transferTurn();
+        m_line.close();
+        m_portOpened = false;
+    });
     return ComErrNo;
 }
 

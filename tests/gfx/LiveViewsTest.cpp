@@ -15,6 +15,7 @@
 
 #include "GraphicsFixture.h"
 #include "interfaces/ClassIds.h"
+#include "interfaces/ComError.h"
 #include "interfaces/DeviceFamily.h"
 #include "interfaces/HResult.h"
 #include "native/cfgterm/HvCfgData.h"
@@ -138,6 +139,36 @@ TEST_F(LiveViews, AViewThatClosesLeavesTheLeaseToTheOneStillMonitoring)
             ctl.reset();
         EXPECT_EQ(lease.leftMs(), 0) << "the last view gives it back";
     }
+}
+
+// The graphics lose the focus while a channel view of the same output keeps it driven: the graphics
+// read nothing any more, and the lamp they lit is drawn faded (as before the first read), not lit in
+// full colour as if current; with the focus back and a read it is lit again.
+TEST_F(LiveViews, TheLampsOfUnfocusedGraphicsFadeWhileTheirValuesAreNotCurrent)
+{
+    auto ctl = openGraphics();
+    focus(*ctl, true);
+    auto channel = openChannel(2, QStringLiteral("0"));
+    ASSERT_TRUE(channel->online());
+    gfxModule().measure().Tick();
+    chanMeasure().Tick();
+    QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 0));
+    gfxModule().measure().Tick();
+    chanMeasure().Tick();
+    ASSERT_EQ(peek(110, 4), 0x0100);
+    const QRgb lit = ctl->renderFrame().pixel(lamp(*ctl, 2, 0));
+    EXPECT_TRUE(ctl->lampsCurrent());
+
+    focus(*ctl, false);
+    gfxModule().measure().Tick();
+    ASSERT_EQ(peek(110, 4), 0x0100) << "the channel view keeps the output on";
+    EXPECT_FALSE(ctl->lampsCurrent());
+    EXPECT_NE(ctl->renderFrame().pixel(lamp(*ctl, 2, 0)), lit) << "a lamp not read is not shown lit in full colour";
+
+    focus(*ctl, true);
+    gfxModule().measure().Tick();
+    EXPECT_TRUE(ctl->lampsCurrent());
+    EXPECT_EQ(ctl->renderFrame().pixel(lamp(*ctl, 2, 0)), lit);
 }
 
 // The graphics lost the focus (their outputs zeroed, the lease given back, polling paused); an I/O
@@ -446,6 +477,51 @@ TEST_F(LiveLine, ThePortClosedRightAfterTheViewsStillTakesTheirZerosAndTheLease)
     EXPECT_EQ(m_sim->peek(0, 110, 4), 0) << "the output the closed view switched on is off";
     EXPECT_TRUE(m_sim->command(QStringLiteral("status")).contains(QStringLiteral("lease=0")))
         << m_sim->command(QStringLiteral("status")).toStdString();
+}
+
+// The port closes while the station stalls and jobs of several requests each (as a lease command
+// is) wait in the station's queue, longer than closing waits for them. No job is cut in two: each
+// sent all its requests to the open line or none of them (the port closed before it started).
+TEST_F(LiveLine, APortClosedInAStallCutsNoQueuedJobInTwo)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 20000")).startsWith(QLatin1String("ok")));
+    const auto station = DYN_CStation::of(m_dev);
+    constexpr int kJobs = 4;
+    constexpr int kRequests = 3;   // 1.5 s each at the line's 500 ms time-out
+    std::mutex mutex;
+    std::vector<std::vector<int32_t>> codes(kJobs);
+    std::atomic<int> ended{0};
+    for (int j = 0; j < kJobs; ++j)
+        station->post([&, j](DYN_CStation& s) {
+            for (int r = 0; r < kRequests; ++r) {
+                // Between its requests a job lets go of the line a moment (a lease command hands its
+                // progress back between them).
+                if (r > 0)
+                    QThread::msleep(30);
+                const uint16_t args[2] = {1, 0};
+                const int32_t code = s.write(family::kCommandTable, 1, 2, args);
+                std::lock_guard lock(mutex);
+                codes[static_cast<size_t>(j)].push_back(code);
+            }
+            ++ended;
+        });
+    // Closing waits 3 s for the queue: it ends in the middle of the third job.
+    QTest::qWait(700);
+    m_serial->PortClose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == kJobs; }, 20000));
+    std::lock_guard lock(mutex);
+    int sent = 0;
+    for (int j = 0; j < kJobs; ++j) {
+        SCOPED_TRACE(j);
+        const auto& c = codes[static_cast<size_t>(j)];
+        const auto notSent = std::count(c.begin(), c.end(), ComErrNotSent);
+        EXPECT_TRUE(notSent == 0 || notSent == kRequests) << "a job cut in two: " << notSent << " of " << kRequests << " not sent";
+        if (notSent == 0)
+            ++sent;
+    }
+    EXPECT_GE(sent, 2) << "the jobs before the bound went out";
+    EXPECT_LT(sent, kJobs) << "closing waited no longer than its bound and the job under way";
 }
 
 // A click, then the station stalls and the views close at once, one while its write is still in the

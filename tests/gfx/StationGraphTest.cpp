@@ -469,12 +469,14 @@ TEST_F(StationGraph, AClickStartsFromWhatTheStationHolds)
     const QRgb dark = ctl->renderFrame().pixel(lamp(*ctl, 2, 0));
     QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 0));
     ASSERT_EQ(peek(110, 4), 0x0100);
-    EXPECT_NE(ctl->renderFrame().pixel(lamp(*ctl, 2, 0)), dark) << "the program's own write shows at once";
+    const QRgb lit = ctl->renderFrame().pixel(lamp(*ctl, 2, 0));
+    EXPECT_NE(lit, dark) << "the program's own write shows at once";
 
     focus(*ctl, false);
     ASSERT_EQ(peek(110, 4), 0);
     focus(*ctl, true);
-    EXPECT_EQ(ctl->renderFrame().pixel(lamp(*ctl, 2, 0)), dark) << "the zeros written on the focus loss show";
+    // Not read since, the lamp is faded; it shows the zeros, not the output lit.
+    EXPECT_NE(ctl->renderFrame().pixel(lamp(*ctl, 2, 0)), lit) << "the zeros written on the focus loss show";
     QTest::mouseClick(ctl.get(), Qt::LeftButton, {}, lamp(*ctl, 2, 1));
     EXPECT_EQ(peek(110, 4), 0x0200) << "output 1 stays off";
     EXPECT_TRUE(ctl->switchText().isEmpty());

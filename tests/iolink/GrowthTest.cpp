@@ -281,6 +281,10 @@ TEST_F(IoLinkGrowth, TheMenusOfARoleLookUpTheirVariables)
         return d;
     };
     size_t entries = 0;
+    // The lookups allocate nothing of their own, so the time tells how they grow. The model at 4n
+    // (35 MiB) no longer fits the caches the one at n fits: even on an idle machine the linear
+    // lookups take 6 times as long, and a loaded one pushed that past 8. A lookup that walked the
+    // variables would take 16 times as long and seconds at 4n (kMaxMs); the bound is 12.
     expectLinearGrowth<IOLINKDEVICEDESCRIPTION>("menus of a role", 25000, build,
                                                 [&](const IOLINKDEVICEDESCRIPTION& shape) {
                                                     IOLINKDEVICEDESCRIPTION d = shape;
@@ -288,7 +292,7 @@ TEST_F(IoLinkGrowth, TheMenusOfARoleLookUpTheirVariables)
                                                     model.mode = ViewMode::Specialist;
                                                     entries = model.buildTree().size();
                                                 },
-                                                kMaxMs, kMaxPeakMiB);
+                                                kMaxMs, kMaxPeakMiB, 12.0);
     EXPECT_EQ(entries, 50000u);
 }
 

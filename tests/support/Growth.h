@@ -167,15 +167,17 @@ inline void expectLinear(const Growth& g, double maxRatio = 8.0)
         << "n=" << g.n << ": " << g.peakMiBAtN << " MiB held at most, 4n: " << g.peakMiBAt4N << " MiB";
 }
 
-// The whole check for one shape: about linear, the larger read within maxMs (kTimeAllowance times
-// that under a sanitizer), and its peak memory within maxPeakMiB. Returns what was measured.
+// The whole check for one shape: about linear (maxRatio as expectLinear takes it), the larger read
+// within maxMs (kTimeAllowance times that under a sanitizer), and its peak memory within maxPeakMiB.
+// Returns what was measured.
 template <class Input>
 Growth expectLinearGrowth(const char* shape, int n, const std::function<Input(int)>& build,
-                          const std::function<void(const Input&)>& read, double maxMs, double maxPeakMiB)
+                          const std::function<void(const Input&)>& read, double maxMs, double maxPeakMiB,
+                          double maxRatio = 8.0)
 {
     SCOPED_TRACE(shape);
     const Growth g = measureGrowth(n, build, read);
-    expectLinear(g);
+    expectLinear(g, maxRatio);
     EXPECT_LT(g.msAt4N, maxMs * kTimeAllowance) << shape;
     EXPECT_LT(g.peakMiB, maxPeakMiB) << shape << ": the peak memory rose by " << g.peakMiB << " MiB";
     return g;

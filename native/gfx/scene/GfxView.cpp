@@ -1,6 +1,7 @@
 #include "native/gfx/scene/GfxView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QPainter>
 
@@ -221,13 +222,45 @@ int CGfxView::originOf(size_t index) const
 
 void CGfxView::Draw(QPainter& painter, int clientWidth, int clientHeight, const DrawState& state) const
 {
-    const int y = m_scrollY;
+    painter.save();
+    painter.scale(m_zoom, m_zoom);
+    // What the window shows, in the pictures' pixels.
+    const int width = static_cast<int>(clientWidth / m_zoom) + 1;
+    const int height = static_cast<int>(clientHeight / m_zoom) + 1;
+    const int y = scrollY();
     for (size_t i = 0; i < m_pictures.size(); ++i) {
-        const int x = m_scrollX + m_screen.origins[i];
+        const int x = scrollX() + m_screen.origins[i];
         const Rect r = m_screen.footprints[i].bounds();
-        if (r.left + x < clientWidth && r.right + x > 0 && r.top + y < clientHeight && r.bottom + y > 0)
+        if (r.left + x < width && r.right + x > 0 && r.top + y < height && r.bottom + y > 0)
             m_pictures[i]->DrawToBackBuffer(painter, x, y, state);
     }
+    painter.restore();
+}
+
+void CGfxView::setZoom(double zoom)
+{
+    m_zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+}
+
+std::vector<CGfxView::Spot> CGfxView::switches() const
+{
+    std::vector<Spot> spots;
+    std::vector<SwitchSpot> found;
+    for (size_t i = 0; i < m_pictures.size(); ++i) {
+        found.clear();
+        m_pictures[i]->collectSwitches(found, m_screen.origins[i], 0);
+        for (const SwitchSpot& s : found)
+            spots.push_back({s, i});
+    }
+    return spots;
+}
+
+Rect CGfxView::screenExtent() const
+{
+    Rect extent;
+    for (size_t i = 0; i < m_screen.footprints.size(); ++i)
+        extent = extent.united(m_screen.footprints[i].bounds().moved(m_screen.origins[i], 0));
+    return extent;
 }
 
 Rect CGfxView::Extent() const
@@ -241,8 +274,8 @@ Rect CGfxView::Extent() const
 
 int CGfxView::HoverTest(int px, int py) const
 {
-    const int x = static_cast<int16_t>(px) - m_scrollX;
-    const int y = static_cast<int16_t>(py) - m_scrollY;
+    const int x = static_cast<int>(std::floor(static_cast<int16_t>(px) / m_zoom)) - scrollX();
+    const int y = static_cast<int>(std::floor(static_cast<int16_t>(py) / m_zoom)) - scrollY();
     for (size_t i = 0; i < m_pictures.size(); ++i) {
         const int r = m_pictures[i]->HoverTest(x - m_screen.origins[i], y);
         if (r == kHitClickable || r == kHitInside)
@@ -253,8 +286,8 @@ int CGfxView::HoverTest(int px, int py) const
 
 int CGfxView::ClickTest(int px, int py, CGfxFragment** item) const
 {
-    const int x = static_cast<int16_t>(px) - m_scrollX;
-    const int y = static_cast<int16_t>(py) - m_scrollY;
+    const int x = static_cast<int>(std::floor(static_cast<int16_t>(px) / m_zoom)) - scrollX();
+    const int y = static_cast<int>(std::floor(static_cast<int16_t>(py) / m_zoom)) - scrollY();
     for (size_t i = 0; i < m_pictures.size(); ++i)
         if (m_pictures[i]->ClickTest(x - m_screen.origins[i], y, item) == kHitClickable)
             return kHitClickable;

@@ -2,6 +2,7 @@
 // The device pictures of one station graphics control: one clone of a composite per device, side
 // by side from left to right (each picture's right edge is its width), aligned at the top, moved
 // by the scroll position; hit tests, extent and drawing over all of them.
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -53,15 +54,37 @@ public:
     PictureLayout layout(bool valueLines) const;
     // The screen lays the pictures out with room for the value lines only while they can show.
     void setValueLines(bool shown);
+    // Hit tests at a point of the window (the zoom and the scroll position taken into account).
     int HoverTest(int px, int py) const;
     int ClickTest(int px, int py, CGfxFragment** item) const;
+    // Scrolls by a distance in the window's pixels.
     void Scroll(int dx, int dy)
     {
-        m_scrollX += dx;
-        m_scrollY += dy;
+        m_scrollX += dx / m_zoom;
+        m_scrollY += dy / m_zoom;
     }
-    int scrollX() const { return m_scrollX; }
-    int scrollY() const { return m_scrollY; }
+    // The scroll position, in the pictures' own pixels (0, 0: the first picture at the top left).
+    int scrollX() const { return static_cast<int>(std::lround(m_scrollX)); }
+    int scrollY() const { return static_cast<int>(std::lround(m_scrollY)); }
+    void scrollTo(int x, int y)
+    {
+        m_scrollX = x;
+        m_scrollY = y;
+    }
+    // The scale the pictures are drawn at (1: their own size), kept within kMinZoom..kMaxZoom.
+    static constexpr double kMinZoom = 0.5;
+    static constexpr double kMaxZoom = 4.0;
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    // The output lamps a click switches, picture by picture, where they stand on the screen (in the
+    // pictures' pixels, without the scroll position and the zoom), and the picture each is in.
+    struct Spot {
+        SwitchSpot spot;
+        size_t picture = 0;
+    };
+    std::vector<Spot> switches() const;
+    // The layout on the screen: everything shown, in the pictures' pixels without scrolling.
+    Rect screenExtent() const;
 
     const std::vector<std::shared_ptr<CGfxKompositum>>& pictures() const { return m_pictures; }
     // Picture i's origin on the screen, without scrolling.
@@ -70,8 +93,9 @@ public:
 private:
     static Footprint footprintOf(const CGfxKompositum& picture, bool valueLines);
 
-    int m_scrollX = 0;
-    int m_scrollY = 0;
+    double m_scrollX = 0;
+    double m_scrollY = 0;
+    double m_zoom = 1.0;
     bool m_valueLines = false;
     std::vector<std::shared_ptr<CGfxKompositum>> m_pictures;
     PictureLayout m_screen;

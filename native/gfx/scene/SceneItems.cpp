@@ -240,6 +240,12 @@ void CGfxDYNManipulator::VDeliverValue(uint32_t cell)
         frame = s->frame;
 }
 
+void CGfxDYNManipulator::collectSwitches(std::vector<SwitchSpot>& out, int dx, int dy)
+{
+    if (m_writer)
+        out.push_back({this, rect.moved(dx, dy)});
+}
+
 void CGfxDYNManipulator::DrawToBackBuffer(QPainter& painter, int px, int py, const DrawState& state) const
 {
     painter.save();
@@ -338,6 +344,12 @@ void CGfxKompositum::DrawToBackBuffer(QPainter& painter, int px, int py, const D
 {
     for (const auto& p : parts)
         p->DrawToBackBuffer(painter, px + x, py + y, state);
+}
+
+void CGfxKompositum::collectSwitches(std::vector<SwitchSpot>& out, int dx, int dy)
+{
+    for (const auto& p : parts)
+        p->collectSwitches(out, dx + x, dy + y);
 }
 
 std::shared_ptr<CGfxFragment> CGfxKompositum::Clone(CloneContext& ctx) const

@@ -57,6 +57,14 @@ struct CloneContext {
     LOG_CReport* log = nullptr;
 };
 
+class CGfxDYNManipulator;
+
+// An output lamp a click switches, and where it stands (in the coordinates asked for).
+struct SwitchSpot {
+    CGfxDYNManipulator* item = nullptr;
+    Rect rect;
+};
+
 class CGfxFragment {
 public:
     virtual ~CGfxFragment() = default;
@@ -78,6 +86,8 @@ public:
         DrawToSurface(painter, px, py);
     }
     virtual std::shared_ptr<CGfxFragment> Clone(CloneContext& ctx) const = 0;
+    // The output lamps a click switches, in drawing order, moved by the offset.
+    virtual void collectSwitches(std::vector<SwitchSpot>& out, int dx, int dy) { (void)out, (void)dx, (void)dy; }
 };
 
 // A line of text: its own surface, redrawn only when the text changes; its rectangle is at most
@@ -164,6 +174,7 @@ public:
     void DrawToBackBuffer(QPainter& painter, int px, int py, const DrawState& state) const override;
     void setWriter(const DYN_CWriter& writer) { m_writer = writer; }
     bool clickable() const { return m_writer.has_value(); }
+    void collectSwitches(std::vector<SwitchSpot>& out, int dx, int dy) override;
     // Inverts the bound output bit over the values as the station holds them (read first when they
     // are not current); done hears 0, or why not (the write's device error code,
     // DYN_CDispatcher::kNotCurrent, or kNotWritable without a writer).
@@ -197,6 +208,7 @@ public:
     void DrawToSurface(QPainter& painter, int px, int py) const override;
     void DrawToBackBuffer(QPainter& painter, int px, int py, const DrawState& state) const override;
     std::shared_ptr<CGfxFragment> Clone(CloneContext& ctx) const override;
+    void collectSwitches(std::vector<SwitchSpot>& out, int dx, int dy) override;
 
 private:
     int m_kind = 0;   // 0: not found yet

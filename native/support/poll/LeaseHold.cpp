@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "native/support/poll/Polling.h"
+#include "platform/devcom/QueuedTransfers.h"
 
 namespace tvk::native {
 
@@ -79,13 +80,19 @@ void DYN_CLeaseHold::release()
         return;
     auto& holders = m_station->holders;
     holders.erase(std::remove(holders.begin(), holders.end(), static_cast<const void*>(this)), holders.end());
-    if (holders.empty())
-        m_station->post([](DYN_CStation& station) {
-            if (!station.lease.held)
-                return;   // never granted (or given back already): nothing to give back
-            station.leaseCommand(0, DYN_CMeasure::kLeaseAttempts, {});
+    if (holders.empty()) {
+        const unsigned mark = devcom::leavingTransferQueued(devcom::Leaving::GiveBack);
+        m_station->post([mark](DYN_CStation& station) {
+            if (!station.lease.held) {
+                // Never granted (or given back already): nothing to give back.
+                devcom::leavingTransferDone(devcom::Leaving::GiveBack, true, mark);
+                return;
+            }
+            const int result = station.leaseCommand(0, DYN_CMeasure::kLeaseAttempts, {});
+            devcom::leavingTransferDone(devcom::Leaving::GiveBack, result == 0, mark);
             station.lease.held = false;
         });
+    }
     m_station.reset();
 }
 

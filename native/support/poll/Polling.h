@@ -135,7 +135,9 @@ public:
     // watches of the table hold (and deliver), and a write whose answer was lost leaves them unsure
     // until the next read. done (when given) hears the device error code, ComErrNotSent without a
     // device or kNotWritable for registers outside the table.
-    void DynWrite(const RegisterImage& buffer, int table, int first, int count, Done done = {});
+    // leaving: the zeros of a view that leaves the outputs (what became of them is noted for the
+    // log-out's report, platform/devcom/QueuedTransfers.h).
+    void DynWrite(const RegisterImage& buffer, int table, int first, int count, Done done = {}, bool leaving = false);
     // Delivers the values of the watch's entries after a write of the dispatcher the station took.
     void deliverWritten(const DYN_CWatch& watch);
     // Delivers the values of all entries of the dispatcher at once.

@@ -9,6 +9,7 @@
 #include "interfaces/ComError.h"
 #include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
+#include "platform/devcom/QueuedTransfers.h"
 
 namespace tvk::native {
 
@@ -89,7 +90,7 @@ void DYN_CMeasure::refuseWaiting()
             w.done(DYN_CDispatcher::kNotCurrent);
 }
 
-void DYN_CMeasure::DynWrite(const RegisterImage& buffer, int table, int first, int count, Done done)
+void DYN_CMeasure::DynWrite(const RegisterImage& buffer, int table, int first, int count, Done done, bool leaving)
 {
     if (!m_device || !m_station) {
         m_log.Put("DynWrite: Write failed\n");
@@ -106,8 +107,12 @@ void DYN_CMeasure::DynWrite(const RegisterImage& buffer, int table, int first, i
     std::vector<uint16_t> words(buffer.begin() + first, buffer.begin() + first + count);
     ++m_writesInFlight;
     const auto reply = m_reply;
-    m_station->post([this, reply, table, first, count, words = std::move(words), done = std::move(done)](DYN_CStation& station) mutable {
+    const unsigned mark = leaving ? devcom::leavingTransferQueued(devcom::Leaving::Zeros) : 0;
+    m_station->post([this, reply, table, first, count, words = std::move(words), done = std::move(done), leaving,
+                     mark](DYN_CStation& station) mutable {
         const int32_t code = station.write(table, first, count, words.data());
+        if (leaving)
+            devcom::leavingTransferDone(devcom::Leaving::Zeros, code == ComErrNo, mark);
         reply->send([this, table, first, words = std::move(words), done = std::move(done), code] {
             --m_writesInFlight;
             if (code != ComErrNo)
@@ -147,7 +152,7 @@ void DYN_CMeasure::zero(const DYN_CWatch& w, const std::function<void(int)>& don
         while (to < end && !drivenByOthers(w.table, to))
             ++to;
         if (to > from)
-            DynWrite(RegisterImage{}, w.table, from, to - from, done);
+            DynWrite(RegisterImage{}, w.table, from, to - from, done, true);
         from = to;
     }
 }
@@ -203,8 +208,12 @@ void DYN_CMeasure::postLease(uint32_t leaseMs, std::function<void(int)> done)
             done(-32763);
         return;
     }
-    m_station->post([leaseMs, clock = m_clock, reply = m_reply, done = std::move(done)](DYN_CStation& station) {
+    const bool givesBack = leaseMs == 0;
+    const unsigned mark = givesBack ? devcom::leavingTransferQueued(devcom::Leaving::GiveBack) : 0;
+    m_station->post([leaseMs, clock = m_clock, reply = m_reply, done = std::move(done), givesBack, mark](DYN_CStation& station) {
         const int result = station.leaseCommand(leaseMs, kLeaseAttempts, {});
+        if (givesBack)
+            devcom::leavingTransferDone(devcom::Leaving::GiveBack, result == 0, mark);
         // Given back, the lease is no longer held whatever the answer: the next step takes it anew.
         station.lease.held = leaseMs != 0 && result == 0;
         station.lease.last = clock();

@@ -83,6 +83,8 @@ struct DYN_CStation::Worker {
                 job = std::move(from.front());
                 from.pop_front();
             }
+            // A port being closed lets no job start: the job runs against it closed (nothing sent).
+            devcom::queuedTransferStarts();
             job();
             // The job's hold on its station ends here, outside the lock: the station may go with it.
             job = nullptr;
