@@ -76,7 +76,7 @@ QList<MenuItemDef> buildItems()
     for (int i = 14; i <= 17; ++i)
         r.both(project, -1, pItem, i, QString()).visible = false;
     r.separator(project, -1, pItem, 18);
-    r.both(project, -1, pItem, 19, QStringLiteral("Offline Mode"));
+    r.both(project, -1, pItem, 19, QStringLiteral("Offline &Mode"));
     r.separator(project, -1, pItem, 20);
     r.item(project, -1, pItem, 21, QStringLiteral("&Beenden"), 610);
 
@@ -89,20 +89,23 @@ QList<MenuItemDef> buildItems()
     r.item(online, -1, oItem, 4, QStringLiteral("&Prozeßabbild (zykl.)..."), 618);
     r.separator(online, -1, oItem, 6);
     r.item(online, -1, oItem, 7, QStringLiteral("K&lemmen"), 619).hasSubmenu = true;
-    r.item(oItem, 7, QStringLiteral("mnuOnlineTerminalItem"), 0, QStringLiteral("Script Init..."), 622);
+    r.item(oItem, 7, QStringLiteral("mnuOnlineTerminalItem"), 0, QStringLiteral("Script &Init..."), 622);
     r.item(online, -1, oItem, 8, QStringLiteral("K&oppler"), 620).hasSubmenu = true;
     const QString coupler = QStringLiteral("mnuOnlineCouplerItem");
     r.item(oItem, 8, coupler, 0, QStringLiteral("&Dienste"), 623);
     r.separator(oItem, 8, coupler, 1);
-    r.item(oItem, 8, coupler, 2, QStringLiteral("Script Init..."), 622);
+    r.item(oItem, 8, coupler, 2, QStringLiteral("Script &Init..."), 622);
     r.separator(oItem, 8, coupler, 4).visible = false;
-    r.item(oItem, 8, coupler, 5, QStringLiteral("Firmware Update..."), 625);
+    r.item(oItem, 8, coupler, 5, QStringLiteral("&Firmware Update..."), 625);
     r.separator(online, -1, oItem, 9);
     r.both(online, -1, oItem, 10, QStringLiteral("&Station")).hasSubmenu = true;
     const QString station = QStringLiteral("mnuOnlineStationItem");
-    r.both(oItem, 10, station, 0, QStringLiteral("Einstellung speichern in Datei..."));
+    r.item(oItem, 10, station, 0, QStringLiteral("Einstellung &speichern in Datei..."), 0,
+           QStringLiteral("&Save station-settings in file..."));
     // Hidden: the restore is offered by the coupler's tree entry.
-    r.both(oItem, 10, station, 1, QStringLiteral("Einstellungen aus Datei übertragen...")).visible = false;
+    r.item(oItem, 10, station, 1, QStringLiteral("Einstellungen aus Datei &übertragen..."), 0,
+           QStringLiteral("&Restore station-settings from file..."))
+        .visible = false;
     r.separator(online, -1, oItem, 11);
     r.item(online, -1, oItem, 12, QStringLiteral("&DevOnly"), 621).hasSubmenu = true;
     const QString devOnly = QStringLiteral("mnuDevOnlyItem");
@@ -110,7 +113,7 @@ QList<MenuItemDef> buildItems()
     r.both(oItem, 12, devOnly, 1, QStringLiteral("HV&5xxx Einstellung..."));
     r.both(oItem, 12, devOnly, 2, QStringLiteral("&Debug..."));
     r.separator(online, -1, oItem, 13);
-    r.item(online, -1, oItem, 14, QStringLiteral("Firmware Load..."), 624);
+    r.item(online, -1, oItem, 14, QStringLiteral("&Firmware Load..."), 624);
     r.both(online, -1, oItem, 15, QStringLiteral("Loader..."));
     r.item(online, -1, oItem, 16, QStringLiteral("&Konvertierung von Script Dateien in XML ..."), 0,
            QStringLiteral("&Conversion of script files in XML ..."));
@@ -127,14 +130,14 @@ QList<MenuItemDef> buildItems()
     r.item(option, -1, opItem, 1, QStringLiteral("&Kommunikationskanal..."), 645).hasSubmenu = true;
     const QString channel = QStringLiteral("mnuDevChannelItem");
     {
-        MenuItemDef& com = r.both(opItem, 1, channel, 0, QStringLiteral("via COM..."));
+        MenuItemDef& com = r.both(opItem, 1, channel, 0, QStringLiteral("via &COM..."));
         com.checkable = true;
         com.checked = true;
     }
-    r.both(opItem, 1, channel, 1, QStringLiteral("via Nelm...")).checkable = true;
-    r.both(opItem, 1, channel, 2, QStringLiteral("via VD9590...")).checkable = true;
+    r.both(opItem, 1, channel, 1, QStringLiteral("via &Nelm...")).checkable = true;
+    r.both(opItem, 1, channel, 2, QStringLiteral("via &VD9590...")).checkable = true;
     {
-        MenuItemDef& gx3 = r.both(opItem, 1, channel, 3, QStringLiteral("via Nelm with GX3..."));
+        MenuItemDef& gx3 = r.both(opItem, 1, channel, 3, QStringLiteral("via Nelm with &GX3..."));
         gx3.checkable = true;
         gx3.visible = false;
     }
@@ -144,18 +147,18 @@ QList<MenuItemDef> buildItems()
         graphic.checked = true;
     }
     r.item(option, -1, opItem, 3, QStringLiteral("Online &Monitoring"), 647).checkable = true;
-    r.item(option, -1, opItem, 4, QStringLiteral("Ansicht"), 0, QStringLiteral("View")).hasSubmenu = true;
+    r.item(option, -1, opItem, 4, QStringLiteral("&Ansicht"), 0, QStringLiteral("&View")).hasSubmenu = true;
     const QString view = QStringLiteral("mnuOptionAnsichtItem");
-    r.item(opItem, 4, view, 0, QStringLiteral("Berichtsbox"), 0, QStringLiteral("Reportbox")).checkable = true;
-    r.item(opItem, 4, view, 1, QStringLiteral("Baumansicht"), 0, QStringLiteral("Treeview")).checkable = true;
-    r.item(option, -1, opItem, 5, QStringLiteral("Erstelle neue XML Geräte Dateien"), 0,
-           QStringLiteral("Create new XML device files"))
+    r.item(opItem, 4, view, 0, QStringLiteral("&Berichtsbox"), 0, QStringLiteral("&Reportbox")).checkable = true;
+    r.item(opItem, 4, view, 1, QStringLiteral("B&aumansicht"), 0, QStringLiteral("&Treeview")).checkable = true;
+    r.item(option, -1, opItem, 5, QStringLiteral("Erstelle neue &XML Geräte Dateien"), 0,
+           QStringLiteral("Create new &XML device files"))
         .checkable = true;
 
     const QString help = QStringLiteral("mnuMainItemHelp");
     const QString hItem = QStringLiteral("mnuHelpItem");
     r.top(help, QStringLiteral("&Hilfe"), 637);
-    r.item(help, -1, hItem, 1, QStringLiteral("Hilfe-Assistent..."), 638).shortcut = QStringLiteral("F1");
+    r.item(help, -1, hItem, 1, QStringLiteral("&Hilfe-Assistent..."), 638).shortcut = QStringLiteral("F1");
     r.separator(help, -1, hItem, 2);
     r.both(help, -1, hItem, 3, QStringLiteral("&Produkt")).visible = false;
     r.separator(help, -1, hItem, 4).visible = false;

@@ -470,7 +470,7 @@ TEST(HelpPage, TheShippedHelpNamesTheMenusAndTheKeys)
         const char* file;
         QStringList named;
     } pages[] = {
-        {"1033", {QStringLiteral("Station &gt; Einstellung speichern in Datei..."), QStringLiteral("PLC Declaration-Generator..."),
+        {"1033", {QStringLiteral("Station &gt; Save station-settings in file..."), QStringLiteral("PLC Declaration-Generator..."),
                   QStringLiteral("Offline Mode"), QStringLiteral("<b>F6</b>"), QStringLiteral("<b>Ctrl+F4</b>"), QStringLiteral("<b>Esc</b>"),
                   QStringLiteral("<b>Shift+F10</b>"), QStringLiteral("<b>Ctrl+Shift+Right</b>"), QStringLiteral("<b>Ctrl+Shift+Left</b>")}},
         {"1031", {QStringLiteral("Station &gt; Einstellung speichern in Datei..."), QStringLiteral("SPS Deklarations-Generator..."),

@@ -64,7 +64,7 @@ TEST_F(Lifecycle, EmptyRegistryGivesTheWindowsDefaults)
     EXPECT_EQ(env.machineValue(QStringLiteral("Language")), QStringLiteral("1"));
     EXPECT_EQ(tvk::app::clsCommon::instance().LanguageType(), 1);
     EXPECT_EQ(window.menuItem(QStringLiteral("mnuMainItemProject"), -1)->text(), QStringLiteral("&Project"));
-    EXPECT_EQ(window.menuItem(QStringLiteral("mnuProjectItem"), 21)->text(), QStringLiteral("Exit"));
+    EXPECT_EQ(window.menuItem(QStringLiteral("mnuProjectItem"), 21)->text(), QStringLiteral("E&xit"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Halvren   Tarvik   "));
     EXPECT_TRUE(window.menuItem(QStringLiteral("mnuLanguageItem"), 1)->isChecked());
     EXPECT_FALSE(window.germanChecked());

@@ -122,7 +122,7 @@ TEST_F(MenuCommands, LanguageRoundTripRestoresEveryCaption)
         EXPECT_EQ(window.menuItem(def.array, def.index)->text(), def.german) << qPrintable(def.array) << def.index;
     EXPECT_EQ(window.menuItem(QStringLiteral("mnuProjectItem"), 8)->text(), QStringLiteral("&Import"));
     EXPECT_EQ(window.menuItem(QStringLiteral("mnuOnlineCouplerItem"), 0)->text(), QStringLiteral("&Dienste"));
-    EXPECT_EQ(window.menuItem(QStringLiteral("mnuOptionItem"), 4)->text(), QStringLiteral("Ansicht"));
+    EXPECT_EQ(window.menuItem(QStringLiteral("mnuOptionItem"), 4)->text(), QStringLiteral("&Ansicht"));
     EXPECT_EQ(window.toolButton(QStringLiteral("Help"))->toolTip(), QStringLiteral("Hilfe"));
 
     window.mnuLanguageItem_Click(1);
@@ -138,7 +138,7 @@ TEST_F(MenuCommands, LanguageRoundTripRestoresEveryCaption)
     const auto english = captions();
     // Items of both languages keep their captions.
     for (const char* name : {"mnuDevChannelItem_0", "mnuDevChannelItem_1", "mnuOnlineItem_15", "mnuProjectItem_19",
-                             "mnuOnlineStationItem_0", "mnuDevOnlyItem_2", "tbToolBar_14"})
+                             "mnuDevOnlyItem_2", "tbToolBar_14"})
         EXPECT_EQ(english.at(QLatin1String(name)), german.at(QLatin1String(name))) << name;
 
     window.mnuLanguageItem_Click(0);
@@ -658,33 +658,47 @@ TEST_F(MenuCommands, MissingHelpGivesAMessage)
 
 } // namespace
 
-// The entries of the Online and Options menus that lead somewhere of their own carry an access key
-// in both languages, and no two entries of one menu share one.
-TEST_F(MenuCommands, TheOnlineAndOptionsEntriesHaveAccessKeys)
+// The entries of the menus that lead somewhere of their own carry an access key in both languages,
+// and no two entries of one menu (or submenu) share one.
+TEST_F(MenuCommands, TheMenuEntriesHaveAccessKeys)
 {
-    const QStringList named{QStringLiteral("mnuOnlineItem_7"), QStringLiteral("mnuOnlineItem_8"),
-                            QStringLiteral("mnuOnlineItem_10"), QStringLiteral("mnuOnlineItem_17"),
-                            QStringLiteral("mnuOptionItem_0"), QStringLiteral("mnuOptionItem_1"),
-                            QStringLiteral("mnuOptionItem_2"), QStringLiteral("mnuOptionItem_3")};
+    const struct {
+        const char* array;
+        int index;
+    } named[] = {
+        {"mnuProjectItem", 19},       // Offline Mode
+        {"mnuProjectItem", 21},       // Exit
+        {"mnuOnlineItem", 7},         {"mnuOnlineItem", 8},         {"mnuOnlineItem", 10},
+        {"mnuOnlineItem", 14},        // Firmware Load
+        {"mnuOnlineItem", 17},
+        {"mnuOnlineTerminalItem", 0}, // Script-Init
+        {"mnuOnlineCouplerItem", 2},  // Script-Init
+        {"mnuOnlineCouplerItem", 5},  // Firmware Update
+        {"mnuOnlineStationItem", 0},  // Save station-settings
+        {"mnuOptionItem", 0},         {"mnuOptionItem", 1},         {"mnuOptionItem", 2},
+        {"mnuOptionItem", 3},
+        {"mnuOptionItem", 4},         // View
+        {"mnuOptionItem", 5},
+        {"mnuDevChannelItem", 0},     {"mnuDevChannelItem", 1},     {"mnuDevChannelItem", 2},
+        {"mnuDevChannelItem", 3},     // the communication channels
+        {"mnuOptionAnsichtItem", 0},  {"mnuOptionAnsichtItem", 1},
+        {"mnuHelpItem", 1},           // Help index
+    };
     for (const int language : {0, 1}) {
         SCOPED_TRACE(language == 0 ? "German" : "English");
         window.mnuLanguageItem_Click(language);
-        for (const QString& name : named) {
-            QAction* entry = nullptr;
-            for (QAction* a : window.findChildren<QAction*>(name))
-                entry = a;
-            ASSERT_NE(entry, nullptr) << name.toStdString();
+        for (const auto& n : named) {
+            QAction* entry = window.menuItem(QLatin1String(n.array), n.index);
+            ASSERT_NE(entry, nullptr) << n.array << "(" << n.index << ")";
             EXPECT_FALSE(QKeySequence::mnemonic(entry->text()).isEmpty()) << entry->text().toStdString();
         }
-        for (const char* menu : {"mnuMainItemOnline", "mnuMainItemOption"}) {
-            auto* m = window.findChild<QMenu*>(QLatin1String(menu));
-            ASSERT_NE(m, nullptr) << menu;
+        for (QMenu* m : window.findChildren<QMenu*>()) {
             QStringList keys;
             for (QAction* a : m->actions()) {
                 const QKeySequence key = QKeySequence::mnemonic(a->text());
                 if (!a->isVisible() || a->isSeparator() || key.isEmpty())
                     continue;
-                EXPECT_FALSE(keys.contains(key.toString())) << menu << ": " << a->text().toStdString();
+                EXPECT_FALSE(keys.contains(key.toString())) << m->objectName().toStdString() << ": " << a->text().toStdString();
                 keys << key.toString();
             }
         }

@@ -48,7 +48,7 @@ protected:
         QAction* item = window.menuItem(QStringLiteral("mnuProjectItem"), 19);
         EXPECT_TRUE(item->isVisible());
         EXPECT_TRUE(item->isEnabled());
-        EXPECT_EQ(item->text(), QStringLiteral("Offline Mode"));
+        EXPECT_EQ(item->text(), QStringLiteral("Offline &Mode"));
         item->trigger();
         QStringList rows;
         const QList<QMdiSubWindow*> docs = window.documentWindows();
