@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/wait/OffWindow.h"
 #include "platform/wait/Wait.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/WriteProblem.h"
@@ -191,8 +193,27 @@ void ToolWindow::timerAwaitAnswer_Timer()
         stopAwaitingAnswer();
         return;
     }
-    int32_t probe = 0;
-    if (readCells(m_answerPosition, m_answerTable, 0, 1, &probe) != 0)
+    if (m_probing)
+        return;
+    // The probe runs beside the window: a station that still stalls waits out its time-out there,
+    // once a second, and the window keeps answering.
+    const DevComPtr dev = devCom();
+    const int position = m_answerPosition;
+    const int table = m_answerTable;
+    const QPointer<ToolWindow> self(this);
+    m_probing = true;
+    const int32_t answered = wait::offWindowThreadResult([dev, position, table]() -> int32_t {
+        int32_t probe = 0;
+        try {
+            return dev->VbRegSyncReadReq(position, table, 0, 1, &probe);
+        } catch (const ComError& e) {
+            return e.number() != 0 ? e.number() : kNoDevice;
+        }
+    });
+    if (!self)
+        return;
+    m_probing = false;
+    if (answered != 0 || !m_reload || !isOnline())
         return;
     const std::function<void()> reload = std::move(m_reload);
     stopAwaitingAnswer();

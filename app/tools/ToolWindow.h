@@ -126,6 +126,7 @@ private:
     QTimer* m_answerTimer = nullptr;
     int m_answerPosition = 0;
     int m_answerTable = 0;
+    bool m_probing = false;   // a probe of the station is under way
     std::function<void()> m_reload;
 };
 

@@ -11,6 +11,7 @@
 #include "app/tools/RegisterTableModel.h"
 #include "app/tools/frmTable.h"
 #include "app/tools/rules/RegisterTableRules.h"
+#include "support/ThreadNotingDevice.h"
 #include "support/TypedKeys.h"
 
 using namespace tvk;
@@ -320,6 +321,39 @@ TEST_F(TableView, AWriteWithoutAnswerShowsWhatTheStationHoldsOnceItAnswers)
     EXPECT_FALSE(w->awaitingAnswer());
     EXPECT_EQ(w->model()->text(5, R::Unsigned), QStringLiteral("12"));
     EXPECT_TRUE(answers.messages().isEmpty());
+}
+
+// While the table waits for the station to answer again, its probe once a second runs beside the
+// window, never on the window's thread, and what it finds is taken as before.
+TEST_F(TableView, TheProbeForAnAnswerRunsBesideTheWindow)
+{
+    auto noting = std::make_shared<ThreadNotingDevice>(m_dev);
+    auto* w = new frmTable;
+    m_window.reset(w);
+    w->show();
+    Params p;
+    p.LanguageId = LanguageHelper::current();
+    p.UserData = QStringLiteral("110");
+    QVariant params = p.fullText();
+    DevComPtr dev = noting;
+    w->RefreshData(couplerNode(), dev, params);
+    auto* grid = control<QTableView>(QStringLiteral("tdbgData"));
+    ScopedMsgBoxAnswer answers;
+
+    m_dev->loseAnswerOfNext(QStringLiteral("VbRegSyncWriteReq"));
+    m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), 0, 110, -1, 2, false, ComErrTimeout1});
+    typeIntoCell(grid, 5, R::Unsigned, QStringLiteral("12"));
+    ASSERT_TRUE(w->awaitingAnswer());
+    const qint64 from = noting->now();
+    const int before = noting->requests();
+    w->timerAwaitAnswer_Timer();   // the station is still silent
+    EXPECT_EQ(noting->requests(), before + 1) << "the probe reached the station";
+    EXPECT_EQ(noting->onWindowThreadSince(from), 0) << "the probe ran on the window's thread";
+    EXPECT_TRUE(w->awaitingAnswer());
+    EXPECT_EQ(w->model()->text(5, R::Unsigned), QStringLiteral("?"));
+    w->timerAwaitAnswer_Timer();   // it answers: the table is read anew
+    EXPECT_FALSE(w->awaitingAnswer());
+    EXPECT_EQ(w->model()->text(5, R::Unsigned), QStringLiteral("12"));
 }
 
 TEST_F(TableView, AWriteThatDoesNotTakeIsTold)
