@@ -128,8 +128,10 @@ QByteArray MappingExport::document(const MappingModel& model, const ExportOption
     return out;
 }
 
-QString MappingExport::checkRoute(ExportOptions& o)
+QString MappingExport::checkRoute(ExportOptions& o, bool* netIdRefused)
 {
+    if (netIdRefused)
+        *netIdRefused = false;
     if (!o.route)
         return {};
     const bool german = o.language == 1;
@@ -143,7 +145,10 @@ QString MappingExport::checkRoute(ExportOptions& o)
         if (digits && part.toInt() <= 255)
             numbers << QString::number(part.toInt());
     }
-    if (parts.size() != 6 || numbers.size() != 6)
+    const bool badNetId = parts.size() != 6 || numbers.size() != 6;
+    if (netIdRefused)
+        *netIdRefused = badNetId;
+    if (badNetId)
         refused << (german ? QStringLiteral("<NetId>: „%1“ sind nicht sechs Zahlen von 0 bis 255, durch Punkte getrennt.")
                            : QStringLiteral("<NetId>: \"%1\" is not six numbers from 0 to 255 joined by dots."))
                        .arg(o.netId);
@@ -226,10 +231,15 @@ int MappingExport::run(QWidget* owner, const QString& caption, int language, con
         o.format = chkFormat->isChecked();
         o.netId = txtNetId->text();
         o.port = txtPort->text();
-        const QString refused = checkRoute(o);
+        bool netIdRefused = false;
+        const QString refused = checkRoute(o, &netIdRefused);
         if (refused.isEmpty())
             break;
         forms::MsgBox::show(owner, refused, caption, forms::MsgBox::Icon::Exclamation);
+        // The dialog comes back with the focus in the first field refused, its text selected.
+        QLineEdit* field = netIdRefused ? txtNetId : txtPort;
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
     }
 
     const QString path = dialog.selectedFiles().constFirst();

@@ -32,7 +32,8 @@ public:
     // numbers 0..255 joined by dots, a port a whole number 0..65535 typed in the interface's notation
     // (group separators are none). Both are written back in their plain form ("0100" as "100").
     // Empty when they are sound; else why, naming each field refused, in the options' language.
-    static QString checkRoute(ExportOptions& options);
+    // netIdRefused, when given, tells whether the net id is among the fields refused.
+    static QString checkRoute(ExportOptions& options, bool* netIdRefused = nullptr);
 
     // The save dialog with the export options, then the file; 0 on success, -32768 otherwise
     // (also on Cancel).

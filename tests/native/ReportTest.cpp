@@ -396,6 +396,57 @@ TEST_F(Report, AnExportWithAPortNoProjectReadsWritesNothingUntilItIsMended)
     EXPECT_TRUE(f.readAll().contains("<Port>801</Port>"));
 }
 
+// After the refusal the dialog comes back with the focus in the first field refused, not where the
+// user was when the dialog was accepted (the file name), so that typing mends the field named.
+TEST_F(Report, AnExportRefusedComesBackWithTheFocusInTheFieldRefused)
+{
+    const struct {
+        const char* netId;
+        const char* port;
+        const char* focused;
+    } cases[] = {
+        {"5.0.1.0.2.3", "1.000", "txtPort"},
+        {"5.0.1.0.2", "801", "txtNetId"},
+        {"5.0.1.0.2", "x", "txtNetId"},
+    };
+    mapped();
+    auto view = open<CRepGlobDevMappingView>(7);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.xml"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.netId) + " / " + c.port);
+        int shown = 0;
+        QString focused;
+        QString selected;
+        MappingExport::setDialogHook([&](QFileDialog& dialog) {
+            ++shown;
+            auto* netId = dialog.findChild<QLineEdit*>(QStringLiteral("txtNetId"));
+            auto* port = dialog.findChild<QLineEdit*>(QStringLiteral("txtPort"));
+            if (shown == 1) {
+                dialog.findChild<QCheckBox*>(QStringLiteral("chkRoutingInfo"))->setChecked(true);
+                netId->setText(QString::fromLatin1(c.netId));
+                port->setText(QString::fromLatin1(c.port));
+                dialog.selectFile(path);
+                dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setFocus();
+                return true;
+            }
+            QWidget* f = dialog.focusWidget();
+            focused = f ? f->objectName() : QString();
+            if (auto* edit = qobject_cast<QLineEdit*>(f))
+                selected = edit->selectedText();
+            return false;
+        });
+        forms::ScopedMsgBoxAnswer boxes;
+        view->findChild<QPushButton*>(QStringLiteral("cmdExport"))->click();
+        MappingExport::setDialogHook({});
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(focused, QLatin1String(c.focused));
+        EXPECT_EQ(selected, QLatin1String(QString::fromLatin1(c.focused) == QLatin1String("txtPort") ? c.port : c.netId))
+            << "the refused text is selected";
+        EXPECT_FALSE(QFile::exists(path)) << "a cancel after the refusal writes nothing";
+    }
+}
+
 // The export and the printout into a file on a full disk: the old file stays byte for byte, and
 // an error box names the file with the system's reason ("Export failed" before it for the export).
 TEST_F(Report, AnExportOrPrintoutOntoAFullDiskKeepsTheOldFileAndSaysSo)
