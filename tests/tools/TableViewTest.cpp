@@ -336,7 +336,8 @@ TEST_F(TableView, TheProbeForAnAnswerRunsBesideTheWindow)
     p.UserData = QStringLiteral("110");
     QVariant params = p.fullText();
     DevComPtr dev = noting;
-    w->RefreshData(couplerNode(), dev, params);
+    xml::Node node = couplerNode();
+    w->RefreshData(node, dev, params);
     auto* grid = control<QTableView>(QStringLiteral("tdbgData"));
     ScopedMsgBoxAnswer answers;
 
