@@ -320,7 +320,7 @@ QString sendFailedText(int16_t result, bool handedOver)
 QString lampSendFailedText(const QString& operation, int16_t result, bool handedOver)
 {
     const SendFate fate = sendFate(result, handedOver);
-    return operation + QStringLiteral(": ") + sendFailedReason(result) + QStringLiteral(": ")
+    return operation.left(1).toUpper() + operation.mid(1) + QStringLiteral(": ") + sendFailedReason(result) + QStringLiteral(": ")
         + (fate == SendFate::NotKnown ? daliText(5910) + QStringLiteral("; ") + daliText(5929)
                                       : daliText(5921) + QStringLiteral("; ") + daliText(5938))
         + QLatin1Char('.');
