@@ -10,6 +10,7 @@ namespace tvk::devcom {
 
 class PanelLinkDeviceObj : public NelmDeviceObj, public IPanelLink {
 public:
+    PanelState State() override;
     bool AkkuCharged() override { return status("AkkuCharged").akkuCharged; }
     bool AkkuCharging() override { return status("AkkuCharging").akkuCharging; }
     bool AkkuNotPresent() override { return status("AkkuNotPresent").akkuNotPresent; }
