@@ -785,3 +785,42 @@ TEST(DaliFirmwareResult, EachResultByteHasItsMessage)
 }
 
 } // namespace tvk::test
+
+namespace tvk::test {
+
+// The firmware run deletes the groups and scenes first; a delete that lost an answer stops the run
+// before it starts, says what became of that command, and leaves the addresses as they were.
+TEST_F(DaliAddressing, AFirmwareRunWhoseDeleteFailedDoesNotStart)
+{
+    for (int lost : {0, 3, 6}) {
+        SCOPED_TRACE(lost);
+        open(QStringLiteral("4:1;9:3"), {"byte", false, false}, {}, QStringLiteral("1M"));
+        m_messages.clear();
+        m_devices.clear();
+        m_devices.add(KnownDevices::at(4));
+        m_devices.add(KnownDevices::at(9));
+        line().ballasts[0].groups = 0x0003;
+        FirmwareRandomAddressing run(m_ctx);
+        run.options.newInstallation = true;
+        run.options.deleteGroups = true;
+        run.options.deleteScenes = true;
+        sim::SimDeviceObj::Failure f{QString(), -1, -1, -1, 1, false, ComErrTimeout1};
+        f.after = lost;
+        f.answerLost = true;
+        m_sim->addFailure(f);
+        EXPECT_TRUE(run.step(true, false, false)) << "the run ends at once";
+        m_sim->clearFailures();
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_TRUE(m_messages[0].startsWith(QStringLiteral("The groups and scenes of the devices could not be deleted: ")))
+            << m_messages[0].toStdString();
+        EXPECT_TRUE(m_messages[0].endsWith(QStringLiteral("The addressing was not started: the devices keep their short addresses.")));
+        EXPECT_EQ(lineAddresses(), (std::vector<int>{4, 9}));
+        EXPECT_EQ(known(), (std::vector<int>{4, 9}));
+        EXPECT_NE(line().ballasts[0].groups, 0) << "the deletes after the failed one were not sent";
+        uint8_t status = 0;
+        ASSERT_EQ(m_link.ReadStatusByte(status), kOk);
+        EXPECT_EQ(status & kStatusFirmwareAddressing, 0) << "no run was started";
+    }
+}
+
+} // namespace tvk::test

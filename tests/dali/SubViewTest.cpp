@@ -1064,3 +1064,36 @@ TEST_F(DaliPages, ASendThatLostAnAnswerIsTold)
 }
 
 } // namespace tvk::test
+
+namespace tvk::test {
+
+// A send that fails before its frame reaches the terminal (here: the command is refused at once) is
+// told as not sent, on the commands page as on the light control page's query; never "?" or nothing.
+TEST_F(DaliPages, ASendThatFailedBeforeTheLineIsTold)
+{
+    open(QStringLiteral("12:1"));
+    {
+        auto page = host<configCommands>();
+        ctl<QAbstractButton>(page.get(), "Option3")->click();
+        ctl<QComboBox>(page.get(), "cboCommand")->setCurrentIndex(1);
+        ctl<QLineEdit>(page.get(), "txtShortAddr")->setText(QStringLiteral("12"));
+        m_fail = {{0, 0}};   // OFF
+        const qsizetype told = m_answers.messages().size();
+        ctl<QAbstractButton>(page.get(), "btnSendDALICommand")->click();
+        ASSERT_EQ(m_answers.messages().size(), told + 1);
+        EXPECT_EQ(m_answers.messages().last().text, QStringLiteral("The station does not answer: the command was not sent."));
+    }
+    {
+        auto page = host<configLightControl>(12);
+        m_fail = {{145, 0}};   // QUERY BALLAST
+        const qsizetype told = m_answers.messages().size();
+        ctl<QAbstractButton>(page.get(), "btnSendQuery")->click();
+        ASSERT_EQ(m_answers.messages().size(), told + 1);
+        EXPECT_EQ(m_answers.messages().last().text,
+                  QStringLiteral("Query Ballast: The station does not answer: the command was not sent."));
+        EXPECT_EQ(ctl<QLabel>(page.get(), "lblQueryAnswer")->text(), QStringLiteral("?"));
+    }
+    m_fail.clear();
+}
+
+} // namespace tvk::test

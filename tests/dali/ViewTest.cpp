@@ -1271,6 +1271,12 @@ TEST_F(DaliView, EveryPageShowsItsTextsWholeInBothLanguages)
                 tabMain->setCurrentIndex(0);
                 clickNode(QString::fromLatin1(key));
             });
+        // The lamp's level not known after a lamp command: the empty box and "?".
+        pages.emplace_back(QStringLiteral("03Device-level-not-known"), [=, this] {
+            tabMain->setCurrentIndex(0);
+            clickNode(QStringLiteral("03Device"));
+            m_view->subView()->findChild<QAbstractButton*>(QStringLiteral("btnUp"))->click();
+        });
         for (int i = 0; i < 4; ++i)
             pages.emplace_back(QStringLiteral("addressing%1").arg(i), [=] {
                 tabMain->setCurrentIndex(1);
@@ -1313,6 +1319,37 @@ TEST(DaliLibraries, BothViewsComeByTheirProgIds)
         for (const char* sub : {"Commands", "LightControl", "Variables", "Groups", "Scenes"})
             EXPECT_TRUE(com::ComponentRegistry::instance().isRegistered(QString::fromLatin1(progId) + QString::fromLatin1(sub))) << sub;
     }
+}
+
+} // namespace tvk::test
+
+namespace tvk::test {
+
+// The optical selection feedback tells a lamp command that lost its answer, and a device it may not
+// have lit is not taken as lit: a click on it again sends RECALL MAX again.
+TEST_F(DaliView, AFeedbackThatLostItsAnswerIsToldAndRetried)
+{
+    open(QStringLiteral("3:1;7:2"));
+    click("cmdScanDevices");
+    runTimer("timerScanDevices");
+    clickNode(QStringLiteral("Root"));
+    click("chkOpticalSelectionFeedback");
+    line().frames.clear();
+    sim::SimDeviceObj::Failure f{QString(), -1, -1, -1, 1, false, ComErrTimeout1};
+    f.after = 0;
+    f.answerLost = true;
+    m_sim->addFailure(f);
+    const qsizetype told = m_answers.texts().size();
+    clickNode(QStringLiteral("03Device"));
+    m_sim->clearFailures();
+    ASSERT_EQ(m_answers.texts().size(), told + 1);
+    EXPECT_TRUE(m_answers.texts().last().startsWith(QStringLiteral("Optical selection feedback: The station does not answer: ")))
+        << m_answers.texts().last().toStdString();
+    EXPECT_EQ(std::count(line().frames.begin(), line().frames.end(), 0x0705), 0) << "nothing after the failure is sent";
+    clickNode(QStringLiteral("03Device"));
+    EXPECT_EQ(m_answers.texts().size(), told + 1);
+    EXPECT_EQ(line().frames.back(), 0x0705) << "the same device is lit again";
+    EXPECT_EQ(line().byShortAddress(3)->actualLevel, 254);
 }
 
 } // namespace tvk::test

@@ -501,15 +501,20 @@ bool FirmwareRandomAddressing::step(bool start, bool stop, bool resume)
     case 0:
         return false;
     case 10: {
-        for (int n = 0; n <= 15; ++n) {
-            uint8_t data = static_cast<uint8_t>(n);
-            if (options.deleteGroups)
-                m_ctx.link->SendDALICommand(cmd::RemoveFromGroup, data, kBroadcast, 0, nullptr);
-        }
-        for (int n = 0; n <= 15; ++n) {
-            uint8_t data = static_cast<uint8_t>(n);
-            if (options.deleteScenes)
-                m_ctx.link->SendDALICommand(cmd::RemoveFromScene, data, kBroadcast, 0, nullptr);
+        // A delete that failed stops the run before it starts: the devices keep their addresses.
+        for (const auto& [wanted, command] : {std::pair{options.deleteGroups, cmd::RemoveFromGroup},
+                                              std::pair{options.deleteScenes, cmd::RemoveFromScene}}) {
+            for (int n = 0; wanted && n <= 15; ++n) {
+                uint8_t data = static_cast<uint8_t>(n);
+                const int16_t removed = m_ctx.link->SendDALICommand(command, data, kBroadcast, 0, nullptr);
+                if (removed == kOk)
+                    continue;
+                m_ctx.say(daliText(5939) + QStringLiteral(": ") + sendFailedText(removed, m_ctx.link->frameHandedOver()) + QLatin1Char(' ')
+                              + daliText(5940),
+                          daliText(5113), Icon::Critical);
+                m_state = 0;
+                return true;
+            }
         }
         const int16_t written = m_ctx.link->WriteDataOut(optionsWord(options));
         m_ctx.link->pause(1000);

@@ -389,13 +389,14 @@ void configMain::lstChangeAddrView_ItemClick(QTreeWidgetItem* item)
         return;
     cboChangeAddrNewAddress->setCurrentIndex(d->m_nNewShortAddress == 255 ? 64 : d->m_nNewShortAddress);
     if (chkChangeAddrOpticalSelectionFeedback->isChecked() && m_feedbackAddress - 1 != d->m_nShortAddress) {
-        uint8_t data = 0;
-        if (m_feedbackAddress - 1 >= 0 && m_feedbackAddress - 1 <= 63)
-            m_link.SendDALICommand(cmd::RecallMin, data, kShort, static_cast<int16_t>(m_feedbackAddress - 1), nullptr);
-        if (d->m_nShortAddress >= 0 && d->m_nShortAddress <= 63) {
-            m_link.SendDALICommand(cmd::RecallMax, data, kShort, d->m_nShortAddress, nullptr);
+        // A lamp lit stays noted until its RECALL MIN went through; the new one is noted once its
+        // RECALL MAX went through, so that a click on it again retries.
+        const int lit = m_feedbackAddress - 1;
+        if (lit >= 0 && lit <= 63 && !feedback(cmd::RecallMin, kShort, static_cast<int16_t>(lit)))
+            return;
+        m_feedbackAddress = 0;
+        if (d->m_nShortAddress >= 0 && d->m_nShortAddress <= 63 && feedback(cmd::RecallMax, kShort, d->m_nShortAddress))
             m_feedbackAddress = d->m_nShortAddress + 1;
-        }
     }
 }
 
@@ -414,10 +415,8 @@ void configMain::cboChangeAddrNewAddress_Click()
 
 void configMain::chkChangeAddrOpticalSelectionFeedback_Click()
 {
-    if (m_link.operationMode == 0 && chkChangeAddrOpticalSelectionFeedback->isChecked()) {
-        uint8_t data = 0;
-        m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr);
-    }
+    if (m_link.operationMode == 0 && chkChangeAddrOpticalSelectionFeedback->isChecked())
+        feedback(cmd::RecallMin, kBroadcast, 0);
 }
 
 void configMain::cmdChangeAddrStart_Click()

@@ -137,6 +137,18 @@ void configMain::closeEvent(QCloseEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Entry
 
+bool configMain::feedback(int16_t commandId, int16_t addrType, int16_t addr)
+{
+    uint8_t data = 0;
+    const int16_t result = m_link.SendDALICommand(commandId, data, addrType, addr, nullptr);
+    if (result == kOk)
+        return true;
+    if (result != kErrorShown)
+        forms::MsgBox::show(this, lampSendFailedText(daliText(5100), result, m_link.frameHandedOver()), daliText(5113),
+                            Icon::Critical);
+    return false;
+}
+
 void configMain::fail(const QString& text)
 {
     forms::MsgBox::show(this, text, daliText(5113), Icon::Critical);
@@ -588,18 +600,18 @@ void configMain::treeDevices_NodeClick(QTreeWidgetItem* item)
     if (!item)
         return;
     const QString key = item->data(0, Qt::UserRole).toString();
-    uint8_t data = 0;
     if (chkOpticalSelectionFeedback->isChecked() && m_link.operationMode == 0) {
+        // The device lit is noted only once its RECALL MAX went through: a click on it again retries.
         if (key == QLatin1String("Root")) {
-            m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr);
             m_highlighted = -1;
+            feedback(cmd::RecallMin, kBroadcast, 0);
         } else {
             bool ok = false;
             const int a = key.left(2).toInt(&ok);
             if (ok && a != m_highlighted) {
-                m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr);
-                m_link.SendDALICommand(cmd::RecallMax, data, kShort, static_cast<int16_t>(a), nullptr);
-                m_highlighted = a;
+                m_highlighted = -1;
+                if (feedback(cmd::RecallMin, kBroadcast, 0) && feedback(cmd::RecallMax, kShort, static_cast<int16_t>(a)))
+                    m_highlighted = a;
             }
         }
     }

@@ -92,6 +92,9 @@ private:
     // The opening read of the terminal; false when it stopped (told, the pages grey, "Read again" shown).
     bool readTerminal();
     void fail(const QString& text);
+    // Sends a command of the optical selection feedback (a lamp lit or dimmed to show which device is
+    // chosen); a failure is told: not sent, or may have gone out. True when it went through.
+    bool feedback(int16_t commandId, int16_t addrType, int16_t addr);
     void writeLogFiles(const xml::Node& node, const QVariant& userData);
 
     // Options and watchdog

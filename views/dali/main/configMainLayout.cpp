@@ -120,10 +120,8 @@ QWidget* configMain::buildDevicePage()
     connect(cmdScanDevices, &QPushButton::clicked, this, [this] { cmdScanDevices_Click(); });
     chkOpticalSelectionFeedback = check(page, "chkOpticalSelectionFeedback", 5100, false, 3240, 6585, 5055, 315);
     connect(chkOpticalSelectionFeedback, &QCheckBox::clicked, this, [this] {
-        if (m_link.operationMode == 0 && chkOpticalSelectionFeedback->isChecked()) {
-            uint8_t data = 0;
-            m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr);
-        }
+        if (m_link.operationMode == 0 && chkOpticalSelectionFeedback->isChecked())
+            feedback(cmd::RecallMin, kBroadcast, 0);
     });
     prgState = make<QProgressBar>(page, "prgState", 3240, 6585, 5535, 255);
     prgState->setRange(0, 63);

@@ -257,6 +257,12 @@ const std::map<int, std::pair<const char*, const char*>>& table()
         {5927, {"the device keeps what it held", "das Gerät behält, was es hatte"}},
         {5928, {"what the device holds is not known until it is read again (Refresh)",
                 "was das Gerät hält, ist bis zum erneuten Lesen (Aktualisieren) nicht bekannt"}},
+        {5929, {"the lamp's level is not known until a level is set", "die Lichtstärke der Lampe ist nicht bekannt, bis eine gesetzt wird"}},
+        {5938, {"the lamp keeps its level", "die Lampe behält ihre Lichtstärke"}},
+        {5939, {"The groups and scenes of the devices could not be deleted",
+                "Die Gruppen und Szenen der Geräte konnten nicht gelöscht werden"}},
+        {5940, {"The addressing was not started: the devices keep their short addresses.",
+                "Die Adressierung wurde nicht gestartet: die Geräte behalten ihre Kurzadressen."}},
     };
     return t;
 }
@@ -288,23 +294,35 @@ QString stationSilentAfterSendText(int16_t result)
         + daliText(5922) + QLatin1Char('.');
 }
 
-QString sendFailedText(int16_t result, bool handedOver)
+QString sendFailedReason(int16_t result)
 {
-    int reason = 5908;
     switch (result) {
-    case kNoAcknowledge: reason = 5900; break;
-    case kCollision: reason = 5923; break;
-    case kCorruptFrame: reason = 5924; break;
-    case kOffline: reason = 5925; break;
+    case kNoAcknowledge: return daliText(5900);
+    case kCollision: return daliText(5923);
+    case kCorruptFrame: return daliText(5924);
+    case kOffline: return daliText(5925);
     case kBadAddrType:
     case kBadAddress:
-    case kBadGroup: reason = 5926; break;
-    default: break;
+    case kBadGroup: return daliText(5926);
+    default: return daliText(5908);
     }
+}
+
+QString sendFailedText(int16_t result, bool handedOver)
+{
     const SendFate fate = sendFate(result, handedOver);
-    return daliText(reason) + QStringLiteral(": ")
+    return sendFailedReason(result) + QStringLiteral(": ")
         + (fate == SendFate::NotKnown ? daliText(5910) + QStringLiteral("; ") + daliText(5928)
                                       : daliText(5921) + QStringLiteral("; ") + daliText(5927))
+        + QLatin1Char('.');
+}
+
+QString lampSendFailedText(const QString& operation, int16_t result, bool handedOver)
+{
+    const SendFate fate = sendFate(result, handedOver);
+    return operation.left(1).toUpper() + operation.mid(1) + QStringLiteral(": ") + sendFailedReason(result) + QStringLiteral(": ")
+        + (fate == SendFate::NotKnown ? daliText(5910) + QStringLiteral("; ") + daliText(5929)
+                                      : daliText(5921) + QStringLiteral("; ") + daliText(5938))
         + QLatin1Char('.');
 }
 

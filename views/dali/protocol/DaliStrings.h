@@ -17,6 +17,12 @@ QString stationSilentAfterSendText(int16_t result);
 // The message of a command that changes a device and failed (result not 0): why, and whether it was
 // not sent (the device keeps what it held) or may have gone out (what it holds is not known).
 QString sendFailedText(int16_t result, bool handedOver);
+// Why a command failed (result not 0), without what became of it.
+QString sendFailedReason(int16_t result);
+// The message of a command to a lamp (a level, a lamp command, a scene called, a preview) that failed,
+// named by its operation: why, and whether it was not sent (the lamp keeps its level) or may have
+// gone out (the lamp's level is not known until a level is set).
+QString lampSendFailedText(const QString& operation, int16_t result, bool handedOver);
 // True when the DALI views show English.
 bool english();
 // Reads the user-interface language (done by every new main view).

@@ -249,13 +249,13 @@ void configCommands::btnSendDALICommand_Click()
 
 void configCommands::tellSendResult(int result)
 {
-    // A send the station or the terminal did not confirm is told each time: the frame may have
-    // gone out on the line (its toggle was written) although nothing confirms it.
-    if (!stationSilent(static_cast<int16_t>(result)) || result == kErrorShown)
+    // Every failed send is told each time (a call whose error box was shown has been told): one that
+    // failed before its frame was handed over sent nothing; after, the frame may have gone out on
+    // the line (its toggle was written) although nothing confirms it.
+    if (result == kOk || result == kErrorShown)
         return;
-    // A send that failed before its frame was handed over sent nothing.
     forms::MsgBox::show(this,
-                        daliText(result == kNoAcknowledge ? 5900 : 5908) + QStringLiteral(": ")
+                        sendFailedReason(static_cast<int16_t>(result)) + QStringLiteral(": ")
                             + daliText(lastSendHandedOver() ? 5910 : 5921) + u'.',
                         daliText(5113), Icon::Critical);
 }

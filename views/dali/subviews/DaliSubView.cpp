@@ -1,5 +1,6 @@
 #include "views/dali/subviews/DaliSubView.h"
 
+#include <QAbstractSlider>
 #include <QCoreApplication>
 
 #include "platform/forms/MsgBox.h"
@@ -66,6 +67,22 @@ void DaliSubView::tellChangeFailed(int result, bool handedOver)
 {
     forms::MsgBox::show(this, sendFailedText(static_cast<int16_t>(result), handedOver), daliText(5113),
                         forms::MsgBox::Icon::Critical);
+}
+
+SendFate DaliSubView::sendToLamp(const QString& operation, int commandId, int data)
+{
+    const int result = sendCommand(commandId, data);
+    const bool handedOver = lastSendHandedOver();
+    const SendFate fate = sendFate(static_cast<int16_t>(result), handedOver);
+    if (fate != SendFate::Done) {
+        // A drag that goes on behind the message would send each further position as it moves.
+        for (QAbstractSlider* slider : findChildren<QAbstractSlider*>())
+            if (slider->isSliderDown())
+                slider->setSliderDown(false);
+        forms::MsgBox::show(this, lampSendFailedText(operation, static_cast<int16_t>(result), handedOver), daliText(5113),
+                            forms::MsgBox::Icon::Critical);
+    }
+    return fate;
 }
 
 int DaliSubView::receive(int& data)

@@ -45,6 +45,10 @@ protected:
     SendFate change(int commandId, int data);
     // Tells a failed command of an operation that changes the device (the fate as change() gives it).
     void tellChangeFailed(int result, bool handedOver);
+    // Sends a command that sets the lamp's level to the page's address and tells a failure named by
+    // its operation: not sent (the lamp keeps its level), or may have gone out (not known).
+    // A slider being dragged is let go before the message.
+    SendFate sendToLamp(const QString& operation, int commandId, int data);
     // Raises ReceiveDALIData; the result code, the answer in data.
     int receive(int& data);
     int sendDsi(int data);

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QSignalBlocker>
 
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "views/dali/subviews/DaliWidgets.h"
 #include "views/dali/protocol/DaliProtocol.h"
@@ -70,11 +71,9 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
                                          left ? 1935 : 3135, 375);
         button->setText(daliText(b.textId));
         const int command = b.command;
-        connect(button, &QPushButton::clicked, this, [this, command] {
-            if (!shown())
-                return;
-            sendCommand(command);
-            m_held.reset();   // the lamp's level follows the command: not known here
+        connect(button, &QPushButton::clicked, this, [this, button, command] {
+            if (shown())
+                sendLampCommand(button->text(), command);
         });
         m_commandControls.push_back(button);
         ++i;
@@ -86,10 +85,8 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
     gotoScene->setText(daliText(5032));
     connect(gotoScene, &QPushButton::clicked, this, [this] {
         const int index = cboGotoScene->currentIndex();
-        if (shown() && index >= 0 && index <= 15) {
-            sendCommand(16 + index);
-            m_held.reset();
-        }
+        if (shown() && index >= 0 && index <= 15)
+            sendLampCommand(daliText(5032) + QStringLiteral(" (") + cboGotoScene->currentText() + QLatin1Char(')'), 16 + index);
     });
 
     auto* queries = make<CaptionFrame>(this, "fraQuery", 0, 4200, 5415, 1455);
@@ -140,16 +137,38 @@ void configLightControl::levelTaken(int level)
 
 void configLightControl::sendLevel(int level)
 {
-    const int result = sendCommand(cmd::DirectArcPower, level);
-    switch (sendFate(static_cast<int16_t>(result), lastSendHandedOver())) {
+    switch (sendToLamp(daliText(5037), cmd::DirectArcPower, level)) {
     case SendFate::Done:
         m_held = level;
-        break;
+        return;
     case SendFate::NotSent:
         break;
     case SendFate::NotKnown:
         m_held.reset();
         break;
+    }
+    showLamp();
+}
+
+// A lamp command or a scene called moves the lamp to a level this page does not follow (a fade, a
+// step, a scene's level): gone out, confirmed or not, the level is not known; not sent, the lamp
+// keeps the level it had.
+void configLightControl::sendLampCommand(const QString& operation, int command)
+{
+    if (sendToLamp(operation, command, 0) == SendFate::NotSent)
+        return;
+    m_held.reset();
+    showLamp();
+}
+
+void configLightControl::showLamp()
+{
+    m_levelBox->show(m_held);
+    if (m_held) {
+        m_level = *m_held;
+        showLevel(*m_held);
+    } else {
+        lblLightLevelPerCent->setText(QStringLiteral("?"));
     }
 }
 
@@ -195,6 +214,10 @@ void configLightControl::btnSendQuery_Click()
         const int r = sent != 0 ? sent : receive(answer);
         // A station that does not answer tells nothing, not even "No".
         const bool silentNow = tellIfSilent(r);
+        if (sent != 0 && !silentNow)
+            forms::MsgBox::show(this, cboQuery->currentText() + QStringLiteral(": ") + sendFailedReason(static_cast<int16_t>(sent))
+                                    + QStringLiteral(": ") + daliText(5921) + QLatin1Char('.'),
+                                daliText(5113), forms::MsgBox::Icon::Critical);
         if (sent != 0 || silentNow) {
             lblQueryAnswer->setText(QStringLiteral("?"));
         } else {

@@ -30,6 +30,11 @@ private:
     void EnableControls(bool on);
     // Sends the level to the lamp and notes what the lamp holds after it.
     void sendLevel(int level);
+    // Sends a lamp command or a scene called and shows what is known of the lamp's level after it.
+    void sendLampCommand(const QString& operation, int command);
+    // The box, the slider and the percentage show the level the lamp holds, or an empty box, "?" and
+    // a disabled slider when it is not known.
+    void showLamp();
     // After a refused text: the slider and the percentage show the level the lamp holds, or "?".
     void showHeld();
 

@@ -133,10 +133,12 @@ void configScenes::showHeld()
     lblValueSub->setText(LevelToPercentText(static_cast<int16_t>(level)));
 }
 
+// The lamp shows the level being edited; a preview that failed is told (the scene keeps what it
+// holds whatever became of it: only "Save to device" stores).
 void configScenes::preview(int level)
 {
     if (DALIAddr() >= 0 && DALIAddr() <= 63)
-        sendCommandTo(cmd::DirectArcPower, level, kShort, DALIAddr());
+        (void)sendToLamp(daliText(5039) + QStringLiteral(" %1, ").arg(selectedRow()) + daliText(5037), cmd::DirectArcPower, level);
 }
 
 // The slider and the percent follow each number of the box as it is typed; the level is previewed
