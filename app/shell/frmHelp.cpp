@@ -54,7 +54,7 @@ public:
         const int32_t language = LanguageHelper::current();
         QByteArray bytes;
         QString reason;
-        if (!files::readBoundedFile(file, HelpPage::kMaxPageBytes, bytes, nullptr, &reason)) {
+        if (!files::readBoundedFile(file, HelpPage::kMaxPageBytes, bytes, nullptr, &reason, language)) {
             if (type == QTextDocument::HtmlResource)
                 return HelpPage::refusedPage(QFileInfo(file).fileName(), reason, language);
             return {};
@@ -109,9 +109,10 @@ bool frmHelp::showFile(const QString& path, QString* error)
     // Checked by reading it as the browser will, so that the reason is told here.
     QByteArray page;
     QString reason;
-    if (!files::readBoundedFile(path, HelpPage::kMaxPageBytes, page, nullptr, &reason)) {
+    const int32_t language = LanguageHelper::current();
+    if (!files::readBoundedFile(path, HelpPage::kMaxPageBytes, page, nullptr, &reason, language)) {
         if (error) {
-            const bool german = LanguageHelper::current() == 7;
+            const bool german = language != 9;
             const QString why = !QFileInfo::exists(path)
                 ? (german ? QStringLiteral("die Datei gibt es nicht.") : QStringLiteral("the file does not exist."))
                 : reason.left(1).toLower() + reason.mid(1) + QLatin1Char('.');

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <limits>
 #include <csignal>
+#include <dirent.h>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QRandomGenerator>
 
@@ -56,18 +59,70 @@ bool isStaleTemporary(const QFileInfo& file, QStringView rest)
         && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-// The temporary files left by earlier writes of target, removed at the next write of the same file.
-void removeStaleTemporariesOf(const QString& target)
+// Removes the stale temporary files of folder, whatever file they were to replace: one listing.
+// looked counts the folder's entries the listing went through.
+int clearFolder(const QString& folder, qint64& looked)
 {
-    const QFileInfo info(target);
-    const QDir folder = info.absoluteDir();
-    const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
-    const QStringList names = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const QFileInfo file(folder.filePath(name));
-        if (isStaleTemporary(file, QStringView(name).mid(prefix.size())))
-            ::unlink(QFile::encodeName(file.filePath()).constData());
+    looked = 0;
+    const QByteArray name = QFile::encodeName(folder);
+    DIR* dir = ::opendir(name.constData());
+    if (!dir)
+        return 0;
+    const QDir base(folder);
+    int removed = 0;
+    // A temporary file is ".<name>.<pid>.<8 hex digits>" or ".<name>.<8 hex digits>": what follows
+    // the last two dots, or the last one, is matched; the name between may hold dots of its own.
+    // Only hidden names are looked at closer: the folder's other entries cost nothing but the read.
+    while (const dirent* entry = ::readdir(dir)) {
+        ++looked;
+        if (entry->d_name[0] != '.')
+            continue;
+        const QString file = QFile::decodeName(entry->d_name);
+        const qsizetype last = file.lastIndexOf(QLatin1Char('.'));
+        if (last <= 1)
+            continue;
+        const qsizetype before = file.lastIndexOf(QLatin1Char('.'), last - 1);
+        const QFileInfo info(base.filePath(file));
+        if (!info.isFile() && !info.isSymLink())
+            continue;
+        const bool stale = (before > 1 && isStaleTemporary(info, QStringView(file).mid(before + 1)))
+            || isStaleTemporary(info, QStringView(file).mid(last + 1));
+        if (stale && ::unlink(QFile::encodeName(info.filePath()).constData()) == 0)
+            ++removed;
     }
+    ::closedir(dir);
+    return removed;
+}
+
+// A folder written into is cleared of stale temporary files at its first write, and again only
+// after as many writes as a sixteenth of the entries the last clearing went through: each write
+// pays for at most sixteen entries of a listing, however large the folder (a clearing at every
+// write of a folder of thousands of files made writing each of them cost as much as the folder).
+// A folder of fewer than sixteen entries is cleared at every write.
+constexpr qint64 kEntriesPerWrite = 16;
+
+std::mutex clearingMutex;
+QHash<QString, qint64> writesUntilClearing;
+
+bool takeClearingTurn(const QString& folder)
+{
+    const std::lock_guard<std::mutex> lock(clearingMutex);
+    const auto it = writesUntilClearing.find(folder);
+    if (it == writesUntilClearing.end() || *it <= 0)
+        return true;
+    --*it;
+    return false;
+}
+
+void clearStaleOf(const QString& target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!takeClearingTurn(folder))
+        return;
+    qint64 looked = 0;
+    clearFolder(folder, looked);
+    const std::lock_guard<std::mutex> lock(clearingMutex);
+    writesUntilClearing.insert(folder, looked / kEntriesPerWrite);
 }
 
 } // namespace
@@ -121,7 +176,7 @@ bool WholeFile::open()
     if (exists && S_ISDIR(old.st_mode))
         return fail(EISDIR);
     if (m_clearStale)
-        removeStaleTemporariesOf(m_target);
+        clearStaleOf(m_target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = temporaryName(m_target);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -200,23 +255,8 @@ void WholeFile::cancel()
 
 int removeStaleTemporaries(const QString& folder)
 {
-    // A temporary file is ".<name>.<pid>.<8 hex digits>" or ".<name>.<8 hex digits>": what follows
-    // the last two dots, or the last one, is matched; the name between may hold dots of its own.
-    const QDir dir(folder);
-    int removed = 0;
-    const QStringList names = dir.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const qsizetype last = name.lastIndexOf(QLatin1Char('.'));
-        if (last <= 1)
-            continue;
-        const qsizetype before = name.lastIndexOf(QLatin1Char('.'), last - 1);
-        const QFileInfo file(dir.filePath(name));
-        const bool stale = (before > 1 && isStaleTemporary(file, QStringView(name).mid(before + 1)))
-            || isStaleTemporary(file, QStringView(name).mid(last + 1));
-        if (stale && ::unlink(QFile::encodeName(file.filePath()).constData()) == 0)
-            ++removed;
-    }
-    return removed;
+    qint64 looked = 0;
+    return clearFolder(folder, looked);
 }
 
 bool syncFolder(const QString& folder)

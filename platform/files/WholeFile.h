@@ -34,10 +34,12 @@ public:
     // Drops what was written; the old file stays.
     void cancel();
 
-    // A writer of many files into one folder clears the folder's stale temporary files once
-    // (removeStaleTemporaries) and then turns the clearing of each file off: each would list the
-    // whole folder again. With syncFolder off a durable file waits for its own content only, and the
-    // writer syncs the folder once after the last (syncFolder below).
+    // Opening clears the folder of the temporary files that writes of this or another process left
+    // when they never ended (removeStaleTemporaries). A folder written into again and again is
+    // listed only every so many writes, as many as a sixteenth of its entries, so that a write
+    // costs the same however large the folder. A writer that clears the folder itself first may
+    // turn the clearing off. With syncFolder off a durable file waits for its own content only,
+    // and the writer syncs the folder once after the last (syncFolder below).
     void setClearStale(bool clear) { m_clearStale = clear; }
     void setSyncFolder(bool sync) { m_syncFolder = sync; }
 

@@ -56,3 +56,43 @@ TEST(BoundedRead, OnlyARegularFileWithinTheBoundIsRead)
     EXPECT_EQ(files::boundText(64 * files::kMiB), QStringLiteral("64 MB"));
     EXPECT_EQ(files::boundText(512 * 1024), QStringLiteral("512 KB"));
 }
+
+// On a German interface every refusal is German, the system's text as well: a reason that reaches a
+// German sentence read "... kann nicht gezeigt werden: It is larger than 100 bytes".
+TEST(BoundedRead, ARefusalIsInTheLanguageAsked)
+{
+    QTemporaryDir dir;
+    QFile plain(dir.filePath(QStringLiteral("plain.txt")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write(QByteArray(101, 'p'));
+    plain.close();
+    struct Case {
+        QString path;
+        const char* why;      // the German refusal naming the file, after its name
+        const char* reason;   // the same without the name
+    };
+    const Case cases[] = {
+        {plain.fileName(), "\" ist größer als 100 Byte", "Sie ist größer als 100 Byte"},
+        {dir.path(), "\" ist ein Ordner, keine Datei", "Sie ist ein Ordner, keine Datei"},
+        {QStringLiteral("/dev/null"), "\" ist keine gewöhnliche Datei (ein Gerät oder eine Pipe)",
+         "Sie ist keine gewöhnliche Datei (ein Gerät oder eine Pipe)"},
+        {dir.filePath(QStringLiteral("missing")), "\" existiert nicht", "Sie existiert nicht"},
+        {plain.fileName() + QStringLiteral("/under"), "\" kann nicht gelesen werden: Ein Teil des Pfades ist kein Ordner",
+         "Ein Teil des Pfades ist kein Ordner"},
+        {QString(), "Es ist keine Datei angegeben", "Es ist keine Datei angegeben"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QByteArray bytes;
+        QString why;
+        QString reason;
+        EXPECT_FALSE(files::readBoundedFile(c.path, 100, bytes, &why, &reason, 7));
+        EXPECT_TRUE(why.endsWith(QString::fromUtf8(c.why))) << why.toStdString();
+        EXPECT_EQ(reason, QString::fromUtf8(c.reason));
+        QString checked;
+        EXPECT_FALSE(files::isBoundedFile(c.path, 100, &checked, 7));
+        EXPECT_EQ(checked, why);
+    }
+    EXPECT_EQ(files::boundText(100, 7), QStringLiteral("100 Byte"));
+    EXPECT_EQ(files::boundText(8 * files::kMiB, 7), QStringLiteral("8 MB"));
+}

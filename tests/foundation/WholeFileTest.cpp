@@ -1,6 +1,9 @@
 // Replacing a file whole or not at all: what a finished write leaves, and what every way of failing
 // leaves (the old file byte for byte, nothing beside it, the system's text).
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 #include <sys/stat.h>
 
 #include <QDateTime>
@@ -11,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/WholeFile.h"
+#include "platform/xml/Xml.h"
+#include "support/Growth.h"
 #include "support/FullDisk.h"
 
 using namespace tvk;
@@ -98,7 +103,7 @@ TEST(WholeFile, TheNextWriteRemovesTheTemporaryCopiesAKilledWriteLeft)
     put(QStringLiteral(".Mapping.xml.89abcdef"), 2 * 3600);      // the older form, long ago
     put(QStringLiteral(".Mapping.xml.fedcba98"), 60);            // the older form, a minute ago
     put(QStringLiteral(".Mapping.xml.1.0123abcd"));              // a process that lives
-    put(QStringLiteral(".Other.xml.999999999.0123abcd"));        // another file's
+    put(QStringLiteral(".Other.xml.999999999.0123abcd"));        // another file's, its process gone
     put(QStringLiteral(".Mapping.xml.notes"));                   // not a copy of this program
     ASSERT_TRUE(files::writeWholeFile(kept.path(), kNewContent));
     EXPECT_EQ(wholeContent(kept.path()), kNewContent);
@@ -106,8 +111,77 @@ TEST(WholeFile, TheNextWriteRemovesTheTemporaryCopiesAKilledWriteLeft)
     left.sort();
     EXPECT_EQ(left,
               (QStringList{QStringLiteral(".Mapping.xml.1.0123abcd"), QStringLiteral(".Mapping.xml.fedcba98"),
-                           QStringLiteral(".Mapping.xml.notes"), QStringLiteral(".Other.xml.999999999.0123abcd"),
-                           QStringLiteral("Mapping.xml")}));
+                           QStringLiteral(".Mapping.xml.notes"), QStringLiteral("Mapping.xml")}));
+}
+
+// Many files written into a folder of many: each write listed the whole folder to clear stale
+// temporary files (a scan's description cache, a folder of exported files), so writing n files cost
+// n times the folder. A write now costs the same however large the folder, through each writer.
+TEST(WholeFile, WritingManyFilesIntoAFolderGrowsWithTheirNumber)
+{
+    struct Writer {
+        const char* what;
+        std::function<bool(const QString&)> write;
+    };
+    const Writer writers[] = {
+        {"a whole file", [](const QString& path) { return files::writeWholeFile(path, "content\n", nullptr, Durability::Cache); }},
+        {"an XML document (the description cache)",
+         [](const QString& path) {
+             xml::Document doc;
+             doc.createRoot(QStringLiteral("Device")).setAttribute(QStringLiteral("Name"), QStringLiteral("750-430"));
+             return doc.save(path, xml::Document::SaveMode::Cache);
+         }},
+    };
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.what);
+        std::vector<std::unique_ptr<QTemporaryDir>> folders;
+        // A folder already holding n files of earlier runs, into which n files are written.
+        const auto make = [&](int n) {
+            folders.push_back(std::make_unique<QTemporaryDir>());
+            const QDir folder(folders.back()->path());
+            for (int i = 0; i < n; ++i) {
+                QFile old(folder.filePath(QStringLiteral("old%1.xml").arg(i)));
+                EXPECT_TRUE(old.open(QIODevice::WriteOnly));
+            }
+            QStringList paths;
+            for (int i = 0; i < n; ++i)
+                paths << folder.filePath(QStringLiteral("new%1.xml").arg(i));
+            return paths;
+        };
+        int failed = 0;
+        const test::Growth g = test::measureGrowth(600, make, [&](const QStringList& paths) {
+            for (const QString& path : paths)
+                failed += writer.write(path) ? 0 : 1;
+        });
+        EXPECT_EQ(failed, 0);
+        test::expectLinear(g);
+    }
+}
+
+// A folder written into again and again is still cleared: a temporary file left after the first
+// write by a process that is gone by now is removed within the writes that follow.
+TEST(WholeFile, AFolderOfManyFilesIsStillClearedWhileItIsWritten)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    for (int i = 0; i < 2000; ++i) {
+        QFile old(folder.filePath(QStringLiteral("old%1.xml").arg(i)));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(files::writeWholeFile(folder.filePath(QStringLiteral("first.xml")), "first", nullptr, Durability::Cache));
+    const QString stale = folder.filePath(QStringLiteral(".old7.xml.999999999.0123abcd"));
+    {
+        QFile f(stale);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    int writes = 0;
+    while (QFileInfo::exists(stale) && writes < 2000) {
+        ASSERT_TRUE(files::writeWholeFile(folder.filePath(QStringLiteral("new%1.xml").arg(writes)), "next", nullptr,
+                                          Durability::Cache));
+        ++writes;
+    }
+    EXPECT_FALSE(QFileInfo::exists(stale)) << "still there after " << writes << " writes";
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden).size(), 2000 + 1 + writes);
 }
 
 TEST(WholeFile, ALinkStaysALinkAndTheFileItPointsAtIsReplaced)

@@ -1,6 +1,7 @@
 // The help window's pages: read into a bounded form (tables nested within the bound, the layout
 // work, the pictures and the declared sizes bounded), and their pictures decoded at the size shown.
 #include <functional>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QScrollBar>
@@ -250,6 +251,61 @@ TEST(HelpPage, APageChangedOrRefusedSaysWhyInTheInterfacesLanguage)
         help.browser()->setSource(QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.htm"))));
         EXPECT_TRUE(help.browser()->toPlainText().startsWith(QString::fromUtf8(l.refused)))
             << help.browser()->toPlainText().toStdString();
+    }
+    LanguageHelper().SetThreadLanguage(9, 1);
+}
+
+// Why a page is not read comes from the file reader: on a German interface it is German as well,
+// whether the page is opened or followed by a link; the sentence around it was German and the
+// reason English ("... kann nicht gezeigt werden: It is larger than 8 MB").
+TEST(HelpPage, TheReasonAPageIsRefusedIsInTheInterfacesLanguage)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("folder.htm")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("pipe.htm"))).constData(), 0600), 0);
+    {
+        QFile large(folder.filePath(QStringLiteral("large.htm")));
+        ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(HelpPage::kMaxPageBytes + 1));
+    }
+    writeFile(folder.filePath(QStringLiteral("page.htm")), "<p>a page</p>");
+    const struct {
+        const char* file;
+        const char* german;   // the reason, as the window's sentence ends
+        const char* english;
+    } cases[] = {
+        {"folder.htm", "ist ein Ordner, keine Datei", "is a folder, not a file"},
+        {"pipe.htm", "ist keine gewöhnliche Datei (ein Gerät oder eine Pipe)", "is not a regular file (a device or a pipe)"},
+        {"large.htm", "ist größer als 8 MB", "is larger than 8 MB"},
+    };
+    for (const int32_t language : {7, 9}) {
+        LanguageHelper().SetThreadLanguage(language, 1);
+        const bool german = language == 7;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + (german ? " German" : " English"));
+            const QString path = folder.filePath(QString::fromLatin1(c.file));
+            const QString reason = QString::fromUtf8(german ? c.german : c.english);
+            frmHelp help;
+            QString error;
+            EXPECT_FALSE(help.showFile(path, &error));
+            EXPECT_EQ(error, (german ? QStringLiteral("Die Hilfedatei %1 kann nicht geöffnet werden: sie %2.")
+                                     : QStringLiteral("The help file %1 cannot be opened: it %2."))
+                                 .arg(QDir::toNativeSeparators(path), reason));
+            ASSERT_TRUE(help.showFile(folder.filePath(QStringLiteral("page.htm"))));
+            help.browser()->setSource(QUrl::fromLocalFile(path));
+            EXPECT_EQ(help.browser()->toPlainText(),
+                      (german ? QStringLiteral("Die Hilfeseite %1 kann nicht gezeigt werden: Sie %2")
+                              : QStringLiteral("The help page %1 cannot be shown: It %2"))
+                          .arg(QString::fromLatin1(c.file), reason));
+        }
+        // A failure the system names: a page under a name that is a file, not a folder.
+        SCOPED_TRACE(german ? "German" : "English");
+        frmHelp help;
+        ASSERT_TRUE(help.showFile(folder.filePath(QStringLiteral("page.htm"))));
+        help.browser()->setSource(QUrl::fromLocalFile(folder.filePath(QStringLiteral("page.htm/under.htm"))));
+        EXPECT_EQ(help.browser()->toPlainText(), german
+                      ? QStringLiteral("Die Hilfeseite under.htm kann nicht gezeigt werden: Ein Teil des Pfades ist kein Ordner")
+                      : QStringLiteral("The help page under.htm cannot be shown: Not a directory"));
     }
     LanguageHelper().SetThreadLanguage(9, 1);
 }
