@@ -1,161 +1,796 @@
 #include "app/shell/HelpPage.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
 
+#include <QHash>
+#include <QSet>
+#include <QRegularExpression>
 #include <QStringView>
+#include <libxml/HTMLparser.h>
+#include <libxml/xmlerror.h>
 
 namespace tvk::app {
 
 namespace {
 
-// Stray: a "<" that starts no tag (it is text).
-enum class TagKind { Table, Row, Cell, Inner, Other, Stray };
+// ---- reading the page --------------------------------------------------------------------------
 
-// One tag of the page: where it starts and ends (past its ">"), whether it closes, and its kind.
-struct Tag {
-    qsizetype from = 0;
-    qsizetype to = 0;
-    bool closing = false;
-    TagKind kind = TagKind::Other;
+struct Parsed {
+    xmlDocPtr doc = nullptr;
+    bool stoppedByNesting = false;   // the parser stopped at elements nested too deep
+    ~Parsed() { xmlFreeDoc(doc); }
 };
 
-TagKind kindOf(QStringView name)
+// The page as libxml2's HTML parser reads it: missing end tags supplied, stray characters text,
+// entities read, nothing fetched. The parser stops at elements nested deeper than it allows (256);
+// what came before stays.
+std::unique_ptr<Parsed> parse(const QString& html)
 {
-    const auto is = [&](const char* word) { return name.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; };
-    if (is("table"))
-        return TagKind::Table;
-    if (is("tr"))
-        return TagKind::Row;
-    if (is("td") || is("th"))
-        return TagKind::Cell;
-    if (is("thead") || is("tbody") || is("tfoot") || is("caption") || is("col") || is("colgroup"))
-        return TagKind::Inner;
-    return TagKind::Other;
+    auto parsed = std::make_unique<Parsed>();
+    const QByteArray bytes = html.toUtf8();
+    htmlParserCtxtPtr context = htmlNewParserCtxt();
+    if (!context)
+        return parsed;
+    parsed->doc = htmlCtxtReadMemory(context, bytes.isEmpty() ? " " : bytes.constData(), int(std::max<qsizetype>(bytes.size(), 1)),
+                                     nullptr, "UTF-8",
+                                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    // The parser's own bound on nesting ends the page with this error, and no other error does.
+    if (const xmlError* error = xmlCtxtGetLastError(context); error && error->code == XML_ERR_INTERNAL_ERROR)
+        parsed->stoppedByNesting = true;
+    htmlFreeParserCtxt(context);
+    return parsed;
 }
 
-// Walks the tags of the page in order; comments are skipped, quoted attribute values may hold ">".
-// visit(tag) is called for each, and for each "<" that starts no tag (it is text) with its kind
-// Stray. The depth of the tables and the bound on it both read the page here.
-template <class Visit>
-void forEachTag(const QString& html, Visit visit)
+QString nameOf(const xmlNode* node)
 {
-    const qsizetype n = html.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype open = html.indexOf(QLatin1Char('<'), i);
-        if (open < 0)
-            return;
-        if (QStringView(html).mid(open).startsWith(QLatin1String("<!--"))) {
-            const qsizetype end = html.indexOf(QLatin1String("-->"), open + 4);
-            if (end < 0)
-                return;
-            i = end + 3;
-            continue;
-        }
-        qsizetype at = open + 1;
-        Tag tag;
-        tag.from = open;
-        if (at < n && html[at] == QLatin1Char('/')) {
-            tag.closing = true;
-            ++at;
-        }
-        const qsizetype nameFrom = at;
-        while (at < n && (html[at].isLetterOrNumber()))
-            ++at;
-        if (at == nameFrom) {
-            i = open + 1;   // no tag: text
-            visit(Tag{open, i, false, TagKind::Stray});
-            continue;
-        }
-        tag.kind = kindOf(QStringView(html).mid(nameFrom, at - nameFrom));
-        QChar quote;
-        for (; at < n; ++at) {
-            const QChar c = html[at];
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                quote = c;
-            } else if (c == QLatin1Char('>')) {
-                break;
+    return QString::fromUtf8(reinterpret_cast<const char*>(node->name));
+}
+
+QString attributeValue(const xmlAttr* attribute)
+{
+    xmlChar* value = xmlNodeListGetString(attribute->doc, attribute->children, 1);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value ? value : BAD_CAST ""));
+    xmlFree(value);
+    return text;
+}
+
+QString textOf(const xmlNode* node)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(node->content ? node->content : BAD_CAST ""));
+}
+
+bool isVoid(const xmlNode* node)
+{
+    const htmlElemDesc* description = htmlTagLookup(node->name);
+    return description && description->empty;
+}
+
+// Elements that are left out: they show nothing in the help window, or would take the page's
+// links elsewhere.
+bool isDropped(const QString& name)
+{
+    static const QSet<QString> names{QStringLiteral("script"), QStringLiteral("noscript"), QStringLiteral("base"),
+                                   QStringLiteral("meta"), QStringLiteral("link"), QStringLiteral("object"),
+                                   QStringLiteral("embed"), QStringLiteral("iframe"), QStringLiteral("frame"),
+                                   QStringLiteral("frameset"), QStringLiteral("applet")};
+    return names.contains(name);
+}
+
+bool isTableStructure(const QString& name)
+{
+    static const QSet<QString> names{QStringLiteral("tr"),    QStringLiteral("td"),      QStringLiteral("th"),
+                                   QStringLiteral("thead"), QStringLiteral("tbody"),   QStringLiteral("tfoot"),
+                                   QStringLiteral("caption"), QStringLiteral("col"), QStringLiteral("colgroup")};
+    return names.contains(name);
+}
+
+// Elements that stand on lines of their own: each adds a line to the page's height.
+bool isBlock(const QString& name)
+{
+    static const QSet<QString> names{
+        QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
+        QStringLiteral("h4"), QStringLiteral("h5"),  QStringLiteral("h6"), QStringLiteral("li"), QStringLiteral("dt"),
+        QStringLiteral("dd"), QStringLiteral("pre"), QStringLiteral("blockquote"), QStringLiteral("address"),
+        QStringLiteral("center"), QStringLiteral("tr"), QStringLiteral("caption"), QStringLiteral("hr"),
+        QStringLiteral("br"), QStringLiteral("table"), QStringLiteral("ul"), QStringLiteral("ol"), QStringLiteral("dl")};
+    return names.contains(name);
+}
+
+// ---- declared sizes ----------------------------------------------------------------------------
+
+// The bound of a length property in pixels; 0 for a property whose lengths are not bounded here.
+struct LengthBound {
+    double px = 0;          // the largest length
+    double percent = 0;     // the largest percentage
+    double plain = 0;       // the largest number without a unit that is no length (a line height)
+};
+
+LengthBound boundOf(const QString& property)
+{
+    const QString p = property.toLower();
+    if (p.startsWith(QLatin1String("margin")) || p.startsWith(QLatin1String("padding")) || p == QLatin1String("text-indent")
+        || p == QLatin1String("border-spacing") || p == QLatin1String("letter-spacing") || p == QLatin1String("word-spacing"))
+        return {100, 100, 100};
+    if (p.startsWith(QLatin1String("border")) || p == QLatin1String("outline") || p == QLatin1String("outline-width"))
+        return {20, 0, 20};
+    if (p == QLatin1String("width") || p == QLatin1String("height") || p.startsWith(QLatin1String("min-"))
+        || p.startsWith(QLatin1String("max-")))
+        return {4000, 100, 4000};
+    if (p == QLatin1String("font-size"))
+        return {64, 400, 64};
+    if (p == QLatin1String("line-height"))
+        return {128, 400, 4};
+    if (p == QLatin1String("-qt-block-indent") || p == QLatin1String("-qt-list-indent"))
+        return {0, 0, 10};
+    return {};
+}
+
+// The pixels of a number with its unit (a font of 16 pixels for "em" and "ex").
+double pixels(double number, const QString& unit)
+{
+    const QString u = unit.toLower();
+    if (u == QLatin1String("pt"))
+        return number * 4.0 / 3.0;
+    if (u == QLatin1String("pc"))
+        return number * 16.0;
+    if (u == QLatin1String("em") || u == QLatin1String("ex") || u == QLatin1String("rem"))
+        return number * 16.0;
+    if (u == QLatin1String("cm"))
+        return number * 96.0 / 2.54;
+    if (u == QLatin1String("mm"))
+        return number * 96.0 / 25.4;
+    if (u == QLatin1String("in"))
+        return number * 96.0;
+    return number;
+}
+
+// What a style declaration adds to the height of its element, in pixels.
+struct Vertical {
+    double px = 0;
+    double fontPx = 0;   // a font size it declares, 0 when none
+};
+
+// The value of one declaration with every number within the property's bound; vertical gets what
+// it adds to the element's height. largest gets the largest length in pixels it holds.
+QString clampValue(const QString& property, const QString& value, Vertical* vertical, double* largest)
+{
+    const LengthBound bound = boundOf(property);
+    if (bound.px <= 0 && bound.plain <= 0)
+        return value;
+    static const QRegularExpression number(
+        QStringLiteral("(?<![\\w#.])(-?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][-+]?[0-9]+)?)\\s*(px|pt|pc|em|ex|rem|cm|mm|in|%)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype copied = 0;
+    double most = 0;
+    auto it = number.globalMatch(value);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const double n = m.captured(1).toDouble();
+        const QString unit = m.captured(2);
+        QString written = m.captured(0);
+        double px = 0;
+        if (unit == QLatin1String("%")) {
+            const double limit = bound.percent;
+            if (!(std::abs(n) <= limit))
+                written = QString::number(std::clamp(std::isfinite(n) ? n : limit, -limit, limit)) + QLatin1Char('%');
+        } else if (unit.isEmpty() && bound.px <= 0) {
+            if (!(std::abs(n) <= bound.plain))
+                written = QString::number(std::clamp(std::isfinite(n) ? n : bound.plain, -bound.plain, bound.plain));
+        } else if (unit.isEmpty() && property.compare(QLatin1String("line-height"), Qt::CaseInsensitive) == 0) {
+            // A line height without a unit is a factor of the font.
+            if (!(std::abs(n) <= bound.plain))
+                written = QString::number(std::clamp(std::isfinite(n) ? n : bound.plain, -bound.plain, bound.plain));
+            px = std::min(std::abs(n), bound.plain) * 16.0;
+        } else {
+            px = pixels(n, unit);
+            if (!(std::abs(px) <= bound.px)) {
+                px = std::clamp(std::isfinite(px) ? px : bound.px, -bound.px, bound.px);
+                written = QString::number(qRound(px)) + QStringLiteral("px");
             }
         }
-        if (at >= n)
-            return;   // a tag without its end: the rest is what it is
-        tag.to = at + 1;
-        visit(tag);
-        i = tag.to;
+        most = std::max(most, std::abs(px));
+        out += QStringView(value).mid(copied, m.capturedStart(0) - copied);
+        out += written;
+        copied = m.capturedEnd(0);
     }
+    out += QStringView(value).mid(copied);
+    if (largest)
+        *largest = std::max(*largest, most);
+    if (vertical) {
+        const QString p = property.toLower();
+        if (p == QLatin1String("margin") || p == QLatin1String("padding"))
+            vertical->px += 2 * most;
+        else if (p.endsWith(QLatin1String("-top")) || p.endsWith(QLatin1String("-bottom")))
+            vertical->px += most;
+        else if (p == QLatin1String("height") || p == QLatin1String("min-height") || p == QLatin1String("line-height"))
+            vertical->px += most;
+        else if (p == QLatin1String("font-size"))
+            vertical->fontPx = std::max(vertical->fontPx, most);
+    }
+    return out;
+}
+
+// Declarations ("name: value; ...") or a style sheet, every length within its bound.
+QString clampStyle(const QString& css, Vertical* vertical, double* largest)
+{
+    static const QRegularExpression declaration(QStringLiteral("([-a-zA-Z]+)(\\s*:\\s*)([^;{}]*)"));
+    QString out;
+    qsizetype copied = 0;
+    auto it = declaration.globalMatch(css);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(css).mid(copied, m.capturedStart(3) - copied);
+        out += clampValue(m.captured(1), m.captured(3), vertical, largest);
+        copied = m.capturedEnd(3);
+    }
+    out += QStringView(css).mid(copied);
+    return out;
+}
+
+// An attribute with a length ("width", "height", "cellpadding" ...) within its bound; nullopt
+// when it is no number at all (it is then left out).
+std::optional<QString> clampAttribute(const QString& element, const QString& name, const QString& value, double* largest,
+                                      double* height)
+{
+    double limit = 0;
+    bool percent = false;
+    if (name == QLatin1String("width") || name == QLatin1String("height")) {
+        limit = element == QLatin1String("img") ? HelpPage::kMaxPictureSide : 4000;
+        percent = true;
+    } else if (name == QLatin1String("cellpadding") || name == QLatin1String("cellspacing") || name == QLatin1String("vspace")
+               || name == QLatin1String("hspace")) {
+        limit = 32;
+    } else if (name == QLatin1String("border")) {
+        limit = 20;
+    } else if (name == QLatin1String("size") && element == QLatin1String("font")) {
+        const QString v = value.trimmed();
+        bool ok = false;
+        const int n = v.toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        if (v.startsWith(QLatin1Char('+')) || v.startsWith(QLatin1Char('-')))
+            return (n > 0 ? QStringLiteral("+") : QString()) + QString::number(std::clamp(n, -3, 4));
+        return QString::number(std::clamp(n, 1, 7));
+    } else {
+        return value;
+    }
+    QString v = value.trimmed();
+    const bool isPercent = percent && v.endsWith(QLatin1Char('%'));
+    if (isPercent)
+        v.chop(1);
+    if (v.endsWith(QLatin1String("px"), Qt::CaseInsensitive))
+        v.chop(2);
+    bool ok = false;
+    const double n = v.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(n))
+        return std::nullopt;
+    if (isPercent)
+        return QString::number(std::clamp(n, 0.0, 100.0)) + QLatin1Char('%');
+    const double px = std::clamp(n, 0.0, limit);
+    if (largest)
+        *largest = std::max(*largest, px);
+    if (height && (name == QLatin1String("height") || name == QLatin1String("vspace") || name == QLatin1String("cellpadding")
+                   || name == QLatin1String("cellspacing")))
+        *height += name == QLatin1String("height") ? px : 2 * px;
+    return QString::number(qRound(px));
+}
+
+// ---- the page's cost ---------------------------------------------------------------------------
+
+constexpr double kLinePx = 20;           // one line of text at the browser's font
+constexpr int kCharactersPerUnit = 16;   // characters of text that cost as much as one element
+constexpr int kCharactersPerLine = 80;   // characters on one line of a page, for its height
+
+qint64 textUnits(const xmlNode* text)
+{
+    const qint64 bytes = text->content ? qint64(xmlStrlen(text->content)) : 0;
+    return 1 + bytes / kCharactersPerUnit;
+}
+
+double textHeight(const xmlNode* text, double linePx)
+{
+    const qint64 bytes = text->content ? qint64(xmlStrlen(text->content)) : 0;
+    return double(bytes / kCharactersPerLine) * linePx;
+}
+
+// The cost of every table's content as if no table were around it (one unit an element, one a
+// text's 16 characters), by the table, and of the whole page. One walk, without recursion.
+struct Costs {
+    QHash<const xmlNode*, qint64> tables;
+    qint64 page = 0;
+};
+
+Costs costsOf(xmlNode* root)
+{
+    Costs costs;
+    struct Open {
+        const xmlNode* node;
+        qint64 at;   // the page's cost when the node was entered
+    };
+    std::vector<Open> open;
+    std::vector<std::pair<xmlNode*, bool>> work{{root, false}};
+    while (!work.empty()) {
+        const auto [node, leaving] = work.back();
+        work.pop_back();
+        if (leaving) {
+            costs.tables.insert(node, costs.page - open.back().at);
+            open.pop_back();
+            continue;
+        }
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+            costs.page += textUnits(node);
+            continue;
+        }
+        if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE && node->type != XML_HTML_DOCUMENT_NODE)
+            continue;
+        if (node->type == XML_ELEMENT_NODE) {
+            if (isDropped(nameOf(node)))
+                continue;
+            costs.page += 1;
+            if (nameOf(node) == QLatin1String("table")) {
+                open.push_back({node, costs.page});
+                work.push_back({node, true});
+            }
+        }
+        for (xmlNode* child = node->last; child; child = child->prev)
+            work.push_back({child, false});
+    }
+    return costs;
+}
+
+// ---- writing the page --------------------------------------------------------------------------
+
+void escapeInto(QString& out, const QString& text, bool attribute)
+{
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"':
+            if (attribute) {
+                out += QLatin1String("&quot;");
+                break;
+            }
+            out += c;
+            break;
+        default: out += c;
+        }
+    }
+}
+
+struct Writer {
+    const HelpPage::Options& options;
+    HelpPage::Outcome outcome;
+    QString out;
+    qsizetype notePosition = -1;
+    // The bounds, and what was spent of them.
+    qint64 baseLimit = 0;
+    qint64 extraBudget = 0;
+    qint64 base = 0;
+    qint64 extra = 0;
+    double height = 0;
+    int pictures = 0;
+    bool cut = false;
+    // A sheet's declarations may give any block a margin: the most one of them adds.
+    double sheetVertical = 0;
+    // Sizes of pictures by their reference, asked once each.
+    QHash<QString, QSize> pictureSizes;
+
+    QSize pictureSize(const QString& src)
+    {
+        if (!options.pictureSize)
+            return {};
+        const auto found = pictureSizes.constFind(src);
+        if (found != pictureSizes.cend())
+            return *found;
+        const QSize size = options.pictureSize(src);
+        pictureSizes.insert(src, size);
+        return size;
+    }
+
+    // Spends units of the page's own cost; false (the page cut) past its bound.
+    bool spend(qint64 units)
+    {
+        if (base + units > baseLimit) {
+            cut = true;
+            outcome.cutByWork = true;
+            return false;
+        }
+        base += units;
+        return true;
+    }
+    bool grow(double px)
+    {
+        if (height + px > double(HelpPage::kMaxPageHeight)) {
+            cut = true;
+            outcome.cutByHeight = true;
+            return false;
+        }
+        height += px;
+        return true;
+    }
+};
+
+// Writes an element's start tag with its attributes within their bounds; vertical gets what the
+// element declares for its height. A picture reference gets the size it is shown at.
+void writeStartTag(Writer& w, const xmlNode* node, const QString& name, double* vertical, double* fontPx)
+{
+    w.out += QLatin1Char('<');
+    w.out += name;
+    QString src;
+    QString width;
+    QString height;
+    double attributeHeight = 0;
+    for (const xmlAttr* a = node->properties; a; a = a->next) {
+        const QString attribute = QString::fromUtf8(reinterpret_cast<const char*>(a->name)).toLower();
+        QString value = attributeValue(a);
+        if (attribute.startsWith(QLatin1String("on")))
+            continue;   // nothing runs here
+        if (attribute == QLatin1String("style")) {
+            Vertical v;
+            value = clampStyle(value, &v, nullptr);
+            *vertical += v.px;
+            *fontPx = std::max(*fontPx, v.fontPx);
+        } else {
+            const std::optional<QString> clamped = clampAttribute(name, attribute, value, nullptr, &attributeHeight);
+            if (!clamped)
+                continue;
+            value = *clamped;
+        }
+        if (name == QLatin1String("img")) {
+            if (attribute == QLatin1String("src"))
+                src = value;
+            if (attribute == QLatin1String("width")) {
+                width = value;
+                continue;
+            }
+            if (attribute == QLatin1String("height")) {
+                height = value;
+                continue;
+            }
+        }
+        w.out += QLatin1Char(' ');
+        w.out += attribute;
+        if (a->children) {
+            w.out += QLatin1String("=\"");
+            escapeInto(w.out, value, true);
+            w.out += QLatin1Char('"');
+        }
+    }
+    if (name == QLatin1String("img")) {
+        // The size the picture is shown at: as declared, one side from the other with the
+        // picture's proportions, or its own; scaled down to the largest side.
+        const bool widthInPixels = !width.isEmpty() && !width.endsWith(QLatin1Char('%'));
+        const bool heightInPixels = !height.isEmpty() && !height.endsWith(QLatin1Char('%'));
+        const bool inPercent = width.endsWith(QLatin1Char('%')) || height.endsWith(QLatin1Char('%'));
+        double shownWidth = widthInPixels ? width.toDouble() : -1;
+        double shownHeight = heightInPixels ? height.toDouble() : -1;
+        if (!inPercent && (shownWidth < 0 || shownHeight < 0)) {
+            const QSize own = src.isEmpty() ? QSize() : w.pictureSize(src);
+            if (own.isValid() && !own.isEmpty()) {
+                if (shownWidth < 0 && shownHeight < 0) {
+                    shownWidth = own.width();
+                    shownHeight = own.height();
+                } else if (shownWidth < 0) {
+                    shownWidth = shownHeight * own.width() / own.height();
+                } else {
+                    shownHeight = shownWidth * own.height() / own.width();
+                }
+            }
+        }
+        if (shownWidth >= 0 && shownHeight >= 0) {
+            const double side = std::max(shownWidth, shownHeight);
+            const double scale = side > HelpPage::kMaxPictureSide ? HelpPage::kMaxPictureSide / side : 1.0;
+            width = QString::number(std::max(qRound(shownWidth * scale), 0));
+            height = QString::number(std::max(qRound(shownHeight * scale), 0));
+        }
+        if (!width.isEmpty())
+            w.out += QStringLiteral(" width=\"%1\"").arg(width);
+        if (!height.isEmpty())
+            w.out += QStringLiteral(" height=\"%1\"").arg(height);
+        *vertical += height.endsWith(QLatin1Char('%')) ? kLinePx : std::max(height.toDouble(), kLinePx);
+    } else {
+        *vertical += attributeHeight;
+    }
+    w.out += QLatin1Char('>');
+}
+
+QString writeBounded(xmlNode* root, const HelpPage::Options& options, HelpPage::Outcome& outcome, bool stoppedByNesting)
+{
+    Writer w{options, {}, {}};
+    w.outcome.cutByNesting = stoppedByNesting;
+    const Costs costs = costsOf(root);
+    // The page's own cost within half the bound when it is larger than the bound; what is left of
+    // the bound goes to the tables that are laid out as tables.
+    w.baseLimit = costs.page <= HelpPage::kMaxLayoutWork ? costs.page : HelpPage::kMaxLayoutWork / 2;
+    w.extraBudget = HelpPage::kMaxLayoutWork - w.baseLimit;
+
+    enum class Table { Kept, Flat };
+    std::vector<Table> tables;   // the tables around the node, innermost last
+    int keptDepth = 0;
+    double fontPx = 16;
+    struct Step {
+        xmlNode* node = nullptr;
+        bool leaving = false;
+        QString close;       // written when the node is left
+        bool table = false;  // a table's own step: leaving pops it
+        bool kept = false;
+        double font = 0;     // the font size to restore when leaving, 0 when unchanged
+    };
+    std::vector<Step> work;
+    work.push_back({root});
+    while (!work.empty()) {
+        Step step = std::move(work.back());
+        work.pop_back();
+        if (step.leaving) {
+            w.out += step.close;
+            if (step.table) {
+                tables.pop_back();
+                if (step.kept)
+                    --keptDepth;
+            }
+            if (step.font > 0)
+                fontPx = step.font;
+            continue;
+        }
+        xmlNode* node = step.node;
+        if (w.cut)
+            continue;
+        const double linePx = std::max(kLinePx, fontPx * 1.25);
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+            if (!w.spend(textUnits(node)) || !w.grow(textHeight(node, linePx)))
+                continue;
+            const bool raw = node->parent && node->parent->name
+                && xmlStrcasecmp(node->parent->name, BAD_CAST "style") == 0;
+            if (raw) {
+                Vertical v;
+                w.out += clampStyle(textOf(node), &v, nullptr);
+            } else {
+                escapeInto(w.out, textOf(node), false);
+            }
+            continue;
+        }
+        if (node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE) {
+            for (xmlNode* child = node->last; child; child = child->prev)
+                work.push_back({child});
+            continue;
+        }
+        if (node->type != XML_ELEMENT_NODE)
+            continue;   // comments, processing instructions, declarations
+        const QString name = nameOf(node).toLower();
+        if (isDropped(name))
+            continue;
+        if (!w.spend(1))
+            continue;
+        Step leave;
+        leave.node = node;
+        leave.leaving = true;
+        if (name == QLatin1String("img")) {
+            if (++w.pictures > HelpPage::kMaxPictures) {
+                // Past the bound a reference shows its text.
+                ++w.outcome.picturesNotShown;
+                for (const xmlAttr* a = node->properties; a; a = a->next) {
+                    if (xmlStrcasecmp(a->name, BAD_CAST "alt") == 0)
+                        escapeInto(w.out, attributeValue(a), false);
+                }
+                continue;
+            }
+        }
+        // A table is laid out as a table while it stands within the depth and its cost, doubled
+        // for each table around it, within what is left of the bound.
+        if (name == QLatin1String("table")) {
+            const qint64 cost = costs.tables.value(node, 0) << std::min(keptDepth, 40);
+            const bool deep = keptDepth >= HelpPage::kMaxTableDepth;
+            const bool kept = !deep && w.extra + cost <= w.extraBudget;
+            if (kept) {
+                w.extra += cost;
+                ++keptDepth;
+            } else if (deep) {
+                w.outcome.tablesTooDeep = true;
+            } else {
+                w.outcome.tablesTooCostly = true;
+            }
+            tables.push_back(kept ? Table::Kept : Table::Flat);
+            leave.table = true;
+            leave.kept = kept;
+            if (!kept) {
+                // Its content in its place; the table's own markup goes.
+                work.push_back(std::move(leave));
+                for (xmlNode* child = node->last; child; child = child->prev)
+                    work.push_back({child});
+                continue;
+            }
+        } else if (isTableStructure(name) && !tables.empty() && tables.back() == Table::Flat) {
+            // A row ends a line, a cell stands apart from the next; the rest of the markup goes.
+            if (name == QLatin1String("tr")) {
+                if (!w.grow(linePx))
+                    continue;
+                leave.close = QStringLiteral("<br>");
+            } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
+                leave.close = QStringLiteral(" ");
+            }
+            work.push_back(std::move(leave));
+            for (xmlNode* child = node->last; child; child = child->prev)
+                work.push_back({child});
+            continue;
+        }
+        double vertical = 0;
+        double declaredFont = 0;
+        const qsizetype tagStart = w.out.size();
+        writeStartTag(w, node, name, &vertical, &declaredFont);
+        if (isBlock(name) || name == QLatin1String("img"))
+            vertical += (name == QLatin1String("img") ? 0 : linePx) + w.sheetVertical;
+        if (!w.grow(vertical)) {
+            w.out.truncate(tagStart);
+            continue;
+        }
+        if (name == QLatin1String("body"))
+            w.notePosition = w.out.size();
+        if (isVoid(node))
+            continue;
+        if (declaredFont > 0) {
+            leave.font = fontPx;
+            fontPx = std::min(declaredFont, 64.0);
+        }
+        if (name == QLatin1String("style")) {
+            // What the sheet's declarations may add to any block.
+            for (xmlNode* child = node->children; child; child = child->next) {
+                if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+                    Vertical v;
+                    double largest = 0;
+                    clampStyle(textOf(child), &v, &largest);
+                    w.sheetVertical = std::max(w.sheetVertical, std::min(4 * largest, 4.0 * 100));
+                }
+            }
+        }
+        leave.close = QStringLiteral("</") + name + QLatin1Char('>');
+        work.push_back(std::move(leave));
+        for (xmlNode* child = node->last; child; child = child->prev)
+            work.push_back({child});
+    }
+    outcome = w.outcome;
+    if (outcome.changed()) {
+        const QString line = HelpPage::note(outcome, options.languageId);
+        w.out.insert(w.notePosition < 0 ? 0 : w.notePosition, line);
+    }
+    return w.out;
 }
 
 } // namespace
 
-QString HelpPage::flattenedNote()
+QString HelpPage::note(const Outcome& outcome, int32_t languageId)
 {
-    return QStringLiteral("<p><i>This page nests tables more than %1 deep: the deeper ones are shown without their "
-                          "table layout.</i></p>")
-        .arg(kMaxTableDepth);
+    const bool german = languageId == 7;
+    QStringList why;
+    if (outcome.tablesTooDeep)
+        why << (german ? QStringLiteral("Diese Seite schachtelt Tabellen tiefer als %1 Ebenen: die tieferen werden ohne ihr "
+                                        "Tabellenlayout gezeigt.")
+                       : QStringLiteral("This page nests tables more than %1 deep: the deeper ones are shown without their "
+                                        "table layout."))
+                   .arg(kMaxTableDepth);
+    if (outcome.tablesTooCostly)
+        why << (german ? QStringLiteral("Die Tabellen dieser Seite brauchten zu lange zum Anordnen: die späteren werden ohne ihr "
+                                        "Tabellenlayout gezeigt.")
+                       : QStringLiteral("The tables of this page would take too long to lay out: the later ones are shown "
+                                        "without their table layout."));
+    if (outcome.cutByWork)
+        why << (german ? QStringLiteral("Diese Seite hat zu viele Elemente und zu viel Text, um sie ganz anzuordnen: sie ist "
+                                        "nach einem Teil abgeschnitten.")
+                       : QStringLiteral("This page holds too many elements and too much text to lay it out whole: it is cut "
+                                        "after a part of it."));
+    if (outcome.cutByHeight)
+        why << (german ? QStringLiteral("Diese Seite wäre höher als %1 Pixel: sie ist dort abgeschnitten.")
+                       : QStringLiteral("This page would be taller than %1 pixels: it is cut there."))
+                   .arg(kMaxPageHeight);
+    if (outcome.cutByNesting)
+        why << (german ? QStringLiteral("Diese Seite schachtelt Elemente zu tief: sie ist dort abgeschnitten.")
+                       : QStringLiteral("This page nests elements too deep: it is cut there."));
+    if (outcome.picturesNotShown > 0)
+        why << (german ? QStringLiteral("Diese Seite nennt mehr als %1 Bilder: von den übrigen %2 wird nur ihr Text gezeigt.")
+                       : QStringLiteral("This page names more than %1 pictures: the other %2 show only their text."))
+                   .arg(kMaxPictures)
+                   .arg(outcome.picturesNotShown);
+    QString line = QStringLiteral("<p><i>");
+    escapeInto(line, why.join(QLatin1Char(' ')), false);
+    return line + QStringLiteral("</i></p>");
 }
 
-int HelpPage::tableDepth(const QString& html)
+QString HelpPage::refusedPage(const QString& file, const QString& reason, int32_t languageId)
 {
-    int depth = 0;
-    int deepest = 0;
-    forEachTag(html, [&](const Tag& tag) {
-        if (tag.kind != TagKind::Table)
-            return;
-        depth = tag.closing ? std::max(0, depth - 1) : depth + 1;
-        deepest = std::max(deepest, depth);
-    });
-    return deepest;
+    QString text = languageId == 7 ? QStringLiteral("Die Hilfeseite %1 kann nicht gezeigt werden: %2").arg(file, reason)
+                                   : QStringLiteral("The help page %1 cannot be shown: %2").arg(file, reason);
+    QString page = QStringLiteral("<html><body><p><i>");
+    escapeInto(page, text, false);
+    return page + QStringLiteral("</i></p></body></html>");
 }
 
-QString HelpPage::bounded(const QString& html, bool* flattened)
+QString HelpPage::bounded(const QString& html, const Options& options, Outcome* outcome)
 {
-    if (flattened)
-        *flattened = false;
-    if (tableDepth(html) <= kMaxTableDepth)
-        return html;
+    const std::unique_ptr<Parsed> parsed = parse(html);
+    Outcome result;
     QString out;
-    out.reserve(html.size() + 256);
-    qsizetype copied = 0;
-    int depth = 0;
-    forEachTag(html, [&](const Tag& tag) {
-        if (tag.kind == TagKind::Other)
-            return;
-        // A "<" that is text stays text: written as a character reference, it cannot become a tag
-        // with what follows a tag taken out after it ("<" "<table>" "table>" would read "<table>").
-        if (tag.kind == TagKind::Stray) {
-            out += QStringView(html).mid(copied, tag.from - copied);
-            out += QLatin1String("&lt;");
-            copied = tag.to;
-            return;
-        }
-        const bool table = tag.kind == TagKind::Table;
-        // The depth of the table the tag belongs to (a table's own tag counts as inside it).
-        if (table && !tag.closing)
-            ++depth;
-        const bool tooDeep = depth > kMaxTableDepth;
-        if (table && tag.closing)
-            depth = std::max(0, depth - 1);
-        if (!tooDeep)
-            return;
-        out += QStringView(html).mid(copied, tag.from - copied);
-        // A row ends a line, a cell stands apart from the next; the rest of the markup goes.
-        if (tag.closing && tag.kind == TagKind::Row)
-            out += QStringLiteral("<br>");
-        else if (tag.closing && tag.kind == TagKind::Cell)
-            out += QLatin1Char(' ');
-        copied = tag.to;
-    });
-    out += QStringView(html).mid(copied);
-    if (flattened)
-        *flattened = true;
-    // The note goes after the body's start tag where there is one, so that it shows first.
-    const qsizetype body = out.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
-    const qsizetype bodyEnd = body < 0 ? -1 : out.indexOf(QLatin1Char('>'), body);
-    out.insert(bodyEnd < 0 ? 0 : bodyEnd + 1, flattenedNote());
+    if (parsed->doc)
+        out = writeBounded(reinterpret_cast<xmlNode*>(parsed->doc), options, result, parsed->stoppedByNesting);
+    if (outcome)
+        *outcome = result;
     return out;
+}
+
+HelpPage::Measure HelpPage::measure(const QString& html)
+{
+    Measure m;
+    const std::unique_ptr<Parsed> parsed = parse(html);
+    if (!parsed->doc)
+        return m;
+    int tableDepth = 0;
+    double height = 0;
+    double largest = 0;
+    double sheetVertical = 0;
+    std::vector<std::pair<xmlNode*, bool>> work{{reinterpret_cast<xmlNode*>(parsed->doc), false}};
+    while (!work.empty()) {
+        const auto [node, leaving] = work.back();
+        work.pop_back();
+        if (leaving) {
+            --tableDepth;
+            continue;
+        }
+        const qint64 weight = qint64(1) << std::min(tableDepth, 40);
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+            m.layoutWork += textUnits(node) * weight;
+            height += textHeight(node, kLinePx);
+            continue;
+        }
+        if (node->type == XML_ELEMENT_NODE) {
+            const QString name = nameOf(node).toLower();
+            if (isDropped(name))
+                continue;
+            m.layoutWork += weight;
+            double vertical = 0;
+            for (const xmlAttr* a = node->properties; a; a = a->next) {
+                const QString attribute = QString::fromUtf8(reinterpret_cast<const char*>(a->name)).toLower();
+                if (attribute == QLatin1String("style")) {
+                    Vertical v;
+                    clampStyle(attributeValue(a), &v, &largest);
+                    vertical += v.px;
+                } else {
+                    clampAttribute(name, attribute, attributeValue(a), &largest, &vertical);
+                }
+            }
+            if (name == QLatin1String("style")) {
+                for (xmlNode* child = node->children; child; child = child->next) {
+                    if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+                        double most = 0;
+                        clampStyle(textOf(child), nullptr, &most);
+                        largest = std::max(largest, most);
+                        sheetVertical = std::max(sheetVertical, std::min(4 * most, 4.0 * 100));
+                    }
+                }
+            }
+            if (name == QLatin1String("img"))
+                ++m.pictures;
+            if (isBlock(name))
+                vertical += kLinePx + sheetVertical;
+            height += vertical;
+            if (name == QLatin1String("table")) {
+                ++tableDepth;
+                m.tableDepth = std::max(m.tableDepth, tableDepth);
+                work.push_back({node, true});
+            }
+        } else if (node->type != XML_DOCUMENT_NODE && node->type != XML_HTML_DOCUMENT_NODE) {
+            continue;
+        }
+        for (xmlNode* child = node->last; child; child = child->prev)
+            work.push_back({child, false});
+    }
+    m.height = qint64(height);
+    m.largestSide = int(std::min(largest, 1e9));
+    return m;
 }
 
 } // namespace tvk::app

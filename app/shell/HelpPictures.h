@@ -2,16 +2,21 @@
 // How the help window lays out and draws the pictures of a page. The browser's own way made a
 // screen copy of the decoded picture for each reference each time it measured or drew one (a page
 // naming one 774-byte picture of 2000 x 2000 pixels a thousand times held the window for half a
-// minute). Here a picture is made ready once for each size a page shows it at, and what one page
-// keeps ready is bounded: past kMaxReadyPixels a reference shows as an empty frame of its size. The
-// size a reference takes is the browser's: its width and height, one of them with the picture's
-// proportions, or the picture's own.
+// minute), and kept every picture decoded at its own size for the window's life (100 pictures of
+// 2000 x 2000 held 1.59 GB). Here a picture is decoded from its file at the size a page shows it
+// at, once for each size, and only that is kept; what one page keeps ready is bounded: past
+// kMaxReadyPixels a reference shows as an empty frame of its size. The size a reference takes is
+// the browser's: its width and height, one of them with the picture's proportions, or the
+// picture's own (read from the file's header, not decoded).
+#include <functional>
+
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
 #include <QTextObjectInterface>
 
 class QTextDocument;
+class QTextImageFormat;
 
 namespace tvk::app {
 
@@ -22,9 +27,17 @@ public:
     // The most pixels of pictures made ready for one page (64 MB).
     static constexpr qint64 kMaxReadyPixels = qint64(16) << 20;
 
+    // The largest picture file that is read.
+    static constexpr qint64 kMaxPictureBytes = qint64(32) << 20;
+
     // Takes over the pictures of the document's layout (the browser's own handler stays for
-    // references whose picture cannot be read: it shows its sign for a missing picture).
-    static HelpPictures* install(QTextDocument* document);
+    // references whose picture cannot be read: it shows its sign for a missing picture). fileOf
+    // gives the file a reference names (empty when it names none).
+    static HelpPictures* install(QTextDocument* document, std::function<QString(const QString& name)> fileOf = {});
+
+    // The size of the picture in the file, read from its header; invalid when it is no picture of
+    // at most kMaxPictureBytes (a pipe or a device is not waited on).
+    static QSize pictureSize(const QString& file);
 
     QSizeF intrinsicSize(QTextDocument* doc, int posInDocument, const QTextFormat& format) override;
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int posInDocument,
@@ -39,8 +52,14 @@ public:
 private:
     explicit HelpPictures(QTextObjectInterface* fallback, QObject* parent);
 
+    QString fileOf(const QTextImageFormat& format) const;
+    QSize ownSize(const QString& file);
+
     QTextObjectInterface* m_fallback;
-    // By the picture (the decoded image's key) and the size in pixels it is drawn at.
+    std::function<QString(const QString& name)> m_fileOf;
+    // The pictures' own sizes by their file, read from the headers.
+    QHash<QString, QSize> m_sizes;
+    // By the picture's file and the size in pixels it is drawn at.
     QHash<QString, QPixmap> m_ready;
     qint64 m_readyPixels = 0;
 };

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QImage>
 #include <QStringDecoder>
 #include <QShortcut>
@@ -16,52 +15,66 @@
 #include "app/shell/IconSet.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/forms/Twips.h"
+#include "platform/registry/RegAccess.h"
 
 namespace tvk::app {
 
 namespace {
 
-// The browser reads a page whole: a file beyond this is no help page.
-constexpr qint64 kMaxPageBytes = 64 * files::kMiB;
-
 // A browser that reads the pages and pictures of the help folder through the one bounded reader,
-// so that a pipe or a device put in a page's place is refused as it is opened, never waited on.
+// so that a pipe or a device put in a page's place is refused as it is opened, never waited on. A
+// page reaches the browser in its bounded form; a picture is not decoded here: the page's picture
+// handler decodes it at the size it is shown at.
 class HelpBrowser : public QTextBrowser {
 public:
     using QTextBrowser::QTextBrowser;
+
+    // The file a reference of the page shown names; empty when it names none.
+    QString fileOf(const QString& name) const
+    {
+        const QUrl url = QUrl(name).isRelative() ? source().resolved(QUrl(name)) : QUrl(name);
+        return url.isLocalFile() ? url.toLocalFile() : QString();
+    }
 
     QVariant loadResource(int type, const QUrl& name) override
     {
         const QUrl url = name.isRelative() ? source().resolved(name) : name;
         if (!url.isLocalFile())
             return QTextBrowser::loadResource(type, name);
-        // A picture is read and decoded once, however many references name it (the query of
-        // "p.png?2" names the same file as "p.png").
         const QString file = url.toLocalFile();
         if (type == QTextDocument::ImageResource) {
-            if (const auto it = m_pictures.constFind(file); it != m_pictures.cend())
-                return *it;
+            // Only a mark that the picture can be read (the document keeps what it is given for
+            // its life): its size comes from its header, its pixels from the picture handler.
+            if (!HelpPictures::pictureSize(file).isValid())
+                return {};
+            QImage mark(1, 1, QImage::Format_ARGB32);
+            mark.fill(Qt::transparent);
+            return mark;
         }
+        const int32_t language = LanguageHelper::current();
         QByteArray bytes;
-        if (!files::readBoundedFile(file, kMaxPageBytes, bytes))
+        QString reason;
+        if (!files::readBoundedFile(file, HelpPage::kMaxPageBytes, bytes, nullptr, &reason)) {
+            if (type == QTextDocument::HtmlResource)
+                return HelpPage::refusedPage(QFileInfo(file).fileName(), reason, language);
             return {};
-        if (type == QTextDocument::ImageResource) {
-            const QImage picture = QImage::fromData(bytes);
-            m_pictures.insert(file, picture);
-            return picture;
         }
         if (type == QTextDocument::HtmlResource) {
-            // Decoded as the page declares, and laid out with its tables nested within the bound.
+            // Decoded as the page declares, and laid out in its bounded form: the pictures it names
+            // at the sizes they are shown at, resolved beside the page.
             QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
             if (!decoder.isValid())
                 decoder = QStringDecoder(QStringDecoder::Utf8);
-            return HelpPage::bounded(decoder.decode(bytes));
+            HelpPage::Options options;
+            options.languageId = language;
+            options.pictureSize = [url](const QString& src) {
+                const QUrl picture = url.resolved(QUrl(src));
+                return picture.isLocalFile() ? HelpPictures::pictureSize(picture.toLocalFile()) : QSize();
+            };
+            return HelpPage::bounded(decoder.decode(bytes), options);
         }
         return bytes;
     }
-
-private:
-    QHash<QString, QImage> m_pictures;
 };
 
 } // namespace
@@ -79,9 +92,11 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent, Qt::Window)
     m_browser->setOpenExternalLinks(false);
     layout->addWidget(m_browser);
     // Each page keeps its own pictures ready, within the bound of one page.
-    HelpPictures::install(m_browser->document());
+    auto* browser = static_cast<HelpBrowser*>(m_browser);
+    const auto fileOf = [browser](const QString& name) { return browser->fileOf(name); };
+    HelpPictures::install(m_browser->document(), fileOf);
     connect(m_browser, &QTextBrowser::sourceChanged, this,
-            [this] { HelpPictures::install(m_browser->document())->newPage(); });
+            [this, fileOf] { HelpPictures::install(m_browser->document(), fileOf)->newPage(); });
     // Esc closes the window, as it closes the program's other windows.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setObjectName(QStringLiteral("escClose"));
@@ -94,11 +109,15 @@ bool frmHelp::showFile(const QString& path, QString* error)
     // Checked by reading it as the browser will, so that the reason is told here.
     QByteArray page;
     QString reason;
-    if (!files::readBoundedFile(path, kMaxPageBytes, page, nullptr, &reason)) {
+    if (!files::readBoundedFile(path, HelpPage::kMaxPageBytes, page, nullptr, &reason)) {
         if (error) {
-            const QString why = !QFileInfo::exists(path) ? QStringLiteral("the file does not exist.")
-                                                         : reason.left(1).toLower() + reason.mid(1) + QLatin1Char('.');
-            *error = QStringLiteral("The help file %1 cannot be opened: %2").arg(QDir::toNativeSeparators(path), why);
+            const bool german = LanguageHelper::current() == 7;
+            const QString why = !QFileInfo::exists(path)
+                ? (german ? QStringLiteral("die Datei gibt es nicht.") : QStringLiteral("the file does not exist."))
+                : reason.left(1).toLower() + reason.mid(1) + QLatin1Char('.');
+            *error = (german ? QStringLiteral("Die Hilfedatei %1 kann nicht geöffnet werden: %2")
+                             : QStringLiteral("The help file %1 cannot be opened: %2"))
+                         .arg(QDir::toNativeSeparators(path), why);
         }
         return false;
     }

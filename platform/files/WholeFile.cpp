@@ -35,31 +35,37 @@ QByteArray temporaryName(const QString& target)
     return QFile::encodeName(name);
 }
 
-// A temporary file of an earlier write that never ended (the process was killed) is removed at the
-// next write of the same file: one whose process is gone, or one of the older form without a
-// process that was left more than an hour ago. Others' files and those being written stay.
-void removeStaleTemporaries(const QString& target)
+// Whether a temporary file named rest after its target's name (".<name>.<rest>") was left by a
+// write that never ended: one whose process is gone, or one of the older form without a process that
+// was left more than an hour ago. Others' files and those being written stay.
+bool isStaleTemporary(const QFileInfo& file, QStringView rest)
+{
+    static const QRegularExpression withProcess(QStringLiteral("^([0-9]{1,10})\\.[0-9a-f]{8}$"));
+    static const QRegularExpression withoutProcess(QStringLiteral("^[0-9a-f]{8}$"));
+    const QString tail = rest.toString();
+    const auto m = withProcess.match(tail);
+    const bool old = !m.hasMatch() && withoutProcess.match(tail).hasMatch();
+    if (!m.hasMatch() && !old)
+        return false;
+    if (file.isSymLink() || file.ownerId() != ::getuid())
+        return false;
+    if (old)
+        return file.lastModified().secsTo(QDateTime::currentDateTime()) > 3600;
+    const qint64 pid = m.captured(1).toLongLong();
+    return pid != ::getpid() && pid > 0 && pid <= std::numeric_limits<pid_t>::max()
+        && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The temporary files left by earlier writes of target, removed at the next write of the same file.
+void removeStaleTemporariesOf(const QString& target)
 {
     const QFileInfo info(target);
     const QDir folder = info.absoluteDir();
     const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
-    static const QRegularExpression withProcess(QStringLiteral("^([0-9]{1,10})\\.[0-9a-f]{8}$"));
-    static const QRegularExpression withoutProcess(QStringLiteral("^[0-9a-f]{8}$"));
     const QStringList names = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
-        const QString rest = name.mid(prefix.size());
         const QFileInfo file(folder.filePath(name));
-        if (file.isSymLink() || file.ownerId() != ::getuid())
-            continue;
-        bool stale = false;
-        if (const auto m = withProcess.match(rest); m.hasMatch()) {
-            const qint64 pid = m.captured(1).toLongLong();
-            stale = pid != ::getpid() && pid > 0 && pid <= std::numeric_limits<pid_t>::max()
-                && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-        } else if (withoutProcess.match(rest).hasMatch()) {
-            stale = file.lastModified().secsTo(QDateTime::currentDateTime()) > 3600;
-        }
-        if (stale)
+        if (isStaleTemporary(file, QStringView(name).mid(prefix.size())))
             ::unlink(QFile::encodeName(file.filePath()).constData());
     }
 }
@@ -114,7 +120,8 @@ bool WholeFile::open()
     const bool exists = ::stat(QFile::encodeName(m_target).constData(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode))
         return fail(EISDIR);
-    removeStaleTemporaries(m_target);
+    if (m_clearStale)
+        removeStaleTemporariesOf(m_target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = temporaryName(m_target);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -180,21 +187,47 @@ bool WholeFile::commit()
         return fail(error);
     }
     m_temporary.clear();
-    if (m_durability == Durability::Durable) {
-        // The new name on the disk as well: without it a power cut could bring back the old file.
-        const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
-        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
+    // The new name on the disk as well: without it a power cut could bring back the old file.
+    if (m_durability == Durability::Durable && m_syncFolder)
+        syncFolder(QFileInfo(m_target).absolutePath());
     return true;
 }
 
 void WholeFile::cancel()
 {
     removeTemporary();
+}
+
+int removeStaleTemporaries(const QString& folder)
+{
+    // A temporary file is ".<name>.<pid>.<8 hex digits>" or ".<name>.<8 hex digits>": what follows
+    // the last two dots, or the last one, is matched; the name between may hold dots of its own.
+    const QDir dir(folder);
+    int removed = 0;
+    const QStringList names = dir.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const qsizetype last = name.lastIndexOf(QLatin1Char('.'));
+        if (last <= 1)
+            continue;
+        const qsizetype before = name.lastIndexOf(QLatin1Char('.'), last - 1);
+        const QFileInfo file(dir.filePath(name));
+        const bool stale = (before > 1 && isStaleTemporary(file, QStringView(name).mid(before + 1)))
+            || isStaleTemporary(file, QStringView(name).mid(last + 1));
+        if (stale && ::unlink(QFile::encodeName(file.filePath()).constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+bool syncFolder(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    const int dir = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    const bool synced = ::fsync(dir) == 0;
+    ::close(dir);
+    return synced;
 }
 
 bool writeWholeFile(const QString& path, QByteArrayView bytes, QString* error, Durability durability)

@@ -34,6 +34,13 @@ public:
     // Drops what was written; the old file stays.
     void cancel();
 
+    // A writer of many files into one folder clears the folder's stale temporary files once
+    // (removeStaleTemporaries) and then turns the clearing of each file off: each would list the
+    // whole folder again. With syncFolder off a durable file waits for its own content only, and the
+    // writer syncs the folder once after the last (syncFolder below).
+    void setClearStale(bool clear) { m_clearStale = clear; }
+    void setSyncFolder(bool sync) { m_syncFolder = sync; }
+
     QString path() const { return m_path; }
     // The system's text of the first failure, empty while there was none.
     QString errorString() const { return m_error; }
@@ -47,9 +54,18 @@ private:
     QByteArray m_temporary;
     Durability m_durability;
     int m_fd = -1;
+    bool m_clearStale = true;
+    bool m_syncFolder = true;
     bool m_failed = false;
     QString m_error;
 };
+
+// Removes the temporary files of earlier writes into folder that never ended (their process is
+// gone, or of the older form and left more than an hour ago), whatever file they were to replace:
+// one listing of the folder. Others' files and those being written stay. How many were removed.
+int removeStaleTemporaries(const QString& folder);
+// Syncs the folder's entries to the disk (the names of files replaced in it). False when it cannot.
+bool syncFolder(const QString& folder);
 
 // Writes bytes as the whole new content of path (see WholeFile). False with the system's text in
 // error when the file was not replaced.

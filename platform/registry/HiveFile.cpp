@@ -368,6 +368,11 @@ HiveFile HiveFile::parse(const QByteArray& data)
         namesBySection.insert(name, Named{current->entries.size(), lineFrom, lineEnd - lineFrom});
         current->entries.push_back(Entry{std::move(value), QByteArray()});
     }
+    // Indexed here, whole: a hive that was read is shared between threads, and its lookups then
+    // only read.
+    file.buildIndex();
+    for (const Section& s : file.m_sections)
+        entryOf(s, QString());
     return file;
 }
 
@@ -424,29 +429,61 @@ QString HiveFile::pathKey(const QStringList& path)
     return key;
 }
 
-size_t HiveFile::prefixHash(size_t above, const QString& component)
-{
-    return qHashMulti(above, component.toCaseFolded());
-}
-
 void HiveFile::buildIndex() const
 {
     if (m_indexed)
         return;
     m_index.clear();
-    m_prefixes.clear();
+    m_keys.clear();
+    m_keyChildren.assign(1, QStringList());
     for (size_t i = 0; i < m_sections.size(); ++i) {
         const Section& s = m_sections[i];
         if (s.broken)
             continue;
         m_index.insert(pathKey(s.path), static_cast<int>(i));   // sections are unique by path
-        size_t h = 0;
+        int key = 0;
         for (const QString& component : s.path) {
-            h = prefixHash(h, component);
-            m_prefixes.try_emplace(h, static_cast<int>(i));
+            const std::pair<int, QString> child(key, component.toCaseFolded());
+            auto found = m_keys.constFind(child);
+            if (found == m_keys.cend()) {
+                m_keyChildren[size_t(key)] << component;
+                found = m_keys.insert(child, int(m_keyChildren.size()));
+                m_keyChildren.emplace_back();
+            }
+            key = found.value();
         }
     }
     m_indexed = true;
+}
+
+int HiveFile::childKey(int parent, const QString& component) const
+{
+    return m_keys.value({parent, component.toCaseFolded()}, -1);
+}
+
+int HiveFile::keyAt(const QStringList& path) const
+{
+    buildIndex();
+    int key = 0;
+    for (const QString& component : path) {
+        key = childKey(key, component);
+        if (key < 0)
+            return -1;
+    }
+    return key;
+}
+
+int HiveFile::entryOf(const Section& s, const QString& name)
+{
+    if (!s.named) {
+        s.names.clear();
+        for (size_t i = 0; i < s.entries.size(); ++i) {
+            if (s.entries[i].value)
+                s.names.insert(s.entries[i].value->name.toCaseFolded(), int(i));
+        }
+        s.named = true;
+    }
+    return s.names.value(name.toCaseFolded(), -1);
 }
 
 int HiveFile::sectionIndex(const QStringList& path) const
@@ -475,21 +512,9 @@ QStringList HiveFile::spelled(const QStringList& path) const
 
 bool HiveFile::keyExists(const QStringList& path) const
 {
-    if (path.isEmpty() || sectionIndex(path) >= 0)
-        return true;
-    // A key that has no section of its own exists through the first section below it, found by
-    // its path, not by a walk through the sections (a read under a missing key asks this).
-    size_t h = 0;
-    for (const QString& component : path)
-        h = prefixHash(h, component);
-    const auto found = m_prefixes.find(h);
-    if (found == m_prefixes.end())
-        return false;
-    if (isUnder(m_sections[static_cast<size_t>(found->second)], path))
-        return true;
-    // Another path of the same hash: asked of every section.
-    return std::any_of(m_sections.begin(), m_sections.end(),
-                       [&](const Section& s) { return isUnder(s, path); });
+    // A key that has no section of its own exists through a section below it, found by its path,
+    // not by a walk through the sections (a read under a missing key asks this).
+    return keyAt(path) >= 0;
 }
 
 void HiveFile::createKey(const QStringList& path)
@@ -547,20 +572,9 @@ bool HiveFile::deleteKey(const QStringList& path)
 
 QStringList HiveFile::subKeys(const QStringList& path) const
 {
-    // Each child is looked up among those already listed by its folded name, not compared with each.
-    QStringList out;
-    QSet<QString> listed;
-    for (const Section& s : m_sections) {
-        if (s.path.size() > path.size() && isUnder(s, path)) {
-            const QString& child = s.path[path.size()];
-            const QString folded = child.toCaseFolded();
-            if (!listed.contains(folded)) {
-                listed.insert(folded);
-                out << child;
-            }
-        }
-    }
-    return out;
+    // The sub-keys as the index holds them, not gathered from every section on each call.
+    const int key = keyAt(path);
+    return key < 0 ? QStringList() : m_keyChildren[size_t(key)];
 }
 
 const Value* HiveFile::findValue(const QStringList& path, const QString& name) const
@@ -568,11 +582,9 @@ const Value* HiveFile::findValue(const QStringList& path, const QString& name) c
     const int idx = sectionIndex(path);
     if (idx < 0)
         return nullptr;
-    for (const Entry& e : m_sections[idx].entries) {
-        if (e.value && sameName(e.value->name, name))
-            return &*e.value;
-    }
-    return nullptr;
+    const Section& s = m_sections[size_t(idx)];
+    const int entry = entryOf(s, name);
+    return entry < 0 ? nullptr : &*s.entries[size_t(entry)].value;
 }
 
 QStringList HiveFile::valueNames(const QStringList& path) const
@@ -591,15 +603,15 @@ QStringList HiveFile::valueNames(const QStringList& path) const
 void HiveFile::setValue(const QStringList& path, const Value& value)
 {
     createKey(path);
-    Section& s = m_sections[sectionIndex(path)];
-    for (Entry& e : s.entries) {
-        if (e.value && sameName(e.value->name, value.name)) {
-            const QString name = e.value->name;
-            e.value = value;
-            e.value->name = name;
-            return;
-        }
+    Section& s = m_sections[size_t(sectionIndex(path))];
+    if (const int entry = entryOf(s, value.name); entry >= 0) {
+        Entry& e = s.entries[size_t(entry)];
+        const QString name = e.value->name;
+        e.value = value;
+        e.value->name = name;
+        return;
     }
+    s.names.insert(value.name.toCaseFolded(), int(s.entries.size()));
     s.entries.push_back(Entry{value, {}});
 }
 
@@ -608,14 +620,13 @@ bool HiveFile::deleteValue(const QStringList& path, const QString& name)
     const int idx = sectionIndex(path);
     if (idx < 0)
         return false;
-    auto& entries = m_sections[idx].entries;
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        if (it->value && sameName(it->value->name, name)) {
-            entries.erase(it);
-            return true;
-        }
-    }
-    return false;
+    Section& s = m_sections[size_t(idx)];
+    const int entry = entryOf(s, name);
+    if (entry < 0)
+        return false;
+    s.entries.erase(s.entries.begin() + entry);
+    s.named = false;   // the later entries moved
+    return true;
 }
 
 } // namespace tvk::reg

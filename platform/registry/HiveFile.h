@@ -18,7 +18,7 @@
 // linear in the file's size, and a key is found by its path without a walk through the sections.
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 #include <QByteArray>
 #include <QHash>
@@ -82,12 +82,20 @@ private:
         std::vector<Entry> entries;
         bool broken = false;     // a header that cannot be read; its lines are all kept verbatim
         QByteArray header;       // the broken header as read
+        // The entries that hold a value, by the value's case-folded name; built when first asked for
+        // after a change of the entries (a lookup does not walk the key's values).
+        mutable QHash<QString, int> names;
+        mutable bool named = false;
     };
 
     int sectionIndex(const QStringList& path) const;   // explicit section, -1 when none
     void buildIndex() const;
-    // The hash of a key path one component longer than the path of hash above (0 for the root).
-    static size_t prefixHash(size_t above, const QString& component);
+    // The key of the index under the key `parent` (0: the root) named component; -1 when none.
+    int childKey(int parent, const QString& component) const;
+    // The key of the index at path; -1 when no section lies at or below it.
+    int keyAt(const QStringList& path) const;
+    // The entry of the section's value named name; -1 when none.
+    static int entryOf(const Section& s, const QString& name);
     // The key path as the index knows it: its components case-folded.
     static QString pathKey(const QStringList& path);
     // Whether the section is the key path / the key path or below it; never for a broken section.
@@ -101,8 +109,11 @@ private:
     int m_firstMalformed = 0;
     // The sections by key path, built when first asked for after a change of the sections.
     mutable QHash<QString, int> m_index;
-    // Every key path that has a section at or below it, by its hash: the first such section.
-    mutable std::unordered_map<size_t, int> m_prefixes;
+    // Every key path that has a section at or below it, as a tree: for each key (0 the root) its
+    // direct sub-keys as first spelled, in the order they first appear, and each sub-key by its
+    // parent and its case-folded name.
+    mutable std::vector<QStringList> m_keyChildren;
+    mutable QHash<std::pair<int, QString>, int> m_keys;
     mutable bool m_indexed = false;
 };
 

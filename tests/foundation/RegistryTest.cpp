@@ -2,6 +2,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <sys/stat.h>
 #include <vector>
@@ -794,6 +795,83 @@ TEST_F(RegistryTest, ReadsUnderMissingKeysDoNotWalkTheHive)
     EXPECT_TRUE(reg.lastError().startsWith(QStringLiteral("the value \"A\" of"))) << reg.lastError().toStdString();
     EXPECT_TRUE(reg.KeyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Key7")));
     EXPECT_FALSE(reg.KeyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Key7\\Sub\\Deeper")));
+}
+
+// A value was found by a walk through its key's values (1,000 lookups in a key of 112,346 values:
+// 3.3 s), and the sub-keys of a key by a walk through every section: reading a hive back whole, key
+// by key and value by value, grew with the square of its keys and values and ran past the corpus
+// runner's time on hives within the bound. Each is found through the index; the work grows with the
+// hive.
+TEST_F(RegistryTest, ValuesAndSubKeysAreFoundWithoutWalkingTheHive)
+{
+    const struct {
+        const char* shape;
+        std::function<QByteArray(int)> hive;
+    } shapes[] = {
+        {"one key of many values",
+         [](int n) {
+             QByteArray text = "[Software\\Many]\n";
+             for (int i = 0; i < n; ++i)
+                 text += "V" + QByteArray::number(i) + "=dword:" + QByteArray::number(i) + "\n";
+             return text;
+         }},
+        {"many keys, each with a key below it",
+         [](int n) {
+             QByteArray text;
+             for (int i = 0; i < n; ++i)
+                 text += "[K" + QByteArray::number(i) + "\\S]\nV=dword:1\n";
+             return text;
+         }},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.shape);
+        int found = 0;
+        // Every key and every value of the hive, each asked for once, as a reader of the whole hive does.
+        const test::Growth g = test::measureGrowth(
+            20000, [&](int n) { return std::make_shared<const reg::HiveFile>(reg::HiveFile::parse(shape.hive(n))); },
+            [&](const std::shared_ptr<const reg::HiveFile>& hive) {
+                found = 0;
+                std::vector<QStringList> work{QStringList()};
+                while (!work.empty()) {
+                    const QStringList path = work.back();
+                    work.pop_back();
+                    for (const QString& name : hive->valueNames(path))
+                        found += hive->findValue(path, name.toUpper()) != nullptr;
+                    for (const QString& key : hive->subKeys(path))
+                        work.push_back(path + QStringList{key});
+                }
+            });
+        test::expectLinear(g);
+        EXPECT_EQ(found, 80000);
+    }
+    // Through the registry: 20,000 lookups in a key of 80,000 values.
+    QByteArray text = "[Software\\Many]\n";
+    for (int i = 0; i < 80000; ++i)
+        text += "V" + QByteArray::number(i) + "=sz:" + QByteArray::number(i) + "\n";
+    setFileText(HKEY_CURRENT_USER, text);
+    QString value;
+    ASSERT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Many"), QStringLiteral("V0"), value));
+    const double start = test::growth_detail::threadMs();
+    for (int i = 0; i < 20000; ++i) {
+        ASSERT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("software\\many"), QStringLiteral("v%1").arg(79999 - i), value));
+        ASSERT_EQ(value, QString::number(79999 - i));
+    }
+    EXPECT_LT(test::growth_detail::threadMs() - start, 1000 * test::kTimeAllowance) << "20,000 lookups";
+    // The index follows the hive's changes: a value deleted, one set anew, one set again.
+    reg::HiveFile hive = reg::HiveFile::parse("[K]\nA=dword:1\nB=dword:2\nC=dword:3\n");
+    EXPECT_TRUE(hive.deleteValue({QStringLiteral("k")}, QStringLiteral("a")));
+    EXPECT_FALSE(hive.deleteValue({QStringLiteral("k")}, QStringLiteral("a")));
+    ASSERT_NE(hive.findValue({QStringLiteral("K")}, QStringLiteral("c")), nullptr);
+    EXPECT_EQ(hive.findValue({QStringLiteral("K")}, QStringLiteral("c"))->dword, 3u);
+    hive.setValue({QStringLiteral("K")}, reg::Value{QStringLiteral("D"), reg::ValueType::DWord, {}, 4, {}});
+    hive.setValue({QStringLiteral("k")}, reg::Value{QStringLiteral("b"), reg::ValueType::DWord, {}, 5, {}});
+    EXPECT_EQ(hive.valueNames({QStringLiteral("K")}), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+    EXPECT_EQ(hive.findValue({QStringLiteral("K")}, QStringLiteral("d"))->dword, 4u);
+    EXPECT_EQ(hive.findValue({QStringLiteral("K")}, QStringLiteral("B"))->dword, 5u);
+    hive.setValue({QStringLiteral("K"), QStringLiteral("Sub")}, reg::Value{QStringLiteral("E"), reg::ValueType::DWord, {}, 6, {}});
+    EXPECT_EQ(hive.subKeys({QStringLiteral("k")}), QStringList{QStringLiteral("Sub")});
+    EXPECT_TRUE(hive.deleteKey({QStringLiteral("K"), QStringLiteral("SUB")}));
+    EXPECT_TRUE(hive.subKeys({QStringLiteral("K")}).isEmpty());
 }
 
 // Lines the hive cannot read are kept as they are; each was held as an entry of its own (a hive of

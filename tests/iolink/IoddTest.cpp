@@ -4,7 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "IoddFixture.h"
 #include "ext/iolink/iodd/DeviceCatalog.h"
@@ -13,6 +17,7 @@
 #include "platform/paths/AppPaths.h"
 #include "support/FullDisk.h"
 #include "support/Growth.h"
+#include "support/WindowLateness.h"
 
 using namespace tvk;
 using namespace tvk::iolink;
@@ -440,6 +445,117 @@ TEST_F(IoLinkValidation, AnImportCopiesAPictureNamedManyTimesOnce)
     EXPECT_EQ(QFileInfo(folder + QStringLiteral("one.png")).size(), 400 * 8 * 1024);
     tvk::test::expectLinear(g);
     EXPECT_LT(g.msAt4N, 1000 * kTimeAllowance);
+}
+
+namespace {
+
+// An IODD beside n distinct pictures: each of its n variants names an icon and a symbol of its own.
+QString ioddOfManyPictures(const QString& source, int n)
+{
+    QDir().mkpath(source);
+    QFile in(ioddData(QStringLiteral("sensor-v101.xml")));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray text = in.readAll();
+    const QByteArray firstVariant = "<DeviceVariant productId=\"S1\"";
+    QByteArray variants;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        variants += "<DeviceVariant productId=\"V" + number + "\" deviceIcon=\"i" + number + ".png\" deviceSymbol=\"s" + number
+                    + ".png\"><ProductName textId=\"TI_S1\"/></DeviceVariant>";
+        for (const QByteArray& name : {"i" + number + ".png", "s" + number + ".png"}) {
+            QFile picture(source + QString::fromLatin1(name));
+            EXPECT_TRUE(picture.open(QIODevice::WriteOnly));
+            picture.write("picture " + name);
+        }
+    }
+    text.replace(firstVariant, variants + firstVariant);
+    QFile iodd(source + QStringLiteral("sensor.xml"));
+    EXPECT_TRUE(iodd.open(QIODevice::WriteOnly));
+    iodd.write(text);
+    return source + QStringLiteral("sensor.xml");
+}
+
+} // namespace
+
+// An IODD of many pictures: each copy listed the whole IODD folder to clear stale temporary files
+// (1,000 pictures 5.3 s, 4,000 32.8 s). The folder is cleared once for the import, a stale file of
+// an ended write still goes, and the work grows with the pictures.
+TEST_F(IoLinkValidation, AnImportOfManyPicturesGrowsWithTheirNumber)
+{
+    int made = 0;
+    QString target;
+    const auto make = [&](int n) {
+        // Each import into a folder of its own, holding the schemas and a temporary file left by a
+        // write whose process is gone.
+        target = root() + QStringLiteral("/into%1/").arg(made);
+        QDir().mkpath(target);
+        for (const QString& schema : {QStringLiteral("IODD1.0.1.xsd"), QStringLiteral("IODD1.1.xsd")})
+            EXPECT_TRUE(QFile::copy(ioddData(schema), target + schema));
+        QFile stale(target + QStringLiteral(".i0.png.99999999.0badcafe"));
+        EXPECT_TRUE(stale.open(QIODevice::WriteOnly));
+        return ioddOfManyPictures(root() + QStringLiteral("/from%1/").arg(made++), n);
+    };
+    QString error;
+    int lastDone = 0;
+    int lastTotal = 0;
+    int calls = 0;
+    const tvk::test::Growth g = tvk::test::measureGrowth(250, make, [&](const QString& path) {
+        calls = 0;
+        error = importIoddFile(path, target, [&](int done, int total) {
+            ++calls;
+            lastDone = done;
+            lastTotal = total;
+        });
+    });
+    EXPECT_EQ(error, QString());
+    tvk::test::expectLinear(g);
+    EXPECT_LT(g.msAt4N, 1000 * kTimeAllowance);
+    // The IODD and its 2,000 pictures, each told as it was copied.
+    EXPECT_EQ(lastTotal, 2001);
+    EXPECT_EQ(lastDone, 2001);
+    EXPECT_EQ(calls, 2001);
+    EXPECT_EQ(QFile(target + QStringLiteral("s999.png")).size(), qint64(strlen("picture s999.png")));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".i0.png.99999999.0badcafe")));
+    // Nothing of the copies is left behind.
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden).size(), 2001 + 2);
+}
+
+// The interactive import runs beside the window: the window keeps answering while thousands of
+// pictures are copied, the progress is shown, and what went wrong is told when it ends.
+TEST_F(IoLinkValidation, TheImportDoesNotHoldTheWindow)
+{
+    install({QStringLiteral("IODD1.0.1.xsd"), QStringLiteral("IODD1.1.xsd")});
+    const QString path = ioddOfManyPictures(root() + QStringLiteral("/from/"), 3000);
+    {
+        QFile iodd(path);
+        ASSERT_TRUE(iodd.open(QIODevice::ReadWrite));
+        QByteArray text = iodd.readAll();
+        text.replace("deviceSymbol=\"s7.png\"", "deviceSymbol=\"../s7.png\"");
+        iodd.resize(0);
+        iodd.write(text);
+    }
+    QWidget page;
+    page.show();
+    forms::MsgBoxRecorder told;
+    tvk::test::WindowLateness lateness;
+    QPointer<QProgressDialog> progress = startImport(&page, path, folder);
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->objectName(), QStringLiteral("dlgImportProgress"));
+    int shownMost = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (progress && waited.elapsed() < 120000) {
+        shownMost = std::max(shownMost, progress->value());
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    lateness.stop();
+    ASSERT_FALSE(progress) << "the import did not end";
+    tvk::test::expectWindowAnswered(lateness, "through the import");
+    EXPECT_GT(shownMost, 0) << "the progress was shown";
+    ASSERT_EQ(told.messages().size(), 1);
+    EXPECT_TRUE(told.messages().front().text.contains(QStringLiteral("'../s7.png'"))) << told.messages().front().text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("s2999.png")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("sensor.xml")));
 }
 
 // An IODD names files of the folder as its pictures: the schema, the standard definitions, another

@@ -1,5 +1,7 @@
-// The help window's pages: tables nested beyond the bound lose their table markup (the layout of
-// each level doubled the work), and a picture named many times is read and decoded once.
+// The help window's pages: read into a bounded form (tables nested within the bound, the layout
+// work, the pictures and the declared sizes bounded), and their pictures decoded at the size shown.
+#include <functional>
+
 #include <QDir>
 #include <QScrollBar>
 #include <QFile>
@@ -13,11 +15,13 @@
 #include "app/shell/HelpPage.h"
 #include "app/shell/HelpPictures.h"
 #include "app/shell/frmHelp.h"
+#include "platform/registry/RegAccess.h"
 #include "support/Growth.h"
 
 using tvk::app::HelpPage;
 using tvk::app::HelpPictures;
 using tvk::app::frmHelp;
+using tvk::LanguageHelper;
 
 namespace {
 
@@ -38,48 +42,222 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
+// The page is read as the browser reads it: tables nested beyond the bound lose their table markup
+// whatever stands around them, and what they held stays.
 TEST(HelpPage, TablesNestedBeyondTheBoundLoseTheirTableMarkup)
 {
     struct Case {
         const char* what;
         QString html;
-        bool flattened;
-        int depth;   // of the tables after the bound
+        bool tooDeep;
     };
     const int max = HelpPage::kMaxTableDepth;
     const Case cases[] = {
-        {"within the bound", nestedTables(max), false, max},
-        {"one level more", nestedTables(max + 1), true, max},
-        {"22 levels", nestedTables(22), true, max},
-        {"side by side, not nested", QString(nestedTables(3)).repeated(40), false, 3},
+        {"within the bound", nestedTables(max), false},
+        {"one level more", nestedTables(max + 1), true},
+        {"22 levels", nestedTables(22), true},
+        {"side by side, not nested", QString(nestedTables(3)).repeated(40), false},
         {"table tags in a comment count for nothing",
-         QStringLiteral("<!-- ") + QStringLiteral("<table>").repeated(30) + QStringLiteral(" -->") + nestedTables(2), false, 2},
+         QStringLiteral("<!-- ") + QStringLiteral("<table>").repeated(30) + QStringLiteral(" -->") + nestedTables(2), false},
         {"a \">\" in a quoted value ends no tag",
-         QStringLiteral("<table title=\"a>b\"><tr><td>") + nestedTables(max) + QStringLiteral("</td></tr></table>"), true, max},
-        {"upper case", nestedTables(max + 2).toUpper(), true, max},
-        {"a tag without its end", QStringLiteral("<table><tr><td>x</td></tr></table><table title=\"open"), false, 1},
-        // A "<" that is text, then a table tag taken out: the two stood together as a new table tag.
-        {"a \"<\" before a tag taken out", QStringLiteral("<table>").repeated(6) + QStringLiteral("<<table\"\">table>"), true, max},
+         QStringLiteral("<table title=\"a>b\"><tr><td>") + nestedTables(max) + QStringLiteral("</td></tr></table>"), true},
+        {"upper case", nestedTables(max + 2).toUpper(), true},
+        // A quote out of place inside a tag hid every later table from the bound.
+        {"a stray quote inside a tag", QStringLiteral("<p x\">stray</p>") + nestedTables(max + 3), true},
+        {"a stray quote inside a table tag", QStringLiteral("<table x\"><tr><td>") + nestedTables(max + 3), true},
+        {"a \"<\" that is text", QStringLiteral("<table>").repeated(6) + QStringLiteral("<<table\"\">table>"), true},
+        {"tables left open", QStringLiteral("<table><tr><td>").repeated(max + 4) + QStringLiteral("x"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        bool flattened = false;
-        const QString out = HelpPage::bounded(c.html, &flattened);
-        EXPECT_EQ(flattened, c.flattened);
-        EXPECT_EQ(HelpPage::tableDepth(out), c.depth);
-        EXPECT_EQ(out.contains(HelpPage::flattenedNote()), c.flattened);
-        if (!c.flattened)
-            EXPECT_EQ(out, c.html);
+        HelpPage::Outcome outcome;
+        const QString out = HelpPage::bounded(c.html, &outcome);
+        EXPECT_EQ(outcome.tablesTooDeep, c.tooDeep);
+        EXPECT_LE(HelpPage::tableDepth(out), max) << out.toStdString();
+        EXPECT_EQ(HelpPage::tableDepth(out), std::min(HelpPage::tableDepth(c.html), max));
+        EXPECT_EQ(out.contains(QStringLiteral("nests tables more than")), c.tooDeep);
     }
-    // What the deeper tables held stays, a row a line, the cells apart.
+    // What the deeper tables held stays, a row a line, the cells apart, and the line that says why
+    // comes first.
     const QString out = HelpPage::bounded(nestedTables(max + 2, QStringLiteral("deepest")));
     EXPECT_TRUE(out.contains(QStringLiteral("deepest c0 <br>"))) << out.toStdString();
-    EXPECT_TRUE(out.startsWith(QStringLiteral("<html><body>") + HelpPage::flattenedNote()));
+    EXPECT_TRUE(out.contains(QStringLiteral("<body><p><i>This page nests tables more than 6 deep"))) << out.toStdString();
+}
+
+// The bounded form keeps what the browser shows and leaves out what runs or fetches; declared sizes
+// stand within their bounds, in attributes, style attributes and the style sheet.
+TEST(HelpPage, DeclaredSizesStandWithinTheirBounds)
+{
+    const struct {
+        const char* what;
+        QString html;
+        QString contains;
+        QString lacks;
+    } cases[] = {
+        {"a tall picture", QStringLiteral("<img src=\"p.png\" height=\"9000000\">"), QStringLiteral("height=\"2000\""),
+         QStringLiteral("9000000")},
+        {"a wide table", QStringLiteral("<table width=\"9000000\"><tr><td>x</td></tr></table>"), QStringLiteral("width=\"4000\""),
+         QStringLiteral("9000000")},
+        {"a width in percent", QStringLiteral("<table width=\"900%\"><tr><td>x</td></tr></table>"), QStringLiteral("width=\"100%\""),
+         QStringLiteral("900")},
+        {"a tall margin", QStringLiteral("<p style=\"margin-top:9000000px\">x</p>"), QStringLiteral("margin-top:100px"),
+         QStringLiteral("9000000")},
+        {"a margin in another unit", QStringLiteral("<p style=\"margin: 1e6in 2pt\">x</p>"), QStringLiteral("margin: 100px 2pt"),
+         QStringLiteral("1e6")},
+        {"padding in the sheet", QStringLiteral("<style>p.a { padding-bottom: 80000em; color: #900000 }</style><p class=a>x</p>"),
+         QStringLiteral("padding-bottom: 100px; color: #900000"), QStringLiteral("80000")},
+        {"a huge font", QStringLiteral("<span style=\"font-size: 5000pt\">x</span>"), QStringLiteral("font-size: 64px"),
+         QStringLiteral("5000")},
+        {"a tall line", QStringLiteral("<p style=\"line-height: 90000\">x</p>"), QStringLiteral("line-height: 4"),
+         QStringLiteral("90000")},
+        {"a size of the font tag", QStringLiteral("<font size=\"+90\">x</font>"), QStringLiteral("size=\"+4\""), QStringLiteral("90")},
+        {"a size that is no number", QStringLiteral("<img src=\"p.png\" height=\"tall\">"), QStringLiteral("<img src=\"p.png\">"),
+         QStringLiteral("tall")},
+        {"a script", QStringLiteral("<p>shown</p><script>document.write('x')</script>"), QStringLiteral("shown"),
+         QStringLiteral("document")},
+        {"a handler", QStringLiteral("<p onclick=\"run()\">shown</p>"), QStringLiteral("<p>shown</p>"), QStringLiteral("run")},
+        {"text that looks like markup", QStringLiteral("<p>a &lt;table&gt; &amp; b</p>"), QStringLiteral("a &lt;table&gt; &amp; b"),
+         QStringLiteral("<table")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = HelpPage::bounded(c.html);
+        EXPECT_TRUE(out.contains(c.contains)) << out.toStdString();
+        EXPECT_FALSE(out.contains(c.lacks)) << out.toStdString();
+        EXPECT_LE(HelpPage::measure(out).largestSide, 4000);
+    }
+    // A picture without a size of its own gets the size it is shown at: its own, or one side from
+    // the other with its proportions, scaled down to the largest side.
+    HelpPage::Options options;
+    options.pictureSize = [](const QString& src) { return src == QLatin1String("big.png") ? QSize(8000, 2000) : QSize(); };
+    const QString out = HelpPage::bounded(QStringLiteral("<img src=\"big.png\"><img src=\"big.png\" height=\"100\">"
+                                                         "<img src=\"unknown.png\">"),
+                                          options);
+    EXPECT_TRUE(out.contains(QStringLiteral("<img src=\"big.png\" width=\"2000\" height=\"500\">"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("<img src=\"big.png\" width=\"400\" height=\"100\">"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("<img src=\"unknown.png\">"))) << out.toStdString();
+}
+
+namespace {
+
+// A picture file of side x side pixels: a band at the left, so that it shows.
+void writePicture(const QString& path, int side, QRgb band = qRgb(0, 0, 255))
+{
+    QImage picture(side, side, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(0, 0, side / 4, side, QColor(band));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+}
+
+QString pageOf(const QString& folder, const QString& name, const QString& body)
+{
+    const QString page = folder + QLatin1Char('/') + name;
+    writeFile(page, (QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>")).toUtf8());
+    return page;
+}
+
+} // namespace
+
+// Pages that held the window for minutes, at n and at 4n: tables nested behind a stray quote,
+// sibling tables each nested to the bound (8,000 of them took 13.7 s), a tall picture, a tall
+// margin, tall blocks, references to a big picture at its own size, references under distinct
+// queries. Each opens within about a second of processor time, in the bounded form, no taller than
+// the bound, and says what was left out.
+TEST(HelpPage, PagesBeyondTheBoundsOpenWithinASecond)
+{
+    LanguageHelper().SetThreadLanguage(9, 1);
+    QTemporaryDir dir;
+    writePicture(dir.filePath(QStringLiteral("p.png")), 2000);
+    const struct {
+        const char* what;
+        int n;
+        std::function<QString(int)> body;
+        const char* note;   // what the page says of itself
+    } shapes[] = {
+        {"tables nested behind a stray quote", 5,
+         [](int n) { return QStringLiteral("<p x\">stray</p>") + nestedTables(n); }, "stray"},
+        {"sibling tables each nested to the bound", 2000,
+         [](int n) { return nestedTables(HelpPage::kMaxTableDepth).repeated(n); }, "is cut after a part"},
+        {"tall pictures", 1,
+         [](int n) { return QStringLiteral("<p>x</p><img src=\"p.png\" height=\"9000000\">").repeated(n); }, "x"},
+        {"tall margins", 1000,
+         [](int n) { return QStringLiteral("<p style=\"margin-top:9000000px\">x</p>").repeated(n); }, "x"},
+        {"tall blocks", 250,
+         [](int n) { return QStringLiteral("<div style=\"height:9000000px\">x</div>").repeated(n); }, "would be taller than"},
+        {"a big picture at its own size", 1125,
+         [](int n) { return QStringLiteral("<img src=\"p.png\">").repeated(n); }, "names more than 1000 pictures"},
+        {"paragraphs of long text", 250,
+         [](int n) { return (QStringLiteral("<p>") + QStringLiteral("word ").repeated(400) + QStringLiteral("</p>")).repeated(n); },
+         "is cut after a part"},
+        {"many small elements", 20000, [](int n) { return QStringLiteral("<b>w</b> ").repeated(n); }, "is cut after a part"},
+        {"references under distinct queries", 2500,
+         [](int n) {
+             QString body;
+             for (int i = 0; i < n; ++i)
+                 body += QStringLiteral("<img src=\"p.png?%1\" width=\"20\">").arg(i);
+             return body;
+         },
+         "names more than 1000 pictures"},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        QString shown;
+        qreal height = 0;
+        const tvk::test::Growth g = tvk::test::measureGrowth(
+            shape.n,
+            [&](int n) { return pageOf(dir.path(), QStringLiteral("page%1.htm").arg(n), shape.body(n)); },
+            [&](const QString& page) {
+                frmHelp help;
+                help.resize(600, 400);
+                ASSERT_TRUE(help.showFile(page));
+                help.show();
+                height = help.browser()->document()->size().height();   // laid out whole
+                help.browser()->verticalScrollBar()->setValue(help.browser()->verticalScrollBar()->maximum() / 2);
+                ASSERT_FALSE(help.grab().isNull());
+                shown = help.browser()->toPlainText();
+            },
+            2);
+        EXPECT_LT(g.msAt4N, 1000 * tvk::test::kTimeAllowance) << g.msAtN << " ms at n";
+        EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 100.0)) << g.msAtN << " ms at n";
+        EXPECT_LT(height, 2.5 * HelpPage::kMaxPageHeight);
+        EXPECT_TRUE(shown.contains(QLatin1String(shape.note))) << shown.left(300).toStdString();
+    }
+}
+
+// A page cut or changed says why at its top, in the interface's language; a linked page that
+// cannot be read says why in the window.
+TEST(HelpPage, APageChangedOrRefusedSaysWhyInTheInterfacesLanguage)
+{
+    QTemporaryDir dir;
+    const QString tall = pageOf(dir.path(), QStringLiteral("tall.htm"),
+                                QStringLiteral("<div style=\"height:9000000px\">x</div>").repeated(1000));
+    const struct {
+        int32_t language;
+        const char* cut;
+        const char* refused;
+    } languages[] = {
+        {7, "Diese Seite wäre höher als 2000000 Pixel: sie ist dort abgeschnitten.",
+         "Die Hilfeseite missing.htm kann nicht gezeigt werden"},
+        {9, "This page would be taller than 2000000 pixels: it is cut there.", "The help page missing.htm cannot be shown"},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        LanguageHelper().SetThreadLanguage(l.language, 1);
+        frmHelp help;
+        ASSERT_TRUE(help.showFile(tall));
+        EXPECT_TRUE(help.browser()->toPlainText().startsWith(QString::fromUtf8(l.cut)))
+            << help.browser()->toPlainText().left(200).toStdString();
+        help.browser()->setSource(QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.htm"))));
+        EXPECT_TRUE(help.browser()->toPlainText().startsWith(QString::fromUtf8(l.refused)))
+            << help.browser()->toPlainText().toStdString();
+    }
+    LanguageHelper().SetThreadLanguage(9, 1);
 }
 
 // 22 nested tables in 727 bytes held the window for 87 s; each level doubled the layout's work.
 TEST(HelpPage, APageOfDeeplyNestedTablesOpensAtOnce)
 {
+    LanguageHelper().SetThreadLanguage(9, 1);
     QTemporaryDir dir;
     const QString page = dir.filePath(QStringLiteral("nested.htm"));
     writeFile(page, nestedTables(20).toUtf8());
@@ -223,6 +401,65 @@ TEST(HelpPage, WhatOnePageMakesReadyIsBounded)
         help.browser()->document()->drawContents(&painter, QRectF(0, 0, 300, 300));
     }
     EXPECT_EQ(first.pixel(100, 100), qRgb(0, 0, 255));
+}
+
+// Pictures were kept decoded at their own size for the window's life (100 distinct pictures of
+// 2000 x 2000 held 1.59 GB). A picture is decoded from its file at the size shown, and what a page
+// holds ready is bounded: 25 and 100 distinct pictures take about the same memory.
+TEST(HelpPage, DistinctPicturesAreHeldAtTheSizeShownWithinABound)
+{
+    QTemporaryDir dir;
+    writePicture(dir.filePath(QStringLiteral("p0.png")), 2000);
+    for (int i = 1; i < 100; ++i)
+        ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("p0.png")), dir.filePath(QStringLiteral("p%1.png").arg(i))));
+    const auto make = [&](int n) {
+        QString body;
+        for (int i = 0; i < n; ++i)
+            body += QStringLiteral("<p><img src=\"p%1.png\"></p>").arg(i);
+        return std::make_pair(pageOf(dir.path(), QStringLiteral("distinct%1.htm").arg(n), body), n);
+    };
+    qint64 ready = 0;
+    const tvk::test::Growth g = tvk::test::measureGrowth(
+        25, make,
+        [&](const std::pair<QString, int>& input) {
+            const auto& [page, n] = input;
+            frmHelp help;
+            help.resize(600, 400);
+            ASSERT_TRUE(help.showFile(page));
+            help.show();
+            ASSERT_GT(help.browser()->document()->size().height(), 2000.0 * n / 4);   // laid out
+            QImage target(300, 300, QImage::Format_RGB32);
+            QPainter painter(&target);
+            help.browser()->document()->drawContents(&painter);   // every reference of the page
+            ready = help.findChild<HelpPictures*>()->readyPixels();
+        },
+        2);
+    EXPECT_LE(ready, HelpPictures::kMaxReadyPixels);
+    EXPECT_LT(g.peakMiB, 200) << "pictures held decoded at their own size";
+    EXPECT_LT(g.msAt4N, 1000 * tvk::test::kTimeAllowance);
+
+    // A big picture shown small is held at the size shown, and shows.
+    const QString page = pageOf(dir.path(), QStringLiteral("small.htm"), QStringLiteral("<img src=\"p0.png\" width=\"100\">"));
+    frmHelp help;
+    help.resize(600, 400);
+    ASSERT_TRUE(help.showFile(page));
+    help.show();
+    QImage target(300, 300, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    {
+        QPainter painter(&target);
+        help.browser()->document()->drawContents(&painter, QRectF(0, 0, 300, 300));
+    }
+    auto* pictures = help.findChild<HelpPictures*>();
+    EXPECT_EQ(pictures->readyPixels(), 100 * 100);
+    const QPoint inBand = [&] {
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (target.pixel(x, y) == qRgb(0, 0, 255))
+                    return QPoint(x, y);
+        return QPoint(-1, -1);
+    }();
+    EXPECT_NE(inBand, QPoint(-1, -1)) << "the picture's band shows";
 }
 
 // The shipped help names, in both languages, every menu entry that leads somewhere of its own and

@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMetaObject>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
+#include <memory>
 #include <QSet>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
@@ -18,6 +23,7 @@
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/paths/AppPaths.h"
+#include "platform/registry/RegAccess.h"
 
 namespace tvk::iolink {
 
@@ -231,15 +237,21 @@ namespace {
 
 // Copies a file into the IODD folder. The copy is written beside its target and takes the
 // target's place only once it is whole, so an installed file of the same name survives a copy
-// that fails. False with the reason when the copy was not made.
-bool installIntoIoddFolder(const QString& from, const QString& to, QString* reason)
+// that fails. A picture is a file the import can make anew: it is replaced whole, without waiting
+// for the disk (the IODD itself waits). False with the reason when the copy was not made.
+bool installIntoIoddFolder(const QString& from, const QString& to, QString* reason,
+                           files::Durability durability = files::Durability::Durable)
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
         *reason = in.errorString();
         return false;
     }
-    files::WholeFile out(to);
+    files::WholeFile out(to, durability);
+    // The import clears the folder's stale temporary files once and syncs the folder once after
+    // the last copy: each copy doing both listed the whole folder (a thousand pictures took 5 s).
+    out.setClearStale(false);
+    out.setSyncFolder(false);
     if (!out.open()) {
         *reason = out.errorString();
         return false;
@@ -275,7 +287,7 @@ QImage loadPicture(const QString& path)
     return reader.read();
 }
 
-QString importIoddFile(const QString& path, const QString& folder)
+QString importIoddFile(const QString& path, const QString& folder, const ImportProgress& progress)
 {
     const QFileInfo source(path);
     // The IODD takes its own name in the folder: a name that is not an IODD's would replace the
@@ -291,15 +303,9 @@ QString importIoddFile(const QString& path, const QString& folder)
     const QString target = withSlash(folder);
     QDir().mkpath(target);
     QStringList failures;
-    auto copyReplacing = [&](const QString& from, const QString& name) {
-        const QString to = target + name;
-        if (QFileInfo(from).absoluteFilePath() == QFileInfo(to).absoluteFilePath())
-            return;
-        QString reason;
-        if (!installIntoIoddFolder(from, to, &reason))
-            failures << QStringLiteral("Error: Can't copy '%1' into the IODD folder: %2").arg(name, reason);
-    };
-    copyReplacing(source.absoluteFilePath(), source.fileName());
+    // What is copied, the IODD first: each file from where it is to its name in the folder.
+    std::vector<std::pair<QString, QString>> copies{{source.absoluteFilePath(), source.fileName()}};
+    auto copyReplacing = [&](const QString& from, const QString& name) { copies.emplace_back(from, name); };
 
     xml::Document doc;
     if (doc.load(path)) {
@@ -309,6 +315,7 @@ QString importIoddFile(const QString& path, const QString& folder)
         // is missing there is skipped, any other name is refused. Each name is looked at once, however
         // many variants name it as their icon or symbol.
         QSet<QString> seen;
+        const QList<QByteArray> pictureSuffixes = QImageReader::supportedImageFormats();
         // The pictures refused, by reason in the order the reasons came.
         std::vector<std::pair<QString, QStringList>> refused;
         auto copyPicture = [&](const QString& name) {
@@ -324,7 +331,7 @@ QString importIoddFile(const QString& path, const QString& folder)
             if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':'))
                 || name == QLatin1String(".") || name == QLatin1String(".."))
                 return refuse(QStringLiteral("it is no plain file name beside the IODD"));
-            if (!isPictureName(name))
+            if (!pictureSuffixes.contains(QFileInfo(name).suffix().toLower().toLatin1()))
                 return refuse(QStringLiteral("it is no picture file"));
             const QString from = paths::resolveInside(sourceFolder, name);
             // A link beside the IODD that leads out of its folder (to a device file, say) or nowhere
@@ -366,7 +373,69 @@ QString importIoddFile(const QString& path, const QString& folder)
                             .arg(names.size() - kNamed);
         }
     }
-    return failures.join(QLatin1Char('\n'));
+    // The copies, each whole or not at all; the folder's stale temporary files cleared before them
+    // and its entries synced after them, once for the import.
+    files::removeStaleTemporaries(target);
+    const int total = int(copies.size());
+    QStringList copyFailures;
+    for (int i = 0; i < total; ++i) {
+        const auto& [from, name] = copies[size_t(i)];
+        const QString to = target + name;
+        QString reason;
+        const files::Durability durability = i == 0 ? files::Durability::Durable : files::Durability::Cache;
+        if (QFileInfo(from).absoluteFilePath() != QFileInfo(to).absoluteFilePath()
+            && !installIntoIoddFolder(from, to, &reason, durability))
+            copyFailures << QStringLiteral("Error: Can't copy '%1' into the IODD folder: %2").arg(name, reason);
+        if (progress)
+            progress(i + 1, total);
+    }
+    files::syncFolder(target);
+    return (copyFailures + failures).join(QLatin1Char('\n'));
+}
+
+QProgressDialog* startImport(QWidget* owner, const QString& path, const QString& folder)
+{
+    const bool german = LanguageHelper::current() == 7;
+    auto* dialog = new QProgressDialog(owner);
+    dialog->setObjectName(QStringLiteral("dlgImportProgress"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Import Devicedescription"));
+    dialog->setLabelText(german ? QStringLiteral("Die Gerätebeschreibung %1 wird mit ihren Bildern in den IODD-Ordner kopiert ...")
+                                      .arg(QFileInfo(path).fileName())
+                                : QStringLiteral("Copying the device description %1 and its pictures into the IODD folder ...")
+                                      .arg(QFileInfo(path).fileName()));
+    // Each copy is whole or not at all and the IODD comes first: the import runs to its end.
+    dialog->setCancelButton(nullptr);
+    dialog->setRange(0, 0);
+    dialog->setMinimumDuration(0);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+    // The copies run on a thread of their own; the window shows their progress and keeps answering.
+    // The thread holds nothing of the window: closing it lets the copies end and drops the outcome.
+    auto result = std::make_shared<QString>();
+    QPointer<QProgressDialog> shown(dialog);
+    QThread* worker = QThread::create([path, folder, result, shown] {
+        *result = importIoddFile(path, folder, [shown](int done, int total) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [shown, done, total] {
+                    if (shown) {
+                        shown->setMaximum(total);
+                        shown->setValue(done);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    QObject::connect(worker, &QThread::finished, dialog, [dialog, result] {
+        QWidget* parent = dialog->parentWidget();
+        dialog->close();
+        if (!result->isEmpty())
+            forms::MsgBox::show(parent, *result, QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
+    });
+    worker->start();
+    return dialog;
 }
 
 void ImportDeviceDescription(QWidget* owner)
@@ -375,9 +444,7 @@ void ImportDeviceDescription(QWidget* owner)
                                                 QStringLiteral("IO-Link description (*.xml)"));
     if (path.isEmpty())
         return;
-    const QString error = importIoddFile(path);
-    if (!error.isEmpty())
-        forms::MsgBox::show(owner, error, QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
+    startImport(owner, path, ioddFolder());
 }
 
 } // namespace tvk::iolink

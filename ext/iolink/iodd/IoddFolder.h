@@ -3,9 +3,12 @@
 // and the standard definitions. The folder lies in the user's data folder, as everything the
 // program writes (an import copies files into it). Beside it, the program ships IODD files of its
 // own (the simulated station's IO-Link sensor) in "IOLink/" among its shipped files, read only.
+#include <functional>
+
 #include <QImage>
 #include <QString>
 
+class QProgressDialog;
 class QWidget;
 
 namespace tvk::iolink {
@@ -53,8 +56,16 @@ QImage loadPicture(const QString& path);
 // copy. Returns an error text: the validation's (or the refusal of the name) when nothing was
 // copied, or one line for each picture refused and each copy that failed (the other copies are
 // made); empty when everything was copied.
-QString importIoddFile(const QString& path, const QString& folder = ioddFolder());
-// The interactive import: a file dialog, then importIoddFile; an error is shown in a message box.
+// progress, when given, is called after each file copied with how many are done of how many (on
+// the thread that imports). The folder's stale temporary files are cleared once for the import and
+// its entries synced once after the last copy: the work grows with the pictures named.
+using ImportProgress = std::function<void(int done, int total)>;
+QString importIoddFile(const QString& path, const QString& folder = ioddFolder(), const ImportProgress& progress = {});
+// Runs importIoddFile on a thread of its own while the window shows its progress in a dialog
+// ("dlgImportProgress") and keeps answering; when it ends, the dialog closes and an error is shown
+// in a message box. Returns the dialog (it deletes itself when it closes).
+QProgressDialog* startImport(QWidget* owner, const QString& path, const QString& folder);
+// The interactive import: a file dialog, then startImport into the IODD folder.
 void ImportDeviceDescription(QWidget* owner);
 
 } // namespace tvk::iolink
