@@ -29,6 +29,21 @@ inline QString rebootTitle(int32_t languageId)
 {
     return pick(languageId, QStringLiteral("Koppler neu starten"), QStringLiteral("Reboot the coupler"));
 }
+// The title of a terminal page's boxes: its description, position and channel, "QT2772-0000 (Pos. 3,
+// Kanal 2)" (English "Channel"); without a channel (-1) "QT2772-0000 (Pos. 3)", without a position
+// (-1) the description alone.
+inline QString terminalTitle(const QString& desc, int32_t position, int32_t channel, int32_t languageId)
+{
+    if (position == -1)
+        return desc;
+    if (channel < 0)
+        return QStringLiteral("%1 (Pos. %2)").arg(desc).arg(position);
+    return QStringLiteral("%1 (Pos. %2, %3 %4)")
+        .arg(desc)
+        .arg(position)
+        .arg(pick(languageId, QStringLiteral("Kanal"), QStringLiteral("Channel")))
+        .arg(qint64(channel) + 1);
+}
 // The name of a description in that language: "Desc" + (1024 + languageId), e.g. "Desc1033".
 inline QString descName(int32_t languageId) { return QStringLiteral("Desc%1").arg(1024 + languageId); }
 } // namespace lang

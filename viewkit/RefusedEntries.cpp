@@ -71,11 +71,11 @@ QString RefusedEntries::text(int32_t languageId) const
     return m_refused.empty() ? QString() : message(languageId);
 }
 
-bool RefusedEntries::tell(QWidget* page, int32_t languageId, const QString& firstLine) const
+bool RefusedEntries::tell(QWidget* page, int32_t languageId, const QString& title, const QString& firstLine) const
 {
     if (m_refused.empty())
         return false;
-    forms::MsgBox::show(page, message(languageId, firstLine), QString(), forms::MsgBox::Icon::Exclamation,
+    forms::MsgBox::show(page, message(languageId, firstLine), title, forms::MsgBox::Icon::Exclamation,
                         forms::MsgBox::Buttons::Ok);
     return true;
 }

@@ -39,8 +39,10 @@ public:
     // For a view that tells a single refusal as one sentence: the reason and "Es wurde nichts
     // geschrieben." (refusalText) for one, message() for several; empty when none stands.
     QString text(int32_t languageId) const;
-    // Shows the message; false, and nothing shown, when no refusal stands. The refusals stand on.
-    bool tell(QWidget* page, int32_t languageId, const QString& firstLine = {}) const;
+    // Shows the message in a box titled with what it is about (the page's own caption: its terminal,
+    // position and channel, in the interface's language); false, and nothing shown, when no refusal
+    // stands. The refusals stand on.
+    bool tell(QWidget* page, int32_t languageId, const QString& title, const QString& firstLine = {}) const;
 
 private:
     std::vector<std::pair<QString, QString>> m_refused;

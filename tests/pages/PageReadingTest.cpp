@@ -9,6 +9,7 @@
 #include <QTabWidget>
 
 #include "PageFixture.h"
+#include "platform/registry/RegAccess.h"
 #include "viewkit/ReportLine.h"
 #include "views/termhw/pagebase/HwPageBase.h"
 
@@ -334,6 +335,133 @@ TEST_F(PageReading, TheQuestionBeforeTheDrivePageWritesIsTitledWithItsTerminal)
     apply();
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_EQ(answers.messages()[0].title, QStringLiteral("QT8551-0000 (Pos. 1, Kanal 1)"));
+}
+
+
+// Every refusal box of the pages, the stepper page's as well, is titled with its terminal, position
+// and channel in the interface's language, never with the program's name.
+TEST_F(PageReading, ARefusalBoxIsTitledWithItsTerminalInTheInterfacesLanguage)
+{
+    struct Case {
+        const char* cls;
+        const char* name;
+        const char* type;
+        const char* firmware;
+        int channel;
+        int languageId;
+        const char* field;
+        const char* title;
+    } cases[] = {
+        {"configQT2772", "QT2772-0000", "2772", "2B", 1, 7, "lblRegValue_34", "QT2772-0000 (Pos. 1, Kanal 2)"},
+        {"configQT2772", "QT2772-0000", "2772", "2B", 0, 9, "lblRegValue_34", "QT2772-0000 (Pos. 1, Channel 1)"},
+        {"configQT3912", "QT3912-0000", "3912", "2B", 0, 9, "lblRegValue_4", "QT3912-0000 (Pos. 1)"},
+        {"configQT2791", "QT2791-0000", "2791", "3D", 0, 7, "lblRegValue_35", "QT2791-0000 (Pos. 1, Kanal 1)"},
+        {"configQT2791", "QT2791-0000", "2791", "3D", 0, 9, "lblRegValue_35", "QT2791-0000 (Pos. 1, Channel 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + " in language " + std::to_string(c.languageId));
+        station(terminal(c.type, 2, c.firmware));
+        LanguageHelper().SetThreadLanguage(c.languageId, 1);
+        Opening o = page(c.cls, c.name, c.channel);
+        o.languageId = c.languageId;
+        {
+            forms::ScopedMsgBoxAnswer opening{forms::MsgBox::Result::Ok};
+            open(o);
+        }
+        type(QLatin1String(c.field), QStringLiteral("abc"));
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok, forms::MsgBox::Result::Ok};
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(answers.messages()[0].title, QLatin1String(c.title));
+        EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("\"abc\""))) << answers.messages()[0].text.toStdString();
+        EXPECT_TRUE(writes().empty());
+        m_view.reset();
+    }
+    LanguageHelper().SetThreadLanguage(7, 1);
+}
+
+// A field that the page empties on entering and that is left without a key typed is no entry: it
+// shows again what it held, also when an action is pressed with the focus still in it, and the action
+// takes that (the power page's code-word boxes held what was typed; the register fields their value).
+TEST_F(PageReading, AFieldEmptiedOnEnteringAndLeftWithoutAKeyShowsWhatItHeld)
+{
+    struct Case {
+        const char* cls;
+        const char* name;
+        const char* type;
+        const char* field;    // nullptr: the page's first register field
+        const char* typed;    // typed into the field before, or nullptr
+        const char* action;   // pressed with the focus in the emptied field
+        const char* asked;    // the action's question before it writes (answered No), or nullptr
+    } cases[] = {
+        {"configQT3253", "QT3253-0000", "3253", "txtCodeword_3", "4711", "cmdDeleteEnergy", "wirklich löschen"},
+        {"configQT3253", "QT3253-0000", "3253", "txtCodeword_0", "4711", "cmdCodeword", "Passwort wirklich ändern"},
+        {"configQT3253", "QT3253-0000", "3253", "txtCodeword_1", "4711", "cmdCodeword", "Passwort wirklich ändern"},
+        {"configQT3253", "QT3253-0000", "3253", "txtCodeword_2", "4711", "cmdCodeword", "Passwort wirklich ändern"},
+        {"configQT3253", "QT3253-0000", "3253", "lblRegValue_4", nullptr, "cmdApply", nullptr},
+        {"configQT3976", "QT3976-0000", "3976", "lblRegValue_0", nullptr, "cmdApply", nullptr},
+        {"configQT3832", "QT3832-0000", "3832", nullptr, nullptr, "cmdApply", nullptr},
+        {"configQT32x4", "QT3204-0000", "3204", nullptr, nullptr, "cmdApply", nullptr},
+        {"configQT42x4", "QT4294-0000", "4294", nullptr, nullptr, "cmdApply", nullptr},
+        {"configQT3912", "QT3912-0000", "3912", "lblRegValue_4", nullptr, "cmdApply", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + " " + (c.field ? c.field : "first field") + " then " + c.action);
+        // The power terminal takes the code word typed.
+        station(QStringLiteral("<Terminal type=\"%1\" firmware=\"2B\" channels=\"3\"><Option name=\"defaults\" value=\"off\"/>"
+                               "<Option name=\"userCodeWord\" value=\"4711\"/></Terminal>")
+                    .arg(QLatin1String(c.type)));
+        for (int r = 33; r <= 53; ++r)
+            poke(1, 0, r, 5);
+        open(page(c.cls, c.name));
+        QString name = c.field ? QLatin1String(c.field) : QString();
+        if (name.isEmpty()) {
+            const std::map<int, int> fields = fieldRegisters();
+            ASSERT_FALSE(fields.empty());
+            name = field(fields.begin()->first);
+        }
+        auto* e = ctl<QLineEdit>(name);
+        // The code word is typed into all three boxes of a change, as it is confirmed.
+        if (c.typed) {
+            for (const QString& box : name == QLatin1String("txtCodeword_3")
+                                          ? QStringList{name}
+                                          : QStringList{QStringLiteral("txtCodeword_0"), QStringLiteral("txtCodeword_1"),
+                                                        QStringLiteral("txtCodeword_2")})
+                ASSERT_TRUE(typeKeysAndLeave(ctl<QLineEdit>(box), QLatin1String(c.typed)));
+        }
+        const QString held = e->text();
+        ASSERT_FALSE(held.isEmpty());
+        ScopedReportCapture reports;
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No, forms::MsgBox::Result::No, forms::MsgBox::Result::Ok};
+        // Passed through: entered (emptied) and left for the action without a key.
+        QWidget* window = m_view->window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        e->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(e->hasFocus());
+        EXPECT_EQ(e->text(), QString()) << "entering empties the field";
+        ctl(QStringLiteral("cmdApply"))->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(e->text(), held) << "left without a key";
+        // Entered again, and the action pressed with the focus still in it.
+        e->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(e->text(), QString());
+        m_dev->clearCalls();
+        ctl<QAbstractButton>(QLatin1String(c.action))->click();
+        EXPECT_EQ(e->text(), held) << "after " << c.action;
+        const QString said = answers.texts().join(u'\n') + u'\n' + text(QStringLiteral("lblDeviceState"));
+        for (const char* refusal : {"kein Wert", "nichts geschrieben", "muss eine ganze Zahl"})
+            EXPECT_FALSE(said.contains(QLatin1String(refusal))) << said.toStdString();
+        EXPECT_TRUE(reports.lines().filter(QStringLiteral("kein Wert")).isEmpty()) << reports.lines().join(u'\n').toStdString();
+        if (c.asked) {
+            ASSERT_FALSE(answers.messages().empty());
+            EXPECT_TRUE(answers.messages()[0].text.contains(QString::fromUtf8(c.asked))) << said.toStdString();
+        }
+        m_view.reset();
+    }
 }
 
 } // namespace tvk::test

@@ -131,7 +131,7 @@ ScopePage::~ScopePage()
 
 QString ScopePage::boxTitle() const
 {
-    return m_position == -1 ? m_desc : QStringLiteral("%1 (Pos. %2)").arg(m_desc).arg(m_position);
+    return lang::terminalTitle(m_desc, m_position, -1, m_languageId);
 }
 
 void ScopePage::tell(const QString& text)
@@ -907,9 +907,7 @@ void ScopePage::cmdApply_Click()
         if (e && (e->text() != b.field.text(numbers()) || m_refused.has(e->objectName())))
             commitEntry(b.spec.box);
     }
-    if (!m_refused.empty()) {
-        forms::MsgBox::show(this, m_refused.message(m_languageId, QStringLiteral("Error: ViewToData")), boxTitle(),
-                            forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
+    if (m_refused.tell(this, m_languageId, boxTitle(), QStringLiteral("Error: ViewToData"))) {
         // Back from the refusal the focus is in the first box refused, on its tab, not on Apply.
         focusField(findChild<QWidget*>(m_refused.fields().first()));
         return;

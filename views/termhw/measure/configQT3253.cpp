@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,8 @@ configQT3253::configQT3253(QWidget* parent)
                                                   lineTop(line), 1485, 285);
         box->setEchoMode(QLineEdit::Password);
         box->installEventFilter(this);
+        // A key typed makes the emptied box an entry.
+        connect(box, &QLineEdit::textEdited, this, [this, box] { m_beforeEntry.erase(box); });
     }
     auto button = [](QGroupBox* f, const char* name, const char* german, int left, int line, int width) {
         auto* b = forms::makeControl<QPushButton>(f, QLatin1String(name), left, lineTop(line), width, 345);
@@ -138,12 +141,48 @@ void configQT3253::InitLanguage()
 
 bool configQT3253::eventFilter(QObject* watched, QEvent* event)
 {
-    // Entering a code-word box empties it.
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* e = qobject_cast<QLineEdit*>(watched); e && e->objectName().startsWith(QLatin1String("txtCodeword")))
-            e->clear();
+    auto* e = qobject_cast<QLineEdit*>(watched);
+    if (e && e->objectName().startsWith(QLatin1String("txtCodeword"))) {
+        // Entering a code-word box empties it, so that a code word is typed whole; coming back to the
+        // window (after a box, from another program) or from the box's own menu is no entering.
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                m_beforeEntry[e] = e->text();
+                e->clear();
+            }
+        }
+        // Left without a key typed, it is no entry: it holds again what it held (the box reports no
+        // finished edit then, its text did not change since the last one).
+        if (event->type() == QEvent::FocusOut)
+            restoreUntyped(e);
     }
     return MeasurePage::eventFilter(watched, event);
+}
+
+void configQT3253::restoreUntyped(QLineEdit* box)
+{
+    const auto it = m_beforeEntry.find(box);
+    if (it == m_beforeEntry.end())
+        return;
+    if (box->text().isEmpty())
+        box->setText(it->second);
+    m_beforeEntry.erase(it);
+}
+
+QString configQT3253::codeWordText(int index)
+{
+    // A command given with the focus still in a box emptied on entering takes what the box held.
+    QLineEdit* box = codeWordBox(index);
+    restoreUntyped(box);
+    return box->text();
+}
+
+void configQT3253::clearCodeWord(int index)
+{
+    QLineEdit* box = codeWordBox(index);
+    m_beforeEntry.erase(box);
+    box->clear();
 }
 
 QLineEdit* configQT3253::codeWordBox(int index) const
@@ -229,19 +268,19 @@ void configQT3253::cmdCodeword_Click()
     if (!IsOnline() || DevicePos() == -1)
         return;
     const EnergyCommands::Outcome outcome =
-        commands().changeCodeWord(codeWordBox(0)->text(), codeWordBox(1)->text(), codeWordBox(2)->text());
+        commands().changeCodeWord(codeWordText(0), codeWordText(1), codeWordText(2));
     switch (outcome) {
     case EnergyCommands::Outcome::NothingToDo:
     case EnergyCommands::Outcome::Declined:
         return;
     case EnergyCommands::Outcome::Mismatch:
-        codeWordBox(1)->clear();
-        codeWordBox(2)->clear();
+        clearCodeWord(1);
+        clearCodeWord(2);
         codeWordBox(1)->setFocus();
         return;
     default:
         for (int i = 0; i < 3; ++i)
-            codeWordBox(i)->clear();
+            clearCodeWord(i);
         codeWordBox(0)->setFocus();
     }
 }
@@ -250,14 +289,14 @@ void configQT3253::cmdDeleteEnergy_Click()
 {
     forms::Hourglass hourglass;
     if (IsOnline() && DevicePos() != -1)
-        commands().deleteEnergy(codeWordBox(3)->text(), commandChannels());
+        commands().deleteEnergy(codeWordText(3), commandChannels());
 }
 
 void configQT3253::cmdSaveEnergy_Click()
 {
     forms::Hourglass hourglass;
     if (IsOnline() && DevicePos() != -1)
-        commands().saveEnergy(codeWordBox(3)->text(), commandChannels());
+        commands().saveEnergy(codeWordText(3), commandChannels());
 }
 
 } // namespace tvk::termhw

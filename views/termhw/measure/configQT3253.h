@@ -6,6 +6,9 @@
 // always R31 of channel 0. Below, the change of the terminal's user code word and the commands that
 // delete or save the energy consumption (EnergyCommands), their code words typed into password
 // fields.
+#include <map>
+#include <QString>
+
 #include "views/termhw/measure/EnergyCommands.h"
 #include "views/termhw/measure/MeasurePage.h"
 
@@ -29,11 +32,19 @@ protected:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     QLineEdit* codeWordBox(int index) const;
+    // A box's text for a command, and a box emptied by the page.
+    QString codeWordText(int index);
+    void clearCodeWord(int index);
+    // Shows again what a box emptied on entering held, when no key was typed in it since.
+    void restoreUntyped(QLineEdit* box);
     EnergyCommands commands();
     std::vector<int> commandChannels() const;
     void cmdCodeword_Click();
     void cmdDeleteEnergy_Click();
     void cmdSaveEnergy_Click();
+
+    // The text each code-word box held when entering emptied it, while no key is typed in it.
+    std::map<QLineEdit*, QString> m_beforeEntry;
 };
 
 } // namespace tvk::termhw

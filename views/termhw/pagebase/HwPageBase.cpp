@@ -56,13 +56,7 @@ HwPageBase::~HwPageBase()
 
 QString HwPageBase::boxTitle() const
 {
-    if (m_position == -1)
-        return m_desc;
-    return QStringLiteral("%1 (Pos. %2, %3 %4)")
-        .arg(m_desc)
-        .arg(m_position)
-        .arg(pick(QStringLiteral("Kanal"), QStringLiteral("Channel")))
-        .arg(qint64(m_channel) + 1);
+    return lang::terminalTitle(m_desc, m_position, m_channel, m_languageId);
 }
 
 bool HwPageBase::takeChannel(const QVariant& userData, int32_t& channel)
@@ -853,9 +847,7 @@ void HwPageBase::cmdApply_Click()
         return;
     }
     commitPendingEntries();
-    if (!m_refused.empty()) {
-        forms::MsgBox::show(this, m_refused.message(m_languageId), boxTitle(), forms::MsgBox::Icon::Exclamation,
-                            forms::MsgBox::Buttons::Ok);
+    if (m_refused.tell(this, m_languageId, boxTitle())) {
         // Back from the refusal the focus is in the first field refused, not on Apply.
         focusRefused();
         return;

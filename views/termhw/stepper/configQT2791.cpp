@@ -24,6 +24,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/SpinButton.h"
 #include "platform/registry/RegAccess.h"
+#include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/TypedEntries.h"
@@ -478,7 +479,7 @@ void configQT2791::cmdApply_Click()
     retakeRefusedEntries();
     checkCalcEntries(false);
     showRefusals();
-    if (m_refused.tell(this, m_lLanguageId)) {
+    if (m_refused.tell(this, m_lLanguageId, lang::terminalTitle(m_szDeviceName, m_lPos, m_lChannel, m_lLanguageId))) {
         // Back from the refusal the focus is in the first field refused, not on Transfer.
         const QStringList fields = m_refused.fields();
         if (!fields.isEmpty())
