@@ -1,11 +1,12 @@
 #include "platform/devcom/HvService.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 
 #include "interfaces/DeviceFamily.h"
 #include "interfaces/EthernetCommands.h"
 #include "interfaces/HResult.h"
+#include "platform/wait/OffWindow.h"
+#include "platform/wait/Wait.h"
 
 namespace tvk::devcom {
 
@@ -16,6 +17,16 @@ int32_t HvService::command(IHvDeviceObj* dev, uint16_t code, uint16_t argument, 
 {
     if (!dev)
         return E_POINTER;
+    // A command holds the line for its write, its status reads and the pauses between them: on the
+    // window's thread it runs on a worker while the window's events go on.
+    if (wait::onWindowThread())
+        return wait::offWindowThreadResult([&] { return commandHere(dev, code, argument, guard, awaitStatus, result); });
+    return commandHere(dev, code, argument, guard, awaitStatus, result);
+}
+
+int32_t HvService::commandHere(IHvDeviceObj* dev, uint16_t code, uint16_t argument, uint16_t guard, bool awaitStatus,
+                               int32_t* result)
+{
     try {
         const uint16_t block[4] = {code, argument, guard, 0};
         int32_t err = dev->RegSyncWriteReq(0, kCommandTable, kCmdRegCode, 4, block);
@@ -30,9 +41,11 @@ int32_t HvService::command(IHvDeviceObj* dev, uint16_t code, uint16_t argument, 
                 return err;
             if (status[0] != kCmdStatusBusy)
                 break;
-            if (timer.elapsed() > kServiceBusyWaitMs)
+            // The pause before the next look never reaches past the wait's end; none is left: busy.
+            const int pause = wait::nextStepMs(kServiceBusyWaitMs, timer.elapsed(), kServiceBusyStepMs);
+            if (pause == 0)
                 return kServiceBusy;
-            QThread::msleep(10);
+            wait::sleepFor(pause);
         }
         if (status[0] != kCmdStatusDone)
             return kServiceStatusBase + status[0];

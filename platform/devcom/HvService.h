@@ -6,6 +6,8 @@
 // command the coupler did not carry out, kServiceStatusBase + the coupler's status (unknown
 // command, wrong guard word, refused); E_POINTER when there is no device object; the number of a
 // device object call that failed as a call.
+// Called on the window's thread, a request runs on a worker while the window's events go on
+// (platform/wait/OffWindow.h): the coupler's busy time and a stalled line never hold the window.
 #include <cstdint>
 
 #include "interfaces/Service.h"
@@ -16,6 +18,8 @@ inline constexpr int32_t kServiceStatusBase = 100;
 // The coupler stayed busy with a command for longer than kServiceBusyWaitMs.
 inline constexpr int32_t kServiceBusy = kServiceStatusBase + 1;
 inline constexpr int kServiceBusyWaitMs = 2000;
+// How often the status is looked at again while the coupler is busy.
+inline constexpr int kServiceBusyStepMs = 10;
 
 class HvService : public IService {
 public:
@@ -37,6 +41,9 @@ private:
     // Writes the command block; with awaitStatus it then reads the status and the result.
     int32_t command(IHvDeviceObj* dev, uint16_t code, uint16_t argument, uint16_t guard, bool awaitStatus,
                     int32_t* result = nullptr);
+    // The same on the calling thread.
+    int32_t commandHere(IHvDeviceObj* dev, uint16_t code, uint16_t argument, uint16_t guard, bool awaitStatus,
+                        int32_t* result);
 };
 
 } // namespace tvk::devcom

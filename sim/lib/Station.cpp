@@ -160,8 +160,22 @@ int32_t checkWindow(int length, int first, int count)
 
 } // namespace
 
+void Station::finishBusyCommand()
+{
+    if (!m_busyCommand.pending || std::chrono::steady_clock::now() < m_busyCommand.due)
+        return;
+    m_busyCommand.pending = false;
+    if (RegisterTable* cmd = table(kCommandTable); cmd && cmd->length() > kCmdRegResultHigh) {
+        cmd->values[kCmdRegStatus] = m_busyCommand.status;
+        cmd->values[kCmdRegResultLow] = static_cast<uint16_t>(m_busyCommand.result & 0xFFFF);
+        cmd->values[kCmdRegResultHigh] = static_cast<uint16_t>(m_busyCommand.result >> 16);
+    }
+}
+
 int32_t Station::readCoupler(int number, int first, int count, uint16_t* out)
 {
+    if (number == kCommandTable)
+        finishBusyCommand();
     RegisterTable* t = table(number);
     if (!t)
         return ComErrTableNr;
@@ -212,6 +226,15 @@ int32_t Station::writeCoupler(int number, int first, int count, const uint16_t* 
             cmd->values[kCmdRegStatus] = status;
             cmd->values[kCmdRegResultLow] = static_cast<uint16_t>(result & 0xFFFF);
             cmd->values[kCmdRegResultHigh] = static_cast<uint16_t>(result >> 16);
+            m_busyCommand.pending = false;
+            if (commandBusyMs > 0) {
+                // The coupler works on the command for a while: busy until then, no result yet.
+                m_busyCommand = {true, status, result,
+                                 std::chrono::steady_clock::now() + std::chrono::milliseconds(commandBusyMs)};
+                cmd->values[kCmdRegStatus] = kCmdStatusBusy;
+                cmd->values[kCmdRegResultLow] = 0;
+                cmd->values[kCmdRegResultHigh] = 0;
+            }
         }
     }
     if (m_coupler)

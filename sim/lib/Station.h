@@ -112,6 +112,7 @@ public:
     uint16_t couplerType = 0;       // entry 0 of table 9
     bool protectedAtStart = true;   // the write protection after a restart
     int restartMs = 0;              // the coupler does not answer for this long after a restart
+    int commandBusyMs = 0;          // a command of table 99 reads busy for this long before its outcome
     std::map<QString, QString> options;   // Option elements of the coupler, for coupler behaviours
     // The station's own terminal code word (its terminals' default), whatever the program is set to.
     uint16_t terminalCodeWord = family::kTerminalCodeWord;
@@ -188,6 +189,14 @@ private:
     std::vector<std::unique_ptr<CouplerBehaviour>> m_extensions;
     std::unique_ptr<RawHandler> m_raw;
     MonitorLease m_lease;
+    // The outcome of a command still busy (commandBusyMs): written into table 99 once it is due.
+    struct BusyCommand {
+        bool pending = false;
+        uint16_t status = 0;
+        uint32_t result = 0;
+        std::chrono::steady_clock::time_point due{};
+    } m_busyCommand;
+    void finishBusyCommand();
 };
 
 } // namespace tvk::sim

@@ -210,7 +210,7 @@ void Loader::run()
 void Loader::readCoupler()
 {
     allowOnly({"type", "class", "subClass", "suffix", "firmware", "nameSelect", "family", "order", "realType",
-               "identWord", "multipoint", "stationId", "writeProtected", "restartMs", "behaviour", "monitoring",
+               "identWord", "multipoint", "stationId", "writeProtected", "restartMs", "commandBusyMs", "behaviour", "monitoring",
                "codeWord", "netId", "nelmPort"});
     if (!has(QStringLiteral("type")))
         fail(QStringLiteral("Coupler: attribute \"type\" is missing"));
@@ -220,6 +220,7 @@ void Loader::readCoupler()
     m_station.stationId = static_cast<int32_t>(number(QStringLiteral("stationId"), 0x7FFFFFFF, 1));
     m_station.protectedAtStart = boolean(QStringLiteral("writeProtected"), true);
     m_station.restartMs = static_cast<int>(number(QStringLiteral("restartMs"), 60000, 0));
+    m_station.commandBusyMs = static_cast<int>(number(QStringLiteral("commandBusyMs"), 60000, 0));
     readCouplerAddress();
 
     RegisterTable& t0 = *m_station.table(0);

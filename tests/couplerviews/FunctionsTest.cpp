@@ -4,12 +4,19 @@
 #include <QPushButton>
 #include <QSet>
 
+#include <QTest>
+
 #include "CouplerViewFixture.h"
 #include "interfaces/ComError.h"
 #include "interfaces/DevErr.h"
 #include "interfaces/HResult.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/devcom/HvService.h"
+#include "platform/devcom/SerialDeviceObj.h"
 #include "support/BoxPicture.h"
+#include "support/SimProcess.h"
+#include "support/ThreadNotingDevice.h"
+#include "support/WindowLateness.h"
 
 namespace tvk::test {
 
@@ -17,7 +24,9 @@ namespace {
 
 class FunctionsTest : public CouplerViewTest {
 protected:
-    QWidget* openFunctions(int languageId, const QString& userData = QStringLiteral("0"), bool online = true)
+    // The view on the in-process station (or offline), or on the device given.
+    QWidget* openFunctions(int languageId, const QString& userData = QStringLiteral("0"), bool online = true,
+                           DevComPtr device = {})
     {
         QString error;
         QObject* obj = com::ComponentRegistry::instance().create(QStringLiteral("TvkTerm.Functions"), &error);
@@ -30,7 +39,7 @@ protected:
         params.replace(QStringLiteral("<UserData>0</UserData>"), QStringLiteral("<UserData>%1</UserData>").arg(userData));
         QVariant v(params);
         xml::Node none;
-        DevComPtr dev = online ? DevComPtr(m_dev) : DevComPtr();
+        DevComPtr dev = device ? device : online ? DevComPtr(m_dev) : DevComPtr();
         dynamic_cast<IView*>(m_view.get())->RefreshData(none, dev, v);
         return m_view.get();
     }
@@ -272,6 +281,81 @@ TEST_F(FunctionsTest, TabFollowsTheRowsAndEveryButtonHasAnAccessKey)
             keys.insert(caption.at(at + 1).toLower());
         }
         EXPECT_EQ(keys.size(), order.size()) << "each key once";
+    }
+}
+
+// A request to a stalled station runs off the window's thread: the window answers throughout, the
+// request tells its own lost answer, and the next one after the stall tells its own outcome.
+TEST_F(FunctionsTest, ARequestInAStallHoldsNoWindowAndTellsItsOwnOutcome)
+{
+    constexpr int kTimeoutMs = 500;
+    SimProcess sim(QStringLiteral("coupler-hv5850.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    qputenv("TARVIK_SERIAL_DEVICE_7", sim.linkPath().toLocal8Bit());
+    auto serial = std::make_shared<devcom::SerialDeviceObj>();
+    serial->params().setPort(7);
+    serial->params().setTimeout(kTimeoutMs);
+    ASSERT_NE(serial->PortOpen(), 0) << serial->lastOpenError().toStdString();
+    auto noting = std::make_shared<ThreadNotingDevice>(DevComPtr(serial));
+    openFunctions(9, QStringLiteral("0"), true, noting);
+
+    const struct {
+        int button;
+        QString outcome;
+    } stalled[] = {
+        {3, QStringLiteral("No usable answer (ComErrTimeout1): the checksum was not read.")},
+        {1, QStringLiteral("No usable answer (ComErrTimeout1): the coupler may have carried out the request; its "
+                           "outcome was not read.")},
+    };
+    for (const auto& c : stalled) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(sim.command(QStringLiteral("stall 1500")).startsWith(QLatin1String("ok")));
+        WindowLateness lateness;
+        press(c.button);
+        expectWindowAnswered(lateness, "through a request in a stall");
+        EXPECT_EQ(status().section(QStringLiteral("\r\n"), 1), c.outcome) << status().toStdString();
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(ctl("cmdFunctionReq_" + QString::number(i))->isEnabled()) << i;
+        ASSERT_TRUE(sim.command(QStringLiteral("stall 0")).startsWith(QLatin1String("ok")));
+        QTest::qWait(kTimeoutMs);   // the late answers of the stall have come and gone
+    }
+    press(3);
+    const int low = sim.peek(0, family::kCommandTable, family::kCmdRegResultLow);
+    const int high = sim.peek(0, family::kCommandTable, family::kCmdRegResultHigh);
+    ASSERT_GE(std::min(low, high), 0);
+    EXPECT_EQ(status(), QStringLiteral("Request for: Checksum...\r\nChecksum: %1").arg(low | (high << 16)));
+    EXPECT_EQ(noting->onWindowThreadSince(0), 0) << "no request on the window's thread";
+    m_view.reset();
+    serial->PortClose();
+    qunsetenv("TARVIK_SERIAL_DEVICE_7");
+}
+
+// A coupler busy with a command: the view waits for its outcome without holding the window, and
+// tells a coupler still busy when the wait is up as such, not as a result code.
+TEST_F(FunctionsTest, ABusyCouplerHoldsNoWindowAndIsToldAsBusy)
+{
+    const struct {
+        int button;
+        int busyMs;
+        QString outcome;
+    } cases[] = {
+        {4, 300, QStringLiteral("OK")},
+        {4, devcom::kServiceBusyWaitMs + 1000,
+         QStringLiteral("The coupler was still busy after 2 s: it may still carry out the request; its outcome was "
+                        "not read.")},
+        {3, devcom::kServiceBusyWaitMs + 1000,
+         QStringLiteral("The coupler was still busy after 2 s: the checksum was not read.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.button << " busy " << c.busyMs);
+        station(8550, QStringLiteral("commandBusyMs=\"%1\"").arg(c.busyMs));
+        auto noting = std::make_shared<ThreadNotingDevice>(DevComPtr(m_dev));
+        openFunctions(9, QStringLiteral("0"), true, noting);
+        WindowLateness lateness;
+        press(c.button);
+        expectWindowAnswered(lateness, "while the coupler was busy");
+        EXPECT_EQ(status().section(QStringLiteral("\r\n"), 1), c.outcome) << status().toStdString();
+        EXPECT_EQ(noting->onWindowThreadSince(0), 0) << "no request on the window's thread";
     }
 }
 

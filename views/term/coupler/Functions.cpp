@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include "interfaces/ComError.h"
@@ -10,6 +11,7 @@
 #include "platform/devcom/HvService.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/wait/OffWindow.h"
 #include "viewkit/Captions.h"
 #include "viewkit/NumberText.h"
 #include "viewkit/Params.h"
@@ -54,7 +56,7 @@ QString text(int id)
 
 } // namespace
 
-Functions::Functions(QWidget* parent) : ViewBase(parent), m_service(std::make_unique<devcom::HvService>())
+Functions::Functions(QWidget* parent) : ViewBase(parent), m_service(std::make_shared<devcom::HvService>())
 {
     ScrolledWindow* sw = createScrolledWindow();
     QWidget* c = sw->contents();
@@ -146,6 +148,12 @@ QString Functions::outcomeLine(int index, int32_t result, int32_t checksum)
                                 .arg(comErrText(result));
     if (comErrNotSent(result))
         return QStringLiteral("Not sent (%1): nothing reached the coupler.").arg(comErrText(result));
+    if (result == devcom::kServiceBusy)
+        return index == 3 ? QStringLiteral("The coupler was still busy after %1 s: the checksum was not read.")
+                                .arg(devcom::kServiceBusyWaitMs / 1000)
+                          : QStringLiteral("The coupler was still busy after %1 s: it may still carry out the request; "
+                                           "its outcome was not read.")
+                                .arg(devcom::kServiceBusyWaitMs / 1000);
     if (result != 0)
         return text(107) + u' ' + QString::number(result);
     if (index == 3)
@@ -189,44 +197,57 @@ void Functions::cmdFunctionReq_Click(int index)
             != forms::MsgBox::Result::Yes)
             return;
     }
+    const QPointer<Functions> self(this);
     setButtonsEnabled(false);
     m_label1->setText(requestLine(index));
     if (index >= 0 && index < kRequests) {
-        m_label1->repaint();
-        IHvDeviceObj* dev = devCom().get();
-        int32_t result = 0;
-        int32_t checksum = 0;
-        QString failure;
-        try {
-            switch (index) {
-            case 0: result = m_service->WriteProtectionReq(dev, -1); break;
-            case 1: result = m_service->WriteProtectionReq(dev, 0); break;
-            case 2: result = m_service->ResetSoftwareReq(dev); break;
-            case 3: result = m_service->ChecksumReq(dev, checksum); break;
-            case 4: result = m_service->ResetTerminalBusReq(dev); break;
-            case 5: result = m_service->FactorySettingsReq(dev); break;
-            default: break;
-            }
-        } catch (const ComError& e) {
-            failure = QString::fromStdString(e.what()) + QStringLiteral(", Number: %1").arg(e.number());
-        } catch (const std::exception& e) {
-            failure = QString::fromStdString(e.what());
-        }
-        m_label1->setText(m_label1->text() + QStringLiteral("\r\n")
-                          + (failure.isEmpty() ? outcomeLine(index, result, checksum) : failureLine(failure)));
-        if (index == 2 && failure.isEmpty() && parseWholeNumber(m_userData) == 1) {
-            // The protection lifted after the reboot tells its outcome only when it did not go through.
-            QString lifted;
+        // The requests run on a worker while the window goes on painting (the user's input waits
+        // until they have ended): a busy coupler or a stalled line never holds the window. What the
+        // worker uses is its own, should the view go meanwhile.
+        const std::shared_ptr<IService> service = m_service;
+        const DevComPtr device = devCom();
+        const bool liftAfterReboot = index == 2 && parseWholeNumber(m_userData) == 1;
+        struct Outcome {
+            int32_t result = 0;
+            int32_t checksum = 0;
+            QString failure;
+            QString lifted;   // the protection lifted after the reboot, told only when it did not go through
+        };
+        const Outcome o = wait::offWindowThreadResult([service, device, index, liftAfterReboot] {
+            Outcome out;
+            IHvDeviceObj* dev = device.get();
             try {
-                const int32_t r = m_service->WriteProtectionReq(dev, 0);
-                if (r != 0)
-                    lifted = outcomeLine(1, r, 0);
+                switch (index) {
+                case 0: out.result = service->WriteProtectionReq(dev, -1); break;
+                case 1: out.result = service->WriteProtectionReq(dev, 0); break;
+                case 2: out.result = service->ResetSoftwareReq(dev); break;
+                case 3: out.result = service->ChecksumReq(dev, out.checksum); break;
+                case 4: out.result = service->ResetTerminalBusReq(dev); break;
+                case 5: out.result = service->FactorySettingsReq(dev); break;
+                default: break;
+                }
+            } catch (const ComError& e) {
+                out.failure = QString::fromStdString(e.what()) + QStringLiteral(", Number: %1").arg(e.number());
             } catch (const std::exception& e) {
-                lifted = failureLine(QString::fromStdString(e.what()));
+                out.failure = QString::fromStdString(e.what());
             }
-            if (!lifted.isEmpty())
-                m_label1->setText(m_label1->text() + QStringLiteral("\r\n") + requestLine(1) + u' ' + lifted);
-        }
+            if (liftAfterReboot && out.failure.isEmpty()) {
+                try {
+                    const int32_t r = service->WriteProtectionReq(dev, 0);
+                    if (r != 0)
+                        out.lifted = outcomeLine(1, r, 0);
+                } catch (const std::exception& e) {
+                    out.lifted = failureLine(QString::fromStdString(e.what()));
+                }
+            }
+            return out;
+        });
+        if (!self)
+            return;
+        m_label1->setText(m_label1->text() + QStringLiteral("\r\n")
+                          + (o.failure.isEmpty() ? outcomeLine(index, o.result, o.checksum) : failureLine(o.failure)));
+        if (!o.lifted.isEmpty())
+            m_label1->setText(m_label1->text() + QStringLiteral("\r\n") + requestLine(1) + u' ' + o.lifted);
     }
     setButtonsEnabled(true);
 }

@@ -2,7 +2,8 @@
 // The coupler's service functions: six buttons, each sending one request to the coupler service
 // object (set or abolish the write protection, reboot, checksum, terminal-bus reset, factory
 // settings), and a status field of two lines: the request, then its outcome. The status lines are
-// English in both languages. The factory settings are asked for first, in the view's language.
+// English in both languages. The factory settings are asked for first, in the view's language. The
+// requests run off the window's thread.
 #include <memory>
 
 #include "interfaces/Service.h"
@@ -33,7 +34,7 @@ private:
     void InitLanguage();
     void setButtonsEnabled(bool enabled);
 
-    std::unique_ptr<IService> m_service;
+    std::shared_ptr<IService> m_service;
     int32_t m_languageId = 7;
     QString m_userData;
     QLabel* m_label1 = nullptr;
