@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -16,8 +17,10 @@
 #include "app/core/AppStrings.h"
 #include "app/tools/ToolControls.h"
 #include "app/tools/rules/ControllerRules.h"
+#include "interfaces/ComError.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Twips.h"
+#include "platform/wait/OffWindow.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/TypedEntries.h"
 #include "viewkit/WriteProblem.h"
@@ -159,6 +162,7 @@ QVariant frmControllerSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& 
     clearState();
     m_tabs->setEnabled(isOnline());
     m_timer.stop();
+    ++m_pollRun;
     m_timer.setInterval(kPollMs);
     buildGrid();
 
@@ -281,6 +285,8 @@ void frmControllerSetting::cmdApply_Click()
     if (!takeView())
         return;
     stopAwaitingAnswer();
+    m_timer.stop();
+    ++m_pollRun;
     // The measurement is switched as asked only when every step of it was taken: nothing is built on
     // a table that was not written, and the measurement is not started over statistics that were
     // not restarted. A step not taken is told, and the measurement keeps the state it had.
@@ -339,15 +345,45 @@ void frmControllerSetting::cmdApply_Click()
 void frmControllerSetting::cmdCancel_Click()
 {
     m_timer.stop();
+    ++m_pollRun;
     unload();
 }
 
 void frmControllerSetting::timerCycleTime_Timer()
 {
-    if (m_tabs->currentIndex() != kCyclePage)
+    if (m_tabs->currentIndex() != kCyclePage || m_polling)
         return;
     m_timer.stop();
-    const bool read = readCells(0, C::kCycleTable, 0, C::kCycleCount, m_cycle.data()) == 0;
+    if (!isOnline())
+        return;
+    // The read runs beside the window: a station that stalls waits out its time-out there while the
+    // window goes on. One read at a time; what it brings is shown only while the view still polls
+    // the run it was asked for (not after the view closed, was refreshed, applied or cancelled).
+    struct Poll {
+        int32_t code = kNoDevice;
+        std::array<int32_t, C::kCycleCount> cells{};
+    };
+    const DevComPtr dev = devCom();
+    const unsigned run = m_pollRun;
+    const QPointer<frmControllerSetting> self(this);
+    m_polling = true;
+    const Poll poll = wait::offWindowThreadResult([dev] {
+        Poll p;
+        try {
+            p.code = dev->VbRegSyncReadReq(0, C::kCycleTable, 0, C::kCycleCount, p.cells.data());
+        } catch (const ComError& e) {
+            p.code = e.number() != 0 ? e.number() : kNoDevice;
+        }
+        return p;
+    });
+    if (!self)
+        return;
+    m_polling = false;
+    if (run != m_pollRun || !m_measurementOn)
+        return;
+    const bool read = poll.code == 0;
+    if (read)
+        std::copy(poll.cells.begin(), poll.cells.end(), m_cycle.begin());
     showCycleValues(read);
     if (read)
         m_timer.start();

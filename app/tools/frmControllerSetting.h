@@ -3,7 +3,7 @@
 // controller in its table 1 (option flags and update order, PLC image offsets and lengths, cycle
 // and background times, remanent bytes, and for every terminal whether it belongs to the fieldbus
 // or to the PLC), and the PLC cycle-time measurement of its table 98, polled every 50 ms while its
-// page is shown.
+// page is shown, one read at a time, off the window's thread.
 //
 // Apply writes R0..R15 between lifting and setting the write protection, so it carries the links
 // of terminals 1..64 only; the links of terminals 65 and up (from R44 on) are shown read-only and
@@ -80,6 +80,9 @@ private:
     bool m_read = false;
     bool m_upperRead = false;
     bool m_measurementOn = false;
+    // A cycle-time read is under way beside the window; the polling run it belongs to.
+    bool m_polling = false;
+    unsigned m_pollRun = 0;
 };
 
 } // namespace tvk::tools
