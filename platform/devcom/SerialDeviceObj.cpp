@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include <QElapsedTimer>
-#include <QThread>
 
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/devcom/QueuedTransfers.h"
+#include "platform/wait/OffWindow.h"
 #include "platform/wait/Wait.h"
 
 namespace tvk::devcom {
@@ -43,15 +43,20 @@ bool SerialDeviceObj::ensureOpen()
     if (!m_portOpened)
         return false;
     // The line broke (a device unplugged and plugged in again, a pseudo-terminal replaced): try to
-    // open it again for up to the time-out.
+    // open it again. On the window's thread once (the request is then not sent; the next one tries
+    // again), never a wait there; elsewhere for up to the time-out, in pauses that end with it.
+    const bool once = wait::onWindowThread();
     QElapsedTimer timer;
     timer.start();
     for (;;) {
         if (m_line.open(m_path, m_params.baud(), &m_openError))
             return true;
-        if (timer.elapsed() >= m_params.effectiveTimeout())
+        if (once)
             return false;
-        QThread::msleep(20);
+        const int pause = wait::nextStepMs(m_params.effectiveTimeout(), timer.elapsed(), kReopenStepMs);
+        if (pause == 0)
+            return false;
+        wait::sleepFor(pause);
     }
 }
 

@@ -86,7 +86,10 @@ protected:
     int32_t readBytes(uint8_t* buffer, int count) override;
 
 private:
+    // Opens a line that broke again: at once or not at all on the window's thread, elsewhere for up
+    // to the time-out, looking again every kReopenStepMs.
     bool ensureOpen();
+    static constexpr int kReopenStepMs = 20;
     // Milliseconds that size bytes take on the line at the set baud rate.
     int transferTime(int size) const;
     // The time-out plus the line time of size bytes: what a transfer of them may take. Worked out in
