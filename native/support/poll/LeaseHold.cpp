@@ -71,7 +71,13 @@ void DYN_CLeaseHold::look()
     const auto& engines = m_station->engines;
     if (std::any_of(engines.begin(), engines.end(), [](const DYN_CMeasure* m) { return m->running(); }))
         return;
-    m_station->post([clock = m_clock](DYN_CStation& station) { leaseWhenDue(station, clock); });
+    // One look at a time: while the station leaves one unanswered, the steps queue no other.
+    if (m_station->leaseLookQueued.exchange(true))
+        return;
+    m_station->post([clock = m_clock](DYN_CStation& station) {
+        leaseWhenDue(station, clock);
+        station.leaseLookQueued = false;
+    });
 }
 
 void DYN_CLeaseHold::release()

@@ -156,14 +156,21 @@ int32_t DYN_CStation::read(int table, int first, int count, uint16_t* words)
 {
     if (!m_device)
         return ComErrNotSent;
-    return transferCode([&] { return m_device->RegSyncReadReq(0, table, first, count, words); });
+    const int32_t code = transferCode([&] { return m_device->RegSyncReadReq(0, table, first, count, words); });
+    // The station answers in order: a lease request without answer before this one has been dealt with.
+    if (code == ComErrNo)
+        lease.unanswered = false;
+    return code;
 }
 
 int32_t DYN_CStation::write(int table, int first, int count, const uint16_t* words)
 {
     if (!m_device)
         return ComErrNotSent;
-    return transferCode([&] { return m_device->RegSyncWriteReq(0, table, first, count, words); });
+    const int32_t code = transferCode([&] { return m_device->RegSyncWriteReq(0, table, first, count, words); });
+    if (code == ComErrNo)
+        lease.unanswered = false;
+    return code;
 }
 
 int DYN_CStation::leaseCommand(uint32_t leaseMs, int attempts, const std::function<void()>& onStep)
@@ -180,15 +187,31 @@ int DYN_CStation::leaseCommand(uint32_t leaseMs, int attempts, const std::functi
             refused = true;
         return code == ComErrNo;
     };
+    // A lease request whose answer was lost is noted: no other follows it until the station answered.
+    auto leaseRequest = [&](int first, int count, const uint16_t* words) {
+        const int32_t code = write(table, first, count, words);
+        if (comErrAnswerLost(code))
+            lease.unanswered = true;
+        return carried(code);
+    };
+    // While one is noted, an attempt asks the station first (a read, which piles nothing up there).
+    auto stationAnswers = [&] {
+        if (!lease.unanswered)
+            return true;
+        uint16_t word = 0;
+        return carried(read(table, 0, 1, &word));
+    };
     // A transfer that failed has waited its time-out already: it is tried again at once.
     bool ok = false;
     for (int attempt = 0; attempt < attempts && !ok && !refused; ++attempt) {
         const uint16_t args[2] = {1, static_cast<uint16_t>(leaseMs)};
         const uint16_t command = family::kCmdMonitorLease;
-        ok = carried(write(table, 1, 2, args));
+        if (!stationAnswers())
+            continue;
+        ok = leaseRequest(1, 2, args);
         if (ok && onStep)
             onStep();
-        ok = ok && carried(write(table, 0, 1, &command));
+        ok = ok && leaseRequest(0, 1, &command);
     }
     if (refused)
         return kLeaseRefused;

@@ -64,7 +64,10 @@ public:
     int32_t write(int table, int first, int count, const uint16_t* words);
     // The lease command (lease 0 gives it back) with up to `attempts` attempts, each the next as
     // soon as the last failed; 0, -32763 (not sent), -32762 (no answer read) or kLeaseRefused.
-    // onStep is called between its requests (the consumer's chart goes on meanwhile).
+    // onStep is called between its requests (the consumer's chart goes on meanwhile). A lease
+    // request whose answer was lost may still wait at the station (a stalled one handles what reached
+    // it once it goes on): until the station has answered any request after it, an attempt sends no
+    // lease request but reads the command word, and goes on only when that is answered.
     int leaseCommand(uint32_t leaseMs, int attempts, const std::function<void()>& onStep);
     static constexpr int kLeaseRefused = -32761;
 
@@ -75,6 +78,7 @@ public:
         int tries = 0;          // failed attempts of the lease command under way
         uint32_t retryAt = 0;   // its next attempt
         int32_t error = 0;      // the device error code of the last request of it that failed
+        bool unanswered = false;   // a lease request got no answer, and nothing was answered since
     };
     Lease lease;
     std::atomic<int> backOff{0};   // read from the engines' threads
@@ -84,6 +88,9 @@ public:
     int32_t failure = 0;           // the device error code then
     int skipped = 0;
     uint32_t holdUntil = 0;        // no step before this after a failed attempt
+    // A lease look of a view that keeps the lease without polling is queued or under way: the views
+    // queue no other meanwhile (one at a time, however long the station leaves it unanswered).
+    std::atomic<bool> leaseLookQueued{false};
 
     // ---- on the engines' thread ----
     // What holds the station's one lease: the engines that monitor it and the views that keep it
