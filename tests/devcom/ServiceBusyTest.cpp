@@ -1,15 +1,20 @@
 // The coupler service while the coupler stays busy with a command: the service looks at the status
 // until the outcome comes or its wait is up, and a request made on the window's thread never holds
 // the window meanwhile.
+#include <functional>
 #include <memory>
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/HvService.h"
+#include "platform/devcom/SerialDeviceObj.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "sim/lib/Station.h"
+#include "support/SimProcess.h"
 #include "support/ThreadNotingDevice.h"
 #include "support/WindowLateness.h"
 
@@ -68,4 +73,44 @@ TEST(ServiceBusy, TheWaitForABusyCouplerEndsWithItsOutcomeOrWhenItsTimeIsUp)
         EXPECT_EQ(dev.onWindowThreadSince(0), 0) << "no request on the window's thread";
         EXPECT_GE(dev.requests(), 2);
     }
+}
+
+// The station program stalls while service requests are made on the window's thread over the serial
+// line: each request waits out its time-out beside the window, tells its answer as lost, and the
+// window answered all the while, whichever request it was (every caller of the service).
+TEST(ServiceBusy, AStalledStationNeverHoldsTheWindowForAnyRequest)
+{
+    test::SimProcess sim(QStringLiteral("demo.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    qputenv("TARVIK_SERIAL_DEVICE_9", sim.linkPath().toLocal8Bit());
+    auto serial = std::make_shared<devcom::SerialDeviceObj>();
+    serial->params().setPort(9);
+    serial->params().setTimeout(500);
+    ASSERT_NE(serial->PortOpen(), 0) << serial->lastOpenError().toStdString();
+    test::ThreadNotingDevice dev{DevComPtr(serial)};
+    devcom::HvService service;
+    int32_t value = 0;
+    const struct {
+        const char* name;
+        std::function<int32_t()> request;
+    } requests[] = {
+        {"write protection", [&] { return service.WriteProtectionReq(&dev, -1); }},
+        {"checksum", [&] { return service.ChecksumReq(&dev, value); }},
+        {"station id", [&] { return service.ReadStationIdReq(&dev, value); }},
+        {"terminal bus reset", [&] { return service.ResetTerminalBusReq(&dev); }},
+    };
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(sim.command(QStringLiteral("stall 1500")).startsWith(QLatin1String("ok")));
+        const qint64 from = dev.now();
+        test::WindowLateness lateness;
+        const int32_t result = r.request();
+        test::expectWindowAnswered(lateness, "a service request in a stall");
+        EXPECT_TRUE(comErrAnswerLost(result)) << result;
+        EXPECT_EQ(dev.onWindowThreadSince(from), 0) << "a request ran on the window's thread";
+        ASSERT_TRUE(sim.command(QStringLiteral("stall 0")).startsWith(QLatin1String("ok")));
+        QTest::qWait(100);   // the late answers come and are left behind
+    }
+    serial->PortClose();
+    qunsetenv("TARVIK_SERIAL_DEVICE_9");
 }
