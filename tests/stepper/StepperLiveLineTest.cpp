@@ -124,8 +124,9 @@ protected:
     }
 
     // The page on the station's stepper terminal (position 1; its process data at word 0 of the
-    // images), opened on the commissioning tab with the motor enabled.
-    void openEnabled()
+    // images), opened on the commissioning tab with the motor enabled; in display mode 1 it keeps the
+    // station's lease.
+    void openEnabled(int displayMode = 0)
     {
         m_doc = std::make_shared<xml::Document>();
         ASSERT_TRUE(m_doc->loadXML(QStringLiteral("<Station><Devices><ProcessDataGlobal EndianFormat=\"INTEL\"/>"
@@ -139,6 +140,7 @@ protected:
         m_view->show();
         Params p;
         p.UserData = QStringLiteral("0");
+        p.DisplayMode = displayMode;
         QVariant userData(p.fullText());
         DevComPtr dev = m_noting;
         dynamic_cast<IView*>(m_view.get())->RefreshData(node, dev, userData);
@@ -187,6 +189,30 @@ TEST_P(StepperLiveLine, AStallWithTheDriveTabLiveNeverHoldsTheWindow)
     EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.windowThread; }), 0)
         << "requests on the window's thread";
     expectWindowAnswered(lateness, "through the stall");
+}
+
+// The station stalls for 3 s with the tab live, and the lease falls due during it: one lease request
+// goes out, and until the station answers again the page only asks (reads), so no heap of lease
+// requests waits at the station to be carried out once it goes on. Then the lease is held again.
+TEST_P(StepperLiveLine, ALeaseRequestLeftUnansweredInAStallIsNotRepeated)
+{
+    ASSERT_NO_FATAL_FAILURE(openEnabled(1));
+    const auto leaseLeft = [this] {
+        const QString status = m_sim->command(QStringLiteral("status"));
+        return status.section(QStringLiteral("lease="), 1).section(QLatin1Char(' '), 0, 0).toInt();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leaseLeft() > 0; }, 3000)) << "the page holds the lease";
+    QTest::qWait(600);
+    const qint64 stallBegan = m_noting->now();
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 3000")).startsWith(QLatin1String("ok")));
+    QTest::qWait(3000);
+    const qint64 stallEnded = m_noting->now();
+    const auto requests = m_noting->since(stallBegan);
+    const auto leaseRequests = std::count_if(requests.begin(), requests.end(), [stallEnded](const auto& r) {
+        return r.write && r.position == 0 && r.table == family::kCommandTable && r.at < stallEnded;
+    });
+    EXPECT_LE(leaseRequests, 1) << "lease requests piled up at the stalled station";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leaseLeft() > 0; }, 5000)) << "the lease was not taken again";
 }
 
 // STOP pressed while the station stalls and the motor runs: the press returns at once, the stop goes
