@@ -887,12 +887,12 @@ TEST_F(RegistryTest, LinesTheHiveCannotReadAreHeldAtAboutTheirSize)
             text += "x\n[\nx\n[\x01]\n";
         return text + "[K]\nV=sz:v\nx\ny\n";
     };
-    const test::Growth g = test::measureGrowth(128, hiveOf, [](const QByteArray& text) {
+    const test::Growth g = test::measureGrowth(256, hiveOf, [](const QByteArray& text) {
         const reg::HiveFile parsed = reg::HiveFile::parse(text);
         ASSERT_NE(parsed.findValue({QStringLiteral("K")}, QStringLiteral("V")), nullptr);
     });
     test::expectLinear(g);
-    EXPECT_LT(g.peakMiBAt4N, 8) << "a hive of 512 KB";
+    EXPECT_LT(g.peakMiBAt4N, 16) << "a hive of 1 MB";
     const QByteArray text = hiveOf(4);
     const reg::HiveFile parsed = reg::HiveFile::parse(text);
     EXPECT_GT(parsed.malformedLines(), 1000);
