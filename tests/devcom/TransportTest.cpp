@@ -15,6 +15,7 @@
 #include "platform/devcom/HvService.h"
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
+#include "platform/wait/OffWindow.h"
 #include "SimSuite.h"
 #include "support/Growth.h"
 #include "support/SimProcess.h"
@@ -181,8 +182,12 @@ TEST_P(FaultFixture, EachInjectedFaultGivesItsCodeWithinTheTimeout)
         // Within the time-out (and the time the answer takes on a 19200 baud line, more in a slow build).
         EXPECT_LT(timer.elapsed(), kTimeout + 250 * test::kTimeAllowance);
         EXPECT_EQ(cells[0], -1) << "a failed read leaves the buffer alone";
-        // The next request is answered again (after a disconnect: on a new link).
-        EXPECT_EQ(m_dev->VbRegSyncReadReq(0, family::kTypeListTable, 0, 2, cells), ComErrNo);
+        // The next request is answered again (after a disconnect: on a new link). It is made off the
+        // window's thread, as the views' transfers are: only there does a request wait for a line
+        // that broke to be opened again.
+        EXPECT_EQ(wait::offWindowThreadResult(
+                      [&] { return m_dev->VbRegSyncReadReq(0, family::kTypeListTable, 0, 2, cells); }),
+                  ComErrNo);
         EXPECT_EQ(cells[0], 3880);
     }
 }
