@@ -10,28 +10,28 @@ namespace tvk::devcom {
 
 class PanelLinkDeviceObj : public NelmDeviceObj, public IPanelLink {
 public:
-    bool AkkuCharged() override { return status("AkkuCharged").akkuCharged; }
-    bool AkkuCharging() override { return status("AkkuCharging").akkuCharging; }
-    bool AkkuNotPresent() override { return status("AkkuNotPresent").akkuNotPresent; }
-    bool AkkuVoltageOK() override { return status("AkkuVoltageOK").akkuVoltageOK; }
-    bool AkkuWaiting() override { return status("AkkuWaiting").akkuWaiting; }
-    bool ConfErr() override { return status("ConfErr").confErr; }
-    bool ComErr() override { return status("ComErr").comErr; }
-    bool DisplayOff() override { return status("DisplayOff").displayOff; }
+    [[nodiscard]] bool AkkuCharged() override { return status("AkkuCharged").akkuCharged; }
+    [[nodiscard]] bool AkkuCharging() override { return status("AkkuCharging").akkuCharging; }
+    [[nodiscard]] bool AkkuNotPresent() override { return status("AkkuNotPresent").akkuNotPresent; }
+    [[nodiscard]] bool AkkuVoltageOK() override { return status("AkkuVoltageOK").akkuVoltageOK; }
+    [[nodiscard]] bool AkkuWaiting() override { return status("AkkuWaiting").akkuWaiting; }
+    [[nodiscard]] bool ConfErr() override { return status("ConfErr").confErr; }
+    [[nodiscard]] bool ComErr() override { return status("ComErr").comErr; }
+    [[nodiscard]] bool DisplayOff() override { return status("DisplayOff").displayOff; }
     void setDisplayOff(bool off) override { writeFlag("DisplayOff", panel::PanelSetting::DisplayOff, off); }
-    bool EnableUPS() override { return status("EnableUPS").enableUPS; }
+    [[nodiscard]] bool EnableUPS() override { return status("EnableUPS").enableUPS; }
     void setEnableUPS(bool on) override { writeFlag("EnableUPS", panel::PanelSetting::EnableUPS, on); }
-    bool ExtVoltageOK() override { return status("ExtVoltageOK").extVoltageOK; }
-    bool KbdOff() override { return status("KbdOff").kbdOff; }
+    [[nodiscard]] bool ExtVoltageOK() override { return status("ExtVoltageOK").extVoltageOK; }
+    [[nodiscard]] bool KbdOff() override { return status("KbdOff").kbdOff; }
     void setKbdOff(bool off) override { writeFlag("KbdOff", panel::PanelSetting::KbdOff, off); }
-    bool YBusErr() override { return status("YBusErr").yBusErr; }
-    bool PDLenErr() override { return status("PDLenErr").pdLenErr; }
-    int16_t IdentSwitch() override { return static_cast<int16_t>(status("IdentSwitch").identSwitch); }
-    QString Firmware() override { return status("Firmware").firmware; }
-    int16_t PDCycles() override { return static_cast<int16_t>(status("PDCycles").pdCycles); }
-    int32_t Address() override { return static_cast<int32_t>(status("Address").address); }
-    int16_t InputLength() override { return static_cast<int16_t>(status("InputLength").inputLength); }
-    int16_t OutputLength() override { return static_cast<int16_t>(status("OutputLength").outputLength); }
+    [[nodiscard]] bool YBusErr() override { return status("YBusErr").yBusErr; }
+    [[nodiscard]] bool PDLenErr() override { return status("PDLenErr").pdLenErr; }
+    [[nodiscard]] int16_t IdentSwitch() override { return static_cast<int16_t>(status("IdentSwitch").identSwitch); }
+    [[nodiscard]] QString Firmware() override { return status("Firmware").firmware; }
+    [[nodiscard]] int16_t PDCycles() override { return static_cast<int16_t>(status("PDCycles").pdCycles); }
+    [[nodiscard]] int32_t Address() override { return static_cast<int32_t>(status("Address").address); }
+    [[nodiscard]] int16_t InputLength() override { return static_cast<int16_t>(status("InputLength").inputLength); }
+    [[nodiscard]] int16_t OutputLength() override { return static_cast<int16_t>(status("OutputLength").outputLength); }
 
     void ReadDpramByte(int32_t address, uint8_t& value) override;
     void WriteDpramByte(int32_t address, uint8_t value) override;
@@ -40,36 +40,36 @@ public:
     void PanelReset() override;
     void AutoConfig(int32_t& result) override;
 
-    bool MbxSupport() override { return NelmDeviceObj::MbxSupport(); }
-    bool PLCIntfSupport() override { return NelmDeviceObj::PLCIntfSupport(); }
-    int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
+    [[nodiscard]] bool MbxSupport() override { return NelmDeviceObj::MbxSupport(); }
+    [[nodiscard]] bool PLCIntfSupport() override { return NelmDeviceObj::PLCIntfSupport(); }
+    [[nodiscard]] int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
                         std::vector<uint8_t>& bytes) override
     {
         return NelmDeviceObj::PLCIntfRead(zero, table, firstRegister, count, bytes);
     }
-    int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
+    [[nodiscard]] int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
                         std::vector<uint16_t>& words) override
     {
         return NelmDeviceObj::PLCIntfRead(zero, table, firstRegister, count, words);
     }
-    int32_t MbxRead(QString& netId, int32_t port, int32_t& flag, int32_t& offset, int32_t length,
+    [[nodiscard]] int32_t MbxRead(QString& netId, int32_t port, int32_t& flag, int32_t& offset, int32_t length,
                     std::vector<uint8_t>& buffer) override
     {
         return NelmDeviceObj::MbxRead(netId, port, flag, offset, length, buffer);
     }
-    int32_t MbxWrite(const QString& netId, int32_t port, int32_t indexGroup, int32_t& indexOffset, int32_t length,
+    [[nodiscard]] int32_t MbxWrite(const QString& netId, int32_t port, int32_t indexGroup, int32_t& indexOffset, int32_t length,
                      const std::vector<uint8_t>& block) override
     {
         return NelmDeviceObj::MbxWrite(netId, port, indexGroup, indexOffset, length, block);
     }
-    QString PexilNetId() override { return NelmDeviceObj::PexilNetId(); }
+    [[nodiscard]] QString PexilNetId() override { return NelmDeviceObj::PexilNetId(); }
     void setPexilNetId(const QString& netId) override { NelmDeviceObj::setPexilNetId(netId); }
-    int16_t UpsDelay() override { return NelmDeviceObj::UpsDelay(); }
+    [[nodiscard]] int16_t UpsDelay() override { return NelmDeviceObj::UpsDelay(); }
     void setUpsDelay(int16_t index) override { NelmDeviceObj::setUpsDelay(index); }
-    int32_t PLCIntfCouplerReset() override { return NelmDeviceObj::PLCIntfCouplerReset(); }
-    int32_t PLCIntfYBusReset() override { return NelmDeviceObj::PLCIntfYBusReset(); }
-    int32_t PLCIntfWriteProtection(bool on) override { return NelmDeviceObj::PLCIntfWriteProtection(on); }
-    int32_t PLCIntfVendorSettings() override { return NelmDeviceObj::PLCIntfVendorSettings(); }
+    [[nodiscard]] int32_t PLCIntfCouplerReset() override { return NelmDeviceObj::PLCIntfCouplerReset(); }
+    [[nodiscard]] int32_t PLCIntfYBusReset() override { return NelmDeviceObj::PLCIntfYBusReset(); }
+    [[nodiscard]] int32_t PLCIntfWriteProtection(bool on) override { return NelmDeviceObj::PLCIntfWriteProtection(on); }
+    [[nodiscard]] int32_t PLCIntfVendorSettings() override { return NelmDeviceObj::PLCIntfVendorSettings(); }
 
 private:
     panel::PanelStatus status(const char* member);

@@ -24,9 +24,9 @@ public:
     explicit FirmwareService(QObject* parent = nullptr);
     ~FirmwareService() override;
 
-    int32_t SrvFirmwareLoad(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase, int32_t bReadback,
+    [[nodiscard]] int32_t SrvFirmwareLoad(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase, int32_t bReadback,
                             int32_t bDownload, int32_t* pRet) override;
-    int32_t SrvFirmwareUpdate(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase, int32_t bReadback,
+    [[nodiscard]] int32_t SrvFirmwareUpdate(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase, int32_t bReadback,
                               int32_t bDownload, int32_t nMultiPoint, int32_t* pRet) override;
     int32_t SrvSoftwareVersion(int32_t* pVal) override;
     ComError lastError() const override { return m_error; }

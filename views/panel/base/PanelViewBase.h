@@ -36,7 +36,8 @@ protected:
     // The requests of one operation (opening, Apply, a command). A request whose answer was lost
     // (or that could not be sent) ends the operation's requests: the panel does not answer, and what
     // would follow is not asked. What could not be read or done is told once, when the operation
-    // ends (tellOutcome).
+    // ends (tellOutcome). The steps below keep what they could not read or do for that message, so a
+    // caller that goes on after a failed step need not look at its result.
     void beginRequests();
     // One read: `what` names it in the message. False when nothing was read (refused, lost, or not
     // asked after a lost answer).
@@ -62,7 +63,7 @@ protected:
 
     // The net id of PLCIntfRead(0, 0, 33, 3) into a 7-byte buffer, as one read of the operation;
     // nothing when the read fails.
-    std::optional<std::array<uint8_t, 6>> readNetId();
+    [[nodiscard]] std::optional<std::array<uint8_t, 6>> readNetId();
 
     // Runs one statement against the panel; a failing call skips it. False when it failed.
     bool step(const std::function<void()>& statement);
