@@ -25,6 +25,9 @@ namespace tvk::iolink {
 
 namespace {
 
+// The master tells what it did not write (a box per failure; a host that refused throws).
+constexpr char kApplyTellsItsOutcome[] = "the master tells what it did not write";
+
 constexpr char kSequence[] = "qrbwlempda";
 constexpr int kSequenceLength = 10;
 int g_sequencePosition = 0;
@@ -142,7 +145,7 @@ void dlgIOLinkGen::onSetActive()
     if (m_initialised)
         return;
     m_initialised = true;
-    guarded([this] { m_master.LoadPortConfiguration(); });
+    guarded([this] { ignoreResult(m_master.LoadPortConfiguration(), "a read that failed is told by its box"); });
     ShowPortDevices();
 }
 
@@ -213,7 +216,7 @@ void dlgIOLinkGen::OnCatalog(int n)
             IOLINKDEVICEDESCRIPTION& d = m_master.ports[static_cast<size_t>(n)];
             d = dialog.selectedDescription;
             d.portSetting = assignedSetting(d.ioLinkRevision, d.minCycleTimeCode);
-            m_master.ApplyPortConfiguration();
+            ignoreResult(m_master.ApplyPortConfiguration(), kApplyTellsItsOutcome);
         }
     });
     m_ports[static_cast<size_t>(n)]->setText(fieldText(m_master.ports[static_cast<size_t>(n)]));
@@ -294,7 +297,7 @@ void dlgIOLinkGen::OnScanDevices()
         forms::MsgBox::show(this, report, QStringLiteral("Information"), forms::MsgBox::Icon::Information);
         for (int n = 0; n < 4; ++n)
             m_ports[static_cast<size_t>(n)]->setText(fieldText(m_master.ports[static_cast<size_t>(n)]));
-        m_master.ApplyPortConfiguration();
+        ignoreResult(m_master.ApplyPortConfiguration(), kApplyTellsItsOutcome);
     });
 }
 
@@ -312,7 +315,7 @@ void dlgIOLinkGen::OnOptimizedMode()
                 d.portSetting &= ~port::optimizedMode;
             d.portSetting |= port::portChanged;
         }
-        m_master.ApplyPortConfiguration();
+        ignoreResult(m_master.ApplyPortConfiguration(), kApplyTellsItsOutcome);
     });
     ShowPortDevices();
 }
@@ -341,7 +344,7 @@ void dlgIOLinkGen::OnFixed14ByteYBus()
             forms::Hourglass busy;
             for (IOLINKDEVICEDESCRIPTION& d : m_master.ports)
                 d.portSetting |= port::portChanged;
-            m_master.ApplyPortConfiguration();
+            ignoreResult(m_master.ApplyPortConfiguration(), kApplyTellsItsOutcome);
         }
     });
     ShowPortDevices();

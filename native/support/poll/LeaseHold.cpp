@@ -83,7 +83,8 @@ void DYN_CLeaseHold::release()
         m_station->post([](DYN_CStation& station) {
             if (!station.lease.held)
                 return;   // never granted (or given back already): nothing to give back
-            station.leaseCommand(0, DYN_CMeasure::kLeaseAttempts, {});
+            ignoreResult(station.leaseCommand(0, DYN_CMeasure::kLeaseAttempts, {}),
+                         "giving the lease back is best effort: one not given back runs out by itself");
             station.lease.held = false;
         });
     m_station.reset();
