@@ -479,17 +479,19 @@ bool FirmwareRandomAddressing::step(bool start, bool stop, bool resume)
     case 0:
         return false;
     case 10: {
+        // A removal that failed starts no run: the run is told as not started, with the removal's reason.
+        int16_t removed = kOk;
         for (int n = 0; n <= 15; ++n) {
             uint8_t data = static_cast<uint8_t>(n);
-            if (options.deleteGroups)
-                m_ctx.link->SendDALICommand(cmd::RemoveFromGroup, data, kBroadcast, 0, nullptr);
+            if (options.deleteGroups && removed == kOk)
+                removed = m_ctx.link->SendDALICommand(cmd::RemoveFromGroup, data, kBroadcast, 0, nullptr);
         }
         for (int n = 0; n <= 15; ++n) {
             uint8_t data = static_cast<uint8_t>(n);
-            if (options.deleteScenes)
-                m_ctx.link->SendDALICommand(cmd::RemoveFromScene, data, kBroadcast, 0, nullptr);
+            if (options.deleteScenes && removed == kOk)
+                removed = m_ctx.link->SendDALICommand(cmd::RemoveFromScene, data, kBroadcast, 0, nullptr);
         }
-        const int16_t written = m_ctx.link->WriteDataOut(optionsWord(options));
+        const int16_t written = removed != kOk ? removed : m_ctx.link->WriteDataOut(optionsWord(options));
         m_ctx.link->pause(1000);
         const int16_t started = written == kOk ? m_ctx.link->StartRandomAddressing() : written;
         if (started != kOk) {

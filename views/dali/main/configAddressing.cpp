@@ -391,9 +391,9 @@ void configMain::lstChangeAddrView_ItemClick(QTreeWidgetItem* item)
     if (chkChangeAddrOpticalSelectionFeedback->isChecked() && m_feedbackAddress - 1 != d->m_nShortAddress) {
         uint8_t data = 0;
         if (m_feedbackAddress - 1 >= 0 && m_feedbackAddress - 1 <= 63)
-            m_link.SendDALICommand(cmd::RecallMin, data, kShort, static_cast<int16_t>(m_feedbackAddress - 1), nullptr);
+            feedbackSent(m_link.SendDALICommand(cmd::RecallMin, data, kShort, static_cast<int16_t>(m_feedbackAddress - 1), nullptr));
         if (d->m_nShortAddress >= 0 && d->m_nShortAddress <= 63) {
-            m_link.SendDALICommand(cmd::RecallMax, data, kShort, d->m_nShortAddress, nullptr);
+            feedbackSent(m_link.SendDALICommand(cmd::RecallMax, data, kShort, d->m_nShortAddress, nullptr));
             m_feedbackAddress = d->m_nShortAddress + 1;
         }
     }
@@ -416,7 +416,7 @@ void configMain::chkChangeAddrOpticalSelectionFeedback_Click()
 {
     if (m_link.operationMode == 0 && chkChangeAddrOpticalSelectionFeedback->isChecked()) {
         uint8_t data = 0;
-        m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr);
+        feedbackSent(m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/TextFit.h"
 #include "platform/forms/Twips.h"
+#include "views/dali/protocol/DaliTexts.h"
 #include "views/dali/subviews/DaliWidgets.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
@@ -530,6 +531,16 @@ void configMain::showSubView(const QString& kind, int address)
     chkOpticalSelectionFeedback->setVisible(kind == QLatin1String("Root"));
 }
 
+bool configMain::feedbackSent(int16_t result)
+{
+    if (result == kOk)
+        return true;
+    if (result != kErrorShown && result != kOffline)
+        forms::MsgBox::show(this, daliText(5950) + QStringLiteral(" (") + resultLogText(result) + QStringLiteral(")."),
+                            daliText(5113), Icon::Critical);
+    return false;
+}
+
 void configMain::treeDevices_NodeClick(QTreeWidgetItem* item)
 {
     if (!item)
@@ -538,15 +549,17 @@ void configMain::treeDevices_NodeClick(QTreeWidgetItem* item)
     uint8_t data = 0;
     if (chkOpticalSelectionFeedback->isChecked() && m_link.operationMode == 0) {
         if (key == QLatin1String("Root")) {
-            m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr);
+            feedbackSent(m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr));
             m_highlighted = -1;
         } else {
             bool ok = false;
             const int a = key.left(2).toInt(&ok);
             if (ok && a != m_highlighted) {
-                m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr);
-                m_link.SendDALICommand(cmd::RecallMax, data, kShort, static_cast<int16_t>(a), nullptr);
-                m_highlighted = a;
+                // A device not lit is not taken as lit: the next click on it sends again.
+                m_highlighted = feedbackSent(m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr))
+                        && feedbackSent(m_link.SendDALICommand(cmd::RecallMax, data, kShort, static_cast<int16_t>(a), nullptr))
+                    ? a
+                    : -1;
             }
         }
     }

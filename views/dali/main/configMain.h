@@ -124,6 +124,9 @@ private:
     // Addressing
     // In DSI mode the addressing methods and the archive's line commands only say so.
     bool refuseInDsiMode();
+    // A command of the optical selection feedback: true when the terminal took it; else the box says so
+    // (a failed call had its box already; offline nothing is sent).
+    bool feedbackSent(int16_t result);
     void openLog(const QString& startText);
     void closeLog(const QString& endText);
     AddressingOptions optionsOf(QCheckBox* newInstallation, QCheckBox* groups, QCheckBox* scenes, QComboBox* start) const;

@@ -122,7 +122,7 @@ QWidget* configMain::buildDevicePage()
     connect(chkOpticalSelectionFeedback, &QCheckBox::clicked, this, [this] {
         if (m_link.operationMode == 0 && chkOpticalSelectionFeedback->isChecked()) {
             uint8_t data = 0;
-            m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr);
+            feedbackSent(m_link.SendDALICommand(cmd::RecallMin, data, kBroadcast, 0, nullptr));
         }
     });
     prgState = make<QProgressBar>(page, "prgState", 3240, 6585, 5535, 255);
@@ -353,7 +353,7 @@ QWidget* configMain::buildArchivePage()
     connect(chkArchivOpticalSelectionFeedback, &QCheckBox::clicked, this, [this] {
         if (m_link.operationMode == 0 && chkArchivOpticalSelectionFeedback->isChecked()) {
             uint8_t data = 0;
-            m_link.SendDALICommand(cmd::Off, data, kBroadcast, 0, nullptr);
+            feedbackSent(m_link.SendDALICommand(cmd::Off, data, kBroadcast, 0, nullptr));
         }
     });
     return page;

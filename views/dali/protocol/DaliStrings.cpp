@@ -196,6 +196,7 @@ const std::map<int, std::pair<const char*, const char*>>& table()
         // Texts of this program's own: reports of failures the line or the terminal gave.
         {5900, {"The terminal did not acknowledge the command", "Die Busklemme hat das Kommando nicht quittiert"}},
         {5901, {"The coupler refused the access to the process image", "Der Koppler hat den Zugriff auf das Prozessabbild abgelehnt"}},
+        {5950, {"The optical feedback did not reach the devices", "Die optische Rückmeldung hat die Geräte nicht erreicht"}},
         {5902, {"The terminal did not start its random addressing", "Die Busklemme hat die zufällige Adressierung nicht gestartet"}},
         {5903, {"The verification of the short address failed", "Die Prüfung der Kurzadresse ist fehlgeschlagen"}},
         {5904, {"The random addressing is not possible while offline", "Die zufällige Adressierung ist offline nicht möglich"}},
