@@ -1,0 +1,28 @@
+# Compiles the probe for one case (cmake -P): CASE 0 must compile without a word about an unused
+# result; any other case must be refused for the result of CALL that it drops.
+include(${FLAGS})
+set(args -std=c++20 -fPIC -fsyntax-only ${PROBE_OPTIONS})
+foreach(definition ${PROBE_DEFINITIONS})
+  list(APPEND args -D${definition})
+endforeach()
+foreach(folder ${PROBE_INCLUDES})
+  list(APPEND args -I${folder})
+endforeach()
+execute_process(COMMAND ${CXX} ${args} -DPROBE_CASE=${CASE} ${SOURCE}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(CASE EQUAL 0)
+  if(NOT rc EQUAL 0 OR out MATCHES "unused-result|nodiscard")
+    message(FATAL_ERROR "The probe whose calls all name their discard does not compile cleanly:\n${out}")
+  endif()
+else()
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "A dropped result of ${CALL} (case ${CASE}) compiles: the call is not marked "
+      "[[nodiscard]], or the project's options no longer make -Wunused-result an error.\n${out}")
+  endif()
+  if(NOT out MATCHES "unused-result" OR NOT out MATCHES "${CALL}")
+    message(FATAL_ERROR "Case ${CASE} was refused, but not for the dropped result of ${CALL}:\n${out}")
+  endif()
+  if(NOT out MATCHES "error")
+    message(FATAL_ERROR "A dropped result of ${CALL} only warns; the build must refuse it:\n${out}")
+  endif()
+endif()
