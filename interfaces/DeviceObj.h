@@ -56,22 +56,22 @@ class IHvDeviceObj {
 public:
     virtual ~IHvDeviceObj() = default;
 
-    [[nodiscard]] virtual int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
+    TVK_NODISCARD virtual int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
                                      int32_t count, int32_t* cells) = 0;
-    [[nodiscard]] virtual int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
+    TVK_NODISCARD virtual int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
                                       int32_t count, const int32_t* cells) = 0;
     // Non-zero when the port is open afterwards.
-    [[nodiscard]] virtual int32_t PortOpen() = 0;
-    [[nodiscard]] virtual int32_t PortClose() = 0;
+    TVK_NODISCARD virtual int32_t PortOpen() = 0;
+    TVK_NODISCARD virtual int32_t PortClose() = 0;
     // The channel's parameter object: ISerialLinkParams or INelmLinkParams.
     virtual ILinkParams* GetDeviceParamObj() = 0;
-    [[nodiscard]] virtual int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
+    TVK_NODISCARD virtual int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
                                    int32_t count, uint16_t* words) = 0;
-    [[nodiscard]] virtual int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
+    TVK_NODISCARD virtual int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
                                     int32_t count, const uint16_t* words) = 0;
     // Raw bytes of the boot loader's byte channel.
-    [[nodiscard]] virtual int32_t PortSyncWriteReq(const uint8_t* buffer, int32_t count) = 0;
-    [[nodiscard]] virtual int32_t PortSyncReadReq(uint8_t* buffer, int32_t count) = 0;
+    TVK_NODISCARD virtual int32_t PortSyncWriteReq(const uint8_t* buffer, int32_t count) = 0;
+    TVK_NODISCARD virtual int32_t PortSyncReadReq(uint8_t* buffer, int32_t count) = 0;
 
     // Typed access to the parameter object (null when the channel is of the other kind).
     ISerialLinkParams* serialParams() { return dynamic_cast<ISerialLinkParams*>(GetDeviceParamObj()); }
@@ -80,18 +80,18 @@ public:
 
 // The register requests (Vb and plain forms) and the byte requests of IHvDeviceObj, declared as
 // overrides in a class that implements them.
-#define TVK_DEVICE_OBJ_REGISTER_REQUESTS                                                                      \
-    [[nodiscard]] int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count, \
-                             int32_t* cells) override;                                                       \
-    [[nodiscard]] int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count, \
-                              const int32_t* cells) override;                                                \
-    [[nodiscard]] int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,   \
-                           uint16_t* words) override;                                                        \
-    [[nodiscard]] int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,  \
-                            const uint16_t* words) override
-#define TVK_DEVICE_OBJ_BYTE_REQUESTS                                                                          \
-    [[nodiscard]] int32_t PortSyncWriteReq(const uint8_t* buffer, int32_t count) override;                                 \
-    [[nodiscard]] int32_t PortSyncReadReq(uint8_t* buffer, int32_t count) override
+#define TVK_DEVICE_OBJ_REGISTER_REQUESTS                                                                       \
+    TVK_NODISCARD int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,    \
+                                           int32_t count, int32_t* cells) override;                            \
+    TVK_NODISCARD int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,   \
+                                            int32_t count, const int32_t* cells) override;                     \
+    TVK_NODISCARD int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,      \
+                                         int32_t count, uint16_t* words) override;                             \
+    TVK_NODISCARD int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,     \
+                                          int32_t count, const uint16_t* words) override
+#define TVK_DEVICE_OBJ_BYTE_REQUESTS                                                                           \
+    TVK_NODISCARD int32_t PortSyncWriteReq(const uint8_t* buffer, int32_t count) override;                     \
+    TVK_NODISCARD int32_t PortSyncReadReq(uint8_t* buffer, int32_t count) override
 
 // objDevCom: a counted reference that views borrow; empty while offline.
 using DevComPtr = std::shared_ptr<IHvDeviceObj>;

@@ -1,12 +1,17 @@
 #pragma once
-// The named discard of a station call's result. Every call that sends to a station or reads from it
-// returns a result the compiler does not let a caller drop ([[nodiscard]], built with
-// -Werror=unused-result). Where a result is deliberately not looked at, the call says why:
+// Results of station calls. Every call that sends to a station or reads from it returns a result the
+// build does not let a caller drop: it is declared TVK_NODISCARD, and every target is compiled with
+// -Werror=unused-result. Where a result is deliberately not looked at, the call says why:
 //
 //     tvk::ignoreResult(dev->PortClose(), "closing on the way out; nothing is left to tell");
 //
-// The reason is a string literal, so that it stays beside the call in the source.
+// The reason is a string literal, so that it stays beside the call in the source. A cast to void is
+// no named discard.
 #include <cstddef>
+
+// [[nodiscard]] alone is not checked by GCC where a virtual function is called through a pointer or
+// a reference (the call of every device object); warn_unused_result is, and clang checks both.
+#define TVK_NODISCARD [[nodiscard, gnu::warn_unused_result]]
 
 namespace tvk {
 

@@ -573,7 +573,7 @@ void frmMain::MDIForm_Unload()
     g.gobjDevComNelm.reset();
     if (g.gobjDevCom) {
         try {
-            g.gobjDevCom->PortClose();
+            ignoreResult(g.gobjDevCom->PortClose(), "the port closes as the program ends; a failed call is reported");
         } catch (const ComError& e) {
             reportLine(QStringLiteral("PortClose: ") + QString::fromStdString(e.what()));
         }

@@ -38,7 +38,7 @@ protected:
     {
         m_view.reset();
         if (m_link)
-            m_link->PortClose();
+            EXPECT_EQ(m_link->PortClose(), ComErrNo);
         qunsetenv("TARVIK_NELM_TCP_PORT");
     }
 

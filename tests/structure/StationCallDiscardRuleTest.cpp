@@ -14,13 +14,13 @@
 namespace tvk::test {
 namespace {
 
-QString sourceRoot()
+QString treeRoot()
 {
     const QString fromEnvironment = qEnvironmentVariable("TARVIK_SOURCE_DIR");
     return fromEnvironment.isEmpty() ? QStringLiteral(TVK_SOURCE_DIR) : fromEnvironment;
 }
 
-QString readText(const QString& path)
+QString wholeText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -41,7 +41,7 @@ const QSet<QString> kCommonNames = {QStringLiteral("open"), QStringLiteral("read
 // The names of the functions the station layers mark [[nodiscard]].
 QSet<QString> markedStationCalls(const QString& root)
 {
-    static const QRegularExpression marked(QStringLiteral(R"(\[\[nodiscard\]\][^;{(]*?\b(\w+)\s*\()"));
+    static const QRegularExpression marked(QStringLiteral(R"((?:\[\[nodiscard\]\]|TVK_NODISCARD)[^;{(]*?\b(\w+)\s*\()"));
     QSet<QString> names;
     for (const QString& layer : kStationLayers) {
         const QString path = root + QLatin1Char('/') + layer;
@@ -54,7 +54,7 @@ QSet<QString> markedStationCalls(const QString& root)
                 files << it.next();
         }
         for (const QString& file : files) {
-            const QString text = readText(file);
+            const QString text = wholeText(file);
             for (auto m = marked.globalMatch(text); m.hasNext();) {
                 const QString name = m.next().captured(1);
                 if (!kCommonNames.contains(name))
@@ -81,7 +81,7 @@ QStringList voidCastsOf(const QString& root, const QSet<QString>& names)
             const QString path = it.next();
             if (path.endsWith(QLatin1String("/StationCallDiscardRuleTest.cpp")))
                 continue;   // its own sample of a cast
-            const QStringList lines = readText(path).split(QLatin1Char('\n'));
+            const QStringList lines = wholeText(path).split(QLatin1Char('\n'));
             for (int i = 0; i < lines.size(); ++i) {
                 const auto c = cast.match(lines[i]);
                 if (!c.hasMatch())
@@ -100,16 +100,16 @@ QStringList voidCastsOf(const QString& root, const QSet<QString>& names)
 
 TEST(StationCallDiscardRule, TheStationLayersMarkTheirCalls)
 {
-    const QSet<QString> names = markedStationCalls(sourceRoot());
+    const QSet<QString> names = markedStationCalls(treeRoot());
     for (const char* call : {"VbRegSyncReadReq", "RegSyncWriteReq", "PortSyncReadReq", "PortClose", "PLCIntfRead",
                              "ResetSoftwareReq", "SrvFirmwareLoad", "SendDALICommand", "leaseCommand", "stepOnce",
                              "WriteDeviceData", "NelmSyncWriteReq"})
-        EXPECT_TRUE(names.contains(QLatin1String(call))) << call << " is not marked [[nodiscard]]";
+        EXPECT_TRUE(names.contains(QLatin1String(call))) << call << " is not marked TVK_NODISCARD";
 }
 
 TEST(StationCallDiscardRule, NoStationCallIsCastToVoid)
 {
-    const QStringList found = voidCastsOf(sourceRoot(), markedStationCalls(sourceRoot()));
+    const QStringList found = voidCastsOf(treeRoot(), markedStationCalls(treeRoot()));
     EXPECT_TRUE(found.isEmpty()) << "use tvk::ignoreResult(call, \"why\") instead:\n"
                                  << found.join(QLatin1Char('\n')).toStdString();
 }

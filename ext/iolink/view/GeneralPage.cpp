@@ -25,9 +25,6 @@ namespace tvk::iolink {
 
 namespace {
 
-// The master tells what it did not write (a box per failure; a host that refused throws).
-constexpr char kApplyTellsItsOutcome[] = "the master tells what it did not write";
-
 constexpr char kSequence[] = "qrbwlempda";
 constexpr int kSequenceLength = 10;
 int g_sequencePosition = 0;
@@ -216,7 +213,7 @@ void dlgIOLinkGen::OnCatalog(int n)
             IOLINKDEVICEDESCRIPTION& d = m_master.ports[static_cast<size_t>(n)];
             d = dialog.selectedDescription;
             d.portSetting = assignedSetting(d.ioLinkRevision, d.minCycleTimeCode);
-            ignoreResult(m_master.ApplyPortConfiguration(), kApplyTellsItsOutcome);
+            ignoreResult(m_master.ApplyPortConfiguration(), CGxExtPP::kToldByTheMaster);
         }
     });
     m_ports[static_cast<size_t>(n)]->setText(fieldText(m_master.ports[static_cast<size_t>(n)]));
@@ -297,7 +294,7 @@ void dlgIOLinkGen::OnScanDevices()
         forms::MsgBox::show(this, report, QStringLiteral("Information"), forms::MsgBox::Icon::Information);
         for (int n = 0; n < 4; ++n)
             m_ports[static_cast<size_t>(n)]->setText(fieldText(m_master.ports[static_cast<size_t>(n)]));
-        ignoreResult(m_master.ApplyPortConfiguration(), kApplyTellsItsOutcome);
+        ignoreResult(m_master.ApplyPortConfiguration(), CGxExtPP::kToldByTheMaster);
     });
 }
 
@@ -315,7 +312,7 @@ void dlgIOLinkGen::OnOptimizedMode()
                 d.portSetting &= ~port::optimizedMode;
             d.portSetting |= port::portChanged;
         }
-        ignoreResult(m_master.ApplyPortConfiguration(), kApplyTellsItsOutcome);
+        ignoreResult(m_master.ApplyPortConfiguration(), CGxExtPP::kToldByTheMaster);
     });
     ShowPortDevices();
 }
@@ -344,7 +341,7 @@ void dlgIOLinkGen::OnFixed14ByteYBus()
             forms::Hourglass busy;
             for (IOLINKDEVICEDESCRIPTION& d : m_master.ports)
                 d.portSetting |= port::portChanged;
-            ignoreResult(m_master.ApplyPortConfiguration(), kApplyTellsItsOutcome);
+            ignoreResult(m_master.ApplyPortConfiguration(), CGxExtPP::kToldByTheMaster);
         }
     });
     ShowPortDevices();

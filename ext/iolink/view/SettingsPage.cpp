@@ -22,9 +22,6 @@ namespace tvk::iolink {
 
 namespace {
 
-// The master tells what it did not write (a box per failure; a host that refused throws).
-constexpr char kApplyTellsItsOutcome[] = "the master tells what it did not write";
-
 template <class T>
 T* control(QWidget* parent, const QString& name, int x, int y, int w, int h, T* c)
 {
@@ -222,7 +219,7 @@ void dlgIOLinkSettings::change(const std::function<void(int32_t&)>& update)
         int32_t& s = description().portSetting;
         update(s);
         s |= port::portChanged;
-        ignoreResult(m_master.ApplyPortConfiguration(), kApplyTellsItsOutcome);
+        ignoreResult(m_master.ApplyPortConfiguration(), CGxExtPP::kToldByTheMaster);
     });
 }
 
@@ -353,7 +350,7 @@ void dlgIOLinkSettings::OnAdvanced()
         set(s, port::dataStorageUpload, dialog.dataStorageUpload);
         set(s, port::onlyOctetString, dialog.onlyOctetString);
         s |= port::portChanged;
-        ignoreResult(m_master.ApplyPortConfiguration(), kApplyTellsItsOutcome);
+        ignoreResult(m_master.ApplyPortConfiguration(), CGxExtPP::kToldByTheMaster);
     });
 }
 

@@ -1,7 +1,8 @@
-// Compiled by the result rule's checks only (never built into a program): with PROBE_CASE 0 every
-// station call below is named through tvk::ignoreResult and the file compiles; with PROBE_CASE n
-// the call of case n drops its result and the build must refuse it. Each case stands for one layer
-// that talks to a station; the check reads the cases from the "#if PROBE_CASE == n // Name" lines.
+// Compiled by the result rule's checks only (never built into a program): as it stands every station
+// call below is named through tvk::ignoreResult and the file compiles; with DROP_RESULTS each call
+// drops its result and the build must refuse every one of them. Each call stands for one layer that
+// talks to a station; the check reads them from the "#ifdef DROP_RESULTS // Name" lines (the call
+// that drops its result is the line after).
 #include <cstdint>
 #include <vector>
 #include <QString>
@@ -19,10 +20,6 @@
 #include "sim/lib/SimDeviceObj.h"
 #include "views/dali/protocol/DaliProtocol.h"
 
-#ifndef PROBE_CASE
-#error "PROBE_CASE names the call that drops its result (0: none)"
-#endif
-
 namespace tvk::test {
 
 void resultProbe(IHvDeviceObj& dev, IPanelLink& panel, IService& service, IFirmwareService& firmware,
@@ -33,75 +30,75 @@ void resultProbe(IHvDeviceObj& dev, IPanelLink& panel, IService& service, IFirmw
     uint16_t word = 0;
     uint8_t data = 0;
     int32_t ret = 0;
-    const devcom::PexilAddress address{};
+    const PexilAddress address{};
 
-#if PROBE_CASE == 1 // VbRegSyncWriteReq
+#ifdef DROP_RESULTS // VbRegSyncWriteReq
     dev.VbRegSyncWriteReq(1, 0, 32, 1, &cell);
 #else
     ignoreResult(dev.VbRegSyncWriteReq(1, 0, 32, 1, &cell), "the probe drops another call");
 #endif
-#if PROBE_CASE == 2 // RegSyncReadReq
+#ifdef DROP_RESULTS // RegSyncReadReq
     dev.RegSyncReadReq(0, 0, 0, 1, &word);
 #else
     ignoreResult(dev.RegSyncReadReq(0, 0, 0, 1, &word), "the probe drops another call");
 #endif
-#if PROBE_CASE == 3 // PortClose
+#ifdef DROP_RESULTS // PortClose
     dev.PortClose();
 #else
     ignoreResult(dev.PortClose(), "the probe drops another call");
 #endif
-#if PROBE_CASE == 4 // PLCIntfCouplerReset
+#ifdef DROP_RESULTS // PLCIntfCouplerReset
     panel.PLCIntfCouplerReset();
 #else
     ignoreResult(panel.PLCIntfCouplerReset(), "the probe drops another call");
 #endif
-#if PROBE_CASE == 5 // ResetSoftwareReq
+#ifdef DROP_RESULTS // ResetSoftwareReq
     service.ResetSoftwareReq(&dev);
 #else
     ignoreResult(service.ResetSoftwareReq(&dev), "the probe drops another call");
 #endif
-#if PROBE_CASE == 6 // SrvFirmwareUpdate
+#ifdef DROP_RESULTS // SrvFirmwareUpdate
     firmware.SrvFirmwareUpdate(&dev, QString(), 0, 0, -1, 0, &ret);
 #else
     ignoreResult(firmware.SrvFirmwareUpdate(&dev, QString(), 0, 0, -1, 0, &ret), "the probe drops another call");
 #endif
-#if PROBE_CASE == 7 // RegSyncWriteReq
+#ifdef DROP_RESULTS // RegSyncWriteReq
     nelm.RegSyncWriteReq(0, 0, 0, 1, &word);
 #else
     ignoreResult(nelm.RegSyncWriteReq(0, 0, 0, 1, &word), "the probe drops another call");
 #endif
-#if PROBE_CASE == 8 // VbRegSyncReadReq
+#ifdef DROP_RESULTS // VbRegSyncReadReq
     simulated.VbRegSyncReadReq(1, 0, 0, 1, &cell);
 #else
     ignoreResult(simulated.VbRegSyncReadReq(1, 0, 0, 1, &cell), "the probe drops another call");
 #endif
-#if PROBE_CASE == 9 // NelmSyncReadReq
-    devcom::NelmSyncReadReq(&address, 0, 0, 1, &data);
+#ifdef DROP_RESULTS // NelmSyncReadReq
+    NelmSyncReadReq(&address, 0, 0, 1, &data);
 #else
-    ignoreResult(devcom::NelmSyncReadReq(&address, 0, 0, 1, &data), "the probe drops another call");
+    ignoreResult(NelmSyncReadReq(&address, 0, 0, 1, &data), "the probe drops another call");
 #endif
-#if PROBE_CASE == 10 // SendDALICommand
+#ifdef DROP_RESULTS // SendDALICommand
     dali.SendDALICommand(dali::cmd::Off, data, dali::kBroadcast, 0, nullptr);
 #else
     ignoreResult(dali.SendDALICommand(dali::cmd::Off, data, dali::kBroadcast, 0, nullptr), "the probe drops another call");
 #endif
-#if PROBE_CASE == 11 // write
+#ifdef DROP_RESULTS // write
     lon.write(48, {0, 0});
 #else
     ignoreResult(lon.write(48, {0, 0}), "the probe drops another call");
 #endif
-#if PROBE_CASE == 12 // WriteDeviceData
+#ifdef DROP_RESULTS // WriteDeviceData
     master.WriteDeviceData(master.portAddress(0), iolink::kGroupParameter, 0, 1, &data);
 #else
     ignoreResult(master.WriteDeviceData(master.portAddress(0), iolink::kGroupParameter, 0, 1, &data),
                  "the probe drops another call");
 #endif
-#if PROBE_CASE == 13 // SetTerminalBusMode
+#ifdef DROP_RESULTS // SetTerminalBusMode
     master.SetTerminalBusMode(4);
 #else
     ignoreResult(master.SetTerminalBusMode(4), "the probe drops another call");
 #endif
-#if PROBE_CASE == 14 // write
+#ifdef DROP_RESULTS // write
     station.write(0, 0, 1, &word);
 #else
     ignoreResult(station.write(0, 0, 1, &word), "the probe drops another call");

@@ -375,7 +375,8 @@ void configMain::timerWatchdog_Timer()
     if (m_link.device && !m_busy) {
         const int32_t cells[3] = {devcom::watchdogCommandWord(), 1, family::kWatchdogLeaseMs};
         try {
-            m_link.device->VbRegSyncWriteReq(0, 99, 0, 3, cells);
+            ignoreResult(m_link.device->VbRegSyncWriteReq(0, 99, 0, 3, cells),
+                         "a watchdog write not taken is tried again at the next tick; the lease lapses only after 15 s");
         } catch (const std::exception&) {
             // The next tick tries again; the lease lapses only after 15 s.
         }

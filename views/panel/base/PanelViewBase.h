@@ -13,6 +13,7 @@
 #include "viewkit/Captions.h"
 #include "viewkit/ViewBase.h"
 #include "views/panel/rules/PanelRules.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::panel {
 
@@ -63,10 +64,14 @@ protected:
 
     // The net id of PLCIntfRead(0, 0, 33, 3) into a 7-byte buffer, as one read of the operation;
     // nothing when the read fails.
-    [[nodiscard]] std::optional<std::array<uint8_t, 6>> readNetId();
+    TVK_NODISCARD std::optional<std::array<uint8_t, 6>> readNetId();
 
     // Runs one statement against the panel; a failing call skips it. False when it failed.
     bool step(const std::function<void()>& statement);
+
+    // A result of the panel link other than 0 is a refusal: thrown as the panel's error, so that the
+    // request's step counts it as not done.
+    static void panelResult(const char* member, int32_t result);
 
     // A check box whose value was not read shows neither ticked nor unticked.
     static void showNotRead(QCheckBox* box);

@@ -178,7 +178,7 @@ void Functions::cmdFunctionReq_Click(int index)
                           + (failure.isEmpty() ? outcomeLine(index, result, checksum) : failureLine(failure)));
         if (index == 2 && failure.isEmpty() && parseWholeNumber(m_userData) == 1) {
             try {
-                m_service->WriteProtectionReq(dev, 0);
+                ignoreResult(m_service->WriteProtectionReq(dev, 0), "not shown, as the outcome of this request never is");
             } catch (const std::exception&) {
                 // Not shown, as the outcome of this request never is.
             }

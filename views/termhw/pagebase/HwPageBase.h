@@ -109,8 +109,8 @@ protected:
     // --- For the pages ---
     // Device access of one register; a failure is collected (read: shown in lblDeviceState;
     // write: reported once Apply has run).
-    [[nodiscard]] bool readRegister(int channel, int reg, int32_t& value);
-    [[nodiscard]] bool writeRegister(int channel, int reg, int32_t value);
+    TVK_NODISCARD bool readRegister(int channel, int reg, int32_t& value);
+    TVK_NODISCARD bool writeRegister(int channel, int reg, int32_t value);
     // Why a page need not look at writeRegister's result where it goes on all the same.
     static constexpr char kToldAfterApply[] = "a failed write is collected and reported once Apply has run";
     // The device error code of the last write that failed (0 before any).
@@ -176,7 +176,7 @@ private:
     QString keptValueNote(const QString& field, const QString& typed, const QString& value) const;
     void showDeviceState();
     // One register read or written; the device error code, and its text in why.
-    [[nodiscard]] int32_t deviceCall(bool write, int channel, int reg, int32_t& value, QString& why);
+    TVK_NODISCARD int32_t deviceCall(bool write, int channel, int reg, int32_t& value, QString& why);
 
     RegisterMap m_map;
     std::unique_ptr<clsConvertXml> m_convert;
