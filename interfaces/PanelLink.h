@@ -12,9 +12,28 @@
 
 namespace tvk {
 
+// Every status and UPS value of the panel, as one read of its status record gives them.
+struct PanelState {
+    bool confErr = false, comErr = false, yBusErr = false, pdLenErr = false;
+    bool akkuCharged = false, akkuCharging = false, akkuNotPresent = false, akkuVoltageOK = false,
+         akkuWaiting = false, extVoltageOK = false;
+    bool displayOff = false, enableUPS = false, kbdOff = false;
+    bool mbxSupport = false, plcIntfSupport = false;
+    int16_t identSwitch = 0;
+    int32_t address = 0;
+    int16_t pdCycles = 0;
+    int16_t inputLength = 0;
+    int16_t outputLength = 0;
+    int16_t upsDelay = 0;
+    QString firmware;
+};
+
 class IPanelLink {
 public:
     virtual ~IPanelLink() = default;
+
+    // Every value below in one read of the panel's status record (a page reads it once, not once a value).
+    TVK_NODISCARD virtual PanelState State() = 0;
 
     // Status and UPS properties.
     TVK_NODISCARD virtual bool AkkuCharged() = 0;

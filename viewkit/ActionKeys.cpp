@@ -44,6 +44,17 @@ bool typesText(const QObject* o)
     return qobject_cast<const QAbstractSpinBox*>(o) != nullptr;
 }
 
+// Whether to lies in the same view as the editor: inside its document window's view, or its window.
+bool insideView(QWidget* editor, QWidget* to)
+{
+    if (!to)
+        return false;
+    QWidget* part = ActionKeys::partOf(editor);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(part))
+        part = sub->widget();
+    return part && (part == to || part->isAncestorOf(to));
+}
+
 } // namespace
 
 void ActionKeys::watch()
@@ -211,6 +222,11 @@ bool ActionKeys::leaveCell(QObject* watched, QFocusEvent* event)
     if (event->reason() == Qt::PopupFocusReason)
         return false;
     QWidget* to = QApplication::focusWidget();
+    // The focus leaving the view (for the tree, another window, or the frame of the view's own
+    // window: its title bar, close button and icon) transfers nothing either: the editor stays open
+    // with the text, and closing the window drops it.
+    if (!insideView(editor, to))
+        return true;
     if (!qobject_cast<QAbstractButton*>(to) || event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
         return false;   // the grid's own way: Tab, a click elsewhere
     // The focus moves to a button (its click, its access key): the cell is taken now; refused, its

@@ -14,7 +14,8 @@
 //     model refuses stays in the editor, which gets the focus back, and the key or click that
 //     wanted to act does nothing; any entry refused while a click moves the focus stops the click.
 //     A cell's editor keeps what was typed while its window is not active (a box, another
-//     program). A command that closes windows drops the entry instead.
+//     program) and while the focus is outside its view (the tree, the frame of its document
+//     window): leaving transfers nothing. A command that closes windows drops the entry instead.
 #include <QObject>
 
 class QAbstractButton;

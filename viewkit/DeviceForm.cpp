@@ -6,6 +6,7 @@
 
 #include "platform/forms/CaptionedControls.h"
 #include "platform/forms/ControlNames.h"
+#include "viewkit/ReportLine.h"
 
 namespace tvk {
 
@@ -71,6 +72,24 @@ void showDeviceState(QLabel* label, const QString& problem)
         return;
     label->setText(problem);
     label->setVisible(!problem.isEmpty());
+}
+
+void reportDeviceState(const QWidget* view, const QString& problem)
+{
+    if (!view || problem.isEmpty())
+        return;
+    const auto labelText = [view](const char* name) {
+        const auto* l = view->findChild<QLabel*>(QLatin1String(name));
+        return l ? l->text().trimmed() : QString();
+    };
+    const QString type = labelText("lblValueType");
+    const QString pos = labelText("lblValuePos");
+    if (type.isEmpty() && pos.isEmpty())
+        reportLine(problem);
+    else if (pos.isEmpty())
+        reportLine(QStringLiteral("%1: %2").arg(type, problem));
+    else
+        reportLine(QStringLiteral("%1 (Pos. %2): %3").arg(type, pos, problem));
 }
 
 } // namespace tvk

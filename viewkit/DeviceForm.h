@@ -54,5 +54,8 @@ void tabToButtonsLast(QWidget* view);
 // The header's line that tells what could not be read from the device, hidden while it is empty.
 QLabel* addDeviceStateLabel(QWidget* header, int left, int top, int width, int height = 255);
 void showDeviceState(QLabel* label, const QString& problem);
+// The same line in the report box, where every page's losses are told alike: the view's type and
+// position first ("QT4264-0000 (Pos. 1): R11 not read (ComErrTimeout1); ..."), as the header shows them.
+void reportDeviceState(const QWidget* view, const QString& problem);
 
 } // namespace tvk

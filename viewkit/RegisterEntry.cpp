@@ -287,6 +287,14 @@ QString outOfRangeReason(const QString& field, const QString& text, const QStrin
                                     .arg(text.trimmed(), min, max));
 }
 
+QString betweenStepsReason(const QString& field, const QString& text, const QString& low, const QString& high,
+                           int32_t languageId)
+{
+    return captionedText(field, lang::pick(languageId, QStringLiteral("\"%1\" liegt zwischen zwei Schritten des Feldes: %2 oder %3"),
+                                           QStringLiteral("\"%1\" lies between two steps of the field: %2 or %3"))
+                                    .arg(text.trimmed(), low, high));
+}
+
 QString belowMinimumReason(const QString& field, const QString& text, const QString& min, int32_t languageId)
 {
     return captionedText(field, lang::pick(languageId, QStringLiteral("\"%1\" ist kleiner als %2"),

@@ -131,6 +131,12 @@ QString outOfRangeReason(const QString& field, const QString& text, const QStrin
 QString notWholeReason(const QString& field, const QString& text, const QString& min, const QString& max,
                        bool beyondRange, int32_t languageId);
 
+// A number the field's register cannot hold because it lies between two of its steps (it is never
+// rounded without a word): `<field>: "<text>" liegt zwischen zwei Schritten des Feldes: <low> oder
+// <high>` (English `... lies between two steps of the field: <low> or <high>`).
+QString betweenStepsReason(const QString& field, const QString& text, const QString& low, const QString& high,
+                           int32_t languageId);
+
 // For such a field: a number below the least of a field without a most, `<field>: "<text>" ist
 // kleiner als <min>`.
 QString belowMinimumReason(const QString& field, const QString& text, const QString& min, int32_t languageId);

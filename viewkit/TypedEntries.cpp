@@ -156,6 +156,24 @@ QList<std::pair<QAbstractItemView*, QWidget*>> refusedEditors(QWidget* scope)
     return found;
 }
 
+// Every open cell editor of the grids in scope.
+QList<std::pair<QAbstractItemView*, QWidget*>> openEditors(QWidget* scope)
+{
+    QList<std::pair<QAbstractItemView*, QWidget*>> found;
+    QList<QAbstractItemView*> views = scope->findChildren<QAbstractItemView*>();
+    if (auto* self = qobject_cast<QAbstractItemView*>(scope))
+        views.prepend(self);
+    for (QAbstractItemView* view : views) {
+        if (!GridState::editing(view))
+            continue;
+        // The editor of the cell being edited (the current one), not one a grid shows for good.
+        QWidget* w = view->indexWidget(view->currentIndex());
+        if (w && gridEditorOf(w).second == w)
+            found.append({view, w});
+    }
+    return found;
+}
+
 } // namespace
 
 QWidget* cellEditorOf(QWidget* w)
@@ -199,13 +217,9 @@ void dropTypedEntries(QWidget* scope)
 {
     if (!scope)
         return;
-    QList<std::pair<QAbstractItemView*, QWidget*>> open = refusedEditors(scope);
-    QWidget* focus = QApplication::focusWidget();
-    if (inScope(scope, focus)) {
-        auto [view, editor] = gridEditorOf(focus);
-        if (view && GridState::editing(view))
-            open.append({view, editor});
-    }
+    // Every cell editor still open in scope, with the focus or not (left for the tree, the window's
+    // frame, another window: it keeps its text until it is taken or dropped).
+    QList<std::pair<QAbstractItemView*, QWidget*>> open = openEditors(scope);
     for (const auto& [view, editor] : open) {
         // Closed without handing its text over: the cell keeps its value.
         QPointer<QAbstractItemView> v = view;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QDate>
 #include <QHBoxLayout>
@@ -70,6 +71,36 @@ constexpr int kDesignPicMDIWidth = 4580;
 constexpr int kPicMDIHorHeight = 1575;
 constexpr int kImgSplitterHorHeight = 100;
 constexpr int kSplitterMargin = 500;
+
+// A view's document window that closes with the focus in it hands the focus to the tree, where the
+// view was opened, by every way it closes (its close button, Ctrl+F4, Esc, the view's own Exit or
+// Cancel): never to the next document window, which the area would activate.
+class FocusToTreeOnClose : public QObject {
+public:
+    FocusToTreeOnClose(QWidget* sub, QWidget* tree) : QObject(sub), m_tree(tree) { sub->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && m_tree && m_tree->isVisible()) {
+            auto* sub = static_cast<QMdiSubWindow*>(watched);
+            QWidget* focus = QApplication::focusWidget();
+            const bool graphics = isStationGraphWindow(sub) || isStationGraphWindow(sub->widget());
+            if (!graphics && focus && (focus == sub || sub->isAncestorOf(focus))) {
+                m_tree->setFocus(Qt::OtherFocusReason);
+                // The area activates the next document window as this one goes: the tree again.
+                QTimer::singleShot(0, m_tree, [tree = m_tree] {
+                    if (tree && tree->isVisible() && tree->window()->isActiveWindow())
+                        tree->setFocus(Qt::OtherFocusReason);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_tree;
+};
 
 // The splitter strip: forwards its mouse events in twips, relative to the strip.
 class SplitterStrip : public QWidget {
@@ -676,6 +707,7 @@ QMdiSubWindow* frmMain::addDocument(QWidget* widget, const QString& caption)
     auto* sub = new QMdiSubWindow;
     // Closing a view writes nothing that was not transferred: a cell being typed is dropped first.
     dropTypedEntriesOnClose(sub);
+    new FocusToTreeOnClose(sub, m_tvTreeView);
     // Its own close command (Ctrl+F4) drops what is being typed too.
     if (QMenu* system = sub->systemMenu()) {
         for (QAction* a : system->actions()) {

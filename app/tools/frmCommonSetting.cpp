@@ -207,6 +207,7 @@ QVariant frmCommonSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objD
     clearState();
     ReadRegisters();
     DataToView();
+    m_tabs->setCurrentIndex(0);
     return {};
 }
 
@@ -220,7 +221,11 @@ void frmCommonSetting::ReadRegisters()
 
 void frmCommonSetting::DataToView()
 {
-    const CommonSettings s = CommonSettingsRules::decode(m_image);
+    showSettings(CommonSettingsRules::decode(m_image));
+}
+
+void frmCommonSetting::showSettings(const CommonSettings& s)
+{
     m_sps->setChecked(s.plcInterface);
     // Code 4 selects no option, so that Apply keeps it unless the user picks one.
     selectOption(m_events, s.diagnosticChannel);
@@ -238,7 +243,7 @@ void frmCommonSetting::DataToView()
         selectOption(m_fieldbus[k], s.images[k].fieldbusReaction);
         selectOption(m_ybus[k], s.images[k].ybusReaction);
     }
-    m_tabs->setCurrentIndex(0);
+    // The page in front stays in front: a read after Apply shows the values where the user was.
     m_events[3]->setEnabled(false);
 }
 
@@ -300,10 +305,13 @@ void frmCommonSetting::cmdApply_Click()
     const int32_t err = writeProtected(
         [this] { return writeCells(0, CommonSettingsRules::kTable, 0, CommonSettingsRules::kCount, m_image.data()); });
     bool answerLost = false;
+    bool nothingWritten = false;
     if (protectionStep() == ProtectionStep::NotLifted) {
         // Told with the protection's step: nothing was written.
+        nothingWritten = true;
     } else if (err != 0) {
         answerLost = reportWriteFailure(CommonSettingsRules::kTable, err);
+        nothingWritten = !answerLost;
     } else if (protectionStep() == ProtectionStep::NotSetAgain) {
         // The protection set again was not answered as done (told): no reboot question follows.
     } else if (m_image != m_snapshot && askReboot()) {
@@ -312,6 +320,19 @@ void frmCommonSetting::cmdApply_Click()
     }
     ReadRegisters();
     DataToView();
+    // Nothing was written: what the user set stays shown over what was read, for the next Apply,
+    // and the state line says so after what it tells.
+    if (nothingWritten && m_read) {
+        showSettings(*settings);
+        if (m_image != CommonSettingsRules::encode(m_snapshot, *settings)) {
+            const QString told = stateText();
+            const QString sep = told.isEmpty() ? QString() : QStringLiteral(" ");
+            setState(told + sep + QStringLiteral("Was eingestellt wurde, bleibt über dem Gelesenen stehen und wird mit "
+                                                 "\"Übernehmen\" geschrieben."),
+                     told + sep + QStringLiteral("What was set stays shown over what was read and is written by "
+                                                 "\"Apply\"."));
+        }
+    }
     if (answerLost && !m_read)
         readBackWhenAnswering(0, CommonSettingsRules::kTable, [this] {
             ReadRegisters();

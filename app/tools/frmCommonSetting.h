@@ -54,6 +54,8 @@ private:
     void InitLanguage();
     void ReadRegisters();   // adds to the state line; RefreshData and Apply clear it first
     void DataToView();
+    // Shows settings in the controls (those read, or those typed and not written).
+    void showSettings(const CommonSettings& settings);
     // The settings shown, or nothing when an entry was refused (the user has been told).
     std::optional<CommonSettings> ViewToData();
 

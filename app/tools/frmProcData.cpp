@@ -19,6 +19,7 @@
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
+#include "viewkit/CellEntryDelegate.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/TypedEntries.h"
 
@@ -38,19 +39,19 @@ QComboBox* makeFormatSelector(QWidget* parent, const QString& name, int left, in
 
 // The output grid's cell editor: tells the model which row is being edited while the editor is
 // open, so that the refreshes leave that row's editor alone.
-class OutputCellDelegate : public QStyledItemDelegate {
+class OutputCellDelegate : public CellEntryDelegate {
 public:
-    OutputCellDelegate(ProcessImageModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+    OutputCellDelegate(ProcessImageModel* model, QObject* parent) : CellEntryDelegate(parent), m_model(model) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         m_model->setEditingRow(index.row());
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        return CellEntryDelegate::createEditor(parent, option, index);
     }
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override
     {
         m_model->setEditingRow(-1);
-        QStyledItemDelegate::destroyEditor(editor, index);
+        CellEntryDelegate::destroyEditor(editor, index);
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Twips.h"
+#include "viewkit/CellEntryDelegate.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/TypedEntries.h"
@@ -39,6 +40,8 @@ frmTable::frmTable(QWidget* parent) : ToolWindow(parent)
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);
     m_grid->installEventFilter(this);
+    // Enter, Tab and the arrows take the cell; refused, its text stays in the editor.
+    m_grid->setItemDelegate(new CellEntryDelegate(m_grid));
     m_model->commit = [this](int row, uint16_t value) { return commitValue(row, value); };
     m_model->refuse = [this](const RegisterEntry& entry, const QString& cell) {
         tellUser(languageId(), entry.refusal(cell, languageId()), false);

@@ -199,11 +199,13 @@ bool IO_CValueBox::applyEdit(QLineEdit* edit)
         return false;
     const QString caption = chanText(kChProcessData, m_language);
     const QString text = edit->text();
+    const int format = kBoxFormats[std::find(std::begin(m_edits), std::end(m_edits), edit) - std::begin(m_edits)];
+    // A refusal names the field it is about.
+    const QString field = formatName(format, m_language) + QStringLiteral(": ");
     if (text.size() > kMaxInput) {
-        forms::MsgBox::show(this, chanText(kChInputLineExceeded, m_language), caption, forms::MsgBox::Icon::Critical);
+        forms::MsgBox::show(this, field + chanText(kChInputLineExceeded, m_language), caption, forms::MsgBox::Icon::Critical);
         return false;
     }
-    const int format = kBoxFormats[std::find(std::begin(m_edits), std::end(m_edits), edit) - std::begin(m_edits)];
     if (text.trimmed().isEmpty()) {
         // An emptied edit is no value: it shows the value again and nothing is written.
         showCurrent(true);
@@ -214,7 +216,8 @@ bool IO_CValueBox::applyEdit(QLineEdit* edit)
     const int code = hasDigits(text, format) ? DYN_CValue::ScanVal(cell, m_type, format, text, chanModule().log()) : 1;
     if (code != 0) {
         forms::MsgBox::show(this,
-                            chanText(kChInvalidInput, m_language) + QStringLiteral(" (")
+                            field + QLatin1Char('"') + text + QStringLiteral("\": ") + chanText(kChInvalidInput, m_language)
+                                + QStringLiteral(" (")
                                 + chanText(kChScanBase + code, m_language) + QLatin1Char(')'),
                             caption, forms::MsgBox::Icon::Critical);
         return false;
@@ -305,6 +308,10 @@ bool IO_CValueBox::eventFilter(QObject* watched, QEvent* event)
         // stays). Refused, the text stays and the action stops. Tab only moves the focus: the
         // value typed is dropped then, as when the focus goes anywhere else.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // The window losing the activation (a box, another program) or a menu of the field leaves
+        // the value being typed as it is: back, the field still holds it.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            break;
         QWidget* to = QApplication::focusWidget();
         const bool byAction = to == e
             || (qobject_cast<QAbstractButton*>(to) && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason

@@ -13,15 +13,18 @@
 #include "native/report/ReportModule.h"
 #include "native/support/list/DeviceIcons.h"
 #include "platform/forms/MsgBox.h"
+#include "viewkit/CellEntryDelegate.h"
+#include "viewkit/TypedEntries.h"
 
 namespace tvk::native {
 
 namespace {
 
-// Ends an edit through the view's rules instead of storing the text as typed.
-class OrderNumberDelegate : public QStyledItemDelegate {
+// Ends an edit through the view's rules instead of storing the text as typed; a text the rules
+// refuse stays in the editor.
+class OrderNumberDelegate : public CellEntryDelegate {
 public:
-    explicit OrderNumberDelegate(CRepPartsListView* view) : QStyledItemDelegate(view), m_view(view) {}
+    explicit OrderNumberDelegate(CRepPartsListView* view) : CellEntryDelegate(view), m_view(view) {}
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
@@ -110,8 +113,17 @@ PartsList::Rename CRepPartsListView::commitEdit(int row, const QString& text)
 {
     QString stored;
     const PartsList::Rename r = m_parts.rename(row, text, m_doc, &stored);
-    if (r == PartsList::Rename::WrongLength)
-        QApplication::beep();
+    if (r == PartsList::Rename::WrongLength) {
+        // Said with what is expected; the text stays in its editor to be corrected.
+        const bool german = m_language == 1;
+        const QString said = german
+            ? QStringLiteral("Bestellnummer \"%1\": erwartet werden 11 Zeichen (wie QT1854-0000) oder 16 Zeichen "
+                             "(wie QT3102-0000-0016). Es wurde nichts geändert.")
+            : QStringLiteral("Order number \"%1\": 11 characters (like QT1854-0000) or 16 characters "
+                             "(like QT3102-0000-0016) are expected. Nothing was changed.");
+        tellUser(german ? 7 : 9, said.arg(text), false);
+        noteEntryRefused();
+    }
     if (r != PartsList::Rename::Renamed)
         return r;
     if (QTreeWidgetItem* item = m_devices->topLevelItem(row)) {

@@ -28,6 +28,35 @@ panel::PanelStatus PanelLinkDeviceObj::status(const char* member)
     return *s;
 }
 
+PanelState PanelLinkDeviceObj::State()
+{
+    const panel::PanelStatus s = status("State");
+    PanelState st;
+    st.confErr = s.confErr;
+    st.comErr = s.comErr;
+    st.yBusErr = s.yBusErr;
+    st.pdLenErr = s.pdLenErr;
+    st.akkuCharged = s.akkuCharged;
+    st.akkuCharging = s.akkuCharging;
+    st.akkuNotPresent = s.akkuNotPresent;
+    st.akkuVoltageOK = s.akkuVoltageOK;
+    st.akkuWaiting = s.akkuWaiting;
+    st.extVoltageOK = s.extVoltageOK;
+    st.displayOff = s.displayOff;
+    st.enableUPS = s.enableUPS;
+    st.kbdOff = s.kbdOff;
+    st.mbxSupport = s.mbxSupport;
+    st.plcIntfSupport = s.plcIntfSupport;
+    st.identSwitch = static_cast<int16_t>(s.identSwitch);
+    st.address = static_cast<int32_t>(s.address);
+    st.pdCycles = static_cast<int16_t>(s.pdCycles);
+    st.inputLength = static_cast<int16_t>(s.inputLength);
+    st.outputLength = static_cast<int16_t>(s.outputLength);
+    st.upsDelay = static_cast<int16_t>(s.upsDelay);
+    st.firmware = s.firmware;
+    return st;
+}
+
 void PanelLinkDeviceObj::writeFlag(const char* member, panel::PanelSetting setting, bool value)
 {
     panelCall(member, nelm::kCmdWrite, panel::kGroupPanelSetting, static_cast<uint32_t>(setting),

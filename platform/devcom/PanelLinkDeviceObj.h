@@ -11,6 +11,7 @@ namespace tvk::devcom {
 
 class PanelLinkDeviceObj : public NelmDeviceObj, public IPanelLink {
 public:
+    TVK_NODISCARD PanelState State() override;
     TVK_NODISCARD bool AkkuCharged() override { return status("AkkuCharged").akkuCharged; }
     TVK_NODISCARD bool AkkuCharging() override { return status("AkkuCharging").akkuCharging; }
     TVK_NODISCARD bool AkkuNotPresent() override { return status("AkkuNotPresent").akkuNotPresent; }

@@ -146,6 +146,7 @@ uint32_t SimPanel::serve(const NelmServiceRequest& r, QByteArray& replyData)
             return nelm::NelmErrUnknownCommand;
         if (r.indexOffset != 0)
             return nelm::NelmErrBadOffset;
+        ++statusReads;
         ++status.pdCycles;
         replyData = panel::encodeStatus(status);
         return 0;
@@ -305,6 +306,7 @@ std::optional<QString> panelConsoleCommand(Station& station, const QStringList& 
             {QStringLiteral("upsdelay"), QString::number(p->status.upsDelay)},
             {QStringLiteral("dpramwrites"), QString::number(p->dpramWrites)},
             {QStringLiteral("dpramreads"), QString::number(p->dpramReads)},
+            {QStringLiteral("statusreads"), QString::number(p->statusReads)},
             {QStringLiteral("couplerresets"), QString::number(p->couplerResets)},
             {QStringLiteral("ybusresets"), QString::number(p->yBusResets)},
             {QStringLiteral("vendorsettings"), QString::number(p->vendorSettings)},

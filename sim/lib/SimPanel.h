@@ -37,6 +37,7 @@ public:
     std::vector<uint8_t> key;         // the data key's bytes; empty: no key
     uint32_t dpramWrites = 0;         // bytes written by the master
     uint32_t dpramReads = 0;          // read requests of the dual-port memory, however long
+    uint32_t statusReads = 0;         // read requests of the status record
     bool refuseLongReads = false;     // a panel that answers only one byte a read
     uint32_t couplerResets = 0, yBusResets = 0, vendorSettings = 0, panelResets = 0, autoConfigs = 0;
     int writeProtection = -1;         // last PLCIntfWriteProtection: 1 on, 0 off, -1 none

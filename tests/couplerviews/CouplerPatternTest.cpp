@@ -88,7 +88,9 @@ TEST_F(CouplerViewTest, CountRuleFollowsTheDescription)
         if (c.count == 0) {
             EXPECT_TRUE(reads.empty());
             EXPECT_TRUE(ctl<QLabel>("lblDeviceState")->isVisibleTo(m_view.get()));
-            EXPECT_EQ(text("editTab100Reg0"), "0");
+            // Nothing read is shown as a value: the field is blank, the frame grey.
+            EXPECT_EQ(text("editTab100Reg0"), "");
+            EXPECT_FALSE(ctl("Frame_0")->isEnabled());
             // Nothing read, nothing written.
             m_dev->clearCalls();
             apply();
@@ -252,7 +254,8 @@ TEST_F(CouplerViewTest, AFailedReadIsShownAndApplyWritesNothing)
     m_dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);
     open(hv8550());
     EXPECT_TRUE(ctl<QLabel>("lblDeviceState")->isVisibleTo(m_view.get()));
-    EXPECT_EQ(text("editTab100Reg0"), "0");
+    EXPECT_EQ(text("editTab100Reg0"), "");
+    EXPECT_FALSE(ctl("Frame_0")->isEnabled());
     m_dev->clearCalls();
     {
         forms::ScopedMsgBoxAnswer answers;
@@ -301,10 +304,13 @@ TEST_F(CouplerViewTest, AFailedWriteIsToldAndAsksNoReboot)
     apply();
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_EQ(answers.messages()[0].icon, forms::MsgBox::Icon::Critical);
-    // The protection is set again all the same, and the field shows the coupler's value again.
+    // The protection is set again all the same; the table was read again (it holds 100) and what
+    // was typed stays shown over it, as the box says, for the next Apply.
     EXPECT_EQ(commands(*m_dev).back(), (std::pair<int, int>{1, 1}));
     EXPECT_TRUE(m_dev->station().writeProtected());
-    EXPECT_EQ(text("editTab100Reg0"), "100");
+    EXPECT_EQ(reg(0), 100);
+    EXPECT_TRUE(answers.messages()[0].text.contains("bleibt in seinem Feld"));
+    EXPECT_EQ(text("editTab100Reg0"), "77");
 }
 
 // The table's write gets no answer: the coupler may have taken the settings, so the message does

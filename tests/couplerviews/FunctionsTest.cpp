@@ -2,9 +2,11 @@
 // station, the status field shows the request and its outcome in English in both languages.
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 
 #include "CouplerViewFixture.h"
 #include "interfaces/ComError.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/HResult.h"
 #include "platform/forms/MsgBox.h"
 #include "support/BoxPicture.h"
@@ -42,7 +44,7 @@ TEST_F(FunctionsTest, EachButtonSendsItsRequest)
 {
     station(8550);
     openFunctions(7);
-    EXPECT_EQ(text("cmdFunctionReq_0"), "Schreibschutz setzen");
+    EXPECT_EQ(text("cmdFunctionReq_0"), "&Schreibschutz setzen");
     EXPECT_EQ(text("Frame3"), "Aktionen");
 
     press(1);
@@ -79,10 +81,10 @@ TEST_F(FunctionsTest, EnglishCaptionsAndTheSameStatusLines)
 {
     station(8550);
     openFunctions(9);
-    EXPECT_EQ(text("cmdFunctionReq_1"), "Write protection abolished");
-    EXPECT_EQ(text("cmdFunctionReq_3"), "Get Checksum");
+    EXPECT_EQ(text("cmdFunctionReq_1"), "Write protection &abolished");
+    EXPECT_EQ(text("cmdFunctionReq_3"), "Get &Checksum");
     EXPECT_EQ(text("Frame2"), "State");
-    EXPECT_EQ(text("cmdCancel"), "OK");
+    EXPECT_EQ(text("cmdCancel"), "&OK");
     press(2);
     EXPECT_EQ(status(), "Request for: Reboot...\r\nOK");
 }
@@ -100,9 +102,9 @@ TEST_F(FunctionsTest, ParamsWithoutUserDataRaiseAfterTheLanguageIsSet)
     xml::Node none;
     DevComPtr dev(m_dev);
     EXPECT_ANY_THROW(dynamic_cast<IView*>(m_view.get())->RefreshData(none, dev, params));
-    EXPECT_EQ(text("cmdFunctionReq_2"), "Reboot");
+    EXPECT_EQ(text("cmdFunctionReq_2"), "&Reboot");
     EXPECT_EQ(text("Frame3"), "Actions");
-    EXPECT_EQ(text("cmdCancel"), "OK");
+    EXPECT_EQ(text("cmdCancel"), "&OK");
 }
 
 TEST_F(FunctionsTest, RebootWithUserDataOneAbolishesTheProtection)
@@ -210,6 +212,67 @@ TEST_F(FunctionsTest, OkClosesTheView)
                      [&](const QString& name, const QVariantList&) { events << name; });
     click("cmdCancel");
     EXPECT_EQ(events, QStringList{"ReqUnloadMe"});
+}
+
+// A request whose answer was lost is told as such, never as a result code: it may have been carried
+// out; a checksum whose answer was lost was not read. A request that did not leave is told as not sent.
+TEST_F(FunctionsTest, ALostAnswerSaysTheRequestMayHaveBeenCarriedOut)
+{
+    const QString mayHave =
+        QStringLiteral("No usable answer (ComErrTimeout1): the coupler may have carried out the request; its outcome "
+                       "was not read.");
+    const struct {
+        int button;
+        const char* lost;   // the call whose answer is lost
+        bool notSent;
+        QString outcome;
+    } cases[] = {
+        {0, "RegSyncWriteReq", false, mayHave},
+        {0, "RegSyncReadReq", false, mayHave},
+        {1, "RegSyncReadReq", false, mayHave},
+        {3, "RegSyncReadReq", false, QStringLiteral("No usable answer (ComErrTimeout1): the checksum was not read.")},
+        {4, "RegSyncWriteReq", true, QStringLiteral("Not sent (ComErrNotSent): nothing reached the coupler.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.button << " " << c.lost);
+        station(8550);
+        openFunctions(9);
+        if (c.notSent)
+            m_dev->failNext(QLatin1String(c.lost), ComErrNotSent);
+        else
+            m_dev->loseAnswerOfNext(QLatin1String(c.lost));
+        press(c.button);
+        EXPECT_EQ(status().section(QStringLiteral("\r\n"), 1), c.outcome) << status().toStdString();
+    }
+}
+
+// Tab walks the buttons as they stand, row by row, then OK; every button has its own access key in
+// either language.
+TEST_F(FunctionsTest, TabFollowsTheRowsAndEveryButtonHasAnAccessKey)
+{
+    for (int languageId : {7, 9}) {
+        SCOPED_TRACE(languageId);
+        station(8550);
+        openFunctions(languageId);
+        QStringList order;
+        QWidget* w = ctl("cmdFunctionReq_0");
+        for (int i = 0; i < 7; ++i) {
+            order << w->objectName();
+            do
+                w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(m_view.get()));
+        }
+        EXPECT_EQ(order, (QStringList{"cmdFunctionReq_0", "cmdFunctionReq_2", "cmdFunctionReq_5", "cmdFunctionReq_1",
+                                      "cmdFunctionReq_4", "cmdFunctionReq_3", "cmdCancel"}));
+        QSet<QChar> keys;
+        for (const QString& name : order) {
+            const QString caption = text(name);
+            const qsizetype at = caption.indexOf(u'&');
+            ASSERT_GE(at, 0) << name.toStdString() << " " << caption.toStdString();
+            keys.insert(caption.at(at + 1).toLower());
+        }
+        EXPECT_EQ(keys.size(), order.size()) << "each key once";
+    }
 }
 
 } // namespace tvk::test

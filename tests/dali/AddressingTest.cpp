@@ -1,4 +1,5 @@
 // The scan and the addressing methods as plain state machines against a simulated line.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -320,6 +321,62 @@ TEST_F(DaliAddressing, ANewInstallationThatDeletedNothingKeepsTheKnownDevices)
         c.run();
         EXPECT_EQ(known(), c.known);
     }
+}
+
+// A new installation stopped by the station anywhere: once the run removed (or may have removed) the
+// short addresses, the stop says that every device it did not address has none, and that a new run
+// without a new installation addresses them; that run meets what the first left and addresses every
+// device without moving those the first one addressed. Stopped before that, the stop says nothing of it.
+TEST_F(DaliAddressing, ANewInstallationStoppedSaysWhereTheDevicesStand)
+{
+    int told = 0;
+    int untold = 0;
+    for (int k = 0; k < 700; k += 9) {
+        SCOPED_TRACE(k);
+        open(QStringLiteral("3:0x100000;9:0x200000"));
+        m_messages.clear();
+        m_devices.clear();
+        sim::SimDeviceObj::Failure lost{QString(), -1, -1, -1, -1, false, ComErrTimeout1, k};
+        lost.answerLost = true;
+        m_sim->addFailure(lost);
+        RandomAddressing first(m_ctx);
+        first.options.newInstallation = true;
+        first.step(true, false);
+        runToEnd([&] { return first.step(false, false); });
+        m_sim->clearFailures();
+        if (m_messages.isEmpty())
+            break;   // the run went through
+        ASSERT_EQ(m_messages.size(), 1) << m_messages.join(QLatin1Char('\n')).toStdString();
+        const bool someWithout = std::any_of(line().ballasts.begin(), line().ballasts.end(),
+                                             [](const sim::SimBallast& b) { return b.shortAddress == 0xFF; });
+        const bool says = m_messages[0].contains(QStringLiteral("removed the short address of every device"));
+        if (someWithout) {
+            EXPECT_TRUE(says) << m_messages[0].toStdString();
+            EXPECT_TRUE(m_messages[0].contains(QStringLiteral("A new addressing without \"complete new installation\"")));
+        }
+        (says ? told : untold) += 1;
+        // Every device recorded answers where the list has it.
+        std::map<int, int> addressed;
+        for (const clsDevice& d : m_devices.list()) {
+            ASSERT_NE(line().byShortAddress(d.m_nShortAddress), nullptr);
+            addressed[d.m_nShortAddress] = static_cast<int>(line().byShortAddress(d.m_nShortAddress)->randomAddress);
+        }
+
+        // The second try, as the stop says: every device gets an address, those of the first keep theirs.
+        m_messages.clear();
+        RandomAddressing second(m_ctx);
+        second.options.newInstallation = false;
+        second.step(true, false);
+        EXPECT_TRUE(runToEnd([&] { return second.step(false, false); }));
+        second.step(false, true);
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('\n')).toStdString();
+        for (const sim::SimBallast& b : line().ballasts)
+            EXPECT_NE(b.shortAddress, 0xFF);
+        for (const auto& [address, random] : addressed)
+            EXPECT_EQ(static_cast<int>(line().byShortAddress(static_cast<uint8_t>(address))->randomAddress), random);
+    }
+    EXPECT_GT(told, 0);
+    EXPECT_GT(untold, 0);
 }
 
 TEST_F(DaliAddressing, RandomAddressingGivesTheFreeAddressesToTheUnaddressedDevices)

@@ -370,8 +370,10 @@ TEST_F(DaliArchiveLine, DownloadWritesWhatTheCellsSayAndLeavesTheRest)
     ballast.groups = static_cast<uint16_t>(ballast.groups | 1u);   // cell "0" would take it out
     ballast.scenes[6] = 100;
     int16_t stoppedBy = kOk;
-    EXPECT_TRUE(downloadArchive(m_link, grids, {}, &error, &stoppedBy));
+    bool afterSend = true;
+    EXPECT_TRUE(downloadArchive(m_link, grids, {}, &error, &stoppedBy, &afterSend));
     EXPECT_EQ(stoppedBy, kDeviceError);
+    EXPECT_FALSE(afterSend) << "the refused DTR was not handed over";
     EXPECT_EQ(ballast.scenes[6], 100);
     EXPECT_EQ(ballast.groups & 1u, 1u);
     grids.scenes[2][6] = QString();
@@ -390,6 +392,40 @@ TEST_F(DaliArchiveLine, DownloadWritesWhatTheCellsSayAndLeavesTheRest)
             (group ? grids.groups : grids.scenes)[40][3] = QString();
         }
     }
+}
+
+// A download whose register accesses lose their answers one at a time stops at the loss and says
+// whether its last command may have gone out: whenever the device's scene changed, it says so.
+TEST_F(DaliArchiveLine, ADownloadStoppedSaysWhetherItsLastCommandMayHaveGoneOut)
+{
+    int mayHave = 0;
+    int notSent = 0;
+    for (int n = 0; n < 60; ++n) {
+        SCOPED_TRACE(n);
+        open(QStringLiteral("2:1"));
+        sim::SimBallast& ballast = *line().byShortAddress(2);
+        ballast.scenes[0] = 100;
+        ArchiveGrids grids;
+        grids.scenes[2].fill(QStringLiteral("?"));   // left alone: the one command is scene 0's
+        grids.scenes[2][0] = QStringLiteral("40");
+        sim::SimDeviceObj::Failure f{QString(), -1, -1, -1, 1, false, ComErrTimeout1};
+        f.after = n;
+        f.answerLost = true;
+        m_sim->addFailure(f);
+        int16_t stoppedBy = kOk;
+        bool afterSend = false;
+        QString error;
+        // Ended after device 2: any stop is one of its commands or a query before them.
+        EXPECT_TRUE(downloadArchive(m_link, grids, [](int step) { return step < 3 * 32; }, &error, &stoppedBy, &afterSend));
+        m_sim->clearFailures();
+        if (stoppedBy == kOk)
+            continue;
+        if (ballast.scenes[0] != 100)
+            EXPECT_TRUE(afterSend) << "the scene was stored";
+        (afterSend ? mayHave : notSent) += 1;
+    }
+    EXPECT_GT(mayHave, 0);
+    EXPECT_GT(notSent, 0);
 }
 
 } // namespace tvk::test

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "DaliFixture.h"
+#include "DaliPages.h"
 #include "support/TypedKeys.h"
 #include "platform/forms/MsgBox.h"
 #include "views/dali/protocol/DaliStrings.h"
@@ -26,105 +26,6 @@
 namespace tvk::test {
 
 using namespace tvk::dali;
-
-namespace {
-
-struct Event {
-    QString name;
-    int id = 0, data = 0, type = 0, addr = 0, ret = 0;
-    bool operator==(const Event&) const = default;
-};
-
-Event sent(int id, int data, int type, int addr, int ret = 0)
-{
-    return {QStringLiteral("SendDALICommand"), id, data, type, addr, ret};
-}
-
-std::ostream& operator<<(std::ostream& os, const Event& e)
-{
-    return os << e.name.toStdString() << '(' << e.id << ',' << e.data << ',' << e.type << ',' << e.addr << ")=" << e.ret;
-}
-
-} // namespace
-
-class DaliPages : public DaliLinkTest {
-protected:
-    void SetUp() override { setEnglish(true); }
-    void TearDown() override { setEnglish(false); }
-
-    // Hosts a page: its events go through the link (a command listed in m_fail comes back 258
-    // without reaching the line) and are recorded.
-    template <class P>
-    std::unique_ptr<P> host(int addr = -1)
-    {
-        auto page = std::make_unique<P>();
-        page->setEventSink([this](const QString& name, QVariantMap& args) { serve(name, args); });
-        page->setModeSource([this] { return m_mode; });
-        page->resize(361, 401);
-        page->show();
-        page->setDALIAddrType(kShort);
-        page->setDALIAddr(addr);
-        return page;
-    }
-    void serve(const QString& name, QVariantMap& args)
-    {
-        Event e{name};
-        e.id = args.value(QStringLiteral("nCommandId")).toInt();
-        e.data = args.value(QStringLiteral("nData")).toInt();
-        e.type = args.value(QStringLiteral("nAddrType")).toInt();
-        e.addr = args.value(QStringLiteral("nAddr")).toInt();
-        uint8_t data = static_cast<uint8_t>(e.data);
-        if (name == QLatin1String("SendDALICommand")) {
-            e.ret = m_fail.count({e.id, e.data}) ? kNoAnswer
-                                                 : m_link.SendDALICommand(static_cast<int16_t>(e.id), data, static_cast<int16_t>(e.type),
-                                                                          static_cast<int16_t>(e.addr), nullptr);
-            args[QStringLiteral("bHandedOver")] = m_link.frameHandedOver();   // as the main view tells it
-        } else if (name == QLatin1String("ReceiveDALIData")) {
-            e.ret = m_link.ReceiveDALIData(data, nullptr);
-            args[QStringLiteral("nData")] = data;
-        } else if (name == QLatin1String("SendDSICommand")) {
-            e.ret = m_link.SendDSICommand(data);
-            args[QStringLiteral("bHandedOver")] = m_link.frameHandedOver();
-        }
-        args[QStringLiteral("nRet")] = e.ret;
-        m_events.push_back(e);
-    }
-    // The commands the page raised, without the receives.
-    std::vector<Event> commands() const
-    {
-        std::vector<Event> out;
-        for (const Event& e : m_events)
-            if (e.name == QLatin1String("SendDALICommand"))
-                out.push_back(e);
-        return out;
-    }
-    template <class T>
-    static T* ctl(QWidget* page, const char* name)
-    {
-        T* w = page->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    static QStringList column(QWidget* page, const char* list, int c)
-    {
-        QStringList out;
-        auto* tree = ctl<QTreeWidget>(page, list);
-        for (int r = 0; r < tree->topLevelItemCount(); ++r)
-            out << tree->topLevelItem(r)->text(c);
-        return out;
-    }
-    static void clickRow(QWidget* page, const char* list, int row)
-    {
-        auto* tree = ctl<QTreeWidget>(page, list);
-        tree->setCurrentItem(tree->topLevelItem(row));
-        emit tree->itemClicked(tree->topLevelItem(row), 0);
-    }
-
-    std::vector<Event> m_events;
-    std::set<std::pair<int, int>> m_fail;   // (command id, data)
-    int m_mode = 0;
-    forms::ScopedMsgBoxAnswer m_answers;
-};
 
 // A station that does not answer while a page reads its device is no device without scenes,
 // groups or values: the read stops, says so once, and shows nothing it did not read; the editor
@@ -464,15 +365,19 @@ TEST_F(DaliPages, ScenesAreStoredThroughTheDtr)
     EXPECT_EQ(line().byShortAddress(5)->scenes[5], 100);
     EXPECT_EQ(page->sceneLevel(5), 100);
 
-    // A failed DTR stores nothing, but the row shows the level.
+    // A failed DTR stores nothing, says so, and the row shows the level the device keeps.
     m_fail = {{257, 50}};
     clickRow(page.get(), "lstViewScenes", 6);
     ctl<QLineEdit>(page.get(), "txtValue")->setText(QStringLiteral("50"));
     m_events.clear();
+    const qsizetype shown = m_answers.messages().size();
     ctl<QAbstractButton>(page.get(), "btnSaveToDevice")->click();
     EXPECT_EQ(commands(), (std::vector<Event>{sent(257, 50, kShort, 5, kNoAnswer)}));
     EXPECT_EQ(line().byShortAddress(5)->scenes[6], 255);
-    EXPECT_EQ(column(page.get(), "lstViewScenes", 1).at(6), QStringLiteral("50"));
+    EXPECT_EQ(column(page.get(), "lstViewScenes", 1).at(6), QStringLiteral("255"));
+    EXPECT_EQ(column(page.get(), "lstViewScenes", 2).at(6), QStringLiteral("MASK"));
+    ASSERT_EQ(m_answers.messages().size(), shown + 1);
+    EXPECT_TRUE(m_answers.messages().last().text.contains(QStringLiteral("the command was not sent")));
 
     // A refresh reads the device again and selects scene 0.
     ctl<QAbstractButton>(page.get(), "btnRefreshList")->click();
@@ -634,23 +539,18 @@ TEST_F(DaliPages, VariablesAreStoredThroughTheDtrOrDirectly)
     EXPECT_EQ(commands(), (std::vector<Event>{sent(-1, 90, kShort, 5)}));
     EXPECT_EQ(line().byShortAddress(5)->actualLevel, 90);
 
-    // A failed DTR: no store, "?" and the stored value unknown.
+    // A failed DTR: no store, told, and the row shows the value the device keeps.
     m_fail = {{257, 33}};
     clickRow(page.get(), "lstViewVariables", 1);
+    const int held = page->value(1);
     slider->setValue(33);
     m_events.clear();
     ctl<QAbstractButton>(page.get(), "btnSaveVariable")->click();
     EXPECT_EQ(commands().size(), 1u);
-    EXPECT_EQ(column(page.get(), "lstViewVariables", 1).at(1), QStringLiteral("?"));
-    EXPECT_EQ(column(page.get(), "lstViewVariables", 2).at(1), LevelToPercentText(33) + QStringLiteral(" %"));
-    EXPECT_EQ(page->value(1), -1);
-    // Shown again, the row has no value to offer: the box stays empty until a number is typed.
-    clickRow(page.get(), "lstViewVariables", 2);
-    clickRow(page.get(), "lstViewVariables", 1);
-    EXPECT_EQ(ctl<QLineEdit>(page.get(), "txtValue")->text(), QString());
-    m_events.clear();
-    ctl<QAbstractButton>(page.get(), "btnSaveVariable")->click();
-    EXPECT_TRUE(m_events.empty());
+    EXPECT_EQ(page->value(1), held);
+    EXPECT_EQ(column(page.get(), "lstViewVariables", 1).at(1), QString::number(held));
+    EXPECT_EQ(column(page.get(), "lstViewVariables", 2).at(1), LevelToPercentText(static_cast<int16_t>(held)) + QStringLiteral(" %"));
+    EXPECT_TRUE(m_answers.messages().last().text.contains(QStringLiteral("the command was not sent")));
 
     // A refresh while row 6 is shown reads again and shows row 0.
     clickRow(page.get(), "lstViewVariables", 6);
@@ -928,6 +828,56 @@ TEST_F(DaliNumberBoxes, SendNamesEveryRefusedBoxAtOnce)
               QStringLiteral("short Addr.: \"70\" is not between 0 and 63\n"
                              "Data: \"300\" is not between 0 and 255\n"
                              "Nothing was written."));
+}
+
+// Once a refused level is told (Return), the slider and the percentage show what the device holds,
+// never the number typed on the way ("30" of "300"), and the lamp keeps its level; a level not
+// known shows "?" with the slider disabled.
+TEST_F(DaliNumberBoxes, ARefusedLevelShowsWhatTheDeviceHolds)
+{
+    const struct {
+        const char* page;
+        int row;
+        const char* slider;
+        const char* percent;
+        int held;   // -1: not known
+    } cases[] = {
+        {"LightControl", -1, "sliLightLevel", "lblLightLevelPerCent", 40},
+        {"Scenes", 4, "sliValue", "lblValueSub", 100},
+        {"Scenes", 3, "sliValue", "lblValueSub", -1},   // its query got no answer
+        {"Variables", 4, "sliValue", "lblValueSub", 254},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " row " + std::to_string(c.row));
+        open(QStringLiteral("5:1"));
+        line().byShortAddress(5)->scenes[4] = 100;
+        m_fail = {{176, 3}};
+        auto page = hostPage(QString::fromLatin1(c.page), c.row);
+        auto* box = ctl<QLineEdit>(page.get(), QLatin1String(c.page) == QLatin1String("LightControl") ? "txtLightLevel" : "txtValue");
+        auto* slider = ctl<QSlider>(page.get(), c.slider);
+        auto* percent = ctl<QLabel>(page.get(), c.percent);
+        if (QLatin1String(c.page) == QLatin1String("LightControl"))
+            slider->setValue(40);   // the lamp takes 40
+        const int lamp = line().byShortAddress(5)->actualLevel;
+        line().frames.clear();
+        const qsizetype shown = m_answers.messages().size();
+        typeOver(box, QStringLiteral("300"));
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_EQ(m_answers.messages().size(), shown + 1) << "the refusal is told";
+        EXPECT_EQ(box->text(), QStringLiteral("300")) << "the box keeps what was typed";
+        EXPECT_TRUE(line().frames.empty());
+        EXPECT_EQ(line().byShortAddress(5)->actualLevel, lamp);
+        if (c.held < 0) {
+            EXPECT_FALSE(slider->isEnabled());
+            EXPECT_EQ(percent->text(), QStringLiteral("?"));
+        } else {
+            EXPECT_EQ(slider->value(), c.held);
+            EXPECT_TRUE(slider->isEnabled());
+            EXPECT_EQ(percent->text(), LevelToPercentText(static_cast<int16_t>(c.held)));
+        }
+        EXPECT_TRUE(line().frames.empty()) << "showing what the device holds sends nothing";
+    }
+    m_fail.clear();
 }
 
 // Leaving the box takes the entry as Return does.

@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 
 #include "DaliFixture.h"
+#include "native/support/poll/StationQueue.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/forms/FileDialogs.h"
@@ -70,14 +71,26 @@ const QString kParams = QStringLiteral("<Params><CompanyId>1</CompanyId><Languag
 
 class DaliView : public testing::Test {
 protected:
-    void SetUp() override { LanguageHelper().SetThreadLanguage(9, 1); }
-    void TearDown() override { LanguageHelper().SetThreadLanguage(7, 1); }
+    // The view's transfers run at once on the test's thread (the stall test runs them on the station's).
+    void SetUp() override
+    {
+        LanguageHelper().SetThreadLanguage(9, 1);
+        native::DYN_CStation::setInline(true);
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        native::DYN_CStation::setInline(false);
+        LanguageHelper().SetThreadLanguage(7, 1);
+    }
 
     void open(const QString& ballasts, const QString& firmware = QStringLiteral("1L"), const QString& more = {},
               const DaliVariant& variant = DaliVariant::qt6481(), int pos = 1, bool online = true)
     {
         m_sim = daliStation(ballasts, {"byte", false, false}, more, firmware);
         ASSERT_TRUE(m_sim);
+        if (m_prepare)
+            m_prepare(*m_sim);
         ASSERT_TRUE(m_doc.loadXML(QString::fromLatin1(kDocument).arg(QStringLiteral("INTEL"))));
         m_node = m_doc.selectSingleNode(QStringLiteral("//Device[@Pos='%1']").arg(pos));
         m_view = std::make_unique<configMain>(variant);
@@ -192,6 +205,7 @@ protected:
     xml::Document m_doc;
     xml::Node m_node;
     std::unique_ptr<configMain> m_view;
+    std::function<void(sim::SimDeviceObj&)> m_prepare;   // the station before the view opens on it
 };
 
 TEST_F(DaliView, RefreshDataShowsTheTerminalAndReadsItsOptions)
@@ -219,6 +233,67 @@ TEST_F(DaliView, RefreshDataShowsTheTerminalAndReadsItsOptions)
             writes.push_back({c.first, c.data.at(0)});
     EXPECT_EQ(writes, (std::vector<std::pair<int, int>>{{31, 0x7A3C}, {32, 0x1000}, {31, 0}, {31, 0x7A3C}, {32, 0x0000}, {31, 0}}));
     EXPECT_EQ(m_view->link().operationMode, 0);
+}
+
+// An opening read that loses an answer stops there and says which register did not come, in the
+// interface's language and without a procedure's or a library's name; the pages stay grey with the
+// reason over them, and "Read again" reads the terminal once more and brings them back.
+TEST_F(DaliView, AnOpeningReadThatLostAnAnswerSaysWhyAndReadsAgain)
+{
+    const struct {
+        const char* name;
+        int language;
+        int position, tableOrChannel, first;
+        const char* text;
+    } cases[] = {
+        {"feature register, German", 7, 1, 0, 32,
+         "Das Feature-Register R32 der Busklemme konnte nicht gelesen werden (ComErrTimeout1); danach wurde nichts "
+         "mehr gelesen. Die Seiten der Ansicht bleiben grau, bis die Busklemme gelesen wurde: \"Erneut lesen\" liest "
+         "sie noch einmal."},
+        {"firmware version, English", 9, 1, 0, 9,
+         "The terminal's firmware version R9 could not be read (ComErrTimeout1); nothing more was read. The view's "
+         "pages stay grey until the terminal has been read: \"Read again\" reads it once more."},
+        {"status byte, German", 7, 0, 114, 0,
+         "Das Statusbyte der Busklemme konnte nicht gelesen werden (ComErrTimeout1); danach wurde nichts mehr "
+         "gelesen. Die Seiten der Ansicht bleiben grau, bis die Busklemme gelesen wurde: \"Erneut lesen\" liest "
+         "sie noch einmal."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        m_prepare = [&c](sim::SimDeviceObj& sim) {
+            sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncReadReq"), c.position, c.tableOrChannel, c.first, 1, false,
+                                         ComErrTimeout1};
+            f.answerLost = true;
+            sim.addFailure(f);
+        };
+        const qsizetype told = m_answers.texts().size();
+        open(QStringLiteral("3:1"));
+        m_prepare = nullptr;
+        ASSERT_EQ(m_answers.texts().size(), told + 1);
+        EXPECT_EQ(m_answers.texts().last(), QString::fromUtf8(c.text));
+        const auto& calls = m_sim->calls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().first, c.first) << "the read stops at the register that did not come";
+        EXPECT_FALSE(ctl<QWidget>("tabMain")->isEnabled());
+        EXPECT_FALSE(ctl<QTimer>("timerWatchdog")->isActive());
+        auto* why = ctl<QLabel>("lblReadFailed");
+        EXPECT_TRUE(why->isVisible());
+        EXPECT_EQ(why->text(), QString::fromUtf8(c.text));
+        auto* again = ctl<QAbstractButton>("cmdReadAgain");
+        ASSERT_TRUE(again->isVisible() && again->isEnabled());
+        EXPECT_EQ(again->text(), c.language == 7 ? QStringLiteral("Erneut lesen") : QStringLiteral("Read again"));
+
+        again->click();
+        EXPECT_EQ(m_answers.texts().size(), told + 1);
+        EXPECT_TRUE(ctl<QWidget>("tabMain")->isEnabled());
+        EXPECT_TRUE(ctl<QWidget>("cmdScanDevices")->isEnabled());
+        EXPECT_TRUE(ctl<QTimer>("timerWatchdog")->isActive());
+        EXPECT_FALSE(why->isVisible());
+        EXPECT_FALSE(again->isVisible());
+        EXPECT_EQ(ctl<QLabel>("lblFirmwareVersion")->text(), QStringLiteral("0x314C  (1L)"));
+        EXPECT_TRUE(m_view->refreshed());
+    }
 }
 
 // An option whose write of R32 goes wrong: a lost answer is told in the project's one wording (the

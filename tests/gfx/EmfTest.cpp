@@ -20,12 +20,15 @@
 #include "native/gfx/scene/SceneItems.h"
 #include "native/gfx/scene/SceneLoader.h"
 #include "platform/forms/MsgBox.h"
+#include "EmfBuild.h"
 #include "support/Growth.h"
 #include "support/TempDir.h"
 
 using namespace tvk;
 using namespace tvk::native;
 using namespace tvk::native::gfx;
+using tvk::test::emfRecord;
+using tvk::test::metafileOf;
 
 namespace {
 
@@ -138,17 +141,6 @@ TEST(EmfPicture, BrokenMetafilesAreRefusedWithTheirReason)
 
 namespace {
 
-// A record of the given type from 32-bit words after its type and size.
-QByteArray emfRecord(uint32_t type, const std::vector<uint32_t>& words)
-{
-    QByteArray b(8 + 4 * qsizetype(words.size()), '\0');
-    qToLittleEndian<quint32>(type, b.data());
-    qToLittleEndian<quint32>(static_cast<quint32>(b.size()), b.data() + 4);
-    for (size_t i = 0; i < words.size(); ++i)
-        qToLittleEndian<quint32>(words[i], b.data() + 8 + 4 * i);
-    return b;
-}
-
 // A stretched bitmap record of 2 x rows pixels at 24 bits, with room for 2 x 2 pixels.
 QByteArray stretchedBitmap(uint32_t offBmi, int32_t rows, uint16_t bitCount)
 {
@@ -200,34 +192,6 @@ TEST(EmfPicture, EveryRecordHoldsWhatItCounts)
                   c.broken);
     }
 }
-
-namespace {
-
-// A metafile of the given records, its bounds side x side device units (shown at a seventh).
-QByteArray metafileOf(const QByteArray& records, int side)
-{
-    const QByteArray end = emfRecord(14, {0, 16, 20});
-    QByteArray header(108, '\0');
-    const auto put = [&header](int at, uint32_t v) { qToLittleEndian<quint32>(v, header.data() + at); };
-    put(0, 1);
-    put(4, 108);
-    put(16, uint32_t(side));
-    put(20, uint32_t(side));
-    put(32, uint32_t(side));
-    put(36, uint32_t(side));
-    put(40, 0x464D4520);
-    put(44, 0x10000);
-    put(48, uint32_t(108 + records.size() + end.size()));
-    put(52, 3);
-    put(56, 2);
-    put(72, 1920);
-    put(76, 1080);
-    put(80, 508);
-    put(84, 286);
-    return header + records + end;
-}
-
-} // namespace
 
 // The bounds on bytes, records and pixels did not bound the drawing: an extended pen of 1-unit dashes
 // over full-width lines, or one polyline of a megabyte across the picture, took 10 to 25 s. The

@@ -115,7 +115,7 @@ TEST(SceneFile, BrokenFilesAreReportedWithTheirText)
          {"Parse of <surfaceDef> failed."}},
         {"picture missing",
          sceneText(QStringLiteral("<surfaceDef><surface id=\"s\" entry=\"none\" modeRef=\"b\"/></surfaceDef>")), false,
-         {QStringLiteral("LoadImage\n") + kGraph + QStringLiteral("bmp/none.bmp\nParse of <surfaceDef> failed.")}},
+         {QStringLiteral("LoadImage\n") + kGraph + QStringLiteral("bmp/none.bmp: not found\nParse of <surfaceDef> failed.")}},
         {"picture outside the graph folder",
          sceneText(QStringLiteral("<surfaceDef><surface id=\"s\" entry=\"..\\..\\..\\x\" modeRef=\"b\"/></surfaceDef>")),
          false, {"Parse of <surfaceDef> failed."}},

@@ -1,6 +1,7 @@
 // A register table's cell being typed when its window closes, when an action wants it, and the
-// focus after a box: closing (Ctrl+F4, the close button, F12, the program's end) writes nothing that
-// was not transferred; Refresh and Exit take the cell, and one its table refuses stays in its editor
+// focus after a box: closing (Ctrl+F4, the close button, the title bar's icon, a double click in the
+// tree, F12, the program's end) writes nothing that was not transferred, and leaving for the tree
+// takes nothing; Refresh and Exit take the cell, and one its table refuses stays in its editor
 // and stops them; back from a box, the focus is where it was, with or without a window manager.
 // In the main window against the demo station scanned through the in-process device object.
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -84,6 +87,46 @@ protected:
         return editor;
     }
 
+    // Where a part of a document window's title bar lies (the close button, the icon), in the window.
+    static QPoint titleBarPoint(QMdiSubWindow* sub, QStyle::SubControl part)
+    {
+        QStyleOptionTitleBar opt;
+        opt.initFrom(sub);
+        opt.state |= QStyle::State_Active;
+        opt.titleBarState = Qt::WindowActive;
+        opt.titleBarFlags = sub->windowFlags();
+        opt.subControls = QStyle::SC_All;
+        opt.text = sub->windowTitle();
+        opt.icon = sub->windowIcon();
+        const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+        const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub);
+        opt.rect = QRect(border, border, sub->width() - 2 * border, height);
+        return sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, part, sub).center();
+    }
+
+    // Clicks a part of the title bar with the mouse, as a user does (the pointer comes over it first).
+    static void clickTitleBar(QMdiSubWindow* sub, QStyle::SubControl part)
+    {
+        const QPoint at = titleBarPoint(sub, part);
+        QTest::mouseMove(sub, QPoint(sub->width() / 2, sub->height() / 2));   // the pointer comes from elsewhere
+        QTest::mouseMove(sub, at);
+        QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, at);
+        if (sub)
+            QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    // A tree entry that opens another view than the table (double clicked, it closes the table).
+    QTreeWidgetItem* anotherEntry(const tools::frmTable* table)
+    {
+        for (const auto& view : app::gcolViews().items()) {
+            if (view->TreeNode && view->TreeNode != window.tvTreeView()->currentItem() && view->progId() != QLatin1String("TableView")
+                && !view->TreeNode->isHidden())
+                return view->TreeNode;
+        }
+        (void)table;
+        return nullptr;
+    }
+
     // Opens a channel's register table, types a value into R2's cell and closes as `close` does
     // with the editor still open: nothing reaches the station.
     // logsOut: whether the window is logged out afterwards (nothing said: not looked at).
@@ -146,6 +189,172 @@ TEST_F(TypedCell, ClosingWritesNothingThatWasNotTransferred)
     }
 }
 
+// Closing by the mouse drops the cell too, a refused text as well (no box, the window closes): the
+// close button, the title bar's icon and its Close entry (nothing is written while its menu is open),
+// and a double click on another entry of the tree.
+TEST_F(TypedCell, ClosingByTheMouseWritesNothingThatWasNotTransferred)
+{
+    const struct {
+        const char* name;
+        std::function<void(QMdiSubWindow*)> close;
+    } ways[] = {
+        {"the close button", [](QMdiSubWindow* sub) { clickTitleBar(sub, QStyle::SC_TitleBarCloseButton); }},
+        {"the title bar's icon", [this](QMdiSubWindow* sub) {
+             QPointer<QMdiSubWindow> kept = sub;
+             clickTitleBar(sub, QStyle::SC_TitleBarSysMenu);
+             QTest::qWait(50);
+             EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty()) << "written with the menu open";
+             QMenu* menu = kept ? kept->systemMenu() : nullptr;
+             ASSERT_NE(menu, nullptr);
+             EXPECT_TRUE(menu->isVisible()) << "the icon opens no menu";
+             for (QAction* a : menu->actions()) {
+                 if (QKeySequence::keyBindings(QKeySequence::Close).contains(a->shortcut())) {
+                     menu->hide();
+                     a->trigger();
+                     return;
+                 }
+             }
+             ADD_FAILURE() << "no Close entry";
+         }},
+        {"a double click on another tree entry", [this](QMdiSubWindow*) {
+             QTreeWidget* tree = window.tvTreeView();
+             QTreeWidgetItem* other = anotherEntry(nullptr);
+             ASSERT_NE(other, nullptr);
+             tree->scrollToItem(other);
+             const QPoint at = tree->visualItemRect(other).center();
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+             QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+         }},
+    };
+    for (const auto& way : ways) {
+        for (const QString text : {QString(), QStringLiteral("xyz")}) {
+            SCOPED_TRACE(testing::Message() << way.name << (text.isEmpty() ? "" : " with a refused text"));
+            tools::frmTable* table = openChannelTable();
+            ASSERT_NE(table, nullptr);
+            const int position = table->position();
+            const int channel = table->table();
+            QPointer<QMdiSubWindow> sub = window.mdiArea()->activeSubWindow();
+            const uint16_t before = reg(table, 2);
+            const QString typed = text.isEmpty() ? QString::number(before == 7 ? 8 : 7) : text;
+            forms::ScopedMsgBoxAnswer answers;
+            ASSERT_NE(typeIntoCell(table, 2, typed), nullptr);
+            m_dev->clearCalls();
+            way.close(sub);
+            QTest::qWait(50);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().value(0).text.toStdString();
+            EXPECT_TRUE(!sub || !sub->isVisible()) << "the window stays";
+            for (const auto& call : m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+                EXPECT_FALSE(call.position == position && call.tableOrChannel == channel && call.first == 2) << "the cell was written";
+            EXPECT_EQ(peek(position, channel, 2), before);
+            window.fCloseDocuments();
+        }
+    }
+}
+
+// The focus leaving for the tree takes nothing: the cell keeps its text in its editor, no box, and
+// the tree has the focus; back in the cell, Enter takes it. Tab in the cell takes it: refused, the
+// box tells it once and the text and the focus stay in the editor.
+TEST_F(TypedCell, LeavingForTheTreeKeepsTheCellAndTabTellsARefusalOnce)
+{
+    tools::frmTable* table = openChannelTable();
+    ASSERT_NE(table, nullptr);
+    QPointer<QMdiSubWindow> sub = window.mdiArea()->activeSubWindow();
+    const uint16_t before = reg(table, 2);
+    const uint16_t typed = before == 7 ? 8 : 7;
+    QPointer<QLineEdit> editor = typeIntoCell(table, 2, QString::number(typed));
+    ASSERT_NE(editor, nullptr);
+    const qsizetype documents = window.mdiArea()->subWindowList().size();
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        m_dev->clearCalls();
+        QTreeWidget* tree = window.tvTreeView();
+        QTreeWidgetItem* other = anotherEntry(table);
+        ASSERT_NE(other, nullptr);
+        tree->scrollToItem(other);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(other).center());
+        QTest::qWait(50);
+        EXPECT_TRUE(answers.messages().isEmpty());
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty()) << "leaving the view wrote the cell";
+        EXPECT_EQ(QApplication::focusWidget(), tree);
+        ASSERT_TRUE(editor) << "the editor closed";
+        EXPECT_EQ(editor->text(), QString::number(typed));
+        ASSERT_TRUE(sub && sub->isVisible());
+        EXPECT_EQ(window.mdiArea()->subWindowList().size(), documents) << "a view opened";
+    }
+    {
+        // Back in the cell, Enter takes it.
+        forms::ScopedMsgBoxAnswer answers;
+        editor->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(50);
+        EXPECT_TRUE(answers.messages().isEmpty());
+        EXPECT_EQ(reg(table, 2), typed);
+    }
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Down}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QLineEdit* refused = typeIntoCell(table, 3, QStringLiteral("xyz"));
+        ASSERT_NE(refused, nullptr);
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers;
+        QTest::keyClick(refused, key);
+        QTest::qWait(50);
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("\"xyz\"")));
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+        auto* still = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(still, nullptr) << "the focus left the cell";
+        EXPECT_EQ(still->text(), QStringLiteral("xyz"));
+        // Corrected, the same key takes it.
+        still->selectAll();
+        QTest::keyClicks(still, QStringLiteral("5"));
+        QTest::keyClick(still, key);
+        QTest::qWait(50);
+        EXPECT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(reg(table, 3), 5);
+    }
+}
+
+// Closing a view by any way puts the focus in the tree, where it was opened: never in another
+// document window (the station graphics, which would start polling).
+TEST_F(TypedCell, ClosingAViewPutsTheFocusInTheTree)
+{
+    const struct {
+        const char* name;
+        std::function<void(tools::frmTable*)> close;
+    } ways[] = {
+        {"Ctrl+F4", [](tools::frmTable*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier); }},
+        {"Esc", [](tools::frmTable*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"Exit clicked", [](tools::frmTable* t) {
+             QTest::mouseClick(t->findChild<QPushButton*>(QStringLiteral("cmdExit")), Qt::LeftButton);
+         }},
+        {"Alt+E", [](tools::frmTable*) { pressAccessKey(Qt::Key_E); }},
+        {"the close button", [](tools::frmTable* t) {
+             for (QWidget* w = t; w; w = w->parentWidget())
+                 if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+                     clickTitleBar(sub, QStyle::SC_TitleBarCloseButton);
+                     return;
+                 }
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        tools::frmTable* table = openChannelTable();
+        ASSERT_NE(table, nullptr);
+        QPointer<QMdiSubWindow> sub = window.mdiArea()->activeSubWindow();
+        auto* grid = table->findChild<QTableView*>(QStringLiteral("tdbgData"));
+        grid->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(grid->hasFocus());
+        way.close(table);
+        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!sub || !sub->isVisible()) << "the window stays";
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, window.tvTreeView()) << (focus ? focus->metaObject()->className() : "no focus") << " " << (focus ? focus->objectName().toStdString() : "") << " " << (focus && focus->window() ? focus->window()->objectName().toStdString() : "");
+        window.fCloseDocuments();
+    }
+}
+
 TEST_F(TypedCell, LoggingOutByF12WritesNothingThatWasNotTransferred)
 {
     closeWithCellOpen([](QWidget* editor, QMdiSubWindow*) { QTest::keyClick(editor, Qt::Key_F12); }, true);
@@ -191,6 +400,9 @@ TEST_F(TypedCell, ARefusedCellStopsRefreshAndExit)
              QTest::mouseClick(t->findChild<QPushButton*>(QStringLiteral("cmdExit")), Qt::LeftButton);
              QTest::qWait(50);
          }},
+        // Pressed without the focus moving (no key, no mouse): the window's own check stops them.
+        {"Refresh pressed", [](tools::frmTable* t) { t->findChild<QPushButton*>(QStringLiteral("cmdRefresh"))->click(); }},
+        {"Exit pressed", [](tools::frmTable* t) { t->findChild<QPushButton*>(QStringLiteral("cmdExit"))->click(); }},
     };
     for (const auto& action : actions) {
         SCOPED_TRACE(action.name);

@@ -2,6 +2,7 @@
 // inputs that move appear in the list, outputs set in the value box reach the output image and are
 // zeroed when the view goes, traces switched on and off by clicks. One view polls at a time.
 #include <QApplication>
+#include <optional>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -334,13 +335,13 @@ TEST_F(ChanViews, ValueBoxTextsInTheThreeFormats)
         {"edtDecimal", "200", 200, ""},
         {"edtHexadecimal", "  0x1F", 0x1F, ""},
         {"edtBinary", "1010 0101", 0xA5, ""},
-        {"edtDecimal", "300", -1, "Invalid input value (Out of range 0..255)"},
-        {"edtDecimal", "-1", -1, "Invalid input value (Invalid character)"},
-        {"edtHexadecimal", "0x1G", -1, "Invalid input value (Invalid character)"},
-        {"edtBinary", "102", -1, "Invalid input value (Invalid character)"},
-        {"edtDecimal", "", -1, "Input line exceeded"},   // 300 digits
+        {"edtDecimal", "300", -1, "Dec.: \"300\": Invalid input value (Out of range 0..255)"},
+        {"edtDecimal", "-1", -1, "Dec.: \"-1\": Invalid input value (Invalid character)"},
+        {"edtHexadecimal", "0x1G", -1, "Hex.: \"0x1G\": Invalid input value (Invalid character)"},
+        {"edtBinary", "102", -1, "Bin.: \"102\": Invalid input value (Invalid character)"},
+        {"edtDecimal", "", -1, "Dec.: Input line exceeded"},   // 300 digits
         // No number at all: refused, never written as 0.
-        {"edtHexadecimal", "0x", -1, "Invalid input value (Invalid character)"},
+        {"edtHexadecimal", "0x", -1, "Hex.: \"0x\": Invalid input value (Invalid character)"},
         // An emptied edit shows the value again and writes nothing.
         {"edtDecimal", " ", -2, ""},
         {"edtBinary", "  ", -2, ""},
@@ -366,6 +367,45 @@ TEST_F(ChanViews, ValueBoxTextsInTheThreeFormats)
             EXPECT_EQ(outputRegister(0), before) << "a refused text writes nothing";
         }
     }
+}
+
+// A value refused by Enter stays in its field while the box is open and after it (the box as a window
+// of its own takes the activation), and the next reads do not overwrite it; Esc shows the value again.
+TEST_F(ChanViews, ARefusedValueStaysInItsFieldPastTheBox)
+{
+    auto view = openChannel(4, QStringLiteral("5"));
+    ASSERT_EQ(result, S_OK);
+    clickRow(view->findChild<QAbstractItemView*>(QStringLiteral("PDList")), 6);   // a UINT8 output
+    ASSERT_TRUE(view->selected() && view->selected()->output);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QLineEdit* edit = view->findChild<QLineEdit*>(QStringLiteral("edtDecimal"));
+    edit->setFocus(Qt::MouseFocusReason);
+    const uint16_t before = outputRegister(0);
+    QString shownInBox;
+    forms::ScopedMsgBoxAnswer answers([&](const QString&, const QString&, forms::MsgBox::Icon, forms::MsgBox::Buttons)
+                                          -> std::optional<forms::MsgBox::Result> {
+        QDialog box(view.get());
+        box.setModal(true);
+        box.show();
+        box.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+        poll(10);
+        shownInBox = edit->text();
+        box.hide();
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        return forms::MsgBox::Result::Ok;
+    });
+    press(edit, QStringLiteral("300"));
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("Dec.: \"300\""))) << answers.messages()[0].text.toStdString();
+    EXPECT_EQ(shownInBox, QStringLiteral("300"));
+    poll(10);
+    EXPECT_EQ(edit->text(), QStringLiteral("300"));
+    EXPECT_EQ(outputRegister(0), before);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_NE(edit->text(), QStringLiteral("300"));
 }
 
 // Getting the focus selects a value box's whole text, by the mouse as by Tab: a click and the keys

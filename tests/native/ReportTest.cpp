@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -501,7 +502,11 @@ TEST_F(Report, PartsListCountsAndRenamesIntoTheDocument)
     EXPECT_EQ(counts->findItems(first, Qt::MatchExactly)[0]->text(1), QStringLiteral("2"));
     EXPECT_EQ(m_station.ownerDocument().selectSingleNode(QStringLiteral("//Device[@Pos='2']")).attribute(QStringLiteral("Name2")),
               first);
-    EXPECT_EQ(view->commitEdit(3, QStringLiteral("QT1854")), PartsList::Rename::WrongLength);
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        EXPECT_EQ(view->commitEdit(3, QStringLiteral("QT1854")), PartsList::Rename::WrongLength);
+        EXPECT_EQ(answers.messages().size(), 1);
+    }
     EXPECT_EQ(view->commitEdit(2, first), PartsList::Rename::Unchanged);
     EXPECT_EQ(counts->topLevelItemCount(), 11);
 
@@ -509,6 +514,48 @@ TEST_F(Report, PartsListCountsAndRenamesIntoTheDocument)
     auto again = open<CRepPartsListView>(7);
     EXPECT_EQ(again->findChild<QTreeWidget*>(QStringLiteral("SpecDevVw_0"))->topLevelItem(2)->text(0), first);
     EXPECT_EQ(again->findChild<QTreeWidget*>(QStringLiteral("SpecDevVw_1"))->headerItem()->text(1), QStringLiteral("Stück"));
+}
+
+// An order number of the wrong length typed into the list is refused once, saying what is expected;
+// the text stays in its editor to be corrected, and Enter then takes it.
+TEST_F(Report, AWrongLengthOrderNumberIsToldAndKeptInItsEditor)
+{
+    mapped();
+    for (const int languageId : {7, 9}) {
+        SCOPED_TRACE(languageId);
+        auto view = open<CRepPartsListView>(languageId);
+        view->show();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        auto* devices = view->findChild<QTreeWidget*>(QStringLiteral("SpecDevVw_0"));
+        ASSERT_NE(devices, nullptr);
+        const QString before = devices->topLevelItem(3)->text(0);
+        devices->setFocus();
+        devices->setCurrentItem(devices->topLevelItem(3));
+        QTest::keyClick(devices, Qt::Key_Return);   // opens the editor
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("QT18"));
+        forms::ScopedMsgBoxAnswer answers;
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(answers.messages().size(), 1);
+        const QString said = answers.messages()[0].text;
+        EXPECT_TRUE(said.contains(QStringLiteral("\"QT18\"")) && said.contains(QStringLiteral("11")) && said.contains(QStringLiteral("16")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(languageId == 7 ? QStringLiteral("erwartet") : QStringLiteral("expected"))) << said.toStdString();
+        EXPECT_EQ(devices->topLevelItem(3)->text(0), before);
+        auto* still = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(still, nullptr) << "the text was dropped";
+        EXPECT_EQ(still->text(), QStringLiteral("QT18"));
+        still->selectAll();
+        QTest::keyClicks(still, QStringLiteral("qt1854-0000"));
+        QTest::keyClick(still, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answers.messages().size(), 1);
+        EXPECT_EQ(devices->topLevelItem(3)->text(0), QStringLiteral("QT1854-0000"));
+    }
 }
 
 TEST_F(Report, TheTreeEntriesOpenTheRegisteredViewsByProgId)

@@ -133,20 +133,20 @@ TEST_F(TypedEntries, ARefusedEntryEndsEveryApplyWhileItStandsAndIsNamedByItsFiel
     poke(1, 0, 37, 0x0123);
     poke(1, 0, 40, 50);
     open(page("configQT3976", "QT3976-0000"));
-    // A good entry, a refused one, one that is no number and an emptied field.
+    // A good entry, a refused one, one that is no number and a field passed through (emptied on
+    // entering, left without a key typed: no entry).
     type(QStringLiteral("lblRegValue_3"), QStringLiteral("700"));
     type(QStringLiteral("lblRegValue_2"), QStringLiteral("5000"));
     type(QStringLiteral("lblRegValue_7"), QStringLiteral("12 x"));
     type(QStringLiteral("lblRegValue_8"), QString());
     click(QStringLiteral("chkFeature_6"));
-    // The state line says both at once, after the note that the emptied field keeps its value.
+    // The state line says both at once, and nothing of the field passed through.
     const QString stateLine = text(QStringLiteral("lblDeviceState"));
-    EXPECT_TRUE(stateLine.endsWith(QStringLiteral("kein Wert eingegeben; es bleibt %1; "
-                                                  "Filterkonstante: \"5000\" liegt nicht zwischen 0 und 4095; "
-                                                  "Prüfsollwert: \"12 x\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535. "
-                                                  "Es wurde nichts geschrieben.")
-                                       .arg(shown(QStringLiteral("lblRegValue_8")))))
+    EXPECT_EQ(stateLine, QStringLiteral("Filterkonstante: \"5000\" liegt nicht zwischen 0 und 4095; "
+                                        "Prüfsollwert: \"12 x\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 65535. "
+                                        "Es wurde nichts geschrieben."))
         << stateLine.toStdString();
+    EXPECT_FALSE(shown(QStringLiteral("lblRegValue_8")).isEmpty());
     // Every Apply reads the fields again: while the refused texts stand, each names them and writes
     // nothing of the page, the good entry and the box included.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -442,24 +442,18 @@ TEST_F(TypedEntries, ARefusalLineOfSeveralLinesMovesNothingOnThePage)
         EXPECT_FALSE(state->text().contains(QStringLiteral("99999999"))) << state->text().toStdString();
         EXPECT_EQ(moved(places()), "");
 
-        // The load cell's fields empty when they get the focus: left empty again, each keeps its
-        // value and the line says so, each once in the report box, not again with every field left
-        // after it.
+        // The load cell's fields empty when they get the focus: left without a key typed, each is no
+        // entry and shows its value again; neither the line nor the report box says a word of them.
         if (QLatin1String(c.cls) != QLatin1String("configQT3976"))
             continue;
         ScopedReportCapture kept;
         for (size_t i = 0; i < fields.size(); ++i)
             ASSERT_TRUE(typeKeysAndLeave(fields[i], QString()));
         const QString note = c.languageId == 9 ? QStringLiteral("nothing typed") : QStringLiteral("kein Wert eingegeben");
-        const qsizetype notes = state->text().count(note);
-        ASSERT_GT(notes, 3) << state->text().toStdString();
-        ASSERT_FALSE(state->toolTip().isEmpty()) << "a line too long for its room goes to the report box";
-        // Those that stood while the line was cut are told, each once on its own line.
-        const QString told = kept.lines().join(u'\n');
-        EXPECT_GE(told.count(note), notes - 2) << told.toStdString();
-        EXPECT_LE(told.count(note), notes) << told.toStdString();
-        for (const QString& l : kept.lines())
-            EXPECT_EQ(l.count(note), 1) << l.toStdString();
+        EXPECT_EQ(state->text().count(note), 0) << state->text().toStdString();
+        EXPECT_EQ(kept.lines().join(u'\n').count(note), 0) << kept.lines().join(u'\n').toStdString();
+        for (QLineEdit* f : fields)
+            EXPECT_FALSE(f->text().isEmpty()) << f->objectName().toStdString();
     }
 }
 

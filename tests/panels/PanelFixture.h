@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include "native/support/poll/StationQueue.h"
 #include "platform/devcom/PanelLinkDeviceObj.h"
 #include "support/Growth.h"
 #include "support/SimProcess.h"
@@ -23,6 +24,9 @@ protected:
 
     void SetUp() override
     {
+        // The device map's polls and key writes go through the station's queue: here at once, so that
+        // a tick or a click is done when it returns (a test of the window's lateness turns it off).
+        native::DYN_CStation::setInline(true);
         m_sim = std::make_unique<SimProcess>(QStringLiteral("panel-vd9590.xml"));
         ASSERT_TRUE(m_sim->ok()) << m_sim->error().toStdString();
         qputenv("TARVIK_NELM_TCP_PORT", QByteArray::number(m_sim->tcpPort()));
@@ -37,6 +41,7 @@ protected:
     void TearDown() override
     {
         m_view.reset();
+        native::DYN_CStation::setInline(false);
         if (m_link)
             EXPECT_EQ(m_link->PortClose(), ComErrNo);
         qunsetenv("TARVIK_NELM_TCP_PORT");

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -433,6 +434,31 @@ TEST_F(GeneratorView, CellsAreEditedInPlace)
     QApplication::processEvents();
     EXPECT_EQ(cell(0, 1), QStringLiteral("QT1552-0000"));
     EXPECT_TRUE(!leaving || !leaving->isVisible()) << "the editor closed";
+}
+
+// A name typed into a cell and not yet confirmed is taken by a click on a tab (an action), before the
+// names are generated: the declaration and the exported file hold the typed name.
+TEST_F(GeneratorView, ATabClickTakesTheNameBeingTyped)
+{
+    writeStation(QString::fromLatin1(kStation));
+    ASSERT_TRUE(open());
+    doubleClick(cellPoint(0, 6));
+    QLineEdit* editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Pump"));
+    auto* tabs = find<QTabWidget>(QStringLiteral("SSTab1"));
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    ASSERT_EQ(tabs->currentIndex(), 2);
+    EXPECT_EQ(cell(0, 6), QStringLiteral("Pump"));
+    EXPECT_TRUE(declaration().contains(QStringLiteral("\tPump\t\t  AT%IX4.8"))) << declaration().toStdString();
+    EXPECT_FALSE(declaration().contains(QStringLiteral("bPos1QT1552ICh0")));
+    QTemporaryDir dir;
+    const QString exp = dir.filePath(QStringLiteral("plant.exp"));
+    save(QStringLiteral("cmdEXP"), exp);
+    QFile file(exp);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\tPump\t\t  AT%IX4.8"));
 }
 
 // Tab confirming the last row's cell leaves the grid for the controls after it, and on the Generate

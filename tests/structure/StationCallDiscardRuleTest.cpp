@@ -103,7 +103,7 @@ TEST(StationCallDiscardRule, TheStationLayersMarkTheirCalls)
     const QSet<QString> names = markedStationCalls(treeRoot());
     for (const char* call : {"VbRegSyncReadReq", "RegSyncWriteReq", "PortSyncReadReq", "PortClose", "PLCIntfRead",
                              "ResetSoftwareReq", "SrvFirmwareLoad", "SendDALICommand", "leaseCommand", "stepOnce",
-                             "WriteDeviceData", "NelmSyncWriteReq"})
+                             "WriteDeviceData", "NelmSyncWriteReq", "State", "deviceRead", "deviceWrite"})
         EXPECT_TRUE(names.contains(QLatin1String(call))) << call << " is not marked TVK_NODISCARD";
 }
 

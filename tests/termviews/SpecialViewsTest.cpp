@@ -39,15 +39,28 @@ TEST_F(SpecialViews, TimeoutFlagsAndTimesInMilliseconds)
     EXPECT_TRUE(ctl("UpDown2")->isEnabled());
     EXPECT_TRUE(m_dev->calls().empty());
 
+    // A time between two steps of 10 ms is refused naming both; the register keeps its value.
     const struct {
         const char* entry;
         uint16_t r34;
         const char* shown;
-    } cases[] = {{"25", 2, "20"}, {"35", 4, "40"}, {"15", 2, "20"}, {"655350", 65535, "655350"}, {"0", 0, "0"}};
+        const char* refused;   // nullptr: taken
+    } cases[] = {{"25", 100, "25", "20 oder 30"},
+                 {"20", 2, "20", nullptr},
+                 {"15", 2, "15", "10 oder 20"},
+                 {"655350", 65535, "655350", nullptr},
+                 {"0", 0, "0", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         setText("editReg34", QLatin1String(c.entry));
+        forms::ScopedMsgBoxAnswer answers;
         apply();
+        if (c.refused) {
+            ASSERT_EQ(answers.messages().size(), 1);
+            EXPECT_TRUE(answers.messages()[0].text.contains(QLatin1String(c.refused))) << answers.messages()[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(answers.messages().isEmpty());
+        }
         EXPECT_EQ(reg(1, 0, 34), c.r34);
         EXPECT_EQ(text("editReg34"), c.shown);
     }

@@ -113,7 +113,7 @@ inline bool makeUserChange(QWidget* view)
     }
     for (const char* name : {"editReg35", "editReg34", "txtChannelNumberValue", "gridUint_0"}) {
         if (auto* field = view->findChild<QLineEdit*>(QLatin1String(name))) {
-            field->setText(QStringLiteral("1230"));
+            field->setText(QStringLiteral("1500"));
             return true;
         }
     }

@@ -129,12 +129,20 @@ TEST_F(TermViewBase, OfflineTheViewTouchesNoDeviceAndApplyOnlyConverts)
     EXPECT_EQ(text("editReg35"), "0");
     EXPECT_TRUE(ticked("optFeature_0"));
 
+    // A number between two steps of 8 is refused naming them, never rounded.
     setText("editReg37", "13");
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages()[0].text.contains("8 oder 16")) << answers.messages()[0].text.toStdString();
+    }
+    setText("editReg37", "24");
     forms::ScopedMsgBoxAnswer answers;
     apply();
     EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_TRUE(m_dev->calls().empty());
-    EXPECT_EQ(text("editReg37"), "16");   // 13 / 8 = 1.625 -> 2 -> shown as 16
+    EXPECT_EQ(text("editReg37"), "24");   // 24 / 8 = 3 -> shown as 24
 }
 
 TEST_F(TermViewBase, ANodeWithoutPositionKeepsThePlaceholdersAndReadsNothing)
@@ -206,7 +214,9 @@ TEST_F(TermViewBase, AfterAFailedReadApplyWritesNothingAndReadsAgain)
     EXPECT_FALSE(ctl("lblDeviceState")->isHidden());
     EXPECT_TRUE(text("lblDeviceState").contains("R32..R37"));
     EXPECT_TRUE(text("lblDeviceState").contains("ComErrTimeout1"));
-    EXPECT_EQ(text("editReg35"), "0");
+    // Nothing not read is shown as a value: the field is blank, the frame grey.
+    EXPECT_EQ(text("editReg35"), "");
+    EXPECT_FALSE(ctl("Frame_0")->isEnabled());
 
     m_dev->clearCalls();
     {
@@ -252,7 +262,12 @@ TEST_F(TermViewBase, AFailedWriteIsReported)
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_TRUE(answers.messages().front().text.contains("ComErrRegResponse"));
     EXPECT_EQ(reg(1, 0, 31), 0);        // the guard was closed all the same
-    EXPECT_EQ(text("editReg35"), "1000");   // the read-back shows what the terminal holds
+    EXPECT_EQ(reg(1, 0, 35), 1000);
+    // What was typed stays over the read-back, and the box says so: the next Apply writes it.
+    EXPECT_TRUE(answers.messages().front().text.contains("bleibt in seinem Feld"));
+    EXPECT_EQ(text("editReg35"), "1200");
+    apply();
+    EXPECT_EQ(reg(1, 0, 35), 1200);
 }
 
 // A channel whose code word the terminal does not take gets no window written behind it (the
@@ -420,15 +435,15 @@ TEST_F(TermViewBase, NumberFieldsTakeTheInterfacesDecimalSeparatorWhateverTheMac
         std::optional<uint16_t> r35;   // nothing: refused as no number
     };
     const Case cases[] = {
-        {QLocale(QLocale::German, QLocale::Germany), 7, "1250,2", 3},
-        {QLocale(QLocale::German, QLocale::Germany), 9, "1250.2", 3},
+        {QLocale(QLocale::German, QLocale::Germany), 7, "1500,0", 3},
+        {QLocale(QLocale::German, QLocale::Germany), 9, "1500.0", 3},
         {QLocale(QLocale::German, QLocale::Germany), 9, "1250,2", std::nullopt},
         {QLocale(QLocale::German, QLocale::Germany), 7, "749.6", std::nullopt},
         {QLocale(QLocale::German, QLocale::Germany), 7, "1.250,2", std::nullopt},
         {QLocale(QLocale::English, QLocale::UnitedStates), 9, "1250,2", std::nullopt},
-        {QLocale(QLocale::English, QLocale::UnitedStates), 7, "1250,2", 3},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 7, "1500,0", 3},
         {QLocale(QLocale::English, QLocale::UnitedStates), 7, "1250.2", std::nullopt},
-        {QLocale::c(), 7, "749,6", 1},
+        {QLocale::c(), 7, "500,0", 1},
         {QLocale::c(), 7, "1.000", std::nullopt},
     };
     const QLocale before;
@@ -454,15 +469,16 @@ TEST_F(TermViewBase, NumberFieldsTakeTheInterfacesDecimalSeparatorWhateverTheMac
     QLocale::setDefault(before);
 }
 
-// Without the layout word R11 the channels of the terminal are not known: the box stays offered,
-// its own channel is written without it, and with it nothing is written (the user is told).
+// Without the layout word R11 (refused by the terminal; a lost answer would end the opening there)
+// the channels of the terminal are not known: the box stays offered, its own channel is written
+// without it, and with it nothing is written (the user is told).
 TEST_F(TermViewBase, WithoutTheLayoutWordTheAllChannelsBoxWritesNothing)
 {
     station(QStringLiteral("<Terminal type=\"1751\" firmware=\"1A\" channels=\"2\">"
                            "<Option name=\"defaults\" value=\"off\"/></Terminal>"));
     poke(1, 0, 32, 0x0100);
     poke(1, 1, 32, 0x0100);
-    m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), -1, -1, family::kRegLayout, 1, false, ComErrTimeout1});
+    m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), -1, -1, family::kRegLayout, 1, false, ComErrRegResponse});
     open({QStringLiteral("TvkTerm.clsQT1751"), 1, 0});
     EXPECT_FALSE(ctl("chkAllChannels")->isHidden());
     EXPECT_TRUE(ctl("chkAllChannels")->isEnabled());

@@ -107,22 +107,31 @@ TEST_F(TerminalViews, PwmPulseDurationInStepsOfEight)
                            "<Channel><Values address=\"32\">0 0 0 1000 16383 5</Values></Channel></Terminal>"));
     open({QStringLiteral("TvkTerm.clsQT2752"), 1, 0});
     EXPECT_EQ(text("editReg37"), "40");
+    // A number between two steps of 8 is refused naming both; the register keeps its value.
     const struct {
         const char* entry;
         uint16_t r37;
         const char* shown;
+        const char* refused;   // the steps the refusal names; nullptr: taken
     } cases[] = {
-        {"13", 2, "16"},          // 1.625 -> 2
-        {"20", 2, "16"},          // 2.5 -> the even 2
-        {"12", 2, "16"},          // 1.5 -> 2
-        {"28", 4, "32"},          // 3.5 -> 4
-        {"12,5", 2, "16"},        // 12.5 -> 12 -> 1.5 -> 2
-        {"524280", 65535, "524280"},
+        {"13", 5, "13", "8 oder 16"},
+        {"20", 5, "20", "16 oder 24"},
+        {"12,5", 5, "12,5", "8 oder 16"},
+        {"16", 2, "16", nullptr},
+        {"32", 4, "32", nullptr},
+        {"524280", 65535, "524280", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         setText("editReg37", QLatin1String(c.entry));
+        forms::ScopedMsgBoxAnswer answers;
         apply();
+        if (c.refused) {
+            ASSERT_EQ(answers.messages().size(), 1);
+            EXPECT_TRUE(answers.messages()[0].text.contains(QLatin1String(c.refused))) << answers.messages()[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(answers.messages().isEmpty());
+        }
         EXPECT_EQ(reg(1, 0, 37), c.r37);
         EXPECT_EQ(text("editReg37"), c.shown);
     }
@@ -582,7 +591,11 @@ TEST_F(TerminalViews, AnEntryIsTakenAsTypedOrRefusedWithWhatWasTyped)
         {"frequency window, emptied", "<Terminal type=\"5881\" firmware=\"1A\"/>", "TvkTerm.clsQT5881", 7, "editReg33", "", 33,
          25, nullptr},
         {"PWM pulse in steps of 8, German notation", "<Terminal type=\"2752\" firmware=\"1A\"/>", "TvkTerm.clsQT2752", 7,
-         "editReg37", "20,5", 37, 3, nullptr},
+         "editReg37", "24,0", 37, 3, nullptr},
+        {"PWM pulse in steps of 8, between two of them", "<Terminal type=\"2752\" firmware=\"1A\"/>", "TvkTerm.clsQT2752", 7,
+         "editReg37", "20,5", 37, 25,
+         "Impulsdauer Schrittmotor-Mode [µs]: \"20,5\" liegt zwischen zwei Schritten des Feldes: 16 oder 24. "
+         "Es wurde nichts geschrieben."},
         {"PWM pulse in steps of 8, a point in German", "<Terminal type=\"2752\" firmware=\"1A\"/>", "TvkTerm.clsQT2752", 7,
          "editReg37", "20.5", 37, 25,
          "Impulsdauer Schrittmotor-Mode [µs]: \"20.5\" ist keine Zahl; erwartet wird eine Zahl zwischen 0 und 524280. "

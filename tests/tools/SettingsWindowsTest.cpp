@@ -223,8 +223,10 @@ TEST_F(CommonSettings, AFailedWriteAndALostAnswerAreToldApart)
         const QString state = control<QLabel>(QStringLiteral("lblState"))->text();
         EXPECT_TRUE(state.contains(QString::fromUtf8(c.told))) << state.toStdString();
         EXPECT_EQ(reg(0, 0, 2), c.r2after);
-        EXPECT_EQ(control<QCheckBox>(QStringLiteral("chkAutoReset"))->isChecked(), c.r2after == 0x0003)
-            << "the box shows what the coupler holds";
+        // A write that may have been taken shows what the coupler holds; one that was not made keeps
+        // what was ticked, said on the state line, for the next Apply.
+        EXPECT_TRUE(control<QCheckBox>(QStringLiteral("chkAutoReset"))->isChecked());
+        EXPECT_EQ(state.contains(QStringLiteral("bleibt über dem Gelesenen")), !c.answerLost) << state.toStdString();
         EXPECT_TRUE(station().writeProtected()) << "the protection is set again";
         EXPECT_FALSE(w->awaitingAnswer()) << "the read after the write answered";
     }
@@ -266,6 +268,41 @@ TEST_F(CommonSettings, TheProtectionsStepsAreToldAndANotDoneOneAsksNoReboot)
             << state.toStdString();
         EXPECT_EQ(callsOf(QStringLiteral("VbRegSyncWriteReq"), 0) > 0, c.written);
     }
+}
+
+// The protection's lift without answer writes nothing: the table is read again and what was set (a
+// tick taken off "Word Alignment") stays shown over it, for the next Apply. Neither that Apply nor an
+// Apply answered No to the reboot question sends the user back to the first page.
+TEST_F(CommonSettings, WhatWasSetAndThePageInFrontSurviveApply)
+{
+    auto* w = openOnline();
+    auto* tabs = control<QTabWidget>(QStringLiteral("SSTab1"));
+    tabs->setCurrentIndex(1);
+    auto* word = control<QCheckBox>(QStringLiteral("chkWordAlignment"), 0);
+    ASSERT_TRUE(word->isChecked());
+    word->setChecked(false);
+    const uint16_t before = reg(0, 0, 3);
+    sim::SimDeviceObj::Failure f{QStringLiteral("RegSyncWriteReq"), 0, family::kCommandTable, -1, 1, false, ComErrTimeout1};
+    f.answerLost = true;
+    m_dev->addFailure(f);
+    {
+        ScopedMsgBoxAnswer answers{MsgBox::Result::No};
+        w->cmdApply_Click();
+        m_dev->clearFailures();
+        EXPECT_TRUE(answers.messages().isEmpty()) << "no reboot question";
+    }
+    EXPECT_EQ(reg(0, 0, 3), before) << "nothing written";
+    EXPECT_FALSE(word->isChecked()) << "what was set stays";
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("lblState"))->text().contains(QStringLiteral("bleibt über dem Gelesenen")));
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    {
+        ScopedMsgBoxAnswer answers{MsgBox::Result::No};
+        w->cmdApply_Click();
+        EXPECT_EQ(answers.messages().size(), 1) << "the reboot question";
+    }
+    EXPECT_NE(reg(0, 0, 3), before) << "the next Apply writes it";
+    EXPECT_FALSE(word->isChecked());
+    EXPECT_EQ(tabs->currentIndex(), 1);
 }
 
 TEST_F(CommonSettings, OfflineNothingIsCalled)

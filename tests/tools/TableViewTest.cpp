@@ -205,6 +205,13 @@ TEST_F(TableView, AnEntryBeyondARegisterIsRefusedByNameAndAnEmptiedCellKeepsItsV
         EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
         EXPECT_EQ(reg(0, 110, 1), 0x1234);
         EXPECT_EQ(w->model()->text(1, R::Hex), QStringLiteral("0x1234"));
+        // A refused text stays in its editor, to be corrected or dropped (Esc).
+        auto* still = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(1, c.column)));
+        EXPECT_EQ(still != nullptr, c.message != nullptr);
+        if (still) {
+            EXPECT_EQ(still->text(), QString::fromLatin1(c.text));
+            QTest::keyClick(still, Qt::Key_Escape);
+        }
     }
     // In English the message is English.
     LanguageHelper().SetThreadLanguage(9, 1);

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -273,7 +274,13 @@ void clsListSPSVariables::fCreateSurface()
     connect(cancel, &QPushButton::clicked, this, &clsListSPSVariables::cmdCancel_Click);
     connect(autoVar, &QPushButton::clicked, this, &clsListSPSVariables::fAutoVariableGenerator);
     connect(make, &QPushButton::clicked, this, &clsListSPSVariables::fMakeGlobalVariables);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { fMakeGlobalVariables(); });
+    // A change of tab is an action: the name being typed into a cell is taken before the names are
+    // generated (the tab bar tells the click before it changes the tab).
+    connect(m_tabs->tabBar(), &QTabBar::tabBarClicked, this, [this] { m_grid->takeOpenEditor(); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        m_grid->takeOpenEditor();
+        fMakeGlobalVariables();
+    });
     connect(cmdAdd, &QPushButton::clicked, this, &clsListSPSVariables::cmdAdd_Click);
     connect(saveRtf, &QPushButton::clicked, this, &clsListSPSVariables::fSaveRTF);
     connect(saveExp, &QPushButton::clicked, this, &clsListSPSVariables::fSaveEXP);

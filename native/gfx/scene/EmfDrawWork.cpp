@@ -30,6 +30,7 @@ constexpr size_t kMostSaved = 1024;
 constexpr double kStepsPerDrawing = 3000;      // a record that draws something
 constexpr double kStepsPerPoint = 10;          // a point of a line or shape
 constexpr double kStepsPerLinePixel = 2;       // a pixel along a line's outline
+constexpr double kStepsPerEdgePixel = 3;       // a pixel along the edge of a filled shape
 constexpr double kStepsPerCoveredPixel = 0.1;  // a pixel covered: filled, stroked, copied, decoded
 constexpr double kStepsPerDash = 1;            // a dash of a dashed pen
 constexpr double kStepsPerLetter = 6000;       // a letter of a text
@@ -61,6 +62,12 @@ double enlargement(const QByteArray& data, uint32_t at)
     }
     return bounded(std::sqrt(sum));
 }
+
+// Path elements of a shape drawn from corners and arcs (a rectangle, an ellipse, an arc, a chord, a
+// pie, a rounded rectangle): an arc becomes up to four curves of three elements each.
+constexpr uint64_t kElementsPerRoundShape = 20;
+// Of a rectangle of a region: move, three lines and the closing line.
+constexpr uint64_t kElementsPerRegionRectangle = 5;
 
 // Records that draw: lines and shapes, paths stroked or filled, regions, bitmaps, texts, gradients.
 bool drawsSomething(uint32_t type)
@@ -132,43 +139,57 @@ double EmfDrawWork::covered(double pixels) const
     return std::min(std::max(pixels, 0.0), m_width * m_height);
 }
 
-void EmfDrawWork::stroke(double units)
+double EmfDrawWork::stroke(double units)
 {
+    // The converter strokes with the empty pen as with a pen of one pixel.
     const Pen& pen = m_state.pen;
-    double work = 0;
-    if (!pen.none) {
-        const double s = scale();
-        const double width = pen.width > 0 ? std::max(1.0, pen.width * s) : 1.0;
-        const double length = std::min(units * s, m_width + m_height);
-        work += kStepsPerLinePixel * (length + width) + kStepsPerCoveredPixel * covered((length + width) * width);
-        if (pen.dash > 0)
-            work += kStepsPerDash * units / pen.dash;
-    }
-    if (m_inPath)
+    const double s = scale();
+    const double width = !pen.none && pen.width > 0 ? std::max(1.0, pen.width * s) : 1.0;
+    const double length = std::isfinite(units * s) ? std::min(std::abs(units) * s, m_width + m_height) : m_width + m_height;
+    double work = kStepsPerLinePixel * (length + width) + kStepsPerCoveredPixel * covered((length + width) * width);
+    if (!pen.none && pen.dash > 0)
+        work += kStepsPerDash * units / pen.dash;
+    if (m_inPath) {
         m_pathStroke += work;
-    else
+        m_pathEdges += length;
+    } else {
         m_work += work;
+    }
+    return length;
 }
 
-void EmfDrawWork::segment(double x0, double y0, double x1, double y1)
+double EmfDrawWork::segment(double x0, double y0, double x1, double y1)
 {
     if (m_inPath) {
         m_pathBox.add(x0, y0);
         m_pathBox.add(x1, y1);
     }
-    stroke(std::abs(x1 - x0) + std::abs(y1 - y0));
+    return stroke(std::abs(x1 - x0) + std::abs(y1 - y0));
 }
 
-void EmfDrawWork::fill(const Box& box)
+void EmfDrawWork::fill(const Box& box, double edgePixels)
 {
     if (box.empty)
         return;
-    if (m_inPath) {
+    if (m_inPath) {   // its edges are counted with the path's
         m_pathBox.add(box.left, box.top);
         m_pathBox.add(box.right, box.bottom);
         return;
     }
+    if (!m_state.fills)
+        return;
+    m_work += kStepsPerEdgePixel * edgePixels;
     fillRect(box.right - box.left, box.bottom - box.top);
+}
+
+void EmfDrawWork::pathElements(uint64_t elements)
+{
+    if (m_inPath) {
+        m_pathElements += elements;
+        m_longestPath = std::max(m_longestPath, m_pathElements);
+    } else {
+        m_longestPath = std::max(m_longestPath, elements);
+    }
 }
 
 void EmfDrawWork::fillRect(double width, double height)
@@ -180,8 +201,8 @@ void EmfDrawWork::fillRect(double width, double height)
               * covered(std::min(std::abs(width) * s + 1, m_width) * std::min(std::abs(height) * s + 1, m_height));
 }
 
-void EmfDrawWork::points(const QByteArray& data, uint32_t from, uint32_t count, uint32_t element, bool continues,
-                         bool closed, Box& box)
+double EmfDrawWork::points(const QByteArray& data, uint32_t from, uint32_t count, uint32_t element, bool continues,
+                           bool closed, Box& box)
 {
     const auto pointAt = [&](uint32_t i, double& x, double& y) {
         const uint32_t at = from + i * element;
@@ -195,6 +216,7 @@ void EmfDrawWork::points(const QByteArray& data, uint32_t from, uint32_t count, 
     };
     double px = m_state.x;
     double py = m_state.y;
+    double edges = 0;
     if (continues)
         box.add(px, py);
     for (uint32_t i = 0; i < count; ++i) {
@@ -202,24 +224,25 @@ void EmfDrawWork::points(const QByteArray& data, uint32_t from, uint32_t count, 
         double y = 0;
         pointAt(i, x, y);
         if (i > 0 || continues)
-            segment(px, py, x, y);
+            edges += segment(px, py, x, y);
         box.add(x, y);
         px = x;
         py = y;
         m_work += kStepsPerPoint;
     }
     if (count == 0)
-        return;
+        return edges;
     if (closed) {
         double x = 0;
         double y = 0;
         pointAt(0, x, y);
-        segment(px, py, x, y);
+        edges += segment(px, py, x, y);
     }
     if (continues) {
         m_state.x = px;
         m_state.y = py;
     }
+    return edges;
 }
 
 void EmfDrawWork::bitmap(double sourcePixels, double destWidth, double destHeight)
@@ -370,23 +393,23 @@ void EmfDrawWork::record(const QByteArray& data, uint32_t at, uint32_t type, uin
         break;
     case 54:   // line to
         segment(m_state.x, m_state.y, sword(8), sword(12));
+        pathElements(2);
         m_state.x = sword(8);
         m_state.y = sword(12);
         break;
-    case 2: case 4: case 5: case 6: case 56: {   // Bézier curves and polylines (the "to" forms go on)
-        Box box;
-        points(data, at + 28, word(24), 8, type == 5 || type == 6 || type == 56, false, box);
-        break;
-    }
+    case 2: case 4: case 5: case 6: case 56:   // Bézier curves and polylines (the "to" forms go on)
     case 85: case 87: case 88: case 89: case 92: {
+        const bool continues = type == 5 || type == 6 || type == 56 || type == 88 || type == 89 || type == 92;
         Box box;
-        points(data, at + 28, word(24), 4, type == 88 || type == 89 || type == 92, false, box);
+        points(data, at + 28, word(24), type < 85 ? 8 : 4, continues, false, box);
+        pathElements(uint64_t(word(24)) + (continues ? 1 : 0));
         break;
     }
     case 3: case 86: {   // polygon: outline and area
         Box box;
-        points(data, at + 28, word(24), type == 3 ? 8 : 4, false, true, box);
-        fill(box);
+        const double edges = points(data, at + 28, word(24), type == 3 ? 8 : 4, false, true, box);
+        fill(box, edges);
+        pathElements(uint64_t(word(24)) + 1);
         break;
     }
     case 7: case 8: case 90: case 91: {   // several polylines or polygons
@@ -394,35 +417,42 @@ void EmfDrawWork::record(const QByteArray& data, uint32_t at, uint32_t type, uin
         const uint32_t element = type == 7 || type == 8 ? 8 : 4;
         const bool polygon = type == 8 || type == 91;
         uint64_t from = at + 32 + uint64_t(polygons) * 4;
+        uint64_t elements = 0;   // the polygons are one path
         for (uint32_t p = 0; p < polygons && from < uint64_t(at) + size; ++p) {
             const uint32_t count = word(32 + 4 * p);
             Box box;
-            points(data, uint32_t(from), count, element, false, polygon, box);
+            const double edges = points(data, uint32_t(from), count, element, false, polygon, box);
             if (polygon)
-                fill(box);
+                fill(box, edges);
             from += uint64_t(count) * element;
+            elements += uint64_t(count) + (polygon ? 1 : 0);
         }
+        pathElements(elements);
         break;
     }
     case 42: case 43: case 44: case 45: case 46: case 47: case 55: {   // ellipse, rectangles, arcs, chord, pie
         const double w = std::abs(double(sword(16)) - sword(8));
         const double h = std::abs(double(sword(20)) - sword(12));
-        stroke(2 * (w + h));
+        const double edges = stroke(2 * (w + h));
         if ((type != 45 && type != 55) || m_inPath) {   // an arc only adds to a path's area
             Box box;
             box.add(sword(8), sword(12));
             box.add(sword(16), sword(20));
-            fill(box);
+            fill(box, edges);
         }
+        pathElements(kElementsPerRoundShape);
         break;
     }
     case 41:   // angle arc: a circle's outline at most
         stroke(8 * std::abs(double(word(16))));
+        pathElements(kElementsPerRoundShape);
         break;
     // ---- paths
     case 59:   // begin a path
         m_inPath = true;
         m_pathStroke = 0;
+        m_pathEdges = 0;
+        m_pathElements = 0;
         m_pathBox = Box{};
         break;
     case 60:   // end it: it waits to be stroked or filled
@@ -431,6 +461,7 @@ void EmfDrawWork::record(const QByteArray& data, uint32_t at, uint32_t type, uin
     case 68:   // abort it
         m_inPath = false;
         m_pathStroke = 0;
+        m_pathEdges = 0;
         m_pathBox = Box{};
         break;
     case 62: case 63: case 64: {   // fill, stroke and fill, stroke the path
@@ -438,16 +469,27 @@ void EmfDrawWork::record(const QByteArray& data, uint32_t at, uint32_t type, uin
         if (type != 62)
             m_work += m_pathStroke;
         if (type != 64)
-            fill(m_pathBox);
+            fill(m_pathBox, m_pathEdges);
         m_pathStroke = 0;
+        m_pathEdges = 0;
         m_pathBox = Box{};
         break;
     }
     // ---- regions, bitmaps, gradients, texts
-    case 71: case 72: case 73: case 74: {   // fill, frame, invert, paint a region: its bounds
+    case 71: case 72: case 73: case 74: {   // fill, frame, invert, paint a region: its rectangles
         const uint32_t region = type == 71 ? 32 : type == 72 ? 40 : 28;
-        m_work += kStepsPerPoint * word(region + 8);
+        const uint32_t rectangles = word(region + 8);
+        const double s = scale();
+        double edges = 0;
+        for (uint32_t i = 0; i < rectangles && region + 32 + 16 * (uint64_t(i) + 1) <= size; ++i) {
+            const uint32_t r = region + 32 + 16 * i;
+            const double w = std::abs(double(sword(r + 8)) - sword(r));
+            const double h = std::abs(double(sword(r + 12)) - sword(r + 4));
+            edges += std::min(2 * (w + h) * s, 2 * (m_width + m_height));
+        }
+        m_work += kStepsPerPoint * rectangles + kStepsPerEdgePixel * edges;
         fillRect(double(sword(region + 24)) - sword(region + 16), double(sword(region + 28)) - sword(region + 20));
+        pathElements(kElementsPerRegionRectangle * rectangles);
         break;
     }
     case 76:   // bit block transfer, or a pattern without a bitmap
@@ -497,7 +539,9 @@ void EmfDrawWork::record(const QByteArray& data, uint32_t at, uint32_t type, uin
             }
             const bool fills = m_state.fills;
             m_state.fills = true;
-            fill(box);
+            const double s = scale();
+            fill(box, box.empty ? 0 : std::min(2 * ((box.right - box.left) + (box.bottom - box.top)) * s,
+                                               2 * (m_width + m_height)));
             m_state.fills = fills;
         }
         break;

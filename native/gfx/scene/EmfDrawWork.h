@@ -12,9 +12,12 @@
 // - every record a step, every record that draws many more (each is converted and drawn on its
 //   own), every point a few;
 // - a line the pixels along it (its outline is traced) and the pixels its pen covers (its length
-//   times the pen's width), a dashed pen each dash;
+//   times the pen's width), a dashed pen each dash; the empty pen as a pen of one pixel, since the
+//   converter strokes the outline with it all the same;
 // - a filled shape (polygons, rectangles, ellipses, chords, pies, paths filled, regions, gradients)
-//   the pixels of its bounding box;
+//   the pixels along its edges (the filler walks every edge across the rows and columns it passes,
+//   so a shape of a few rows zig-zagging across the picture costs by its edges, not by its area)
+//   and the pixels of its bounding box;
 // - a bitmap its own pixels and those it covers;
 // - a text each letter, and the pixels of a square of the font's height.
 // What one thing covers is counted at most as the whole picture, since nothing is drawn outside it.
@@ -36,6 +39,12 @@ public:
     void record(const QByteArray& data, uint32_t at, uint32_t type, uint32_t size);
 
     double work() const { return m_work; }
+
+    // The most elements one path of the picture has (a line or shape of n points is a path of about
+    // n elements; a path bracket is one path of all it holds): Qt Svg draws a path of more than
+    // kMostPathElements cut short.
+    static constexpr uint64_t kMostPathElements = 0x7FFF;
+    uint64_t longestPath() const { return m_longestPath; }
 
 private:
     struct Pen {
@@ -67,13 +76,19 @@ private:
     double scale() const;
     // The pixels one thing covers, at most the whole picture.
     double covered(double pixels) const;
-    void stroke(double units);
-    void segment(double x0, double y0, double x1, double y1);
-    void fill(const Box& box);
+    // Strokes a line of the length in logical units; answers its length in pixels along the
+    // picture (at most its width and height).
+    double stroke(double units);
+    double segment(double x0, double y0, double x1, double y1);
+    // Fills a shape of the box whose edges are edgePixels long.
+    void fill(const Box& box, double edgePixels);
     void fillRect(double width, double height);
-    // A shape of points: its outline stroked (closed when it is a polygon), its box filled.
-    void points(const QByteArray& data, uint32_t from, uint32_t count, uint32_t element, bool continues, bool closed,
-                Box& box);
+    // A shape of points: its outline stroked (closed when it is a polygon); answers the length of
+    // its edges in pixels (with the closing one for a polygon).
+    double points(const QByteArray& data, uint32_t from, uint32_t count, uint32_t element, bool continues, bool closed,
+                  Box& box);
+    // A path of the elements drawn (outside a path bracket), or added to the bracket's path.
+    void pathElements(uint64_t elements);
     void bitmap(double sourcePixels, double destWidth, double destHeight);
 
     double m_pixelsPerUnit;
@@ -89,7 +104,10 @@ private:
     // A path being built: its outline's work, waiting for the record that strokes or fills it.
     bool m_inPath = false;
     double m_pathStroke = 0;
+    double m_pathEdges = 0;   // pixels along its edges
+    uint64_t m_pathElements = 0;
     Box m_pathBox;
+    uint64_t m_longestPath = 0;
 };
 
 } // namespace tvk::native::gfx

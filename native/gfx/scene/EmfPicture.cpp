@@ -15,6 +15,7 @@
 
 #include "native/gfx/scene/EmfDrawWork.h"
 #include "native/gfx/scene/EmfRecords.h"
+#include "native/gfx/scene/PictureBudget.h"
 #include "platform/registry/RegAccess.h"
 
 namespace tvk::native::gfx {
@@ -155,6 +156,15 @@ bool EmfPicture::readHeader(const QByteArray& data, EmfHeader& header, QString& 
                       .arg(at);
             return false;
         }
+        // Qt Svg draws a longer path cut short, without telling.
+        if (work.longestPath() > EmfDrawWork::kMostPathElements) {
+            why = QStringLiteral("a line or shape of %1 points (record %2 at byte %3), more than the %4 drawn whole")
+                      .arg(work.longestPath())
+                      .arg(type)
+                      .arg(at)
+                      .arg(EmfDrawWork::kMostPathElements);
+            return false;
+        }
         at += size;
         ++records;
         if (type == emfrecord::kEndOfFile) {
@@ -192,7 +202,7 @@ QSize EmfPicture::shownSize(const EmfHeader& header)
     return QSize(header.bounds.width() / kScale, header.bounds.height() / kScale);
 }
 
-bool EmfPicture::render(const QByteArray& data, uint32_t maxBytes, QImage& picture, QString& why)
+bool EmfPicture::render(const QByteArray& data, uint32_t maxBytes, QImage& picture, QString& why, PictureBudget* budget)
 {
     if (static_cast<uint64_t>(data.size()) > maxBytes) {
         why = QStringLiteral("longer than %1 bytes").arg(maxBytes);
@@ -200,6 +210,10 @@ bool EmfPicture::render(const QByteArray& data, uint32_t maxBytes, QImage& pictu
     }
     EmfHeader header;
     if (!readHeader(data, header, why))
+        return false;
+    const QSize size = shownSize(header);
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (budget && !budget->take(header.work + PictureBudget::making(pixels), pixels, why))
         return false;
     // The library takes the records as a writable buffer: it gets a copy of the checked part.
     QByteArray records(data.constData(), qsizetype(header.bytes));
@@ -224,7 +238,6 @@ bool EmfPicture::render(const QByteArray& data, uint32_t maxBytes, QImage& pictu
         why = QStringLiteral("libemf2svg made no valid SVG of it");
         return false;
     }
-    const QSize size = shownSize(header);
     QImage drawn = emfpicture::blankPicture(size);
     if (drawn.isNull()) {
         why = QStringLiteral("no memory for a picture of %1 x %2 pixels").arg(size.width()).arg(size.height());
@@ -238,7 +251,7 @@ bool EmfPicture::render(const QByteArray& data, uint32_t maxBytes, QImage& pictu
     return true;
 }
 
-bool EmfPicture::load(const QString& path, uint32_t maxBytes, QImage& picture, QString& why)
+bool EmfPicture::load(const QString& path, uint32_t maxBytes, QImage& picture, QString& why, PictureBudget* budget)
 {
     // Read through the one bounded reader: a pipe or a device put in the file's place is refused
     // as it is opened, never waited on.
@@ -253,7 +266,7 @@ bool EmfPicture::load(const QString& path, uint32_t maxBytes, QImage& picture, Q
             why = QStringLiteral("not found");
         return false;
     }
-    return render(data, maxBytes, picture, why);
+    return render(data, maxBytes, picture, why, budget);
 }
 
 } // namespace tvk::native::gfx

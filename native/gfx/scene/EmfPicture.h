@@ -13,6 +13,10 @@
 #include "native/gfx/scene/Rect.h"
 
 namespace tvk::native::gfx {
+class PictureBudget;
+}
+
+namespace tvk::native::gfx {
 
 struct EmfHeader {
     Rect bounds;            // the header's bounds rectangle, in device units
@@ -48,9 +52,12 @@ public:
 
     // Converts and draws a metafile of at most maxBytes bytes into a picture of its shown size
     // (premultiplied ARGB, transparent where nothing or magenta is drawn). false with the reason.
-    static bool render(const QByteArray& data, uint32_t maxBytes, QImage& picture, QString& why);
+    // With a budget (the scene's), the picture's drawing work and pixels are taken from it first.
+    static bool render(const QByteArray& data, uint32_t maxBytes, QImage& picture, QString& why,
+                       PictureBudget* budget = nullptr);
     // The same from a file; a file longer than maxBytes is refused before it is read.
-    static bool load(const QString& path, uint32_t maxBytes, QImage& picture, QString& why);
+    static bool load(const QString& path, uint32_t maxBytes, QImage& picture, QString& why,
+                     PictureBudget* budget = nullptr);
 };
 
 } // namespace tvk::native::gfx

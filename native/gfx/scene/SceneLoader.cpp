@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include "native/gfx/scene/BmpFile.h"
 #include "native/gfx/scene/EmfPicture.h"
 #include "native/gfx/scene/SceneItems.h"
 #include "platform/files/BoundedRead.h"
@@ -190,6 +191,7 @@ bool SceneLoader::load(const QString& graphFolder, Scene& scene)
     const QString path = graphFolder + QStringLiteral("xml/gfx.xml");
     m_metafiles.clear();
     m_bitmaps.clear();
+    m_budget = PictureBudget();
     m_path = path;
     xml::Document doc;
     if (!doc.load(path)) {
@@ -212,6 +214,7 @@ bool SceneLoader::loadText(const QString& text, const QString& graphFolder, Scen
 {
     m_metafiles.clear();
     m_bitmaps.clear();
+    m_budget = PictureBudget();
     m_path = graphFolder + QStringLiteral("xml/gfx.xml");
     xml::Document doc;
     if (!doc.loadXML(text))
@@ -359,14 +362,34 @@ bool SceneLoader::initBitmapGraphics(CGfxSurfaceMode& s)
         s.whole = Rect{0, 0, it->width(), it->height()};
         return true;
     }
-    // Read through the one bounded reader (a pipe in the picture's place is refused, not waited on).
+    // Read through the one bounded reader (a pipe in the picture's place is refused, not waited on),
+    // its headers and pixel data checked, its pixels taken from the scene's budget, then decoded.
     QImage picture;
     {
-        QByteArray bytes;
-        if (!files::readBoundedFile(s.file, kMaxBitmapBytes, bytes) || !picture.loadFromData(bytes, "BMP")) {
-            note(QStringLiteral("LoadImage\n") + s.file, QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
+        const auto refuse = [&](const QString& why) {
+            m_module.log().Printf("CGfxSurfaceMode::InitGraphics: %s: %s\n", qPrintable(s.file), qPrintable(why));
+            note(QStringLiteral("LoadImage\n") + s.file + QStringLiteral(": ") + why, QStringLiteral("Error"),
+                 forms::MsgBox::Icon::Critical);
             return false;
+        };
+        QByteArray bytes;
+        if (!files::readBoundedFile(s.file, kMaxBitmapBytes, bytes)) {
+            const QFileInfo info(s.file);
+            return refuse(info.isFile() && info.size() > kMaxBitmapBytes
+                              ? QStringLiteral("longer than %1 bytes").arg(kMaxBitmapBytes)
+                              : QStringLiteral("not found"));
         }
+        BmpInfo info;
+        QString why;
+        if (!BmpFile::check(bytes, EmfPicture::kMaxSurfacePixels, info, why))
+            return refuse(why);
+        const qint64 pixels = qint64(info.width) * info.height;
+        if (!m_budget.take(PictureBudget::making(pixels), pixels, why)) {
+            noteBudget(s.file, why);
+            return refuse(why);
+        }
+        if (!BmpFile::decode(bytes, EmfPicture::kMaxSurfacePixels, picture, why))
+            return refuse(why);
     }
     s.image = keyed(picture);
     s.whole = Rect{0, 0, picture.width(), picture.height()};
@@ -379,6 +402,8 @@ bool SceneLoader::initMetafileGraphics(CGfxSurfaceMode& s)
     // A metafile gives no box of its own: the surface fails, and with it the scene.
     auto fail = [&](const QString& file, const QString& why) {
         m_module.log().Printf("CGfxSurfaceMode::InitGraphics: %s: %s\n", qPrintable(file), qPrintable(why));
+        if (m_budget.exceeded())
+            noteBudget(file, why);
         return false;
     };
     if (m_maxMetafileBytes == 0)
@@ -408,6 +433,8 @@ bool SceneLoader::initMetafileGraphics(CGfxSurfaceMode& s)
             return fail(s.file, QStringLiteral("the frames make a surface larger than %1 pixels").arg(EmfPicture::kMaxSurfaceSide));
         pictures.push_back(std::move(picture));
     }
+    if (!m_budget.take(PictureBudget::making(width * height), width * height, why))
+        return fail(s.file, why);
     QImage surface(static_cast<int>(width), height, QImage::Format_ARGB32_Premultiplied);
     if (surface.isNull())
         return fail(s.file, QStringLiteral("no memory for the surface"));
@@ -422,6 +449,12 @@ bool SceneLoader::initMetafileGraphics(CGfxSurfaceMode& s)
     return true;
 }
 
+void SceneLoader::noteBudget(const QString& file, const QString& why)
+{
+    error(QStringLiteral("The pictures of %1 take more than the scene may: %2 is not drawn (%3).")
+              .arg(QDir::toNativeSeparators(m_path), QDir::toNativeSeparators(file), why));
+}
+
 bool SceneLoader::loadMetafile(const QString& file, QImage& picture, QString& why)
 {
     // A picture named by many frames or surfaces is drawn once a load; a picture that failed
@@ -431,7 +464,7 @@ bool SceneLoader::loadMetafile(const QString& file, QImage& picture, QString& wh
         why = it->why;
         return !it->picture.isNull();
     }
-    const bool ok = EmfPicture::load(file, m_maxMetafileBytes, picture, why);
+    const bool ok = EmfPicture::load(file, m_maxMetafileBytes, picture, why, &m_budget);
     m_metafiles.insert(file, DrawnMetafile{ok ? picture : QImage(), ok ? QString() : why});
     return ok;
 }

@@ -4,6 +4,9 @@
 // transparent colour. Faults are reported with the module's log and, all of one load together, in
 // one box, in the words the station graphics have always named them with.
 //
+// The pictures of one load share one budget of drawing work and pixels (PictureBudget): a picture
+// past it fails its surface, and with it the scene, with the reason in the load's box.
+//
 // A picture file named by many surfaces is read and keyed once a load, and a composite may name
 // composites only up to kMaxCompositeItems items and kMaxCompositeDepth levels in all, so that the
 // work of a load and of the pictures cloned from the scene grows with the file.
@@ -11,6 +14,7 @@
 #include <QImage>
 #include <QString>
 
+#include "native/gfx/scene/PictureBudget.h"
 #include "native/gfx/scene/SceneDefs.h"
 #include "platform/forms/MsgBox.h"
 #include "native/support/NativeModule.h"
@@ -60,6 +64,8 @@ private:
     void note(const QString& text, const QString& caption, forms::MsgBox::Icon icon);
     void showNotes();
     bool initBitmapGraphics(CGfxSurfaceMode& s);
+    // A picture refused for want of the scene's budget is told in the load's box.
+    void noteBudget(const QString& file, const QString& why);
 
     NativeModule& m_module;
     QString m_caption;
@@ -72,6 +78,7 @@ private:
     QHash<QString, DrawnMetafile> m_metafiles;   // the pictures of this load, by file
     QHash<QString, QImage> m_bitmaps;             // the keyed bitmaps of this load, by file
     QString m_path;                                // the scene file, for the messages
+    PictureBudget m_budget;                        // what the pictures of this load may take
     struct Note {
         QString text;
         QString caption;

@@ -52,6 +52,11 @@ void resultProbe(IHvDeviceObj& dev, IPanelLink& panel, IService& service, IFirmw
 #else
     ignoreResult(panel.PLCIntfCouplerReset(), "the probe drops another call");
 #endif
+#ifdef DROP_RESULTS // State
+    panel.State();
+#else
+    ignoreResult(panel.State(), "the probe drops another call");
+#endif
 #ifdef DROP_RESULTS // ResetSoftwareReq
     service.ResetSoftwareReq(&dev);
 #else
@@ -81,6 +86,11 @@ void resultProbe(IHvDeviceObj& dev, IPanelLink& panel, IService& service, IFirmw
     dali.SendDALICommand(dali::cmd::Off, data, dali::kBroadcast, 0, nullptr);
 #else
     ignoreResult(dali.SendDALICommand(dali::cmd::Off, data, dali::kBroadcast, 0, nullptr), "the probe drops another call");
+#endif
+#ifdef DROP_RESULTS // deviceWrite
+    dali.deviceWrite(1, 0, 32, 1, &cell);
+#else
+    ignoreResult(dali.deviceWrite(1, 0, 32, 1, &cell), "the probe drops another call");
 #endif
 #ifdef DROP_RESULTS // write
     lon.write(48, {0, 0});

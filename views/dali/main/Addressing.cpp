@@ -21,9 +21,11 @@ int16_t AddressingContext::note(int16_t result) const
 
 int16_t AddressingContext::send(int16_t id, uint8_t data, int16_t type, int16_t addr) const
 {
+    lastHandedOver = false;
     if (silence != kOk)
         return silence;
     const int16_t result = note(link->SendDALICommand(id, data, type, addr, log));
+    lastHandedOver = link->frameHandedOver();
     // The station fell silent after the frame was handed over: it may have gone out.
     if (silence != kOk && link->frameHandedOver())
         silentAtSend = true;
@@ -44,16 +46,27 @@ bool AddressingContext::stopped() const
         return false;
     if (!told) {
         told = true;
-        const QString text = silentAtSend ? stationSilentAfterSendText(silence) : stationSilentText(silence);
+        QString text = silentAtSend ? stationSilentAfterSendText(silence) : stationSilentText(silence);
+        text += whereDevicesStand();
         reportLine(daliText(5113) + QStringLiteral(": ") + text);
         say(text, daliText(5113), Icon::Critical);
     }
     return true;
 }
 
+QString AddressingContext::whereDevicesStand() const
+{
+    // A new installation stopped after it removed the addresses leaves the devices it did not
+    // address yet without one; a new run without a new installation addresses just those.
+    if (addressesRemoved == Removed::No)
+        return {};
+    return QStringLiteral("\r\n") + daliText(addressesRemoved == Removed::Yes ? 5935 : 5936) + QLatin1Char(' ')
+        + daliText(5937);
+}
+
 void AddressingContext::addressLimit() const
 {
-    say(daliText(5114) + QStringLiteral("!\r\n") + daliText(5115) + QLatin1Char('.'), daliText(5112), Icon::Exclamation);
+    say(daliText(5114) + QStringLiteral("!\r\n") + daliText(5115) + QLatin1Char('.') + whereDevicesStand(), daliText(5112), Icon::Exclamation);
 }
 
 int enteredDaliState(int state, bool start, bool stop)
@@ -178,7 +191,12 @@ void startAddressing(const AddressingContext& ctx, const AddressingOptions& o)
         ctx.send(cmd::Dtr, 255);
         // The known devices go with their addresses: not while the station has not taken the
         // command that deletes them.
-        if (!stationSilent(ctx.send(cmd::StoreDtrAsShortAddress, 0)))
+        const int16_t removed = ctx.send(cmd::StoreDtrAsShortAddress, 0);
+        if (removed == kOk)
+            ctx.addressesRemoved = AddressingContext::Removed::Yes;
+        else if (ctx.lastHandedOver)
+            ctx.addressesRemoved = AddressingContext::Removed::Maybe;
+        if (!stationSilent(removed))
             ctx.devices->clear();
     } else {
         ctx.send(cmd::Initialise, 255);
@@ -291,6 +309,10 @@ bool RandomAddressing::run(bool start, bool stop)
     case 50: {
         m_ctx.send(cmd::VerifyShortAddress, static_cast<uint8_t>(m_short * 2 + 1), kShort, 0);
         const int16_t r = m_ctx.receive(answer);
+        if (r != kOk && m_ctx.silence != kOk) {
+            m_state = 0;   // the station fell silent: the stop says so
+            return true;
+        }
         if (r != kOk) {
             // The device may still have taken the address: record what answers there, and say so.
             m_ctx.send(cmd::QueryBallast, 0, kShort, static_cast<int16_t>(m_short));
@@ -298,7 +320,7 @@ bool RandomAddressing::run(bool start, bool stop)
             if (q == kOk || q == kCorruptFrame || q == kCollision)
                 record(q != kOk);
             m_ctx.say(daliText(5903) + QStringLiteral(": ") + QString::number(m_short) + QStringLiteral(" (")
-                          + resultLogText(r) + QStringLiteral(")."),
+                          + resultLogText(r) + QStringLiteral(").") + m_ctx.whereDevicesStand(),
                       daliText(5112), Icon::Exclamation);
             m_state = 0;
             return true;

@@ -40,7 +40,7 @@ struct AddressingContext {
     // The same for a call the run made itself; the result passed through.
     int16_t note(int16_t result) const;
     // A new run: the station counts as answering again.
-    void beginRun() const { silence = kOk; told = false; silentAtSend = false; }
+    void beginRun() const { silence = kOk; told = false; silentAtSend = false; addressesRemoved = Removed::No; }
     // True when the station went silent during the run: says so, once (in a box and in the report
     // box), and the run is to stop. When a send found it silent after its frame was handed to the
     // terminal, that frame may have gone out.
@@ -48,6 +48,14 @@ struct AddressingContext {
     mutable int16_t silence = kOk;
     mutable bool told = false;
     mutable bool silentAtSend = false;
+    // Whether the last send handed its frame to the terminal (none when the run had stopped before it).
+    mutable bool lastHandedOver = false;
+    // Whether the run removed the short address of every device (a new installation): done, or its
+    // command may have gone out. A stop then says where the devices stand.
+    enum class Removed { No, Maybe, Yes };
+    mutable Removed addressesRemoved = Removed::No;
+    // What a stop adds when the run removed the short addresses: where the devices stand (or nothing).
+    QString whereDevicesStand() const;
     void show(const QString& text) const { if (status) status(text); }
     void say(const QString& text, const QString& title, forms::MsgBox::Icon icon) const { if (message) message(text, title, icon); }
     void done() const { if (rebuild) rebuild(); }

@@ -313,16 +313,21 @@ int16_t uploadArchive(DaliLink& link, ArchiveGrids& grids, const std::function<b
 }
 
 bool downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::function<bool(int)>& progress, QString* error,
-                     int16_t* stoppedBy)
+                     int16_t* stoppedBy, bool* stoppedAfterSend)
 {
     if (stoppedBy)
         *stoppedBy = kOk;
-    // The first result that says the station did not answer stops the download.
-    auto stops = [stoppedBy](int16_t result) {
+    if (stoppedAfterSend)
+        *stoppedAfterSend = false;
+    // The first result that says the station did not answer stops the download; a command (not a
+    // query) stopped once its frame was handed over may have gone out.
+    auto stops = [&link, stoppedBy, stoppedAfterSend](int16_t result, bool command = true) {
         if (!stationSilent(result))
             return false;
         if (stoppedBy)
             *stoppedBy = result;
+        if (stoppedAfterSend)
+            *stoppedAfterSend = command && link.frameHandedOver();
         return true;
     };
     if (const std::optional<ArchiveCellFault> fault = archiveCellFault(grids, ArchiveUse::Download)) {
@@ -335,7 +340,7 @@ bool downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::funct
             return true;
         uint8_t answer = 0;
         const int16_t there = archiveQuery(link, cmd::QueryBallast, 0, a, answer);
-        if (stops(there))
+        if (stops(there, false))
             return true;
         if (there != kOk)
             continue;

@@ -70,9 +70,10 @@ int16_t uploadArchive(DaliLink& link, ArchiveGrids& grids, const std::function<b
 // Writes the grids into the devices that answer QUERY BALLAST; progress gets address × 32 plus the
 // scene, or 16 plus the group, being written (below kDownloadSteps). A cell fault sends nothing:
 // false, with the fault in error. A station that does not answer stops the download, with the
-// result in stoppedBy (kOk when it ran through).
+// result in stoppedBy (kOk when it ran through); stoppedAfterSend tells whether the command it stopped
+// at had handed its frame to the terminal (it may have gone out), not a query.
 inline constexpr int kDownloadSteps = 64 * 32;
 bool downloadArchive(DaliLink& link, const ArchiveGrids& grids, const std::function<bool(int)>& progress,
-                     QString* error, int16_t* stoppedBy = nullptr);
+                     QString* error, int16_t* stoppedBy = nullptr, bool* stoppedAfterSend = nullptr);
 
 } // namespace tvk::dali

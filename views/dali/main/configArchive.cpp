@@ -105,15 +105,17 @@ void configMain::archiveDownload()
     prgArchiv->setRange(0, kDownloadSteps);
     m_busy = true;
     int16_t stoppedBy = kOk;
+    bool afterSend = false;
     downloadArchive(m_link, grids, [this](int step) {
         prgArchiv->setValue(step);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
-    }, nullptr, &stoppedBy);
+    }, nullptr, &stoppedBy, &afterSend);
     m_busy = false;
     lockArchive(false);
     if (stoppedBy != kOk)
-        forms::MsgBox::show(this, stationSilentText(stoppedBy), daliText(5113), forms::MsgBox::Icon::Critical);
+        forms::MsgBox::show(this, afterSend ? stationSilentAfterSendText(stoppedBy) : stationSilentText(stoppedBy),
+                            daliText(5113), forms::MsgBox::Icon::Critical);
 }
 
 bool configMain::archiveSave(const QString& path)

@@ -1,6 +1,7 @@
 #include "views/dali/main/configMain.h"
 
 #include <algorithm>
+#include <array>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -48,17 +49,6 @@ QString newAddressText(int address)
     return address == 255 ? QStringLiteral("255 (") + daliText(5092) + QLatin1Char(')') : QString::number(address);
 }
 
-QString errorText(const QString& procedure, const std::exception& e)
-{
-    QString source;
-    int32_t number = 0;
-    if (const auto* c = dynamic_cast<const ComError*>(&e)) {
-        source = QString::fromStdString(c->source());
-        number = c->number();
-    }
-    return errorBoxText(procedure, QString::fromStdString(e.what()), source, number);
-}
-
 } // namespace
 
 configMain::configMain(const DaliVariant& variant, QWidget* parent) : ViewBase(parent), m_variant(variant)
@@ -67,6 +57,8 @@ configMain::configMain(const DaliVariant& variant, QWidget* parent) : ViewBase(p
     setObjectName(variant.firmwareAddressing ? QStringLiteral("configQT6481") : QStringLiteral("configQT6401"));
     // Waits inside an exchange keep the window painted but take no clicks.
     m_link.setSleeper([](int ms) { wait::pumpFor(ms, QEventLoop::ExcludeUserInputEvents); });
+    // Every register call of the line's handshakes runs off the window's thread.
+    m_link.setCaller([this](const std::function<void()>& call) { m_calls.run(call); });
     m_ctx.link = &m_link;
     m_ctx.devices = &m_devices;
     m_ctx.message = [this](const QString& text, const QString& title, Icon icon) { forms::MsgBox::show(this, text, title, icon); };
@@ -80,6 +72,17 @@ configMain::configMain(const DaliVariant& variant, QWidget* parent) : ViewBase(p
     tabMain->addTab(buildAddressingPage(), daliText(5001));
     tabMain->addTab(buildOptionsPage(), daliText(5070));
     tabMain->addTab(buildArchivePage(), daliText(5125));
+    // Shown over the greyed pages when the opening read stopped: why, and a way to read again.
+    lblReadFailed = make<QLabel>(frame2, "lblReadFailed", 480, 2400, 8160, 1155);
+    lblReadFailed->setWordWrap(true);
+    lblReadFailed->setAlignment(Qt::AlignCenter);
+    lblReadFailed->setFrameShape(QFrame::Box);
+    lblReadFailed->setAutoFillBackground(true);
+    lblReadFailed->hide();
+    cmdReadAgain = make<QPushButton>(frame2, "cmdReadAgain", 3360, 3720, 2415, 375);
+    cmdReadAgain->setText(daliText(5934));
+    cmdReadAgain->hide();
+    connect(cmdReadAgain, &QPushButton::clicked, this, [this] { readTerminal(); });
 
     timerWatchdog = timer(this, "timerWatchdog");
     timerWatchdog->setInterval(500);
@@ -119,12 +122,15 @@ configMain::configMain(const DaliVariant& variant, QWidget* parent) : ViewBase(p
 
 configMain::~configMain()
 {
+    m_watchdogOn = false;
     timerWatchdog->stop();
+    m_calls.close();
     SaveSettingsToRegistry();
 }
 
 void configMain::closeEvent(QCloseEvent* event)
 {
+    m_watchdogOn = false;
     timerWatchdog->stop();
     ViewBase::closeEvent(event);
 }
@@ -195,6 +201,7 @@ QVariant configMain::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
 {
     keepRefreshArguments(objDeviceNode, objDevCom);
     m_link.device = objDevCom;
+    m_calls.attach(objDevCom);
     const Params::Reading params = Params::parse(UserData);
     if (!params.ok || !params.hasUserData || !params.hasCompanyId) {
         tabMain->setEnabled(false);
@@ -241,61 +248,99 @@ QVariant configMain::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
         return {};
     }
 
-    try {
-        m_refreshing = true;
-        int32_t cell = 0;
-        if (m_link.device->VbRegSyncReadReq(m_terminalPos, 0, 32, 1, &cell) != 0)
-            throw ComError(5, "the terminal's feature register R32 could not be read", m_variant.library.toStdString());
-        showFeature(cell);
-        if (m_link.device->VbRegSyncReadReq(m_terminalPos, 0, 9, 1, &cell) != 0)
-            throw ComError(5, "the terminal's firmware register R9 could not be read", m_variant.library.toStdString());
-        m_link.firmwareVersion = cell & 0xFFFF;
-        lblFirmwareVersion->setText(QStringLiteral("0x") + QString::number(m_link.firmwareVersion, 16).toUpper()
-                                    + QStringLiteral("  (") + QChar((m_link.firmwareVersion >> 8) & 0xFF)
-                                    + QChar(m_link.firmwareVersion & 0xFF) + QLatin1Char(')'));
-        if (chkRndAddrOpticalFeedback) {
-            const bool firmwareRun = m_link.firmwareVersion >= 0x314D;
-            chkRndAddrOpticalFeedback->setVisible(firmwareRun);
-            lstRndAddrView->setVisible(!firmwareRun);
-        }
-        QString error;
-        m_listLoaded = store.read(m_terminalPos, m_devices, &error);
-        if (!m_listLoaded)
-            fail(errorBoxText(QStringLiteral("ReadSettingsFromRegistry"), error, m_variant.library, 13));
-        CreateTreeDevices();
-        CreateChangeAddrListView();
-        CreateScenesView();
-        CreateGroupsView();
-        m_online = true;
+    readTerminal();
+    return {};
+}
 
-        if (m_variant.firmwareAddressing) {
-            uint8_t status = 0;
-            if (m_link.ReadStatusByte(status) == kOk && (status & kStatusFirmwareAddressing)) {
-                chkRndAddrOpticalFeedback->show();
-                lstRndAddrView->hide();
-                tabMain->setCurrentIndex(1);
-                tabAddressing->setCurrentIndex(1);
-                closeLog({});
-                EnableRndAddrOptions(false);
-                tabMain->setEnabled(false);
-                tabAddressing->setEnabled(false);
-                cmdRndAddrStart->setEnabled(false);
-                lblRndAddrStatus->setText(daliText(5141));
-                ClearAddressingLists();
-                m_fw.step(false, false, true);
-                m_bRndAddrActive = true;
-                timerRndAddrFirmware->start(1000);
-            }
-        }
-        timerWatchdog->start(500);
+// The opening read of the terminal: its options, its firmware and, where the firmware runs the random
+// addressing, whether a run is under way. It stops at the first register that does not come, says
+// which in the interface's language, and leaves the pages grey with the reason beside them and
+// "Read again", which reads once more.
+bool configMain::readTerminal()
+{
+    lblReadFailed->hide();
+    cmdReadAgain->hide();
+    m_refreshing = true;
+    auto failed = [this](int textId, const QString& why) {
         m_refreshing = false;
-    } catch (const std::exception& e) {
         tabMain->setEnabled(false);
         cmdScanDevices->setEnabled(false);
         chkOpticalSelectionFeedback->setEnabled(false);
-        fail(errorText(QStringLiteral("RefreshData"), e));
+        const QString text = daliText(textId).arg(why) + QStringLiteral("; ") + daliText(5933);
+        lblReadFailed->setText(text);
+        lblReadFailed->show();
+        lblReadFailed->raise();
+        cmdReadAgain->show();
+        cmdReadAgain->raise();
+        fail(text);
+        return false;
+    };
+    int32_t r32 = 0;
+    int32_t r9 = 0;
+    uint8_t status = 0;
+    int step = 5930;   // the text of the register under way
+    try {
+        if (const int32_t err = m_link.deviceRead(m_terminalPos, 0, 32, 1, &r32))
+            return failed(step, comErrText(err));
+        step = 5931;
+        if (const int32_t err = m_link.deviceRead(m_terminalPos, 0, 9, 1, &r9))
+            return failed(step, comErrText(err));
+        if (m_variant.firmwareAddressing) {
+            step = 5932;
+            const ProcessVariable& st = m_link.image[kStatus];
+            int32_t cell = 0;
+            if (const int32_t err = m_link.deviceRead(0, st.table, st.offset, 1, &cell))
+                return failed(step, comErrText(err));
+            status = static_cast<uint8_t>(st.bit == 0 ? (cell & 0xFF) : ((cell >> 8) & 0xFF));
+        }
+    } catch (const std::exception& e) {
+        return failed(step, QString::fromStdString(e.what()));
     }
-    return {};
+    tabMain->setEnabled(true);
+    cmdScanDevices->setEnabled(true);
+    chkOpticalSelectionFeedback->setEnabled(true);
+    showFeature(r32);
+    m_link.firmwareVersion = r9 & 0xFFFF;
+    lblFirmwareVersion->setText(QStringLiteral("0x") + QString::number(m_link.firmwareVersion, 16).toUpper()
+                                + QStringLiteral("  (") + QChar((m_link.firmwareVersion >> 8) & 0xFF)
+                                + QChar(m_link.firmwareVersion & 0xFF) + QLatin1Char(')'));
+    if (chkRndAddrOpticalFeedback) {
+        const bool firmwareRun = m_link.firmwareVersion >= 0x314D;
+        chkRndAddrOpticalFeedback->setVisible(firmwareRun);
+        lstRndAddrView->setVisible(!firmwareRun);
+    }
+    RegAccess reg;
+    DeviceStore store(reg, m_variant.library);
+    QString error;
+    m_listLoaded = store.read(m_terminalPos, m_devices, &error);
+    if (!m_listLoaded)
+        fail(errorBoxText(QStringLiteral("ReadSettingsFromRegistry"), error, m_variant.library, 13));
+    CreateTreeDevices();
+    CreateChangeAddrListView();
+    CreateScenesView();
+    CreateGroupsView();
+    m_online = true;
+
+    if (m_variant.firmwareAddressing && (status & kStatusFirmwareAddressing)) {
+        chkRndAddrOpticalFeedback->show();
+        lstRndAddrView->hide();
+        tabMain->setCurrentIndex(1);
+        tabAddressing->setCurrentIndex(1);
+        closeLog({});
+        EnableRndAddrOptions(false);
+        tabMain->setEnabled(false);
+        tabAddressing->setEnabled(false);
+        cmdRndAddrStart->setEnabled(false);
+        lblRndAddrStatus->setText(daliText(5141));
+        ClearAddressingLists();
+        m_fw.step(false, false, true);
+        m_bRndAddrActive = true;
+        timerRndAddrFirmware->start(1000);
+    }
+    m_watchdogOn = true;
+    timerWatchdog->start(500);
+    m_refreshing = false;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -306,7 +351,7 @@ void configMain::writeFeature(uint16_t clearMask, uint16_t setBits)
     if (!m_link.device || m_refreshing)
         return;
     int32_t cell = 0;
-    if (const int32_t err = m_link.device->VbRegSyncReadReq(m_terminalPos, 0, 32, 1, &cell)) {
+    if (const int32_t err = m_link.deviceRead(m_terminalPos, 0, 32, 1, &cell)) {
         // Nothing was written: the controls show again the options last known of the terminal.
         fail((english() ? QStringLiteral("Error: R32 of the terminal could not be read (%1); nothing was written.")
                         : QStringLiteral("Fehler: R32 der Busklemme konnte nicht gelesen werden (%1); nichts wurde "
@@ -327,7 +372,7 @@ void configMain::writeFeature(uint16_t clearMask, uint16_t setBits)
     // The code word opens R32 for the write: one the terminal did not take ends it there (one
     // whose answer was lost may have opened it).
     QStringList problems;
-    if (const int32_t err = m_link.device->VbRegSyncWriteReq(m_terminalPos, 0, 31, 1, &codeWord)) {
+    if (const int32_t err = m_link.deviceWrite(m_terminalPos, 0, 31, 1, &codeWord)) {
         problems << problem(31, err);
         if (requestFate(err) != RequestFate::AnswerLost) {
             fail(problems.join(QLatin1Char('\n')));
@@ -335,11 +380,11 @@ void configMain::writeFeature(uint16_t clearMask, uint16_t setBits)
             return;
         }
     }
-    const int32_t written = m_link.device->VbRegSyncWriteReq(m_terminalPos, 0, 32, 1, &value);
+    const int32_t written = m_link.deviceWrite(m_terminalPos, 0, 32, 1, &value);
     if (written != 0)
         problems << problem(32, written);
     // The bracket is closed whatever became of the value.
-    if (const int32_t err = m_link.device->VbRegSyncWriteReq(m_terminalPos, 0, 31, 1, &closed))
+    if (const int32_t err = m_link.deviceWrite(m_terminalPos, 0, 31, 1, &closed))
         problems << problem(31, err);
     if (!problems.isEmpty())
         fail(problems.join(QLatin1Char('\n')));
@@ -370,18 +415,26 @@ void configMain::showFeature(int32_t r32)
     }
 }
 
+// The lease goes out in the station's queue, off the window's thread; the next tick is due once it
+// has gone (one lease under way at a time, however long the station takes).
 void configMain::timerWatchdog_Timer()
 {
-    if (m_link.device && !m_busy) {
-        const int32_t cells[3] = {devcom::watchdogCommandWord(), 1, family::kWatchdogLeaseMs};
-        try {
-            ignoreResult(m_link.device->VbRegSyncWriteReq(0, 99, 0, 3, cells),
-                         "a watchdog write not taken is tried again at the next tick; the lease lapses only after 15 s");
-        } catch (const std::exception&) {
-            // The next tick tries again; the lease lapses only after 15 s.
-        }
-    }
-    timerWatchdog->start(500);
+    if (!m_link.device || !m_watchdogOn)
+        return;
+    const std::array<int32_t, 3> cells{static_cast<int32_t>(devcom::watchdogCommandWord()), 1, family::kWatchdogLeaseMs};
+    m_calls.post(
+        [cells](const DevComPtr& device) {
+            try {
+                ignoreResult(device->VbRegSyncWriteReq(0, 99, 0, 3, cells.data()),
+                             "a watchdog write not taken is tried again at the next tick; the lease lapses only after 15 s");
+            } catch (const std::exception&) {
+                // The next tick tries again; the lease lapses only after 15 s.
+            }
+        },
+        [this] {
+            if (m_watchdogOn)
+                timerWatchdog->start(500);
+        });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "views/dali/main/Addressing.h"
 #include "views/dali/main/Archive.h"
 #include "views/dali/main/KnownDevices.h"
+#include "views/dali/main/StationCalls.h"
 #include "views/dali/protocol/DaliProtocol.h"
 
 namespace tvk::dali {
@@ -88,7 +89,8 @@ private:
 
     // Entry
     bool bindProcessImage(const xml::Node& node);
-    void readTerminal();
+    // The opening read of the terminal; false when it stopped (told, the pages grey, "Read again" shown).
+    bool readTerminal();
     void fail(const QString& text);
     void writeLogFiles(const xml::Node& node, const QVariant& userData);
 
@@ -154,6 +156,8 @@ private:
 
     DaliVariant m_variant;
     DaliLink m_link;
+    StationCalls m_calls{this};
+    bool m_watchdogOn = false;   // from a refresh that went online until the view closes
     KnownDevices m_devices;
     LoggingSwitches m_logging;
     bool m_listLoaded = false;   // the list came from the store or the line: closing may save it
@@ -186,6 +190,8 @@ private:
     QTabWidget *tabMain, *tabAddressing, *tabArchiv;
     QTreeWidget* treeDevices;
     QPushButton* cmdScanDevices;
+    QLabel* lblReadFailed;
+    QPushButton* cmdReadAgain;
     QCheckBox* chkOpticalSelectionFeedback;
     QProgressBar* prgState;
     ScrolledWindow* m_subViewArea;

@@ -121,10 +121,32 @@ void DaliLink::report(const char* procedure, const std::exception& e)
         m_report(QString::fromLatin1(procedure), QString::fromStdString(e.what()), source, number);
 }
 
+int32_t DaliLink::deviceRead(int32_t position, int32_t tableOrChannel, int32_t first, int32_t count, int32_t* cells)
+{
+    int32_t err = 0;
+    const auto call = [&] { err = device->VbRegSyncReadReq(position, tableOrChannel, first, count, cells); };
+    if (m_caller)
+        m_caller(call);
+    else
+        call();
+    return err;
+}
+
+int32_t DaliLink::deviceWrite(int32_t position, int32_t tableOrChannel, int32_t first, int32_t count, const int32_t* cells)
+{
+    int32_t err = 0;
+    const auto call = [&] { err = device->VbRegSyncWriteReq(position, tableOrChannel, first, count, cells); };
+    if (m_caller)
+        m_caller(call);
+    else
+        call();
+    return err;
+}
+
 void DaliLink::readRegs(const ProcessVariable& v, int count, uint16_t* out)
 {
     int32_t cells[2] = {0, 0};
-    const int32_t err = device->VbRegSyncReadReq(0, v.table, v.offset, count, cells);
+    const int32_t err = deviceRead(0, v.table, v.offset, count, cells);
     if (err != 0)
         throw DeviceErrorCode{err};
     for (int i = 0; i < count; ++i)
@@ -136,7 +158,7 @@ void DaliLink::writeRegs(const ProcessVariable& v, int count, const uint16_t* in
     int32_t cells[2] = {0, 0};
     for (int i = 0; i < count; ++i)
         cells[i] = in[i];
-    const int32_t err = device->VbRegSyncWriteReq(0, v.table, v.offset, count, cells);
+    const int32_t err = deviceWrite(0, v.table, v.offset, count, cells);
     if (err != 0)
         throw DeviceErrorCode{err};
 }

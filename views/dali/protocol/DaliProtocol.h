@@ -52,6 +52,17 @@ inline bool stationSilent(int16_t result)
     return result == kErrorShown || result == kDeviceError || result == kNoAcknowledge;
 }
 
+// What became of a command that changes a device: done; not sent (the device keeps what it held);
+// or not known (its frame was handed to the terminal, so it may have gone out on the line, but
+// nothing confirms it: what the device holds is not known until it is read again).
+enum class SendFate { Done, NotSent, NotKnown };
+inline SendFate sendFate(int16_t result, bool handedOver)
+{
+    if (result == kOk)
+        return SendFate::Done;
+    return handedOver ? SendFate::NotKnown : SendFate::NotSent;
+}
+
 // Address types.
 enum AddrType : int16_t { kShort = 0, kGroup = 1, kBroadcast = 2 };
 
@@ -151,6 +162,13 @@ public:
     // How the link waits (default: a plain sleep) and reports a failed call (default: the error box).
     void setSleeper(Sleeper sleeper) { m_sleep = std::move(sleeper); }
     void setErrorReport(ErrorReport report) { m_report = std::move(report); }
+    // How a register call of the device object is made (default: in place); a view hands its calls
+    // to a thread other than the window's.
+    using Caller = std::function<void(const std::function<void()>& call)>;
+    void setCaller(Caller caller) { m_caller = std::move(caller); }
+    // One register call of the device object (32-bit cells) through the caller; the device error code.
+    TVK_NODISCARD int32_t deviceRead(int32_t position, int32_t tableOrChannel, int32_t first, int32_t count, int32_t* cells);
+    TVK_NODISCARD int32_t deviceWrite(int32_t position, int32_t tableOrChannel, int32_t first, int32_t count, const int32_t* cells);
 
     bool online() const { return device != nullptr; }
     // A pause between commands (the addressing methods' blinks and starts).
@@ -192,6 +210,7 @@ private:
 
     Sleeper m_sleep;
     ErrorReport m_report;
+    Caller m_caller;
     bool m_deviceError = false;
     // The status toggle that shows the outcome of the frame last handed to the terminal; nothing
     // when the last send handed none over (refused, offline, failed before the toggle).

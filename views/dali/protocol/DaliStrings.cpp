@@ -225,6 +225,39 @@ const std::map<int, std::pair<const char*, const char*>>& table()
                 "Jedes Gerät der Leitung hat seine Kurzadresse vielleicht aufgegeben; die Liste wurde nicht geändert"}},
         {5922, {"the operation was stopped; nothing after it was read from the DALI line or sent to it",
                 "der Vorgang wurde abgebrochen; danach wurde nichts mehr von der DALI-Leitung gelesen oder an sie gesendet"}},
+        {5930, {"The terminal's feature register R32 could not be read (%1)",
+                "Das Feature-Register R32 der Busklemme konnte nicht gelesen werden (%1)"}},
+        {5931, {"The terminal's firmware version R9 could not be read (%1)",
+                "Die Firmware-Version R9 der Busklemme konnte nicht gelesen werden (%1)"}},
+        {5932, {"The terminal's status byte could not be read (%1)",
+                "Das Statusbyte der Busklemme konnte nicht gelesen werden (%1)"}},
+        {5933, {"nothing more was read. The view's pages stay grey until the terminal has been read: "
+                "\"Read again\" reads it once more.",
+                "danach wurde nichts mehr gelesen. Die Seiten der Ansicht bleiben grau, bis die Busklemme "
+                "gelesen wurde: \"Erneut lesen\" liest sie noch einmal."}},
+        {5934, {"Read again", "Erneut lesen"}},
+        {5935, {"The run had removed the short address of every device of the line: the devices it addressed "
+                "before the stop are in the list with their new addresses; every other device has no short address.",
+                "Der Lauf hatte die Kurzadresse jedes Geräts der Leitung gelöscht: die Geräte, die er vor dem "
+                "Abbruch adressiert hat, stehen mit ihren neuen Adressen in der Liste; jedes andere Gerät hat keine "
+                "Kurzadresse."}},
+        {5936, {"The run may have removed the short address of every device of the line: the devices it "
+                "addressed before the stop are in the list with their new addresses; any other device may have no "
+                "short address.",
+                "Der Lauf hat die Kurzadresse jedes Geräts der Leitung vielleicht gelöscht: die Geräte, die er vor "
+                "dem Abbruch adressiert hat, stehen mit ihren neuen Adressen in der Liste; jedes andere Gerät hat "
+                "vielleicht keine Kurzadresse."}},
+        {5937, {"A new addressing without \"complete new installation\" gives addresses to the devices without one "
+                "and leaves the others as they are.",
+                "Eine neue Adressierung ohne \"komplette Neuinstallation\" gibt den Geräten ohne Kurzadresse eine "
+                "und lässt die anderen, wie sie sind."}},
+        {5923, {"The DALI line reported a collision", "Die DALI-Leitung meldete eine Kollision"}},
+        {5924, {"The DALI line reported a corrupt frame", "Die DALI-Leitung meldete einen gestörten Rahmen"}},
+        {5925, {"The view is offline", "Die Ansicht ist offline"}},
+        {5926, {"The device has no valid address", "Das Gerät hat keine gültige Adresse"}},
+        {5927, {"the device keeps what it held", "das Gerät behält, was es hatte"}},
+        {5928, {"what the device holds is not known until it is read again (Refresh)",
+                "was das Gerät hält, ist bis zum erneuten Lesen (Aktualisieren) nicht bekannt"}},
     };
     return t;
 }
@@ -254,6 +287,26 @@ QString stationSilentAfterSendText(int16_t result)
 {
     return daliText(result == kNoAcknowledge ? 5900 : 5908) + QStringLiteral(": ") + daliText(5910) + QStringLiteral("; ")
         + daliText(5922) + QLatin1Char('.');
+}
+
+QString sendFailedText(int16_t result, bool handedOver)
+{
+    int reason = 5908;
+    switch (result) {
+    case kNoAcknowledge: reason = 5900; break;
+    case kCollision: reason = 5923; break;
+    case kCorruptFrame: reason = 5924; break;
+    case kOffline: reason = 5925; break;
+    case kBadAddrType:
+    case kBadAddress:
+    case kBadGroup: reason = 5926; break;
+    default: break;
+    }
+    const SendFate fate = sendFate(result, handedOver);
+    return daliText(reason) + QStringLiteral(": ")
+        + (fate == SendFate::NotKnown ? daliText(5910) + QStringLiteral("; ") + daliText(5928)
+                                      : daliText(5921) + QStringLiteral("; ") + daliText(5927))
+        + QLatin1Char('.');
 }
 
 bool english()

@@ -14,6 +14,9 @@ QString daliText(int id, bool english);
 QString stationSilentText(int16_t result);
 // The same when the call that found the station silent sent a frame: that frame may have gone out.
 QString stationSilentAfterSendText(int16_t result);
+// The message of a command that changes a device and failed (result not 0): why, and whether it was
+// not sent (the device keeps what it held) or may have gone out (what it holds is not known).
+QString sendFailedText(int16_t result, bool handedOver);
 // True when the DALI views show English.
 bool english();
 // Reads the user-interface language (done by every new main view).

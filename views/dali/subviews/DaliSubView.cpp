@@ -53,6 +53,21 @@ int DaliSubView::sendCommand(int commandId, int data)
     return sendCommandTo(commandId, data, m_addrType, m_addr);
 }
 
+SendFate DaliSubView::change(int commandId, int data)
+{
+    const int result = sendCommand(commandId, data);
+    const bool handedOver = lastSendHandedOver();
+    if (result != kOk)
+        tellChangeFailed(result, handedOver);
+    return sendFate(static_cast<int16_t>(result), handedOver);
+}
+
+void DaliSubView::tellChangeFailed(int result, bool handedOver)
+{
+    forms::MsgBox::show(this, sendFailedText(static_cast<int16_t>(result), handedOver), daliText(5113),
+                        forms::MsgBox::Icon::Critical);
+}
+
 int DaliSubView::receive(int& data)
 {
     QVariantMap args{{QStringLiteral("nData"), 0}, {QStringLiteral("nRet"), 0}};

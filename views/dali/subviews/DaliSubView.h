@@ -7,6 +7,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "views/dali/protocol/DaliProtocol.h"
+
 namespace tvk::dali {
 
 class DaliSubView : public QWidget {
@@ -38,6 +40,11 @@ protected:
     int sendCommandTo(int commandId, int data, int addrType, int addr);
     // Whether the last send handed its frame to the terminal (a failed one may then have gone out).
     bool lastSendHandedOver() const { return m_handedOver; }
+    // Sends a command that changes the device and tells a failure: why, and whether the command
+    // was not sent (the device keeps what it held) or may have gone out (what it holds is not known).
+    TVK_NODISCARD SendFate change(int commandId, int data);
+    // Tells a failed command of an operation that changes the device (the fate as change() gives it).
+    void tellChangeFailed(int result, bool handedOver);
     // Raises ReceiveDALIData; the result code, the answer in data.
     int receive(int& data);
     int sendDsi(int data);

@@ -49,6 +49,17 @@ void configGroups::EnableControls(bool on)
     lstViewGroups->setEnabled(on);
 }
 
+void configGroups::showRow(int group)
+{
+    const auto g = static_cast<size_t>(group);
+    QListWidgetItem* item = lstViewGroups->item(group);
+    const bool before = m_settingChecks;
+    m_settingChecks = true;
+    item->setCheckState(!m_known[g] ? Qt::PartiallyChecked : m_groups[g] ? Qt::Checked : Qt::Unchecked);
+    item->setText(m_known[g] ? rowText(group) : QStringLiteral("?"));
+    m_settingChecks = before;
+}
+
 void configGroups::ReadGroups()
 {
     EnableControls(false);
@@ -69,9 +80,10 @@ void configGroups::ReadGroups()
         m_settingChecks = true;
         for (int bit = 0; bit < 8; ++bit) {
             const int g = half * 8 + bit;
-            if (got)
-                m_groups[static_cast<size_t>(g)] = (answer >> bit) & 1;
+            m_groups[static_cast<size_t>(g)] = got && ((answer >> bit) & 1);
+            m_known[static_cast<size_t>(g)] = got;
             QListWidgetItem* item = lstViewGroups->item(g);
+            // A half not read shows unticked rows named "?".
             item->setCheckState(m_groups[static_cast<size_t>(g)] ? Qt::Checked : Qt::Unchecked);
             item->setText(got ? rowText(g) : QStringLiteral("?"));
         }
@@ -88,11 +100,23 @@ void configGroups::lstViewGroups_ItemCheck(QListWidgetItem* item)
     const int g = lstViewGroups->row(item);
     if (g < 0 || g > 15)
         return;
-    const bool ticked = item->checkState() == Qt::Checked;
-    if (ticked == m_groups[static_cast<size_t>(g)])
+    const auto i = static_cast<size_t>(g);
+    // A row not known goes to what the user chose; Qt gives a half-ticked row a tick.
+    const bool ticked = item->checkState() != Qt::Unchecked;
+    if (m_known[i] && ticked == m_groups[i] && item->checkState() != Qt::PartiallyChecked)
         return;   // a change of the row's text, not of its check box
-    m_groups[static_cast<size_t>(g)] = ticked;
-    sendCommand(ticked ? cmd::AddToGroup : cmd::RemoveFromGroup, g);
+    switch (change(ticked ? cmd::AddToGroup : cmd::RemoveFromGroup, g)) {
+    case SendFate::Done:
+        m_groups[i] = ticked;
+        m_known[i] = true;
+        break;
+    case SendFate::NotSent:
+        break;   // the device keeps what it held: the row shows it again
+    case SendFate::NotKnown:
+        m_known[i] = false;
+        break;
+    }
+    showRow(g);
 }
 
 } // namespace tvk::dali

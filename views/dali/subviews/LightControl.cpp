@@ -71,8 +71,10 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
         button->setText(daliText(b.textId));
         const int command = b.command;
         connect(button, &QPushButton::clicked, this, [this, command] {
-            if (shown())
-                sendCommand(command);
+            if (!shown())
+                return;
+            sendCommand(command);
+            m_held.reset();   // the lamp's level follows the command: not known here
         });
         m_commandControls.push_back(button);
         ++i;
@@ -84,8 +86,10 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
     gotoScene->setText(daliText(5032));
     connect(gotoScene, &QPushButton::clicked, this, [this] {
         const int index = cboGotoScene->currentIndex();
-        if (shown() && index >= 0 && index <= 15)
+        if (shown() && index >= 0 && index <= 15) {
             sendCommand(16 + index);
+            m_held.reset();
+        }
     });
 
     auto* queries = make<CaptionFrame>(this, "fraQuery", 0, 4200, 5415, 1455);
@@ -102,6 +106,7 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
 
     m_levelBox->setCompanions(sliLightLevel, {lblLightLevelPerCent});
     m_levelBox->setOnTaken([this](int level) { levelTaken(level); });
+    m_levelBox->setOnRefused([this] { showHeld(); });
     connect(txtLightLevel, &QLineEdit::textChanged, this, [this] { txtLightLevel_Change(); });
     connect(sliLightLevel, &QSlider::valueChanged, this, [this] { sliLightLevel_Change(); });
     connect(sendQuery, &QPushButton::clicked, this, [this] { btnSendQuery_Click(); });
@@ -130,7 +135,33 @@ void configLightControl::levelTaken(int level)
         return;
     m_level = level;
     showLevel(level);
-    sendCommand(cmd::DirectArcPower, m_level);
+    sendLevel(m_level);
+}
+
+void configLightControl::sendLevel(int level)
+{
+    const int result = sendCommand(cmd::DirectArcPower, level);
+    switch (sendFate(static_cast<int16_t>(result), lastSendHandedOver())) {
+    case SendFate::Done:
+        m_held = level;
+        break;
+    case SendFate::NotSent:
+        break;
+    case SendFate::NotKnown:
+        m_held.reset();
+        break;
+    }
+}
+
+void configLightControl::showHeld()
+{
+    if (m_held) {
+        showLevel(*m_held);
+        sliLightLevel->setEnabled(true);
+    } else {
+        sliLightLevel->setEnabled(false);
+        lblLightLevelPerCent->setText(QStringLiteral("?"));
+    }
 }
 
 // The slider is live: each position goes to the lamp at once and shows in the box.
@@ -140,7 +171,7 @@ void configLightControl::sliLightLevel_Change()
     lblLightLevelPerCent->setText(LevelToPercentText(static_cast<int16_t>(m_level)));
     m_levelBox->show(m_level);
     if (shown())
-        sendCommand(cmd::DirectArcPower, m_level);
+        sendLevel(m_level);
 }
 
 void configLightControl::EnableControls(bool on)

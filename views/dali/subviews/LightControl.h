@@ -18,6 +18,8 @@ public:
     explicit configLightControl(QWidget* parent = nullptr);
 
     int lightLevel() const { return m_level; }
+    // The level the lamp holds as far as the page knows (sent and confirmed), or nothing.
+    std::optional<int> heldLevel() const { return m_held; }
 
 private:
     void txtLightLevel_Change();
@@ -26,6 +28,10 @@ private:
     void sliLightLevel_Change();
     void btnSendQuery_Click();
     void EnableControls(bool on);
+    // Sends the level to the lamp and notes what the lamp holds after it.
+    void sendLevel(int level);
+    // After a refused text: the slider and the percentage show the level the lamp holds, or "?".
+    void showHeld();
 
     QLineEdit* txtLightLevel;
     QSlider* sliLightLevel;
@@ -36,6 +42,7 @@ private:
     std::vector<QWidget*> m_commandControls;
     std::optional<NumberBox> m_levelBox;
     int m_level = 0;
+    std::optional<int> m_held;
 };
 
 } // namespace tvk::dali

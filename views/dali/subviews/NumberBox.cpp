@@ -142,6 +142,9 @@ bool NumberBox::readyToUse(QWidget* parent, const std::vector<const NumberBox*>&
     if (refused.empty())
         return true;
     forms::MsgBox::show(parent, refused.text(languageId()), daliText(5098), forms::MsgBox::Icon::Information);
+    for (const NumberBox* box : boxes)
+        if (box->entry().refused() && box->m_onRefused)
+            box->m_onRefused();
     return false;
 }
 
@@ -158,11 +161,13 @@ void NumberBox::finish()
         m_told.clear();
         return;
     }
-    if (e.text() == m_told)
-        return;
-    m_told = e.text();
-    forms::MsgBox::show(m_box, e.refusal(m_caption ? m_caption() : QString(), languageId()), daliText(5098),
-                        forms::MsgBox::Icon::Information);
+    if (e.text() != m_told) {
+        m_told = e.text();
+        forms::MsgBox::show(m_box, e.refusal(m_caption ? m_caption() : QString(), languageId()), daliText(5098),
+                            forms::MsgBox::Icon::Information);
+    }
+    if (m_onRefused)
+        m_onRefused();
 }
 
 } // namespace tvk::dali

@@ -67,6 +67,10 @@ public:
     // shows itself.
     void setOnTaken(std::function<void(int)> taken) { m_onTaken = std::move(taken); }
 
+    // What the page shows once a refused text has been told (Return, leaving the box, a button): its
+    // companions show what the device holds, or that it is not known, never the last number typed.
+    void setOnRefused(std::function<void()> refused) { m_onRefused = std::move(refused); }
+
     // The slider and labels that show the box's number another way (either may be null).
     void setCompanions(QWidget* slider, std::vector<QLabel*> labels);
 
@@ -91,6 +95,7 @@ private:
     QString m_told;             // the refused text last told on finish()
     QPointer<QObject> m_watch;  // ends the entry on Return and on leaving the box
     std::function<void(int)> m_onTaken;
+    std::function<void()> m_onRefused;
     bool m_edited = false;      // typed since the last entry taken
     QPointer<QWidget> m_slider;
     std::vector<QPointer<QLabel>> m_labels;

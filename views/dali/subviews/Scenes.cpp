@@ -35,6 +35,7 @@ configScenes::configScenes(QWidget* parent) : ValueListPage("lstViewScenes", sce
     m_valueBox->setCaption([this] { return lblCaption->text(); });
     m_valueBox->setCompanions(sliValue, {lblValueSub});
     m_valueBox->setOnTaken([this](int level) { levelTaken(level); });
+    m_valueBox->setOnRefused([this] { showHeld(); });
     connect(sliValue, &QSlider::valueChanged, this, [this] { sliValue_Change(false); });
     connect(sliValue, &QSlider::sliderMoved, this, [this] { letEventsRun(); });
     connect(txtValue, &QLineEdit::textChanged, this, [this] { txtValue_Change(); });
@@ -82,6 +83,10 @@ void configScenes::ReadScenes()
 void configScenes::showLevel(int scene)
 {
     const int level = m_levels[static_cast<size_t>(scene)];
+    if (level == kNotRead) {
+        setRowTexts(scene, QStringLiteral("?"), QStringLiteral("? %"));
+        return;
+    }
     setRowTexts(scene, QString::number(level), percentColumn(level));
 }
 
@@ -111,6 +116,23 @@ void configScenes::sliValue_Change(bool)
     preview(value);
 }
 
+// After a refused text the slider and the percentage show the selected scene's level as the device
+// holds it, or "?" with the slider disabled when it is not known.
+void configScenes::showHeld()
+{
+    const int s = selectedRow();
+    const int level = s >= 0 && s <= 15 ? m_levels[static_cast<size_t>(s)] : kNotRead;
+    if (level == kNotRead) {
+        sliValue->setEnabled(false);
+        lblValueSub->setText(QStringLiteral("?"));
+        return;
+    }
+    const QSignalBlocker quiet(sliValue);
+    sliValue->setValue(level);
+    sliValue->setEnabled(true);
+    lblValueSub->setText(LevelToPercentText(static_cast<int16_t>(level)));
+}
+
 void configScenes::preview(int level)
 {
     if (DALIAddr() >= 0 && DALIAddr() <= 63)
@@ -138,14 +160,32 @@ void configScenes::levelTaken(int level)
     preview(level);
 }
 
+// The row shows what the device holds: the level once the store went through; the level it had when
+// the store was not sent (a DTR not confirmed sends no store); "?" when the store may have gone out
+// without being confirmed. Each failure is told.
 void configScenes::btnSaveToDevice_Click()
 {
     const int s = selectedRow();
     if (s < 0 || s > 15 || !m_valueBox->readyToUse())
         return;
-    m_levels[static_cast<size_t>(s)] = *m_valueBox->value();
-    if (sendCommand(cmd::Dtr, m_levels[static_cast<size_t>(s)]) == kOk)
-        sendCommand(cmd::StoreDtrAsScene, s);
+    const int level = *m_valueBox->value();
+    const auto i = static_cast<size_t>(s);
+    const int dtr = sendCommand(cmd::Dtr, level);
+    if (dtr != kOk) {
+        // The store did not go out, whatever became of the DTR: the scene keeps its level.
+        tellChangeFailed(dtr, false);
+    } else {
+        switch (change(cmd::StoreDtrAsScene, s)) {
+        case SendFate::Done:
+            m_levels[i] = level;
+            break;
+        case SendFate::NotSent:
+            break;
+        case SendFate::NotKnown:
+            m_levels[i] = kNotRead;
+            break;
+        }
+    }
     showLevel(s);
 }
 

@@ -30,6 +30,7 @@ private:
     void preview(int level);
     void btnSaveToDevice_Click();
     void showLevel(int scene);
+    void showHeld();
 
     static constexpr int kNotRead = -1;   // a scene the read did not reach (the station went silent)
     std::array<int, 16> m_levels{};

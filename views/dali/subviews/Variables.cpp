@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <QLocale>
+#include <QSignalBlocker>
 
 #include "views/dali/protocol/DaliProtocol.h"
 #include "views/dali/protocol/DaliStrings.h"
@@ -107,6 +108,7 @@ configVariables::configVariables(QWidget* parent)
     m_valueBox->setCompanions(sliValue, {lblValueSub});
     for (int row = 0; row < kRows; ++row)
         m_list->topLevelItem(row)->setData(0, Qt::UserRole, keyOf(row));
+    m_valueBox->setOnRefused([this] { showHeld(); });
     connect(sliValue, &QSlider::valueChanged, this, [this] { sliValue_Change(); });
     connect(txtValue, &QLineEdit::textChanged, this, [this] { txtValue_Change(); });
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveVariable_Click(); });
@@ -155,18 +157,9 @@ void configVariables::readRow(int row)
         const bool gotH = query(cmd::QueryRandomH, h);
         const bool gotM = query(cmd::QueryRandomM, m);
         const bool gotL = query(cmd::QueryRandomL, l);
-        if (silent()) {
-            stored = -1;   // not read: the station does not answer
-            return;
-        }
-        if (gotH && gotM && gotL) {
-            stored = h * 65536 + m * 256 + l;
-            setRowTexts(row, QString::number(stored),
-                        fByteToHex2(h) + QLatin1Char(' ') + fByteToHex2(m) + QLatin1Char(' ') + fByteToHex2(l));
-        } else {
-            stored = -1;
-            setRowTexts(row, QStringLiteral("?"), QStringLiteral("?? ?? ??"));
-        }
+        stored = gotH && gotM && gotL ? h * 65536 + m * 256 + l : -1;
+        if (!silent())   // not read: the station does not answer, the row stays blank
+            showValue(row);
         return;
     }
     const bool got = query(kTable[row].query, answer);
@@ -174,11 +167,26 @@ void configVariables::readRow(int row)
         stored = -1;   // not read: the row stays blank, its value unknown
         return;
     }
-    if (!got) {
-        // No answer of the device: its value is unknown, offered to no edit or save, and shown as
-        // no value (never as the 0 of a level or a fade time).
+    // No answer of the device: its value is unknown, offered to no edit or save, and shown as no
+    // value (never as the 0 of a level or a fade time).
+    if (!got)
         stored = -1;
-        if (row == kStatusRow)
+    else if (row == kFadeRate)
+        stored = answer & 0x0F;
+    else if (row == kFadeTime)
+        stored = (answer & 0xF0) / 16;
+    else
+        stored = answer;
+    showValue(row);
+}
+
+void configVariables::showValue(int row)
+{
+    const int32_t stored = m_nValues[static_cast<size_t>(row)];
+    if (stored < 0) {
+        if (row == kRandom)
+            setRowTexts(row, QStringLiteral("?"), QStringLiteral("?? ?? ??"));
+        else if (row == kStatusRow)
             setRowTexts(row, QStringLiteral("???? ????"), QStringLiteral(" "));
         else if (row == kVersion)
             setRowTexts(row, QStringLiteral("V?.?"), QStringLiteral(" "));
@@ -193,29 +201,28 @@ void configVariables::readRow(int row)
         return;
     }
     switch (row) {
+    case kRandom:
+        setRowTexts(row, QString::number(stored),
+                    fByteToHex2(stored >> 16) + QLatin1Char(' ') + fByteToHex2((stored >> 8) & 0xFF) + QLatin1Char(' ')
+                        + fByteToHex2(stored & 0xFF));
+        break;
     case kFadeRate:
-        stored = answer & 0x0F;
         setRowTexts(row, QString::number(stored), FadeRateText(stored) + QStringLiteral(" Steps/s"));
         break;
     case kFadeTime:
-        stored = (answer & 0xF0) / 16;
         setRowTexts(row, QString::number(stored), FadeTimeText(stored) + QStringLiteral(" s"));
         break;
     case kStatusRow:
-        stored = answer;
-        setRowTexts(row, fByteToBin(answer), QStringLiteral(" "));
+        setRowTexts(row, fByteToBin(stored), QStringLiteral(" "));
         break;
     case kVersion:
-        stored = answer;
-        setRowTexts(row, QStringLiteral("%1.%2").arg(answer >> 4).arg(answer & 0x0F), QStringLiteral(" "));
+        setRowTexts(row, QStringLiteral("%1.%2").arg(stored >> 4).arg(stored & 0x0F), QStringLiteral(" "));
         break;
     case 10:
-        stored = answer;
-        setRowTexts(row, QString::number(answer), QStringLiteral(" "));
+        setRowTexts(row, QString::number(stored), QStringLiteral(" "));
         break;
     default:
-        stored = answer;
-        setRowTexts(row, QString::number(answer), levelColumn(answer));
+        setRowTexts(row, QString::number(stored), levelColumn(stored));
         break;
     }
 }
@@ -247,6 +254,26 @@ void configVariables::lstViewVariables_ItemClick(int row)
     lblValueSub->setText(known ? converted(row, stored) : QString());
 }
 
+// After a refused text the slider and the converted value show the row's value as the device holds
+// it, or "?" with the slider disabled when it is not known.
+void configVariables::showHeld()
+{
+    const int row = selectedRow();
+    if (row < 0 || row >= 7)
+        return;
+    const EditRow& e = kEdit[row];
+    const int stored = m_nValues[static_cast<size_t>(row)];
+    if (stored < e.min || stored > e.max) {
+        sliValue->setEnabled(false);
+        lblValueSub->setText(QStringLiteral("?"));
+        return;
+    }
+    const QSignalBlocker quiet(sliValue);
+    sliValue->setValue(stored);
+    sliValue->setEnabled(true);
+    lblValueSub->setText(converted(row, stored));
+}
+
 void configVariables::sliValue_Change()
 {
     const int row = selectedRow();
@@ -274,23 +301,20 @@ void configVariables::btnSaveVariable_Click()
     if (i < 0 || i >= 7 || !m_valueBox->readyToUse())
         return;
     const int value = *m_valueBox->value();
-    m_nValues[static_cast<size_t>(i)] = value;
-    bool saved = false;
+    SendFate fate = SendFate::NotSent;
     if (i == 0) {
-        saved = sendCommand(cmd::DirectArcPower, value) == kOk;
-    } else if (sendCommand(cmd::Dtr, value) == kOk) {
-        saved = sendCommand(kEdit[i].store, 0) == kOk;
+        fate = change(cmd::DirectArcPower, value);
+    } else if (const int dtr = sendCommand(cmd::Dtr, value); dtr != kOk) {
+        // The store did not go out, whatever became of the DTR: the device keeps its value.
+        tellChangeFailed(dtr, false);
+    } else {
+        fate = change(kEdit[i].store, 0);
     }
-    if (!saved)
+    if (fate == SendFate::Done)
+        m_nValues[static_cast<size_t>(i)] = value;
+    else if (fate == SendFate::NotKnown)
         m_nValues[static_cast<size_t>(i)] = -1;
-    QString unit;
-    if (i == kFadeRate)
-        unit = FadeRateText(value) + QStringLiteral(" Steps/s");
-    else if (i == kFadeTime)
-        unit = FadeTimeText(value) + QStringLiteral(" s");
-    else
-        unit = levelColumn(value);
-    setRowTexts(i, saved ? QString::number(value) : QStringLiteral("?"), unit);
+    showValue(i);
 }
 
 } // namespace tvk::dali

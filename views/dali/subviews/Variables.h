@@ -1,7 +1,9 @@
 #pragma once
 // The twelve variables of one device, read with their queries on a new address; the levels and
 // fade settings (rows 0..6) are edited with a slider or a text and stored with DTR and the row's
-// STORE THE DTR AS ... command (the actual level with direct arc power).
+// STORE THE DTR AS ... command (the actual level with direct arc power). After a save the row shows
+// what the device holds: the value stored, the value it had when nothing was sent, or "?" when the
+// command may have gone out without being confirmed.
 #include <array>
 
 #include "views/dali/subviews/ValueListPage.h"
@@ -36,6 +38,9 @@ private:
     void btnSaveVariable_Click();
     // Reads and decodes one row: its value and its two texts.
     void readRow(int row);
+    // The two texts of a row from its value; a value not known (-1) shows the row's "?" texts.
+    void showValue(int row);
+    void showHeld();
     // The converted value of an editable row (percent, steps per second, seconds).
     static QString converted(int row, int value);
 

@@ -1,5 +1,7 @@
 #include "views/panel/base/PanelViewBase.h"
 
+#include <QGroupBox>
+
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
@@ -117,7 +119,7 @@ void PanelViewBase::tellOutcome()
         lines << (en ? QStringLiteral("Not read: %1.") : QStringLiteral("Nicht gelesen: %1.")).arg(m_notRead.join(QStringLiteral(", ")));
     if (!m_notRead.isEmpty() || !m_lostRead.isEmpty())
         lines << (en ? QStringLiteral("What was not read is left blank.") : QStringLiteral("Was nicht gelesen wurde, bleibt leer."));
-    forms::MsgBox::show(this, lines.join(QLatin1Char('\n')));
+    forms::MsgBox::show(this, lines.join(QLatin1Char('\n')), boxTitle());
 }
 
 void PanelViewBase::showNotRead(QCheckBox* box)
@@ -177,12 +179,42 @@ void PanelViewBase::panelResult(const char* member, int32_t result)
         throw ComError(result, std::string(member) + " returned " + std::to_string(result));
 }
 
-std::optional<std::array<uint8_t, 6>> PanelViewBase::readNetId()
+QString PanelViewBase::captionName(const QWidget* control)
+{
+    QString text;
+    if (const auto* l = qobject_cast<const QLabel*>(control))
+        text = l->text();
+    else if (const auto* b = qobject_cast<const QAbstractButton*>(control))
+        text = b->text();
+    else if (const auto* g = qobject_cast<const QGroupBox*>(control))
+        text = g->title();
+    text.remove(u'&');
+    text = text.trimmed();
+    while (text.endsWith(u':'))
+        text.chop(1);
+    return text.trimmed();
+}
+
+QString PanelViewBase::boxTitle() const
+{
+    const auto* type = findChild<QLabel*>(QStringLiteral("lblValueType"));
+    const QString text = type ? type->text().trimmed() : QString();
+    // The type caption names the panel ("VD9590-0000     (Control panel with UPS)"): its name.
+    const QString name = text.section(QLatin1Char(' '), 0, 0);
+    return name.isEmpty() || name == QLatin1String("ValueType") ? QStringLiteral("Panel") : name;
+}
+
+QString PanelViewBase::statusName() const
+{
+    return lang::isEnglish(m_languageId) ? QStringLiteral("the panel's status") : QStringLiteral("Status des Panels");
+}
+
+std::optional<std::array<uint8_t, 6>> PanelViewBase::readNetId(const QString& what)
 {
     if (!m_link)
         return std::nullopt;
     std::vector<uint8_t> buffer(7, 0);
-    if (!readStep(QStringLiteral("PexilNetId"), [&] { panelResult("PLCIntfRead", m_link->PLCIntfRead(0, 0, 33, 3, buffer)); }))
+    if (!readStep(what, [&] { panelResult("PLCIntfRead", m_link->PLCIntfRead(0, 0, 33, 3, buffer)); }))
         return std::nullopt;
     std::array<uint8_t, 6> id{};
     std::copy_n(buffer.begin(), 6, id.begin());
@@ -230,7 +262,8 @@ bool PanelViewBase::refuseApplyUnread(bool readWhole, const std::function<void()
                                   ? QStringLiteral("The settings were not read whole: nothing was written. They are "
                                                    "read again now.")
                                   : QStringLiteral("Die Einstellungen wurden nicht vollständig gelesen: es wurde nichts "
-                                                   "geschrieben. Sie werden jetzt neu gelesen."));
+                                                   "geschrieben. Sie werden jetzt neu gelesen."),
+                        boxTitle());
     readAgain();
     return true;
 }

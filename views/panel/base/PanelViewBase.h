@@ -62,9 +62,17 @@ protected:
     bool WriteImage(int below);
     PanelImage& mutableImage() { return m_image; }
 
-    // The net id of PLCIntfRead(0, 0, 33, 3) into a 7-byte buffer, as one read of the operation;
-    // nothing when the read fails.
-    TVK_NODISCARD std::optional<std::array<uint8_t, 6>> readNetId();
+    // The net id of PLCIntfRead(0, 0, 33, 3) into a 7-byte buffer, as one read of the operation
+    // named by what (the caption of its field); nothing when the read fails.
+    TVK_NODISCARD std::optional<std::array<uint8_t, 6>> readNetId(const QString& what);
+
+    // The name of a control in the operation's messages: its caption as the page shows it, without
+    // its access key and closing colon.
+    static QString captionName(const QWidget* control);
+    // The name of the panel's status record in the messages ("the panel's status").
+    QString statusName() const;
+    // The title of the page's boxes: what they are about, the panel the page shows (its type caption).
+    QString boxTitle() const;
 
     // Runs one statement against the panel; a failing call skips it. False when it failed.
     bool step(const std::function<void()>& statement);

@@ -1,5 +1,7 @@
 #include "views/panel/map/clsVDDevicesView.h"
 
+#include "native/support/poll/StationQueue.h"
+
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -61,6 +63,7 @@ clsVDDevicesView::clsVDDevicesView(QWidget* parent) : PanelViewBase(parent)
     forms::placeTwips(PanelFrame, 240, 2280, 8655, 10120);
     cmdCancel = button(s, QStringLiteral("cmdCancel"), QStringLiteral("&Abbrechen"), 9000, 2400, 1215, 375);
     cmdApply = button(s, QStringLiteral("cmdApply"), QString::fromUtf8("&Übernehmen"), 9000, 2880, 1215, 375);
+    m_reply = std::make_shared<native::DYN_CReplyBox>(this);
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     connect(m_timer, &QTimer::timeout, this, &clsVDDevicesView::Timer1_Timer);
@@ -70,6 +73,12 @@ clsVDDevicesView::clsVDDevicesView(QWidget* parent) : PanelViewBase(parent)
     for (int kind = 1; kind <= 3; ++kind)
         createWidget(kind, 0)->hide();
     InitControls();
+}
+
+clsVDDevicesView::~clsVDDevicesView()
+{
+    // Nothing the queue still answers reaches the view once it goes.
+    m_reply->close();
 }
 
 std::span<const CaptionId> clsVDDevicesView::englishCaptions() const
@@ -128,6 +137,7 @@ QVariant clsVDDevicesView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objD
         cmdApply->setEnabled(*list.writeProtection != 1);
     m_devices = list.devices;
     m_nelmPexil = list.nelmPexil;
+    m_station = objDevCom ? native::DYN_CStation::of(objDevCom) : nullptr;
     forms::Hourglass hourglass;
     beginRequests();
     ReadImage(512);
@@ -154,6 +164,7 @@ bool clsVDDevicesView::LoadDeviceSettings()
         const bool sound = w->refresh(device, panelLink() ? devCom() : DevComPtr(), &error);
         if (!sound && !w->isRefused())
             return false;   // a missing attribute: the widget stays hidden and the list ends here
+        w->setPost([this](std::function<void(IPanelLink& link)> transfer) { postTransfer(std::move(transfer)); });
         w->moveTwips(placement->posX, placement->posY);
         w->show();
         fitPanelFrame();
@@ -196,17 +207,21 @@ void clsVDDevicesView::PanelStatusRead(bool loadWidgets)
         l->clear();
     for (QCheckBox* b : {chkConfErr, chkComErr, chkYBusErr, chkPDLenErr, chkMailboxSupport, chkPLCInterfaceSupport})
         showNotRead(b);
-    readStep(QStringLiteral("Firmware"), [&] { lblValueFirmware->setText(link->Firmware()); });
-    readStep(QStringLiteral("Address"), [&] { lblValueAddress->setText(hexText(link->Address(), 8)); });
-    readStep(QStringLiteral("IdentSwitch"), [&] { lblValueIdentSwitch->setText(hexText(link->IdentSwitch(), 4)); });
-    readStep(QStringLiteral("ConfErr"), [&] { setCheck(chkConfErr, link->ConfErr()); });
-    readStep(QStringLiteral("ComErr"), [&] { setCheck(chkComErr, link->ComErr()); });
-    readStep(QStringLiteral("YBusErr"), [&] { setCheck(chkYBusErr, link->YBusErr()); });
-    readStep(QStringLiteral("PDLenErr"), [&] { setCheck(chkPDLenErr, link->PDLenErr()); });
-    readStep(QStringLiteral("MbxSupport"), [&] { setCheck(chkMailboxSupport, link->MbxSupport()); });
-    readStep(QStringLiteral("PLCIntfSupport"), [&] { setCheck(chkPLCInterfaceSupport, link->PLCIntfSupport()); });
+    // The whole status record in one read.
+    PanelState state;
+    if (readStep(statusName(), [&] { state = link->State(); })) {
+        lblValueFirmware->setText(state.firmware);
+        lblValueAddress->setText(hexText(state.address, 8));
+        lblValueIdentSwitch->setText(hexText(state.identSwitch, 4));
+        setCheck(chkConfErr, state.confErr);
+        setCheck(chkComErr, state.comErr);
+        setCheck(chkYBusErr, state.yBusErr);
+        setCheck(chkPDLenErr, state.pdLenErr);
+        setCheck(chkMailboxSupport, state.mbxSupport);
+        setCheck(chkPLCInterfaceSupport, state.plcIntfSupport);
+    }
     if (chkMailboxSupport->checkState() == Qt::Checked && m_nelmPexil) {
-        const auto id = readNetId();
+        const auto id = readNetId(captionName(findChild<QLabel*>(QStringLiteral("Label1"))));
         editPexilNetId->setText(id ? netIdText(*id, true) : QString());
     }
 }
@@ -214,18 +229,65 @@ void clsVDDevicesView::PanelStatusRead(bool loadWidgets)
 void clsVDDevicesView::Timer1_Timer()
 {
     m_timer->stop();
-    try {
-        for (int i = 1; i <= static_cast<int>(m_devices.size()); ++i) {
-            const auto kind = parseWholeNumber(m_devices[static_cast<size_t>(i - 1)].attribute(QStringLiteral("DeviceTypeID")));
-            if (!kind)
-                return;   // a list element without its kind stops the polling
-            if (PanelWidget* w = widget(*kind, i); w && w->isVisible())
-                w->TriggerDevice();
+    if (m_tickPending)
+        return;
+    // Which widgets a tick shows, in the order of the list; a list element without its kind stops the polling.
+    for (int i = 1; i <= static_cast<int>(m_devices.size()); ++i) {
+        if (!parseWholeNumber(m_devices[static_cast<size_t>(i - 1)].attribute(QStringLiteral("DeviceTypeID"))))
+            return;
+    }
+    const std::shared_ptr<IPanelLink> link = panelLinkOf(devCom());
+    if (!link || !m_station) {
+        // Offline the widgets show what offline reads give, as the view did on its own thread.
+        showPolled(true, std::vector<uint8_t>(kDpramSize, 0));
+        return;
+    }
+    m_tickPending = true;
+    m_station->post([this, link, reply = m_reply](native::DYN_CStation&) {
+        std::vector<uint8_t> image(kDpramSize, 0);
+        bool read = true;
+        try {
+            link->ReadDpramBytes(0, kDpramSize, image.data());
+        } catch (const ComError&) {
+            read = false;
         }
-    } catch (const ComError&) {
+        // The reply box hands nothing over once the view has gone.
+        reply->send([this, read, image = std::move(image)] { showPolled(read, image); });
+    });
+}
+
+void clsVDDevicesView::showPolled(bool read, const std::vector<uint8_t>& image)
+{
+    m_tickPending = false;
+    if (!read)
         return;   // the panel link failed: polling stays stopped until the next RefreshData
+    for (int i = 1; i <= static_cast<int>(m_devices.size()); ++i) {
+        const auto kind = parseWholeNumber(m_devices[static_cast<size_t>(i - 1)].attribute(QStringLiteral("DeviceTypeID")));
+        if (!kind)
+            return;
+        if (PanelWidget* w = widget(*kind, i); w && w->isVisible()) {
+            w->setPolledImage(&image);
+            try {
+                w->TriggerDevice();
+            } catch (const ComError&) {
+                // The widget reads the image handed over: no transfer of its own can fail here.
+            }
+            w->setPolledImage(nullptr);
+        }
     }
     m_timer->start();
+}
+
+void clsVDDevicesView::postTransfer(std::function<void(IPanelLink& link)> transfer)
+{
+    const std::shared_ptr<IPanelLink> link = panelLinkOf(devCom());
+    if (!link)
+        return;
+    if (!m_station) {
+        transfer(*link);
+        return;
+    }
+    m_station->post([link, transfer = std::move(transfer)](native::DYN_CStation&) { transfer(*link); });
 }
 
 void clsVDDevicesView::onCapture(int number, int kind, bool captured)

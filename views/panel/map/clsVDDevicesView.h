@@ -1,14 +1,22 @@
 #pragma once
 // The panel device map: the panel's status, a map (PanelFrame) with one widget per element of the
-// panel device list, polled every 100 ms, and the widgets' places, which the user drags on the
+// panel device list, polled every 100 ms through the station's queue (off the window's thread: one
+// read of the dual-port memory a tick, the next tick 100 ms after its answer), and the widgets' places, which the user drags on the
 // 100-twip grid and Apply stores in the device node.
 #include <map>
+#include <memory>
+#include <vector>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTimer>
 
 #include "views/panel/base/PanelViewBase.h"
 #include "views/panel/widgets/PanelWidget.h"
+
+namespace tvk::native {
+class DYN_CReplyBox;
+class DYN_CStation;
+} // namespace tvk::native
 
 namespace tvk::panel {
 
@@ -31,6 +39,7 @@ class clsVDDevicesView : public PanelViewBase {
     Q_OBJECT
 public:
     explicit clsVDDevicesView(QWidget* parent = nullptr);
+    ~clsVDDevicesView() override;
 
     QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
 
@@ -45,9 +54,12 @@ public:
 
     // Widget number i of a kind (1 key, 2 LOFO, 3 dual-port window); element 0 is the template.
     PanelWidget* widget(int kind, int number) const;
-    bool isPolling() const { return m_timer->isActive(); }
-    // One tick of the poll (Timer1).
+    bool isPolling() const { return m_timer->isActive() || m_tickPending; }
+    // One tick of the poll (Timer1): hands the read to the station's queue; its answer shows on the
+    // widgets and starts the timer again.
     Q_INVOKABLE void Timer1_Timer();
+    // Whether a tick's read is under way.
+    Q_INVOKABLE bool tickPending() const { return m_tickPending; }
 
 protected:
     std::span<const CaptionId> englishCaptions() const override;
@@ -58,6 +70,10 @@ private:
     void onCapture(int number, int kind, bool captured);
     void cmdApply_Click();
     PanelWidget* createWidget(int kind, int number);
+    // The answer of a tick's read, on the window's thread.
+    void showPolled(bool read, const std::vector<uint8_t>& image);
+    // Hands a transfer of a widget to the station's queue.
+    void postTransfer(std::function<void(IPanelLink& link)> transfer);
 
     QGroupBox* InfoFrame;
     PanelMapFrame* PanelFrame;
@@ -75,6 +91,9 @@ private:
     QPushButton* cmdApply;
     QPushButton* cmdCancel;
     QTimer* m_timer;
+    std::shared_ptr<native::DYN_CReplyBox> m_reply;
+    std::shared_ptr<native::DYN_CStation> m_station;
+    bool m_tickPending = false;
 
     std::vector<xml::Node> m_devices;
     bool m_nelmPexil = false;

@@ -113,11 +113,15 @@ void clsVD9500Settings::DataToView()
     lblYBusDiagState->setText(QStringLiteral("Y Bus diagnosis state: ") + hex(772) + QLatin1Char(' ') + hex(773));
     lblInputLength->setText(QString::number(im.at(783)));
     lblOutputLength->setText(QString::number(im.at(782)));
-    readStep(QStringLiteral("MbxSupport"), [&] { setCheck(chkMailboxSupport, panelLink()->MbxSupport()); });
-    readStep(QStringLiteral("PLCIntfSupport"), [&] { setCheck(chkPLCInterfaceSupport, panelLink()->PLCIntfSupport()); });
+    // Mailbox and PLC interface support in one read of the panel's status record.
+    PanelState state;
+    if (readStep(statusName(), [&] { state = panelLink()->State(); })) {
+        setCheck(chkMailboxSupport, state.mbxSupport);
+        setCheck(chkPLCInterfaceSupport, state.plcIntfSupport);
+    }
     if (chkMailboxSupport->checkState() == Qt::Checked && m_mailbox) {
         // A net id not read is left blank, never shown as 0.0.0.0.0.0.
-        const auto id = readNetId();
+        const auto id = readNetId(netIdName());
         editPexilNetId->setText(id ? netIdText(*id) : QString());
     } else if (chkMailboxSupport->checkState() == Qt::Unchecked || !m_mailbox) {
         editPexilNetId->setText(QStringLiteral("0.0.0.0.0.0"));   // not used: the form's text
@@ -125,7 +129,7 @@ void clsVD9500Settings::DataToView()
     if (chkPLCInterfaceSupport->checkState() == Qt::Checked) {
         std::vector<uint16_t> words(11, 0);
         List1->clear();
-        if (readStep(QStringLiteral("Terminals"), [&] { panelResult("PLCIntfRead", panelLink()->PLCIntfRead(0, 9, 0, 10, words)); })) {
+        if (readStep(captionName(findChild<QLabel*>(QStringLiteral("Label2"))), [&] { panelResult("PLCIntfRead", panelLink()->PLCIntfRead(0, 9, 0, 10, words)); })) {
             for (int i = 0; i < 10; ++i) {
                 const uint16_t v = words[static_cast<size_t>(i)];
                 List1->addItem(QStringLiteral("Terminal %1: 0x%2 (%3)")
@@ -142,18 +146,18 @@ void clsVD9500Settings::WriteSettings()
 {
     if (!chkMailboxSupport->isChecked() || !m_mailbox)
         return;
-    const auto id = readNetId();
+    const auto id = readNetId(netIdName());
     if (!id) {
         if (!panelSilent())
-            forms::MsgBox::show(this, QStringLiteral("The PexilNetId of the VD9590 or VD9500 is not initialized!"));
+            forms::MsgBox::show(this, QStringLiteral("The PexilNetId of the VD9590 or VD9500 is not initialized!"), boxTitle());
         return;   // a net id whose read got no answer is told with the operation
     }
     // The mailbox's own net id is a read of its own: its answer lost is no write that may have taken.
     QString mailboxNetId;
-    if (!readStep(QStringLiteral("Mailbox PexilNetId"), [&] { mailboxNetId = panelLink()->PexilNetId(); }))
+    if (!readStep(QStringLiteral("Mailbox ") + netIdName(), [&] { mailboxNetId = panelLink()->PexilNetId(); }))
         return;
     bool refused = false;
-    writeStep(QStringLiteral("PexilNetId"), [&] {
+    writeStep(netIdName(), [&] {
         std::vector<uint8_t> block(13, 0);
         std::copy(id->begin(), id->end(), block.begin() + 6);
         int32_t one = 1;
@@ -164,7 +168,12 @@ void clsVD9500Settings::WriteSettings()
         refused = code != 0;
     });
     if (refused)
-        forms::MsgBox::show(this, QStringLiteral("The PexilNetId of the VD9590 or VD9500 is not initialized!"));
+        forms::MsgBox::show(this, QStringLiteral("The PexilNetId of the VD9590 or VD9500 is not initialized!"), boxTitle());
+}
+
+QString clsVD9500Settings::netIdName() const
+{
+    return captionName(findChild<QLabel*>(QStringLiteral("Label4")));
 }
 
 void clsVD9500Settings::command(const QString& what, const std::function<void(IPanelLink&)>& call)

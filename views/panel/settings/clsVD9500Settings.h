@@ -24,6 +24,8 @@ private:
     void DataToView() override;
     void WriteSettings() override;
     void command(const QString& what, const std::function<void(IPanelLink&)>& call);
+    // The net id's name in the messages: the caption of its field.
+    QString netIdName() const;
 
     QLabel* lblValueBoxNo;
     QLabel* lblValueRelease;

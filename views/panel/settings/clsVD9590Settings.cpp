@@ -12,19 +12,20 @@ using forms::makeControl;
 
 namespace {
 
-// The check boxes and the property each one shows.
+// The check boxes and the value of the panel's status each one shows.
 struct Flag {
     const char* name;
-    bool (IPanelLink::*read)();
+    bool PanelState::*value;
 };
 const Flag kFlags[] = {
-    {"chkConfErr", &IPanelLink::ConfErr},           {"chkComErr", &IPanelLink::ComErr},
-    {"chkYBusErr", &IPanelLink::YBusErr},           {"chkPDLenErr", &IPanelLink::PDLenErr},
-    {"chkEnableUPS", &IPanelLink::EnableUPS},       {"chkDisplayOff", &IPanelLink::DisplayOff},
-    {"chkKbdOff", &IPanelLink::KbdOff},             {"chkAkkuNotPresent", &IPanelLink::AkkuNotPresent},
-    {"chkAkkuWaiting", &IPanelLink::AkkuWaiting},   {"chkAkkuCharged", &IPanelLink::AkkuCharged},
-    {"chkAkkuCharging", &IPanelLink::AkkuCharging}, {"chkAkkuVoltageOK", &IPanelLink::AkkuVoltageOK},
-    {"chkExtVoltageOK", &IPanelLink::ExtVoltageOK},
+    {"chkConfErr", &PanelState::confErr},           {"chkComErr", &PanelState::comErr},
+    {"chkYBusErr", &PanelState::yBusErr},           {"chkPDLenErr", &PanelState::pdLenErr},
+    {"chkEnableUPS", &PanelState::enableUPS},       {"chkDisplayOff", &PanelState::displayOff},
+    {"chkKbdOff", &PanelState::kbdOff},             {"chkAkkuNotPresent", &PanelState::akkuNotPresent},
+    {"chkAkkuWaiting", &PanelState::akkuWaiting},   {"chkAkkuCharged", &PanelState::akkuCharged},
+    {"chkAkkuCharging", &PanelState::akkuCharging}, {"chkAkkuVoltageOK", &PanelState::akkuVoltageOK},
+    {"chkExtVoltageOK", &PanelState::extVoltageOK}, {"chkMailboxSupport", &PanelState::mbxSupport},
+    {"chkPLCInterfaceSupport", &PanelState::plcIntfSupport},
 };
 
 } // namespace
@@ -85,9 +86,9 @@ clsVD9590Settings::clsVD9590Settings(QWidget* parent) : PanelSettingsBase(parent
     connect(cancel, &QPushButton::clicked, this, [this] { raiseReqUnload(); });
     connect(apply, &QPushButton::clicked, this, &clsVD9590Settings::cmdApply_Click);
     connect(reset, &QPushButton::clicked, this,
-            [this] { runCommand(QStringLiteral("PanelReset"), [](IPanelLink& l) { l.PanelReset(); }); });
-    connect(autoConfig, &QPushButton::clicked, this, [this] {
-        runCommand(QStringLiteral("AutoConfig"), [](IPanelLink& l) {
+            [this, reset] { runCommand(captionName(reset), [](IPanelLink& l) { l.PanelReset(); }); });
+    connect(autoConfig, &QPushButton::clicked, this, [this, autoConfig] {
+        runCommand(captionName(autoConfig), [](IPanelLink& l) {
             int32_t discarded = 0;
             l.AutoConfig(discarded);
         });
@@ -143,25 +144,22 @@ void clsVD9590Settings::DataToView()
     Combo1->setCurrentIndex(-1);
     editPexilNetId->clear();
 
-    readStep(QStringLiteral("Firmware"), [&] { lblValueFirmware->setText(link->Firmware()); });
-    readStep(QStringLiteral("Address"), [&] { lblValueAddress->setText(hexText(link->Address(), 8)); });
-    readStep(QStringLiteral("IdentSwitch"), [&] { lblValueIdentSwitch->setText(hexText(link->IdentSwitch(), 4)); });
-    for (const Flag& f : kFlags) {
-        QCheckBox* box = m_checks[f.name];
-        readStep(QString::fromLatin1(f.name).mid(3), [&] { setCheck(box, (link->*f.read)()); });
+    // The whole status record in one read: every value of the page but the net id comes from it.
+    PanelState state;
+    if (readStep(statusName(), [&] { state = link->State(); })) {
+        lblValueFirmware->setText(state.firmware);
+        lblValueAddress->setText(hexText(state.address, 8));
+        lblValueIdentSwitch->setText(hexText(state.identSwitch, 4));
+        for (const Flag& f : kFlags)
+            setCheck(m_checks[f.name], state.*f.value);
+        lblInputLength->setText(QString::number(state.inputLength));
+        lblOutputLength->setText(QString::number(state.outputLength));
+        Combo1->setCurrentIndex(state.upsDelay >= 0 && state.upsDelay < Combo1->count() ? state.upsDelay : -1);
     }
-    readStep(QStringLiteral("InputLength"), [&] { lblInputLength->setText(QString::number(link->InputLength())); });
-    readStep(QStringLiteral("OutputLength"), [&] { lblOutputLength->setText(QString::number(link->OutputLength())); });
-    readStep(QStringLiteral("UpsDelay"), [&] {
-        const int16_t index = link->UpsDelay();
-        Combo1->setCurrentIndex(index >= 0 && index < Combo1->count() ? index : -1);
-    });
     QCheckBox* mailbox = m_checks["chkMailboxSupport"];
-    readStep(QStringLiteral("MbxSupport"), [&] { setCheck(mailbox, link->MbxSupport()); });
-    readStep(QStringLiteral("PLCIntfSupport"), [&] { setCheck(m_checks["chkPLCInterfaceSupport"], link->PLCIntfSupport()); });
     if (mailbox->checkState() == Qt::Checked && m_mailbox) {
         // The net id as the panel holds it: Apply writes back exactly what is shown.
-        if (const auto id = readNetId())
+        if (const auto id = readNetId(netIdName()))
             editPexilNetId->setText(netIdText(*id));
     } else if (mailbox->checkState() == Qt::Unchecked || !m_mailbox) {
         editPexilNetId->setText(QStringLiteral("0.0.0.0.0.0"));   // not used: the form's text
@@ -172,13 +170,20 @@ void clsVD9590Settings::DataToView()
 void clsVD9590Settings::WriteSettings()
 {
     IPanelLink* link = panelLink();
-    writeStep(QStringLiteral("EnableUPS"), [&] { link->setEnableUPS(m_checks["chkEnableUPS"]->isChecked()); });
-    writeStep(QStringLiteral("DisplayOff"), [&] { link->setDisplayOff(m_checks["chkDisplayOff"]->isChecked()); });
-    writeStep(QStringLiteral("KbdOff"), [&] { link->setKbdOff(m_checks["chkKbdOff"]->isChecked()); });
+    const auto box = [this](const char* name) { return m_checks[name]; };
+    writeStep(captionName(box("chkEnableUPS")), [&] { link->setEnableUPS(box("chkEnableUPS")->isChecked()); });
+    writeStep(captionName(box("chkDisplayOff")), [&] { link->setDisplayOff(box("chkDisplayOff")->isChecked()); });
+    writeStep(captionName(box("chkKbdOff")), [&] { link->setKbdOff(box("chkKbdOff")->isChecked()); });
     if (Combo1->currentIndex() >= 0)
-        writeStep(QStringLiteral("UpsDelay"), [&] { link->setUpsDelay(static_cast<int16_t>(Combo1->currentIndex())); });
-    if (m_checks["chkMailboxSupport"]->isChecked() && m_mailbox)
-        writeStep(QStringLiteral("PexilNetId"), [&] { link->setPexilNetId(editPexilNetId->text()); });
+        writeStep(captionName(findChild<QLabel*>(QStringLiteral("lblDelayTime"))),
+                  [&] { link->setUpsDelay(static_cast<int16_t>(Combo1->currentIndex())); });
+    if (box("chkMailboxSupport")->isChecked() && m_mailbox)
+        writeStep(netIdName(), [&] { link->setPexilNetId(editPexilNetId->text()); });
+}
+
+QString clsVD9590Settings::netIdName() const
+{
+    return captionName(findChild<QLabel*>(QStringLiteral("Label1")));
 }
 
 void clsVD9590Settings::runCommand(const QString& what, const std::function<void(IPanelLink&)>& call)

@@ -1,7 +1,7 @@
 #pragma once
 // The settings view of a VD9590 panel with its UPS: identification, error flags, UPS and charger
-// state, process-data lengths, mailbox and PLC interface support and the net id, read from the
-// panel link's properties; UPS, display and keyboard switches, the power-off delay, automatic
+// state, process-data lengths, mailbox and PLC interface support (one read of the panel's status
+// record) and the net id; UPS, display and keyboard switches, the power-off delay, automatic
 // configuration and reset.
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,6 +25,8 @@ private:
     void DataToView() override;
     void WriteSettings() override;
     void runCommand(const QString& what, const std::function<void(IPanelLink&)>& call);
+    // The net id's name in the messages: the caption of its field.
+    QString netIdName() const;
 
     QLabel* lblValueFirmware;
     QLabel* lblValueAddress;

@@ -102,7 +102,8 @@ void clsVd9500Datakey::mailboxError(int32_t code)
     QString text = QStringLiteral("Mailbox interface error:") + QString::number(code);
     if (const QString meaning = mailboxErrorMeaning(code, languageId()); !meaning.isEmpty())
         text += QStringLiteral(" (") + meaning + u')';
-    forms::MsgBox::show(this, text);
+    // The box names what it is about: the data key (its mailbox).
+    forms::MsgBox::show(this, text, lang::pick(languageId(), QStringLiteral("Datenschlüssel"), QStringLiteral("Data key")));
 }
 
 void clsVd9500Datakey::ReadKeyCommand_Click()
@@ -110,7 +111,7 @@ void clsVd9500Datakey::ReadKeyCommand_Click()
     IPanelLink* link = panelLink();
     int32_t code = 0;
     beginRequests();
-    const auto id = readNetId();
+    const auto id = readNetId(QStringLiteral("PexilNetId"));
     if (link && !id && panelSilent()) {
         tellOutcome();   // the panel does not answer: said as such, not as a mailbox code
         return;

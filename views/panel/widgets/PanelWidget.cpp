@@ -78,6 +78,13 @@ void PanelWidget::readBytes(int address, int n, uint8_t* bytes)
 {
     if (n <= 0)
         return;
+    if (m_polled) {
+        for (int i = 0; i < n; ++i) {
+            const auto a = static_cast<size_t>(address + i);
+            bytes[i] = address + i >= 0 && a < m_polled->size() ? (*m_polled)[a] : uint8_t{0};
+        }
+        return;
+    }
     if (!m_link) {
         std::fill_n(bytes, n, uint8_t{0});
         return;
@@ -97,6 +104,17 @@ void PanelWidget::WriteOutBytes(int n, const uint8_t* bytes)
         return;
     for (int i = 0; i < n; ++i)
         m_link->WriteDpramByte(m_spec.outByte + i, bytes[i]);
+}
+
+void PanelWidget::postTransfer(std::function<void(IPanelLink& link)> transfer)
+{
+    if (!m_link)
+        return;
+    if (m_post) {
+        m_post(std::move(transfer));
+        return;
+    }
+    transfer(*m_link);
 }
 
 bool PanelWidget::eventFilter(QObject* watched, QEvent* event)

@@ -4,7 +4,9 @@
 // panel's dual-port memory, the position on the map in twips and the capture by a double click on
 // DeviceFrame.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <span>
 #include <QFrame>
 #include <QString>
@@ -53,10 +55,21 @@ public:
     void ReadOutBytes(int n, uint8_t* bytes);
     void WriteOutBytes(int n, const uint8_t* bytes);
 
+    // The poll hands over the panel's dual-port memory as one read off the window's thread brought
+    // it: while it is set, the widget's reads (TriggerDevice) take their bytes from it and ask the
+    // panel nothing.
+    void setPolledImage(const std::vector<uint8_t>* image) { m_polled = image; }
+    // Where the widget's own transfers go (a key's write): the view's station queue, off the window's
+    // thread. Without one they run in place.
+    using Post = std::function<void(std::function<void(IPanelLink& link)> transfer)>;
+    void setPost(Post post) { m_post = std::move(post); }
+
 signals:
     void OnCapture(int deviceType, bool captured);
 
 protected:
+    // Runs a transfer of the widget through the view's queue (in place without one; offline nothing).
+    void postTransfer(std::function<void(IPanelLink& link)> transfer);
     // DeviceFrame, the frame that takes the double click (a QFrame or a QGroupBox).
     void setDeviceFrame(QWidget* frame);
     QWidget* deviceFrame() const { return m_deviceFrame; }
@@ -75,6 +88,8 @@ private:
     int m_leftTw = 0, m_topTw = 0;
     QWidget* m_deviceFrame = nullptr;
     int32_t m_languageId = 0;   // no language reaches the widgets: the English description
+    const std::vector<uint8_t>* m_polled = nullptr;
+    Post m_post;
 };
 
 } // namespace tvk::panel

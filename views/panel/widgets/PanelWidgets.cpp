@@ -48,14 +48,17 @@ void clsDeviceVDButton::writeKey(bool on)
 {
     if (isRefused() || spec().outBitLength < 1)
         return;
-    try {
-        uint8_t byte = 0;
-        ReadOutBytes(1, &byte);
-        byte = withBit(byte, spec().outBit, on);
-        WriteOutBytes(1, &byte);
-    } catch (const ComError&) {
-        // The next poll shows the panel as it is; a key that cannot be written changes nothing.
-    }
+    // The output byte is read and written back with the key's bit, off the window's thread.
+    postTransfer([address = spec().outByte, bit = spec().outBit, on](IPanelLink& link) {
+        try {
+            uint8_t byte = 0;
+            link.ReadDpramByte(address, byte);
+            byte = withBit(byte, bit, on);
+            link.WriteDpramByte(address, byte);
+        } catch (const ComError&) {
+            // The next poll shows the panel as it is: the key's LED tells whether the bit was taken.
+        }
+    });
 }
 
 void clsDeviceVDButton::SetKey(bool checked)

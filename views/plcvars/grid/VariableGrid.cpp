@@ -79,6 +79,19 @@ bool VariableGrid::openEditor()
     return index.isValid() && edit(index, QAbstractItemView::AllEditTriggers, nullptr);
 }
 
+bool VariableGrid::takeOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return false;
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor)
+        return false;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    emit editConfirmed();
+    return true;
+}
+
 bool VariableGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     const bool opened = QTableWidget::edit(index, trigger, event);

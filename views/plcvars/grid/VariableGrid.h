@@ -31,6 +31,9 @@ public:
 
     // Opens the editor on the current cell, as a double click does.
     bool openEditor();
+    // Writes the open editor's text into its cell and closes it (an action that wants every entry
+    // typed: a change of tab); the current cell stays. False when no editor was open.
+    bool takeOpenEditor();
 
 signals:
     // The editor opened on a cell (row and column of the table).

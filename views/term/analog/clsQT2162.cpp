@@ -65,6 +65,14 @@ bool clsQT2162::ViewToData()
         const auto entry = fieldEntry(field, caption, 0, rules::kMaxWatchdogMicroseconds);
         if (!entry)
             return false;
+        // A time between two steps of 500 µs is refused naming them, never rounded without a word.
+        if (entry->within(0, rules::kMaxWatchdogMicroseconds)) {
+            if (const auto beside = entry->stepsBeside(500)) {
+                refuseField(field, betweenStepsReason(caption, fieldText(field), QString::number(beside->first),
+                                                      QString::number(beside->second), languageId()));
+                return false;
+            }
+        }
         if (const auto steps = rules::watchdogSteps(*entry)) {
             cell(reg) = *steps;
             continue;

@@ -135,6 +135,14 @@ bool clsQT30580010::ViewToData()
                                              !entry->within(row.min, row.max), languageId()));
             return false;
         }
+        // R42 holds tens of ohms: a number between two of them is refused naming them.
+        if (shownPerRegister != 1 && entry->within(row.min * shownPerRegister, row.max * shownPerRegister)) {
+            if (const auto beside = entry->stepsBeside(shownPerRegister)) {
+                refuseField(name, betweenStepsReason(caption, field->text(), QString::number(beside->first) + unit,
+                                                     QString::number(beside->second) + unit, languageId()));
+                return false;
+            }
+        }
         if (const auto value = rules::ntcRegisterOf(row.reg, *entry)) {
             cell(row.reg) = *value;
             continue;

@@ -122,6 +122,17 @@ int64_t FieldNumber::dividedBy(int64_t step) const
     return m_negative ? -q : q;
 }
 
+std::optional<std::pair<int64_t, int64_t>> FieldNumber::stepsBeside(int64_t step) const
+{
+    if (m_fraction.isEmpty() && m_whole % step == 0)
+        return std::nullopt;
+    // The size lies between q * step and (q + 1) * step.
+    const int64_t low = (m_whole / step) * step;
+    if (m_negative)
+        return std::make_pair(-(low + step), -low);
+    return std::make_pair(low, low + step);
+}
+
 std::optional<int64_t> scaledEntry(const FieldNumber& entry, int64_t min, int64_t max, int64_t step)
 {
     if (!entry.within(min, max))

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 #include <QLocale>
 #include <QString>
@@ -85,6 +86,9 @@ public:
     // The number divided by step (> 0), rounded to the nearest whole number, a half to the even one.
     int64_t dividedBy(int64_t step) const;
     int64_t rounded() const { return dividedBy(1); }
+    // The two multiples of step (> 0) the number lies between, lower first; nothing when the number
+    // is a multiple of step itself.
+    std::optional<std::pair<int64_t, int64_t>> stepsBeside(int64_t step) const;
 
 private:
     bool m_negative = false;

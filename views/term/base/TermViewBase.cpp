@@ -21,6 +21,7 @@
 #include "platform/registry/RegAccess.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/DeviceForm.h"
+#include "viewkit/EntrySnapshot.h"
 #include "viewkit/NumberText.h"
 #include "viewkit/Params.h"
 #include "viewkit/RegisterEntry.h"
@@ -35,6 +36,13 @@ using forms::makeControl;
 using forms::findControl;
 
 namespace {
+
+// Whether a failed read ends the opening: its answer was lost, it was not sent or it failed as a call
+// (the station may not answer at all); a read the station refused leaves the others worth asking.
+bool endsOpening(int32_t err)
+{
+    return comErrAnswerLost(err) || comErrNotSent(err) || err < 0 || err > ComErrOtherAnswer;
+}
 
 // Layout of the common controls, twips.
 constexpr int kHeaderHeight = 780;
@@ -75,7 +83,8 @@ QGroupBox* TermViewBase::buildForm(int frameWidth, int frameHeight)
                                 QStringLiteral("Einstellung für alle Kanäle dieser Klemme übernehmen"),
                                 DeviceForm::kMargin, kAllChannelsTop, width);
 
-    return form.finish(frameHeight, [this] { cmdApply_Click(); }, [this] { cmdCancel_Click(); });
+    m_frame0 = form.finish(frameHeight, [this] { cmdApply_Click(); }, [this] { cmdCancel_Click(); });
+    return m_frame0;
 }
 
 forms::SpinButton* TermViewBase::addSpin(QWidget* parent, const QString& name, int left, int top, int width,
@@ -268,6 +277,12 @@ bool TermViewBase::takeField(const QString& field, int reg, const QString& capti
                                             m_languageId));
         return false;
     }
+    // A number between two steps of the register is refused naming them, never rounded without a word.
+    if (const auto beside = entry->stepsBeside(step)) {
+        refuseField(field, betweenStepsReason(caption, fieldText(field), QString::number(beside->first),
+                                              QString::number(beside->second), m_languageId));
+        return false;
+    }
     cell(reg) = static_cast<int32_t>(entry->dividedBy(step));
     return true;
 }
@@ -324,12 +339,17 @@ QVariant TermViewBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
 void TermViewBase::fetchFromDevice()
 {
     m_readProblems.clear();
+    // The reads of the opening, in order; after the first whose answer is lost the others are not
+    // sent, so that a station that does not answer holds the window one time-out, not one for each.
+    bool failed = false;
+    QStringList notAsked;
     if (m_online) {
         int32_t c = 0;
         QString problem;
-        if (deviceRead(m_channel, family::kRegLayout, 1, &c, problem) != ComErrNo) {
+        if (const int32_t err = deviceRead(m_channel, family::kRegLayout, 1, &c, problem); err != ComErrNo) {
             c = 0;
             m_readProblems << problem;
+            failed = endsOpening(err);
         }
         // Without the layout word the channels of the terminal are not known: the count stays 0
         // and the box stays offered (ticked, it writes no channel; channelsToWrite).
@@ -342,16 +362,63 @@ void TermViewBase::fetchFromDevice()
     if (m_online) {
         int32_t c = 0;
         QString problem;
-        if (deviceRead(m_channel, family::kRegFirmware, 1, &c, problem) == ComErrNo) {
+        if (failed) {
+            setCaptionOf(QStringLiteral("lblFirmwareValue"), QStringLiteral("?"));
+            notAsked << registersText(family::kRegFirmware, 1);
+        } else if (const int32_t err = deviceRead(m_channel, family::kRegFirmware, 1, &c, problem); err == ComErrNo) {
             setCaptionOf(QStringLiteral("lblFirmwareValue"), firmwareCaption(c));
         } else {
             setCaptionOf(QStringLiteral("lblFirmwareValue"), QStringLiteral("?"));
             m_readProblems << problem;
+            failed = endsOpening(err);
         }
     }
-    ReadRegisters();
-    DataToView();
+    if (failed && m_registerCount > 0) {
+        m_windowRead = false;
+        notAsked << registersText(m_firstRegister, m_registerCount);
+    } else {
+        ReadRegisters();
+    }
+    if (!notAsked.isEmpty())
+        m_readProblems << pick(QStringLiteral("danach nicht gelesen: %1"), QStringLiteral("not read after it: %1"))
+                              .arg(notAsked.join(QStringLiteral(", ")));
+    showDeviceState();
+    showImage();
     fitControlsToText();
+    if (m_online && !m_readProblems.isEmpty())
+        reportDeviceState(this, m_readProblems.join(QStringLiteral("; ")));
+}
+
+void TermViewBase::showImage()
+{
+    if (m_online && !m_windowRead && m_registerCount > 0 && greysUnreadWindow()) {
+        showNotRead(m_frame0);
+        m_shown = EntrySnapshot::of(m_frame0);
+        return;
+    }
+    showRead(m_frame0);
+    DataToView();
+    m_shown = EntrySnapshot::of(m_frame0);
+    if (!m_typed.empty()) {
+        m_typed.showAgain();
+        m_typed = EntrySnapshot();
+    }
+}
+
+bool TermViewBase::keepTyped()
+{
+    const EntrySnapshot typed = EntrySnapshot::of(m_frame0).changedSince(m_shown);
+    if (!typed.empty())
+        m_typed = typed;
+    return !m_typed.empty();
+}
+
+QString TermViewBase::typedStaysText() const
+{
+    return pick(QStringLiteral("Was eingegeben wurde, bleibt in seinem Feld über dem Gelesenen stehen und wird mit "
+                               "\"%1\" geschrieben."),
+                QStringLiteral("What was typed stays in its field, over what was read, and is written by \"%1\"."))
+        .arg(captionOf(QStringLiteral("cmdApply")));
 }
 
 // --- Device access ---------------------------------------------------------------------------
@@ -456,8 +523,10 @@ void TermViewBase::WriteRegisters()
         }
     }
     hourglass.release();
-    if (!problems.isEmpty())
-        tell(problems.join(u'\n'), true);
+    if (!problems.isEmpty()) {
+        m_writeFailed = true;
+        tell(problems.join(u'\n') + (m_typed.empty() ? QString() : u'\n' + typedStaysText()), true);
+    }
 }
 
 int32_t TermViewBase::writeCodeWord() const
@@ -486,11 +555,13 @@ void TermViewBase::cmdApply_Click()
         return;
     }
     if (m_online && !m_windowRead) {
+        const bool typed = keepTyped();
         tell(pick(QStringLiteral("Die Register %1 dieses Kanals konnten nicht gelesen werden. Es wurde nichts "
                                  "geschrieben; die Register werden neu gelesen."),
                   QStringLiteral("The registers %1 of this channel could not be read. Nothing was written; the "
                                  "registers are read again."))
-                 .arg(registersText(m_firstRegister, m_registerCount)),
+                     .arg(registersText(m_firstRegister, m_registerCount))
+                 + (typed ? u' ' + typedStaysText() : QString()),
              true);
         fetchFromDevice();
         return;
@@ -509,9 +580,16 @@ void TermViewBase::cmdApply_Click()
         tellChannelsUnknown();
         return;
     }
+    m_typed = EntrySnapshot::of(m_frame0).changedSince(m_shown);
+    m_writeFailed = false;
     WriteRegisters();
+    // What was typed is shown over the read-back only when a write did not go through.
+    if (!m_writeFailed)
+        m_typed = EntrySnapshot();
     ReadRegisters();
-    DataToView();
+    showImage();
+    if (!m_windowRead)
+        reportDeviceState(this, m_readProblems.join(QStringLiteral("; ")));
 }
 
 void TermViewBase::cmdCancel_Click()

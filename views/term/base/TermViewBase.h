@@ -29,6 +29,7 @@
 #include "platform/forms/CaptionedControls.h"
 #include "platform/xml/Xml.h"
 #include "viewkit/Captions.h"
+#include "viewkit/EntrySnapshot.h"
 #include "viewkit/RefusedEntries.h"
 #include "viewkit/ViewBase.h"
 #include "views/term/base/RegisterRules.h"
@@ -192,6 +193,13 @@ protected:
     bool isRefreshed() const { return m_refreshed; }
 
     // --- The procedures of the pattern ---
+    // Shows the register image (DataToView) when the window was read, or offline; online with the
+    // window not read, Frame(0) stays blank and grey. What the user typed before a re-read of a page
+    // that wrote nothing is laid over what was read.
+    void showImage();
+    // False for a view that reads its registers its own way (ReadRegisters of its own) and shows
+    // what it read itself: its frame is never greyed by the base.
+    virtual bool greysUnreadWindow() const { return true; }
     virtual void ReadRegisters();
     virtual void WriteRegisters();
     void cmdApply_Click();
@@ -217,8 +225,14 @@ private:
     void initLanguage(int32_t languageId);
     std::optional<FieldNumber> readField(const QString& field, const QString& caption,
                                          std::optional<std::pair<int64_t, int64_t>> range);
-    // R11 (channel count), R9 (firmware), the register window and DataToView.
+    // R11 (channel count), R9 (firmware), the register window and DataToView; it stops at the first
+    // read whose answer is lost (the page cannot be read whole anyway), and tells the report box what
+    // was not read.
     void fetchFromDevice();
+    // Keeps what the user typed since the page was shown, to be laid over the next read.
+    bool keepTyped();
+    // The sentence that tells that what was typed stays in its field.
+    QString typedStaysText() const;
     void showDeviceState();
     QString registersText(int first, int count) const;
 
@@ -241,6 +255,10 @@ private:
     QStringList m_readProblems;
     QStringList m_keptNotes;   // the emptied fields of the last Apply and the values that stayed
 
+    QGroupBox* m_frame0 = nullptr;
+    EntrySnapshot m_shown;    // what the controls showed after the last display
+    EntrySnapshot m_typed;    // what was typed and not written, to be shown over the next read
+    bool m_writeFailed = false;   // a write of the running Apply did not go through
     QCheckBox* m_chkAllChannels = nullptr;
     QLabel* m_lblDeviceState = nullptr;
 };

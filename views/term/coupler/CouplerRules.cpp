@@ -61,6 +61,20 @@ std::optional<int32_t> watchdogFactorRegister(const QString& text, const QLocale
     return static_cast<int32_t>(r);
 }
 
+std::optional<std::pair<int32_t, int32_t>> watchdogFactorStepsBeside(double seconds)
+{
+    if (seconds < 0)
+        return std::nullopt;
+    const double hundredths = seconds * 100.0;
+    const auto low = static_cast<int64_t>(std::floor(std::sqrt(hundredths)));
+    // A register's seconds have at most two decimals: their square is hit within rounding.
+    for (int64_t r : {low, low + 1}) {
+        if (std::fabs(static_cast<double>(r * r) - hundredths) < 1e-6 * std::max(1.0, hundredths))
+            return std::nullopt;
+    }
+    return std::make_pair(static_cast<int32_t>(low), static_cast<int32_t>(low + 1));
+}
+
 QString byteBitText(int32_t reg, const QLocale& locale)
 {
     const int byte = reg & 0x1FF;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 #include <QLocale>
 #include <QString>
@@ -37,6 +38,9 @@ QString watchdogFactorText(int32_t r7, const QLocale& locale = QLocale());
 // 65535.
 std::optional<int32_t> watchdogFactorRegister(const QString& text, const QLocale& locale = QLocale(),
                                               int32_t languageId = 0);
+// The two registers whose seconds a number of seconds lies between (lower first); nothing when
+// the seconds are those of a register (R * R / 100) or negative.
+std::optional<std::pair<int32_t, int32_t>> watchdogFactorStepsBeside(double seconds);
 
 // Raylink interrupt register: bit 15 active, bits 9..11 the bit number, bits 0..8 the byte offset.
 // Shown as byte.bit ("12.3"; "12" for bit 0) in the user's number format.

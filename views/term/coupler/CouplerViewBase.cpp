@@ -66,7 +66,8 @@ QGroupBox* CouplerViewBase::buildForm(int frameWidth, int frameHeight)
     addLabel(header, QStringLiteral("lblValueType"), -1, QStringLiteral("ValueType"), 960, 180, width - 1080);
     m_lblDeviceState = addDeviceStateLabel(header, 120, 420, width - 240);
 
-    return form.finish(frameHeight, [this] { cmdApply_Click(); }, [this] { cmdCancel_Click(); });
+    m_frame0 = form.finish(frameHeight, [this] { cmdApply_Click(); }, [this] { cmdCancel_Click(); });
+    return m_frame0;
 }
 
 QLineEdit* CouplerViewBase::addSpinField(QWidget* parent, const QString& field, const QString& spin, int left, int top,
@@ -226,8 +227,52 @@ QVariant CouplerViewBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDe
     m_position = 0;
     keepShownTexts(this);
     ReadRegisters();
-    DataToView();
+    showImage();
+    reportReadProblems();
     return {};
+}
+
+void CouplerViewBase::showImage()
+{
+    if (m_online && !m_windowRead && greysUnreadWindow()) {
+        showNotRead(m_frame0);
+        m_shown = EntrySnapshot::of(m_frame0);
+        return;
+    }
+    showRead(m_frame0);
+    DataToView();
+    m_shown = EntrySnapshot::of(m_frame0);
+    if (m_windowRead && !m_typed.empty()) {
+        m_typed.showAgain();
+        m_typed = EntrySnapshot();
+    }
+}
+
+bool CouplerViewBase::keepTyped()
+{
+    const EntrySnapshot typed = EntrySnapshot::of(m_frame0).changedSince(m_shown);
+    if (!typed.empty())
+        m_typed = typed;
+    return !m_typed.empty();
+}
+
+QString CouplerViewBase::typedStaysText() const
+{
+    return pick(QStringLiteral("Was eingegeben wurde, bleibt in seinem Feld über dem Gelesenen stehen und wird mit "
+                               "\"%1\" geschrieben."),
+                QStringLiteral("What was typed stays in its field, over what was read, and is written by \"%1\"."))
+        .arg(captionOf(QStringLiteral("cmdApply")));
+}
+
+void CouplerViewBase::reportReadProblems()
+{
+    if (!m_online || (m_windowProblem.isEmpty() && m_readProblems.isEmpty()))
+        return;
+    QStringList parts;
+    if (!m_windowProblem.isEmpty())
+        parts << m_windowProblem;
+    parts << m_readProblems;
+    reportDeviceState(this, parts.join(QStringLiteral("; ")));
 }
 
 // --- Device access ---------------------------------------------------------------------------
@@ -332,7 +377,7 @@ bool CouplerViewBase::WriteRegisters()
                                   QStringLiteral("Whether the coupler took the settings is not known:\n"))
                            : pick(QStringLiteral("Die Einstellungen wurden nicht übernommen:\n"),
                                   QStringLiteral("The settings were not taken:\n"));
-        tell(heading + problems.join(u'\n'), true);
+        tell(heading + problems.join(u'\n') + (m_typed.empty() ? QString() : u'\n' + typedStaysText()), true);
     }
     return written && problems.isEmpty();
 }
@@ -353,14 +398,18 @@ bool CouplerViewBase::beginApply()
     if (!m_online || m_position == -1)
         return false;
     if (!m_windowRead) {
+        // The views that show their window unread themselves keep what is typed in their own way.
+        const bool typed = greysUnreadWindow() && keepTyped();
         tell(pick(QStringLiteral("Die Parameter des Kopplers konnten nicht gelesen werden. Es wurde nichts "
                                  "geschrieben; die Parameter werden neu gelesen."),
                   QStringLiteral("The coupler's parameters could not be read. Nothing was written; the parameters "
-                                 "are read again.")),
+                                 "are read again."))
+                 + (typed ? u' ' + typedStaysText() : QString()),
              true);
         ReadRegisters();
-        if (m_windowRead)
-            DataToView();
+        if (m_windowRead || greysUnreadWindow())
+            showImage();
+        reportReadProblems();
         return false;
     }
     const CouplerImage before = m_image;
@@ -379,7 +428,12 @@ void CouplerViewBase::cmdApply_Click()
 {
     if (!beginApply())
         return;
-    if (WriteRegisters()) {
+    m_typed = EntrySnapshot::of(m_frame0).changedSince(m_shown);
+    const bool written = WriteRegisters();
+    // What was typed is shown over the read-back only when the write did not go through.
+    if (written)
+        m_typed = EntrySnapshot();
+    if (written) {
         const auto answer = forms::MsgBox::show(this, lang::rebootQuestion(m_languageId), lang::rebootTitle(m_languageId),
                                                 forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo);
         if (answer == forms::MsgBox::Result::Yes) {
@@ -393,7 +447,9 @@ void CouplerViewBase::cmdApply_Click()
         }
     }
     ReadRegisters();
-    DataToView();
+    showImage();
+    if (!m_windowRead)
+        reportReadProblems();
 }
 
 void CouplerViewBase::cmdCancel_Click()

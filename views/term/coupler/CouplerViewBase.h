@@ -25,6 +25,7 @@
 #include "platform/forms/CaptionedControls.h"
 #include "platform/xml/Xml.h"
 #include "viewkit/Captions.h"
+#include "viewkit/EntrySnapshot.h"
 #include "viewkit/RefusedEntries.h"
 #include "viewkit/ViewBase.h"
 #include "views/term/coupler/CouplerRules.h"
@@ -143,6 +144,11 @@ protected:
 
     // --- Apply, for views whose Apply goes further than the pattern ---
     IService& service() { return *m_service; }
+    // Shows the image (DataToView); while the window was not read, Frame(0) stays blank and grey
+    // instead (unless the view shows what it read of its other sources itself: greysUnreadWindow).
+    // What the user typed before a re-read of a page that wrote nothing is laid over what was read.
+    void showImage();
+    virtual bool greysUnreadWindow() const { return true; }
     void ReadRegisters();
     // Writes writeCount() registers between the write-protection requests; false when anything failed.
     bool WriteRegisters();
@@ -159,6 +165,11 @@ protected:
 
 private:
     void showStateLine();
+    // Keeps what the user typed since the page was shown, to be laid over the next read.
+    bool keepTyped();
+    QString typedStaysText() const;
+    // The report box hears what the last read could not read.
+    void reportReadProblems();
     ApplyRefusals m_refusals;   // the fields refused in the running Apply
     void cmdCancel_Click();
     int32_t deviceCall(const char* what, int32_t err, QString& problem);
@@ -176,6 +187,9 @@ private:
     QString m_deviceName;
     QString m_description;
     QLabel* m_lblDeviceState = nullptr;
+    QGroupBox* m_frame0 = nullptr;
+    EntrySnapshot m_shown;   // what the controls showed after the last display
+    EntrySnapshot m_typed;   // what was typed and not written, to be shown over the next read
     QString m_windowProblem;    // what ReadRegisters could not read
     QStringList m_readProblems; // what the view could not read besides
     QStringList m_keptNotes;    // the emptied fields of the last Apply and the values that stayed

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "interfaces/ComError.h"
+#include "interfaces/DevErr.h"
 #include "platform/devcom/HvService.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
@@ -24,13 +25,27 @@ namespace {
 
 constexpr int kRequests = 6;
 // German captions of the buttons, their English ids, and the request texts.
-const char* const kGerman[kRequests] = {"Schreibschutz setzen", "Reset Schreibschutz ", "Reset",
-                                        "Checksum",             "Reset Ybus",           "Herstellereinstellung"};
+const char* const kGerman[kRequests] = {"&Schreibschutz setzen", "Reset Schreibschut&z ", "&Reset",
+                                        "&Checksum",             "Reset &Ybus",           "&Herstellereinstellung"};
+// The access key of each English caption: the letter after which "&" goes (in the table's text).
+constexpr char kEnglishKey[kRequests] = {'s', 'a', 'R', 'C', 'Y', 'F'};
 constexpr int kEnglishId[kRequests] = {301, 300, 302, 305, 303, 304};
 constexpr int kRequestId[kRequests] = {401, 402, 403, 404, 405, 406};
-// Button places: the upper row holds 0, 2, 5, the lower 1, 4, 3 (column, row).
+// Button places: the upper row holds 0, 2, 5, the lower 1, 4, 3 (column, row); Tab follows the rows.
 constexpr int kColumn[kRequests] = {0, 0, 1, 2, 1, 2};
 constexpr int kRow[kRequests] = {0, 1, 0, 1, 1, 0};
+constexpr int kTabOrder[kRequests] = {0, 2, 5, 1, 4, 3};
+
+// A caption with "&" before its first letter key (its last one for a lower-case key, where the
+// caption's words begin in capitals).
+QString withAccessKey(const QString& caption, char key)
+{
+    const qsizetype at = QChar(QLatin1Char(key)).isLower() ? caption.lastIndexOf(QLatin1Char(key))
+                                                           : caption.indexOf(QLatin1Char(key));
+    if (at < 0)
+        return caption;
+    return caption.left(at) + u'&' + caption.mid(at);
+}
 
 QString text(int id)
 {
@@ -63,6 +78,15 @@ Functions::Functions(QWidget* parent) : ViewBase(parent), m_service(std::make_un
     auto* cancel = makeControl<QPushButton>(c, QStringLiteral("cmdCancel"), 9120, 180, 1215, 375);
     cancel->setText(QStringLiteral("&OK"));
     connect(cancel, &QPushButton::clicked, this, [this] { raiseEvent(QStringLiteral("ReqUnloadMe")); });
+    // Tab walks the buttons row by row as they stand, then OK.
+    QWidget* previous = nullptr;
+    for (int i : kTabOrder) {
+        QWidget* b = findControl<QPushButton>(this, QStringLiteral("cmdFunctionReq"), i);
+        if (previous)
+            QWidget::setTabOrder(previous, b);
+        previous = b;
+    }
+    QWidget::setTabOrder(previous, cancel);
     resize(forms::twipsSize(10500, 3100));
     ResizeScrolledWindow();
     sw->ArrangeConstituentControls();
@@ -96,6 +120,12 @@ void Functions::InitLanguage()
         {"cmdFunctionReq_5", 304},
     };
     applyEnglishCaptions(this, m_languageId, couplerStrings(), captions);
+    for (int i = 0; i < kRequests; ++i) {
+        if (auto* b = findControl<QPushButton>(this, QStringLiteral("cmdFunctionReq"), i))
+            b->setText(withAccessKey(b->text(), kEnglishKey[i]));
+    }
+    if (auto* ok = findControl<QPushButton>(this, QStringLiteral("cmdCancel")))
+        ok->setText(withAccessKey(ok->text(), 'O'));
 }
 
 QString Functions::requestLine(int index)
@@ -108,6 +138,14 @@ QString Functions::requestLine(int index)
 
 QString Functions::outcomeLine(int index, int32_t result, int32_t checksum)
 {
+    // A request whose answer was lost may have been carried out; a request not sent was not.
+    if (comErrAnswerLost(result))
+        return index == 3 ? QStringLiteral("No usable answer (%1): the checksum was not read.").arg(comErrText(result))
+                          : QStringLiteral("No usable answer (%1): the coupler may have carried out the request; its "
+                                           "outcome was not read.")
+                                .arg(comErrText(result));
+    if (comErrNotSent(result))
+        return QStringLiteral("Not sent (%1): nothing reached the coupler.").arg(comErrText(result));
     if (result != 0)
         return text(107) + u' ' + QString::number(result);
     if (index == 3)
@@ -145,7 +183,7 @@ void Functions::cmdFunctionReq_Click(int index)
     // The factory settings throw away every setting of the coupler: asked first, No sends nothing.
     if (index == 5) {
         const bool english = lang::isEnglish(m_languageId);
-        const QString title = english ? text(kEnglishId[5]) : QString::fromUtf8(kGerman[5]);
+        const QString title = english ? text(kEnglishId[5]) : QString::fromUtf8(kGerman[5]).remove(u'&');
         if (forms::MsgBox::show(this, factorySettingsQuestion(english), title, forms::MsgBox::Icon::Exclamation,
                                 forms::MsgBox::Buttons::YesNo, forms::MsgBox::Default::Second)
             != forms::MsgBox::Result::Yes)
@@ -177,11 +215,17 @@ void Functions::cmdFunctionReq_Click(int index)
         m_label1->setText(m_label1->text() + QStringLiteral("\r\n")
                           + (failure.isEmpty() ? outcomeLine(index, result, checksum) : failureLine(failure)));
         if (index == 2 && failure.isEmpty() && parseWholeNumber(m_userData) == 1) {
+            // The protection lifted after the reboot tells its outcome only when it did not go through.
+            QString lifted;
             try {
-                ignoreResult(m_service->WriteProtectionReq(dev, 0), "not shown, as the outcome of this request never is");
-            } catch (const std::exception&) {
-                // Not shown, as the outcome of this request never is.
+                const int32_t r = m_service->WriteProtectionReq(dev, 0);
+                if (r != 0)
+                    lifted = outcomeLine(1, r, 0);
+            } catch (const std::exception& e) {
+                lifted = failureLine(QString::fromStdString(e.what()));
             }
+            if (!lifted.isEmpty())
+                m_label1->setText(m_label1->text() + QStringLiteral("\r\n") + requestLine(1) + u' ' + lifted);
         }
     }
     setButtonsEnabled(true);

@@ -115,16 +115,22 @@ bool clsSpecificHV3580::ViewToData()
     const auto seconds7 = decimalNumber(text7, QLocale(), languageId());
     const bool beyond7 = seconds7 && *seconds7 > 65535.0 * 65535.0 / 100.0;
     const auto r7 = beyond7 ? std::nullopt : watchdogFactorRegister(text7, QLocale(), languageId());
+    const QLocale locale = forms::interfaceLocale(languageId());
+    // Seconds between two of the register's steps are refused naming them, never rounded to one.
+    const auto beside7 = r7 ? watchdogFactorStepsBeside(*seconds7) : std::nullopt;
     if (!r7) {
         const QString caption = captionOf(QStringLiteral("LabelReg7"));
-        const QLocale locale = forms::interfaceLocale(languageId());
         const QString lo = watchdogFactorText(0, locale);
         const QString hi = watchdogFactorText(65535, locale);
         refuseField(editReg(7), seconds7 ? outOfRangeReason(caption, text7, lo, hi, languageId())
                                          : notANumberReason(caption, text7, lo, hi, languageId()));
+    } else if (beside7) {
+        refuseField(editReg(7), betweenStepsReason(captionOf(QStringLiteral("LabelReg7")), text7,
+                                                   watchdogFactorText(beside7->first, locale),
+                                                   watchdogFactorText(beside7->second, locale), languageId()));
     }
     // Every field is read first, so that all refused ones are named at once.
-    if (!r7 || anyRefused())
+    if (!r7 || beside7 || anyRefused())
         return false;
     int32_t w = cell(0);
     w = isTicked(QStringLiteral("chkReg0Bit8")) ? (w | 0x100) : (w & 0xFEFF);

@@ -39,6 +39,8 @@ protected:
     EthernetControllerView(bool withModeList, QWidget* parent);
 
     TVK_REGISTER_VIEW_STEPS;
+    // The view shows what it read of each of its tables itself, the window's fields left blank.
+    bool greysUnreadWindow() const override { return false; }
     int32_t writeCount() const override;
     void cmdApply_Click() override;
 

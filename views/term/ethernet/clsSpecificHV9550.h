@@ -28,6 +28,8 @@ public:
 
 protected:
     TVK_REGISTER_VIEW_STEPS;
+    // The view shows what it read of each of its tables itself, the window's fields left blank.
+    bool greysUnreadWindow() const override { return false; }
 
 private:
     using Table = std::array<int32_t, 256>;

@@ -303,7 +303,7 @@ void SerialViewBase::cmdFactorySettings_Click()
             tell(problems.join(u'\n'), true);
     }
     ReadRegisters();
-    DataToView();
+    showImage();
 }
 
 } // namespace tvk::term::serial

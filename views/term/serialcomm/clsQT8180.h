@@ -22,6 +22,8 @@ protected:
     void ReadRegisters() override;
     void WriteRegisters() override;
     void ResizeScrolledWindow() override;
+    // The grid shows the page it read and tells its own problems.
+    bool greysUnreadWindow() const override { return false; }
 
 private:
     // R4 := page, then the handshake; true when the page became ready.

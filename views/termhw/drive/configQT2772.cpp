@@ -142,6 +142,13 @@ void configQT2772::readFirmware()
         setFirmwareCaption(firmwareText(r9) + QStringLiteral("  (YBus)"));
     else
         setFirmwareCaption(QStringLiteral("?"));
+    if (readingStopped()) {
+        // The terminal stopped answering after R1 chose the bus firmware: R1 may still choose it.
+        noteWriteProblem(pick(QStringLiteral("R1 wählt vielleicht noch die Firmware des Klemmenbusses"),
+                              QStringLiteral("R1 may still select the terminal-bus firmware")));
+        keepWriteProblemsAsState();
+        return;
+    }
     if (!writeRegister(Channel(), family::kRegBusSelect, family::kBusFirmwareRestore))
         keepWriteProblemsAsState();
 }
@@ -170,8 +177,15 @@ void configQT2772::FillOpModes()
 
 void configQT2772::showExtra()
 {
-    combo(QStringLiteral("cmbOpMode"))->setCurrentIndex(positionOfMode(cell(33), m_isQT2792));
     m_modeChosen = false;
+    QComboBox* modes = combo(QStringLiteral("cmbOpMode"));
+    if (!wasRead(33)) {
+        // A mode not read shows nothing.
+        modes->setCurrentIndex(-1);
+        greyNotRead(modes);
+        return;
+    }
+    modes->setCurrentIndex(positionOfMode(cell(33), m_isQT2792));
 }
 
 void configQT2772::composeExtra()

@@ -104,7 +104,7 @@ bool configQT8551::confirmApply()
                             "(Software-Reset), damit sie die Einstellungen übernimmt?"),
              QStringLiteral("The settings are transferred. Shall the terminal then be restarted (software reset) so "
                             "that it takes the settings?")),
-        QString(), forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNoCancel);
+        boxTitle(), forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNoCancel);
     if (answer == forms::MsgBox::Result::Cancel)
         return false;
     m_resetWanted = answer == forms::MsgBox::Result::Yes;

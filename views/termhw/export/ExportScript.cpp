@@ -20,6 +20,7 @@
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/paths/AppPaths.h"
+#include "platform/wait/OffWindow.h"
 #include "platform/registry/RegAccess.h"
 #include "platform/xml/Xml.h"
 #include "viewkit/Captions.h"
@@ -170,6 +171,12 @@ void ExportScript::InitLanguage()
         m_lvwTerminals->setHeaderLabels({QStringLiteral("Pos."), *type});
 }
 
+QString ExportScript::boxTitle() const
+{
+    // The page's boxes are titled as its entry in the tree.
+    return pick(QStringLiteral("Klemmen: Register Dokumentation"), QStringLiteral("Terminal: Register Documentation"));
+}
+
 QString ExportScript::pick(const QString& german, const QString& english) const
 {
     return lang::pick(m_languageId, german, english);
@@ -208,8 +215,10 @@ void ExportScript::readTerminalList()
     m_lvwTerminals->clear();
     std::array<int32_t, exportpage::kTypeListLength> list{};
     QString why;
-    const int32_t err = registerCall(devCom(), false, 0, family::kTypeListTable, 0, exportpage::kTypeListLength,
-                                     list.data(), why);
+    const DevComPtr device = devCom();
+    const int32_t err = wait::offWindowThreadResult([&] {
+        return registerCall(device, false, 0, family::kTypeListTable, 0, exportpage::kTypeListLength, list.data(), why);
+    });
     if (err != ComErrNo) {
         tell(pick(QStringLiteral("Die Klemmenliste des Kopplers konnte nicht gelesen werden: "),
                   QStringLiteral("The coupler's terminal list could not be read: "))
@@ -255,7 +264,9 @@ void ExportScript::onTerminalChosen()
         const TerminalRow& row = m_terminals.at(static_cast<size_t>(item->data(0, Qt::UserRole).toInt()));
         int32_t layout = 0;
         QString why;
-        if (registerCall(devCom(), false, row.position, 0, family::kRegLayout, layout, why) == ComErrNo) {
+        const DevComPtr device = devCom();
+        if (wait::offWindowThreadResult([&] { return registerCall(device, false, row.position, 0, family::kRegLayout, layout, why); })
+            == ComErrNo) {
             m_channelCount = std::min((layout >> 8) & 0xFF, kExportMaxChannels);
             m_pageCount = std::min(registerPageCount(row.type), kExportMaxPages);
             tell(QString(), false);
@@ -330,7 +341,7 @@ void ExportScript::cmdExport_Click()
                                          m_txtLastRegister->text(), m_languageId)
             + QStringLiteral(". ") + noFileWritten();
         tell(text, true);
-        forms::MsgBox::show(this, text, QString(), forms::MsgBox::Icon::Exclamation);
+        forms::MsgBox::show(this, text, boxTitle(), forms::MsgBox::Icon::Exclamation);
         return;
     }
     m_perChannel = choice.channels.size() > 1;
@@ -359,7 +370,7 @@ std::optional<int> ExportScript::typedRegister(QLineEdit* field, const QString& 
         : entry.reason(caption, m_languageId);
     const QString text = why + QStringLiteral(". ") + noFileWritten();
     tell(text, true);
-    forms::MsgBox::show(this, text, QString(), forms::MsgBox::Icon::Exclamation);
+    forms::MsgBox::show(this, text, boxTitle(), forms::MsgBox::Icon::Exclamation);
     field->setFocus();
     return std::nullopt;
 }
@@ -377,7 +388,11 @@ void ExportScript::cmdCancel_Click()
     }
     // Cancel stops the reading; the page stays open.
     m_timer.stop();
-    m_reader->cancel();
+    // Setting R4 and R31 back runs off the window's thread as the steps do.
+    ExportReader* reader = m_reader.get();
+    wait::offWindowThread([reader] { reader->cancel(); });
+    if (!m_reader)
+        return;
     finishReading(ExportReader::State::Cancelled);
 }
 
@@ -387,7 +402,16 @@ void ExportScript::onStep()
         m_timer.stop();
         return;
     }
-    const ExportReader::State state = m_reader->step();
+    // The step's request runs off the window's thread: a station that stalls holds no painting. A
+    // tick that comes while a step waits for its answer takes no step of its own.
+    if (m_stepping)
+        return;
+    m_stepping = true;
+    ExportReader* reader = m_reader.get();
+    const ExportReader::State state = wait::offWindowThreadResult([reader] { return reader->step(); });
+    m_stepping = false;
+    if (!m_reader)
+        return;
     m_prgRead->setValue(m_reader->stepsDone());
     if (state == ExportReader::State::Reading)
         return;
@@ -420,7 +444,7 @@ void ExportScript::finishReading(ExportReader::State state)
                                      : pick(QStringLiteral("Lesen fehlgeschlagen: "), QStringLiteral("Read failed: "));
         const QString text = what + f.text(german) + u'\n' + nothingWritten + restore;
         tell(text, true);
-        forms::MsgBox::show(this, text, QString(), forms::MsgBox::Icon::Critical);
+        forms::MsgBox::show(this, text, boxTitle(), forms::MsgBox::Icon::Critical);
     } else {
         tell(pick(QStringLiteral("Abgebrochen. "), QStringLiteral("Cancelled. ")) + nothingWritten + restore,
              !restore.isEmpty());
@@ -458,7 +482,7 @@ bool ExportScript::saveScript(const QString& text)
         const QString problem = pick(QStringLiteral("Das Script ist kein gültiges XML: "), QStringLiteral("The script is no valid XML: "))
             + check.parseError().text();
         tell(problem, true);
-        forms::MsgBox::show(this, problem, QString(), forms::MsgBox::Icon::Critical);
+        forms::MsgBox::show(this, problem, boxTitle(), forms::MsgBox::Icon::Critical);
         return false;
     }
     QString path = chooseFile();
@@ -475,7 +499,7 @@ bool ExportScript::saveScript(const QString& text)
                                      QStringLiteral("The file could not be written: "))
             + QDir::toNativeSeparators(path) + QStringLiteral(" (") + why + u')';
         tell(problem, true);
-        forms::MsgBox::show(this, problem, QString(), forms::MsgBox::Icon::Critical);
+        forms::MsgBox::show(this, problem, boxTitle(), forms::MsgBox::Icon::Critical);
         return false;
     }
     tell(pick(QStringLiteral("Gespeichert: "), QStringLiteral("Saved: ")) + QDir::toNativeSeparators(path), false);

@@ -79,6 +79,7 @@ private:
     QString chooseFile();
     void tell(const QString& text, bool problem);
     QString pick(const QString& german, const QString& english) const;
+    QString boxTitle() const;
 
     int32_t m_languageId = 7;
     std::vector<TerminalRow> m_terminals;
@@ -90,6 +91,7 @@ private:
     bool m_perChannel = false;
     int m_exportedType = 0;   // the type of the terminal being exported
     QTimer m_timer;
+    bool m_stepping = false;   // a step's request is under way
 
     QLabel* m_valuePos = nullptr;
     QLabel* m_valueType = nullptr;

@@ -5,7 +5,6 @@
 
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/ControlNames.h"
-#include "views/termhw/pagebase/RegisterCall.h"
 
 namespace tvk::termhw {
 
@@ -42,9 +41,11 @@ void MeasurePage::afterFirmware()
     m_processImageBits = 0;
     for (int position = 1; position < DevicePos(); ++position) {
         int32_t r11 = 0;
-        QString why;
-        if (registerCall(devCom(), false, position, 0, family::kRegLayout, r11, why) == 0)
+        // A terminal that does not answer stops the opening (readRegisterAt says so).
+        if (readRegisterAt(position, 0, family::kRegLayout, r11))
             m_processImageBits += layoutBits(r11);
+        else if (readingStopped())
+            break;
     }
     setCaptionOf(QStringLiteral("lblValueOffset"),
                  locale().toString(m_processImageBits / 8.0, 'f', QLocale::FloatingPointShortest) + QStringLiteral(" Byte"));

@@ -22,6 +22,21 @@ bool ScopeImage::readAll(const Access& access)
     return true;
 }
 
+int ScopeImage::readPart(const Access& access)
+{
+    int count = 0;
+    for (int reg = kFirst; reg <= kLast; ++reg) {
+        for (int ch = 0; ch < m_channels; ++ch) {
+            int32_t v = 0;
+            if (!access(false, ch, reg, v))
+                return count;
+            m_cells.at(static_cast<size_t>(index(ch, reg))) = v & 0xFFFF;
+            ++count;
+        }
+    }
+    return count;
+}
+
 bool ScopeImage::writeAll(const Access& access, uint16_t codeWord) const
 {
     bool ok = true;

@@ -1,6 +1,7 @@
 #include "views/termhw/measure/ScopePage.h"
 
 #include <algorithm>
+#include <set>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -21,6 +22,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/SpinButton.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/wait/OffWindow.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/NumberText.h"
@@ -115,7 +117,48 @@ ScopePage::ScopePage(const ScopeVariant& variant, QWidget* parent)
     m_tabs = makeControl<QTabWidget>(sw->contents(), QStringLiteral("SSTab"), kLeft, kTabsTop, kTabsWidth, kTabsHeight);
 }
 
-ScopePage::~ScopePage() = default;
+ScopePage::~ScopePage()
+{
+    // Closing takes no entry: a box left as the page goes reaches nothing of the page.
+    m_closing = true;
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        e->removeEventFilter(this);
+        e->blockSignals(true);
+    }
+    for (auto* s : findChildren<forms::SpinButton*>())
+        s->blockSignals(true);
+}
+
+QString ScopePage::boxTitle() const
+{
+    return m_position == -1 ? m_desc : QStringLiteral("%1 (Pos. %2)").arg(m_desc).arg(m_position);
+}
+
+void ScopePage::tell(const QString& text)
+{
+    forms::MsgBox::show(this, text, boxTitle(), forms::MsgBox::Icon::Critical, forms::MsgBox::Buttons::Ok);
+}
+
+void ScopePage::greyNotRead(QWidget* w)
+{
+    if (!w)
+        return;
+    if (!w->testAttribute(Qt::WA_ForceDisabled))
+        m_greyed.emplace_back(w);
+    w->setEnabled(false);
+}
+
+void ScopePage::focusField(QWidget* field)
+{
+    if (!field)
+        return;
+    // The tab that holds the field comes to the front first.
+    for (QWidget* w = field; w && w != this; w = w->parentWidget()) {
+        if (m_tabs->indexOf(w) >= 0)
+            m_tabs->setCurrentWidget(w);
+    }
+    field->setFocus(Qt::OtherFocusReason);
+}
 
 // --- The form --------------------------------------------------------------------------------
 
@@ -189,6 +232,7 @@ void ScopePage::addValueBox(QGroupBox* frame, const BoxSpec& spec)
     connect(spin, &forms::SpinButton::valueChanged, this, [this, box](int v) {
         if (m_loading)
             return;
+        m_entered.insert(box);
         for (Box& b : m_boxes) {
             if (b.spec.box == box && b.field.setSpin(v)) {
                 m_refused.take(controlName(QStringLiteral("lblRegValue"), box));
@@ -197,7 +241,10 @@ void ScopePage::addValueBox(QGroupBox* frame, const BoxSpec& spec)
             }
         }
     });
-    connect(edit, &QLineEdit::editingFinished, this, [this, box] { commitEntry(box); });
+    connect(edit, &QLineEdit::editingFinished, this, [this, box] {
+        if (!m_closing)
+            commitEntry(box);
+    });
 }
 
 void ScopePage::addModeControls(QGroupBox* frame, int delayBox)
@@ -398,6 +445,16 @@ void ScopePage::fillLists()
 
 bool ScopePage::eventFilter(QObject* watched, QEvent* event)
 {
+    // A box emptied on entering and left without a key typed shows its value again as it loses the
+    // focus (the box reports no finished edit when its text did not change since the last one).
+    if (event->type() == QEvent::FocusOut && !m_closing) {
+        if (auto* e = qobject_cast<QLineEdit*>(watched); e && e->text().isEmpty() && !m_refused.has(e->objectName())) {
+            for (const Box& b : m_boxes) {
+                if (controlName(QStringLiteral("lblRegValue"), b.spec.box) == e->objectName() && cellRead(b.spec.channel, b.spec.reg))
+                    e->setText(b.field.text(numbers()));
+            }
+        }
+    }
     // Entering a box empties it, unless it holds a refused entry, which it keeps to be corrected.
     if (event->type() == QEvent::FocusIn) {
         if (auto* e = qobject_cast<QLineEdit*>(watched); e && controlName(QStringLiteral("lblRegValue"), forms::controlIndex(e->objectName())) == e->objectName()
@@ -413,6 +470,8 @@ void ScopePage::commitEntry(int box)
         if (b.spec.box != box)
             continue;
         auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), box);
+        if (!e || !cellRead(b.spec.channel, b.spec.reg))
+            return;   // a box not read takes nothing
         const QString typed = e->text();
         // An emptied box is no entry: it shows its value again, without a word.
         const EditField::Entry result =
@@ -420,6 +479,8 @@ void ScopePage::commitEntry(int box)
         const QString why = b.field.reason(result, boxCaption(b), typed, m_languageId, numbers());
         if (why.isEmpty()) {
             m_refused.take(e->objectName());
+            if (result != EditField::Entry::Unchanged)
+                m_entered.insert(box);
             if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("RegSpin"), box)) {
                 m_loading = true;
                 s->setValue(b.field.spin());
@@ -463,6 +524,13 @@ bool ScopePage::fillBoxes()
         if (it == m_boxes.end())
             continue;
         Box& b = *it;
+        if (!cellRead(b.spec.channel, b.spec.reg)) {
+            // Not read: blank and greyed.
+            setCaptionOf(controlName(QStringLiteral("lblRegValue"), b.spec.box), QString());
+            greyNotRead(findControl<QWidget>(this, QStringLiteral("lblRegValue"), b.spec.box));
+            greyNotRead(findControl<QWidget>(this, QStringLiteral("RegSpin"), b.spec.box));
+            continue;
+        }
         const int32_t value = EditField::fromRegister(static_cast<uint16_t>(m_read.cell(b.spec.channel, b.spec.reg) & 0xFFFF),
                                                       b.spec.isSigned);
         if (value < b.field.min() || value > b.field.max()) {
@@ -495,7 +563,10 @@ bool ScopePage::access(bool write, int channel, int reg, int32_t& value)
 {
     QString why;
     const int ch = terminalChannel(channel);
-    const int32_t err = registerCall(devCom(), write, m_position, ch, reg, value, why);
+    // The request runs off the window's thread: a station that stalls holds no painting.
+    const DevComPtr device = devCom();
+    const int32_t err =
+        wait::offWindowThreadResult([&] { return registerCall(device, write, m_position, ch, reg, value, why); });
     if (err == ComErrNo)
         return true;
     const QString what = pick(QStringLiteral("Kanal %1: R%2"), QStringLiteral("Channel %1: R%2")).arg(ch + 1).arg(reg);
@@ -506,13 +577,20 @@ bool ScopePage::access(bool write, int channel, int reg, int32_t& value)
 
 void ScopePage::showState()
 {
+    showState(false);
+}
+
+void ScopePage::showState(bool told)
+{
     // The header is as wide as the tabs have grown, so that its state line has their width to wrap in.
     if (QWidget* header = m_state->parentWidget(); header->width() < m_tabs->width())
         header->resize(m_tabs->width(), header->height());
     QStringList parts = m_problems;
     if (const QString refused = m_refused.line(m_languageId); !refused.isEmpty())
         parts << refused;
-    showStateLine(m_state, parts.join(QStringLiteral("; ")), m_problems + m_refused.reasons());
+    // What a read just ended left (told) goes to the report box now.
+    showStateLine(m_state, parts.join(QStringLiteral("; ")), m_problems + m_refused.reasons(),
+                  told ? m_problems : QStringList());
 }
 
 // --- RefreshData -----------------------------------------------------------------------------
@@ -542,20 +620,31 @@ QVariant ScopePage::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, 
     m_problems.clear();
     int32_t r9 = 0;
     QString why;
-    if (registerCall(devCom(), false, m_position, m_channel, family::kRegFirmware, r9, why) == ComErrNo)
+    const DevComPtr device = devCom();
+    const int32_t err = wait::offWindowThreadResult(
+        [&] { return registerCall(device, false, m_position, m_channel, family::kRegFirmware, r9, why); });
+    if (err == ComErrNo)
         setCaptionOf(QStringLiteral("lblFirmwareValue"), HwPageBase::firmwareText(r9));
     else
         setCaptionOf(QStringLiteral("lblFirmwareValue"), QStringLiteral("?"));
-    DataToView();
+    // A firmware read without an answer stops the opening: the terminal does not answer.
+    const bool lost = comErrAnswerLost(err) || comErrNotSent(err);
+    QStringList header;
+    if (lost)
+        header << pick(QStringLiteral("R9 nicht gelesen (%1); Lesen abgebrochen, die Klemme antwortet nicht"),
+                       QStringLiteral("R9 not read (%1); reading stopped, the terminal does not answer"))
+                      .arg(why);
+    DataToView(lost, false);
+    m_problems = header + m_problems;
     fitControlsToText();
-    // The state line wraps within the header as wide as it is now.
-    showState();
+    // The state line wraps within the header as wide as it is now; the report box hears what it says.
+    showState(true);
     return {};
 }
 
 // --- Device to controls and back ---------------------------------------------------------------
 
-void ScopePage::DataToView()
+void ScopePage::DataToView(bool readNothing, bool told)
 {
     forms::Hourglass hourglass;
     if (!m_online || m_position == -1)
@@ -563,48 +652,135 @@ void ScopePage::DataToView()
     m_problems.clear();
     m_registersShown = false;
     m_refused.clear();
-    m_registersRead = m_read.readAll([this](bool w, int ch, int reg, int32_t& v) { return access(w, ch, reg, v); });
-    if (!m_registersRead) {
-        // Nothing of a failed read is shown or kept for writing.
-        showState();
-        return;
+    m_entered.clear();
+    // A read anew tells its own outcome.
+    forgetTold(m_state);
+    // What was greyed as not read by the read before is enabled again; this read greys anew.
+    for (const QPointer<QWidget>& w : m_greyed) {
+        if (w)
+            w->setEnabled(true);
     }
+    m_greyed.clear();
+    // Reading stops at its first failure; what was read is shown, what was not is blank and greyed.
+    m_readCount = readNothing ? 0 : m_read.readPart([this](bool w, int ch, int reg, int32_t& v) { return access(w, ch, reg, v); });
+    m_registersRead = m_readCount == m_read.size();
+    if (!m_registersRead && !readNothing)
+        m_problems << pick(QStringLiteral("Lesen abgebrochen: was danach kommt, wurde nicht gelesen"),
+                           QStringLiteral("reading stopped: what follows was not read"));
     m_loading = true;
-    const int32_t r32 = m_read.cell(0, 32);
-    const int mode = scopeModeOf(r32);
-    for (int i = 0; i < 4; ++i) {
-        auto* b = findControl<QRadioButton>(this, QStringLiteral("optMode"), i);
-        if (i == mode)
-            b->setChecked(true);
-        else
+    if (cellRead(0, 32)) {
+        const int32_t r32 = m_read.cell(0, 32);
+        const int mode = scopeModeOf(r32);
+        for (int i = 0; i < 4; ++i) {
+            auto* b = findControl<QRadioButton>(this, QStringLiteral("optMode"), i);
+            if (i == mode)
+                b->setChecked(true);
+            else
+                uncheck(b);
+        }
+        for (int i = 0; i < 3; ++i)
+            findControl<QCheckBox>(this, QStringLiteral("chkMode"), i)->setChecked(r32 & (0x0010 << i));
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            auto* b = findControl<QRadioButton>(this, QStringLiteral("optMode"), i);
             uncheck(b);
+            greyNotRead(b);
+        }
+        for (int i = 0; i < 3; ++i) {
+            auto* c = findControl<QCheckBox>(this, QStringLiteral("chkMode"), i);
+            c->setChecked(false);
+            greyNotRead(c);
+        }
     }
-    for (int i = 0; i < 3; ++i)
-        findControl<QCheckBox>(this, QStringLiteral("chkMode"), i)->setChecked(r32 & (0x0010 << i));
+    bool unitsRead = true;
     for (int u = 0; u < m_variant.units; ++u) {
+        auto* window = findControl<QCheckBox>(this, QStringLiteral("chkMode"), 3 + u);
+        if (!cellRead(u / 2, kControlRegister[u % 2])) {
+            unitsRead = false;
+            window->setChecked(false);
+            greyNotRead(window);
+            continue;
+        }
         const uint16_t word = static_cast<uint16_t>(m_read.cell(u / 2, kControlRegister[u % 2]));
         m_sel[size_t(u)] = decodeTrigger(word, m_variant);
-        findControl<QCheckBox>(this, QStringLiteral("chkMode"), 3 + u)->setChecked(word & 0x0040);
+        window->setChecked(word & 0x0040);
     }
+    if (!unitsRead)
+        greyNotRead(m_editor);
     if (!fillBoxes()) {
         m_loading = false;
         showState();
         hourglass.release();
-        forms::MsgBox::show(this, QStringLiteral("Error: DataToView  Number: %1").arg(m_boxStep), QString(),
+        forms::MsgBox::show(this, QStringLiteral("Error: DataToView  Number: %1").arg(m_boxStep), boxTitle(),
                             forms::MsgBox::Icon::Critical, forms::MsgBox::Buttons::Ok);
         return;
     }
     for (const OutputGroup& g : m_outputs) {
+        if (!cellRead(g.channel, 37)) {
+            for (int i = 0; i < 5; ++i) {
+                auto* b = findControl<QRadioButton>(this, QStringLiteral("optPzd"), g.options[size_t(i)]);
+                uncheck(b);
+                greyNotRead(b);
+            }
+            continue;
+        }
         const int32_t r37 = m_read.cell(g.channel, 37);
         const int option = outputOptionOf(g.high ? (r37 >> 8) & 0xFF : r37 & 0xFF);
         findControl<QRadioButton>(this, QStringLiteral("optPzd"), g.options[size_t(option)])->setChecked(true);
     }
-    for (const InputList& l : m_inputs)
-        findControl<QComboBox>(this, QStringLiteral("cmbPzdIn"), l.index)->setCurrentIndex(inputImageIndexOf(m_read.cell(l.channel, l.reg)));
+    for (const InputList& l : m_inputs) {
+        auto* cb = findControl<QComboBox>(this, QStringLiteral("cmbPzdIn"), l.index);
+        if (!cellRead(l.channel, l.reg)) {
+            // An empty placeholder selects the first item unless the list shows nothing first.
+            cb->setPlaceholderText(QString());
+            cb->setCurrentIndex(-1);
+            greyNotRead(cb);
+            continue;
+        }
+        cb->setPlaceholderText(cb->itemText(0));
+        cb->setCurrentIndex(inputImageIndexOf(m_read.cell(l.channel, l.reg)));
+    }
     m_loading = false;
     m_registersShown = true;
     cmdUnit_Click(0);
-    showState();
+    // What was typed before this read stands on over what was read.
+    restoreEntries();
+    showState(told);
+}
+
+QStringList ScopePage::keepEntries()
+{
+    QStringList names;
+    for (const Box& b : m_boxes) {
+        auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), b.spec.box);
+        if (!e || !e->isEnabled() || !cellRead(b.spec.channel, b.spec.reg))
+            continue;
+        const bool pending = m_refused.has(e->objectName()) || (!e->text().trimmed().isEmpty() && e->text() != b.field.text(numbers()));
+        if (pending)
+            m_keptEntries[b.spec.box] = {e->text(), std::nullopt};
+        else if (m_entered.count(b.spec.box))
+            m_keptEntries[b.spec.box] = {QString(), b.field.spin()};
+        else
+            continue;
+        names << boxCaption(b);
+    }
+    return names;
+}
+
+void ScopePage::restoreEntries()
+{
+    for (auto it = m_keptEntries.begin(); it != m_keptEntries.end();) {
+        const int box = it->first;
+        const auto b = std::find_if(m_boxes.begin(), m_boxes.end(), [box](const Box& x) { return x.spec.box == box; });
+        auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), box);
+        if (b == m_boxes.end() || !e || !cellRead(b->spec.channel, b->spec.reg)) {
+            ++it;   // still not read: kept for the next read
+            continue;
+        }
+        e->setText(it->second.spin ? QString::number(*it->second.spin) : it->second.text);
+        commitEntry(box);
+        it = m_keptEntries.erase(it);
+    }
 }
 
 int ScopePage::checkedMode() const
@@ -664,8 +840,14 @@ void ScopePage::ViewToData()
     }
 
     m_problems.clear();
-    const bool ok = out.writeAll([this](bool w, int ch, int reg, int32_t& v) { return access(w, ch, reg, v); },
-                                 devcom::terminalCodeWord());
+    // The registers whose write was asked (answered or not), to name the changes never sent.
+    std::set<std::pair<int, int>> asked;
+    const bool ok = out.writeAll(
+        [this, &asked](bool w, int ch, int reg, int32_t& v) {
+            asked.insert({ch, reg});
+            return access(w, ch, reg, v);
+        },
+        devcom::terminalCodeWord());
     if (ok) {
         // The terminal now holds what was written: a further Apply starts from it.
         m_read = out;
@@ -673,9 +855,22 @@ void ScopePage::ViewToData()
             b.field.load(m_read.cell(b.spec.channel, b.spec.reg));
         return;
     }
+    // The changes the user made that the stop left unsent: the terminal holds its old values there.
+    QStringList unsent;
+    for (int reg = ScopeImage::kFirst; reg <= ScopeImage::kLast; ++reg) {
+        for (int ch = 0; ch < m_variant.channels; ++ch) {
+            if (!asked.count({ch, reg}) && (out.cell(ch, reg) & 0xFFFF) != (m_read.cell(ch, reg) & 0xFFFF))
+                unsent << pick(QStringLiteral("Kanal %1: R%2"), QStringLiteral("Channel %1: R%2")).arg(terminalChannel(ch) + 1).arg(reg);
+        }
+    }
+    QString text = QStringLiteral("Error: ViewToData\n") + m_problems.join(u'\n');
+    if (!unsent.isEmpty())
+        text += u'\n'
+                + pick(QStringLiteral("Nicht gesendet, die Klemme behält dort ihre alten Werte: %1"),
+                       QStringLiteral("Not sent, the terminal keeps its old values there: %1"))
+                      .arg(unsent.join(QStringLiteral(", ")));
     hourglass.release();
-    forms::MsgBox::show(this, QStringLiteral("Error: ViewToData\n") + m_problems.join(u'\n'), QString(),
-                        forms::MsgBox::Icon::Critical, forms::MsgBox::Buttons::Ok);
+    tell(text);
 }
 
 void ScopePage::cmdApply_Click()
@@ -683,23 +878,26 @@ void ScopePage::cmdApply_Click()
     if (!m_online || m_position == -1)
         return;
     if (!m_registersRead) {
-        forms::MsgBox::show(this,
-                            pick(QStringLiteral("Die Register dieser Klemme konnten nicht gelesen werden. Es wurde nichts "
-                                                "geschrieben; die Register werden neu gelesen."),
-                                 QStringLiteral("The registers of this terminal could not be read. Nothing was written; the "
-                                                "registers are read again.")),
-                            QString(), forms::MsgBox::Icon::Critical, forms::MsgBox::Buttons::Ok);
+        // What was typed stands on over what the read anew brings, and the box says so.
+        const QStringList kept = keepEntries();
+        QString text = pick(QStringLiteral("Die Register dieser Klemme konnten nicht gelesen werden. Es wurde nichts "
+                                           "geschrieben; die Register werden neu gelesen."),
+                            QStringLiteral("The registers of this terminal could not be read. Nothing was written; the "
+                                           "registers are read again."));
+        if (!kept.isEmpty())
+            text += u'\n'
+                    + pick(QStringLiteral("Was Sie eingegeben haben, bleibt stehen: %1."), QStringLiteral("What you entered stands on: %1."))
+                          .arg(kept.join(QStringLiteral("; ")));
+        tell(text);
         DataToView();
         return;
     }
     if (!m_registersShown) {
-        forms::MsgBox::show(this,
-                            pick(QStringLiteral("Nicht alle Register dieser Klemme konnten angezeigt werden (Error: DataToView  "
-                                                "Number: %1). Es wurde nichts geschrieben."),
-                                 QStringLiteral("Not every register of this terminal could be shown (Error: DataToView  "
-                                                "Number: %1). Nothing was written."))
-                                .arg(m_boxStep),
-                            QString(), forms::MsgBox::Icon::Critical, forms::MsgBox::Buttons::Ok);
+        tell(pick(QStringLiteral("Nicht alle Register dieser Klemme konnten angezeigt werden (Error: DataToView  "
+                                 "Number: %1). Es wurde nichts geschrieben."),
+                  QStringLiteral("Not every register of this terminal could be shown (Error: DataToView  "
+                                 "Number: %1). Nothing was written."))
+                 .arg(m_boxStep));
         return;
     }
     // A text still being typed counts as left, and a refused one is read again: corrected, it is
@@ -709,8 +907,13 @@ void ScopePage::cmdApply_Click()
         if (e && (e->text() != b.field.text(numbers()) || m_refused.has(e->objectName())))
             commitEntry(b.spec.box);
     }
-    if (m_refused.tell(this, m_languageId, QStringLiteral("Error: ViewToData")))
+    if (!m_refused.empty()) {
+        forms::MsgBox::show(this, m_refused.message(m_languageId, QStringLiteral("Error: ViewToData")), boxTitle(),
+                            forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
+        // Back from the refusal the focus is in the first box refused, on its tab, not on Apply.
+        focusField(findChild<QWidget*>(m_refused.fields().first()));
         return;
+    }
     ViewToData();
 }
 

@@ -17,7 +17,15 @@
 // stays in its box as typed and the state line says at once why; every Apply reads the boxes again
 // and, while a refused entry stands, names it and writes nothing. An emptied box shows its value
 // again and says nothing.
+//
+// Reading stops at its first failure (a station that stalls holds the page for one time-out, every
+// request off the window's thread): what was read is shown, what was not is blank and greyed, and the
+// report box hears where reading stopped. Apply then writes nothing and reads again; what was typed
+// stands on over what is read. A Transfer that stops names the changes it never sent.
 #include <array>
+#include <map>
+#include <set>
+#include <QPointer>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -51,6 +59,8 @@ class ScopePage : public ViewBase {
     Q_OBJECT
 public:
     ~ScopePage() override;
+    // The title of the page's message boxes: the terminal and its position.
+    QString boxTitle() const;
 
     QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
 
@@ -106,7 +116,9 @@ protected:
     virtual void InitLanguage() = 0;
     void setCaptionOf(const QString& name, const QString& text);
 
-    void DataToView();
+    // Reads the registers and shows them; readNothing: the terminal did not answer, nothing is read.
+    // told: what the read left in the state line goes to the report box now.
+    void DataToView(bool readNothing = false, bool told = true);
     void ViewToData();
     void cmdApply_Click();
     void cmdUnit_Click(int index);
@@ -128,6 +140,14 @@ private:
     };
 
     bool access(bool write, int channel, int reg, int32_t& value);
+    // Whether the cell of (channel index, register) was read by the last read.
+    bool cellRead(int channel, int reg) const { return m_read.index(channel, reg) < m_readCount; }
+    void greyNotRead(QWidget* w);
+    // The boxes' entries since the page was read, kept over a read anew; their names.
+    QStringList keepEntries();
+    void restoreEntries();
+    void focusField(QWidget* field);
+    void showState(bool told);
     int terminalChannel(int channelIndex) const;
     void commitEntry(int box);
     // The box's name in a message: its frame and its label.
@@ -135,6 +155,8 @@ private:
     // Fills the boxes in their order; false, with the message of the step, at the first register
     // value a box's spin cannot take.
     bool fillBoxes();
+    // A message box of the page, titled with its terminal.
+    void tell(const QString& text);
     void showState();
     int checkedMode() const;
     int checkedOption(const OutputGroup& g) const;
@@ -154,6 +176,15 @@ private:
     bool m_registersRead = false;
     bool m_registersShown = false;
     bool m_loading = false;
+    bool m_closing = false;
+    int m_readCount = 0;
+    std::vector<QPointer<QWidget>> m_greyed;
+    std::set<int> m_entered;
+    struct KeptEntry {
+        QString text;
+        std::optional<int> spin;
+    };
+    std::map<int, KeptEntry> m_keptEntries;
     std::vector<int> m_boxOrder;
     int m_boxStep = 0;
     RefusedEntries m_refused;

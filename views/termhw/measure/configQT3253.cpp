@@ -159,10 +159,17 @@ void configQT3253::showExtra()
         if (readRegister(0, kCycleRegister, cycle)) {
             setCell(kCycleRegister, cycle & 0xFFFF);
             loadField(kCycleRow, cycle & 0xFFFF);
+        } else {
+            greyRow(kCycleRow);
         }
     }
-    // A scaling without an entry selects nothing and goes back as read.
+    // A scaling without an entry selects nothing and goes back as read; one not read shows nothing.
     QComboBox* list = combo(QStringLiteral("cmbRegValue"));
+    if (!wasRead(35)) {
+        list->setCurrentIndex(-1);
+        greyNotRead(list);
+        return;
+    }
     const int32_t scaling = cell(35);
     list->setCurrentIndex(scaling >= 0 && scaling < list->count() ? scaling : -1);
 }
@@ -214,11 +221,11 @@ EnergyCommands configQT3253::commands()
     io.read = [this](int channel, int reg, int32_t& value) { return readRegister(channel, reg, value); };
     io.wait = [](int ms) { pauseResponsive(ms); };
     io.ask = [this](const QString& q) {
-        return forms::MsgBox::show(this, q, QString(), forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo)
+        return forms::MsgBox::show(this, q, boxTitle(), forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo)
             == forms::MsgBox::Result::Yes;
     };
     io.tell = [this](const QString& t) {
-        forms::MsgBox::show(this, t, QString(), forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
+        forms::MsgBox::show(this, t, boxTitle(), forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
     };
     return EnergyCommands(io, lang::isEnglish(LanguageId()));
 }

@@ -84,8 +84,14 @@ void configQT32x4::applyVariants()
 
 void configQT32x4::showExtra()
 {
-    // A code that no entry stands for selects nothing, and goes back as read.
-    combo(QStringLiteral("cmbFrequenz"))->setCurrentIndex(positionOfCode(cell(kFrequencyRegister)));
+    // A code that no entry stands for selects nothing, and goes back as read; one not read shows nothing.
+    QComboBox* list = combo(QStringLiteral("cmbFrequenz"));
+    if (!wasRead(kFrequencyRegister)) {
+        list->setCurrentIndex(-1);
+        greyNotRead(list);
+        return;
+    }
+    list->setCurrentIndex(positionOfCode(cell(kFrequencyRegister)));
 }
 
 void configQT32x4::composeExtra()

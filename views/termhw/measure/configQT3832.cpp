@@ -87,7 +87,10 @@ void configQT3832::applyVariants()
 
 void configQT3832::showExtra()
 {
-    loadField(kFilterRow, filter::constant(cell(filter::kRegister)));
+    if (wasRead(filter::kRegister))
+        loadField(kFilterRow, filter::constant(cell(filter::kRegister)));
+    else
+        greyRow(kFilterRow);
 }
 
 void configQT3832::composeExtra()

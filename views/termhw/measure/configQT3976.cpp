@@ -145,7 +145,21 @@ void configQT3976::InitLanguage()
 
 void configQT3976::showExtra()
 {
-    loadField(kFilterRow, filter::constant(cell(filter::kRegister)));
+    if (wasRead(filter::kRegister))
+        loadField(kFilterRow, filter::constant(cell(filter::kRegister)));
+    else
+        greyRow(kFilterRow);
+    if (!wasRead(family::kRegFeature)) {
+        // Neither scaling nor calibration is shown for a feature register not read.
+        for (int i = 0; i < 2; ++i) {
+            auto* option = findChild<QRadioButton*>(forms::controlName(QStringLiteral("optUserSkale"), i));
+            option->setAutoExclusive(false);
+            option->setChecked(false);
+            option->setAutoExclusive(true);
+            greyNotRead(option);
+        }
+        return;
+    }
     const bool calibration = (cell(family::kRegFeature) >> kCalibrationBit) & 1;
     findChild<QRadioButton*>(forms::controlName(QStringLiteral("optUserSkale"), calibration ? 1 : 0))->setChecked(true);
 }

@@ -20,6 +20,7 @@
 #include "platform/forms/SpinButton.h"
 #include "platform/forms/TextFit.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/wait/OffWindow.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/NumberText.h"
@@ -40,7 +41,29 @@ HwPageBase::HwPageBase(RegisterMap map, QWidget* parent)
 {
 }
 
-HwPageBase::~HwPageBase() = default;
+HwPageBase::~HwPageBase()
+{
+    // Closing takes no entry: a field left as the page goes (its focus leaving it while the page is
+    // hidden or its controls destroyed) reaches nothing of the page, which is going.
+    m_closing = true;
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        e->removeEventFilter(this);
+        e->blockSignals(true);
+    }
+    for (auto* s : findChildren<forms::SpinButton*>())
+        s->blockSignals(true);
+}
+
+QString HwPageBase::boxTitle() const
+{
+    if (m_position == -1)
+        return m_desc;
+    return QStringLiteral("%1 (Pos. %2, %3 %4)")
+        .arg(m_desc)
+        .arg(m_position)
+        .arg(pick(QStringLiteral("Kanal"), QStringLiteral("Channel")))
+        .arg(qint64(m_channel) + 1);
+}
 
 bool HwPageBase::takeChannel(const QVariant& userData, int32_t& channel)
 {
@@ -200,9 +223,10 @@ void HwPageBase::applyEnableRules()
                     dropped = true;
                 }
             }
+            // A field not read stays greyed whatever its box says.
             for (const char* name : {"lblRegValue", "UpDownReg"}) {
                 if (auto* w = findControl<QWidget>(this, QLatin1String(name), row))
-                    w->setEnabled(on);
+                    w->setEnabled(on && rowRead(row));
             }
             if (rule.captions) {
                 if (auto* w = findControl<QWidget>(this, QStringLiteral("lblRegister"), row))
@@ -210,7 +234,7 @@ void HwPageBase::applyEnableRules()
             }
             if (const RowDef* r = m_map.row(row); r && !r->combo.isEmpty()) {
                 if (auto* cb = combo(r->combo))
-                    cb->setEnabled(on);
+                    cb->setEnabled(on && rowRead(row));
             }
         }
         for (const QString& name : rule.controls) {
@@ -224,11 +248,11 @@ void HwPageBase::applyEnableRules()
 
 void HwPageBase::ShowRegValues()
 {
-    // A field holding a refused entry keeps it as typed.
+    // A field holding a refused entry keeps it as typed; a field not read is blank.
     for (const auto& [row, f] : m_fields) {
         auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row);
         if (e && !m_refused.has(e->objectName()))
-            e->setText(fieldText(row, f));
+            e->setText(rowRead(row) ? fieldText(row, f) : QString());
     }
 }
 
@@ -253,6 +277,7 @@ void HwPageBase::onSpinChanged(int row, int value)
     EditField* f = fieldOf(row);
     if (!f)
         return;
+    m_entered.insert(row);
     if (f->setSpin(value)) {
         m_refused.take(forms::controlName(QStringLiteral("lblRegValue"), row));
         m_keptValues.take(forms::controlName(QStringLiteral("lblRegValue"), row));
@@ -265,9 +290,17 @@ void HwPageBase::commitEntry(int row)
 {
     EditField* f = fieldOf(row);
     auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row);
-    if (!f || !e)
+    if (!f || !e || m_closing || !rowRead(row))
         return;
     const QString typed = e->text();
+    // A field the user did not type in is no entry: emptied on entering and left as it was, it
+    // shows its value again without a word.
+    const bool edited = m_edited.count(row) > 0;
+    m_edited.erase(row);
+    if (m_map.emptyOnFocus && typed.trimmed().isEmpty() && !edited && !m_refused.has(e->objectName())) {
+        e->setText(fieldText(row, *f));
+        return;
+    }
     // An emptied field is no entry: it shows its value again. A field that showed its value says
     // in the state line that this value stays (one that held a refused text drops it: the refusal
     // ends); the value it shows is taken as it stands.
@@ -287,6 +320,7 @@ void HwPageBase::commitEntry(int row)
     const QString why = f->reason(result, fieldCaption(row), typed, m_languageId, locale());
     if (why.isEmpty()) {
         m_refused.take(e->objectName());
+        m_entered.insert(row);
         if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("UpDownReg"), row)) {
             const bool was = m_loading;
             m_loading = true;
@@ -341,8 +375,19 @@ void HwPageBase::commitPendingEntries()
 
 bool HwPageBase::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && m_fieldOfEdit.count(watched)) {
+    // A field emptied on entering and left without a key typed is no entry: it shows its value
+    // again as it loses the focus (the field reports no finished edit when its text did not change
+    // since the last one).
+    if (event->type() == QEvent::FocusOut && !m_closing && m_map.emptyOnFocus && m_fieldOfEdit.count(watched)) {
         auto* e = static_cast<QLineEdit*>(watched);
+        const int row = m_fieldOfEdit[watched];
+        const EditField* f = field(row);
+        if (f && e->text().isEmpty() && !m_edited.count(row) && !m_refused.has(e->objectName()) && rowRead(row))
+            e->setText(fieldText(row, *f));
+    }
+    if (event->type() == QEvent::FocusIn && !m_closing && m_fieldOfEdit.count(watched)) {
+        auto* e = static_cast<QLineEdit*>(watched);
+        m_edited.erase(m_fieldOfEdit[watched]);
         // A field holding a refused entry keeps it, to be corrected.
         if (m_map.emptyOnFocus && !m_refused.has(e->objectName()))
             e->clear();
@@ -356,22 +401,68 @@ bool HwPageBase::eventFilter(QObject* watched, QEvent* event)
 
 int32_t HwPageBase::deviceCall(bool write, int channel, int reg, int32_t& value, QString& why)
 {
-    return registerCall(devCom(), write, m_position, channel, reg, value, why);
+    return callAt(write, m_position, channel, reg, value, why);
+}
+
+int32_t HwPageBase::callAt(bool write, int position, int channel, int reg, int32_t& value, QString& why)
+{
+    // The request runs off the window's thread: a station that stalls holds no painting.
+    const DevComPtr device = devCom();
+    return wait::offWindowThreadResult([&] { return registerCall(device, write, position, channel, reg, value, why); });
+}
+
+bool HwPageBase::noteLostRead(int32_t err)
+{
+    if (!m_reading || (!comErrAnswerLost(err) && !comErrNotSent(err)))
+        return false;
+    // The terminal does not answer: the page cannot be read whole, and every further request would
+    // wait out its own time-out.
+    m_readStopped = true;
+    m_readProblems << pick(QStringLiteral("Lesen abgebrochen, die Klemme antwortet nicht: was danach kommt, wurde nicht gelesen"),
+                           QStringLiteral("reading stopped, the terminal does not answer: what follows was not read"));
+    return true;
 }
 
 bool HwPageBase::readRegister(int channel, int reg, int32_t& value)
 {
+    if (m_reading && m_readStopped)
+        return false;
     QString why;
-    if (deviceCall(false, channel, reg, value, why) == ComErrNo)
+    const int32_t err = deviceCall(false, channel, reg, value, why);
+    if (err == ComErrNo)
         return true;
     m_readProblems << pick(QStringLiteral("R%1 nicht gelesen (%2)"), QStringLiteral("R%1 not read (%2)")).arg(reg).arg(why);
+    noteLostRead(err);
+    return false;
+}
+
+bool HwPageBase::readRegisterAt(int position, int channel, int reg, int32_t& value)
+{
+    if (m_reading && m_readStopped)
+        return false;
+    QString why;
+    const int32_t err = callAt(false, position, channel, reg, value, why);
+    if (err == ComErrNo)
+        return true;
+    if (comErrAnswerLost(err) || comErrNotSent(err)) {
+        m_readProblems << pick(QStringLiteral("Pos. %1: R%2 nicht gelesen (%3)"), QStringLiteral("Pos. %1: R%2 not read (%3)"))
+                              .arg(position)
+                              .arg(reg)
+                              .arg(why);
+        noteLostRead(err);
+    }
     return false;
 }
 
 bool HwPageBase::writeRegister(int channel, int reg, int32_t value)
 {
+    // While the page opens, a write (a selection before a read) after a lost answer asks nothing.
+    if (m_opening && m_readStopped)
+        return false;
     QString why;
     const int32_t err = deviceCall(true, channel, reg, value, why);
+    if (err != ComErrNo && m_opening)
+        noteLostRead(err);
     if (err == ComErrNo)
         return true;
     m_lastWriteError = err;
@@ -390,18 +481,136 @@ void HwPageBase::setFirmwareCaption(const QString& text)
 
 void HwPageBase::tell(const QString& text, bool critical)
 {
-    forms::MsgBox::show(this, text, QString(), critical ? forms::MsgBox::Icon::Critical : forms::MsgBox::Icon::Information,
+    forms::MsgBox::show(this, text, boxTitle(), critical ? forms::MsgBox::Icon::Critical : forms::MsgBox::Icon::Information,
                         forms::MsgBox::Buttons::Ok);
 }
 
-void HwPageBase::showDeviceState()
+void HwPageBase::showDeviceState(bool told)
 {
     QStringList parts = m_readProblems + m_keptValues.reasons();
     if (const QString refused = m_refused.line(m_languageId); !refused.isEmpty())
         parts << refused;
-    // Each piece is reported once while it stands: a value kept for an emptied field as well.
+    // Each piece is reported once while it stands: a value kept for an emptied field as well. What
+    // a read just ended left (told) is reported now, on every page alike.
     showStateLine(m_lblDeviceState, parts.join(QStringLiteral("; ")),
-                  m_readProblems + m_keptValues.reasons() + m_refused.reasons());
+                  m_readProblems + m_keptValues.reasons() + m_refused.reasons(), told ? m_readProblems : QStringList());
+}
+
+bool HwPageBase::rowRead(int row) const
+{
+    if (m_greyedRows.count(row))
+        return false;
+    const auto it = m_fields.find(row);
+    if (it != m_fields.end()) {
+        const int reg = it->second.spec().reg;
+        if (reg >= family::kRegFeature && reg < int(m_wasRead.size()))
+            return m_wasRead[size_t(reg)];
+        return true;
+    }
+    if (const RowDef* r = m_map.row(row); r && r->field.reg >= family::kRegFeature && r->field.reg < int(m_wasRead.size()))
+        return m_wasRead[size_t(r->field.reg)];
+    return true;
+}
+
+void HwPageBase::greyNotRead(QWidget* w)
+{
+    if (!w)
+        return;
+    // Only what is enabled now is greyed here (and enabled again after a read); what the page
+    // switched off for reasons of its own stays as it is.
+    if (!w->testAttribute(Qt::WA_ForceDisabled))
+        m_greyed.emplace_back(w);
+    w->setEnabled(false);
+}
+
+void HwPageBase::greyRow(int row)
+{
+    m_greyedRows.insert(row);
+    for (const char* name : {"lblRegValue", "UpDownReg"})
+        greyNotRead(findControl<QWidget>(this, QLatin1String(name), row));
+    if (auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row))
+        e->setText(QString());
+}
+
+QStringList HwPageBase::keepEntries()
+{
+    // Fields: a text still standing (typed, refused) as it is, an entry taken or spun by its value.
+    QStringList names;
+    for (auto& [row, f] : m_fields) {
+        auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row);
+        if (!e || !e->isEnabled() || !rowRead(row))
+            continue;
+        const bool pending = m_refused.has(e->objectName()) || (!e->text().trimmed().isEmpty() && e->text() != fieldText(row, f));
+        if (pending)
+            m_keptEntries[row] = {e->text(), std::nullopt};
+        else if (m_entered.count(row))
+            m_keptEntries[row] = {QString(), f.spin()};
+        else
+            continue;
+        names << fieldCaption(row);
+    }
+    // Boxes and lists the user changed from what was read.
+    for (const BoxDef& b : m_map.boxes) {
+        QCheckBox* c = box(b.index, b.array);
+        if (c && c->isEnabled() && wasRead(b.reg) && c->isChecked() != boxChecked(b, m_read[size_t(b.reg)])) {
+            m_keptChoices[c->objectName()] = c->isChecked() ? 1 : 0;
+            names << c->text().remove(u'&');
+        }
+    }
+    for (const RowDef& r : m_map.rows) {
+        if (r.combo.isEmpty() || !wasRead(r.field.reg))
+            continue;
+        QComboBox* cb = combo(r.combo);
+        if (cb && cb->isEnabled() && cb->currentIndex() != m_read[size_t(r.field.reg)]) {
+            m_keptChoices[cb->objectName()] = cb->currentIndex();
+            names << fieldCaption(r.index);
+        }
+    }
+    return names;
+}
+
+void HwPageBase::restoreEntries()
+{
+    for (auto it = m_keptChoices.begin(); it != m_keptChoices.end();) {
+        QWidget* w = findChild<QWidget*>(it->first);
+        if (!w || !w->isEnabled()) {
+            ++it;
+            continue;
+        }
+        if (auto* c = qobject_cast<QCheckBox*>(w); c && c->isChecked() != (it->second != 0))
+            c->click();
+        if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->currentIndex() != it->second) {
+            cb->setCurrentIndex(it->second);
+            emit cb->activated(it->second);
+        }
+        it = m_keptChoices.erase(it);
+    }
+    for (auto it = m_keptEntries.begin(); it != m_keptEntries.end();) {
+        const int row = it->first;
+        auto* e = findControl<QLineEdit>(this, QStringLiteral("lblRegValue"), row);
+        if (!e || !e->isEnabled() || !rowRead(row)) {
+            ++it;   // still not read: kept for the next read
+            continue;
+        }
+        if (it->second.spin) {
+            if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("UpDownReg"), row))
+                s->setValue(*it->second.spin);
+        } else {
+            e->setText(it->second.text);
+            m_edited.insert(row);
+            commitEntry(row);
+        }
+        it = m_keptEntries.erase(it);
+    }
+}
+
+void HwPageBase::focusRefused()
+{
+    const QStringList fields = m_refused.fields();
+    if (fields.isEmpty())
+        return;
+    if (auto* w = findChild<QWidget*>(fields.first()))
+        w->setFocus(Qt::OtherFocusReason);
 }
 
 uint16_t HwPageBase::bracketCodeWord() const
@@ -434,6 +643,11 @@ QVariant HwPageBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
         return {};
     }
     m_readProblems.clear();
+    forgetTold(m_lblDeviceState);
+    // Opening reads until the first lost answer, then stops (DataToView shows what was read).
+    m_opening = true;
+    m_reading = true;
+    m_readStopped = false;
     readFirmware();
     if (m_map.allChannels || m_map.readsLayout) {
         int32_t r11 = 0;
@@ -442,11 +656,13 @@ QVariant HwPageBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
         // Without the layout word the terminal's channels are not known.
         m_chkAllChannels->setEnabled(ok);
     }
-    const QStringList headerProblems = m_readProblems;
     afterFirmware();
+    const QStringList headerProblems = m_readProblems;
     DataToView();
+    m_opening = false;
+    m_reading = false;
     m_readProblems = headerProblems + m_readProblems;
-    showDeviceState();
+    showDeviceState(true);
     fitToText();
     return {};
 }
@@ -468,33 +684,55 @@ void HwPageBase::DataToView()
     if (!m_online || m_position == -1)
         return;
     m_readProblems.clear();
+    if (!m_opening) {
+        m_readStopped = false;
+        // A read anew tells its own outcome.
+        forgetTold(m_lblDeviceState);
+    }
+    m_reading = true;
+    // What was greyed as not read by the read before is enabled again; this read greys anew.
+    for (const QPointer<QWidget>& w : m_greyed) {
+        if (w)
+            w->setEnabled(true);
+    }
+    m_greyed.clear();
+    m_greyedRows.clear();
     std::array<int32_t, 64> read = m_read;
     bool ok = true;
+    m_wasRead.fill(false);
     for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg) {
         if (!inBlock(reg))
             continue;
         int32_t v = 0;
-        if (!readRegister(dataChannel(), reg, v))
+        if (readRegister(dataChannel(), reg, v)) {
+            read[static_cast<size_t>(reg)] = v & 0xFFFF;
+            m_wasRead[size_t(reg)] = true;
+        } else {
             ok = false;
-        read[static_cast<size_t>(reg)] = v & 0xFFFF;
+        }
     }
+    m_reading = m_opening;
     m_registersRead = ok;
-    if (!ok) {
-        // Nothing of a failed read is shown or kept for writing.
-        showDeviceState();
-        return;
-    }
+    // What was read is shown; what was not is blank and greyed, and nothing is written from it.
     m_read = read;
     m_refused.clear();
     m_keptValues.clear();
+    m_entered.clear();
+    m_edited.clear();
     for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg)
-        if (inBlock(reg))
+        if (inBlock(reg) && wasRead(reg))
             setCell(reg, EditField::fromRegister(static_cast<uint16_t>(m_read[size_t(reg)]), m_map.isSigned(reg)));
 
     m_loading = true;
     for (const BoxDef& b : m_map.boxes) {
-        if (QCheckBox* c = box(b.index, b.array))
-            c->setChecked(boxChecked(b, m_read[size_t(b.reg)]));
+        if (QCheckBox* c = box(b.index, b.array)) {
+            if (wasRead(b.reg)) {
+                c->setChecked(boxChecked(b, m_read[size_t(b.reg)]));
+            } else {
+                c->setChecked(false);
+                greyNotRead(c);
+            }
+        }
     }
     for (const RowDef& r : m_map.rows) {
         if (!r.combo.isEmpty()) {
@@ -503,13 +741,21 @@ void HwPageBase::DataToView()
             // A code the list has no entry for selects nothing; its cell goes back as read.
             QComboBox* cb = combo(r.combo);
             const int32_t v = cell(r.field.reg);
-            if (cb)
+            if (cb && wasRead(r.field.reg)) {
                 cb->setCurrentIndex(v >= 0 && v < cb->count() ? v : -1);
+            } else if (cb) {
+                cb->setCurrentIndex(-1);
+                greyNotRead(cb);
+            }
             continue;
         }
         EditField* f = fieldOf(r.index);
         if (r.field.reg < 0 || r.field.reg >= int(m_read.size()))
             continue;   // a field the page unpacks itself (showExtra)
+        if (!wasRead(r.field.reg)) {
+            greyRow(r.index);
+            continue;
+        }
         f->load(m_read[size_t(r.field.reg)]);
         if (auto* s = findControl<forms::SpinButton>(this, QStringLiteral("UpDownReg"), r.index))
             s->setValue(f->spin());
@@ -518,7 +764,9 @@ void HwPageBase::DataToView()
     m_loading = false;
     applyEnableRules();
     ShowRegValues();
-    showDeviceState();
+    // What the user typed or chose before this read stands on over what was read.
+    restoreEntries();
+    showDeviceState(!m_opening);
 }
 
 void HwPageBase::ViewToData()
@@ -589,17 +837,29 @@ void HwPageBase::cmdApply_Click()
         return;
     }
     if (!m_registersRead) {
-        tell(pick(QStringLiteral("Die Register dieses Kanals konnten nicht gelesen werden. Es wurde nichts geschrieben; "
-                                 "die Register werden neu gelesen."),
-                  QStringLiteral("The registers of this channel could not be read. Nothing was written; the registers "
-                                 "are read again.")),
-             true);
+        // What the user typed or chose stands on over what the read anew brings, and the box says so.
+        const QStringList kept = keepEntries();
+        QString text = pick(QStringLiteral("Die Register dieses Kanals konnten nicht gelesen werden. Es wurde nichts geschrieben; "
+                                           "die Register werden neu gelesen."),
+                            QStringLiteral("The registers of this channel could not be read. Nothing was written; the registers "
+                                           "are read again."));
+        if (!kept.isEmpty())
+            text += u'\n'
+                    + pick(QStringLiteral("Was Sie eingegeben haben, bleibt stehen: %1."),
+                           QStringLiteral("What you entered stands on: %1."))
+                          .arg(kept.join(QStringLiteral(", ")));
+        tell(text, true);
         DataToView();
         return;
     }
     commitPendingEntries();
-    if (m_refused.tell(this, m_languageId))
+    if (!m_refused.empty()) {
+        forms::MsgBox::show(this, m_refused.message(m_languageId), boxTitle(), forms::MsgBox::Icon::Exclamation,
+                            forms::MsgBox::Buttons::Ok);
+        // Back from the refusal the focus is in the first field refused, not on Apply.
+        focusRefused();
         return;
+    }
     if (!confirmApply())
         return;
     m_writeProblems.clear();

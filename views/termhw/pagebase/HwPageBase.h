@@ -16,12 +16,21 @@
 // at once why (the field, what was typed and the range); every Apply reads the fields again and,
 // while a refused entry stands, names each one and writes nothing. An emptied field shows its value
 // again and says nothing.
+//
+// Reading stops at the first request whose answer is lost (or that was not sent): a station that
+// stalls holds the page for one time-out, not one per register, and every request runs off the
+// window's thread. What was read is shown, what was not is blank and greyed, the state line says
+// where reading stopped and the report box hears it; Apply then writes nothing and reads again,
+// and what the user had typed or chosen stands on over what is read.
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 #include <QLocale>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +71,8 @@ public:
     bool registersRead() const { return m_registersRead; }
     // The edit field of a row.
     const EditField* field(int row) const;
+    // Whether register reg was read by the last read of the page.
+    bool wasRead(int reg) const { return reg >= 0 && reg < int(m_wasRead.size()) && m_wasRead[size_t(reg)]; }
 
     // The texts of a firmware register R9: "Version " + high character + " " + low character.
     static QString firmwareText(int32_t r9);
@@ -109,10 +120,21 @@ protected:
     // --- For the pages ---
     // Device access of one register; a failure is collected (read: shown in lblDeviceState;
     // write: reported once Apply has run).
+    // While the page opens or reads, a request whose answer was lost stops the reading: the calls
+    // after it ask nothing and return false.
     TVK_NODISCARD bool readRegister(int channel, int reg, int32_t& value);
     TVK_NODISCARD bool writeRegister(int channel, int reg, int32_t value);
     // Why a page need not look at writeRegister's result where it goes on all the same.
     static constexpr char kToldAfterApply[] = "a failed write is collected and reported once Apply has run";
+    // A register of another terminal (position), with the same stop.
+    TVK_NODISCARD bool readRegisterAt(int position, int channel, int reg, int32_t& value);
+    // Whether the reading under way stopped at a lost answer.
+    bool readingStopped() const { return m_readStopped; }
+    // A control shown blank and greyed as not read; enabled again when the page reads anew.
+    void greyNotRead(QWidget* w);
+    void greyRow(int row);
+    // The title of the page's message boxes: the terminal, its position and channel.
+    QString boxTitle() const;
     // The device error code of the last write that failed (0 before any).
     int32_t lastWriteError() const { return m_lastWriteError; }
     void noteWriteProblem(const QString& text) { m_writeProblems << text; }
@@ -174,9 +196,19 @@ private:
     // The state line's note for a field that shows its value again: emptied (typed empty), or switched
     // off while it held the refused text typed.
     QString keptValueNote(const QString& field, const QString& typed, const QString& value) const;
-    void showDeviceState();
+    // The state line; told: what the operation just ended left in it goes to the report box now.
+    void showDeviceState(bool told = false);
+    // Whether a row's register was read (rows the page unpacks itself count as read unless greyed).
+    bool rowRead(int row) const;
+    // The entries and choices the user made since the page was read, kept over a read anew.
+    QStringList keepEntries();
+    void restoreEntries();
+    void focusRefused();
     // One register read or written; the device error code, and its text in why.
     TVK_NODISCARD int32_t deviceCall(bool write, int channel, int reg, int32_t& value, QString& why);
+    TVK_NODISCARD int32_t callAt(bool write, int position, int channel, int reg, int32_t& value, QString& why);
+    // A read of the page's reading whose answer was lost (or that was not sent) stops it: true then.
+    bool noteLostRead(int32_t err);
 
     RegisterMap m_map;
     std::unique_ptr<clsConvertXml> m_convert;
@@ -191,6 +223,26 @@ private:
     // Fields whose text was not taken and that show their value again (emptied, or switched off
     // while refused): the state line says so until the field takes an entry or the page reads anew.
     RefusedEntries m_keptValues;
+    // Registers read by the last read; the reading under way stopped at a lost answer.
+    std::array<bool, 64> m_wasRead{};
+    bool m_readStopped = false;
+    bool m_reading = false;   // the page opens or reads its registers (a lost answer stops it)
+    bool m_opening = false;
+    bool m_closing = false;
+    std::vector<QPointer<QWidget>> m_greyed;
+    std::set<int> m_greyedRows;
+    // Rows whose entry the user made since the page was read (taken or spun), and rows emptied on
+    // entering whose text the user then edited.
+    std::set<int> m_entered;
+    std::set<int> m_edited;
+    // What the user typed or chose, kept over a read anew: a field's text (or spin value), a
+    // box's or list's choice by objectName.
+    struct KeptEntry {
+        QString text;
+        std::optional<int> spin;
+    };
+    std::map<int, KeptEntry> m_keptEntries;
+    std::map<QString, int> m_keptChoices;
     bool m_loading = false;
     bool m_online = false;
     bool m_registersRead = false;

@@ -238,6 +238,7 @@ void HwPageBase::buildForm()
         const int row = r->index;
         connect(spin, &forms::SpinButton::valueChanged, this, [this, row](int v) { onSpinChanged(row, v); });
         connect(edit, &QLineEdit::editingFinished, this, [this, row] { commitEntry(row); });
+        connect(edit, &QLineEdit::textEdited, this, [this, row] { m_edited.insert(row); });
     }
 
     // A field without a caption of its own is named after what captions its line.

@@ -102,10 +102,25 @@ void StateLabel::paintEvent(QPaintEvent* event)
     }
 }
 
-void showStateLine(QLabel* line, const QString& text, const QStringList& pieces)
+void showStateLine(QLabel* line, const QString& text, const QStringList& pieces, const QStringList& told)
 {
     if (!line)
         return;
+    // The outcome of an operation just ended is told now, unless this operation told it already
+    // (forgetTold begins each operation, so a read that fails again is told again).
+    if (!told.isEmpty()) {
+        const QWidget* page = line->parentWidget();
+        while (page && page->parentWidget() && !page->findChild<QLabel*>(QStringLiteral("lblValueType")))
+            page = page->parentWidget();
+        QStringList reported = line->property(kReported).toStringList();
+        for (const QString& piece : told) {
+            if (reported.contains(piece))
+                continue;
+            reportLine(page ? reportText(page, piece) : piece);
+            reported << piece;
+        }
+        line->setProperty(kReported, reported);
+    }
     line->setWordWrap(true);
     line->setText(text);
     line->setVisible(!text.isEmpty());
@@ -162,6 +177,17 @@ void showStateLine(QLabel* line, const QString& text, const QStringList& pieces)
             }
         }
     }
+    line->setProperty(kReported, reported);
+}
+
+void forgetTold(QLabel* line, const QStringList& keep)
+{
+    if (!line)
+        return;
+    QStringList reported;
+    for (const QString& piece : line->property(kReported).toStringList())
+        if (keep.contains(piece))
+            reported << piece;
     line->setProperty(kReported, reported);
 }
 

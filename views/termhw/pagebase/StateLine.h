@@ -35,7 +35,13 @@ private:
 };
 
 // Sets the line's text (empty: the line is hidden) and makes room for it as above. pieces are what the
-// text tells, each on its own, for the report box (none given: the text whole).
-void showStateLine(QLabel* line, const QString& text, const QStringList& pieces = {});
+// text tells, each on its own, for the report box (none given: the text whole). told are the pieces of
+// an operation just ended (a read, a write): they go to the report box now, wherever the line stands
+// and whether or not a piece of the same text was told before, since each operation tells its own
+// outcome; "once while it stands" holds only for what an operation left standing (a refusal).
+void showStateLine(QLabel* line, const QString& text, const QStringList& pieces = {}, const QStringList& told = {});
+// An operation begins (a read, a write): what the operations before it told is forgotten, so that
+// its own outcome is told again, except the pieces in keep (refusals that still stand).
+void forgetTold(QLabel* line, const QStringList& keep = {});
 
 } // namespace tvk::termhw

@@ -1,0 +1,148 @@
+// The changes of the device pages (a group ticked or cleared, a scene or a variable saved) whose
+// register accesses lose their answers one at a time: each page shows what the device holds or
+// that it is not known, and says whether the change was not sent or may have gone out.
+#include <functional>
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "DaliPages.h"
+#include "views/dali/subviews/Groups.h"
+#include "views/dali/subviews/Scenes.h"
+#include "views/dali/subviews/Variables.h"
+
+namespace tvk::test {
+
+namespace {
+
+struct ChangeCase {
+    const char* what;
+    const char* list;   // the page's list, or nullptr for the groups' check list
+    int row;
+    int handOverWrite;  // the write that hands the last command's frame to the terminal
+    QString before;     // what the row and the device show before the change
+    QString after;      // and after it
+};
+
+QString groupRow(QWidget* page, int g)
+{
+    const QListWidgetItem* item = page->findChild<QListWidget*>(QStringLiteral("lstViewGroups"))->item(g);
+    if (item->text() == QLatin1String("?"))
+        return QStringLiteral("?");
+    return item->checkState() == Qt::Checked ? QStringLiteral("in") : QStringLiteral("out");
+}
+
+} // namespace
+
+class DaliPageChanges : public DaliPages {
+protected:
+    std::unique_ptr<DaliSubView> openPage(const ChangeCase& c)
+    {
+        open(QStringLiteral("5:1"));
+        line().byShortAddress(5)->groups = 1 << 5;   // in group 5, not in group 3
+        if (!c.list)
+            return host<configGroups>(5);
+        if (QLatin1String(c.list) == QLatin1String("lstViewScenes"))
+            return host<configScenes>(5);
+        return host<configVariables>(5);
+    }
+    void act(DaliSubView* page, const ChangeCase& c)
+    {
+        if (!c.list) {
+            auto* item = page->findChild<QListWidget*>(QStringLiteral("lstViewGroups"))->item(c.row);
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            return;
+        }
+        clickRow(page, c.list, c.row);
+        page->findChild<QLineEdit*>(QStringLiteral("txtValue"))->setText(c.after);
+        page->findChild<QAbstractButton*>(c.list == QLatin1String("lstViewScenes") ? QStringLiteral("btnSaveToDevice")
+                                                                                     : QStringLiteral("btnSaveVariable"))
+            ->click();
+    }
+    QString shown(DaliSubView* page, const ChangeCase& c)
+    {
+        return c.list ? column(page, c.list, 1).at(c.row) : groupRow(page, c.row);
+    }
+    QString held(const ChangeCase& c)
+    {
+        const sim::SimBallast* b = line().byShortAddress(5);
+        if (!c.list)
+            return (b->groups >> c.row) & 1 ? QStringLiteral("in") : QStringLiteral("out");
+        if (QLatin1String(c.list) == QLatin1String("lstViewScenes"))
+            return QString::number(b->scenes[c.row]);
+        return QString::number(b->maxLevel);
+    }
+};
+
+// Lost before the frame of the change was handed over, nothing was sent: the row shows what the
+// device keeps, and that is said. Lost after, the change may have gone out: the row is not known
+// ("?") until a Refresh shows what the device holds.
+TEST_F(DaliPageChanges, AChangeThatLostAnAnswerShowsWhatTheDeviceHolds)
+{
+    const ChangeCase cases[] = {
+        {"group 5 cleared", nullptr, 5, 2, QStringLiteral("in"), QStringLiteral("out")},
+        {"group 3 ticked", nullptr, 3, 2, QStringLiteral("out"), QStringLiteral("in")},
+        {"scene 1 saved at 120", "lstViewScenes", 1, 4, QStringLiteral("255"), QStringLiteral("120")},
+        {"max level saved at 200", "lstViewVariables", 4, 4, QStringLiteral("254"), QStringLiteral("200")},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The change without a loss: where its frames are handed over.
+        size_t handOver = 0;
+        size_t calls = 0;
+        {
+            auto page = openPage(c);
+            ASSERT_EQ(shown(page.get(), c), c.before);
+            m_sim->clearCalls();
+            act(page.get(), c);
+            EXPECT_EQ(shown(page.get(), c), c.after);
+            EXPECT_EQ(held(c), c.after);
+            calls = m_sim->calls().size();
+            for (size_t i = 0, writes = 0; i < calls; ++i)
+                if (m_sim->calls()[i].method.contains(QStringLiteral("Write")) && ++writes == static_cast<size_t>(c.handOverWrite))
+                    handOver = i;
+            ASSERT_GT(handOver, 0u);
+        }
+        int notSent = 0;
+        int notKnown = 0;
+        for (size_t n = 0; n < calls; ++n) {
+            SCOPED_TRACE("answer " + std::to_string(n) + " lost");
+            auto page = openPage(c);
+            m_sim->clearCalls();
+            sim::SimDeviceObj::Failure f{QString(), -1, -1, -1, 1, false, ComErrTimeout1};
+            f.after = static_cast<int>(n);
+            f.answerLost = true;
+            m_sim->addFailure(f);
+            const qsizetype told = m_answers.messages().size();
+            act(page.get(), c);
+            m_sim->clearFailures();
+            ASSERT_EQ(m_answers.messages().size(), told + 1) << "the loss is told";
+            const QString text = m_answers.messages().last().text;
+            if (n < handOver) {
+                ++notSent;
+                EXPECT_TRUE(text.contains(QStringLiteral("the command was not sent"))) << text.toStdString();
+                EXPECT_TRUE(text.contains(QStringLiteral("the device keeps what it held"))) << text.toStdString();
+                EXPECT_EQ(held(c), c.before);
+                EXPECT_EQ(shown(page.get(), c), c.before);
+            } else {
+                ++notKnown;
+                EXPECT_TRUE(text.contains(QStringLiteral("nothing confirms it"))) << text.toStdString();
+                EXPECT_EQ(shown(page.get(), c), QStringLiteral("?"));
+                if (c.list) {
+                    // Nor is its percentage that of the level not saved.
+                    EXPECT_EQ(column(page.get(), c.list, 2).at(c.row), QStringLiteral("? %"));
+                    // Not known, the value is offered to no save: the box stays empty.
+                    clickRow(page.get(), c.list, c.row == 0 ? 1 : 0);
+                    clickRow(page.get(), c.list, c.row);
+                    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("txtValue"))->text(), QString());
+                }
+                page->findChild<QAbstractButton*>(QStringLiteral("btnRefreshList"))->click();
+                EXPECT_EQ(shown(page.get(), c), held(c)) << "a Refresh shows what the device holds";
+            }
+        }
+        EXPECT_GT(notSent, 0);
+        EXPECT_GT(notKnown, 0);
+    }
+}
+
+} // namespace tvk::test

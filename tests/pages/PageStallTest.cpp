@@ -1,0 +1,155 @@
+// The register pages against the simulated station program on its serial line, in real time: each
+// page of a station opened while the station stalls reads until its first lost answer and stops,
+// every request off the window's thread. The window keeps painting, the opening takes one time-out
+// (not one per register), the state line says what was not read and the report box hears it.
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "StationScan.h"
+#include "app/station/frmDocument.h"
+#include "platform/com/ComponentRegistry.h"
+#include "platform/devcom/SerialDeviceObj.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/registry/RegAccess.h"
+#include "support/Growth.h"
+#include "support/SimProcess.h"
+#include "support/TempDir.h"
+#include "support/ThreadNotingDevice.h"
+#include "support/WindowLateness.h"
+#include "viewkit/ReportLine.h"
+#include "views/termhw/export/ExportScript.h"
+
+namespace tvk::test {
+namespace {
+
+constexpr int kTimeoutMs = 500;
+
+class PageStall : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QString error;
+        ASSERT_TRUE(com::ComponentRegistry::instance().loadLibrary(QStringLiteral(TVK_TERMHW_LIBRARY), &error))
+            << error.toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (m_serial)
+            EXPECT_EQ(m_serial->PortClose(), ComErrNo);
+        qunsetenv("TARVIK_SERIAL_DEVICE_7");
+    }
+
+    // The station of a shipped file on the program's serial line, scanned.
+    void start(const QString& stationFile)
+    {
+        m_sim = std::make_unique<SimProcess>(stationFile);
+        ASSERT_TRUE(m_sim->ok()) << m_sim->error().toStdString();
+        qputenv("TARVIK_SERIAL_DEVICE_7", m_sim->linkPath().toLocal8Bit());
+        m_serial = std::make_shared<devcom::SerialDeviceObj>();
+        m_serial->params().setPort(7);
+        m_serial->params().setTimeout(kTimeoutMs);
+        ASSERT_NE(m_serial->PortOpen(), 0) << m_serial->lastOpenError().toStdString();
+        m_noting = std::make_shared<ThreadNotingDevice>(m_serial);
+        m_scan = std::make_unique<ScannedStation>(m_serial.get());
+        ASSERT_TRUE(m_scan->stationNode());
+    }
+
+    ScopedRegistry m_registry;
+    forms::ScopedMsgBoxAnswer m_answers{forms::MsgBox::Result::Ok, forms::MsgBox::Result::Ok};
+    std::unique_ptr<SimProcess> m_sim;
+    std::shared_ptr<devcom::SerialDeviceObj> m_serial;
+    std::shared_ptr<ThreadNotingDevice> m_noting;
+    std::unique_ptr<ScannedStation> m_scan;
+};
+
+} // namespace
+
+// drives.xml and measure.xml: the station stalls, and each page of the library in its tree is
+// opened in turn. Its opening asks until the first answer lost and no further: it ends within two
+// time-outs on a loaded machine (one per register before: 20 registers held the window for 10 s);
+// no request runs on the window's thread, which keeps its 10 ms timer going; the page says what it
+// did not read, in its state line and in the report box.
+TEST_F(PageStall, APageOpenedInAStallStopsAtItsFirstLostAnswer)
+{
+    for (const char* file : {"drives.xml", "measure.xml"}) {
+        SCOPED_TRACE(file);
+        ASSERT_NO_FATAL_FAILURE(start(QLatin1String(file)));
+        ASSERT_TRUE(m_sim->command(QStringLiteral("stall 60000")).startsWith(QLatin1String("ok")));
+        int opened = 0;
+        for (const xml::Node& device : m_scan->stationNode().selectNodes(QStringLiteral("Devices/Device"))) {
+            for (const xml::Node& entry : device.selectNodes(QStringLiteral(".//View[starts-with(@ProgID,'TvkTermHw.config')]"))) {
+                const QString progId = entry.attribute(QStringLiteral("ProgID"));
+                SCOPED_TRACE(progId.toStdString() + " at " + device.attribute(QStringLiteral("Pos")).toStdString());
+                ScopedReportCapture reports;
+                const qint64 from = m_noting->now();
+                const int failedBefore = m_noting->failed();
+                WindowLateness lateness;
+                QElapsedTimer opening;
+                opening.start();
+                const std::unique_ptr<app::frmDocument> doc = openTreeView(device, entry, m_noting);
+                const qint64 took = opening.elapsed();
+                expectWindowAnswered(lateness, "while the page opened");
+                ASSERT_NE(doc->oControl(), nullptr);
+                ++opened;
+                EXPECT_EQ(m_noting->failed() - failedBefore, 1) << "one request waited out its time-out";
+                EXPECT_LT(static_cast<double>(took), 2 * kTimeoutMs * kTimeAllowance) << "the opening took " << took << " ms";
+                EXPECT_EQ(m_noting->onWindowThreadSince(from), 0) << "no request on the window's thread";
+                auto* state = doc->oControl()->findChild<QLabel*>(QStringLiteral("lblDeviceState"));
+                ASSERT_NE(state, nullptr);
+                EXPECT_FALSE(state->isHidden());
+                EXPECT_TRUE(state->text().contains(QStringLiteral("nicht gelesen"))) << state->text().toStdString();
+                EXPECT_FALSE(reports.lines().filter(QStringLiteral("nicht gelesen")).isEmpty())
+                    << reports.lines().join(u'\n').toStdString();
+            }
+        }
+        EXPECT_GE(opened, 6);
+        m_sim->command(QStringLiteral("stall 0"));
+        QTest::qWait(300);
+        EXPECT_EQ(m_serial->PortClose(), ComErrNo);
+        m_serial.reset();
+    }
+}
+
+// The register export reads the chosen terminal step by step on its timer: started while the station
+// stalls, no step's request (nor the setting back of the bracket) runs on the window's thread, which
+// keeps its 10 ms timer going; the reading ends failed, and nothing is saved.
+TEST_F(PageStall, TheRegisterExportReadsOffTheWindowsThreadThroughAStall)
+{
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("measure.xml")));
+    const xml::Node coupler = m_scan->stationNode().selectSingleNode(QStringLiteral("Devices/Device[@Pos='0']"));
+    const xml::Node entry = coupler.selectSingleNode(QStringLiteral(".//View[@ProgID='TvkTermHw.ExportScript']"));
+    ASSERT_TRUE(entry);
+    const std::unique_ptr<app::frmDocument> doc = openTreeView(coupler, entry, m_noting);
+    QWidget* view = doc->oControl();
+    ASSERT_NE(view, nullptr);
+    auto* list = view->findChild<QTreeWidget*>(QStringLiteral("lvwTerminals"));
+    ASSERT_TRUE(list && list->topLevelItemCount() > 0);
+    list->setCurrentItem(list->topLevelItem(0));
+    auto* exportButton = view->findChild<QAbstractButton*>(QStringLiteral("cmdExport"));
+    ASSERT_TRUE(exportButton && exportButton->isEnabled());
+    // No save dialog, should the reading come through.
+    auto* page = dynamic_cast<termhw::ExportScript*>(view);
+    ASSERT_NE(page, nullptr);
+    page->setFileChooser([](const QString&, const QString&) { return QString(); });
+    QSignalSpy finished(view, SIGNAL(exportFinished(bool)));
+    const qint64 from = m_noting->now();
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 3000")).startsWith(QLatin1String("ok")));
+    WindowLateness lateness;
+    exportButton->click();
+    ASSERT_TRUE(finished.wait(20000)) << "the reading ends";
+    expectWindowAnswered(lateness, "while the export read in the stall");
+    EXPECT_FALSE(finished.first().first().toBool()) << "nothing saved of a reading that failed";
+    EXPECT_GT(m_noting->failed(), 0) << "the reading met the stall";
+    EXPECT_EQ(m_noting->onWindowThreadSince(from), 0) << "no request on the window's thread";
+    QTest::qWait(2000);
+}
+
+} // namespace tvk::test

@@ -1,0 +1,118 @@
+// The panel pages against a panel that stops answering: the UPS page reads the panel's status
+// record once and names what it lost by the page's captions; an opening in a stall holds the window
+// one time-out at most, and the device map's polling never holds it.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "PanelFixture.h"
+#include "platform/forms/MsgBox.h"
+#include "support/WindowLateness.h"
+
+using namespace tvk;
+
+namespace {
+
+class PanelStall : public test::PanelFixture {
+protected:
+    int statusReads() { return panel(QStringLiteral("get statusreads")).toInt(); }
+    bool fault(const QString& what) { return m_sim->command(QStringLiteral("fault ") + what).startsWith(QLatin1String("ok")); }
+};
+
+// The member names of the panel link that a message must not show in place of the page's captions.
+const QRegularExpression kInternalNames(QStringLiteral(
+    "\\b(KbdOff|UpsDelay|EnableUPS|DisplayOff|MbxSupport|PLCIntfSupport|IdentSwitch|InputLength|OutputLength|"
+    "Firmware|Address|ConfErr|ComErr|PanelReset|AutoConfig)\\b|(?<!VD9590 )PexilNetId"));
+
+} // namespace
+
+TEST_F(PanelStall, TheUpsPageReadsThePanelsStatusOnce)
+{
+    const int before = statusReads();
+    forms::ScopedMsgBoxAnswer answers;
+    open(QStringLiteral("clsVD9590Settings"));
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join('\n').toStdString();
+    EXPECT_EQ(statusReads() - before, 1);
+    EXPECT_EQ(text("lblValueFirmware"), "VD9590 V2.04");
+    EXPECT_TRUE(ticked("chkMailboxSupport"));
+}
+
+// Each request of the UPS page's opening, then of its Apply, loses its answer in turn: what the box
+// names is named by the page's captions, in German and in English.
+TEST_F(PanelStall, TheUpsPageNamesWhatItLostByItsCaptions)
+{
+    m_link->params().setTimeout(lossTimeoutMs());
+    for (int languageId : {7, 9}) {
+        SCOPED_TRACE(languageId);
+        for (bool duringApply : {false, true}) {
+            SCOPED_TRACE(duringApply ? "Apply" : "opening");
+            int told = 0;
+            for (int n = 0; n < 12; ++n) {
+                SCOPED_TRACE(n);
+                forms::ScopedMsgBoxAnswer answers;
+                if (!duringApply)
+                    ASSERT_TRUE(fault(QStringLiteral("noanswer 1 after %1").arg(n)));
+                open(QStringLiteral("clsVD9590Settings"), true, languageId);
+                if (duringApply) {
+                    ctl<QCheckBox>("chkKbdOff")->setChecked(!ctl<QCheckBox>("chkKbdOff")->isChecked());
+                    ctl<QComboBox>("Combo1")->setCurrentIndex(3);
+                    ASSERT_TRUE(fault(QStringLiteral("noanswer 1 after %1").arg(n)));
+                    click("cmdApply");
+                }
+                const bool spent = !m_sim->command(QStringLiteral("fault")).startsWith(QLatin1String("ok fault none"));
+                fault(QStringLiteral("none"));
+                for (const QString& t : answers.texts()) {
+                    ++told;
+                    EXPECT_FALSE(t.contains(kInternalNames)) << t.toStdString();
+                }
+                if (!spent)
+                    break;
+            }
+            EXPECT_GT(told, 0);
+        }
+    }
+}
+
+// Opened while the panel does not answer, each page waits out one time-out, not one per request.
+TEST_F(PanelStall, APageOpenedInAStallHoldsTheWindowOneTimeOutAtMost)
+{
+    constexpr int kTimeoutMs = 500;
+    m_link->params().setTimeout(kTimeoutMs);
+    for (const char* page : {"clsVD9590Settings", "clsVD9500Settings", "clsVd9500Datakey", "clsVDDevicesView"}) {
+        SCOPED_TRACE(page);
+        forms::ScopedMsgBoxAnswer answers;
+        ASSERT_TRUE(m_sim->command(QStringLiteral("stall 1500")).startsWith(QLatin1String("ok")));
+        test::WindowLateness lateness;
+        bool opened = false;
+        QTimer::singleShot(20, [&] {
+            open(QString::fromLatin1(page));
+            opened = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+        lateness.stop();
+        ASSERT_TRUE(opened);
+        EXPECT_LT(static_cast<double>(lateness.worstMs()), kTimeoutMs + test::WindowLateness::allowedMs())
+            << lateness.describe();
+        m_view.reset();
+        // The stall ends before the next page: its answers, late, are no answers to it.
+        QTest::qWait(1700);
+        ASSERT_EQ(m_link->PortClose(), ComErrNo);
+        ASSERT_EQ(m_link->PortOpen(), 1);
+    }
+}
+
+// The device map polls through the station's queue: a stall holds the polls, never the window.
+TEST_F(PanelStall, TheDeviceMapsPollingNeverHoldsTheWindow)
+{
+    m_link->params().setTimeout(500);
+    native::DYN_CStation::setInline(false);
+    open(QStringLiteral("clsVDDevicesView"));
+    QTest::qWait(300);
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 2500")).startsWith(QLatin1String("ok")));
+    test::WindowLateness lateness;
+    QTest::qWait(2000);
+    test::expectWindowAnswered(lateness, "through the stall");
+}
