@@ -303,7 +303,8 @@ TEST_F(DaliFailures, ReceiveLogsTheAnswerOrWhyThereIsNone)
     EXPECT_EQ(m_link.ReceiveDALIData(answer, &log), kOk);
     EXPECT_EQ(m_link.SendDALICommand(cmd::QueryBallast, data, kShort, 6, &log), kOk);
     EXPECT_EQ(m_link.ReceiveDALIData(answer, &log), kNoAnswer);
-    EXPECT_EQ(m_link.SendDALICommand(cmd::QueryBallast, data, kShort, 7, &log), kOk);
+    // Two answers at once: the send already sees the corrupt frame in the status byte.
+    EXPECT_EQ(m_link.SendDALICommand(cmd::QueryBallast, data, kShort, 7, &log), kCorruptFrame);
     EXPECT_EQ(m_link.ReceiveDALIData(answer, &log), kCorruptFrame);
     log.flush();
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
