@@ -106,7 +106,9 @@ void ModDevice::fReadCouplerInfo(IHvDeviceObj* objDevCom, QString& name)
     // Table 9, the type list; a failed call leaves it as it is and the read goes on.
     allRead = readCells(objDevCom, 0, family::kTypeListTable, 0, 255, &s.glngTypeList[0], &threw) == ComErrNo
         && allRead;
-    readCells(objDevCom, 0, 0, 255, 1, &s.glngCouplerR255, &threw);
+    // R255 (firmware version) not read stays 0: no view that needs a newer firmware is offered; a
+    // lost answer is among the scan's link failures, told with the scan.
+    ignoreResult(readCells(objDevCom, 0, 0, 255, 1, &s.glngCouplerR255, &threw), "a failed read keeps R255 at 0");
     if (threw)
         return;
 

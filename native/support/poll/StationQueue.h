@@ -60,12 +60,12 @@ public:
 
     // ---- on the station's thread (a job's) ----
     // The device error code of a transfer; a call that failed as a call gives its number.
-    int32_t read(int table, int first, int count, uint16_t* words);
-    int32_t write(int table, int first, int count, const uint16_t* words);
+    TVK_NODISCARD int32_t read(int table, int first, int count, uint16_t* words);
+    TVK_NODISCARD int32_t write(int table, int first, int count, const uint16_t* words);
     // The lease command (lease 0 gives it back) with up to `attempts` attempts, each the next as
     // soon as the last failed; 0, -32763 (not sent), -32762 (no answer read) or kLeaseRefused.
     // onStep is called between its requests (the consumer's chart goes on meanwhile).
-    int leaseCommand(uint32_t leaseMs, int attempts, const std::function<void()>& onStep);
+    TVK_NODISCARD int leaseCommand(uint32_t leaseMs, int attempts, const std::function<void()>& onStep);
     static constexpr int kLeaseRefused = -32761;
 
     // The station's one lease and one back-off, kept by its jobs.

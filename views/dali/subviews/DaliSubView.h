@@ -42,7 +42,7 @@ protected:
     bool lastSendHandedOver() const { return m_handedOver; }
     // Sends a command that changes the device and tells a failure: why, and whether the command
     // was not sent (the device keeps what it held) or may have gone out (what it holds is not known).
-    SendFate change(int commandId, int data);
+    TVK_NODISCARD SendFate change(int commandId, int data);
     // Tells a failed command of an operation that changes the device (the fate as change() gives it).
     void tellChangeFailed(int result, bool handedOver);
     // Sends a command that sets the lamp's level to the page's address and tells a failure named by

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "interfaces/Discard.h"
+
 namespace tvk::termhw {
 
 class ScopeImage {
@@ -33,7 +35,7 @@ public:
     bool readAll(const Access& access);
     // Reads the cells in the same order up to the first failure and takes those read: the number of
     // cells read (size() when every read succeeded). A cell was read when its index is below it.
-    int readPart(const Access& access);
+    TVK_NODISCARD int readPart(const Access& access);
     // Writes the code word to R31 of each channel, then every cell in read order, then 0 to R31 of
     // each channel. The register writes stop at the first failure; the closing writes always run.
     // False when any write failed.
