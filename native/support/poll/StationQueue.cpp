@@ -192,6 +192,8 @@ int DYN_CStation::leaseCommand(uint32_t leaseMs, int attempts, const std::functi
     }
     if (refused)
         return kLeaseRefused;
+    // From here the command may have been taken: the station may hold (or have given back) the lease.
+    lease.mayHold = true;
     if (!ok)
         return -32763;
     if (onStep)
@@ -208,6 +210,9 @@ int DYN_CStation::leaseCommand(uint32_t leaseMs, int attempts, const std::functi
         return kLeaseRefused;
     if (onStep)
         onStep();
+    // Given back and answered: the station holds no lease of this program.
+    if (leaseMs == 0)
+        lease.mayHold = false;
     return 0;
 }
 

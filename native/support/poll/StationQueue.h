@@ -75,6 +75,11 @@ public:
         int tries = 0;          // failed attempts of the lease command under way
         uint32_t retryAt = 0;   // its next attempt
         int32_t error = 0;      // the device error code of the last request of it that failed
+        // The station may hold a lease of this program: set by every lease command that may have
+        // been taken (granted, or its answer not read), cleared only by a give-back the station
+        // answered. A holder that leaves gives the lease back while this is set, even when it is
+        // not known as held.
+        bool mayHold = false;
     };
     Lease lease;
     std::atomic<int> backOff{0};   // read from the engines' threads
