@@ -106,9 +106,13 @@ void ModDevice::fReadCouplerInfo(IHvDeviceObj* objDevCom, QString& name)
     // Table 9, the type list; a failed call leaves it as it is and the read goes on.
     allRead = readCells(objDevCom, 0, family::kTypeListTable, 0, 255, &s.glngTypeList[0], &threw) == ComErrNo
         && allRead;
-    // R255 (firmware version) not read stays 0: no view that needs a newer firmware is offered; a
-    // lost answer is among the scan's link failures, told with the scan.
-    ignoreResult(readCells(objDevCom, 0, 0, 255, 1, &s.glngCouplerR255, &threw), "a failed read keeps R255 at 0");
+    // R255 (firmware version) not read is not known, never 0: the coupler's description is then not
+    // cached, and the views that depend on it are judged again at the next scan.
+    int32_t r255 = 0;
+    const bool r255Read = readCells(objDevCom, 0, 0, 255, 1, &r255, &threw) == ComErrNo;
+    if (r255Read)
+        s.glngCouplerR255 = r255;
+    allRead = r255Read && allRead;
     if (threw)
         return;
 
