@@ -91,7 +91,7 @@ protected:
     // (one whose answer was lost is set again all the same); a lift or a set-again not done is told
     // in the state line by the one rule, with the state the coupler may be left in, and
     // protectionStep() says which until the next call.
-    int32_t writeProtected(const std::function<int32_t()>& write);
+    TVK_NODISCARD int32_t writeProtected(const std::function<int32_t()>& write);
     enum class ProtectionStep { Done, NotLifted, NotSetAgain };
     ProtectionStep protectionStep() const { return m_protectionStep; }
 

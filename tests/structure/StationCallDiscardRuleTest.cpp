@@ -32,11 +32,14 @@ const QStringList kStationLayers = {
     QStringLiteral("native/support/poll"),  QStringLiteral("views/dali/protocol"),
     QStringLiteral("ext/lon/protocol"),     QStringLiteral("ext/iolink/master"),
     QStringLiteral("sim/lib/SimDeviceObj.h"),
+    // The views' own helpers that send or read through those layers.
+    QStringLiteral("views/dali/subviews/DaliSubView.h"), QStringLiteral("views/termhw/measure/ScopeImage.h"),
+    QStringLiteral("views/panel/base/PanelViewBase.h"),  QStringLiteral("views/termhw/stepper/configQT2791.h"),
 };
 
 // Names too common to be told apart from other calls by name alone (a file's open, a stream's read).
 const QSet<QString> kCommonNames = {QStringLiteral("open"), QStringLiteral("read"), QStringLiteral("write"),
-                                    QStringLiteral("command")};
+                                    QStringLiteral("command"), QStringLiteral("readAll")};
 
 // The names of the functions the station layers mark [[nodiscard]].
 QSet<QString> markedStationCalls(const QString& root)
@@ -103,7 +106,8 @@ TEST(StationCallDiscardRule, TheStationLayersMarkTheirCalls)
     const QSet<QString> names = markedStationCalls(treeRoot());
     for (const char* call : {"VbRegSyncReadReq", "RegSyncWriteReq", "PortSyncReadReq", "PortClose", "PLCIntfRead",
                              "ResetSoftwareReq", "SrvFirmwareLoad", "SendDALICommand", "leaseCommand", "stepOnce",
-                             "WriteDeviceData", "NelmSyncWriteReq", "State", "deviceRead", "deviceWrite"})
+                             "WriteDeviceData", "NelmSyncWriteReq", "State", "deviceRead", "deviceWrite",
+                             "sendCommand", "receive", "query", "sendToLamp", "writeAll", "WriteImage", "writeReg"})
         EXPECT_TRUE(names.contains(QLatin1String(call))) << call << " is not marked TVK_NODISCARD";
 }
 

@@ -151,7 +151,7 @@ public:
     int32_t deviceCode() const { return m_deviceCode; }
 
 private:
-    int run(LonRegisters& regs, const SlotTable& table, const Hooks& hooks);
+    TVK_NODISCARD int run(LonRegisters& regs, const SlotTable& table, const Hooks& hooks);
     void dumpLine(const Hooks& hooks);
 
     int m_state = 0;

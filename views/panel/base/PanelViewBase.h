@@ -59,7 +59,7 @@ protected:
     // (the bytes after it keep their values) and is counted as not read. False when it failed.
     bool ReadImage(int count);
     // Writes back the addresses below `below` that the user changed.
-    bool WriteImage(int below);
+    TVK_NODISCARD bool WriteImage(int below);
     PanelImage& mutableImage() { return m_image; }
 
     // The net id of PLCIntfRead(0, 0, 33, 3) into a 7-byte buffer, as one read of the operation
