@@ -5,6 +5,7 @@
 
 #include "interfaces/ComError.h"
 #include "interfaces/DevErr.h"
+#include "interfaces/Discard.h"
 
 namespace tvk {
 
@@ -45,8 +46,9 @@ public:
 
 // The device-communication object of a channel (objDevCom). Register cells of the Vb forms are
 // 32-bit, one register per cell with the 16-bit value in the low half; the plain forms use 16-bit
-// words. Every operation returns the device error code (ComErrNo = success). A call that fails as a
-// call throws ComError.
+// words. Every operation returns the device error code (ComErrNo = success); the compiler refuses a
+// caller that drops it (ignoreResult in interfaces/Discard.h names a result deliberately not looked
+// at). A call that fails as a call throws ComError.
 //
 // Address: position 0 is the coupler and the second value one of its tables; position n >= 1 is the
 // n-th terminal and the second value a channel index.
@@ -54,22 +56,22 @@ class IHvDeviceObj {
 public:
     virtual ~IHvDeviceObj() = default;
 
-    virtual int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
+    TVK_NODISCARD virtual int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
                                      int32_t count, int32_t* cells) = 0;
-    virtual int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
+    TVK_NODISCARD virtual int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
                                       int32_t count, const int32_t* cells) = 0;
     // Non-zero when the port is open afterwards.
-    virtual int32_t PortOpen() = 0;
-    virtual int32_t PortClose() = 0;
+    TVK_NODISCARD virtual int32_t PortOpen() = 0;
+    TVK_NODISCARD virtual int32_t PortClose() = 0;
     // The channel's parameter object: ISerialLinkParams or INelmLinkParams.
     virtual ILinkParams* GetDeviceParamObj() = 0;
-    virtual int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
+    TVK_NODISCARD virtual int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
                                    int32_t count, uint16_t* words) = 0;
-    virtual int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
+    TVK_NODISCARD virtual int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
                                     int32_t count, const uint16_t* words) = 0;
     // Raw bytes of the boot loader's byte channel.
-    virtual int32_t PortSyncWriteReq(const uint8_t* buffer, int32_t count) = 0;
-    virtual int32_t PortSyncReadReq(uint8_t* buffer, int32_t count) = 0;
+    TVK_NODISCARD virtual int32_t PortSyncWriteReq(const uint8_t* buffer, int32_t count) = 0;
+    TVK_NODISCARD virtual int32_t PortSyncReadReq(uint8_t* buffer, int32_t count) = 0;
 
     // Typed access to the parameter object (null when the channel is of the other kind).
     ISerialLinkParams* serialParams() { return dynamic_cast<ISerialLinkParams*>(GetDeviceParamObj()); }
@@ -78,18 +80,18 @@ public:
 
 // The register requests (Vb and plain forms) and the byte requests of IHvDeviceObj, declared as
 // overrides in a class that implements them.
-#define TVK_DEVICE_OBJ_REGISTER_REQUESTS                                                                      \
-    int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count, \
-                             int32_t* cells) override;                                                       \
-    int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count, \
-                              const int32_t* cells) override;                                                \
-    int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,   \
-                           uint16_t* words) override;                                                        \
-    int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,  \
-                            const uint16_t* words) override
-#define TVK_DEVICE_OBJ_BYTE_REQUESTS                                                                          \
-    int32_t PortSyncWriteReq(const uint8_t* buffer, int32_t count) override;                                 \
-    int32_t PortSyncReadReq(uint8_t* buffer, int32_t count) override
+#define TVK_DEVICE_OBJ_REGISTER_REQUESTS                                                                       \
+    TVK_NODISCARD int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,    \
+                                           int32_t count, int32_t* cells) override;                            \
+    TVK_NODISCARD int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,   \
+                                            int32_t count, const int32_t* cells) override;                     \
+    TVK_NODISCARD int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,      \
+                                         int32_t count, uint16_t* words) override;                             \
+    TVK_NODISCARD int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister,     \
+                                          int32_t count, const uint16_t* words) override
+#define TVK_DEVICE_OBJ_BYTE_REQUESTS                                                                           \
+    TVK_NODISCARD int32_t PortSyncWriteReq(const uint8_t* buffer, int32_t count) override;                     \
+    TVK_NODISCARD int32_t PortSyncReadReq(uint8_t* buffer, int32_t count) override
 
 // objDevCom: a counted reference that views borrow; empty while offline.
 using DevComPtr = std::shared_ptr<IHvDeviceObj>;

@@ -24,12 +24,12 @@ public:
     virtual ~IFirmwareService() = default;
 
     // Load through the boot-strap loader; serial channel only.
-    virtual int32_t SrvFirmwareLoad(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase, int32_t bReadback,
+    TVK_NODISCARD virtual int32_t SrvFirmwareLoad(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase, int32_t bReadback,
                                     int32_t bDownload, int32_t* pRet) = 0;
     // Update through the running firmware; serial channel or UDP.
-    virtual int32_t SrvFirmwareUpdate(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase,
+    TVK_NODISCARD virtual int32_t SrvFirmwareUpdate(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase,
                                       int32_t bReadback, int32_t bDownload, int32_t nMultiPoint, int32_t* pRet) = 0;
-    virtual int32_t SrvSoftwareVersion(int32_t* pVal) = 0;
+    TVK_NODISCARD virtual int32_t SrvSoftwareVersion(int32_t* pVal) = 0;
 
     // The error information of the last failing call (empty after a call that succeeded).
     virtual ComError lastError() const = 0;

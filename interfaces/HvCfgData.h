@@ -22,7 +22,7 @@ public:
     // UserData: empty.
     // The result is converted to a 32-bit integer by the caller and not used. A failure is thrown
     // as tvk::ComError; the caller's station node then stays as it was.
-    virtual QVariant RefreshData(tvk::xml::Node& station, tvk::DevComPtr& objDevCom, QVariant& UserData) = 0;
+    TVK_NODISCARD virtual QVariant RefreshData(tvk::xml::Node& station, tvk::DevComPtr& objDevCom, QVariant& UserData) = 0;
 };
 
 } // namespace tvk

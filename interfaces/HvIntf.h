@@ -32,7 +32,7 @@ public:
     // nMaps: the number of records written, or a negative code (-1 table 0 too short, -2 table 9 too
     //   short, -3 unknown coupler class, -6 settings that allow no mapping).
     // Result: S_OK when nMaps >= 0, E_FAIL when it is negative.
-    virtual int32_t CreateTerminals2(const DevComPtr& objDevCom, uint32_t lcid, uint16_t nMaxMaps,
+    TVK_NODISCARD virtual int32_t CreateTerminals2(const DevComPtr& objDevCom, uint32_t lcid, uint16_t nMaxMaps,
                                      mapping::MapInfo* pMapInfo, uint16_t* pT0, uint16_t nT0,
                                      const uint16_t* pT1, uint16_t nT1, const uint16_t* pT4, uint16_t nT4,
                                      const uint16_t* pT5, uint16_t nT5, const uint16_t* pT6, uint16_t nT6,

@@ -33,31 +33,31 @@ public:
     virtual ~IPanelLink() = default;
 
     // Every value below in one read of the panel's status record (a page reads it once, not once a value).
-    virtual PanelState State() = 0;
+    TVK_NODISCARD virtual PanelState State() = 0;
 
     // Status and UPS properties.
-    virtual bool AkkuCharged() = 0;
-    virtual bool AkkuCharging() = 0;
-    virtual bool AkkuNotPresent() = 0;
-    virtual bool AkkuVoltageOK() = 0;
-    virtual bool AkkuWaiting() = 0;
-    virtual bool ConfErr() = 0;
-    virtual bool ComErr() = 0;
-    virtual bool DisplayOff() = 0;
+    TVK_NODISCARD virtual bool AkkuCharged() = 0;
+    TVK_NODISCARD virtual bool AkkuCharging() = 0;
+    TVK_NODISCARD virtual bool AkkuNotPresent() = 0;
+    TVK_NODISCARD virtual bool AkkuVoltageOK() = 0;
+    TVK_NODISCARD virtual bool AkkuWaiting() = 0;
+    TVK_NODISCARD virtual bool ConfErr() = 0;
+    TVK_NODISCARD virtual bool ComErr() = 0;
+    TVK_NODISCARD virtual bool DisplayOff() = 0;
     virtual void setDisplayOff(bool off) = 0;
-    virtual bool EnableUPS() = 0;
+    TVK_NODISCARD virtual bool EnableUPS() = 0;
     virtual void setEnableUPS(bool on) = 0;
-    virtual bool ExtVoltageOK() = 0;
-    virtual bool KbdOff() = 0;
+    TVK_NODISCARD virtual bool ExtVoltageOK() = 0;
+    TVK_NODISCARD virtual bool KbdOff() = 0;
     virtual void setKbdOff(bool off) = 0;
-    virtual bool YBusErr() = 0;
-    virtual bool PDLenErr() = 0;
-    virtual int16_t IdentSwitch() = 0;
-    virtual QString Firmware() = 0;
-    virtual int16_t PDCycles() = 0;
-    virtual int32_t Address() = 0;
-    virtual int16_t InputLength() = 0;
-    virtual int16_t OutputLength() = 0;
+    TVK_NODISCARD virtual bool YBusErr() = 0;
+    TVK_NODISCARD virtual bool PDLenErr() = 0;
+    TVK_NODISCARD virtual int16_t IdentSwitch() = 0;
+    TVK_NODISCARD virtual QString Firmware() = 0;
+    TVK_NODISCARD virtual int16_t PDCycles() = 0;
+    TVK_NODISCARD virtual int32_t Address() = 0;
+    TVK_NODISCARD virtual int16_t InputLength() = 0;
+    TVK_NODISCARD virtual int16_t OutputLength() = 0;
 
     // One byte of the panel's 1024-byte dual-port memory (addresses 0 to 1023).
     virtual void ReadDpramByte(int32_t address, uint8_t& value) = 0;
@@ -69,29 +69,29 @@ public:
     virtual void AutoConfig(int32_t& result) = 0;
 
     // The members of the same object that the views call by name.
-    virtual bool MbxSupport() = 0;
-    virtual bool PLCIntfSupport() = 0;
+    TVK_NODISCARD virtual bool MbxSupport() = 0;
+    TVK_NODISCARD virtual bool PLCIntfSupport() = 0;
     // (0, table, first register, count): count registers of a table of the PLC interface; bytes
     // receive two bytes a register, low byte first (the net id: table 0, registers 33..35), words
     // one value a register. The array must hold them; the elements after them stay as they are.
-    virtual int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
+    TVK_NODISCARD virtual int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
                                 std::vector<uint8_t>& bytes) = 0;
-    virtual int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
+    TVK_NODISCARD virtual int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
                                 std::vector<uint16_t>& words) = 0;
     // Reads length bytes of the data key from offset into buffer[0..length-1]; the result is 0 or
     // the mailbox's error code (above 0).
-    virtual int32_t MbxRead(QString& netId, int32_t port, int32_t& flag, int32_t& offset, int32_t length,
+    TVK_NODISCARD virtual int32_t MbxRead(QString& netId, int32_t port, int32_t& flag, int32_t& offset, int32_t length,
                             std::vector<uint8_t>& buffer) = 0;
-    virtual int32_t MbxWrite(const QString& netId, int32_t port, int32_t indexGroup, int32_t& indexOffset,
+    TVK_NODISCARD virtual int32_t MbxWrite(const QString& netId, int32_t port, int32_t indexGroup, int32_t& indexOffset,
                              int32_t length, const std::vector<uint8_t>& block) = 0;
-    virtual QString PexilNetId() = 0;
+    TVK_NODISCARD virtual QString PexilNetId() = 0;
     virtual void setPexilNetId(const QString& netId) = 0;
-    virtual int16_t UpsDelay() = 0;
+    TVK_NODISCARD virtual int16_t UpsDelay() = 0;
     virtual void setUpsDelay(int16_t index) = 0;
-    virtual int32_t PLCIntfCouplerReset() = 0;
-    virtual int32_t PLCIntfYBusReset() = 0;
-    virtual int32_t PLCIntfWriteProtection(bool on) = 0;
-    virtual int32_t PLCIntfVendorSettings() = 0;
+    TVK_NODISCARD virtual int32_t PLCIntfCouplerReset() = 0;
+    TVK_NODISCARD virtual int32_t PLCIntfYBusReset() = 0;
+    TVK_NODISCARD virtual int32_t PLCIntfWriteProtection(bool on) = 0;
+    TVK_NODISCARD virtual int32_t PLCIntfVendorSettings() = 0;
 };
 
 // The number of the ComError a member throws when its request got no usable answer: the panel may

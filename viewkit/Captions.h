@@ -4,6 +4,7 @@
 // literals. A caption that cannot be set (control or id missing) keeps its design text.
 #include <cstdint>
 #include <span>
+#include "interfaces/DevErr.h"
 #include "interfaces/Language.h"
 #include <QString>
 
@@ -43,6 +44,17 @@ inline QString terminalTitle(const QString& desc, int32_t position, int32_t chan
         .arg(position)
         .arg(pick(languageId, QStringLiteral("Kanal"), QStringLiteral("Channel")))
         .arg(qint64(channel) + 1);
+}
+// What a reboot request the coupler did not answer with success says: refused, or (no usable
+// answer) perhaps taken, with the code.
+inline QString rebootNotDone(int32_t languageId, int32_t code)
+{
+    const QString why = QStringLiteral("%1, %2").arg(comErrText(code)).arg(code);
+    if (comErrAnswerLost(code))
+        return pick(languageId, QStringLiteral("Der Neustart blieb ohne Antwort (%1); der Koppler startet vielleicht neu.").arg(why),
+                    QStringLiteral("The reboot got no answer (%1); the coupler may be restarting.").arg(why));
+    return pick(languageId, QStringLiteral("Der Neustart wurde nicht ausgeführt (%1).").arg(why),
+                QStringLiteral("The reboot was not done (%1).").arg(why));
 }
 // The name of a description in that language: "Desc" + (1024 + languageId), e.g. "Desc1033".
 inline QString descName(int32_t languageId) { return QStringLiteral("Desc%1").arg(1024 + languageId); }

@@ -211,14 +211,14 @@ PortScan scanComPorts(IHvDeviceObj& device, ISerialLinkParams& params, const QSt
             continue;
         scan.ports << QStringLiteral("COM%1").arg(n);
         try {
-            device.PortClose();
+            ignoreResult(device.PortClose(), "closing a port only probed for; nothing was sent on it");
         } catch (const ComError&) {
         }
         if (stored && *stored == n)
             scan.storedFound = true;
     }
     try {
-        device.PortClose();
+        ignoreResult(device.PortClose(), "closing a port only probed for; nothing was sent on it");
     } catch (const ComError&) {
     }
     if (scan.storedFound) {

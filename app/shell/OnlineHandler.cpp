@@ -138,6 +138,17 @@ QString OnlineHandler::mappingServerMissingText(bool german)
     return mapping::serverMissingText(german);
 }
 
+QString OnlineHandler::mappingNotJudgedText(bool german, int32_t code)
+{
+    const QString why = comErrText(code);
+    return german ? QStringLiteral("Die Tabellen des Kopplers wurden nicht gelesen (%1): ob die Station das Mapping "
+                                   "braucht, ist nicht bekannt; es wurde nicht berechnet.")
+                        .arg(why)
+                  : QStringLiteral("The coupler's tables were not read (%1): whether the station needs the mapping is "
+                                   "not known; it was not calculated.")
+                        .arg(why);
+}
+
 QStringList OnlineHandler::scanIncompleteLines(bool german, const station::LinkFailures& lost)
 {
     const QString code = comErrText(lost.firstCode);
@@ -335,16 +346,20 @@ void OnlineHandler::login()
         }
     }
 
-    // Every login reads the tables afresh: a failed read leaves zeros, never the previous station.
+    // Every login reads the tables afresh, never taking the previous station's. Whether the station
+    // needs the mapping is decided only from tables read: one not read leaves it not known, and the
+    // report box says so.
     std::array<int32_t, 256> typeList{};
-    readCoupler(family::kTypeListTable, 0, 255, typeList.data());
-    const bool special = isSpecialStation(typeList);
+    const int32_t typeListRead = readCoupler(family::kTypeListTable, 0, 255, typeList.data());
+    std::array<int32_t, 256> table0{};
+    const int32_t table0Read = typeListRead == ComErrNo ? readCoupler(0, 0, 255, table0.data()) : typeListRead;
+    const bool special = typeListRead == ComErrNo && isSpecialStation(typeList);
     if (special)
         feature = false;
-    std::array<int32_t, 256> table0{};
-    readCoupler(0, 0, 255, table0.data());
 
-    if (!special && (feature || table0NeedsMapping(table0))) {
+    if (table0Read != ComErrNo) {
+        writeLine(mappingNotJudgedText(german, table0Read));
+    } else if (!special && (feature || table0NeedsMapping(table0))) {
         if (com::ComponentRegistry::instance().isRegistered(QString::fromLatin1(kMappingServer)))
             m_ops.fCalculateMapping();
         else

@@ -22,6 +22,7 @@
 #include "app/shell/MainWindowOps.h"
 #include "app/station/StationContext.h"
 #include "platform/xml/Xml.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::app {
 
@@ -71,6 +72,8 @@ public:
     static QString monitoringUnsupportedText(bool german);
     static QString monitoringDeactivatedText(bool german);
     static QString mappingServerMissingText(bool german);
+    // The coupler's type list or table 0 was not read at login: the mapping was not judged (code why).
+    static QString mappingNotJudgedText(bool german, int32_t code);
     // A scan in which the link lost requests: what was lost, and that the station copy stays.
     static QStringList scanIncompleteLines(bool german, const station::LinkFailures& lost);
     // The status bar while the scan runs: "Scan: position n of m".
@@ -86,7 +89,7 @@ private:
     void attachPanel(bool german);
     void logout();
     // One register read of the coupler into cells; the cells stay 0 unless the read succeeded.
-    int32_t readCoupler(int table, int first, int count, int32_t* cells);
+    TVK_NODISCARD int32_t readCoupler(int table, int first, int count, int32_t* cells);
     // The coupler lacks the feature: the monitoring option loses its check mark and is disabled.
     void disableMonitoring();
     void writeLine(const QString& text);

@@ -398,7 +398,8 @@ void DeviceXmlBuilder::buildCoupler(IHvDeviceObj* dev, xml::Node& device, const 
     const int r246 = s.glngCouplerRegs[246];
     const int r247 = s.glngCouplerRegs[247];
     const int r248 = s.glngCouplerRegs[248] & 0xFFFF;
-    const int r255 = s.glngCouplerR255 & 0xFFFF;
+    // R255 not read compares as no firmware version at all: nothing that needs one is offered.
+    const int r255 = s.glngCouplerR255 ? (*s.glngCouplerR255 & 0xFFFF) : -1;
     const bool controller = (r246 & 0xFF00) == 0x100;
     const QString first6 = name.left(6);
     const QString familyKey = boxStation ? name.mid(8, 3) : first6;

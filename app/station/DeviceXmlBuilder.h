@@ -15,6 +15,7 @@
 #include "app/station/StationContext.h"
 #include "interfaces/DeviceObj.h"
 #include "platform/xml/Xml.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::station {
 
@@ -59,7 +60,7 @@ private:
     // One register read: the device error code, or the call's error number when it fails as a call
     // (no device object counts as a failed call). A failure marks the build as incomplete unless
     // `optional` is set.
-    int32_t readRegs(IHvDeviceObj* dev, int position, int tableOrChannel, int first, int count,
+    TVK_NODISCARD int32_t readRegs(IHvDeviceObj* dev, int position, int tableOrChannel, int first, int count,
                      int32_t* cells, bool optional = false);
 
     void buildTerminal(IHvDeviceObj* dev, xml::Node& device, const QString& name, int position,

@@ -3,6 +3,7 @@
 // register image, its type list and the registers of the terminal being scanned.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "app/station/LinkFailureRecorder.h"
 
@@ -12,7 +13,7 @@ struct ScanStorage {
     std::array<int32_t, 256> glngCouplerRegs{};   // coupler table 0: cell n = register Rn
     std::array<int32_t, 256> glngTypeList{};      // coupler table 9: cell 0 coupler type, n = device at position n
     std::array<int32_t, 66> glngTermRegs{};       // channel 0 of the terminal being scanned
-    int32_t glngCouplerR255 = 0;
+    std::optional<int32_t> glngCouplerR255;       // coupler R255 (firmware version); nothing when not read
     bool couplerFeaturesRead = false;             // R200..R254 (the feature registers R247, R248) were read
     int32_t glngDevErr = 0;
     LinkFailures linkFailures;                    // requests of the scan that the link lost

@@ -111,7 +111,7 @@ void clsProject::login()
         modLogger::writeLog(failureLine + kCrLf);
         if (dev) {
             try {
-                dev->PortClose();
+                ignoreResult(dev->PortClose(), "the port never opened; nothing more to undo");
             } catch (const ComError&) {
                 // The port never opened; nothing more to undo.
             }
@@ -136,7 +136,7 @@ void clsProject::login()
         modLogger::writeLog(station::noAnswerText(dev.get(), lang::isGerman(LanguageHelper::current())) + kCrLf);
         // The station does not answer: leave the port as it was before the login.
         try {
-            dev->PortClose();
+            ignoreResult(dev->PortClose(), "the port is left as before the login; the silence is told");
         } catch (const ComError& e) {
             m_lastResult = e.number();
         }

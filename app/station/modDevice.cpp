@@ -106,7 +106,13 @@ void ModDevice::fReadCouplerInfo(IHvDeviceObj* objDevCom, QString& name)
     // Table 9, the type list; a failed call leaves it as it is and the read goes on.
     allRead = readCells(objDevCom, 0, family::kTypeListTable, 0, 255, &s.glngTypeList[0], &threw) == ComErrNo
         && allRead;
-    readCells(objDevCom, 0, 0, 255, 1, &s.glngCouplerR255, &threw);
+    // R255 (firmware version) not read is not known, never 0: the coupler's description is then not
+    // cached, and the views that depend on it are judged again at the next scan.
+    int32_t r255 = 0;
+    const bool r255Read = readCells(objDevCom, 0, 0, 255, 1, &r255, &threw) == ComErrNo;
+    if (r255Read)
+        s.glngCouplerR255 = r255;
+    allRead = r255Read && allRead;
     if (threw)
         return;
 

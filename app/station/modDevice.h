@@ -76,7 +76,7 @@ private:
                    bool boxStation, bool couplerBox, bool cacheable);
     // One register read of the scan into storage cells; the cells change only when the read
     // succeeds. Returns the device error code; `threw` tells a failed call.
-    int32_t readCells(IHvDeviceObj* objDevCom, int position, int tableOrChannel, int first, int count,
+    TVK_NODISCARD int32_t readCells(IHvDeviceObj* objDevCom, int position, int tableOrChannel, int first, int count,
                       int32_t* cells, bool* threw = nullptr);
     void writeOutputs(const xml::Document& doc);
     void finishRenewal();

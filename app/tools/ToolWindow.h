@@ -15,6 +15,7 @@
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ViewBase.h"
 #include "interfaces/Language.h"
+#include "interfaces/Discard.h"
 
 class QLabel;
 class QLineEdit;
@@ -68,11 +69,11 @@ protected:
     // that throws counts as failed with its number; offline every call fails with ComErrNotOpen-like
     // result kNoDevice and nothing is called.
     static constexpr int32_t kNoDevice = -100;
-    int32_t readCells(int position, int table, int first, int count, int32_t* cells);
-    int32_t writeCells(int position, int table, int first, int count, const int32_t* cells);
+    TVK_NODISCARD int32_t readCells(int position, int table, int first, int count, int32_t* cells);
+    TVK_NODISCARD int32_t writeCells(int position, int table, int first, int count, const int32_t* cells);
     // Reads R0..R(count - 1) of a coupler table into cells, which change only when the read
     // succeeds; a failure is said in the state line (Apply then writes nothing).
-    bool readCouplerBlock(int table, int count, int32_t* cells);
+    TVK_NODISCARD bool readCouplerBlock(int table, int count, int32_t* cells);
     // Says that writing the table failed (the station refused it), that it was not sent
     // (comErrNotSent), or, when its answer was lost (comErrAnswerLost), that the station may have
     // taken the write. True for a lost answer.
@@ -90,7 +91,7 @@ protected:
     // (one whose answer was lost is set again all the same); a lift or a set-again not done is told
     // in the state line by the one rule, with the state the coupler may be left in, and
     // protectionStep() says which until the next call.
-    int32_t writeProtected(const std::function<int32_t()>& write);
+    TVK_NODISCARD int32_t writeProtected(const std::function<int32_t()>& write);
     enum class ProtectionStep { Done, NotLifted, NotSetAgain };
     ProtectionStep protectionStep() const { return m_protectionStep; }
 
@@ -115,7 +116,7 @@ protected:
 
 private:
     void setStateText(const QString& text);
-    int32_t deviceCall(const std::function<int32_t(IHvDeviceObj&)>& call);
+    TVK_NODISCARD int32_t deviceCall(const std::function<int32_t(IHvDeviceObj&)>& call);
 
     int32_t m_languageId = 7;
     int32_t m_lastResult = 0;

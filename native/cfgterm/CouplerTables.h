@@ -21,12 +21,12 @@ public:
 
     // Tables 0, 1, 9, 4, 5, 119 and the RegInfo records; false when table 0, table 9 or a terminal's
     // feature register cannot be read (the mapping cannot go on).
-    bool ReadAll();
+    TVK_NODISCARD bool ReadAll();
     // True when the low byte of one of the table-0 registers 3..6 has bit 0 set and bit 1 clear.
     bool CheckAutoConfiguration() const;
     // Table 6 as read, or built from register 11 of the intelligent terminals; false when a
     // terminal's register 11 cannot be read.
-    bool AcquireTable6();
+    TVK_NODISCARD bool AcquireTable6();
 
     Table256 t0{}, t1{}, t4{}, t5{}, t6{}, t9{}, t119{};
     uint16_t n0 = 0, n1 = 0, n4 = 0, n5 = 0, n6 = 0, n9 = 0, n119 = 0;
@@ -35,14 +35,14 @@ public:
     uint16_t regInfoCount = 0;
 
     // One register of a terminal (channel 0), three tries; false when none succeeded.
-    bool ReadTerminalRegister(int position, int reg, uint16_t& value);
+    TVK_NODISCARD bool ReadTerminalRegister(int position, int reg, uint16_t& value);
 
 private:
     // One call; true when both the call and the device succeeded. error: the device error code.
-    bool readOnce(int position, int table, int first, int count, uint16_t* into, int32_t& error);
-    bool ReadTableRange(int table, Table256& buffer, int first, int count, uint16_t& handedOn);
-    bool ScanTable9();
-    bool ARI_RegInfo();
+    TVK_NODISCARD bool readOnce(int position, int table, int first, int count, uint16_t* into, int32_t& error);
+    TVK_NODISCARD bool ReadTableRange(int table, Table256& buffer, int first, int count, uint16_t& handedOn);
+    TVK_NODISCARD bool ScanTable9();
+    TVK_NODISCARD bool ARI_RegInfo();
     void dump(int table, const Table256& buffer, int first, int count);
 
     IHvDeviceObj& m_device;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "interfaces/HvCfgData.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::native {
 
@@ -26,7 +27,7 @@ public:
 
     // The status as the result; any failure is thrown as ComError with its reason, so that the
     // caller reports it (a refused mapping has still written its reason into the document).
-    QVariant RefreshData(xml::Node& station, DevComPtr& objDevCom, QVariant& UserData) override;
+    TVK_NODISCARD QVariant RefreshData(xml::Node& station, DevComPtr& objDevCom, QVariant& UserData) override;
 
     // The call without the throw: the outcome table.
     CfgOutcome refresh(const xml::Node& station, const DevComPtr& objDevCom);

@@ -6,6 +6,7 @@
 #include "native/support/NativeModule.h"
 #include "native/support/pd/ProcessData.h"
 #include "native/support/poll/Polling.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::native {
 
@@ -38,7 +39,7 @@ QString notReadText(int code, int language);
 // What both live views read first: the node's document and ProcessDataGlobal. false with the
 // message to show (language: 1 German, 0 English); for a station that was never mapped it says why,
 // having asked the coupler through dev.
-bool readStationProcessData(const xml::Node& node, IHvDeviceObj* dev, int language, CastResult& cast,
+TVK_NODISCARD bool readStationProcessData(const xml::Node& node, IHvDeviceObj* dev, int language, CastResult& cast,
                             ProcessDataGlobal& global, QString& message);
 
 // Registers a variable's receiver with the dispatcher (register, bit and counts from its offset

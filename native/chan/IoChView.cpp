@@ -181,7 +181,7 @@ QVariant CIoChView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, 
         selectVariable(m_channel, -1);
     layoutControls();
     keepRefreshArguments(objDeviceNode, objDevCom);
-    RD_GoOnline(objDevCom, kChannelPollMs);
+    ignoreResult(RD_GoOnline(objDevCom, kChannelPollMs), "a start that fails is written to the view's log");
     return S_OK;
 }
 

@@ -110,7 +110,7 @@ QVariant CTraceView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
         return fail(QStringLiteral("No <Device> to monitor found"));
     splitPanes();
     keepRefreshArguments(objDeviceNode, objDevCom);
-    RD_GoOnline(objDevCom, kTracePollMs);
+    ignoreResult(RD_GoOnline(objDevCom, kTracePollMs), "a start that fails is written to the view's log");
     return S_OK;
 }
 

@@ -285,7 +285,7 @@ void IO_CValueBox::sliderAction(int action)
         return;
     m_writing = true;
     const uint32_t cell = valueOfSliderPosition(m_slider->sliderPosition(), m_type);
-    write(cell);
+    ignoreResult(write(cell), "the box tells what became of the write, and the next poll shows the value");
     m_writing = false;
 }
 

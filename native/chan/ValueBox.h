@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <QGroupBox>
+#include "interfaces/Discard.h"
 
 class QLabel;
 class QLineEdit;
@@ -68,7 +69,7 @@ private:
     // Tells what became of a write that did not succeed, by the one rule of interfaces/DevErr.h.
     void tellWriteProblem(int code);
     // Hands cell to the writer; false when the write failed at once.
-    bool write(uint32_t cell);
+    TVK_NODISCARD bool write(uint32_t cell);
     int editWidth(int format) const;
 
     QLabel* m_labels[3]{};

@@ -695,7 +695,7 @@ void CATLGfxObj::runCommand(int command)
             m_displayMode = 2;
             // Only a control that went online restarts the timer.
             if (m_dispatcher->online())
-                module.measure().RestartMeasure();
+                ignoreResult(module.measure().RestartMeasure(), "an online control has its dispatcher to restart");
         }
         m_view.setValueLines(m_displayMode == 2);
         updateMenu();

@@ -36,20 +36,20 @@ protected:
     // Held for one transfer (or an opening or closing of the port): another thread waits its turn.
     std::unique_lock<std::recursive_mutex> transferTurn() const { return std::unique_lock(m_turn); }
     // One transfer of at most maxRegistersPerTransfer() registers; the address is checked.
-    virtual int32_t readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words) = 0;
-    virtual int32_t writeRegisters(int position, int tableOrChannel, int first, int count,
+    TVK_NODISCARD virtual int32_t readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words) = 0;
+    TVK_NODISCARD virtual int32_t writeRegisters(int position, int tableOrChannel, int first, int count,
                                    const uint16_t* words) = 0;
     virtual int maxRegistersPerTransfer() const { return 256; }
     // The byte channel; count >= 1 and the buffer is given.
-    virtual int32_t writeBytes(const uint8_t* buffer, int count) = 0;
-    virtual int32_t readBytes(uint8_t* buffer, int count) = 0;
+    TVK_NODISCARD virtual int32_t writeBytes(const uint8_t* buffer, int count) = 0;
+    TVK_NODISCARD virtual int32_t readBytes(uint8_t* buffer, int count) = 0;
 
 private:
     // The device error code of a byte transfer that cannot be made: a negative count
     // (ComErrDataLength), no buffer for a positive count (ComErrDataBuff); ComErrNo otherwise.
     static int32_t checkBytes(const void* buffer, int32_t count);
-    int32_t readBlock(int32_t position, int32_t table, int32_t first, int32_t count, uint16_t* words);
-    int32_t writeBlock(int32_t position, int32_t table, int32_t first, int32_t count, const uint16_t* words);
+    TVK_NODISCARD int32_t readBlock(int32_t position, int32_t table, int32_t first, int32_t count, uint16_t* words);
+    TVK_NODISCARD int32_t writeBlock(int32_t position, int32_t table, int32_t first, int32_t count, const uint16_t* words);
 
     mutable std::recursive_mutex m_turn;
 };

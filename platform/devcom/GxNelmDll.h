@@ -6,6 +6,7 @@
 // functions return 0 on success, a nelm::NelmErr code for a failure of the library or the
 // transport, or the station's own result.
 #include <cstdint>
+#include "interfaces/Discard.h"
 
 namespace tvk {
 
@@ -14,16 +15,16 @@ struct PexilAddress {
     uint16_t port = 0;
 };
 
-int32_t NelmPortOpen();
-int32_t NelmPortClose();
+TVK_NODISCARD int32_t NelmPortOpen();
+TVK_NODISCARD int32_t NelmPortClose();
 // The local net id (DeviceFamilySettings.h) and the current port's number.
-int32_t NelmGetLocalAddress(PexilAddress* address);
+TVK_NODISCARD int32_t NelmGetLocalAddress(PexilAddress* address);
 // Reads length bytes; a station that answers with fewer leaves the rest of data zero.
-int32_t NelmSyncReadReq(const PexilAddress* address, uint32_t indexGroup, uint32_t indexOffset, uint32_t length,
+TVK_NODISCARD int32_t NelmSyncReadReq(const PexilAddress* address, uint32_t indexGroup, uint32_t indexOffset, uint32_t length,
                         void* data);
-int32_t NelmSyncWriteReq(const PexilAddress* address, uint32_t indexGroup, uint32_t indexOffset, uint32_t length,
+TVK_NODISCARD int32_t NelmSyncWriteReq(const PexilAddress* address, uint32_t indexGroup, uint32_t indexOffset, uint32_t length,
                          const void* data);
-int32_t NelmSyncReadWriteReq(const PexilAddress* address, uint32_t indexGroup, uint32_t indexOffset,
+TVK_NODISCARD int32_t NelmSyncReadWriteReq(const PexilAddress* address, uint32_t indexGroup, uint32_t indexOffset,
                              uint32_t readLength, void* readData, uint32_t writeLength, const void* writeData);
 // The time-out of the requests in milliseconds (default 1000); the previous value is returned.
 int32_t NelmSetTimeout(int32_t milliseconds);

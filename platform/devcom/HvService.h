@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "interfaces/Service.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::devcom {
 
@@ -23,23 +24,23 @@ inline constexpr int kServiceBusyStepMs = 10;
 
 class HvService : public IService {
 public:
-    int32_t ResetSoftwareReq(IHvDeviceObj* dev) override;
-    int32_t WriteProtectionReq(IHvDeviceObj* dev, int32_t flag) override;
-    int32_t FactorySettingsReq(IHvDeviceObj* dev) override;
-    int32_t ChecksumReq(IHvDeviceObj* dev, int32_t& checksum) override;
-    int32_t ResetTerminalBusReq(IHvDeviceObj* dev) override;
-    int32_t ReadStationIdReq(IHvDeviceObj* dev, int32_t& stationId) override;
-    int32_t ReadStationId2Req(IHvDeviceObj* dev, int32_t& stationId) override;
-    int32_t CycleTimeMeasurementReq(IHvDeviceObj* dev, int32_t flag) override;
-    int32_t CycleTimeMeasurementStateReq(IHvDeviceObj* dev, bool& state) override;
-    int32_t ReadEthernetBlockReq(IHvDeviceObj* dev, int32_t* block) override;
-    int32_t ReadEthernetValueReq(IHvDeviceObj* dev, int32_t& value) override;
+    TVK_NODISCARD int32_t ResetSoftwareReq(IHvDeviceObj* dev) override;
+    TVK_NODISCARD int32_t WriteProtectionReq(IHvDeviceObj* dev, int32_t flag) override;
+    TVK_NODISCARD int32_t FactorySettingsReq(IHvDeviceObj* dev) override;
+    TVK_NODISCARD int32_t ChecksumReq(IHvDeviceObj* dev, int32_t& checksum) override;
+    TVK_NODISCARD int32_t ResetTerminalBusReq(IHvDeviceObj* dev) override;
+    TVK_NODISCARD int32_t ReadStationIdReq(IHvDeviceObj* dev, int32_t& stationId) override;
+    TVK_NODISCARD int32_t ReadStationId2Req(IHvDeviceObj* dev, int32_t& stationId) override;
+    TVK_NODISCARD int32_t CycleTimeMeasurementReq(IHvDeviceObj* dev, int32_t flag) override;
+    TVK_NODISCARD int32_t CycleTimeMeasurementStateReq(IHvDeviceObj* dev, bool& state) override;
+    TVK_NODISCARD int32_t ReadEthernetBlockReq(IHvDeviceObj* dev, int32_t* block) override;
+    TVK_NODISCARD int32_t ReadEthernetValueReq(IHvDeviceObj* dev, int32_t& value) override;
     // Makes the coupler leave its firmware for the boot loader (no reply follows).
-    int32_t FirmwareEntryReq(IHvDeviceObj* dev);
+    TVK_NODISCARD int32_t FirmwareEntryReq(IHvDeviceObj* dev);
 
 private:
     // Writes the command block; with awaitStatus it then reads the status and the result.
-    int32_t command(IHvDeviceObj* dev, uint16_t code, uint16_t argument, uint16_t guard, bool awaitStatus,
+    TVK_NODISCARD int32_t command(IHvDeviceObj* dev, uint16_t code, uint16_t argument, uint16_t guard, bool awaitStatus,
                     int32_t* result = nullptr);
     // The same on the calling thread.
     int32_t commandHere(IHvDeviceObj* dev, uint16_t code, uint16_t argument, uint16_t guard, bool awaitStatus,

@@ -22,6 +22,7 @@
 #include "interfaces/DeviceFamily.h"
 #include "platform/devcom/DeviceObjBase.h"
 #include "platform/devcom/NelmLink.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::devcom {
 
@@ -46,8 +47,8 @@ public:
     NelmDeviceObj();
     ~NelmDeviceObj() override = default;
 
-    int32_t PortOpen() override;
-    int32_t PortClose() override;
+    TVK_NODISCARD int32_t PortOpen() override;
+    TVK_NODISCARD int32_t PortClose() override;
     ILinkParams* GetDeviceParamObj() override { return &m_params; }
 
     NelmLinkParams& params() { return m_params; }
@@ -57,39 +58,39 @@ public:
 
     // One request of any index group to the addressed station (the GxNelmDll functions do the same
     // on their own ports). Returns a NelmErr code or the station's result.
-    int32_t syncRequest(uint8_t command, uint32_t indexGroup, uint32_t indexOffset, const QByteArray& writeData,
+    TVK_NODISCARD int32_t syncRequest(uint8_t command, uint32_t indexGroup, uint32_t indexOffset, const QByteArray& writeData,
                         uint32_t readLength, QByteArray* readData);
 
     // Members of the control panel link that the panel views call by name (NelmPanelMembers.cpp,
     // wire format in PanelLinkFrame.h). They throw ComError when the call fails; the panel's own
     // codes (mailbox) are returned; a mailbox port or flag outside 0..65535 is refused with the
     // mailbox's argument code before anything is sent.
-    bool MbxSupport();
-    bool PLCIntfSupport();
-    int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
+    TVK_NODISCARD bool MbxSupport();
+    TVK_NODISCARD bool PLCIntfSupport();
+    TVK_NODISCARD int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
                         std::vector<uint8_t>& bytes);
-    int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
+    TVK_NODISCARD int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
                         std::vector<uint16_t>& words);
-    int32_t MbxRead(QString& netId, int32_t port, int32_t& flag, int32_t& offset, int32_t length,
+    TVK_NODISCARD int32_t MbxRead(QString& netId, int32_t port, int32_t& flag, int32_t& offset, int32_t length,
                     std::vector<uint8_t>& buffer);
-    int32_t MbxWrite(const QString& netId, int32_t port, int32_t indexGroup, int32_t& indexOffset, int32_t length,
+    TVK_NODISCARD int32_t MbxWrite(const QString& netId, int32_t port, int32_t indexGroup, int32_t& indexOffset, int32_t length,
                      const std::vector<uint8_t>& block);
-    QString PexilNetId();
+    TVK_NODISCARD QString PexilNetId();
     void setPexilNetId(const QString& netId);
-    int16_t UpsDelay();
+    TVK_NODISCARD int16_t UpsDelay();
     void setUpsDelay(int16_t index);
-    int32_t PLCIntfCouplerReset();
-    int32_t PLCIntfYBusReset();
-    int32_t PLCIntfWriteProtection(bool on);
-    int32_t PLCIntfVendorSettings();
+    TVK_NODISCARD int32_t PLCIntfCouplerReset();
+    TVK_NODISCARD int32_t PLCIntfYBusReset();
+    TVK_NODISCARD int32_t PLCIntfWriteProtection(bool on);
+    TVK_NODISCARD int32_t PLCIntfVendorSettings();
 
 protected:
-    int32_t readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words) override;
-    int32_t writeRegisters(int position, int tableOrChannel, int first, int count,
+    TVK_NODISCARD int32_t readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words) override;
+    TVK_NODISCARD int32_t writeRegisters(int position, int tableOrChannel, int first, int count,
                            const uint16_t* words) override;
     int maxRegistersPerTransfer() const override { return 1024; }
-    int32_t writeBytes(const uint8_t* buffer, int count) override;
-    int32_t readBytes(uint8_t* buffer, int count) override;
+    TVK_NODISCARD int32_t writeBytes(const uint8_t* buffer, int count) override;
+    TVK_NODISCARD int32_t readBytes(uint8_t* buffer, int count) override;
 
 protected:
     // One request of the panel link; throws ComError naming member when it fails as a call or the
@@ -99,7 +100,7 @@ protected:
 
 private:
     // Sends one request to the addressed station; a transport failure gives its device error code.
-    int32_t exchange(nelm::Frame& request, int timeoutMs, nelm::Frame& reply);
+    TVK_NODISCARD int32_t exchange(nelm::Frame& request, int timeoutMs, nelm::Frame& reply);
 
     NelmLinkParams m_params;
     NelmLink m_link;

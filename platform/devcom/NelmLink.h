@@ -7,6 +7,7 @@
 
 #include "platform/devcom/NelmFrame.h"
 #include "platform/devcom/NelmRoutes.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::devcom {
 
@@ -38,15 +39,15 @@ public:
 
     void setEndpoint(const NelmEndpoint& endpoint);
     const NelmEndpoint& endpoint() const { return m_endpoint; }
-    bool connectNow(int timeoutMs);
+    TVK_NODISCARD bool connectNow(int timeoutMs);
     bool isConnected() const { return m_fd >= 0; }
     void close();
 
     // Sends the request (its invoke id is set here) and waits for its reply.
-    LinkError transact(nelm::Frame& request, int timeoutMs, nelm::Frame& reply);
+    TVK_NODISCARD LinkError transact(nelm::Frame& request, int timeoutMs, nelm::Frame& reply);
 
 private:
-    bool sendAll(const QByteArray& bytes, int timeoutMs);
+    TVK_NODISCARD bool sendAll(const QByteArray& bytes, int timeoutMs);
     // Drops what arrived since the last turn (late replies of requests that timed out), at most
     // kMaxDrainBytes; a peer that has more waiting, or closed the connection, loses it.
     void drain();

@@ -5,34 +5,35 @@
 #include "interfaces/PanelLink.h"
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/PanelLinkFrame.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::devcom {
 
 class PanelLinkDeviceObj : public NelmDeviceObj, public IPanelLink {
 public:
-    PanelState State() override;
-    bool AkkuCharged() override { return status("AkkuCharged").akkuCharged; }
-    bool AkkuCharging() override { return status("AkkuCharging").akkuCharging; }
-    bool AkkuNotPresent() override { return status("AkkuNotPresent").akkuNotPresent; }
-    bool AkkuVoltageOK() override { return status("AkkuVoltageOK").akkuVoltageOK; }
-    bool AkkuWaiting() override { return status("AkkuWaiting").akkuWaiting; }
-    bool ConfErr() override { return status("ConfErr").confErr; }
-    bool ComErr() override { return status("ComErr").comErr; }
-    bool DisplayOff() override { return status("DisplayOff").displayOff; }
+    TVK_NODISCARD PanelState State() override;
+    TVK_NODISCARD bool AkkuCharged() override { return status("AkkuCharged").akkuCharged; }
+    TVK_NODISCARD bool AkkuCharging() override { return status("AkkuCharging").akkuCharging; }
+    TVK_NODISCARD bool AkkuNotPresent() override { return status("AkkuNotPresent").akkuNotPresent; }
+    TVK_NODISCARD bool AkkuVoltageOK() override { return status("AkkuVoltageOK").akkuVoltageOK; }
+    TVK_NODISCARD bool AkkuWaiting() override { return status("AkkuWaiting").akkuWaiting; }
+    TVK_NODISCARD bool ConfErr() override { return status("ConfErr").confErr; }
+    TVK_NODISCARD bool ComErr() override { return status("ComErr").comErr; }
+    TVK_NODISCARD bool DisplayOff() override { return status("DisplayOff").displayOff; }
     void setDisplayOff(bool off) override { writeFlag("DisplayOff", panel::PanelSetting::DisplayOff, off); }
-    bool EnableUPS() override { return status("EnableUPS").enableUPS; }
+    TVK_NODISCARD bool EnableUPS() override { return status("EnableUPS").enableUPS; }
     void setEnableUPS(bool on) override { writeFlag("EnableUPS", panel::PanelSetting::EnableUPS, on); }
-    bool ExtVoltageOK() override { return status("ExtVoltageOK").extVoltageOK; }
-    bool KbdOff() override { return status("KbdOff").kbdOff; }
+    TVK_NODISCARD bool ExtVoltageOK() override { return status("ExtVoltageOK").extVoltageOK; }
+    TVK_NODISCARD bool KbdOff() override { return status("KbdOff").kbdOff; }
     void setKbdOff(bool off) override { writeFlag("KbdOff", panel::PanelSetting::KbdOff, off); }
-    bool YBusErr() override { return status("YBusErr").yBusErr; }
-    bool PDLenErr() override { return status("PDLenErr").pdLenErr; }
-    int16_t IdentSwitch() override { return static_cast<int16_t>(status("IdentSwitch").identSwitch); }
-    QString Firmware() override { return status("Firmware").firmware; }
-    int16_t PDCycles() override { return static_cast<int16_t>(status("PDCycles").pdCycles); }
-    int32_t Address() override { return static_cast<int32_t>(status("Address").address); }
-    int16_t InputLength() override { return static_cast<int16_t>(status("InputLength").inputLength); }
-    int16_t OutputLength() override { return static_cast<int16_t>(status("OutputLength").outputLength); }
+    TVK_NODISCARD bool YBusErr() override { return status("YBusErr").yBusErr; }
+    TVK_NODISCARD bool PDLenErr() override { return status("PDLenErr").pdLenErr; }
+    TVK_NODISCARD int16_t IdentSwitch() override { return static_cast<int16_t>(status("IdentSwitch").identSwitch); }
+    TVK_NODISCARD QString Firmware() override { return status("Firmware").firmware; }
+    TVK_NODISCARD int16_t PDCycles() override { return static_cast<int16_t>(status("PDCycles").pdCycles); }
+    TVK_NODISCARD int32_t Address() override { return static_cast<int32_t>(status("Address").address); }
+    TVK_NODISCARD int16_t InputLength() override { return static_cast<int16_t>(status("InputLength").inputLength); }
+    TVK_NODISCARD int16_t OutputLength() override { return static_cast<int16_t>(status("OutputLength").outputLength); }
 
     void ReadDpramByte(int32_t address, uint8_t& value) override;
     void WriteDpramByte(int32_t address, uint8_t value) override;
@@ -41,36 +42,36 @@ public:
     void PanelReset() override;
     void AutoConfig(int32_t& result) override;
 
-    bool MbxSupport() override { return NelmDeviceObj::MbxSupport(); }
-    bool PLCIntfSupport() override { return NelmDeviceObj::PLCIntfSupport(); }
-    int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
+    TVK_NODISCARD bool MbxSupport() override { return NelmDeviceObj::MbxSupport(); }
+    TVK_NODISCARD bool PLCIntfSupport() override { return NelmDeviceObj::PLCIntfSupport(); }
+    TVK_NODISCARD int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
                         std::vector<uint8_t>& bytes) override
     {
         return NelmDeviceObj::PLCIntfRead(zero, table, firstRegister, count, bytes);
     }
-    int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
+    TVK_NODISCARD int32_t PLCIntfRead(int16_t zero, int16_t table, int16_t firstRegister, int16_t count,
                         std::vector<uint16_t>& words) override
     {
         return NelmDeviceObj::PLCIntfRead(zero, table, firstRegister, count, words);
     }
-    int32_t MbxRead(QString& netId, int32_t port, int32_t& flag, int32_t& offset, int32_t length,
+    TVK_NODISCARD int32_t MbxRead(QString& netId, int32_t port, int32_t& flag, int32_t& offset, int32_t length,
                     std::vector<uint8_t>& buffer) override
     {
         return NelmDeviceObj::MbxRead(netId, port, flag, offset, length, buffer);
     }
-    int32_t MbxWrite(const QString& netId, int32_t port, int32_t indexGroup, int32_t& indexOffset, int32_t length,
+    TVK_NODISCARD int32_t MbxWrite(const QString& netId, int32_t port, int32_t indexGroup, int32_t& indexOffset, int32_t length,
                      const std::vector<uint8_t>& block) override
     {
         return NelmDeviceObj::MbxWrite(netId, port, indexGroup, indexOffset, length, block);
     }
-    QString PexilNetId() override { return NelmDeviceObj::PexilNetId(); }
+    TVK_NODISCARD QString PexilNetId() override { return NelmDeviceObj::PexilNetId(); }
     void setPexilNetId(const QString& netId) override { NelmDeviceObj::setPexilNetId(netId); }
-    int16_t UpsDelay() override { return NelmDeviceObj::UpsDelay(); }
+    TVK_NODISCARD int16_t UpsDelay() override { return NelmDeviceObj::UpsDelay(); }
     void setUpsDelay(int16_t index) override { NelmDeviceObj::setUpsDelay(index); }
-    int32_t PLCIntfCouplerReset() override { return NelmDeviceObj::PLCIntfCouplerReset(); }
-    int32_t PLCIntfYBusReset() override { return NelmDeviceObj::PLCIntfYBusReset(); }
-    int32_t PLCIntfWriteProtection(bool on) override { return NelmDeviceObj::PLCIntfWriteProtection(on); }
-    int32_t PLCIntfVendorSettings() override { return NelmDeviceObj::PLCIntfVendorSettings(); }
+    TVK_NODISCARD int32_t PLCIntfCouplerReset() override { return NelmDeviceObj::PLCIntfCouplerReset(); }
+    TVK_NODISCARD int32_t PLCIntfYBusReset() override { return NelmDeviceObj::PLCIntfYBusReset(); }
+    TVK_NODISCARD int32_t PLCIntfWriteProtection(bool on) override { return NelmDeviceObj::PLCIntfWriteProtection(on); }
+    TVK_NODISCARD int32_t PLCIntfVendorSettings() override { return NelmDeviceObj::PLCIntfVendorSettings(); }
 
 private:
     panel::PanelStatus status(const char* member);

@@ -28,6 +28,7 @@
 #include "platform/devcom/DeviceObjBase.h"
 #include "platform/devcom/SerialFrame.h"
 #include "platform/devcom/SerialLine.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::devcom {
 
@@ -65,8 +66,8 @@ public:
     SerialDeviceObj() = default;
     ~SerialDeviceObj() override = default;
 
-    int32_t PortOpen() override;
-    int32_t PortClose() override;
+    TVK_NODISCARD int32_t PortOpen() override;
+    TVK_NODISCARD int32_t PortClose() override;
     ILinkParams* GetDeviceParamObj() override { return &m_params; }
 
     SerialLinkParams& params() { return m_params; }
@@ -78,24 +79,24 @@ public:
     bool portHeldElsewhere() const { return !m_portOpened && m_line.heldElsewhere(); }
 
 protected:
-    int32_t readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words) override;
-    int32_t writeRegisters(int position, int tableOrChannel, int first, int count,
+    TVK_NODISCARD int32_t readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words) override;
+    TVK_NODISCARD int32_t writeRegisters(int position, int tableOrChannel, int first, int count,
                            const uint16_t* words) override;
     int maxRegistersPerTransfer() const override { return serial::kMaxRegisters; }
-    int32_t writeBytes(const uint8_t* buffer, int count) override;
-    int32_t readBytes(uint8_t* buffer, int count) override;
+    TVK_NODISCARD int32_t writeBytes(const uint8_t* buffer, int count) override;
+    TVK_NODISCARD int32_t readBytes(uint8_t* buffer, int count) override;
 
 private:
     // Opens a line that broke again: at once or not at all on the window's thread, elsewhere for up
     // to the time-out, looking again every kReopenStepMs.
-    bool ensureOpen();
+    TVK_NODISCARD bool ensureOpen();
     static constexpr int kReopenStepMs = 20;
     // Milliseconds that size bytes take on the line at the set baud rate.
     int transferTime(int size) const;
     // The time-out plus the line time of size bytes: what a transfer of them may take. Worked out in
     // 64 bits, so that every time-out the channel takes gives a deadline ahead.
     qint64 allowance(int size) const;
-    int32_t transact(serial::Frame& request, serial::Frame& response);
+    TVK_NODISCARD int32_t transact(serial::Frame& request, serial::Frame& response);
 
     SerialLinkParams m_params;
     SerialLine m_line;

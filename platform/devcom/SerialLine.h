@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <QByteArray>
 #include <QString>
+#include "interfaces/Discard.h"
 
 namespace tvk::devcom {
 
@@ -16,7 +17,7 @@ public:
 
     // False when the path does not open, is no terminal, is held by another user or refuses the
     // line settings; error then says why.
-    bool open(const QString& path, int baud, QString* error = nullptr);
+    TVK_NODISCARD bool open(const QString& path, int baud, QString* error = nullptr);
     void close();
     bool isOpen() const { return m_fd >= 0; }
     // Whether the last open failed because another opener holds the line (another copy of the
@@ -24,11 +25,11 @@ public:
     bool heldElsewhere() const { return m_heldElsewhere; }
 
     // Writes every byte; false when the line is gone or does not take the bytes within the time-out.
-    bool writeAll(const uint8_t* data, size_t size, int timeoutMs);
+    TVK_NODISCARD bool writeAll(const uint8_t* data, size_t size, int timeoutMs);
 
     enum class ReadStatus { Data, Timeout, Closed };
     // Waits up to timeoutMs for bytes and appends those that arrived, at most maxBytes.
-    ReadStatus readSome(QByteArray& out, int timeoutMs, int maxBytes = 1024);
+    TVK_NODISCARD ReadStatus readSome(QByteArray& out, int timeoutMs, int maxBytes = 1024);
     // Drops the bytes that are waiting to be read.
     void discardInput();
 

@@ -17,6 +17,7 @@
 #include "platform/devcom/SerialDeviceObj.h"
 #include "sim/lib/Station.h"
 #include "sim/lib/StreamEndpoint.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::sim {
 
@@ -76,19 +77,19 @@ public:
     Station& station() { return *m_station; }
     std::shared_ptr<Station> sharedStation() const { return m_station; }
 
-    int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
+    TVK_NODISCARD int32_t VbRegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
                              int32_t* cells) override;
-    int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
+    TVK_NODISCARD int32_t VbRegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
                               const int32_t* cells) override;
-    int32_t PortOpen() override;
-    int32_t PortClose() override;
+    TVK_NODISCARD int32_t PortOpen() override;
+    TVK_NODISCARD int32_t PortClose() override;
     ILinkParams* GetDeviceParamObj() override;
-    int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
+    TVK_NODISCARD int32_t RegSyncReadReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
                            uint16_t* words) override;
-    int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
+    TVK_NODISCARD int32_t RegSyncWriteReq(int32_t position, int32_t tableOrChannel, int32_t firstRegister, int32_t count,
                             const uint16_t* words) override;
-    int32_t PortSyncWriteReq(const uint8_t* buffer, int32_t count) override;
-    int32_t PortSyncReadReq(uint8_t* buffer, int32_t count) override;
+    TVK_NODISCARD int32_t PortSyncWriteReq(const uint8_t* buffer, int32_t count) override;
+    TVK_NODISCARD int32_t PortSyncReadReq(uint8_t* buffer, int32_t count) override;
 
 protected:
     int32_t readRegisters(int position, int tableOrChannel, int first, int count, uint16_t* words) override;

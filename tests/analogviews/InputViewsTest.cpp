@@ -177,9 +177,9 @@ TEST_F(AnalogViews, BreakBitIsTheTerminalsOwn)
     const int32_t code = devcom::terminalCodeWord();
     const int32_t zero = 0;
     const int32_t r32 = 0x0001;
-    m_dev->VbRegSyncWriteReq(1, 0, family::kRegCodeWord, 1, &code);
-    m_dev->VbRegSyncWriteReq(1, 0, 32, 1, &r32);
-    m_dev->VbRegSyncWriteReq(1, 0, family::kRegCodeWord, 1, &zero);
+    ASSERT_EQ(m_dev->VbRegSyncWriteReq(1, 0, family::kRegCodeWord, 1, &code), ComErrNo);
+    ASSERT_EQ(m_dev->VbRegSyncWriteReq(1, 0, 32, 1, &r32), ComErrNo);
+    ASSERT_EQ(m_dev->VbRegSyncWriteReq(1, 0, family::kRegCodeWord, 1, &zero), ComErrNo);
     EXPECT_EQ(reg(1, 0, 32), 0x1001);
 }
 

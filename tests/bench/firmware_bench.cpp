@@ -176,12 +176,12 @@ int main(int argc, char** argv)
         watch(service, t);
         t.wall.start();
         int32_t ret = -1;
-        service.SrvFirmwareUpdate(&device, imagePath, 0, 0, -1, 0, &ret);
+        const int32_t hr = service.SrvFirmwareUpdate(&device, imagePath, 0, 0, -1, 0, &ret);
         const qint64 endNs = t.wall.nsecsElapsed();
-        device.PortClose();
+        ignoreResult(device.PortClose(), "closing the bench's line; the figures are taken");
         bench::stopSim(sim);
-        if (ret != 0 || t.downloadStartNs < 0)
-            return fail(QStringLiteral("the serial download ended with %1").arg(ret));
+        if (hr < 0 || ret != 0 || t.downloadStartNs < 0)
+            return fail(QStringLiteral("the serial download ended with %1 (call %2)").arg(ret).arg(hr));
         // Each sector: prefix and three address bytes, the data, the two answer bytes; then the end.
         const qint64 bytes = static_cast<qint64>(t.sectors) * (4 + 128 + 2) + 4;
         const double floorMs = static_cast<double>(bytes) * 11.0 * 1000.0 / baud;
@@ -207,10 +207,10 @@ int main(int argc, char** argv)
         watch(service, t);
         t.wall.start();
         int32_t ret = -1;
-        service.SrvFirmwareUpdate(&device, imagePath, 0, 0, -1, 0, &ret);
+        const int32_t hr = service.SrvFirmwareUpdate(&device, imagePath, 0, 0, -1, 0, &ret);
         const qint64 endNs = t.wall.nsecsElapsed();
-        if (ret != 0 || t.downloadStartNs < 0)
-            return fail(QStringLiteral("the UDP download ended with %1").arg(ret));
+        if (hr < 0 || ret != 0 || t.downloadStartNs < 0)
+            return fail(QStringLiteral("the UDP download ended with %1 (call %2)").arg(ret).arg(hr));
         const int frames = peer.downloadFrames();
         const qint64 data = static_cast<qint64>(t.sectors) * 128;
         // Every datagram (14-byte header, data) and its 8-byte reply, each with 28 bytes of headers.

@@ -328,7 +328,7 @@ int main(int argc, char** argv)
             result = 1;
         }
     }
-    device.PortClose();
+    ignoreResult(device.PortClose(), "closing the bench's line; the figures are taken");
     // The cold scan's round trips once more through a bare pseudo-terminal.
     qint64 bareBytes = 0;
     for (const Trip& trip : trips)

@@ -67,7 +67,7 @@ protected:
         ASSERT_NE(device->PortOpen(), 0);
         int32_t cells[2] = {};
         EXPECT_EQ(device->VbRegSyncReadReq(0, 9, 0, 2, cells), ComErrNo);
-        device->PortClose();
+        EXPECT_EQ(device->PortClose(), ComErrNo);
     }
 
     std::unique_ptr<test::SimProcess> m_sim;

@@ -138,6 +138,37 @@ TEST_F(CouplerViewTest, TableWithoutLengthIsAnEmptyWindowReadAsSuch)
     }
 }
 
+// A reboot the coupler did not take is told (refused, or without an answer: perhaps under way).
+TEST_F(CouplerViewTest, ARebootNotTakenIsTold)
+{
+    const struct {
+        int32_t code;
+        const char* told;
+    } cases[] = {
+        {ComErrRegResponse, "Der Neustart wurde nicht ausgeführt (ComErrRegResponse, 13)."},
+        {ComErrTimeout1, "Der Neustart blieb ohne Antwort (ComErrTimeout1, 1); der Koppler startet vielleicht neu."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        station(8550);
+        pokeAll({100, 0, 1000});
+        open(hv8550());
+        setText("editTab100Reg1", "25");
+        // The protection's abolish and set pass; the reset command after them fails.
+        sim::SimDeviceObj::Failure reset;
+        reset.method = QStringLiteral("RegSyncWriteReq");
+        reset.tableOrChannel = family::kCommandTable;
+        reset.after = 2;
+        reset.code = c.code;
+        m_dev->addFailure(reset);
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Yes, forms::MsgBox::Result::Ok};
+        apply();
+        ASSERT_EQ(answers.messages().size(), 2);
+        EXPECT_EQ(answers.messages()[1].text.toStdString(), std::string(c.told));
+        EXPECT_EQ(regs(3), (std::vector<uint16_t>{100, 25, 1000})) << "the settings were written";
+    }
+}
+
 TEST_F(CouplerViewTest, ApplyWritesInsideTheProtectionBracketAndReadsBack)
 {
     station(8550);

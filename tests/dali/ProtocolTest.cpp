@@ -230,7 +230,8 @@ TEST_P(DaliHandshake, AnAnswerThatComesLateIsNeverCreditedToALaterFrame)
     // Each query reads whatever its send gave, as a scan does.
     auto ask = [this](int16_t address) {
         uint8_t data = 0;
-        m_link.SendDALICommand(cmd::QueryBallast, data, kShort, address, nullptr);
+        tvk::ignoreResult(m_link.SendDALICommand(cmd::QueryBallast, data, kShort, address, nullptr),
+                          "the receive that follows tells what became of the query");
         uint8_t answer = 0;
         return m_link.ReceiveDALIData(answer, nullptr);
     };
@@ -298,11 +299,12 @@ TEST_F(DaliFailures, ReceiveLogsTheAnswerOrWhyThereIsNone)
     QTextStream log(&text);
     uint8_t data = 0;
     uint8_t answer = 0;
-    m_link.SendDALICommand(cmd::QueryBallast, data, kShort, 5, &log);
+    EXPECT_EQ(m_link.SendDALICommand(cmd::QueryBallast, data, kShort, 5, &log), kOk);
     EXPECT_EQ(m_link.ReceiveDALIData(answer, &log), kOk);
-    m_link.SendDALICommand(cmd::QueryBallast, data, kShort, 6, &log);
+    EXPECT_EQ(m_link.SendDALICommand(cmd::QueryBallast, data, kShort, 6, &log), kOk);
     EXPECT_EQ(m_link.ReceiveDALIData(answer, &log), kNoAnswer);
-    m_link.SendDALICommand(cmd::QueryBallast, data, kShort, 7, &log);
+    // Two answers at once: the send already sees the corrupt frame in the status byte.
+    EXPECT_EQ(m_link.SendDALICommand(cmd::QueryBallast, data, kShort, 7, &log), kCorruptFrame);
     EXPECT_EQ(m_link.ReceiveDALIData(answer, &log), kCorruptFrame);
     log.flush();
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);

@@ -41,7 +41,7 @@ protected:
     {
         m_view.reset();
         if (m_serial)
-            m_serial->PortClose();
+            EXPECT_EQ(m_serial->PortClose(), ComErrNo);
         qunsetenv("TARVIK_SERIAL_DEVICE_7");
         LanguageHelper().SetThreadLanguage(7, 1);
         native::DYN_CStation::setInline(true);

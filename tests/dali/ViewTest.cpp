@@ -1352,4 +1352,32 @@ TEST_F(DaliView, AFeedbackThatLostItsAnswerIsToldAndRetried)
     EXPECT_EQ(line().byShortAddress(3)->actualLevel, 254);
 }
 
+// The same in the address-change list: a RECALL MAX whose answer was lost does not note the device
+// as lit, so a click on its row again sends it again.
+TEST_F(DaliView, AChangeListFeedbackThatLostItsAnswerIsRetried)
+{
+    open(QStringLiteral("3:1;7:2"));
+    click("cmdScanDevices");
+    runTimer("timerScanDevices");
+    ctl<QTimer>("timerWatchdog")->stop();   // its lease writes would take the lost answer
+    click("chkChangeAddrOpticalSelectionFeedback");
+    auto* changes = ctl<QTreeWidget>("lstChangeAddrView");
+    QTreeWidgetItem* row = changes->topLevelItem(0);
+    ASSERT_NE(row, nullptr);
+    line().frames.clear();
+    sim::SimDeviceObj::Failure f{QString(), -1, -1, -1, 1, false, ComErrTimeout1};
+    f.answerLost = true;
+    m_sim->addFailure(f);
+    const qsizetype told = m_answers.texts().size();
+    changes->setCurrentItem(row);
+    emit changes->itemClicked(row, 0);
+    m_sim->clearFailures();
+    ASSERT_EQ(m_answers.texts().size(), told + 1) << "the lost answer is told";
+    line().frames.clear();
+    emit changes->itemClicked(row, 0);
+    EXPECT_EQ(m_answers.texts().size(), told + 1);
+    ASSERT_FALSE(line().frames.empty()) << "the device was taken as lit: nothing sent again";
+    EXPECT_EQ(line().frames.back(), 0x0705);
+}
+
 } // namespace tvk::test

@@ -1,6 +1,7 @@
 #pragma once
 // A simulated station in the test process, with the scan storage filled from it the way a scan
 // leaves it, for building descriptions without running a scan.
+#include <functional>
 #include <memory>
 #include <QDir>
 #include <QFile>
@@ -68,7 +69,8 @@ protected:
             s.glngCouplerRegs[static_cast<size_t>(r)] = t0->values[static_cast<size_t>(r)];
         for (int n = 0; n < 255 && t9 && n < t9->length(); ++n)
             s.glngTypeList[static_cast<size_t>(n)] = t9->values[static_cast<size_t>(n)];
-        s.glngCouplerR255 = t0 ? t0->values[255] : 0;
+        if (t0 && t0->length() > 255)
+            s.glngCouplerR255 = t0->values[255];
         // The scan reads R200..R254 in one request: it answers when the table holds them.
         s.couplerFeaturesRead = t0 && t0->length() >= 255;
     }
@@ -81,8 +83,8 @@ protected:
     }
 
     // Scans a station file into a fresh simulated station with the program's scan; the Station
-    // element (null when the file does not load).
-    xml::Node scanStationFile(const QString& path)
+    // element (null when the file does not load). `before` may set the device object's failures.
+    xml::Node scanStationFile(const QString& path, const std::function<void(sim::SimDeviceObj&)>& before = {})
     {
         QString error;
         std::unique_ptr<sim::Station> st = sim::Station::loadFile(path, &error);
@@ -90,6 +92,8 @@ protected:
         if (!st)
             return {};
         m_dev = std::make_shared<sim::SimDeviceObj>(std::shared_ptr<sim::Station>(std::move(st)));
+        if (before)
+            before(*m_dev);
         m_ctx.storage.clear();
         station::ModDevice mod(m_ctx);
         xml::Node stationNode;

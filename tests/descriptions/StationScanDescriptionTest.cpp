@@ -91,6 +91,42 @@ TEST_F(StationScanDescriptions, EveryTestStationReachesItsBranches)
     }
 }
 
+// The coupler's firmware version (R255) decides views of its description. Not read, it is not
+// known: the views that need it are not offered, the description is not cached, and the next scan
+// that reads it offers them.
+TEST_F(StationScanDescriptions, AFirmwareVersionNotReadIsJudgedAgainAtTheNextScan)
+{
+    const auto couplerViews = [](const xml::Node& station) {
+        std::vector<xml::Node> views;
+        collectViews(station.selectSingleNode("Devices/Device[@Pos='0']/CfgTool/Views"), views);
+        QStringList ids;
+        for (const xml::Node& v : views)
+            ids << v.attribute("ProgID");
+        return ids;
+    };
+    const struct {
+        const char* what;
+        bool answerLost;
+    } cases[] = {{"refused", false}, {"answer lost", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(m_dir.filePath("cache/Devices")).removeRecursively();
+        xml::Node station = scanStationFile(stationFile("couplers-nj.xml"), [&c](sim::SimDeviceObj& dev) {
+            sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncReadReq"), 0, 0, 255, 1, false, ComErrTimeout1};
+            f.answerLost = c.answerLost;
+            dev.addFailure(f);
+        });
+        ASSERT_FALSE(station.isNull());
+        EXPECT_FALSE(couplerViews(station).contains("TvkTerm.clsSpecificNJ9550")) << "judged from a version not read";
+        EXPECT_FALSE(QFileInfo::exists(cachePath("NJ9550-0000"))) << "a choice made without R255 is not kept";
+
+        station = scan("couplers-nj.xml");
+        ASSERT_FALSE(station.isNull());
+        EXPECT_TRUE(couplerViews(station).contains("TvkTerm.clsSpecificNJ9550")) << couplerViews(station).join(' ').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(cachePath("NJ9550-0000")));
+    }
+}
+
 TEST_F(StationScanDescriptions, EveryViewOfEveryTestStationOpens)
 {
     com::ComponentRegistry::instance().loadLibraries(QStringLiteral(TVK_PLUGIN_DIR));

@@ -56,14 +56,14 @@ TEST(DeviceObjForwarder, WithoutAnObjectEveryCallFailsAsACall)
     uint16_t words[1] = {};
     uint8_t bytes[1] = {};
     const std::pair<const char*, std::function<void()>> calls[] = {
-        {"PortOpen", [&] { forwarder.PortOpen(); }},
-        {"PortClose", [&] { forwarder.PortClose(); }},
-        {"VbRegSyncReadReq", [&] { forwarder.VbRegSyncReadReq(0, 0, 0, 1, cells); }},
-        {"VbRegSyncWriteReq", [&] { forwarder.VbRegSyncWriteReq(0, 0, 0, 1, cells); }},
-        {"RegSyncReadReq", [&] { forwarder.RegSyncReadReq(0, 0, 0, 1, words); }},
-        {"RegSyncWriteReq", [&] { forwarder.RegSyncWriteReq(0, 0, 0, 1, words); }},
-        {"PortSyncWriteReq", [&] { forwarder.PortSyncWriteReq(bytes, 1); }},
-        {"PortSyncReadReq", [&] { forwarder.PortSyncReadReq(bytes, 1); }},
+        {"PortOpen", [&] { tvk::ignoreResult(forwarder.PortOpen(), "the call must throw"); }},
+        {"PortClose", [&] { tvk::ignoreResult(forwarder.PortClose(), "the call must throw"); }},
+        {"VbRegSyncReadReq", [&] { tvk::ignoreResult(forwarder.VbRegSyncReadReq(0, 0, 0, 1, cells), "the call must throw"); }},
+        {"VbRegSyncWriteReq", [&] { tvk::ignoreResult(forwarder.VbRegSyncWriteReq(0, 0, 0, 1, cells), "the call must throw"); }},
+        {"RegSyncReadReq", [&] { tvk::ignoreResult(forwarder.RegSyncReadReq(0, 0, 0, 1, words), "the call must throw"); }},
+        {"RegSyncWriteReq", [&] { tvk::ignoreResult(forwarder.RegSyncWriteReq(0, 0, 0, 1, words), "the call must throw"); }},
+        {"PortSyncWriteReq", [&] { tvk::ignoreResult(forwarder.PortSyncWriteReq(bytes, 1), "the call must throw"); }},
+        {"PortSyncReadReq", [&] { tvk::ignoreResult(forwarder.PortSyncReadReq(bytes, 1), "the call must throw"); }},
     };
     for (const auto& [name, call] : calls) {
         try {

@@ -53,7 +53,7 @@ TEST(SimLine, AnswersAreNeverSoonerThanTheLineCarriesThem)
             EXPECT_GE(tookUs, floorUs) << count << " registers, round " << round;
         }
     }
-    dev.PortClose();
+    EXPECT_EQ(dev.PortClose(), ComErrNo);
     qunsetenv("TARVIK_SERIAL_DEVICE_1");
     qunsetenv("TARVIK_REGISTRY_ROOT");
 }

@@ -118,7 +118,7 @@ TEST_F(RegisterValueRange, EveryDeviceObjectRefusesAWholeNumberNoRegisterHolds)
             EXPECT_EQ(kind.held(kFirst + 1), t.held);
         }
         if (kind.hasPort)
-            dev->PortClose();
+            EXPECT_EQ(dev->PortClose(), ComErrNo);
     }
     EXPECT_EQ(comErrText(ComErrValueRange), QStringLiteral("ComErrValueRange"));
 }

@@ -361,7 +361,7 @@ TEST_F(StationModel, CallLogAndInjectedFailures)
     // A failure as a call.
     m_dev->throwNext(QStringLiteral("PortOpen"), E_FAIL);
     try {
-        m_dev->PortOpen();
+        tvk::ignoreResult(m_dev->PortOpen(), "the call must throw");
         FAIL() << "no ComError";
     } catch (const ComError& e) {
         EXPECT_EQ(e.number(), E_FAIL);

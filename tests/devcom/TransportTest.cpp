@@ -366,7 +366,7 @@ TEST(DeviceObjOpen, ASecondOpenerIsToldThePortIsInUse)
     EXPECT_EQ(missing.PortOpen(), 0);
     EXPECT_FALSE(missing.portHeldElsewhere());
 
-    first.PortClose();
+    EXPECT_EQ(first.PortClose(), ComErrNo);
     EXPECT_NE(second.PortOpen(), 0) << second.lastOpenError().toStdString();
     EXPECT_FALSE(second.portHeldElsewhere());
     EXPECT_EQ(second.VbRegSyncReadReq(0, 9, 0, 1, &cell), ComErrNo);

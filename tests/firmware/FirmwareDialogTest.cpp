@@ -605,7 +605,7 @@ TEST_F(FirmwareDialog, AnUpdateCancelledDuringAStallTellsWhatMayFollowAndTheNext
     EXPECT_EQ(dialog->statusWord(), 0) << logText(dialog).toStdString();
     EXPECT_TRUE(logText(dialog).contains(QStringLiteral("Finished download... OK "))) << logText(dialog).toStdString();
     delete dialog;
-    serial->PortClose();
+    EXPECT_EQ(serial->PortClose(), ComErrNo);
     qunsetenv("TARVIK_SERIAL_DEVICE_8");
 }
 

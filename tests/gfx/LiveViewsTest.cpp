@@ -277,7 +277,7 @@ protected:
         // What the queue still does for the views closed (zeros, the lease given back) ends first.
         QTest::qWait(200);
         if (m_serial)
-            m_serial->PortClose();
+            EXPECT_EQ(m_serial->PortClose(), ComErrNo);
         qunsetenv("TARVIK_SERIAL_DEVICE_7");
         native::DYN_CStation::setInline(true);
     }
@@ -409,7 +409,7 @@ TEST_F(LiveLine, ThePortClosedRightAfterTheViewsStillTakesTheirZerosAndTheLease)
     ASSERT_TRUE(m_sim->command(QStringLiteral("stall 300")).startsWith(QLatin1String("ok")));
     QTest::qWait(60);
     m_views.clear();
-    m_serial->PortClose();
+    EXPECT_EQ(m_serial->PortClose(), ComErrNo);
     EXPECT_EQ(m_sim->peek(0, 110, 4), 0) << "the output the closed view switched on is off";
     EXPECT_TRUE(m_sim->command(QStringLiteral("status")).contains(QStringLiteral("lease=0")))
         << m_sim->command(QStringLiteral("status")).toStdString();
@@ -444,7 +444,7 @@ TEST_F(LiveLine, APortClosedInAStallCutsNoQueuedJobInTwo)
         });
     // Closing waits 3 s for the queue: it ends in the middle of the third job.
     QTest::qWait(700);
-    m_serial->PortClose();
+    EXPECT_EQ(m_serial->PortClose(), ComErrNo);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended == kJobs; }, 20000));
     std::lock_guard lock(mutex);
     int sent = 0;

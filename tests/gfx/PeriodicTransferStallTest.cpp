@@ -65,7 +65,7 @@ protected:
         m_view.reset();
         // What the queue still does for the view closed ends before the port closes.
         if (m_serial)
-            m_serial->PortClose();
+            EXPECT_EQ(m_serial->PortClose(), ComErrNo);
         qunsetenv("TARVIK_SERIAL_DEVICE_7");
     }
 

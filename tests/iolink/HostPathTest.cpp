@@ -85,6 +85,24 @@ TEST_F(IoLinkHostPath, ReadsAndWritesPortsDirectlyAndTunnelled)
     EXPECT_EQ(master.invokeId, 6u);
 }
 
+// A tunnelled request names this computer as the one to answer: without a local address that the
+// library can give, nothing goes to the gateway (an unset source would be sent as it stands) and the
+// request fails before it started.
+TEST_F(IoLinkHostPath, TunnelledRequestWithoutLocalAddressSendsNothing)
+{
+    throughGateway();
+    const uint8_t tag[4] = {'L', 'O', 'S', 'T'};
+    qputenv("TARVIK_NELM_LOCAL_NETID", "no net id");
+    const uint32_t result = master.WriteDeviceData(master.portAddress(2), kGroupParameter, 0x18u << 16, 4, tag);
+    qunsetenv("TARVIK_NELM_LOCAL_NETID");
+    EXPECT_EQ(result, iolink::kResultNoPort);
+    EXPECT_EQ(master.invokeId, 0u) << "no tunnelled request left";
+
+    std::array<uint8_t, 4> back{};
+    ASSERT_EQ(master.ReadDeviceData(master.portAddress(2), kGroupParameter, 0x18u << 16, 4, back.data()), 0u);
+    EXPECT_NE(QByteArray(reinterpret_cast<const char*>(back.data()), 4), QByteArray("LOST"));
+}
+
 // A master that cuts port 1's identification short (6 of its 10 octets), and a gateway whose
 // answers lack their last two octets.
 class IoLinkShortAnswers : public IoLinkHostPath {

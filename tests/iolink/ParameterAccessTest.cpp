@@ -269,7 +269,8 @@ TEST_F(IoLinkParameterAccess, WithoutModeOrDeviceObject)
     EXPECT_EQ(fresh.ReadDeviceData(fresh.portAddress(0), kGroupParameter, 0, 4, buffer.data()), iolink::kResultNoStatus);
     fresh.registerMode = true;
     try {
-        fresh.ReadDeviceData(fresh.portAddress(0), kGroupParameter, 0, 4, buffer.data());
+        tvk::ignoreResult(fresh.ReadDeviceData(fresh.portAddress(0), kGroupParameter, 0, 4, buffer.data()),
+                          "the call must throw");
         FAIL() << "no error raised";
     } catch (const ComError& e) {
         EXPECT_EQ(e.number(), E_POINTER);

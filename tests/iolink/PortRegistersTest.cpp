@@ -22,7 +22,7 @@ protected:
 
 TEST_F(IoLinkPortRegisters, ReadingFindsTheDevicesOfThePorts)
 {
-    master->ReadPortRegisters();
+    ASSERT_TRUE(master->ReadPortRegisters());
     EXPECT_EQ(master->terminalBusMode, 4);
     const auto& sensor = master->ports[0];
     // No identifiers configured: they come from the device's direct parameter page, unchecked.
@@ -50,7 +50,7 @@ TEST_F(IoLinkPortRegisters, ConfiguredIdentifiersAreCheckedAndTheOverrideWins)
     open(QStringLiteral("<Option name=\"port1.cycleOverride\" value=\"0x30\"/>"));
     auto& regs = page(4);
     regs[0] = 0x0B0C; regs[1] = 0x000A; regs[2] = 0x0123; regs[3] = 0;
-    master->ReadPortRegisters();
+    ASSERT_TRUE(master->ReadPortRegisters());
     EXPECT_EQ(master->ports[0].minCycleTimeCode, 0x30);
     EXPECT_EQ(master->ports[0].portSetting & 0x3FF, 23 | port::checkDeviceId | port::checkVendorId);
     // Nothing was read from the device: both identifiers stood in the registers.
@@ -71,10 +71,10 @@ TEST_F(IoLinkPortRegisters, PortModeRoundTrips)
     for (const Case& c : cases) {
         open(QString());
         page(4)[41 - 32] = c.read;
-        master->ReadPortRegisters();
+        ASSERT_TRUE(master->ReadPortRegisters());
         EXPECT_EQ(master->ports[0].portSetting & ~port::cycleTimeCode, c.flags) << std::hex << c.read;
         master->ports[0].portSetting |= port::portChanged;
-        master->WritePortRegisters();
+        EXPECT_TRUE(master->WritePortRegisters());
         EXPECT_EQ(page(4)[41 - 32], c.written) << std::hex << c.read;
         EXPECT_EQ(master->ports[0].portSetting & port::portChanged, 0);
     }
@@ -83,17 +83,17 @@ TEST_F(IoLinkPortRegisters, PortModeRoundTrips)
 TEST_F(IoLinkPortRegisters, OnlyChangedPortsAndChangedRegistersAreWritten)
 {
     forms::ScopedMsgBoxAnswer answer;
-    master->ReadPortRegisters();
+    ASSERT_TRUE(master->ReadPortRegisters());
     master->terminalBusMode = 3;   // never resized
     master->ports[0].portSetting |= port::portChanged | port::checkDeviceId;
     dev->clearCalls();
-    master->WritePortRegisters();
+    EXPECT_TRUE(master->WritePortRegisters());
     EXPECT_EQ(accesses(), (std::vector<RegAccess1>{W(4, 4), W(32, 0x0B0C), W(33, 0x000A), W(34, 0), W(35, 0),
                                                    W(37, 23), W(41, 0x03)}));
     master->ports[0].pdOutLengthCode = 0x82;
     master->ports[0].portSetting |= port::portChanged;
     dev->clearCalls();
-    master->WritePortRegisters();
+    EXPECT_TRUE(master->WritePortRegisters());
     const auto acc = accesses();
     EXPECT_NE(std::find(acc.begin(), acc.end(), W(38, 0x8281)), acc.end());
 }
@@ -163,7 +163,7 @@ TEST_F(IoLinkPortRegisters, ScanCompletesAPortFromTheCatalogue)
     ASSERT_TRUE(QFile::copy(QStringLiteral(TVK_SOURCE_DIR "/tests/iolink/data/sensor-v101.xml"),
                             dir.path() + QStringLiteral("/sensor-v101.xml")));
     iolink::setIoddFolder(dir.path());
-    master->ReadPortRegisters();
+    ASSERT_TRUE(master->ReadPortRegisters());
     iolink::setIoddFolder(QString());
     const auto& sensor = master->ports[0];
     EXPECT_EQ(sensor.productName, QStringLiteral("Sim Sensor S1"));

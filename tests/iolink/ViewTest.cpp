@@ -814,7 +814,7 @@ TEST_F(IoLinkHost, ExtensionObjectsAndPagesInTheHost)
     v.items = {it};
     pages->master().ports[0].variables = {v};
     pages->master().ports[0].portSetting = iolink::port::portChanged;
-    pages->master().ApplyPortConfiguration();
+    ASSERT_TRUE(pages->master().ApplyPortConfiguration());
     pages->showPage(QStringLiteral("Port1::Parameter"));
     auto* param = static_cast<iolink::dlgIOLinkParameter*>(pages->page(QStringLiteral("Port1::Parameter")));
     selectTreeItem(param->findChild<QTreeWidget*>(QStringLiteral("treeVariables")), QStringLiteral("(0x0018) Tag"));

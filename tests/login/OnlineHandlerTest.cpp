@@ -259,6 +259,25 @@ TEST_F(OnlineHandlerTest, FailedTableReadsNeverReuseThePreviousStation)
     clsProject::instance().setOnline(true);
     ASSERT_TRUE(clsProject::instance().Online());
     EXPECT_TRUE(calls(QStringLiteral("fCalculateMapping")).isEmpty());
+    // Not judged from zeros: the report box says the mapping's need is not known.
+    EXPECT_TRUE(test::boxLines(window.txtLogBox).contains(OnlineHandler::mappingNotJudgedText(false, ComErrTimeout1)))
+        << test::boxLines(window.txtLogBox).join(u'|').toStdString();
+}
+
+// A type list not read is not taken as a station of ordinary terminals: table 0 asks for the
+// mapping, but whether the station is a special one is not known, so nothing is calculated.
+TEST_F(OnlineHandlerTest, ATypeListNotReadLeavesTheMappingNotJudged)
+{
+    start(R"(<Station><Coupler type="3880"><Table number="0"><Register address="5" value="128"/></Table></Coupler></Station>)");
+    // The scan reads the type list first; the login's own read of it is the one lost.
+    SimDeviceObj::Failure lost{QStringLiteral("VbRegSyncReadReq"), 0, family::kTypeListTable, 0, 1, false, ComErrTimeout1};
+    lost.after = 1;
+    dev->addFailure(lost);
+    clsProject::instance().setOnline(true);
+    ASSERT_TRUE(clsProject::instance().Online());
+    EXPECT_TRUE(calls(QStringLiteral("fCalculateMapping")).isEmpty());
+    EXPECT_TRUE(test::boxLines(window.txtLogBox).contains(OnlineHandler::mappingNotJudgedText(false, ComErrTimeout1)))
+        << test::boxLines(window.txtLogBox).join(u'|').toStdString();
 }
 
 TEST_F(OnlineHandlerTest, TheDeleteQuestionComesOncePerMainWindow)

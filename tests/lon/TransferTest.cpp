@@ -150,7 +150,7 @@ TEST_F(LonTransfer, DownloadThenUploadByteForByteInBothLengths)
         EXPECT_EQ(r31(), 0) << "the code word is cleared after the transfer";
 
         bool pageFailed = false;
-        regs->readSlots(table, pageFailed);
+        ASSERT_EQ(regs->readSlots(table, pageFailed), 0);
         ASSERT_TRUE(table.holdsProject(3));
         task.buffer().fill('\0');
         bool uploaded = false;
@@ -208,7 +208,7 @@ TEST_F(LonTransfer, DeviceErrorOnTheTenthUploadStepStopsAndClosesTheCodeWord)
     EXPECT_TRUE(isConnectionError(kErrUploadTimeout));
     EXPECT_EQ(task.state(), 0);
     EXPECT_EQ(r31(), 0);
-    task.stepOnce(*regs, table, {});
+    EXPECT_EQ(task.stepOnce(*regs, table, {}), 0);
     EXPECT_FALSE(task.busy());
 }
 
@@ -324,7 +324,7 @@ TEST_F(LonTransfer, TheCodeWordOfATransferIsCheckedOnBothEnds)
         EXPECT_TRUE(terminal().lastDownloadTaken);
         EXPECT_EQ(told, std::vector<int32_t>{lost ? tvk::ComErrTimeout1 : tvk::ComErrRegResponse});
         EXPECT_TRUE(task.codeWordOpen()) << "may still be open: cleared again at the view's end";
-        task.abandon(*regs);
+        EXPECT_EQ(task.abandon(*regs), 0) << "the code word is cleared";
         EXPECT_EQ(r31(), 0);
         EXPECT_FALSE(task.codeWordOpen());
     }

@@ -632,7 +632,7 @@ protected:
     {
         m_doc.reset();
         if (m_serial)
-            m_serial->PortClose();
+            EXPECT_EQ(m_serial->PortClose(), ComErrNo);
         qunsetenv("TARVIK_SERIAL_DEVICE_7");
     }
 

@@ -426,7 +426,8 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
              if (!dialog)
                  return nullptr;
              QApplication::setActiveWindow(dialog);
-             QTest::qWaitForWindowActive(dialog);
+             if (!QTest::qWaitForWindowActive(dialog))
+                 return nullptr;
              // The station's net id in the first field, which has the focus.
              auto* netId = qobject_cast<QLineEdit*>(QApplication::focusWidget());
              if (!netId || netId->window() != dialog)

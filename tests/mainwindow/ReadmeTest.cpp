@@ -339,7 +339,7 @@ TEST_F(Readme, AfterTheDownloadTheRestartItNamesBringsTheCouplerBackForScriptIni
                                                        [&log](const QString& t) { log += t; }))
         << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("Verify : OK")), 4) << log.toStdString();
-    dev->PortClose();
+    EXPECT_EQ(dev->PortClose(), tvk::ComErrNo);
     qunsetenv("TARVIK_SERIAL_DEVICE_1");
 }
 

@@ -255,8 +255,9 @@ TEST_F(Records, CapacityBoundsTheRecords)
     records.push_back(guard);
     int32_t n = 0;
     const DevComPtr device = m_sim;
-    m_intf->CreateTerminals2(device, 1033, 8, records.data(), t.t0.data(), 256, nullptr, 0, nullptr, 0, nullptr, 0,
-                             nullptr, 0, t.t9.data(), 256, nullptr, 0, nullptr, 0, &n);
+    EXPECT_EQ(m_intf->CreateTerminals2(device, 1033, 8, records.data(), t.t0.data(), 256, nullptr, 0, nullptr, 0,
+                                       nullptr, 0, nullptr, 0, t.t9.data(), 256, nullptr, 0, nullptr, 0, &n),
+              S_OK);
     EXPECT_EQ(n, 8);
     EXPECT_EQ(test::recordHex(records[8]), test::recordHex(guard));
     EXPECT_EQ(records[7].terminalNo, 0u);

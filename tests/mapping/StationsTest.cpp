@@ -47,11 +47,11 @@ StationRun mapStation(const QString& file, HvIntf& intf)
         RegInfo info;
         info.position = static_cast<uint32_t>(p);
         if (type == 1751 || type == 5551) {
-            device->RegSyncReadReq(p, 0, 32, 1, &info.feature1);
+            EXPECT_EQ(device->RegSyncReadReq(p, 0, 32, 1, &info.feature1), 0);
             t.regInfo.push_back(info);
         } else if (type == 6551 || type == 6581 || type == 6501) {
             uint16_t words[2] = {};
-            device->RegSyncReadReq(p, 0, 34, 2, words);
+            EXPECT_EQ(device->RegSyncReadReq(p, 0, 34, 2, words), 0);
             info.feature2 = words[0];
             info.feature3 = words[1];
             t.regInfo.push_back(info);

@@ -207,7 +207,7 @@ TEST_F(CfgData, ARefusedMappingReachesTheCallerAsAnError)
     CHvCfgData data;
     QVariant userData;
     try {
-        data.RefreshData(m_station, m_dev, userData);
+        tvk::ignoreResult(data.RefreshData(m_station, m_dev, userData), "the call must throw");
         FAIL() << "no error";
     } catch (const ComError& e) {
         EXPECT_EQ(e.number(), E_FAIL);

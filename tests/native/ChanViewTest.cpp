@@ -310,7 +310,7 @@ TEST_F(ChanViews, AWriteDuringAStallIsToldAsMaybeTakenAndLandsWhenTheStationGoes
     QTest::qWait(1800);
     EXPECT_EQ(sim.peek(0, 110, 4) & (1 << 10), 1 << 10) << "the write landed once the station went on";
     view.reset();
-    serial->PortClose();
+    EXPECT_EQ(serial->PortClose(), ComErrNo);
     qunsetenv("TARVIK_SERIAL_DEVICE_7");
 }
 

@@ -39,7 +39,7 @@ protected:
         // What the queue still does for the views closed (zeros, the lease given back) ends first.
         QTest::qWait(200);
         if (m_serial)
-            m_serial->PortClose();
+            EXPECT_EQ(m_serial->PortClose(), ComErrNo);
         qunsetenv("TARVIK_SERIAL_DEVICE_7");
         DYN_CStation::setInline(true);
     }

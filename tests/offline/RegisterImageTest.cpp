@@ -274,7 +274,7 @@ TEST_F(OfflineDeviceTest, TheDeviceInterfaceReportsTheErrorCode)
     EXPECT_EQ(obj.VbRegSyncWriteReq(4, 0, 60, 5, &cell), ComErrNo);
     EXPECT_EQ(obj.RegSyncReadReq(0, 9, 0, 1, nullptr), ComErrDataBuff);
     EXPECT_EQ(obj.GetDeviceParamObj(), nullptr);
-    EXPECT_THROW(obj.PortOpen(), ComError);
+    EXPECT_THROW(tvk::ignoreResult(obj.PortOpen(), "the call must throw"), ComError);
 }
 
 } // namespace

@@ -330,6 +330,30 @@ TEST_F(MeasurePages, AFailedWriteIsReportedAndR31EndsAtZero)
     }
 }
 
+// Behind a code word the terminal did not take it takes no register: Apply writes none, closes the
+// bracket and says the registers were not written.
+TEST_F(MeasurePages, ACodeWordNotTakenWritesNoRegisterBehindIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"configQT3976", "3976"}, {"configQT5871", "5871"}, {"configQT3832", "3832"}, {"configQT32x4", "3254"},
+        {"configQT32x8", "3258"}, {"configQT3253", "3253"}};
+    for (const auto& [cls, type] : cases) {
+        SCOPED_TRACE(cls);
+        station(terminal(type, 3, "2B"));
+        open(page(cls, (std::string("QT") + type + "-0000").c_str()));
+        m_dev->clearCalls();
+        m_dev->addFailure({QStringLiteral("VbRegSyncWriteReq"), 1, -1, 31, 1, false, ComErrRegResponse});
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        apply();
+        for (const auto& [channel, reg, value] : writeSequence())
+            EXPECT_EQ(reg, 31) << "R" << reg << " of channel " << channel + 1 << " was written behind the refused code word";
+        EXPECT_EQ(std::get<2>(writeSequence().back()), 0) << "the bracket is closed";
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("nicht geschrieben")))
+            << answers.messages()[0].text.toStdString();
+    }
+}
+
 TEST_F(MeasurePages, AFailedReadIsShownAndApplyWritesNothing)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         if (m_serial)
-            m_serial->PortClose();
+            EXPECT_EQ(m_serial->PortClose(), ComErrNo);
         qunsetenv("TARVIK_SERIAL_DEVICE_7");
     }
 
@@ -113,7 +113,7 @@ TEST_F(PageStall, APageOpenedInAStallStopsAtItsFirstLostAnswer)
         EXPECT_GE(opened, 6);
         m_sim->command(QStringLiteral("stall 0"));
         QTest::qWait(300);
-        m_serial->PortClose();
+        EXPECT_EQ(m_serial->PortClose(), ComErrNo);
         m_serial.reset();
     }
 }

@@ -43,7 +43,7 @@ protected:
         m_view.reset();
         native::DYN_CStation::setInline(false);
         if (m_link)
-            m_link->PortClose();
+            EXPECT_EQ(m_link->PortClose(), ComErrNo);
         qunsetenv("TARVIK_NELM_TCP_PORT");
     }
 

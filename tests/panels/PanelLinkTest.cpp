@@ -65,14 +65,14 @@ TEST_F(PanelLink, PlcInterfaceAndSettings)
 {
     IPanelLink& p = *m_link;
     std::vector<uint8_t> id(7, 0xEE);
-    p.PLCIntfRead(0, 0, 33, 3, id);
+    ASSERT_EQ(p.PLCIntfRead(0, 0, 33, 3, id), 0);
     EXPECT_EQ(id, (std::vector<uint8_t>{5, 1, 200, 7, 1, 1, 0xEE}));   // element 6 untouched
     std::vector<uint16_t> terminals(11, 0);
-    p.PLCIntfRead(0, 9, 0, 10, terminals);
+    ASSERT_EQ(p.PLCIntfRead(0, 9, 0, 10, terminals), 0);
     EXPECT_EQ(terminals[0], 3880);
     EXPECT_EQ(terminals[1], 0x8401);
     std::vector<uint8_t> tooSmall(5);
-    EXPECT_THROW(p.PLCIntfRead(0, 0, 33, 3, tooSmall), ComError);
+    EXPECT_THROW(tvk::ignoreResult(p.PLCIntfRead(0, 0, 33, 3, tooSmall), "the call must throw"), ComError);
 
     p.setUpsDelay(15);
     p.setEnableUPS(false);
@@ -84,12 +84,12 @@ TEST_F(PanelLink, PlcInterfaceAndSettings)
     EXPECT_THROW(p.setPexilNetId(QStringLiteral("not a net id")), ComError);
     EXPECT_EQ(panel(QStringLiteral("get netid")), "5.1.200.7.1.9");
 
-    p.PLCIntfWriteProtection(true);
-    p.PLCIntfYBusReset();
+    EXPECT_EQ(p.PLCIntfWriteProtection(true), 0);
+    EXPECT_EQ(p.PLCIntfYBusReset(), 0);
     EXPECT_EQ(panel(QStringLiteral("get writeprotection")), "1");
     EXPECT_EQ(panel(QStringLiteral("get ybusresets")), "1");
     panel(QStringLiteral("set plcintf 0"));
-    EXPECT_THROW(p.PLCIntfRead(0, 9, 0, 10, terminals), ComError);
+    EXPECT_THROW(tvk::ignoreResult(p.PLCIntfRead(0, 9, 0, 10, terminals), "the call must throw"), ComError);
 }
 
 TEST_F(PanelLink, MailboxReadsTheDataKey)
@@ -118,9 +118,9 @@ TEST_F(PanelLink, MailboxReadsTheDataKey)
 
 TEST_F(PanelLink, AClosedLinkFailsAsACall)
 {
-    m_link->PortClose();
+    ASSERT_EQ(m_link->PortClose(), ComErrNo);
     uint8_t v = 0;
     EXPECT_THROW(m_link->ReadDpramByte(0, v), ComError);
-    EXPECT_THROW(m_link->Firmware(), ComError);
-    EXPECT_THROW(m_link->MbxSupport(), ComError);
+    EXPECT_THROW(tvk::ignoreResult(m_link->Firmware(), "the call must throw"), ComError);
+    EXPECT_THROW(tvk::ignoreResult(m_link->MbxSupport(), "the call must throw"), ComError);
 }

@@ -173,7 +173,7 @@ TEST_F(PanelMap, UnknownKindsAreSkippedAndAFailingLinkStopsPolling)
     EXPECT_TRUE(polling());
     click("cmdApply");
     EXPECT_EQ(listElement(2).attribute("DevicePosX"), "840");
-    m_link->PortClose();
+    ASSERT_EQ(m_link->PortClose(), ComErrNo);
     tick();
     EXPECT_FALSE(polling());
 }

@@ -91,7 +91,7 @@ TEST_F(PanelStall, APageOpenedInAStallHoldsTheWindowOneTimeOutAtMost)
             open(QString::fromLatin1(page));
             opened = true;
         });
-        QTest::qWaitFor([&] { return opened; }, 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
         lateness.stop();
         ASSERT_TRUE(opened);
         EXPECT_LT(static_cast<double>(lateness.worstMs()), kTimeoutMs + test::WindowLateness::allowedMs())
@@ -99,7 +99,7 @@ TEST_F(PanelStall, APageOpenedInAStallHoldsTheWindowOneTimeOutAtMost)
         m_view.reset();
         // The stall ends before the next page: its answers, late, are no answers to it.
         QTest::qWait(1700);
-        m_link->PortClose();
+        ASSERT_EQ(m_link->PortClose(), ComErrNo);
         ASSERT_EQ(m_link->PortOpen(), 1);
     }
 }

@@ -36,7 +36,7 @@ protected:
         xml::Document doc;
         EXPECT_TRUE(doc.loadXML(text)) << doc.parseError().text().toStdString();
         TypeList types{};
-        tools::scripts::readTypeList(m_dev.get(), types);
+        EXPECT_EQ(tools::scripts::readTypeList(m_dev.get(), types), ComErrNo);
         tools::scripts::TerminalRun r;
         r.firstPosition = first;
         r.lastPosition = last;

@@ -44,7 +44,7 @@ TEST(LinkFailure, LinkCodesAreLostRequestsTheStationsOwnAnswersAreNot)
     dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrCRC);
     EXPECT_EQ(recorder.VbRegSyncReadReq(4, 0, 8, 2, cells), ComErrCRC);
     dev->throwNext(QStringLiteral("VbRegSyncReadReq"), ComErrSendTel);
-    EXPECT_THROW(recorder.VbRegSyncReadReq(5, 0, 8, 2, cells), ComError);
+    EXPECT_THROW(tvk::ignoreResult(recorder.VbRegSyncReadReq(5, 0, 8, 2, cells), "the call throws"), ComError);
     EXPECT_EQ(recorder.VbRegSyncReadReq(6, 0, 8, 2, cells), ComErrNo);
     EXPECT_EQ(cells[0], 2701) << "answers pass through";
     EXPECT_EQ(lost.count, 2);
@@ -68,7 +68,7 @@ TEST(LinkFailure, ALinkGoneForThreeRequestsIsNotWaitedForAnyMore)
         int32_t cells[2] = {};
         for (int i = 0; i < 5; ++i) {
             if (c.throwError) {
-                EXPECT_THROW(recorder.VbRegSyncReadReq(i + 1, 0, 8, 2, cells), ComError);
+                EXPECT_THROW(tvk::ignoreResult(recorder.VbRegSyncReadReq(i + 1, 0, 8, 2, cells), "the call throws"), ComError);
             } else {
                 EXPECT_EQ(recorder.VbRegSyncReadReq(i + 1, 0, 8, 2, cells), c.code);
             }

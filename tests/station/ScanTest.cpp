@@ -168,7 +168,7 @@ TEST_F(StationScan, SerialTransportAgainstTheSimulatedStation)
     dev.params().setTimeout(300);
     ASSERT_NE(dev.PortOpen(), 0) << dev.lastOpenError().toStdString();
     const xml::Node station = scan(&dev);
-    dev.PortClose();
+    EXPECT_EQ(dev.PortClose(), ComErrNo);
     qunsetenv("TARVIK_SERIAL_DEVICE_1");
     compareWithGolden(station, QStringLiteral("demo.xml"));
 }

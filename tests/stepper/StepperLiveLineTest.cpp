@@ -117,7 +117,7 @@ protected:
         // What the queue still sends for the page closed (its stop) goes out first.
         QTest::qWait(300);
         if (m_line)
-            m_line->PortClose();
+            EXPECT_EQ(m_line->PortClose(), ComErrNo);
         qunsetenv("TARVIK_SERIAL_DEVICE_7");
         qunsetenv("TARVIK_NELM_TCP_PORT");
         native::DYN_CStation::setInline(true);

@@ -79,7 +79,7 @@ TEST_F(OpeningStall, AViewOpenedInAStallHoldsTheWindowOneTimeOutAtMost)
             << lateness.describe();
         EXPECT_FALSE(ctl(QStringLiteral("Frame_0"))->isEnabled()) << "nothing was read";
         m_view.reset();
-        serial->PortClose();
+        EXPECT_EQ(serial->PortClose(), ComErrNo);
     }
     qunsetenv("TARVIK_SERIAL_DEVICE_7");
 }

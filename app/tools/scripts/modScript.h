@@ -49,7 +49,7 @@ bool fRunCouplerScript(const xml::Node& script, IHvDeviceObj* dev, const LogSink
 using TypeList = std::array<int32_t, 256>;
 // Reads 255 registers of table 9 into the list; returns the device error code (the list keeps its
 // cells where the read did not fill them). A call that fails as a call leaves the list as it was.
-int32_t readTypeList(IHvDeviceObj* dev, TypeList& list);
+TVK_NODISCARD int32_t readTypeList(IHvDeviceObj* dev, TypeList& list);
 // An intelligent terminal: an entry that is not 0, not 0xFFFF and has bit 15 clear.
 bool isIntelligent(int32_t entry);
 // The default last position of a run: counting from position 1 up to the first entry 0 or 0xFFFF,

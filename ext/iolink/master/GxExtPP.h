@@ -65,12 +65,15 @@ public:
     // The address of port n (0 to 3) of the master.
     PexilAddress portAddress(int port) const;
 
-    bool LoadPortConfiguration();
-    bool ApplyPortConfiguration();
+    TVK_NODISCARD bool LoadPortConfiguration();
+    TVK_NODISCARD bool ApplyPortConfiguration();
+    // Why a page need not look at the result of ApplyPortConfiguration: each failure has its box
+    // (a host that refused throws).
+    static constexpr char kToldByTheMaster[] = "the master tells in a box what it did not write";
 
-    uint32_t ReadDeviceData(const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset, uint32_t length,
+    TVK_NODISCARD uint32_t ReadDeviceData(const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset, uint32_t length,
                             uint8_t* buffer);
-    uint32_t WriteDeviceData(const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset, uint32_t length,
+    TVK_NODISCARD uint32_t WriteDeviceData(const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset, uint32_t length,
                              const uint8_t* data);
     // Why the last ReadDeviceData or WriteDeviceData failed: "Errorcode: 0x8011 (index not
     // available)" with the code the
@@ -89,7 +92,7 @@ public:
     // parameter page that a port without device or vendor id in its registers is asked for lost
     // its answer: the ports then keep what they held. A device that refuses that page has
     // answered; its port keeps the ids of its registers.
-    bool ReadPortRegisters();
+    TVK_NODISCARD bool ReadPortRegisters();
     // Writes the changed ports and sizes the terminal-bus interface, only once the configuration
     // was read whole: the registers of a port and the interface are written from what was read (and
     // changed since), never from fields that were not. Every answer is checked: a page select the
@@ -97,18 +100,18 @@ public:
     // page), a register refused or without answer ends it as well; a port not written whole keeps
     // its change mark and the interface code its old value. False, and the user told what was not
     // written (and what may have taken), when anything was not written.
-    bool WritePortRegisters();
+    TVK_NODISCARD bool WritePortRegisters();
     // Page 2, R32: the interface code; the code is kept as terminalBusMode only when both writes were
     // taken. R32 is not written when the page select was not taken. A write of R32 without a usable
     // answer may have been taken: the code is then not known (terminalBusModeKnown) until it is read
     // again. The first device error code that was not ComErrNo, or E_POINTER without a device object.
-    int32_t SetTerminalBusMode(int16_t code);
+    TVK_NODISCARD int32_t SetTerminalBusMode(int16_t code);
     // Whether terminalBusMode is the terminal's code: false after a write of it that may have been
     // taken without an answer, until the code is read again.
     bool terminalBusModeKnown() const { return m_busModeKnown; }
     // Reads the interface code again (page 2, R32) into terminalBusMode; false, with why in the
     // text for a message, when it could not be read (the code stays not known).
-    bool readTerminalBusMode(QString* why = nullptr);
+    TVK_NODISCARD bool readTerminalBusMode(QString* why = nullptr);
     // What a result of SetTerminalBusMode says for a message ("the QT6004 did not take the page
     // select R4 = 2 (ComErrRegResponse)"); empty for ComErrNo.
     QString terminalBusModeFailure(int32_t result) const;
@@ -165,17 +168,17 @@ private:
     int m_busWriteRegister = 0;   // the register of SetTerminalBusMode's last write
     bool m_busModeKnown = true;   // terminalBusMode is the terminal's code
 
-    uint32_t hostRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
+    TVK_NODISCARD uint32_t hostRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
                          uint32_t length, uint8_t* buffer, const uint8_t* data);
-    uint32_t registerRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
+    TVK_NODISCARD uint32_t registerRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
                              uint32_t length, uint8_t* buffer, const uint8_t* data);
     // The register traffic of a request (its set-up, the status polls, the answer): no boxes, so
     // that it can run off the window's thread.
-    uint32_t registerTransfer(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
+    TVK_NODISCARD uint32_t registerTransfer(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
                               uint32_t length, uint8_t* buffer, const uint8_t* data);
-    int32_t writeReg(int reg, uint16_t value);
+    TVK_NODISCARD int32_t writeReg(int reg, uint16_t value);
     // The register's value in value; the device error code of the read.
-    int32_t readReg(int reg, uint16_t& value);
+    TVK_NODISCARD int32_t readReg(int reg, uint16_t& value);
     IHvDeviceObj& device();
     void noCommunication();
 };

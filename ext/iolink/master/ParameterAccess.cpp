@@ -16,6 +16,9 @@ namespace tvk::iolink {
 
 namespace {
 
+// Why the write that ends a register request is not looked at.
+constexpr char kEndIsBestEffort[] = "ending the command is best effort; the request's own outcome is told";
+
 // Registers of the command interface.
 constexpr int kRegCommand = 32;
 constexpr int kRegStatus = 33;
@@ -237,7 +240,11 @@ uint32_t CGxExtPP::hostRequest(bool write, const PexilAddress& address, uint32_t
     uint32_t result = 0;
     if (gatewayNetId.netId[0] != 0) {
         PexilAddress local;
-        NelmGetLocalAddress(&local);
+        if (NelmGetLocalAddress(&local) != 0) {
+            // No local address to answer to: nothing is sent (an unset source would misroute the reply).
+            ignoreResult(NelmPortClose(), "closing the library port after a request that was not sent");
+            return ended(Ended::PortNotOpened, kResultNoPort);
+        }
         std::vector<uint8_t> request(44 + (write ? length + 2 : 0), 0);
         std::memcpy(request.data(), address.netId, 6);
         putLe16(request, 6, address.port);
@@ -265,7 +272,7 @@ uint32_t CGxExtPP::hostRequest(bool write, const PexilAddress& address, uint32_t
             // length names more octets than came, is no answer (its missing octets are no zeros).
             const uint32_t got = std::min(NelmLastReadLength(), static_cast<uint32_t>(reply.size()));
             if (got < 36) {
-                NelmPortClose();
+                ignoreResult(NelmPortClose(), "closing the library port; the short answer is told");
                 m_lastExpectedLength = 36;
                 return ended(Ended::ShortAnswer, kResultShortAnswer, static_cast<int32_t>(got));
             }
@@ -273,7 +280,7 @@ uint32_t CGxExtPP::hostRequest(bool write, const PexilAddress& address, uint32_t
             if (!write && result == 0) {
                 const uint32_t stated = got >= 40 ? getLe32(reply, 36) : 0;
                 if (got < 40 || stated > got - 40) {
-                    NelmPortClose();
+                    ignoreResult(NelmPortClose(), "closing the library port; the short answer is told");
                     m_lastExpectedLength = got < 40 ? 40 : 40 + stated;
                     return ended(Ended::ShortAnswer, kResultShortAnswer, static_cast<int32_t>(got));
                 }
@@ -289,7 +296,7 @@ uint32_t CGxExtPP::hostRequest(bool write, const PexilAddress& address, uint32_t
         result = static_cast<uint32_t>(NelmSyncReadReq(&address, indexGroup, indexOffset, length, buffer));
         m_lastReplyLength = result == 0 ? std::min(NelmLastReadLength(), length) : 0;
     }
-    NelmPortClose();
+    ignoreResult(NelmPortClose(), "closing the library port after the request; its result is taken");
     return ended(Ended::Done, result);
 }
 
@@ -360,14 +367,14 @@ uint32_t CGxExtPP::registerTransfer(bool write, const PexilAddress& address, uin
     }
     if (setup != ComErrNo) {
         if (onCommandPage)
-            writeReg(kRegCommand, kCommandEnd);
+            ignoreResult(writeReg(kRegCommand, kCommandEnd), kEndIsBestEffort);
         m_lastRegister = setupRegister;
         return ended(Ended::NotStarted, kResultNotStarted, setup);
     }
     const int32_t started = writeReg(kRegCommand, commandFor(write, indexGroup, address.port));
     if (!comErrAnswerLost(started) && started != ComErrNo) {
         // Refused or not sent: the command never reached the device.
-        writeReg(kRegCommand, kCommandEnd);
+        ignoreResult(writeReg(kRegCommand, kCommandEnd), kEndIsBestEffort);
         m_lastRegister = kRegCommand;
         return ended(Ended::NotStarted, kResultNotStarted, started);
     }
@@ -383,7 +390,7 @@ uint32_t CGxExtPP::registerTransfer(bool write, const PexilAddress& address, uin
     if (statusRead != ComErrNo) {
         // No status is no status "neither done nor error": the terminal stopped answering. The
         // command's own code tells more when its answer was lost already.
-        writeReg(kRegCommand, kCommandEnd);
+        ignoreResult(writeReg(kRegCommand, kCommandEnd), kEndIsBestEffort);
         const int32_t code = comErrAnswerLost(started) ? started : statusRead;
         return ended(Ended::NoAnswer, kResultNoAnswer, code);
     }
@@ -467,7 +474,7 @@ uint32_t CGxExtPP::registerTransfer(bool write, const PexilAddress& address, uin
         }
     }
     if (onCommandPage)
-        writeReg(kRegCommand, kCommandEnd);
+        ignoreResult(writeReg(kRegCommand, kCommandEnd), kEndIsBestEffort);
     return ended(how, result, how == Ended::AnswerUnread || how == Ended::ErrorUnread ? answerCode : status);
 }
 

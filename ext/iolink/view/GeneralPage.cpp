@@ -142,7 +142,7 @@ void dlgIOLinkGen::onSetActive()
     if (m_initialised)
         return;
     m_initialised = true;
-    guarded([this] { m_master.LoadPortConfiguration(); });
+    guarded([this] { ignoreResult(m_master.LoadPortConfiguration(), "a read that failed is told by its box"); });
     ShowPortDevices();
 }
 
@@ -213,7 +213,7 @@ void dlgIOLinkGen::OnCatalog(int n)
             IOLINKDEVICEDESCRIPTION& d = m_master.ports[static_cast<size_t>(n)];
             d = dialog.selectedDescription;
             d.portSetting = assignedSetting(d.ioLinkRevision, d.minCycleTimeCode);
-            m_master.ApplyPortConfiguration();
+            ignoreResult(m_master.ApplyPortConfiguration(), CGxExtPP::kToldByTheMaster);
         }
     });
     m_ports[static_cast<size_t>(n)]->setText(fieldText(m_master.ports[static_cast<size_t>(n)]));
@@ -294,7 +294,7 @@ void dlgIOLinkGen::OnScanDevices()
         forms::MsgBox::show(this, report, QStringLiteral("Information"), forms::MsgBox::Icon::Information);
         for (int n = 0; n < 4; ++n)
             m_ports[static_cast<size_t>(n)]->setText(fieldText(m_master.ports[static_cast<size_t>(n)]));
-        m_master.ApplyPortConfiguration();
+        ignoreResult(m_master.ApplyPortConfiguration(), CGxExtPP::kToldByTheMaster);
     });
 }
 
@@ -312,7 +312,7 @@ void dlgIOLinkGen::OnOptimizedMode()
                 d.portSetting &= ~port::optimizedMode;
             d.portSetting |= port::portChanged;
         }
-        m_master.ApplyPortConfiguration();
+        ignoreResult(m_master.ApplyPortConfiguration(), CGxExtPP::kToldByTheMaster);
     });
     ShowPortDevices();
 }
@@ -341,7 +341,7 @@ void dlgIOLinkGen::OnFixed14ByteYBus()
             forms::Hourglass busy;
             for (IOLINKDEVICEDESCRIPTION& d : m_master.ports)
                 d.portSetting |= port::portChanged;
-            m_master.ApplyPortConfiguration();
+            ignoreResult(m_master.ApplyPortConfiguration(), CGxExtPP::kToldByTheMaster);
         }
     });
     ShowPortDevices();

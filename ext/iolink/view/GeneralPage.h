@@ -57,7 +57,7 @@ public:
 private:
     // True when the port configuration is read whole (read now, when it was not): only then may a
     // control change the ports and write them; false after telling the user.
-    bool configurationRead();
+    TVK_NODISCARD bool configurationRead();
 
     bool m_initialised = false;
     QString m_exportFolder;

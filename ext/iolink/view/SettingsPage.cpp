@@ -219,7 +219,7 @@ void dlgIOLinkSettings::change(const std::function<void(int32_t&)>& update)
         int32_t& s = description().portSetting;
         update(s);
         s |= port::portChanged;
-        m_master.ApplyPortConfiguration();
+        ignoreResult(m_master.ApplyPortConfiguration(), CGxExtPP::kToldByTheMaster);
     });
 }
 
@@ -350,7 +350,7 @@ void dlgIOLinkSettings::OnAdvanced()
         set(s, port::dataStorageUpload, dialog.dataStorageUpload);
         set(s, port::onlyOctetString, dialog.onlyOctetString);
         s |= port::portChanged;
-        m_master.ApplyPortConfiguration();
+        ignoreResult(m_master.ApplyPortConfiguration(), CGxExtPP::kToldByTheMaster);
     });
 }
 

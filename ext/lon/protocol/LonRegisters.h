@@ -83,19 +83,19 @@ public:
 
     // Device error codes (0 success). A request made on the window's thread runs on a thread of
     // its own while the window goes on (wait/OffWindow.h), unless the view is closing.
-    int32_t write(int first, std::initializer_list<uint16_t> words);
-    int32_t read(int first, int count, uint16_t* words);
+    TVK_NODISCARD int32_t write(int first, std::initializer_list<uint16_t> words);
+    TVK_NODISCARD int32_t read(int first, int count, uint16_t* words);
     // Off (a view being destroyed, whose events must not run any more): requests run in place.
     void setOffWindow(bool on) { m_offWindow = on; }
 
     enum class IdentStep { None, Page, Firmware, ProgramId, NeuronId };
     // The step that failed, or None.
-    IdentStep readIdentity(LonIdentity& out);
+    TVK_NODISCARD IdentStep readIdentity(LonIdentity& out);
     // 0, or kErrSlotRead when a read failed; pageFailed tells that the page write failed.
-    int readSlots(SlotTable& out, bool& pageFailed);
+    TVK_NODISCARD int readSlots(SlotTable& out, bool& pageFailed);
     // Page 16 and the command: the device error code of the command write; pageError the page's.
     // A page select not taken sends no command (its code is returned then).
-    int32_t command(uint16_t command, uint16_t parameter, int32_t& pageError);
+    TVK_NODISCARD int32_t command(uint16_t command, uint16_t parameter, int32_t& pageError);
 
     int position() const { return m_position; }
 
@@ -136,14 +136,14 @@ public:
 
     // One step; 0 or an error code. After an error the task is stopped (state 0, not busy yet:
     // the next step runs state 0) and the code word has been cleared.
-    int stepOnce(LonRegisters& regs, const SlotTable& table, const Hooks& hooks);
+    TVK_NODISCARD int stepOnce(LonRegisters& regs, const SlotTable& table, const Hooks& hooks);
     // State 0: idle, not busy.
     void stop() { m_state = 0; }
     // Ends a transfer where it stands (its view goes away): nothing more is transferred and the
     // code word, when this transfer opened it or a clearing before was not answered as done, is
     // cleared as at every other end of a transfer. The device error code of that clearing (0 when
     // it was taken or nothing was to be cleared).
-    int32_t abandon(LonRegisters& regs);
+    TVK_NODISCARD int32_t abandon(LonRegisters& regs);
     // The code word opened the data registers and no end of the transfer has cleared it yet.
     bool codeWordOpen() const { return m_codeWordOpen; }
     // The device error code of the write that ended the last step with an error (0 when none):
@@ -151,7 +151,7 @@ public:
     int32_t deviceCode() const { return m_deviceCode; }
 
 private:
-    int run(LonRegisters& regs, const SlotTable& table, const Hooks& hooks);
+    TVK_NODISCARD int run(LonRegisters& regs, const SlotTable& table, const Hooks& hooks);
     void dumpLine(const Hooks& hooks);
 
     int m_state = 0;

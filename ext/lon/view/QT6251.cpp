@@ -503,7 +503,7 @@ void QT6251::onWrite()
 void QT6251::onTimer()
 {
     if (m_task.state() == 0) {
-        m_task.stepOnce(*m_regs, m_slots, {});
+        ignoreResult(m_task.stepOnce(*m_regs, m_slots, {}), "the idle step only marks the task not busy; it sends nothing");
         m_cmdRead->show();
         m_cmdWrite->show();
         m_timer->stop();

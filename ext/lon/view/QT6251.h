@@ -39,7 +39,9 @@ public:
     const LonProject& project() const { return m_project; }
     const SnvtList& snvtList() const { return m_snvt; }
     const SlotTable& slotTable() const { return m_slots; }
-    // Reads the slot table again (0, or why not) and shows it.
+    // Reads the slot table again (0, or why not) and shows it: a table not read is shown as not
+    // known, with a way to read it again, and the failure is told, so a caller may go on without
+    // looking at the result.
     int RefreshSlots();
     int selectedSlot() const { return m_selectedSlot; }
     bool transferBusy() const { return m_task.busy() || m_task.state() != 0; }

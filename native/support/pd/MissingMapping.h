@@ -17,7 +17,7 @@ enum class MissingMapping {
 };
 
 // Asks the coupler once for its feature word (position 0, table 0, R244) through dev.
-MissingMapping missingMappingReason(IHvDeviceObj* dev);
+TVK_NODISCARD MissingMapping missingMappingReason(IHvDeviceObj* dev);
 
 // The reason and what to do, German unless english.
 QString missingMappingText(MissingMapping reason, bool english);

@@ -76,7 +76,7 @@ public:
     virtual bool SwitchesOutputs() const { return true; }
 
     // Starts polling for this dispatcher; false (logged) when it cannot.
-    bool RD_GoOnline(const DevComPtr& device, int intervalMs);
+    TVK_NODISCARD bool RD_GoOnline(const DevComPtr& device, int intervalMs);
     // Registers one variable; null (logged) for a variable that cannot be polled.
     DYN_CWatch* AddVariable(DYN_CNotify* receiver, int reg, int bit, int regCount, int bits, int table, int endian);
     bool online() const { return m_online; }
@@ -126,7 +126,7 @@ public:
     // Starts polling: the coupler test, the lease and the first read go to the station's queue
     // (false at once for a dispatcher that cannot be added; later, when the coupler test fails, the
     // dispatcher is removed again and hears that its values could not be read).
-    bool StartMeasure(const DevComPtr& device, DYN_CDispatcher* dispatcher, int intervalMs);
+    TVK_NODISCARD bool StartMeasure(const DevComPtr& device, DYN_CDispatcher* dispatcher, int intervalMs);
     void RemoveDispatcher(DYN_CDispatcher* dispatcher);
     // A dispatcher that never went online leaves: its watches are dropped without device access.
     void ForgetWatches(DYN_CDispatcher* dispatcher);
@@ -148,7 +148,7 @@ public:
     // The lease command with its attempts, through the station's queue; waits for its end (tests).
     // 0 or -32763 / -32762 / -32761. The timer steps take the station's one lease (shared by every
     // engine that monitors it) one attempt a step.
-    int KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks);
+    TVK_NODISCARD int KeepAlive(uint32_t leaseMs, DYN_CDispatcher* callbacks);
 
     int mode() const { return m_mode; }
     // The station's back-off (one for every engine of the station).
@@ -183,7 +183,7 @@ public:
     // the timer keeps running.
     void ReleaseLease();
     // Starts the timer again for the dispatcher already added (after StopMeasure); false without one.
-    bool RestartMeasure();
+    TVK_NODISCARD bool RestartMeasure();
 
     // A write waiting for the values to be current (DYN_CDispatcher::WriteValue).
     struct Waiting {

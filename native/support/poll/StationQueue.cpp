@@ -203,6 +203,9 @@ int DYN_CStation::leaseCommand(uint32_t leaseMs, int attempts, const std::functi
     };
     // A transfer that failed has waited its time-out already: it is tried again at once.
     bool ok = false;
+    // Whether a write of the command itself may have reached the station: the station may then hold
+    // (or have given back) the lease, whatever the answers say.
+    bool commandMayHaveGone = false;
     for (int attempt = 0; attempt < attempts && !ok && !refused; ++attempt) {
         const uint16_t args[2] = {1, static_cast<uint16_t>(leaseMs)};
         const uint16_t command = family::kCmdMonitorLease;
@@ -211,8 +214,17 @@ int DYN_CStation::leaseCommand(uint32_t leaseMs, int attempts, const std::functi
         ok = leaseRequest(1, 2, args);
         if (ok && onStep)
             onStep();
-        ok = ok && leaseRequest(0, 1, &command);
+        if (ok) {
+            const int32_t code = write(table, 0, 1, &command);
+            const RequestFate fate = requestFate(code);
+            commandMayHaveGone = commandMayHaveGone || fate == RequestFate::Done || fate == RequestFate::AnswerLost;
+            if (comErrAnswerLost(code))
+                lease.unanswered = true;
+            ok = carried(code);
+        }
     }
+    if (commandMayHaveGone)
+        lease.mayHold = true;
     if (refused)
         return kLeaseRefused;
     if (!ok)
@@ -231,6 +243,9 @@ int DYN_CStation::leaseCommand(uint32_t leaseMs, int attempts, const std::functi
         return kLeaseRefused;
     if (onStep)
         onStep();
+    // Given back and answered: the station holds no lease of this program.
+    if (leaseMs == 0)
+        lease.mayHold = false;
     return 0;
 }
 

@@ -60,15 +60,15 @@ public:
 
     // ---- on the station's thread (a job's) ----
     // The device error code of a transfer; a call that failed as a call gives its number.
-    int32_t read(int table, int first, int count, uint16_t* words);
-    int32_t write(int table, int first, int count, const uint16_t* words);
+    TVK_NODISCARD int32_t read(int table, int first, int count, uint16_t* words);
+    TVK_NODISCARD int32_t write(int table, int first, int count, const uint16_t* words);
     // The lease command (lease 0 gives it back) with up to `attempts` attempts, each the next as
     // soon as the last failed; 0, -32763 (not sent), -32762 (no answer read) or kLeaseRefused.
     // onStep is called between its requests (the consumer's chart goes on meanwhile). A lease
     // request whose answer was lost may still wait at the station (a stalled one handles what reached
     // it once it goes on): until the station has answered any request after it, an attempt sends no
     // lease request but reads the command word, and goes on only when that is answered.
-    int leaseCommand(uint32_t leaseMs, int attempts, const std::function<void()>& onStep);
+    TVK_NODISCARD int leaseCommand(uint32_t leaseMs, int attempts, const std::function<void()>& onStep);
     static constexpr int kLeaseRefused = -32761;
 
     // The station's one lease and one back-off, kept by its jobs.
@@ -79,6 +79,11 @@ public:
         uint32_t retryAt = 0;   // its next attempt
         int32_t error = 0;      // the device error code of the last request of it that failed
         bool unanswered = false;   // a lease request got no answer, and nothing was answered since
+        // The station may hold a lease of this program: set by every lease command that may have
+        // been taken (granted, or its answer not read), cleared only by a give-back the station
+        // answered. A holder that leaves gives the lease back while this is set, even when it is
+        // not known as held.
+        bool mayHold = false;
     };
     Lease lease;
     std::atomic<int> backOff{0};   // read from the engines' threads

@@ -12,6 +12,7 @@
 #include "services/firmware/image/FlashImage.h"
 #include "services/firmware/loader/FirmwareLoader.h"
 #include "services/firmware/udp/UdpFirmwareLoader.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::firmware {
 
@@ -24,9 +25,9 @@ public:
     explicit FirmwareService(QObject* parent = nullptr);
     ~FirmwareService() override;
 
-    int32_t SrvFirmwareLoad(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase, int32_t bReadback,
+    TVK_NODISCARD int32_t SrvFirmwareLoad(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase, int32_t bReadback,
                             int32_t bDownload, int32_t* pRet) override;
-    int32_t SrvFirmwareUpdate(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase, int32_t bReadback,
+    TVK_NODISCARD int32_t SrvFirmwareUpdate(IHvDeviceObj* pObj, const QString& szFileName, int32_t bErase, int32_t bReadback,
                               int32_t bDownload, int32_t nMultiPoint, int32_t* pRet) override;
     int32_t SrvSoftwareVersion(int32_t* pVal) override;
     ComError lastError() const override { return m_error; }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "interfaces/HvIntf.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::mapping {
 
@@ -26,7 +27,7 @@ public:
     HvIntf(const QString& catalogueXml, const QString& tracePath);
     ~HvIntf() override;
 
-    int32_t CreateTerminals2(const DevComPtr& objDevCom, uint32_t lcid, uint16_t nMaxMaps, MapInfo* pMapInfo,
+    TVK_NODISCARD int32_t CreateTerminals2(const DevComPtr& objDevCom, uint32_t lcid, uint16_t nMaxMaps, MapInfo* pMapInfo,
                              uint16_t* pT0, uint16_t nT0, const uint16_t* pT1, uint16_t nT1, const uint16_t* pT4,
                              uint16_t nT4, const uint16_t* pT5, uint16_t nT5, const uint16_t* pT6, uint16_t nT6,
                              uint16_t* pT9, uint16_t nT9, const uint16_t* pT119, uint16_t nT119,

@@ -53,8 +53,8 @@ public:
     // IHvDeviceObj
     TVK_DEVICE_OBJ_REGISTER_REQUESTS;
     TVK_DEVICE_OBJ_BYTE_REQUESTS;
-    int32_t PortOpen() override;
-    int32_t PortClose() override;
+    TVK_NODISCARD int32_t PortOpen() override;
+    TVK_NODISCARD int32_t PortClose() override;
     ILinkParams* GetDeviceParamObj() override;
 
 private:

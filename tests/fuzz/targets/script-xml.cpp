@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!couplerWritable)
         nothingWritten("coupler");
     TypeList types{};
-    readTypeList(dev.get(), types);
+    tvk::ignoreResult(readTypeList(dev.get(), types), "a list not read stays empty; the run goes on as the program's would");
     TerminalRun run;
     run.firstPosition = 1;
     run.lastPosition = 2;

@@ -52,9 +52,14 @@ int main(int argc, char** argv)
     for (int run = 0; run < 100; ++run) {
         std::array<uint16_t, 256> t0c = t0, t9c = t9;
         const auto start = std::chrono::steady_clock::now();
-        intf.CreateTerminals2(device, 1033, 2048, records.data(), t0c.data(), 256, nullptr, 0, nullptr, 0, nullptr,
-                              0, t6.data(), 256, t9c.data(), 256, t119.data(), 255, nullptr, 0, &count);
+        const int32_t hr = intf.CreateTerminals2(device, 1033, 2048, records.data(), t0c.data(), 256, nullptr, 0, nullptr,
+                                                 0, nullptr, 0, t6.data(), 256, t9c.data(), 256, t119.data(), 255,
+                                                 nullptr, 0, &count);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (hr < 0) {
+            std::printf("the mapping failed (%d, records %d)\n", hr, count);
+            return 1;
+        }
     }
     std::sort(ms.begin(), ms.end());
     const double median = (ms[49] + ms[50]) / 2;

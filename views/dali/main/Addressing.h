@@ -34,7 +34,9 @@ struct AddressingContext {
     std::function<void(int)> progress;
 
     // The run's sends and receives. Once one of them finds the station silent (stationSilent), the
-    // run sends and reads nothing more: each further call gives that result at once.
+    // run sends and reads nothing more: each further call gives that result at once. The context
+    // keeps that outcome for the run's next step (stopped()), so a step that goes on after a send
+    // need not look at its result; a step that decides on an answer does.
     int16_t send(int16_t id, uint8_t data, int16_t type = kBroadcast, int16_t addr = 0) const;
     int16_t receive(uint8_t& answer) const;
     // The same for a call the run made itself; the result passed through.

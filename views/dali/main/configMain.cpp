@@ -436,7 +436,8 @@ void configMain::timerWatchdog_Timer()
     m_calls.post(
         [cells](const DevComPtr& device) {
             try {
-                device->VbRegSyncWriteReq(0, 99, 0, 3, cells.data());
+                ignoreResult(device->VbRegSyncWriteReq(0, 99, 0, 3, cells.data()),
+                             "a watchdog write not taken is tried again at the next tick; the lease lapses only after 15 s");
             } catch (const std::exception&) {
                 // The next tick tries again; the lease lapses only after 15 s.
             }

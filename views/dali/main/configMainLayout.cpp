@@ -349,10 +349,8 @@ QWidget* configMain::buildArchivePage()
     prgArchiv->hide();
     connect(cmdArchivOptions, &QPushButton::clicked, this, [this] { cmdArchivOptions_Click(); });
     connect(chkArchivOpticalSelectionFeedback, &QCheckBox::clicked, this, [this] {
-        if (m_link.operationMode == 0 && chkArchivOpticalSelectionFeedback->isChecked()) {
-            uint8_t data = 0;
-            m_link.SendDALICommand(cmd::Off, data, kBroadcast, 0, nullptr);
-        }
+        if (m_link.operationMode == 0 && chkArchivOpticalSelectionFeedback->isChecked())
+            feedback(cmd::Off, kBroadcast, 0);
     });
     return page;
 }

@@ -167,8 +167,8 @@ public:
     using Caller = std::function<void(const std::function<void()>& call)>;
     void setCaller(Caller caller) { m_caller = std::move(caller); }
     // One register call of the device object (32-bit cells) through the caller; the device error code.
-    int32_t deviceRead(int32_t position, int32_t tableOrChannel, int32_t first, int32_t count, int32_t* cells);
-    int32_t deviceWrite(int32_t position, int32_t tableOrChannel, int32_t first, int32_t count, const int32_t* cells);
+    TVK_NODISCARD int32_t deviceRead(int32_t position, int32_t tableOrChannel, int32_t first, int32_t count, int32_t* cells);
+    TVK_NODISCARD int32_t deviceWrite(int32_t position, int32_t tableOrChannel, int32_t first, int32_t count, const int32_t* cells);
 
     bool online() const { return device != nullptr; }
     // A pause between commands (the addressing methods' blinks and starts).
@@ -176,20 +176,20 @@ public:
     // True when OUTPUT names a high byte: the control byte and data-out word share registers.
     bool bytePlacement() const { return image[kOutput].bit != 0; }
 
-    int16_t SendDALICommand(int16_t commandId, uint8_t& data, int16_t addrType, int16_t addr, QTextStream* log);
+    TVK_NODISCARD int16_t SendDALICommand(int16_t commandId, uint8_t& data, int16_t addrType, int16_t addr, QTextStream* log);
     // Whether the last send came as far as the toggle write that hands the frame to the terminal:
     // only then may the frame have gone out on the line when the send failed.
     bool frameHandedOver() const { return m_inFlight.has_value(); }
-    int16_t SendDSICommand(uint8_t data);
-    int16_t ReceiveDALIData(uint8_t& data, QTextStream* log);
+    TVK_NODISCARD int16_t SendDSICommand(uint8_t data);
+    TVK_NODISCARD int16_t ReceiveDALIData(uint8_t& data, QTextStream* log);
     // The handshake of one frame. Throws ComError on a failed call.
-    int16_t SendCommand(uint16_t frame);
+    TVK_NODISCARD int16_t SendCommand(uint16_t frame);
 
     // The terminal's own random addressing (the terminals whose firmware runs it).
-    int16_t StartRandomAddressing();
-    int16_t WriteDataOut(uint16_t value);
-    int16_t ReadDataIn(uint16_t& value);
-    int16_t ReadStatusByte(uint8_t& status);
+    TVK_NODISCARD int16_t StartRandomAddressing();
+    TVK_NODISCARD int16_t WriteDataOut(uint16_t value);
+    TVK_NODISCARD int16_t ReadDataIn(uint16_t& value);
+    TVK_NODISCARD int16_t ReadStatusByte(uint8_t& status);
 
 private:
     // One register access; a device error code becomes kDeviceError in m_deviceError.
@@ -206,7 +206,7 @@ private:
     // The toggle bit in the first register of the output pair.
     uint16_t toggleMask() const;
     // Waits (2 × 20 ms) for the status byte to show the toggle; false when it does not.
-    bool statusShows(bool toggle);
+    TVK_NODISCARD bool statusShows(bool toggle);
 
     Sleeper m_sleep;
     ErrorReport m_report;

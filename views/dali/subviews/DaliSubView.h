@@ -36,25 +36,25 @@ public:
 
 protected:
     // Raises SendDALICommand to the page's address; the result code.
-    int sendCommand(int commandId, int data = 0);
-    int sendCommandTo(int commandId, int data, int addrType, int addr);
+    TVK_NODISCARD int sendCommand(int commandId, int data = 0);
+    TVK_NODISCARD int sendCommandTo(int commandId, int data, int addrType, int addr);
     // Whether the last send handed its frame to the terminal (a failed one may then have gone out).
     bool lastSendHandedOver() const { return m_handedOver; }
     // Sends a command that changes the device and tells a failure: why, and whether the command
     // was not sent (the device keeps what it held) or may have gone out (what it holds is not known).
-    SendFate change(int commandId, int data);
+    TVK_NODISCARD SendFate change(int commandId, int data);
     // Tells a failed command of an operation that changes the device (the fate as change() gives it).
     void tellChangeFailed(int result, bool handedOver);
     // Sends a command that sets the lamp's level to the page's address and tells a failure named by
     // its operation: not sent (the lamp keeps its level), or may have gone out (not known).
     // A slider being dragged is let go before the message.
-    SendFate sendToLamp(const QString& operation, int commandId, int data);
+    TVK_NODISCARD SendFate sendToLamp(const QString& operation, int commandId, int data);
     // Raises ReceiveDALIData; the result code, the answer in data.
-    int receive(int& data);
-    int sendDsi(int data);
+    TVK_NODISCARD int receive(int& data);
+    TVK_NODISCARD int sendDsi(int data);
     // A query: the answer byte, or nothing. A station that does not answer (stationSilent) is told
     // once per read (beginRead), and every further query of the read gives nothing unsent.
-    bool query(int commandId, int& answer, int data = 0);
+    TVK_NODISCARD bool query(int commandId, int& answer, int data = 0);
     void beginRead() { m_silent = false; }
     // True when the station went silent during the read: the read is to stop, showing nothing more.
     bool silent() const { return m_silent; }

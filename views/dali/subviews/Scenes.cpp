@@ -138,7 +138,8 @@ void configScenes::showHeld()
 void configScenes::preview(int level)
 {
     if (DALIAddr() >= 0 && DALIAddr() <= 63)
-        (void)sendToLamp(daliText(5039) + QStringLiteral(" %1, ").arg(selectedRow()) + daliText(5037), cmd::DirectArcPower, level);
+        ignoreResult(sendToLamp(daliText(5039) + QStringLiteral(" %1, ").arg(selectedRow()) + daliText(5037), cmd::DirectArcPower, level),
+                     "a preview that failed is told by the send; the scene keeps what it holds");
 }
 
 // The slider and the percent follow each number of the box as it is typed; the level is previewed

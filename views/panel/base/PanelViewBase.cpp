@@ -173,6 +173,12 @@ bool PanelViewBase::WriteImage(int below)
     return true;
 }
 
+void PanelViewBase::panelResult(const char* member, int32_t result)
+{
+    if (result != 0)
+        throw ComError(result, std::string(member) + " returned " + std::to_string(result));
+}
+
 QString PanelViewBase::captionName(const QWidget* control)
 {
     QString text;
@@ -208,7 +214,7 @@ std::optional<std::array<uint8_t, 6>> PanelViewBase::readNetId(const QString& wh
     if (!m_link)
         return std::nullopt;
     std::vector<uint8_t> buffer(7, 0);
-    if (!readStep(what, [&] { m_link->PLCIntfRead(0, 0, 33, 3, buffer); }))
+    if (!readStep(what, [&] { panelResult("PLCIntfRead", m_link->PLCIntfRead(0, 0, 33, 3, buffer)); }))
         return std::nullopt;
     std::array<uint8_t, 6> id{};
     std::copy_n(buffer.begin(), 6, id.begin());

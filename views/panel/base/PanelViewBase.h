@@ -13,6 +13,7 @@
 #include "viewkit/Captions.h"
 #include "viewkit/ViewBase.h"
 #include "views/panel/rules/PanelRules.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::panel {
 
@@ -36,7 +37,8 @@ protected:
     // The requests of one operation (opening, Apply, a command). A request whose answer was lost
     // (or that could not be sent) ends the operation's requests: the panel does not answer, and what
     // would follow is not asked. What could not be read or done is told once, when the operation
-    // ends (tellOutcome).
+    // ends (tellOutcome). The steps below keep what they could not read or do for that message, so a
+    // caller that goes on after a failed step need not look at its result.
     void beginRequests();
     // One read: `what` names it in the message. False when nothing was read (refused, lost, or not
     // asked after a lost answer).
@@ -57,12 +59,12 @@ protected:
     // (the bytes after it keep their values) and is counted as not read. False when it failed.
     bool ReadImage(int count);
     // Writes back the addresses below `below` that the user changed.
-    bool WriteImage(int below);
+    TVK_NODISCARD bool WriteImage(int below);
     PanelImage& mutableImage() { return m_image; }
 
     // The net id of PLCIntfRead(0, 0, 33, 3) into a 7-byte buffer, as one read of the operation
     // named by what (the caption of its field); nothing when the read fails.
-    std::optional<std::array<uint8_t, 6>> readNetId(const QString& what);
+    TVK_NODISCARD std::optional<std::array<uint8_t, 6>> readNetId(const QString& what);
 
     // The name of a control in the operation's messages: its caption as the page shows it, without
     // its access key and closing colon.
@@ -74,6 +76,10 @@ protected:
 
     // Runs one statement against the panel; a failing call skips it. False when it failed.
     bool step(const std::function<void()>& statement);
+
+    // A result of the panel link other than 0 is a refusal: thrown as the panel's error, so that the
+    // request's step counts it as not done.
+    static void panelResult(const char* member, int32_t result);
 
     // A check box whose value was not read shows neither ticked nor unticked.
     static void showNotRead(QCheckBox* box);

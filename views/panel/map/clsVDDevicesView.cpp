@@ -330,8 +330,10 @@ void clsVDDevicesView::cmdApply_Click()
     SaveDeviceSettings();
     // Only what the user changed goes back to the panel; the panel's live bytes stay as they are.
     beginRequests();
-    WriteImage(256);
-    ReadImage(512);
+    // A write the panel did not take leaves the user's changes in the image, marked as changed:
+    // reading the image over them would show the panel's bytes as if the write had gone.
+    if (WriteImage(256))
+        ReadImage(512);
     // The widgets exist already: the status alone is read again.
     PanelStatusRead(false);
     tellOutcome();

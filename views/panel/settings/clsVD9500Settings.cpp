@@ -43,11 +43,11 @@ clsVD9500Settings::clsVD9500Settings(QWidget* parent) : PanelSettingsBase(parent
         std::function<void(IPanelLink&)> call;
     };
     const Command commands[] = {
-        {"YBusReset", "Y Bus Reset", 4800, 480, [](IPanelLink& l) { l.PLCIntfYBusReset(); }},
-        {"VendorSettings", "Vendor Settings", 6720, 480, [](IPanelLink& l) { l.PLCIntfVendorSettings(); }},
-        {"ProtectionON", "Write Protection ON", 4800, 960, [](IPanelLink& l) { l.PLCIntfWriteProtection(true); }},
-        {"ProtectionOFF", "Write Protection OFF", 6720, 960, [](IPanelLink& l) { l.PLCIntfWriteProtection(false); }},
-        {"CouplerReset", "Coupler Reset", 4800, 1440, [](IPanelLink& l) { l.PLCIntfCouplerReset(); }},
+        {"YBusReset", "Y Bus Reset", 4800, 480, [](IPanelLink& l) { panelResult("PLCIntfYBusReset", l.PLCIntfYBusReset()); }},
+        {"VendorSettings", "Vendor Settings", 6720, 480, [](IPanelLink& l) { panelResult("PLCIntfVendorSettings", l.PLCIntfVendorSettings()); }},
+        {"ProtectionON", "Write Protection ON", 4800, 960, [](IPanelLink& l) { panelResult("PLCIntfWriteProtection", l.PLCIntfWriteProtection(true)); }},
+        {"ProtectionOFF", "Write Protection OFF", 6720, 960, [](IPanelLink& l) { panelResult("PLCIntfWriteProtection", l.PLCIntfWriteProtection(false)); }},
+        {"CouplerReset", "Coupler Reset", 4800, 1440, [](IPanelLink& l) { panelResult("PLCIntfCouplerReset", l.PLCIntfCouplerReset()); }},
     };
     for (const Command& c : commands) {
         QPushButton* b = button(frame1, QString::fromLatin1(c.name), QString::fromLatin1(c.text), c.left, c.top, 1800, 375);
@@ -129,7 +129,7 @@ void clsVD9500Settings::DataToView()
     if (chkPLCInterfaceSupport->checkState() == Qt::Checked) {
         std::vector<uint16_t> words(11, 0);
         List1->clear();
-        if (readStep(captionName(findChild<QLabel*>(QStringLiteral("Label2"))), [&] { panelLink()->PLCIntfRead(0, 9, 0, 10, words); })) {
+        if (readStep(captionName(findChild<QLabel*>(QStringLiteral("Label2"))), [&] { panelResult("PLCIntfRead", panelLink()->PLCIntfRead(0, 9, 0, 10, words)); })) {
             for (int i = 0; i < 10; ++i) {
                 const uint16_t v = words[static_cast<size_t>(i)];
                 List1->addItem(QStringLiteral("Terminal %1: 0x%2 (%3)")

@@ -510,12 +510,13 @@ void TermViewBase::WriteRegisters()
         // Behind a code word the terminal did not take, it takes no register (it may acknowledge
         // them all the same): the window is not written, and the bracket is closed all the same.
         if (deviceWrite(c, family::kRegCodeWord, 1, &codeWord, p1) == ComErrNo)
-            deviceWrite(c, m_firstRegister, m_registerCount, &cell(m_firstRegister), p2);
+            ignoreResult(deviceWrite(c, m_firstRegister, m_registerCount, &cell(m_firstRegister), p2),
+                         "its problem, when any, is told with the others below");
         else
             p2 = pick(QStringLiteral("Kanal %1: %2 wurden nicht geschrieben"), QStringLiteral("Channel %1: %2 were not written"))
                      .arg(c + 1)
                      .arg(registersText(m_firstRegister, m_registerCount));
-        deviceWrite(c, family::kRegCodeWord, 1, &zero, p3);
+        ignoreResult(deviceWrite(c, family::kRegCodeWord, 1, &zero, p3), "its problem, when any, is told with the others below");
         for (const QString& p : {p1, p2, p3}) {
             if (!p.isEmpty())
                 problems << p;

@@ -209,8 +209,8 @@ protected:
     virtual int32_t writeCodeWord() const;
     // One device access of the view's terminal; a failure fills problem with what was not read or
     // written and why.
-    int32_t deviceRead(int channel, int first, int count, int32_t* cells, QString& problem);
-    int32_t deviceWrite(int channel, int first, int count, const int32_t* cells, QString& problem);
+    TVK_NODISCARD int32_t deviceRead(int channel, int first, int count, int32_t* cells, QString& problem);
+    TVK_NODISCARD int32_t deviceWrite(int channel, int first, int count, const int32_t* cells, QString& problem);
     // A message box: a device error (critical icon) or a wrong input (no icon).
     void tell(const QString& text, bool deviceError) { tellUser(m_languageId, text, deviceError); }
     bool allChannelsTicked() const;

@@ -25,6 +25,7 @@
 #include "viewkit/LockedFocus.h"
 #include "viewkit/ViewBase.h"
 #include "views/term/controllertables/TableLayouts.h"
+#include "interfaces/Discard.h"
 
 class QComboBox;
 class QGroupBox;
@@ -101,7 +102,7 @@ protected:
 private:
     void InitLanguage(int32_t languageId);
     void ReadRegisters();
-    bool WriteRegisters();
+    TVK_NODISCARD bool WriteRegisters();
     void DataToView();
     // The fields into the chosen entry, and R0 recounted; false (nothing changed) when a field is refused.
     bool ViewToData();

@@ -438,7 +438,8 @@ void CouplerViewBase::cmdApply_Click()
                                                 forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo);
         if (answer == forms::MsgBox::Result::Yes) {
             try {
-                m_service->ResetSoftwareReq(devCom().get());
+                if (const int32_t reset = m_service->ResetSoftwareReq(devCom().get()); reset != 0)
+                    tell(lang::rebootNotDone(m_languageId, reset), true);
             } catch (const std::exception& e) {
                 tell(QString::fromStdString(e.what()), true);
             }

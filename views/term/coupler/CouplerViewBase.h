@@ -29,6 +29,7 @@
 #include "viewkit/RefusedEntries.h"
 #include "viewkit/ViewBase.h"
 #include "views/term/coupler/CouplerRules.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::forms {
 class SpinButton;
@@ -151,7 +152,7 @@ protected:
     virtual bool greysUnreadWindow() const { return true; }
     void ReadRegisters();
     // Writes writeCount() registers between the write-protection requests; false when anything failed.
-    bool WriteRegisters();
+    TVK_NODISCARD bool WriteRegisters();
     // The registers Apply writes from R0: by default those read.
     virtual int32_t writeCount() const { return m_count; }
     // The checks before a write and ViewToData: false when nothing is to be written (offline, no

@@ -429,7 +429,8 @@ void EthernetControllerView::cmdApply_Click()
                                                 forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo);
         if (answer == forms::MsgBox::Result::Yes) {
             try {
-                service().ResetSoftwareReq(devCom().get());
+                if (const int32_t reset = service().ResetSoftwareReq(devCom().get()); reset != 0)
+                    tell(lang::rebootNotDone(languageId(), reset), true);
             } catch (const std::exception& e) {
                 tell(QString::fromStdString(e.what()), true);
             }

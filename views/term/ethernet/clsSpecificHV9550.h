@@ -13,6 +13,7 @@
 class QLineEdit;
 class QRadioButton;
 #include "views/term/ethernet/NameEntry.h"
+#include "interfaces/Discard.h"
 
 namespace tvk::term::ethernet {
 
@@ -40,7 +41,7 @@ private:
     // a table listed without a length keeps the count it had (0 at first), and a count of 0 is
     // read as a window of no registers.
     // False when the read failed; the state line then says so.
-    bool readTable(int number, Table& image, int32_t& count);
+    TVK_NODISCARD bool readTable(int number, Table& image, int32_t& count);
     // Shows the Pexil net id and the address byte (the fourth number of the specific IP address)
     // from the table that holds them, or, when its read failed, empty fields.
     void showNetId(bool read);

@@ -290,8 +290,8 @@ void clsQV6771::endScan(bool readSlaves, bool report)
         else
             m_scan->problems << problem;
     }
-    writeOutput(m_control->word, 0, m_scan->problems);
-    writeOutput(0, m_scan->word0, m_scan->problems);
+    ignoreResult(writeOutput(m_control->word, 0, m_scan->problems), "a failure is among the scan's problems, told below");
+    ignoreResult(writeOutput(0, m_scan->word0, m_scan->problems), "a failure is among the scan's problems, told below");
     const QStringList problems = m_scan->problems;
     m_scan.reset();
     setScanning(false);

@@ -9,6 +9,7 @@
 #include "viewkit/LockedFocus.h"
 #include "views/term/base/TermViewBase.h"
 #include "views/term/serialcomm/RadioRules.h"
+#include "interfaces/Discard.h"
 
 namespace tvk {
 class TimedWait;
@@ -43,7 +44,7 @@ private:
     void cmdScan_Click();
     // Control word 0 and output word 0 back; readSlaves: R40 first; report: problems in a message.
     void endScan(bool readSlaves, bool report = true);
-    int32_t writeOutput(int reg, int32_t value, QStringList& problems);
+    TVK_NODISCARD int32_t writeOutput(int reg, int32_t value, QStringList& problems);
     void setScanning(bool scanning);
 
     bool m_identityRead = false;

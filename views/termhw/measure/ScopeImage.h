@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "interfaces/Discard.h"
+
 namespace tvk::termhw {
 
 class ScopeImage {
@@ -30,14 +32,14 @@ public:
 
     // Reads every cell, register by register, channel 0 before channel 1. The cells are taken
     // only when every read succeeded; false otherwise (the image keeps what it held).
-    bool readAll(const Access& access);
+    TVK_NODISCARD bool readAll(const Access& access);
     // Reads the cells in the same order up to the first failure and takes those read: the number of
     // cells read (size() when every read succeeded). A cell was read when its index is below it.
-    int readPart(const Access& access);
+    TVK_NODISCARD int readPart(const Access& access);
     // Writes the code word to R31 of each channel, then every cell in read order, then 0 to R31 of
     // each channel. The register writes stop at the first failure; the closing writes always run.
     // False when any write failed.
-    bool writeAll(const Access& access, uint16_t codeWord) const;
+    TVK_NODISCARD bool writeAll(const Access& access, uint16_t codeWord) const;
 
 private:
     int m_channels;

@@ -220,14 +220,21 @@ void configQT3253::writeBlock(const std::vector<int>& /*channels*/)
         targets = {0, 1, 2};
     else
         targets = {Channel()};
-    writeRegister(0, family::kRegCodeWord, bracketCodeWord());
+    // Without the code word taken the terminal takes none of the registers behind it: they are not
+    // written, and the bracket is closed in case a code word whose answer was lost opened it.
+    if (!writeRegister(0, family::kRegCodeWord, bracketCodeWord())) {
+        noteWriteProblem(pick(QStringLiteral("Die Register wurden nicht geschrieben."),
+                              QStringLiteral("The registers were not written.")));
+        ignoreResult(writeRegister(0, family::kRegCodeWord, 0), kToldAfterApply);
+        return;
+    }
     for (int ch = 0; ch < kChannels; ++ch)
-        writeRegister(ch, kCycleRegister, cell(kCycleRegister) & 0xFFFF);
+        ignoreResult(writeRegister(ch, kCycleRegister, cell(kCycleRegister) & 0xFFFF), kToldAfterApply);
     for (int reg : {32, 35, 36, 37, 38}) {
         for (int ch : targets)
-            writeRegister(ch, reg, cell(reg) & 0xFFFF);
+            ignoreResult(writeRegister(ch, reg, cell(reg) & 0xFFFF), kToldAfterApply);
     }
-    writeRegister(0, family::kRegCodeWord, 0);
+    ignoreResult(writeRegister(0, family::kRegCodeWord, 0), kToldAfterApply);
 }
 
 QString configQT3253::fieldText(int row, const EditField& f) const

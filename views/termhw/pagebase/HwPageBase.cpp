@@ -803,16 +803,16 @@ void HwPageBase::writeBlock(const std::vector<int>& channels)
                                    .arg(ch + 1)
                                    .arg(family::kRegFeature)
                                    .arg(m_map.lastRegister);
-            writeRegister(ch, family::kRegCodeWord, 0);
+            ignoreResult(writeRegister(ch, family::kRegCodeWord, 0), kToldAfterApply);
             continue;
         }
         afterCodeWord(ch);
         for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg) {
             if (inBlock(reg))
-                writeRegister(ch, reg, cell(reg) & 0xFFFF);
+                ignoreResult(writeRegister(ch, reg, cell(reg) & 0xFFFF), kToldAfterApply);
         }
         writesAfterRegisters(ch);
-        writeRegister(ch, family::kRegCodeWord, 0);
+        ignoreResult(writeRegister(ch, family::kRegCodeWord, 0), kToldAfterApply);
     }
 }
 

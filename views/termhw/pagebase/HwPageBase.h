@@ -122,10 +122,12 @@ protected:
     // write: reported once Apply has run).
     // While the page opens or reads, a request whose answer was lost stops the reading: the calls
     // after it ask nothing and return false.
-    bool readRegister(int channel, int reg, int32_t& value);
-    bool writeRegister(int channel, int reg, int32_t value);
+    TVK_NODISCARD bool readRegister(int channel, int reg, int32_t& value);
+    TVK_NODISCARD bool writeRegister(int channel, int reg, int32_t value);
+    // Why a page need not look at writeRegister's result where it goes on all the same.
+    static constexpr char kToldAfterApply[] = "a failed write is collected and reported once Apply has run";
     // A register of another terminal (position), with the same stop.
-    bool readRegisterAt(int position, int channel, int reg, int32_t& value);
+    TVK_NODISCARD bool readRegisterAt(int position, int channel, int reg, int32_t& value);
     // Whether the reading under way stopped at a lost answer.
     bool readingStopped() const { return m_readStopped; }
     // A control shown blank and greyed as not read; enabled again when the page reads anew.
@@ -203,8 +205,8 @@ private:
     void restoreEntries();
     void focusRefused();
     // One register read or written; the device error code, and its text in why.
-    int32_t deviceCall(bool write, int channel, int reg, int32_t& value, QString& why);
-    int32_t callAt(bool write, int position, int channel, int reg, int32_t& value, QString& why);
+    TVK_NODISCARD int32_t deviceCall(bool write, int channel, int reg, int32_t& value, QString& why);
+    TVK_NODISCARD int32_t callAt(bool write, int position, int channel, int reg, int32_t& value, QString& why);
     // A read of the page's reading whose answer was lost (or that was not sent) stops it: true then.
     bool noteLostRead(int32_t err);
 

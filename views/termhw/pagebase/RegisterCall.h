@@ -9,10 +9,10 @@
 
 namespace tvk::termhw {
 
-int32_t registerCall(const DevComPtr& devCom, bool write, int32_t position, int channel, int reg, int32_t& value,
+TVK_NODISCARD int32_t registerCall(const DevComPtr& devCom, bool write, int32_t position, int channel, int reg, int32_t& value,
                      QString& why);
 // A block of count registers from first (cells: one register each, in the low 16 bits).
-int32_t registerCall(const DevComPtr& devCom, bool write, int32_t position, int tableOrChannel, int first, int count,
+TVK_NODISCARD int32_t registerCall(const DevComPtr& devCom, bool write, int32_t position, int tableOrChannel, int first, int count,
                      int32_t* cells, QString& why);
 
 } // namespace tvk::termhw

@@ -41,6 +41,7 @@
 #include "viewkit/RefusedEntries.h"
 #include "views/termhw/stepper/StepperCalculator.h"
 #include "views/termhw/stepper/StepperRules.h"
+#include "interfaces/Discard.h"
 
 class QAbstractButton;
 class QFrame;
@@ -198,8 +199,8 @@ private:
     QString targetCaption(int column, int k) const;
     // One device call; the error code goes to m_lError. Offline: no call, ComErrNo is not returned.
     bool call(bool write, int position, int tableOrChannel, int first, int count, int32_t* cells);
-    bool writeReg(int reg, int32_t value);
-    bool readReg(int reg, int32_t& value);
+    TVK_NODISCARD bool writeReg(int reg, int32_t value);
+    TVK_NODISCARD bool readReg(int reg, int32_t& value);
     // A refused entry of a button's field: the focus goes to the field (on its tab).
     void focusField(QWidget* field);
     // A field's entry refused by the drive's buttons or when it is left (why: the reason): text is
