@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QHeaderView>
 #include <QListView>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QRegularExpression>
@@ -18,11 +19,13 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
 #include "platform/paths/AppPaths.h"
+#include "platform/registry/RegAccess.h"
 
 namespace tvk::forms {
 
@@ -283,6 +286,27 @@ private:
     bool m_naming = false;
 };
 
+bool germanInterface()
+{
+    return LanguageHelper::current() == 7;
+}
+
+// The dialog's detail list shows the size and the date of a file in the system's format: in a
+// German interface both are given in German, the date as dd.MM.yyyy HH:mm.
+class GermanDetailColumns : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString text = germanDetailText(index);
+        if (!text.isNull())
+            option->text = text;
+    }
+};
+
 // Pictures and type texts by a file's name: the default provider asks the type of a file's content
 // (it reads the file) where its name does not tell it.
 class NameOnlyIconProvider : public QFileIconProvider {
@@ -296,6 +320,10 @@ public:
     }
     QString type(const QFileInfo& info) const override
     {
+        // The type names of the type database speak the system's language: a German interface
+        // names the type by the file's extension, as its own file dialogs do.
+        if (germanInterface())
+            return germanFileType(info);
         if (!info.isFile())
             return QFileIconProvider::type(info);   // a folder or a drive: named without reading
         const QMimeType type = m_types.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
@@ -356,7 +384,38 @@ void prepareFileDialog(QFileDialog& dialog)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
     dialog.setIconProvider(&nameOnlyIcons());
+    if (germanInterface()) {
+        if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            auto* columns = new GermanDetailColumns(details);
+            for (int column : {1, 3})
+                details->setItemDelegateForColumn(column, columns);
+        }
+    }
     setDialogPlaces(dialog, {});
+}
+
+QString germanFileType(const QFileInfo& info)
+{
+    if (info.isDir())
+        return info.isRoot() ? QStringLiteral("Laufwerk") : QStringLiteral("Ordner");
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? QStringLiteral("Datei") : suffix.toUpper() + QStringLiteral("-Datei");
+}
+
+QString germanDetailText(const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
+    if (!model)
+        return {};
+    const QLocale german(QLocale::German, QLocale::Germany);
+    switch (index.column()) {
+    case 1:
+        return model->isDir(index) ? QString() : german.formattedDataSize(model->size(index), 1, QLocale::DataSizeTraditionalFormat);
+    case 3:
+        return german.toString(model->lastModified(index), QStringLiteral("dd.MM.yyyy HH:mm"));
+    default:
+        return {};
+    }
 }
 
 void setDialogPlaces(QFileDialog& dialog, const QList<DialogPlace>& places)
