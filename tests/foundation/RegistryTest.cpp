@@ -732,7 +732,10 @@ TEST_F(RegistryTest, AHiveWithinItsBoundIsReadAndWrittenInBoundedTimeAndMemory)
 }
 
 // Routes are the sub-keys of one key: each sub-key was compared with every one listed before it
-// (20,000 routes 3.6 s, 40,000 15.4 s).
+// (20,000 routes 3.6 s, 40,000 15.4 s). The sub-keys are gathered as the hive is read, so the measure
+// is the first listing of a hive just written: its read and the listing together. (A listing of a hive
+// read before costs next to nothing, and whether a file written within the stamps' granularity is
+// compared byte for byte depends on the clock, not on the listing.)
 TEST_F(RegistryTest, ManySubKeysAreListedInLinearTime)
 {
     const auto hiveOf = [](int keys) {
@@ -746,7 +749,6 @@ TEST_F(RegistryTest, ManySubKeysAreListedInLinearTime)
         8000,
         [&](int n) {
             setFileText(HKEY_LOCAL_MACHINE, hiveOf(n));
-            RegAccess().KeyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software"));   // parsed before the measure
             return n;
         },
         [&](int) { listed = reg.EnumSubKeys(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Routes")); });
@@ -756,7 +758,7 @@ TEST_F(RegistryTest, ManySubKeysAreListedInLinearTime)
 }
 
 // Reads under keys that do not exist: each walked every section of the hive to word its error
-// (1,000 reads 3.4 s at 1 MB). The key is looked up by its path; n sections, n / 8 such reads.
+// (1,000 reads 3.4 s at 1 MB). The key is looked up by its path; n sections, n such reads.
 TEST_F(RegistryTest, ReadsUnderMissingKeysDoNotWalkTheHive)
 {
     const auto hiveOf = [](int keys) {
@@ -779,15 +781,15 @@ TEST_F(RegistryTest, ReadsUnderMissingKeysDoNotWalkTheHive)
         [&](int n) {
             refused = 0;
             QString value;
-            for (int i = 0; i < n / 8; ++i)
+            for (int i = 0; i < n; ++i)
                 if (!reg.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Halvren\\Tarvik_V4\\Missing%1").arg(i),
                                        QStringLiteral("A"), value))
                     ++refused;
             why = reg.lastError();
         });
     test::expectLinear(g);
-    EXPECT_EQ(refused, 2000);
-    EXPECT_TRUE(why.startsWith(QStringLiteral("the key HKEY_CURRENT_USER\\Software\\Halvren\\Tarvik_V4\\Missing1999 does not exist")))
+    EXPECT_EQ(refused, 16000);
+    EXPECT_TRUE(why.startsWith(QStringLiteral("the key HKEY_CURRENT_USER\\Software\\Halvren\\Tarvik_V4\\Missing15999 does not exist")))
         << why.toStdString();
     // A key that exists only through the keys below it still reads as one that exists.
     QString value;
@@ -885,12 +887,12 @@ TEST_F(RegistryTest, LinesTheHiveCannotReadAreHeldAtAboutTheirSize)
             text += "x\n[\nx\n[\x01]\n";
         return text + "[K]\nV=sz:v\nx\ny\n";
     };
-    const test::Growth g = test::measureGrowth(128, hiveOf, [](const QByteArray& text) {
+    const test::Growth g = test::measureGrowth(256, hiveOf, [](const QByteArray& text) {
         const reg::HiveFile parsed = reg::HiveFile::parse(text);
         ASSERT_NE(parsed.findValue({QStringLiteral("K")}, QStringLiteral("V")), nullptr);
     });
     test::expectLinear(g);
-    EXPECT_LT(g.peakMiBAt4N, 8) << "a hive of 512 KB";
+    EXPECT_LT(g.peakMiBAt4N, 16) << "a hive of 1 MB";
     const QByteArray text = hiveOf(4);
     const reg::HiveFile parsed = reg::HiveFile::parse(text);
     EXPECT_GT(parsed.malformedLines(), 1000);

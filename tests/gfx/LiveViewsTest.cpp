@@ -31,6 +31,7 @@
 #include "platform/forms/MsgBox.h"
 #include "support/Growth.h"
 #include "support/SimProcess.h"
+#include "support/ThreadNotingDevice.h"
 #include "support/WindowLateness.h"
 #include "viewkit/Params.h"
 
@@ -259,72 +260,7 @@ TEST_F(LiveViews, TheStepperPageAndTheGraphicsHoldTheStationsOneLease)
 
 namespace {
 
-// A device object that hands every request to the one behind it and notes which of them ran on the
-// window's thread and when.
-class ThreadNotingDevice : public IHvDeviceObj {
-public:
-    explicit ThreadNotingDevice(DevComPtr inner) : m_inner(std::move(inner)) { m_clock.start(); }
-
-    int32_t VbRegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t n, int32_t* c) override
-    {
-        return noted([&] { return m_inner->VbRegSyncReadReq(p, t, f, n, c); });
-    }
-    int32_t VbRegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t n, const int32_t* c) override
-    {
-        return noted([&] { return m_inner->VbRegSyncWriteReq(p, t, f, n, c); });
-    }
-    int32_t PortOpen() override { return m_inner->PortOpen(); }
-    int32_t PortClose() override { return m_inner->PortClose(); }
-    ILinkParams* GetDeviceParamObj() override { return m_inner->GetDeviceParamObj(); }
-    int32_t RegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t n, uint16_t* w) override
-    {
-        return noted([&] { return m_inner->RegSyncReadReq(p, t, f, n, w); });
-    }
-    int32_t RegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t n, const uint16_t* w) override
-    {
-        // The lease command's arguments: R1 = 1, R2 = the lease time; 0 gives the lease back.
-        if (t == family::kCommandTable && f == 1 && n >= 2 && w[1] == 0)
-            ++m_leaseGivenBack;
-        return noted([&] { return m_inner->RegSyncWriteReq(p, t, f, n, w); });
-    }
-    int32_t PortSyncWriteReq(const uint8_t* b, int32_t n) override { return noted([&] { return m_inner->PortSyncWriteReq(b, n); }); }
-    int32_t PortSyncReadReq(uint8_t* b, int32_t n) override { return noted([&] { return m_inner->PortSyncReadReq(b, n); }); }
-
-    // Requests that began on the window's thread at or after `from` (ms of this object's clock).
-    int onWindowThreadSince(qint64 from) const
-    {
-        std::lock_guard lock(m_mutex);
-        return static_cast<int>(std::count_if(m_windowThread.begin(), m_windowThread.end(), [from](qint64 t) { return t >= from; }));
-    }
-    int requests() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_requests;
-    }
-    qint64 now() const { return m_clock.elapsed(); }
-    // Lease commands that gave the lease back.
-    int leaseGivenBack() const { return m_leaseGivenBack; }
-
-private:
-    template <class F>
-    int32_t noted(F call)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            ++m_requests;
-            if (QThread::currentThread() == QCoreApplication::instance()->thread())
-                m_windowThread.push_back(m_clock.elapsed());
-        }
-        return call();
-    }
-
-    DevComPtr m_inner;
-    QElapsedTimer m_clock;
-    mutable std::mutex m_mutex;
-    std::vector<qint64> m_windowThread;
-    int m_requests = 0;
-    std::atomic<int> m_leaseGivenBack{0};
-};
+using test::ThreadNotingDevice;
 
 // The views against the simulated station program on its serial line, their transfers in the
 // station's queue on its own thread, as in the program.

@@ -249,7 +249,7 @@ TEST_F(IoLinkGrowth, MenuReferencesToNoMenuCountAgainstTheBound)
                                                      "</ObserverRoleMenuSet></UserInterface>").arg(toNothing, toA), {}));
     };
     QStringList messages;
-    expectLinearGrowth<QString>("menu references to no menu", 4000, build,
+    expectLinearGrowth<QString>("menu references to no menu", 8000, build,
                                 [&](const QString& folder) { parse(folder, &messages); }, kMaxMs, kMaxPeakMiB);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("too many references from menus to menus"))) << messages[0].toStdString();
@@ -323,14 +323,18 @@ TEST_F(IoLinkGrowth, AListShowsABoundedNumberOfRows)
     };
     std::vector<ListRow> rows;
     bool cut = false;
+    // The work is bounded and small: each measure makes the list a few times, so that it stands well
+    // above what a clock and a busy machine can tell apart.
     expectLinearGrowth<IOLINKDEVICEDESCRIPTION>("rows of a list", 2500, build,
                                                 [&](const IOLINKDEVICEDESCRIPTION& shape) {
-                                                    IOLINKDEVICEDESCRIPTION d = shape;
-                                                    ParameterModel model(d);
-                                                    model.mode = ViewMode::Observer;
-                                                    model.buildTree();
-                                                    rows = model.fillList(0, 1);
-                                                    cut = model.rowsCut;
+                                                    for (int again = 0; again < 4; ++again) {
+                                                        IOLINKDEVICEDESCRIPTION d = shape;
+                                                        ParameterModel model(d);
+                                                        model.mode = ViewMode::Observer;
+                                                        model.buildTree();
+                                                        rows = model.fillList(0, 1);
+                                                        cut = model.rowsCut;
+                                                    }
                                                 },
                                                 kMaxMs, kMaxPeakMiB);
     EXPECT_EQ(rows.size(), static_cast<size_t>(kMaxListRows));

@@ -410,7 +410,8 @@ TEST_F(IoLinkValidation, ImportCopiesOnlyPicturesBesideTheFile)
 
 // Device variants that all name one picture as their icon and symbol: the import copied the
 // picture once per name (400 variants of a 10 MB picture: 800 copies, 18.8 s). Each file is copied
-// once; with the variants and the picture growing together the import stays linear.
+// once; with the variants and the picture growing together the import stays linear. The variants are
+// many enough that they, not the schema's check of the rest of the file, are what the measure sees.
 TEST_F(IoLinkValidation, AnImportCopiesAPictureNamedManyTimesOnce)
 {
     install({QStringLiteral("IODD1.0.1.xsd"), QStringLiteral("IODD1.1.xsd")});
@@ -434,15 +435,15 @@ TEST_F(IoLinkValidation, AnImportCopiesAPictureNamedManyTimesOnce)
         iodd.write(edited);
         QFile picture(source + QStringLiteral("one.png"));
         EXPECT_TRUE(picture.open(QIODevice::WriteOnly));
-        picture.write(QByteArray(qsizetype(n) * 8 * 1024, 'p'));
+        picture.write(QByteArray(qsizetype(n) * 4 * 1024, 'p'));
         return source + QStringLiteral("sensor.xml");
     };
     QString error;
-    const tvk::test::Growth g = tvk::test::measureGrowth(100, make, [&](const QString& path) {
+    const tvk::test::Growth g = tvk::test::measureGrowth(1000, make, [&](const QString& path) {
         error = importIoddFile(path, folder);
     });
     EXPECT_EQ(error, QString());
-    EXPECT_EQ(QFileInfo(folder + QStringLiteral("one.png")).size(), 400 * 8 * 1024);
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("one.png")).size(), 4000 * 4 * 1024);
     tvk::test::expectLinear(g);
     EXPECT_LT(g.msAt4N, 1000 * kTimeAllowance);
 }

@@ -246,12 +246,12 @@ TEST(PlcDuplicates, ManyRowsOnOneAddressAreReportedInLinearTime)
     };
     QString report;
     const test::Growth g = test::measureGrowth(
-        30000, make, [&report](const PlcRows& rows) { report = duplicateReport(rows, textsFor(kEnglish)); });
+        60000, make, [&report](const PlcRows& rows) { report = duplicateReport(rows, textsFor(kEnglish)); });
     test::expectLinear(g);
     EXPECT_LT(g.msAt4N, 2000 * test::kTimeAllowance);
     EXPECT_LT(report.size(), 20000);
 
-    const qint64 pairs = qint64(120000) * 119999;
+    const qint64 pairs = qint64(240000) * 239999;
     EXPECT_TRUE(report.endsWith(QStringLiteral("... and %1 more pairs").arg(pairs - kReportPairLimit))) << report.right(80).toStdString();
     // Many groups: rows in pairs on their addresses and names. A report that searched its groups
     // one by one grew with the square of the rows here (a ratio of 16).
@@ -263,7 +263,7 @@ TEST(PlcDuplicates, ManyRowsOnOneAddressAreReportedInLinearTime)
         return rows;
     };
     const test::Growth grouped = test::measureGrowth(
-        15000, inPairs, [&report](const PlcRows& rows) { report = duplicateReport(rows, textsFor(kEnglish)); });
+        30000, inPairs, [&report](const PlcRows& rows) { report = duplicateReport(rows, textsFor(kEnglish)); });
     test::expectLinear(grouped);
 }
 

@@ -111,6 +111,13 @@ void timeAndPeak(Make&& make, Read&& read, int n, double& ms, double& peakMiB)
 // Builds the shape at n and 4n (make(n) returns the input), reads each a few times (read(input)),
 // and keeps the best time of each size, the lowest memory and blocks of each size and the highest
 // memory at 4n. Each run reads an input built anew, so that a read may use up what it is given.
+// Where the times of the runs so far are more than kSettledRatio apart, up to kExtraRuns more are
+// made: a machine loaded by other work takes from a run now and then, and the best of more runs is
+// what the read itself costs. A read whose cost grows with the square of its input keeps its ratio
+// of about 16 through any number of runs.
+inline constexpr double kSettledRatio = 6.0;
+inline constexpr int kExtraRuns = 6;
+
 template <class Make, class Read>
 Growth measureGrowth(int n, Make make, Read read, int runs = 3)
 {
@@ -124,7 +131,7 @@ Growth measureGrowth(int n, Make make, Read read, int runs = 3)
     g.peakMiBAtN = g.peakMiBAt4N = 1e300;
     g.blocksAtN = g.blocksAt4N = -1;
     const auto lowest = [](long long& kept, long long now) { kept = kept < 0 ? now : std::min(kept, now); };
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < runs || (run < runs + kExtraRuns && g.ratio() > kSettledRatio); ++run) {
         double ms = 0;
         double peak = 0;
         long long blocks = 0;

@@ -3,6 +3,7 @@
 // window's thread and which failed: what a view does to the window's thread while the station
 // stalls (support/WindowLateness.h measures how long the thread was held).
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include "interfaces/DeviceFamily.h"
 #include "interfaces/DeviceObj.h"
 
 namespace tvk::test {
@@ -35,6 +37,9 @@ public:
     }
     int32_t RegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t n, const uint16_t* w) override
     {
+        // The lease command's arguments: R1 = 1, R2 = the lease time; 0 gives the lease back.
+        if (t == family::kCommandTable && f == 1 && n >= 2 && w[1] == 0)
+            ++m_leaseGivenBack;
         return noted([&] { return m_inner->RegSyncWriteReq(p, t, f, n, w); });
     }
     int32_t PortSyncWriteReq(const uint8_t* b, int32_t n) override { return noted([&] { return m_inner->PortSyncWriteReq(b, n); }); }
@@ -58,6 +63,8 @@ public:
         return m_failed;
     }
     qint64 now() const { return m_clock.elapsed(); }
+    // Lease commands that gave the lease back.
+    int leaseGivenBack() const { return m_leaseGivenBack; }
 
 private:
     template <class F>
@@ -83,6 +90,7 @@ private:
     std::vector<qint64> m_windowThread;
     int m_requests = 0;
     int m_failed = 0;
+    std::atomic<int> m_leaseGivenBack{0};
 };
 
 } // namespace tvk::test

@@ -1,6 +1,7 @@
 #include "ext/iolink/iodd/IoddFolder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include <QCoreApplication>
@@ -412,16 +413,30 @@ QProgressDialog* startImport(QWidget* owner, const QString& path, const QString&
     dialog->show();
     // The copies run on a thread of their own; the window shows their progress and keeps answering.
     // The thread holds nothing of the window: closing it lets the copies end and drops the outcome.
+    // The progress goes to the window one step at a time: a step is posted only when the one before
+    // was shown, so that a thousand quick copies are not a thousand updates waiting in the window's
+    // queue (a modal dialog's update also runs the window's events).
+    struct Progress {
+        std::atomic<int> done{0};
+        std::atomic<int> total{0};
+        std::atomic<bool> posted{false};
+    };
     auto result = std::make_shared<QString>();
+    auto step = std::make_shared<Progress>();
     QPointer<QProgressDialog> shown(dialog);
-    QThread* worker = QThread::create([path, folder, result, shown] {
-        *result = importIoddFile(path, folder, [shown](int done, int total) {
+    QThread* worker = QThread::create([path, folder, result, shown, step] {
+        *result = importIoddFile(path, folder, [shown, step](int done, int total) {
+            step->total.store(total);
+            step->done.store(done);
+            if (step->posted.exchange(true))
+                return;
             QMetaObject::invokeMethod(
                 qApp,
-                [shown, done, total] {
+                [shown, step] {
+                    step->posted.store(false);
                     if (shown) {
-                        shown->setMaximum(total);
-                        shown->setValue(done);
+                        shown->setMaximum(step->total.load());
+                        shown->setValue(step->done.load());
                     }
                 },
                 Qt::QueuedConnection);
