@@ -26,8 +26,7 @@ inline constexpr char kPlcVarsView[] = "TvkPlcVars.clsListSPSVariables";
 inline constexpr char kOfflineEditorView[] = "HvOffline.Editor";
 
 // The tree pane, in twips.
-inline constexpr int kTreePaneWidth = 6000;   // after a tree refresh, until the user drags the splitter: the longest
-                                              // entry of the shipped stations whole, in both languages
+inline constexpr int kTreePaneWidth = 4380;   // after a tree refresh, until the user drags the splitter
 inline constexpr int kStripWidth = 100;
 inline constexpr int kSplitterKeyStep = 600;   // Ctrl+Shift+Right / Left in the tree: the tree's pane wider / narrower
 inline constexpr int kTreeIndent = 200;

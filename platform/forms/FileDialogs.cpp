@@ -19,7 +19,6 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -291,22 +290,6 @@ bool germanInterface()
     return LanguageHelper::current() == 7;
 }
 
-// The dialog's detail list shows the size and the date of a file in the system's format: in a
-// German interface both are given in German, the date as dd.MM.yyyy HH:mm.
-class GermanDetailColumns : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QString text = germanDetailText(index);
-        if (!text.isNull())
-            option->text = text;
-    }
-};
-
 // Pictures and type texts by a file's name: the default provider asks the type of a file's content
 // (it reads the file) where its name does not tell it.
 class NameOnlyIconProvider : public QFileIconProvider {
@@ -384,13 +367,6 @@ void prepareFileDialog(QFileDialog& dialog)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
     dialog.setIconProvider(&nameOnlyIcons());
-    if (germanInterface()) {
-        if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-            auto* columns = new GermanDetailColumns(details);
-            for (int column : {1, 3})
-                details->setItemDelegateForColumn(column, columns);
-        }
-    }
     setDialogPlaces(dialog, {});
 }
 
@@ -402,21 +378,6 @@ QString germanFileType(const QFileInfo& info)
     return suffix.isEmpty() ? QStringLiteral("Datei") : suffix.toUpper() + QStringLiteral("-Datei");
 }
 
-QString germanDetailText(const QModelIndex& index)
-{
-    const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
-    if (!model)
-        return {};
-    const QLocale german(QLocale::German, QLocale::Germany);
-    switch (index.column()) {
-    case 1:
-        return model->isDir(index) ? QString() : german.formattedDataSize(model->size(index), 1, QLocale::DataSizeTraditionalFormat);
-    case 3:
-        return german.toString(model->lastModified(index), QStringLiteral("dd.MM.yyyy HH:mm"));
-    default:
-        return {};
-    }
-}
 
 void setDialogPlaces(QFileDialog& dialog, const QList<DialogPlace>& places)
 {

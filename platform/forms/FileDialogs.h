@@ -15,7 +15,6 @@
 
 class QFileDialog;
 class QFileInfo;
-class QModelIndex;
 class QWidget;
 
 namespace tvk::forms {
@@ -81,11 +80,9 @@ void keepDialogsToThemselves();
 // offers the standard places (setDialogPlaces), lets Tab reach its side bar and widens its columns
 // to what they show ("16.0 KiB" whole).
 // In a German interface the dialog's own texts are German (Qt's translation, installed by the
-// program) and so are its details: the type by extension (germanFileType), the size and the date
-// (germanDetailText, what the detail list shows in its columns 1 and 3; a null text elsewhere).
+// program) and so are its type names: a file's type by its extension (germanFileType).
 void prepareFileDialog(QFileDialog& dialog);
 QString germanFileType(const QFileInfo& info);
-QString germanDetailText(const QModelIndex& index);
 
 // The file a print into a file proposes for a document: its name without an extension and ".pdf"
 // ("print.pdf" without a name), in saveFolder().

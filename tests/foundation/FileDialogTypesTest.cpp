@@ -82,8 +82,8 @@ TEST(FileDialogTypes, TheDialogsTellATypeByTheFilesNameAlone)
     LanguageHelper().SetThreadLanguage(7, 1);
 }
 
-// In a German interface the details are German: the type by the file's extension, a folder as
-// "Ordner", and the date of the detail list as dd.MM.yyyy HH:mm; in English they stay Qt's own.
+// In a German interface the types are German: a file's by its extension, a folder as "Ordner"; in
+// English they stay the type database's own.
 TEST(FileDialogTypes, AGermanInterfaceShowsGermanTypesAndDates)
 {
     QTemporaryDir dir;
@@ -92,28 +92,21 @@ TEST(FileDialogTypes, AGermanInterfaceShowsGermanTypesAndDates)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("<Station/>");
     file.close();
-    const QDateTime stamp(QDate(2024, 5, 24), QTime(14, 3));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
-    file.close();
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Backup")));
 
     const struct {
         int language;
         const char* fileType;
         const char* folderType;
-        const char* date;   // empty: not the program's (Qt's own format)
     } cases[] = {
-        {7, "XML-Datei", "Ordner", "24.05.2024 14:03"},
-        {9, "", "", ""},
+        {7, "XML-Datei", "Ordner"},
+        {9, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         LanguageHelper().SetThreadLanguage(c.language, 1);
         QString fileType;
         QString folderType;
-        QString date;
-        bool delegated = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog)
@@ -126,10 +119,8 @@ TEST(FileDialogTypes, AGermanInterfaceShowsGermanTypesAndDates)
                     const QModelIndex d = model->index(dir.filePath(QStringLiteral("Backup")));
                     fileType = f.isValid() ? model->type(f) : QString();
                     folderType = d.isValid() ? model->type(d) : QString();
-                    date = f.isValid() ? forms::germanDetailText(f.siblingAtColumn(3)) : QString();
                     return !fileType.isEmpty() && !folderType.isEmpty();
                 }, 5000));
-                delegated = details->itemDelegateForColumn(3) != nullptr;
             }
             dialog->reject();
         });
@@ -137,12 +128,9 @@ TEST(FileDialogTypes, AGermanInterfaceShowsGermanTypesAndDates)
         if (c.language == 7) {
             EXPECT_EQ(fileType.toStdString(), c.fileType);
             EXPECT_EQ(folderType.toStdString(), c.folderType);
-            EXPECT_TRUE(delegated) << "the detail list shows the German date";
-            EXPECT_EQ(date.toStdString(), c.date);
         } else {
             EXPECT_NE(fileType, QStringLiteral("XML-Datei"));
             EXPECT_NE(folderType, QStringLiteral("Ordner"));
-            EXPECT_FALSE(delegated) << "an English dialog shows Qt's own details";
         }
     }
     LanguageHelper().SetThreadLanguage(7, 1);

@@ -89,7 +89,7 @@ TEST_F(Lifecycle, EmptyRegistryGivesTheWindowsDefaults)
     // Offline: an empty tree, and the load's empty document closed by the tree refresh.
     EXPECT_EQ(window.tvTreeView()->topLevelItemCount(), 0);
     EXPECT_TRUE(window.documentWindows().isEmpty());
-    EXPECT_EQ(window.paneGeometry().picMDIWidth, 6000);
+    EXPECT_EQ(window.paneGeometry().picMDIWidth, 4380);
 }
 
 TEST_F(Lifecycle, StoredValuesAreTakenAtLoad)
@@ -348,7 +348,7 @@ TEST_F(Splitter, DragBarStopsAtTheMargins)
 
 TEST_F(Splitter, TheDraggedWidthOutlivesTreeRefreshesAndLanguageSwitches)
 {
-    EXPECT_EQ(window.paneGeometry().picMDIWidth, 6000) << "until the user drags, a refresh sets the design width";
+    EXPECT_EQ(window.paneGeometry().picMDIWidth, 4380) << "until the user drags, a refresh sets the design width";
     window.imgSplitter_MouseDown(1, 0, 0, 0);
     window.imgSplitter_MouseMove(1, 0, 6000 - window.paneGeometry().stripLeft, 0);
     window.imgSplitter_MouseUp(1, 0, 0, 0);
@@ -356,7 +356,7 @@ TEST_F(Splitter, TheDraggedWidthOutlivesTreeRefreshesAndLanguageSwitches)
     window.fRefreshTree();
     window.mnuLanguageItem_Click(0);
     window.mnuLanguageItem_Click(1);
-    EXPECT_EQ(window.paneGeometry().picMDIWidth, 6000);
+    EXPECT_EQ(window.paneGeometry().picMDIWidth, 4380);
     EXPECT_EQ(window.paneGeometry().treeWidth, 5900);
     EXPECT_EQ(window.picMDI()->width(), twipsToPixels(6000));
 }
