@@ -182,11 +182,12 @@ void frmParamHvDcNelmGX3::InitLanguage()
     setCaption(this, QStringLiteral("lblSelectedPort_6"), QStringLiteral("Multipoint"));
     InitButtonCaptions();
     setCaption(this, QStringLiteral("lblSelectedPortPexil_3"), QStringLiteral("IP-address:"));
-    setCaption(this, QStringLiteral("cmdSavePexil"), QStringLiteral("Save"));
+    // The router tab's buttons from the string table, each with its access key as in German.
+    static const CaptionId routerIds[] = {{"cmdSavePexil", 604}, {"cmdCancelPexil", 501}};
+    applyEnglishCaptions(this, languageId(), app::appStrings(), routerIds);
     setCaption(this, QStringLiteral("cmdDeleteRoute"), QStringLiteral("&Delete"));
     setCaption(this, QStringLiteral("fraDummyPexil"), QStringLiteral("Remote devices"));
     SSTab1->setTabText(0, QStringLiteral("Nelm Connection"));
-    setCaption(this, QStringLiteral("cmdCancelPexil"), QStringLiteral("Cancel"));
 }
 
 QWidget* frmParamHvDcNelmGX3::firstField() const

@@ -86,6 +86,8 @@ protected:
             auto* sub = static_cast<QMdiSubWindow*>(watched);
             QWidget* focus = QApplication::focusWidget();
             const bool graphics = isStationGraphWindow(sub) || isStationGraphWindow(sub->widget());
+            if (!graphics)
+                holdStationGraphicsInactive(sub);
             if (!graphics && focus && (focus == sub || sub->isAncestorOf(focus))) {
                 m_tree->setFocus(Qt::OtherFocusReason);
                 // The area activates the next document window as this one goes: the tree again.
@@ -99,6 +101,27 @@ protected:
     }
 
 private:
+    // The area activates the next document window as a view's window goes (before any handler of
+    // ours could move the focus), and the station graphics activated take the focus and start
+    // polling. A disabled sub-window is never activated: the graphics are disabled until the close
+    // has run through, whichever way it came.
+    static void holdStationGraphicsInactive(QMdiSubWindow* closing)
+    {
+        QMdiArea* area = closing->mdiArea();
+        if (!area)
+            return;
+        for (QMdiSubWindow* other : area->subWindowList()) {
+            if (other == closing || !other->isEnabled()
+                || !(isStationGraphWindow(other) || isStationGraphWindow(other->widget())))
+                continue;
+            // Graphics that have the keyboard already keep it.
+            if (QWidget* focus = QApplication::focusWidget(); focus && (focus == other || other->isAncestorOf(focus)))
+                continue;
+            other->setEnabled(false);
+            QTimer::singleShot(0, other, [other] { other->setEnabled(true); });
+        }
+    }
+
     QPointer<QWidget> m_tree;
 };
 

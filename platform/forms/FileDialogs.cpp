@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QHeaderView>
 #include <QListView>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QRegularExpression>
@@ -23,6 +24,7 @@
 #include <QUrl>
 
 #include "platform/paths/AppPaths.h"
+#include "platform/registry/RegAccess.h"
 
 namespace tvk::forms {
 
@@ -283,6 +285,11 @@ private:
     bool m_naming = false;
 };
 
+bool germanInterface()
+{
+    return LanguageHelper::current() == 7;
+}
+
 // Pictures and type texts by a file's name: the default provider asks the type of a file's content
 // (it reads the file) where its name does not tell it.
 class NameOnlyIconProvider : public QFileIconProvider {
@@ -296,6 +303,10 @@ public:
     }
     QString type(const QFileInfo& info) const override
     {
+        // The type names of the type database speak the system's language: a German interface
+        // names the type by the file's extension, as its own file dialogs do.
+        if (germanInterface())
+            return germanFileType(info);
         if (!info.isFile())
             return QFileIconProvider::type(info);   // a folder or a drive: named without reading
         const QMimeType type = m_types.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
@@ -358,6 +369,15 @@ void prepareFileDialog(QFileDialog& dialog)
     dialog.setIconProvider(&nameOnlyIcons());
     setDialogPlaces(dialog, {});
 }
+
+QString germanFileType(const QFileInfo& info)
+{
+    if (info.isDir())
+        return info.isRoot() ? QStringLiteral("Laufwerk") : QStringLiteral("Ordner");
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? QStringLiteral("Datei") : suffix.toUpper() + QStringLiteral("-Datei");
+}
+
 
 void setDialogPlaces(QFileDialog& dialog, const QList<DialogPlace>& places)
 {

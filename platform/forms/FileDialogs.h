@@ -14,6 +14,7 @@
 #include <QString>
 
 class QFileDialog;
+class QFileInfo;
 class QWidget;
 
 namespace tvk::forms {
@@ -78,7 +79,10 @@ void keepDialogsToThemselves();
 // the desktop's, which would guess by content. It keeps itself to itself (keepDialogsToThemselves),
 // offers the standard places (setDialogPlaces), lets Tab reach its side bar and widens its columns
 // to what they show ("16.0 KiB" whole).
+// In a German interface the dialog's own texts are German (Qt's translation, installed by the
+// program) and so are its type names: a file's type by its extension (germanFileType).
 void prepareFileDialog(QFileDialog& dialog);
+QString germanFileType(const QFileInfo& info);
 
 // The file a print into a file proposes for a document: its name without an extension and ".pdf"
 // ("print.pdf" without a name), in saveFolder().

@@ -11,6 +11,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -157,7 +159,9 @@ protected:
     }
 
     // "Test..." has an access key in both languages that no other control of the dialog carries.
-    void expectTheTestButtonHasAnAccessKeyOfItsOwn()
+    // In both languages every button of the dialog carries an access key, and none is carried by
+    // another control of the same page (a tab page, or the dialog when it has none).
+    void expectEveryButtonHasAnAccessKeyOfItsOwn()
     {
         for (const int language : {7, 9}) {
             SCOPED_TRACE(language);
@@ -165,8 +169,14 @@ protected:
             open();
             auto* test = control<QPushButton>("cmdTest");
             ASSERT_TRUE(test);
-            EXPECT_FALSE(QKeySequence::mnemonic(test->text()).isEmpty()) << test->text().toStdString();
-            EXPECT_EQ(controlsWithAccessKeyOf(m_dialog.data(), test->text()), QStringList{QStringLiteral("cmdTest")});
+            for (QPushButton* button : m_dialog->template findChildren<QPushButton*>()) {
+                SCOPED_TRACE(button->objectName().toStdString());
+                EXPECT_FALSE(QKeySequence::mnemonic(button->text()).isEmpty()) << button->text().toStdString();
+                QWidget* page = button->parentWidget();
+                while (page != m_dialog.data() && !qobject_cast<QStackedWidget*>(page->parentWidget()))
+                    page = page->parentWidget();
+                EXPECT_EQ(controlsWithAccessKeyOf(page, button->text()), QStringList{button->objectName()});
+            }
             delete m_dialog.data();
         }
         LanguageHelper().SetThreadLanguage(7, 1);

@@ -705,8 +705,8 @@ TEST_F(NelmDialog, EnglishCaptions)
                            {"cmdTest", -1, "&Test..."},
                            {"cmdCancel", -1, "&Cancel"},
                            {"lblSelectedPortPexil", 3, "IP-address:"},
-                           {"cmdSavePexil", -1, "Save"},
-                           {"cmdCancelPexil", -1, "Cancel"},
+                           {"cmdSavePexil", -1, "&Save"},
+                           {"cmdCancelPexil", -1, "&Cancel"},
                            {"cmdDeleteRoute", -1, "&Delete"},
                            {"fraDummyPexil", -1, "Remote devices"}});
     EXPECT_EQ(control<QTabWidget>("SSTab1")->tabText(0), QStringLiteral("Nelm Connection"));
@@ -717,9 +717,9 @@ TEST_F(NelmDialog, EnglishCaptions)
     EXPECT_TRUE(m_dialog.isNull());
 }
 
-TEST_F(NelmDialog, TheTestButtonHasAnAccessKeyOfItsOwn)
+TEST_F(NelmDialog, EveryButtonHasAnAccessKeyOfItsOwnOnItsPage)
 {
-    expectTheTestButtonHasAnAccessKeyOfItsOwn();
+    expectEveryButtonHasAnAccessKeyOfItsOwn();
 }
 
 // A letter typed key by key into the net id field of the connection tab stays as typed and the

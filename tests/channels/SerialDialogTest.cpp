@@ -325,9 +325,9 @@ TEST_F(SerialDialog, EnglishCaptions)
                            {"cmdCancel", -1, "&Cancel"}});
 }
 
-TEST_F(SerialDialog, TheTestButtonHasAnAccessKeyOfItsOwn)
+TEST_F(SerialDialog, EveryButtonHasAnAccessKeyOfItsOwnOnItsPage)
 {
-    expectTheTestButtonHasAnAccessKeyOfItsOwn();
+    expectEveryButtonHasAnAccessKeyOfItsOwn();
 }
 
 } // namespace

@@ -10,9 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QDir>
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 #include "platform/forms/FileDialogs.h"
+#include "platform/registry/RegAccess.h"
 
 namespace tvk::test {
 namespace {
@@ -44,6 +48,8 @@ QString typeShown(const QString& folder, const QString& name, const std::functio
 
 TEST(FileDialogTypes, TheDialogsTellATypeByTheFilesNameAlone)
 {
+    // The type database's names, as an English interface shows them.
+    LanguageHelper().SetThreadLanguage(9, 1);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString name = QStringLiteral("settings");   // no extension: only its content says XML
@@ -73,6 +79,61 @@ TEST(FileDialogTypes, TheDialogsTellATypeByTheFilesNameAlone)
         SCOPED_TRACE(c.dialog);
         EXPECT_EQ(typeShown(dir.path(), name, c.open).toStdString(), byName.toStdString());
     }
+    LanguageHelper().SetThreadLanguage(7, 1);
+}
+
+// In a German interface the types are German: a file's by its extension, a folder as "Ordner"; in
+// English they stay the type database's own.
+TEST(FileDialogTypes, AGermanInterfaceShowsGermanTypesAndDates)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("station.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Station/>");
+    file.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Backup")));
+
+    const struct {
+        int language;
+        const char* fileType;
+        const char* folderType;
+    } cases[] = {
+        {7, "XML-Datei", "Ordner"},
+        {9, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        LanguageHelper().SetThreadLanguage(c.language, 1);
+        QString fileType;
+        QString folderType;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            if (model && details) {
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    const QModelIndex f = model->index(dir.filePath(QStringLiteral("station.xml")));
+                    const QModelIndex d = model->index(dir.filePath(QStringLiteral("Backup")));
+                    fileType = f.isValid() ? model->type(f) : QString();
+                    folderType = d.isValid() ? model->type(d) : QString();
+                    return !fileType.isEmpty() && !folderType.isEmpty();
+                }, 5000));
+            }
+            dialog->reject();
+        });
+        forms::getOpenFileName(nullptr, QStringLiteral("Open"), QStringLiteral("All (*)"), dir.path());
+        if (c.language == 7) {
+            EXPECT_EQ(fileType.toStdString(), c.fileType);
+            EXPECT_EQ(folderType.toStdString(), c.folderType);
+        } else {
+            EXPECT_NE(fileType, QStringLiteral("XML-Datei"));
+            EXPECT_NE(folderType, QStringLiteral("Ordner"));
+        }
+    }
+    LanguageHelper().SetThreadLanguage(7, 1);
 }
 
 } // namespace

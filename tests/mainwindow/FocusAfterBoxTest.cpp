@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include "DemoStationWindow.h"
+#include "GraphicsWatch.h"
 #include "app/core/Globals.h"
 #include "app/shell/frmMain.h"
 #include "app/shell/modStartup.h"
@@ -530,6 +531,47 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
     }
 }
 
+// The table synchroniser's choice of devices cancelled: its view closes, the focus goes to the tree,
+// as by every other way a view closes, and the station graphics are never activated meanwhile.
+TEST_F(FocusAfterBox, CancellingTheTableSyncChoiceLeavesTheFocusInTheTree)
+{
+    // The menu sets up the channel anew: the serial channel (the default) leads to the station too.
+    app::modStartup::ChannelFactories factories;
+    factories.serial = [this] { return DevComPtr(m_dev); };
+    factories.nelm = factories.serial;
+    app::modStartup::setChannelFactories(factories);
+    app::globals().gobjDevComSerial.reset();
+    const QString file = env.dataFolder() + QStringLiteral("/cancelled-choice.xml");
+    window.tvTreeView()->setCurrentItem(window.tvTreeView()->topLevelItem(0));
+    window.tvTreeView()->setFocus(Qt::TabFocusReason);
+    GraphicsWatch graphics(window);
+    ASSERT_TRUE(graphics.found());
+    bool cancelled = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !dialog->property("answered").toBool()) {
+            dialog->setProperty("answered", true);
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        } else if (modal && modal->objectName() == QLatin1String("dlgSelection") && !cancelled) {
+            cancelled = true;
+            QTest::mouseClick(modal->findChild<QAbstractButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+        }
+    });
+    answer.start(10);
+    window.mnuOnlineStationItem_Click(0);
+    answer.stop();
+    ASSERT_TRUE(cancelled) << "the choice was shown";
+    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QMdiSubWindow* sub : window.mdiArea()->subWindowList())
+        EXPECT_EQ(sub->property(app::frmMain::kTagProperty).toString(), QLatin1String(app::frmMain::kStationGraphTag))
+            << "a view stays open";
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, window.tvTreeView()) << (focus ? focus->objectName().toStdString() : "no focus");
+    EXPECT_EQ(graphics.activated, 0) << "the station graphics were activated";
+    EXPECT_EQ(graphics.focused, 0) << "the station graphics had the focus";
+}
+
 } // namespace tvk::test
-
-

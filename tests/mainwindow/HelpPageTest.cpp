@@ -543,3 +543,28 @@ TEST(HelpPage, TheShippedHelpNamesTheMenusAndTheKeys)
             EXPECT_TRUE(html.contains(name)) << name.toStdString();
     }
 }
+
+// The help's Offline Mode entry says where the editor keeps its station: in the program's settings
+// (the value the editor writes when it closes), never in a station file, which it does not write.
+TEST(HelpPage, TheShippedHelpSaysWhereTheOfflineStationIsKept)
+{
+    const struct {
+        const char* file;
+        const char* said;
+        const char* wrong;
+    } pages[] = {
+        {"1033", "keeps the station in the program's settings (not as a file)", "station file"},
+        {"1031", "bleibt die Station in den Einstellungen des Programms (nicht als Datei)", "Stationsdatei"},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.file);
+        QFile f(QStringLiteral(TVK_SOURCE_DIR "/resources/files/Help/") + QLatin1String(page.file) + QStringLiteral("/Tarvik.chm"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(f.readAll());
+        const int entry = html.indexOf(QStringLiteral("<b>Offline Mode</b>"));
+        ASSERT_GE(entry, 0);
+        const QString text = html.mid(entry, html.indexOf(QStringLiteral("</li>"), entry) - entry).simplified();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(page.said))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8(page.wrong))) << text.toStdString();
+    }
+}

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "DemoStationWindow.h"
+#include "GraphicsWatch.h"
 #include "app/core/Globals.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/frmMain.h"
@@ -316,7 +317,7 @@ TEST_F(TypedCell, LeavingForTheTreeKeepsTheCellAndTabTellsARefusalOnce)
 }
 
 // Closing a view by any way puts the focus in the tree, where it was opened: never in another
-// document window (the station graphics, which would start polling).
+// document window, not even for a moment: the station graphics, activated, would start polling.
 TEST_F(TypedCell, ClosingAViewPutsTheFocusInTheTree)
 {
     const struct {
@@ -345,10 +346,14 @@ TEST_F(TypedCell, ClosingAViewPutsTheFocusInTheTree)
         auto* grid = table->findChild<QTableView*>(QStringLiteral("tdbgData"));
         grid->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(grid->hasFocus());
+        GraphicsWatch graphics(window);
+        ASSERT_TRUE(graphics.found()) << "the login opened the station graphics";
         way.close(table);
         QTest::qWait(50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(!sub || !sub->isVisible()) << "the window stays";
+        EXPECT_EQ(graphics.activated, 0) << "the station graphics were activated";
+        EXPECT_EQ(graphics.focused, 0) << "the station graphics had the focus";
         QWidget* focus = QApplication::focusWidget();
         EXPECT_EQ(focus, window.tvTreeView()) << (focus ? focus->metaObject()->className() : "no focus") << " " << (focus ? focus->objectName().toStdString() : "") << " " << (focus && focus->window() ? focus->window()->objectName().toStdString() : "");
         window.fCloseDocuments();

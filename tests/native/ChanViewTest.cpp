@@ -177,8 +177,11 @@ TEST_F(ChanViews, AnOutputSetInTheValueBoxReachesTheStationAndIsZeroedWhenTheVie
     slider->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_EQ(outputRegister(4), 1u << 10) << "the top of the slider sets the bit";
 
+    // Another output of the same register (bit 0, not this channel's), set at the station: leaving
+    // zeroes the whole output register, that bit too.
+    ASSERT_TRUE(m_sim->station().poke(0, 110, 4, (1u << 10) | 1u));
     view.reset();
-    EXPECT_EQ(outputRegister(4), 0u) << "leaving the view zeroes the outputs it watched";
+    EXPECT_EQ(outputRegister(4), 0u) << "leaving the view zeroes the whole output register it watched";
 }
 
 // A value typed into the value box is taken by a button pressed by its access key or a click, as

@@ -403,6 +403,46 @@ TEST_F(ExportOfStation, CancelStopsTheReadingAndTheNextCancelClosesThePage)
     EXPECT_EQ(events.first().first().toString(), "ReqUnload");
 }
 
+// Export pressed by keyboard disables the choice while it reads; when it ends, by any outcome, the
+// focus is back on Export (and the view still open), so that a further Space does not land on
+// Cancel and close the page.
+TEST_F(ExportOfStation, TheFocusReturnsToExportWhenTheExportEnds)
+{
+    QWidget* window = m_page->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const struct {
+        const char* name;
+        QString file;
+        bool fail;
+    } cases[] = {
+        {"saved", m_out.filePath(QStringLiteral("kept.xml")), false},
+        {"save dialog cancelled", QString(), false},
+        {"reading failed", m_out.filePath(QStringLiteral("failed.xml")), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chooseTerminal(0);
+        range(30, 40);
+        m_dev->clearFailures();
+        if (c.fail)
+            m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), 2, 0, 33, 1, false, ComErrTimeout1});
+        m_nextFile = c.file;
+        forms::ScopedMsgBoxAnswer answers;
+        auto* exportButton = pageCtl<QAbstractButton>(QStringLiteral("cmdExport"));
+        exportButton->setFocus();
+        QSignalSpy finished(m_page.get(), &ExportScript::exportFinished);
+        QSignalSpy events(m_page.get(), &ViewBase::ObjectEvent);
+        QTest::keyClick(exportButton, Qt::Key_Space);
+        if (finished.isEmpty())
+            ASSERT_TRUE(finished.wait(10000)) << "the reading ends";
+        EXPECT_EQ(answers.messages().size(), c.fail ? 1 : 0);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, exportButton) << (focus ? focus->objectName().toStdString() : "no focus");
+        EXPECT_TRUE(events.isEmpty());
+    }
+}
+
 TEST_F(ExportOfStation, AClosedPageLeavesNoCodeWordBehind)
 {
     chooseTerminal(0);

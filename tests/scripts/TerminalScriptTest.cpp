@@ -625,4 +625,55 @@ TEST_F(TerminalScript, TheFocusOpensOnStartAndTheLogShowsItHasIt)
     }
 }
 
+// Tab walks the dialog as it is laid out, rows from top to bottom and within a row from left to
+// right (the script, the settings, Start, the log, Exit), in both languages, and every stop shows
+// that it has the focus.
+TEST_F(TerminalScript, TabFollowsTheLayoutAndEveryStopShowsItsFocus)
+{
+    demoStation();
+    for (const int language : {7, 9}) {
+        SCOPED_TRACE(language);
+        LanguageHelper().SetThreadLanguage(language, 1);
+        auto* w = open<tools::scripts::frmScriptInitTerm>(std::optional<QString>(QStringLiteral(TVK_SCRIPTS_DIR "/Terminal/DemoQT2752.xml")));
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        // From Exit, the last stop, by Tab as the user comes to the first.
+        control<QWidget>(QStringLiteral("cmdExit"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* browse = QApplication::focusWidget();
+        ASSERT_NE(browse, nullptr);
+        EXPECT_EQ(browse->objectName(), language == 7 ? QStringLiteral("txtSelScript") : QStringLiteral("cmdBrowse"))
+            << "the first stop is the script's";
+        QStringList stops;
+        QWidget* previous = nullptr;
+        for (int i = 0; i < 40; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            if (focus == browse && previous)
+                break;
+            stops << focus->objectName();
+            // The stop shows its focus: it looks otherwise once the focus has gone on.
+            const QImage focused = focus->grab().toImage();
+            QTest::keyClick(focus, Qt::Key_Tab);
+            QWidget* next = QApplication::focusWidget();
+            ASSERT_NE(next, focus) << "Tab stays on " << focus->objectName().toStdString();
+            EXPECT_NE(focus->grab().toImage(), focused) << focus->objectName().toStdString() << " shows no focus";
+            if (next != browse) {
+                // Not above the stop before it, and on the same row only to its right.
+                const QRect a(focus->mapTo(w, QPoint(0, 0)), focus->size());
+                const QRect b(next->mapTo(w, QPoint(0, 0)), next->size());
+                const bool sameRow = b.top() < a.bottom() && a.top() < b.bottom();
+                EXPECT_TRUE(sameRow ? b.left() > a.left() : b.top() >= a.bottom())
+                    << focus->objectName().toStdString() << " -> " << next->objectName().toStdString();
+            }
+            previous = focus;
+        }
+        // (The English form shows the script's name and description greyed, no Tab stops.)
+        for (const char* name : {"cmdBrowse", "fpStartPos", "fpEndPos", "chkResume", "cmdScriptStart", "txtLogBox", "cmdExit"})
+            EXPECT_TRUE(stops.contains(QLatin1String(name))) << name << " in " << stops.join(u' ').toStdString();
+        EXPECT_LT(stops.indexOf(QStringLiteral("chkResume")), stops.indexOf(QStringLiteral("cmdScriptStart")))
+            << stops.join(u' ').toStdString();
+    }
+}
+
 } // namespace tvk::test

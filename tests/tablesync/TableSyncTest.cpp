@@ -455,15 +455,18 @@ TEST_F(TableSyncTest, TextsFollowTheLanguage)
         QString title, button, line, pane;
     };
     const Case cases[] = {
-        {9, "Saving Station...", "Close", " Channel 0: Save registers: 32... 63", "Offline - Settings"},
-        {7, "Station speichern...", "Schließen", " Kanal 0: Speichern Register: 32... 63", "Offline - Einstellungen"},
+        {9, "Saving Station...", "&Close", " Channel 0: Save registers: 32... 63", "Offline - Settings"},
+        {7, "Station speichern...", "&Schließen", " Kanal 0: Speichern Register: 32... 63", "Offline - Einstellungen"},
     };
     for (const Case& c : cases) {
         shown.clear();
         QString selectionTitle;
         const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
+        QStringList selectionButtons;
         onSelection = [&](SelectionDialog& d) {
             selectionTitle = d.windowTitle();
+            for (const char* name : {"cmdOK", "cmdCancel"})
+                selectionButtons << d.findChild<QPushButton*>(QLatin1String(name))->text();
             if (!pictures.isEmpty())
                 d.grab().save(QDir(pictures).filePath(QStringLiteral("tablesync-selection-%1.png").arg(c.languageId)));
         };
@@ -481,6 +484,9 @@ TEST_F(TableSyncTest, TextsFollowTheLanguage)
         EXPECT_TRUE(shown[0].log.contains(c.line)) << shown[0].log.toStdString();
         EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("CSyncTreeWindowTitle"))->text(), c.pane);
         EXPECT_EQ(selectionTitle, c.languageId == 7 ? QStringLiteral("Station speichern") : QStringLiteral("Save Station"));
+        // The choice's buttons are pressed by their access keys in either language.
+        EXPECT_EQ(selectionButtons, (QStringList{QStringLiteral("&OK"), c.languageId == 7 ? QStringLiteral("&Abbrechen")
+                                                                                          : QStringLiteral("&Cancel")}));
     }
 }
 

@@ -58,6 +58,15 @@ frmScriptInitTerm::frmScriptInitTerm(QWidget* parent)
     m_lblOtherTypes->setWordWrap(true);
     m_lblOtherTypes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     otherTypesRoom->setWidget(m_lblOtherTypes);
+    // The room of the range text is a Tab stop (its text may scroll): it frames itself in the
+    // highlight colour while it has the focus, as the script's boxes do.
+    otherTypesRoom->setStyleSheet(QStringLiteral("QScrollArea#scrOtherTypes { border: 2px solid transparent; }"
+                                                 " QScrollArea#scrOtherTypes:focus { border: 2px solid palette(highlight); }"));
+    // Tab follows the layout, rows from top to bottom: the script, the settings, Start, the log, Exit.
+    QWidget* order[] = {m_txtSelScript, m_cmdBrowse,     m_txtDesc,       m_fpStartPos, m_fpEndPos, m_chkResume,
+                        m_chkOtherTypes, otherTypesRoom, m_cmdScriptStart, m_txtLogBox, m_cmdExit};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     m_UpDownStartPos->setBuddy(m_fpStartPos);
     m_UpDownEndPos->setBuddy(m_fpEndPos);
     m_fpStartPos->setRange(1, 1);

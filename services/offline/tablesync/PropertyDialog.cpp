@@ -70,7 +70,7 @@ PropertyDialog::PropertyDialog(Kind kind, int language, int value, int shown, in
     m_shown = new QLineEdit(QString::number(shown), this);
     m_shown->setObjectName(position ? QStringLiteral("txtType") : QStringLiteral("txtNumber"));
     m_shown->setEnabled(false);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok = new QPushButton(QStringLiteral("&OK"), this);
     m_ok->setObjectName(QStringLiteral("cmdOK"));
     m_ok->setDefault(true);
     m_cancel = new QPushButton(text(TxtCancel, language), this);

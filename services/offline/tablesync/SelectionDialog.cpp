@@ -36,7 +36,7 @@ SelectionDialog::SelectionDialog(SelectionTree& model, int language, QWidget* ow
     setObjectName(QStringLiteral("dlgSelection"));
     setWindowTitle(text(model.saving() ? TxtSaveStation : TxtRestoreStation, language));
     resize(dluX(258), dluY(226));
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok = new QPushButton(QStringLiteral("&OK"), this);
     m_ok->setObjectName(QStringLiteral("cmdOK"));
     m_ok->setDefault(true);
     m_cancel = new QPushButton(text(TxtCancel, language), this);

@@ -1,6 +1,7 @@
 #include "views/termhw/export/ExportScript.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -346,6 +347,7 @@ void ExportScript::cmdExport_Click()
     }
     m_perChannel = choice.channels.size() > 1;
     m_exportedType = row.type;
+    m_focusBeforeExport = isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : m_cmdExport;
     m_reader = std::make_unique<ExportReader>(devCom(), choice);
     m_prgRead->setMax(m_reader->stepCount());
     m_prgRead->setValue(0);
@@ -423,6 +425,7 @@ void ExportScript::finishReading(ExportReader::State state)
 {
     const std::unique_ptr<ExportReader> reader = std::move(m_reader);
     setChoosing(true);
+    restoreFocusAfterExport();
     const bool german = !lang::isEnglish(m_languageId);
     QString restore;
     for (const ExportCallFailure& f : reader->restoreProblems()) {
@@ -454,6 +457,20 @@ void ExportScript::finishReading(ExportReader::State state)
         m_prgRead->setValue(0);
     }
     emit exportFinished(saved);
+}
+
+void ExportScript::restoreFocusAfterExport()
+{
+    // Back where the user was (the Export button when pressed there), before any box of the outcome, so
+    // that the box hands the focus back to it; one Space more must not close the page by Cancel.
+    QWidget* target = m_focusBeforeExport;
+    m_focusBeforeExport.clear();
+    if (!target || !target->isEnabled() || !target->isVisibleTo(this))
+        target = m_cmdExport->isEnabled() ? static_cast<QWidget*>(m_cmdExport) : m_lvwTerminals;
+    QWidget* now = QApplication::focusWidget();
+    if (now && now != m_cmdCancel && isAncestorOf(now))
+        return; // moved on by the user meanwhile (only Cancel stands in for a disabled control)
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 QString ExportScript::chooseFile()

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -75,6 +76,7 @@ private:
     QString noFileWritten() const;
     void onStep();
     void finishReading(ExportReader::State state);
+    void restoreFocusAfterExport();
     bool saveScript(const QString& text);
     QString chooseFile();
     void tell(const QString& text, bool problem);
@@ -92,6 +94,9 @@ private:
     int m_exportedType = 0;   // the type of the terminal being exported
     QTimer m_timer;
     bool m_stepping = false;   // a step's request is under way
+    // Where the focus stood when Export was pressed: it goes back there when the export ends, so that
+    // the controls disabled meanwhile do not leave it on Cancel.
+    QPointer<QWidget> m_focusBeforeExport;
 
     QLabel* m_valuePos = nullptr;
     QLabel* m_valueType = nullptr;
