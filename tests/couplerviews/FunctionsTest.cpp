@@ -326,7 +326,7 @@ TEST_F(FunctionsTest, ARequestInAStallHoldsNoWindowAndTellsItsOwnOutcome)
     EXPECT_EQ(status(), QStringLiteral("Request for: Checksum...\r\nChecksum: %1").arg(low | (high << 16)));
     EXPECT_EQ(noting->onWindowThreadSince(0), 0) << "no request on the window's thread";
     m_view.reset();
-    serial->PortClose();
+    EXPECT_EQ(serial->PortClose(), ComErrNo);
     qunsetenv("TARVIK_SERIAL_DEVICE_7");
 }
 

@@ -111,6 +111,6 @@ TEST(ServiceBusy, AStalledStationNeverHoldsTheWindowForAnyRequest)
         ASSERT_TRUE(sim.command(QStringLiteral("stall 0")).startsWith(QLatin1String("ok")));
         QTest::qWait(100);   // the late answers come and are left behind
     }
-    serial->PortClose();
+    EXPECT_EQ(serial->PortClose(), ComErrNo);
     qunsetenv("TARVIK_SERIAL_DEVICE_9");
 }

@@ -44,7 +44,7 @@ protected:
     {
         m_view.reset();
         if (m_serial)
-            m_serial->PortClose();
+            EXPECT_EQ(m_serial->PortClose(), ComErrNo);
         qunsetenv("TARVIK_SERIAL_DEVICE_8");
     }
 
