@@ -11,6 +11,7 @@
 #include "interfaces/ComError.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/LineBreak.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
 #include "platform/wait/Wait.h"
 #include "interfaces/Language.h"
@@ -281,12 +282,19 @@ QStringList clsProject::leavingReport(bool german, const devcom::LeavingOutcome&
 
 void clsProject::report(const devcom::LeavingOutcome& outcome)
 {
-    for (const QString& line : leavingReport(lang::isGerman(LanguageHelper::current()), outcome)) {
-        if (globals().gtxtLogBox)
+    const QStringList lines = leavingReport(lang::isGerman(LanguageHelper::current()), outcome);
+    if (lines.isEmpty())
+        return;
+    if (globals().gtxtLogBox) {
+        for (const QString& line : lines)
             modLogger::writeLog(line + kCrLf);
-        else
-            QTextStream(stderr) << line << Qt::endl;   // the window is gone (the program's end)
+        return;
     }
+    // The window is gone (the program's end): the standard error keeps it, and a box tells the user,
+    // who started no console, that an output may still be on.
+    for (const QString& line : lines)
+        QTextStream(stderr) << line << Qt::endl;
+    forms::MsgBox::show(nullptr, lines.join(u'\n'), QString(), forms::MsgBox::Icon::Exclamation);
 }
 
 } // namespace tvk::app

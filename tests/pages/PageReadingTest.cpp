@@ -9,6 +9,7 @@
 #include <QTabWidget>
 
 #include "PageFixture.h"
+#include "interfaces/DeviceFamily.h"
 #include "platform/registry/RegAccess.h"
 #include "viewkit/ReportLine.h"
 #include "views/termhw/pagebase/HwPageBase.h"
@@ -236,6 +237,44 @@ TEST_F(PageReading, WhatWasTypedSurvivesTheReadAfterARefusedTransfer)
         apply();
         EXPECT_TRUE(answers.messages().empty());
         EXPECT_EQ(reg(1, 0, c.reg), QString::fromLatin1(c.typed).toInt());
+        m_view.reset();
+    }
+}
+
+// A Transfer refused after the opening lost the firmware's answer reads the page as it opens: the
+// firmware and the terminal's channels are shown again, and the drive page's R1, which the opening
+// left selecting the terminal-bus firmware, selects the normal register view again.
+TEST_F(PageReading, ARefusedTransferReadsTheFirmwareAndTheChannelsTheOpeningLost)
+{
+    const struct Case {
+        const char* cls;
+        const char* name;
+        const char* type;
+        int channels;
+        bool busSelect;
+    } cases[] = {
+        {"configQT2772", "QT2772-0000", "2772", 2, true},
+        {"configQT42x4", "QT4294-0000", "4294", 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        station(terminal(c.type, c.channels, "2B"));
+        loseRead(-1, family::kRegFirmware);
+        open(page(c.cls, c.name));
+        ASSERT_EQ(text(QStringLiteral("lblFirmwareValue")), QStringLiteral("?"));
+        ASSERT_FALSE(enabled(QStringLiteral("chkAllChannels")));
+        if (c.busSelect)
+            ASSERT_EQ(reg(1, 0, family::kRegBusSelect), family::kBusFirmwareSelect);
+        {
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+            apply();
+            ASSERT_EQ(answers.messages().size(), 1);
+        }
+        EXPECT_TRUE(text(QStringLiteral("lblFirmwareValue")).startsWith(QLatin1String("Version ")))
+            << text(QStringLiteral("lblFirmwareValue")).toStdString();
+        EXPECT_TRUE(enabled(QStringLiteral("chkAllChannels")));
+        if (c.busSelect)
+            EXPECT_EQ(reg(1, 0, family::kRegBusSelect), family::kBusFirmwareRestore);
         m_view.reset();
     }
 }

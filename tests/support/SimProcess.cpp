@@ -54,6 +54,12 @@ SimProcess::~SimProcess()
     }
 }
 
+void SimProcess::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(2000);
+}
+
 QString SimProcess::readLine(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

@@ -26,6 +26,8 @@ public:
     QString command(const QString& line);
     // A coupler table register or terminal channel register as the station holds it; -1 on error.
     int peek(int position, int table, int reg);
+    // Ends the station's process at once, as a station switched off.
+    void kill();
 
 private:
     QString readLine(int timeoutMs);

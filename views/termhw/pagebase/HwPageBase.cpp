@@ -636,9 +636,16 @@ QVariant HwPageBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
         fitToText();
         return {};
     }
+    readWholePage();
+    fitToText();
+    return {};
+}
+
+void HwPageBase::readWholePage()
+{
     m_readProblems.clear();
     forgetTold(m_lblDeviceState);
-    // Opening reads until the first lost answer, then stops (DataToView shows what was read).
+    // Reads until the first lost answer, then stops (DataToView shows what was read).
     m_opening = true;
     m_reading = true;
     m_readStopped = false;
@@ -651,14 +658,13 @@ QVariant HwPageBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
         m_chkAllChannels->setEnabled(ok);
     }
     afterFirmware();
+    m_headerRead = !m_readStopped;
     const QStringList headerProblems = m_readProblems;
     DataToView();
     m_opening = false;
     m_reading = false;
     m_readProblems = headerProblems + m_readProblems;
     showDeviceState(true);
-    fitToText();
-    return {};
 }
 
 void HwPageBase::readFirmware()
@@ -843,7 +849,12 @@ void HwPageBase::cmdApply_Click()
                            QStringLiteral("What you entered stands on: %1."))
                           .arg(kept.join(QStringLiteral(", ")));
         tell(text, true);
-        DataToView();
+        // A header the opening lost is read as the page opens: the firmware and the channels, and a
+        // selection the opening left (R1) is put back before the registers are read.
+        if (m_headerRead)
+            DataToView();
+        else
+            readWholePage();
         return;
     }
     commitPendingEntries();

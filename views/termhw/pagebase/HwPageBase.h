@@ -174,6 +174,8 @@ protected:
     void ShowRegValues();
 
     void DataToView();
+    // The firmware, the terminal's channels and the page's registers read anew, as at the opening.
+    void readWholePage();
     void ViewToData();
     void cmdApply_Click();
     void cmdCancel_Click();
@@ -228,6 +230,8 @@ private:
     bool m_readStopped = false;
     bool m_reading = false;   // the page opens or reads its registers (a lost answer stops it)
     bool m_opening = false;
+    // The firmware and the terminal's channels were read without a lost answer.
+    bool m_headerRead = false;
     bool m_closing = false;
     std::vector<QPointer<QWidget>> m_greyed;
     std::set<int> m_greyedRows;
