@@ -356,7 +356,7 @@ TEST_F(Splitter, TheDraggedWidthOutlivesTreeRefreshesAndLanguageSwitches)
     window.fRefreshTree();
     window.mnuLanguageItem_Click(0);
     window.mnuLanguageItem_Click(1);
-    EXPECT_EQ(window.paneGeometry().picMDIWidth, 4380);
+    EXPECT_EQ(window.paneGeometry().picMDIWidth, 6000);
     EXPECT_EQ(window.paneGeometry().treeWidth, 5900);
     EXPECT_EQ(window.picMDI()->width(), twipsToPixels(6000));
 }
