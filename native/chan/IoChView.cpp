@@ -151,6 +151,11 @@ QVariant CIoChView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, 
     m_list = new COnlineValueListView(m_model.get(), m_processBox);
     m_list->header()->setVisible(m_languageSet);
     m_list->show();
+    // The view is wide enough for every column of its list, within the frame around it.
+    setMinimumWidth(m_list->widthForColumns() + 28);
+    if (width() < minimumWidth())
+        resize(minimumWidth(), height());
+    layoutControls();
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { onListFocus(current.row()); });
     m_channels = device.channels;

@@ -45,7 +45,9 @@ CTraceView::CTraceView(QWidget* parent) : ViewBase(parent), DYN_CDispatcher(chan
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { onListFocus(current.row()); });
     connect(m_list, &QAbstractItemView::clicked, this, &CTraceView::onListClick);
-    resize(640, 480);
+    // The view opens (and stays) wide enough for every column of its list.
+    setMinimumWidth(m_list->widthForColumns());
+    resize(std::max(640, minimumWidth()), 480);
     layoutPanes();
     splitPanes();
 }

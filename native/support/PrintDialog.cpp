@@ -6,9 +6,11 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 
 #include "platform/files/WholeFile.h"
 #include "platform/forms/FileDialogs.h"
+#include "platform/forms/TextFit.h"
 #include "platform/registry/RegAccess.h"
 #include "viewkit/Captions.h"
 
@@ -24,6 +26,19 @@ bool choosePrinter(QPrinter& printer, QWidget* parent)
     auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
     if (file && printer.outputFileName().isEmpty())
         file->setText(forms::printFileProposal(printer.docName()));
+    // The file field shows its whole path: it grows for it (the dialog with it) as far as 700
+    // pixels, less on a screen that leaves the dialog's other parts no room beside it, and its
+    // tooltip always holds the whole path.
+    if (file) {
+        const auto fit = [file] {
+            const int screenWidth = file->screen() ? file->screen()->availableGeometry().width() : 1280;
+            const int cap = std::max(300, std::min(700, screenWidth - 300));
+            file->setMinimumWidth(std::min(forms::lineEditWidthFor(file, file->text()), cap));
+            file->setToolTip(file->text());
+        };
+        fit();
+        QObject::connect(file, &QLineEdit::textChanged, &dialog, fit);
+    }
     // The output file is chosen in a file dialog of the program's own, not in the one the print
     // dialog would build (which keeps its places in Qt's settings and cuts its columns).
     if (auto* browse = dialog.findChild<QToolButton*>(QStringLiteral("fileBrowser")); browse && file) {

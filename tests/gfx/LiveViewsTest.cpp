@@ -7,6 +7,10 @@
 #include <atomic>
 #include <mutex>
 #include <QFocusEvent>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QTreeView>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -564,4 +568,71 @@ TEST_F(LiveLine, TheGraphicsAndAChannelViewOfTheirOwnLibrariesShareOneLease)
 
     m_views.clear();   // the graphics close: the last holder gives it back
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_noting->leaseGivenBack() == 1; }, static_cast<int>(3000 * tvk::test::kTimeAllowance)));
+}
+
+namespace {
+
+// The width a header section needs for its text, as the style draws it.
+int headerWidthFor(const QHeaderView* header, const QString& text)
+{
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.text = text;
+    option.fontMetrics = header->fontMetrics();
+    return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+}
+
+// The headers of the value list that do not show whole in its window as it opens: a header wider
+// than its column, or a column beyond the list's right edge.
+QStringList cutHeaders(QTreeView* list)
+{
+    QStringList cut;
+    QHeaderView* header = list->header();
+    for (int i = 0; i < header->count(); ++i) {
+        const QString text = list->model()->headerData(i, Qt::Horizontal).toString();
+        const int needed = headerWidthFor(header, text);
+        if (needed > header->sectionSize(i))
+            cut << QStringLiteral("%1: %2 px of %3").arg(text).arg(header->sectionSize(i)).arg(needed);
+        const int right = header->sectionViewportPosition(i) + header->sectionSize(i);
+        if (right > list->viewport()->width())
+            cut << QStringLiteral("%1: reaches %2 of %3").arg(text).arg(right).arg(list->viewport()->width());
+    }
+    return cut;
+}
+
+} // namespace
+
+// The trace view and the channel view open wide enough for every column of their value list, in
+// both languages of the channel view: no header is cut, the last one included.
+TEST_F(LiveViews, TheValueListsShowEveryHeaderWholeAsTheyOpen)
+{
+    auto trace = openTrace();
+    trace->show();
+    QCoreApplication::processEvents();
+    auto* traceList = trace->findChild<QTreeView*>(QStringLiteral("TraceList"));
+    ASSERT_TRUE(traceList);
+    const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR");
+    if (!pictures.isEmpty())
+        trace->grab().save(pictures + QStringLiteral("/TraceView.png"));
+    const QStringList traceCut = cutHeaders(traceList);
+    EXPECT_TRUE(traceCut.isEmpty()) << "trace view: " << traceCut.join(QLatin1Char('\n')).toStdString();
+    for (const int language : {7, 9}) {
+        SCOPED_TRACE(language);
+        Params p;
+        p.LanguageId = language;
+        p.UserData = QStringLiteral("0");
+        QVariant userData(p.fullText());
+        CIoChView view;
+        xml::Node node = m_station.ownerDocument().selectSingleNode(QStringLiteral("//Device[@Pos='1']"));
+        DevComPtr dev = m_device;
+        ASSERT_EQ(view.RefreshData(node, dev, userData).toInt(), S_OK);
+        view.show();
+        QCoreApplication::processEvents();
+        auto* list = view.findChild<QTreeView*>(QStringLiteral("PDList"));
+        ASSERT_TRUE(list);
+        if (!pictures.isEmpty())
+            view.grab().save(pictures + QStringLiteral("/ChannelView-%1.png").arg(language));
+        const QStringList cut = cutHeaders(list);
+        EXPECT_TRUE(cut.isEmpty()) << "channel view: " << cut.join(QLatin1Char('\n')).toStdString();
+    }
 }

@@ -31,6 +31,7 @@
 #include "platform/registry/RegAccess.h"
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/TextFit.h"
 #include "platform/paths/AppPaths.h"
 #include "support/FullDisk.h"
 #include "viewkit/Params.h"
@@ -223,6 +224,57 @@ TEST_F(Report, ThePrintDialogProposesMappingPdfWhereTheReportsGo)
     }
     forms::forgetChosenFolder();
     QDir::setCurrent(before);
+}
+
+// The print dialog's file field shows the whole path it proposes, a long one too (it grows, the
+// dialog with it, within a screen of 1280 pixels), or holds it whole as its tooltip; a path chosen
+// later in the field is measured anew.
+TEST_F(Report, ThePrintDialogShowsItsFileWholeOrAsTooltip)
+{
+    mapped();
+    auto view = open<CRepGlobDevMappingView>(9);
+    QTemporaryDir reports;
+    const struct {
+        const char* what;
+        QString folder;   // where a report was saved last
+    } cases[] = {
+        {"a plant's folder", reports.filePath(QStringLiteral("Anlage Nord/Inbetriebnahme Station 4"))},
+        {"a deep folder", reports.filePath(QStringLiteral("Anlage Nord/Inbetriebnahme/Station 4/Halle 12/Berichte der Abnahme/"
+                                                          "zweiter Durchgang mit allen Klemmen und Kanälen"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(c.folder));
+        forms::forgetChosenFolder();
+        forms::rememberChosenFile(c.folder + QStringLiteral("/Mapping.xml"));
+        QStringList unreadable;
+        bool seen = false;
+        QTimer::singleShot(50, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_TRUE(dialog);
+            auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            ASSERT_TRUE(file);
+            seen = true;
+            const auto check = [&] {
+                QCoreApplication::processEvents();
+                const bool whole = forms::lineEditWidthFor(file, file->text()) <= file->width();
+                if (!whole && file->toolTip() != file->text())
+                    unreadable << QStringLiteral("%1 in %2 px").arg(file->text()).arg(file->width());
+                if (dialog->width() > 1280)
+                    unreadable << QStringLiteral("the dialog is %1 px wide").arg(dialog->width());
+            };
+            check();
+            if (const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR"); !pictures.isEmpty())
+                dialog->grab().save(pictures + QStringLiteral("/PrintDialog-%1.png").arg(&c - cases));
+            file->setText(c.folder + QStringLiteral("/Mapping der Station 4.pdf"));
+            check();
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+        view->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+    }
+    forms::forgetChosenFolder();
 }
 
 TEST_F(Report, ThePrintoutOfALongStationGoesToAPdfOfSeveralPages)

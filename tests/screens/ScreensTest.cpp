@@ -382,31 +382,50 @@ TEST_F(Screens, MainWindowAndChannelDialogs)
 }
 
 // The terminal script dialog with a script of one terminal type over a range of other types: the
-// check box and the line that names the terminals left out, in German and in English.
+// check box and the line that names the terminals left out, in German and in English; and with a
+// script of no type, the line that names every terminal it goes into. The line shows whole.
 TEST_F(Screens, TerminalScriptDialogNamesTheTerminalsOfAnotherType)
 {
     const std::shared_ptr<sim::SimDeviceObj> dev =
         sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
     ASSERT_TRUE(dev);
-    const QString script = m_temp.filePath(QStringLiteral("pwm.xml"));
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<Script><Desc>pwm</Desc><TerminalType>2752</TerminalType><Register><Offset>40</Offset>"
-                "<Value>4242</Value></Register></Script>");
-    }
+    const struct {
+        const char* name;
+        const char* body;
+    } scripts[] = {
+        {"pwm", "<Script><Desc>pwm</Desc><TerminalType>2752</TerminalType><Register><Offset>40</Offset>"
+                "<Value>4242</Value></Register></Script>"},
+        {"untyped", "<Script><Desc>untyped</Desc><Register><Offset>40</Offset><Value>4242</Value></Register></Script>"},
+    };
+    QString script;
     const auto previous = tools::scripts::ScriptDialogBase::setFileDialogHook(
         [&script](const QString&, const QString&, const QString&, const QStringList&) -> std::optional<QString> { return script; });
-    for (const int languageId : {7, 9}) {
-        LanguageHelper().SetThreadLanguage(languageId, 1);
-        auto* w = new tools::scripts::frmScriptInitTerm;
-        xml::Node none;
-        DevComPtr device = dev;
-        QVariant data;
-        w->RefreshData(none, device, data);
-        EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("lblOtherTypes"))->text().isEmpty());
-        look(w, QStringLiteral("frmScriptInitTerm-%1").arg(QLatin1String(languageName(languageId))));
-        delete w;
+    for (const auto& s : scripts) {
+        script = m_temp.filePath(QLatin1String(s.name) + QStringLiteral(".xml"));
+        {
+            QFile f(script);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(s.body);
+        }
+        for (const int languageId : {7, 9}) {
+            LanguageHelper().SetThreadLanguage(languageId, 1);
+            auto* w = new tools::scripts::frmScriptInitTerm;
+            xml::Node none;
+            DevComPtr device = dev;
+            QVariant data;
+            w->RefreshData(none, device, data);
+            auto* others = w->findChild<QLabel*>(QStringLiteral("lblOtherTypes"));
+            EXPECT_FALSE(others->text().isEmpty());
+            look(w, QStringLiteral("frmScriptInitTerm-%1-%2").arg(QLatin1String(s.name), QLatin1String(languageName(languageId))));
+            // The terminals named whole in the room the line has, without scrolling, and the
+            // window within a screen of 1280 x 800.
+            auto* room = w->findChild<QAbstractScrollArea*>(QStringLiteral("scrOtherTypes"));
+            ASSERT_TRUE(room);
+            EXPECT_LE(others->heightForWidth(room->viewport()->width()), room->viewport()->height())
+                << others->text().toStdString();
+            EXPECT_LE(w->height(), 800);
+            delete w;
+        }
     }
     tools::scripts::ScriptDialogBase::setFileDialogHook(previous);
 }

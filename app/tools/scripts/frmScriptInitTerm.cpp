@@ -18,6 +18,13 @@
 
 namespace tvk::tools::scripts {
 
+namespace {
+
+// What the room of the terminals named grows beyond two lines, in twips (three more lines).
+constexpr int kOtherTypesGrowth = 660;
+
+} // namespace
+
 frmScriptInitTerm::frmScriptInitTerm(QWidget* parent)
     : ScriptDialogBase(Kind{QStringLiteral("Frame1"), QStringLiteral("Scripts/Terminal"), paths::terminalScriptFolder(),
                             QStringLiteral("Terminal XML Script (*.xml)"), QStringLiteral("ScriptLog")},
@@ -26,9 +33,12 @@ frmScriptInitTerm::frmScriptInitTerm(QWidget* parent)
     setObjectName(QLatin1String(app::ToolWindows::kScriptInitTerm));
     // Closing unloads the dialog; the next opening loads it anew and reads the type list again.
     setAttribute(Qt::WA_DeleteOnClose);
-    buildCommon(4680, 5220);
+    // The settings hold five lines for the terminals the range leaves out (or goes into): the
+    // shipped stations' ranges are named whole in either language, a longer one scrolls.
+    buildCommon(4680 + kOtherTypesGrowth, 5220 + kOtherTypesGrowth);
     QWidget* c = container()->contents();
-    m_frmSettings = makeFrame(c, QStringLiteral("frmSettings"), QStringLiteral("Einstellungen"), 120, 2040, 6720, 2520);
+    m_frmSettings = makeFrame(c, QStringLiteral("frmSettings"), QStringLiteral("Einstellungen"), 120, 2040, 6720,
+                               2520 + kOtherTypesGrowth);
     m_lblStartPos = makeLabel(m_frmSettings, QStringLiteral("lblStartPos"), QStringLiteral("Start Script mit der Klemme"),
                               240, 375, 3600, 285);
     m_fpStartPos = forms::makeControl<forms::NumericEdit>(m_frmSettings, QStringLiteral("fpStartPos"), 3960, 330, 900, 345);
@@ -48,7 +58,7 @@ frmScriptInitTerm::frmScriptInitTerm(QWidget* parent)
     // What the range holds can take more lines than the room gives (up to 255 terminals named):
     // the text scrolls within its room, never cut off.
     auto* otherTypesRoom = forms::makeControl<QScrollArea>(m_frmSettings, QStringLiteral("scrOtherTypes"), 240, 1890,
-                                                           6300, 570);
+                                                           6300, 570 + kOtherTypesGrowth);
     otherTypesRoom->setFrameShape(QFrame::NoFrame);
     otherTypesRoom->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     otherTypesRoom->setWidgetResizable(true);

@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 #include "native/support/list/DeviceIcons.h"
 #include "native/support/pd/VarTables.h"
@@ -173,9 +175,24 @@ COnlineValueListView::COnlineValueListView(COnlineValueListModel* model, QWidget
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAllColumnsShowFocus(true);
     const int widths[COnlineValueListModel::kColumns] = {150, 34, 71, 114, 59, 71, 114, 59};
-    for (int i = 0; i < COnlineValueListModel::kColumns; ++i)
-        setColumnWidth(i, widths[i]);
+    // Each column at least as wide as its header's text in the list's language, as the style draws it.
+    for (int i = 0; i < COnlineValueListModel::kColumns; ++i) {
+        QStyleOptionHeader option;
+        option.initFrom(header());
+        option.text = model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        option.fontMetrics = header()->fontMetrics();
+        const QSize needed = header()->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header());
+        setColumnWidth(i, std::max(widths[i], needed.width()));
+    }
     header()->moveSection(COnlineValueListModel::kPos, 0);
+}
+
+int COnlineValueListView::widthForColumns() const
+{
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int i = 0; i < header()->count(); ++i)
+        width += header()->sectionSize(i);
+    return width;
 }
 
 } // namespace tvk::native

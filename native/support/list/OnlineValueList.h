@@ -78,6 +78,9 @@ private:
 class COnlineValueListView : public QTreeView {
 public:
     COnlineValueListView(COnlineValueListModel* model, QWidget* parent = nullptr);
+
+    // The width the list needs to show every column beside its vertical scroll bar.
+    int widthForColumns() const;
 };
 
 } // namespace tvk::native
