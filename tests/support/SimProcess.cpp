@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 
 namespace tvk::test {
 
@@ -48,8 +49,7 @@ SimProcess::~SimProcess()
     if (m_process.state() != QProcess::NotRunning) {
         m_process.write("quit\n");
         if (!m_process.waitForFinished(2000)) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
+            kill();
         }
     }
 }
@@ -58,6 +58,10 @@ void SimProcess::kill()
 {
     m_process.kill();
     m_process.waitForFinished(2000);
+    // Killed, the station program leaves its link behind, and the pseudo-terminal it points to goes
+    // to the next station program started (another test's): a program that opens the port again
+    // would reach that station. The link goes as a serial device unplugged does.
+    QFile::remove(m_link);
 }
 
 QString SimProcess::readLine(int timeoutMs)
