@@ -42,6 +42,7 @@
 #include "interfaces/DeviceFamily.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
+#include "support/Growth.h"
 #include "support/TypedKeys.h"
 
 namespace tvk::test {
@@ -478,8 +479,11 @@ TEST_F(FocusAfterBox, TheFocusComesBackToTheControlThatHadIt)
             forms::ScopedMsgBoxAnswer answers(realBoxes(&window));
             closeNextBoxBy(c.closeKey, windowManager, QString::fromLatin1(c.box), QString::fromLatin1(c.boxButton));
             c.act(control);
+            // A window of its own (not modal) is closed by the next tick after it came up, which on a
+            // slow run (a sanitizer) may be more than a few ticks away.
+            const bool closedOne = QTest::qWaitFor([this] { return m_closed > 0; }, static_cast<int>(2000 * kTimeAllowance));
             QTest::qWait(50);
-            EXPECT_EQ(m_closed, 1) << "no box opened";
+            EXPECT_EQ(m_closed, 1) << (closedOne ? "more than one box opened" : "no box opened");
             if (*c.box) {
                 // A box named by the case is closed by its key alone, from its button with the focus mark.
                 EXPECT_TRUE(m_closedByKey) << "the key did not close " << c.box;
