@@ -213,6 +213,7 @@ TEST(BitmapScene, ACutOrTooLargeBitmapFailsItsSurfaceWithTheReason)
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.what);
         SceneLoad load;
+        const test::GrowthBound bound(1000 * test::kTimeAllowance);
         const test::Growth g = test::measureGrowth(250, shape.bitmap, [&](const QByteArray& b) { load = loadBitmapScene(b); });
         EXPECT_FALSE(load.loaded);
         ASSERT_EQ(load.boxes.size(), 1);

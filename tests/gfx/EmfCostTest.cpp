@@ -128,6 +128,7 @@ TEST(EmfCost, AFillCountsByTheLengthOfItsEdges)
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.what);
         SceneLoad load;
+        const test::GrowthBound bound(1000 * test::kTimeAllowance);
         const test::Growth g = test::measureGrowth(
             shape.n, [&](int n) { return metafileOf(shape.records(n), kSide); },
             [&](const QByteArray& metafile) { load = loadScene({metafile}); });
@@ -234,6 +235,7 @@ TEST(EmfCost, ALineOrShapeIsDrawnWholeOrRefused)
     }
     // At n and 4n a long polygon is refused at once.
     SceneLoad load;
+    const test::GrowthBound bound(1000 * test::kTimeAllowance);
     const test::Growth g = test::measureGrowth(
         40000, [](int n) { return metafileOf(comb(86, n), 700); },
         [&](const QByteArray& metafile) { load = loadScene({metafile}); });
@@ -263,6 +265,7 @@ TEST(EmfCost, TheScenesPicturesShareOneBudget)
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.what);
         SceneLoad load;
+        const test::GrowthBound bound(1500 * test::kTimeAllowance);
         const test::Growth g = test::measureGrowth(
             shape.n, [&](int n) { return std::vector<QByteArray>(size_t(n), shape.picture); },
             [&](const std::vector<QByteArray>& metafiles) { load = loadScene(metafiles); });

@@ -360,6 +360,7 @@ TEST(EmfPicture, WhatAMetafileDrawsCountsAgainstTheBound)
         SCOPED_TRACE(shape.what);
         QString log;
         bool loaded = true;
+        const test::GrowthBound bound(1000 * test::kTimeAllowance);
         const test::Growth g = test::measureGrowth(
             shape.n, [&](int n) { return metafileOf(shape.records(n), 28000); },
             [&](const QByteArray& metafile) { loaded = loadSceneOf(metafile, &log); });

@@ -580,6 +580,7 @@ TEST(PictureLayout, ManyPicturesOfManyItemsAreLaidOutInLinearTime)
         return doc;
     };
     size_t shown = 0;
+    const test::GrowthBound bound(2000 * test::kTimeAllowance);
     const test::Growth g = test::measureGrowth(63, make, [&](const std::shared_ptr<xml::Document>& doc) {
         CGfxView view;
         for (const xml::Node& d : doc->selectNodes(QStringLiteral("/Station/Devices/Device")))

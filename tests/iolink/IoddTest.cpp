@@ -439,6 +439,7 @@ TEST_F(IoLinkValidation, AnImportCopiesAPictureNamedManyTimesOnce)
         return source + QStringLiteral("sensor.xml");
     };
     QString error;
+    const tvk::test::GrowthBound bound(1000 * kTimeAllowance);
     const tvk::test::Growth g = tvk::test::measureGrowth(1000, make, [&](const QString& path) {
         error = importIoddFile(path, folder);
     });
@@ -500,6 +501,7 @@ TEST_F(IoLinkValidation, AnImportOfManyPicturesGrowsWithTheirNumber)
     int lastDone = 0;
     int lastTotal = 0;
     int calls = 0;
+    const tvk::test::GrowthBound bound(1000 * kTimeAllowance);
     const tvk::test::Growth g = tvk::test::measureGrowth(250, make, [&](const QString& path) {
         calls = 0;
         error = importIoddFile(path, target, [&](int done, int total) {

@@ -204,6 +204,7 @@ TEST(HelpPage, PagesBeyondTheBoundsOpenWithinASecond)
         SCOPED_TRACE(shape.what);
         QString shown;
         qreal height = 0;
+        const tvk::test::GrowthBound bound(1000 * tvk::test::kTimeAllowance);
         const tvk::test::Growth g = tvk::test::measureGrowth(
             shape.n,
             [&](int n) { return pageOf(dir.path(), QStringLiteral("page%1.htm").arg(n), shape.body(n)); },
@@ -398,6 +399,7 @@ TEST(HelpPage, APageOfManyReferencesToOnePictureShowsAtOnce)
         return page;
     };
     int ready = 0;
+    const tvk::test::GrowthBound bound(1000 * tvk::test::kTimeAllowance);
     const tvk::test::Growth g = tvk::test::measureGrowth(250, pageOf, [&](const QString& page) {
         frmHelp help;
         help.resize(600, 400);
@@ -475,6 +477,7 @@ TEST(HelpPage, DistinctPicturesAreHeldAtTheSizeShownWithinABound)
         return std::make_pair(pageOf(dir.path(), QStringLiteral("distinct%1.htm").arg(n), body), n);
     };
     qint64 ready = 0;
+    const tvk::test::GrowthBound bound(1000 * tvk::test::kTimeAllowance);
     const tvk::test::Growth g = tvk::test::measureGrowth(
         25, make,
         [&](const std::pair<QString, int>& input) {

@@ -578,6 +578,7 @@ TEST_F(ArchiveModel, ManyImportedLinksAreResolvedInLinearTime)
         }
         return shape;
     };
+    const tvk::test::GrowthBound bound(5000 * tvk::test::kTimeAllowance);
     const tvk::test::Growth g = tvk::test::measureGrowth(12000, make, [this](const std::shared_ptr<Shape>& shape) {
         EXPECT_EQ(resolvePendingLinks(*doc), shape->n);
         const VarDef& first = *shape->inputs->variables().front();

@@ -245,6 +245,7 @@ TEST(PlcDuplicates, ManyRowsOnOneAddressAreReportedInLinearTime)
         return rows;
     };
     QString report;
+    const test::GrowthBound bound(2000 * test::kTimeAllowance);
     const test::Growth g = test::measureGrowth(
         60000, make, [&report](const PlcRows& rows) { report = duplicateReport(rows, textsFor(kEnglish)); });
     test::expectLinear(g);

@@ -118,6 +118,28 @@ void timeAndPeak(Make&& make, Read&& read, int n, double& ms, double& peakMiB)
 inline constexpr double kSettledRatio = 6.0;
 inline constexpr int kExtraRuns = 6;
 
+// The bound a test then checks the read at 4n against: while the best run so far is above it, the
+// extra runs are made as well (a machine loaded by every test at once, or a sanitizer's, stretches
+// a run's processor time too). A read that costs more than the bound keeps costing it in every run.
+//   const GrowthBound bound(1000 * kTimeAllowance);
+//   const Growth g = measureGrowth(...);
+//   EXPECT_LT(g.msAt4N, 1000 * kTimeAllowance);
+class GrowthBound {
+public:
+    explicit GrowthBound(double ms) : m_before(current()) { current() = ms; }
+    ~GrowthBound() { current() = m_before; }
+    GrowthBound(const GrowthBound&) = delete;
+    GrowthBound& operator=(const GrowthBound&) = delete;
+    static double& current()
+    {
+        thread_local double ms = 0;
+        return ms;
+    }
+
+private:
+    double m_before;
+};
+
 template <class Make, class Read>
 Growth measureGrowth(int n, Make make, Read read, int runs = 3)
 {
@@ -131,7 +153,9 @@ Growth measureGrowth(int n, Make make, Read read, int runs = 3)
     g.peakMiBAtN = g.peakMiBAt4N = 1e300;
     g.blocksAtN = g.blocksAt4N = -1;
     const auto lowest = [](long long& kept, long long now) { kept = kept < 0 ? now : std::min(kept, now); };
-    for (int run = 0; run < runs || (run < runs + kExtraRuns && g.ratio() > kSettledRatio); ++run) {
+    const double boundMs = GrowthBound::current();
+    const auto settled = [&g, boundMs] { return g.ratio() <= kSettledRatio && (boundMs <= 0 || g.msAt4N < boundMs); };
+    for (int run = 0; run < runs || (run < runs + kExtraRuns && !settled()); ++run) {
         double ms = 0;
         double peak = 0;
         long long blocks = 0;
@@ -183,6 +207,7 @@ Growth expectLinearGrowth(const char* shape, int n, const std::function<Input(in
                           double maxRatio = 8.0)
 {
     SCOPED_TRACE(shape);
+    const GrowthBound bound(maxMs * kTimeAllowance);
     const Growth g = measureGrowth(n, build, read);
     expectLinear(g, maxRatio);
     EXPECT_LT(g.msAt4N, maxMs * kTimeAllowance) << shape;
