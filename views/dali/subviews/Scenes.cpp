@@ -2,6 +2,7 @@
 
 #include <QSignalBlocker>
 
+#include "platform/forms/BusyControls.h"
 #include "views/dali/protocol/DaliProtocol.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/protocol/DaliTexts.h"
@@ -52,7 +53,7 @@ void configScenes::addressChanged()
 
 void configScenes::ReadScenes()
 {
-    EnableControls(false);
+    forms::BusyControls busy(readControls());
     prgState->setValue(0);
     blankRows();
     letEventsRun();
@@ -77,7 +78,7 @@ void configScenes::ReadScenes()
     }
     prgState->setValue(0);
     fitColumns();
-    EnableControls(true);
+    busy.release();
 }
 
 void configScenes::showLevel(int scene)

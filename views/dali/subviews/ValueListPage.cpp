@@ -108,12 +108,9 @@ void ValueListPage::fitColumns()
     }
 }
 
-void ValueListPage::EnableControls(bool on)
+QList<QWidget*> ValueListPage::readControls() const
 {
-    btnRefreshList->setEnabled(on);
-    btnSave->setEnabled(on);
-    sliValue->setEnabled(on);
-    txtValue->setEnabled(on);
+    return {btnRefreshList, btnSave, sliValue, txtValue};
 }
 
 } // namespace tvk::dali

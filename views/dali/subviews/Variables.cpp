@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QSignalBlocker>
 
+#include "platform/forms/BusyControls.h"
 #include "views/dali/protocol/DaliProtocol.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/protocol/DaliTexts.h"
@@ -133,7 +134,7 @@ QString configVariables::converted(int row, int value)
 
 void configVariables::ReadVariables()
 {
-    EnableControls(false);
+    forms::BusyControls busy(readControls());
     prgState->setValue(0);
     blankRows();
     letEventsRun();
@@ -145,7 +146,7 @@ void configVariables::ReadVariables()
     }
     prgState->setValue(0);
     fitColumns();
-    EnableControls(true);
+    busy.release();
 }
 
 void configVariables::readRow(int row)
