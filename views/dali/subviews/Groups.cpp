@@ -102,7 +102,7 @@ void configGroups::lstViewGroups_ItemCheck(QListWidgetItem* item)
     const bool ticked = item->checkState() != Qt::Unchecked;
     if (m_known[i] && ticked == m_groups[i] && item->checkState() != Qt::PartiallyChecked)
         return;   // a change of the row's text, not of its check box
-    switch (change(ticked ? cmd::AddToGroup : cmd::RemoveFromGroup, g)) {
+    switch (change(rowText(g), ticked ? cmd::AddToGroup : cmd::RemoveFromGroup, g)) {
     case SendFate::Done:
         m_groups[i] = ticked;
         m_known[i] = true;

@@ -177,9 +177,9 @@ void configScenes::btnSaveToDevice_Click()
     const int dtr = sendCommand(cmd::Dtr, level);
     if (dtr != kOk) {
         // The store did not go out, whatever became of the DTR: the scene keeps its level.
-        tellChangeFailed(dtr, false);
+        tellChangeFailed(rowName(s), dtr, false);
     } else {
-        switch (change(cmd::StoreDtrAsScene, s)) {
+        switch (change(rowName(s), cmd::StoreDtrAsScene, s)) {
         case SendFate::Done:
             m_levels[i] = level;
             break;

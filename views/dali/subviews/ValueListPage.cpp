@@ -75,6 +75,12 @@ int ValueListPage::selectedRow() const
     return selected.isEmpty() ? -1 : m_list->indexOfTopLevelItem(selected.front());
 }
 
+QString ValueListPage::rowName(int row) const
+{
+    const QTreeWidgetItem* item = m_list->topLevelItem(row);
+    return item ? item->text(0) : QString();
+}
+
 void ValueListPage::selectRow(int row)
 {
     QTreeWidgetItem* item = m_list->topLevelItem(row);

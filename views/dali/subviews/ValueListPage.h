@@ -26,6 +26,8 @@ public:
     int selectedRow() const;
 
 protected:
+    // The name of a row as its first column shows it ("Scene 3", "MAX LEVEL").
+    QString rowName(int row) const;
     // Makes a row the selected one (without the row's click handling).
     void selectRow(int row);
     void setRowTexts(int row, const QString& value, const QString& subValue);

@@ -304,12 +304,12 @@ void configVariables::btnSaveVariable_Click()
     const int value = *m_valueBox->value();
     SendFate fate = SendFate::NotSent;
     if (i == 0) {
-        fate = change(cmd::DirectArcPower, value);
+        fate = change(rowName(i), cmd::DirectArcPower, value);
     } else if (const int dtr = sendCommand(cmd::Dtr, value); dtr != kOk) {
         // The store did not go out, whatever became of the DTR: the device keeps its value.
-        tellChangeFailed(dtr, false);
+        tellChangeFailed(rowName(i), dtr, false);
     } else {
-        fate = change(kEdit[i].store, 0);
+        fate = change(rowName(i), kEdit[i].store, 0);
     }
     if (fate == SendFate::Done)
         m_nValues[static_cast<size_t>(i)] = value;
