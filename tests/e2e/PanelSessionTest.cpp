@@ -143,11 +143,26 @@ TEST(PanelSession, DataKeyRefusalLeavesTheFocusInTheField)
             ++boxes;
             boxText = text;
             QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, window);
-            QTimer::singleShot(50, &box, [&box, window, windowManager] {
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, Qt::Key_Return);
+            // Enter once the box has the keyboard (on a loaded machine it may take a while to come
+            // up; a key pressed before would go to the window below), to the box's own focus.
+            QTimer enter;
+            int tries = 0;
+            QObject::connect(&enter, &QTimer::timeout, &box, [&] {
+                QWidget* focus = QApplication::focusWidget();
+                const bool boxHasKeyboard = box.isVisible() && focus && (focus == &box || box.isAncestorOf(focus));
+                if (!boxHasKeyboard && ++tries < 200)
+                    return;
+                enter.stop();
+                if (!boxHasKeyboard) {
+                    ADD_FAILURE() << "the box never had the keyboard";
+                    box.reject();
+                    return;
+                }
+                QTest::keyClick(focus, Qt::Key_Return);
                 if (windowManager)
                     window->activateWindow();
             });
+            enter.start(50);
             box.exec();
             return forms::MsgBox::Result::Ok;
         });
