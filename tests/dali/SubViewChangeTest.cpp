@@ -22,6 +22,7 @@ struct ChangeCase {
     int handOverWrite;  // the write that hands the last command's frame to the terminal
     QString before;     // what the row and the device show before the change
     QString after;      // and after it
+    QString named;      // how the box of a failure begins: what was changed, of which device
 };
 
 QString groupRow(QWidget* page, int g)
@@ -80,10 +81,12 @@ protected:
 TEST_F(DaliPageChanges, AChangeThatLostAnAnswerShowsWhatTheDeviceHolds)
 {
     const ChangeCase cases[] = {
-        {"group 5 cleared", nullptr, 5, 2, QStringLiteral("in"), QStringLiteral("out")},
-        {"group 3 ticked", nullptr, 3, 2, QStringLiteral("out"), QStringLiteral("in")},
-        {"scene 1 saved at 120", "lstViewScenes", 1, 4, QStringLiteral("255"), QStringLiteral("120")},
-        {"max level saved at 200", "lstViewVariables", 4, 4, QStringLiteral("254"), QStringLiteral("200")},
+        {"group 5 cleared", nullptr, 5, 2, QStringLiteral("in"), QStringLiteral("out"), QStringLiteral("Group 5 of the device at 5: ")},
+        {"group 3 ticked", nullptr, 3, 2, QStringLiteral("out"), QStringLiteral("in"), QStringLiteral("Group 3 of the device at 5: ")},
+        {"scene 1 saved at 120", "lstViewScenes", 1, 4, QStringLiteral("255"), QStringLiteral("120"),
+         QStringLiteral("Scene 1 of the device at 5: ")},
+        {"max level saved at 200", "lstViewVariables", 4, 4, QStringLiteral("254"), QStringLiteral("200"),
+         QStringLiteral("MAX LEVEL of the device at 5: ")},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,6 +121,7 @@ TEST_F(DaliPageChanges, AChangeThatLostAnAnswerShowsWhatTheDeviceHolds)
             m_sim->clearFailures();
             ASSERT_EQ(m_answers.messages().size(), told + 1) << "the loss is told";
             const QString text = m_answers.messages().last().text;
+            EXPECT_TRUE(text.startsWith(c.named)) << text.toStdString();
             if (n < handOver) {
                 ++notSent;
                 EXPECT_TRUE(text.contains(QStringLiteral("the command was not sent"))) << text.toStdString();
@@ -143,6 +147,30 @@ TEST_F(DaliPageChanges, AChangeThatLostAnAnswerShowsWhatTheDeviceHolds)
         EXPECT_GT(notSent, 0);
         EXPECT_GT(notKnown, 0);
     }
+}
+
+// A scene store that got no answer is told naming the scene and the device, in either language.
+TEST_F(DaliPageChanges, AFailedSceneStoreNamesTheSceneAndTheDevice)
+{
+    const std::pair<bool, QString> cases[] = {
+        {true, QStringLiteral("Scene 1 of the device at 5: The station does not answer: the command was not sent")},
+        {false, QStringLiteral("Szene 1 des Geräts an 5: Die Station antwortet nicht: das Kommando wurde nicht gesendet")},
+    };
+    for (const auto& [english, told] : cases) {
+        SCOPED_TRACE(english ? "English" : "German");
+        setEnglish(english);
+        open(QStringLiteral("5:1"));
+        auto page = host<configScenes>(5);
+        clickRow(page.get(), "lstViewScenes", 1);
+        page->findChild<QLineEdit*>(QStringLiteral("txtValue"))->setText(QStringLiteral("120"));
+        m_fail = {{cmd::StoreDtrAsScene, 1}};
+        const qsizetype before = m_answers.messages().size();
+        page->findChild<QAbstractButton*>(QStringLiteral("btnSaveToDevice"))->click();
+        m_fail.clear();
+        ASSERT_EQ(m_answers.messages().size(), before + 1);
+        EXPECT_TRUE(m_answers.messages().last().text.startsWith(told)) << m_answers.messages().last().text.toStdString();
+    }
+    setEnglish(true);
 }
 
 } // namespace tvk::test

@@ -167,6 +167,60 @@ TEST_F(ScopePages, AFailedReadIsShownAndNothingIsWritten)
     }
 }
 
+// A trigger unit whose control word was not read is drawn as not known: no line of a selection and
+// the pictures greyed, also where an earlier read had shown the unit; a read that gets the words
+// draws them again. The first read loses channel 2's R46 (units 1 to 3 read, 4 not), the read that the
+// refused Apply makes loses channel 1's R40 (no unit read).
+TEST_F(ScopePages, ATriggerUnitNotReadIsDrawnAsNotKnown)
+{
+    const auto loseRead = [this](int channel, int reg) {
+        sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncReadReq"), -1, channel, reg, 1, false, ComErrTimeout1};
+        f.answerLost = true;
+        m_dev->addFailure(f);
+    };
+    // Black strokes on a picture: drawn as known (greyed, it has none).
+    const auto blackIn = [this](const QString& picture) {
+        const QImage image = ctl(picture)->grab().toImage();
+        int black = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                black += image.pixelColor(x, y) == QColor(Qt::black) ? 1 : 0;
+        return black;
+    };
+    twoChannelStation();
+    loseRead(1, 46);
+    open(page("configQT3912", "QT3912-0000"));
+    termhw::TriggerEditor* editor = this->editor();
+    EXPECT_FALSE(editor->visibleLines().empty()) << "unit 1 was read";
+    click(QStringLiteral("cmdUnit_3"));
+    EXPECT_TRUE(editor->visibleLines().empty()) << "unit 4 was not read";
+    EXPECT_FALSE(editor->isEnabled());
+    EXPECT_EQ(blackIn(QStringLiteral("imgInput_0")), 0);
+    EXPECT_EQ(blackIn(QStringLiteral("imgTarget_0")), 0);
+
+    click(QStringLiteral("cmdUnit_0"));
+    loseRead(0, 40);
+    {
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        apply();
+    }
+    for (int u = 0; u < 4; ++u) {
+        click(QStringLiteral("cmdUnit_%1").arg(u));
+        EXPECT_TRUE(editor->visibleLines().empty()) << "unit " << u + 1 << " drawn as the read before showed it";
+    }
+    EXPECT_EQ(blackIn(QStringLiteral("imgLogic_0")), 0);
+
+    m_dev->clearFailures();
+    {
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        apply();
+    }
+    EXPECT_TRUE(editor->isEnabled());
+    click(QStringLiteral("cmdUnit_2"));
+    EXPECT_TRUE(editor->visibleLines().count(101) && editor->visibleLines().count(104)) << "unit 3 read again";
+    EXPECT_GT(blackIn(QStringLiteral("imgInput_0")), 0);
+}
+
 // A register value that its box's spin cannot take (a signed register at 0x8000, below the spin's
 // -32767; a sample amount above 4000) ends showing the registers at the step that fills the boxes:
 // the boxes after it, the output image, the lists and the editor keep what they showed. Apply then

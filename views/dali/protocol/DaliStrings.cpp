@@ -263,6 +263,7 @@ const std::map<int, std::pair<const char*, const char*>>& table()
                 "Die Gruppen und Szenen der Geräte konnten nicht gelöscht werden"}},
         {5940, {"The addressing was not started: the devices keep their short addresses.",
                 "Die Adressierung wurde nicht gestartet: die Geräte behalten ihre Kurzadressen."}},
+        {5941, {"%1 of the device at %2", "%1 des Geräts an %2"}},
     };
     return t;
 }
@@ -315,6 +316,11 @@ QString sendFailedText(int16_t result, bool handedOver)
         + (fate == SendFate::NotKnown ? daliText(5910) + QStringLiteral("; ") + daliText(5928)
                                       : daliText(5921) + QStringLiteral("; ") + daliText(5927))
         + QLatin1Char('.');
+}
+
+QString changeFailedText(const QString& what, int address, int16_t result, bool handedOver)
+{
+    return daliText(5941).arg(what).arg(address) + QStringLiteral(": ") + sendFailedText(result, handedOver);
 }
 
 QString lampSendFailedText(const QString& operation, int16_t result, bool handedOver)

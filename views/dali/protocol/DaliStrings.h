@@ -17,6 +17,8 @@ QString stationSilentAfterSendText(int16_t result);
 // The message of a command that changes a device and failed (result not 0): why, and whether it was
 // not sent (the device keeps what it held) or may have gone out (what it holds is not known).
 QString sendFailedText(int16_t result, bool handedOver);
+// The same, named by what the change was to set (a group, a scene, a variable) and the device's address.
+QString changeFailedText(const QString& what, int address, int16_t result, bool handedOver);
 // Why a command failed (result not 0), without what became of it.
 QString sendFailedReason(int16_t result);
 // The message of a command to a lamp (a level, a lamp command, a scene called, a preview) that failed,

@@ -54,18 +54,18 @@ int DaliSubView::sendCommand(int commandId, int data)
     return sendCommandTo(commandId, data, m_addrType, m_addr);
 }
 
-SendFate DaliSubView::change(int commandId, int data)
+SendFate DaliSubView::change(const QString& what, int commandId, int data)
 {
     const int result = sendCommand(commandId, data);
     const bool handedOver = lastSendHandedOver();
     if (result != kOk)
-        tellChangeFailed(result, handedOver);
+        tellChangeFailed(what, result, handedOver);
     return sendFate(static_cast<int16_t>(result), handedOver);
 }
 
-void DaliSubView::tellChangeFailed(int result, bool handedOver)
+void DaliSubView::tellChangeFailed(const QString& what, int result, bool handedOver)
 {
-    forms::MsgBox::show(this, sendFailedText(static_cast<int16_t>(result), handedOver), daliText(5113),
+    forms::MsgBox::show(this, changeFailedText(what, m_addr, static_cast<int16_t>(result), handedOver), daliText(5113),
                         forms::MsgBox::Icon::Critical);
 }
 

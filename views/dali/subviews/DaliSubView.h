@@ -40,11 +40,12 @@ protected:
     TVK_NODISCARD int sendCommandTo(int commandId, int data, int addrType, int addr);
     // Whether the last send handed its frame to the terminal (a failed one may then have gone out).
     bool lastSendHandedOver() const { return m_handedOver; }
-    // Sends a command that changes the device and tells a failure: why, and whether the command
-    // was not sent (the device keeps what it held) or may have gone out (what it holds is not known).
-    TVK_NODISCARD SendFate change(int commandId, int data);
+    // Sends a command that changes the device and tells a failure, named by what it was to change
+    // (a group, a scene, a variable) and the page's address: why, and whether the command was not
+    // sent (the device keeps what it held) or may have gone out (what it holds is not known).
+    TVK_NODISCARD SendFate change(const QString& what, int commandId, int data);
     // Tells a failed command of an operation that changes the device (the fate as change() gives it).
-    void tellChangeFailed(int result, bool handedOver);
+    void tellChangeFailed(const QString& what, int result, bool handedOver);
     // Sends a command that sets the lamp's level to the page's address and tells a failure named by
     // its operation: not sent (the lamp keeps its level), or may have gone out (not known).
     // A slider being dragged is let go before the message.

@@ -1,5 +1,6 @@
 #include "views/dali/subviews/Groups.h"
 
+#include "platform/forms/BusyControls.h"
 #include "views/dali/protocol/DaliProtocol.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/subviews/DaliWidgets.h"
@@ -43,12 +44,6 @@ QString configGroups::rowText(int group) const
     return daliText(5021) + QStringLiteral(" %1").arg(group);
 }
 
-void configGroups::EnableControls(bool on)
-{
-    btnRefreshList->setEnabled(on);
-    lstViewGroups->setEnabled(on);
-}
-
 void configGroups::showRow(int group)
 {
     const auto g = static_cast<size_t>(group);
@@ -62,7 +57,9 @@ void configGroups::showRow(int group)
 
 void configGroups::ReadGroups()
 {
-    EnableControls(false);
+    // Out of use while the read runs; the focus comes back to the control that had it, also after
+    // a box the read showed.
+    forms::BusyControls busy({btnRefreshList, lstViewGroups});
     prgState->setValue(0);
     m_settingChecks = true;
     for (int g = 0; g <= 15; ++g) {
@@ -90,7 +87,7 @@ void configGroups::ReadGroups()
         m_settingChecks = false;
     }
     prgState->setValue(0);
-    EnableControls(true);
+    busy.release();
 }
 
 void configGroups::lstViewGroups_ItemCheck(QListWidgetItem* item)
@@ -105,7 +102,7 @@ void configGroups::lstViewGroups_ItemCheck(QListWidgetItem* item)
     const bool ticked = item->checkState() != Qt::Unchecked;
     if (m_known[i] && ticked == m_groups[i] && item->checkState() != Qt::PartiallyChecked)
         return;   // a change of the row's text, not of its check box
-    switch (change(ticked ? cmd::AddToGroup : cmd::RemoveFromGroup, g)) {
+    switch (change(rowText(g), ticked ? cmd::AddToGroup : cmd::RemoveFromGroup, g)) {
     case SendFate::Done:
         m_groups[i] = ticked;
         m_known[i] = true;

@@ -28,7 +28,6 @@ protected:
 
 private:
     void lstViewGroups_ItemCheck(QListWidgetItem* item);
-    void EnableControls(bool on);
     QString rowText(int group) const;
     // Row g as the page knows it: ticked or not, or "?" half ticked when not known.
     void showRow(int group);

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QSignalBlocker>
 
+#include "platform/forms/BusyControls.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "views/dali/subviews/DaliWidgets.h"
@@ -193,18 +194,14 @@ void configLightControl::sliLightLevel_Change()
         sendLevel(m_level);
 }
 
-void configLightControl::EnableControls(bool on)
-{
-    for (QWidget* w : m_commandControls)
-        w->setEnabled(on);
-}
-
 void configLightControl::btnSendQuery_Click()
 {
     lblQueryAnswer->setText(QStringLiteral("-"));
     if (!shown())
         return;
-    EnableControls(false);
+    // Out of use while the query runs; the focus comes back to the control that had it, also after
+    // a box the query showed.
+    forms::BusyControls busy(QList<QWidget*>(m_commandControls.begin(), m_commandControls.end()));
     const int index = cboQuery->currentIndex();
     if (index >= 0 && index < static_cast<int>(std::size(kQueries))) {
         const QueryRow& q = kQueries[index];
@@ -228,7 +225,7 @@ void configLightControl::btnSendQuery_Click()
                 lblQueryAnswer->setText(got ? QString::number(answer) : QStringLiteral("?"));
         }
     }
-    EnableControls(true);
+    busy.release();
 }
 
 } // namespace tvk::dali

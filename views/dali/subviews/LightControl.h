@@ -27,7 +27,6 @@ private:
     void levelTaken(int level);
     void sliLightLevel_Change();
     void btnSendQuery_Click();
-    void EnableControls(bool on);
     // Sends the level to the lamp and notes what the lamp holds after it.
     void sendLevel(int level);
     // Sends a lamp command or a scene called and shows what is known of the lamp's level after it.

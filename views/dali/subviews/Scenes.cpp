@@ -2,6 +2,7 @@
 
 #include <QSignalBlocker>
 
+#include "platform/forms/BusyControls.h"
 #include "views/dali/protocol/DaliProtocol.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/protocol/DaliTexts.h"
@@ -52,7 +53,7 @@ void configScenes::addressChanged()
 
 void configScenes::ReadScenes()
 {
-    EnableControls(false);
+    forms::BusyControls busy(readControls());
     prgState->setValue(0);
     blankRows();
     letEventsRun();
@@ -77,7 +78,7 @@ void configScenes::ReadScenes()
     }
     prgState->setValue(0);
     fitColumns();
-    EnableControls(true);
+    busy.release();
 }
 
 void configScenes::showLevel(int scene)
@@ -176,9 +177,9 @@ void configScenes::btnSaveToDevice_Click()
     const int dtr = sendCommand(cmd::Dtr, level);
     if (dtr != kOk) {
         // The store did not go out, whatever became of the DTR: the scene keeps its level.
-        tellChangeFailed(dtr, false);
+        tellChangeFailed(rowName(s), dtr, false);
     } else {
-        switch (change(cmd::StoreDtrAsScene, s)) {
+        switch (change(rowName(s), cmd::StoreDtrAsScene, s)) {
         case SendFate::Done:
             m_levels[i] = level;
             break;

@@ -75,6 +75,12 @@ int ValueListPage::selectedRow() const
     return selected.isEmpty() ? -1 : m_list->indexOfTopLevelItem(selected.front());
 }
 
+QString ValueListPage::rowName(int row) const
+{
+    const QTreeWidgetItem* item = m_list->topLevelItem(row);
+    return item ? item->text(0) : QString();
+}
+
 void ValueListPage::selectRow(int row)
 {
     QTreeWidgetItem* item = m_list->topLevelItem(row);
@@ -108,12 +114,9 @@ void ValueListPage::fitColumns()
     }
 }
 
-void ValueListPage::EnableControls(bool on)
+QList<QWidget*> ValueListPage::readControls() const
 {
-    btnRefreshList->setEnabled(on);
-    btnSave->setEnabled(on);
-    sliValue->setEnabled(on);
-    txtValue->setEnabled(on);
+    return {btnRefreshList, btnSave, sliValue, txtValue};
 }
 
 } // namespace tvk::dali

@@ -26,12 +26,16 @@ public:
     int selectedRow() const;
 
 protected:
+    // The name of a row as its first column shows it ("Scene 3", "MAX LEVEL").
+    QString rowName(int row) const;
     // Makes a row the selected one (without the row's click handling).
     void selectRow(int row);
     void setRowTexts(int row, const QString& value, const QString& subValue);
     // Both value columns of every row blanked, at the start of a read.
     void blankRows();
-    void EnableControls(bool on);
+    // The controls out of use while the page reads (forms::BusyControls gives them back with the
+    // focus where it was, also after a box the read showed).
+    QList<QWidget*> readControls() const;
     // Widens a column whose texts need more than its design width (German row names, bit texts).
     void fitColumns();
     // A click on a row of the list.

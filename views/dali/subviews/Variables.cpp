@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QSignalBlocker>
 
+#include "platform/forms/BusyControls.h"
 #include "views/dali/protocol/DaliProtocol.h"
 #include "views/dali/protocol/DaliStrings.h"
 #include "views/dali/protocol/DaliTexts.h"
@@ -133,7 +134,7 @@ QString configVariables::converted(int row, int value)
 
 void configVariables::ReadVariables()
 {
-    EnableControls(false);
+    forms::BusyControls busy(readControls());
     prgState->setValue(0);
     blankRows();
     letEventsRun();
@@ -145,7 +146,7 @@ void configVariables::ReadVariables()
     }
     prgState->setValue(0);
     fitColumns();
-    EnableControls(true);
+    busy.release();
 }
 
 void configVariables::readRow(int row)
@@ -303,12 +304,12 @@ void configVariables::btnSaveVariable_Click()
     const int value = *m_valueBox->value();
     SendFate fate = SendFate::NotSent;
     if (i == 0) {
-        fate = change(cmd::DirectArcPower, value);
+        fate = change(rowName(i), cmd::DirectArcPower, value);
     } else if (const int dtr = sendCommand(cmd::Dtr, value); dtr != kOk) {
         // The store did not go out, whatever became of the DTR: the device keeps its value.
-        tellChangeFailed(dtr, false);
+        tellChangeFailed(rowName(i), dtr, false);
     } else {
-        fate = change(kEdit[i].store, 0);
+        fate = change(rowName(i), kEdit[i].store, 0);
     }
     if (fate == SendFate::Done)
         m_nValues[static_cast<size_t>(i)] = value;

@@ -695,7 +695,11 @@ void ScopePage::DataToView(bool readNothing, bool told)
     bool unitsRead = true;
     for (int u = 0; u < m_variant.units; ++u) {
         auto* window = findControl<QCheckBox>(this, QStringLiteral("chkMode"), 3 + u);
-        if (!cellRead(u / 2, kControlRegister[u % 2])) {
+        const bool read = cellRead(u / 2, kControlRegister[u % 2]);
+        // A unit not read is drawn as not known, whatever an earlier read showed of it.
+        if (m_editor)
+            m_editor->setUnitKnown(u, read);
+        if (!read) {
             unitsRead = false;
             window->setChecked(false);
             greyNotRead(window);

@@ -41,6 +41,12 @@ int inputSymbol(int k, const ScopeVariant& v)
 
 QPoint tw(int x, int y) { return {twipsToPixels(x), twipsToPixels(y)}; }
 
+// The colour of a stroke: as given on an enabled widget, the disabled text colour on a greyed one.
+QColor ink(const QWidget* w, const QColor& enabled)
+{
+    return w->isEnabled() ? enabled : w->palette().color(QPalette::Disabled, QPalette::WindowText);
+}
+
 void sine(QPainter& p, const QRectF& r)
 {
     QPainterPath path;
@@ -52,10 +58,10 @@ void sine(QPainter& p, const QRectF& r)
     p.drawPath(path);
 }
 
-void arrow(QPainter& p, QPointF at, bool up)
+void arrow(QPainter& p, const QWidget* w, QPointF at, bool up)
 {
     p.save();
-    p.setPen(QPen(up ? QColor(0, 140, 0) : QColor(200, 0, 0), 1.5));
+    p.setPen(QPen(ink(w, up ? QColor(0, 140, 0) : QColor(200, 0, 0)), 1.5));
     const double d = up ? -1 : 1;
     p.drawLine(at, at + QPointF(0, d * 9));
     p.drawLine(at + QPointF(0, d * 9), at + QPointF(-3, d * 6));
@@ -85,7 +91,7 @@ void TriggerPicture::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.fillRect(r, Qt::white);
-    p.setPen(QPen(Qt::black, 1));
+    p.setPen(QPen(ink(this, Qt::black), 1));
     p.drawRect(r);
     QFont f = font();
     f.setPixelSize(std::max(6, int(r.height() / 3)));
@@ -156,7 +162,7 @@ void TriggerPicture::paintEvent(QPaintEvent*)
             p.drawLine(QPointF(g.left(), g.center().y() - 2), QPointF(g.right(), g.center().y() - 2));
             p.restore();
         }
-        arrow(p, QPointF(r.right() - 4, up ? r.bottom() - 3 : r.top() + 3), up);
+        arrow(p, this, QPointF(r.right() - 4, up ? r.bottom() - 3 : r.top() + 3), up);
         break;
     }
     case Kind::Event: {
@@ -170,7 +176,7 @@ void TriggerPicture::paintEvent(QPaintEvent*)
             path.lineTo(a, rising ? hi : lo);
             path.lineTo(inner.right(), rising ? hi : lo);
             p.drawPath(path);
-            arrow(p, QPointF(a + 6, rising ? lo : hi), rising);
+            arrow(p, this, QPointF(a + 6, rising ? lo : hi), rising);
         } else {
             const bool positive = m_symbol == 2 || m_symbol == 3;
             const bool greater = m_symbol == 2 || m_symbol == 4;
@@ -208,7 +214,7 @@ void TriggerPicture::paintEvent(QPaintEvent*)
 // --- The editor ------------------------------------------------------------------------------
 
 TriggerEditor::TriggerEditor(const ScopeVariant& variant, std::vector<TriggerSelection>& selections, QWidget* parent)
-    : QWidget(parent), m_variant(variant), m_sel(selections)
+    : QWidget(parent), m_variant(variant), m_sel(selections), m_known(size_t(variant.units), false)
 {
     const std::vector<int>& tops = inputTops(variant);
     for (int k = 0; k < variant.inputCount(); ++k) {
@@ -264,7 +270,22 @@ std::set<int> TriggerEditor::unitLines(const TriggerSelection& sel, int unit, co
 
 std::set<int> TriggerEditor::visibleLines() const
 {
+    if (!unitKnown(m_unit))
+        return {};
     return unitLines(m_sel.at(size_t(m_unit)), m_unit, m_variant);
+}
+
+void TriggerEditor::setUnitKnown(int unit, bool known)
+{
+    if (unit < 0 || unit >= m_variant.units)
+        return;
+    m_known[size_t(unit)] = known;
+    update();
+}
+
+bool TriggerEditor::unitKnown(int unit) const
+{
+    return unit >= 0 && unit < m_variant.units && m_known[size_t(unit)];
 }
 
 void TriggerEditor::showUnit(int unit)
@@ -293,6 +314,8 @@ void TriggerEditor::clicked(TriggerPicture::Kind kind, int index)
         clickTarget(s, index, m_unit, m_variant);
         break;
     }
+    // What the user chose is shown as chosen.
+    m_known[size_t(m_unit)] = true;
     update();
     emit selectionChanged();
 }
@@ -325,8 +348,9 @@ void TriggerEditor::paintEvent(QPaintEvent*)
     const QPoint distribution = tw(6450, kAndTop + kAndSize / 2);
 
     // The fixed drawing: stubs and dots beside the pictures, the connectors, the AND symbol.
-    p.setPen(QPen(Qt::darkGray, 1));
-    p.setBrush(Qt::darkGray);
+    const QColor fixed = ink(this, Qt::darkGray);
+    p.setPen(QPen(fixed, 1));
+    p.setBrush(fixed);
     const bool next = v.hasNextUnit(m_unit);
     for (int k = 0; k < v.inputCount(); ++k)
         p.drawEllipse(inputPoint(k), 2, 2);
@@ -349,7 +373,7 @@ void TriggerEditor::paintEvent(QPaintEvent*)
     p.drawLine(QPoint(andLower.x() - 20, releaseCollect.y()), QPoint(andLower.x() - 20, andLower.y()));
     p.drawLine(QPoint(andLower.x() - 20, andLower.y()), andLower);
     p.drawLine(andOut, distribution);
-    p.setPen(QPen(Qt::black, 1.5));
+    p.setPen(QPen(ink(this, Qt::black), 1.5));
     const QRect andBox(tw(kAndLeft, kAndTop), forms::twipsSize(kAndSize, kAndSize));
     p.fillRect(andBox, Qt::white);
     p.drawRect(andBox);
@@ -359,7 +383,7 @@ void TriggerEditor::paintEvent(QPaintEvent*)
     p.drawText(andBox, Qt::AlignCenter, QStringLiteral("&"));
 
     // The lines of the shown unit's selection.
-    p.setPen(QPen(QColor(0, 70, 200), 2));
+    p.setPen(QPen(ink(this, QColor(0, 70, 200)), 2));
     for (int line : visibleLines()) {
         if (line >= 80 && line < 80 + fr)
             p.drawLine(inputPoint(line - 80), sourceCollect);

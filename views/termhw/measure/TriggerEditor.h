@@ -45,7 +45,12 @@ public:
     // The connecting lines shown for a unit (the indices of the form's line pictures: 80 + input,
     // 101 + event and 107 + event, 113 + action).
     static std::set<int> unitLines(const TriggerSelection& sel, int unit, const ScopeVariant& v);
+    // The lines of the shown unit; none while its selection is not known.
     std::set<int> visibleLines() const;
+    // Whether a unit's selection is known: its control word was read (or a click chose it). A unit
+    // not known is drawn without lines; the page greys the editor meanwhile.
+    void setUnitKnown(int unit, bool known);
+    bool unitKnown(int unit) const;
 
 signals:
     void selectionChanged();
@@ -63,6 +68,7 @@ private:
     const ScopeVariant& m_variant;
     std::vector<TriggerSelection>& m_sel;
     int m_unit = 0;
+    std::vector<bool> m_known;
     std::vector<TriggerPicture*> m_inputs;
     std::vector<TriggerPicture*> m_events;
     std::vector<TriggerPicture*> m_actions;
