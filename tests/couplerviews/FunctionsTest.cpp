@@ -15,6 +15,7 @@
 #include "platform/devcom/SerialDeviceObj.h"
 #include "support/BoxPicture.h"
 #include "support/SimProcess.h"
+#include "support/SimSerial.h"
 #include "support/ThreadNotingDevice.h"
 #include "support/WindowLateness.h"
 
@@ -291,11 +292,8 @@ TEST_F(FunctionsTest, ARequestInAStallHoldsNoWindowAndTellsItsOwnOutcome)
     constexpr int kTimeoutMs = 500;
     SimProcess sim(QStringLiteral("coupler-hv5850.xml"));
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
-    qputenv("TARVIK_SERIAL_DEVICE_7", sim.linkPath().toLocal8Bit());
-    auto serial = std::make_shared<devcom::SerialDeviceObj>();
-    serial->params().setPort(7);
-    serial->params().setTimeout(kTimeoutMs);
-    ASSERT_NE(serial->PortOpen(), 0) << serial->lastOpenError().toStdString();
+    std::shared_ptr<devcom::SerialDeviceObj> serial;
+    ASSERT_TRUE(openSerialTo(sim, 7, kTimeoutMs, serial));
     auto noting = std::make_shared<ThreadNotingDevice>(DevComPtr(serial));
     openFunctions(9, QStringLiteral("0"), true, noting);
 

@@ -15,6 +15,7 @@
 #include "sim/lib/SimDeviceObj.h"
 #include "sim/lib/Station.h"
 #include "support/SimProcess.h"
+#include "support/SimSerial.h"
 #include "support/ThreadNotingDevice.h"
 #include "support/WindowLateness.h"
 
@@ -82,11 +83,8 @@ TEST(ServiceBusy, AStalledStationNeverHoldsTheWindowForAnyRequest)
 {
     test::SimProcess sim(QStringLiteral("demo.xml"));
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
-    qputenv("TARVIK_SERIAL_DEVICE_9", sim.linkPath().toLocal8Bit());
-    auto serial = std::make_shared<devcom::SerialDeviceObj>();
-    serial->params().setPort(9);
-    serial->params().setTimeout(500);
-    ASSERT_NE(serial->PortOpen(), 0) << serial->lastOpenError().toStdString();
+    std::shared_ptr<devcom::SerialDeviceObj> serial;
+    ASSERT_TRUE(openSerialTo(sim, 9, 500, serial));
     test::ThreadNotingDevice dev{DevComPtr(serial)};
     devcom::HvService service;
     int32_t value = 0;

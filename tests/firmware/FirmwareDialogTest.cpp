@@ -31,6 +31,7 @@
 #include "sim/lib/SimFirmwarePeer.h"
 #include "sim/lib/Station.h"
 #include "support/SimProcess.h"
+#include "support/SimSerial.h"
 #include "support/TempDir.h"
 
 using namespace tvk;
@@ -557,11 +558,8 @@ TEST_F(FirmwareDialog, AnUpdateCancelledDuringAStallTellsWhatMayFollowAndTheNext
 {
     test::SimProcess sim(QStringLiteral("demo.xml"));
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
-    qputenv("TARVIK_SERIAL_DEVICE_8", sim.linkPath().toLocal8Bit());
-    auto serial = std::make_shared<devcom::SerialDeviceObj>();
-    serial->params().setPort(8);
-    serial->params().setTimeout(300);
-    ASSERT_NE(serial->PortOpen(), 0) << serial->lastOpenError().toStdString();
+    std::shared_ptr<devcom::SerialDeviceObj> serial;
+    ASSERT_TRUE(openSerialTo(sim, 8, 300, serial));
 
     ImageBuilder image;
     image.descriptor(7, 2).put(0x0000, pattern(40 * 128, 1));

@@ -17,6 +17,7 @@
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/forms/MsgBox.h"
 #include "support/SimProcess.h"
+#include "support/SimSerial.h"
 #include "support/StationScan.h"
 #include "support/ThreadNotingDevice.h"
 #include "support/WindowLateness.h"
@@ -73,11 +74,7 @@ protected:
     {
         m_sim = std::make_unique<test::SimProcess>(stationFile);
         ASSERT_TRUE(m_sim->ok()) << m_sim->error().toStdString();
-        qputenv("TARVIK_SERIAL_DEVICE_7", m_sim->linkPath().toLocal8Bit());
-        m_serial = std::make_shared<devcom::SerialDeviceObj>();
-        m_serial->params().setPort(7);
-        m_serial->params().setTimeout(500);
-        ASSERT_NE(m_serial->PortOpen(), 0) << m_serial->lastOpenError().toStdString();
+        ASSERT_TRUE(openSerialTo(*m_sim, 7, 500, m_serial));
         m_scan = std::make_unique<test::StationScan>(QStringLiteral(TVK_SHARE_DIR));
         m_station = m_scan->scan(m_serial.get());
         ASSERT_FALSE(m_station.isNull());

@@ -30,6 +30,7 @@
 #include "platform/devcom/SerialDeviceObj.h"
 #include "platform/forms/MsgBox.h"
 #include "support/SimProcess.h"
+#include "support/SimSerial.h"
 #include "viewkit/Params.h"
 
 using namespace tvk;
@@ -287,11 +288,8 @@ TEST_F(ChanViews, AWriteDuringAStallIsToldAsMaybeTakenAndLandsWhenTheStationGoes
 {
     test::SimProcess sim(QStringLiteral("demo.xml"));
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
-    qputenv("TARVIK_SERIAL_DEVICE_7", sim.linkPath().toLocal8Bit());
-    auto serial = std::make_shared<devcom::SerialDeviceObj>();
-    serial->params().setPort(7);
-    serial->params().setTimeout(300);
-    ASSERT_NE(serial->PortOpen(), 0) << serial->lastOpenError().toStdString();
+    std::shared_ptr<devcom::SerialDeviceObj> serial;
+    ASSERT_TRUE(openSerialTo(sim, 7, 300, serial));
     m_dev = serial;
     m_station = m_scan->scan(serial.get());
     ASSERT_FALSE(m_station.isNull());

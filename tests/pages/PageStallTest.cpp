@@ -20,6 +20,7 @@
 #include "platform/registry/RegAccess.h"
 #include "support/Growth.h"
 #include "support/SimProcess.h"
+#include "support/SimSerial.h"
 #include "support/TempDir.h"
 #include "support/ThreadNotingDevice.h"
 #include "support/WindowLateness.h"
@@ -52,11 +53,7 @@ protected:
     {
         m_sim = std::make_unique<SimProcess>(stationFile);
         ASSERT_TRUE(m_sim->ok()) << m_sim->error().toStdString();
-        qputenv("TARVIK_SERIAL_DEVICE_7", m_sim->linkPath().toLocal8Bit());
-        m_serial = std::make_shared<devcom::SerialDeviceObj>();
-        m_serial->params().setPort(7);
-        m_serial->params().setTimeout(kTimeoutMs);
-        ASSERT_NE(m_serial->PortOpen(), 0) << m_serial->lastOpenError().toStdString();
+        ASSERT_TRUE(openSerialTo(*m_sim, 7, kTimeoutMs, m_serial));
         m_noting = std::make_shared<ThreadNotingDevice>(m_serial);
         m_scan = std::make_unique<ScannedStation>(m_serial.get());
         ASSERT_TRUE(m_scan->stationNode());

@@ -7,6 +7,7 @@
 #include "TermViewFixture.h"
 #include "platform/devcom/SerialDeviceObj.h"
 #include "support/SimProcess.h"
+#include "support/SimSerial.h"
 #include "support/WindowLateness.h"
 
 namespace tvk::test {
@@ -57,11 +58,8 @@ TEST_F(OpeningStall, AViewOpenedInAStallHoldsTheWindowOneTimeOutAtMost)
         SCOPED_TRACE(v.progId);
         SimProcess sim(QLatin1String(v.stationFile));
         ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
-        qputenv("TARVIK_SERIAL_DEVICE_7", sim.linkPath().toLocal8Bit());
-        auto serial = std::make_shared<devcom::SerialDeviceObj>();
-        serial->params().setPort(7);
-        serial->params().setTimeout(kTimeoutMs);
-        ASSERT_NE(serial->PortOpen(), 0) << serial->lastOpenError().toStdString();
+        std::shared_ptr<devcom::SerialDeviceObj> serial;
+        ASSERT_TRUE(openSerialTo(sim, 7, kTimeoutMs, serial));
         xml::Node node = nodeOf(v);
         ASSERT_TRUE(sim.command(QStringLiteral("stall 2000")).startsWith(QLatin1String("ok")));
 

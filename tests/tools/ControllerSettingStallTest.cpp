@@ -16,6 +16,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/xml/Xml.h"
 #include "support/SimProcess.h"
+#include "support/SimSerial.h"
 #include "support/ThreadNotingDevice.h"
 #include "support/WindowLateness.h"
 #include "viewkit/Params.h"
@@ -31,11 +32,7 @@ protected:
     {
         m_sim = std::make_unique<test::SimProcess>(QStringLiteral("couplers-controller.xml"));
         ASSERT_TRUE(m_sim->ok()) << m_sim->error().toStdString();
-        qputenv("TARVIK_SERIAL_DEVICE_8", m_sim->linkPath().toLocal8Bit());
-        m_serial = std::make_shared<devcom::SerialDeviceObj>();
-        m_serial->params().setPort(8);
-        m_serial->params().setTimeout(500);
-        ASSERT_NE(m_serial->PortOpen(), 0) << m_serial->lastOpenError().toStdString();
+        ASSERT_TRUE(openSerialTo(*m_sim, 8, 500, m_serial));
         m_noting = std::make_shared<test::ThreadNotingDevice>(m_serial);
         // The measurement runs: the page polls it.
         ASSERT_EQ(devcom::HvService().CycleTimeMeasurementReq(m_serial.get(), -1), 0);
