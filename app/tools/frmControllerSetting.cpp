@@ -85,7 +85,7 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
     makeLabel(header, QStringLiteral("lblType"), QStringLiteral("Typ:"), 240, 200, 900, 285);
     m_valueType = makeLabel(header, QStringLiteral("lblValueType"), QString(), 1200, 200, 7000, 285);
 
-    m_tabs = forms::makeControl<QTabWidget>(c, QStringLiteral("sstabDiag"), 120, 720, 8700, 5800);
+    m_tabs = forms::makeControl<QTabWidget>(c, QStringLiteral("sstabDiag"), 120, 720, 8700, 5500);
     auto* common = new QWidget;
     m_tabs->addTab(common, english() ? QStringLiteral("Common") : QStringLiteral("Allgemein"));
     for (int i = 0; i < 9; ++i) {
@@ -97,10 +97,10 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
     m_flags[2]->setEnabled(false);
     m_flags[8]->setEnabled(false);
     QGroupBox* order = makeFrame(common, QStringLiteral("fraPlcTermbusUpdate"), QStringLiteral("PLC terminal bus update"),
-                                 240, 3560, 6000, 1560);
+                                 240, 3400, 6000, 1500);
     for (int i = 0; i < 3; ++i)
         m_order[static_cast<size_t>(i)] = makeRadio(order, controlName(QStringLiteral("optPlcTermbusUpdate"), i),
-                                                    QString::fromLatin1(kOrderTexts[i]), 200, 360 + i * 380, 5600);
+                                                    QString::fromLatin1(kOrderTexts[i]), 200, 330 + i * 370, 5600);
 
     auto* mapping = new QWidget;
     m_tabs->addTab(mapping, QStringLiteral("Mapping"));
@@ -110,7 +110,7 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
         m_edits[static_cast<size_t>(i)] =
             forms::makeControl<QLineEdit>(mapping, controlName(QStringLiteral("editTab1Reg"), i), 4860, 240 + i * 380, 1200, 330);
     }
-    m_grid = forms::makeControl<QTableView>(mapping, QStringLiteral("tdbgData"), 240, 2980, 8160, 2300);
+    m_grid = forms::makeControl<QTableView>(mapping, QStringLiteral("tdbgData"), 240, 2980, 8160, 2000);
     m_gridModel = new QStandardItemModel(0, 3, this);
     m_gridModel->setHorizontalHeaderLabels({QStringLiteral("Pos"), QStringLiteral("Description"), QStringLiteral("Link terminal")});
     m_grid->setModel(m_gridModel);
@@ -140,17 +140,19 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
     }
     m_tabs->setCurrentIndex(0);
 
-    createStateLine(c, 120, 6600, 8700, 1080);
+    // The state line and the buttons share the row below the pages: on a screen of 1280 x 800 the
+    // window shows whole, its buttons in sight.
+    createStateLine(c, 120, 6300, 5900, 720);
     m_apply = makeButton(c, QStringLiteral("cmdApply"), english() ? app::appString(500) : QStringLiteral("&Übernehmen"),
-                         6165, 7740);
+                         6165, 6300);
     QPushButton* cancel = makeButton(c, QStringLiteral("cmdCancel"),
-                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 7520, 7740);
+                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 7520, 6300);
     connect(m_apply, &QPushButton::clicked, this, &frmControllerSetting::cmdApply_Click);
     connect(cancel, &QPushButton::clicked, this, &frmControllerSetting::cmdCancel_Click);
     connect(&m_timer, &QTimer::timeout, this, &frmControllerSetting::timerCycleTime_Timer);
     m_timer.setInterval(kPollMs);
     container()->ArrangeConstituentControls();
-    resize(forms::twipsSize(9100, 8560));
+    resize(forms::twipsSize(9100, 7150));
 }
 
 QVariant frmControllerSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)

@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -37,6 +36,7 @@
 #include "platform/forms/MsgBox.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "support/StationScan.h"
+#include "support/TitleBar.h"
 #include "support/TypedKeys.h"
 
 using tvk::app::frmMain;
@@ -86,34 +86,6 @@ protected:
         QTest::keyClicks(editor, text.mid(1));
         EXPECT_EQ(editor->text(), text);
         return editor;
-    }
-
-    // Where a part of a document window's title bar lies (the close button, the icon), in the window.
-    static QPoint titleBarPoint(QMdiSubWindow* sub, QStyle::SubControl part)
-    {
-        QStyleOptionTitleBar opt;
-        opt.initFrom(sub);
-        opt.state |= QStyle::State_Active;
-        opt.titleBarState = Qt::WindowActive;
-        opt.titleBarFlags = sub->windowFlags();
-        opt.subControls = QStyle::SC_All;
-        opt.text = sub->windowTitle();
-        opt.icon = sub->windowIcon();
-        const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-        const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub);
-        opt.rect = QRect(border, border, sub->width() - 2 * border, height);
-        return sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, part, sub).center();
-    }
-
-    // Clicks a part of the title bar with the mouse, as a user does (the pointer comes over it first).
-    static void clickTitleBar(QMdiSubWindow* sub, QStyle::SubControl part)
-    {
-        const QPoint at = titleBarPoint(sub, part);
-        QTest::mouseMove(sub, QPoint(sub->width() / 2, sub->height() / 2));   // the pointer comes from elsewhere
-        QTest::mouseMove(sub, at);
-        QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, at);
-        if (sub)
-            QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, at);
     }
 
     // A tree entry that opens another view than the table (double clicked, it closes the table).
