@@ -361,6 +361,28 @@ TEST_F(GatewayView, APageThatNeverBecomesReadyIsNeitherReadNorWritten)
     EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
 }
 
+// An opening whose first answer is lost shows the page's rows without values, and Write then writes
+// nothing over the page (not even the code word): it says so and reads the page again, which then
+// shows what the terminal holds.
+TEST_F(GatewayView, APageNotReadShowsNoValuesAndIsNotWrittenOver)
+{
+    station(QStringLiteral("<Terminal type=\"8180\" firmware=\"1A\" channels=\"2\"/>"));
+    poke(1, 0, 32, 450);
+    m_dev->loseAnswerOfNext(QStringLiteral("VbRegSyncReadReq"));
+    open({QStringLiteral("TvkTerm.clsQT8180"), 1, 0, 7, QString(), true});
+    for (const char* column : {"gridHex_0", "gridUint_0", "gridBin_0"})
+        EXPECT_EQ(text(column), QString()) << column;
+    m_dev->clearCalls();
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        click("cmdWrite");
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts().front().contains(QStringLiteral("nichts geschrieben"))) << answers.texts().front().toStdString();
+    }
+    EXPECT_TRUE(writes().empty()) << "nothing is written over a page not read";
+    EXPECT_EQ(text("gridUint_0"), QStringLiteral("450")) << "the page is read again";
+}
+
 TEST_F(GatewayView, WriteToEveryChannelAndOffline)
 {
     openGateway();

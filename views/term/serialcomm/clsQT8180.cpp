@@ -180,11 +180,14 @@ void clsQT8180::ReadRegisters()
     if (!isOnline() || position() == -1)
         return;
     QStringList problems;
+    m_pageRead = false;
     if (GetRegisterPage(problems)) {
         forms::Hourglass hourglass;
         QString problem;
         if (deviceRead(channel(), kFirstPageRegister, kPageRegisters, &cell(kFirstPageRegister), problem) != 0)
             problems << problem;
+        else
+            m_pageRead = true;
     }
     report(problems);
 }
@@ -224,6 +227,11 @@ void clsQT8180::report(const QStringList& problems)
 
 void clsQT8180::DataToView()
 {
+    // A page not read shows no values: what the image holds there is no register's.
+    if (isOnline() && !m_pageRead) {
+        m_grid->showNotRead(cell(family::kRegPageSelect), kPageRegisters);
+        return;
+    }
     m_grid->UltimaDataToView(cell(family::kRegPageSelect), std::span<const int32_t>(image().data(), image().size()),
                              kFirstPageRegister, kPageRegisters);
 }
@@ -251,6 +259,19 @@ void clsQT8180::cmdRead_Click()
 
 void clsQT8180::cmdWrite_Click()
 {
+    // A page that was not read is not written over: it is read again.
+    if (isOnline() && position() != -1 && !m_pageRead) {
+        tell(pick(QStringLiteral("Die Register R%1..R%2 der Seite konnten nicht gelesen werden. Es wurde nichts "
+                                 "geschrieben; die Seite wird neu gelesen."),
+                  QStringLiteral("The registers R%1..R%2 of the page could not be read. Nothing was written; the "
+                                 "page is read again."))
+                 .arg(kFirstPageRegister)
+                 .arg(kFirstPageRegister + kPageRegisters - 1),
+             true);
+        ReadRegisters();
+        DataToView();
+        return;
+    }
     // The page box names the page the grid shows, which the grid is written into.
     showNumber(QStringLiteral("editReg4"), cell(family::kRegPageSelect) & 0xFFFF);
     if (!ViewToData())
