@@ -531,6 +531,28 @@ TEST_F(ChanViews, WithoutProcessDataTheViewSaysSoAndCloses)
     EXPECT_FALSE(view->online());
 }
 
+// The trace view watches the outputs but switches none: as it goes it writes none of them (it gives
+// the lease back), and an output the station holds stays as it is.
+TEST_F(ChanViews, TheTraceViewWritesNoOutputAsItGoes)
+{
+    auto view = std::make_unique<CTraceView>();
+    xml::Node node = m_station;
+    QVariant none;
+    ASSERT_EQ(view->RefreshData(node, m_dev, none).toInt(), S_OK);
+    view->show();
+    ASSERT_TRUE(view->online());
+    poll(100);
+    ASSERT_TRUE(m_sim->station().poke(0, 110, 4, (1u << 10) | 1u));
+    m_sim->clearCalls();
+    view.reset();
+    // What it writes is the lease given back (the command table), no output.
+    for (const char* method : {"VbRegSyncWriteReq", "RegSyncWriteReq"}) {
+        for (const auto& w : m_sim->callsOf(QLatin1String(method)))
+            EXPECT_EQ(w.tableOrChannel, family::kCommandTable) << method << " table " << w.tableOrChannel;
+    }
+    EXPECT_EQ(outputRegister(4), (1u << 10) | 1u);
+}
+
 TEST_F(ChanViews, TheTraceViewListsEveryTerminalWithProcessDataAndTracesClickedRows)
 {
     auto view = std::make_unique<CTraceView>();
