@@ -236,9 +236,19 @@ TEST_F(GatewayView, WriteGoesIntoThePageTheGridShows)
     EXPECT_EQ(text("gridHex_3"), "0x1170");
     EXPECT_EQ(text("gridBin_3"), " 0001 0001 0111 0000");
 
-    // A page typed but not read: Write still goes into page 45.
+    // A page typed but not read: Write refuses it by name (the grid shows page 45), writes nothing,
+    // and the box keeps the text; with page 45 again it writes into page 45.
     setText("editReg4", QStringLiteral("46"));
     m_dev->clearCalls();
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        click("cmdWrite");
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts().front().contains(QStringLiteral("Seite 45"))) << answers.texts().front().toStdString();
+    }
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(text("editReg4"), "46");
+    setText("editReg4", QStringLiteral("45"));
     click("cmdWrite");
     const auto w = writes();
     ASSERT_EQ(w.size(), 4u);

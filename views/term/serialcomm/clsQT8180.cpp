@@ -272,8 +272,25 @@ void clsQT8180::cmdWrite_Click()
         DataToView();
         return;
     }
-    // The page box names the page the grid shows, which the grid is written into.
-    showNumber(QStringLiteral("editReg4"), cell(family::kRegPageSelect) & 0xFFFF);
+    // The grid is written into the page it shows. A page typed into the page box is taken too: one
+    // that is no page, or another page than the grid's, is refused by name (its text and the focus
+    // stay in the box) and nothing is written; Read shows that page first.
+    const auto typed = pageOfBox();
+    if (!typed)
+        return;
+    const int32_t shown = cell(family::kRegPageSelect) & 0xFFFF;
+    if (*typed != shown) {
+        refuseField(QStringLiteral("editReg4"),
+                    captionedText(captionOf(QStringLiteral("lblPage")),
+                                  pick(QStringLiteral("das Raster zeigt Seite %1, in die \"Write\" schreibt; Seite %2 zeigt "
+                                                      "\"Read\". Es wurde nichts geschrieben."),
+                                       QStringLiteral("the grid shows page %1, which \"Write\" writes into; \"Read\" shows "
+                                                      "page %2. Nothing was written."))
+                                      .arg(shown)
+                                      .arg(*typed)));
+        return;
+    }
+    showNumber(QStringLiteral("editReg4"), shown);
     if (!ViewToData())
         return;
     if (isOnline() && channelsToWrite().empty()) {

@@ -3,7 +3,7 @@
 // selects it, R6 bit 4 tells when the terminal has fetched it, R32..R61 hold its 30 registers) in
 // the register grid. Read selects the page in the page box and reads it; Write writes the grid
 // into the page the grid shows, once that page was read (a page not read shows no values, and Write
-// then writes nothing and reads it again).
+// then writes nothing and reads it again), and refuses another page typed into the page box.
 #include <optional>
 
 #include "viewkit/ButtonColumn.h"
