@@ -130,6 +130,11 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
                           english() ? QStringLiteral("Enable cycletime measurement")
                                     : QStringLiteral("Aktivierung SPS Zykluszeit Messung "),
                           240, 240, 6000);
+    // Ticked or cleared by the user, a box that showed neither is on or off from then on.
+    connect(m_measure, &QCheckBox::clicked, this, [this] {
+        if (m_measure->isTristate() && m_measure->checkState() != Qt::PartiallyChecked)
+            m_measure->setTristate(false);
+    });
     auto* frame = makeFrame(cycle, QStringLiteral("fraTab3"), QString(), 240, 720, 6000, 1900);
     m_cycleFrame = frame;
     for (int i = 0; i < 4; ++i) {
@@ -168,9 +173,13 @@ QVariant frmControllerSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& 
     m_timer.setInterval(kPollMs);
     buildGrid();
 
+    // A measurement whose state was not read is shown neither on nor off, and Apply leaves it as it
+    // is until the user ticks or clears the box.
     bool state = false;
-    if (isOnline() && service()->CycleTimeMeasurementStateReq(devCom().get(), state) == 0) {
-        m_measure->setChecked(state);
+    m_measurementKnown = !isOnline() || service()->CycleTimeMeasurementStateReq(devCom().get(), state) == 0;
+    m_measure->setTristate(!m_measurementKnown);
+    m_measure->setCheckState(!m_measurementKnown ? Qt::PartiallyChecked : state ? Qt::Checked : Qt::Unchecked);
+    if (isOnline() && m_measurementKnown) {
         m_measurementOn = state;
         if (state)
             m_timer.start();
@@ -292,13 +301,16 @@ void frmControllerSetting::cmdApply_Click()
     // The measurement is switched as asked only when every step of it was taken: nothing is built on
     // a table that was not written, and the measurement is not started over statistics that were
     // not restarted. A step not taken is told, and the measurement keeps the state it had.
-    const bool wanted = m_measure->isChecked();
+    const bool wanted = m_measure->checkState() == Qt::Checked;
+    const bool decided = m_measure->checkState() != Qt::PartiallyChecked;
     int32_t restarted = ComErrNo;
     int32_t switched = -1;   // not sent
     const int32_t err = writeProtected([&] {
         const int32_t written = writeCells(0, C::kTable, 0, C::kCount, m_settings.data());
         if (written != ComErrNo)
             return written;
+        if (!decided)
+            return written;   // a measurement whose state is not known is left as it is
         if (wanted) {
             const auto restart = C::restartValues();
             restarted = writeCells(0, C::kCycleTable, 0, C::kCycleCount, restart.data());
@@ -316,9 +328,14 @@ void frmControllerSetting::cmdApply_Click()
                   writeProblem(9, wanted ? QStringLiteral("Start of the cycle-time measurement")
                                          : QStringLiteral("End of the cycle-time measurement"),
                                switched, describe(switched)));
-    if (switched == ComErrNo)
+    if (switched == ComErrNo) {
         m_measurementOn = wanted;
-    m_measure->setChecked(m_measurementOn);
+        m_measurementKnown = true;
+    }
+    if (m_measurementKnown) {
+        m_measure->setTristate(false);
+        m_measure->setChecked(m_measurementOn);
+    }
     m_cycleFrame->setEnabled(m_measurementOn);
     if (m_measurementOn)
         m_timer.start();
