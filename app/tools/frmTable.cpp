@@ -55,6 +55,8 @@ frmTable::frmTable(QWidget* parent) : ToolWindow(parent)
     m_exit = makeButton(c, QStringLiteral("cmdExit"), app::appString(502), 7905, 5760);
     connect(m_refresh, &QPushButton::clicked, this, &frmTable::cmdRefresh_Click);
     connect(m_exit, &QPushButton::clicked, this, &frmTable::cmdExit_Click);
+    // Exit closes as the window's close button does: its click or access key takes no cell.
+    markClosingAction(m_exit);
     resize(forms::twipsSize(9500, 7420));
     ResizeScrolledWindow();
 }
@@ -218,8 +220,8 @@ std::optional<std::optional<int32_t>> frmTable::commitValue(int row, uint16_t va
 
 void frmTable::cmdRefresh_Click()
 {
-    // A cell being typed is written before the table is read anew, as Exit does; refused, it stays
-    // in its editor and nothing is read.
+    // A cell being typed is written before the table is read anew; refused, it stays in its editor
+    // and nothing is read.
     if (!takeTypedEntries(this))
         return;
     stopAwaitingAnswer();
@@ -235,9 +237,9 @@ void frmTable::cmdRefresh_Click()
 
 void frmTable::cmdExit_Click()
 {
-    // The cell being typed is written first; refused, the window stays with the text in its editor.
-    if (!takeTypedEntries(this))
-        return;
+    // Exit writes nothing that was typed and not transferred: the cell being typed is dropped, as
+    // every other way of closing drops it.
+    dropTypedEntries(this);
     unload();
 }
 
