@@ -29,6 +29,12 @@ constexpr size_t kMostSaved = 1024;
 // traced pixel by pixel along it; the pixels an area covers are filled many at a time; a letter is
 // shaped and drawn on its own).
 constexpr double kStepsPerDrawing = 3000;      // a record that draws something
+constexpr double kStepsPerRecord = 8;          // any record: read, converted, its state kept
+// A clip record: the converter writes the clip as a path of its own, which the SVG renderer reads
+// and keeps (at 20,000 of them about 12 us each, growing a little with their number).
+constexpr double kStepsPerClip = 800;
+// A world transform: a group of its own in the SVG, opened and closed.
+constexpr double kStepsPerTransform = 300;
 constexpr double kStepsPerPoint = 10;          // a point of a line or shape
 constexpr double kStepsPerLinePixel = 2;       // a pixel along a line's outline
 constexpr double kStepsPerEdgePixel = 3;       // a pixel along the edge of a filled shape
@@ -605,7 +611,17 @@ void EmfDrawWork::record(const QByteArray& data, uint32_t at, uint32_t type, uin
     default:
         break;
     }
-    m_work += 1;
+    m_work += kStepsPerRecord;
+    switch (type) {
+    case 26: case 29: case 30: case 67:   // offset, exclude, intersect a clip; the path as the clip
+        m_work += kStepsPerClip;
+        break;
+    case 35: case 36:
+        m_work += kStepsPerTransform;
+        break;
+    default:
+        break;
+    }
     // Inside a path bracket a line or shape only adds to the path, which is drawn once when it is
     // stroked or filled.
     if (drawsSomething(type) && !(m_inPath && addsToPath(type)))

@@ -9,8 +9,9 @@
 // Counted, each at the size it is shown at (one seventh of the metafile's device units, after the
 // mapping mode, the window and viewport extents and the world transform the records set), in steps
 // of about the same time:
-// - every record a step, every record that draws many more (each is converted and drawn on its
-//   own; inside a path bracket a line or shape only adds to the path), every point a few;
+// - every record a few steps, every record that draws many more (each is converted and drawn on
+//   its own; inside a path bracket a line or shape only adds to the path), a clip record and a
+//   world transform many (each is a path or a group of its own in the SVG), every point a few;
 // - a line the pixels along it (its outline is traced) and the pixels its pen covers (its length
 //   times the pen's width), a dashed pen each dash; the empty pen as a pen of one pixel, since the
 //   converter strokes the outline with it all the same;
