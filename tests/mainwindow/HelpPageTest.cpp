@@ -18,6 +18,7 @@
 #include "app/shell/frmHelp.h"
 #include "platform/registry/RegAccess.h"
 #include "support/Growth.h"
+#include "support/WindowLateness.h"
 
 using tvk::app::HelpPage;
 using tvk::app::HelpPictures;
@@ -223,6 +224,93 @@ TEST(HelpPage, PagesBeyondTheBoundsOpenWithinASecond)
         EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 100.0)) << g.msAtN << " ms at n";
         EXPECT_LT(height, 2.5 * HelpPage::kMaxPageHeight);
         EXPECT_TRUE(shown.contains(QLatin1String(shape.note))) << shown.left(300).toStdString();
+    }
+}
+
+// Pages the bound let through held the window for seconds: one long word (125,000 characters 3.3 s,
+// 500,000 more than half a minute: the browser looks for a place to break through the whole rest of
+// the word at every line), anchors that link to each other (80,000: 1.4 s; every distinct name is
+// looked for among those before it), a style sheet of many rules over classed paragraphs (each rule
+// is matched against each element). The bound counts what each costs and a long word gets places to
+// break: each page, at n and at 4n, shows within a tenth of a second of processor time (the window
+// holds no longer), cut where the bound says so with a note, and the long word shows whole.
+TEST(HelpPage, PagesWithinTheBoundsShowWithinATenthOfASecond)
+{
+    LanguageHelper().SetThreadLanguage(9, 1);
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        int n;
+        std::function<QString(int)> page;
+        const char* shows;   // what the page shows of itself at 4n
+    } shapes[] = {
+        {"one long word", 31250,
+         [](int n) { return QStringLiteral("<html><body><p>") + QString(n, u'x') + QStringLiteral("y</p></body></html>"); }, "xy"},
+        {"a long word of many pieces", 8000,
+         [](int n) { return QStringLiteral("<html><body><p>") + QStringLiteral("xxxxxxx<b>x</b>").repeated(n) + QStringLiteral("</p></body></html>"); },
+         "xxx"},
+        {"anchors that link to each other", 20000,
+         [](int n) {
+             QString body;
+             for (int i = 0; i < n; ++i)
+                 body += QStringLiteral("<a name=\"a%1\" href=\"#a%2\">%1</a> ").arg(i).arg((i * 7919) % n);
+             return QStringLiteral("<html><body><p>") + body + QStringLiteral("</p></body></html>");
+         },
+         "is cut after a part"},
+        {"ids of paragraphs", 2000,
+         [](int n) {
+             QString body;
+             for (int i = 0; i < n; ++i)
+                 body += QStringLiteral("<p id=\"p%1\">%1</p>").arg(i);
+             return QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>");
+         },
+         "is cut after a part"},
+        {"a style sheet of many rules over classed paragraphs", 500,
+         [](int n) {
+             QString page = QStringLiteral("<html><head><style>");
+             for (int i = 0; i < 40 * n; ++i)
+                 page += QStringLiteral(".c%1 { color: #%2; }\n").arg(i).arg(i % 0xFFFFFF, 6, 16, QLatin1Char('0'));
+             page += QStringLiteral("</style></head><body>");
+             for (int i = 0; i < n; ++i)
+                 page += QStringLiteral("<p class=\"c%1\">paragraph %1</p>").arg(i * 37 % (40 * n));
+             return page + QStringLiteral("</body></html>");
+         },
+         "is cut after a part"},
+        {"many small elements", 5000, [](int n) { return QStringLiteral("<html><body>") + QStringLiteral("<b>w</b> ").repeated(n) + QStringLiteral("</body></html>"); },
+         "is cut after a part"},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        QString shown;
+        const tvk::test::GrowthBound bound(100 * tvk::test::kTimeAllowance);
+        const tvk::test::Growth g = tvk::test::measureGrowth(
+            shape.n,
+            [&](int n) {
+                const QString page = dir.filePath(QStringLiteral("within%1.htm").arg(n));
+                writeFile(page, shape.page(n).toUtf8());
+                return page;
+            },
+            [&](const QString& page) {
+                frmHelp help;
+                help.resize(600, 400);
+                ASSERT_TRUE(help.showFile(page));
+                help.show();
+                help.browser()->document()->size();   // laid out whole
+                ASSERT_FALSE(help.grab().isNull());
+                shown = help.browser()->toPlainText();
+            },
+            2);
+        EXPECT_LT(g.msAt4N, 100 * tvk::test::kTimeAllowance) << g.msAtN << " ms at n";
+        EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 10.0)) << g.msAtN << " ms at n";
+        EXPECT_TRUE(shown.remove(QChar(0x200B)).contains(QLatin1String(shape.shows))) << shown.left(300).toStdString();
+        // The page read into its bounded form beside the window: the window answers throughout.
+        tvk::test::WindowLateness lateness;
+        frmHelp help;
+        help.resize(600, 400);
+        help.show();
+        ASSERT_TRUE(help.showFile(dir.filePath(QStringLiteral("within%1.htm").arg(4 * shape.n))));
+        ASSERT_FALSE(help.grab().isNull());
+        tvk::test::expectWindowAnswered(lateness, shape.what);
     }
 }
 
