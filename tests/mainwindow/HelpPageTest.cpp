@@ -151,6 +151,13 @@ void writePicture(const QString& path, int side, QRgb band = qRgb(0, 0, 255))
     ASSERT_TRUE(picture.save(path, "PNG"));
 }
 
+// Waits, a bounded time, until the pictures the help window has drawn so far are decoded beside it.
+bool picturesDecoded(const frmHelp& help)
+{
+    const auto* pictures = help.findChild<HelpPictures*>();
+    return pictures && QTest::qWaitFor([pictures] { return !pictures->decoding(); }, 30000);
+}
+
 QString pageOf(const QString& folder, const QString& name, const QString& body)
 {
     const QString page = folder + QLatin1Char('/') + name;
@@ -454,6 +461,7 @@ TEST(HelpPage, APictureNamedManyTimesIsDecodedOnce)
             QImage target(400, 300, QImage::Format_RGB32);
             QPainter painter(&target);
             help.browser()->document()->drawContents(&painter);   // every reference of the page
+            ASSERT_TRUE(picturesDecoded(help));
             ready = help.findChild<HelpPictures*>() ? help.findChild<HelpPictures*>()->readyPictures() : -1;
         });
     // A picture decoded for each reference is a picture of its own for each: one is made ready.
@@ -494,6 +502,8 @@ TEST(HelpPage, APageOfManyReferencesToOnePictureShowsAtOnce)
         ASSERT_TRUE(help.showFile(page));
         help.show();
         help.browser()->verticalScrollBar()->setValue(help.browser()->verticalScrollBar()->maximum() / 2);
+        ASSERT_FALSE(help.grab().isNull());
+        ASSERT_TRUE(picturesDecoded(help));
         const QImage shown = help.grab().toImage();
         ASSERT_FALSE(shown.isNull());
         if (const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR"); !pictures.isEmpty())
@@ -532,6 +542,7 @@ TEST(HelpPage, WhatOnePageMakesReadyIsBounded)
                                QImage target(300, 300, QImage::Format_RGB32);
                                QPainter painter(&target);
                                help.browser()->document()->drawContents(&painter);   // every reference of the page
+                               ASSERT_TRUE(picturesDecoded(help));
                            },
                            0, ms, peakMiB);
     EXPECT_LE(pictures->readyPixels(), HelpPictures::kMaxReadyPixels);
@@ -578,6 +589,7 @@ TEST(HelpPage, DistinctPicturesAreHeldAtTheSizeShownWithinABound)
             QImage target(300, 300, QImage::Format_RGB32);
             QPainter painter(&target);
             help.browser()->document()->drawContents(&painter);   // every reference of the page
+            ASSERT_TRUE(picturesDecoded(help));
             ready = help.findChild<HelpPictures*>()->readyPixels();
         },
         2);
@@ -592,10 +604,12 @@ TEST(HelpPage, DistinctPicturesAreHeldAtTheSizeShownWithinABound)
     ASSERT_TRUE(help.showFile(page));
     help.show();
     QImage target(300, 300, QImage::Format_RGB32);
-    target.fill(Qt::white);
-    {
+    for (int pass = 0; pass < 2; ++pass) {   // the second once the picture is decoded
+        target.fill(Qt::white);
         QPainter painter(&target);
         help.browser()->document()->drawContents(&painter, QRectF(0, 0, 300, 300));
+        painter.end();
+        ASSERT_TRUE(picturesDecoded(help));
     }
     auto* pictures = help.findChild<HelpPictures*>();
     EXPECT_EQ(pictures->readyPixels(), 100 * 100);
@@ -607,6 +621,54 @@ TEST(HelpPage, DistinctPicturesAreHeldAtTheSizeShownWithinABound)
         return QPoint(-1, -1);
     }();
     EXPECT_NE(inBand, QPoint(-1, -1)) << "the picture's band shows";
+}
+
+// A picture was decoded at its own size on the window's thread, whatever the size shown (a page
+// naming one PNG of 7000 x 7000 pixels under 25 names at 20 x 20 held it 11.9 s, under 100 names
+// more than half a minute). The pictures are decoded beside the window, and the decoding counts in
+// the page's budget of the pictures' own pixels: at n names and at 4n the window answers all along,
+// the pictures within the budget show, the others stay empty frames, and the window's own work
+// grows no more than with the names.
+TEST(HelpPage, BigPicturesAreDecodedBesideTheWindowWithinThePagesBudget)
+{
+    QTemporaryDir dir;
+    constexpr int kSide = 2000;
+    writePicture(dir.filePath(QStringLiteral("p0.png")), kSide);
+    for (int i = 1; i < 20; ++i)
+        ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("p0.png")), dir.filePath(QStringLiteral("p%1.png").arg(i))));
+    const auto make = [&](int n) {
+        QString body;
+        for (int i = 0; i < n; ++i)
+            body += QStringLiteral("<img src=\"p%1.png\" width=\"20\" height=\"20\"> ").arg(i);
+        return std::make_pair(pageOf(dir.path(), QStringLiteral("names%1.htm").arg(n), body), n);
+    };
+    const qint64 withinBudget = HelpPictures::kMaxDecodedPixels / (qint64(kSide) * kSide);
+    ASSERT_LT(withinBudget, 20);
+    const tvk::test::Growth g = tvk::test::measureGrowth(
+        5, make,
+        [&](const std::pair<QString, int>& input) {
+            const auto& [page, n] = input;
+            tvk::test::WindowLateness lateness;
+            frmHelp help;
+            help.resize(600, 400);
+            help.show();
+            ASSERT_TRUE(help.showFile(page));
+            ASSERT_FALSE(help.grab().isNull());
+            ASSERT_TRUE(picturesDecoded(help));
+            const QImage shown = help.grab().toImage();
+            tvk::test::expectWindowAnswered(lateness, "while the pictures were decoded");
+            const auto* pictures = help.findChild<HelpPictures*>();
+            EXPECT_LE(pictures->decodedPixels(), HelpPictures::kMaxDecodedPixels);
+            EXPECT_EQ(pictures->readyPictures(), std::min<qint64>(n, withinBudget));
+            // The first picture shows: its band's colour among its pixels.
+            bool band = false;
+            for (int y = 0; y < shown.height() && !band; ++y)
+                for (int x = 0; x < shown.width() && !band; ++x)
+                    band = shown.pixel(x, y) == qRgb(0, 0, 255);
+            EXPECT_TRUE(band);
+        },
+        2);
+    EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 10.0)) << g.msAtN << " ms at n";
 }
 
 // The shipped help names, in both languages, every menu entry that leads somewhere of its own and
