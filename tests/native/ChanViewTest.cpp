@@ -308,8 +308,9 @@ TEST_F(ChanViews, AWriteDuringAStallIsToldAsMaybeTakenAndLandsWhenTheStationGoes
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_EQ(answers.messages()[0].text.toStdString(),
               "Write value: no usable answer (ComErrTimeout1); the station may have taken the write.");
-    QTest::qWait(1800);
-    EXPECT_EQ(sim.peek(0, 110, 4) & (1 << 10), 1 << 10) << "the write landed once the station went on";
+    ASSERT_TRUE(sim.waitForStallEnd());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (sim.peek(0, 110, 4) & (1 << 10)) == 1 << 10; }, 5000))
+        << "the write landed once the station went on";
     view.reset();
     EXPECT_EQ(serial->PortClose(), ComErrNo);
     qunsetenv("TARVIK_SERIAL_DEVICE_7");

@@ -97,8 +97,9 @@ TEST_F(PanelStall, APageOpenedInAStallHoldsTheWindowOneTimeOutAtMost)
         EXPECT_LT(static_cast<double>(lateness.worstMs()), kTimeoutMs + test::WindowLateness::allowedMs())
             << lateness.describe();
         m_view.reset();
-        // The stall ends before the next page: its answers, late, are no answers to it.
-        QTest::qWait(1700);
+        // The stall ends before the next page (by the station's clock): its answers, late, are no
+        // answers to it.
+        ASSERT_TRUE(m_sim->waitForStallEnd());
         ASSERT_EQ(m_link->PortClose(), ComErrNo);
         ASSERT_EQ(m_link->PortOpen(), 1);
     }
