@@ -281,6 +281,12 @@ std::optional<QString> unescapeText(QStringView text)
     return out;
 }
 
+HiveFile::HiveFile()
+{
+    clearIndex();
+    m_indexed = true;
+}
+
 HiveFile HiveFile::parse(const QByteArray& data)
 {
     HiveFile file;

@@ -51,6 +51,8 @@ std::optional<QString> unescapeText(QStringView text);
 
 class HiveFile {
 public:
+    // An empty hive, indexed: its lookups only read, from any thread.
+    HiveFile();
     static HiveFile parse(const QByteArray& data);
     // The file's text; title goes into a leading comment when the file has none yet.
     QByteArray serialize(const QString& title) const;

@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -637,6 +640,45 @@ TEST_F(IoLinkView, AScanAndTheCatalogueOverALargeIoddFolderDoNotHoldTheWindow)
         EXPECT_EQ(view->master().ports[1].fileName, QStringLiteral("large0.xml"));
         EXPECT_FALSE(view->master().ports[1].variables.empty()) << "completed from its description file";
     }
+}
+
+// Reading that takes longer than a moment shows its progress over the page that asked for it, in
+// the interface's language, its text whole; the window goes on answering meanwhile.
+TEST_F(IoLinkView, ALongReadingShowsItsProgressOverThePage)
+{
+    QWidget page;
+    page.resize(600, 400);
+    page.show();
+    for (const int language : {7, 9}) {
+        SCOPED_TRACE(language);
+        tvk::LanguageHelper().SetThreadLanguage(language, 1);
+        iolink::DeviceCatalog catalog;
+        catalog.messageOwner = &page;
+        QString label;
+        bool fits = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = page.findChild<QProgressDialog*>(QStringLiteral("dlgCatalogProgress"));
+            if (!dialog || !dialog->isVisible())
+                return;
+            auto* text = dialog->findChild<QLabel*>();
+            label = text ? text->text() : QString();
+            fits = text && text->sizeHint().width() <= text->width();
+            if (const QString shots = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR"); !shots.isEmpty())
+                dialog->grab().save(shots + QStringLiteral("/iolink-catalog-progress-%1.png").arg(language));
+        });
+        look.start(20);
+        test::WindowLateness lateness;
+        // A reading of more than a second: the folder's files, each taking its time.
+        catalog.LoadCatalog([](int, int) { QThread::msleep(150); });
+        test::expectWindowAnswered(lateness, "through the reading");
+        look.stop();
+        EXPECT_EQ(label, language == 7 ? QStringLiteral("Die Gerätebeschreibungen des IODD-Ordners werden gelesen ...")
+                                       : QStringLiteral("Reading the device descriptions of the IODD folder ..."));
+        EXPECT_TRUE(fits) << "the text is shown whole";
+        EXPECT_EQ(page.findChild<QProgressDialog*>(QStringLiteral("dlgCatalogProgress")), nullptr) << "gone once read";
+    }
+    tvk::LanguageHelper().SetThreadLanguage(9, 1);
 }
 
 // The catalogue tells how far it got, file by file, on the thread that reads it.
