@@ -194,6 +194,9 @@ private:
     int32_t m_languageId = 7;
     QString m_desc;
     QStringList m_problems;
+    QString m_cannotWork;   // why the page reads and writes nothing (its entry, its node)
+    // The page cannot work (why): its fields blank and grey, the state line says why.
+    void cannotWork(const QString& why);
 };
 
 } // namespace tvk::termhw
