@@ -332,6 +332,42 @@ qint64 sheetRulesOf(xmlNode* root)
     return rules;
 }
 
+// Whether a text node is laid out in lines of the page (not a style sheet, not the window's title).
+bool inLines(const xmlNode* text)
+{
+    const xmlNode* parent = text->parent;
+    return !(parent && parent->name
+             && (xmlStrcasecmp(parent->name, BAD_CAST "style") == 0 || xmlStrcasecmp(parent->name, BAD_CAST "title") == 0));
+}
+
+// Where a text gets its places to break: before each character that makes a run without white space
+// longer than kLongWord (never inside a character of two code units or before a mark that belongs to
+// the character before it). run is the run the text goes on from (an inline element goes on with the
+// word around it), and ends as the text leaves it. Calls at(i) for each place (before text[i]) and
+// returns how many there are.
+template <class At>
+qsizetype breaksIn(QStringView text, qsizetype& run, At&& at)
+{
+    qsizetype breaks = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > kLongWord && !c.isLowSurrogate() && !c.isMark()) {
+            at(i);
+            ++breaks;
+            run = 1;
+        }
+    }
+    return breaks;
+}
+
+// The units the places to break add to a text (each three bytes more).
+qint64 breakUnits(qsizetype breaks)
+{
+    return (3 * qint64(breaks) + kCharactersPerUnit - 1) / kCharactersPerUnit;
+}
+
 // The anchors of a page as the browser meets them: each distinct name (an "a" element's name, any
 // element's id) costs more than the one before.
 struct Anchors {
@@ -360,8 +396,12 @@ struct Anchors {
     }
 };
 
+// The cost of a table that is never kept as a table (one the count did not reach).
+constexpr qint64 kTooCostly = qint64(1) << 40;
+
 // The cost of every table's content as if no table were around it (one unit an element, one a
-// text's 16 characters), by the table, and of the whole page. One walk, without recursion.
+// text's 16 characters, and what rules, anchors and long words add), by the table, and of the whole
+// page, counted until it is past the bound. One walk, without recursion.
 struct Costs {
     QHash<const xmlNode*, qint64> tables;
     qint64 page = 0;
@@ -371,6 +411,7 @@ Costs costsOf(xmlNode* root, qint64 elementUnits)
 {
     Costs costs;
     Anchors anchors;
+    qsizetype run = 0;
     struct Open {
         const xmlNode* node;
         qint64 at;   // the page's cost when the node was entered
@@ -387,6 +428,8 @@ Costs costsOf(xmlNode* root, qint64 elementUnits)
         }
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
             costs.page += textUnits(node);
+            if (inLines(node))
+                costs.page += breakUnits(breaksIn(textOf(node), run, [](qsizetype) {}));
             continue;
         }
         if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE && node->type != XML_HTML_DOCUMENT_NODE)
@@ -395,6 +438,8 @@ Costs costsOf(xmlNode* root, qint64 elementUnits)
             if (isDropped(nameOf(node)))
                 continue;
             costs.page += elementUnits + anchors.unitsOf(node);
+            if (isBlock(nameOf(node).toLower()))
+                run = 0;
             if (nameOf(node) == QLatin1String("table")) {
                 open.push_back({node, costs.page});
                 work.push_back({node, true});
@@ -402,6 +447,13 @@ Costs costsOf(xmlNode* root, qint64 elementUnits)
         }
         for (xmlNode* child = node->last; child; child = child->prev)
             work.push_back({child, false});
+        if (costs.page > HelpPage::kMaxLayoutWork) {
+            // Past the bound the page is cut before this point (at half the bound): the rest need
+            // not be counted, and a table still open is too costly to keep.
+            for (const Open& table : open)
+                costs.tables.insert(table.node, kTooCostly);
+            break;
+        }
     }
     return costs;
 }
@@ -473,26 +525,16 @@ struct Writer {
         base += units;
         return true;
     }
-    // Text escaped as escapeInto does, with a place to break added into each word as long as kLongWord
-    // characters (never inside a character of two code units or before a mark that belongs to the
-    // character before it).
-    void writeText(const QString& text)
+    // Text escaped as escapeInto does, with its places to break (breaksIn) as invisible spaces.
+    void writeText(const QString& text, qsizetype& textRun)
     {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            if (c.isSpace()) {
-                run = 0;
-            } else if (++run > kLongWord && !c.isLowSurrogate() && !c.isMark()) {
-                out += QChar(0x200B);
-                run = 1;
-            }
-            switch (c.unicode()) {
-            case '&': out += QLatin1String("&amp;"); break;
-            case '<': out += QLatin1String("&lt;"); break;
-            case '>': out += QLatin1String("&gt;"); break;
-            default: out += c;
-            }
-        }
+        qsizetype from = 0;
+        breaksIn(text, textRun, [&](qsizetype at) {
+            escapeInto(out, text.mid(from, at - from), false);
+            out += QChar(0x200B);
+            from = at;
+        });
+        escapeInto(out, text.mid(from), false);
     }
 
     bool grow(double px)
@@ -635,18 +677,21 @@ QString writeBounded(xmlNode* root, const HelpPage::Options& options, HelpPage::
             continue;
         const double linePx = std::max(kLinePx, fontPx * 1.25);
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-            if (!w.spend(textUnits(node)) || !w.grow(textHeight(node, linePx)))
+            // The places to break it gets cost as the bytes they add.
+            const QString text = textOf(node);
+            qsizetype run = w.run;
+            const qsizetype breaks = inLines(node) ? breaksIn(text, run, [](qsizetype) {}) : 0;
+            if (!w.spend(textUnits(node) + breakUnits(breaks)) || !w.grow(textHeight(node, linePx)))
                 continue;
             const bool raw = node->parent && node->parent->name
                 && xmlStrcasecmp(node->parent->name, BAD_CAST "style") == 0;
-            const bool title = node->parent && node->parent->name && xmlStrcasecmp(node->parent->name, BAD_CAST "title") == 0;
             if (raw) {
                 Vertical v;
-                w.out += clampStyle(textOf(node), &v, nullptr);
-            } else if (title) {
-                escapeInto(w.out, textOf(node), false);   // the window's title: never laid out in lines
+                w.out += clampStyle(text, &v, nullptr);
+            } else if (!inLines(node)) {
+                escapeInto(w.out, text, false);   // the window's title
             } else {
-                w.writeText(textOf(node));
+                w.writeText(text, w.run);
             }
             continue;
         }
@@ -681,7 +726,7 @@ QString writeBounded(xmlNode* root, const HelpPage::Options& options, HelpPage::
         // A table is laid out as a table while it stands within the depth and its cost, doubled
         // for each table around it, within what is left of the bound.
         if (name == QLatin1String("table")) {
-            const qint64 cost = costs.tables.value(node, 0) << std::min(keptDepth, 40);
+            const qint64 cost = std::min(costs.tables.value(node, kTooCostly), kTooCostly) << std::min(keptDepth, 20);
             const bool deep = keptDepth >= HelpPage::kMaxTableDepth;
             const bool kept = !deep && w.extra + cost <= w.extraBudget;
             if (kept) {

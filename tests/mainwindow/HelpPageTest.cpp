@@ -310,14 +310,35 @@ TEST(HelpPage, PagesWithinTheBoundsShowWithinATenthOfASecond)
         EXPECT_LT(g.msAt4N, 100 * tvk::test::kTimeAllowance) << g.msAtN << " ms at n";
         EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 10.0)) << g.msAtN << " ms at n";
         EXPECT_TRUE(shown.remove(QChar(0x200B)).contains(QLatin1String(shape.shows))) << shown.left(300).toStdString();
-        // The page read into its bounded form beside the window: the window answers throughout.
+    }
+}
+
+// Reading a page into its bounded form grows with the file (up to 8 MB): it ran on the window's
+// thread before the browser saw the page (4 MB of small elements with ids held it over 2 s). It runs
+// beside the window: a page of 1 MB and one of 4 MB of them (read whole, of which the browser gets a
+// part) open while the window answers all along, and say why they are cut.
+TEST(HelpPage, APageIsReadIntoItsBoundedFormBesideTheWindow)
+{
+    LanguageHelper().SetThreadLanguage(9, 1);
+    QTemporaryDir dir;
+    for (const int kilobytes : {1024, 4096}) {
+        SCOPED_TRACE(kilobytes);
+        QString page = QStringLiteral("<html><body>");
+        const QString element = QStringLiteral("<i id=\"i%1\">w</i> ");
+        for (int i = 0; page.size() < kilobytes * 1024; ++i)
+            page += element.arg(i);
+        page += QStringLiteral("</body></html>");
+        const QString file = dir.filePath(QStringLiteral("rules%1.htm").arg(kilobytes));
+        writeFile(file, page.toUtf8());
         tvk::test::WindowLateness lateness;
         frmHelp help;
         help.resize(600, 400);
         help.show();
-        ASSERT_TRUE(help.showFile(dir.filePath(QStringLiteral("within%1.htm").arg(4 * shape.n))));
+        ASSERT_TRUE(help.showFile(file));
         ASSERT_FALSE(help.grab().isNull());
-        tvk::test::expectWindowAnswered(lateness, shape.what);
+        tvk::test::expectWindowAnswered(lateness, "while the page was read");
+        EXPECT_TRUE(help.browser()->toPlainText().contains(QStringLiteral("is cut after a part")))
+            << help.browser()->toPlainText().left(300).toStdString();
     }
 }
 
