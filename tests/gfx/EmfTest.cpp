@@ -447,8 +447,9 @@ TEST(EmfPicture, AMetafileWithinTheBoundDrawsInUnderASecond)
         {"15 letters of 2000 pixels", fontOf(-14000) + textOf(15, 14000)},
         {"10,000 short lines", repeated(10000, emfRecord(27, {1, 1}) + emfRecord(54, {8, 8}))},
         // Each of a bitmap's own pixels is converted, packed as a PNG picture, written as text, read
-        // back and unpacked: counted at a tenth of a step, 60 million of them were let through.
-        {"a bitmap of 6 million pixels", bitmapOf(2450, 2450)},
+        // back and unpacked, and each it covers is drawn smoothed: counted at a tenth of a step, 60
+        // million of them were let through.
+        {"a bitmap of 2.25 million pixels over the picture", bitmapOf(1500, 1500)},
         {"a path of 1,500 lines across stroked", emfRecord(59, {}) + repeated(750, emfRecord(54, {27999, 0}) + emfRecord(54, {0, 27999}))
                                                + emfRecord(60, {}) + emfRecord(64, {0, 0, 28000, 28000})},
     };

@@ -36,6 +36,8 @@ constexpr double kStepsPerCoveredPixel = 0.1;  // a pixel covered: filled, strok
 // A pixel of a bitmap the metafile carries: the converter turns it into colours, packs it as a PNG
 // picture and writes that as text; the SVG renderer reads the text back and unpacks it.
 constexpr double kStepsPerSourcePixel = 4;
+// A pixel a bitmap covers: drawn stretched and smoothed, not filled many at a time.
+constexpr double kStepsPerBitmapCoveredPixel = 1;
 // A byte of a brush's bitmap compared: the converter looks each brush's bitmap up among all those
 // of the brushes before it, byte by byte.
 constexpr double kStepsPerComparedByte = 1.0 / 64;
@@ -285,7 +287,7 @@ double EmfDrawWork::points(const QByteArray& data, uint32_t from, uint32_t count
 void EmfDrawWork::bitmap(double sourcePixels, double destWidth, double destHeight)
 {
     const double s = scale();
-    m_work += kStepsPerSourcePixel * sourcePixels + kStepsPerCoveredPixel * covered(std::abs(destWidth) * s * std::abs(destHeight) * s);
+    m_work += kStepsPerSourcePixel * sourcePixels + kStepsPerBitmapCoveredPixel * covered(std::abs(destWidth) * s * std::abs(destHeight) * s);
 }
 
 void EmfDrawWork::record(const QByteArray& data, uint32_t at, uint32_t type, uint32_t size)

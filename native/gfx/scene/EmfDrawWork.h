@@ -18,8 +18,8 @@
 //   the pixels along its edges (the filler walks every edge across the rows and columns it passes,
 //   so a shape of a few rows zig-zagging across the picture costs by its edges, not by its area)
 //   and the pixels of its bounding box;
-// - a bitmap its own pixels (converted, packed and unpacked again) and those it covers, a brush's
-//   bitmap also its comparison with those of the brushes before it;
+// - a bitmap its own pixels (converted, packed and unpacked again) and those it covers (drawn
+//   smoothed), a brush's bitmap also its comparison with those of the brushes before it;
 // - a text each letter, and the pixels of a square of the font's height.
 // What one thing covers is counted at most as the whole picture, since nothing is drawn outside it.
 #include <cstdint>
