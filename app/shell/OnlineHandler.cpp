@@ -127,16 +127,19 @@ QString OnlineHandler::monitoringUnsupportedText(bool german)
                                    "coupler-firmware.");
 }
 
-QString OnlineHandler::monitoringDeactivatedText(bool german)
+QString OnlineHandler::monitoringDeactivatedText(bool german, bool wasOn)
 {
-    // The option is the program's, not the coupler's: it stays off for every station and is kept so
-    // for the next start, until the user ticks it again (it can be ticked once logged out).
-    return german ? QStringLiteral("Online Monitoring: Die Funktion Online Monitoring ist deaktiviert. Optionen > "
-                                   "Online Monitoring bleibt nun für jede Station aus, auch beim nächsten Start, bis "
-                                   "es (nach dem Abmelden) wieder angehakt wird.")
-                  : QStringLiteral("Online Monitoring: The function Online Monitoring is deactivated. Options > Online "
-                                   "Monitoring now stays off for every station, also at the next start, until it is "
-                                   "ticked again (once logged out).");
+    const QString line = german ? QStringLiteral("Online Monitoring: Die Funktion Online Monitoring ist deaktiviert.")
+                                : QStringLiteral("Online Monitoring: The function Online Monitoring is deactivated.");
+    if (!wasOn)
+        return line;
+    // The option is the program's, not the coupler's: switched off here, it stays off for every
+    // station and is kept so for the next start, until the user ticks it again (once logged out).
+    return line
+        + (german ? QStringLiteral(" Optionen > Online Monitoring bleibt nun für jede Station aus, auch beim nächsten Start, "
+                                   "bis es (nach dem Abmelden) wieder angehakt wird.")
+                  : QStringLiteral(" Options > Online Monitoring now stays off for every station, also at the next start, "
+                                   "until it is ticked again (once logged out)."));
 }
 
 QString OnlineHandler::mappingServerMissingText(bool german)
@@ -351,9 +354,10 @@ void OnlineHandler::login()
             if (word == family::kOnlineMonitoringWord) {
                 feature = true;
             } else {
+                const bool wasOn = m_ops.optionChecked(kOptionMonitoring);
                 disableMonitoring();
                 writeLine(monitoringUnsupportedText(german));
-                writeLine(monitoringDeactivatedText(german));
+                writeLine(monitoringDeactivatedText(german, wasOn));
             }
         }
     }

@@ -106,9 +106,7 @@ TEST_F(OnlineHandlerTest, LoginRunsTheWholeSequence)
               (QStringList{"Online", "Check diagnostic data ...", "Check diagnostic data is OK",
                            "Check diagnostic data finished",
                            "Online Monitoring: Maybe the feature is not automatically supported by this coupler-firmware.",
-                           "Online Monitoring: The function Online Monitoring is deactivated. Options > Online "
-                           "Monitoring now stays off for every station, also at the next start, until it is ticked "
-                           "again (once logged out)."}));
+                           "Online Monitoring: The function Online Monitoring is deactivated."}));
     EXPECT_EQ(window.checkedOptions[OnlineHandler::kOptionMonitoring], false);
     EXPECT_EQ(window.enabledOptions[OnlineHandler::kOptionMonitoring], false);
 
@@ -311,6 +309,26 @@ TEST_F(OnlineHandlerTest, TheDeleteQuestionComesOncePerMainWindow)
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_EQ(answers.messages()[0].title, QStringLiteral("Create new XML device files"));
     EXPECT_EQ(deletions, 1);
+}
+
+// A coupler without online monitoring switches the option off: the report box says that it stays off
+// for every station and the next start only when it was on (off already, nothing changed).
+TEST_F(OnlineHandlerTest, TheMonitoringLineSaysTheOptionStaysOffOnlyWhenItWasOn)
+{
+    const QString staysOff = QStringLiteral("Options > Online Monitoring now stays off for every station, also at the next "
+                                            "start, until it is ticked again (once logged out).");
+    for (const bool wasOn : {true, false}) {
+        SCOPED_TRACE(wasOn ? "the option was on" : "the option was off");
+        start(QString::fromLatin1(kPlainStation));
+        window.checkedOptions[OnlineHandler::kOptionMonitoring] = wasOn;
+        clsProject::instance().setOnline(true);
+        const QStringList lines = test::boxLines(window.txtLogBox);
+        EXPECT_TRUE(lines.contains(QStringLiteral("Online Monitoring: The function Online Monitoring is deactivated.")
+                                   + (wasOn ? QStringLiteral(" ") + staysOff : QString())))
+            << lines.join(u'\n').toStdString();
+        EXPECT_FALSE(window.checkedOptions[OnlineHandler::kOptionMonitoring]);
+        clsProject::instance().setOnline(false);
+    }
 }
 
 TEST_F(OnlineHandlerTest, GermanTextsFollowTheLanguageItem)
