@@ -5,7 +5,9 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 
 #include "interfaces/ComError.h"
@@ -250,6 +252,12 @@ int MappingExport::run(QWidget* owner, const QString& caption, int language, con
     QObject::connect(chkRouting, &QCheckBox::toggled, nelm, &QWidget::setEnabled);
     if (auto* layout = qobject_cast<QGridLayout*>(dialog.layout()))
         layout->addWidget(options, layout->rowCount(), 0, 1, layout->columnCount());
+    // Room for the file list, the side bar's names and the options with their note whole, within the
+    // screen the dialog opens on.
+    QSize size = dialog.sizeHint().expandedTo(QSize(900, 640));
+    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    dialog.resize(size);
 
     // A net id or port that no PLC project reads is refused by its field, and the dialog comes back
     // with what was typed: nothing is written before both are sound.

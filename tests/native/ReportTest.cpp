@@ -390,6 +390,14 @@ TEST_F(Report, TheExportSaysWhenTheNetIdIsAPlaceholder)
             auto* label = dialog.findChild<QLabel*>(QStringLiteral("lblNetIdPlaceholder"));
             line = label ? label->text() : QStringLiteral("(no label)");
             shown = label && label->isVisibleTo(&dialog);
+            // The dialog opens with room for the note whole, within a screen of 1280 x 800.
+            dialog.show();
+            QCoreApplication::processEvents();
+            EXPECT_LE(dialog.width(), 1280);
+            EXPECT_LE(dialog.height(), 800);
+            if (shown)
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the note is cut";
+            dialog.hide();
             return false;
         });
         view->findChild<QPushButton*>(QStringLiteral("cmdExport"))->click();
