@@ -214,6 +214,38 @@ TEST_F(SerialDownload, LoadThroughTheBootStrapLoaderNumbersTheDevice)
                                            + QStringLiteral(" holds no plain serial number; nothing was sent."));
 }
 
+// The load tells what became of the number it gave: the coupler has it when the load succeeded; a
+// load that failed before the descriptor's sector (which goes last) never sent it, and the number stays
+// unused; one that failed at that sector may or may not have got it there.
+TEST_F(SerialDownload, ALoadTellsWhatBecameOfTheSerialNumberItGave)
+{
+    ImageBuilder image;
+    image.descriptor(1, 2, 0x1234, 0xA308).put(0x2000, pattern(256, 4));
+    const QString path = write(image);
+    const QString file = QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("VK1234.ini")));
+    const struct {
+        const char* what;
+        std::vector<std::pair<QString, QString>> options;
+        QString told;
+    } cases[] = {
+        {"no boot loader answers", {{QStringLiteral("FirmwareFault"), QStringLiteral("noanswer")}},
+         QStringLiteral("Serial number 1 is recorded in %1 but was not sent: it stays unused.").arg(file)},
+        {"the first sector is not written", {{QStringLiteral("FirmwareFault"), QStringLiteral("writeerror")}},
+         QStringLiteral("Serial number 2 is recorded in %1 but was not sent: it stays unused.").arg(file)},
+        {"the descriptor's sector is not written",
+         {{QStringLiteral("FirmwareFault"), QStringLiteral("writeerror")}, {QStringLiteral("FirmwareFaultAfter"), QStringLiteral("3807")}},
+         QStringLiteral("Serial number 3 was given for this load (recorded in %1); whether the coupler has it is not known.")
+             .arg(file)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeStation(2, c.options);
+        ASSERT_TRUE(sim::enterBootStrap(*m_station));
+        EXPECT_NE(load(path), 0);
+        EXPECT_TRUE(m_service->lastDetail().endsWith(c.told)) << m_service->lastDetail().toStdString();
+    }
+}
+
 // A serial-number file that is there but gives no last number is refused as a damaged one: the
 // load sends nothing, names the file and why, and leaves the file as it was. Only a missing file
 // starts at 1.

@@ -51,6 +51,8 @@ public:
     uint32_t sectorsToTransfer() const { return m_sectorsToTransfer; }
     // The serial number given by the last load (0: none).
     uint32_t serialNumber() const { return m_serialNumber; }
+    // Whether the byte of the image at the offset went out in a sector of the last transfer.
+    bool sentAt(uint32_t offset) const;
     // A line that says more about the last failure (the first difference of a readback), or empty.
     QString detail() const { return m_detail; }
     // What is known of the coupler of this call being left in its boot loader past its greeting (a
