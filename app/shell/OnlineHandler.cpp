@@ -127,6 +127,17 @@ QString OnlineHandler::monitoringUnsupportedText(bool german)
                                    "coupler-firmware.");
 }
 
+QString OnlineHandler::monitoringNotReadText(bool german, int32_t code)
+{
+    return german ? QStringLiteral("Online Monitoring: das Merkmalswort des Kopplers (Tabelle 0, R244) wurde nicht gelesen "
+                                   "(%1): ob der Koppler Online Monitoring bietet, ist nicht bekannt; die Einstellung "
+                                   "bleibt, wie sie ist.")
+                        .arg(comErrText(code))
+                  : QStringLiteral("Online Monitoring: the coupler's feature word (table 0, R244) was not read (%1): "
+                                   "whether the coupler offers online monitoring is not known; the option stays as it is.")
+                        .arg(comErrText(code));
+}
+
 QString OnlineHandler::monitoringDeactivatedText(bool german, bool wasOn)
 {
     const QString line = german ? QStringLiteral("Online Monitoring: Die Funktion Online Monitoring ist deaktiviert.")
@@ -348,9 +359,14 @@ void OnlineHandler::login()
 
     // Online monitoring: the coupler reports the feature word in R244.
     bool feature = false;
+    int32_t featureRead = ComErrNo;
     {
         int32_t word = 0;
-        if (readCoupler(0, family::kCouplerRegFeature, 1, &word) == ComErrNo) {
+        featureRead = readCoupler(0, family::kCouplerRegFeature, 1, &word);
+        if (featureRead != ComErrNo) {
+            // Not read: whether the coupler offers it is not known; the option stays as it is.
+            writeLine(monitoringNotReadText(german, featureRead));
+        } else {
             if (word == family::kOnlineMonitoringWord) {
                 feature = true;
             } else {
@@ -375,6 +391,9 @@ void OnlineHandler::login()
 
     if (table0Read != ComErrNo) {
         writeLine(mappingNotJudgedText(german, table0Read));
+    } else if (!special && featureRead != ComErrNo && !table0NeedsMapping(table0)) {
+        // The feature word, which would call for the mapping, was not read.
+        writeLine(mappingNotJudgedText(german, featureRead));
     } else if (!special && (feature || table0NeedsMapping(table0))) {
         if (com::ComponentRegistry::instance().isRegistered(QString::fromLatin1(kMappingServer)))
             m_ops.fCalculateMapping();

@@ -280,6 +280,25 @@ TEST_F(OnlineHandlerTest, ATypeListNotReadLeavesTheMappingNotJudged)
         << test::boxLines(window.txtLogBox).join(u'|').toStdString();
 }
 
+// The coupler's feature word lost at the login: neither "offers monitoring" nor "does not" is taken
+// from it; the report box says it was not read, the option stays as it is, and the mapping, which
+// the feature would call for, is not judged.
+TEST_F(OnlineHandlerTest, AFeatureWordNotReadIsToldAndDecidesNothing)
+{
+    start(QString::fromLatin1(kPlainStation));
+    window.checkedOptions[OnlineHandler::kOptionMonitoring] = true;
+    SimDeviceObj::Failure lost{QStringLiteral("VbRegSyncReadReq"), 0, 0, family::kCouplerRegFeature, 1, false, ComErrTimeout1};
+    dev->addFailure(lost);
+    clsProject::instance().setOnline(true);
+    ASSERT_TRUE(clsProject::instance().Online());
+    const QStringList lines = test::boxLines(window.txtLogBox);
+    EXPECT_TRUE(lines.contains(OnlineHandler::monitoringNotReadText(false, ComErrTimeout1))) << lines.join(u'|').toStdString();
+    EXPECT_FALSE(lines.contains(OnlineHandler::monitoringUnsupportedText(false)));
+    EXPECT_TRUE(window.checkedOptions[OnlineHandler::kOptionMonitoring]) << "the option stays on";
+    EXPECT_TRUE(lines.contains(OnlineHandler::mappingNotJudgedText(false, ComErrTimeout1))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(calls(QStringLiteral("fCalculateMapping")).isEmpty());
+}
+
 TEST_F(OnlineHandlerTest, TheDeleteQuestionComesOncePerMainWindow)
 {
     start(QString::fromLatin1(kPlainStation));
