@@ -391,7 +391,8 @@ void frmMain::buildStatusBar()
         const QDateTime now = QDateTime::currentDateTime();
         const QLocale locale = forms::interfaceDateLocale(LanguageHelper::current());
         m_panels[2]->setText(locale.toString(now.date(), QLocale::ShortFormat));
-        m_panels[3]->setText(locale.toString(now.time(), QLocale::ShortFormat));
+        // With its seconds in either language (the German short form has none).
+        m_panels[3]->setText(locale.toString(now.time(), QStringLiteral("HH:mm:ss")));
     };
     tick();
     m_clock = new QTimer(this);
