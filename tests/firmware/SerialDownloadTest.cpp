@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "TransferFixture.h"
+#include "sim/lib/SimFirmwarePeer.h"
 #include "support/FilePermissions.h"
 #include "support/FullDisk.h"
 #include "interfaces/FirmwareCodes.h"
@@ -212,6 +213,17 @@ TEST_F(SerialDownload, LoadThroughTheBootStrapLoaderNumbersTheDevice)
     EXPECT_EQ(bytesSent(), 0u);
     EXPECT_EQ(m_service->lastDetail(), QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("VK1234.ini")))
                                            + QStringLiteral(" holds no plain serial number; nothing was sent."));
+}
+
+// A fault set on the station's console while the coupler already waits in boot-strap mode takes
+// effect in that load (it was kept for the next one).
+TEST_F(SerialDownload, AFaultSetWhileTheCouplerWaitsMeetsThatLoad)
+{
+    makeStation(2);
+    ASSERT_TRUE(sim::enterBootStrap(*m_station));
+    EXPECT_EQ(sim::firmwareConsoleCommand(*m_station, nullptr, {QStringLiteral("firmware-fault"), QStringLiteral("writeerror")}),
+              std::optional<QString>(QStringLiteral("ok firmware-fault writeerror")));
+    EXPECT_EQ(load(write(type2Image())), code::kFlashError);
 }
 
 // The load tells what became of the number it gave: the coupler has it when the load succeeded; a
