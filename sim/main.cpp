@@ -66,8 +66,8 @@ const char* kDescription =
     "  poke POS TABLE REG VAL  set a register, bypassing protection and code word\n"
     "  protect on|off          set or abolish the coupler's write protection\n"
     "  restart                 restart the coupler\n"
-    "  status                  write protection, fault in force and the milliseconds left of the\n"
-    "                          online-monitoring lease (0: none held)\n"
+    "  status                  write protection, fault in force, the milliseconds left of the\n"
+    "                          online-monitoring lease (0: none held) and of the stall (0: none)\n"
     "  bootstrap               the coupler waits in boot-strap mode for a firmware load\n"
     "  firmware-fault KIND [after N]   boot loader and UDP firmware peer fault: none noanswer\n"
     "                          badsum writeerror erasenever otheraddress empty stall\n"
@@ -174,10 +174,11 @@ private:
             return QStringLiteral("ok restart");
         }
         if (cmd == QLatin1String("status"))
-            return QStringLiteral("ok protected=%1 fault=%2 lease=%3")
+            return QStringLiteral("ok protected=%1 fault=%2 lease=%3 stall=%4")
                 .arg(m_station.writeProtected() ? 1 : 0)
                 .arg(faultName(m_faults.current()))
-                .arg(m_station.monitorLease().leftMs());
+                .arg(m_station.monitorLease().leftMs())
+                .arg(m_faults.stallLeftMs());
         if (cmd == QLatin1String("quit")) {
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             return QStringLiteral("ok quit");

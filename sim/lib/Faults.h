@@ -63,6 +63,12 @@ public:
         m_stallEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
     }
     bool stalled() const { return std::chrono::steady_clock::now() < m_stallEnd; }
+    // The milliseconds left of the stall in force (0: none).
+    int stallLeftMs() const
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_stallEnd - std::chrono::steady_clock::now());
+        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
 
 private:
     Fault m_fault = Fault::None;

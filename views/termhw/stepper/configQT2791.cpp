@@ -550,7 +550,7 @@ void configQT2791::beginClose(std::function<void()> closed)
     m_lCtrl = 0;
     m_lExtCtrl &= ~kExtCtrlSetPosition;
     ++m_stopCount;
-    WriteProcessData(Send::Stop);
+    WriteProcessData(Send::Close);
     watchStandstill(kPauseMs, false, [this](bool still) {
         if (!still)
             report(notStillText());
@@ -592,6 +592,7 @@ void configQT2791::watchStandstill(int pauseMs, bool readNow, std::function<void
     ++m_watchCount;
     m_watchReading = false;
     m_watchLastRead = true;
+    m_watchHeard = false;
     m_watchPrevious = m_lPosition;
     m_standstillTimer->setInterval(pauseMs);
     m_standstillTimer->start();
@@ -616,6 +617,13 @@ void configQT2791::standstillStep()
         if (watch != m_watchCount || !m_watchDone)
             return;   // a reading of a wait that ended
         m_watchReading = false;
+        // The standstill is judged on readings the station answered after it took the stop: it answers
+        // in order, so the first reading answered comes after the stop. Readings lost before it (a
+        // station that stalled) leave the whole count to those that follow.
+        if (read && !m_watchHeard) {
+            m_watchHeard = true;
+            m_watchReads = 0;
+        }
         // A reading that was lost is no reading: it never counts as standing still.
         ++m_watchReads;
         m_watchLastRead = read;

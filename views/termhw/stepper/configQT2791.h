@@ -138,8 +138,9 @@ public:
     void ReadProcessData(std::function<void(bool registersRead)> then = {});
     // How output words go out and how their failure is told: the refresh's resend (told once while
     // it fails), a command of the user (told each time), a stop (ahead of every transfer queued; told
-    // each time as a drive that may not have stopped).
-    enum class Send { Refresh, Command, Stop };
+    // each time as a drive that may not have stopped), the stop and disable the page leaves as it
+    // closes (a stop counted until it ends, which the program tells when it was not answered).
+    enum class Send { Refresh, Command, Stop, Close };
     // Hands the output words to the station's queue; then hears whether the drive took them.
     void WriteProcessData(Send how = Send::Command, std::function<void(bool taken)> then = {});
     // Transfers of the drive handed to the station's queue whose answers have not come back.
@@ -258,6 +259,11 @@ private:
     // While a stop waits only STOP itself can be pressed.
     void setStopping(bool on);
     void setMotorEnabled(bool on);
+    // The enable button and the movement controls as the motor is (nothing written).
+    void showMotorEnabled(bool on);
+    // Reads the drive's outputs as the coupler holds them and shows a drive found enabled so, with
+    // its speed and STOP at hand (the opening's; nothing written).
+    void takeFoundDrive();
     // A target run, once the motor stands.
     void startRun(int index, int32_t target);
 
@@ -379,6 +385,7 @@ private:
     uint64_t m_watchCount = 0;       // counts the waits: a reading of an earlier wait is not this one's
     bool m_watchReading = false;     // the wait's reading is in the station's queue
     bool m_watchLastRead = true;     // the wait's last reading brought R0..R9
+    bool m_watchHeard = false;       // a reading of the wait was answered (the station took the stop)
     int32_t m_watchLastError = 0;
     std::function<void()> m_afterStop;
     bool m_afterStopSwitchesMotor = false;
