@@ -489,8 +489,12 @@ void configQT2791::cmdApply_Click()
     // The Transfer tells its own outcome: each failure as it comes (also one told before by an
     // earlier Transfer), and a Transfer that wrote and read back everything says so.
     const qsizetype told = m_reports.size();
+    m_bWroteNothingUnread = false;
     ViewToData();
     DataToView(false);
+    if (m_bWroteNothingUnread && m_bRegistersRead)
+        report(pick("Die Register sind jetzt gelesen: ein weiteres Übertragen schreibt sie.",
+                    "The registers are read now: Transfer again writes them."));
     if (m_bOnline && m_reports.size() == told && m_refused.empty()) {
         auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
         // A success in the page's text colour, not in the colour of a problem.

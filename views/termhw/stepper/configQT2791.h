@@ -234,7 +234,8 @@ private:
     // Takes what a reading of the drive brought back; whether R0..R9 were read.
     bool takeReading(const stepper::DriveReading& reading);
     // What became of output words (with the speed they carried).
-    void outputsAnswered(Send how, int32_t velocity, int32_t code);
+    // command: for a stop, the command it came first for (empty: STOP itself).
+    void outputsAnswered(Send how, int32_t velocity, int32_t code, const QString& command = {});
     // A command's write of registers R2/R3 or R7 not taken: told with the step, the command goes no further.
     void commandNotTaken(const QString& german, const QString& english, int32_t code);
     void sldSpeed_Change();
@@ -250,7 +251,9 @@ private:
     void standstillStep();
     // STOP, then next once the motor stands; a switch of the motor waiting for a standstill is not
     // dropped by another stop.
-    void stopThen(std::function<void()> next, bool switchesMotor = false);
+    // command: the caption of the command the stop comes first for ("Enable motor"), which a stop not
+    // answered is told under.
+    void stopThen(std::function<void()> next, bool switchesMotor = false, const QString& command = {});
     // The end of a stop's wait: the motor stands, or it was not seen to stand (readings that came
     // back moved, or none came back).
     void finishStop(bool still);
@@ -325,6 +328,7 @@ private:
     int32_t m_lError = 0;
     int32_t m_lostWrite = 0;      // the code of a write of the last Apply whose answer was lost
     bool m_refusedWrite = false;  // a write of the last Apply was refused
+    bool m_bWroteNothingUnread = false;   // the last Apply wrote nothing: the registers had not been read
     int32_t m_lLanguageId = 7;
     QString m_szDeviceName;
     double m_dblMaxCoilCurrent = 5.0;
@@ -388,6 +392,7 @@ private:
     bool m_watchHeard = false;       // a reading of the wait was answered (the station took the stop)
     int32_t m_watchLastError = 0;
     std::function<void()> m_afterStop;
+    QString m_stopFor;   // the command the stop being written comes first for
     bool m_afterStopSwitchesMotor = false;
 
     // Calculator.

@@ -85,21 +85,21 @@ void configQT2791::WriteProcessData(Send how, std::function<void(bool taken)> th
     // Off the window's thread, in the station's queue; a stop ahead of everything queued for it.
     m_link->writeOutputs(
         w, how == Send::Stop || how == Send::Close,
-        [this, how, velocity, then = std::move(then)](int32_t code) {
+        [this, how, velocity, then = std::move(then), command = how == Send::Stop ? m_stopFor : QString()](int32_t code) {
             if (code == DriveLink::kSuperseded) {
                 // Newer outputs went out first and tell their own outcome; these were not taken.
                 if (then)
                     then(false);
                 return;
             }
-            outputsAnswered(how, velocity, code);
+            outputsAnswered(how, velocity, code, command);
             if (then)
                 then(code == ComErrNo);
         },
         how == Send::Close);
 }
 
-void configQT2791::outputsAnswered(Send how, int32_t velocity, int32_t code)
+void configQT2791::outputsAnswered(Send how, int32_t velocity, int32_t code, const QString& command)
 {
     auto* speed = ctl<QLabel>(QStringLiteral("lblSpeed"), 1);
     if (code == ComErrNo) {
@@ -117,8 +117,11 @@ void configQT2791::outputsAnswered(Send how, int32_t velocity, int32_t code)
     switch (how) {
     case Send::Stop:
     case Send::Close:
-        report(pick("STOP: %1; der Antrieb hat vielleicht nicht angehalten.", "STOP: %1; the drive may not have stopped.")
-                   .arg(stepFailure()));
+        // The stop a command sends first is told under the command the user gave.
+        report((command.isEmpty() ? QString() : command + QStringLiteral(": ")
+                    + pick("das Anhalten davor: ", "the stop before it: "))
+               + pick("STOP: %1; der Antrieb hat vielleicht nicht angehalten.", "STOP: %1; the drive may not have stopped.")
+                     .arg(stepFailure()));
         break;
     case Send::Command:
         report(outputs);
@@ -325,7 +328,8 @@ void configQT2791::enableMovement(bool on)
 void configQT2791::cmdEnable_Click()
 {
     const bool enable = !m_bMotorEnabled;
-    stopThen([this, enable] { setMotorEnabled(enable); }, true);
+    stopThen([this, enable] { setMotorEnabled(enable); }, true,
+             enable ? pick("Motor aktivieren", "Enable motor") : pick("Motor deaktivieren", "Disable motor"));
 }
 
 void configQT2791::setMotorEnabled(bool on)
@@ -393,7 +397,7 @@ void configQT2791::cmdStop_Click()
     stopThen(nullptr);
 }
 
-void configQT2791::stopThen(std::function<void()> next, bool switchesMotor)
+void configQT2791::stopThen(std::function<void()> next, bool switchesMotor, const QString& command)
 {
     if (m_bClosing || m_bTerminated)
         return;
@@ -413,7 +417,9 @@ void configQT2791::stopThen(std::function<void()> next, bool switchesMotor)
     // Not shown as stopped until the drive took the stop; the stop goes out ahead of every transfer
     // queued for the station.
     ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->clear();
+    m_stopFor = command;
     WriteProcessData(Send::Stop);
+    m_stopFor.clear();
     // A stop while another one waits takes its place; a switch of the motor still follows it.
     if (waitingForStandstill() && m_afterStopSwitchesMotor && !switchesMotor) {
         next = std::move(m_afterStop);
@@ -508,11 +514,13 @@ void configQT2791::cmdGoPosition_Click(int index)
         return;
     }
     m_driveEntryTold.erase(entry->objectName());
-    stopThen([this, index, run = target] {
-        if (!m_bDriveReady)
-            return;
-        startRun(index, run);
-    });
+    stopThen(
+        [this, index, run = target] {
+            if (!m_bDriveReady)
+                return;
+            startRun(index, run);
+        },
+        false, pick("Zielfahrt", "Target run"));
 }
 
 void configQT2791::commandNotTaken(const QString& german, const QString& english, int32_t code)
@@ -566,7 +574,7 @@ void configQT2791::cmdHoming_Click()
             m_lCtrl |= kCtrlStart;
             WriteProcessData(Send::Command);
         });
-    });
+    }, false, pick("Referenzierung", "Homing"));
 }
 
 void configQT2791::cmdSetPos_Click()
