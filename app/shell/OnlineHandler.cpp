@@ -129,8 +129,14 @@ QString OnlineHandler::monitoringUnsupportedText(bool german)
 
 QString OnlineHandler::monitoringDeactivatedText(bool german)
 {
-    return german ? QStringLiteral("Online Monitoring: Die Funktion Online Monitoring ist deaktiviert.")
-                  : QStringLiteral("Online Monitoring: The function Online Monitoring is deactivated.");
+    // The option is the program's, not the coupler's: it stays off for every station and is kept so
+    // for the next start, until the user ticks it again (it can be ticked once logged out).
+    return german ? QStringLiteral("Online Monitoring: Die Funktion Online Monitoring ist deaktiviert. Optionen > "
+                                   "Online Monitoring bleibt nun für jede Station aus, auch beim nächsten Start, bis "
+                                   "es (nach dem Abmelden) wieder angehakt wird.")
+                  : QStringLiteral("Online Monitoring: The function Online Monitoring is deactivated. Options > Online "
+                                   "Monitoring now stays off for every station, also at the next start, until it is "
+                                   "ticked again (once logged out).");
 }
 
 QString OnlineHandler::mappingServerMissingText(bool german)
@@ -153,24 +159,30 @@ QStringList OnlineHandler::scanIncompleteLines(bool german, const station::LinkF
 {
     const QString code = comErrText(lost.firstCode);
     // The requests that went out apart from those not sent once the station counted as silent.
-    const QString notSent =
-        lost.notSent == 0 ? QString()
-                          : (german ? QStringLiteral(" %1 weitere Anfragen wurden nicht mehr gesendet, weil die Station "
-                                                     "nicht mehr antwortete.")
-                                    : QStringLiteral(" %1 further requests were not sent, as the station no longer "
-                                                     "answered."))
-                                .arg(lost.notSent);
+    QString notSent;
+    if (lost.notSent == 1)
+        notSent = german ? QStringLiteral(" 1 weitere Anfrage wurde nicht mehr gesendet, weil die Station nicht mehr antwortete.")
+                         : QStringLiteral(" 1 further request was not sent, as the station no longer answered.");
+    else if (lost.notSent > 1)
+        notSent = (german ? QStringLiteral(" %1 weitere Anfragen wurden nicht mehr gesendet, weil die Station "
+                                           "nicht mehr antwortete.")
+                          : QStringLiteral(" %1 further requests were not sent, as the station no longer answered."))
+                      .arg(lost.notSent);
+    const bool one = lost.count == 1;
     if (german)
-        return {QStringLiteral("Scan unvollständig: %1 Anfragen an die Station blieben ohne gültige Antwort "
-                               "(die erste an Position %2: %3).")
+        return {(one ? QStringLiteral("Scan unvollständig: %1 Anfrage an die Station blieb ohne gültige Antwort "
+                                      "(an Position %2: %3).")
+                     : QStringLiteral("Scan unvollständig: %1 Anfragen an die Station blieben ohne gültige Antwort "
+                                      "(die erste an Position %2: %3)."))
                         .arg(lost.count)
                         .arg(lost.firstPosition)
                         .arg(code)
                     + notSent,
                 QStringLiteral("Der Baum zeigt, was gelesen wurde; \"test2b.xml\" wurde nicht ersetzt. "
                                "Zum erneuten Scannen aus- und wieder einloggen.")};
-    return {QStringLiteral("Scan incomplete: %1 requests to the station got no valid answer (the first at "
-                           "position %2: %3).")
+    return {(one ? QStringLiteral("Scan incomplete: %1 request to the station got no valid answer (at position %2: %3).")
+                 : QStringLiteral("Scan incomplete: %1 requests to the station got no valid answer (the first at "
+                                  "position %2: %3)."))
                     .arg(lost.count)
                     .arg(lost.firstPosition)
                     .arg(code)

@@ -1,5 +1,7 @@
 #include "app/shell/frmMain.h"
 
+#include "platform/forms/DecimalSeparator.h"
+
 #include <algorithm>
 #include <QAction>
 #include <QApplication>
@@ -388,8 +390,9 @@ void frmMain::buildStatusBar()
     }
     auto tick = [this] {
         const QDateTime now = QDateTime::currentDateTime();
-        m_panels[2]->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
-        m_panels[3]->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
+        const QLocale locale = forms::interfaceDateLocale(LanguageHelper::current());
+        m_panels[2]->setText(locale.toString(now.date(), QLocale::ShortFormat));
+        m_panels[3]->setText(locale.toString(now.time(), QLocale::ShortFormat));
     };
     tick();
     m_clock = new QTimer(this);

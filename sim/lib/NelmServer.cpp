@@ -166,6 +166,17 @@ void NelmServer::handle(Connection* c, const nelm::Frame& request)
         reply(c, answer, Fault::None);
         return;
     }
+    if (m_faults) {
+        if (request.indexGroup == nelm::kGroupRegisters)
+            m_faults->noteHandled(QStringLiteral("%1 %2 %3 %4 %5")
+                                      .arg(request.command == nelm::kCmdWrite ? QStringLiteral("write") : QStringLiteral("read"))
+                                      .arg(request.indexOffset >> 24)
+                                      .arg((request.indexOffset >> 16) & 0xFF)
+                                      .arg(request.indexOffset & 0xFFFF)
+                                      .arg(request.command == nelm::kCmdWrite ? request.data.size() / 2 : request.readLength / 2));
+        else if (request.indexGroup != nelm::kGroupRawBytes)
+            m_faults->noteHandled(what);
+    }
     const Fault fault = m_faults ? m_faults->take() : Fault::None;
     QString outcome;
 
@@ -269,14 +280,19 @@ void NelmServer::reply(Connection* c, nelm::Frame answer, Fault fault)
 
 void NelmServer::servePendingReads()
 {
-    if (m_faults && m_faults->stalled())
+    if (m_faults && m_faults->stalled()) {
+        m_backlogDue = true;
         return;
+    }
+    const bool backlog = std::exchange(m_backlogDue, false);
     const qint64 now = m_clock.elapsed();
     std::vector<QTcpSocket*> sockets;
     for (auto& [socket, c] : m_connections)
         sockets.push_back(socket);
     // Requests that came during a stall, in the order they came; a connection closed meanwhile goes
     // once they are handled.
+    if (m_faults && backlog)
+        m_faults->beginBacklog();
     for (QTcpSocket* socket : sockets) {
         const auto it = m_connections.find(socket);
         if (it == m_connections.end())
@@ -291,6 +307,8 @@ void NelmServer::servePendingReads()
         if (socket->bytesAvailable() > 0)
             onReadyRead(c);
     }
+    if (m_faults)
+        m_faults->endBacklog();
     for (QTcpSocket* socket : sockets) {
         const auto it = m_connections.find(socket);
         if (it == m_connections.end())

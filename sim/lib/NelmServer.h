@@ -82,6 +82,7 @@ private:
     int m_latency = 0;
     QElapsedTimer m_clock;
     QTimer m_pollTimer;
+    bool m_backlogDue = false;   // a stall was seen: what waits when it ends is its backlog
 };
 
 } // namespace tvk::sim

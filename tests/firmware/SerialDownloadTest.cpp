@@ -194,6 +194,9 @@ TEST_F(SerialDownload, LoadThroughTheBootStrapLoaderNumbersTheDevice)
     QFile vk(m_dir.filePath(QStringLiteral("VK1234.ini")));
     ASSERT_TRUE(vk.open(QIODevice::ReadOnly));
     EXPECT_EQ(vk.readAll(), QByteArray("SerialNumber=42\n"));
+    // The load says which number it gave, and where it is kept.
+    EXPECT_EQ(m_service->lastDetail(), QStringLiteral("Serial number 42 given to the coupler (recorded in %1).")
+                                           .arg(QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("VK1234.ini")))));
     EXPECT_EQ(m_dev->serialParams()->baud(), 38400);
     EXPECT_EQ(m_dev->serialParams()->mode(), 0);
     EXPECT_FALSE(m_station->rawMode());

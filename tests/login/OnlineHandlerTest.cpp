@@ -106,7 +106,9 @@ TEST_F(OnlineHandlerTest, LoginRunsTheWholeSequence)
               (QStringList{"Online", "Check diagnostic data ...", "Check diagnostic data is OK",
                            "Check diagnostic data finished",
                            "Online Monitoring: Maybe the feature is not automatically supported by this coupler-firmware.",
-                           "Online Monitoring: The function Online Monitoring is deactivated."}));
+                           "Online Monitoring: The function Online Monitoring is deactivated. Options > Online "
+                           "Monitoring now stays off for every station, also at the next start, until it is ticked "
+                           "again (once logged out)."}));
     EXPECT_EQ(window.checkedOptions[OnlineHandler::kOptionMonitoring], false);
     EXPECT_EQ(window.enabledOptions[OnlineHandler::kOptionMonitoring], false);
 
@@ -320,6 +322,38 @@ TEST_F(OnlineHandlerTest, GermanTextsFollowTheLanguageItem)
     EXPECT_TRUE(text.contains(QStringLiteral(
         "Online Monitoring: Eventuell wird Online Monitoring auf dem Koppler-Firmware nicht automatisch unterstützt.")));
     EXPECT_TRUE(text.contains(QStringLiteral("Online Monitoring: Die Funktion Online Monitoring ist deaktiviert.")));
+}
+
+// The scan's report counts in words that agree with the number: "1 request", "1 further request".
+TEST(ScanReport, TheCountsAgreeWithTheirNouns)
+{
+    struct Case {
+        int count, notSent;
+        bool german;
+        const char* first;
+        const char* rest;   // empty: nothing further told
+    } cases[] = {
+        {1, 0, false, "Scan incomplete: 1 request to the station got no valid answer (at position 2: ComErrTimeout1).", ""},
+        {3, 1, false, "Scan incomplete: 3 requests to the station got no valid answer (the first at position 2: ComErrTimeout1).",
+         " 1 further request was not sent, as the station no longer answered."},
+        {3, 5, false, "Scan incomplete: 3 requests to the station got no valid answer (the first at position 2: ComErrTimeout1).",
+         " 5 further requests were not sent, as the station no longer answered."},
+        {1, 1, true, "Scan unvollständig: 1 Anfrage an die Station blieb ohne gültige Antwort (an Position 2: ComErrTimeout1).",
+         " 1 weitere Anfrage wurde nicht mehr gesendet, weil die Station nicht mehr antwortete."},
+        {2, 2, true, "Scan unvollständig: 2 Anfragen an die Station blieben ohne gültige Antwort (die erste an Position 2: "
+                     "ComErrTimeout1).",
+         " 2 weitere Anfragen wurden nicht mehr gesendet, weil die Station nicht mehr antwortete."},
+    };
+    for (const Case& c : cases) {
+        station::LinkFailures lost;
+        lost.count = c.count;
+        lost.notSent = c.notSent;
+        lost.firstPosition = 2;
+        lost.firstCode = ComErrTimeout1;
+        const QStringList lines = OnlineHandler::scanIncompleteLines(c.german, lost);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0], QString::fromUtf8(c.first) + QString::fromUtf8(c.rest));
+    }
 }
 
 TEST_F(OnlineHandlerTest, AScanWithoutStationGoesOnQuietly)

@@ -890,3 +890,30 @@ TEST_F(LonView, ASlotMadeActiveWithoutAnswerIsReadAgain)
 }
 
 } // namespace tvk::test
+namespace tvk::test {
+
+// Opened while the station does not answer: no slot is shown as empty, neither under the box that
+// tells it nor after, and the box is titled with the terminal's name.
+TEST_F(LonView, AnOpeningWithoutAnswerShowsNoSlotAsEmptyAndTitlesItsBox)
+{
+    QStringList labelsAtBox;
+    forms::ScopedMsgBoxAnswer answers([&](const QString&, const QString&, forms::MsgBox::Icon, forms::MsgBox::Buttons)
+                                          -> std::optional<forms::MsgBox::Result> {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* label = qobject_cast<QLabel*>(w); label && label->objectName() == QLatin1String("lblSlot"))
+                labelsAtBox << label->text();
+        return std::nullopt;
+    });
+    m_dev->addFailure({QString(), -1, -1, -1, -1, false, ComErrTimeout1});
+    lon::QT6251* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages()[0].title, m_node.attribute(QStringLiteral("Name")));
+    EXPECT_FALSE(answers.messages()[0].title.trimmed().isEmpty());
+    ASSERT_FALSE(labelsAtBox.isEmpty());
+    for (const QString& label : labelsAtBox)
+        EXPECT_EQ(label, QStringLiteral(" Slot 0: not read from the terminal")) << "under the box";
+    EXPECT_EQ(control<QLabel>(view, "lblSlot")->text(), QStringLiteral(" Slot 0: not read from the terminal"));
+}
+
+} // namespace tvk::test

@@ -1,8 +1,8 @@
 // A register table's cell being typed when its window closes, when an action wants it, and the
 // focus after a box: closing (Ctrl+F4, the close button, the title bar's icon, a double click in the
-// tree, F12, the program's end) writes nothing that was not transferred, and leaving for the tree
-// takes nothing; Refresh and Exit take the cell, and one its table refuses stays in its editor
-// and stops them; back from a box, the focus is where it was, with or without a window manager.
+// tree, F12, the program's end, Exit) writes nothing that was not transferred, and leaving for the
+// tree takes nothing; Refresh takes the cell, and one its table refuses stays in its editor and
+// stops it; back from a box, the focus is where it was, with or without a window manager.
 // In the main window against the demo station scanned through the in-process device object.
 #include <QApplication>
 #include <QDialog>
@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -25,6 +24,7 @@
 
 #include "DemoStationWindow.h"
 #include "GraphicsWatch.h"
+#include "TitleBar.h"
 #include "app/core/Globals.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/frmMain.h"
@@ -86,34 +86,6 @@ protected:
         QTest::keyClicks(editor, text.mid(1));
         EXPECT_EQ(editor->text(), text);
         return editor;
-    }
-
-    // Where a part of a document window's title bar lies (the close button, the icon), in the window.
-    static QPoint titleBarPoint(QMdiSubWindow* sub, QStyle::SubControl part)
-    {
-        QStyleOptionTitleBar opt;
-        opt.initFrom(sub);
-        opt.state |= QStyle::State_Active;
-        opt.titleBarState = Qt::WindowActive;
-        opt.titleBarFlags = sub->windowFlags();
-        opt.subControls = QStyle::SC_All;
-        opt.text = sub->windowTitle();
-        opt.icon = sub->windowIcon();
-        const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-        const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub);
-        opt.rect = QRect(border, border, sub->width() - 2 * border, height);
-        return sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, part, sub).center();
-    }
-
-    // Clicks a part of the title bar with the mouse, as a user does (the pointer comes over it first).
-    static void clickTitleBar(QMdiSubWindow* sub, QStyle::SubControl part)
-    {
-        const QPoint at = titleBarPoint(sub, part);
-        QTest::mouseMove(sub, QPoint(sub->width() / 2, sub->height() / 2));   // the pointer comes from elsewhere
-        QTest::mouseMove(sub, at);
-        QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, at);
-        if (sub)
-            QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, at);
     }
 
     // A tree entry that opens another view than the table (double clicked, it closes the table).
@@ -190,10 +162,10 @@ TEST_F(TypedCell, ClosingWritesNothingThatWasNotTransferred)
     }
 }
 
-// Closing by the mouse drops the cell too, a refused text as well (no box, the window closes): the
-// close button, the title bar's icon and its Close entry (nothing is written while its menu is open),
-// and a double click on another entry of the tree.
-TEST_F(TypedCell, ClosingByTheMouseWritesNothingThatWasNotTransferred)
+// Closing by the mouse or by Exit drops the cell too, a refused text as well (no box, the window
+// closes): the close button, the title bar's icon and its Close entry (nothing is written while its
+// menu is open), a double click on another entry of the tree, and Exit clicked or by its access key.
+TEST_F(TypedCell, ClosingByTheMouseOrExitWritesNothingThatWasNotTransferred)
 {
     const struct {
         const char* name;
@@ -226,6 +198,11 @@ TEST_F(TypedCell, ClosingByTheMouseWritesNothingThatWasNotTransferred)
              QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
              QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
          }},
+        {"Exit clicked", [](QMdiSubWindow* sub) {
+             QTest::mouseClick(sub->findChild<QPushButton*>(QStringLiteral("cmdExit")), Qt::LeftButton);
+         }},
+        {"Alt+E", [](QMdiSubWindow*) { pressAccessKey(Qt::Key_E); }},
+        {"Exit pressed", [](QMdiSubWindow* sub) { sub->findChild<QPushButton*>(QStringLiteral("cmdExit"))->click(); }},
     };
     for (const auto& way : ways) {
         for (const QString text : {QString(), QStringLiteral("xyz")}) {
@@ -387,9 +364,9 @@ TEST_F(TypedCell, LeavingTheProgramWritesNothingThatWasNotTransferred)
     closeWithCellOpen([this](QWidget*, QMdiSubWindow*) { window.close(); }, std::nullopt);
 }
 
-// Refresh and Exit, by access key or click, take the cell first: refused, the text stays in its
-// editor with the focus, the table is not read again and the window stays.
-TEST_F(TypedCell, ARefusedCellStopsRefreshAndExit)
+// Refresh, by access key or click, takes the cell first: refused, the text stays in its editor with
+// the focus and the table is not read again.
+TEST_F(TypedCell, ARefusedCellStopsRefresh)
 {
     const struct {
         const char* name;
@@ -400,14 +377,8 @@ TEST_F(TypedCell, ARefusedCellStopsRefreshAndExit)
              QTest::mouseClick(t->findChild<QPushButton*>(QStringLiteral("cmdRefresh")), Qt::LeftButton);
              QTest::qWait(50);
          }},
-        {"Alt+E", [](tools::frmTable*) { pressAccessKey(Qt::Key_E); }},
-        {"Exit clicked", [](tools::frmTable* t) {
-             QTest::mouseClick(t->findChild<QPushButton*>(QStringLiteral("cmdExit")), Qt::LeftButton);
-             QTest::qWait(50);
-         }},
-        // Pressed without the focus moving (no key, no mouse): the window's own check stops them.
+        // Pressed without the focus moving (no key, no mouse): the window's own check stops it.
         {"Refresh pressed", [](tools::frmTable* t) { t->findChild<QPushButton*>(QStringLiteral("cmdRefresh"))->click(); }},
-        {"Exit pressed", [](tools::frmTable* t) { t->findChild<QPushButton*>(QStringLiteral("cmdExit"))->click(); }},
     };
     for (const auto& action : actions) {
         SCOPED_TRACE(action.name);

@@ -1,6 +1,8 @@
 // What every page shares, on the analog output page (the page base with the least of its own):
 // header, offline, a node without position, read and write failures, all channels, Cancel.
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <tuple>
 
 #include "PageFixture.h"
 #include "viewkit/ReportLine.h"
@@ -57,6 +59,32 @@ TEST_F(PageBase, ANodeWithoutPositionKeepsTheDesignCaptionsAndWritesNothing)
     apply();
     EXPECT_TRUE(m_dev->calls().empty());
     EXPECT_EQ(answers.messages().size(), 1);
+}
+
+// An entry whose UserData names no channel (a station document's tree entry edited by hand): the
+// page, the register page as the oscilloscope page, reads nothing, shows no field as read and takes
+// no entry, and the state line and Apply say why.
+TEST_F(PageBase, AnEntryThatNamesNoChannelShowsWhyAndNothingAsRead)
+{
+    for (const auto& [cls, type, terminalType] : {std::tuple{"configQT42x4", "QT4294-0000", "4294"},
+                                                  std::tuple{"configQT3912", "QT3912-0000", "3912"}}) {
+        SCOPED_TRACE(cls);
+        station(terminal(terminalType, 2));
+        Opening o = page(cls, type);
+        o.params = paramsText(7, QStringLiteral("abc"));
+        open(o);
+        EXPECT_TRUE(m_dev->calls().empty()) << "nothing is read";
+        EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("UserData \"abc\""))) << text(QStringLiteral("lblDeviceState")).toStdString();
+        for (QLineEdit* field : m_view->findChildren<QLineEdit*>(QRegularExpression(QStringLiteral("^lblRegValue_")))) {
+            EXPECT_EQ(field->text(), QString()) << field->objectName().toStdString();
+            EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+        }
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("keinen Kanal")));
+        EXPECT_TRUE(m_dev->calls().empty());
+    }
 }
 
 TEST_F(PageBase, APageWhoseReadFailedSaysSoAndWritesNothingItDidNotRead)

@@ -1,5 +1,7 @@
 #include "app/tools/scripts/frmScript.h"
 
+#include "platform/forms/DecimalSeparator.h"
+
 #include <algorithm>
 
 #include <QFileInfo>
@@ -141,9 +143,10 @@ void frmScript::open(bool coupler)
     } else {
         // The shipped sample of the kind is offered beside the data folder it opens in.
         const QString kind = coupler ? QStringLiteral("Coupler") : QStringLiteral("Terminal");
+        const QString shown = coupler ? lang::pick(languageId(), QStringLiteral("Koppler"), kind) : kind;
         const forms::DialogPlace samples{
             app::clsCommon::instance().PathFolderResCommon() + QStringLiteral("/Scripts/") + kind,
-            kind + lang::pick(languageId(), QStringLiteral(" (Beispiele)"), QStringLiteral(" (samples)"))};
+            shown + lang::pick(languageId(), QStringLiteral(" (Beispiele)"), QStringLiteral(" (samples)"))};
         const QString title = coupler ? lang::pick(languageId(), QStringLiteral("Koppler-Skriptdatei öffnen"),
                                                    QStringLiteral("Open Coupler Script File"))
                                       : lang::pick(languageId(), QStringLiteral("Klemmen-Skriptdatei öffnen"),
@@ -162,7 +165,7 @@ void frmScript::open(bool coupler)
         return;
     }
     const QString name = scriptName(m_iniPath);
-    const QString stamp = buildStamp(clock() ? clock()() : QDateTime::currentDateTime(), QLocale());
+    const QString stamp = buildStamp(clock() ? clock()() : QDateTime::currentDateTime(), forms::interfaceDateLocale(languageId()));
     m_converted = coupler ? convertCouplerScript(ini, name, stamp) : convertTerminalScript(ini, name, stamp);
     m_richtxtInit->setPlainText(m_converted);
 }

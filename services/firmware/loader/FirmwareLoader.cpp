@@ -588,12 +588,32 @@ int32_t FirmwareLoader::LoadThroughDevice(const QString& path, bool erase, bool 
         m_image.setDword(descriptor + 108, m_serialNumber);
     }
 
-    if (m_timing.cancelled())
-        return cancelledBeforeWriting();
-    m_port.discardInput();
-    if (const int32_t e = BootStrap(static_cast<uint8_t>((m_image.baseAddress >> 16) & 0xFF), download))
-        return e;
-    return downloadAndReadBack(true, readback, download, erase);
+    const bool cancelled = m_timing.cancelled();
+    int32_t result = 0;
+    if (cancelled) {
+        result = cancelledBeforeWriting();
+    } else {
+        m_port.discardInput();
+        result = BootStrap(static_cast<uint8_t>((m_image.baseAddress >> 16) & 0xFF), download);
+        if (result == 0)
+            result = downloadAndReadBack(true, readback, download, erase);
+    }
+    // The number given is told whatever came of the load: the file keeps it as given either way.
+    if (m_serialNumber != 0) {
+        const QString file = QDir::toNativeSeparators(serialNumberFilePath(folder, m_image.deviceCode));
+        const QString given = result == 0
+            ? say("Seriennummer %1 an den Koppler vergeben (festgehalten in %2).",
+                  "Serial number %1 given to the coupler (recorded in %2).")
+            : cancelled
+            ? say("Seriennummer %1 ist in %2 festgehalten, wurde aber nicht gesendet: sie bleibt unbenutzt.",
+                  "Serial number %1 is recorded in %2 but was not sent: it stays unused.")
+            : say("Seriennummer %1 war für diesen Ladevorgang vergeben (festgehalten in %2); ob der Koppler sie hat, "
+                  "ist nicht bekannt.",
+                  "Serial number %1 was given for this load (recorded in %2); whether the coupler has it is not known.");
+        const QString line = given.arg(m_serialNumber).arg(file);
+        m_detail = m_detail.isEmpty() ? line : m_detail + QStringLiteral("\r") + line;
+    }
+    return result;
 }
 
 } // namespace tvk::firmware

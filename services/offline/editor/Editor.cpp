@@ -17,6 +17,7 @@
 #include "services/offline/editor/CountDialog.h"
 #include "services/offline/editor/DeviceImagePane.h"
 #include "services/offline/editor/ImageList.h"
+#include "services/offline/model/RegisterImage.h"
 #include "interfaces/Language.h"
 
 namespace tvk::offline {
@@ -362,12 +363,17 @@ void Editor::appendTerminal(const xml::Node& node)
     const int copies = askCount(QStringLiteral("Append Terminal"), terminal.abbreviation);
     if (copies <= 0)
         return;
+    // The end terminal closes the row (its type word 0 ends the coupler's list): what is appended
+    // goes in front of it, so that the station is one that can exist.
+    auto& terminals = m_station->terminals;
+    const bool closed = !terminals.empty() && table9Word(terminals.back()) == 0 && table9Word(terminal) != 0;
+    const size_t at = closed ? terminals.size() - 1 : terminals.size();
     const QSignalBlocker block(m_list);
     for (int i = 0; i < copies; ++i) {
-        m_station->terminals.push_back(terminal);
-        m_list->addTopLevelItem(makeRow(terminal.abbreviation, terminal.image));
+        terminals.insert(terminals.begin() + static_cast<std::ptrdiff_t>(at + i), terminal);
+        m_list->insertTopLevelItem(static_cast<int>(at + i) + 1, makeRow(terminal.abbreviation, terminal.image));
     }
-    renumberFrom(m_list->topLevelItemCount() - copies);
+    renumberFrom(static_cast<int>(at) + 1);
     rebuildImage();
 }
 

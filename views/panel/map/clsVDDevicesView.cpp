@@ -217,6 +217,7 @@ void clsVDDevicesView::PanelStatusRead(bool loadWidgets)
         l->clear();
     for (QCheckBox* b : {chkConfErr, chkComErr, chkYBusErr, chkPDLenErr, chkMailboxSupport, chkPLCInterfaceSupport})
         showNotRead(b);
+    editPexilNetId->clear();
     // The whole status record in one read.
     PanelState state;
     if (readStep(statusName(), [&] { state = link->State(); })) {
@@ -233,6 +234,8 @@ void clsVDDevicesView::PanelStatusRead(bool loadWidgets)
     if (chkMailboxSupport->checkState() == Qt::Checked && m_nelmPexil) {
         const auto id = readNetId(captionName(findChild<QLabel*>(QStringLiteral("Label1"))));
         editPexilNetId->setText(id ? netIdText(*id, true) : QString());
+    } else if (chkMailboxSupport->checkState() == Qt::Unchecked) {
+        editPexilNetId->setText(QStringLiteral("0.0.0.0.0.0"));   // not used: the form's text
     }
 }
 

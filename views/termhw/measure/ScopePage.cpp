@@ -26,6 +26,7 @@
 #include "platform/wait/OffWindow.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
+#include "viewkit/EntrySnapshot.h"
 #include "viewkit/NumberText.h"
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
@@ -600,16 +601,21 @@ void ScopePage::showState(bool told)
 QVariant ScopePage::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
 {
     keepRefreshArguments(objDeviceNode, objDevCom);
-    if (!HwPageBase::takeChannel(UserData, m_channel))
+    if (!HwPageBase::takeChannel(UserData, m_channel)) {
+        cannotWork(HwPageBase::noChannelText(UserData, m_languageId));
         return {};
+    }
     m_online = objDevCom != nullptr;
 
     clsConvertXml convert;
     int32_t position = -1;
     convert.GetDevicePos(objDeviceNode, position);
     m_position = position;
-    if (m_position == -1)
+    if (m_position == -1) {
+        cannotWork(pick(QStringLiteral("Die Klemme hat keine Position; es wird nichts gelesen oder geschrieben."),
+                        QStringLiteral("The terminal has no position; nothing is read or written.")));
         return {};
+    }
     convert.GetDeviceDesc(objDeviceNode, m_languageId, m_desc);
     setCaptionOf(QStringLiteral("lblValuePos"), QString::number(m_position));
     setCaptionOf(QStringLiteral("lblValueChannel"),
@@ -917,8 +923,21 @@ void ScopePage::ViewToData()
     tell(QStringLiteral("Error: ViewToData\n") + lines.join(u'\n'));
 }
 
+void ScopePage::cannotWork(const QString& why)
+{
+    // No value stands in a field as if read, and none can be typed: the page says why instead.
+    m_cannotWork = why;
+    showNotRead(m_tabs);
+    m_problems = {why};
+    showState(true);
+}
+
 void ScopePage::cmdApply_Click()
 {
+    if (!m_cannotWork.isEmpty()) {
+        tell(m_cannotWork);
+        return;
+    }
     if (!m_online || m_position == -1)
         return;
     if (!m_registersRead) {

@@ -23,7 +23,9 @@
 #include "platform/wait/OffWindow.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
+#include "viewkit/EntrySnapshot.h"
 #include "viewkit/NumberText.h"
+#include "viewkit/Params.h"
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/WriteProblem.h"
@@ -614,18 +616,45 @@ uint16_t HwPageBase::bracketCodeWord() const
 
 // --- RefreshData -----------------------------------------------------------------------------
 
+QString HwPageBase::noChannelText(const QVariant& userData, int32_t languageId)
+{
+    const Params::Reading params = Params::parse(userData);
+    return lang::pick(languageId,
+                      QStringLiteral("Die Seite kann nicht arbeiten: ihr Eintrag nennt keinen Kanal (UserData \"%1\" ist "
+                                     "keine Zahl); es wird nichts gelesen oder geschrieben."),
+                      QStringLiteral("The page cannot work: its entry names no channel (UserData \"%1\" is no number); "
+                                     "nothing is read or written."))
+        .arg(params.params.UserData.left(40));
+}
+
+void HwPageBase::cannotWork(const QString& why)
+{
+    // No value stands in a field as if read, and none can be typed: the page says why instead.
+    m_cannotWork = why;
+    showNotRead(findChild<QWidget*>(QStringLiteral("Frame2")));
+    if (m_chkAllChannels)
+        m_chkAllChannels->setEnabled(false);
+    m_readProblems = {why};
+    showDeviceState(true);
+}
+
 QVariant HwPageBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
 {
     keepRefreshArguments(objDeviceNode, objDevCom);
-    if (!takeChannel(UserData, m_channel))
+    if (!takeChannel(UserData, m_channel)) {
+        cannotWork(noChannelText(UserData, m_languageId));
         return {};
+    }
     m_online = objDevCom != nullptr;
 
     int32_t position = -1;
     m_convert->GetDevicePos(objDeviceNode, position);
     m_position = position;
-    if (m_position == -1)
+    if (m_position == -1) {
+        cannotWork(pick(QStringLiteral("Die Klemme hat keine Position; es wird nichts gelesen oder geschrieben."),
+                        QStringLiteral("The terminal has no position; nothing is read or written.")));
         return {};
+    }
     m_convert->GetDeviceDesc(objDeviceNode, m_languageId, m_desc);
     setCaptionOf(QStringLiteral("lblValuePos"), QString::number(m_position));
     setCaptionOf(QStringLiteral("lblValueChannel"), QString::number(qint64(m_channel) + 1));
@@ -857,6 +886,10 @@ void HwPageBase::writeBlock(const std::vector<int>& channels)
 
 void HwPageBase::cmdApply_Click()
 {
+    if (!m_cannotWork.isEmpty()) {
+        tell(m_cannotWork, true);
+        return;
+    }
     if (!m_online) {
         forms::Hourglass hourglass;
         return;
