@@ -47,15 +47,16 @@ QVariant clsNotAvailable::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDe
 }
 
 // The name of the device the entry belongs to: its own Name, or that of the device element above a
-// channel's or module's entry; empty when no element on the way names one.
+// channel's or module's entry (a box's built-in module, which has no name of its own, is the box's);
+// empty when no element up to the station's device list names one.
 QString clsNotAvailable::deviceName(const xml::Node& node)
 {
     for (xml::Node n = node; n && n.isElement(); n = n.parentNode()) {
+        if (n.nodeName() == QLatin1String("Devices"))
+            break;
         const QString name = n.attribute(QStringLiteral("Name")).trimmed();
         if (!name.isEmpty())
             return name;
-        if (n.nodeName() == QLatin1String("Device") || n.nodeName() == QLatin1String("Devices"))
-            break;
     }
     return {};
 }

@@ -14,6 +14,7 @@
 #include "platform/forms/LineBreak.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/wait/OffWindow.h"
 #include "platform/wait/Wait.h"
 #include "interfaces/Language.h"
 
@@ -143,17 +144,28 @@ void clsProject::login()
         return;
     }
 
+    // The test reads wait on a thread of their own: a station that does not answer costs each of
+    // them its time-out, while the window goes on painting and its timers run (the user's input
+    // waits for the read's end, and a login or log-out asked for meanwhile is not taken).
     bool answered = false;
-    for (int attempt = 0; attempt < kTestReadTries && !answered; ++attempt) {
-        std::array<int32_t, 3> cells{};
-        try {
-            m_lastResult = dev->VbRegSyncReadReq(0, family::kTypeListTable, 0, 2, cells.data());
-            answered = m_lastResult == ComErrNo;
-        } catch (const ComError& e) {
-            m_lastResult = e.number();
+    {
+        m_loggingIn = true;
+        struct LoggingIn {
+            bool& flag;
+            ~LoggingIn() { flag = false; }
+        } loggingIn{m_loggingIn};
+        for (int attempt = 0; attempt < kTestReadTries && !answered; ++attempt) {
+            std::array<int32_t, 3> cells{};
+            try {
+                m_lastResult = wait::offWindowThreadResult(
+                    [&dev, &cells] { return dev->VbRegSyncReadReq(0, family::kTypeListTable, 0, 2, cells.data()); });
+                answered = m_lastResult == ComErrNo;
+            } catch (const ComError& e) {
+                m_lastResult = e.number();
+            }
+            if (!answered)
+                modLogger::writeLog(QString::number(attempt) + QStringLiteral(" Timeout") + kCrLf);
         }
-        if (!answered)
-            modLogger::writeLog(QString::number(attempt) + QStringLiteral(" Timeout") + kCrLf);
     }
 
     if (!answered) {

@@ -341,6 +341,16 @@ QByteArray textOf(int letters, int baseline)
     return emfRecord(84, w);
 }
 
+// A world transform multiplied from the left by a scale of the factor.
+QByteArray worldTimes(float factor)
+{
+    std::vector<uint32_t> w(7, 0);
+    std::memcpy(&w[0], &factor, 4);
+    std::memcpy(&w[3], &factor, 4);
+    w[6] = 2;
+    return emfRecord(36, w);
+}
+
 QByteArray repeated(int count, const QByteArray& record)
 {
     return QByteArray(record).repeated(count);
@@ -413,6 +423,11 @@ TEST(EmfPicture, WhatAMetafileDrawsCountsAgainstTheBound)
          [](int n) { return fontOf(-14000) + repeated(n / 100, textOf(100, 14000)); }},
         {"n triangles over the whole picture", 500, [](int n) { return repeated(n, triangle()); }},
         {"n rectangles over the whole picture", 500, [](int n) { return repeated(n, rectangle()); }},
+        // Records that draw nothing, each a path or a group of its own in the SVG: 174,733 clip
+        // records (4 MB) held the login for 5 s counted as 180,000 steps.
+        {"n clip records", 15000, [](int n) { return repeated(n, emfRecord(30, {0, 0, 27000, 27000})); }},
+        {"n saved states each with a transform and a clip", 10000,
+         [](int n) { return repeated(n, emfRecord(33, {}) + worldTimes(1.0f) + emfRecord(30, {0, 0, 27000, 27000})); }},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.what);
@@ -447,8 +462,13 @@ TEST(EmfPicture, AMetafileWithinTheBoundDrawsInUnderASecond)
         {"15 letters of 2000 pixels", fontOf(-14000) + textOf(15, 14000)},
         {"10,000 short lines", repeated(10000, emfRecord(27, {1, 1}) + emfRecord(54, {8, 8}))},
         // Each of a bitmap's own pixels is converted, packed as a PNG picture, written as text, read
-        // back and unpacked: counted at a tenth of a step, 60 million of them were let through.
-        {"a bitmap of 6 million pixels", bitmapOf(2450, 2450)},
+        // back and unpacked, and each it covers is drawn smoothed: counted at a tenth of a step, 60
+        // million of them were let through.
+        {"a bitmap of 2.25 million pixels over the picture", bitmapOf(1500, 1500)},
+        {"31,000 clip records", repeated(31000, emfRecord(30, {0, 0, 27000, 27000}))},
+        {"80,000 world transforms", repeated(80000, worldTimes(1.0f))},
+        {"22,000 saved states each with a transform and a clip",
+         repeated(22000, emfRecord(33, {}) + worldTimes(1.0f) + emfRecord(30, {0, 0, 27000, 27000}))},
         {"a path of 1,500 lines across stroked", emfRecord(59, {}) + repeated(750, emfRecord(54, {27999, 0}) + emfRecord(54, {0, 27999}))
                                                + emfRecord(60, {}) + emfRecord(64, {0, 0, 28000, 28000})},
     };
@@ -492,9 +512,12 @@ TEST(EmfPicture, TheDrawingWorkCountsWhatTheMappingEnlarges)
     const double plain = work(small);
     EXPECT_GT(work(emfRecord(17, {8}) + emfRecord(9, {28, 28}) + emfRecord(11, {2800, 2800}) + small), 20 * plain);
     EXPECT_GT(work(worldScale(100) + small), 20 * plain);
-    EXPECT_NEAR(work(worldScale(100) + emfRecord(36, {0, 0, 0, 0, 0, 0, 1}) + small), plain, 10);
+    // (Against the same records without the enlargement: each transform record costs steps of its own.)
+    EXPECT_NEAR(work(worldScale(100) + emfRecord(36, {0, 0, 0, 0, 0, 0, 1}) + small),
+                work(worldScale(1) + emfRecord(36, {0, 0, 0, 0, 0, 0, 1}) + small), 10);
     // A state saved before the enlargement comes back with it.
-    EXPECT_NEAR(work(emfRecord(33, {}) + worldScale(100) + emfRecord(34, {uint32_t(-1)}) + small), plain, 10);
+    EXPECT_NEAR(work(emfRecord(33, {}) + worldScale(100) + emfRecord(34, {uint32_t(-1)}) + small),
+                work(emfRecord(33, {}) + worldScale(1) + emfRecord(34, {uint32_t(-1)}) + small), 10);
     // A hollow brush fills nothing, the empty pen strokes nothing.
     EXPECT_LT(work(emfRecord(39, {3, 1, 0, 0}) + emfRecord(37, {3}) + emfRecord(37, {0x80000008u}) + repeated(20, rectangle())),
               1.0e6);
@@ -511,7 +534,8 @@ TEST(EmfPicture, TheDrawingWorkCountsWhatTheMappingEnlarges)
     };
     for (const uint32_t mode : {2u, 3u}) {
         SCOPED_TRACE(mode == 2 ? "multiplied from the left" : "from the right");
-        EXPECT_NEAR(work(repeated(40, multiply(16, mode) + multiply(1.0f / 16, mode)) + small), plain, 100);
+        EXPECT_NEAR(work(repeated(40, multiply(16, mode) + multiply(1.0f / 16, mode)) + small),
+                    work(repeated(40, multiply(1, mode) + multiply(1, mode)) + small), 100);
         EXPECT_GT(work(repeated(2, multiply(16, mode)) + small), 20 * plain) << "what stays enlarged counts";
     }
     // A rotation enlarges nothing; a product past any finite size counts until the transform is set.
@@ -521,10 +545,11 @@ TEST(EmfPicture, TheDrawingWorkCountsWhatTheMappingEnlarges)
         std::memcpy(w.data(), m, sizeof m);
         return emfRecord(35, w);
     };
-    EXPECT_NEAR(work(rotation(0.7f) + small), plain, 10);
+    EXPECT_NEAR(work(rotation(0.7f) + small), work(worldScale(1) + small), 10);
     const float huge = std::numeric_limits<float>::max();
     EXPECT_GT(work(repeated(3, multiply(huge, 2)) + repeated(3, multiply(1 / huge, 2)) + small), 20 * plain);
-    EXPECT_NEAR(work(repeated(3, multiply(huge, 2)) + worldScale(1) + small), plain, 10);
+    EXPECT_NEAR(work(repeated(3, multiply(huge, 2)) + worldScale(1) + small),
+                work(repeated(3, multiply(1, 2)) + worldScale(1) + small), 10);
 }
 
 TEST(EmfPicture, TheSizeLimitIsASettingWithASensibleDefault)

@@ -9,9 +9,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -40,6 +44,7 @@
 #include "sim/lib/SimDeviceObj.h"
 #include "support/StationScan.h"
 #include "support/TempDir.h"
+#include "support/WindowLateness.h"
 #include "viewkit/Params.h"
 #include "viewkit/ReportLine.h"
 
@@ -576,6 +581,121 @@ TEST_F(IoLinkView, WithoutAPositionNoRegisterIsTouched)
     control(view->page(QStringLiteral("General")), "cmdScan")->click();
     view->showPage(QStringLiteral("Port1::Settings"));
     EXPECT_TRUE(m_dev->calls().empty());
+}
+
+// The scan read the whole IODD folder, and then the IODD of the device it found, on the window's
+// thread (one IODD of 10.9 MB held it 1.6 s, six of them up to 3.1 s); so did the catalogue and a
+// choice in it. Both are read beside the window: it answers through a scan and through a choice in
+// the catalogue over a folder of n and of 4n large IODDs, and each finds the device in them as before
+// (the first file that describes it, a large one).
+TEST_F(IoLinkView, AScanAndTheCatalogueOverALargeIoddFolderDoNotHoldTheWindow)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    QWidget* general = view->page(QStringLiteral("General"));
+    // Each large IODD: 12,000 variables more, each a record of three items (36,000 data items).
+    QString variables;
+    for (int i = 0; i < 12000; ++i)
+        variables += QStringLiteral("<Variable id=\"V_Large%1\" index=\"%2\" accessRights=\"rw\"><DatatypeRef "
+                                    "datatypeId=\"DT_Status\"/><Name textId=\"TI_Status\"/></Variable>\n")
+                         .arg(i)
+                         .arg(0x100 + i);
+    for (const int copies : {1, 4}) {
+        SCOPED_TRACE(copies);
+        for (int i = 0; i < copies; ++i)
+            installEdited(QStringLiteral("sensor-v101.xml"), QStringLiteral("large%1.xml").arg(i),
+                          {{QStringLiteral("<VariableCollection>"), QStringLiteral("<VariableCollection>") + variables}});
+        ASSERT_GT(QFileInfo(folder + QStringLiteral("large0.xml")).size(), 1'400'000);
+
+        m_messages.clear();
+        {
+            test::WindowLateness lateness;
+            control(general, "cmdScan")->click();
+            test::expectWindowAnswered(lateness, "through the scan");
+        }
+        const QString report = m_messages.texts().join(QLatin1Char('|'));
+        EXPECT_TRUE(report.contains(QStringLiteral("Port1: Found Device Sim Devices Ltd. Sim Sensor S1 (large0.xml)")))
+            << report.toStdString();
+        EXPECT_FALSE(view->master().ports[0].variables.empty()) << "completed from its description file";
+
+        // The catalogue, and the sensor chosen in it.
+        QTimer choose;
+        QObject::connect(&choose, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<iolink::dlgDeviceCatalog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            choose.stop();
+            auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("treeCatalog"));
+            const auto found = tree->findItems(QStringLiteral("Sim Sensor S1 (large0.xml)"), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_FALSE(found.isEmpty());
+            tree->setCurrentItem(found.front());
+            dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        });
+        choose.start(20);
+        {
+            test::WindowLateness lateness;
+            control(general, "cmdCatalog_2")->click();
+            test::expectWindowAnswered(lateness, "through the catalogue and the choice in it");
+        }
+        EXPECT_EQ(view->master().ports[1].fileName, QStringLiteral("large0.xml"));
+        EXPECT_FALSE(view->master().ports[1].variables.empty()) << "completed from its description file";
+    }
+}
+
+// Reading that takes longer than a moment shows its progress over the page that asked for it, in
+// the interface's language, its text whole; the window goes on answering meanwhile.
+TEST_F(IoLinkView, ALongReadingShowsItsProgressOverThePage)
+{
+    QWidget page;
+    page.resize(600, 400);
+    page.show();
+    for (const int language : {7, 9}) {
+        SCOPED_TRACE(language);
+        tvk::LanguageHelper().SetThreadLanguage(language, 1);
+        iolink::DeviceCatalog catalog;
+        catalog.messageOwner = &page;
+        QString label;
+        bool fits = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = page.findChild<QProgressDialog*>(QStringLiteral("dlgCatalogProgress"));
+            if (!dialog || !dialog->isVisible())
+                return;
+            auto* text = dialog->findChild<QLabel*>();
+            label = text ? text->text() : QString();
+            fits = text && text->sizeHint().width() <= text->width();
+            if (const QString shots = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR"); !shots.isEmpty())
+                dialog->grab().save(shots + QStringLiteral("/iolink-catalog-progress-%1.png").arg(language));
+        });
+        look.start(20);
+        test::WindowLateness lateness;
+        // A reading of more than a second: the folder's files, each taking its time.
+        catalog.LoadCatalog([](int, int) { QThread::msleep(150); });
+        test::expectWindowAnswered(lateness, "through the reading");
+        look.stop();
+        EXPECT_EQ(label, language == 7 ? QStringLiteral("Die Gerätebeschreibungen des IODD-Ordners werden gelesen ...")
+                                       : QStringLiteral("Reading the device descriptions of the IODD folder ..."));
+        EXPECT_TRUE(fits) << "the text is shown whole";
+        EXPECT_EQ(page.findChild<QProgressDialog*>(QStringLiteral("dlgCatalogProgress")), nullptr) << "gone once read";
+    }
+    tvk::LanguageHelper().SetThreadLanguage(9, 1);
+}
+
+// The catalogue tells how far it got, file by file, on the thread that reads it.
+TEST_F(IoLinkView, TheCatalogueTellsItsProgressFileByFile)
+{
+    QStringList steps;
+    iolink::DeviceCatalog catalog;
+    catalog.LoadCatalog([&](int done, int total) { steps << QStringLiteral("%1/%2").arg(done).arg(total); });
+    // The test's folder holds two IODDs and the standard definitions; the shipped sensor is read as well.
+    ASSERT_FALSE(steps.isEmpty());
+    const int total = steps.back().section(u'/', 1).toInt();
+    EXPECT_GE(total, 3);
+    QStringList expected;
+    for (int i = 1; i <= total; ++i)
+        expected << QStringLiteral("%1/%2").arg(i).arg(total);
+    EXPECT_EQ(steps, expected);
+    EXPECT_GT(catalog.catalog.size(), 2u);
 }
 
 TEST_F(IoLinkView, CatalogueDialogChoosesADevice)

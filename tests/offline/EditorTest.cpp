@@ -230,13 +230,36 @@ TEST_F(EditorTest, AppendedTerminalsStandBeforeTheEndTerminal)
     EXPECT_EQ(read(*editor, 0, 9, 3), 3102);
     EXPECT_EQ(read(*editor, 0, 9, 4), 3102);
     EXPECT_EQ(read(*editor, 0, 9, 5), 0) << "the end terminal last";
-    // An end terminal appended goes to the end, after everything.
+    // A second end terminal is refused, appended or inserted: it would end the row early (appended,
+    // the next terminal appended went in front of the last one, after the first).
+    const QStringList before = rows(*editor, 0);
+    select(*editor, 0);
+    menus.choices = {"mnuTerm_QT9580"};
+    rightClick(*editor);
+    select(*editor, 2);
+    menus.choices = {"mnuTerm_QT9580"};
+    rightClick(*editor);
+    EXPECT_EQ(rows(*editor, 0), before) << "nothing added";
+    ASSERT_EQ(boxes.messages().size(), 2);
+    EXPECT_EQ(boxes.messages()[0].text,
+              QStringLiteral("Die Station endet schon mit ihrer Endklemme (QT9580 an Position 5): eine zweite beendete "
+                             "die Reihe der Klemmen vorzeitig. Es wurde keine Klemme hinzugefügt."));
+    // Without one, the end terminal is appended last, and inserting one is refused with the way to do it.
+    select(*editor, 5);
+    menus.choices = {"mnuDeleteTerm"};
+    rightClick(*editor);
+    select(*editor, 1);
+    menus.choices = {"mnuTerm_QT9580"};
+    rightClick(*editor);
+    ASSERT_EQ(boxes.messages().size(), 3);
+    EXPECT_EQ(boxes.messages()[2].text,
+              QStringLiteral("Eine Endklemme (QT9580) schließt die Reihe der Klemmen: mit „Append Term“ wird sie ans Ende "
+                             "gestellt. Es wurde keine Klemme hinzugefügt."));
     select(*editor, 0);
     menus.choices = {"mnuTerm_QT9580"};
     answerCount(QStringLiteral("1"));
     rightClick(*editor);
-    EXPECT_EQ(rows(*editor, 0).last(), QStringLiteral("QT9580"));
-    EXPECT_EQ(rows(*editor, 0).size(), 7);
+    EXPECT_EQ(rows(*editor, 0), before);
 }
 
 // The count is taken as typed or refused by name: a text that is no whole number, an empty field

@@ -103,11 +103,15 @@ TEST(NotAvailable, TheTypeIsTheNameOfTheDeviceTheEntryBelongsTo)
     xml::Document station;
     ASSERT_TRUE(station.loadXML(QStringLiteral(
         "<Station><Devices><Device Name='QT9790' Pos='3'><Modules><Module Pos='1'><Channel Nr='2'/></Module></Modules>"
-        "</Device><Device Pos='4'/></Devices></Station>")));
+        "</Device><Device Pos='4'/><Device Name='HV2951' Pos='0'><SubDevices><Device Name='' Pos='1'/></SubDevices></Device>"
+        "</Devices></Station>")));
     EXPECT_EQ(app::clsNotAvailable::deviceName(station.selectSingleNode(QStringLiteral("//Channel"))), QStringLiteral("QT9790"));
     EXPECT_EQ(app::clsNotAvailable::deviceName(station.selectSingleNode(QStringLiteral("//Module"))), QStringLiteral("QT9790"));
     EXPECT_EQ(app::clsNotAvailable::deviceName(station.selectSingleNode(QStringLiteral("//Device[@Pos='4']"))), QString())
         << "a device without a name leaves the type empty";
+    EXPECT_EQ(app::clsNotAvailable::deviceName(station.selectSingleNode(QStringLiteral("//SubDevices/Device"))),
+              QStringLiteral("HV2951"))
+        << "a box's built-in module is the box's";
     EXPECT_EQ(app::clsNotAvailable::deviceName(xml::Node()), QString());
 }
 

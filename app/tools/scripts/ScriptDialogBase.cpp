@@ -23,6 +23,7 @@
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
+#include "platform/forms/LongWords.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/ScrolledWindow.h"
 
@@ -211,7 +212,9 @@ void ScriptDialogBase::cmdBrowse_Click()
     m_script = scriptElement(*m_document);
     QString description;
     fGetScriptDesc(m_script, description);
-    m_txtDesc->setPlainText(description);
+    // A description of one long word is broken anywhere: at word boundaries its layout grows with
+    // the square of the word.
+    forms::setWrappedPlainText(m_txtDesc, description);
     scriptChanged();
 }
 

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -83,6 +82,11 @@ frmScript::frmScript(QWidget* parent) : ToolWindow(parent)
                                    QStringLiteral("Speichere Koppler Script Datei V4 (*.xml)"), 5100, 1020, 3660, 375);
     m_richtxtInit = forms::makeControl<QTextEdit>(c, QStringLiteral("richtxtInit"), 120, 1560, 8640, 4440);
     m_richtxtInit->setAcceptRichText(false);
+    // The text is coloured as XML line by line as it changes: a key typed colours its own line.
+    QFont font(kFont);
+    font.setPointSize(kFontSize);
+    m_richtxtInit->setFont(font);
+    new app::modHighlight::XmlHighlighter(m_richtxtInit->document());
     m_richtxtInit->setLineWrapMode(QTextEdit::NoWrap);
     // Tab moves on from the script text, as from every other control: it types no tab.
     m_richtxtInit->setTabChangesFocus(true);
@@ -94,7 +98,6 @@ frmScript::frmScript(QWidget* parent) : ToolWindow(parent)
     connect(m_cmdTSISpeichern, &QPushButton::clicked, this, &frmScript::cmdTSISpeichern_Click);
     connect(m_cmdCSISpeichern, &QPushButton::clicked, this, &frmScript::cmdCSISpeichern_Click);
     connect(m_cmdBeenden, &QPushButton::clicked, this, &frmScript::cmdBeenden_Click);
-    connect(m_richtxtInit, &QTextEdit::textChanged, this, &frmScript::richtxtInit_Change);
 
     if (english())
         InitLanguage();
@@ -232,19 +235,6 @@ void frmScript::keyPressEvent(QKeyEvent* event)
         return;
     }
     ToolWindow::keyPressEvent(event);
-}
-
-void frmScript::richtxtInit_Change()
-{
-    QTextCursor cursor = m_richtxtInit->textCursor();
-    const int anchor = cursor.anchor();
-    const int position = cursor.position();
-    app::modHighlight::fHighlightText(m_richtxtInit, kFont, kFontSize, 0);
-    cursor = m_richtxtInit->textCursor();
-    const int end = static_cast<int>(m_richtxtInit->document()->characterCount()) - 1;
-    cursor.setPosition(std::min(anchor, end));
-    cursor.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
-    m_richtxtInit->setTextCursor(cursor);
 }
 
 } // namespace tvk::tools::scripts

@@ -1,6 +1,7 @@
 #include "ext/iolink/view/GeneralPage.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QFileInfo>
 
@@ -216,7 +217,7 @@ void dlgIOLinkGen::OnCatalog(int n)
         if (dialog.exec() == QDialog::Accepted) {
             forms::Hourglass busy;
             IOLINKDEVICEDESCRIPTION& d = m_master.ports[static_cast<size_t>(n)];
-            d = dialog.selectedDescription;
+            d = std::move(dialog.selectedDescription);   // a description of thousands of variables is not copied
             d.portSetting = assignedSetting(d.ioLinkRevision, d.minCycleTimeCode);
             ignoreResult(m_master.ApplyPortConfiguration(), CGxExtPP::kToldByTheMaster);
         }

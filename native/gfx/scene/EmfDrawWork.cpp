@@ -29,6 +29,12 @@ constexpr size_t kMostSaved = 1024;
 // traced pixel by pixel along it; the pixels an area covers are filled many at a time; a letter is
 // shaped and drawn on its own).
 constexpr double kStepsPerDrawing = 3000;      // a record that draws something
+constexpr double kStepsPerRecord = 8;          // any record: read, converted, its state kept
+// A clip record: the converter writes the clip as a path of its own, which the SVG renderer reads
+// and keeps (at 20,000 of them about 12 us each, growing a little with their number).
+constexpr double kStepsPerClip = 800;
+// A world transform: a group of its own in the SVG, opened and closed.
+constexpr double kStepsPerTransform = 300;
 constexpr double kStepsPerPoint = 10;          // a point of a line or shape
 constexpr double kStepsPerLinePixel = 2;       // a pixel along a line's outline
 constexpr double kStepsPerEdgePixel = 3;       // a pixel along the edge of a filled shape
@@ -36,6 +42,8 @@ constexpr double kStepsPerCoveredPixel = 0.1;  // a pixel covered: filled, strok
 // A pixel of a bitmap the metafile carries: the converter turns it into colours, packs it as a PNG
 // picture and writes that as text; the SVG renderer reads the text back and unpacks it.
 constexpr double kStepsPerSourcePixel = 4;
+// A pixel a bitmap covers: drawn stretched and smoothed, not filled many at a time.
+constexpr double kStepsPerBitmapCoveredPixel = 1;
 // A byte of a brush's bitmap compared: the converter looks each brush's bitmap up among all those
 // of the brushes before it, byte by byte.
 constexpr double kStepsPerComparedByte = 1.0 / 64;
@@ -285,7 +293,7 @@ double EmfDrawWork::points(const QByteArray& data, uint32_t from, uint32_t count
 void EmfDrawWork::bitmap(double sourcePixels, double destWidth, double destHeight)
 {
     const double s = scale();
-    m_work += kStepsPerSourcePixel * sourcePixels + kStepsPerCoveredPixel * covered(std::abs(destWidth) * s * std::abs(destHeight) * s);
+    m_work += kStepsPerSourcePixel * sourcePixels + kStepsPerBitmapCoveredPixel * covered(std::abs(destWidth) * s * std::abs(destHeight) * s);
 }
 
 void EmfDrawWork::record(const QByteArray& data, uint32_t at, uint32_t type, uint32_t size)
@@ -603,7 +611,17 @@ void EmfDrawWork::record(const QByteArray& data, uint32_t at, uint32_t type, uin
     default:
         break;
     }
-    m_work += 1;
+    m_work += kStepsPerRecord;
+    switch (type) {
+    case 26: case 29: case 30: case 67:   // offset, exclude, intersect a clip; the path as the clip
+        m_work += kStepsPerClip;
+        break;
+    case 35: case 36:
+        m_work += kStepsPerTransform;
+        break;
+    default:
+        break;
+    }
     // Inside a path bracket a line or shape only adds to the path, which is drawn once when it is
     // stroked or filled.
     if (drawsSomething(type) && !(m_inPath && addsToPath(type)))
