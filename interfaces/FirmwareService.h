@@ -46,7 +46,8 @@ public:
     // known an update sends nothing and ends with the code that says so; a load clears it.
     virtual QString LeftInBootLoader(IHvDeviceObj* pObj) = 0;
     // The coupler on this device object's line was switched off and on: it no longer waits in its
-    // boot loader.
+    // boot loader. What the program kept of it stays in its file until the next call records what that
+    // call left (the command that sends the coupler to its boot loader is recorded before it goes).
     virtual void CouplerRestarted(IHvDeviceObj* pObj) = 0;
 };
 

@@ -1,5 +1,6 @@
 // Firmware download through the device object's byte channel into the simulated boot loader: the
 // update and load sequences, events, readback, tables and the failures of each step.
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -663,6 +664,41 @@ TEST_F(SerialDownload, AnUpdateAfterOneStoppedInTheBootLoaderSaysSoUntilTheCoupl
         EXPECT_EQ(flashBytes(0, 40 * 128), pattern(40 * 128, 1));
         EXPECT_EQ(m_service->LeftInBootLoader(m_dev.get()), QString());
     }
+}
+
+// The coupler is in the file of couplers left in their boot loader from before the command that sends
+// it there: a program killed while it waits for the boot loader leaves it known to the next start.
+// "Yes, switched off and on since" keeps the entry in the file until the next update has recorded its
+// own; that update, done, removes it.
+TEST_F(SerialDownload, TheFileKnowsTheCouplerFromBeforeTheCommandThatSendsItToItsBootLoader)
+{
+    ImageBuilder image;
+    image.descriptor(7, 2).put(0x0000, pattern(4 * 128, 1)).put(0xF000, pattern(128, 3));
+    makeStation(2, {{QStringLiteral("FirmwareFault"), QStringLiteral("noanswer")}});
+    m_dev->serialParams()->setPort(3);
+    const QString path = write(image);
+    const auto fileLines = [] {
+        QFile file(leftCouplers::filePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n') : QStringList();
+    };
+    QStringList atTheWait;
+    auto told = QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int) {
+        if (atTheWait.isEmpty())
+            atTheWait = fileLines();   // what a program killed now leaves
+        m_service->RequestCancel();
+    });
+    EXPECT_EQ(update(path), code::kCancelled) << m_service->lastDetail().toStdString();
+    QObject::disconnect(told);
+    EXPECT_EQ(atTheWait.filter(QRegularExpression(QStringLiteral("COM3.*\tcommand\t"))).size(), 1)
+        << atTheWait.join(u'\n').toStdString();
+
+    m_service->CouplerRestarted(m_dev.get());
+    EXPECT_EQ(m_service->LeftInBootLoader(m_dev.get()), QString());
+    EXPECT_EQ(fileLines().filter(QStringLiteral("COM3")).size(), 1) << "the entry went before an update sent the coupler there";
+    m_station->options.erase(QStringLiteral("FirmwareFault"));
+    m_station->restart();
+    EXPECT_EQ(update(path), code::kOk) << m_service->lastDetail().toStdString();
+    EXPECT_TRUE(fileLines().filter(QStringLiteral("COM3")).isEmpty());
 }
 
 // An update cancelled before the boot loader answered may have sent the coupler there all the same

@@ -1175,7 +1175,7 @@ TEST_F(IoLinkView, ATerminalBusSettingNotTakenIsSaid)
          "YBus Interface not set to code 1: the QT6004 did not take R32 of page 2 (ComErrRegResponse). It counts as code 3 "
          "until it is written."},
         {"interface code without answer", 32, true,
-         "YBus Interface not set to code 1: R32 of page 2: no usable answer (ComErrTimeout1); the station may have taken "
+         "YBus Interface perhaps set to code 1: R32 of page 2: no usable answer (ComErrTimeout1); the station may have taken "
          "the write. The terminal may hold the new code or code 3: the code is read again before the next change."},
     };
     for (const auto& c : cases) {
@@ -1261,6 +1261,52 @@ TEST_F(IoLinkView, TheBusCodeAfterAWriteWithoutAnswerIsReadAgain)
         EXPECT_EQ(fix14->checkState(), c.after == 3 ? Qt::Checked : Qt::Unchecked) << "read again: known";
         EXPECT_EQ(view->master().terminalBusMode, static_cast<int16_t>(c.after));
     }
+}
+
+// "optimized Mode" ticked (or unticked) and the port write stops half way: the box shows what the
+// ports hold at once (neither on nor off), not what was asked. When only the answer of port 1's last
+// register (R41) was lost, closing says that the terminal may hold port 1's changes, and that the
+// other ports' were not written.
+TEST_F(IoLinkView, AStoppedPortWriteShowsWhatThePortsHoldAndClosingSaysHowFarItGot)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "ticked" : "unticked");
+        iolink::GxExtPP* view = reopen([&] {
+            if (!on)
+                for (int page = 4; page <= 7; ++page)
+                    terminal().pages[page][41 - 32] |= 0x10;
+        });
+        ASSERT_NE(view, nullptr);
+        QWidget* general = view->page(QStringLiteral("General"));
+        auto* optimized = control<QCheckBox>(general, "chkOptimizedMode");
+        ASSERT_EQ(optimized->checkState(), on ? Qt::Unchecked : Qt::Checked);
+        // Port 2's R34 (the eleventh write) gets no answer: port 1 written whole, port 2 stopped.
+        sim::SimDeviceObj::Failure lost{QStringLiteral("RegSyncWriteReq"), -1, -1, -1, 1, false, ComErrTimeout1};
+        lost.after = 10;
+        lost.answerLost = true;
+        dev().addFailure(lost);
+        m_messages.clear();
+        optimized->click();
+        dev().clearFailures();
+        ASSERT_EQ(m_messages.texts().size(), 1);
+        EXPECT_EQ(optimized->checkState(), Qt::PartiallyChecked) << "shown as asked, not as held";
+    }
+
+    iolink::GxExtPP* view = reopen();
+    ASSERT_NE(view, nullptr);
+    QWidget* general = view->page(QStringLiteral("General"));
+    // Port 1's R41 (its seventh write) is taken without an answer.
+    sim::SimDeviceObj::Failure lost{QStringLiteral("RegSyncWriteReq"), -1, -1, 41, 1, false, ComErrTimeout1};
+    lost.answerLost = true;
+    dev().addFailure(lost);
+    control<QCheckBox>(general, "chkOptimizedMode")->click();
+    dev().clearFailures();
+    ASSERT_EQ(terminal().pages[4][41 - 32] & 0x10, 0x10) << "port 1 took it";
+    EXPECT_EQ(iolink::droppedChangesText(view->master(), 9),
+              QStringLiteral("IO-Link master Pos 2: the changes of Port2, Port3, Port4 were not yet written to the QT6004; "
+                             "closing dropped them, the QT6004 keeps what it holds.\n"
+                             "IO-Link master Pos 2: every register of Port1 was written, only the answer to the last is "
+                             "missing: the QT6004 may hold the changes."));
 }
 
 // A port write that stops half way leaves the changes of the ports it did not write "to be

@@ -362,6 +362,65 @@ TEST_F(LonView, AWriteWhoseCodeWordWasNotClearedEndsSayingSo)
     }
 }
 
+// One answer lost at a step of WRITE (the code word, the page select, the start, a pair, the end of the
+// download, the code word cleared): the step is told as it is, in the view's line and a box, never as a
+// connection that failed with the advice to reboot.
+TEST_F(LonView, AnAnswerLostDuringAWriteIsToldAsItIsNotAsAFailedConnection)
+{
+    const auto prepare = [this]() -> lon::QT6251* {
+        lon::QT6251* view = open(m_node);
+        if (!view)
+            return nullptr;
+        QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);
+        control<QLineEdit>(view, "edProjectName")->setText(QStringLiteral("AB"));
+        click(view, "cmdAdd");
+        click(view, "cmdNextSlot");
+        return view;
+    };
+    lon::QT6251* view = prepare();
+    ASSERT_NE(view, nullptr);
+    m_dev->clearCalls();
+    click(view, "cmdWrite");
+    waitIdle(view);
+    std::vector<size_t> writes;   // the writes of the download, in order
+    size_t end = 0;               // the end of the download (R48) and the code word cleared (R31)
+    size_t closed = 0;
+    for (size_t i = 0; i < m_dev->calls().size(); ++i) {
+        const auto& c = m_dev->calls()[i];
+        if (c.method != QLatin1String("RegSyncWriteReq"))
+            continue;
+        writes.push_back(i);
+        if (c.first == 48)
+            end = i;
+        if (c.first == 31)
+            closed = i;
+    }
+    ASSERT_GT(writes.size(), 6u);
+    ASSERT_GT(closed, end);
+    const size_t steps[] = {writes[0], writes[1], writes[2], writes[writes.size() / 2], end, closed};
+    for (size_t n : steps) {
+        SCOPED_TRACE(n);
+        SetUp();
+        view = prepare();
+        ASSERT_NE(view, nullptr);
+        sim::SimDeviceObj::Failure f;
+        f.after = static_cast<int>(n);
+        f.answerLost = true;
+        m_dev->clearCalls();
+        m_dev->addFailure(f);
+        forms::ScopedMsgBoxAnswer boxes;
+        click(view, "cmdWrite");
+        waitIdle(view);
+        m_dev->clearFailures();
+        ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(boxes.texts()[0].contains(QStringLiteral("Connection to fieldbus device failed")))
+            << boxes.texts()[0].toStdString();
+        EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("no usable answer"))) << boxes.texts()[0].toStdString();
+        EXPECT_TRUE(logHas(view, boxes.texts()[0].section(QLatin1Char(':'), 0, 0)))
+            << view->logLines().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST_F(LonView, RefusedSlotsAndTheReadOnlySlot)
 {
     lon::QT6251* view = open(m_node);

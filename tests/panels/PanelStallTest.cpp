@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "PanelFixture.h"
+#include "native/support/poll/StationQueue.h"
+#include "platform/devcom/QueuedTransfers.h"
 #include "platform/forms/MsgBox.h"
 #include "support/WindowLateness.h"
 
@@ -118,6 +121,26 @@ TEST_F(PanelStall, TheDeviceMapsPollingNeverHoldsTheWindow)
     test::WindowLateness lateness;
     QTest::qWait(2000);
     test::expectWindowAnswered(lateness, "through the stall");
+}
+
+// A key clicked on the device map while the panel stalls, and the map closed before the panel answered:
+// the key's writes still queued are what the map leaves to the panel, counted until they end; at the
+// port's close they count as not answered.
+TEST_F(PanelStall, KeyWritesLeftByTheClosingDeviceMapAreCounted)
+{
+    m_link->params().setTimeout(300);
+    native::DYN_CStation::setInline(false);
+    open(QStringLiteral("clsVDDevicesView"));
+    QTest::qWait(300);
+    (void)devcom::takeLeavingOutcome();   // what earlier tests left
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 3000")).startsWith(QLatin1String("ok")));
+    QCheckBox* key = ctl<QWidget>("clsDeviceVDButtonX_2")->findChild<QCheckBox*>(QStringLiteral("chkButton"));
+    ASSERT_TRUE(key);
+    QTest::mouseClick(key, Qt::LeftButton);
+    m_view.reset();
+    const devcom::LeavingOutcome left = devcom::takeLeavingOutcome();
+    EXPECT_GE(left.keysUnanswered, 1) << "the key's writes the map left went uncounted";
+    EXPECT_EQ(left.zerosUnanswered + left.giveBacksUnanswered + left.stopsUnanswered, 0);
 }
 
 // The device map opened while the panel does not answer (its opening and its first poll lose their

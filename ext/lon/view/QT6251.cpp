@@ -369,6 +369,12 @@ void QT6251::connectionMessage(int code, bool errorIcon)
 
 void QT6251::reportError(int code, bool errorIcon, int32_t deviceCode)
 {
+    // One answer lost is no failed connection: the view's line says what became of the step, and a box
+    // says the same.
+    if (comErrAnswerLost(deviceCode)) {
+        LogMessage(transferErrorText(code, deviceCode), errorIcon ? 0x0011 : 0x0010);
+        return;
+    }
     if (isConnectionError(code))
         connectionMessage(code, true);
     LogMessage(transferErrorText(code, deviceCode), errorIcon ? 0x0011 : 0);

@@ -529,6 +529,7 @@ int32_t FirmwareLoader::UpdateThroughDevice(const QString& path, bool readback, 
     // loader said after an earlier cancel) is no answer of the boot loader to come.
     m_port.discardInput();
     const std::vector<uint16_t> block = bootLoaderControlBlock(m_guardWord);
+    keepCommandGoingOut();
     if (const int32_t e = WriteRegisterBlock(0, family::kCommandTable, 0, 4, multiPoint, block.data()))
         return e;
     reach(Reached::CommandSent);

@@ -89,6 +89,10 @@ protected:
         EraseAsked,    // the erase of the flash was asked for
     };
     void reach(Reached reached) { m_reached = reached; }
+    // Before the command that sends the coupler to its boot loader: kept (in the file) as a coupler
+    // the command may have sent there, so that a program ended under way leaves that known; the run's
+    // end keeps what it really left.
+    void keepCommandGoingOut() { m_port.keepLeft({LeftState::Kind::CommandSent, 0, 0}); }
     // A run stopped by the user before the flash was written: the detail says what became of the
     // coupler; kCancelled, or kCancelledErase once the erase was asked for.
     int32_t cancelledBeforeWriting();

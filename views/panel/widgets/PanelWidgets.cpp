@@ -55,8 +55,10 @@ void clsDeviceVDButton::writeKey(bool on)
             link.ReadDpramByte(address, byte);
             byte = withBit(byte, bit, on);
             link.WriteDpramByte(address, byte);
+            return true;
         } catch (const ComError&) {
             // The next poll shows the panel as it is: the key's LED tells whether the bit was taken.
+            return false;
         }
     });
 }

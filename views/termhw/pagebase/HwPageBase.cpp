@@ -842,12 +842,43 @@ void HwPageBase::writeBlock(const std::vector<int>& channels)
             continue;
         }
         afterCodeWord(ch);
+        int inBlockCount = 0;
+        int failed = 0;
         for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg) {
-            if (inBlock(reg))
-                ignoreResult(writeRegister(ch, reg, cell(reg) & 0xFFFF), kToldAfterApply);
+            if (!inBlock(reg))
+                continue;
+            ++inBlockCount;
+            if (!writeRegister(ch, reg, cell(reg) & 0xFFFF))
+                ++failed;
         }
         writesAfterRegisters(ch);
-        ignoreResult(writeRegister(ch, family::kRegCodeWord, 0), kToldAfterApply);
+        const bool closed = writeRegister(ch, family::kRegCodeWord, 0);
+        // What the lines of the registers that failed leave unsaid: the others were written, and a
+        // bracket not closed may leave the registers open.
+        if (failed > 0 && failed < inBlockCount)
+            m_writeProblems << pick(QStringLiteral("Kanal %1: die übrigen Register R%2..R%3 wurden geschrieben."),
+                                    QStringLiteral("Channel %1: the other registers R%2..R%3 were written."))
+                                   .arg(ch + 1)
+                                   .arg(family::kRegFeature)
+                                   .arg(m_map.lastRegister);
+        if (!closed) {
+            if (failed == 0)
+                m_writeProblems << pick(QStringLiteral("Kanal %1: die Register R%2..R%3 wurden geschrieben."),
+                                        QStringLiteral("Channel %1: the registers R%2..R%3 were written."))
+                                       .arg(ch + 1)
+                                       .arg(family::kRegFeature)
+                                       .arg(m_map.lastRegister);
+            m_writeProblems << (comErrAnswerLost(m_lastWriteError)
+                                    ? pick(QStringLiteral("Kanal %1: das Codewort R31 ist vielleicht noch gesetzt; dann bleiben "
+                                                          "die Register für Schreibzugriffe offen, bis es gelöscht wird."),
+                                           QStringLiteral("Channel %1: the code word R31 may still be set; the registers then "
+                                                          "stay open to writes until it is cleared."))
+                                    : pick(QStringLiteral("Kanal %1: das Codewort R31 bleibt gesetzt; die Register bleiben für "
+                                                          "Schreibzugriffe offen, bis es gelöscht wird."),
+                                           QStringLiteral("Channel %1: the code word R31 stays set; the registers stay open to "
+                                                          "writes until it is cleared.")))
+                                   .arg(ch + 1);
+        }
     }
 }
 
@@ -903,8 +934,10 @@ void HwPageBase::cmdApply_Click()
     if (m_map.readBack)
         DataToView();
     afterApply();
-    if (!m_writeProblems.isEmpty())
+    if (!m_writeProblems.isEmpty()) {
+        reportOutcome(this, m_writeProblems);
         tell(m_writeProblems.join(u'\n'), true);
+    }
 }
 
 void HwPageBase::cmdCancel_Click()

@@ -605,7 +605,8 @@ void configQT2791::InitPage()
     cmbOpMode_Click();
     cmbCurrent_Click();
     // The drive as it is, shown on the commissioning tab once the page is open (RefreshData shows
-    // a reading that came back before).
+    // a reading that came back before): its outputs first, then its status.
+    takeFoundDrive();
     ReadProcessData([this](bool) {
         if (m_bOpened && !m_bTerminated && m_tab->currentIndex() == 4)
             ShowDriveStatus();
