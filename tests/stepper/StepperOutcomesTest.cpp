@@ -72,6 +72,30 @@ TEST_F(StepperPage, AStopNotTakenIsToldEachTimeAndTheDriveIsNotShownAsStopped)
     }
 }
 
+// The speed shown is the one the drive took: a new speed whose outputs were not answered leaves the
+// label blank, never the speed before, until the outputs sent again are answered.
+TEST_F(StepperPage, ASpeedNotTakenIsNotShownAsTheDrives)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    enableMotor();
+    ctl<QSlider>(QStringLiteral("sldSpeed"))->setValue(3000);
+    advance(300);
+    const QString taken = text(QStringLiteral("lblSpeed_1"));
+    ASSERT_FALSE(taken.isEmpty());
+    sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 0, family::kOutputImageTable, -1, 1, false, ComErrTimeout1};
+    f.answerLost = true;
+    m_dev->addFailure(f);
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+    ctl<QSlider>(QStringLiteral("sldSpeed"))->setValue(1500);
+    advance(50);
+    EXPECT_EQ(text(QStringLiteral("lblSpeed_1")), QString()) << "the speed before was kept";
+    advance(1000);   // the refresh sends the outputs again, answered
+    EXPECT_EQ(lastOutputs().second, 1500);
+    EXPECT_FALSE(text(QStringLiteral("lblSpeed_1")).isEmpty());
+    EXPECT_NE(text(QStringLiteral("lblSpeed_1")), taken);
+}
+
 // Switching the motor on or off is a command of its own: outputs it wrote that were not answered are told.
 TEST_F(StepperPage, EnablingTheMotorTellsOutputsNotAnswered)
 {
